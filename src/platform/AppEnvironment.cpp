@@ -1,0 +1,334 @@
+#include "AppEnvironment.h"
+
+#include "Db.h"
+#include "Vb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace {
+
+const char* const kHistoryConnection = "quorvel-history";
+
+QString withSeparator(QString path)
+{
+    path.replace('\\', '/');
+    if (!path.isEmpty() && !path.endsWith('/')) path += '/';
+    return path;
+}
+
+QString readResource(const QString& name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly)) throw DbError(-1, QStringLiteral("The data file definition %1 is missing.").arg(name));
+    return QString::fromUtf8(f.readAll());
+}
+
+void removeDatabaseFiles(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(path + "-wal");
+    QFile::remove(path + "-shm");
+}
+
+} // namespace
+
+AppEnvironment& AppEnvironment::instance()
+{
+    static AppEnvironment env;
+    return env;
+}
+
+AppEnvironment::AppEnvironment()
+{
+    static int instances = 0;
+    m_connectionName = instances++ == 0 ? QStringLiteral("quorvel") : QStringLiteral("quorvel-%1").arg(instances);
+}
+
+AppEnvironment::~AppEnvironment()
+{
+    // The program's own instance lives until after Qt has gone; only a shorter-lived one closes.
+    if (QCoreApplication::instance()) {
+        CloseConnection();
+        if (QSqlDatabase::contains(m_connectionName)) QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+QString AppEnvironment::ConnectionString() const
+{
+    return DataPath() + DataFile() + DataFileExtension();
+}
+
+bool AppEnvironment::IsConnected() const
+{
+    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+QSqlDatabase AppEnvironment::Connection()
+{
+    const QString path = ConnectionString();
+    if (IsConnected() && m_openPath == path) return QSqlDatabase::database(m_connectionName, false);
+    CloseConnection();
+    if (DataFile().isEmpty() || !QFileInfo(path).isFile())
+        throw DbError(-1, QStringLiteral("The data file \"%1\" does not exist.").arg(QDir::toNativeSeparators(path)));
+    QSqlDatabase db = Db::open(m_connectionName, path);
+    bool ok = false;
+    try {
+        ok = IsDataFile(db);
+    } catch (const DbError&) {
+        ok = false;
+    }
+    if (!ok) {
+        db.close();
+        throw DbError(-1, QStringLiteral("\"%1\" is not a data file of this program, or it is damaged.")
+                              .arg(QDir::toNativeSeparators(path)));
+    }
+    m_openPath = path;
+    return db;
+}
+
+void AppEnvironment::CloseConnection()
+{
+    if (QSqlDatabase::contains(m_connectionName)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+            if (db.isOpen()) db.close();
+        }
+    }
+    m_openPath.clear();
+}
+
+QString AppEnvironment::HistoryStorePath() const
+{
+    return AppPath() + "history.qvhist";
+}
+
+QSqlDatabase AppEnvironment::HistoryConnection()
+{
+    const QString path = HistoryStorePath();
+    if (!QFileInfo(path).isFile())
+        throw DbError(-1, QStringLiteral("The upgrade scripts \"%1\" are missing.").arg(QDir::toNativeSeparators(path)));
+    return Db::open(kHistoryConnection, path, true);
+}
+
+QString AppEnvironment::AppPath() const
+{
+    if (!m_appPath.isEmpty()) return m_appPath;
+    return withSeparator(QCoreApplication::applicationDirPath());
+}
+
+void AppEnvironment::setAppPath(const QString& path) { m_appPath = withSeparator(path); }
+
+QString AppEnvironment::DataPath() const
+{
+    QString stored = const_cast<AppEnvironment*>(this)->GetLocalSetting("DataPath");
+    if (!stored.isEmpty()) return withSeparator(stored);
+    return withSeparator(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+void AppEnvironment::setDataPath(const QString& path)
+{
+    SaveLocalSetting("DataPath", withSeparator(path));
+}
+
+QString AppEnvironment::DataFile() const
+{
+    return const_cast<AppEnvironment*>(this)->GetLocalSetting("DataFile");
+}
+
+void AppEnvironment::setDataFile(const QString& name) { SaveLocalSetting("DataFile", name); }
+
+QVariant AppEnvironment::Nz(const QVariant& value, const QVariant& valueIfNull) { return vb::Nz(value, valueIfNull); }
+
+qint64 AppEnvironment::NextNumber(const QString& counter)
+{
+    QSqlDatabase db = Connection();
+    QVariant v = Db::scalar(db, "UPDATE UNumbers SET NextNumber = COALESCE(NextNumber, 1) + 1 "
+                                "WHERE Counter = ? COLLATE NOCASE RETURNING NextNumber - 1",
+                            {counter});
+    if (v.isValid()) return v.toLongLong();
+    // A counter without a row starts at 1.
+    Db::exec(db, "INSERT INTO UNumbers (Counter, Description, NextNumber, Configurable) VALUES (?, ?, 2, 0)",
+             {counter, counter});
+    return 1;
+}
+
+qint64 AppEnvironment::NextChequeNumber()
+{
+    QVariant v = Db::scalar(Connection(),
+                            "SELECT MAX(CAST(PaymentNumber AS INTEGER)) FROM BTransactions "
+                            "WHERE PaymentType = 'Cheque' COLLATE NOCASE");
+    return v.isNull() ? 1 : v.toLongLong() + 1;
+}
+
+QString AppEnvironment::GetSetting(const QString& name)
+{
+    return Db::scalar(Connection(), "SELECT Value FROM USettings WHERE Name = ?", {name}).toString();
+}
+
+void AppEnvironment::SaveSetting(const QString& name, const QString& value)
+{
+    Db::exec(Connection(),
+             "INSERT INTO USettings (Name, Value) VALUES (?, ?) ON CONFLICT(Name) DO UPDATE SET Value = excluded.Value",
+             {name, value});
+}
+
+QString AppEnvironment::GetSystemAccount(const QString& role)
+{
+    return Db::scalar(Connection(), "SELECT Account FROM BAccounts WHERE SpecialRole = ? COLLATE NOCASE ORDER BY Account LIMIT 1",
+                      {role})
+        .toString();
+}
+
+void AppEnvironment::UpdateRecordTree(const QString& table, const QStringList& fields, const QVariantList& values,
+                                      const QString& where, const QVariantList& whereValues, const QString& keyField,
+                                      const QString& parentField)
+{
+    if (fields.isEmpty()) return;
+    const QString t = Db::identifier(table), k = Db::identifier(keyField), p = Db::identifier(parentField);
+    QStringList sets;
+    for (const QString& f : fields) sets << Db::identifier(f) + " = ?";
+    // UNION (not UNION ALL) stops at rows already reached, so a cycle cannot run forever.
+    const QString sql = QStringLiteral("WITH RECURSIVE tree(k) AS (SELECT %2 FROM %1 WHERE %4 "
+                                       "UNION SELECT c.%2 FROM %1 AS c JOIN tree ON c.%3 = tree.k) "
+                                       "UPDATE %1 SET %5 WHERE %2 IN (SELECT k FROM tree)")
+                            .arg(t, k, p, where, sets.join(", "));
+    // The tree's condition comes first in the text, so its values are bound first.
+    QVariantList ordered = whereValues;
+    ordered.append(values);
+    Db::exec(Connection(), sql, ordered);
+}
+
+QVariant AppEnvironment::Max(const QVariant& a, const QVariant& b)
+{
+    return QVariant::compare(a, b) == QPartialOrdering::Less ? b : a;
+}
+
+QVariant AppEnvironment::Min(const QVariant& a, const QVariant& b)
+{
+    return QVariant::compare(b, a) == QPartialOrdering::Less ? b : a;
+}
+
+QString AppEnvironment::SchemaScript() { return readResource(":/data/schema.sql"); }
+
+QString AppEnvironment::SeedScript() { return readResource(":/data/seed.sql"); }
+
+bool AppEnvironment::IsDataFile(QSqlDatabase db)
+{
+    return Db::tableExists(db, "USettings") && Db::tableExists(db, "UUsers") && Db::tableExists(db, "UNumbers");
+}
+
+void AppEnvironment::ClearDatabase()
+{
+    QSqlDatabase db = Connection();
+    Transaction tx(db);
+    QStringList tables;
+    {
+        QSqlQuery q = Db::exec(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+        while (q.next()) tables << q.value(0).toString();
+    }
+    for (const QString& t : tables) {
+        if (t.compare("USettings", Qt::CaseInsensitive) == 0)
+            Db::exec(db, "DELETE FROM USettings WHERE Name NOT IN ('VersionMajor', 'VersionMinor', 'VersionRevision')");
+        else
+            Db::exec(db, QStringLiteral("DELETE FROM %1").arg(Db::identifier(t)));
+    }
+    Db::runScript(db, SeedScript());
+    Db::exec(db, "INSERT INTO USettings (Name, Value) VALUES ('FirstTime', '1') "
+                 "ON CONFLICT(Name) DO UPDATE SET Value = excluded.Value");
+    tx.commit();
+}
+
+void AppEnvironment::CreateDatabase(const QString& folder, const QString& name, bool flag, bool overwriteAgreed)
+{
+    const QString dir = withSeparator(folder);
+    const QString target = dir + name + DataFileExtension();
+    if (name.isEmpty()) throw DbError(-1, QStringLiteral("A data file needs a name."));
+    if (QFileInfo::exists(target) && !overwriteAgreed)
+        throw DbError(-1, QStringLiteral("The data file \"%1\" already exists.").arg(QDir::toNativeSeparators(target)));
+    if (!QDir().mkpath(dir)) throw DbError(-1, QStringLiteral("The folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(dir)));
+
+    const QString temp = dir + "." + name + "-" + QUuid::createUuid().toString(QUuid::Id128) + ".tmp";
+    const QString tempConnection = "quorvel-create";
+    try {
+        {
+            QSqlDatabase db = Db::open(tempConnection, temp);
+            Db::exec(db, "PRAGMA journal_mode=DELETE").finish();
+            {
+                Transaction tx(db);
+                Db::runScript(db, SchemaScript());
+                Db::runScript(db, SeedScript());
+                const QList<QPair<QString, QString>> settings = {
+                    {"FirstTime", "1"},
+                    {"VersionMajor", QString::number(DataLayout::BaseMajor)},
+                    {"VersionMinor", QString::number(DataLayout::BaseMinor)},
+                    {"VersionRevision", QString::number(DataLayout::BaseRevision)}};
+                for (const auto& s : settings)
+                    Db::exec(db, "INSERT INTO USettings (Name, Value) VALUES (?, ?) "
+                                 "ON CONFLICT(Name) DO UPDATE SET Value = excluded.Value",
+                             {s.first, s.second});
+                tx.commit();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(tempConnection);
+        if (QFileInfo::exists(target)) {
+            // The user agreed to replace it: let go of it first when it is the open file.
+            if (QFileInfo(target).absoluteFilePath() == QFileInfo(m_openPath).absoluteFilePath()) CloseConnection();
+            removeDatabaseFiles(target);
+        }
+        if (!QFile::rename(temp, target))
+            throw DbError(-1, QStringLiteral("The data file \"%1\" cannot be written.").arg(QDir::toNativeSeparators(target)));
+    } catch (...) {
+        if (QSqlDatabase::contains(tempConnection)) {
+            QSqlDatabase::database(tempConnection, false).close();
+            QSqlDatabase::removeDatabase(tempConnection);
+        }
+        removeDatabaseFiles(temp);
+        QFile::remove(temp + "-journal");
+        throw;
+    }
+    CloseConnection();
+    setDataPath(dir);
+    setDataFile(name);
+}
+
+QSettings& AppEnvironment::local()
+{
+    if (!m_local) {
+        m_local = std::make_unique<QSettings>(localSettingsFile(), QSettings::IniFormat);
+    }
+    return *m_local;
+}
+
+QString AppEnvironment::localSettingsFile() const
+{
+    if (!m_settingsFile.isEmpty()) return m_settingsFile;
+    QString fromEnv = qEnvironmentVariable("QUORVEL_SETTINGS");
+    if (!fromEnv.isEmpty()) return fromEnv;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath("quorvel.ini");
+}
+
+void AppEnvironment::setLocalSettingsFile(const QString& path)
+{
+    if (m_local) m_local->sync();
+    m_local.reset();
+    m_settingsFile = path;
+}
+
+QString AppEnvironment::GetLocalSetting(const QString& name, bool flag)
+{
+    Q_UNUSED(flag);
+    return local().value("Settings/" + name).toString();
+}
+
+void AppEnvironment::SaveLocalSetting(const QString& name, const QString& value)
+{
+    local().setValue("Settings/" + name, value);
+    local().sync();
+}

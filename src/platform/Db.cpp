@@ -1,0 +1,181 @@
+#include "Db.h"
+
+#include "Vb.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <sqlite3.h>
+
+DbError::DbError(int number, const QString& description)
+    : std::runtime_error(description.toStdString()), m_number(number), m_description(description)
+{
+}
+
+namespace Db {
+
+namespace {
+
+int errorNumber(const QSqlError& e)
+{
+    bool ok = false;
+    int n = e.nativeErrorCode().toInt(&ok);
+    return ok ? n : -1;
+}
+
+[[noreturn]] void raise(const QSqlError& e, const QString& context = {})
+{
+    QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    if (text.isEmpty()) text = context;
+    throw DbError(errorNumber(e), text);
+}
+
+void sqlVal(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    sqlite3_result_double(ctx, vb::Val(QString::fromUtf8(text ? text : "")));
+}
+
+sqlite3* handleOf(QSqlDatabase& db)
+{
+    QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(v.data());
+    return nullptr;
+}
+
+} // namespace
+
+QSqlDatabase open(const QString& connectionName, const QString& path, bool readOnly)
+{
+    QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
+                                                             : QSqlDatabase::addDatabase("QSQLITE", connectionName);
+    if (db.isOpen()) db.close();
+    db.setDatabaseName(path);
+    QString options = "QSQLITE_BUSY_TIMEOUT=8000";
+    if (readOnly) options += ";QSQLITE_OPEN_READONLY";
+    db.setConnectOptions(options);
+    if (!db.open()) raise(db.lastError(), "The data file could not be opened.");
+    try {
+        if (!readOnly) exec(db, "PRAGMA journal_mode=WAL").finish();
+        exec(db, "PRAGMA foreign_keys=OFF").finish();
+        registerFunctions(db);
+    } catch (...) {
+        db.close();
+        throw;
+    }
+    return db;
+}
+
+void registerFunctions(QSqlDatabase& db)
+{
+    if (sqlite3* h = handleOf(db))
+        sqlite3_create_function_v2(h, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlVal, nullptr,
+                                   nullptr, nullptr);
+}
+
+QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) raise(q.lastError(), sql);
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+    if (!q.exec()) raise(q.lastError(), sql);
+    return q;
+}
+
+QVariant scalar(QSqlDatabase db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q = exec(db, sql, values);
+    QVariant v;
+    if (q.next()) v = q.value(0);
+    q.finish();
+    return v;
+}
+
+void runScript(QSqlDatabase db, const QString& script)
+{
+    // Statements end with ";" at the end of a line; comment lines are dropped first.
+    QStringList lines;
+    for (const QString& line : script.split('\n')) {
+        if (line.trimmed().startsWith("--")) continue;
+        lines << line;
+    }
+    static const QRegularExpression end(QStringLiteral(";[ \\t\\r]*\\n"));
+    const QStringList statements = (lines.join('\n') + '\n').split(end);
+    for (const QString& s : statements) {
+        if (s.trimmed().isEmpty()) continue;
+        QSqlQuery q(db);
+        if (!q.exec(s)) raise(q.lastError(), s);
+    }
+}
+
+bool inTransaction(QSqlDatabase db)
+{
+    if (sqlite3* h = handleOf(db)) return sqlite3_get_autocommit(h) == 0;
+    return false;
+}
+
+bool tableExists(QSqlDatabase db, const QString& name)
+{
+    return scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE",
+                  {name})
+               .toInt() > 0;
+}
+
+QString identifier(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^\\[?[A-Za-z_][A-Za-z0-9_]*\\]?$"));
+    if (!re.match(name).hasMatch()) throw DbError(-1, QStringLiteral("Invalid name: %1").arg(name));
+    return name;
+}
+
+} // namespace Db
+
+Transaction::Transaction(QSqlDatabase db) : m_db(db)
+{
+    if (Db::inTransaction(m_db)) return; // joins the caller's transaction
+    QSqlQuery q(m_db);
+    if (!q.exec("BEGIN IMMEDIATE")) Db::exec(m_db, "BEGIN IMMEDIATE"); // raises with the reason
+    m_outer = true;
+}
+
+Transaction::~Transaction()
+{
+    if (m_outer && !m_done) {
+        QSqlQuery q(m_db);
+        q.exec("ROLLBACK");
+    }
+}
+
+void Transaction::commit()
+{
+    if (!m_outer || m_done) return;
+    QSqlQuery q(m_db);
+    if (!q.exec("COMMIT")) {
+        QSqlError e = q.lastError();
+        QSqlQuery r(m_db);
+        r.exec("ROLLBACK");
+        m_done = true;
+        throw DbError(e.nativeErrorCode().toInt(), e.databaseText().isEmpty() ? e.text() : e.databaseText());
+    }
+    m_done = true;
+}
+
+void Transaction::rollback()
+{
+    if (!m_outer || m_done) return;
+    QSqlQuery q(m_db);
+    q.exec("ROLLBACK");
+    m_done = true;
+}

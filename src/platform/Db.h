@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <stdexcept>
+
+// The data access layer: every statement is prepared and its values bound, every failure is
+// raised as a DbError carrying the database's number and description.
+
+class DbError : public std::runtime_error {
+public:
+    DbError(int number, const QString& description);
+    int number() const { return m_number; }
+    QString description() const { return m_description; }
+
+private:
+    int m_number;
+    QString m_description;
+};
+
+namespace Db {
+
+// Opens (or creates) an SQLite file under the given connection name with the program's
+// settings: write-ahead log, a busy timeout, and the SQL functions the program registers.
+// Raises DbError when the file cannot be opened.
+QSqlDatabase open(const QString& connectionName, const QString& path, bool readOnly = false);
+
+// Registers the program's SQL functions on an open connection: val(text), the leading-number
+// conversion of the data file's stored queries.
+void registerFunctions(QSqlDatabase& db);
+
+// Runs one statement with its values bound in order ("?" placeholders) and returns the active
+// query (rows ready to read). Raises DbError.
+QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
+
+// The first column of the first row, or an invalid QVariant when there is no row.
+QVariant scalar(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
+
+// Runs a script of statements separated by ";" at the end of a line ("--" comments allowed).
+void runScript(QSqlDatabase db, const QString& script);
+
+// True when the connection has an open transaction.
+bool inTransaction(QSqlDatabase db);
+
+// True when a table (or view) of that name exists.
+bool tableExists(QSqlDatabase db, const QString& name);
+
+// A name the program puts into SQL text itself (a table or column chosen by the program)
+// must be a plain identifier; anything else raises DbError.
+QString identifier(const QString& name);
+
+} // namespace Db
+
+// Runs a group of writes as one: the transaction rolls back unless commit() succeeded.
+// A guard opened while the connection is already inside a transaction joins it and leaves the
+// decision to the outer guard.
+class Transaction {
+public:
+    explicit Transaction(QSqlDatabase db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();   // raises DbError when the commit fails (the transaction is then rolled back)
+    void rollback();
+    bool isOuter() const { return m_outer; }
+
+private:
+    QSqlDatabase m_db;
+    bool m_outer = false;
+    bool m_done = false;
+};

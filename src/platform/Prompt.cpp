@@ -1,0 +1,80 @@
+#include "Prompt.h"
+
+namespace MsgBox {
+int defaultAnswer(int flags)
+{
+    static const QList<QList<int>> answers = {{OK},          {OK, Cancel},     {Abort, Retry, Ignore},
+                                              {Yes, No, Cancel}, {Yes, No}, {Retry, Cancel}};
+    int set = flags & 7;
+    if (set >= answers.size()) set = 0;
+    int index = (flags & 512) ? 2 : ((flags & 256) ? 1 : 0);
+    const QList<int>& list = answers[set];
+    return list[qMin(index, int(list.size()) - 1)];
+}
+} // namespace MsgBox
+
+namespace {
+Prompt* g_prompt = nullptr;
+ScriptedPrompt& fallback()
+{
+    static ScriptedPrompt quiet;
+    return quiet;
+}
+} // namespace
+
+Prompt& prompt() { return g_prompt ? *g_prompt : fallback(); }
+
+void setPrompt(Prompt* p) { g_prompt = p; }
+
+ScriptedPrompt::ScriptedPrompt() = default;
+
+ScriptedPrompt::~ScriptedPrompt()
+{
+    if (m_installed && g_prompt == this) g_prompt = nullptr;
+}
+
+void ScriptedPrompt::install()
+{
+    setPrompt(this);
+    m_installed = true;
+}
+
+int ScriptedPrompt::msgBox(const QString& text, int flags, const QString& title)
+{
+    int answer = answers.isEmpty() ? MsgBox::defaultAnswer(flags) : answers.takeFirst();
+    messages.append({text, flags, title, answer});
+    return answer;
+}
+
+static QString nextText(QList<QVariant>& texts, bool* cancelled)
+{
+    QVariant v = texts.isEmpty() ? QVariant() : texts.takeFirst();
+    if (cancelled) *cancelled = !v.isValid();
+    return v.isValid() ? v.toString() : QString();
+}
+
+QString ScriptedPrompt::inputBox(const QString& text, const QString& title, const QString& defaultText,
+                                 bool* cancelled)
+{
+    questions.append({"input", text, title, defaultText});
+    return nextText(texts, cancelled);
+}
+
+QString ScriptedPrompt::openFile(const QString& title, const QString& filter, const QString& folder)
+{
+    questions.append({"open", QString(), title, filter});
+    return nextText(texts, nullptr);
+}
+
+QString ScriptedPrompt::saveFile(const QString& title, const QString& filter, const QString& proposedName,
+                                 const QString& folder)
+{
+    questions.append({"save", filter, title, proposedName});
+    return nextText(texts, nullptr);
+}
+
+QString ScriptedPrompt::browseForFolder(const QString& title, const QString& folder)
+{
+    questions.append({"folder", QString(), title, folder});
+    return nextText(texts, nullptr);
+}

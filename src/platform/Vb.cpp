@@ -1,0 +1,408 @@
+#include "Vb.h"
+
+#include <QRegularExpression>
+#include <cfenv>
+#include <cmath>
+
+namespace vb {
+
+namespace {
+
+bool isBlank(QChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                 "July",    "August",   "September", "October", "November", "December"};
+const char* const kDays[7] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+
+} // namespace
+
+double Val(const QString& text)
+{
+    int i = 0;
+    const int n = text.size();
+    auto skip = [&] { while (i < n && isBlank(text[i])) ++i; };
+    skip();
+    if (i + 1 < n && text[i] == '&') {
+        QChar kind = text[i + 1].toUpper();
+        int base = kind == 'H' ? 16 : (kind == 'O' ? 8 : 0);
+        if (base) {
+            i += 2;
+            qint64 v = 0;
+            bool any = false;
+            for (; i < n; ++i) {
+                bool ok = false;
+                int d = QString(text[i]).toInt(&ok, base);
+                if (!ok) break;
+                v = v * base + d;
+                any = true;
+            }
+            return any ? double(v) : 0.0;
+        }
+    }
+    QString num;
+    if (i < n && (text[i] == '-' || text[i] == '+')) {
+        num += text[i];
+        ++i;
+    }
+    bool dot = false, digits = false;
+    for (; i < n; ++i) {
+        QChar c = text[i];
+        if (isBlank(c)) continue;
+        if (c.isDigit() && c.unicode() < 128) { num += c; digits = true; }
+        else if (c == '.' && !dot) { num += c; dot = true; }
+        else break;
+    }
+    if (digits && i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+        int j = i + 1;
+        QString exp = "e";
+        if (j < n && (text[j] == '-' || text[j] == '+')) exp += text[j++];
+        bool expDigits = false;
+        while (j < n && text[j].isDigit() && text[j].unicode() < 128) { exp += text[j++]; expDigits = true; }
+        if (expDigits) num += exp;
+    }
+    if (!digits) return 0.0;
+    bool ok = false;
+    double v = num.toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+static bool parseNumeric(const QString& input, double* out)
+{
+    QString t = input.trimmed();
+    if (t.isEmpty()) return false;
+    bool negative = false;
+    if (t.startsWith('(') && t.endsWith(')')) {
+        negative = true;
+        t = t.mid(1, t.size() - 2).trimmed();
+    }
+    static const QRegularExpression re(
+        QStringLiteral("^([+-]?)\\s*\\$?\\s*([+-]?)((\\d{1,3}(,\\d{3})+|\\d*)(\\.\\d*)?)([eE][+-]?\\d+)?$"));
+    auto m = re.match(t);
+    if (!m.hasMatch()) return false;
+    QString mantissa = m.captured(3);
+    mantissa.remove(',');
+    if (mantissa.isEmpty() || mantissa == ".") return false;
+    if (!m.captured(1).isEmpty() && !m.captured(2).isEmpty()) return false;
+    if (negative && (!m.captured(1).isEmpty() || !m.captured(2).isEmpty())) return false;
+    bool ok = false;
+    double v = (mantissa + m.captured(7)).toDouble(&ok);
+    if (!ok) return false;
+    if (m.captured(1) == "-" || m.captured(2) == "-" || negative) v = -v;
+    if (out) *out = v;
+    return true;
+}
+
+bool IsNumeric(const QString& text) { return parseNumeric(text, nullptr); }
+
+double ToNumber(const QString& text)
+{
+    double v = 0;
+    return parseNumeric(text, &v) ? v : 0.0;
+}
+
+double RoundHalfEven(double value, int decimals)
+{
+    const int saved = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    double scale = std::pow(10.0, decimals);
+    double scaled = value * scale;
+    // Undo the representation error of the scaling (2.675 * 100 = 267.49999...) before deciding.
+    double nearestCent = std::nearbyint(scaled * 1e6) / 1e6;
+    double r = std::nearbyint(nearestCent) / scale;
+    std::fesetround(saved);
+    return r;
+}
+
+qint64 CLng(double value) { return qint64(RoundHalfEven(value, 0)); }
+
+static int fullYear(int y, int digits)
+{
+    if (digits <= 2) return y < 30 ? 2000 + y : 1900 + y;
+    return y;
+}
+
+static int monthFromName(const QString& name)
+{
+    for (int m = 0; m < 12; ++m) {
+        QString full = QString::fromLatin1(kMonths[m]);
+        if (name.compare(full, Qt::CaseInsensitive) == 0 || name.compare(full.left(3), Qt::CaseInsensitive) == 0)
+            return m + 1;
+    }
+    if (name.compare("Sept", Qt::CaseInsensitive) == 0) return 9;
+    return 0;
+}
+
+QDate ParseDate(const QString& input)
+{
+    QString t = input.trimmed();
+    if (t.isEmpty()) return {};
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T]\\d{1,2}:\\d{2}(?::\\d{2})?)?$"));
+    if (auto m = iso.match(t); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    static const QRegularExpression dmy(QStringLiteral("^(\\d{1,2})[/.\\-](\\d{1,2})[/.\\-](\\d{2}|\\d{4})$"));
+    if (auto m = dmy.match(t); m.hasMatch()) {
+        QString ys = m.captured(3);
+        return QDate(fullYear(ys.toInt(), ys.size()), m.captured(2).toInt(), m.captured(1).toInt());
+    }
+    static const QRegularExpression dm(QStringLiteral("^(\\d{1,2})[/.\\-](\\d{1,2})$"));
+    if (auto m = dm.match(t); m.hasMatch())
+        return QDate(QDate::currentDate().year(), m.captured(2).toInt(), m.captured(1).toInt());
+    static const QRegularExpression named(QStringLiteral("^(\\d{1,2})[ \\-/]+([A-Za-z]+)\\.?[ \\-/,]+(\\d{2}|\\d{4})$"));
+    if (auto m = named.match(t); m.hasMatch()) {
+        int month = monthFromName(m.captured(2));
+        if (!month) return {};
+        QString ys = m.captured(3);
+        return QDate(fullYear(ys.toInt(), ys.size()), month, m.captured(1).toInt());
+    }
+    return {};
+}
+
+bool IsDate(const QString& text) { return ParseDate(text).isValid(); }
+
+QString SqlDate(const QDate& date) { return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
+
+QString SqlDateTime(const QDateTime& dt)
+{
+    return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
+
+QDate DateFromSql(const QVariant& value)
+{
+    if (IsNull(value)) return {};
+    if (value.typeId() == QMetaType::QDate) return value.toDate();
+    if (value.typeId() == QMetaType::QDateTime) return value.toDateTime().date();
+    QString s = value.toString().trimmed();
+    if (s.size() >= 10) {
+        QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid()) return d;
+    }
+    return ParseDate(s);
+}
+
+QString MonthName(int month, bool abbreviate)
+{
+    if (month < 1 || month > 12) return {};
+    QString name = QString::fromLatin1(kMonths[month - 1]);
+    return abbreviate ? name.left(3) : name;
+}
+
+QString FormatDate(const QDate& value, const QString& pattern)
+{
+    return FormatDate(QDateTime(value, QTime(0, 0)), pattern);
+}
+
+QString FormatDate(const QDateTime& value, const QString& pattern)
+{
+    if (!value.isValid()) return {};
+    const QDate d = value.date();
+    const QTime tm = value.time();
+    QString out;
+    bool afterHour = false;
+    const int n = pattern.size();
+    for (int i = 0; i < n;) {
+        QChar c = pattern[i];
+        if (c == '"') {
+            int j = pattern.indexOf('"', i + 1);
+            if (j < 0) j = n;
+            out += pattern.mid(i + 1, j - i - 1);
+            i = j + 1;
+            continue;
+        }
+        if (c == '\\' && i + 1 < n) {
+            out += pattern[i + 1];
+            i += 2;
+            continue;
+        }
+        QChar lc = c.toLower();
+        if (QStringLiteral("dmynhs").contains(lc)) {
+            int run = 1;
+            while (i + run < n && pattern[i + run].toLower() == lc) ++run;
+            auto pad = [](int v, int w) { return QString::number(v).rightJustified(w, '0'); };
+            if (lc == 'd') {
+                if (run == 1) out += QString::number(d.day());
+                else if (run == 2) out += pad(d.day(), 2);
+                else if (run == 3) out += QString::fromLatin1(kDays[d.dayOfWeek() - 1]).left(3);
+                else out += QString::fromLatin1(kDays[d.dayOfWeek() - 1]);
+                afterHour = false;
+            } else if (lc == 'm') {
+                // "m" right after an hour, or right before seconds, is the minute.
+                int k = i + run;
+                while (k < n && !pattern[k].isLetter()) ++k;
+                bool beforeSecond = k < n && pattern[k].toLower() == 's';
+                if ((afterHour || beforeSecond) && run <= 2) {
+                    out += run == 1 ? QString::number(tm.minute()) : pad(tm.minute(), 2);
+                } else if (run == 1) out += QString::number(d.month());
+                else if (run == 2) out += pad(d.month(), 2);
+                else if (run == 3) out += MonthName(d.month(), true);
+                else out += MonthName(d.month());
+                afterHour = false;
+            } else if (lc == 'y') {
+                if (run <= 2) out += pad(d.year() % 100, 2);
+                else out += pad(d.year(), 4);
+                afterHour = false;
+            } else if (lc == 'h') {
+                out += run == 1 ? QString::number(tm.hour()) : pad(tm.hour(), 2);
+                afterHour = true;
+            } else if (lc == 'n') {
+                out += run == 1 ? QString::number(tm.minute()) : pad(tm.minute(), 2);
+                afterHour = false;
+            } else if (lc == 's') {
+                out += run == 1 ? QString::number(tm.second()) : pad(tm.second(), 2);
+                afterHour = false;
+            }
+            i += run;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+namespace {
+
+QString groupThousands(const QString& digits)
+{
+    QString out;
+    int count = 0;
+    for (int i = digits.size() - 1; i >= 0; --i) {
+        out.prepend(digits[i]);
+        if (++count % 3 == 0 && i > 0) out.prepend(',');
+    }
+    return out;
+}
+
+// One section of a number pattern applied to a non-negative value.
+QString formatSection(double value, const QString& section)
+{
+    // Split the section into literal text before, the digit placeholder block, and text after.
+    int first = -1, last = -1;
+    bool inQuote = false;
+    for (int i = 0; i < section.size(); ++i) {
+        QChar c = section[i];
+        if (c == '"') { inQuote = !inQuote; continue; }
+        if (inQuote) continue;
+        if (c == '0' || c == '#' || ((c == ',' || c == '.') && first >= 0)) {
+            if (first < 0) first = i;
+            last = i;
+        } else if (c == '.' && first < 0 && i + 1 < section.size() && (section[i + 1] == '0' || section[i + 1] == '#')) {
+            first = i;
+            last = i;
+        }
+    }
+    auto literal = [](const QString& s) {
+        QString out;
+        bool q = false;
+        for (int i = 0; i < s.size(); ++i) {
+            QChar c = s[i];
+            if (c == '"') { q = !q; continue; }
+            if (!q && c == '\\' && i + 1 < s.size()) { out += s[++i]; continue; }
+            out += c;
+        }
+        return out;
+    };
+    bool percent = false;
+    {
+        bool q = false;
+        for (QChar c : section) {
+            if (c == '"') q = !q;
+            else if (!q && c == '%') percent = true;
+        }
+    }
+    if (percent) value *= 100.0;
+    if (first < 0) return literal(section);
+    QString block = section.mid(first, last - first + 1);
+    int dot = block.indexOf('.');
+    QString intPart = dot >= 0 ? block.left(dot) : block;
+    QString fracPart = dot >= 0 ? block.mid(dot + 1) : QString();
+    fracPart.remove(',');
+    bool thousands = intPart.contains(',');
+    intPart.remove(',');
+    int minInt = intPart.count('0');
+    int minFrac = fracPart.count('0');
+    int maxFrac = fracPart.size();
+    double rounded = RoundHalfEven(value, maxFrac);
+    QString text = QString::number(rounded, 'f', maxFrac);
+    QString ip = text, fp;
+    if (int p = text.indexOf('.'); p >= 0) {
+        ip = text.left(p);
+        fp = text.mid(p + 1);
+    }
+    while (fp.size() > minFrac && fp.endsWith('0')) fp.chop(1);
+    if (ip == "0" && minInt == 0) ip.clear();
+    while (ip.size() < minInt) ip.prepend('0');
+    if (thousands) ip = groupThousands(ip);
+    QString number = ip;
+    if (!fp.isEmpty()) number += '.' + fp;
+    return literal(section.left(first)) + number + literal(section.mid(last + 1));
+}
+
+} // namespace
+
+QString FormatNumber(double value, const QString& patternIn)
+{
+    QString pattern = patternIn;
+    if (pattern.compare("Currency", Qt::CaseInsensitive) == 0) pattern = "$#,##0.00;-$#,##0.00";
+    else if (pattern.compare("Percent", Qt::CaseInsensitive) == 0) pattern = "0.00%";
+    else if (pattern.compare("Fixed", Qt::CaseInsensitive) == 0) pattern = "0.00";
+    else if (pattern.compare("Standard", Qt::CaseInsensitive) == 0) pattern = "#,##0.00";
+    if (pattern.isEmpty() || pattern.compare("General Number", Qt::CaseInsensitive) == 0)
+        return QString::number(value, 'g', 15);
+
+    QStringList sections;
+    {
+        QString cur;
+        bool q = false;
+        for (QChar c : pattern) {
+            if (c == '"') q = !q;
+            if (c == ';' && !q) { sections << cur; cur.clear(); }
+            else cur += c;
+        }
+        sections << cur;
+    }
+    // The zero section applies to a value that shows as zero in the first section.
+    if (sections.size() >= 3) {
+        QString zeroTest = formatSection(std::fabs(value), sections[0]);
+        bool allZero = true;
+        for (QChar c : zeroTest)
+            if (c.isDigit() && c != '0') allZero = false;
+        if (allZero) return formatSection(0.0, sections[2]);
+    }
+    if (value < 0) {
+        if (sections.size() >= 2 && !sections[1].isEmpty()) return formatSection(-value, sections[1]);
+        QString s = formatSection(-value, sections[0]);
+        bool allZero = true;
+        for (QChar c : s)
+            if (c.isDigit() && c != '0') allZero = false;
+        return allZero ? s : "-" + s;
+    }
+    return formatSection(value, sections[0]);
+}
+
+bool IsNull(const QVariant& value) { return !value.isValid() || value.isNull(); }
+
+QVariant Nz(const QVariant& value, const QVariant& valueIfNull) { return IsNull(value) ? valueIfNull : value; }
+
+QByteArray ToCp1252(const QString& text)
+{
+    static const ushort high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        ushort u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out.append(char(u));
+            continue;
+        }
+        char b = '?';
+        for (int i = 0; i < 32; ++i)
+            if (high[i] && high[i] == u) b = char(0x80 + i);
+        out.append(b);
+    }
+    return out;
+}
+
+} // namespace vb

@@ -1,0 +1,94 @@
+#include "QtPrompt.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+QWidget* owner() { return QApplication::activeWindow(); }
+} // namespace
+
+int QtPrompt::msgBox(const QString& text, int flags, const QString& title)
+{
+    QMessageBox box(owner());
+    box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
+    box.setText(text);
+    switch (flags & 0x70) {
+    case MsgBox::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgBox::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgBox::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgBox::Information: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct B {
+        QMessageBox::StandardButton button;
+        int answer;
+    };
+    QList<B> buttons;
+    switch (flags & 7) {
+    case MsgBox::OKCancel: buttons = {{QMessageBox::Ok, MsgBox::OK}, {QMessageBox::Cancel, MsgBox::Cancel}}; break;
+    case MsgBox::AbortRetryIgnore:
+        buttons = {{QMessageBox::Abort, MsgBox::Abort}, {QMessageBox::Retry, MsgBox::Retry}, {QMessageBox::Ignore, MsgBox::Ignore}};
+        break;
+    case MsgBox::YesNoCancel:
+        buttons = {{QMessageBox::Yes, MsgBox::Yes}, {QMessageBox::No, MsgBox::No}, {QMessageBox::Cancel, MsgBox::Cancel}};
+        break;
+    case MsgBox::YesNo: buttons = {{QMessageBox::Yes, MsgBox::Yes}, {QMessageBox::No, MsgBox::No}}; break;
+    case MsgBox::RetryCancel: buttons = {{QMessageBox::Retry, MsgBox::Retry}, {QMessageBox::Cancel, MsgBox::Cancel}}; break;
+    default: buttons = {{QMessageBox::Ok, MsgBox::OK}}; break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const B& b : buttons) set |= b.button;
+    box.setStandardButtons(set);
+    int index = (flags & 512) ? 2 : ((flags & 256) ? 1 : 0);
+    box.setDefaultButton(buttons[qMin(index, int(buttons.size()) - 1)].button);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (const B& b : buttons)
+        if (box.button(b.button) == clicked) return b.answer;
+    // Closed by its close box: the answer of Cancel where there is one, else the default.
+    for (const B& b : buttons)
+        if (b.answer == MsgBox::Cancel) return MsgBox::Cancel;
+    return MsgBox::defaultAnswer(flags);
+}
+
+QString QtPrompt::inputBox(const QString& text, const QString& title, const QString& defaultText, bool* cancelled)
+{
+    bool ok = false;
+    QString s = QInputDialog::getText(owner(), title.isEmpty() ? QApplication::applicationName() : title, text,
+                                      QLineEdit::Normal, defaultText, &ok);
+    if (cancelled) *cancelled = !ok;
+    return ok ? s : QString();
+}
+
+QString QtPrompt::qtFilter(const QString& filter)
+{
+    QStringList parts = filter.split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    if (out.isEmpty() && !filter.isEmpty()) out << filter;
+    return out.join(";;");
+}
+
+QString QtPrompt::openFile(const QString& title, const QString& filter, const QString& folder)
+{
+    return QFileDialog::getOpenFileName(owner(), title, folder, qtFilter(filter));
+}
+
+QString QtPrompt::saveFile(const QString& title, const QString& filter, const QString& proposedName,
+                           const QString& folder)
+{
+    QString start = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
+    return QFileDialog::getSaveFileName(owner(), title, start, qtFilter(filter));
+}
+
+QString QtPrompt::browseForFolder(const QString& title, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(owner(), title, folder);
+}

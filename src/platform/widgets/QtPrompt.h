@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/Prompt.h"
+
+class QWidget;
+
+// The program's prompt: Qt message boxes, input dialogs and file dialogs, owned by the window
+// that is active when the question is asked.
+class QtPrompt : public Prompt {
+public:
+    int msgBox(const QString& text, int flags = 0, const QString& title = QString()) override;
+    QString inputBox(const QString& text, const QString& title = QString(), const QString& defaultText = QString(),
+                     bool* cancelled = nullptr) override;
+    QString openFile(const QString& title, const QString& filter, const QString& folder = QString()) override;
+    QString saveFile(const QString& title, const QString& filter, const QString& proposedName,
+                     const QString& folder = QString()) override;
+    QString browseForFolder(const QString& title, const QString& folder = QString()) override;
+
+    // "Text files|*.txt;*.csv|All|*.*" in Qt's form "Text files (*.txt *.csv);;All (*.*)".
+    static QString qtFilter(const QString& filter);
+};

@@ -1,0 +1,51 @@
+#include "PasswordDigest.h"
+
+#include "platform/Vb.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <vector>
+
+namespace {
+inline uint32_t rotl(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
+} // namespace
+
+QString Sha1Hex(const QString& text)
+{
+    const QByteArray message = vb::ToCp1252(text);
+    const int64_t length = message.size();
+    const uint32_t bits = uint32_t(8 * length);
+    const int64_t size = 64 * ((length + 9) / 64 + 1);
+
+    std::vector<uint8_t> buffer(size_t(size), 0);
+    for (int64_t i = 0; i < length; ++i) buffer[size_t(i)] = uint8_t(message.at(qsizetype(i)));
+    buffer[size_t(length)] = 0x80;
+    buffer[size_t(size - 4)] = uint8_t(bits >> 24);
+    buffer[size_t(size - 3)] = uint8_t(bits >> 16);
+    buffer[size_t(size - 2)] = uint8_t(bits >> 8);
+    buffer[size_t(size - 1)] = uint8_t(bits);
+
+    uint32_t h[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
+    for (int64_t block = 0; block < size; block += 64) {
+        uint32_t w[80];
+        for (int t = 0; t < 16; ++t) {
+            const uint8_t* p = &buffer[size_t(block + 4 * t)];
+            w[t] = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+        }
+        for (int t = 16; t < 80; ++t) w[t] = rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+        uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+        for (int t = 0; t < 80; ++t) {
+            uint32_t f, k;
+            if (t < 20) { f = (b & c) | (~b & d); k = 0x5A827999u; }
+            else if (t < 40) { f = b ^ c ^ d; k = 0x6ED9EBA1u; }
+            else if (t < 60) { f = (b & c) | (b & d) | (c & d); k = 0x8F1BBCDCu; }
+            else { f = b ^ c ^ d; k = 0xCA62C1D6u; }
+            uint32_t temp = rotl(a, 5) + f + e + w[t] + k;
+            e = d; d = c; c = rotl(b, 30); b = a; a = temp;
+        }
+        h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e;
+    }
+    QStringList groups;
+    for (uint32_t v : h) groups << QStringLiteral("%1").arg(v, 8, 16, QChar('0'));
+    return groups.join(' ').toLower();
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// The stored form of a password: the SHA-1 digest of the text's single-byte (Western code page)
+// bytes as five groups of eight lower-case hexadecimal digits separated by blanks. The buffer is
+// sized 64 * ((L + 9) / 64 + 1) bytes, which for texts of 64k + 55 characters is one block more
+// than standard padding; stored digests depend on that, so it is kept.
+QString Sha1Hex(const QString& text);

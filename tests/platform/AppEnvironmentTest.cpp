@@ -1,0 +1,259 @@
+#include "DataFileFixture.h"
+#include "platform/Db.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList kTables = {
+    "BAccounts", "BAccountRules", "BAccountDataEntryRoles", "BAccountReportRoles", "BBudget", "BBudgetDetails",
+    "BChequeBatches", "BCheques", "BClients", "BDeletedTransactions", "BDepreciation", "BOpeningBalances",
+    "BPaymentTypes", "BTaxFormRules", "BTransactions", "CInvoiceLines", "CInvoicePayments", "CInvoiceSchedules",
+    "CInvoiceTemplates", "CInvoices", "CLoanScheduleLines", "CLoanSchedules", "CPurchaseOrderLines",
+    "CPurchaseOrders", "DInvoiceLines", "DInvoicePayments", "DInvoiceTemplates", "DInvoices", "DQuoteCategories",
+    "DQuoteCostLines", "DQuoteLines", "DQuotes", "MBillCodes", "MBillLines", "MBills", "MOperators", "MPrices",
+    "MProcedures", "MTimesheetLines", "MTimesheets", "UAudit", "UNumbers", "UPeriods", "UTaxCodes", "UTaxRates",
+    "UTemplates", "UUsers", "UWizards", "UWizardSteps", "XAccountMaps", "BClientDetails_Patient",
+    "XBankStatementFormats", "XBankStatementLines", "XBankStatements", "XPaymentTypeMaps", "ZAccountLookup",
+    "ZAccountTotals", "ZAccountTotalsYTD", "ZAged", "ZDepreciation", "ZDepreciationTotals", "ZTaxFormTotals",
+    "USettings"};
+
+const QString kNasty = QStringLiteral("O'Brien \"Q\"; DROP TABLE UUsers; -- 100% _x_");
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+using AppEnvironmentTest = DataFileFixture;
+
+TEST_F(AppEnvironmentTest, NewDataFileHoldsEveryTableViewAndSeed)
+{
+    for (const QString& t : kTables) EXPECT_TRUE(Db::tableExists(db(), t)) << t.toStdString();
+    for (const QString& v : {"QCashbook", "QDepreciation", "QDaybook"}) {
+        EXPECT_EQ(Db::scalar(db(), "SELECT type FROM sqlite_master WHERE name = ?", {v}).toString(), "view") << v;
+        EXPECT_NO_THROW(Db::exec(db(), QString("SELECT * FROM %1 LIMIT 1").arg(v)));
+    }
+    EXPECT_TRUE(Db::tableExists(db(), "ZAged"));
+    EXPECT_TRUE(Db::exec(db(), "SELECT Username FROM ZAged").isActive());
+
+    EXPECT_EQ(env().GetSetting("FirstTime"), "1");
+    EXPECT_EQ(env().GetSetting("VersionRevision"), QString::number(DataLayout::BaseRevision));
+    EXPECT_GT(Db::scalar(db(), "SELECT COUNT(*) FROM UNumbers").toInt(), 20);
+    EXPECT_GT(Db::scalar(db(), "SELECT COUNT(*) FROM UNumbers WHERE Description IS NOT NULL").toInt(), 20);
+    EXPECT_GT(Db::scalar(db(), "SELECT COUNT(*) FROM UTaxCodes").toInt(), 0);
+    EXPECT_GT(Db::scalar(db(), "SELECT COUNT(*) FROM BPaymentTypes").toInt(), 0);
+    EXPECT_GT(Db::scalar(db(), "SELECT COUNT(*) FROM BAccountDataEntryRoles").toInt(), 0);
+    EXPECT_GT(Db::scalar(db(), "SELECT COUNT(*) FROM BAccountReportRoles").toInt(), 0);
+    for (const char* type : {"InvoiceNotes", "PurchaseOrderNotes", "PreQuote", "PostQuote"})
+        EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM UTemplates WHERE [Type] = ?", {type}).toInt(), 1) << type;
+    for (const char* role : {"CashAtBank", "RetainedEarnings", "Drawings", "TradeDebtor", "TradeCreditor",
+                             "TaxCollected", "TaxPaid", "DefaultReceipt", "DefaultPayment", "Wages"})
+        EXPECT_FALSE(env().GetSystemAccount(role).isEmpty()) << role;
+    // Every account hangs off the top or off another account.
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BAccounts a WHERE ParentAccount <> '0' AND NOT EXISTS "
+                               "(SELECT 1 FROM BAccounts p WHERE p.Account = a.ParentAccount)").toInt(), 0);
+}
+
+TEST_F(AppEnvironmentTest, CreateLeavesAnExistingFileAloneUnlessAgreed)
+{
+    const QString file = path("Test.qvdata");
+    env().SaveSetting("BusinessName", "Keep me");
+    env().CloseConnection();
+    const QByteArray before = fileHash(file);
+    EXPECT_THROW(env().CreateDatabase(dir.path(), "Test", true), DbError);
+    EXPECT_EQ(fileHash(file), before);
+    EXPECT_EQ(env().GetSetting("BusinessName"), "Keep me");
+
+    env().CreateDatabase(dir.path(), "Test", false, true);
+    EXPECT_EQ(env().GetSetting("BusinessName"), "");
+    EXPECT_EQ(env().GetSetting("FirstTime"), "1");
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+TEST_F(AppEnvironmentTest, MissingOrForeignFilesAreRefusedAndUntouched)
+{
+    env().setDataFile("Missing");
+    EXPECT_THROW(env().Connection(), DbError);
+    EXPECT_FALSE(QFile::exists(path("Missing.qvdata")));
+
+    struct Case { const char* name; QByteArray bytes; };
+    QFile garbage(path("Garbage.qvdata"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(5000, 'z'));
+    garbage.close();
+    {
+        QSqlDatabase other = Db::open("foreign", path("Foreign.qvdata"));
+        Db::exec(other, "CREATE TABLE Notes (x TEXT)");
+        Db::exec(other, "PRAGMA journal_mode=DELETE");
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("foreign");
+    for (const char* name : {"Garbage", "Foreign"}) {
+        const QString file = path(QString(name) + ".qvdata");
+        const QByteArray before = fileHash(file);
+        env().setDataFile(name);
+        try {
+            env().Connection();
+            ADD_FAILURE() << name << " opened";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.description().contains("not a data file")) << e.what();
+        }
+        EXPECT_EQ(fileHash(file), before) << name;
+    }
+}
+
+TEST_F(AppEnvironmentTest, CountersIgnoreCaseAndNeverRepeat)
+{
+    const qint64 a = env().NextNumber("Transaction");
+    const qint64 b = env().NextNumber("transaction");
+    const qint64 c = env().NextNumber("TRANSACTION");
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(c, a + 2);
+    EXPECT_EQ(env().NextNumber(kNasty), 1);
+    EXPECT_EQ(env().NextNumber(kNasty), 2);
+    EXPECT_TRUE(Db::tableExists(db(), "UUsers"));
+
+    // Inside the caller's transaction the counter rolls back with it.
+    {
+        Transaction tx(db());
+        EXPECT_EQ(env().NextNumber("Period"), env().NextNumber("Period") - 1);
+        tx.rollback();
+    }
+    const qint64 p = env().NextNumber("Period");
+    EXPECT_EQ(env().NextNumber("period"), p + 1);
+}
+
+// Runs in a second process: takes numbers from one counter and writes them to a file.
+TEST(AppEnvironmentChild, TakeNumbers)
+{
+    const QString file = qEnvironmentVariable("QV_CHILD_DATAFILE");
+    if (file.isEmpty()) GTEST_SKIP() << "only run by CountersAreSafeAcrossProcesses";
+    QFileInfo info(file);
+    env().setLocalSettingsFile(qEnvironmentVariable("QV_CHILD_SETTINGS"));
+    env().setDataPath(info.absolutePath());
+    env().setDataFile(info.completeBaseName());
+    QStringList numbers;
+    for (int i = 0; i < 1000; ++i) numbers << QString::number(env().NextNumber("audit"));
+    QFile out(qEnvironmentVariable("QV_CHILD_OUT"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(numbers.join('\n').toUtf8());
+}
+
+TEST_F(AppEnvironmentTest, CountersAreSafeAcrossProcesses)
+{
+    env().CloseConnection();
+    QList<QProcess*> children;
+    for (int i = 0; i < 2; ++i) {
+        auto* p = new QProcess;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("QV_CHILD_DATAFILE", path("Test.qvdata"));
+        e.insert("QV_CHILD_SETTINGS", path(QString("child%1.ini").arg(i)));
+        e.insert("QV_CHILD_OUT", path(QString("numbers%1.txt").arg(i)));
+        p->setProcessEnvironment(e);
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=AppEnvironmentChild.TakeNumbers"});
+        children << p;
+    }
+    QSet<QString> all;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(children[i]->waitForFinished(120000));
+        EXPECT_EQ(children[i]->exitCode(), 0) << children[i]->readAllStandardOutput().toStdString();
+        QFile f(path(QString("numbers%1.txt").arg(i)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList numbers = QString::fromUtf8(f.readAll()).split('\n');
+        EXPECT_EQ(numbers.size(), 1000);
+        for (const QString& n : numbers) all.insert(n);
+        delete children[i];
+    }
+    EXPECT_EQ(all.size(), 2000);
+}
+
+TEST_F(AppEnvironmentTest, TextWithSqlCharactersIsStoredAsItIs)
+{
+    env().SaveSetting(kNasty, kNasty);
+    EXPECT_EQ(env().GetSetting(kNasty), kNasty);
+    env().SaveLocalSetting("Nasty", kNasty);
+    EXPECT_EQ(env().GetLocalSetting("Nasty"), kNasty);
+
+    // Every text column of every table takes the text back unchanged.
+    for (const QString& table : kTables) {
+        QSqlQuery info = Db::exec(db(), QString("PRAGMA table_info(%1)").arg(table));
+        QStringList columns, marks;
+        QVariantList values;
+        QStringList textColumns;
+        while (info.next()) {
+            const QString name = info.value(1).toString();
+            const QString type = info.value(2).toString().toUpper();
+            columns << "[" + name + "]";
+            marks << "?";
+            if (type.startsWith("TEXT") || type == "MEMO") {
+                values << kNasty + name; // distinct per column, for keys
+                textColumns << name;
+            } else if (type == "DATETIME") {
+                values << "2024-07-01";
+            } else {
+                values << 7000 + values.size();
+            }
+        }
+        info.finish();
+        ASSERT_FALSE(columns.isEmpty()) << table.toStdString();
+        Db::exec(db(), QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(','), marks.join(',')), values);
+        for (const QString& c : textColumns) {
+            EXPECT_EQ(Db::scalar(db(), QString("SELECT COUNT(*) FROM %1 WHERE [%2] = ?").arg(table, c), {kNasty + c}).toInt(), 1)
+                << table.toStdString() << "." << c.toStdString();
+        }
+    }
+    EXPECT_TRUE(Db::tableExists(db(), "UUsers"));
+}
+
+TEST_F(AppEnvironmentTest, UpdateRecordTreeReachesEveryDepthOnly)
+{
+    // 1 -> 2 -> 3 -> 4; 5 stands alone; 6 and 7 point at each other.
+    const QList<QPair<int, int>> rows = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 0}, {6, 7}, {7, 6}};
+    for (const auto& r : rows)
+        Db::exec(db(), "INSERT INTO BTransactions ([Number], ParentNumber, Reconciled) VALUES (?, ?, 0)", {r.first, r.second});
+    env().UpdateRecordTree("BTransactions", {"Reconciled", "ReconciledDate"}, {1, "2024-07-31"}, "[Number] = ?", {2},
+                           "Number", "ParentNumber");
+    QSqlQuery q = Db::exec(db(), "SELECT [Number], Reconciled, ReconciledDate FROM BTransactions ORDER BY [Number]");
+    QMap<int, bool> reconciled;
+    while (q.next()) reconciled[q.value(0).toInt()] = q.value(1).toInt() != 0;
+    EXPECT_EQ(reconciled, (QMap<int, bool>{{1, false}, {2, true}, {3, true}, {4, true}, {5, false}, {6, false}, {7, false}}));
+    // A cycle ends.
+    env().UpdateRecordTree("BTransactions", {"Reconciled"}, {1}, "[Number] = ?", {6}, "Number", "ParentNumber");
+    EXPECT_EQ(Db::scalar(db(), "SELECT SUM(Reconciled) FROM BTransactions WHERE [Number] IN (6, 7)").toInt(), 2);
+    EXPECT_THROW(env().UpdateRecordTree("BTransactions; DROP TABLE UUsers", {"Reconciled"}, {1}, "1", {}, "Number", "ParentNumber"),
+                 DbError);
+}
+
+TEST_F(AppEnvironmentTest, ClearAndPersistence)
+{
+    env().SaveSetting("BusinessName", "Shop");
+    Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES ('A', 'A')");
+    env().ClearDatabase();
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BClients").toInt(), 0);
+    EXPECT_EQ(env().GetSetting("BusinessName"), "");
+    EXPECT_EQ(env().GetSetting("FirstTime"), "1");
+    EXPECT_EQ(env().GetSetting("VersionRevision"), QString::number(DataLayout::BaseRevision));
+    EXPECT_FALSE(env().GetSystemAccount("CashAtBank").isEmpty());
+
+    // Data folder and file are kept between runs.
+    AppEnvironment other;
+    other.setLocalSettingsFile(path("settings.ini"));
+    EXPECT_EQ(other.DataFile(), "Test");
+    EXPECT_EQ(QDir(other.DataPath()), QDir(dir.path()));
+    EXPECT_TRUE(other.DataPath().endsWith('/'));
+
+    EXPECT_EQ(AppEnvironment::Max(3, 5).toInt(), 5);
+    EXPECT_EQ(AppEnvironment::Min(3, 5).toInt(), 3);
+    EXPECT_EQ(AppEnvironment::Nz(QVariant(), "x").toString(), "x");
+}

@@ -1,0 +1,92 @@
+#include "DataFileFixture.h"
+#include "platform/Db.h"
+#include "startup/modCommon.h"
+#include "startup/modFunctions.h"
+
+#include <gtest/gtest.h>
+
+using namespace modCommon;
+using namespace modFunctions;
+
+TEST(SharedText, SplitFixedWidth)
+{
+    EXPECT_EQ(SplitFixedWidth("ABCDEFG", {2, 3, 4}), (QStringList{"AB", "CDE", "FG"}));
+    EXPECT_EQ(SplitFixedWidth("ABCDEFG", {5, 5, 5}), (QStringList{"ABCDE", "FG", ""}));
+    EXPECT_EQ(SplitFixedWidth("", {1}), (QStringList{""}));
+}
+
+TEST(SharedText, CollapseWhitespace)
+{
+    EXPECT_EQ(CollapseWhitespace("  one\t   \r\ntwo  "), "one two");
+    EXPECT_EQ(CollapseWhitespace("a\rb\nc"), "a\rb\nc");
+    EXPECT_EQ(CollapseWhitespace("   "), "");
+}
+
+TEST(SharedText, SqlQuoteIsIdempotent)
+{
+    EXPECT_EQ(SqlQuote("O'Brien"), "O''Brien");
+    EXPECT_EQ(SqlQuote("O''Brien"), "O''Brien");
+    EXPECT_EQ(SqlQuote(SqlQuote("a'b'''c")), SqlQuote("a'b'''c"));
+    EXPECT_EQ(SqlQuoteDouble("say \"hi\""), "say \"\"hi\"\"");
+    EXPECT_EQ(SqlQuoteDouble("say \"\"hi\"\""), "say \"\"hi\"\"");
+    EXPECT_EQ(SqlQuote("100% _x_; --"), "100% _x_; --");
+}
+
+using SharedRecords = DataFileFixture;
+
+TEST_F(SharedRecords, NewClientNumber)
+{
+    EXPECT_EQ(NewClientNumber("Jo Li"), "JOLI");
+    EXPECT_EQ(NewClientNumber("Smith & Sons Pty"), "SMITH&");
+    EXPECT_EQ(NewClientNumber("3M Australia"), "3MAUST");
+    EXPECT_EQ(NewClientNumber("O'Brien"), "O'BRIE");
+    EXPECT_EQ(NewClientNumber(""), "");
+    auto add = [&](const QString& n) { Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES (?, ?)", {n, n}); };
+    add("SMITH");
+    add("SMITH1");
+    EXPECT_EQ(NewClientNumber("Smith"), "SMITH2");
+    for (int i = 2; i <= 10; ++i) add("SMITH" + QString::number(i));
+    EXPECT_EQ(NewClientNumber("Smith"), "SMITH11");
+    add("");
+    EXPECT_EQ(NewClientNumber(""), "1");
+    add("O'BRIE");
+    EXPECT_EQ(NewClientNumber("O'Brien"), "O'BRIE1");
+}
+
+TEST_F(SharedRecords, IsAccountWithin)
+{
+    Db::exec(db(), "DELETE FROM BAccounts");
+    const QList<QPair<QString, QString>> tree = {
+        {"1", "0"}, {"1-1", "1"}, {"1-1'1", "1-1"}, {"2", "0"}, {"X", "Y"}, {"Y", "X"}};
+    for (const auto& a : tree)
+        Db::exec(db(), "INSERT INTO BAccounts (Account, ParentAccount) VALUES (?, ?)", {a.first, a.second});
+    struct Case { const char* ancestor; const char* account; bool within; };
+    const Case cases[] = {
+        {"1", "1", true},      {"1", "1-1'1", true}, {"1-1", "1-1'1", true}, {"2", "1-1'1", false},
+        {"1-1'1", "1", false}, {"9", "9", false},    {"0", "1", true},      {"Z", "X", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsAccountWithin(c.ancestor, c.account), c.within) << c.ancestor << " " << c.account;
+}
+
+TEST_F(SharedRecords, DeleteOrphanRecordsOneLevelPerRun)
+{
+    // 1 top; 2 child of 1; 3 child of missing 99; 4 child of 3.
+    for (const auto& r : QList<QPair<int, int>>{{1, 0}, {2, 1}, {3, 99}, {4, 3}})
+        Db::exec(db(), "INSERT INTO BTransactions ([Number], ParentNumber) VALUES (?, ?)", {r.first, r.second});
+    Db::exec(db(), "INSERT INTO DInvoices ([Number]) VALUES (10)");
+    Db::exec(db(), "INSERT INTO DInvoiceLines (LineNumber, InvoiceNumber) VALUES (1, 10), (2, 11), (3, NULL)");
+    Db::exec(db(), "INSERT INTO CInvoiceLines (LineNumber, InvoiceNumber) VALUES (1, 5)");
+
+    DeleteOrphanRecords();
+    auto numbers = [&](const QString& sql) {
+        QList<int> out;
+        QSqlQuery q = Db::exec(db(), sql);
+        while (q.next()) out << q.value(0).toInt();
+        return out;
+    };
+    EXPECT_EQ(numbers("SELECT [Number] FROM BTransactions ORDER BY 1"), (QList<int>{1, 2, 4}));
+    EXPECT_EQ(numbers("SELECT LineNumber FROM DInvoiceLines ORDER BY 1"), (QList<int>{1}));
+    EXPECT_EQ(numbers("SELECT LineNumber FROM CInvoiceLines"), QList<int>{});
+    DeleteOrphanRecords();
+    EXPECT_EQ(numbers("SELECT [Number] FROM BTransactions ORDER BY 1"), (QList<int>{1, 2}));
+}
