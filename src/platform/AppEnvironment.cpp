@@ -88,6 +88,7 @@ QSqlDatabase AppEnvironment::Connection()
         throw DbError(-1, QStringLiteral("\"%1\" is not a data file of this program, or it is damaged.")
                               .arg(QDir::toNativeSeparators(path)));
     }
+    Db::enableWal(db);
     m_openPath = path;
     return db;
 }

@@ -67,7 +67,6 @@ QSqlDatabase open(const QString& connectionName, const QString& path, bool readO
     db.setConnectOptions(options);
     if (!db.open()) raise(db.lastError(), "The data file could not be opened.");
     try {
-        if (!readOnly) exec(db, "PRAGMA journal_mode=WAL").finish();
         exec(db, "PRAGMA foreign_keys=OFF").finish();
         registerFunctions(db);
     } catch (...) {
@@ -75,6 +74,11 @@ QSqlDatabase open(const QString& connectionName, const QString& path, bool readO
         throw;
     }
     return db;
+}
+
+void enableWal(QSqlDatabase db)
+{
+    exec(db, "PRAGMA journal_mode=WAL").finish();
 }
 
 void registerFunctions(QSqlDatabase& db)

@@ -24,9 +24,12 @@ private:
 namespace Db {
 
 // Opens (or creates) an SQLite file under the given connection name with the program's
-// settings: write-ahead log, a busy timeout, and the SQL functions the program registers.
-// Raises DbError when the file cannot be opened.
+// settings: a busy timeout and the SQL functions the program registers. Nothing is written to
+// the file. Raises DbError when the file cannot be opened.
 QSqlDatabase open(const QString& connectionName, const QString& path, bool readOnly = false);
+
+// Switches a data file to the write-ahead log, so readers and one writer work side by side.
+void enableWal(QSqlDatabase db);
 
 // Registers the program's SQL functions on an open connection: val(text), the leading-number
 // conversion of the data file's stored queries.

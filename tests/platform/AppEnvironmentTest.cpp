@@ -127,7 +127,8 @@ TEST_F(AppEnvironmentTest, CountersIgnoreCaseAndNeverRepeat)
     // Inside the caller's transaction the counter rolls back with it.
     {
         Transaction tx(db());
-        EXPECT_EQ(env().NextNumber("Period"), env().NextNumber("Period") - 1);
+        const qint64 first = env().NextNumber("Period");
+        EXPECT_EQ(env().NextNumber("Period"), first + 1);
         tx.rollback();
     }
     const qint64 p = env().NextNumber("Period");

@@ -1,0 +1,1050 @@
+-- Quorvel data file: table definitions, indexes and stored queries.
+--
+-- This script creates every table of a new business data file. It is compiled
+-- into the program and run by CreateDatabase, and ClearDatabase brings a file
+-- back to it. The seed rows of a new file are in seed.sql.
+--
+-- Conventions
+--   Declared types are the Jet-like names the program maps to field types:
+--     LONG      whole numbers, keys and counters
+--     DOUBLE    floating numbers, rates as fractions of one
+--     CURRENCY  money (declared "CURRENCY REAL", so SQLite keeps it a real number)
+--     DATETIME  dates as TEXT 'yyyy-MM-dd', date-times 'yyyy-MM-dd HH:mm:ss',
+--               times of day 'HH:mm'
+--     YESNO     booleans stored as INTEGER 0/1, read as <> 0
+--     TEXT(n)   short text
+--     MEMO      long text (declared "MEMO TEXT", so SQLite keeps it text)
+--   Every text column compares without regard to case (COLLATE NOCASE).
+--   Keys that the program takes from counters (NextNumber) are plain
+--   "LONG NOT NULL PRIMARY KEY" columns, never AUTOINCREMENT. Every table keeps
+--   its rowid, which the recordset layer uses for bookmarks.
+--   No foreign keys are declared: the program removes orphan rows itself.
+--   No triggers. Statements end with a semicolon at the end of a line.
+--   Column order matters where rows are inserted by position (UAudit,
+--   DInvoicePayments, CInvoicePayments) and where validation messages follow
+--   the column order (BTransactions, invoice lines, purchase order lines,
+--   bill lines).
+
+-- ---------------------------------------------------------------------------
+-- Settings, users, counters and other system tables
+-- ---------------------------------------------------------------------------
+
+-- Database settings of this data file (name and text value).
+CREATE TABLE USettings (Name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, Value TEXT);
+
+-- Users who may log in to this data file. Password holds the 44-character
+-- digest, or is empty/NULL for a user without a password yet.
+CREATE TABLE UUsers (
+    [Username]          TEXT(50) NOT NULL PRIMARY KEY COLLATE NOCASE,
+    [Password]          TEXT(50) COLLATE NOCASE,
+    [AccessLevel]       LONG DEFAULT 0,
+    [LastLogin]         DATETIME,
+    [AllowUsers]        YESNO DEFAULT 0,
+    [AllowDeletes]      YESNO DEFAULT 0,
+    [AllowMaintenance]  YESNO DEFAULT 0,
+    [NotifySchedules]   YESNO DEFAULT 0,
+    [NotifyLoans]       YESNO DEFAULT 0
+);
+
+-- Named counters behind NextNumber. NextNumber is the number given out next.
+CREATE TABLE UNumbers (
+    [Counter]       TEXT(50) NOT NULL PRIMARY KEY COLLATE NOCASE,
+    [Description]   TEXT(255) COLLATE NOCASE,
+    [NextNumber]    LONG DEFAULT 1,
+    [Configurable]  YESNO DEFAULT 0
+);
+
+-- Accounting periods. Exactly one is active once the file is set up.
+CREATE TABLE UPeriods (
+    [Number]       LONG NOT NULL PRIMARY KEY,
+    [PeriodStart]  DATETIME,
+    [PeriodEnd]    DATETIME,
+    [Active]       YESNO DEFAULT 0
+);
+
+-- Audit trail. Rows are appended by position: keep these eleven columns in
+-- this order.
+CREATE TABLE UAudit (
+    [AuditNumber]    LONG NOT NULL PRIMARY KEY,
+    [AuditTime]      DATETIME,
+    [AuditUser]      TEXT(50) COLLATE NOCASE,
+    [AuditAction]    TEXT(50) COLLATE NOCASE,
+    [Account]        TEXT(50) COLLATE NOCASE,
+    [AuditAmount]    DOUBLE DEFAULT 0,
+    [AuditArea]      TEXT(255) COLLATE NOCASE,
+    [AuditRecord]    LONG DEFAULT 0,
+    [PreviousTotal]  DOUBLE DEFAULT 0,
+    [NewTotal]       DOUBLE DEFAULT 0,
+    [RecordKind]     LONG DEFAULT 0
+);
+
+-- Goods and services tax codes. Rate is a fraction of one (0.1 is 10 %).
+CREATE TABLE UTaxCodes (
+    [Code]         TEXT(10) NOT NULL PRIMARY KEY COLLATE NOCASE,
+    [Description]  TEXT(255) COLLATE NOCASE,
+    [Rate]         DOUBLE DEFAULT 0,
+    [Type]         TEXT(10) COLLATE NOCASE
+);
+
+-- Sole trader income tax brackets.
+CREATE TABLE UTaxRates (
+    [From]  CURRENCY REAL,
+    [To]    CURRENCY REAL,
+    [Rate]  DOUBLE DEFAULT 0
+);
+
+-- Standard texts (invoice and purchase order notes, quotation texts).
+-- Line breaks are stored as "<br>".
+CREATE TABLE UTemplates (
+    [Name]      TEXT(255) COLLATE NOCASE,
+    [Type]      TEXT(50) NOT NULL PRIMARY KEY COLLATE NOCASE,
+    [Template]  MEMO TEXT COLLATE NOCASE
+);
+
+-- Step-by-step guides and their steps.
+CREATE TABLE UWizards (
+    [FormName]     TEXT(50) COLLATE NOCASE,
+    [Name]         TEXT(50) NOT NULL PRIMARY KEY COLLATE NOCASE,
+    [Description]  TEXT(255) COLLATE NOCASE
+);
+
+CREATE TABLE UWizardSteps (
+    [Name]   TEXT(50) NOT NULL COLLATE NOCASE,
+    [step]   LONG NOT NULL,
+    [Body]   MEMO TEXT COLLATE NOCASE,
+    [Video]  TEXT(255) COLLATE NOCASE,
+    PRIMARY KEY ([Name], [step])
+);
+
+-- ---------------------------------------------------------------------------
+-- Chart of accounts, posting rules and opening balances
+-- ---------------------------------------------------------------------------
+
+-- The chart of accounts. Account is made from the range: "1000 - 1999" or a
+-- single number such as "4003.1". Top-level accounts have ParentAccount "0".
+CREATE TABLE BAccounts (
+    [Account]          TEXT(50) NOT NULL PRIMARY KEY COLLATE NOCASE,
+    [ParentAccount]    TEXT(50) COLLATE NOCASE,
+    [Description]      TEXT(255) COLLATE NOCASE,
+    [Level]            LONG DEFAULT 0,
+    [HasChildren]      YESNO DEFAULT 0,
+    [CategoryAccount]  TEXT(50) COLLATE NOCASE,
+    [StartRange]       DOUBLE,
+    [EndRange]         DOUBLE,
+    [DataEntryRole]    TEXT(1) COLLATE NOCASE,
+    [ReportRole]       TEXT(1) COLLATE NOCASE,
+    [TaxCode]          TEXT(10) COLLATE NOCASE,
+    [CashItem]         YESNO DEFAULT 0,
+    [Visible]          YESNO DEFAULT 1,
+    [Fixed]            YESNO DEFAULT 0,
+    [SpecialRole]      TEXT(50) COLLATE NOCASE
+);
+CREATE INDEX BAccounts_ParentAccount ON BAccounts ([ParentAccount]);
+CREATE INDEX BAccounts_SpecialRole ON BAccounts ([SpecialRole]);
+CREATE INDEX BAccounts_StartRange ON BAccounts ([StartRange]);
+CREATE INDEX BAccounts_TaxCode ON BAccounts ([TaxCode]);
+
+-- Display lists of the role codes: the first character of Role is the code.
+CREATE TABLE BAccountDataEntryRoles (
+    [Role]      TEXT(50) NOT NULL PRIMARY KEY COLLATE NOCASE,
+    [Position]  LONG DEFAULT 0
+);
+
+CREATE TABLE BAccountReportRoles (
+    [Role]      TEXT(50) NOT NULL PRIMARY KEY COLLATE NOCASE,
+    [Position]  LONG DEFAULT 0
+);
+
+-- One posting rule per account. DebitAccount and DebitMultiplier govern the
+-- credit-column amount, CreditAccount and CreditMultiplier the debit-column
+-- amount. TaxAction "C" or "D" states one side net of tax.
+CREATE TABLE BAccountRules (
+    [Account]           TEXT(50) NOT NULL PRIMARY KEY COLLATE NOCASE,
+    [DebitAccount]      TEXT(50) COLLATE NOCASE,
+    [CreditAccount]     TEXT(50) COLLATE NOCASE,
+    [TaxAction]         TEXT(1) COLLATE NOCASE,
+    [DebitMultiplier]   DOUBLE DEFAULT 1,
+    [CreditMultiplier]  DOUBLE DEFAULT 1
+);
+CREATE INDEX BAccountRules_DebitAccount ON BAccountRules ([DebitAccount]);
+CREATE INDEX BAccountRules_CreditAccount ON BAccountRules ([CreditAccount]);
+
+-- Opening amount of every account in every period. At most one row per
+-- account and period.
+CREATE TABLE BOpeningBalances (
+    [Account]        TEXT(50) NOT NULL COLLATE NOCASE,
+    [Period]         LONG NOT NULL,
+    [OpeningDate]    DATETIME,
+    [OpeningAmount]  CURRENCY REAL DEFAULT 0,
+    UNIQUE ([Account], [Period])
+);
+CREATE INDEX BOpeningBalances_Period ON BOpeningBalances ([Period], [Account]);
+
+-- ---------------------------------------------------------------------------
+-- Cashbook
+-- ---------------------------------------------------------------------------
+
+-- The cashbook: one row per payment, receipt or split line. Top rows have
+-- ParentNumber 0. Amount is stored including tax. Writers that leave out
+-- SortDate must set it themselves (it normally equals Date).
+CREATE TABLE BTransactions (
+    [Number]              LONG NOT NULL PRIMARY KEY,
+    [ParentNumber]        LONG DEFAULT 0,
+    [Date]                DATETIME,
+    [SortDate]            DATETIME,
+    [PaymentType]         TEXT(50) COLLATE NOCASE,
+    [PaymentNumber]       TEXT(50) COLLATE NOCASE,
+    [Details]             TEXT(255) COLLATE NOCASE,
+    [Account]             TEXT(50) COLLATE NOCASE,
+    [Amount]              DOUBLE DEFAULT 0,
+    [AmountMultiplier]    LONG DEFAULT 1,
+    [Payment]             YESNO DEFAULT 0,
+    [HasChildren]         YESNO DEFAULT 0,
+    [ReferenceCode]       TEXT(10) COLLATE NOCASE,
+    [ReferenceNumber]     LONG DEFAULT 0,
+    [Reconciled]          YESNO DEFAULT 0,
+    [ReconciledDate]      DATETIME,
+    [Accrued]             YESNO DEFAULT 0,
+    [AccruedFrom]         DATETIME,
+    [AccruedTo]           DATETIME,
+    [AccruedDaily]        DOUBLE DEFAULT 0,
+    [Depreciation]        YESNO DEFAULT 0,
+    [DepreciationNumber]  LONG DEFAULT 0,
+    [ExtraTax]            CURRENCY REAL DEFAULT 0,
+    [Automatic]           YESNO DEFAULT 0,
+    [ChequeBank]          TEXT(50) COLLATE NOCASE,
+    [ChequeName]          TEXT(255) COLLATE NOCASE,
+    [ChequeBSB]           TEXT(10) COLLATE NOCASE,
+    [ChequeAccount]       TEXT(50) COLLATE NOCASE,
+    [Timestamp]           DATETIME,
+    [CashDraw]            YESNO DEFAULT 0,
+    [BankedCashDraw]      YESNO DEFAULT 0,
+    [BankedDate]          DATETIME
+);
+CREATE INDEX BTransactions_Date ON BTransactions ([Date]);
+CREATE INDEX BTransactions_SortDate ON BTransactions ([SortDate]);
+CREATE INDEX BTransactions_ParentNumber ON BTransactions ([ParentNumber]);
+CREATE INDEX BTransactions_Account ON BTransactions ([Account]);
+CREATE INDEX BTransactions_ReconciledDate ON BTransactions ([ReconciledDate]);
+CREATE INDEX BTransactions_Reference ON BTransactions ([ReferenceCode], [ReferenceNumber]);
+CREATE INDEX BTransactions_DepreciationNumber ON BTransactions ([DepreciationNumber]);
+CREATE INDEX BTransactions_BankedDate ON BTransactions ([BankedDate]);
+CREATE INDEX BTransactions_Details ON BTransactions ([Details]);
+
+-- Kept for deleted cashbook rows. Same columns as BTransactions, followed by
+-- when and by whom the row was deleted.
+CREATE TABLE BDeletedTransactions (
+    [Number]              LONG,
+    [ParentNumber]        LONG DEFAULT 0,
+    [Date]                DATETIME,
+    [SortDate]            DATETIME,
+    [PaymentType]         TEXT(50) COLLATE NOCASE,
+    [PaymentNumber]       TEXT(50) COLLATE NOCASE,
+    [Details]             TEXT(255) COLLATE NOCASE,
+    [Account]             TEXT(50) COLLATE NOCASE,
+    [Amount]              DOUBLE DEFAULT 0,
+    [AmountMultiplier]    LONG DEFAULT 1,
+    [Payment]             YESNO DEFAULT 0,
+    [HasChildren]         YESNO DEFAULT 0,
+    [ReferenceCode]       TEXT(10) COLLATE NOCASE,
+    [ReferenceNumber]     LONG DEFAULT 0,
+    [Reconciled]          YESNO DEFAULT 0,
+    [ReconciledDate]      DATETIME,
+    [Accrued]             YESNO DEFAULT 0,
+    [AccruedFrom]         DATETIME,
+    [AccruedTo]           DATETIME,
+    [AccruedDaily]        DOUBLE DEFAULT 0,
+    [Depreciation]        YESNO DEFAULT 0,
+    [DepreciationNumber]  LONG DEFAULT 0,
+    [ExtraTax]            CURRENCY REAL DEFAULT 0,
+    [Automatic]           YESNO DEFAULT 0,
+    [ChequeBank]          TEXT(50) COLLATE NOCASE,
+    [ChequeName]          TEXT(255) COLLATE NOCASE,
+    [ChequeBSB]           TEXT(10) COLLATE NOCASE,
+    [ChequeAccount]       TEXT(50) COLLATE NOCASE,
+    [Timestamp]           DATETIME,
+    [CashDraw]            YESNO DEFAULT 0,
+    [BankedCashDraw]      YESNO DEFAULT 0,
+    [BankedDate]          DATETIME,
+    [DeletedTime]         DATETIME,
+    [DeletedUser]         TEXT(50) COLLATE NOCASE
+);
+CREATE INDEX BDeletedTransactions_Number ON BDeletedTransactions ([Number]);
+CREATE INDEX BDeletedTransactions_Account ON BDeletedTransactions ([Account]);
+
+-- Depreciable assets. Method 1 prime cost, 2 diminishing value. Rate is in
+-- per cent. The asset account and the sale proceeds come from the cashbook
+-- rows that point to the asset (see QDepreciation).
+CREATE TABLE BDepreciation (
+    [Number]          LONG NOT NULL PRIMARY KEY,
+    [Date]            DATETIME,
+    [Method]          LONG DEFAULT 0,
+    [Rate]            DOUBLE DEFAULT 0,
+    [StartingAmount]  CURRENCY REAL DEFAULT 0,
+    [SellDate]        DATETIME
+);
+
+-- Cheques. Batch holds the batch number as text, "0" for a cheque printed
+-- at once.
+CREATE TABLE BCheques (
+    [Number]  LONG NOT NULL PRIMARY KEY,
+    [Batch]   TEXT(50) COLLATE NOCASE,
+    [Date]    DATETIME,
+    [Payee]   TEXT(255) COLLATE NOCASE,
+    [Amount]  CURRENCY REAL DEFAULT 0,
+    [Body]    MEMO TEXT COLLATE NOCASE
+);
+CREATE INDEX BCheques_Batch ON BCheques ([Batch]);
+
+CREATE TABLE BChequeBatches (
+    [Number]       LONG NOT NULL PRIMARY KEY,
+    [Name]         TEXT(255) COLLATE NOCASE,
+    [Date]         DATETIME,
+    [Printed]      YESNO DEFAULT 0,
+    [DatePrinted]  DATETIME
+);
+CREATE INDEX BChequeBatches_Date ON BChequeBatches ([Date]);
+
+-- Means of payment (Cash, Cheque, EFTPOS ...).
+CREATE TABLE BPaymentTypes (
+    [PaymentType]  TEXT(50) NOT NULL PRIMARY KEY COLLATE NOCASE
+);
+
+-- ---------------------------------------------------------------------------
+-- Budgets and tax forms
+-- ---------------------------------------------------------------------------
+
+-- Budget headers with the totals of the last recalculation.
+CREATE TABLE BBudget (
+    [Number]          LONG NOT NULL PRIMARY KEY,
+    [BudgetName]      TEXT(255) COLLATE NOCASE,
+    [Date]            DATETIME,
+    [OpeningBalance]  CURRENCY REAL DEFAULT 0,
+    [Forecast_0]  CURRENCY REAL DEFAULT 0, [Forecast_1]  CURRENCY REAL DEFAULT 0,
+    [Forecast_2]  CURRENCY REAL DEFAULT 0, [Forecast_3]  CURRENCY REAL DEFAULT 0,
+    [Forecast_4]  CURRENCY REAL DEFAULT 0, [Forecast_5]  CURRENCY REAL DEFAULT 0,
+    [Forecast_6]  CURRENCY REAL DEFAULT 0, [Forecast_7]  CURRENCY REAL DEFAULT 0,
+    [Forecast_8]  CURRENCY REAL DEFAULT 0, [Forecast_9]  CURRENCY REAL DEFAULT 0,
+    [Forecast_10] CURRENCY REAL DEFAULT 0, [Forecast_11] CURRENCY REAL DEFAULT 0,
+    [Actual_0]    CURRENCY REAL DEFAULT 0, [Actual_1]    CURRENCY REAL DEFAULT 0,
+    [Actual_2]    CURRENCY REAL DEFAULT 0, [Actual_3]    CURRENCY REAL DEFAULT 0,
+    [Actual_4]    CURRENCY REAL DEFAULT 0, [Actual_5]    CURRENCY REAL DEFAULT 0,
+    [Actual_6]    CURRENCY REAL DEFAULT 0, [Actual_7]    CURRENCY REAL DEFAULT 0,
+    [Actual_8]    CURRENCY REAL DEFAULT 0, [Actual_9]    CURRENCY REAL DEFAULT 0,
+    [Actual_10]   CURRENCY REAL DEFAULT 0, [Actual_11]   CURRENCY REAL DEFAULT 0,
+    [Variance_0]  CURRENCY REAL DEFAULT 0, [Variance_1]  CURRENCY REAL DEFAULT 0,
+    [Variance_2]  CURRENCY REAL DEFAULT 0, [Variance_3]  CURRENCY REAL DEFAULT 0,
+    [Variance_4]  CURRENCY REAL DEFAULT 0, [Variance_5]  CURRENCY REAL DEFAULT 0,
+    [Variance_6]  CURRENCY REAL DEFAULT 0, [Variance_7]  CURRENCY REAL DEFAULT 0,
+    [Variance_8]  CURRENCY REAL DEFAULT 0, [Variance_9]  CURRENCY REAL DEFAULT 0,
+    [Variance_10] CURRENCY REAL DEFAULT 0, [Variance_11] CURRENCY REAL DEFAULT 0
+);
+
+-- One row per budget and account.
+CREATE TABLE BBudgetDetails (
+    [Number]   LONG NOT NULL,
+    [Account]  TEXT(50) NOT NULL COLLATE NOCASE,
+    [Forecast_0]  CURRENCY REAL DEFAULT 0, [Forecast_1]  CURRENCY REAL DEFAULT 0,
+    [Forecast_2]  CURRENCY REAL DEFAULT 0, [Forecast_3]  CURRENCY REAL DEFAULT 0,
+    [Forecast_4]  CURRENCY REAL DEFAULT 0, [Forecast_5]  CURRENCY REAL DEFAULT 0,
+    [Forecast_6]  CURRENCY REAL DEFAULT 0, [Forecast_7]  CURRENCY REAL DEFAULT 0,
+    [Forecast_8]  CURRENCY REAL DEFAULT 0, [Forecast_9]  CURRENCY REAL DEFAULT 0,
+    [Forecast_10] CURRENCY REAL DEFAULT 0, [Forecast_11] CURRENCY REAL DEFAULT 0,
+    [Actual_0]    CURRENCY REAL DEFAULT 0, [Actual_1]    CURRENCY REAL DEFAULT 0,
+    [Actual_2]    CURRENCY REAL DEFAULT 0, [Actual_3]    CURRENCY REAL DEFAULT 0,
+    [Actual_4]    CURRENCY REAL DEFAULT 0, [Actual_5]    CURRENCY REAL DEFAULT 0,
+    [Actual_6]    CURRENCY REAL DEFAULT 0, [Actual_7]    CURRENCY REAL DEFAULT 0,
+    [Actual_8]    CURRENCY REAL DEFAULT 0, [Actual_9]    CURRENCY REAL DEFAULT 0,
+    [Actual_10]   CURRENCY REAL DEFAULT 0, [Actual_11]   CURRENCY REAL DEFAULT 0,
+    [Variance_0]  CURRENCY REAL DEFAULT 0, [Variance_1]  CURRENCY REAL DEFAULT 0,
+    [Variance_2]  CURRENCY REAL DEFAULT 0, [Variance_3]  CURRENCY REAL DEFAULT 0,
+    [Variance_4]  CURRENCY REAL DEFAULT 0, [Variance_5]  CURRENCY REAL DEFAULT 0,
+    [Variance_6]  CURRENCY REAL DEFAULT 0, [Variance_7]  CURRENCY REAL DEFAULT 0,
+    [Variance_8]  CURRENCY REAL DEFAULT 0, [Variance_9]  CURRENCY REAL DEFAULT 0,
+    [Variance_10] CURRENCY REAL DEFAULT 0, [Variance_11] CURRENCY REAL DEFAULT 0,
+    PRIMARY KEY ([Number], [Account])
+);
+CREATE INDEX BBudgetDetails_Account ON BBudgetDetails ([Account]);
+
+-- Rules of the activity statement boxes. Formula is "{Account List}" for a
+-- box that totals accounts, otherwise a formula over other boxes. Lists hold
+-- items in double quotes separated by commas. The rules are evaluated in the
+-- order the table returns them (insertion order), so there is deliberately no
+-- index that starts with FormCode.
+CREATE TABLE BTaxFormRules (
+    [FormCode]        TEXT(10) NOT NULL COLLATE NOCASE,
+    [FieldCode]       TEXT(10) NOT NULL COLLATE NOCASE,
+    [Description]     TEXT(255) COLLATE NOCASE,
+    [Formula]         TEXT(255) COLLATE NOCASE,
+    [AccountList]     MEMO TEXT COLLATE NOCASE,
+    [NonStandard]     YESNO DEFAULT 0,
+    [SelectAccounts]  MEMO TEXT COLLATE NOCASE,
+    [ExceptAccounts]  MEMO TEXT COLLATE NOCASE,
+    [SelectTaxCode]   TEXT(255) COLLATE NOCASE,
+    [UserExceptions]  MEMO TEXT COLLATE NOCASE
+);
+CREATE UNIQUE INDEX BTaxFormRules_Field ON BTaxFormRules ([FieldCode], [FormCode]);
+
+-- ---------------------------------------------------------------------------
+-- Clients, invoices, templates and scheduled payments
+-- ---------------------------------------------------------------------------
+
+-- Customers, suppliers, lenders and patients, keyed by the client code.
+CREATE TABLE BClients (
+    [Number]             TEXT(50) NOT NULL PRIMARY KEY COLLATE NOCASE,
+    [Name]               TEXT(255) COLLATE NOCASE,
+    [ABN]                TEXT(50) COLLATE NOCASE,
+    [Address]            TEXT(255) COLLATE NOCASE,
+    [Suburb]             TEXT(50) COLLATE NOCASE,
+    [State]              TEXT(3) COLLATE NOCASE,
+    [Postcode]           TEXT(4) COLLATE NOCASE,
+    [ContactSalutation]  TEXT(50) COLLATE NOCASE,
+    [ContactFirst]       TEXT(50) COLLATE NOCASE,
+    [ContactLast]        TEXT(50) COLLATE NOCASE,
+    [Phone]              TEXT(50) COLLATE NOCASE,
+    [Fax]                TEXT(50) COLLATE NOCASE,
+    [Mobile]             TEXT(50) COLLATE NOCASE,
+    [Pager]              TEXT(50) COLLATE NOCASE,
+    [Email]              TEXT(255) COLLATE NOCASE,
+    [Web]                TEXT(255) COLLATE NOCASE,
+    [Term]               TEXT(10) COLLATE NOCASE,
+    [Supplier]           YESNO DEFAULT 0,
+    [Lender]             YESNO DEFAULT 0,
+    [ShipName]           TEXT(255) COLLATE NOCASE,
+    [ShipAddress]        TEXT(255) COLLATE NOCASE,
+    [ShipSuburb]         TEXT(50) COLLATE NOCASE,
+    [ShipState]          TEXT(3) COLLATE NOCASE,
+    [ShipPostcode]       TEXT(4) COLLATE NOCASE,
+    [LastModified]       DATETIME
+);
+CREATE INDEX BClients_Name ON BClients ([Name]);
+
+-- Patient details of a client (medical practitioners' edition).
+CREATE TABLE BClientDetails_Patient (
+    [Client]           TEXT(50) NOT NULL PRIMARY KEY COLLATE NOCASE,
+    [LinkCode]         TEXT(50) COLLATE NOCASE,
+    [LinkTo]           TEXT(50) COLLATE NOCASE,
+    [Sex]              TEXT(1) COLLATE NOCASE,
+    [PensionCode]      TEXT(1) COLLATE NOCASE,
+    [PensionNumber]    TEXT(50) COLLATE NOCASE,
+    [MCIndex]          TEXT(1) COLLATE NOCASE,
+    [MCNumber]         TEXT(50) COLLATE NOCASE,
+    [DateOfBirth]      DATETIME,
+    [RecordNumber]     TEXT(50) COLLATE NOCASE,
+    [SafetyNetNumber]  TEXT(50) COLLATE NOCASE,
+    [DVANumber]        TEXT(50) COLLATE NOCASE
+);
+
+-- Debtor invoices. TemplateNumber 0 marks an ordinary invoice, any other
+-- value the per-client header of a template's lines.
+CREATE TABLE DInvoices (
+    [Number]                LONG NOT NULL PRIMARY KEY,
+    [Date]                  DATETIME,
+    [Client]                TEXT(50) COLLATE NOCASE,
+    [ReferenceNumber]       TEXT(20) COLLATE NOCASE,
+    [TemplateNumber]        LONG DEFAULT 0,
+    [RelatedPurchaseOrder]  TEXT(50) COLLATE NOCASE,
+    [Freight]               CURRENCY REAL DEFAULT 0,
+    [FreightTax]            CURRENCY REAL DEFAULT 0,
+    [Notes]                 MEMO TEXT COLLATE NOCASE,
+    [ShipName]              TEXT(255) COLLATE NOCASE,
+    [ShipAddress]           TEXT(255) COLLATE NOCASE,
+    [ShipSuburb]            TEXT(50) COLLATE NOCASE,
+    [ShipState]             TEXT(3) COLLATE NOCASE,
+    [ShipPostcode]          TEXT(4) COLLATE NOCASE
+);
+CREATE INDEX DInvoices_Client ON DInvoices ([Client]);
+CREATE INDEX DInvoices_Date ON DInvoices ([Date]);
+CREATE INDEX DInvoices_TemplateNumber ON DInvoices ([TemplateNumber], [Client]);
+
+-- Creditor invoices (same columns as DInvoices).
+CREATE TABLE CInvoices (
+    [Number]                LONG NOT NULL PRIMARY KEY,
+    [Date]                  DATETIME,
+    [Client]                TEXT(50) COLLATE NOCASE,
+    [ReferenceNumber]       TEXT(20) COLLATE NOCASE,
+    [TemplateNumber]        LONG DEFAULT 0,
+    [RelatedPurchaseOrder]  TEXT(50) COLLATE NOCASE,
+    [Freight]               CURRENCY REAL DEFAULT 0,
+    [FreightTax]            CURRENCY REAL DEFAULT 0,
+    [Notes]                 MEMO TEXT COLLATE NOCASE,
+    [ShipName]              TEXT(255) COLLATE NOCASE,
+    [ShipAddress]           TEXT(255) COLLATE NOCASE,
+    [ShipSuburb]            TEXT(50) COLLATE NOCASE,
+    [ShipState]             TEXT(3) COLLATE NOCASE,
+    [ShipPostcode]          TEXT(4) COLLATE NOCASE
+);
+CREATE INDEX CInvoices_Client ON CInvoices ([Client]);
+CREATE INDEX CInvoices_Date ON CInvoices ([Date]);
+CREATE INDEX CInvoices_TemplateNumber ON CInvoices ([TemplateNumber], [Client]);
+
+-- Debtor invoice lines, also template lines and credits. LineNumber must stay
+-- the first column. Amounts include tax, TaxAmount is per unit.
+CREATE TABLE DInvoiceLines (
+    [LineNumber]          LONG NOT NULL PRIMARY KEY,
+    [InvoiceNumber]       LONG,
+    [Date]                DATETIME,
+    [SortDate]            DATETIME,
+    [Description]         TEXT(255) COLLATE NOCASE,
+    [Account]             TEXT(50) COLLATE NOCASE,
+    [Quantity]            DOUBLE DEFAULT 1,
+    [Price]               CURRENCY REAL DEFAULT 0,
+    [Tax]                 DOUBLE DEFAULT 0,
+    [TaxAmount]           CURRENCY REAL DEFAULT 0,
+    [TotalDue]            CURRENCY REAL DEFAULT 0,
+    [StillDue]            CURRENCY REAL DEFAULT 0,
+    [Payed]               YESNO DEFAULT 0,
+    [Credit]              YESNO DEFAULT 0,
+    [CreditedLineNumber]  LONG DEFAULT 0,
+    [ExtraTax]            CURRENCY REAL DEFAULT 0,
+    [ReferenceNumber]     TEXT(50) COLLATE NOCASE,
+    [TemplateNumber]      LONG DEFAULT 0,
+    [TemplateClient]      TEXT(50) COLLATE NOCASE
+);
+CREATE INDEX DInvoiceLines_InvoiceNumber ON DInvoiceLines ([InvoiceNumber]);
+CREATE INDEX DInvoiceLines_Account ON DInvoiceLines ([Account]);
+CREATE INDEX DInvoiceLines_Date ON DInvoiceLines ([Date]);
+CREATE INDEX DInvoiceLines_TemplateNumber ON DInvoiceLines ([TemplateNumber]);
+CREATE INDEX DInvoiceLines_CreditedLineNumber ON DInvoiceLines ([CreditedLineNumber]);
+
+-- Creditor invoice lines (same columns as DInvoiceLines).
+CREATE TABLE CInvoiceLines (
+    [LineNumber]          LONG NOT NULL PRIMARY KEY,
+    [InvoiceNumber]       LONG,
+    [Date]                DATETIME,
+    [SortDate]            DATETIME,
+    [Description]         TEXT(255) COLLATE NOCASE,
+    [Account]             TEXT(50) COLLATE NOCASE,
+    [Quantity]            DOUBLE DEFAULT 1,
+    [Price]               CURRENCY REAL DEFAULT 0,
+    [Tax]                 DOUBLE DEFAULT 0,
+    [TaxAmount]           CURRENCY REAL DEFAULT 0,
+    [TotalDue]            CURRENCY REAL DEFAULT 0,
+    [StillDue]            CURRENCY REAL DEFAULT 0,
+    [Payed]               YESNO DEFAULT 0,
+    [Credit]              YESNO DEFAULT 0,
+    [CreditedLineNumber]  LONG DEFAULT 0,
+    [ExtraTax]            CURRENCY REAL DEFAULT 0,
+    [ReferenceNumber]     TEXT(50) COLLATE NOCASE,
+    [TemplateNumber]      LONG DEFAULT 0,
+    [TemplateClient]      TEXT(50) COLLATE NOCASE
+);
+CREATE INDEX CInvoiceLines_InvoiceNumber ON CInvoiceLines ([InvoiceNumber]);
+CREATE INDEX CInvoiceLines_Account ON CInvoiceLines ([Account]);
+CREATE INDEX CInvoiceLines_Date ON CInvoiceLines ([Date]);
+CREATE INDEX CInvoiceLines_TemplateNumber ON CInvoiceLines ([TemplateNumber]);
+CREATE INDEX CInvoiceLines_CreditedLineNumber ON CInvoiceLines ([CreditedLineNumber]);
+
+-- Allocation of payments to invoice lines. Rows are inserted by position:
+-- keep these four columns in this order.
+CREATE TABLE DInvoicePayments (
+    [InvoiceLineNumber]  LONG,
+    [TransactionNumber]  LONG,
+    [InvoiceNumber]      LONG,
+    [Amount]             CURRENCY REAL DEFAULT 0
+);
+CREATE INDEX DInvoicePayments_InvoiceLineNumber ON DInvoicePayments ([InvoiceLineNumber]);
+CREATE INDEX DInvoicePayments_TransactionNumber ON DInvoicePayments ([TransactionNumber]);
+CREATE INDEX DInvoicePayments_InvoiceNumber ON DInvoicePayments ([InvoiceNumber]);
+
+CREATE TABLE CInvoicePayments (
+    [InvoiceLineNumber]  LONG,
+    [TransactionNumber]  LONG,
+    [InvoiceNumber]      LONG,
+    [Amount]             CURRENCY REAL DEFAULT 0
+);
+CREATE INDEX CInvoicePayments_InvoiceLineNumber ON CInvoicePayments ([InvoiceLineNumber]);
+CREATE INDEX CInvoicePayments_TransactionNumber ON CInvoicePayments ([TransactionNumber]);
+CREATE INDEX CInvoicePayments_InvoiceNumber ON CInvoicePayments ([InvoiceNumber]);
+
+-- Invoice templates. ScheduleNumber 0 marks an ordinary template.
+CREATE TABLE DInvoiceTemplates (
+    [Number]          LONG NOT NULL PRIMARY KEY,
+    [Description]     TEXT(255) COLLATE NOCASE,
+    [DefaultClient]   TEXT(50) COLLATE NOCASE,
+    [DefaultAccount]  TEXT(50) COLLATE NOCASE,
+    [ScheduleNumber]  LONG DEFAULT 0
+);
+
+CREATE TABLE CInvoiceTemplates (
+    [Number]          LONG NOT NULL PRIMARY KEY,
+    [Description]     TEXT(255) COLLATE NOCASE,
+    [DefaultClient]   TEXT(50) COLLATE NOCASE,
+    [DefaultAccount]  TEXT(50) COLLATE NOCASE,
+    [ScheduleNumber]  LONG DEFAULT 0
+);
+CREATE INDEX CInvoiceTemplates_ScheduleNumber ON CInvoiceTemplates ([ScheduleNumber]);
+
+-- Payment schedules of creditor templates. NumberOfPayments and Frequency are
+-- stored as typed. FrequencyUnit is "d", "w", "m", "q" or "yyyy".
+CREATE TABLE CInvoiceSchedules (
+    [Number]            LONG NOT NULL PRIMARY KEY,
+    [StartDate]         DATETIME,
+    [NumberOfPayments]  DOUBLE DEFAULT 0,
+    [Frequency]         DOUBLE DEFAULT 0,
+    [FrequencyUnit]     TEXT(10) COLLATE NOCASE,
+    [Amount]            CURRENCY REAL DEFAULT 0,
+    [PaymentType]       TEXT(50) COLLATE NOCASE
+);
+
+-- ---------------------------------------------------------------------------
+-- Quotations, purchase orders and loans
+-- ---------------------------------------------------------------------------
+
+CREATE TABLE DQuotes (
+    [Number]       LONG NOT NULL PRIMARY KEY,
+    [Date]         DATETIME,
+    [Client]       TEXT(50) COLLATE NOCASE,
+    [PreMessage]   MEMO TEXT COLLATE NOCASE,
+    [PostMessage]  MEMO TEXT COLLATE NOCASE
+);
+CREATE INDEX DQuotes_Client ON DQuotes ([Client]);
+CREATE INDEX DQuotes_Date ON DQuotes ([Date]);
+
+-- Quotation lines. Price is per unit without GST, TaxAmount per unit, Total
+-- includes quantity and GST, Margin is in dollars.
+CREATE TABLE DQuoteLines (
+    [LineNumber]   LONG NOT NULL PRIMARY KEY,
+    [QuoteNumber]  LONG,
+    [Category]     TEXT(255) COLLATE NOCASE,
+    [Description]  TEXT(255) COLLATE NOCASE,
+    [Quantity]     DOUBLE DEFAULT 1,
+    [Price]        CURRENCY REAL DEFAULT 0,
+    [Tax]          DOUBLE DEFAULT 0,
+    [TaxAmount]    CURRENCY REAL DEFAULT 0,
+    [Total]        CURRENCY REAL DEFAULT 0,
+    [Margin]       CURRENCY REAL DEFAULT 0
+);
+CREATE INDEX DQuoteLines_QuoteNumber ON DQuoteLines ([QuoteNumber]);
+
+-- Print settings of the categories used on a quotation.
+CREATE TABLE DQuoteCategories (
+    [QuoteNumber]  LONG,
+    [Category]     TEXT(255) COLLATE NOCASE,
+    [Bold]         YESNO DEFAULT 0,
+    [Underline]    YESNO DEFAULT 0,
+    [Subtotal]     YESNO DEFAULT 0
+);
+CREATE UNIQUE INDEX DQuoteCategories_Category ON DQuoteCategories ([QuoteNumber], [Category]);
+
+-- Cost sheet of a quotation line.
+CREATE TABLE DQuoteCostLines (
+    [CostLineNumber]   LONG NOT NULL PRIMARY KEY,
+    [QuoteLineNumber]  LONG,
+    [QuoteNumber]      LONG,
+    [Supplier]         TEXT(50) COLLATE NOCASE,
+    [Date]             DATETIME,
+    [Description]      TEXT(255) COLLATE NOCASE,
+    [Quantity]         DOUBLE DEFAULT 1,
+    [Price]            CURRENCY REAL DEFAULT 0,
+    [Tax]              DOUBLE DEFAULT 0,
+    [TaxAmount]        CURRENCY REAL DEFAULT 0,
+    [Total]            CURRENCY REAL DEFAULT 0,
+    [Account]          TEXT(50) COLLATE NOCASE
+);
+CREATE INDEX DQuoteCostLines_QuoteLineNumber ON DQuoteCostLines ([QuoteLineNumber]);
+CREATE INDEX DQuoteCostLines_QuoteNumber ON DQuoteCostLines ([QuoteNumber]);
+
+-- Purchase orders and their lines.
+CREATE TABLE CPurchaseOrders (
+    [Number]        LONG NOT NULL PRIMARY KEY,
+    [Date]          DATETIME,
+    [Client]        TEXT(50) COLLATE NOCASE,
+    [Notes]         MEMO TEXT COLLATE NOCASE,
+    [Freight]       CURRENCY REAL DEFAULT 0,
+    [FreightTax]    CURRENCY REAL DEFAULT 0,
+    [ShipAddress]   TEXT(255) COLLATE NOCASE,
+    [ShipSuburb]    TEXT(50) COLLATE NOCASE,
+    [ShipState]     TEXT(3) COLLATE NOCASE,
+    [ShipPostcode]  TEXT(4) COLLATE NOCASE,
+    [ShipName]      TEXT(255) COLLATE NOCASE
+);
+CREATE INDEX CPurchaseOrders_Client ON CPurchaseOrders ([Client]);
+CREATE INDEX CPurchaseOrders_Date ON CPurchaseOrders ([Date]);
+
+CREATE TABLE CPurchaseOrderLines (
+    [LineNumber]           LONG NOT NULL PRIMARY KEY,
+    [PurchaseOrderNumber]  LONG,
+    [Date]                 DATETIME,
+    [Description]          TEXT(255) COLLATE NOCASE,
+    [Account]              TEXT(50) COLLATE NOCASE,
+    [Quantity]             DOUBLE DEFAULT 1,
+    [Price]                CURRENCY REAL DEFAULT 0,
+    [Tax]                  DOUBLE DEFAULT 0,
+    [TaxAmount]            CURRENCY REAL DEFAULT 0,
+    [TotalDue]             CURRENCY REAL DEFAULT 0
+);
+CREATE INDEX CPurchaseOrderLines_PurchaseOrderNumber ON CPurchaseOrderLines ([PurchaseOrderNumber]);
+CREATE INDEX CPurchaseOrderLines_Account ON CPurchaseOrderLines ([Account]);
+
+-- Loans. An empty Account means the account with the role CommercialLoan.
+-- Rate is a yearly fraction (0.075 is 7.5 %).
+CREATE TABLE CLoanSchedules (
+    [Number]            LONG NOT NULL PRIMARY KEY,
+    [Account]           TEXT(50) COLLATE NOCASE,
+    [Description]       TEXT(255) COLLATE NOCASE,
+    [Client]            TEXT(50) COLLATE NOCASE,
+    [StartDate]         DATETIME,
+    [NumberOfPayments]  LONG DEFAULT 0,
+    [Frequency]         LONG DEFAULT 0,
+    [FrequencyUnit]     TEXT(10) COLLATE NOCASE,
+    [PaymentTime]       TEXT(50) COLLATE NOCASE,
+    [Principal]         CURRENCY REAL DEFAULT 0,
+    [Residual]          CURRENCY REAL DEFAULT 0,
+    [Rate]              DOUBLE DEFAULT 0,
+    [LoanType]          TEXT(50) COLLATE NOCASE,
+    [PaymentType]       TEXT(50) COLLATE NOCASE
+);
+CREATE INDEX CLoanSchedules_Description ON CLoanSchedules ([Description]);
+CREATE INDEX CLoanSchedules_Account ON CLoanSchedules ([Account]);
+
+-- Repayment lines of a loan. Residual marks the one balloon line.
+CREATE TABLE CLoanScheduleLines (
+    [LineNumber]  LONG NOT NULL PRIMARY KEY,
+    [LoanNumber]  LONG,
+    [Date]        DATETIME,
+    [Principal]   CURRENCY REAL DEFAULT 0,
+    [Interest]    CURRENCY REAL DEFAULT 0,
+    [Total]       CURRENCY REAL DEFAULT 0,
+    [StillDue]    CURRENCY REAL DEFAULT 0,
+    [Balance]     CURRENCY REAL DEFAULT 0,
+    [Residual]    YESNO DEFAULT 0
+);
+CREATE INDEX CLoanScheduleLines_LoanNumber ON CLoanScheduleLines ([LoanNumber], [Date]);
+CREATE INDEX CLoanScheduleLines_Date ON CLoanScheduleLines ([Date]);
+
+-- ---------------------------------------------------------------------------
+-- Medical practice
+-- ---------------------------------------------------------------------------
+
+-- Day sheets of the appointment book with the cash drawer figures.
+CREATE TABLE MTimesheets (
+    [Number]          LONG NOT NULL PRIMARY KEY,
+    [Date]            DATETIME,
+    [OpeningCash]     CURRENCY REAL DEFAULT 0,
+    [OpeningCheque]   CURRENCY REAL DEFAULT 0,
+    [OpeningCredit]   CURRENCY REAL DEFAULT 0,
+    [BankedCash]      CURRENCY REAL DEFAULT 0,
+    [IntroducedCash]  CURRENCY REAL DEFAULT 0
+);
+CREATE INDEX MTimesheets_Date ON MTimesheets ([Date]);
+
+-- Time slots of a day sheet, one patient column per practitioner column.
+CREATE TABLE MTimesheetLines (
+    [LineNumber]   LONG NOT NULL PRIMARY KEY,
+    [SheetNumber]  LONG,
+    [Time]         DATETIME,
+    [Client_0]     TEXT(255) COLLATE NOCASE,
+    [Client_1]     TEXT(255) COLLATE NOCASE,
+    [Client_2]     TEXT(255) COLLATE NOCASE,
+    [Client_3]     TEXT(255) COLLATE NOCASE,
+    [Client_4]     TEXT(255) COLLATE NOCASE,
+    [Client_5]     TEXT(255) COLLATE NOCASE,
+    [Client_6]     TEXT(255) COLLATE NOCASE,
+    [Client_7]     TEXT(255) COLLATE NOCASE,
+    [Client_8]     TEXT(255) COLLATE NOCASE,
+    [Client_9]     TEXT(255) COLLATE NOCASE,
+    [Client_10]    TEXT(255) COLLATE NOCASE,
+    [Client_11]    TEXT(255) COLLATE NOCASE,
+    [Client_12]    TEXT(255) COLLATE NOCASE,
+    [Client_13]    TEXT(255) COLLATE NOCASE,
+    [Client_14]    TEXT(255) COLLATE NOCASE,
+    [Client_15]    TEXT(255) COLLATE NOCASE
+);
+CREATE INDEX MTimesheetLines_SheetNumber ON MTimesheetLines ([SheetNumber], [Time]);
+
+-- Practitioners. A new practitioner is active unless set otherwise.
+CREATE TABLE MOperators (
+    [Number]       LONG NOT NULL PRIMARY KEY,
+    [Name]         TEXT(50) COLLATE NOCASE,
+    [BoundColumn]  LONG DEFAULT 0,
+    [Active]       YESNO DEFAULT 1
+);
+
+-- Procedure notes of an appointment (sheet, slot and practitioner).
+CREATE TABLE MProcedures (
+    [Number]           LONG NOT NULL PRIMARY KEY,
+    [SheetNumber]      LONG,
+    [SheetLineNumber]  LONG,
+    [Operator]         LONG,
+    [Procedure]        TEXT(255) COLLATE NOCASE,
+    [Notes]            MEMO TEXT COLLATE NOCASE
+);
+CREATE INDEX MProcedures_Slot ON MProcedures ([SheetNumber], [SheetLineNumber], [Operator]);
+
+-- Patient bills, one per appointment and practitioner column.
+CREATE TABLE MBills (
+    [Number]           LONG NOT NULL PRIMARY KEY,
+    [SheetNumber]      LONG,
+    [SheetLineNumber]  LONG,
+    [BoundColumn]      LONG DEFAULT 0,
+    [Client]           TEXT(50) COLLATE NOCASE,
+    [InvoiceNumber]    LONG DEFAULT 0,
+    [Posted]           YESNO DEFAULT 0
+);
+CREATE INDEX MBills_Slot ON MBills ([SheetNumber], [SheetLineNumber], [BoundColumn]);
+CREATE INDEX MBills_InvoiceNumber ON MBills ([InvoiceNumber]);
+
+-- Lines of a patient bill.
+CREATE TABLE MBillLines (
+    [BillNumber]   LONG,
+    [LineNumber]   LONG NOT NULL PRIMARY KEY,
+    [ItemCode]     TEXT(50) COLLATE NOCASE,
+    [Description]  TEXT(255) COLLATE NOCASE,
+    [BillCode]     TEXT(50) COLLATE NOCASE,
+    [Fee]          CURRENCY REAL DEFAULT 0,
+    [Medicare]     CURRENCY REAL DEFAULT 0,
+    [Gap]          CURRENCY REAL DEFAULT 0,
+    [Repat]        CURRENCY REAL DEFAULT 0,
+    [Total]        CURRENCY REAL DEFAULT 0,
+    [Account]      TEXT(50) COLLATE NOCASE
+);
+CREATE INDEX MBillLines_BillNumber ON MBillLines ([BillNumber]);
+
+-- Billing codes offered on bill lines.
+CREATE TABLE MBillCodes (
+    [BillCode]  TEXT(50) NOT NULL PRIMARY KEY COLLATE NOCASE
+);
+
+-- Schedule of fees. Item codes are text (so "10" sorts before "9") and are
+-- not required to be unique.
+CREATE TABLE MPrices (
+    [ItemCode]     TEXT(50) COLLATE NOCASE,
+    [Description]  TEXT(255) COLLATE NOCASE,
+    [Fee]          CURRENCY REAL DEFAULT 0,
+    [Medicare]     CURRENCY REAL DEFAULT 0,
+    [Gap]          CURRENCY REAL DEFAULT 0,
+    [Repat]        CURRENCY REAL DEFAULT 0,
+    [Account]      TEXT(50) COLLATE NOCASE
+);
+CREATE INDEX MPrices_ItemCode ON MPrices ([ItemCode]);
+
+-- ---------------------------------------------------------------------------
+-- Bank statement import
+-- ---------------------------------------------------------------------------
+
+-- Parsing rules per bank: Pattern is applied from the start of field Field,
+-- and the other columns name the submatch (from 0) that gives each value.
+-- Empty (NULL) means the rule gives no such value.
+CREATE TABLE XBankStatementFormats (
+    [BankVersion]    TEXT(10) COLLATE NOCASE,
+    [Pattern]        TEXT(255) COLLATE NOCASE,
+    [Field]          LONG,
+    [Credit]         LONG,
+    [Debit]          LONG,
+    [PaymentType]    LONG,
+    [PaymentNumber]  LONG,
+    [Description]    LONG
+);
+CREATE INDEX XBankStatementFormats_BankVersion ON XBankStatementFormats ([BankVersion]);
+
+-- Imported statements (worksheets) and their lines.
+CREATE TABLE XBankStatements (
+    [Number]       LONG NOT NULL PRIMARY KEY,
+    [Date]         DATETIME,
+    [Description]  TEXT(255) COLLATE NOCASE
+);
+
+CREATE TABLE XBankStatementLines (
+    [Number]           LONG NOT NULL PRIMARY KEY,
+    [StatementNumber]  LONG,
+    [WillImport]       YESNO DEFAULT 0,
+    [Imported]         YESNO DEFAULT 0,
+    [Date]             DATETIME,
+    [ReconciledDate]   DATETIME,
+    [Payment]          YESNO DEFAULT 0,
+    [PaymentType]      TEXT(50) COLLATE NOCASE,
+    [PaymentNumber]    TEXT(50) COLLATE NOCASE,
+    [Description]      TEXT(255) COLLATE NOCASE,
+    [Account]          TEXT(50) COLLATE NOCASE,
+    [Amount]           DOUBLE DEFAULT 0,
+    [Balance]          DOUBLE DEFAULT 0,
+    [Original]         MEMO TEXT COLLATE NOCASE
+);
+CREATE INDEX XBankStatementLines_StatementNumber ON XBankStatementLines ([StatementNumber]);
+
+-- Translation of a bank's payment-type words into payment types.
+CREATE TABLE XPaymentTypeMaps (
+    [BankVersion]  TEXT(10) COLLATE NOCASE,
+    [From]         TEXT(255) COLLATE NOCASE,
+    [To]           TEXT(50) COLLATE NOCASE
+);
+CREATE INDEX XPaymentTypeMaps_From ON XPaymentTypeMaps ([BankVersion], [From]);
+
+-- Accounts learned from the descriptions of uploaded statement lines.
+CREATE TABLE XAccountMaps (
+    [BankVersion]  TEXT(10) COLLATE NOCASE,
+    [From]         TEXT(255) COLLATE NOCASE,
+    [To]           TEXT(50) COLLATE NOCASE
+);
+CREATE INDEX XAccountMaps_From ON XAccountMaps ([From]);
+
+-- ---------------------------------------------------------------------------
+-- Scratch results. Every table except ZDepreciation holds rows per user.
+-- ---------------------------------------------------------------------------
+
+-- Account totals of the last calculation. An account may have two rows
+-- (profit on sale, loss on sale, depreciation), so there is no unique key.
+CREATE TABLE ZAccountTotals (
+    [Username]        TEXT(50) COLLATE NOCASE,
+    [Account]         TEXT(50) COLLATE NOCASE,
+    [ParentAccount]   TEXT(50) COLLATE NOCASE,
+    [Level]           LONG DEFAULT 0,
+    [Amount]          DOUBLE DEFAULT 0,
+    [YTD]             DOUBLE DEFAULT 0,
+    [AccrualsAmount]  DOUBLE DEFAULT 0,
+    [AccrualsYTD]     DOUBLE DEFAULT 0,
+    [Credit]          DOUBLE DEFAULT 0,
+    [Debit]           DOUBLE DEFAULT 0,
+    [RealAmount]      DOUBLE DEFAULT 0,
+    [RealYTD]         DOUBLE DEFAULT 0
+);
+CREATE INDEX ZAccountTotals_Username ON ZAccountTotals ([Username], [Account]);
+
+-- Staging of period amounts for ZAccountTotals.
+CREATE TABLE ZAccountTotalsYTD (
+    [Username]       TEXT(50) COLLATE NOCASE,
+    [Account]        TEXT(50) COLLATE NOCASE,
+    [ParentAccount]  TEXT(50) COLLATE NOCASE,
+    [Level]          LONG DEFAULT 0,
+    [Amount]         DOUBLE DEFAULT 0
+);
+CREATE INDEX ZAccountTotalsYTD_Username ON ZAccountTotalsYTD ([Username], [Account]);
+
+-- Accounts that already have a totals row.
+CREATE TABLE ZAccountLookup (
+    [Username]  TEXT(50) COLLATE NOCASE,
+    [Account]   TEXT(50) COLLATE NOCASE
+);
+CREATE INDEX ZAccountLookup_Username ON ZAccountLookup ([Username], [Account]);
+
+-- Monthly depreciation schedule of every asset (shared by all users).
+CREATE TABLE ZDepreciation (
+    [Number]             LONG,
+    [Account]            TEXT(50) COLLATE NOCASE,
+    [Year]               LONG,
+    [Month]              LONG,
+    [AmountDepreciated]  DOUBLE DEFAULT 0,
+    [WDVRemaining]       DOUBLE DEFAULT 0
+);
+CREATE INDEX ZDepreciation_Number ON ZDepreciation ([Number], [Year], [Month]);
+
+-- Cost and depreciation per asset account. One row per user and account:
+-- the calculation relies on a second insert of the same pair failing.
+CREATE TABLE ZDepreciationTotals (
+    [Username]      TEXT(50) COLLATE NOCASE,
+    [Account]       TEXT(50) COLLATE NOCASE,
+    [Cost]          DOUBLE DEFAULT 0,
+    [Depreciation]  DOUBLE DEFAULT 0,
+    [Remove]        YESNO DEFAULT 0,
+    UNIQUE ([Username], [Account])
+);
+
+-- Figures of the activity statement boxes. Amount may be NULL.
+CREATE TABLE ZTaxFormTotals (
+    [Username]   TEXT(50) COLLATE NOCASE,
+    [FormCode]   TEXT(10) COLLATE NOCASE,
+    [FieldCode]  TEXT(10) COLLATE NOCASE,
+    [Amount]     DOUBLE
+);
+CREATE INDEX ZTaxFormTotals_Username ON ZTaxFormTotals ([Username], [FormCode], [FieldCode]);
+
+-- Ageing of invoices, filled by the overdue and aged reports.
+CREATE TABLE ZAged (
+    [Username]     TEXT(50) COLLATE NOCASE,
+    [Number]       LONG,
+    [Client]       TEXT(50) COLLATE NOCASE,
+    [Date]         DATETIME,
+    [Balance]      CURRENCY REAL DEFAULT 0,
+    [DaysOverdue]  LONG DEFAULT 0
+);
+CREATE INDEX ZAged_Username ON ZAged ([Username], [Number]);
+
+-- ---------------------------------------------------------------------------
+-- Stored queries. A view gives no row order: callers add their ORDER BY.
+-- ---------------------------------------------------------------------------
+
+-- Cashbook rows with the account's name and tax rate. Balance is the row's
+-- signed amount as the bank sees it: receipts positive, payments negative.
+-- NegativeAmount is the amount of a payment (negative, 0 on receipts),
+-- PositiveAmount the amount of a receipt (0 on payments). Rate is the rate of
+-- the account's tax code as a fraction (0 when the code is unknown).
+CREATE VIEW QCashbook AS
+SELECT t.*,
+       a.Description AS AccountName,
+       a.TaxCode AS TaxCode,
+       COALESCE(c.Rate, 0) AS Rate,
+       CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE 0 END AS NegativeAmount,
+       CASE WHEN t.Payment <> 0 THEN 0 ELSE t.Amount END AS PositiveAmount,
+       CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END AS Balance
+FROM BTransactions AS t
+LEFT JOIN BAccounts AS a ON a.Account = t.Account
+LEFT JOIN UTaxCodes AS c ON c.Code = a.TaxCode;
+
+-- Depreciable assets with their asset account (the account of the purchase
+-- that is marked for depreciation) and their sale proceeds (the amount of the
+-- receipts marked as the sale of the asset, NULL while unsold). Assets whose
+-- purchase row no longer exists are left out.
+CREATE VIEW QDepreciation AS
+SELECT d.[Number] AS [Number],
+       (SELECT p.Account FROM BTransactions AS p
+         WHERE p.DepreciationNumber = d.[Number]
+           AND p.Depreciation <> 0 AND p.Payment <> 0
+         ORDER BY p.[Number] LIMIT 1) AS Account,
+       d.[Date] AS [Date],
+       d.StartingAmount AS StartingAmount,
+       d.Method AS Method,
+       d.Rate AS Rate,
+       d.SellDate AS SellDate,
+       (SELECT SUM(s.Amount) FROM BTransactions AS s
+         WHERE s.DepreciationNumber = d.[Number]
+           AND s.Depreciation <> 0 AND s.Payment = 0) AS SellAmount
+FROM BDepreciation AS d
+WHERE EXISTS (SELECT 1 FROM BTransactions AS p
+               WHERE p.DepreciationNumber = d.[Number]
+                 AND p.Depreciation <> 0 AND p.Payment <> 0);
+
+-- Daily movement of the medical cash drawer, one or more rows per day.
+-- A day's opening cash plus its SumOfCash is the cash left in the drawer at
+-- the end of that day: petty cash introduced, less the cash banked, plus the
+-- cash rows banked that day (cash-drawer rows and cash payments of posted
+-- patient bills). SumOfCheque is the cheques taken that day less the cheques
+-- banked that day.
+CREATE VIEW QDaybook AS
+SELECT date(s.[Date]) AS [Date],
+       COALESCE(s.IntroducedCash, 0) - COALESCE(s.BankedCash, 0) AS SumOfCash,
+       0 AS SumOfCheque
+FROM MTimesheets AS s
+UNION ALL
+SELECT date(t.BankedDate) AS [Date],
+       t.Amount * t.AmountMultiplier AS SumOfCash,
+       0 AS SumOfCheque
+FROM BTransactions AS t
+WHERE t.PaymentType = 'Cash' AND t.BankedCashDraw <> 0 AND t.BankedDate IS NOT NULL
+  AND (t.CashDraw <> 0
+       OR t.[Number] IN (SELECT b.ParentNumber FROM BTransactions AS b
+                          WHERE b.[Number] IN (SELECT p.TransactionNumber
+                                                 FROM DInvoicePayments AS p
+                                                 INNER JOIN MBills AS m ON p.InvoiceNumber = m.InvoiceNumber)))
+UNION ALL
+SELECT date(t.[Date]) AS [Date],
+       0 AS SumOfCash,
+       t.Amount * t.AmountMultiplier AS SumOfCheque
+FROM BTransactions AS t
+WHERE t.PaymentType = 'Cheque'
+  AND (t.CashDraw <> 0
+       OR t.[Number] IN (SELECT b.ParentNumber FROM BTransactions AS b
+                          WHERE b.[Number] IN (SELECT p.TransactionNumber
+                                                 FROM DInvoicePayments AS p
+                                                 INNER JOIN MBills AS m ON p.InvoiceNumber = m.InvoiceNumber)))
+UNION ALL
+SELECT date(t.BankedDate) AS [Date],
+       0 AS SumOfCash,
+       -(t.Amount * t.AmountMultiplier) AS SumOfCheque
+FROM BTransactions AS t
+WHERE t.PaymentType = 'Cheque' AND t.BankedCashDraw <> 0 AND t.BankedDate IS NOT NULL
+  AND (t.CashDraw <> 0
+       OR t.[Number] IN (SELECT b.ParentNumber FROM BTransactions AS b
+                          WHERE b.[Number] IN (SELECT p.TransactionNumber
+                                                 FROM DInvoicePayments AS p
+                                                 INNER JOIN MBills AS m ON p.InvoiceNumber = m.InvoiceNumber)));
