@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// A report template filled with sample figures the way the report component fills it: header
+// tokens replaced, detail rows written into the elements the template names, totals and
+// placeholders overwritten.
+QString sampleFilledTemplate(const QString& name, const QString& html);
