@@ -10,7 +10,7 @@ build_dir=${BUILD_DIR:-build}
 
 packages=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev libgl-dev
           qt6-multimedia-dev libxlsxwriter-dev zlib1g-dev libsqlite3-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth fonts-dejavu-core sqlite3 poppler-utils python3)
+          libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core sqlite3 poppler-utils python3)
 
 missing=()
 for p in "${packages[@]}"; do

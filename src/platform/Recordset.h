@@ -11,6 +11,11 @@
 // SELECT, with positions, bookmarks, find and filter, and an edit buffer written back to the
 // row's table by rowid.
 //
+// Rows are read as the cursor gets to them: opening a recordset over a large table reads its
+// first page of rowids and the values of the rows shown, not the table. Moving away from a row
+// with a pending edit saves it first (Update). Dates read as QDate (date-only values), QDateTime
+// or QTime; yes/no fields as bool; Null as an invalid QVariant.
+//
 // Field type codes, as the grid converts values by them.
 namespace FieldType {
 enum Code { Long = 3, Double = 5, Currency = 6, Date = 7, Boolean = 11, Text = 202, Memo = 203 };
@@ -23,6 +28,7 @@ struct FieldInfo {
     QString name;     // the column's name in the result
     int type = FieldType::Text;
     bool updatable = false; // a column of the row's table that can be written back
+    int size = 0;           // the longest text a TEXT(n) column takes; 0 when not limited
 };
 
 class RecordsetData;
@@ -34,8 +40,9 @@ public:
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
 
-    // Opens the rows of a SELECT with its values bound in order. A keyset recordset over one
-    // table (its FROM names one table) can write rows back; a static one is read-only. The cursor
+    // Opens the rows of a SELECT with its values bound in order. A keyset recordset whose FROM
+    // begins with a table (other tables may be joined to it for more columns) writes the rows of
+    // that table back, by rowid; a static one, and any other SELECT, is read-only. The cursor
     // stands on the first row (or at EOF when there is none). Raises DbError.
     void Open(QSqlDatabase db, const QString& sql, const QVariantList& values = {},
               CursorType cursor = CursorType::Keyset);
@@ -43,6 +50,9 @@ public:
     bool IsOpen() const;
     QString Source() const;
     QSqlDatabase Connection() const;
+    CursorType Cursor() const;
+    // True when rows can be added, changed and deleted: a keyset recordset over one table.
+    bool IsUpdatable() const;
 
     // Position
     bool isBOF() const;
@@ -52,14 +62,16 @@ public:
     void MoveNext();
     void MovePrevious();
     void Move(int rows);
-    int RecordCount();              // rows visible through the filter
+    int RecordCount();              // rows visible through the filter (reads the rest of the rowids)
     int AbsolutePosition() const;   // 1-based; 0 at BOF or EOF
     void setAbsolutePosition(int position);
-    QVariant Bookmark() const;      // the row's rowid; stays valid across Requery
+    QVariant Bookmark() const;      // the row's rowid (a row number when the source has no rowid);
+                                    // stays valid across Requery
     void setBookmark(const QVariant& bookmark); // raises DbError when the row is gone
 
     // Criteria as the screens write them: "Field = 'text'", "Number = 12", "[Date] >= #07/01/2003#",
-    // "Name LIKE 'ab*'", joined with AND / OR and parentheses. Literals are bound, never pasted.
+    // "Name LIKE 'ab*'", joined with AND / OR and parentheses (the grammar: RecordsetCriteria).
+    // Literals are bound, never pasted; field names must be the recordset's own.
     // Find searches from the current row (skipping skipRecords rows) forwards or backwards and
     // stands on the first match, or at EOF (BOF backwards) when there is none.
     bool Find(const QString& criteria, int skipRecords = 0, bool forward = true);
@@ -73,6 +85,7 @@ public:
     int FieldCount() const;
     FieldInfo Field(int index) const;
     int FieldIndex(const QString& name) const; // case-insensitive; -1 when absent
+    QStringList FieldNames() const;
     QVariant Value(int index) const;
     QVariant Value(const QString& name) const;
     QVariant OriginalValue(int index) const;   // the stored value, before edits
@@ -85,6 +98,7 @@ public:
     void Update();        // writes the buffer (INSERT or UPDATE by rowid); raises DbError and keeps the buffer
     void CancelUpdate();  // drops the buffer
     void Delete();        // deletes the current row; the cursor stays on the deleted position until moved
+                          // (MoveNext goes to the row after it, MovePrevious to the row before)
 
 private:
     std::unique_ptr<RecordsetData> d;

@@ -1,0 +1,231 @@
+#pragma once
+
+#include "controls/ColumnDef.h"
+#include "controls/DataFlexGridEvents.h"
+#include "controls/GridEditor.h"
+#include "controls/HeadlessGridEditor.h"
+#include "controls/GridViewPort.h"
+#include "platform/Recordset.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+// The data-entry grid without its widgets: the rows shown for a recordset, the current cell,
+// the overlay editor's life, value conversion, the cell and row commits and every event of the
+// grid. The DataFlexGrid widget draws it and turns keys and the mouse into the operations of
+// the second half of this class; tests drive those operations directly.
+//
+// Numbering: the public members use 0-based record indexes (Row) and column indexes (Col,
+// Columns, ColumnValue). The "inner" operations use the rows and columns of the drawn grid:
+// inner row 0 is the header row and inner row r the record at absolute position r; inner
+// column 0 is the row margin and inner column c shows Columns(c - 1).
+class DataFlexGridCore {
+public:
+    DataFlexGridCore();
+    ~DataFlexGridCore();
+    DataFlexGridCore(const DataFlexGridCore&) = delete;
+    DataFlexGridCore& operator=(const DataFlexGridCore&) = delete;
+
+    DataFlexGridEvents& events() { return m_events; }
+    // The editor and the view are not owned; nullptr gives back the headless editor / no view.
+    void setEditor(GridEditor* editor);
+    GridEditor& editor() { return *m_editor; }
+    void setView(GridViewPort* view);
+
+    // ---- Public members of the grid -------------------------------------------------------
+    int TopRow() const;
+    bool ContinuousEntry() const { return m_continuousEntry; }
+    void setContinuousEntry(bool on) { m_continuousEntry = on; }
+    QString MarginText() const;
+    void setMarginText(const QString& text);
+    QString CornerText() const { return m_cornerText; }
+    void setCornerText(const QString& text);
+    int Row() const { return m_row - 1; }
+    void setRow(int row);
+    int Col() const { return m_col - 1; }
+    void setCol(int col);
+    QList<int> SelRows() const { return m_selRows; }
+    QString Text() const;
+    void setText(const QString& text);
+    int SelLength() const;
+    void setSelLength(int length);
+    int SelStart() const;
+    void setSelStart(int start);
+    QVariant Value() const;
+    void setValue(const QVariant& value);
+    // The current row's value of a column, converted for its field's type. An unbound column
+    // gives its text.
+    QVariant ColumnValue(int ColIndex) const;
+    void setColumnValue(int ColIndex, const QVariant& value);
+    void Refresh();
+    ::Recordset* Recordset() const { return m_rs; }
+    void setRecordset(::Recordset* recordset); // not owned; nothing else happens until Populate
+    std::unique_ptr<::Recordset> RecordsetClone() const;
+    int Cols() const { return m_cols; }
+    void setCols(int count);
+    ColumnDef& Columns(int Index);
+    const ColumnDef& Columns(int Index) const;
+    void setColumns(int Index, const ColumnDef& def);
+    void DeleteWhere(const QString& Condition);
+    bool Find(const QString& Condition);
+    void Delete();
+    void AddNew();
+    void Populate();
+    // Accepts the open cell and saves the current row; true when nothing is pending afterwards.
+    // A failed save raises the database's DbError to the caller, with the row still modified.
+    bool Commit();
+    void PopulateRow(int Row);
+
+    // ---- State the view draws --------------------------------------------------------------
+    int rowCount() const { return int(m_rows.size()) + 1; } // inner rows, header included
+    int currentRow() const { return m_row; }
+    int currentCol() const { return m_col; }
+    int selectionEndRow() const { return m_selEndRow; }
+    int selectionEndCol() const { return m_selEndCol; }
+    QString cellText(int row, int col) const;
+    void setCellText(int row, int col, const QString& text); // the drawn text only: no event, no state
+    // 0 when the cell has no colour of its own (the grid's back colour shows).
+    quint32 cellBackColour(int row, int col) const;
+    QString marginCellText(int row) const;
+    bool marginLit() const { return m_marginLit; } // the current row's margin is white
+    bool isRowSelected(int row) const { return m_selRows.contains(row); }
+    int fieldOrdinal(int col) const;                // the column data: field ordinal, or -1
+    bool HasBlankRow() const { return m_blankRow; }
+    bool isEditing() const { return m_editing; }
+    bool isModified() const { return m_modified; }
+    bool isNewRow() const { return m_newRow; }
+    bool isDropDownPending() const { return m_dropDownPending; }
+    bool isCommitInProgress() const { return m_commitInProgress; }
+    // Column widths for a usable width: share x (inner width - 2 x margin width), halves to even.
+    static int ColumnWidth(int innerWidth, int marginWidth, double share);
+
+    // ---- What the view reports (the inner grid's events and the editor's) -----------------
+    // The user pressed a mouse button on data cell (row, col): the open cell is accepted (a
+    // refused cell keeps the user where they are), the current cell moves, the editor opens
+    // and MouseDown is raised.
+    void mousePressCell(int row, int col, int button, int shift, float x, float y);
+    // The same on the margin of a row: the row is selected and no editor opens.
+    void mousePressMargin(int row, int button, int shift, float x, float y);
+    // The same on a column header: nothing moves.
+    void mousePressHeader(int col, int button, int shift, float x, float y);
+    // A drag with the button down reached (row, col); col 0 is the margin.
+    void extendSelection(int row, int col);
+    // Button released over the header row or the margin, then Click.
+    void mouseRelease(bool overHeader, bool overMargin, int button, int shift, float x, float y);
+    void click();
+    void doubleClick();
+    void mouseMove(int button, int shift, float x, float y);
+    // The user moved the current cell with the keyboard while no editor was open.
+    void keyMoveTo(int row, int col);
+    void scrolled();
+    void innerGridFocusIn();
+    void controlFocusIn();
+    void controlFocusOut();
+
+    // Keys inside an open editor: the grid's own handling (Enter, Shift+Enter, Alt+Down,
+    // Backspace, Delete, Escape); returns the possibly changed KeyCode after KeyDown was raised.
+    // Tab and Shift+Tab arrive as Enter and Shift+Enter.
+    int editorKeyDown(int keyCode, int shift);
+    // A character typed in the open editor; returns KeyAscii after KeyPress (0 swallows it).
+    int editorKeyPress(int keyAscii);
+    bool editorMouseDown();   // the double-click test; true when it raised DblClick
+    void editorDoubleClick();
+    void editorContentChanged();
+    void checkBoxClicked();
+    void dropDownButtonPressed();
+    // Keys in the inner grid while no editor is open.
+    int gridKeyDown(int keyCode, int shift);
+    int gridKeyPress(int keyAscii);
+    int gridKeyUp(int keyCode, int shift);
+
+    // The system double-click time in milliseconds and the clock the double-click test reads
+    // (milliseconds since midnight); tests set both.
+    void setDoubleClickTime(int ms) { m_doubleClickTime = ms; }
+    void setClock(std::function<int()> clock) { m_clock = std::move(clock); }
+
+    // ---- The grid's own procedures, public for the view and for tests --------------------
+    bool BeginCellEdit();
+    bool EndCellEdit();
+    bool CommitCell();
+
+    // The grid's back colour (PopulateRow offers it as the initial BgColour).
+    void setBackColour(quint32 colour) { m_backColour = colour; }
+
+private:
+    // One data row as drawn: its record's bookmark, margin text, row colour and cell texts.
+    // Field values read by Populate are kept as they are and made into texts when first needed.
+    struct GridRow {
+        QVariant bookmark;
+        QString margin;
+        quint32 colour = 0;                // the row's BgColour; 0 none
+        std::vector<quint32> cellColours;  // from a colour query; empty when none
+        std::vector<QString> texts;        // per data column
+        std::vector<QVariant> values;      // field values not yet made into texts
+    };
+    enum class Origin { Grid, Caller };
+
+    GridRow& gridRow(int row);
+    const GridRow& gridRow(int row) const;
+    void ensureTexts(int row) const;
+    int fieldType(int col) const;
+    bool isBound(int col) const { return fieldOrdinal(col) >= 0; }
+    const ColumnDef* columnDef(int col) const; // definition of inner column col, or null
+    bool canStopAt(int col) const;
+
+    bool commitRow(int row, Origin origin);
+    bool refuseRowValue(int col, const QString& text, const QString& reason);
+    void restoreRowFromRecord(int row, bool updateableOnly);
+    void fillRowFromRecord(int row, bool raiseCurrent, quint32 initialColour);
+    void applyColourQuery(int row, const QString& criteria, quint32 bgColour);
+    bool leaveCell();
+    void setCurrent(int row, int col, bool report);
+    void cellChangeHandling();
+    void selectionHandling(bool runCellChange);
+    void handleEnter(bool backwards);
+    void dropDown();
+    void removeRow(int row);
+    void setBlankRow(bool on);
+    bool findFirst(const QString& condition, QVariant* bookmark);
+    int now() const;
+    void notifyCurrent();
+    void notifyRow(int row);
+
+    DataFlexGridEvents m_events;
+    HeadlessGridEditor m_headless;
+    GridEditor* m_editor = nullptr;
+    GridViewPort m_noView;
+    GridViewPort* m_view = nullptr;
+
+    ::Recordset* m_rs = nullptr;
+    int m_cols = 0;
+    std::vector<ColumnDef> m_defs;
+    std::vector<int> m_ordinals; // per data column (index col - 1)
+    std::vector<int> m_types;
+    QString m_cornerText;
+    bool m_continuousEntry = false;
+    QList<int> m_selRows;
+    mutable std::vector<GridRow> m_rows; // index row - 1
+
+    int m_row = 1, m_col = 1;
+    int m_selEndRow = 1, m_selEndCol = 1;
+    bool m_editing = false;
+    bool m_modified = false;
+    bool m_newRow = false;
+    bool m_blankRow = false;
+    bool m_dropDownPending = false;
+    int m_editStartTime = 0;
+    int m_doubleClickTime = 500;
+    int m_lastRow = 1;
+    int m_headerClickCol = 0;
+    int m_marginClickRow = 0;
+    int m_failedRow = 0, m_failedCol = 0;
+    bool m_suppress = false;
+    bool m_commitInProgress = false;
+    bool m_marginLit = false;
+    bool m_pressRefused = false;
+    quint32 m_backColour = 0x80000018u;
+    std::function<int()> m_clock;
+};

@@ -1,0 +1,125 @@
+#include "controls/widgets/InnerGridView.h"
+
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/GridKeys.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+InnerGridView::InnerGridView(DataFlexGrid* grid)
+    : QTableView(grid), m_grid(grid)
+{
+    setObjectName(QStringLiteral("InnerGrid"));
+}
+
+QPointF InnerGridView::innerPos(const QPointF& viewportPos) const { return viewportPos + viewport()->pos(); }
+
+void InnerGridView::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const QPointF p = innerPos(event->position());
+    const int button = GridKeys::buttonCode(event->button());
+    const int shift = GridKeys::shiftMask(event->modifiers());
+    DataFlexGridCore& core = m_grid->core();
+    // Only the left button moves the current cell; other buttons are reported and change nothing.
+    m_pressedInCells = index.isValid() && event->button() == Qt::LeftButton;
+    if (m_pressedInCells)
+        m_grid->run([&] { core.mousePressCell(index.row() + 1, index.column() + 1, button, shift, float(p.x()), float(p.y())); });
+    else
+        m_grid->run([&] { core.mousePressHeader(0, button, shift, float(p.x()), float(p.y())); });
+}
+
+void InnerGridView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF p = innerPos(event->position());
+    DataFlexGridCore& core = m_grid->core();
+    m_grid->run([&] {
+        core.mouseMove(GridKeys::buttonCode(event->buttons()), GridKeys::shiftMask(event->modifiers()), float(p.x()),
+                       float(p.y()));
+    });
+    if (m_pressedInCells && (event->buttons() & Qt::LeftButton)) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid()) m_grid->run([&] { core.extendSelection(index.row() + 1, index.column() + 1); });
+    }
+}
+
+void InnerGridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPointF p = innerPos(event->position());
+    const int button = GridKeys::buttonCode(event->button());
+    const int shift = GridKeys::shiftMask(event->modifiers());
+    DataFlexGridCore& core = m_grid->core();
+    m_pressedInCells = false;
+    m_grid->run([&] { core.mouseRelease(false, false, button, shift, float(p.x()), float(p.y())); });
+    m_grid->run([&] { core.click(); });
+}
+
+void InnerGridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    DataFlexGridCore& core = m_grid->core();
+    m_grid->run([&] { core.doubleClick(); });
+}
+
+void InnerGridView::keyPressEvent(QKeyEvent* event)
+{
+    DataFlexGridCore& core = m_grid->core();
+    const int vk = GridKeys::keyCode(event->key());
+    const int shift = GridKeys::shiftMask(event->modifiers());
+    int code = vk;
+    m_grid->run([&] { code = core.gridKeyDown(vk, shift); });
+    if (code == 0) return;
+
+    int row = core.currentRow();
+    int col = core.currentCol();
+    const int lastRow = core.rowCount() - 1;
+    const int page = qMax(1, viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()) - 1);
+    auto visibleCol = [&](int from, int step) {
+        for (int c = from; c >= 1 && c <= core.Cols(); c += step)
+            if (!isColumnHidden(c - 1)) return c;
+        return col;
+    };
+    bool move = true;
+    switch (event->key()) {
+    case Qt::Key_Up: row = qMax(1, row - 1); break;
+    case Qt::Key_Down: row = qMin(lastRow, row + 1); break;
+    case Qt::Key_PageUp: row = qMax(1, row - page); break;
+    case Qt::Key_PageDown: row = qMin(lastRow, row + page); break;
+    case Qt::Key_Left: col = visibleCol(col - 1, -1); break;
+    case Qt::Key_Right: col = visibleCol(col + 1, 1); break;
+    case Qt::Key_Home:
+        if (shift & 2) row = 1;
+        col = visibleCol(1, 1);
+        break;
+    case Qt::Key_End:
+        if (shift & 2) row = lastRow;
+        col = visibleCol(core.Cols(), -1);
+        break;
+    default: move = false; break;
+    }
+    if (move) {
+        if (row != core.currentRow() || col != core.currentCol()) m_grid->run([&] { core.keyMoveTo(row, col); });
+        return;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty()) {
+        const int ascii = text.at(0).unicode();
+        m_grid->run([&] { core.gridKeyPress(ascii); });
+    }
+}
+
+void InnerGridView::keyReleaseEvent(QKeyEvent* event)
+{
+    DataFlexGridCore& core = m_grid->core();
+    const int vk = GridKeys::keyCode(event->key());
+    const int shift = GridKeys::shiftMask(event->modifiers());
+    m_grid->run([&] { core.gridKeyUp(vk, shift); });
+}
+
+void InnerGridView::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (!m_grid->m_syncing) m_grid->run([this] { m_grid->core().scrolled(); });
+}
+
+bool InnerGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) { return false; }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QTableView>
+
+class DataFlexGrid;
+
+// The inner grid of a DataFlexGrid: draws the rows and passes the user's mouse and keys to the
+// grid's core instead of moving its own current cell or editing.
+class InnerGridView : public QTableView {
+public:
+    explicit InnerGridView(DataFlexGrid* grid);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+private:
+    QPointF innerPos(const QPointF& viewportPos) const;
+
+    DataFlexGrid* m_grid;
+    bool m_pressedInCells = false;
+};

@@ -1,0 +1,260 @@
+#include "controls/widgets/ScreenProcedures.h"
+
+#include "controls/widgets/aFormHeader.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/Vb.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+
+namespace {
+
+constexpr char DefaultName[] = "Verdana";
+constexpr double DefaultSize = 8;
+
+bool settingFlag(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    return t == "true" || t == "yes" || t == "on" || (!t.isEmpty() && vb::IsNumeric(t) && vb::ToNumber(t) != 0);
+}
+
+QFont fontFromSettings(const QString& prefix)
+{
+    AppEnvironment& e = env();
+    QString name = e.GetLocalSetting(prefix + "Name").trimmed();
+    if (name.isEmpty()) name = QString::fromLatin1(DefaultName);
+    double size = vb::Val(e.GetLocalSetting(prefix + "Size"));
+    if (!(size >= 1 && size <= 200)) size = DefaultSize;
+    QFont f(name);
+    f.setPointSizeF(size);
+    f.setBold(settingFlag(e.GetLocalSetting(prefix + "Bold")));
+    f.setItalic(settingFlag(e.GetLocalSetting(prefix + "Italic")));
+    return f;
+}
+
+QString tagOf(const QWidget* w) { return w->property("Tag").toString(); }
+
+// The data-entry grid, known by its class name (a class of that name in any namespace).
+bool isGrid(const QWidget* w)
+{
+    for (const QMetaObject* m = w->metaObject(); m; m = m->superClass()) {
+        const QLatin1String name(m->className());
+        if (name == QLatin1String("DataFlexGrid") || name.endsWith(QLatin1String("::DataFlexGrid"))) return true;
+    }
+    return false;
+}
+
+bool isLeftAlone(const QWidget* w)
+{
+    if (qobject_cast<const aFormHeader*>(w)) return true;
+    if (tagOf(w) == QLatin1String("{NOFONTCHANGE}")) return true;
+    if (auto* frame = qobject_cast<const QFrame*>(w)) {
+        const auto shape = frame->frameShape();
+        if (shape == QFrame::HLine || shape == QFrame::VLine) return true;
+    }
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        if (!label->pixmap().isNull()) return true;
+    }
+    return false;
+}
+
+// Widgets built of inner widgets of their own: their parts follow them and are not controls.
+bool isComposite(const QWidget* w)
+{
+    return isGrid(w) || qobject_cast<const aFormHeader*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QCalendarWidget*>(w) ||
+           (qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QScrollArea*>(w));
+}
+
+void collectControls(QWidget* parent, QList<QWidget*>& out)
+{
+    const QObjectList children = parent->children();
+    for (QObject* o : children) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->isWindow()) continue;
+        out.append(w);
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            if (area->widget()) {
+                out.append(area->widget());
+                collectControls(area->widget(), out);
+            }
+            continue;
+        }
+        if (!isComposite(w)) collectControls(w, out);
+    }
+}
+
+// Makes a control's present font its own, so a font given to its container does not reach it.
+void pinFont(QWidget* w)
+{
+    QFont f = w->font();
+    f.setFamily(f.family());
+    if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF());
+    f.setBold(f.bold());
+    f.setItalic(f.italic());
+    w->setFont(f);
+}
+
+std::function<bool(const QUrl&)>& opener()
+{
+    static std::function<bool(const QUrl&)> f;
+    return f;
+}
+
+QString& documentsFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+QFont DefaultFontSetting() { return fontFromSettings(QStringLiteral("DefaultFont")); }
+QFont GridFontSetting() { return fontFromSettings(QStringLiteral("GridFont")); }
+
+void ApplyFontSettings(QWidget* window)
+{
+    if (!window) return;
+    const QFont defaultFont = DefaultFontSetting();
+    const QFont gridFont = GridFontSetting();
+
+    QList<QWidget*> controls;
+    collectControls(window, controls);
+    // Controls that keep their font are pinned first, so what their containers get does not
+    // reach them.
+    for (QWidget* w : controls)
+        if (!isGrid(w) && isLeftAlone(w)) pinFont(w);
+
+    for (QWidget* w : controls) {
+        if (isGrid(w)) {
+            w->setFont(gridFont);
+            continue;
+        }
+        if (isLeftAlone(w)) continue;
+        const QFont& source = tagOf(w) == QLatin1String("GridFont") ? gridFont : defaultFont;
+        QFont f = w->font();
+        const bool wasBold = f.bold();
+        const bool wasItalic = f.italic();
+        f.setFamily(source.family());
+        f.setPointSizeF(source.pointSizeF());
+        f.setBold(wasBold || source.bold());
+        f.setItalic(wasItalic || source.italic());
+        w->setFont(f);
+    }
+}
+
+void AutoComplete(QWidget* control, const QString& Source, const QString& Where, QSqlDatabase& Connection)
+{
+    if (Source.isEmpty() || !control) return;
+    if (!Connection.isValid()) Connection = env().Connection();
+
+    QLineEdit* edit = qobject_cast<QLineEdit*>(control);
+    if (!edit) {
+        if (auto* combo = qobject_cast<QComboBox*>(control)) edit = combo->lineEdit();
+    }
+    if (!edit) return;
+    const QString typed = edit->text();
+
+    auto complete = [&](const QString& text, int from) {
+        control->setProperty("Tag", QStringLiteral("NoChange"));
+        edit->setText(text);
+        from = qBound(0, from, int(text.size()));
+        edit->setSelection(from, int(text.size()) - from);
+    };
+
+    if (Source.left(6).toUpper() != QLatin1String("SELECT")) {
+        if (Source.startsWith(typed, Qt::CaseInsensitive)) complete(Source, edit->cursorPosition());
+        return;
+    }
+
+    QString sql = Source;
+    if (!Where.isEmpty()) {
+        while (sql.endsWith(QLatin1Char(';')) || sql.endsWith(QLatin1Char(' '))) sql.chop(1);
+        sql += QStringLiteral(" where (") + Where + QStringLiteral(")");
+    }
+    QSqlQuery q = Db::exec(Connection, sql);
+    while (q.next()) {
+        const QString candidate = q.value(0).toString();
+        if (candidate.startsWith(typed, Qt::CaseInsensitive)) {
+            complete(candidate, int(typed.size()));
+            return;
+        }
+    }
+}
+
+namespace ShellOpenRules {
+
+QString DocumentsFolder()
+{
+    if (!documentsFolderOverride().isEmpty()) return documentsFolderOverride();
+    return env().DataPath();
+}
+
+void setDocumentsFolder(const QString& folder) { documentsFolderOverride() = folder; }
+
+QString RefusedMessage()
+{
+    return QStringLiteral("Quorvel only opens web addresses, e-mail addresses and the documents it has written itself.");
+}
+
+void setOpener(std::function<bool(const QUrl&)> f) { opener() = std::move(f); }
+
+bool Allowed(const QString& targetIn, QUrl* urlOut)
+{
+    const QString target = targetIn.trimmed();
+    if (target.isEmpty()) return false;
+    const QString lower = target.toLower();
+    if (lower.startsWith("http://") || lower.startsWith("https://")) {
+        const QUrl url(target, QUrl::StrictMode);
+        if (!url.isValid() || url.host().isEmpty()) return false;
+        if (urlOut) *urlOut = url;
+        return true;
+    }
+    if (lower.startsWith("mailto:")) {
+        const QUrl url(target, QUrl::TolerantMode);
+        if (!url.isValid() || url.path().trimmed().isEmpty()) return false;
+        if (urlOut) *urlOut = url;
+        return true;
+    }
+    // A local document: only a file inside the program's documents folder, after every link
+    // and ".." is resolved.
+    if (target.contains(QLatin1String("://")) || (target.size() > 2 && target[1] == QLatin1Char(':') && !target[0].isLetter()))
+        return false;
+    const QString folder = QFileInfo(DocumentsFolder()).canonicalFilePath();
+    const QFileInfo file(target);
+    if (folder.isEmpty() || !file.isAbsolute()) return false;
+    const QString path = file.canonicalFilePath();
+    if (path.isEmpty() || !file.isFile()) return false;
+    if (!path.startsWith(folder + QLatin1Char('/'))) return false;
+    if (file.isExecutable()) return false;
+    if (urlOut) *urlOut = QUrl::fromLocalFile(path);
+    return true;
+}
+
+} // namespace ShellOpenRules
+
+int ShellOpen(QWidget* window, const QString& Target)
+{
+    Q_UNUSED(window);
+    QUrl url;
+    if (!ShellOpenRules::Allowed(Target, &url)) {
+        const QString t = Target.trimmed();
+        const bool missingDocument = !t.contains(QLatin1Char(':')) && QFileInfo(t).isAbsolute() && !QFileInfo::exists(t);
+        if (missingDocument) return 2;
+        prompt().msgBox(ShellOpenRules::RefusedMessage(), MsgBox::Exclamation);
+        return 5;
+    }
+    const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
+    return opened ? 33 : 31;
+}

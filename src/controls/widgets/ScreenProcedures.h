@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFont>
+#include <QSqlDatabase>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+// Procedures the screens share: the user's fonts, type-ahead completion and opening web
+// addresses, mail links and the program's own documents with the desktop.
+
+// The two fonts of the local settings ("DefaultFont…" and "GridFont…": Name, Size, Bold,
+// Italic). A missing or unusable setting takes its default: Verdana, 8 points, neither bold nor
+// italic.
+QFont DefaultFontSetting();
+QFont GridFontSetting();
+
+// Gives the controls of a window the user's fonts: data-entry grids and controls tagged
+// "GridFont" the grid font, the others the default font (name and size; bold and italic only
+// where the control is not bold or italic already). Lines, pictures, window headers and
+// controls tagged "{NOFONTCHANGE}" keep their font, and so does the window itself. The "Tag"
+// property of a control holds its tag.
+void ApplyFontSettings(QWidget* window);
+
+// Completes what the user typed into a QLineEdit or an editable QComboBox: from the first row of
+// a statement (Source beginning with "SELECT", with " where (" Where ")" appended when Where is
+// not empty) whose first column begins with the typed text, or from one literal text. The
+// completed part is selected, and the control's "Tag" is set to "NoChange" so its change
+// handler knows the change was the completion. An invalid connection is given the data file's
+// connection first. A statement that cannot be run raises DbError.
+void AutoComplete(QWidget* control, const QString& Source, const QString& Where, QSqlDatabase& Connection);
+
+// Opens a web address (http, https), a "mailto:" link or a document under the program's
+// documents folder with the desktop's application for it. Anything else (other schemes, files
+// elsewhere, programs) is refused with a message. Returns 33 on success, 5 when refused, 2 when
+// the document is missing and 31 when the desktop could not open it.
+int ShellOpen(QWidget* window, const QString& Target);
+
+namespace ShellOpenRules {
+// True when Target may be opened; *url receives what is handed to the desktop.
+bool Allowed(const QString& target, QUrl* url = nullptr);
+// The folder whose files ShellOpen opens: where the program writes its documents. Defaults to
+// the data folder of the environment object.
+QString DocumentsFolder();
+void setDocumentsFolder(const QString& folder);
+// The message of a refused target.
+QString RefusedMessage();
+// Tests replace the desktop; nullptr restores it.
+void setOpener(std::function<bool(const QUrl&)> opener);
+} // namespace ShellOpenRules

@@ -1,0 +1,426 @@
+#include "menu/ReportCommands.h"
+
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/ReportEngine.h"
+#include "platform/Vb.h"
+
+
+namespace {
+
+using P = ReportCommands::Parameter;
+
+P opt(const char* name) { return P{QString::fromLatin1(name), QVariant()}; }
+P fixed(const char* name, const QVariant& value) { return P{QString::fromLatin1(name), value}; }
+
+const QString DateFormat = QStringLiteral("dd/MM/yyyy");
+
+QList<P> chartParameters(bool income, bool fractionOfSales)
+{
+    QList<P> out{opt("startdate"), opt("enddate")};
+    if (income) {
+        out << fixed("role", QStringLiteral("'I'")) << fixed("roledesc", QStringLiteral("Income,OtherIncome"))
+            << fixed("description", QStringLiteral("Income"));
+    } else {
+        out << fixed("role", QStringLiteral("'C','E'"))
+            << fixed("roledesc", QStringLiteral("Expense,Cost,OtherExpense"))
+            << fixed("description", QStringLiteral("Expenses"));
+    }
+    if (fractionOfSales)
+        out << fixed("fractionofsales", true);
+    out << opt("charttype");
+    return out;
+}
+
+} // namespace
+
+ReportCommands::ReportCommands(ReportEngine* engine) : m_engine(engine) {}
+
+ReportEngine& ReportCommands::engine() const { return m_engine ? *m_engine : reportEngine(); }
+
+QDate ReportCommands::today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
+
+QVariant ReportCommands::valueOf(const Parameter& parameter) const
+{
+    if (parameter.value.isValid())
+        return parameter.value;
+    const ReportOptions none;
+    return (CurrentOptions ? *CurrentOptions : none).property(parameter.name);
+}
+
+void ReportCommands::guarded(const QString& entry, const std::function<void(QString& step)>& body)
+{
+    QString step;
+    int number = 0;
+    QString description;
+    QString source;
+    try {
+        body(step);
+        return;
+    } catch (const ReportError& e) {
+        number = e.number();
+        description = e.description();
+        source = e.source();
+    } catch (const DbError& e) {
+        number = e.number();
+        description = e.description();
+        source = QStringLiteral("Database");
+    } catch (const std::exception& e) {
+        description = QString::fromStdString(e.what());
+        source = QStringLiteral("Quorvel");
+    }
+    QString text = QStringLiteral("Error ") + QString::number(number) + QStringLiteral(" in Quorvel::") + entry
+                   + QStringLiteral("_Click::") + step + QStringLiteral("\n\n") + description
+                   + QStringLiteral("\n\n(") + source + QStringLiteral(")");
+    prompt().msgBox(text, int(MsgBox::OKOnly) | int(MsgBox::Critical), QStringLiteral("Quorvel"));
+}
+
+void ReportCommands::runReport(long flags, const QString& report, const QList<Parameter>& parameters,
+                               const QStringList& presets)
+{
+    if (flags != 0 && engine().ShowOptions(flags, CurrentOptions, presets) == ReportEngine::Cancelled)
+        return;
+    CurrentReport = engine().OpenReport(report);
+    for (const Parameter& p : parameters)
+        CurrentReport->SetParameter(p.name, valueOf(p));
+    CurrentReport->ShowDocument();
+}
+
+void ReportCommands::runChart(long flags, const QString& chart, const QList<Parameter>& parameters)
+{
+    if (engine().ShowOptions(flags, CurrentOptions) == ReportEngine::Cancelled)
+        return;
+    std::shared_ptr<ReportChart> c = engine().OpenChart(chart);
+    for (const Parameter& p : parameters)
+        c->SetParameter(p.name, valueOf(p));
+    c->ShowDocument();
+}
+
+long ReportCommands::TaxFormFlags(const QString& reporting)
+{
+    long flags = ReportEngine::StartDateFlag | ReportEngine::EndDateFlag;
+    if (reporting == u"monthly")
+        flags |= ReportEngine::MonthFlag;
+    else if (reporting == u"quarterly")
+        flags |= ReportEngine::QuarterFlag;
+    else if (reporting == u"yearly")
+        flags |= ReportEngine::YearFlag;
+    return flags;
+}
+
+void ReportCommands::runTaxForm(const QString& report, const QString& reportingSetting)
+{
+    if (UpdateTaxformAccountLists)
+        UpdateTaxformAccountLists();
+    const long flags = reportingSetting.isEmpty() ? 67 : TaxFormFlags(env().GetSetting(reportingSetting));
+    runReport(flags, report, {opt("StartDate"), opt("EndDate")});
+}
+
+// ---- entries ---------------------------------------------------------------------------------
+
+void ReportCommands::mnuBAccountList()
+{
+    // The chart of accounts takes no choices; its failures are reported with the step that failed.
+    QString entry = QStringLiteral("mnuBAccountList");
+    guarded(entry, [this](QString& step) {
+        step = QStringLiteral("OpenReport()");
+        CurrentReport = engine().OpenReport(QStringLiteral("AccountList"));
+        step = QStringLiteral("Execute()");
+        CurrentReport->ShowDocument();
+    });
+}
+
+void ReportCommands::mnuBAudit()
+{
+    runReport(27, QStringLiteral("Audit"), {opt("StartDate"), opt("EndDate"), opt("Account"), opt("User")});
+}
+
+void ReportCommands::mnuBBalanceSheet()
+{
+    runReport(7, QStringLiteral("BalanceSheet"), {opt("StartDate"), opt("EndDate"), opt("Detail")});
+}
+
+void ReportCommands::mnuBBankStatement()
+{
+    runReport(3, QStringLiteral("BankStatement"), {opt("StartDate"), opt("EndDate")});
+}
+
+void ReportCommands::mnuBChequeSummary()
+{
+    runReport(0, QStringLiteral("PaymentSummary"), {fixed("Type", QStringLiteral("Cheque"))});
+}
+
+void ReportCommands::mnuBCreditCardSummary()
+{
+    runReport(0, QStringLiteral("PaymentSummary"), {fixed("Type", QStringLiteral("Credit Card"))});
+}
+
+void ReportCommands::mnuBBpaySummary()
+{
+    runReport(0, QStringLiteral("PaymentSummary"), {fixed("Type", QStringLiteral("B-Pay"))});
+}
+
+void ReportCommands::mnuBBudgetReport()
+{
+    QSqlDatabase db = env().Connection();
+    const QVariant newest = Db::scalar(db, QStringLiteral("SELECT MAX([Number]) FROM BBudget"));
+    if (vb::IsNull(newest)) {
+        prompt().msgBox(QStringLiteral("You have not created a budget sheet."),
+                        int(MsgBox::OKOnly) | int(MsgBox::Information), QStringLiteral("Budget"));
+        return;
+    }
+    QSqlQuery budget = Db::exec(db, QStringLiteral("SELECT [Number], [Date] FROM BBudget WHERE [Number] = ?"),
+                                {newest});
+    if (!budget.next())
+        return;
+    const qint64 number = budget.value(0).toLongLong();
+    const QDate start = vb::DateFromSql(budget.value(1));
+
+    long flags = ReportEngine::DetailFlag;
+    if (engine().ShowOptions(flags, CurrentOptions) != ReportEngine::Confirmed)
+        return;
+    CurrentReport = engine().OpenReport(QStringLiteral("budget"));
+    CurrentReport->SetParameter(QStringLiteral("startdate"), start.isValid() ? start.toString(DateFormat) : QString());
+    CurrentReport->SetParameter(QStringLiteral("enddate"),
+                                start.isValid() ? start.addYears(1).addDays(-1).toString(DateFormat) : QString());
+    CurrentReport->SetParameter(QStringLiteral("number"), number);
+    CurrentReport->SetParameter(QStringLiteral("detail"), valueOf(opt("Detail")));
+    CurrentReport->ShowDocument();
+}
+
+void ReportCommands::mnuBCashbookReport()
+{
+    runReport(15, QStringLiteral("Cashbook"), {opt("StartDate"), opt("EndDate"), opt("Account"), opt("Detail")});
+}
+
+void ReportCommands::mnuBChartIncome()
+{
+    runChart(515, QStringLiteral("ChartProfitLoss"), chartParameters(true, false));
+}
+
+void ReportCommands::mnuBChartExpenses()
+{
+    runChart(515, QStringLiteral("ChartProfitLoss"), chartParameters(false, false));
+}
+
+void ReportCommands::mnuBChartExpensesFraction()
+{
+    runChart(515, QStringLiteral("ChartProfitLoss"), chartParameters(false, true));
+}
+
+void ReportCommands::mnuBDepreciation()
+{
+    runReport(3079, QStringLiteral("DepreciationSheet"),
+              {opt("StartDate"), opt("EndDate"), opt("Account"), opt("Period"), opt("Detail")});
+}
+
+void ReportCommands::mnuBGeneralLedgerReport()
+{
+    runReport(11, QStringLiteral("GeneralLedger"), {opt("startdate"), opt("enddate"), opt("account")});
+}
+
+void ReportCommands::mnuBMedicalIncomeReport()
+{
+    runReport(7, QStringLiteral("MedicalBilling"), {opt("StartDate"), opt("EndDate"), opt("Detail")});
+}
+
+void ReportCommands::mnuBMedicalScheduleReport()
+{
+    runReport(3, QStringLiteral("MedicalSchedule"), {opt("StartDate"), opt("EndDate")});
+}
+
+void ReportCommands::mnuBProfitLoss()
+{
+    runReport(391, QStringLiteral("ProfitLoss"),
+              {opt("StartDate"), opt("EndDate"), opt("ShowYTD"), opt("ShowPercentage"), opt("Detail")});
+}
+
+void ReportCommands::mnuBProfitLossBalanceSheet()
+{
+    // The dialog starts at the active period; whatever happens, the next dialog starts afresh.
+    struct Reset {
+        std::shared_ptr<ReportOptions>& options;
+        ~Reset() { options.reset(); }
+    } reset{CurrentOptions};
+
+    QStringList presets;
+    QSqlQuery period = Db::exec(env().Connection(),
+                                QStringLiteral("SELECT PeriodStart, PeriodEnd FROM UPeriods WHERE Active <> 0 "
+                                               "ORDER BY [Number] DESC LIMIT 1"));
+    if (period.next()) {
+        const QDate start = vb::DateFromSql(period.value(0));
+        if (start.isValid())
+            presets << QStringLiteral("1:") + start.toString(DateFormat);
+    }
+    const QDate d = today();
+    presets << QStringLiteral("2:") + QDate(d.year(), d.month(), 1).addMonths(1).addDays(-1).toString(DateFormat);
+
+    long flags = 391;
+    if (engine().ShowOptions(flags, CurrentOptions, presets) == ReportEngine::Cancelled)
+        return;
+    runReport(0, QStringLiteral("ProfitLoss"),
+              {opt("StartDate"), opt("EndDate"), opt("ShowYTD"), opt("ShowPercentage"), opt("Detail")});
+    runReport(0, QStringLiteral("BalanceSheet"),
+              {opt("StartDate"), opt("EndDate"), opt("Detail"), fixed("Precalculated", true)});
+}
+
+void ReportCommands::mnuBTrailBalanceReport()
+{
+    runReport(3, QStringLiteral("TrialBalance"), {opt("StartDate"), opt("EndDate")});
+}
+
+void ReportCommands::mnuBTrialBalanceSummary()
+{
+    runReport(3, QStringLiteral("TrialBalanceSummary"), {opt("StartDate"), opt("EndDate")});
+}
+
+void ReportCommands::mnuBWagesReport()
+{
+    runReport(15, QStringLiteral("Wages"), {opt("StartDate"), opt("EndDate"), opt("Account"), opt("Detail")},
+              {QStringLiteral("8:") + env().GetSystemAccount(QStringLiteral("Wages")) + QStringLiteral(";")});
+}
+
+void ReportCommands::mnuBWithholdingReport()
+{
+    runReport(15, QStringLiteral("Wages"),
+              {opt("StartDate"), opt("EndDate"), opt("Account"), opt("Detail"), fixed("Withholding", true)},
+              {QStringLiteral("8:") + env().GetSystemAccount(QStringLiteral("WagesWithholding")) + QStringLiteral(";")});
+}
+
+void ReportCommands::mnuCAgedReport()
+{
+    runReport(0, QStringLiteral("AgedSummary"), {fixed("Spec", QStringLiteral("C"))});
+}
+
+void ReportCommands::mnuDAgedReport()
+{
+    runReport(0, QStringLiteral("AgedSummary"), {fixed("Spec", QStringLiteral("D"))});
+}
+
+void ReportCommands::mnuCStatement()
+{
+    runReport(39, QStringLiteral("Statement"),
+              {opt("StartDate"), opt("EndDate"), opt("Number"), opt("Detail"), fixed("Spec", QStringLiteral("C"))});
+}
+
+void ReportCommands::mnuDStatement()
+{
+    runReport(39, QStringLiteral("Statement"),
+              {opt("StartDate"), opt("EndDate"), opt("Number"), opt("Detail"), fixed("Spec", QStringLiteral("D"))});
+}
+
+void ReportCommands::mnuCTaxReport()
+{
+    runReport(3, QStringLiteral("TaxReport"), {opt("StartDate"), opt("EndDate")});
+}
+
+void ReportCommands::mnuDTaxReport() { mnuCTaxReport(); }
+
+void ReportCommands::mnuDDueInvoices()
+{
+    // The overdue summary leaves this user's overdue invoices in ZAged; the invoice list follows.
+    std::shared_ptr<ReportDocument> summary = engine().OpenReport(QStringLiteral("OverdueSummary"));
+    summary->SetParameter(QStringLiteral("spec"), QStringLiteral("D"));
+    summary->ShowDocument();
+
+    QString list;
+    QSqlQuery rows = Db::exec(env().Connection(),
+                              QStringLiteral("SELECT [Number] FROM ZAged WHERE DaysOverdue > 0 AND Username = ? "
+                                             "ORDER BY [Number];"),
+                              {env().UserName()});
+    while (rows.next())
+        list += QLatin1Char(',') + rows.value(0).toString();
+
+    std::shared_ptr<ReportDocument> invoices = engine().OpenReport(QStringLiteral("MedicalInvoiceList"));
+    invoices->SetParameter(QStringLiteral("spec"), QStringLiteral("D"));
+    invoices->SetParameter(QStringLiteral("list"), list);
+    invoices->SetParameter(QStringLiteral("balance"), false);
+    invoices->ShowDocument();
+}
+
+void ReportCommands::mnuTBASReport() { runTaxForm(QStringLiteral("BAS"), QStringLiteral("BASReporting")); }
+
+void ReportCommands::mnuTIASReport() { runTaxForm(QStringLiteral("IAS"), QStringLiteral("IASReporting")); }
+
+void ReportCommands::mnuTCalculations() { runTaxForm(QStringLiteral("BASCalculations"), QString()); }
+
+void ReportCommands::PrintBAS() { runReport(3, QStringLiteral("BAS"), {opt("StartDate"), opt("EndDate")}); }
+
+void ReportCommands::PrintBASBack() { runReport(3, QStringLiteral("BAS_Back"), {opt("StartDate"), opt("EndDate")}); }
+
+void ReportCommands::PrintBASBoth()
+{
+    long flags = 3;
+    if (engine().ShowOptions(flags, CurrentOptions) == ReportEngine::Cancelled)
+        return;
+    runReport(0, QStringLiteral("BAS"), {opt("StartDate"), opt("EndDate")});
+    runReport(0, QStringLiteral("BAS_Back"), {opt("StartDate"), opt("EndDate"), fixed("Precalculated", true)});
+}
+
+// ---- dispatch ----------------------------------------------------------------------------------
+
+namespace {
+using Method = void (ReportCommands::*)();
+const QList<QPair<QString, Method>>& entryTable()
+{
+    static const QList<QPair<QString, Method>> table{
+        {QStringLiteral("mnuBAccountList"), &ReportCommands::mnuBAccountList},
+        {QStringLiteral("mnuBAudit"), &ReportCommands::mnuBAudit},
+        {QStringLiteral("mnuBBalanceSheet"), &ReportCommands::mnuBBalanceSheet},
+        {QStringLiteral("mnuBBankStatement"), &ReportCommands::mnuBBankStatement},
+        {QStringLiteral("mnuBChequeSummary"), &ReportCommands::mnuBChequeSummary},
+        {QStringLiteral("mnuBCreditCardSummary"), &ReportCommands::mnuBCreditCardSummary},
+        {QStringLiteral("mnuBBpaySummary"), &ReportCommands::mnuBBpaySummary},
+        {QStringLiteral("mnuBBudgetReport"), &ReportCommands::mnuBBudgetReport},
+        {QStringLiteral("mnuBCashbookReport"), &ReportCommands::mnuBCashbookReport},
+        {QStringLiteral("mnuBChartIncome"), &ReportCommands::mnuBChartIncome},
+        {QStringLiteral("mnuBChartExpenses"), &ReportCommands::mnuBChartExpenses},
+        {QStringLiteral("mnuBChartExpensesFraction"), &ReportCommands::mnuBChartExpensesFraction},
+        {QStringLiteral("mnuBDepreciation"), &ReportCommands::mnuBDepreciation},
+        {QStringLiteral("mnuBGeneralLedgerReport"), &ReportCommands::mnuBGeneralLedgerReport},
+        {QStringLiteral("mnuBMedicalIncomeReport"), &ReportCommands::mnuBMedicalIncomeReport},
+        {QStringLiteral("mnuBMedicalScheduleReport"), &ReportCommands::mnuBMedicalScheduleReport},
+        {QStringLiteral("mnuBProfitLoss"), &ReportCommands::mnuBProfitLoss},
+        {QStringLiteral("mnuBProfitLossBalanceSheet"), &ReportCommands::mnuBProfitLossBalanceSheet},
+        {QStringLiteral("mnuBTrailBalanceReport"), &ReportCommands::mnuBTrailBalanceReport},
+        {QStringLiteral("mnuBTrialBalanceSummary"), &ReportCommands::mnuBTrialBalanceSummary},
+        {QStringLiteral("mnuBWagesReport"), &ReportCommands::mnuBWagesReport},
+        {QStringLiteral("mnuBWithholdingReport"), &ReportCommands::mnuBWithholdingReport},
+        {QStringLiteral("mnuCAgedReport"), &ReportCommands::mnuCAgedReport},
+        {QStringLiteral("mnuDAgedReport"), &ReportCommands::mnuDAgedReport},
+        {QStringLiteral("mnuCStatement"), &ReportCommands::mnuCStatement},
+        {QStringLiteral("mnuDStatement"), &ReportCommands::mnuDStatement},
+        {QStringLiteral("mnuCTaxReport"), &ReportCommands::mnuCTaxReport},
+        {QStringLiteral("mnuDTaxReport"), &ReportCommands::mnuDTaxReport},
+        {QStringLiteral("mnuDDueInvoices"), &ReportCommands::mnuDDueInvoices},
+        {QStringLiteral("mnuTBASReport"), &ReportCommands::mnuTBASReport},
+        {QStringLiteral("mnuTIASReport"), &ReportCommands::mnuTIASReport},
+        {QStringLiteral("mnuTCalculations"), &ReportCommands::mnuTCalculations},
+    };
+    return table;
+}
+} // namespace
+
+QStringList ReportCommands::Entries()
+{
+    QStringList out;
+    for (const auto& e : entryTable())
+        out << e.first;
+    return out;
+}
+
+bool ReportCommands::Run(const QString& entry)
+{
+    for (const auto& e : entryTable()) {
+        if (e.first == entry) {
+            if (e.first == u"mnuBAccountList") {
+                (this->*e.second)();
+            } else {
+                guarded(entry, [this, &e](QString&) { (this->*e.second)(); });
+            }
+            return true;
+        }
+    }
+    return false;
+}

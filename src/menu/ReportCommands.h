@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/ReportDocument.h"
+#include "platform/ReportOptions.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class ReportEngine;
+
+// The report entries of the main menu: each asks for its choices in the report options dialog
+// (most of them), opens its report or chart by name, passes the choices as named parameters and
+// shows it. The menu window keeps one object of this class for its whole life.
+class ReportCommands {
+public:
+    // engine: the engine to use; nullptr uses the program's (reportEngine()).
+    explicit ReportCommands(ReportEngine* engine = nullptr);
+
+    // The document of the latest report command (a cancelled dialog leaves it as it was).
+    std::shared_ptr<ReportDocument> CurrentReport;
+    // The options handed to every dialog; empty until the first dialog fills it.
+    std::shared_ptr<ReportOptions> CurrentOptions;
+
+    // Refreshes the tax form account lists before the BAS, IAS and calculation reports. The
+    // menu points it at the ledger's procedure; unset, nothing is refreshed.
+    std::function<void()> UpdateTaxformAccountLists;
+
+    // Runs the entry of that name ("mnuBCashbookReport"); false when no report entry has it.
+    bool Run(const QString& entry);
+    // Every report entry that Run knows, in menu order.
+    static QStringList Entries();
+
+    void mnuBAccountList();
+    void mnuBAudit();
+    void mnuBBalanceSheet();
+    void mnuBBankStatement();
+    void mnuBChequeSummary();
+    void mnuBCreditCardSummary();
+    void mnuBBpaySummary();
+    void mnuBBudgetReport();
+    void mnuBCashbookReport();
+    void mnuBChartIncome();
+    void mnuBChartExpenses();
+    void mnuBChartExpensesFraction();
+    void mnuBDepreciation();
+    void mnuBGeneralLedgerReport();
+    void mnuBMedicalIncomeReport();
+    void mnuBMedicalScheduleReport();
+    void mnuBProfitLoss();
+    void mnuBProfitLossBalanceSheet();
+    void mnuBTrailBalanceReport();
+    void mnuBTrialBalanceSummary();
+    void mnuBWagesReport();
+    void mnuBWithholdingReport();
+    void mnuCAgedReport();
+    void mnuDAgedReport();
+    void mnuCStatement();
+    void mnuDStatement();
+    void mnuCTaxReport();
+    void mnuDTaxReport();
+    void mnuDDueInvoices();
+    void mnuTBASReport();
+    void mnuTIASReport();
+    void mnuTCalculations();
+
+    // The BAS front page alone, its back page alone, or both in turn (no menu entry uses them).
+    void PrintBAS();
+    void PrintBASBack();
+    void PrintBASBoth();
+
+    // The flags of the BAS or IAS dialog for a reporting setting: 3 plus 8192 for "monthly",
+    // 64 for "quarterly", 16384 for "yearly" (compared exactly), nothing for any other text.
+    static long TaxFormFlags(const QString& reporting);
+
+    // The day the commands take as today (tests fix it).
+    void setToday(const QDate& today) { m_today = today; }
+
+    struct Parameter {
+        QString name;
+        QVariant value; // invalid: the options property of the same name, read when it is set
+    };
+
+private:
+    ReportEngine& engine() const;
+    QDate today() const;
+    // The common sequence: options dialog (flags 0 skips it), open, parameters, show.
+    void runReport(long flags, const QString& report, const QList<Parameter>& parameters,
+                   const QStringList& presets = {});
+    void runChart(long flags, const QString& chart, const QList<Parameter>& parameters);
+    void runTaxForm(const QString& report, const QString& reportingSetting);
+    QVariant valueOf(const Parameter& parameter) const;
+    // Runs a command, reporting a failure in a message box instead of letting it escape.
+    void guarded(const QString& entry, const std::function<void(QString& step)>& body);
+
+    ReportEngine* m_engine;
+    QDate m_today;
+};

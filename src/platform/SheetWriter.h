@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <stdexcept>
+
+// The look of one cell: font, colour, number format and alignment. Colours are 0xRRGGBB.
+struct CellStyle {
+    enum Align { General, Left, Right };
+    static constexpr quint32 Automatic = 0xFFFFFFFFu;
+
+    QString fontName = QStringLiteral("Verdana");
+    double fontSize = 10;
+    bool bold = false;
+    bool italic = false;
+    quint32 colour = Automatic;
+    QString numberFormat;
+    Align align = General;
+    bool wrap = false;
+
+    bool operator==(const CellStyle& other) const = default;
+};
+
+// A failure while writing a workbook (the file cannot be created, a cell is refused).
+class SheetError : public std::runtime_error {
+public:
+    explicit SheetError(const QString& message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Writes a workbook sheet by sheet, cell by cell. Rows and columns are numbered from 1
+// (row 1 column 1 is A1). Sheets appear in the order they are added; cells go to the sheet added
+// last. Nothing can be read back: the writer only writes. Failing calls raise SheetError.
+class SheetWriter {
+public:
+    virtual ~SheetWriter() = default;
+
+    virtual void AddSheet(const QString& name) = 0;
+    virtual void WriteText(int row, int col, const QString& text, const CellStyle& style) = 0;
+    virtual void WriteNumber(int row, int col, double value, const CellStyle& style) = 0;
+    virtual void WriteDate(int row, int col, const QDate& date, const CellStyle& style) = 0;
+    // formula starts with "="; result is the value the formula comes to, shown until the
+    // spreadsheet program calculates it again.
+    virtual void WriteFormula(int row, int col, const QString& formula, double result, const CellStyle& style) = 0;
+    // Height in points and the style of the row's empty cells.
+    virtual void SetRow(int row, double height, const CellStyle& style) = 0;
+    // Width in characters; the last width given to a column holds.
+    virtual void SetColumnWidth(int col, double width) = 0;
+    // Finishes the workbook. Nothing may be written afterwards.
+    virtual void Close() = 0;
+
+    // "E6", or "$E$6" when absolute.
+    static QString CellAddress(int row, int col, bool absolute = false);
+    static QString ColumnName(int col);
+    // A colour of the classic form (red in the low byte, blue in the third) as 0xRRGGBB.
+    static constexpr quint32 FromVbColour(quint32 vb)
+    {
+        return ((vb & 0xFFu) << 16) | (vb & 0xFF00u) | ((vb >> 16) & 0xFFu);
+    }
+    // The classic RGB(): red in the low byte.
+    static constexpr quint32 VbRgb(int red, int green, int blue)
+    {
+        return quint32(red & 0xFF) | (quint32(green & 0xFF) << 8) | (quint32(blue & 0xFF) << 16);
+    }
+    // The longest formula text a spreadsheet program accepts.
+    static constexpr int MaxFormulaLength = 8192;
+};

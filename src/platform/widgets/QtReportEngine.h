@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/ReportEngine.h"
+#include "platform/widgets/frmReport.h"
+#include "platform/widgets/frmReportChart.h"
+
+#include <QPointer>
+#include <QString>
+
+class frmReport;
+class frmReportChart;
+
+// The program's report engine: the options dialog, and report windows filled from the data
+// file and the report templates of the template library.
+class QtReportEngine : public ReportEngine {
+public:
+    // The one engine of the program. The program installs it at start:
+    // setReportEngine(&QtReportEngine::instance()).
+    static QtReportEngine& instance();
+
+    std::shared_ptr<ReportChart> OpenChart(const QString& name) override;
+    std::shared_ptr<ReportDocument> OpenReport(const QString& name) override;
+    long ShowOptions(long& flags, std::shared_ptr<ReportOptions>& options, const QStringList& presets = {}) override;
+
+    // The report's page: its template with the header tokens replaced and its data filled in.
+    static QString RenderHtml(const ReportDocument& document);
+
+    // The template of a report by its name (any case) and the report style sheet; the
+    // fallback page when the template library has no template of that name.
+    static QString LoadTemplate(const QString& reportName, bool* found = nullptr);
+    static QString StyleSheet();
+
+    // The window of the latest report or chart shown (nullptr once it is closed).
+    frmReport* lastReportWindow() const { return m_lastReport; }
+    frmReportChart* lastChartWindow() const { return m_lastChart; }
+
+private:
+    void showReport(ReportDocument& document);
+    void showChart(ReportChart& chart);
+
+    QPointer<frmReport> m_lastReport;
+    QPointer<frmReportChart> m_lastChart;
+};

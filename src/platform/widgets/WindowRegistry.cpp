@@ -1,0 +1,65 @@
+#include "WindowRegistry.h"
+
+#include <QApplication>
+
+WindowRegistry& WindowRegistry::instance()
+{
+    static WindowRegistry registry;
+    return registry;
+}
+
+void WindowRegistry::add(QWidget* window, const QString& name)
+{
+    if (!window) return;
+    window->setObjectName(name);
+    window->setAttribute(Qt::WA_DeleteOnClose, true);
+    m_windows.removeAll(nullptr);
+    if (!m_windows.contains(window)) m_windows.append(window);
+}
+
+QList<QWidget*> WindowRegistry::windows() const
+{
+    QList<QWidget*> out;
+    QList<QWidget*> closed;
+    for (const QPointer<QWidget>& w : m_windows) {
+        if (!w) continue;
+        // Closing a window that is deleted on close clears that flag: it is on its way out.
+        if (w->testAttribute(Qt::WA_DeleteOnClose))
+            out << w.data();
+        else
+            closed << w.data();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (out.contains(w) || closed.contains(w) || !w->isVisible()) continue;
+        const Qt::WindowType type = w->windowType();
+        if (type != Qt::Window && type != Qt::Dialog) continue;
+        out << w;
+    }
+    return out;
+}
+
+QList<QWidget*> WindowRegistry::findAll(const QString& name) const
+{
+    QList<QWidget*> out;
+    for (QWidget* w : windows())
+        if (w->objectName() == name) out << w;
+    return out;
+}
+
+QWidget* WindowRegistry::find(const QString& name) const
+{
+    const QList<QWidget*> all = findAll(name);
+    return all.isEmpty() ? nullptr : all.first();
+}
+
+void WindowRegistry::unloadAllExcept(const QStringList& keep)
+{
+    QList<QPointer<QWidget>> doomed;
+    for (QWidget* w : windows())
+        if (!keep.contains(w->objectName())) doomed << w;
+    for (const QPointer<QWidget>& w : doomed) {
+        if (!w) continue;
+        // A closed registered window is on its way to deletion: it is no longer found.
+        if (w->close()) m_windows.removeAll(w);
+    }
+}

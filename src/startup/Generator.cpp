@@ -1,0 +1,159 @@
+#include "Generator.h"
+
+#include "ledger/AccountAmount.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Vb.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <cmath>
+#include <memory>
+
+class Generator::Reporter {
+public:
+    Reporter(const Generator& g, qint32 howMany)
+        : m_g(g), m_howMany(howMany), m_step(vb::CLng(double(howMany) / 100.0)), m_threshold(m_step)
+    {
+        report(0.0);
+    }
+    void recordWritten(qint32 i)
+    {
+        if (i > m_threshold) {
+            report(double(i) / double(m_howMany));
+            m_threshold += m_step;
+        }
+    }
+    void finished() { report(1.0); }
+
+private:
+    void report(double fraction) const
+    {
+        if (m_g.Progress) m_g.Progress(fraction);
+    }
+    const Generator& m_g;
+    qint32 m_howMany;
+    qint64 m_step;
+    qint64 m_threshold;
+};
+
+Generator::Generator()
+{
+    auto rng = std::make_shared<QRandomGenerator>(quint32(QDateTime::currentMSecsSinceEpoch()));
+    m_random = [rng] { return rng->generateDouble(); };
+}
+
+Generator::Generator(RandomSource random, std::function<QDate()> today)
+    : m_random(std::move(random)), m_today(std::move(today))
+{
+}
+
+double Generator::draw()
+{
+    const double r = m_random();
+    // Keep a faulty source inside [0, 1) rather than writing out-of-range values.
+    if (!(r >= 0.0)) return 0.0;
+    return r < 1.0 ? r : std::nextafter(1.0, 0.0);
+}
+
+int Generator::PickIndex(double r, int count) { return std::min(int(std::floor(r * count)), count - 1); }
+
+double Generator::Amount(double r) { return std::floor((r * 1000.0 + 10.0) * 100.0) / 100.0; }
+
+int Generator::LineCount(double r) { return int(vb::CLng(r * 6.0 + 1.0)); }
+
+QDate Generator::CashbookDay(const QDate& today, double r1, double r2)
+{
+    return today.addDays(qint64(std::floor(r2 - r1 * 365.0)));
+}
+
+QDate Generator::InvoiceDay(const QDate& today, double r) { return today.addDays(-qint64(std::ceil(r * 365.0))); }
+
+void Generator::GenerateTransactions(qint32 HowMany)
+{
+    AppEnvironment& e = env();
+    Reporter progress(*this, HowMany);
+    const QDate today = m_today ? m_today() : QDate::currentDate();
+    for (qint32 i = 1; i <= HowMany; ++i) {
+        QSqlDatabase db = e.Connection();
+        const qint64 number = e.NextNumber("Transaction");
+        const double r1 = draw();
+        const double r2 = draw();
+        const QDate day = CashbookDay(today, r1, r2);
+        const double amount = Amount(draw());
+        const bool payment = draw() > 0.5;
+        QString account;
+        QString details;
+        if (payment) {
+            account = m_paymentAccounts.at(PickIndex(draw(), int(m_paymentAccounts.size())));
+            details = m_companies.at(PickIndex(draw(), int(m_companies.size())));
+            Db::exec(db,
+                     "INSERT INTO BTransactions ([Number], [Date], SortDate, PaymentType, Account, Details, Amount, "
+                     "AmountMultiplier, Payment) VALUES (?, ?, ?, 'Cash', ?, ?, ?, -1, 1)",
+                     {number, vb::SqlDate(day), vb::SqlDate(day), account, details, amount});
+        } else {
+            account = m_receiptAccounts.at(PickIndex(draw(), int(m_receiptAccounts.size())));
+            details = m_companies.at(PickIndex(draw(), int(m_companies.size())));
+            Db::exec(db,
+                     "INSERT INTO BTransactions ([Number], [Date], SortDate, Account, Details, Amount, "
+                     "AmountMultiplier, Payment) VALUES (?, ?, ?, ?, ?, ?, 1, 0)",
+                     {number, vb::SqlDate(day), vb::SqlDate(day), account, details, amount});
+        }
+        const double total = GetAccountAmount(account, QDate(1900, 1, 1), day);
+        const qint64 audit = e.NextNumber("audit");
+        Db::exec(db,
+                 "INSERT INTO UAudit (AuditNumber, AuditTime, AuditUser, AuditAction, Account, AuditAmount, AuditArea, "
+                 "AuditRecord, PreviousTotal, NewTotal, RecordKind) "
+                 "VALUES (?, ?, ?, 'added', ?, ?, 'transactions', ?, 0, ?, 0)",
+                 {audit, vb::SqlDateTime(QDateTime::currentDateTime()), e.UserName(), account, amount, number, total});
+        progress.recordWritten(i);
+    }
+    progress.finished();
+}
+
+void Generator::GenerateInvoices(qint32 HowMany)
+{
+    AppEnvironment& e = env();
+    QSqlDatabase db = e.Connection();
+    for (const QString& company : m_companies) {
+        try {
+            Db::exec(db, "INSERT INTO BClients ([Number], Name) VALUES (?, ?)", {company.toUpper(), company});
+        } catch (const DbError&) {
+            // Already a client: left as it is.
+        }
+    }
+
+    Reporter progress(*this, HowMany);
+    const QDate today = m_today ? m_today() : QDate::currentDate();
+    for (qint32 i = 1; i <= HowMany; ++i) {
+        db = e.Connection();
+        const QString day = vb::SqlDate(InvoiceDay(today, draw()));
+        const QString client = m_companies.at(PickIndex(draw(), int(m_companies.size()))).toUpper();
+        const bool creditor = draw() > 0.5;
+        qint64 invoice = 0;
+        if (creditor) {
+            invoice = e.NextNumber("CInvoice");
+            Db::exec(db, "INSERT INTO CInvoices ([Number], ReferenceNumber, [Date], Client) VALUES (?, ?, ?, ?)",
+                     {invoice, QString::number(invoice), day, client});
+        } else {
+            invoice = e.NextNumber("DInvoice");
+            Db::exec(db, "INSERT INTO DInvoices ([Number], [Date], Client) VALUES (?, ?, ?)", {invoice, day, client});
+        }
+        const int lines = LineCount(draw());
+        const QStringList& accounts = creditor ? m_paymentAccounts : m_receiptAccounts;
+        const QString insertLine =
+            QStringLiteral("INSERT INTO %1 (LineNumber, InvoiceNumber, [Date], SortDate, Description, Account, Price, "
+                           "TotalDue, StillDue, Tax, TaxAmount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0.1, ?)")
+                .arg(creditor ? "CInvoiceLines" : "DInvoiceLines");
+        for (int k = 1; k <= lines; ++k) {
+            const double price = Amount(draw());
+            const QString account = accounts.at(PickIndex(draw(), int(accounts.size())));
+            const qint64 line = e.NextNumber(creditor ? "CInvoiceLine" : "DInvoiceLine");
+            Db::exec(db, insertLine,
+                     {line, invoice, day, day, QStringLiteral("Line %1").arg(k), account, price, price * 1.1,
+                      price * 1.1, price * 0.1});
+        }
+        progress.recordWritten(i);
+    }
+    progress.finished();
+}

@@ -1,0 +1,345 @@
+#include "controls/PickerValue.h"
+#include "controls/screens/frmPicker.h"
+#include "controls/widgets/aAccountList.h"
+#include "platform/Db.h"
+
+#include "DataFileFixture.h"
+#include "TestPaths.h"
+
+#include <QCalendarWidget>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QScrollBar>
+
+// ---- Value reductions ---------------------------------------------------------------------
+
+struct ReduceCase {
+    int action;
+    QVariant stored;
+    QVariant expected;
+};
+
+TEST(PickerValue, ReducesTheStoredValuePerAction)
+{
+    const QList<ReduceCase> cases = {
+        {7, "GST - Goods and services tax", "GST"},
+        {7, "N-T - Not taxable", "N-T"},     // a code holding "-" comes back whole
+        {7, "N-T", "N-T"},                   // a bare code is kept
+        {7, "FRE", "FRE"},
+        {7, " GST  - padded ", "GST"},
+        {8, "JO-ANN - Jo-Anne Smith", "JO-ANN"},
+        {9, "104 - Consultation - long", "104"},
+        {5, "P - Payments only", "P"},
+        {6, "Income", "I"},
+        {3, "Cash - x", "Cash - x"},         // lists without codes return the text
+        {10, "a - b", "a - b"},
+        {1, QDate(2025, 3, 1), QDate(2025, 3, 1)},
+        {7, QVariant(), QVariant()},
+    };
+    for (const ReduceCase& c : cases) {
+        const QVariant got = PickerValue::Reduce(c.action, c.stored);
+        EXPECT_EQ(got, c.expected) << "action " << c.action << " value " << c.stored.toString();
+    }
+}
+
+TEST(PickerValue, SplitsCustomListsKeepingEmptyEntries)
+{
+    EXPECT_EQ(PickerValue::SplitCustomList("a;;b;"), (QStringList{"a", "", "b", ""}));
+    EXPECT_EQ(PickerValue::SplitCustomList("one"), (QStringList{"one"}));
+}
+
+TEST(PickerValue, SizesInTwipsForTheStandardFont)
+{
+    EXPECT_EQ(PickerValue::WidthTwips(2, 8.25), 4125);
+    EXPECT_EQ(PickerValue::WidthTwips(3, 8.25), 3300);
+    EXPECT_EQ(PickerValue::WidthTwips(7, 8.25), 4950);
+    EXPECT_EQ(PickerValue::WidthTwips(10, 8.25), 4950);
+    EXPECT_EQ(PickerValue::HeightTwips(4, 8.25), 2475);
+}
+
+// ---- The picker window ----------------------------------------------------------------------
+
+class PickerTest : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        Db::exec(db(), "INSERT INTO UTaxCodes (Code, Description, Rate, Type) VALUES ('N-T', 'Not taxable', 0, 'BAS')");
+        picker = GetPicker();
+    }
+    void TearDown() override
+    {
+        DropPicker();
+        DataFileFixture::TearDown();
+    }
+    int px(int twips, bool horizontal = true) const
+    {
+        const int dpi = horizontal ? picker->logicalDpiX() : picker->logicalDpiY();
+        return qMax(1, int(std::lround(double(twips) * dpi / 1440.0)));
+    }
+    static int rowOf(QListWidget* list, const QString& text)
+    {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == text) return i;
+        return -1;
+    }
+    void showPicker() { picker->PlaceAt(QRect(100, 100, 80, 20)); }
+
+    frmPicker* picker = nullptr;
+};
+
+TEST_F(PickerTest, OneSharedInstanceUntilDropped)
+{
+    EXPECT_EQ(GetPicker(), picker);
+    EXPECT_EQ(picker->Action(), 0);
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(picker->size(), QSize(px(1), px(1, false)));
+    DropPicker();
+    frmPicker* fresh = GetPicker();
+    EXPECT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->Action(), 0);
+    picker = fresh;
+}
+
+TEST_F(PickerTest, TaxCodeChosenFromTheListComesBackWhole)
+{
+    picker->setAction(7);
+    QListWidget* list = picker->listOptions();
+    ASSERT_TRUE(list->isVisibleTo(picker));
+    EXPECT_GE(rowOf(list, "GST - Goods and services tax"), 0);
+    QSignalSpy change(picker, &frmPicker::Change);
+    list->setCurrentRow(rowOf(list, "N-T - Not taxable"));
+    EXPECT_EQ(change.count(), 1);
+    EXPECT_EQ(picker->Value().toString(), "N-T");
+    list->setCurrentRow(rowOf(list, "GST - Goods and services tax"));
+    EXPECT_EQ(picker->Value().toString(), "GST");
+    EXPECT_EQ(picker->size(), QSize(px(4950), px(2475, false)));
+
+    // A stored code finds its entry.
+    picker->setValue("N-T");
+    EXPECT_EQ(list->currentItem()->text(), "N-T - Not taxable");
+}
+
+TEST_F(PickerTest, RolesGiveTheirFirstCharacter)
+{
+    picker->setAction(5);
+    QListWidget* list = picker->listOptions();
+    list->setCurrentRow(rowOf(list, "R - Receipts only"));
+    EXPECT_EQ(picker->Value().toString(), "R");
+    picker->setAction(6);
+    ASSERT_GT(list->count(), 0);
+    list->setCurrentRow(0);
+    EXPECT_EQ(picker->Value().toString().size(), 1);
+    EXPECT_EQ(picker->Value().toString(), list->item(0)->text().left(1));
+}
+
+TEST_F(PickerTest, CustomListsKeepEmptyEntriesAndRunStatements)
+{
+    picker->setExtraData("a;;b;");
+    picker->setAction(10);
+    QListWidget* list = picker->listCustom();
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+    EXPECT_EQ(items, (QStringList{"a", "", "b", ""}));
+    picker->setValue("b");
+    EXPECT_EQ(list->currentRow(), 2);
+
+    picker->setExtraData("SELECT Code FROM UTaxCodes WHERE Code IN ('GST', 'N-T') ORDER BY Code");
+    picker->setAction(11);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), "N-T");
+
+    picker->setExtraData("SELECT Nothing FROM NoSuchTable");
+    EXPECT_THROW(picker->setAction(11), DbError);
+    EXPECT_FALSE(list->isVisibleTo(picker));
+}
+
+TEST_F(PickerTest, EveryValueSetRaisesChange)
+{
+    QSignalSpy change(picker, &frmPicker::Change);
+    picker->setValue("x"); // idle, hidden
+    picker->setAction(3);
+    picker->setValue("Cash"); // preset before showing
+    picker->setValue("Cash"); // same again
+    picker->setValue("no such type");
+    EXPECT_EQ(change.count(), 4);
+    EXPECT_EQ(picker->listOptions()->currentRow(), -1);
+}
+
+TEST_F(PickerTest, DismissOnlyWhenShownAndInUse)
+{
+    QSignalSpy dismissed(picker, &frmPicker::Dismissed);
+    picker->setAction(3);
+    picker->Dismiss(); // hidden
+    EXPECT_EQ(dismissed.count(), 0);
+    EXPECT_EQ(picker->Action(), 3);
+
+    picker->setAction(0);
+    showPicker();
+    picker->Dismiss(); // shown but idle
+    EXPECT_EQ(dismissed.count(), 0);
+
+    picker->setExtraData("a;b");
+    picker->setAction(10);
+    picker->setValue("a");
+    showPicker();
+    ASSERT_TRUE(picker->isVisible());
+    QVariant valueInEvent = "unset";
+    QObject::connect(picker, &frmPicker::Dismissed, picker, [&] { valueInEvent = picker->Value(); });
+    picker->Dismiss();
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(picker->Action(), 0);
+    EXPECT_FALSE(picker->Value().isValid());
+    EXPECT_FALSE(valueInEvent.isValid());
+    EXPECT_FALSE(picker->ExtraData().isValid());
+    EXPECT_EQ(picker->size(), QSize(px(1), px(1, false)));
+}
+
+TEST_F(PickerTest, ModalPlacementReturnsWhenDismissed)
+{
+    picker->setExtraData("a;b");
+    picker->setAction(10);
+    QTimer::singleShot(0, picker, [this] {
+        picker->listCustom()->setCurrentRow(1);
+        QTest::keyClick(picker->listCustom(), Qt::Key_Return);
+    });
+    QString last;
+    QObject::connect(picker, &frmPicker::Change, picker, [&] { last = picker->Value().toString(); });
+    picker->PlaceAt(QRect(10, 10, 50, 20), true);
+    EXPECT_EQ(last, "b");
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(picker->Action(), 0);
+}
+
+TEST_F(PickerTest, KeysAndMouseCloseTheList)
+{
+    QSignalSpy dismissed(picker, &frmPicker::Dismissed);
+    QSignalSpy change(picker, &frmPicker::Change);
+    picker->setAction(3);
+    showPicker();
+    QTest::keyClick(picker->listOptions(), Qt::Key_Escape);
+    EXPECT_EQ(dismissed.count(), 1);
+
+    picker->setAction(3);
+    showPicker();
+    QListWidget* list = picker->listOptions();
+    const int row = rowOf(list, "Cheque");
+    ASSERT_GE(row, 0);
+    QString valueSeen;
+    QObject::connect(picker, &frmPicker::Change, picker, [&] { valueSeen = picker->Value().toString(); });
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(valueSeen, "Cheque");
+    EXPECT_EQ(dismissed.count(), 2);
+    EXPECT_FALSE(picker->Value().isValid());
+}
+
+TEST_F(PickerTest, CalendarShowsDatesAndIgnoresItsInitialDate)
+{
+    picker->setAction(1);
+    QCalendarWidget* cal = picker->datePicker();
+    ASSERT_TRUE(cal->isVisibleTo(picker));
+    EXPECT_EQ(picker->size(), cal->sizeHint());
+
+    picker->setValue("not a date");
+    EXPECT_EQ(cal->selectedDate(), QDate::currentDate());
+    EXPECT_EQ(picker->Value().toString(), "not a date");
+
+    picker->setValue(QDate(2025, 2, 14));
+    EXPECT_EQ(cal->selectedDate(), QDate(2025, 2, 14));
+
+    QSignalSpy change(picker, &frmPicker::Change);
+    cal->setSelectedDate(QDate(1999, 10, 23));
+    EXPECT_EQ(change.count(), 0);
+    cal->setSelectedDate(QDate(2025, 2, 20));
+    EXPECT_EQ(change.count(), 1);
+    EXPECT_EQ(picker->Value().toDate(), QDate(2025, 2, 20));
+}
+
+TEST_F(PickerTest, AccountListFiltersByRole)
+{
+    picker->setExtraData("P");
+    picker->setAction(2);
+    aAccountList* accounts = picker->listAccounts();
+    EXPECT_EQ(accounts->AccountFilterCode(), "P");
+    EXPECT_EQ(picker->size(), QSize(px(4125), px(2475, false)));
+
+    // Only accounts of role P can be chosen; an income account is not offered.
+    const QString payment = Db::scalar(db(), "SELECT Account FROM BAccounts WHERE DataEntryRole = 'P' AND Visible <> 0 "
+                                             "ORDER BY Account LIMIT 1").toString();
+    const QString receipt = Db::scalar(db(), "SELECT Account FROM BAccounts WHERE DataEntryRole = 'R' AND Visible <> 0 "
+                                             "AND HasChildren = 0 LIMIT 1").toString();
+    ASSERT_FALSE(payment.isEmpty());
+    picker->setValue(payment);
+    EXPECT_EQ(accounts->SelectedAccount(), payment);
+    EXPECT_EQ(picker->Value().toString(), payment);
+    picker->setValue(receipt);
+    EXPECT_EQ(accounts->SelectedAccount(), "");
+
+    picker->setExtraData("");
+    picker->setAction(2);
+    EXPECT_EQ(accounts->AccountFilterList(), "");
+    picker->setValue(receipt);
+    EXPECT_EQ(accounts->SelectedAccount(), receipt);
+
+    // Hidden accounts are never listed.
+    Db::exec(db(), "UPDATE BAccounts SET Visible = 0 WHERE Account = ?", {receipt});
+    accounts->Reload();
+    picker->setValue(receipt);
+    EXPECT_EQ(accounts->SelectedAccount(), "");
+
+    // Choosing in the list reports the account.
+    QSignalSpy change(picker, &frmPicker::Change);
+    accounts->setSelectedAccount(payment);
+    QTreeWidgetItem* item = accounts->currentItem();
+    ASSERT_NE(item, nullptr);
+    accounts->clearSelection();
+    item->setSelected(true);
+    EXPECT_GE(change.count(), 1);
+    EXPECT_EQ(picker->Value().toString(), payment);
+}
+
+TEST_F(PickerTest, IdleActionsShrinkTheWindow)
+{
+    for (int action : {0, 12}) {
+        picker->setAction(3);
+        picker->setAction(action);
+        EXPECT_EQ(picker->size(), QSize(px(1), px(1, false))) << action;
+        EXPECT_FALSE(picker->listOptions()->isVisibleTo(picker));
+    }
+}
+
+TEST_F(PickerTest, Screenshots)
+{
+    picker->setAction(1);
+    picker->setValue(QDate(2025, 3, 14));
+    showPicker();
+    EXPECT_TRUE(picker->grab().save(testOutputDir() + "/picker-date.png"));
+    picker->Dismiss();
+
+    picker->setExtraData("PA");
+    picker->setAction(2);
+    picker->setValue(Db::scalar(db(), "SELECT Account FROM BAccounts WHERE DataEntryRole = 'P' LIMIT 1"));
+    showPicker();
+    EXPECT_EQ(picker->Action(), 2);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_GT(picker->width(), 100);
+    EXPECT_TRUE(picker->grab().save(testOutputDir() + "/picker-accounts.png"));
+    picker->Dismiss();
+
+    picker->setAction(7);
+    picker->setValue("GST");
+    showPicker();
+    EXPECT_TRUE(picker->grab().save(testOutputDir() + "/picker-taxcodes.png"));
+    picker->Dismiss();
+
+    picker->setExtraData("Monthly;Quarterly;;Yearly");
+    picker->setAction(10);
+    picker->setValue("Quarterly");
+    showPicker();
+    EXPECT_TRUE(picker->grab().save(testOutputDir() + "/picker-custom.png"));
+    picker->Dismiss();
+}

@@ -1,0 +1,446 @@
+#include "ShopFileFixture.h"
+
+#include "startup/ZipEngine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <zlib.h>
+
+using namespace DataFileCommands;
+
+namespace {
+
+// Expands a whole zlib stream with zlib's own one-call function.
+QByteArray inflateAll(const QByteArray& packed, qsizetype expectedSize)
+{
+    QByteArray out(expectedSize + 1, '\0');
+    uLongf outLen = uLongf(out.size());
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &outLen, reinterpret_cast<const Bytef*>(packed.constData()),
+                   uLong(packed.size()))
+        != Z_OK)
+        return {};
+    out.resize(qsizetype(outLen));
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+} // namespace
+
+class DataFileCommandsTest : public ShopFileFixture {
+protected:
+    // Backs Shop up into the folder "backups" and returns the backup's path.
+    QString backUp(const QDateTime& when = QDateTime(QDate(2004, 3, 5), QTime(14, 7, 9)))
+    {
+        setClock([when] { return when; });
+        QDir(dir.path()).mkpath("backups");
+        prompt.texts = {dir.filePath("backups")};
+        EXPECT_EQ(BackupDatabase(), Result::Done);
+        return QDir(dir.filePath("backups")).filePath(BackupFileName("Shop", when));
+    }
+    Result restoreFrom(const QString& file)
+    {
+        prompt.answers = {MsgBox::Yes};
+        prompt.texts = {file};
+        return RestoreDatabase();
+    }
+};
+
+TEST_F(DataFileCommandsTest, BackupIsOneLevelNineZlibStreamOfTheDataFileAndRestoresIt)
+{
+    const QStringList before = contents(shopPath());
+    const QString backup = backUp();
+
+    EXPECT_EQ(QFileInfo(backup).fileName(), "Shop Backup (05 Mar 2004, 14-07-09).qvbackup");
+    ASSERT_TRUE(QFileInfo::exists(backup));
+    EXPECT_EQ(lastMessage().text, BackedUpText);
+    EXPECT_EQ(lastMessage().title, "Backup");
+    EXPECT_EQ(lastMessage().flags, MsgBox::Information);
+    EXPECT_EQ(prompt.questions.first().title, "Select the folder where you want to place the backup file");
+    // Nothing of the work is left behind.
+    EXPECT_EQ(QDir(dir.filePath("backups")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
+
+    // A plain zlib stream at the best compression, expanding to a valid data file.
+    const QByteArray packed = bytes(backup);
+    ASSERT_GE(packed.size(), 2);
+    EXPECT_EQ(quint8(packed[0]), 0x78);
+    EXPECT_EQ(quint8(packed[1]), 0xDA);
+    const QByteArray expanded = inflateAll(packed, 64 * 1024 * 1024);
+    ASSERT_FALSE(expanded.isEmpty());
+    const QString expandedPath = dir.filePath("expanded.qvdata");
+    writeFile(expandedPath, expanded);
+    EXPECT_TRUE(CheckDataFile(expandedPath));
+    EXPECT_EQ(contents(expandedPath), before);
+
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (!python.isEmpty()) {
+        QProcess p;
+        p.start(python, {"-c", "import zlib,sys; sys.stdout.buffer.write(zlib.decompress(open(sys.argv[1],'rb').read()))",
+                         backup});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(p.readAllStandardOutput(), expanded);
+    }
+
+    // Changes after the backup are undone by the restore, under the current name.
+    Db::exec(db(), "DELETE FROM BClients");
+    Db::exec(db(), "UPDATE BTransactions SET Amount = 1");
+    prompt.messages.clear();
+    EXPECT_EQ(restoreFrom(backup), Result::LoginRequired);
+    EXPECT_EQ(prompt.messages.first().text, RestoreQuestionText());
+    EXPECT_EQ(prompt.messages.first().flags, 292);
+    EXPECT_EQ(prompt.questions.last().extra, "Backup files|*.qvbackup");
+    EXPECT_EQ(lastMessage().text, RestoredText);
+    EXPECT_EQ(upgradeCalls, QList<bool>{false});
+    EXPECT_EQ(env().DataFile(), "Shop");
+    EXPECT_TRUE(env().UserName().isEmpty()); // the user logs in to the restored file
+    EXPECT_EQ(contents(shopPath()), before);
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(DataFileCommandsTest, BackupInTheSameSecondOverwritesAndACancelledFolderWritesNothing)
+{
+    const QString first = backUp();
+    Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES ('ZED', 'Zed')");
+    const QString second = backUp();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(QDir(dir.filePath("backups")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_TRUE(bytes(second) != QByteArray());
+
+    prompt.messages.clear();
+    prompt.texts = {QVariant()};
+    EXPECT_EQ(BackupDatabase(), Result::Cancelled);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+}
+
+TEST_F(DataFileCommandsTest, BackupWhileAnotherProgramHoldsTheFileTakesTheLatestCommittedState)
+{
+    // Another program reads an old state (so the log cannot be emptied) while a third one writes.
+    QSqlDatabase reader = Db::open("other-reader", shopPath());
+    QSqlDatabase writer = Db::open("other-writer", shopPath());
+    Db::exec(writer, "PRAGMA journal_mode=WAL").finish();
+    Db::exec(reader, "BEGIN").finish();
+    Db::exec(reader, "SELECT COUNT(*) FROM BClients").finish();
+    Db::exec(writer, "INSERT INTO BClients ([Number], Name) VALUES ('LATE', 'Written by another program')");
+    ASSERT_GT(QFileInfo(shopPath() + "-wal").size(), 0);
+
+    const QString backup = backUp();
+    Db::exec(reader, "ROLLBACK").finish();
+    reader.close();
+    writer.close();
+    reader = writer = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other-reader");
+    QSqlDatabase::removeDatabase("other-writer");
+
+    ZipEngine().Decompress(backup, dir.filePath("expanded.qvdata"));
+    EXPECT_TRUE(CheckDataFile(dir.filePath("expanded.qvdata")));
+    env().CloseConnection();
+    EXPECT_EQ(contents(dir.filePath("expanded.qvdata")), contents(shopPath()));
+    EXPECT_EQ(contents(shopPath()).filter(QRegularExpression("^BClients\\|LATE\\|Written by another program")).size(), 1);
+}
+
+TEST_F(DataFileCommandsTest, BackupIntoAFolderThatCannotBeWrittenFailsAndLeavesNoFile)
+{
+    setClock([] { return QDateTime(QDate(2004, 3, 5), QTime(14, 7, 9)); });
+    prompt.texts = {dir.filePath("no such folder")};
+    EXPECT_EQ(BackupDatabase(), Result::Failed);
+    EXPECT_FALSE(shown(BackedUpText));
+    EXPECT_EQ(lastMessage().flags, MsgBox::Exclamation);
+    EXPECT_FALSE(QDir(dir.filePath("no such folder")).exists());
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp", "*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(DataFileCommandsTest, RestoreOfAnUnusableFileLeavesTheDataFileByteForByte)
+{
+    const QString good = backUp();
+    const QByteArray packed = bytes(good);
+
+    // Another program's SQLite file, compressed like a backup.
+    const QString foreign = dir.filePath("foreign.sqlite");
+    {
+        QSqlDatabase other = Db::open("foreign", foreign);
+        Db::exec(other, "CREATE TABLE Songs (Title TEXT)");
+        Db::exec(other, "INSERT INTO Songs VALUES ('x')");
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("foreign");
+    ZipEngine().Compress(foreign, dir.filePath("foreign.qvbackup"));
+    // A data file whose pages were damaged after compression would have worked.
+    QByteArray damagedDb = inflateAll(packed, 64 * 1024 * 1024);
+    for (qsizetype i = 4096; i < damagedDb.size(); i += 97) damagedDb[i] = char(damagedDb[i] ^ 0x5A);
+    writeFile(dir.filePath("damaged.qvdata"), damagedDb);
+    ZipEngine().Compress(dir.filePath("damaged.qvdata"), dir.filePath("damaged.qvbackup"));
+    QByteArray random(200000, '\0');
+    for (auto& c : random) c = char(QRandomGenerator::global()->bounded(256));
+
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    const QList<Case> cases = {
+        {"truncated backup", packed.left(packed.size() / 2)},
+        {"random bytes", random},
+        {"another program's database", bytes(dir.filePath("foreign.qvbackup"))},
+        {"damaged pages", bytes(dir.filePath("damaged.qvbackup"))},
+        {"backup with trailing bytes", packed + QByteArray("tail")},
+        {"empty file", QByteArray()},
+    };
+    env().CloseConnection();
+    const QByteArray original = bytes(shopPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath("candidate.qvbackup");
+        writeFile(file, c.content);
+        prompt.messages.clear();
+        EXPECT_EQ(restoreFrom(file), Result::Failed);
+        EXPECT_FALSE(shown(RestoredText));
+        EXPECT_EQ(lastMessage().title, "Backup");
+        EXPECT_EQ(lastMessage().flags, MsgBox::Exclamation);
+        EXPECT_TRUE(upgradeCalls.isEmpty());
+        env().CloseConnection();
+        EXPECT_EQ(bytes(shopPath()), original);
+        EXPECT_EQ(env().UserName(), "Tester");
+        EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp", "*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+TEST_F(DataFileCommandsTest, RestoreWhoseUpgradeIsRefusedPutsTheDataFileBack)
+{
+    const QString backup = backUp();
+    Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES ('LATER', 'Added after the backup')");
+    env().CloseConnection();
+    const QByteArray original = bytes(shopPath());
+    upgradeAnswer = false;
+    prompt.messages.clear();
+    EXPECT_EQ(restoreFrom(backup), Result::Failed);
+    EXPECT_FALSE(shown(RestoredText));
+    EXPECT_EQ(bytes(shopPath()), original);
+    EXPECT_EQ(env().UserName(), "Tester");
+
+    // And answering No to the question does nothing at all.
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::No};
+    EXPECT_EQ(RestoreDatabase(), Result::Cancelled);
+    EXPECT_EQ(prompt.messages.size(), 1);
+}
+
+TEST_F(DataFileCommandsTest, CompactionShrinksTheFileKeepsItsContentAndLeavesTheCopy)
+{
+    {
+        QSqlDatabase d = db();
+        Transaction tx(d);
+        for (int i = 0; i < 20000; ++i)
+            Db::exec(d, "INSERT INTO UAudit (AuditNumber, AuditUser, AuditArea) VALUES (?, 'Tester', ?)",
+                     {i + 1, QString(200, QChar('a' + i % 26))});
+        tx.commit();
+        Db::exec(d, "DELETE FROM UAudit WHERE AuditNumber > 100");
+    }
+    env().CloseConnection();
+    const QStringList before = contents(shopPath());
+    const QByteArray original = bytes(shopPath());
+
+    EXPECT_EQ(CompactDatabase(), Result::Done);
+    EXPECT_EQ(lastMessage().text, CompactedText);
+    EXPECT_EQ(lastMessage().title, "Backup");
+    env().CloseConnection();
+    EXPECT_LT(QFileInfo(shopPath()).size(), original.size() / 4);
+    EXPECT_EQ(contents(shopPath()), before);
+    EXPECT_TRUE(CheckDataFile(shopPath()));
+    EXPECT_EQ(CompactionCopyPath(), shopPath() + ".backup");
+    EXPECT_EQ(bytes(shopPath() + ".backup"), original);
+
+    // A second compaction overwrites the copy with the file as it was then.
+    const QByteArray compacted = bytes(shopPath());
+    EXPECT_EQ(CompactDatabase(), Result::Done);
+    EXPECT_EQ(contents(shopPath() + ".backup"), before);
+    EXPECT_EQ(QFileInfo(shopPath() + ".backup").size(), compacted.size());
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(DataFileCommandsTest, CompactionThatCannotWriteLeavesTheDataFileAndSaysSo)
+{
+    // The copy cannot be put in place: a folder holds its name.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Shop.qvdata.backup"));
+    env().CloseConnection();
+    const QByteArray original = bytes(shopPath());
+    EXPECT_EQ(CompactDatabase(), Result::Failed);
+    EXPECT_FALSE(shown(CompactedText));
+    EXPECT_EQ(lastMessage().title, "Backup");
+    EXPECT_EQ(lastMessage().flags, MsgBox::Exclamation);
+    env().CloseConnection();
+    EXPECT_EQ(bytes(shopPath()), original);
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(DataFileCommandsTest, EveryCommandIsRefusedWithoutTheMaintenanceRight)
+{
+    addUser("Clerk", false);
+    env().setUserName("Clerk");
+    const QList<std::pair<const char*, std::function<Result()>>> commands = {
+        {"new", [] { return NewDatabase(); }},
+        {"load", [] { return LoadDatabase([](const QStringList&) { return QString("Shop"); }); }},
+        {"clear", [] { return ClearDatabase(); }},
+        {"compact", [] { return CompactDatabase(); }},
+        {"backup", [] { return BackupDatabase(); }},
+        {"restore", [] { return RestoreDatabase(); }},
+    };
+    env().CloseConnection();
+    const QByteArray original = bytes(shopPath());
+    for (const auto& [name, run] : commands) {
+        SCOPED_TRACE(name);
+        prompt.messages.clear();
+        prompt.questions.clear();
+        EXPECT_EQ(run(), Result::Refused);
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, AccessDeniedText);
+        EXPECT_TRUE(prompt.questions.isEmpty());
+        env().CloseConnection();
+        EXPECT_EQ(bytes(shopPath()), original);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2); // Shop.qvdata and settings.ini
+}
+
+TEST_F(DataFileCommandsTest, NewDatabaseRefusesNamesThatAreNotPlainFileNames)
+{
+    for (const QString& name : {QString("..\\x"), QString("a/b"), QString("../x"), QString("a:b"), QString("x*"),
+                                QString(".hidden"), QString("trailing."), QString(" lead"), QString("tab\tname")}) {
+        SCOPED_TRACE(name.toStdString());
+        prompt.messages.clear();
+        prompt.texts = {name};
+        EXPECT_EQ(NewDatabase(), Result::Refused);
+        EXPECT_EQ(lastMessage().title, NewTitle);
+        EXPECT_EQ(env().DataFile(), "Shop");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.qvdata"}, QDir::Files | QDir::Hidden), QStringList{"Shop.qvdata"});
+    EXPECT_TRUE(QDir(dir.path() + "/..").entryList({"*.qvdata"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(QDir(dir.filePath("a")).exists());
+    for (const QString& ok : {QString("New Database"), QString("Shop 2004-05"), QString("Ökonomie")})
+        EXPECT_TRUE(IsValidDataFileName(ok)) << ok.toStdString();
+}
+
+TEST_F(DataFileCommandsTest, NewDatabaseNeverReplacesAFileWithoutAYes)
+{
+    Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES ('KEEP', 'Keep me')");
+    env().CloseConnection();
+    const QByteArray original = bytes(shopPath());
+    prompt.texts = {"Shop"};
+    EXPECT_EQ(NewDatabase(), Result::Cancelled); // the default answer of the question is No
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].flags, 308);
+    EXPECT_EQ(MsgBox::defaultAnswer(prompt.messages[0].flags), MsgBox::No);
+    env().CloseConnection();
+    EXPECT_EQ(bytes(shopPath()), original);
+
+    // Cancel and the empty answer do nothing.
+    for (const QVariant& answer : {QVariant(), QVariant(QString()) }) {
+        prompt.messages.clear();
+        prompt.texts = {answer};
+        EXPECT_EQ(NewDatabase(), Result::Cancelled);
+        EXPECT_TRUE(prompt.messages.isEmpty());
+    }
+}
+
+TEST_F(DataFileCommandsTest, NewDatabaseIsCurrentUpgradedAndHoldsTheLoggedInUser)
+{
+    prompt.texts = {"Branch"};
+    EXPECT_EQ(NewDatabase(), Result::Done);
+    EXPECT_EQ(prompt.questions.first().text, "Please enter the name of the new database :");
+    EXPECT_EQ(prompt.questions.first().title, "New database");
+    EXPECT_EQ(prompt.questions.first().extra, "New Database");
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(env().DataFile(), "Branch");
+    EXPECT_EQ(env().UserName(), "Tester");
+    EXPECT_EQ(upgradeCalls, QList<bool>{true});
+    QSqlQuery q = Db::exec(db(), "SELECT Username, Password, AccessLevel, AllowUsers, AllowMaintenance FROM UUsers");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "Tester");
+    EXPECT_EQ(q.value(1).toString(), QString(44, 'a'));
+    EXPECT_EQ(q.value(2).toInt(), 128);
+    EXPECT_EQ(q.value(3).toInt(), 1);
+    EXPECT_EQ(q.value(4).toInt(), 1);
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BClients").toInt(), 0);
+}
+
+TEST_F(DataFileCommandsTest, NewDatabaseWhoseUpgradeFailsReturnsToThePreviousFile)
+{
+    upgradeAnswer = false;
+    prompt.texts = {"Branch"};
+    EXPECT_EQ(NewDatabase(), Result::Failed);
+    EXPECT_EQ(env().DataFile(), "Shop");
+    EXPECT_EQ(Db::scalar(db(), "SELECT Name FROM BClients").toString(), "Acme Pty Ltd");
+}
+
+TEST_F(DataFileCommandsTest, LoadSwitchesFilesAndEndsTheSession)
+{
+    env().CreateDatabase(dir.path(), "Other", false);
+    env().setDataFile("Shop");
+    writeFile(dir.filePath("Broken.qvdata"), "not a database at all");
+
+    // Cancel: the current file stays, no message.
+    QStringList offered;
+    EXPECT_EQ(LoadDatabase([&](const QStringList& names) {
+                  offered = names;
+                  return QString();
+              }),
+              Result::Cancelled);
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"Broken", "Other", "Shop"}));
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(env().DataFile(), "Shop");
+    EXPECT_EQ(env().UserName(), "Tester");
+
+    // A file that is not a data file: reported, and the current file stays.
+    EXPECT_EQ(LoadDatabase([](const QStringList&) { return QString("Broken"); }), Result::Failed);
+    EXPECT_EQ(lastMessage().text, LoadFailedText);
+    EXPECT_EQ(lastMessage().title, LoadErrorTitle);
+    EXPECT_EQ(lastMessage().flags, MsgBox::Exclamation);
+    EXPECT_EQ(env().DataFile(), "Shop");
+
+    // A refused upgrade: back to the current file, no success message.
+    upgradeAnswer = false;
+    prompt.messages.clear();
+    EXPECT_EQ(LoadDatabase([](const QStringList&) { return QString("Other"); }), Result::Failed);
+    EXPECT_FALSE(shown(LoadedText));
+    EXPECT_EQ(env().DataFile(), "Shop");
+
+    upgradeAnswer = true;
+    upgradeCalls.clear();
+    EXPECT_EQ(LoadDatabase([](const QStringList&) { return QString("Other"); }), Result::LoginRequired);
+    EXPECT_EQ(lastMessage().text, LoadedText);
+    EXPECT_EQ(lastMessage().title, LoadTitle);
+    EXPECT_EQ(lastMessage().flags, MsgBox::Information);
+    EXPECT_EQ(upgradeCalls, QList<bool>{false});
+    EXPECT_EQ(env().DataFile(), "Other");
+    EXPECT_TRUE(env().UserName().isEmpty());
+}
+
+TEST_F(DataFileCommandsTest, ClearEmptiesTheFileAfterTwoYesesAndKeepsTheUser)
+{
+    prompt.answers = {MsgBox::Yes, MsgBox::No};
+    EXPECT_EQ(ClearDatabase(), Result::Cancelled);
+    EXPECT_EQ(prompt.messages[0].flags, 292);
+    EXPECT_EQ(prompt.messages[1].flags, 276);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BClients").toInt(), 1);
+
+    bool unloaded = false;
+    prompt.answers = {MsgBox::Yes, MsgBox::Yes};
+    prompt.messages.clear();
+    EXPECT_EQ(ClearDatabase([&] { unloaded = true; }), Result::Done);
+    EXPECT_TRUE(unloaded);
+    EXPECT_EQ(prompt.messages.size(), 2); // the two questions, no message after them
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BClients").toInt(), 0);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt(), 0);
+    EXPECT_EQ(Db::scalar(db(), "SELECT AllowMaintenance FROM UUsers WHERE Username = 'Tester'").toInt(), 1);
+    EXPECT_TRUE(HasMaintenanceRight());
+}
