@@ -787,7 +787,10 @@ void DataFlexGridCore::selectionHandling(bool runCellChange)
 
 bool DataFlexGridCore::leaveCell()
 {
-    if (!m_editing) return true;
+    if (!m_editing) {
+        m_failedRow = m_failedCol = 0;
+        return true;
+    }
     if (CommitCell()) {
         EndCellEdit();
         m_failedRow = m_failedCol = 0;

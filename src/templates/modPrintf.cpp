@@ -209,32 +209,32 @@ QString FormatPattern(const QVariant& value, const QString& pattern)
     return (negative ? QStringLiteral("-") : QString()) + whole;
 }
 
-QString FormatArgument(QString& spec, int type, const QVariant& value)
+QString FormatArgument(QString& conversion, int type, const QVariant& value)
 {
-    if (spec.size() < 2)
+    if (conversion.size() < 2)
         return QString();
 
     QChar pad = QLatin1Char('@');
     bool left = false;
-    const QChar flag = spec.at(1);
+    const QChar flag = conversion.at(1);
     if (flag == QLatin1Char('-') || flag == QLatin1Char('0') || flag == QLatin1Char('+')
         || flag == QLatin1Char(' ') || flag == QLatin1Char('#')) {
         if (flag == QLatin1Char('-'))
             left = true;
         else if (flag == QLatin1Char('0'))
             pad = QLatin1Char('0');
-        spec.remove(0, 2);
+        conversion.remove(0, 2);
     } else {
-        spec.remove(0, 1);
+        conversion.remove(0, 1);
     }
 
-    spec.chop(type == TypeLong ? 2 : 1);
-    int width = leadingNumber(spec);
+    conversion.chop(type == TypeLong ? 2 : 1);
+    int width = leadingNumber(conversion);
 
     QString pattern;
-    const int point = spec.indexOf(QLatin1Char('.'));
+    const int point = conversion.indexOf(QLatin1Char('.'));
     if (point >= 0) {
-        const int precision = leadingNumber(spec.mid(point + 1));
+        const int precision = leadingNumber(conversion.mid(point + 1));
         switch (type) {
         case TypeWhole:
         case TypeLong:
@@ -347,8 +347,8 @@ QString Printf(const QString& fmt, const QVariantList& args)
                                     QStringLiteral("Mismatch of parameters for string '%1'. Expected %2 but received %3.")
                                         .arg(fmt).arg(argIndex + 1).arg(args.size()));
             }
-            QString spec = fmt.mid(pos, end - pos + 1);
-            result += FormatArgument(spec, type, args.at(argIndex));
+            QString conversion = fmt.mid(pos, end - pos + 1);
+            result += FormatArgument(conversion, type, args.at(argIndex));
             ++argIndex;
         }
         last = end + 1;

@@ -23,9 +23,9 @@ enum ConversionType {
 // Substitutes args (numbered from 0) into fmt and replaces the escapes of the result.
 RESOURCE_EXPORT QString Printf(const QString& fmt, const QVariantList& args = {});
 
-// Formats one value by one conversion ("%", flag, width, precision, letter). spec is reduced
+// Formats one value by one conversion ("%", flag, width, precision, letter). conversion is reduced
 // while the conversion is read.
-RESOURCE_EXPORT QString FormatArgument(QString& spec, int type, const QVariant& value);
+RESOURCE_EXPORT QString FormatArgument(QString& conversion, int type, const QVariant& value);
 
 // Replaces the backslash escapes of s in place and returns the result.
 RESOURCE_EXPORT QString UnescapeString(QString& s);

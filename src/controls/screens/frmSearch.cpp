@@ -135,19 +135,12 @@ private:
 };
 
 namespace {
-QHash<QString, frmSearch::ScreenCreator>& creators()
-{
-    static QHash<QString, frmSearch::ScreenCreator> map;
-    return map;
-}
-
 int twips(int value) { return int(std::lround(value / 15.0)); } // at 96 dots to the inch
 } // namespace
 
 void frmSearch::RegisterScreen(const QString& name, ScreenCreator create)
 {
-    if (create) creators().insert(name, std::move(create));
-    else creators().remove(name);
+    WindowRegistry::instance().registerScreen(name, std::move(create));
 }
 
 QString frmSearch::ScreenNameFor(SearchQuery::Type type)
@@ -376,10 +369,7 @@ void frmSearch::cmdDisplay_Click()
     if (!hit.isEmpty()) {
         const QString name = ScreenNameFor(m_type);
         screen = WindowRegistry::instance().find(name);
-        if (!screen && creators().value(name)) {
-            screen = creators().value(name)();
-            if (screen && !WindowRegistry::instance().find(name)) WindowRegistry::instance().add(screen, name);
-        }
+        if (!screen) screen = WindowRegistry::instance().create(name);
         if (!screen) {
             QApplication::restoreOverrideCursor();
             prompt().msgBox(QStringLiteral("The screen that shows this record is not available."), MsgBox::Information,

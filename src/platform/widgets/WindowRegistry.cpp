@@ -63,3 +63,20 @@ void WindowRegistry::unloadAllExcept(const QStringList& keep)
         if (w->close()) m_windows.removeAll(w);
     }
 }
+
+void WindowRegistry::registerScreen(const QString& name, ScreenCreator create)
+{
+    if (create) m_creators.insert(name, std::move(create));
+    else m_creators.remove(name);
+}
+
+bool WindowRegistry::hasScreen(const QString& name) const { return bool(m_creators.value(name)); }
+
+QWidget* WindowRegistry::create(const QString& name)
+{
+    const ScreenCreator make = m_creators.value(name);
+    if (!make) return nullptr;
+    QWidget* w = make();
+    if (w) add(w, name);
+    return w;
+}

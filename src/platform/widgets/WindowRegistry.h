@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -34,6 +35,15 @@ public:
         return w;
     }
 
+    // Screens by name: how to make a new one. The menu, the record search and other screens
+    // open a screen through its name, so a screen that is not built into the program simply has
+    // no creator (hasScreen false).
+    using ScreenCreator = std::function<QWidget*()>;
+    void registerScreen(const QString& name, ScreenCreator create); // an empty creator removes it
+    bool hasScreen(const QString& name) const;
+    // A new window of that screen, registered under name, or nullptr when none is known.
+    QWidget* create(const QString& name);
+
     // Every loaded window: the registered ones (a closed one no longer counts, although its
     // deletion is still pending) and the visible top-level windows.
     QList<QWidget*> windows() const;
@@ -44,4 +54,5 @@ public:
 
 private:
     QList<QPointer<QWidget>> m_windows;
+    QHash<QString, ScreenCreator> m_creators;
 };

@@ -1,0 +1,7 @@
+#include "SettingsScreens.h"
+
+#include "platform/widgets/WindowRegistry.h"
+
+void RegisterSettingsScreens()
+{
+}
