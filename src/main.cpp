@@ -6,6 +6,7 @@
 #include "platform/ReportEngine.h"
 #include "platform/widgets/QtReportEngine.h"
 #include "startup/screens/StartupScreens.h"
+#include "menu/screens/ScreenCatalogue.h"
 
 #include <QApplication>
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     QtPrompt qtPrompt;
     setPrompt(&qtPrompt);
     StartupScreens::install();
+    RegisterScreens();
     setReportEngine(&QtReportEngine::instance());
     modUpgrade::setHooks({.busyPointer = [](bool busy) {
         if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);

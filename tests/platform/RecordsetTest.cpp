@@ -85,6 +85,25 @@ TEST_F(RecordsetTest, FieldTypesComeFromTheDeclaredColumnsOrFromTheValues)
     EXPECT_EQ(column("SELECT COUNT(*) FROM UUsers WHERE Username = 'Bobby'"), QStringList{"1"});
 }
 
+TEST_F(RecordsetTest, DataFileColumnsCarryTheirFieldTypes)
+{
+    // The data file declares money "CURRENCY REAL" and long text "MEMO TEXT".
+    struct Case { const char* sql; int type; };
+    const Case cases[] = {
+        {"SELECT OpeningAmount FROM BOpeningBalances", FieldType::Currency},
+        {"SELECT Template FROM UTemplates", FieldType::Memo},
+        {"SELECT [Number] FROM BTransactions", FieldType::Long},
+        {"SELECT [Date] FROM BTransactions", FieldType::Date},
+        {"SELECT Payment FROM BTransactions", FieldType::Boolean},
+        {"SELECT Details FROM BTransactions", FieldType::Text},
+    };
+    for (const Case& c : cases) {
+        Recordset rs;
+        rs.Open(db(), c.sql);
+        EXPECT_EQ(rs.Field(0).type, c.type) << c.sql;
+    }
+}
+
 TEST_F(RecordsetTest, ValuesAreWrittenInTheDataFilesFormAndNullsSurviveInEveryType)
 {
     Recordset rs;

@@ -140,9 +140,9 @@ TEST(Printf, BackslashBeyondTheLimitOverflows)
 
 TEST(Printf, FormatArgumentReducesTheConversion)
 {
-    QString spec = QStringLiteral("%-8.3f");
-    EXPECT_EQ(modPrintf::FormatArgument(spec, modPrintf::TypeReal, 2.0), QStringLiteral("2.000"));
-    EXPECT_EQ(spec, QStringLiteral("8.3"));
+    QString conversion = QStringLiteral("%-8.3f");
+    EXPECT_EQ(modPrintf::FormatArgument(conversion, modPrintf::TypeReal, 2.0), QStringLiteral("2.000"));
+    EXPECT_EQ(conversion, QStringLiteral("8.3"));
     QString tooShort = QStringLiteral("%");
     EXPECT_EQ(modPrintf::FormatArgument(tooShort, modPrintf::TypeWhole, 1), QString());
 }

@@ -1,0 +1,131 @@
+#include "MenuCommands.h"
+
+#include "BuildInfo.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/ReportEngine.h"
+#include "platform/Vb.h"
+#include "startup/modFunctions.h"
+#include "startup/modMain.h"
+
+#include <QDir>
+
+namespace MenuCommands {
+
+namespace {
+
+// Runs one step, reporting its failure instead of letting it escape. True when it succeeded.
+bool guarded(const QString& what, const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const DbError& e) {
+        ReportFailure(what, e.description());
+    } catch (const ReportError& e) {
+        ReportFailure(what, e.description());
+    } catch (const std::exception& e) {
+        ReportFailure(what, QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+} // namespace
+
+Hooks& hooks()
+{
+    static Hooks h;
+    return h;
+}
+
+QString VersionText(int major, int minor, int revision, bool medical)
+{
+    QString text = QStringLiteral("Quorvel v%1.%2 (build %3)").arg(major).arg(minor).arg(revision);
+    if (medical) text += QStringLiteral(" Medical Practitioners Edition");
+    return text;
+}
+
+QString VersionText()
+{
+    return VersionText(BuildInfo::VersionMajor, BuildInfo::VersionMinor, BuildInfo::VersionRevision,
+                       modMain::IsMedicalEdition());
+}
+
+QList<TemplateEntry> Templates()
+{
+    QList<TemplateEntry> out;
+    QSqlQuery q = Db::exec(env().Connection(), QStringLiteral("SELECT Name, Type FROM UTemplates ORDER BY [Name]"));
+    while (q.next()) out.append({q.value(0).toString(), q.value(1).toString()});
+    return out;
+}
+
+void RunLoadSteps()
+{
+    const Hooks& h = hooks();
+    if (h.RequeryAccountRules)
+        guarded(QStringLiteral("The trial balance rules could not be refreshed."), h.RequeryAccountRules);
+    guarded(QStringLiteral("Records left without their parent could not be removed."),
+            [] { modFunctions::DeleteOrphanRecords(); });
+    if (h.ProcessDueScheduledPayments)
+        guarded(QStringLiteral("The scheduled payments that have fallen due could not be processed."),
+                h.ProcessDueScheduledPayments);
+}
+
+bool StartupTimesheetPending(bool medicalEdition)
+{
+    if (!medicalEdition) return false;
+    return vb::RoundHalfEven(vb::Val(env().GetLocalSetting(QStringLiteral("StartupTimesheet"), true)), 0) != 0;
+}
+
+bool ShowsTaxFormEntry(const QString& reportingSetting) { return reportingSetting != QStringLiteral("none"); }
+
+QString TaxFormRulesWarning()
+{
+    return QStringLiteral("Making changes to the current settings will affect the calculations associated with the "
+                          "BAS & IAS Reports. If you are unsure about using these settings, please consult the "
+                          "software manufacturer first.")
+           + QStringLiteral("\r\n\r\n") + QStringLiteral("Continue?");
+}
+
+bool ConfirmTaxFormRules()
+{
+    return prompt().msgBox(TaxFormRulesWarning(),
+                           int(MsgBox::YesNo) | int(MsgBox::Exclamation) | int(MsgBox::DefaultButton2),
+                           QStringLiteral("Warning"))
+           == MsgBox::Yes;
+}
+
+bool ExportBasCalculations(std::shared_ptr<ReportOptions>& options, ReportEngine* engine)
+{
+    const Hooks& h = hooks();
+    if (!h.ExportToExcel) return false;
+    ReportEngine& e = engine ? *engine : reportEngine();
+    if (h.UpdateTaxformAccountLists
+        && !guarded(QStringLiteral("The tax form account lists could not be refreshed."), h.UpdateTaxformAccountLists))
+        return false;
+    long flags = 67;
+    long result = 0;
+    if (!guarded(QStringLiteral("The export options could not be shown."), [&] {
+            result = e.ShowOptions(flags, options, {QStringLiteral("-1:Export"), QStringLiteral("-2:Export Options")});
+        }))
+        return false;
+    if (result == ReportEngine::Cancelled) return false;
+    return guarded(QStringLiteral("The BAS calculations could not be exported."),
+                   [&] { h.ExportToExcel(QStringLiteral("BAS"), options); });
+}
+
+QString HelpIndexPath() { return QDir::cleanPath(env().AppPath() + QStringLiteral("/help/index.html")); }
+
+QString HelpMissingText(const QString& path)
+{
+    return QStringLiteral("The help is not installed on this computer.") + QStringLiteral("\r\n\r\n")
+           + QStringLiteral("It was looked for at ") + QDir::toNativeSeparators(path) + QStringLiteral(".");
+}
+
+void ReportFailure(const QString& what, const QString& why)
+{
+    prompt().msgBox(what + QStringLiteral("\r\n\r\n") + why, int(MsgBox::Exclamation), QString::fromLatin1(MenuTitle));
+}
+
+} // namespace MenuCommands

@@ -1,0 +1,182 @@
+#include "menu/screens/frmEditTemplate.h"
+
+#include "cktButton.h"
+#include "menu/TemplateText.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kStyleTags[4] = {"b", "i", "center", "u"};
+
+} // namespace
+
+frmEditTemplate::frmEditTemplate(QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmEditTemplate"));
+    setWindowTitle(QStringLiteral("Edit template"));
+    resize(520, 360);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->setSpacing(6);
+
+    ToolbarBox = new QWidget(this);
+    ToolbarBox->setObjectName(QStringLiteral("ToolbarBox"));
+    auto* bar = new QHBoxLayout(ToolbarBox);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(3);
+    const QString captions[4] = {QStringLiteral("B"), QStringLiteral("I"), QStringLiteral("Centre"), QStringLiteral("U")};
+    for (int i = 0; i < 4; ++i) {
+        cmdStyle[i] = new cktButton(ToolbarBox, QStringLiteral("cmdStyle_%1").arg(i));
+        cmdStyle[i]->setObjectName(QStringLiteral("cmdStyle_%1").arg(i));
+        cmdStyle[i]->setCaption(captions[i]);
+        cmdStyle[i]->setProperty("Tag", QString::fromLatin1(kStyleTags[i]));
+        QFont f = font();
+        f.setBold(i == 0);
+        f.setItalic(i == 1);
+        f.setUnderline(i == 3);
+        cmdStyle[i]->setFont(f);
+        cmdStyle[i]->setFixedSize(i == 2 ? 56 : 28, 26);
+        connect(cmdStyle[i], &cktButton::Click, this, [this, i] { cmdStyle_Click(i); });
+    }
+    // Left to right: bold, italic, underline, centre.
+    for (int i : {0, 1, 3, 2}) bar->addWidget(cmdStyle[i]);
+    bar->addSpacing(8);
+    cmdTag = new cktButton(ToolbarBox, QStringLiteral("cmdTag"));
+    cmdTag->setObjectName(QStringLiteral("cmdTag"));
+    cmdTag->setCaption(QStringLiteral(" Insert tag"));
+    cmdTag->setFixedSize(90, 26);
+    connect(cmdTag, &cktButton::Click, this, &frmEditTemplate::cmdTag_Click);
+    bar->addWidget(cmdTag);
+    bar->addStretch();
+    outer->addWidget(ToolbarBox);
+
+    mnuTagPopup = new QMenu(QStringLiteral("Tags"), this);
+    mnuTagPopup->setObjectName(QStringLiteral("mnuTagPopup"));
+    const QList<TemplateText::Tag>& tags = TemplateText::Tags();
+    for (int i = 0; i < tags.size(); ++i) {
+        QAction* a = mnuTagPopup->addAction(tags[i].caption);
+        a->setObjectName(QStringLiteral("mnuTag_%1").arg(i));
+        a->setProperty("Tag", tags[i].name);
+        connect(a, &QAction::triggered, this, [this, i] { mnuTag_Click(i); });
+        mnuTag << a;
+    }
+
+    txtBody = new QPlainTextEdit(this);
+    txtBody->setObjectName(QStringLiteral("txtBody"));
+    outer->addWidget(txtBody, 1);
+
+    auto* strip = new QHBoxLayout;
+    strip->addStretch();
+    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    for (QPushButton* b : {cmdSave, cmdCancel}) {
+        b->setAutoDefault(false);
+        strip->addWidget(b);
+    }
+    outer->addLayout(strip);
+    connect(cmdSave, &QPushButton::clicked, this, &frmEditTemplate::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmEditTemplate::cmdCancel_Click);
+    txtBody->setFocus();
+}
+
+void frmEditTemplate::setKey(const QString& key)
+{
+    m_key = key;
+    TemplateText::Row row;
+    try {
+        row = TemplateText::Load(env().Connection(), key);
+    } catch (const DbError& e) {
+        prompt().msgBox(e.description(), MsgBox::Critical, QStringLiteral("Edit template"));
+    }
+    m_found = row.found;
+    if (row.found) {
+        txtBody->setPlainText(row.text);
+        setWindowTitle(QStringLiteral("Edit template '") + row.name + QStringLiteral("'"));
+    }
+}
+
+void frmEditTemplate::insertText(const QString& text)
+{
+    txtBody->setFocus();
+    txtBody->textCursor().insertText(text);
+}
+
+void frmEditTemplate::cmdStyle_Click(int Index)
+{
+    QString selected = txtBody->textCursor().selectedText();
+    selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    insertText(TemplateText::Wrapped(cmdStyle[Index]->property("Tag").toString(), selected));
+}
+
+void frmEditTemplate::cmdTag_Click()
+{
+    mnuTagPopup->popup(cmdTag->mapToGlobal(QPoint(cmdTag->width() + 4, 0)));
+}
+
+void frmEditTemplate::mnuTag_Click(int Index)
+{
+    insertText(QStringLiteral("{") + mnuTag[Index]->property("Tag").toString() + QStringLiteral("}"));
+}
+
+void frmEditTemplate::cmdSave_Click()
+{
+    if (m_found) {
+        const QString cleaned = TemplateText::Cleaned(txtBody->toPlainText());
+        txtBody->setPlainText(cleaned);
+        try {
+            TemplateText::Save(env().Connection(), m_key, cleaned);
+        } catch (const DbError& e) {
+            prompt().msgBox(QStringLiteral("The template could not be saved.\r\n\r\n") + e.description(), MsgBox::Critical,
+                            QStringLiteral("Edit template"));
+            return;
+        }
+    }
+    m_closing = true;
+    close();
+}
+
+void frmEditTemplate::cmdCancel_Click()
+{
+    m_closing = true;
+    close();
+}
+
+void frmEditTemplate::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !m_closing) {
+        // Decided once the activation has settled: a popup or a message of this editor does not count.
+        QPointer<frmEditTemplate> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->Form_Deactivate();
+        });
+    }
+}
+
+void frmEditTemplate::Form_Deactivate()
+{
+    if (m_closing || isActiveWindow()) return;
+    QWidget* active = QApplication::activeWindow();
+    if (!active || active == this || active->parentWidget() == this || QApplication::activePopupWidget()
+        || QApplication::activeModalWidget())
+        return;
+    cmdCancel_Click();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class cktButton;
+
+// "Edit template": the text of one UTemplates row, with style markup and placeholder tags. The
+// caller creates it, sets Key and shows it. Another window of the program becoming active
+// closes it without saving.
+class frmEditTemplate : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString Key READ Key WRITE setKey)
+public:
+    explicit frmEditTemplate(QWidget* parent = nullptr);
+
+    // The Type of the row to edit; setting it loads the row.
+    QString Key() const { return m_key; }
+    void setKey(const QString& key);
+    bool rowFound() const { return m_found; }
+
+    QWidget* ToolbarBox = nullptr;
+    cktButton* cmdStyle[4] = {nullptr, nullptr, nullptr, nullptr};
+    cktButton* cmdTag = nullptr;
+    QMenu* mnuTagPopup = nullptr;
+    QList<QAction*> mnuTag;
+    QPlainTextEdit* txtBody = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+public slots:
+    void cmdStyle_Click(int Index);
+    void cmdTag_Click();
+    void mnuTag_Click(int Index);
+    void cmdSave_Click();
+    void cmdCancel_Click();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Form_Deactivate();
+    void insertText(const QString& text);
+
+    QString m_key;
+    bool m_found = false;
+    bool m_closing = false;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QPushButton;
+class QStackedWidget;
+class aFormHeader;
+
+// "Business Settings": names, contact details, identifiers, bank details, tax rates, business
+// type, accounting model and activity statement frequency. Closing without Save discards.
+class frmSettings : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmSettings(QWidget* parent = nullptr);
+
+    aFormHeader* Header = nullptr;
+    // txtField(0..19): QLineEdit, or QPlainTextEdit for the multi-line fields; the Tag property
+    // holds the setting's key.
+    QWidget* txtField[20] = {};
+    QComboBox* cboType = nullptr;
+    QComboBox* cboMethod = nullptr;
+    QComboBox* cboBAS = nullptr;
+    QComboBox* cboIAS = nullptr;
+    QPushButton* chkTax = nullptr;
+    QPushButton* chkBank = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QWidget* TaxDetails = nullptr;
+    QWidget* BankDetails = nullptr;
+
+    QString fieldText(int index) const;
+    void setFieldText(int index, const QString& text);
+
+public slots:
+    void cmdSave_Click();
+    void chkTax_Click();
+    void chkBank_Click();
+
+private:
+    void Form_Load();
+    void showPanel();
+
+    QStackedWidget* m_lower = nullptr;
+};

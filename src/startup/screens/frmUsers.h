@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+
+class DataFlexGrid;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Recordset;
+class aFormHeader;
+
+// "User Permissions": the users of the data file that the logged-in user may see (himself and
+// the users of a lower access level), with their passwords and permission flags.
+class frmUsers : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmUsers(QWidget* parent = nullptr);
+    ~frmUsers() override;
+
+    // True when the logged-in user may edit users (AllowUsers); otherwise says so in a message.
+    static bool MayOpen();
+
+    aFormHeader* Header = nullptr;
+    DataFlexGrid* dgLines = nullptr;
+    QWidget* Buttons = nullptr;
+    QFrame* fra3D = nullptr;
+    QPushButton* cmdAddNew = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdEditPass = nullptr;
+    QPushButton* cmdEditRules = nullptr;
+
+    QFrame* Pass = nullptr;
+    QLabel* LabelUser[2] = {nullptr, nullptr};
+    QLineEdit* txtPass[2] = {nullptr, nullptr};
+    QPushButton* cmdPassOK = nullptr;
+    QPushButton* cmdPassClose = nullptr;
+
+    QFrame* Rules = nullptr;
+    QCheckBox* chkRule[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    QPushButton* cmdRulesOK = nullptr;
+    QPushButton* cmdRulesClose = nullptr;
+
+public slots:
+    void cmdAddNew_Click();
+    void cmdDelete_Click();
+    void cmdEditPass_Click();
+    void cmdEditRules_Click();
+    void cmdPassOK_Click();
+    void cmdPassClose_Click();
+    void cmdRulesOK_Click();
+    void cmdRulesClose_Click();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Form_Load();
+    void dgLines_RowChange();
+    // Saves the grid's pending edit; a failure is reported and gives false.
+    bool commitGrid();
+    // The rowid of the saved user row the grid stands on, or an invalid QVariant.
+    QVariant currentRowid();
+    void centre(QWidget* panel);
+    void reportFailure(const QString& description);
+
+    std::unique_ptr<Recordset> m_rs;
+    QString m_rowUserName;
+};

@@ -1,0 +1,189 @@
+#include "DataFileFixture.h"
+#include "TestPaths.h"
+
+#include "menu/BusinessSettings.h"
+#include "menu/screens/frmSettings.h"
+#include "platform/Db.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+// The business settings screen: the text fields by index, the lists and the business type.
+class SettingsTest : public DataFileFixture {
+protected:
+    void TearDown() override
+    {
+        form.reset();
+        DataFileFixture::TearDown();
+    }
+    void open()
+    {
+        form = std::make_unique<frmSettings>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    // Types into a field as the user does: focus, select all, keys.
+    void type(int index, const QString& text)
+    {
+        QWidget* w = form->txtField[index];
+        if (!w->isVisible()) {
+            if (index == 18 || index == 19) QTest::mouseClick(form->chkTax, Qt::LeftButton);
+            else QTest::mouseClick(form->chkBank, Qt::LeftButton);
+        }
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_Delete);
+        const QStringList lines = text.split('\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0) QTest::keyClick(w, Qt::Key_Return);
+            QTest::keyClicks(w, lines[i]);
+        }
+    }
+    QVariant account(const QString& role, const QString& column)
+    {
+        return Db::scalar(db(), QStringLiteral("SELECT %1 FROM BAccounts WHERE SpecialRole = ?").arg(column), {role});
+    }
+
+    std::unique_ptr<frmSettings> form;
+};
+
+TEST(SettingsRulesTest, ConversionsOfTheFields)
+{
+    using C = BusinessSettings::Conversion;
+    struct Case {
+        C conversion;
+        const char* shown;
+        const char* stored;
+    };
+    const Case saving[] = {
+        {C::Lines, "1 Main St\nSpringfield", "1 Main St<br>Springfield"},
+        {C::Lines, "1 Main St\r\nSpringfield ", "1 Main St<br>Springfield"},
+        {C::Trimmed, "  Acme Pty Ltd ", "Acme Pty Ltd"},
+        {C::Rate, "30", "0.3"},
+        {C::Rate, "9.5", "0.095"},
+        {C::Rate, "abc", "0"},
+        {C::Rate, "12.5%", "0.125"},
+        {C::Rate, "", "0"},
+    };
+    for (const Case& c : saving)
+        EXPECT_EQ(BusinessSettings::StoredText(c.conversion, c.shown), c.stored) << c.shown;
+
+    EXPECT_EQ(BusinessSettings::ShownText(C::Rate, "0.3"), "30.00");
+    EXPECT_EQ(BusinessSettings::ShownText(C::Rate, ""), "0.00");
+    EXPECT_EQ(BusinessSettings::ShownText(C::Lines, "a<br>b"), "a\nb");
+
+    // Every index 0 to 19 once, with the names kept on this computer.
+    const QList<BusinessSettings::Field>& fields = BusinessSettings::Fields();
+    ASSERT_EQ(fields.size(), 20);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(fields[i].index, i);
+    EXPECT_TRUE(fields[0].local && fields[4].local);
+    EXPECT_EQ(fields[10].key, "BusinessTrading");
+}
+
+TEST_F(SettingsTest, AddressOnTwoLinesIsStoredWithBreaksAndShownOnTwoLines)
+{
+    open();
+    type(5, "1 Main St\nSpringfield");
+    QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(env().GetSetting("BusinessAddress"), "1 Main St<br>Springfield");
+
+    open();
+    auto* address = qobject_cast<QPlainTextEdit*>(form->txtField[5]);
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address->toPlainText(), "1 Main St\nSpringfield");
+    EXPECT_EQ(address->document()->blockCount(), 2);
+}
+
+TEST_F(SettingsTest, RatesAreShownAsPerCentAndStoredAsFractions)
+{
+    open();
+    type(18, "30");
+    type(19, "9.5");
+    QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+    EXPECT_EQ(env().GetSetting("CompanyTaxRate"), "0.3");
+    EXPECT_EQ(env().GetSetting("SuperLevyRate"), "0.095");
+
+    open();
+    EXPECT_EQ(form->fieldText(18), "30.00");
+    EXPECT_EQ(form->fieldText(19), "9.50");
+}
+
+TEST_F(SettingsTest, BusinessTypeRenamesRetainedEarningsAndShowsDrawings)
+{
+    struct Case {
+        const char* type;
+        const char* description;
+        int drawingsVisible;
+    };
+    const Case cases[] = {{"Company", "Retained Earnings", 0},
+                          {"Sole Trader", "Share of Profit or Loss for Distribution", 1},
+                          {"Partnership", "Share of Profit or Loss for Distribution", 1}};
+    for (const Case& c : cases) {
+        open();
+        form->cboType->setCurrentText(c.type);
+        QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+        EXPECT_EQ(env().GetSetting("BusinessType"), c.type);
+        EXPECT_EQ(account("RetainedEarnings", "Description").toString(), c.description) << c.type;
+        EXPECT_EQ(account("Drawings", "Visible").toInt(), c.drawingsVisible) << c.type;
+    }
+}
+
+TEST_F(SettingsTest, NamesGoToThisComputerAndToTheDataFile)
+{
+    env().SaveSetting("BusinessName", "Wizard Name");
+    open();
+    EXPECT_EQ(form->fieldText(4), "Wizard Name"); // nothing on this computer yet: the data file's
+    type(0, " Acme Pty Ltd ");
+    type(4, "Acme Plumbing");
+    QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+    EXPECT_EQ(env().GetLocalSetting("CompanyName", true), "Acme Pty Ltd");
+    EXPECT_EQ(env().GetLocalSetting("BusinessName", true), "Acme Plumbing");
+    EXPECT_EQ(env().GetSetting("CompanyName"), "Acme Pty Ltd");
+    EXPECT_EQ(env().GetSetting("BusinessName"), "Acme Plumbing");
+}
+
+TEST_F(SettingsTest, ListsMatchWithCaseAndClosingWithoutSaveDiscards)
+{
+    env().SaveSetting("BASReporting", "Quarterly");
+    env().SaveSetting("IASReporting", "monthly");
+    open();
+    EXPECT_EQ(form->cboBAS->currentIndex(), -1);
+    EXPECT_EQ(form->cboIAS->currentText(), "monthly");
+
+    type(9, "www.example.com");
+    form->close();
+    EXPECT_EQ(env().GetSetting("BusinessWeb"), "");
+    EXPECT_EQ(env().GetSetting("BASReporting"), "Quarterly");
+}
+
+TEST_F(SettingsTest, TaxAndBankPanelsShowOneAtATime)
+{
+    open();
+    QTest::mouseClick(form->chkTax, Qt::LeftButton);
+    EXPECT_TRUE(form->TaxDetails->isVisible());
+    QTest::mouseClick(form->chkBank, Qt::LeftButton);
+    EXPECT_FALSE(form->chkTax->isChecked());
+    EXPECT_FALSE(form->TaxDetails->isVisible());
+    EXPECT_TRUE(form->BankDetails->isVisible());
+    form->grab().save(testOutputDir() + "/frmSettings_bank.png");
+    QTest::mouseClick(form->chkBank, Qt::LeftButton);
+    EXPECT_FALSE(form->BankDetails->isVisible());
+    EXPECT_TRUE(form->cboType->isVisible());
+}
+
+TEST_F(SettingsTest, Screenshot)
+{
+    env().SaveSetting("BusinessAddress", "1 Main St<br>Springfield NSW 2000");
+    env().SaveSetting("BusinessDetails", "Plumbing and gas fitting<br>Licence 12345");
+    env().SaveLocalSetting("CompanyName", "Acme Pty Ltd");
+    env().SaveLocalSetting("BusinessName", "Acme Plumbing");
+    open();
+    form->grab().save(testOutputDir() + "/frmSettings.png");
+    QTest::mouseClick(form->chkTax, Qt::LeftButton);
+    form->grab().save(testOutputDir() + "/frmSettings_tax.png");
+}
