@@ -21,10 +21,12 @@ int main(int argc, char** argv)
     StartupScreens::install();
     RegisterScreens();
     setReportEngine(&QtReportEngine::instance());
-    modUpgrade::setHooks({.busyPointer = [](bool busy) {
+    modUpgrade::Hooks upgradeHooks;
+    upgradeHooks.busyPointer = [](bool busy) {
         if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
         else QApplication::restoreOverrideCursor();
-    }});
+    };
+    modUpgrade::setHooks(upgradeHooks);
     modMain::setCommandLine(CommandLine::FromArguments(QApplication::arguments()));
 
     if (!modMain::Main()) return 0;

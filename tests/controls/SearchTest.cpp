@@ -183,7 +183,9 @@ TEST_F(SearchTest, OverdueDaysFollowTheClientsTerm)
         ASSERT_TRUE(q.next()) << c.invoice;
         const QVariant days = q.value("Overdue");
         EXPECT_EQ(days.isNull(), c.days.isNull()) << c.invoice << " " << c.today.toString().toStdString();
-        if (!c.days.isNull()) EXPECT_EQ(days.toLongLong(), c.days.toLongLong()) << c.invoice << " " << c.today.toString().toStdString();
+        if (!c.days.isNull()) {
+            EXPECT_EQ(days.toLongLong(), c.days.toLongLong()) << c.invoice << " " << c.today.toString().toStdString();
+        }
         EXPECT_EQ(SearchQuery::Display(overdue, days), c.shown) << c.invoice;
 
         // The same rule without the data file.
@@ -191,7 +193,9 @@ TEST_F(SearchTest, OverdueDaysFollowTheClientsTerm)
                                         {c.invoice}).toString();
         const QVariant own = SearchQuery::OverdueDays(QDate(2025, 3, 1), term, q.value("Balance"), c.today);
         EXPECT_EQ(own.isNull(), c.days.isNull());
-        if (!c.days.isNull()) EXPECT_EQ(own.toLongLong(), c.days.toLongLong()) << c.invoice;
+        if (!c.days.isNull()) {
+            EXPECT_EQ(own.toLongLong(), c.days.toLongLong()) << c.invoice;
+        }
     }
 }
 

@@ -191,8 +191,17 @@ TEST_F(CashbookWorkbookExportTest, SplitLinesFollowTheirRowInItalicsOutsideTheTo
 TEST_F(CashbookWorkbookExportTest, SplitLoopsDoNotRunForEver)
 {
     SplitCandidates c;
-    c.add({7, 8, QDate(2003, 7, 1), "4001", "", "seven"});
-    c.add({8, 7, QDate(2003, 7, 1), "4001", "", "eight"});
+    auto splitRow = [](qint64 number, qint64 parent, const char* details) {
+        CashbookSheetRow r;
+        r.Number = number;
+        r.ParentNumber = parent;
+        r.Date = QDate(2003, 7, 1);
+        r.Account = "4001";
+        r.Details = details;
+        return r;
+    };
+    c.add(splitRow(7, 8, "seven"));
+    c.add(splitRow(8, 7, "eight"));
     book.AddSheet(sheetName);
     int row = 6;
     EXPECT_EQ(WriteSplitRows(book, 7, row, c), 1);

@@ -39,7 +39,7 @@ using AppEnvironmentTest = DataFileFixture;
 TEST_F(AppEnvironmentTest, NewDataFileHoldsEveryTableViewAndSeed)
 {
     for (const QString& t : kTables) EXPECT_TRUE(Db::tableExists(db(), t)) << t.toStdString();
-    for (const QString& v : {"QCashbook", "QDepreciation", "QDaybook"}) {
+    for (const char* v : {"QCashbook", "QDepreciation", "QDaybook"}) {
         EXPECT_EQ(Db::scalar(db(), "SELECT type FROM sqlite_master WHERE name = ?", {v}).toString(), "view") << v;
         EXPECT_NO_THROW(Db::exec(db(), QString("SELECT * FROM %1 LIMIT 1").arg(v)));
     }
