@@ -21,7 +21,11 @@ protected:
         if (createFile) env().CreateDatabase(dir.path(), "Test", false);
         prompt.install();
     }
-    void TearDown() override { env().CloseConnection(); }
+    void TearDown() override
+    {
+        env().CloseConnection();
+        env().setAppPath(QString()); // back to the program's own folder
+    }
 
     QSqlDatabase db() { return env().Connection(); }
     QString path(const QString& name) const { return dir.filePath(name); }

@@ -10,6 +10,7 @@
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/ReportEngine.h"
+#include "platform/widgets/HelpWindow.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "startup/IProgress.h"
 #include "startup/StartupHost.h"
@@ -692,7 +693,7 @@ void frmMenu::ShowHelp()
         prompt().msgBox(MenuCommands::HelpMissingText(path), int(MsgBox::Information), QStringLiteral("Help"));
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    if (!HelpWindow::ShowHelp(path))
         prompt().msgBox(QStringLiteral("The help could not be opened."), int(MsgBox::Exclamation),
                         QStringLiteral("Help"));
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QTextBrowser;
+class QPushButton;
+
+// The program's help window: the HTML pages of the help folder beside the program, with Back,
+// Forward and Contents. One window serves every request; a request with a topic opens that
+// anchor of the page.
+class HelpWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Shows page (a file of the help folder) at topic (an anchor, may be empty). Returns false
+    // when the page does not exist; nothing is shown then.
+    static bool ShowHelp(const QString& page, const QString& topic = QString());
+    // The window when one is open.
+    static HelpWindow* current();
+
+    explicit HelpWindow(QWidget* parent = nullptr);
+    QTextBrowser* browser() const { return m_browser; }
+
+private:
+    void open(const QString& page, const QString& topic);
+
+    QTextBrowser* m_browser = nullptr;
+    QPushButton* m_back = nullptr;
+    QPushButton* m_forward = nullptr;
+    QPushButton* m_home = nullptr;
+    QString m_homePage;
+};
