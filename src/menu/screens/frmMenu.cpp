@@ -380,6 +380,15 @@ QAction* frmMenu::addScreenEntry(QMenu* menu, const QString& name, const QString
     return action;
 }
 
+QMenu* frmMenu::addSubmenu(QMenu* menu, const QString& name, const QString& caption)
+{
+    QMenu* sub = menu->addMenu(caption);
+    sub->setObjectName(name);
+    sub->menuAction()->setObjectName(name);
+    m_entries.insert(name, sub->menuAction());
+    return sub;
+}
+
 QAction* frmMenu::addReportEntry(QMenu* menu, const QString& name, const QString& caption)
 {
     QAction* action = addEntry(menu, name, caption);
@@ -411,10 +420,7 @@ void frmMenu::buildPopups()
     addReportEntry(m, "mnuBBalanceSheet", "&Balance sheet")->setVisible(false);
     addReportEntry(m, "mnuBMedicalIncomeReport", "&Medical income report");
     m->addSeparator();
-    QMenu* charts = m->addMenu(QStringLiteral("Charts"));
-    charts->setObjectName(QStringLiteral("mnuBCharts"));
-    charts->menuAction()->setObjectName(QStringLiteral("mnuBCharts"));
-    m_entries.insert(QStringLiteral("mnuBCharts"), charts->menuAction());
+    QMenu* charts = addSubmenu(m, "mnuBCharts", "Charts");
     addReportEntry(charts, "mnuBChartIncome", "P&&L Income distribution");
     addReportEntry(charts, "mnuBChartExpenses", "P&&L Expense distributions");
     addReportEntry(charts, "mnuBChartExpensesFraction", "Expense distribution as fraction of sales");
@@ -423,10 +429,7 @@ void frmMenu::buildPopups()
     addReportEntry(m, "mnuBCashbookReport", "&Cashbook report");
     addReportEntry(m, "mnuBBankStatement", "Bank reconciliation &statement");
     addReportEntry(m, "mnuBDepreciation", "&Depreciation schedule");
-    QMenu* payments = m->addMenu(QStringLiteral("Pay&ment reports"));
-    payments->setObjectName(QStringLiteral("mnuBPaymentReports"));
-    payments->menuAction()->setObjectName(QStringLiteral("mnuBPaymentReports"));
-    m_entries.insert(QStringLiteral("mnuBPaymentReports"), payments->menuAction());
+    QMenu* payments = addSubmenu(m, "mnuBPaymentReports", "Pay&ment reports");
     addReportEntry(payments, "mnuBChequeSummary", "&Cheque");
     addReportEntry(payments, "mnuBCreditCardSummary", "C&redit Card");
     addReportEntry(payments, "mnuBBpaySummary", "&B-Pay");
@@ -506,10 +509,7 @@ void frmMenu::buildPopups()
     addScreenEntry(m, "mnuUOptions", "&Application settings", "frmOptions", Open::New);
     addScreenEntry(m, "mnuUTaxRates", "&Tax rates", "frmTaxRates", Open::New)->setVisible(false);
     m->addSeparator();
-    m_templateMenu = m->addMenu(QStringLiteral("&Templates"));
-    m_templateMenu->setObjectName(QStringLiteral("mnuUTemplates"));
-    m_templateMenu->menuAction()->setObjectName(QStringLiteral("mnuUTemplates"));
-    m_entries.insert(QStringLiteral("mnuUTemplates"), m_templateMenu->menuAction());
+    m_templateMenu = addSubmenu(m, "mnuUTemplates", "&Templates");
     connect(m_templateMenu, &QMenu::triggered, this, &frmMenu::mnuUTemplate_Click);
     addScreenEntry(m, "mnuUNumbers", "&Starting numbers", "frmNumbers", Open::New);
     m->addSeparator();

@@ -79,6 +79,7 @@ private:
     QAction* addEntry(QMenu* menu, const QString& name, const QString& caption);
     QAction* addScreenEntry(QMenu* menu, const QString& name, const QString& caption, const QString& screen,
                             Open mode, const QString& ledger = QString());
+    QMenu* addSubmenu(QMenu* menu, const QString& name, const QString& caption);
     QAction* addReportEntry(QMenu* menu, const QString& name, const QString& caption);
     void Form_Load();
     void layoutTabs();
