@@ -5,8 +5,10 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
+#include "platform/Services.h"
 #include "startup/DataFileCommands.h"
 #include "startup/ZipEngine.h"
+#include "startup/modMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -167,11 +169,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     QTemporaryDir dir;
     ScriptedPrompt prompt;
-    prompt.install();
+    Services services;
+    services.prompt = &prompt;
+    services.commands.add(modMain::CloseDatabaseCommand, [] { env().CloseConnection(); });
+    services.commands.add<bool(IProgress*, bool)>(modMain::UpgradeDataFileCommand, [](IProgress*, bool) { return true; });
+    ServicesScope installed(services);
     g_dir = &dir;
     g_prompt = &prompt;
-    DataFileCommands::setCloseDatabase([] { env().CloseConnection(); });
-    DataFileCommands::setUpgradeHook([](IProgress*, bool) { return true; });
     const qint64 mb = qEnvironmentVariableIsSet("QV_BENCH_MB") ? qEnvironmentVariableIntValue("QV_BENCH_MB") : 100;
     makeDataFile(mb * 1024 * 1024);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,14 +1,14 @@
-#include "platform/Prompt.h"
+#include "platform/Services.h"
 #include "platform/widgets/QtPrompt.h"
+#include "platform/widgets/QtReportEngine.h"
+#include "platform/widgets/WindowRegistry.h"
 #include "startup/CommandLine.h"
 #include "startup/modMain.h"
-#include "startup/modUpgrade.h"
-#include "platform/ReportEngine.h"
-#include "platform/widgets/QtReportEngine.h"
-#include "startup/screens/StartupScreens.h"
-#include "menu/screens/ScreenCatalogue.h"
 
 #include <QApplication>
+
+// Every subsystem's Register function, in the order the build declares them (generated).
+void RegisterSubsystems();
 
 int main(int argc, char** argv)
 {
@@ -16,21 +16,16 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Quorvel");
     QApplication::setOrganizationName("Quorvel");
 
-    QtPrompt qtPrompt;
-    setPrompt(&qtPrompt);
-    StartupScreens::install();
-    RegisterScreens();
-    setReportEngine(&QtReportEngine::instance());
-    modUpgrade::Hooks upgradeHooks;
-    upgradeHooks.busyPointer = [](bool busy) {
-        if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-        else QApplication::restoreOverrideCursor();
-    };
-    modUpgrade::setHooks(upgradeHooks);
-    modMain::setCommandLine(CommandLine::FromArguments(QApplication::arguments()));
+    QtPrompt prompt;
+    WindowRegistry windows;
+    Services services;
+    services.prompt = &prompt;
+    services.reportEngine = &QtReportEngine::instance();
+    services.windows = &windows;
+    services.commandLine = CommandLine::FromArguments(QApplication::arguments());
+    ServicesScope installed(services);
+    RegisterSubsystems();
 
     if (!modMain::Main()) return 0;
-    const int result = app.exec();
-    setPrompt(nullptr);
-    return result;
+    return app.exec();
 }

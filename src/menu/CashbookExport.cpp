@@ -6,7 +6,6 @@
 #include "platform/Prompt.h"
 #include "platform/ReportEngine.h"
 #include "platform/Vb.h"
-#include "platform/XlsxSheetWriter.h"
 #include "startup/IProgress.h"
 
 #include <QElapsedTimer>
@@ -16,11 +15,6 @@
 #include <QStandardPaths>
 #include <cmath>
 
-ExportError::ExportError(const QString& message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
-{
-}
 
 namespace {
 
@@ -164,7 +158,7 @@ QString ExportCashbookCSV(bool BankRec, ReportEngine* engine)
     try {
         WriteCashbookCSV(BankRec, first, last, path);
     } catch (const ExportError& e) {
-        reportFailure(e.message());
+        reportFailure(e.description());
         return {};
     } catch (const DbError& e) {
         reportFailure(QStringLiteral("The cashbook could not be read: %1").arg(e.description()));
@@ -231,13 +225,13 @@ bool WriteWorkbookFile(const QString& path, const WorkbookExportSettings& settin
 {
     if (feedback.progress) feedback.progress->setLabel(QStringLiteral("Exporting"));
     try {
-        XlsxSheetWriter book(path);
-        WriteCashbookWorkbook(book, settings, feedback);
+        const std::unique_ptr<SheetWriter> book = NewSheetWriter(path);
+        WriteCashbookWorkbook(*book, settings, feedback);
     } catch (const ExportError& e) {
-        reportFailure(e.message());
+        reportFailure(e.description());
         return false;
     } catch (const SheetError& e) {
-        reportFailure(e.message());
+        reportFailure(e.description());
         return false;
     } catch (const DbError& e) {
         reportFailure(QStringLiteral("The cashbook could not be read: %1").arg(e.description()));

@@ -18,13 +18,9 @@ class ReportEngine;
 // per calendar month, sorted by date or grouped by account.
 
 // A failed export: the message says what could not be done.
-class ExportError : public std::runtime_error {
+class ExportError : public AppError {
 public:
-    explicit ExportError(const QString& message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit ExportError(const QString& description) : AppError(description) {}
 };
 
 // Where a long export reports how far it has got, and lets the screens repaint.

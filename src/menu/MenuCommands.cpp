@@ -3,6 +3,8 @@
 #include "BuildInfo.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/Guarded.h"
+#include "platform/Services.h"
 #include "platform/Prompt.h"
 #include "platform/ReportEngine.h"
 #include "platform/Vb.h"
@@ -18,26 +20,10 @@ namespace {
 // Runs one step, reporting its failure instead of letting it escape. True when it succeeded.
 bool guarded(const QString& what, const std::function<void()>& step)
 {
-    try {
-        step();
-        return true;
-    } catch (const DbError& e) {
-        ReportFailure(what, e.description());
-    } catch (const ReportError& e) {
-        ReportFailure(what, e.description());
-    } catch (const std::exception& e) {
-        ReportFailure(what, QString::fromUtf8(e.what()));
-    }
-    return false;
+    return Guarded::Run(QString::fromLatin1(MenuTitle), step, what, MsgBox::Exclamation);
 }
 
 } // namespace
-
-Hooks& hooks()
-{
-    static Hooks h;
-    return h;
-}
 
 QString VersionText(int major, int minor, int revision, bool medical)
 {
@@ -62,14 +48,13 @@ QList<TemplateEntry> Templates()
 
 void RunLoadSteps()
 {
-    const Hooks& h = hooks();
-    if (h.RequeryAccountRules)
-        guarded(QStringLiteral("The trial balance rules could not be refreshed."), h.RequeryAccountRules);
+    const CommandRegistry& commands = services().commands;
+    if (const auto requery = commands.get<void()>(RequeryAccountRules))
+        guarded(QStringLiteral("The trial balance rules could not be refreshed."), requery);
     guarded(QStringLiteral("Records left without their parent could not be removed."),
             [] { modFunctions::DeleteOrphanRecords(); });
-    if (h.ProcessDueScheduledPayments)
-        guarded(QStringLiteral("The scheduled payments that have fallen due could not be processed."),
-                h.ProcessDueScheduledPayments);
+    if (const auto due = commands.get<void()>(ProcessDueScheduledPayments))
+        guarded(QStringLiteral("The scheduled payments that have fallen due could not be processed."), due);
 }
 
 bool StartupTimesheetPending(bool medicalEdition)
@@ -98,11 +83,12 @@ bool ConfirmTaxFormRules()
 
 bool ExportBasCalculations(std::shared_ptr<ReportOptions>& options, ReportEngine* engine)
 {
-    const Hooks& h = hooks();
-    if (!h.ExportToExcel) return false;
+    const CommandRegistry& commands = services().commands;
+    const auto exportToExcel = commands.get<ExportToExcelCommand>(ExportToExcel);
+    if (!exportToExcel) return false;
     ReportEngine& e = engine ? *engine : reportEngine();
-    if (h.UpdateTaxformAccountLists
-        && !guarded(QStringLiteral("The tax form account lists could not be refreshed."), h.UpdateTaxformAccountLists))
+    if (const auto update = commands.get<void()>(UpdateTaxformAccountLists);
+        update && !guarded(QStringLiteral("The tax form account lists could not be refreshed."), update))
         return false;
     long flags = 67;
     long result = 0;
@@ -112,7 +98,7 @@ bool ExportBasCalculations(std::shared_ptr<ReportOptions>& options, ReportEngine
         return false;
     if (result == ReportEngine::Cancelled) return false;
     return guarded(QStringLiteral("The BAS calculations could not be exported."),
-                   [&] { h.ExportToExcel(QStringLiteral("BAS"), options); });
+                   [&] { exportToExcel(QStringLiteral("BAS"), options); });
 }
 
 QString HelpIndexPath() { return QDir::cleanPath(env().AppPath() + QStringLiteral("/help/index.html")); }

@@ -1,9 +1,12 @@
 #include "menu/ReportCommands.h"
 
+#include "menu/MenuCommands.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/Guarded.h"
 #include "platform/Prompt.h"
 #include "platform/ReportEngine.h"
+#include "platform/Services.h"
 #include "platform/Vb.h"
 
 
@@ -39,7 +42,7 @@ ReportCommands::ReportCommands(ReportEngine* engine) : m_engine(engine) {}
 
 ReportEngine& ReportCommands::engine() const { return m_engine ? *m_engine : reportEngine(); }
 
-QDate ReportCommands::today() const { return m_today.isValid() ? m_today : QDate::currentDate(); }
+QDate ReportCommands::today() const { return m_today.isValid() ? m_today : services().today(); }
 
 QVariant ReportCommands::valueOf(const Parameter& parameter) const
 {
@@ -52,24 +55,11 @@ QVariant ReportCommands::valueOf(const Parameter& parameter) const
 void ReportCommands::guarded(const QString& entry, const std::function<void(QString& step)>& body)
 {
     QString step;
-    int number = 0;
-    QString description;
-    QString source;
-    try {
-        body(step);
-        return;
-    } catch (const ReportError& e) {
-        number = e.number();
-        description = e.description();
-        source = e.source();
-    } catch (const DbError& e) {
-        number = e.number();
-        description = e.description();
-        source = QStringLiteral("Database");
-    } catch (const std::exception& e) {
-        description = QString::fromStdString(e.what());
-        source = QStringLiteral("Quorvel");
-    }
+    Guarded::Failure failure;
+    if (Guarded::Run([&] { body(step); }, [&](const Guarded::Failure& f) { failure = f; })) return;
+    const int number = failure.number;
+    const QString& description = failure.description;
+    const QString& source = failure.source;
     QString text = QStringLiteral("Error ") + QString::number(number) + QStringLiteral(" in Quorvel::") + entry
                    + QStringLiteral("_Click::") + step + QStringLiteral("\n\n") + description
                    + QStringLiteral("\n\n(") + source + QStringLiteral(")");
@@ -111,8 +101,9 @@ long ReportCommands::TaxFormFlags(const QString& reporting)
 
 void ReportCommands::runTaxForm(const QString& report, const QString& reportingSetting)
 {
-    if (UpdateTaxformAccountLists)
-        UpdateTaxformAccountLists();
+    // The tax form account lists are refreshed first, by the command of the part of the program
+    // that keeps them (nothing while it is absent).
+    services().commands.run(QString::fromLatin1(MenuCommands::UpdateTaxformAccountLists));
     const long flags = reportingSetting.isEmpty() ? 67 : TaxFormFlags(env().GetSetting(reportingSetting));
     runReport(flags, report, {opt("StartDate"), opt("EndDate")});
 }

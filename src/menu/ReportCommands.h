@@ -24,10 +24,6 @@ public:
     // The options handed to every dialog; empty until the first dialog fills it.
     std::shared_ptr<ReportOptions> CurrentOptions;
 
-    // Refreshes the tax form account lists before the BAS, IAS and calculation reports. The
-    // menu points it at the ledger's procedure; unset, nothing is refreshed.
-    std::function<void()> UpdateTaxformAccountLists;
-
     // Runs the entry of that name ("mnuBCashbookReport"); false when no report entry has it.
     bool Run(const QString& entry);
     // Every report entry that Run knows, in menu order.

@@ -8,10 +8,6 @@
 #include <QSqlError>
 #include <sqlite3.h>
 
-DbError::DbError(int number, const QString& description)
-    : std::runtime_error(description.toStdString()), m_number(number), m_description(description)
-{
-}
 
 namespace Db {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AppError.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -10,15 +12,9 @@
 // The data access layer: every statement is prepared and its values bound, every failure is
 // raised as a DbError carrying the database's number and description.
 
-class DbError : public std::runtime_error {
+class DbError : public AppError {
 public:
-    DbError(int number, const QString& description);
-    int number() const { return m_number; }
-    QString description() const { return m_description; }
-
-private:
-    int m_number;
-    QString m_description;
+    DbError(int number, const QString& description) : AppError(description, number) {}
 };
 
 namespace Db {

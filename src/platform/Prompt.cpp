@@ -1,5 +1,7 @@
 #include "Prompt.h"
 
+#include "platform/Services.h"
+
 namespace MsgBox {
 int defaultAnswer(int flags)
 {
@@ -14,7 +16,6 @@ int defaultAnswer(int flags)
 } // namespace MsgBox
 
 namespace {
-Prompt* g_prompt = nullptr;
 ScriptedPrompt& fallback()
 {
     static ScriptedPrompt quiet;
@@ -22,22 +23,15 @@ ScriptedPrompt& fallback()
 }
 } // namespace
 
-Prompt& prompt() { return g_prompt ? *g_prompt : fallback(); }
-
-void setPrompt(Prompt* p) { g_prompt = p; }
+Prompt& prompt()
+{
+    Prompt* installed = services().prompt;
+    return installed ? *installed : fallback();
+}
 
 ScriptedPrompt::ScriptedPrompt() = default;
 
-ScriptedPrompt::~ScriptedPrompt()
-{
-    if (m_installed && g_prompt == this) g_prompt = nullptr;
-}
-
-void ScriptedPrompt::install()
-{
-    setPrompt(this);
-    m_installed = true;
-}
+ScriptedPrompt::~ScriptedPrompt() = default;
 
 int ScriptedPrompt::msgBox(const QString& text, int flags, const QString& title)
 {

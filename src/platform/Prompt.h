@@ -35,12 +35,14 @@ public:
     virtual QString saveFile(const QString& title, const QString& filter, const QString& proposedName,
                              const QString& folder = QString()) = 0;
     virtual QString browseForFolder(const QString& title, const QString& folder = QString()) = 0;
+
+    // Shows that a long step is under way (the busy mouse pointer) or that it is over.
+    virtual void busy(bool on) {}
 };
 
-// The prompt the program uses now. Without one installed, a ScriptedPrompt that answers every
+// The prompt of the installed services. Without one, a ScriptedPrompt that answers every
 // question with its default button is used, so core code never blocks.
 Prompt& prompt();
-void setPrompt(Prompt* p); // not owned; nullptr restores the default
 
 // A prompt for tests and quiet runs: records what was asked and answers from queues.
 class ScriptedPrompt : public Prompt {
@@ -68,6 +70,7 @@ public:
     QString saveFile(const QString& title, const QString& filter, const QString& proposedName,
                      const QString& folder = QString()) override;
     QString browseForFolder(const QString& title, const QString& folder = QString()) override;
+    void busy(bool on) override { pointer << (on ? QStringLiteral("busy") : QStringLiteral("normal")); }
 
     // Answers given in order; when a queue is empty the default button answers, and an input or
     // file question is cancelled.
@@ -76,10 +79,5 @@ public:
 
     QList<Message> messages;
     QList<Question> questions;
-
-    // Installs itself as the program's prompt while it lives.
-    void install();
-
-private:
-    bool m_installed = false;
+    QStringList pointer; // "busy" and "normal" as the busy pointer came and went
 };

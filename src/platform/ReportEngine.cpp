@@ -1,25 +1,31 @@
 #include "platform/ReportEngine.h"
 
-#include "platform/RecordingReportEngine.h"
+#include "platform/Services.h"
 
-ReportError::ReportError(int number, const QString& description, const QString& source)
-    : std::runtime_error(description.toStdString()), m_number(number), m_description(description), m_source(source)
-{
-}
 
 namespace {
-ReportEngine* g_engine = nullptr;
-}
+// Cancels every options dialog; its documents and charts show nothing.
+class QuietReportEngine : public ReportEngine {
+public:
+    std::shared_ptr<ReportChart> OpenChart(const QString& name) override { return std::make_shared<ReportChart>(name); }
+    std::shared_ptr<ReportDocument> OpenReport(const QString& name) override
+    {
+        return std::make_shared<ReportDocument>(name);
+    }
+    long ShowOptions(long&, std::shared_ptr<ReportOptions>& options, const QStringList&) override
+    {
+        if (!options) options = std::make_shared<ReportOptions>();
+        return Cancelled;
+    }
+};
+} // namespace
 
 ReportEngine& reportEngine()
 {
-    if (g_engine)
-        return *g_engine;
-    static RecordingReportEngine quiet;
+    if (ReportEngine* installed = services().reportEngine) return *installed;
+    static QuietReportEngine quiet;
     return quiet;
 }
-
-void setReportEngine(ReportEngine* engine) { g_engine = engine; }
 
 ReportEngine::Presets ReportEngine::ParsePresets(const QStringList& presets)
 {

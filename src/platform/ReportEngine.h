@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AppError.h"
 #include "platform/ReportChart.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportOptions.h"
@@ -10,22 +11,21 @@
 #include <stdexcept>
 
 // A failure of the report component: a number, a description and where it arose.
-class ReportError : public std::runtime_error {
+class ReportError : public AppError {
 public:
-    ReportError(int number, const QString& description, const QString& source = QStringLiteral("ReportEngine"));
-    int number() const { return m_number; }
-    QString description() const { return m_description; }
+    ReportError(int number, const QString& description, const QString& source = QStringLiteral("ReportEngine"))
+        : AppError(description, number), m_source(source)
+    {
+    }
     QString source() const { return m_source; }
 
 private:
-    int m_number;
-    QString m_description;
     QString m_source;
 };
 
 // The report component: the report options dialog, and reports and charts opened by name.
-// The program holds one engine for its whole run (reportEngine()); the screens install the
-// window-showing engine, tests a RecordingReportEngine.
+// The program holds one engine for its whole run (reportEngine(), from the services): the
+// window-showing engine; tests install a recording one.
 //
 // Flag bits of ShowOptions: 1 StartDate, 2 EndDate, 4 Detail, 8 Account, 16 User, 32 Number,
 // 128 ShowYTD, 256 ShowPercentage, 512 ChartType, 1024 + 2048 the depreciation schedule's
@@ -72,7 +72,6 @@ public:
     static Presets ParsePresets(const QStringList& presets);
 };
 
-// The program's engine. Without one installed, a RecordingReportEngine that cancels every
-// options dialog and shows nothing is used, so core code never blocks.
+// The engine of the installed services. Without one, a quiet engine that cancels every options
+// dialog and shows nothing is used, so core code never blocks.
 ReportEngine& reportEngine();
-void setReportEngine(ReportEngine* engine); // not owned; nullptr restores the default

@@ -1,6 +1,8 @@
 #include "platform/Services.h"
 
 namespace {
+Services* g_installed = nullptr;
+
 Services& defaults()
 {
     static Services s;
@@ -8,4 +10,8 @@ Services& defaults()
 }
 } // namespace
 
-Services& services() { return defaults(); }
+Services& services() { return g_installed ? *g_installed : defaults(); }
+
+ServicesScope::ServicesScope(Services& installed) : m_previous(g_installed) { g_installed = &installed; }
+
+ServicesScope::~ServicesScope() { g_installed = m_previous; }

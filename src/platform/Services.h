@@ -2,12 +2,63 @@
 
 #include "platform/CommandRegistry.h"
 
-// The program's application context: the services that every part of the program shares (the
-// registries, and the seams through which core talks to the user and to outside programs).
-// main installs one for the program's run, the test fixture one for each test.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class Prompt;
+class RegistryReader;
+class ReportEngine;
+class SheetWriter;
+class WindowRegistry;
+
+// The program's application context: what every part of the program shares, in one object.
+// main installs one for the program's run, the test fixtures one for each test; nothing else is
+// installed globally. A member left empty falls back to a quiet default, so core code never
+// blocks and never opens a window by itself:
+//   prompt        answers every question with its default button (ScriptedPrompt);
+//   reportEngine  cancels every options dialog and shows nothing;
+//   sheetWriter   the .xlsx writer of the given path;
+//   clock         the system clock;
+//   registry      the user's real regional values;
+//   openUrl       (screens) the desktop's default application;
+//   windows       (screens) a registry of its own.
+// Subsystems add their commands to `commands` from their Register function at start-up; the
+// windowing side registers the start-up's windows there too ("ShowWizard", "ShowLogin",
+// "UnloadWindows"), and tests put their own procedures in (for example "UpgradeDataFile").
 struct Services {
+    Prompt* prompt = nullptr;
+    ReportEngine* reportEngine = nullptr;
+    std::function<std::unique_ptr<SheetWriter>(const QString& path)> sheetWriter;
+    std::function<QDateTime()> clock;
+    RegistryReader* registry = nullptr;
+    std::function<bool(const QUrl&)> openUrl;
+    QString documentsFolder; // where ShellOpen may open files; empty: the data folder
+    WindowRegistry* windows = nullptr;
     CommandRegistry commands;
+
+    // The program's own state for its run.
+    QString commandLine; // the argument text the program was started with
+    bool setupMode = false; // the set-up wizard is running (no login yet)
+
+    QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
+    QDate today() const { return now().date(); }
 };
 
-// The installed services; a default set when none was installed.
+// The installed services; a default set when none is installed.
 Services& services();
+
+// Installs a services object for its lifetime (the previous one comes back afterwards).
+class ServicesScope {
+public:
+    explicit ServicesScope(Services& installed);
+    ~ServicesScope();
+    ServicesScope(const ServicesScope&) = delete;
+    ServicesScope& operator=(const ServicesScope&) = delete;
+
+private:
+    Services* m_previous;
+};

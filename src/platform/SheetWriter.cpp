@@ -1,10 +1,5 @@
 #include "platform/SheetWriter.h"
 
-SheetError::SheetError(const QString& message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
-{
-}
 
 QString SheetWriter::ColumnName(int col)
 {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/AppError.h"
+
 #include <QDate>
 #include <QString>
+#include <memory>
 #include <stdexcept>
 
 // The look of one cell: font, colour, number format and alignment. Colours are 0xRRGGBB.
@@ -22,13 +25,9 @@ struct CellStyle {
 };
 
 // A failure while writing a workbook (the file cannot be created, a cell is refused).
-class SheetError : public std::runtime_error {
+class SheetError : public AppError {
 public:
-    explicit SheetError(const QString& message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit SheetError(const QString& description) : AppError(description) {}
 };
 
 // Writes a workbook sheet by sheet, cell by cell. Rows and columns are numbered from 1
@@ -68,3 +67,7 @@ public:
     // The longest formula text a spreadsheet program accepts.
     static constexpr int MaxFormulaLength = 8192;
 };
+
+// A new workbook at path from the installed services' writer; by default the .xlsx writer.
+// Raises SheetError when the file cannot be created.
+std::unique_ptr<SheetWriter> NewSheetWriter(const QString& path);

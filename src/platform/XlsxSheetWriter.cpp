@@ -1,5 +1,7 @@
 #include "platform/XlsxSheetWriter.h"
 
+#include "platform/Services.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -149,4 +151,10 @@ void XlsxSheetWriter::Close()
     }
     // The temporary file was created private to the user; give the workbook the usual rights.
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+std::unique_ptr<SheetWriter> NewSheetWriter(const QString& path)
+{
+    if (services().sheetWriter) return services().sheetWriter(path);
+    return std::make_unique<XlsxSheetWriter>(path);
 }

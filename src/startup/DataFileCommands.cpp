@@ -6,6 +6,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
+#include "platform/Services.h"
 #include "platform/Vb.h"
 
 #include <QDir>
@@ -20,19 +21,9 @@ namespace DataFileCommands {
 
 namespace {
 
-UpgradeHook g_upgrade;
-std::function<QDateTime()> g_clock;
-std::function<void()> g_close;
-
-bool runUpgrade(bool quiet) { return g_upgrade ? g_upgrade(nullptr, quiet) : modMain::RunUpgradeDataFile(nullptr, quiet); }
-QDateTime now() { return g_clock ? g_clock() : QDateTime::currentDateTime(); }
-void closeDatabase()
-{
-    if (g_close)
-        g_close();
-    else
-        modMain::CloseDatabase();
-}
+bool runUpgrade(bool quiet) { return modMain::RunUpgradeDataFile(nullptr, quiet); }
+QDateTime now() { return services().now(); }
+void closeDatabase() { modMain::RunCloseDatabase(); }
 
 QString currentPath() { return env().DataPath() + env().DataFile() + env().DataFileExtension(); }
 
@@ -223,9 +214,6 @@ QString failureText(const QString& what, const QString& why)
 
 } // namespace
 
-void setUpgradeHook(UpgradeHook hook) { g_upgrade = std::move(hook); }
-void setClock(std::function<QDateTime()> clock) { g_clock = std::move(clock); }
-void setCloseDatabase(std::function<void()> close) { g_close = std::move(close); }
 
 QString CreateFailedText()
 {

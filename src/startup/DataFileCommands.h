@@ -61,13 +61,8 @@ bool HasMaintenanceRight();
 // data file of this program; otherwise false with the reason in *why.
 bool CheckDataFile(const QString& path, QString* why = nullptr);
 
-// Seams. The upgrade: bool(progress, quiet), true when the file needed nothing or was upgraded
-// (default: modMain::RunUpgradeDataFile). The clock for the backup's name (default: now).
-// Closing the data file (default: modMain::CloseDatabase).
-using UpgradeHook = std::function<bool(IProgress*, bool quiet)>;
-void setUpgradeHook(UpgradeHook hook);
-void setClock(std::function<QDateTime()> clock);
-void setCloseDatabase(std::function<void()> close);
+// The upgrade these commands run is modMain::RunUpgradeDataFile, the closing of the data file
+// modMain::RunCloseDatabase, and the backup's name takes the services' clock.
 
 // Texts.
 inline constexpr char BackupTitle[] = "Backup";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AppError.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -9,14 +11,9 @@
 // The destination is written beside itself under a temporary name and put in place only when
 // the whole file was written: a failure leaves no partial file and leaves an existing file of
 // that name as it was. Failures raise ZipError with a description.
-class ZipError : public std::runtime_error {
+class ZipError : public AppError {
 public:
-    explicit ZipError(const QString& description)
-        : std::runtime_error(description.toStdString()), m_description(description) {}
-    QString description() const { return m_description; }
-
-private:
-    QString m_description;
+    explicit ZipError(const QString& description) : AppError(description) {}
 };
 
 class ZipEngine {

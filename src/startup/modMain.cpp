@@ -1,11 +1,11 @@
 #include "modMain.h"
 
 #include "CommandLine.h"
-#include "StartupHost.h"
 #include "modUpgrade.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Prompt.h"
 #include "platform/RegistryReader.h"
+#include "platform/Services.h"
 #include "platform/Vb.h"
 
 #include <QDir>
@@ -15,12 +15,6 @@
 namespace modMain {
 
 namespace {
-
-bool g_setupMode = false;
-QString g_commandLine;
-StartupHost* g_host = nullptr;
-RegistryReader* g_reader = nullptr;
-UpgradeFunction g_upgrade;
 
 const QString kInternational = QStringLiteral("Control Panel\\International");
 
@@ -37,18 +31,24 @@ QString absoluteFolder(const QString& folder)
 
 } // namespace
 
-bool SetupMode() { return g_setupMode; }
-void setSetupMode(bool on) { g_setupMode = on; }
-void setCommandLine(const QString& text) { g_commandLine = text; }
-QString commandLine() { return g_commandLine; }
-void setHost(StartupHost* host) { g_host = host; }
-StartupHost* host() { return g_host; }
-void setRegistryReader(RegistryReader* reader) { g_reader = reader; }
-void setUpgradeDataFile(UpgradeFunction f) { g_upgrade = std::move(f); }
+bool SetupMode() { return services().setupMode; }
+QString commandLine() { return services().commandLine; }
+
+void ShowLogin()
+{
+    if (const auto show = services().commands.get<void()>(ShowLoginCommand)) show();
+}
+
+void RunCloseDatabase()
+{
+    if (!services().commands.run(QString::fromLatin1(CloseDatabaseCommand))) CloseDatabase();
+}
 
 bool RunUpgradeDataFile(IProgress* progress, bool quiet)
 {
-    return g_upgrade ? g_upgrade(progress, quiet) : modUpgrade::UpgradeDataFile(progress, quiet);
+    if (const auto upgrade = services().commands.get<bool(IProgress*, bool)>(UpgradeDataFileCommand))
+        return upgrade(progress, quiet);
+    return modUpgrade::UpgradeDataFile(progress, quiet);
 }
 
 QString DateQuestionText()
@@ -72,7 +72,7 @@ bool CheckShortDateFormat(RegistryReader& reader)
 
 bool CheckShortDateFormat()
 {
-    if (g_reader) return CheckShortDateFormat(*g_reader);
+    if (RegistryReader* installed = services().registry) return CheckShortDateFormat(*installed);
     RegistryReader reader;
     return CheckShortDateFormat(reader);
 }
@@ -100,25 +100,30 @@ bool Main()
     }
 
     AppEnvironment& e = env();
+    Services& s = services();
     bool reset = false;
-    if (!g_setupMode) {
-        const CommandLine::OpenSwitch open = CommandLine::ParseOpen(g_commandLine);
+    if (!s.setupMode) {
+        const CommandLine::OpenSwitch open = CommandLine::ParseOpen(s.commandLine);
         if (open.given) {
             e.setDataPath(absoluteFolder(open.folder));
             e.setDataFile(open.name);
         }
-        reset = CommandLine::HasResetDb(g_commandLine);
+        reset = CommandLine::HasResetDb(s.commandLine);
     }
 
     const QString file = e.ConnectionString();
     const bool exists = !e.DataFile().isEmpty() && QFileInfo(file).isFile();
     const FirstWindow first = ChooseFirstWindow(e.GetLocalSetting("SetupDone", false), exists, reset);
-    if (first == FirstWindow::WizardOpeningPage || first == FirstWindow::WizardDataFilePage) g_setupMode = true;
-    if (!g_host) return true;
+    if (first == FirstWindow::WizardOpeningPage || first == FirstWindow::WizardDataFilePage) s.setupMode = true;
+    const auto showWizard = s.commands.get<void(bool, QString)>(ShowWizardCommand);
     switch (first) {
-    case FirstWindow::WizardOpeningPage: g_host->showWizard(false, QString()); break;
-    case FirstWindow::WizardDataFilePage: g_host->showWizard(true, QDir::toNativeSeparators(file)); break;
-    case FirstWindow::Login: g_host->showLogin(); break;
+    case FirstWindow::WizardOpeningPage:
+        if (showWizard) showWizard(false, QString());
+        break;
+    case FirstWindow::WizardDataFilePage:
+        if (showWizard) showWizard(true, QDir::toNativeSeparators(file));
+        break;
+    case FirstWindow::Login: ShowLogin(); break;
     case FirstWindow::None: break;
     }
     return true;
@@ -126,8 +131,8 @@ bool Main()
 
 void CloseDatabase()
 {
-    if (g_host) g_host->unloadWindowsExcept({QStringLiteral("wizConfiguration"), QStringLiteral("frmLogin"),
-                                              QStringLiteral("frmMenu")});
+    if (const auto unload = services().commands.get<void(QStringList)>(UnloadWindowsCommand))
+        unload({QStringLiteral("wizConfiguration"), QStringLiteral("frmLogin"), QStringLiteral("frmMenu")});
     env().CloseConnection();
 }
 

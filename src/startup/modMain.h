@@ -5,7 +5,6 @@
 
 class IProgress;
 class RegistryReader;
-class StartupHost;
 
 // Program start-up: the regional date check, the command line, and the choice of the first
 // window; the edition switch; closing the current data file.
@@ -42,20 +41,35 @@ QString DateQuestionText();
 constexpr int DateQuestionFlags = 308; // Yes/No, exclamation, No the default
 inline constexpr char DateQuestionTitle[] = "Invalid date format";
 
-// Start-up state and seams.
+// Start-up state, kept in the services: the set-up wizard is running; the program's argument
+// text. The regional values come from the services' registry reader.
 bool SetupMode();
-void setSetupMode(bool on);                    // tests
-void setCommandLine(const QString& text);      // the program's argument text
 QString commandLine();
-void setHost(StartupHost* host);               // not owned; nullptr shows nothing
-StartupHost* host();
-void setRegistryReader(RegistryReader* reader); // not owned; nullptr reads the real values
+
+// What the start-up needs of the windowing side, as commands of the services (the screens
+// register them; while one is absent nothing is shown):
+//   "ShowWizard"     void(bool onDataFilePage, QString dataFilePath): a new set-up wizard, shown
+//                    without blocking, on its opening page or moved on to its data file page with
+//                    "connect to an existing database" chosen, the path in its box and Previous
+//                    disabled;
+//   "ShowLogin"      void(): the login window (one instance), shown without blocking;
+//   "UnloadWindows"  void(QStringList keep): unloads every loaded window not named in keep, the
+//                    shared picker with them.
+inline constexpr char ShowWizardCommand[] = "ShowWizard";
+inline constexpr char ShowLoginCommand[] = "ShowLogin";
+inline constexpr char UnloadWindowsCommand[] = "UnloadWindows";
+void ShowLogin();
 
 // The data file upgrade run before a login and after the wizard creates a file:
-// bool(progress, quiet), true when the file needed nothing or was upgraded. By default
-// modUpgrade::UpgradeDataFile; tests put their own in (nullptr restores the default).
+// bool(progress, quiet), true when the file needed nothing or was upgraded. The services' command
+// "UpgradeDataFile" of that signature when there is one (tests), else modUpgrade::UpgradeDataFile.
 using UpgradeFunction = std::function<bool(IProgress*, bool)>;
-void setUpgradeDataFile(UpgradeFunction f);
+inline constexpr char UpgradeDataFileCommand[] = "UpgradeDataFile";
 bool RunUpgradeDataFile(IProgress* progress, bool quiet);
+
+// Closing the data file for a command that replaces or upgrades it: the services' command
+// "CloseDatabase" (void()) when there is one (tests), else CloseDatabase.
+inline constexpr char CloseDatabaseCommand[] = "CloseDatabase";
+void RunCloseDatabase();
 
 } // namespace modMain

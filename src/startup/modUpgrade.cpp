@@ -5,6 +5,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
+#include "platform/Services.h"
 #include "platform/Vb.h"
 
 #include <QDir>
@@ -16,8 +17,6 @@
 namespace modUpgrade {
 
 namespace {
-
-Hooks g_hooks;
 
 const QString kNewLine = QStringLiteral("\r\n");
 const char* const kCopyConnection = "quorvel-upgrade-copy";
@@ -32,8 +31,7 @@ struct HistoryRow {
 
 void closeDatabase()
 {
-    if (g_hooks.closeDatabase) g_hooks.closeDatabase();
-    else modMain::CloseDatabase();
+    modMain::RunCloseDatabase();
 }
 
 // The busy pointer for as long as the upgrade works; the normal one on every way out.
@@ -44,7 +42,7 @@ public:
     {
         if (busy == m_busy) return;
         m_busy = busy;
-        if (g_hooks.busyPointer) g_hooks.busyPointer(busy);
+        prompt().busy(busy);
     }
 
 private:
@@ -83,8 +81,6 @@ void copyDataFile(const QString& source, const QString& target)
 }
 
 } // namespace
-
-void setHooks(const Hooks& hooks) { g_hooks = hooks; }
 
 QString CopyName(const QString& dataFile, const QDateTime& at)
 {
@@ -133,7 +129,7 @@ bool UpgradeDataFile(IProgress* progress, bool quiet)
         // 3. The newest row, and the name of the copy.
         const HistoryRow& last = rows.last();
         current = &last;
-        const QDateTime now = g_hooks.now ? g_hooks.now() : QDateTime::currentDateTime();
+        const QDateTime now = services().now();
         copyName = CopyName(e.DataFile(), now);
 
         if (!quiet) {

@@ -16,14 +16,8 @@ namespace modUpgrade {
 // revision is unusable or the upgrade failed (the file is then left as it was).
 bool UpgradeDataFile(IProgress* progress, bool quiet);
 
-// What the upgrade needs of the program around it. Members left empty fall back to:
-// modMain::CloseDatabase, no pointer change, the system clock.
-struct Hooks {
-    std::function<void()> closeDatabase;   // closes the data file (screens unloaded, connection closed)
-    std::function<void(bool)> busyPointer; // true: busy mouse pointer; false: the normal one again
-    std::function<QDateTime()> now;        // the time the dated copy is named after
-};
-void setHooks(const Hooks& hooks);
+// The upgrade closes the data file through modMain::RunCloseDatabase, shows the busy pointer
+// through the prompt and names its copy after the services' clock.
 
 // The name (without folder and extension) of the copy taken before an upgrade at that time:
 // the data file's name followed by "_yyyymmdd_hhnn_ss".

@@ -1,6 +1,3 @@
 #include "ResourceError.h"
 
-ResourceError::ResourceError(int number, const QString& description)
-    : std::runtime_error(description.toStdString()), m_number(number), m_description(description)
-{
-}
+ResourceError::ResourceError(int number, const QString& description) : AppError(description, number) {}

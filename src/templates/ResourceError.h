@@ -1,13 +1,14 @@
 #pragma once
 
 #include "ResourceExport.h"
+#include "platform/AppError.h"
 
 #include <QString>
 #include <stdexcept>
 
 // An error raised by the template library, carrying a number and a description the way the
 // report component reports them ("Error <number> ... <description>").
-class RESOURCE_EXPORT ResourceError : public std::runtime_error
+class RESOURCE_EXPORT ResourceError : public AppError
 {
 public:
     // Numbers the library raises.
@@ -20,11 +21,4 @@ public:
     static constexpr int ParameterMismatch = 450;  // fewer values than conversions
 
     ResourceError(int number, const QString& description);
-
-    int Number() const { return m_number; }
-    QString Description() const { return m_description; }
-
-private:
-    int m_number;
-    QString m_description;
 };

@@ -121,8 +121,8 @@ QVariant ResourceUtil::ResourceURI(EResourceType resource, const QString& name) 
         return ComposeURI(AppPath(), LibraryFileName(), name, QDir::separator());
     } catch (const ResourceError& e) {
         reportError(QStringLiteral("Quorvel"), QStringLiteral("Error %1 in ResourceUtil::ResourceURI()\r\n\r\n%2")
-                                                   .arg(e.Number())
-                                                   .arg(e.Description()));
+                                                   .arg(e.number())
+                                                   .arg(e.description()));
     } catch (const std::exception& e) {
         reportError(QStringLiteral("Quorvel"), QStringLiteral("Error %1 in ResourceUtil::ResourceURI()\r\n\r\n%2")
                                                    .arg(ResourceError::InvalidArgument)

@@ -1,4 +1,4 @@
-#include "GridTestSupport.h"
+#include "core/GridTestSupport.h"
 #include "TestPaths.h"
 
 #include "controls/widgets/DataFlexGrid.h"

@@ -200,18 +200,12 @@ protected:
     {
         createFile = false;
         DataFileFixture::SetUp();
-        ShellOpenRules::setDocumentsFolder(dir.path() + "/docs");
+        services.documentsFolder = dir.path() + "/docs";
         QDir().mkpath(dir.path() + "/docs");
-        ShellOpenRules::setOpener([this](const QUrl& url) {
+        services.openUrl = [this](const QUrl& url) {
             opened << url;
             return true;
-        });
-    }
-    void TearDown() override
-    {
-        ShellOpenRules::setOpener(nullptr);
-        ShellOpenRules::setDocumentsFolder(QString());
-        DataFileFixture::TearDown();
+        };
     }
     QString write(const QString& relative)
     {

@@ -5,10 +5,10 @@
 #include "menu/MenuCommands.h"
 #include "menu/screens/frmMenu.h"
 #include "platform/Db.h"
-#include "platform/RecordingReportEngine.h"
+#include "RecordingReportEngine.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "startup/DataFileCommands.h"
-#include "startup/StartupHost.h"
+#include "RecordingStartupWindows.h"
 #include "startup/modMain.h"
 
 #include <QAction>
@@ -39,14 +39,6 @@ protected:
     }
 };
 
-// Records what the start-up side is asked to do.
-class RecordingHost : public StartupHost {
-public:
-    void showWizard(bool, const QString&) override {}
-    void showLogin() override { ++logins; }
-    void unloadWindowsExcept(const QStringList& keep) override { WindowRegistry::instance().unloadAllExcept(keep); }
-    int logins = 0;
-};
 
 class MenuWindowTest : public DataFileFixture {
 protected:
@@ -55,16 +47,13 @@ protected:
         DataFileFixture::SetUp();
         env().setDataPath(dir.path());
         env().setDataFile("Test");
-        setReportEngine(&engine);
+        services.reportEngine = &engine;
     }
     void TearDown() override
     {
         for (const QString& name : registered) WindowRegistry::instance().registerScreen(name, {});
         for (QWidget* w : WindowRegistry::instance().windows()) delete w;
         flush();
-        MenuCommands::hooks() = {};
-        modMain::setHost(nullptr);
-        setReportEngine(nullptr);
         DataFileFixture::TearDown();
     }
 
@@ -320,9 +309,10 @@ TEST_F(MenuWindowTest, MaintenanceCommandsNeedTheMaintenanceRight)
 
 TEST_F(MenuWindowTest, LoadingAnotherFileHandsOverToTheLogin)
 {
-    RecordingHost host;
-    modMain::setHost(&host);
-    DataFileCommands::setUpgradeHook([](IProgress*, bool) { return true; });
+    RecordingStartupWindows host{services};
+    services.commands.add<void(QStringList)>(modMain::UnloadWindowsCommand,
+                                             [](QStringList keep) { WindowRegistry::instance().unloadAllExcept(keep); });
+    services.commands.add<bool(IProgress*, bool)>(modMain::UpgradeDataFileCommand, [](IProgress*, bool) { return true; });
     env().CreateDatabase(dir.path(), "Other", false);
     env().setDataFile("Test");
     exec("INSERT INTO UUsers (Username, AllowMaintenance) VALUES ('Tester', 1)");
@@ -339,7 +329,6 @@ TEST_F(MenuWindowTest, LoadingAnotherFileHandsOverToTheLogin)
         dialog->findChild<QPushButton*>("cmdOK")->click();
     });
     menu->entry("mnuULoadDatabase")->trigger();
-    DataFileCommands::setUpgradeHook({});
     flush();
     EXPECT_EQ(env().DataFile(), "Other");
     ASSERT_FALSE(prompt.messages.isEmpty());
@@ -373,7 +362,7 @@ TEST_F(MenuWindowTest, EntriesWithoutTheirProcedureAreDisabled)
 
     // The new period runs its procedure and opens the opening balances whatever the answer.
     int periods = 0;
-    MenuCommands::hooks().StartNewPeriod = [&] { ++periods; };
+    services.commands.add(MenuCommands::StartNewPeriod, [&] { ++periods; });
     registerStub("frmOpeningBalances");
     menu->RefreshEntryStates();
     ASSERT_TRUE(menu->entry("mnuUNewPeriod")->isEnabled());
@@ -388,10 +377,11 @@ TEST_F(MenuWindowTest, BasWorkbookExportsUnlessTheDialogIsCancelled)
     frmMenu* menu = openMenu();
     QStringList exported;
     int refreshed = 0;
-    MenuCommands::hooks().UpdateTaxformAccountLists = [&] { ++refreshed; };
-    MenuCommands::hooks().ExportToExcel = [&](const QString& name, std::shared_ptr<ReportOptions>& options) {
-        exported << name + " " + (options ? options->StartDate : QString());
-    };
+    services.commands.add(MenuCommands::UpdateTaxformAccountLists, [&] { ++refreshed; });
+    services.commands.add<MenuCommands::ExportToExcelCommand>(
+        MenuCommands::ExportToExcel, [&](const QString& name, std::shared_ptr<ReportOptions>& options) {
+            exported << name + " " + (options ? options->StartDate : QString());
+        });
     menu->RefreshEntryStates();
     engine.choose = [](ReportOptions& o) { o.StartDate = "01/07/2024"; };
     engine.answers = {2, 3, 0};

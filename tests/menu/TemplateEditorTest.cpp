@@ -3,7 +3,8 @@
 
 #include "cktButton.h"
 #include "menu/TemplateText.h"
-#include "menu/screens/SettingsScreens.h"
+#include "menu/screens/RegisterMenu.h"
+#include "startup/screens/RegisterStartup.h"
 #include "menu/screens/frmEditTemplate.h"
 #include "platform/Db.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -155,7 +156,8 @@ TEST_F(TemplateTest, AnotherWindowBecomingActiveClosesWithoutSaving)
 
 TEST_F(TemplateTest, MenuOpensTheEditorByNameAndKey)
 {
-    RegisterSettingsScreens();
+    RegisterStartup();
+    RegisterMenu();
     QWidget* w = WindowRegistry::instance().create("frmEditTemplate");
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->setProperty("Key", "PreQuote"));

@@ -231,12 +231,7 @@ protected:
     void SetUp() override
     {
         DataFileFixture::SetUp();
-        frmReportOptions::setToday(QDate(2025, 2, 14));
-    }
-    void TearDown() override
-    {
-        frmReportOptions::setToday(QDate());
-        DataFileFixture::TearDown();
+        services.clock = [] { return QDateTime(QDate(2025, 2, 14), QTime(9, 0)); };
     }
 };
 

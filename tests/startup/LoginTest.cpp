@@ -2,6 +2,7 @@
 #include "TestPaths.h"
 #include "platform/Db.h"
 #include "platform/widgets/WindowRegistry.h"
+#include "menu/screens/RegisterMenu.h"
 #include "startup/LoginCheck.h"
 #include "startup/PasswordDigest.h"
 #include "startup/modMain.h"
@@ -42,13 +43,18 @@ protected:
         env().setDataPath(dir.path());
         env().setDataFile("Test");
         // The file counts as up to date unless a test says otherwise.
-        modMain::setUpgradeDataFile([](IProgress*, bool) { return true; });
+        setUpgradeDataFile([](IProgress*, bool) { return true; });
+        RegisterMenu();
     }
     void TearDown() override
     {
         for (QWidget* w : WindowRegistry::instance().windows()) delete w;
-        modMain::setUpgradeDataFile(nullptr);
         DataFileFixture::TearDown();
+    }
+    // The upgrade the login runs; an empty function: the program's own.
+    void setUpgradeDataFile(std::function<bool(IProgress*, bool)> upgrade)
+    {
+        services.commands.add<bool(IProgress*, bool)>(modMain::UpgradeDataFileCommand, std::move(upgrade));
     }
 };
 
@@ -122,7 +128,7 @@ TEST_F(LoginTest, LoginOpensTheMenuAndKeepsTheName)
 {
     env().SaveLocalSetting("LastLogin", "someone");
     bool upgraded = false;
-    modMain::setUpgradeDataFile([&](IProgress*, bool quiet) {
+    setUpgradeDataFile([&](IProgress*, bool quiet) {
         EXPECT_FALSE(quiet);
         upgraded = true;
         return true;
@@ -199,12 +205,12 @@ TEST_F(LoginTest, NothingSelectedOrUpgradeRefusedOrBadFile)
     EXPECT_EQ(prompt.messages[0].title, "Login");
 
     // A refused upgrade: no check, no further message, the window stays.
-    modMain::setUpgradeDataFile([](IProgress*, bool) { return false; });
+    setUpgradeDataFile([](IProgress*, bool) { return false; });
     cbo->setCurrentIndex(cbo->findText("Test"));
     cont->click();
     EXPECT_EQ(prompt.messages.size(), 1);
     EXPECT_TRUE(env().UserName() != "admin");
-    modMain::setUpgradeDataFile([](IProgress*, bool) { return true; });
+    setUpgradeDataFile([](IProgress*, bool) { return true; });
 
     // A file that is not a data file: reported, the window stays, the file left alone.
     QFile bad(dir.filePath("Broken.qvdata"));
@@ -224,7 +230,7 @@ TEST_F(LoginTest, NothingSelectedOrUpgradeRefusedOrBadFile)
 
 TEST_F(LoginTest, TheUpgradeRunsBeforeTheCheckAndARefusalKeepsTheWindow)
 {
-    modMain::setUpgradeDataFile(nullptr); // the program's own upgrade
+    setUpgradeDataFile(nullptr); // the program's own upgrade
     {
         QSqlDatabase h = env().HistoryConnection();
         const bool scripts = Db::scalar(h, "SELECT COUNT(*) FROM History").toInt() > 0;

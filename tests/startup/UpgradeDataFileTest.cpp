@@ -3,6 +3,7 @@
 #include "platform/Db.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "startup/IProgress.h"
+#include "startup/modMain.h"
 #include "startup/modUpgrade.h"
 #include "startup/screens/ProgressLink.h"
 #include "startup/screens/frmProgress.h"
@@ -59,18 +60,14 @@ protected:
         DataFileFixture::SetUp();
         ASSERT_TRUE(appDir.isValid());
         env().setAppPath(appDir.path());
-        modUpgrade::Hooks hooks;
-        hooks.closeDatabase = [this] {
+        services.commands.add(modMain::CloseDatabaseCommand, [this] {
             ++closes;
             env().CloseConnection();
-        };
-        hooks.busyPointer = [this](bool busy) { pointer << (busy ? "busy" : "normal"); };
-        hooks.now = [] { return QDateTime(QDate(2004, 3, 5), QTime(14, 7, 9)); };
-        modUpgrade::setHooks(hooks);
+        });
+        services.clock = [] { return QDateTime(QDate(2004, 3, 5), QTime(14, 7, 9)); };
     }
     void TearDown() override
     {
-        modUpgrade::setHooks({});
         env().setAppPath(QString());
         QSqlDatabase::database("quorvel-history", false).close();
         DataFileFixture::TearDown();
@@ -143,7 +140,7 @@ protected:
 
     QTemporaryDir appDir;
     int closes = 0;
-    QStringList pointer;
+    QStringList& pointer = prompt.pointer;
 };
 
 } // namespace
@@ -322,12 +319,10 @@ TEST_F(UpgradeDataFileTest, TheProgressWindowMayBeUnloadedInTheMiddle)
 {
     writeHistory(pending());
     // Closing the data file unloads every window but three, as the start-up's CloseDatabase does.
-    modUpgrade::Hooks hooks;
-    hooks.closeDatabase = [] {
+    services.commands.add(modMain::CloseDatabaseCommand, [] {
         WindowRegistry::instance().unloadAllExcept({"wizConfiguration", "frmLogin", "frmMenu"});
         env().CloseConnection();
-    };
-    modUpgrade::setHooks(hooks);
+    });
     auto* window = new frmProgress;
     window->setProgressAndShow(0.01);
     QPointer<frmProgress> first = window;

@@ -2,7 +2,7 @@
 #include "TestPaths.h"
 
 #include "controls/widgets/DataFlexGrid.h"
-#include "menu/screens/SettingsScreens.h"
+#include "startup/screens/RegisterStartup.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -101,7 +101,7 @@ TEST_F(UsersTest, ListsTheViewerAndTheUsersOfLowerLevelsOnly)
 
 TEST_F(UsersTest, OpeningIsRefusedWithoutTheRightToEditUsers)
 {
-    RegisterSettingsScreens();
+    RegisterStartup();
     env().setUserName("Junior");
     env().setAccessLevel(5);
     EXPECT_EQ(WindowRegistry::instance().create("frmUsers"), nullptr);

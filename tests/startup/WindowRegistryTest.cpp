@@ -15,14 +15,13 @@ protected:
     void SetUp() override
     {
         DataFileFixture::SetUp();
-        StartupScreens::install();
+        StartupScreens::Register();
         env().setDataPath(dir.path());
         env().setDataFile("Test");
     }
     void TearDown() override
     {
         for (QWidget* w : WindowRegistry::instance().windows()) delete w;
-        modMain::setHost(nullptr);
         DataFileFixture::TearDown();
     }
     static void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -36,10 +35,10 @@ protected:
 
 TEST_F(WindowRegistryTest, CloseDatabaseKeepsOnlyTheStartWindows)
 {
-    StartupScreens screens;
-    screens.showWizard(false, QString());
-    screens.showLogin();
-    screens.showLogin();
+    const CommandRegistry& commands = services.commands;
+    commands.get<void(bool, QString)>(modMain::ShowWizardCommand)(false, QString());
+    commands.run(modMain::ShowLoginCommand);
+    commands.run(modMain::ShowLoginCommand);
     EXPECT_EQ(WindowRegistry::instance().findAll("frmLogin").size(), 1);
     QPointer<QWidget> menu = named("frmMenu");
     menu->show();

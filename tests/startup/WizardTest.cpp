@@ -3,7 +3,7 @@
 #include "platform/Db.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "startup/PasswordDigest.h"
-#include "startup/StartupHost.h"
+#include "RecordingStartupWindows.h"
 #include "startup/WizardFinish.h"
 #include "startup/WizardRules.h"
 #include "startup/modMain.h"
@@ -62,16 +62,12 @@ protected:
     {
         createFile = false;
         DataFileFixture::SetUp();
-        modMain::setHost(&host);
-        modMain::setSetupMode(true);
+        services.setupMode = true;
         qputenv("QUORVEL_SHORTDATE", "dd/MM/yyyy");
     }
     void TearDown() override
     {
         qunsetenv("QUORVEL_SHORTDATE");
-        modMain::setHost(nullptr);
-        modMain::setSetupMode(false);
-        modMain::setUpgradeDataFile(nullptr);
         DataFileFixture::TearDown();
     }
 
@@ -90,13 +86,12 @@ protected:
         w.grab().save(testOutputDir() + "/startup_wizard_" + name + ".png");
     }
 
-    class Host : public StartupHost {
-    public:
-        QStringList shown;
-        void showWizard(bool onDataFilePage, const QString&) override { shown << (onDataFilePage ? "wizard:datafile" : "wizard"); }
-        void showLogin() override { shown << "login"; }
-        void unloadWindowsExcept(const QStringList&) override {}
-    } host;
+    void setUpgradeDataFile(std::function<bool(IProgress*, bool)> upgrade)
+    {
+        services.commands.add<bool(IProgress*, bool)>(modMain::UpgradeDataFileCommand, std::move(upgrade));
+    }
+
+    RecordingStartupWindows host{services};
 };
 
 TEST_F(WizardTest, OpensOnTheWelcomePageWithTheProposedValues)
@@ -300,7 +295,7 @@ TEST_F(WizardTest, FinishSetsUpANewFile)
     c.end = "30/06/2025";
     c.openingBalance = "-250";
     bool quietUpgrade = false;
-    modMain::setUpgradeDataFile([&](IProgress* p, bool quiet) {
+    setUpgradeDataFile([&](IProgress* p, bool quiet) {
         quietUpgrade = quiet && !p;
         return true;
     });
@@ -414,7 +409,7 @@ TEST_F(WizardTest, FailingFinishWritesNothingAndStays)
     EXPECT_EQ(env().GetLocalSetting("SetupDone"), "");
 
     // The quiet upgrade fails: stop on the last page, nothing set up.
-    modMain::setUpgradeDataFile([](IProgress*, bool) { return false; });
+    setUpgradeDataFile([](IProgress*, bool) { return false; });
     WizardChoices n = c;
     n.dataFileOption = 0;
     n.dataFilePath = path("z/Fresh.qvdata");

@@ -96,9 +96,9 @@ TEST_P(PrintfErrors, RaisesTheNumberedError)
         const QString result = modPrintf::Printf(c.format, c.args);
         ADD_FAILURE() << c.name << ": no error, gave " << result.toStdString();
     } catch (const ResourceError& e) {
-        EXPECT_EQ(e.Number(), c.number) << c.name;
+        EXPECT_EQ(e.number(), c.number) << c.name;
         if (!c.description.isEmpty()) {
-            EXPECT_EQ(e.Description(), c.description) << c.name;
+            EXPECT_EQ(e.description(), c.description) << c.name;
         }
     }
 }
@@ -132,7 +132,7 @@ TEST(Printf, BackslashBeyondTheLimitOverflows)
         modPrintf::UnescapeString(text);
         ADD_FAILURE() << "no error";
     } catch (const ResourceError& e) {
-        EXPECT_EQ(e.Number(), ResourceError::Overflow);
+        EXPECT_EQ(e.number(), ResourceError::Overflow);
     }
     QString inside = QString(32765, QLatin1Char('a')) + QStringLiteral("\\t");
     EXPECT_EQ(modPrintf::UnescapeString(inside).right(2), QStringLiteral("a\t"));

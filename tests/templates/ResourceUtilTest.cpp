@@ -210,8 +210,8 @@ TEST(ResourceUtil, ResourceStringRaisesResourceNotFoundForEveryId)
             util.ResourceString(static_cast<EStringResource>(id), {QStringLiteral("x")});
             ADD_FAILURE() << "no error for " << id;
         } catch (const ResourceError& e) {
-            EXPECT_EQ(e.Number(), ResourceError::ResourceNotFound);
-            EXPECT_EQ(e.Description(), QStringLiteral("Resource with identifier '%1' not found").arg(id));
+            EXPECT_EQ(e.number(), ResourceError::ResourceNotFound);
+            EXPECT_EQ(e.description(), QStringLiteral("Resource with identifier '%1' not found").arg(id));
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
+#include "platform/Services.h"
 #include "platform/Vb.h"
 
 #include <QAbstractItemView>
@@ -106,18 +107,6 @@ void pinFont(QWidget* w)
     w->setFont(f);
 }
 
-std::function<bool(const QUrl&)>& opener()
-{
-    static std::function<bool(const QUrl&)> f;
-    return f;
-}
-
-QString& documentsFolderOverride()
-{
-    static QString folder;
-    return folder;
-}
-
 } // namespace
 
 QFont DefaultFontSetting() { return fontFromSettings(QStringLiteral("DefaultFont")); }
@@ -197,18 +186,14 @@ namespace ShellOpenRules {
 
 QString DocumentsFolder()
 {
-    if (!documentsFolderOverride().isEmpty()) return documentsFolderOverride();
-    return env().DataPath();
+    const QString installed = services().documentsFolder;
+    return installed.isEmpty() ? env().DataPath() : installed;
 }
-
-void setDocumentsFolder(const QString& folder) { documentsFolderOverride() = folder; }
 
 QString RefusedMessage()
 {
     return QStringLiteral("Quorvel only opens web addresses, e-mail addresses and the documents it has written itself.");
 }
-
-void setOpener(std::function<bool(const QUrl&)> f) { opener() = std::move(f); }
 
 bool Allowed(const QString& targetIn, QUrl* urlOut)
 {
@@ -255,6 +240,7 @@ int ShellOpen(QWidget* window, const QString& Target)
         prompt().msgBox(ShellOpenRules::RefusedMessage(), MsgBox::Exclamation);
         return 5;
     }
-    const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
+    const auto& openUrl = services().openUrl;
+    const bool opened = openUrl ? openUrl(url) : QDesktopServices::openUrl(url);
     return opened ? 33 : 31;
 }

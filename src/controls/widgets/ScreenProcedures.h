@@ -41,12 +41,9 @@ int ShellOpen(QWidget* window, const QString& Target);
 namespace ShellOpenRules {
 // True when Target may be opened; *url receives what is handed to the desktop.
 bool Allowed(const QString& target, QUrl* url = nullptr);
-// The folder whose files ShellOpen opens: where the program writes its documents. Defaults to
-// the data folder of the environment object.
+// The folder whose files ShellOpen opens: where the program writes its documents (the services'
+// documents folder, else the data folder of the environment object).
 QString DocumentsFolder();
-void setDocumentsFolder(const QString& folder);
 // The message of a refused target.
 QString RefusedMessage();
-// Tests replace the desktop; nullptr restores it.
-void setOpener(std::function<bool(const QUrl&)> opener);
 } // namespace ShellOpenRules

@@ -8,12 +8,13 @@
 #include "menu/screens/frmExport.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/Guarded.h"
 #include "platform/Prompt.h"
 #include "platform/ReportEngine.h"
+#include "platform/Services.h"
 #include "platform/widgets/HelpWindow.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "startup/IProgress.h"
-#include "startup/StartupHost.h"
 #include "startup/modMain.h"
 #include "startup/screens/ProgressLink.h"
 #include "startup/screens/frmProgress.h"
@@ -54,55 +55,14 @@ constexpr int kPageHeight = kButtonTop[1] + kButtonHeight + 24;
 const QString kReportsText = QStringLiteral(
     "A variety of reports which provide detailed information and concise summaries of your data.");
 
-// While a long command runs the pointer shows busy, except while a message or question is up.
-class BusyPointer : public Prompt {
+// While a long command runs the pointer shows busy (the prompt shows the normal one while a
+// message or question is up).
+class BusyPointer {
 public:
-    BusyPointer() : m_inner(&prompt())
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        setPrompt(this);
-    }
-    ~BusyPointer() override
-    {
-        setPrompt(m_inner);
-        QApplication::restoreOverrideCursor();
-    }
+    BusyPointer() { prompt().busy(true); }
+    ~BusyPointer() { prompt().busy(false); }
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
-
-    int msgBox(const QString& text, int flags, const QString& title) override
-    {
-        Normal n;
-        return m_inner->msgBox(text, flags, title);
-    }
-    QString inputBox(const QString& text, const QString& title, const QString& defaultText, bool* cancelled) override
-    {
-        Normal n;
-        return m_inner->inputBox(text, title, defaultText, cancelled);
-    }
-    QString openFile(const QString& title, const QString& filter, const QString& folder) override
-    {
-        Normal n;
-        return m_inner->openFile(title, filter, folder);
-    }
-    QString saveFile(const QString& title, const QString& filter, const QString& proposedName,
-                     const QString& folder) override
-    {
-        Normal n;
-        return m_inner->saveFile(title, filter, proposedName, folder);
-    }
-    QString browseForFolder(const QString& title, const QString& folder) override
-    {
-        Normal n;
-        return m_inner->browseForFolder(title, folder);
-    }
-
-private:
-    struct Normal {
-        Normal() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
-        ~Normal() { QApplication::restoreOverrideCursor(); }
-    };
-    Prompt* m_inner;
 };
 
 // The test-record generator's progress: the first label (given once the count is known) starts
@@ -148,9 +108,6 @@ frmMenu::frmMenu(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmMenu"));
     setWindowTitle(QStringLiteral("Quorvel Menu"));
-    m_reports.UpdateTaxformAccountLists = [] {
-        if (MenuCommands::hooks().UpdateTaxformAccountLists) MenuCommands::hooks().UpdateTaxformAccountLists();
-    };
     buildWindow();
     buildPopups();
     resize(kPageWidth + 80, 480);
@@ -606,11 +563,11 @@ void frmMenu::BuildTemplateMenu()
 void frmMenu::RefreshEntryStates()
 {
     for (const ScreenEntry& e : m_screenEntries) e.action->setEnabled(screenAvailable(e.screen, e.mode));
-    const MenuCommands::Hooks& h = MenuCommands::hooks();
+    const CommandRegistry& commands = services().commands;
     m_entries.value("mnuBImportNew")->setEnabled(screenAvailable("frmWorksheets", Open::Single));
-    m_entries.value("mnuUNewPeriod")->setEnabled(bool(h.StartNewPeriod));
-    m_entries.value("mnuXBasCalcXL")->setEnabled(bool(h.ExportToExcel));
-    m_entries.value("mnuXImportPatientsMD")->setEnabled(bool(h.ImportMDPatients));
+    m_entries.value("mnuUNewPeriod")->setEnabled(commands.has(MenuCommands::StartNewPeriod));
+    m_entries.value("mnuXBasCalcXL")->setEnabled(commands.has(MenuCommands::ExportToExcel));
+    m_entries.value("mnuXImportPatientsMD")->setEnabled(commands.has(MenuCommands::ImportMDPatients));
     m_entries.value("mnuUSynchMD")->setEnabled(false);
     const bool editor = WindowRegistry::instance().hasScreen(QStringLiteral("frmEditTemplate"));
     for (QAction* a : mnuUTemplate) a->setEnabled(m_hasTemplates && editor);
@@ -774,13 +731,10 @@ void frmMenu::mnuTTaxFormRules_Click()
 
 void frmMenu::mnuUNewPeriod_Click()
 {
-    const MenuCommands::Hooks& h = MenuCommands::hooks();
-    if (!h.StartNewPeriod) return;
-    try {
-        h.StartNewPeriod();
-    } catch (const DbError& e) {
-        MenuCommands::ReportFailure(QStringLiteral("The new accounting period could not be started."), e.description());
-    }
+    const auto startNewPeriod = services().commands.get<void()>(MenuCommands::StartNewPeriod);
+    if (!startNewPeriod) return;
+    Guarded::Run(QString::fromLatin1(MenuCommands::MenuTitle), startNewPeriod,
+                 QStringLiteral("The new accounting period could not be started."), MsgBox::Exclamation);
     OpenScreen(QStringLiteral("frmOpeningBalances"), Open::New);
 }
 
@@ -808,20 +762,17 @@ void frmMenu::mnuXBasCalcXL_Click() { MenuCommands::ExportBasCalculations(m_repo
 
 void frmMenu::mnuXImportPatientsMD_Click()
 {
-    const MenuCommands::Hooks& h = MenuCommands::hooks();
-    if (!h.ImportMDPatients) return;
+    const auto importPatients = services().commands.get<MenuCommands::ImportMDPatientsCommand>(MenuCommands::ImportMDPatients);
+    if (!importPatients) return;
     const QString path = prompt().openFile(QString(), QStringLiteral("Medical Director Files|Patients.in;Patients.out"));
     if (path.isEmpty()) return;
     // Its own progress window, which stays for the user to close.
     auto* progress = new frmProgress;
     progress->ProgressLabel()->setText(QStringLiteral("0"));
     progress->show();
-    try {
-        BusyPointer busy;
-        h.ImportMDPatients(path, progress, this);
-    } catch (const DbError& e) {
-        MenuCommands::ReportFailure(QStringLiteral("The patient details could not be imported."), e.description());
-    }
+    BusyPointer busy;
+    Guarded::Run(QString::fromLatin1(MenuCommands::MenuTitle), [&] { importPatients(path, progress, this); },
+                 QStringLiteral("The patient details could not be imported."), MsgBox::Exclamation);
 }
 
 void frmMenu::Log(const QString& text)
@@ -863,8 +814,8 @@ void frmMenu::RunDataFileCommand(const QString& entry)
         std::unique_ptr<BusyPointer> busy;
         result = ClearDatabase([&busy, &otherWindows] {
             busy = std::make_unique<BusyPointer>();
-            if (StartupHost* host = modMain::host())
-                host->unloadWindowsExcept(otherWindows);
+            if (const auto unload = services().commands.get<void(QStringList)>(modMain::UnloadWindowsCommand))
+                unload(otherWindows);
             else
                 WindowRegistry::instance().unloadAllExcept(otherWindows);
         });
@@ -894,7 +845,7 @@ void frmMenu::RunDataFileCommand(const QString& entry)
 void frmMenu::HandOverToLogin()
 {
     m_handingOver = true;
-    if (StartupHost* host = modMain::host()) host->showLogin();
+    modMain::ShowLogin();
     close();
 }
 

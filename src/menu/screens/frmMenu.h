@@ -26,8 +26,8 @@ class aMenuHeader;
 //
 // Every menu entry is a QAction whose objectName is the entry's name ("mnuBCashbookReport");
 // the buttons are "optButton_0" to "optButton_15", their popups "mnuPopup_<index>". Entries that
-// open a screen the program does not have yet, or that call a procedure nobody provides
-// (MenuCommands::hooks()), are disabled.
+// open a screen no subsystem registered, or that call a command nobody registered (the services'
+// command registry), are disabled.
 class frmMenu : public QMainWindow, public ILog {
     Q_OBJECT
 public:

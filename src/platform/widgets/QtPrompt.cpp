@@ -8,10 +8,24 @@
 
 namespace {
 QWidget* owner() { return QApplication::activeWindow(); }
+
+// A message or question shows the normal pointer, also while a long step shows the busy one.
+struct NormalPointer {
+    NormalPointer() : busy(QApplication::overrideCursor() != nullptr)
+    {
+        if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~NormalPointer()
+    {
+        if (busy) QApplication::restoreOverrideCursor();
+    }
+    bool busy;
+};
 } // namespace
 
 int QtPrompt::msgBox(const QString& text, int flags, const QString& title)
 {
+    NormalPointer normal;
     QMessageBox box(owner());
     box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
     box.setText(text);
@@ -56,6 +70,7 @@ int QtPrompt::msgBox(const QString& text, int flags, const QString& title)
 
 QString QtPrompt::inputBox(const QString& text, const QString& title, const QString& defaultText, bool* cancelled)
 {
+    NormalPointer normal;
     bool ok = false;
     QString s = QInputDialog::getText(owner(), title.isEmpty() ? QApplication::applicationName() : title, text,
                                       QLineEdit::Normal, defaultText, &ok);
@@ -78,17 +93,26 @@ QString QtPrompt::qtFilter(const QString& filter)
 
 QString QtPrompt::openFile(const QString& title, const QString& filter, const QString& folder)
 {
+    NormalPointer normal;
     return QFileDialog::getOpenFileName(owner(), title, folder, qtFilter(filter));
 }
 
 QString QtPrompt::saveFile(const QString& title, const QString& filter, const QString& proposedName,
                            const QString& folder)
 {
+    NormalPointer normal;
     QString start = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
     return QFileDialog::getSaveFileName(owner(), title, start, qtFilter(filter));
 }
 
 QString QtPrompt::browseForFolder(const QString& title, const QString& folder)
 {
+    NormalPointer normal;
     return QFileDialog::getExistingDirectory(owner(), title, folder);
+}
+
+void QtPrompt::busy(bool on)
+{
+    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
 }

@@ -15,6 +15,8 @@ public:
     QString saveFile(const QString& title, const QString& filter, const QString& proposedName,
                      const QString& folder = QString()) override;
     QString browseForFolder(const QString& title, const QString& folder = QString()) override;
+    // The wait cursor over the whole program.
+    void busy(bool on) override;
 
     // "Text files|*.txt;*.csv|All|*.*" in Qt's form "Text files (*.txt *.csv);;All (*.*)".
     static QString qtFilter(const QString& filter);

@@ -1,9 +1,12 @@
 #include "WindowRegistry.h"
 
+#include "platform/Services.h"
+
 #include <QApplication>
 
 WindowRegistry& WindowRegistry::instance()
 {
+    if (WindowRegistry* installed = services().windows) return *installed;
     static WindowRegistry registry;
     return registry;
 }
@@ -79,4 +82,10 @@ QWidget* WindowRegistry::create(const QString& name)
     QWidget* w = make();
     if (w) add(w, name);
     return w;
+}
+
+QWidget* WindowRegistry::open(const QString& name)
+{
+    if (QWidget* existing = find(name)) return existing;
+    return create(name);
 }

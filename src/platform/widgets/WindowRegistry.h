@@ -14,6 +14,7 @@
 // exists once, or unload windows.
 class WindowRegistry {
 public:
+    // The services' registry (a default one when the services hold none).
     static WindowRegistry& instance();
 
     // Registers a top-level window under name; it is deleted when it closes.
@@ -43,6 +44,8 @@ public:
     bool hasScreen(const QString& name) const;
     // A new window of that screen, registered under name, or nullptr when none is known.
     QWidget* create(const QString& name);
+    // The loaded window of that name, else a new one of that screen (nullptr when none is known).
+    QWidget* open(const QString& name);
 
     // Every loaded window: the registered ones (a closed one no longer counts, although its
     // deletion is still pending) and the visible top-level windows.

@@ -3,6 +3,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/ReportEngine.h"
+#include "platform/Services.h"
 #include "platform/Vb.h"
 
 #include <QCheckBox>
@@ -17,8 +18,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QDate g_today;
-QDate today() { return g_today.isValid() ? g_today : QDate::currentDate(); }
+QDate today() { return services().today(); }
 
 const QString DateFormat = QStringLiteral("dd/MM/yyyy");
 
@@ -39,7 +39,6 @@ void selectData(QComboBox* box, const QVariant& data)
 }
 } // namespace
 
-void frmReportOptions::setToday(const QDate& day) { g_today = day; }
 
 QPair<QDate, QDate> frmReportOptions::taxPeriod(long kind, const QDate& day)
 {

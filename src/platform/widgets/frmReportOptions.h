@@ -26,8 +26,6 @@ public:
     ReportOptions options() const;
     long flags() const { return m_flags; }
 
-    // Sets the day the dialog takes as today (tests).
-    static void setToday(const QDate& today);
     // The start and end of the tax period (kind: 64 quarter, 8192 month, 16384 year) holding day.
     static QPair<QDate, QDate> taxPeriod(long kind, const QDate& day);
 

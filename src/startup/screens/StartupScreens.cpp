@@ -2,11 +2,15 @@
 
 #include "controls/screens/frmPicker.h"
 #include "frmLogin.h"
+#include "platform/Services.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "startup/modMain.h"
 #include "wizConfiguration.h"
 
-void StartupScreens::showWizard(bool onDataFilePage, const QString& dataFilePath)
+namespace StartupScreens {
+
+namespace {
+void showWizard(bool onDataFilePage, const QString& dataFilePath)
 {
     auto* wizard = new wizConfiguration;
     WindowRegistry::instance().add(wizard, "wizConfiguration");
@@ -16,7 +20,7 @@ void StartupScreens::showWizard(bool onDataFilePage, const QString& dataFilePath
     wizard->activateWindow();
 }
 
-void StartupScreens::showLogin()
+void showLogin()
 {
     frmLogin* login = WindowRegistry::instance().single<frmLogin>("frmLogin", [] { return new frmLogin; });
     login->show();
@@ -24,14 +28,19 @@ void StartupScreens::showLogin()
     login->activateWindow();
 }
 
-void StartupScreens::unloadWindowsExcept(const QStringList& keep)
+void unloadWindowsExcept(const QStringList& keep)
 {
     DropPicker();
     WindowRegistry::instance().unloadAllExcept(keep);
 }
+} // namespace
 
-void StartupScreens::install()
+void Register()
 {
-    static StartupScreens screens;
-    modMain::setHost(&screens);
+    CommandRegistry& commands = services().commands;
+    commands.add<void(bool, QString)>(modMain::ShowWizardCommand, showWizard);
+    commands.add(modMain::ShowLoginCommand, showLogin);
+    commands.add<void(QStringList)>(modMain::UnloadWindowsCommand, unloadWindowsExcept);
 }
+
+} // namespace StartupScreens

@@ -5,7 +5,6 @@
 #include "SidebarPicture.h"
 #include "frmProgress.h"
 #include "controls/widgets/ScreenProcedures.h"
-#include "menu/screens/frmMenu.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Prompt.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -220,9 +219,11 @@ void frmLogin::cmdContinue_Click()
     case LoginCheck::Outcome::LoggedIn: {
         m_accessLevel = env().AccessLevel();
         hide();
-        frmMenu* menu = WindowRegistry::instance().single<frmMenu>("frmMenu", [] { return new frmMenu; });
-        menu->show();
-        menu->raise();
+        // The menu is a screen of a part of the program above the start-up: opened by its name.
+        if (QWidget* menu = WindowRegistry::instance().open(QStringLiteral("frmMenu"))) {
+            menu->show();
+            menu->raise();
+        }
         close();
         break;
     }

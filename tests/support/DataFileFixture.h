@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestServices.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Prompt.h"
 
@@ -7,8 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// A fresh data file "Test" in a temporary data folder, private local settings and a scripted
-// prompt, for every test of the fixture.
+// A fresh data file "Test" in a temporary data folder, private local settings and the test's own
+// services (a scripted prompt, a recording report engine), for every test of the fixture.
 class DataFileFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -19,7 +20,6 @@ protected:
         env().setUserName("Tester");
         env().setAccessLevel(128);
         if (createFile) env().CreateDatabase(dir.path(), "Test", false);
-        prompt.install();
     }
     void TearDown() override
     {
@@ -32,5 +32,6 @@ protected:
 
     bool createFile = true;
     QTemporaryDir dir;
-    ScriptedPrompt prompt;
+    TestServices services;
+    ScriptedPrompt& prompt = services.scripted;
 };

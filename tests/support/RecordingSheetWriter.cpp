@@ -1,4 +1,4 @@
-#include "platform/RecordingSheetWriter.h"
+#include "RecordingSheetWriter.h"
 
 #include <QRegularExpression>
 

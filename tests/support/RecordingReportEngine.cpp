@@ -1,4 +1,4 @@
-#include "platform/RecordingReportEngine.h"
+#include "RecordingReportEngine.h"
 
 std::shared_ptr<ReportChart> RecordingReportEngine::OpenChart(const QString& name)
 {

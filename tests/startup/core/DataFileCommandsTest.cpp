@@ -41,7 +41,7 @@ protected:
     // Backs Shop up into the folder "backups" and returns the backup's path.
     QString backUp(const QDateTime& when = QDateTime(QDate(2004, 3, 5), QTime(14, 7, 9)))
     {
-        setClock([when] { return when; });
+        services.clock = [when] { return when; };
         QDir(dir.path()).mkpath("backups");
         prompt.texts = {dir.filePath("backups")};
         EXPECT_EQ(BackupDatabase(), Result::Done);
@@ -151,7 +151,7 @@ TEST_F(DataFileCommandsTest, BackupWhileAnotherProgramHoldsTheFileTakesTheLatest
 
 TEST_F(DataFileCommandsTest, BackupIntoAFolderThatCannotBeWrittenFailsAndLeavesNoFile)
 {
-    setClock([] { return QDateTime(QDate(2004, 3, 5), QTime(14, 7, 9)); });
+    services.clock = [] { return QDateTime(QDate(2004, 3, 5), QTime(14, 7, 9)); };
     prompt.texts = {dir.filePath("no such folder")};
     EXPECT_EQ(BackupDatabase(), Result::Failed);
     EXPECT_FALSE(shown(BackedUpText));

@@ -1,7 +1,7 @@
 #include "CashbookExportFixture.h"
 
 #include "menu/CashbookExport.h"
-#include "platform/RecordingSheetWriter.h"
+#include "RecordingSheetWriter.h"
 #include "platform/XlsxSheetWriter.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "controls/GridHelper.h"
 #include "platform/Prompt.h"
+#include "TestServices.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,8 @@ TEST(GridHelperTest, AskRetryValidationAsksRetryOrCancel)
         {"Closed another way.", {MsgBox::OK}, 1},
     };
     for (const Case& c : cases) {
-        ScriptedPrompt prompt;
-        prompt.install();
+        TestServices services;
+        ScriptedPrompt& prompt = services.scripted;
         prompt.answers = c.answers;
         EXPECT_EQ(GridHelper::AskRetryValidation(c.message), c.expected) << c.message;
         ASSERT_EQ(prompt.messages.size(), 1);
@@ -53,7 +54,6 @@ TEST(GridHelperTest, AskRetryValidationAsksRetryOrCancel)
         EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::RetryCancel) + int(MsgBox::Exclamation));
     }
     // Unanswered, the default button (Retry) is taken.
-    ScriptedPrompt quiet;
-    quiet.install();
+    TestServices quiet;
     EXPECT_EQ(GridHelper::AskRetryValidation("x"), 1);
 }

@@ -1,8 +1,9 @@
 #include "DataFileFixture.h"
 
+#include "menu/MenuCommands.h"
 #include "menu/ReportCommands.h"
 #include "platform/Db.h"
-#include "platform/RecordingReportEngine.h"
+#include "RecordingReportEngine.h"
 
 #include <QDate>
 
@@ -194,10 +195,10 @@ TEST_F(ReportCommandsTest, TaxFormFlagsFollowTheReportingSetting)
         env().SaveSetting("IASReporting", c.first);
         for (const char* entry : {"mnuTBASReport", "mnuTIASReport"}) {
             int refreshed = 0;
-            commands.UpdateTaxformAccountLists = [&] {
+            services.commands.add(MenuCommands::UpdateTaxformAccountLists, [&] {
                 ++refreshed;
                 EXPECT_TRUE(engine.calls.isEmpty()); // before the dialog
-            };
+            });
             engine.calls.clear();
             engine.answers = {1};
             commands.Run(entry);
@@ -208,7 +209,7 @@ TEST_F(ReportCommandsTest, TaxFormFlagsFollowTheReportingSetting)
         }
     }
     // Each setting for its own report.
-    commands.UpdateTaxformAccountLists = nullptr;
+    services.commands.remove(MenuCommands::UpdateTaxformAccountLists);
     env().SaveSetting("BASReporting", "monthly");
     env().SaveSetting("IASReporting", "quarterly");
     engine.calls.clear();

@@ -3,6 +3,7 @@
 #include "DataFileFixture.h"
 #include "platform/Db.h"
 #include "startup/DataFileCommands.h"
+#include "startup/modMain.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -23,19 +24,11 @@ protected:
         Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES ('ACME', 'Acme Pty Ltd')");
         Db::exec(db(), "INSERT INTO BTransactions ([Number], [Date], Account, Details, Amount) VALUES "
                        "(1, '2004-03-01', '1001', 'Opening sale', 125.5)");
-        DataFileCommands::setUpgradeHook([this](IProgress*, bool quiet) {
+        services.commands.add<bool(IProgress*, bool)>(modMain::UpgradeDataFileCommand, [this](IProgress*, bool quiet) {
             upgradeCalls << quiet;
             return upgradeAnswer;
         });
-        DataFileCommands::setCloseDatabase([] { env().CloseConnection(); });
-        DataFileCommands::setClock({});
-    }
-    void TearDown() override
-    {
-        DataFileCommands::setUpgradeHook({});
-        DataFileCommands::setCloseDatabase({});
-        DataFileCommands::setClock({});
-        DataFileFixture::TearDown();
+        services.commands.add(modMain::CloseDatabaseCommand, [] { env().CloseConnection(); });
     }
 
     void addUser(const QString& name, bool maintenance)

@@ -1,7 +1,7 @@
 #include "DataFileFixture.h"
 #include "platform/RegistryReader.h"
 #include "startup/CommandLine.h"
-#include "startup/StartupHost.h"
+#include "RecordingStartupWindows.h"
 #include "startup/modMain.h"
 
 #include <QFile>
@@ -23,19 +23,6 @@ public:
 };
 
 // Records what the start-up shows.
-class RecordingHost : public StartupHost {
-public:
-    QStringList shown;
-    QString path;
-    QStringList kept;
-    void showWizard(bool onDataFilePage, const QString& dataFilePath) override
-    {
-        shown << (onDataFilePage ? "wizard:datafile" : "wizard:opening");
-        path = dataFilePath;
-    }
-    void showLogin() override { shown << "login"; }
-    void unloadWindowsExcept(const QStringList& keep) override { kept = keep; }
-};
 
 } // namespace
 
@@ -137,22 +124,13 @@ protected:
     void SetUp() override
     {
         DataFileFixture::SetUp();
-        modMain::setHost(&host);
-        modMain::setRegistryReader(&registry);
-        modMain::setSetupMode(false);
+        services.registry = &registry;
         registry.shortDate = "d/MM/yyyy";
         env().setDataPath(dir.path());
         env().setDataFile("Test");
     }
-    void TearDown() override
-    {
-        modMain::setHost(nullptr);
-        modMain::setRegistryReader(nullptr);
-        modMain::setSetupMode(false);
-        modMain::setCommandLine(QString());
-        DataFileFixture::TearDown();
-    }
-    RecordingHost host;
+    void setCommandLine(const QString& text) { services.commandLine = text; }
+    RecordingStartupWindows host{services};
     FakeRegistry registry;
 };
 
@@ -191,7 +169,7 @@ TEST_F(MainTest, CommandLineOnFirstPassOnly)
     env().setDataPath(dir.path());
     env().setDataFile("Test");
 
-    modMain::setCommandLine("-open \"" + other + "/Shop.qvdata\" -resetdb");
+    setCommandLine("-open \"" + other + "/Shop.qvdata\" -resetdb");
     EXPECT_TRUE(modMain::Main());
     EXPECT_EQ(env().DataPath(), other + "/");
     EXPECT_EQ(env().DataFile(), "Shop");
@@ -214,7 +192,7 @@ TEST_F(MainTest, FirstRunAndMissingFile)
     const QString other = dir.filePath("sub");
     env().CreateDatabase(other, "Shop", false);
     env().setDataFile("Test");
-    modMain::setCommandLine("-open " + other + "/Shop.qvdata");
+    setCommandLine("-open " + other + "/Shop.qvdata");
     EXPECT_TRUE(modMain::Main());
     EXPECT_EQ(host.shown, QStringList{"wizard:opening"});
     EXPECT_EQ(env().DataFile(), "Shop");
@@ -234,7 +212,7 @@ TEST_F(MainTest, RelativeOpenPathIsTakenFromTheWorkingFolder)
     env().SaveLocalSetting("SetupDone", "1");
     const QString old = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    modMain::setCommandLine("-open Test.qvdata");
+    setCommandLine("-open Test.qvdata");
     EXPECT_TRUE(modMain::Main());
     QDir::setCurrent(old);
     EXPECT_EQ(QFileInfo(env().DataPath()).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());

@@ -2,7 +2,7 @@
 
 #include "BuildInfo.h"
 #include "menu/CashbookExport.h"
-#include "platform/RecordingReportEngine.h"
+#include "RecordingReportEngine.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
+#include "TestServices.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -25,7 +26,6 @@ protected:
         db = Db::open(connection, dir.filePath("grid.qvdata"));
         Db::exec(db, "CREATE TABLE GridItems (Number LONG NOT NULL PRIMARY KEY, Description TEXT(20) NOT NULL, "
                      "Amount CURRENCY, Rate DOUBLE, Due DATETIME, Paid YESNO DEFAULT 0, Note TEXT(50))");
-        prompt.install();
     }
     void TearDown() override
     {
@@ -71,7 +71,8 @@ protected:
     QString connection;
     QSqlDatabase db;
     std::unique_ptr<Recordset> rs;
-    ScriptedPrompt prompt;
+    TestServices services;
+    ScriptedPrompt& prompt = services.scripted;
 };
 
 // Records the events a grid raises, one line each, with the arguments worth comparing.

@@ -7,25 +7,18 @@
 
 namespace {
 
-class MenuCommandsTest : public DataFileFixture {
-protected:
-    void TearDown() override
-    {
-        MenuCommands::hooks() = {};
-        DataFileFixture::TearDown();
-    }
-};
+class MenuCommandsTest : public DataFileFixture {};
 
 // A failing load step is reported and the steps after it still run.
 TEST_F(MenuCommandsTest, LoadStepsGoOnAfterAFailure)
 {
     Db::exec(db(), "INSERT INTO BTransactions ([Number], [ParentNumber]) VALUES (7, 70)");
     QStringList ran;
-    MenuCommands::hooks().RequeryAccountRules = [&] {
+    services.commands.add(MenuCommands::RequeryAccountRules, [&] {
         ran << "rules";
         throw DbError(5, "The rules table is locked.");
-    };
-    MenuCommands::hooks().ProcessDueScheduledPayments = [&] { ran << "payments"; };
+    });
+    services.commands.add(MenuCommands::ProcessDueScheduledPayments, [&] { ran << "payments"; });
     MenuCommands::RunLoadSteps();
     EXPECT_EQ(ran, (QStringList{"rules", "payments"}));
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt(), 0);
@@ -35,7 +28,8 @@ TEST_F(MenuCommandsTest, LoadStepsGoOnAfterAFailure)
     EXPECT_EQ(prompt.messages[0].title, "Quorvel Menu");
 
     // Unset procedures are skipped.
-    MenuCommands::hooks() = {};
+    services.commands.remove(MenuCommands::RequeryAccountRules);
+    services.commands.remove(MenuCommands::ProcessDueScheduledPayments);
     prompt.messages.clear();
     MenuCommands::RunLoadSteps();
     EXPECT_TRUE(prompt.messages.isEmpty());

@@ -1,0 +1,19 @@
+#include "RegisterMenu.h"
+
+#include "frmEditTemplate.h"
+#include "frmMenu.h"
+#include "frmNumbers.h"
+#include "frmOptions.h"
+#include "frmSettings.h"
+#include "platform/widgets/WindowRegistry.h"
+
+void RegisterMenu()
+{
+    WindowRegistry& windows = WindowRegistry::instance();
+    windows.registerScreen(QStringLiteral("frmMenu"), [] { return new frmMenu; });
+    windows.registerScreen(QStringLiteral("frmOptions"), [] { return new frmOptions; });
+    windows.registerScreen(QStringLiteral("frmSettings"), [] { return new frmSettings; });
+    windows.registerScreen(QStringLiteral("frmNumbers"), [] { return new frmNumbers; });
+    // The caller sets Key (setKey, or the "Key" property) before showing it.
+    windows.registerScreen(QStringLiteral("frmEditTemplate"), [] { return new frmEditTemplate; });
+}

@@ -1,0 +1,40 @@
+#include "platform/Guarded.h"
+
+#include "platform/AppError.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/ReportEngine.h"
+
+namespace Guarded {
+
+Failure FailureOf(const std::exception& e)
+{
+    if (const auto* report = dynamic_cast<const ReportError*>(&e))
+        return {report->number(), report->description(), report->source()};
+    if (const auto* db = dynamic_cast<const DbError*>(&e))
+        return {db->number(), db->description(), QStringLiteral("Database")};
+    if (const auto* app = dynamic_cast<const AppError*>(&e))
+        return {app->number(), app->description(), QStringLiteral("Quorvel")};
+    return {0, QString::fromUtf8(e.what()), QStringLiteral("Quorvel")};
+}
+
+bool Run(const std::function<void()>& body, const std::function<void(const Failure&)>& report)
+{
+    try {
+        body();
+        return true;
+    } catch (const std::exception& e) {
+        report(FailureOf(e));
+    }
+    return false;
+}
+
+bool Run(const QString& title, const std::function<void()>& body, const QString& what, int icon)
+{
+    return Run(body, [&](const Failure& failure) {
+        const QString text = what.isEmpty() ? failure.description : what + QStringLiteral("\r\n\r\n") + failure.description;
+        prompt().msgBox(text, icon, title);
+    });
+}
+
+} // namespace Guarded
