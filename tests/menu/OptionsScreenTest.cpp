@@ -20,16 +20,14 @@ protected:
     void SetUp() override
     {
         DataFileFixture::SetUp();
-        savedColour = frmOptions::chooseColour;
-        savedFont = frmOptions::chooseFont;
-        frmOptions::chooseColour = [this](const QColor&, QWidget*) { return nextColour; };
-        frmOptions::chooseFont = [this](const QFont&, QWidget*) { return nextFont; };
+        services.commands.add<frmOptions::ChooseColourCommand>(frmOptions::ChooseColour,
+                                                               [this](const QColor&, QWidget*) { return nextColour; });
+        services.commands.add<frmOptions::ChooseFontCommand>(frmOptions::ChooseFont,
+                                                             [this](const QFont&, QWidget*) { return nextFont; });
     }
     void TearDown() override
     {
         form.reset();
-        frmOptions::chooseColour = savedColour;
-        frmOptions::chooseFont = savedFont;
         DataFileFixture::TearDown();
     }
     void open()
@@ -48,8 +46,6 @@ protected:
     std::unique_ptr<frmOptions> form;
     std::optional<QColor> nextColour;
     std::optional<QFont> nextFont;
-    std::function<std::optional<QColor>(const QColor&, QWidget*)> savedColour;
-    std::function<std::optional<QFont>(const QFont&, QWidget*)> savedFont;
 };
 
 TEST(OptionsRulesTest, FontCodesColoursAndNumbers)

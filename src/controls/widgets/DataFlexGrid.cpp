@@ -174,6 +174,13 @@ void DataFlexGrid::setColumns(int Index, const ColumnDef& def)
     layoutColumns();
 }
 
+void DataFlexGrid::setColumnSet(const QList<ColumnDef>& columns)
+{
+    m_core.setCols(int(columns.size()));
+    for (int i = 0; i < columns.size(); ++i) m_core.setColumns(i, columns[i]);
+    layoutColumns();
+}
+
 void DataFlexGrid::Populate()
 {
     m_core.Populate();

@@ -21,9 +21,10 @@ class QTableView;
 // A screen hands it a recordset and one ColumnDef per column, then calls Populate:
 //
 //     grid->setRecordset(rs.get());                       // not owned; keep it alive
-//     grid->setCols(2);
-//     grid->setColumns(0, GridHelper::NewColumnDef("Description", "Description", "", 0.65, 0, false, 1, false, true, 0));
-//     grid->setColumns(1, GridHelper::NewColumnDef("Next Number", "NextNumber", "", 0.35, 0, false, 7, false, true, 0));
+//     grid->setColumnSet({
+//         {.Caption = "Description", .Field = "Description", .Width = 0.65, .Align = 1, .Updateable = true},
+//         {.Caption = "Next Number", .Field = "NextNumber", .Width = 0.35, .Align = 7, .Updateable = true},
+//     });
 //     grid->events().BeforeUpdate = [this](Recordset& Row, int& Response) {
 //         if (Row.Value("Description").toString().isEmpty())
 //             Response = GridHelper::AskRetryValidation("Enter a description.");
@@ -105,6 +106,8 @@ public:
     void setCols(int count);
     ColumnDef& Columns(int Index) { return m_core.Columns(Index); }
     void setColumns(int Index, const ColumnDef& def);
+    // Every column at once, in order (Cols becomes their number).
+    void setColumnSet(const QList<ColumnDef>& columns);
     void DeleteWhere(const QString& Condition) { m_core.DeleteWhere(Condition); }
     bool Find(const QString& Condition) { return m_core.Find(Condition); }
     void Delete() { m_core.Delete(); }

@@ -1,10 +1,11 @@
 #include "menu/screens/frmOptions.h"
 
 #include "controls/widgets/ScreenProcedures.h"
-#include "controls/widgets/aFormHeader.h"
+#include "controls/widgets/ScreenKit.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
+#include "platform/Services.h"
 #include "startup/modMain.h"
 
 #include <QAction>
@@ -22,50 +23,25 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-std::function<std::optional<QColor>(const QColor&, QWidget*)> frmOptions::chooseColour =
-    [](const QColor& initial, QWidget* parent) -> std::optional<QColor> {
+namespace {
+
+std::optional<QColor> chooseColour(const QColor& initial, QWidget* parent)
+{
+    if (const auto choose = services().commands.get<frmOptions::ChooseColourCommand>(frmOptions::ChooseColour))
+        return choose(initial, parent);
     const QColor c = QColorDialog::getColor(initial, parent, QStringLiteral("Report colour scheme"));
     if (!c.isValid()) return std::nullopt;
     return c;
-};
+}
 
-std::function<std::optional<QFont>(const QFont&, QWidget*)> frmOptions::chooseFont =
-    [](const QFont& initial, QWidget* parent) -> std::optional<QFont> {
+std::optional<QFont> chooseFont(const QFont& initial, QWidget* parent)
+{
+    if (const auto choose = services().commands.get<frmOptions::ChooseFontCommand>(frmOptions::ChooseFont))
+        return choose(initial, parent);
     bool ok = false;
     const QFont f = QFontDialog::getFont(&ok, initial, parent);
     if (!ok) return std::nullopt;
     return f;
-};
-
-namespace {
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QCheckBox* check(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(name);
-    return c;
-}
-
-QComboBox* list(const QString& name, QWidget* parent)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    return c;
-}
-
-QLineEdit* box(const QString& name, QWidget* parent)
-{
-    auto* t = new QLineEdit(parent);
-    t->setObjectName(name);
-    return t;
 }
 
 QColor toColour(quint32 value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
@@ -74,125 +50,80 @@ quint32 toValue(const QColor& c) { return quint32(c.red()) | (quint32(c.green())
 } // namespace
 
 frmOptions::frmOptions(QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : RecordScreen(QStringLiteral("frmOptions"), QStringLiteral("Application Settings"), parent)
 {
-    setObjectName(QStringLiteral("frmOptions"));
-    setWindowTitle(QStringLiteral("Application Settings"));
+    auto* body = new QWidget;
+    createControls(body);
+    const auto wide = [](QWidget* w, int indent = 0) { return Kit::span(Kit::indent(w, indent), 3); };
+    Kit::form(body, {
+        {"Font Size", cboFont, cmdFont},
+        {"Printer Type", cboPrinter},
+        {"Envelope Window Size", cboEnvelopeWindowPos},
+        {"Report colour scheme", txtReportColour, cmdSelectColour},
+        {"Logo Image", txtLogo, cmdBrowseLogo},
+        {Kit::span("Audit trail keeps track of the following operations:", 3)},
+        {wide(chkAuditTransactions, 16)},
+        {wide(chkAuditInvoices, 16)},
+        {wide(chkAuditPayments, 16)},
+        {Kit::span("When detecting duplicate entries, allow for a range of:", 3)},
+        {Kit::span(Kit::indent(Kit::row({txtSimilarDateRange, Kit::label(body, QStringLiteral("days")), nullptr,
+                                         txtSimilarAmountRange, Kit::label(body, QStringLiteral("dollars"))}, true), 16), 3)},
+        {wide(chkStartupTimesheet)},
+        {wide(chkMedicalDirector)},
+        {m_mdLabels[0], txtMD[0], cmdBrowseMD[0]},
+        {m_mdLabels[1], txtMD[1], cmdBrowseMD[1]},
+    });
+    addBody(body);
+    cmdSave = addButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"), [this] { cmdSave_Click(); }, true);
+    connectControls();
+    Form_Load();
+    resize(qMax(460, sizeHint().width()), sizeHint().height());
+}
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    Header = new aFormHeader(this);
-    Header->setObjectName(QStringLiteral("Header"));
-    Header->setCaption(QStringLiteral("Application Settings"));
-    outer->addWidget(Header);
-
-    auto* body = new QWidget(this);
-    auto* g = new QGridLayout(body);
-    g->setContentsMargins(12, 12, 12, 8);
-    g->setHorizontalSpacing(8);
-    g->setVerticalSpacing(6);
-    g->setColumnStretch(1, 1);
-    int row = 0;
-
-    g->addWidget(new QLabel(QStringLiteral("Font Size"), body), row, 0);
-    cboFont = list(QStringLiteral("cboFont"), body);
+void frmOptions::createControls(QWidget* body)
+{
+    cboFont = Kit::list(body, QStringLiteral("cboFont"));
     for (const OptionsSettings::FontSize& s : OptionsSettings::FontSizes()) cboFont->addItem(s.caption, s.code);
-    g->addWidget(cboFont, row, 1);
-    cmdFont = button(QStringLiteral("cmdFont"), QStringLiteral("Customise ..."), body);
-    g->addWidget(cmdFont, row++, 2);
+    cmdFont = Kit::button(body, QStringLiteral("cmdFont"), QStringLiteral("Customise ..."));
     mnuFontPopup = new QMenu(QStringLiteral("Customise Fonts"), this);
     mnuFontPopup->setObjectName(QStringLiteral("mnuFontPopup"));
     mnuFont[0] = mnuFontPopup->addAction(QStringLiteral("&Default Interface Font"));
     mnuFont[1] = mnuFontPopup->addAction(QStringLiteral("&Grid Font"));
     mnuFont[0]->setObjectName(QStringLiteral("mnuFont_0"));
     mnuFont[1]->setObjectName(QStringLiteral("mnuFont_1"));
-
-    g->addWidget(new QLabel(QStringLiteral("Printer Type"), body), row, 0);
-    cboPrinter = list(QStringLiteral("cboPrinter"), body);
+    cboPrinter = Kit::list(body, QStringLiteral("cboPrinter"));
     const QStringList printers = OptionsSettings::PrinterEntries();
     for (int i = 0; i < printers.size(); ++i) cboPrinter->addItem(printers[i], i);
-    g->addWidget(cboPrinter, row++, 1);
-
-    g->addWidget(new QLabel(QStringLiteral("Envelope Window Size"), body), row, 0);
-    cboEnvelopeWindowPos = list(QStringLiteral("cboEnvelopeWindowPos"), body);
-    cboEnvelopeWindowPos->addItems(OptionsSettings::EnvelopeEntries());
-    g->addWidget(cboEnvelopeWindowPos, row++, 1);
-
-    g->addWidget(new QLabel(QStringLiteral("Report colour scheme"), body), row, 0);
-    txtReportColour = box(QStringLiteral("txtReportColour"), body);
+    cboEnvelopeWindowPos = Kit::list(body, QStringLiteral("cboEnvelopeWindowPos"), OptionsSettings::EnvelopeEntries());
+    txtReportColour = Kit::box(body, QStringLiteral("txtReportColour"));
     txtReportColour->setReadOnly(true);
     txtReportColour->setFocusPolicy(Qt::NoFocus);
-    g->addWidget(txtReportColour, row, 1);
-    cmdSelectColour = button(QStringLiteral("cmdSelectColour"), QStringLiteral("Select ..."), body);
-    g->addWidget(cmdSelectColour, row++, 2);
-
-    g->addWidget(new QLabel(QStringLiteral("Logo Image"), body), row, 0);
-    txtLogo = box(QStringLiteral("txtLogo"), body);
-    g->addWidget(txtLogo, row, 1);
-    cmdBrowseLogo = button(QStringLiteral("cmdBrowseLogo"), QStringLiteral("Browse ..."), body);
-    g->addWidget(cmdBrowseLogo, row++, 2);
-
-    g->addWidget(new QLabel(QStringLiteral("Audit trail keeps track of the following operations:"), body), row++, 0, 1, 3);
-    chkAuditTransactions = check(QStringLiteral("chkAuditTransactions"), QStringLiteral("Cashbook transactions"), body);
-    chkAuditInvoices = check(QStringLiteral("chkAuditInvoices"), QStringLiteral("Invoices and invoice lines"), body);
-    chkAuditPayments = check(QStringLiteral("chkAuditPayments"), QStringLiteral("Invoice payments"), body);
-    for (QCheckBox* c : {chkAuditTransactions, chkAuditInvoices, chkAuditPayments}) {
-        c->setContentsMargins(16, 0, 0, 0);
-        g->addWidget(c, row++, 0, 1, 3);
-    }
-
-    g->addWidget(new QLabel(QStringLiteral("When detecting duplicate entries, allow for a range of:"), body), row++, 0, 1, 3);
-    {
-        auto* h = new QHBoxLayout;
-        h->setContentsMargins(16, 0, 0, 0);
-        txtSimilarDateRange = box(QStringLiteral("txtSimilarDateRange"), body);
-        txtSimilarAmountRange = box(QStringLiteral("txtSimilarAmountRange"), body);
-        txtSimilarDateRange->setMaximumWidth(70);
-        txtSimilarAmountRange->setMaximumWidth(70);
-        h->addWidget(txtSimilarDateRange);
-        h->addWidget(new QLabel(QStringLiteral("days"), body));
-        h->addSpacing(16);
-        h->addWidget(txtSimilarAmountRange);
-        h->addWidget(new QLabel(QStringLiteral("dollars"), body));
-        h->addStretch();
-        g->addLayout(h, row++, 0, 1, 3);
-    }
-
-    chkStartupTimesheet =
-        check(QStringLiteral("chkStartupTimesheet"), QStringLiteral("On system startup, show timesheet screen"), body);
-    g->addWidget(chkStartupTimesheet, row++, 0, 1, 3);
-
-    chkMedicalDirector = check(QStringLiteral("chkMedicalDirector"), QStringLiteral("Integrate with Medical Director"), body);
-    g->addWidget(chkMedicalDirector, row++, 0, 1, 3);
+    cmdSelectColour = Kit::button(body, QStringLiteral("cmdSelectColour"), QStringLiteral("Select ..."));
+    txtLogo = Kit::box(body, QStringLiteral("txtLogo"));
+    cmdBrowseLogo = Kit::button(body, QStringLiteral("cmdBrowseLogo"), QStringLiteral("Browse ..."));
+    chkAuditTransactions = Kit::check(body, QStringLiteral("chkAuditTransactions"), QStringLiteral("Cashbook transactions"));
+    chkAuditInvoices = Kit::check(body, QStringLiteral("chkAuditInvoices"), QStringLiteral("Invoices and invoice lines"));
+    chkAuditPayments = Kit::check(body, QStringLiteral("chkAuditPayments"), QStringLiteral("Invoice payments"));
+    txtSimilarDateRange = Kit::box(body, QStringLiteral("txtSimilarDateRange"));
+    txtSimilarAmountRange = Kit::box(body, QStringLiteral("txtSimilarAmountRange"));
+    txtSimilarDateRange->setMaximumWidth(70);
+    txtSimilarAmountRange->setMaximumWidth(70);
+    chkStartupTimesheet = Kit::check(body, QStringLiteral("chkStartupTimesheet"),
+                                     QStringLiteral("On system startup, show timesheet screen"));
+    chkMedicalDirector =
+        Kit::check(body, QStringLiteral("chkMedicalDirector"), QStringLiteral("Integrate with Medical Director"));
     const QString mdCaptions[2] = {QStringLiteral("Data from MD (transfer.out)"), QStringLiteral("Data to MD (patients.in)")};
     const QString mdFilters[2] = {QStringLiteral("Patients file|transfer.out"), QStringLiteral("Patients file|patients.in")};
     for (int i = 0; i < 2; ++i) {
-        m_mdLabels[i] = new QLabel(mdCaptions[i], body);
-        g->addWidget(m_mdLabels[i], row, 0);
-        txtMD[i] = box(QStringLiteral("txtMD_%1").arg(i), body);
-        g->addWidget(txtMD[i], row, 1);
-        cmdBrowseMD[i] = button(QStringLiteral("cmdBrowseMD_%1").arg(i), QStringLiteral("Browse ..."), body);
+        m_mdLabels[i] = Kit::label(body, mdCaptions[i]);
+        txtMD[i] = Kit::box(body, QStringLiteral("txtMD_%1").arg(i));
+        cmdBrowseMD[i] = Kit::button(body, QStringLiteral("cmdBrowseMD_%1").arg(i), QStringLiteral("Browse ..."));
         cmdBrowseMD[i]->setProperty("Tag", mdFilters[i]);
-        g->addWidget(cmdBrowseMD[i], row++, 2);
     }
-    g->setRowStretch(row, 1);
-    outer->addWidget(body, 1);
+}
 
-    auto* line = new QFrame(this);
-    line->setObjectName(QStringLiteral("fra3D"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    outer->addWidget(line);
-    auto* Buttons = new QWidget(this);
-    Buttons->setObjectName(QStringLiteral("Buttons"));
-    auto* strip = new QHBoxLayout(Buttons);
-    strip->setContentsMargins(12, 6, 12, 8);
-    strip->addStretch();
-    cmdSave = button(QStringLiteral("cmdSave"), QStringLiteral("&Save"), Buttons);
-    strip->addWidget(cmdSave);
-    outer->addWidget(Buttons);
-
+void frmOptions::connectControls()
+{
     connect(cboFont, &QComboBox::activated, this, &frmOptions::cboFont_Click);
     connect(cmdFont, &QPushButton::clicked, this, &frmOptions::cmdFont_Click);
     connect(mnuFont[0], &QAction::triggered, this, [this] { mnuFont_Click(0); });
@@ -202,10 +133,6 @@ frmOptions::frmOptions(QWidget* parent)
     connect(chkMedicalDirector, &QCheckBox::clicked, this, &frmOptions::chkMedicalDirector_Click);
     connect(cmdBrowseMD[0], &QPushButton::clicked, this, [this] { cmdBrowseMD_Click(0); });
     connect(cmdBrowseMD[1], &QPushButton::clicked, this, [this] { cmdBrowseMD_Click(1); });
-    connect(cmdSave, &QPushButton::clicked, this, &frmOptions::cmdSave_Click);
-
-    Form_Load();
-    resize(qMax(460, sizeHint().width()), sizeHint().height());
 }
 
 void frmOptions::Form_Load()
@@ -214,11 +141,7 @@ void frmOptions::Form_Load()
     chkStartupTimesheet->setVisible(modMain::IsMedicalEdition());
     for (QAction* a : mnuFont) a->setProperty("Tag", a->text());
 
-    try {
-        m_values.Load(env());
-    } catch (const DbError& e) {
-        prompt().msgBox(e.description(), MsgBox::Critical, QStringLiteral("Application Settings"));
-    }
+    guarded([this] { m_values.Load(env()); });
     cboPrinter->setCurrentIndex(m_values.printColour >= 0 ? cboPrinter->findData(m_values.printColour) : -1);
     cboFont->setCurrentIndex(m_values.fontSetting >= 0 ? cboFont->findData(m_values.fontSetting) : -1);
     if (!m_values.envelope.isEmpty()) cboEnvelopeWindowPos->setCurrentText(m_values.envelope);
@@ -276,7 +199,7 @@ void frmOptions::mnuFont_Click(int Index)
     initial.setPointSizeF(held.size);
     initial.setBold(held.bold);
     initial.setItalic(held.italic);
-    const std::optional<QFont> chosen = chooseFont ? chooseFont(initial, this) : std::nullopt;
+    const std::optional<QFont> chosen = chooseFont(initial, this);
     if (!chosen) return;
     held.name = chosen->family();
     held.size = chosen->pointSizeF();
@@ -294,7 +217,7 @@ void frmOptions::setColour(const QColor& colour)
 
 void frmOptions::cmdSelectColour_Click()
 {
-    const std::optional<QColor> chosen = chooseColour ? chooseColour(m_colour, this) : std::nullopt;
+    const std::optional<QColor> chosen = chooseColour(m_colour, this);
     if (chosen && chosen->isValid()) setColour(*chosen);
 }
 
@@ -337,14 +260,8 @@ bool frmOptions::save()
     m_values.mdIncomingFile = txtMD[0]->text();
     m_values.mdOutgoingFile = txtMD[1]->text();
     m_values.reportColour = OptionsSettings::ColourText(toValue(m_colour));
-    try {
-        m_values.Save(env(), modMain::IsMedicalEdition());
-    } catch (const DbError& e) {
-        prompt().msgBox(QStringLiteral("The settings could not be saved.\r\n\r\n") + e.description(), MsgBox::Critical,
-                        QStringLiteral("Application Settings"));
-        return false;
-    }
-    return true;
+    return guarded([this] { m_values.Save(env(), modMain::IsMedicalEdition()); },
+                   QStringLiteral("The settings could not be saved."));
 }
 
 void frmOptions::cmdSave_Click()
@@ -354,12 +271,12 @@ void frmOptions::cmdSave_Click()
     close();
 }
 
-void frmOptions::closeEvent(QCloseEvent* event)
+bool frmOptions::ConfirmClose()
 {
     // Closing in any other way saves as Save does.
     if (!m_saved) {
         save();
         m_saved = true;
     }
-    QWidget::closeEvent(event);
+    return true;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "controls/widgets/RecordScreen.h"
 #include "menu/OptionsSettings.h"
 
 #include <QColor>
 #include <QFont>
-#include <QWidget>
 #include <functional>
 #include <optional>
 
@@ -15,21 +15,22 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class aFormHeader;
 
 // "Application Settings": fonts, printer, envelope window, report colours and start-up choice of
 // this computer, and the logo, audit flags and duplicate tolerances of the data file. Every way
 // of closing the window saves.
-class frmOptions : public QWidget {
+class frmOptions : public RecordScreen {
     Q_OBJECT
 public:
     explicit frmOptions(QWidget* parent = nullptr);
 
-    // The colour and font dialogs (tests put their own in); nullopt means cancelled.
-    static std::function<std::optional<QColor>(const QColor&, QWidget*)> chooseColour;
-    static std::function<std::optional<QFont>(const QFont&, QWidget*)> chooseFont;
+    // The colour and font dialogs: the services' commands of these names and signatures when
+    // there are such (tests), else Qt's dialogs; nullopt means cancelled.
+    using ChooseColourCommand = std::optional<QColor>(const QColor&, QWidget*);
+    using ChooseFontCommand = std::optional<QFont>(const QFont&, QWidget*);
+    static constexpr char ChooseColour[] = "ChooseColour";
+    static constexpr char ChooseFont[] = "ChooseFont";
 
-    aFormHeader* Header = nullptr;
     QComboBox* cboFont = nullptr;
     QPushButton* cmdFont = nullptr;
     QMenu* mnuFontPopup = nullptr;
@@ -66,9 +67,11 @@ public slots:
     void cmdSave_Click();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool ConfirmClose() override;
 
 private:
+    void createControls(QWidget* body);
+    void connectControls();
     void Form_Load();
     // Writes every setting; false (after a message) when the data file refused.
     bool save();

@@ -1,20 +1,18 @@
 #pragma once
 
-#include <QWidget>
+#include "controls/widgets/RecordScreen.h"
 
 class QComboBox;
 class QPushButton;
 class QStackedWidget;
-class aFormHeader;
 
 // "Business Settings": names, contact details, identifiers, bank details, tax rates, business
 // type, accounting model and activity statement frequency. Closing without Save discards.
-class frmSettings : public QWidget {
+class frmSettings : public RecordScreen {
     Q_OBJECT
 public:
     explicit frmSettings(QWidget* parent = nullptr);
 
-    aFormHeader* Header = nullptr;
     // txtField(0..19): QLineEdit, or QPlainTextEdit for the multi-line fields; the Tag property
     // holds the setting's key.
     QWidget* txtField[20] = {};
@@ -37,8 +35,12 @@ public slots:
     void chkBank_Click();
 
 private:
+    void createFields();
+    QWidget* mainFields();
+    QWidget* taxPanel();
+    QWidget* bankPanel();
     void Form_Load();
-    void showPanel();
+    void showLowerPart();
 
     QStackedWidget* m_lower = nullptr;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "controls/widgets/RecordScreen.h"
+
 #include <QVariant>
-#include <QWidget>
 #include <memory>
 
 class DataFlexGrid;
@@ -11,11 +12,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class Recordset;
-class aFormHeader;
 
 // "User Permissions": the users of the data file that the logged-in user may see (himself and
 // the users of a lower access level), with their passwords and permission flags.
-class frmUsers : public QWidget {
+class frmUsers : public RecordScreen {
     Q_OBJECT
 public:
     explicit frmUsers(QWidget* parent = nullptr);
@@ -24,10 +24,7 @@ public:
     // True when the logged-in user may edit users (AllowUsers); otherwise says so in a message.
     static bool MayOpen();
 
-    aFormHeader* Header = nullptr;
     DataFlexGrid* dgLines = nullptr;
-    QWidget* Buttons = nullptr;
-    QFrame* fra3D = nullptr;
     QPushButton* cmdAddNew = nullptr;
     QPushButton* cmdDelete = nullptr;
     QPushButton* cmdEditPass = nullptr;
@@ -54,19 +51,13 @@ public slots:
     void cmdRulesOK_Click();
     void cmdRulesClose_Click();
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
+    void buildPasswordPanel();
+    void buildPermissionsPanel();
     void Form_Load();
     void dgLines_RowChange();
-    // Saves the grid's pending edit; a failure is reported and gives false.
-    bool commitGrid();
     // The rowid of the saved user row the grid stands on, or an invalid QVariant.
     QVariant currentRowid();
-    void centre(QWidget* panel);
-    void reportFailure(const QString& description);
 
     std::unique_ptr<Recordset> m_rs;
     QString m_rowUserName;

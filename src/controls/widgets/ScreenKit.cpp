@@ -1,0 +1,132 @@
+#include "controls/widgets/ScreenKit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace Kit {
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QPushButton* toggle(QWidget* parent, const QString& name, const QString& caption)
+{
+    QPushButton* b = button(parent, name, caption);
+    b->setCheckable(true);
+    return b;
+}
+
+QCheckBox* check(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(name);
+    return c;
+}
+
+QComboBox* list(QWidget* parent, const QString& name, const QStringList& entries)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->addItems(entries);
+    return c;
+}
+
+QLineEdit* box(QWidget* parent, const QString& name)
+{
+    auto* t = new QLineEdit(parent);
+    t->setObjectName(name);
+    return t;
+}
+
+QLabel* label(QWidget* parent, const QString& text, bool top)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignLeft | (top ? Qt::AlignTop : Qt::AlignVCenter));
+    if (top) l->setContentsMargins(0, 4, 0, 0);
+    return l;
+}
+
+QFrame* panel(QWidget* parent, const QString& name)
+{
+    auto* p = new QFrame(parent);
+    p->setObjectName(name);
+    p->setFrameShape(QFrame::StyledPanel);
+    p->setFrameShadow(QFrame::Raised);
+    p->setAutoFillBackground(true);
+    p->hide();
+    return p;
+}
+
+Cell span(Cell cell, int n)
+{
+    cell.span = n;
+    return cell;
+}
+
+Cell top(const QString& caption)
+{
+    Cell cell(caption);
+    cell.top = true;
+    return cell;
+}
+
+Cell indent(Cell cell, int pixels)
+{
+    cell.indent = pixels;
+    return cell;
+}
+
+QLayout* row(const QList<QWidget*>& widgets, bool stretch)
+{
+    auto* h = new QHBoxLayout;
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(6);
+    for (QWidget* w : widgets) {
+        if (w) h->addWidget(w);
+        else h->addSpacing(16);
+    }
+    if (stretch) h->addStretch();
+    return h;
+}
+
+QGridLayout* form(QWidget* host, const QList<QList<Cell>>& rows, const QList<int>& stretch, QMargins margins, bool fill)
+{
+    auto* grid = qobject_cast<QGridLayout*>(host->layout());
+    if (!grid) {
+        grid = new QGridLayout(host);
+        grid->setContentsMargins(margins);
+        grid->setHorizontalSpacing(8);
+        grid->setVerticalSpacing(6);
+    }
+    int r = grid->rowCount() == 1 && grid->count() == 0 ? 0 : grid->rowCount();
+    for (const QList<Cell>& cells : rows) {
+        int column = 0;
+        for (const Cell& cell : cells) {
+            QWidget* w = cell.widget;
+            if (!w && !cell.layout) w = label(host, cell.caption, cell.top);
+            if (cell.indent > 0 && w) w->setContentsMargins(cell.indent, 0, 0, 0);
+            if (w) grid->addWidget(w, r, column, 1, cell.span);
+            else {
+                if (cell.indent > 0) cell.layout->setContentsMargins(cell.indent, 0, 0, 0);
+                grid->addLayout(cell.layout, r, column, 1, cell.span);
+            }
+            column += cell.span;
+        }
+        ++r;
+    }
+    for (int c : stretch) grid->setColumnStretch(c, 1);
+    if (fill) grid->setRowStretch(r, 1);
+    return grid;
+}
+
+} // namespace Kit
