@@ -17,12 +17,6 @@ namespace MenuCommands {
 
 namespace {
 
-// Runs one step, reporting its failure instead of letting it escape. True when it succeeded.
-bool guarded(const QString& what, const std::function<void()>& step)
-{
-    return Guarded::Run(QString::fromLatin1(MenuTitle), step, what, MsgBox::Exclamation);
-}
-
 } // namespace
 
 QString VersionText(int major, int minor, int revision, bool medical)
@@ -50,11 +44,11 @@ void RunLoadSteps()
 {
     const CommandRegistry& commands = services().commands;
     if (const auto requery = commands.get<void()>(RequeryAccountRules))
-        guarded(QStringLiteral("The trial balance rules could not be refreshed."), requery);
-    guarded(QStringLiteral("Records left without their parent could not be removed."),
+        Guard(QStringLiteral("The trial balance rules could not be refreshed."), requery);
+    Guard(QStringLiteral("Records left without their parent could not be removed."),
             [] { modFunctions::DeleteOrphanRecords(); });
     if (const auto due = commands.get<void()>(ProcessDueScheduledPayments))
-        guarded(QStringLiteral("The scheduled payments that have fallen due could not be processed."), due);
+        Guard(QStringLiteral("The scheduled payments that have fallen due could not be processed."), due);
 }
 
 bool StartupTimesheetPending(bool medicalEdition)
@@ -88,16 +82,16 @@ bool ExportBasCalculations(std::shared_ptr<ReportOptions>& options, ReportEngine
     if (!exportToExcel) return false;
     ReportEngine& e = engine ? *engine : reportEngine();
     if (const auto update = commands.get<void()>(UpdateTaxformAccountLists);
-        update && !guarded(QStringLiteral("The tax form account lists could not be refreshed."), update))
+        update && !Guard(QStringLiteral("The tax form account lists could not be refreshed."), update))
         return false;
     long flags = 67;
     long result = 0;
-    if (!guarded(QStringLiteral("The export options could not be shown."), [&] {
+    if (!Guard(QStringLiteral("The export options could not be shown."), [&] {
             result = e.ShowOptions(flags, options, {QStringLiteral("-1:Export"), QStringLiteral("-2:Export Options")});
         }))
         return false;
     if (result == ReportEngine::Cancelled) return false;
-    return guarded(QStringLiteral("The BAS calculations could not be exported."),
+    return Guard(QStringLiteral("The BAS calculations could not be exported."),
                    [&] { exportToExcel(QStringLiteral("BAS"), options); });
 }
 
@@ -107,6 +101,11 @@ QString HelpMissingText(const QString& path)
 {
     return QStringLiteral("The help is not installed on this computer.") + QStringLiteral("\r\n\r\n")
            + QStringLiteral("It was looked for at ") + QDir::toNativeSeparators(path) + QStringLiteral(".");
+}
+
+bool Guard(const QString& what, const std::function<void()>& step)
+{
+    return Guarded::Run(step, [&](const Guarded::Failure& failure) { ReportFailure(what, failure.description); });
 }
 
 void ReportFailure(const QString& what, const QString& why)

@@ -83,6 +83,8 @@ QString HelpMissingText(const QString& path);
 
 // How the menu reports a failure of a step that it ran: the step, then the reason.
 void ReportFailure(const QString& what, const QString& why);
+// Runs a step of the menu's, a failure reported as ReportFailure does. True when it succeeded.
+bool Guard(const QString& what, const std::function<void()>& step);
 inline constexpr char MenuTitle[] = "Quorvel Menu";
 
 } // namespace MenuCommands

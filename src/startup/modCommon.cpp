@@ -7,14 +7,16 @@
 
 namespace modCommon {
 
-QString NewClientNumber(const QString& name)
+QString NewClientNumber(const QString& name) { return NewClientNumber(env().Connection(), name); }
+
+QString NewClientNumber(QSqlDatabase db, const QString& name)
 {
     QString compact = name;
     compact.remove(QChar(' '));
     const QString base = compact.left(6).toUpper();
 
     QSet<QString> taken;
-    QSqlQuery q = Db::exec(env().Connection(), "SELECT [Number] FROM BClients");
+    QSqlQuery q = Db::exec(db, "SELECT [Number] FROM BClients");
     while (q.next()) taken.insert(q.value(0).toString().toUpper());
     q.finish();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +10,8 @@ namespace modCommon {
 
 // A client number not yet used: the name without blanks, its first six characters in capitals,
 // followed by 1, 2, 3 ... while that code is taken. Writes nothing.
-QString NewClientNumber(const QString& name);
+QString NewClientNumber(QSqlDatabase db, const QString& name);
+QString NewClientNumber(const QString& name); // on the current data file
 
 // Cuts a fixed-width line into one field per width, in order.
 QStringList SplitFixedWidth(const QString& line, const QList<int>& widths);

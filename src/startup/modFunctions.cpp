@@ -10,9 +10,14 @@ namespace modFunctions {
 
 bool IsAccountWithin(const QString& ancestor, const QString& account)
 {
+    return IsAccountWithin(env().Connection(), ancestor, account);
+}
+
+bool IsAccountWithin(QSqlDatabase db, const QString& ancestor, const QString& account)
+{
     // Codes are compared as the data file compares them: without regard to case.
     QHash<QString, QString> parentOf;
-    QSqlQuery q = Db::exec(env().Connection(), "SELECT Account, ParentAccount FROM BAccounts");
+    QSqlQuery q = Db::exec(db, "SELECT Account, ParentAccount FROM BAccounts");
     while (q.next()) parentOf.insert(q.value(0).toString().toUpper(), q.value(1).toString());
     q.finish();
 
@@ -28,9 +33,10 @@ bool IsAccountWithin(const QString& ancestor, const QString& account)
     return false;
 }
 
-void DeleteOrphanRecords()
+void DeleteOrphanRecords() { DeleteOrphanRecords(env().Connection()); }
+
+void DeleteOrphanRecords(QSqlDatabase db)
 {
-    QSqlDatabase db = env().Connection();
     // Each statement sees the table as it was when it started, so a child whose parent it
     // deletes itself survives until the next run.
     Db::exec(db, "DELETE FROM BTransactions WHERE ParentNumber <> 0 AND rowid IN ("

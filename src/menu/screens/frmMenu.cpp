@@ -541,11 +541,7 @@ void frmMenu::BuildTemplateMenu()
     }
     mnuUTemplate.clear();
     QList<MenuCommands::TemplateEntry> templates;
-    try {
-        templates = MenuCommands::Templates();
-    } catch (const DbError& e) {
-        MenuCommands::ReportFailure(QStringLiteral("The text templates could not be read."), e.description());
-    }
+    MenuCommands::Guard(QStringLiteral("The text templates could not be read."), [&] { templates = MenuCommands::Templates(); });
     m_hasTemplates = !templates.isEmpty();
     if (templates.isEmpty()) templates.append({QString::fromLatin1(MenuCommands::NoTemplatesCaption), QString()});
     for (int i = 0; i < templates.size(); ++i) {
@@ -608,12 +604,10 @@ void frmMenu::PreparePopup(int index)
     if (index != 10) return;
     QString bas;
     QString ias;
-    try {
+    MenuCommands::Guard(QStringLiteral("The tax form settings could not be read."), [&] {
         bas = env().GetSetting(QStringLiteral("BASReporting"));
         ias = env().GetSetting(QStringLiteral("IASReporting"));
-    } catch (const DbError& e) {
-        MenuCommands::ReportFailure(QStringLiteral("The tax form settings could not be read."), e.description());
-    }
+    });
     m_entries.value("mnuTBASReport")->setVisible(MenuCommands::ShowsTaxFormEntry(bas));
     m_entries.value("mnuTIASReport")->setVisible(MenuCommands::ShowsTaxFormEntry(ias));
 }
@@ -663,26 +657,23 @@ QWidget* frmMenu::OpenScreen(const QString& screen, Open mode, const QString& le
     std::unique_ptr<BusyPointer> pointer;
     if (busy) pointer = std::make_unique<BusyPointer>();
     QWidget* w = nullptr;
-    try {
+    const auto open = [&] {
         if (mode == Open::Single) w = registry.find(screen);
         if (!w) w = registry.create(screen);
-        if (!w) return nullptr;
+        if (!w) return;
         if (!ledger.isEmpty()) w->setProperty("Table", ledger);
         setOtherForm(w);
         w->show();
         w->raise();
         w->activateWindow();
-    } catch (const DbError& e) {
-        pointer.reset();
-        MenuCommands::ReportFailure(QStringLiteral("The screen could not be opened."), e.description());
-        if (w) w->close();
+    };
+    if (!Guarded::Run(open, [&](const Guarded::Failure& failure) {
+            pointer.reset();
+            MenuCommands::ReportFailure(QStringLiteral("The screen could not be opened."), failure.description);
+            if (w) w->close();
+            w = nullptr;
+        }) || !w)
         return nullptr;
-    } catch (const std::exception& e) {
-        pointer.reset();
-        MenuCommands::ReportFailure(QStringLiteral("The screen could not be opened."), QString::fromUtf8(e.what()));
-        if (w) w->close();
-        return nullptr;
-    }
     pointer.reset();
     hide();
     return w;
@@ -733,8 +724,7 @@ void frmMenu::mnuUNewPeriod_Click()
 {
     const auto startNewPeriod = services().commands.get<void()>(MenuCommands::StartNewPeriod);
     if (!startNewPeriod) return;
-    Guarded::Run(QString::fromLatin1(MenuCommands::MenuTitle), startNewPeriod,
-                 QStringLiteral("The new accounting period could not be started."), MsgBox::Exclamation);
+    MenuCommands::Guard(QStringLiteral("The new accounting period could not be started."), startNewPeriod);
     OpenScreen(QStringLiteral("frmOpeningBalances"), Open::New);
 }
 
@@ -771,8 +761,8 @@ void frmMenu::mnuXImportPatientsMD_Click()
     progress->ProgressLabel()->setText(QStringLiteral("0"));
     progress->show();
     BusyPointer busy;
-    Guarded::Run(QString::fromLatin1(MenuCommands::MenuTitle), [&] { importPatients(path, progress, this); },
-                 QStringLiteral("The patient details could not be imported."), MsgBox::Exclamation);
+    MenuCommands::Guard(QStringLiteral("The patient details could not be imported."),
+                        [&] { importPatients(path, progress, this); });
 }
 
 void frmMenu::Log(const QString& text)
