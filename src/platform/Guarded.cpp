@@ -1,6 +1,6 @@
 #include "platform/Guarded.h"
 
-#include "platform/AppError.h"
+#include "base/AppError.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/ReportEngine.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AppError.h"
+#include "base/AppError.h"
 #include "platform/ReportChart.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportOptions.h"

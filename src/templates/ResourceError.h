@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ResourceExport.h"
-#include "platform/AppError.h"
+#include "base/AppError.h"
 
 #include <QString>
 #include <stdexcept>
