@@ -322,7 +322,8 @@ TEST_F(DataFileCommandsTest, NewDatabaseRefusesNamesThatAreNotPlainFileNames)
         EXPECT_EQ(env().DataFile(), "Shop");
     }
     EXPECT_EQ(QDir(dir.path()).entryList({"*.qvdata"}, QDir::Files | QDir::Hidden), QStringList{"Shop.qvdata"});
-    EXPECT_TRUE(QDir(dir.path() + "/..").entryList({"*.qvdata"}, QDir::Files | QDir::Hidden).isEmpty());
+    // Nothing escaped into the folder above (the names that climb would make x.qvdata there).
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/../x.qvdata"));
     EXPECT_FALSE(QDir(dir.filePath("a")).exists());
     for (const QString& ok : {QString("New Database"), QString("Shop 2004-05"), QString("Ökonomie")})
         EXPECT_TRUE(IsValidDataFileName(ok)) << ok.toStdString();
