@@ -6,6 +6,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
+#include "platform/UserRights.h"
 #include "platform/Vb.h"
 
 #include <QDir>
@@ -262,9 +263,7 @@ bool IsValidDataFileName(const QString& name)
 bool HasMaintenanceRight()
 {
     if (env().UserName().isEmpty()) return false;
-    const QVariant v = Db::scalar(env().Connection(), "SELECT AllowMaintenance FROM UUsers WHERE Username = ?",
-                                  {env().UserName()});
-    return v.isValid() && !v.isNull() && v.toLongLong() != 0;
+    return UserRights::HasRight(env().Connection(), env().UserName(), QStringLiteral("AllowMaintenance"));
 }
 
 bool CheckDataFile(const QString& path, QString* why)
