@@ -1,4 +1,5 @@
 #include "DataFileFixture.h"
+#include "OldCashbookIndexes.h"
 
 #include "cashbook/CashbookRecord.h"
 #include "controls/SearchQuery.h"
@@ -48,24 +49,8 @@ TEST_F(CashbookIndexTest, NewAndUpgradedFilesHoldTheSameFewIndexes)
     upgrade();
     EXPECT_EQ(indexes(), created);
 
-    // A file of the old layout: its nine indexes and revision 101's two.
-    const QStringList old = {
-        "BTransactions_Date ([Date])", "BTransactions_SortDate ([SortDate])", "BTransactions_ParentNumber ([ParentNumber])",
-        "BTransactions_Account ([Account])", "BTransactions_ReconciledDate ([ReconciledDate])",
-        "BTransactions_Reference ([ReferenceCode], [ReferenceNumber])",
-        "BTransactions_DepreciationNumber ([DepreciationNumber])", "BTransactions_BankedDate ([BankedDate])",
-        "BTransactions_Details ([Details])", "BTransactions_Month ([ParentNumber], [Payment], [SortDate])",
-        "BTransactions_AccountMonth ([HasChildren], [Account], [SortDate])"};
-    QSqlQuery q = Db::exec(db(), "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'BTransactions' "
-                                 "AND sql IS NOT NULL");
-    QStringList names;
-    while (q.next()) names << q.value(0).toString();
-    q.finish();
-    for (const QString& n : names) Db::exec(db(), "DROP INDEX " + Db::identifier(n));
-    for (const QString& index : old) {
-        const QString name = index.section(u' ', 0, 0), columns = index.section(u' ', 1);
-        Db::exec(db(), QStringLiteral("CREATE INDEX %1 ON BTransactions %2").arg(name, columns));
-    }
+    // A file of the old layout.
+    UseOldCashbookIndexes(db());
     env().SaveSetting("VersionRevision", "100");
     upgrade();
     EXPECT_EQ(indexes(), created);
