@@ -24,8 +24,9 @@ QDate PeriodEnd(const QDate& start);
 // caller's transaction or a transaction of its own: the number is drawn from the counter
 // "Period" first, every period is deactivated, every account gets a zero opening row dated start
 // (an account that already has a row for the number keeps it), and the period row comes last.
-// Returns the new period's number. Raises DbError (nothing is then written when the transaction
-// is its own).
+// Returns the new period's number. db is the environment's connection: the counter is drawn
+// there, inside the same transaction. Raises DbError (nothing is then written when the
+// transaction is its own).
 qint64 CreatePeriod(QSqlDatabase db, const QDate& start, const QDate& end = QDate());
 
 // The active period as the cashbook reads it (the latest PeriodStart among the active rows),
