@@ -14,3 +14,25 @@ CREATE TABLE History (
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 101, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_Month ON BTransactions ([ParentNumber], [Payment], [SortDate])'),
     (1, 0, 101, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_AccountMonth ON BTransactions ([HasChildren], [Account], [SortDate])');
+
+-- 1.0 revision 102: the cashbook's indexes rebuilt around its readers: the month view, account
+-- amounts and totals, the record search and the exports. Indexes that no reader needs, or that
+-- led the planner into reading most of the table (HasChildren first), are dropped.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 102, 1, 'DROP INDEX IF EXISTS BTransactions_SortDate'),
+    (1, 0, 102, 2, 'DROP INDEX IF EXISTS BTransactions_ParentNumber'),
+    (1, 0, 102, 3, 'DROP INDEX IF EXISTS BTransactions_Account'),
+    (1, 0, 102, 4, 'DROP INDEX IF EXISTS BTransactions_Reference'),
+    (1, 0, 102, 5, 'DROP INDEX IF EXISTS BTransactions_DepreciationNumber'),
+    (1, 0, 102, 6, 'DROP INDEX IF EXISTS BTransactions_BankedDate'),
+    (1, 0, 102, 7, 'DROP INDEX IF EXISTS BTransactions_Details'),
+    (1, 0, 102, 8, 'DROP INDEX IF EXISTS BTransactions_AccountMonth'),
+    (1, 0, 102, 9, 'DROP INDEX IF EXISTS BTransactions_ReconciledDate'),
+    (1, 0, 102, 10, 'CREATE INDEX IF NOT EXISTS BTransactions_Month ON BTransactions ([ParentNumber], [Payment], [SortDate])'),
+    (1, 0, 102, 11, 'CREATE INDEX IF NOT EXISTS BTransactions_AccountSortDate ON BTransactions ([Account], [SortDate])'),
+    (1, 0, 102, 12, 'CREATE INDEX IF NOT EXISTS BTransactions_TopDate ON BTransactions ([ParentNumber], [Date])'),
+    (1, 0, 102, 13, 'CREATE INDEX IF NOT EXISTS BTransactions_AccountDate ON BTransactions ([Account], [Date], [HasChildren], [Accrued], [Amount], [AmountMultiplier])'),
+    (1, 0, 102, 14, 'CREATE INDEX IF NOT EXISTS BTransactions_Date ON BTransactions ([Date])'),
+    (1, 0, 102, 15, 'CREATE INDEX IF NOT EXISTS BTransactions_ReconciledDate ON BTransactions ([ReconciledDate]) WHERE ReconciledDate IS NOT NULL'),
+    (1, 0, 102, 16, 'CREATE INDEX IF NOT EXISTS BTransactions_Depreciation ON BTransactions ([DepreciationNumber]) WHERE Depreciation <> 0'),
+    (1, 0, 102, 17, 'CREATE INDEX IF NOT EXISTS BTransactions_Accrued ON BTransactions ([Account], [AccruedFrom]) WHERE Accrued <> 0');

@@ -185,8 +185,9 @@ CREATE INDEX BOpeningBalances_Period ON BOpeningBalances ([Period], [Account]);
 -- ---------------------------------------------------------------------------
 
 -- The cashbook: one row per payment, receipt or split line. Top rows have
--- ParentNumber 0. Amount is stored including tax. Writers that leave out
--- SortDate must set it themselves (it normally equals Date).
+-- ParentNumber 0. Amount is stored including tax. Rows are written through the
+-- program's one cashbook insert, which sets SortDate from Date when it is not
+-- given.
 CREATE TABLE BTransactions (
     [Number]              LONG NOT NULL PRIMARY KEY,
     [ParentNumber]        LONG DEFAULT 0,
@@ -221,15 +222,29 @@ CREATE TABLE BTransactions (
     [BankedCashDraw]      YESNO DEFAULT 0,
     [BankedDate]          DATETIME
 );
+-- The cashbook's indexes, each for the readers named beside it. A cashbook may
+-- hold a million rows: every further index slows each write, so keep to these.
+-- Month view: the top rows of one kind in one SortDate month; a parent's lines.
+CREATE INDEX BTransactions_Month ON BTransactions ([ParentNumber], [Payment], [SortDate]);
+-- Month view narrowed to one account (the cashbook's account filter).
+CREATE INDEX BTransactions_AccountSortDate ON BTransactions ([Account], [SortDate]);
+-- Top rows by date: the record search (newest first), the cashbook exports and
+-- the cashbook report.
+CREATE INDEX BTransactions_TopDate ON BTransactions ([ParentNumber], [Date]);
+-- One account's amount over a run of days (account amounts, the audit row's
+-- new total, budgets), answered from the index alone.
+CREATE INDEX BTransactions_AccountDate ON BTransactions ([Account], [Date], [HasChildren], [Accrued], [Amount], [AmountMultiplier]);
+-- One account's accrued rows whose accrual runs into a run of days (account
+-- amounts); few rows are accrued, so the index stays small.
+CREATE INDEX BTransactions_Accrued ON BTransactions ([Account], [AccruedFrom]) WHERE Accrued <> 0;
+-- Every account's amounts over a run of days (account totals, charts, the
+-- cashbook workbook).
 CREATE INDEX BTransactions_Date ON BTransactions ([Date]);
-CREATE INDEX BTransactions_SortDate ON BTransactions ([SortDate]);
-CREATE INDEX BTransactions_ParentNumber ON BTransactions ([ParentNumber]);
-CREATE INDEX BTransactions_Account ON BTransactions ([Account]);
-CREATE INDEX BTransactions_ReconciledDate ON BTransactions ([ReconciledDate]);
-CREATE INDEX BTransactions_Reference ON BTransactions ([ReferenceCode], [ReferenceNumber]);
-CREATE INDEX BTransactions_DepreciationNumber ON BTransactions ([DepreciationNumber]);
-CREATE INDEX BTransactions_BankedDate ON BTransactions ([BankedDate]);
-CREATE INDEX BTransactions_Details ON BTransactions ([Details]);
+-- Reconciled rows by reconciled date (the cash model's totals, the bank
+-- reconciliation export).
+CREATE INDEX BTransactions_ReconciledDate ON BTransactions ([ReconciledDate]) WHERE ReconciledDate IS NOT NULL;
+-- The purchase and sale rows of a depreciable asset (QDepreciation).
+CREATE INDEX BTransactions_Depreciation ON BTransactions ([DepreciationNumber]) WHERE Depreciation <> 0;
 
 -- Kept for deleted cashbook rows. Same columns as BTransactions, followed by
 -- when and by whom the row was deleted.

@@ -1,6 +1,7 @@
 #include "menu/CashbookExport.h"
 
 #include "BuildInfo.h"
+#include "cashbook/CashbookRecord.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
@@ -17,11 +18,6 @@
 
 
 namespace {
-
-// The cashbook's own row order: by sort date, a row followed by the rows that refer to it.
-const QString kCashbookOrder = QStringLiteral(
-    " ORDER BY SortDate, CASE WHEN COALESCE(ReferenceNumber, 0) = 0 THEN [Number] ELSE ReferenceNumber END,"
-    " ReferenceCode, [Number]");
 
 QString text(const QVariant& value) { return vb::Nz(value).toString(); }
 
@@ -98,16 +94,22 @@ QString CsvField(const QString& value)
     return u'"' + doubled + u'"';
 }
 
+QString CashbookCsvSql(bool BankRec)
+{
+    const QString column = BankRec ? QStringLiteral("[ReconciledDate]") : QStringLiteral("[Date]");
+    // Most rows are top rows: saying so lets the reconciled date's index find the rows rather
+    // than the top rows' index reading them all.
+    return QStringLiteral("SELECT PaymentType, PaymentNumber, Details, Amount, AmountMultiplier, Account, ")
+        + column + QStringLiteral(" AS ReportDate FROM BTransactions WHERE likely(ParentNumber = 0) AND ")
+        + (BankRec ? QStringLiteral("Reconciled <> 0 AND ") : QString()) + column + QStringLiteral(" >= ? AND ")
+        + column + QStringLiteral(" < ? ORDER BY ") + column + QStringLiteral(" ASC, [Number] ASC");
+}
+
 void WriteCashbookCSV(bool BankRec, const QDate& first, const QDate& last, const QString& path)
 {
     if (!first.isValid() || !last.isValid()) throw ExportError(QStringLiteral("The period's dates are not valid."));
-    const QString column = BankRec ? QStringLiteral("[ReconciledDate]") : QStringLiteral("[Date]");
-    const QString sql = QStringLiteral("SELECT PaymentType, PaymentNumber, Details, Amount, AmountMultiplier, Account, ")
-        + column + QStringLiteral(" AS ReportDate FROM BTransactions WHERE ParentNumber = 0 AND ")
-        + (BankRec ? QStringLiteral("Reconciled <> 0 AND ") : QString()) + column + QStringLiteral(" >= ? AND ")
-        + column + QStringLiteral(" < ? ORDER BY ") + column + QStringLiteral(" ASC, [Number] ASC");
     // "< the day after" keeps the last day whole, should a date carry a time of day.
-    QSqlQuery q = Db::exec(env().Connection(), sql, {vb::SqlDate(first), vb::SqlDate(last.addDays(1))});
+    QSqlQuery q = Db::exec(env().Connection(), CashbookCsvSql(BankRec), {vb::SqlDate(first), vb::SqlDate(last.addDays(1))});
 
     const QString sep = QStringLiteral(", ");
     QString out;
@@ -357,7 +359,7 @@ QList<CashbookSheetRow> readPiece(const QDate& first, const QDate& last)
                            QStringLiteral("SELECT [Number], ParentNumber, [Date], Account, AccountName, Details, PaymentType,"
                                           " PaymentNumber, Payment, NegativeAmount, PositiveAmount, Balance, Reconciled,"
                                           " ReconciledDate FROM QCashbook WHERE [Date] >= ? AND [Date] < ?")
-                               + kCashbookOrder,
+                               + CashbookRecord::MonthOrder, // the cashbook's own row order
                            {vb::SqlDate(first), vb::SqlDate(last.addDays(1))});
     QList<CashbookSheetRow> rows;
     while (q.next()) {

@@ -37,6 +37,9 @@ QString CashbookCsvTitle();
 // comma, a double quote or a line break.
 QString CsvField(const QString& value);
 
+// The statement of WriteCashbookCSV: the rows' fields and the date it lists them by, for the
+// two bound days first and the day after last.
+QString CashbookCsvSql(bool BankRec);
 // Writes the top-level cashbook rows dated first to last (both included), or with BankRec the
 // reconciled top-level rows by their reconciled date, to path (replaced as a whole: written under
 // a temporary name and moved into place). Raises DbError or ExportError.

@@ -1,6 +1,7 @@
 #include "menu/ReportCommands.h"
 
 #include "menu/MenuCommands.h"
+#include "accounts/PeriodService.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Guarded.h"
@@ -236,14 +237,9 @@ void ReportCommands::mnuBProfitLossBalanceSheet()
     } reset{CurrentOptions};
 
     QStringList presets;
-    QSqlQuery period = Db::exec(env().Connection(),
-                                QStringLiteral("SELECT PeriodStart, PeriodEnd FROM UPeriods WHERE Active <> 0 "
-                                               "ORDER BY [Number] DESC LIMIT 1"));
-    if (period.next()) {
-        const QDate start = vb::DateFromSql(period.value(0));
-        if (start.isValid())
-            presets << QStringLiteral("1:") + start.toString(DateFormat);
-    }
+    const std::optional<PeriodService::Period> period = PeriodService::ReportActivePeriod(env().Connection());
+    if (period && period->PeriodStart.isValid())
+        presets << QStringLiteral("1:") + period->PeriodStart.toString(DateFormat);
     const QDate d = today();
     presets << QStringLiteral("2:") + QDate(d.year(), d.month(), 1).addMonths(1).addDays(-1).toString(DateFormat);
 

@@ -64,6 +64,11 @@ QSqlDatabase open(const QString& connectionName, const QString& path, bool readO
     if (!db.open()) raise(db.lastError(), "The data file could not be opened.");
     try {
         exec(db, "PRAGMA foreign_keys=OFF").finish();
+        // Up to 64 MiB of pages kept per connection (taken only as pages are read): a cashbook of a
+        // million rows has indexes of tens of megabytes, which the default 2 MiB reads from disk
+        // again on every query. A file that is no database refuses the setting; the caller's own
+        // check of the file says so.
+        QSqlQuery(db).exec("PRAGMA cache_size=-65536");
         registerFunctions(db);
     } catch (...) {
         db.close();

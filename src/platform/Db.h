@@ -20,8 +20,9 @@ public:
 namespace Db {
 
 // Opens (or creates) an SQLite file under the given connection name with the program's
-// settings: a busy timeout and the SQL functions the program registers. Nothing is written to
-// the file. Raises DbError when the file cannot be opened.
+// settings: a busy timeout, a page cache large enough for a big cashbook's indexes and the SQL
+// functions the program registers. Nothing is written to the file. Raises DbError when the file
+// cannot be opened.
 QSqlDatabase open(const QString& connectionName, const QString& path, bool readOnly = false);
 
 // Switches a data file to the write-ahead log, so readers and one writer work side by side.

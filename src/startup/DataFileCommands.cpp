@@ -7,6 +7,7 @@
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Services.h"
+#include "platform/UserRights.h"
 #include "platform/Vb.h"
 
 #include <QDir>
@@ -250,9 +251,7 @@ bool IsValidDataFileName(const QString& name)
 bool HasMaintenanceRight()
 {
     if (env().UserName().isEmpty()) return false;
-    const QVariant v = Db::scalar(env().Connection(), "SELECT AllowMaintenance FROM UUsers WHERE Username = ?",
-                                  {env().UserName()});
-    return v.isValid() && !v.isNull() && v.toLongLong() != 0;
+    return UserRights::HasRight(env().Connection(), env().UserName(), QStringLiteral("AllowMaintenance"));
 }
 
 bool CheckDataFile(const QString& path, QString* why)

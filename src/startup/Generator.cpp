@@ -1,5 +1,7 @@
 #include "Generator.h"
 
+#include "cashbook/AuditWriter.h"
+#include "cashbook/CashbookRecord.h"
 #include "ledger/AccountAmount.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -82,30 +84,24 @@ void Generator::GenerateTransactions(qint32 HowMany)
         const QDate day = CashbookDay(today, r1, r2);
         const double amount = Amount(draw());
         const bool payment = draw() > 0.5;
-        QString account;
-        QString details;
-        if (payment) {
-            account = m_paymentAccounts.at(PickIndex(draw(), int(m_paymentAccounts.size())));
-            details = m_companies.at(PickIndex(draw(), int(m_companies.size())));
-            Db::exec(db,
-                     "INSERT INTO BTransactions ([Number], [Date], SortDate, PaymentType, Account, Details, Amount, "
-                     "AmountMultiplier, Payment) VALUES (?, ?, ?, 'Cash', ?, ?, ?, -1, 1)",
-                     {number, vb::SqlDate(day), vb::SqlDate(day), account, details, amount});
-        } else {
-            account = m_receiptAccounts.at(PickIndex(draw(), int(m_receiptAccounts.size())));
-            details = m_companies.at(PickIndex(draw(), int(m_companies.size())));
-            Db::exec(db,
-                     "INSERT INTO BTransactions ([Number], [Date], SortDate, Account, Details, Amount, "
-                     "AmountMultiplier, Payment) VALUES (?, ?, ?, ?, ?, ?, 1, 0)",
-                     {number, vb::SqlDate(day), vb::SqlDate(day), account, details, amount});
-        }
-        const double total = GetAccountAmount(account, QDate(1900, 1, 1), day);
-        const qint64 audit = e.NextNumber("audit");
-        Db::exec(db,
-                 "INSERT INTO UAudit (AuditNumber, AuditTime, AuditUser, AuditAction, Account, AuditAmount, AuditArea, "
-                 "AuditRecord, PreviousTotal, NewTotal, RecordKind) "
-                 "VALUES (?, ?, ?, 'added', ?, ?, 'transactions', ?, 0, ?, 0)",
-                 {audit, vb::SqlDateTime(QDateTime::currentDateTime()), e.UserName(), account, amount, number, total});
+        const QStringList& accounts = payment ? m_paymentAccounts : m_receiptAccounts;
+        const QString account = accounts.at(PickIndex(draw(), int(accounts.size())));
+        const QString details = m_companies.at(PickIndex(draw(), int(m_companies.size())));
+        QVariantMap row{{"Number", number},   {"Date", day},
+                        {"Account", account}, {"Details", details},
+                        {"Amount", amount},   {"AmountMultiplier", payment ? -1 : 1},
+                        {"Payment", payment}};
+        if (payment) row.insert("PaymentType", QStringLiteral("Cash"));
+        CashbookRecord::Insert(db, row);
+        AuditWriter::Entry audit;
+        audit.action = AuditWriter::Added;
+        audit.account = account;
+        audit.amount = amount;
+        audit.area = QStringLiteral("transactions");
+        audit.record = number;
+        // The generator's total runs to the row's own day.
+        audit.newTotal = GetAccountAmount(account, QDate(1900, 1, 1), day);
+        AuditWriter::Write(db, audit);
         progress.recordWritten(i);
     }
     progress.finished();

@@ -1,6 +1,7 @@
 #include "startup/UserRules.h"
 
 #include "platform/Db.h"
+#include "platform/UserRights.h"
 #include "startup/PasswordDigest.h"
 
 #include <QStringList>
@@ -16,8 +17,7 @@ QVariantList ListValues(const QString& userName, int accessLevel) { return {user
 
 bool MayEditUsers(QSqlDatabase db, const QString& userName)
 {
-    const QVariant allowed = Db::scalar(db, QStringLiteral("SELECT AllowUsers FROM UUsers WHERE Username = ?"), {userName});
-    return allowed.isValid() && !allowed.isNull() && allowed.toInt() != 0;
+    return UserRights::HasRight(db, userName, QStringLiteral("AllowUsers"));
 }
 
 QString RefusedMessage()

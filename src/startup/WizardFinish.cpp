@@ -2,6 +2,7 @@
 
 #include "DataFilePath.h"
 #include "PasswordDigest.h"
+#include "accounts/PeriodService.h"
 #include "modMain.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -70,14 +71,7 @@ void WriteFirstSetup(const WizardChoices& c)
     e.SaveSetting("BASReporting", c.basReporting);
     e.SaveSetting("IASReporting", c.iasReporting);
 
-    const qint64 period = e.NextNumber("Period");
-    Db::exec(db, "UPDATE UPeriods SET Active = 0");
-    Db::exec(db, "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (?, ?, ?, 1)",
-             {period, vb::SqlDate(start), vb::SqlDate(end)});
-    Db::exec(db,
-             "INSERT INTO BOpeningBalances (Account, Period, OpeningDate, OpeningAmount) "
-             "SELECT Account, ?, ?, 0 FROM BAccounts",
-             {period, vb::SqlDate(start)});
+    const qint64 period = PeriodService::CreatePeriod(db, start, end);
     Db::exec(db, "UPDATE BOpeningBalances SET OpeningAmount = ? WHERE Account = ? AND Period = ?",
              {opening, e.GetSystemAccount("CashAtBank"), period});
     e.SaveSetting("FirstTime", "0");

@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 
+#include "accounts/screens/RegisterAccounts.h"
 #include "menu/ILog.h"
 #include "menu/MenuCommands.h"
 #include "menu/screens/frmMenu.h"
@@ -370,6 +371,17 @@ TEST_F(MenuWindowTest, EntriesWithoutTheirProcedureAreDisabled)
     EXPECT_EQ(periods, 1);
     ASSERT_EQ(created.size(), 1);
     EXPECT_EQ(menu->OtherForm(), created[0].data());
+}
+
+// Another part of the program plugs a menu command in with one registration of its own: the
+// accounts' "RequeryAccountRules" runs in the menu's load, and "StartNewPeriod" enables its entry.
+TEST_F(MenuWindowTest, CommandsRegisteredByTheAccountsReachTheMenu)
+{
+    exec("INSERT INTO BAccounts (Account, ParentAccount, [Level]) VALUES ('8000', '0', 0)");
+    RegisterAccounts();
+    frmMenu* menu = openMenu();
+    EXPECT_EQ(Db::scalar(db(), "SELECT DebitAccount FROM BAccountRules WHERE Account = '8000'").toString(), "8000");
+    EXPECT_TRUE(menu->entry("mnuUNewPeriod")->isEnabled());
 }
 
 TEST_F(MenuWindowTest, BasWorkbookExportsUnlessTheDialogIsCancelled)

@@ -1,0 +1,5 @@
+#pragma once
+
+// Plugs the chart of accounts and periods into the program: its commands into the command
+// registry ("RequeryAccountRules", "StartNewPeriod"). Called once at start-up.
+void RegisterAccounts();

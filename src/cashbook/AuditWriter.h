@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// The audit trail (UAudit): the one place that appends an audit row, for every writer of it
+// (the cashbook grids and the reversal, the invoice screens and payment postings, the test-record
+// generator). Audit rows are only ever appended; every row is written, whatever the audit
+// settings of the application settings screen hold.
+namespace AuditWriter {
+
+inline constexpr char Added[] = "added";
+inline constexpr char Modified[] = "modified";
+inline constexpr char Deleted[] = "deleted";
+inline constexpr char Reversed[] = "reversed";
+
+struct Entry {
+    QString action;          // Added, Modified, Deleted or Reversed
+    QVariant account;        // the changed record's account; Null for an invoice itself
+    double amount = 0;       // the change of the record's amount this action made
+    QString area;            // the kind of record and where it changed, e.g. "transactions (payments)"
+    qint64 record = 0;       // the changed record's number
+    std::optional<double> newTotal; // the account's total after the change; see Write
+    int recordKind = 0;      // 1 for invoices and invoice lines, 0 for cashbook rows
+};
+
+// The area of a cashbook grid: "transactions (payments)" or "transactions (receipts)".
+QString CashbookArea(bool payment);
+
+// Appends the entry's row, numbered from the counter "audit", stamped with now as
+// "yyyy-MM-dd HH:mm:ss" and the logged-in user, PreviousTotal 0. NewTotal is the given one, or
+// else the account's cashbook total from 1 January 1900 to now's day (GetAccountAmount); 0 for an
+// entry without an account. Runs in the caller's transaction, or in one of its own; db is the
+// environment's connection, where the counter is drawn and the total read. Raises DbError.
+void Write(QSqlDatabase db, const Entry& entry, const QDateTime& now = QDateTime::currentDateTime());
+
+} // namespace AuditWriter

@@ -1,0 +1,127 @@
+#include "cashbook/CashbookRecord.h"
+
+#include "platform/Db.h"
+#include "platform/Vb.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QPair>
+#include <QStringList>
+
+namespace CashbookRecord {
+
+const QString MonthOrder = QStringLiteral(
+    " ORDER BY SortDate, CASE WHEN COALESCE(ReferenceNumber, 0) = 0 THEN [Number] ELSE ReferenceNumber END,"
+    " COALESCE(ReferenceCode, ''), [Number]");
+
+namespace {
+
+// The rows beneath the row numbered by the first bound value, at any depth ("sub"), and those of
+// them that paid an invoice line of one ledger, by the code bound second ("paid"). UNION rather
+// than UNION ALL ends the walk should parent numbers ever run in a circle.
+const QString kSubtree = QStringLiteral(
+    "WITH RECURSIVE root(r, code) AS (SELECT ?, ?), "
+    "sub(n) AS (SELECT t.[Number] FROM BTransactions AS t, root WHERE t.ParentNumber = root.r "
+    "UNION SELECT t.[Number] FROM BTransactions AS t JOIN sub ON t.ParentNumber = sub.n), "
+    "paid(n) AS (SELECT sub.n FROM sub JOIN BTransactions AS b ON b.[Number] = sub.n, root "
+    "WHERE b.ReferenceCode = root.code AND sub.n <> root.r) ");
+
+QVariant stored(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate: return vb::SqlDate(value.toDate());
+    case QMetaType::QDateTime: return vb::SqlDateTime(value.toDateTime());
+    case QMetaType::Bool: return value.toBool() ? 1 : 0;
+    default: return value;
+    }
+}
+
+} // namespace
+
+bool IsReadOnlyCode(const QString& code)
+{
+    return code.compare(QLatin1String(Reversal), Qt::CaseInsensitive) == 0
+           || code.contains(QLatin1String("INVREV"), Qt::CaseInsensitive);
+}
+
+Statement MonthCondition(const QDate& dayInMonth)
+{
+    const QDate first(dayInMonth.year(), dayInMonth.month(), 1);
+    return {QStringLiteral("SortDate >= ? AND SortDate < ?"), {vb::SqlDate(first), vb::SqlDate(first.addMonths(1))}};
+}
+
+Statement MonthQuery(bool payment, const QDate& dayInMonth)
+{
+    const Statement month = MonthCondition(dayInMonth);
+    return {QStringLiteral("SELECT * FROM BTransactions WHERE ParentNumber = 0 AND Payment = ? AND ") + month.sql
+                + MonthOrder,
+            QVariantList{payment ? 1 : 0} + month.values};
+}
+
+Statement AccountFilterQuery(bool payment, const QString& account, const QDate& dayInMonth)
+{
+    if (account.isEmpty()) return MonthQuery(payment, dayInMonth);
+    const Statement month = MonthCondition(dayInMonth);
+    return {QStringLiteral("SELECT * FROM BTransactions WHERE HasChildren = 0 AND Account = ? AND Payment = ? AND ")
+                + month.sql + MonthOrder,
+            QVariantList{account, payment ? 1 : 0} + month.values};
+}
+
+void Insert(QSqlDatabase db, const QVariantMap& fields)
+{
+    // Column names compare without case, as the data file's do.
+    QMap<QString, QPair<QString, QVariant>> row;
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
+        row.insert(it.key().toLower(), {Db::identifier(it.key()), stored(it.value())});
+    auto given = [&row](const QString& key) { return !vb::IsNull(row.value(key).second); };
+    if (!given(QStringLiteral("number"))) throw DbError(-1, QStringLiteral("A cashbook row needs its number."));
+    if (!given(QStringLiteral("sortdate")))
+        row.insert(QStringLiteral("sortdate"), {QStringLiteral("SortDate"), row.value(QStringLiteral("date")).second});
+    if (!given(QStringLiteral("referencenumber")))
+        row.insert(QStringLiteral("referencenumber"), {QStringLiteral("ReferenceNumber"), 0});
+
+    QStringList columns, marks;
+    QVariantList values;
+    for (const auto& [name, value] : std::as_const(row)) {
+        columns << QLatin1Char('[') + name + QLatin1Char(']');
+        marks << QStringLiteral("?");
+        values << value;
+    }
+    Db::exec(db,
+             QStringLiteral("INSERT INTO BTransactions (%1) VALUES (%2)")
+                 .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+             values);
+}
+
+void DeleteRelated(QSqlDatabase db, qint64 Number)
+{
+    if (Number == 0) return;
+    Transaction tx(db);
+    const struct {
+        const char* code;
+        const char* lines;
+        const char* payments;
+    } ledgers[] = {{DebtorPaidLine, "DInvoiceLines", "DInvoicePayments"},
+                   {CreditorPaidLine, "CInvoiceLines", "CInvoicePayments"}};
+    for (const auto& l : ledgers) {
+        const QString lines = Db::identifier(QLatin1String(l.lines));
+        const QString payments = Db::identifier(QLatin1String(l.payments));
+        const QVariantList values{Number, QLatin1String(l.code)};
+        Db::exec(db,
+                 kSubtree
+                     + QStringLiteral("UPDATE %1 SET StillDue = COALESCE(StillDue, 0) + (SELECT TOTAL(p.Amount) FROM %2 "
+                                      "AS p WHERE p.InvoiceLineNumber = %1.LineNumber AND p.TransactionNumber IN "
+                                      "(SELECT n FROM paid)) WHERE LineNumber IN (SELECT p.InvoiceLineNumber FROM %2 "
+                                      "AS p WHERE p.TransactionNumber IN (SELECT n FROM paid))")
+                           .arg(lines, payments),
+                 values);
+        Db::exec(db,
+                 kSubtree + QStringLiteral("DELETE FROM %1 WHERE TransactionNumber IN (SELECT n FROM paid)").arg(payments),
+                 values);
+    }
+    Db::exec(db, kSubtree + QStringLiteral("DELETE FROM BTransactions WHERE [Number] IN (SELECT n FROM sub, root WHERE n <> root.r)"),
+             {Number, QLatin1String(DebtorPaidLine)});
+    tx.commit();
+}
+
+} // namespace CashbookRecord

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+// The cashbook row (BTransactions), shared by every part of the program that posts money: its
+// reference codes, the month rule that places and orders rows in the cashbook's month view, the
+// one insert every writer of cashbook rows uses, and the removal of a deleted row's sub-detail
+// lines with the invoice payments they made.
+namespace CashbookRecord {
+
+// Reference codes (ReferenceCode) and what they mark; ReferenceNumber says which record the
+// code points to.
+inline constexpr char DebtorPayment[] = "DINV";        // parent of a debtor invoice payment (invoice number)
+inline constexpr char CreditorPayment[] = "CINV";      // parent of a creditor invoice payment (invoice number)
+inline constexpr char DebtorPaidLine[] = "DINVLINE";   // one paid debtor invoice line (line number)
+inline constexpr char CreditorPaidLine[] = "CINVLINE"; // one paid creditor invoice line (line number)
+inline constexpr char InvoiceCredit[] = "CINVREV";     // credit given on an invoice line (line number)
+inline constexpr char Reversal[] = "REV";              // reversal of a cashbook row (its number)
+inline constexpr char Withholding[] = "PAYG";          // withholding line of a wages line (its number)
+inline constexpr char Superannuation[] = "SUPER";      // superannuation line of a wages line (its number)
+inline constexpr char LoanDrawdown[] = "LOAN";         // loan drawdown (loan number)
+inline constexpr char LoanRepayment[] = "LOANPMT";     // loan repayment and its two lines (loan number)
+inline constexpr char CashDrawBanking[] = "BANK";      // a day's banked cash-drawer receipts (sheet number)
+
+// True for the codes of rows the cashbook grids show read-only: "REV", and every code holding
+// "INVREV". Case is ignored, as the data file compares codes.
+bool IsReadOnlyCode(const QString& code);
+
+// A statement with its values bound in order.
+struct Statement {
+    QString sql;
+    QVariantList values;
+};
+
+// The month rule. A row belongs to the month of its SortDate: from the first of the month up to,
+// not including, the first of the next (a SortDate with a time of day on the last day is in).
+// The condition is "SortDate >= ? AND SortDate < ?"; its values are the two days.
+Statement MonthCondition(const QDate& dayInMonth);
+
+// The order of the month rule, with a leading blank: by SortDate; then by the group key, the
+// row's ReferenceNumber when that is not 0 and its own Number otherwise, so a reversal follows
+// the row it reverses and a wages line is followed by its withholding and superannuation lines;
+// then by ReferenceCode, a missing and an empty code first and alike; then by Number.
+extern const QString MonthOrder;
+
+// The month view of one kind: the top rows (ParentNumber 0) of payments or receipts in the month.
+Statement MonthQuery(bool payment, const QDate& dayInMonth);
+// The month view narrowed to one account: every row of the kind in the month booked to the
+// account that has no sub-detail lines, split lines included. An empty account gives the month
+// view.
+Statement AccountFilterQuery(bool payment, const QString& account, const QDate& dayInMonth);
+
+// Adds one cashbook row with the named columns (names as in BTransactions, values bound; QDate
+// and QDateTime values are stored in the data file's text forms). Number must be given. A
+// missing or Null SortDate is taken from Date, so the row is listed in its date's month, and a
+// missing or Null ReferenceNumber is 0. Runs as one statement on the caller's transaction, if
+// any. Raises DbError.
+void Insert(QSqlDatabase db, const QVariantMap& fields);
+
+// Called after a cashbook row was deleted, with its number: every row beneath it at any depth is
+// deleted, and every paid invoice line among them ("DINVLINE", "CINVLINE") gives its payments
+// back first: the paid lines' StillDue rises by the sum of that row's payments, and its payment
+// rows are deleted, in the ledger of the code's first letter. All in one transaction (joining the
+// caller's); 0 does nothing. Raises DbError (nothing is then changed).
+void DeleteRelated(QSqlDatabase db, qint64 Number);
+
+} // namespace CashbookRecord

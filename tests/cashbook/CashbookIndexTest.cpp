@@ -1,0 +1,128 @@
+#include "DataFileFixture.h"
+#include "OldCashbookIndexes.h"
+
+#include "cashbook/CashbookRecord.h"
+#include "controls/SearchQuery.h"
+#include "menu/CashbookExport.h"
+#include "platform/Db.h"
+#include "startup/modUpgrade.h"
+
+#include <QRegularExpression>
+
+// The cashbook's indexes on the upgraded layout: which indexes there are, and that each reader of
+// a large cashbook finds its rows through one of them rather than by reading the table.
+class CashbookIndexTest : public DataFileFixture {
+protected:
+    // Name and definition of every index of BTransactions, "IF NOT EXISTS" and spacing aside.
+    QStringList indexes()
+    {
+        QStringList out;
+        QSqlQuery q = Db::exec(db(), "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                                     "'BTransactions' AND sql IS NOT NULL ORDER BY name");
+        while (q.next()) {
+            QString sql = q.value(1).toString();
+            sql.remove(QStringLiteral("IF NOT EXISTS "));
+            sql.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+            out << sql.trimmed();
+        }
+        return out;
+    }
+    void upgrade()
+    {
+        ASSERT_TRUE(modUpgrade::UpgradeDataFile(nullptr, true));
+        ASSERT_GE(env().GetSetting("VersionRevision").toInt(), 102);
+    }
+    // The plan's lines, joined by "; ".
+    QString plan(const QString& sql, const QVariantList& values)
+    {
+        QStringList lines;
+        QSqlQuery q = Db::exec(db(), "EXPLAIN QUERY PLAN " + sql, values);
+        while (q.next()) lines << q.value(3).toString();
+        return lines.join(QStringLiteral("; "));
+    }
+};
+
+TEST_F(CashbookIndexTest, NewAndUpgradedFilesHoldTheSameFewIndexes)
+{
+    const QStringList created = indexes();
+    EXPECT_EQ(created.size(), 8);
+    upgrade();
+    EXPECT_EQ(indexes(), created);
+
+    // A file of the old layout.
+    UseOldCashbookIndexes(db());
+    env().SaveSetting("VersionRevision", "100");
+    upgrade();
+    EXPECT_EQ(indexes(), created);
+}
+
+TEST_F(CashbookIndexTest, EveryReaderOfALargeCashbookUsesAnIndex)
+{
+    upgrade();
+    const QDate day(2024, 3, 12);
+    const QVariantList month{"2024-03-01", "2024-04-01"};
+    const CashbookRecord::Statement monthView = CashbookRecord::MonthQuery(true, day);
+    const CashbookRecord::Statement filter = CashbookRecord::AccountFilterQuery(true, "4001", day);
+    const SearchQuery::Statement search = SearchQuery::Build(SearchQuery::Payment, "Payee", "plumbing north", day);
+    const SearchQuery::Statement searchDate = SearchQuery::Build(SearchQuery::Receipt, "Date", "1/3/2020", day);
+
+    const struct {
+        const char* reader;
+        QString sql;
+        QVariantList values;
+        const char* expected; // a fragment of the plan
+    } cases[] = {
+        {"month view", monthView.sql, monthView.values,
+         "SEARCH BTransactions USING INDEX BTransactions_Month (ParentNumber=? AND Payment=? AND SortDate>? AND SortDate<?)"},
+        {"account filter", filter.sql, filter.values,
+         "SEARCH BTransactions USING INDEX BTransactions_AccountSortDate (Account=? AND SortDate>? AND SortDate<?)"},
+        {"a parent's lines (sub-detail levels, deleting a parent, the report's split lines)",
+         "SELECT * FROM BTransactions WHERE ParentNumber = ?", {101}, "(ParentNumber=?)"},
+        {"account amount and the audit row's new total",
+         "SELECT TOTAL(Amount) FROM BTransactions WHERE Account = ? AND Accrued = 0 AND HasChildren = 0 "
+         "AND [Date] >= ? AND [Date] < ?",
+         {"4001", "1900-01-01", "2025-07-02"},
+         "SEARCH BTransactions USING COVERING INDEX BTransactions_AccountDate (Account=? AND Date>? AND Date<?)"},
+        {"account amount, accrued rows",
+         "SELECT AccruedFrom, AccruedTo, AccruedDaily FROM BTransactions WHERE Account = ? AND Accrued <> 0 "
+         "AND HasChildren = 0 AND AccruedFrom < ? AND AccruedTo >= ?",
+         {"4001", "2025-07-02", "1900-01-01"}, "SEARCH BTransactions USING INDEX BTransactions_Accrued (Account=? AND AccruedFrom<?)"},
+        {"account totals by date",
+         "SELECT Account, TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE HasChildren = 0 AND Accrued = 0 "
+         "AND [Date] >= ? AND [Date] < ? GROUP BY Account",
+         month, "SEARCH BTransactions USING INDEX BTransactions_Date (Date>? AND Date<?)"},
+        {"account totals by reconciled date",
+         "SELECT Account, TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE HasChildren = 0 "
+         "AND ReconciledDate >= ? AND ReconciledDate < ? GROUP BY Account",
+         month, "SEARCH BTransactions USING INDEX BTransactions_ReconciledDate (ReconciledDate>? AND ReconciledDate<?)"},
+        {"profit and loss chart",
+         "SELECT a.Account, a.Description, SUM(t.Amount * t.AmountMultiplier) FROM BTransactions AS t "
+         "INNER JOIN BAccounts AS a ON a.Account = t.Account WHERE t.HasChildren = 0 AND t.[Date] >= ? "
+         "AND t.[Date] < ? AND a.ReportRole IN (?, ?) GROUP BY a.Account, a.Description",
+         month + QVariantList{"I", "E"}, "SEARCH t USING INDEX BTransactions_Date (Date>? AND Date<?)"},
+        {"record search, first page newest first", search.sql, search.values,
+         "SEARCH BTransactions USING INDEX BTransactions_TopDate (ParentNumber=?)"},
+        {"record search by date", searchDate.sql, searchDate.values,
+         "SEARCH BTransactions USING INDEX BTransactions_TopDate (ParentNumber=? AND Date>? AND Date<?)"},
+        {"cashbook export", CashbookCsvSql(false), month,
+         "SEARCH BTransactions USING INDEX BTransactions_TopDate (ParentNumber=? AND Date>? AND Date<?)"},
+        {"cashbook report",
+         "SELECT t.[Number], t.[Date], t.Account, a.Description FROM BTransactions AS t LEFT JOIN BAccounts AS a "
+         "ON a.Account = t.Account WHERE t.ParentNumber = 0 AND t.[Date] >= ? AND t.[Date] < ? ORDER BY t.[Date], t.[Number]",
+         month, "SEARCH t USING INDEX BTransactions_TopDate (ParentNumber=? AND Date>? AND Date<?)"},
+        {"bank reconciliation export", CashbookCsvSql(true), month,
+         "SEARCH BTransactions USING INDEX BTransactions_ReconciledDate (ReconciledDate>? AND ReconciledDate<?)"},
+        {"cashbook workbook", "SELECT * FROM QCashbook WHERE [Date] >= ? AND [Date] < ?" + CashbookRecord::MonthOrder,
+         month, "SEARCH t USING INDEX BTransactions_Date (Date>? AND Date<?)"},
+        {"depreciable assets", "SELECT * FROM QDepreciation", {},
+         "USING INDEX BTransactions_Depreciation (DepreciationNumber=?)"},
+    };
+    for (const auto& c : cases) {
+        const QString p = plan(c.sql, c.values);
+        EXPECT_TRUE(p.contains(QLatin1String(c.expected))) << c.reader << ": " << p.toStdString();
+        EXPECT_FALSE(p.contains(QRegularExpression(QStringLiteral("SCAN (BTransactions|t|p|s)\\b"))))
+            << c.reader << ": " << p.toStdString();
+    }
+    // The search's first page comes in the index's order: no sort of every match first.
+    EXPECT_FALSE(plan(search.sql, search.values).contains("TEMP B-TREE")) << plan(search.sql, search.values).toStdString();
+}

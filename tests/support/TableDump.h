@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/Db.h"
+
+#include <QSqlRecord>
+#include <QStringList>
+
+// Every row of a table as text, in rowid order: compare two dumps to show that nothing changed.
+inline QStringList DumpTable(QSqlDatabase db, const QString& table)
+{
+    QStringList rows;
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Db::identifier(table)));
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.record().count(); ++i)
+            fields << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The dumps of several tables, one after the other.
+inline QStringList DumpTables(QSqlDatabase db, const QStringList& tables)
+{
+    QStringList all;
+    for (const QString& t : tables) all << QStringLiteral("== ") + t << DumpTable(db, t);
+    return all;
+}
