@@ -1,0 +1,223 @@
+#include "controls/widgets/RecordNavigator.h"
+
+#include "base/AppError.h"
+#include "platform/Recordset.h"
+#include "platform/Vb.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+QToolButton* arrow(QWidget* parent, const QString& name, QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+} // namespace
+
+RecordNavigator::RecordNavigator(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("adoSource"));
+    setToolTip(QStringLiteral("Use the arrows to navigate through the existing records"));
+    cmdFirst = arrow(this, QStringLiteral("cmdFirst"), QStyle::SP_MediaSkipBackward);
+    cmdPrevious = arrow(this, QStringLiteral("cmdPrevious"), QStyle::SP_MediaSeekBackward);
+    cmdNext = arrow(this, QStringLiteral("cmdNext"), QStyle::SP_MediaSeekForward);
+    cmdLast = arrow(this, QStringLiteral("cmdLast"), QStyle::SP_MediaSkipForward);
+    m_caption = new QLabel(this);
+    m_caption->setObjectName(QStringLiteral("Caption"));
+    m_caption->setFrameShape(QFrame::StyledPanel);
+    m_caption->setMinimumWidth(140);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(1);
+    row->addWidget(cmdFirst);
+    row->addWidget(cmdPrevious);
+    row->addWidget(m_caption, 1);
+    row->addWidget(cmdNext);
+    row->addWidget(cmdLast);
+    connect(cmdFirst, &QToolButton::clicked, this, [this] { MoveFirst(); });
+    connect(cmdPrevious, &QToolButton::clicked, this, [this] { MovePrevious(); });
+    connect(cmdNext, &QToolButton::clicked, this, [this] { MoveNext(); });
+    connect(cmdLast, &QToolButton::clicked, this, [this] { MoveLast(); });
+}
+
+RecordNavigator::~RecordNavigator() = default;
+
+QString RecordNavigator::Caption() const { return m_caption->text(); }
+void RecordNavigator::setCaption(const QString& caption) { m_caption->setText(caption); }
+
+int RecordNavigator::RecordCount() const { return m_rs && m_rs->IsOpen() ? m_rs->RecordCount() : 0; }
+
+int RecordNavigator::Position() const { return m_rs && m_rs->IsOpen() ? m_rs->AbsolutePosition() : 0; }
+
+void RecordNavigator::fail(const QString& description)
+{
+    if (m_events.Error) m_events.Error(description);
+}
+
+bool RecordNavigator::setRecordSource(QSqlDatabase db, const QString& sql, const QVariantList& values)
+{
+    auto rs = std::make_unique<Recordset>();
+    try {
+        rs->Open(db, sql, values);
+    } catch (const AppError& e) {
+        fail(e.description());
+        return false;
+    }
+    m_rs = std::move(rs);
+    arrived();
+    return true;
+}
+
+bool RecordNavigator::Refresh()
+{
+    if (!m_rs) return false;
+    return moveWith([this] {
+        const QVariant at = m_rs->AbsolutePosition() > 0 ? m_rs->Bookmark() : QVariant();
+        m_rs->Requery();
+        if (m_rs->RecordCount() == 0) return;
+        try {
+            if (at.isValid()) m_rs->setBookmark(at);
+            else m_rs->MoveFirst();
+        } catch (const AppError&) {
+            m_rs->MoveFirst();
+        }
+    });
+}
+
+bool RecordNavigator::leaveRow()
+{
+    if (m_events.WillMove) {
+        bool cancel = false;
+        m_events.WillMove(cancel);
+        if (cancel) return false;
+    }
+    return SaveBoundFields();
+}
+
+bool RecordNavigator::moveWith(const std::function<void()>& move)
+{
+    if (!m_rs || !m_rs->IsOpen() || !leaveRow()) return false;
+    try {
+        move();
+    } catch (const AppError& e) {
+        fail(e.description());
+        return false;
+    }
+    arrived();
+    return true;
+}
+
+bool RecordNavigator::MoveFirst()
+{
+    return RecordCount() > 0 && moveWith([this] { m_rs->MoveFirst(); });
+}
+
+bool RecordNavigator::MoveLast()
+{
+    return RecordCount() > 0 && moveWith([this] { m_rs->MoveLast(); });
+}
+
+bool RecordNavigator::MovePrevious()
+{
+    if (Position() <= 1) return false;
+    return moveWith([this] { m_rs->MovePrevious(); });
+}
+
+bool RecordNavigator::MoveNext()
+{
+    if (Position() == 0 || Position() >= RecordCount()) return false;
+    return moveWith([this] { m_rs->MoveNext(); });
+}
+
+bool RecordNavigator::MoveTo(int position)
+{
+    if (position < 1 || position > RecordCount()) return false;
+    return moveWith([this, position] { m_rs->setAbsolutePosition(position); });
+}
+
+bool RecordNavigator::FindFirst(const QString& criteria)
+{
+    if (RecordCount() == 0) return false;
+    // Look on a clone first, so a failed search leaves the navigator where it stands.
+    QVariant found;
+    try {
+        std::unique_ptr<Recordset> probe = m_rs->Clone();
+        probe->MoveFirst();
+        if (!probe->Find(criteria) || probe->isEOF()) return false;
+        found = probe->Bookmark();
+    } catch (const AppError& e) {
+        fail(e.description());
+        return false;
+    }
+    return moveWith([this, found] { m_rs->setBookmark(found); });
+}
+
+void RecordNavigator::bind(QLineEdit* box, const QString& field, bool isDate)
+{
+    m_bindings.append({box, field, isDate});
+    if (Position() > 0) box->setText(shown(m_bindings.last()));
+}
+
+QString RecordNavigator::shown(const Binding& b) const
+{
+    const QVariant v = m_rs->Value(b.field);
+    if (v.isNull()) return QString();
+    if (b.isDate) return vb::FormatDate(v.toDate(), QStringLiteral("dd/mm/yyyy"));
+    return v.toString();
+}
+
+void RecordNavigator::ShowBoundFields()
+{
+    const bool onRow = Position() > 0;
+    for (const Binding& b : m_bindings) b.box->setText(onRow ? shown(b) : QString());
+}
+
+bool RecordNavigator::SaveBoundFields()
+{
+    if (Position() == 0 || m_bindings.isEmpty()) return true;
+    try {
+        bool changed = false;
+        for (const Binding& b : m_bindings) {
+            if (b.box->text() == shown(b)) continue;
+            const QString text = b.box->text().trimmed();
+            QVariant value;
+            if (!text.isEmpty()) {
+                if (b.isDate) {
+                    const QDate d = vb::ParseDate(text);
+                    if (!d.isValid())
+                        throw AppError(QStringLiteral("The date you have entered is invalid. Please check the value and try again."));
+                    value = d;
+                } else {
+                    value = text;
+                }
+            }
+            m_rs->setValue(b.field, value);
+            changed = true;
+        }
+        if (changed) m_rs->Update();
+    } catch (const AppError& e) {
+        if (m_rs->Mode() != EditMode::None) m_rs->CancelUpdate();
+        fail(e.description());
+        return false;
+    }
+    return true;
+}
+
+void RecordNavigator::arrived()
+{
+    const int count = RecordCount();
+    const int at = Position();
+    cmdFirst->setEnabled(at > 1);
+    cmdPrevious->setEnabled(at > 1);
+    cmdNext->setEnabled(at > 0 && at < count);
+    cmdLast->setEnabled(at > 0 && at < count);
+    ShowBoundFields();
+    if (m_events.MoveComplete) m_events.MoveComplete();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class Recordset;
+
+// The record navigator of the record screens (its objectName is "adoSource", as the screens name
+// it): first, previous, next and last arrows around a caption, over a recordset of the screen's
+// own. Text boxes bound to fields of the current row show them on arrival and are written to the
+// row when the navigator leaves it.
+//
+// Events, called synchronously:
+//   WillMove(Cancel)  before any move away from the current row (arrows, Move..., Refresh);
+//                     setting Cancel keeps the navigator where it is;
+//   MoveComplete()    after every arrival (also at a re-query, and with no row at all);
+//   Error(text)       a read or write of the navigator's own failed (the move did not happen).
+class RecordNavigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit RecordNavigator(QWidget* parent = nullptr);
+    ~RecordNavigator() override;
+
+    struct Events {
+        std::function<void(bool& Cancel)> WillMove;
+        std::function<void()> MoveComplete;
+        std::function<void(const QString& description)> Error;
+    };
+    Events& events() { return m_events; }
+
+    // The rows to step through: a SELECT over db with its values bound. Opens them (the
+    // navigator stands on the first row) and completes the arrival. False after an Error.
+    bool setRecordSource(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
+    // Reads the rows again and stands on the row it stood on, else the first. False when a
+    // WillMove cancelled or an Error was raised.
+    bool Refresh();
+
+    // The recordset (nullptr before a record source is set). Its position is the navigator's.
+    Recordset* recordset() const { return m_rs.get(); }
+    int RecordCount() const;
+    int Position() const; // 1-based; 0 when there is no row
+
+    // Moves; false when cancelled, impossible or failed. Each saves the bound boxes first.
+    bool MoveFirst();
+    bool MovePrevious();
+    bool MoveNext();
+    bool MoveLast();
+    bool MoveTo(int position); // 1-based
+    // Stands on the first row from the first on whose criteria hold (the recordset's Find);
+    // false (and no move) when none does.
+    bool FindFirst(const QString& criteria);
+
+    // A box shown from field and written back to it; a date field shows and takes "dd/mm/yyyy".
+    void bind(QLineEdit* box, const QString& field, bool isDate = false);
+    // Writes the bound boxes that differ from the row into it. False (after Error) when the row
+    // refused a value; the boxes keep what was typed.
+    bool SaveBoundFields();
+    // Shows the current row's values in the bound boxes again.
+    void ShowBoundFields();
+
+    QString Caption() const;
+    void setCaption(const QString& caption);
+
+    QToolButton* cmdFirst = nullptr;
+    QToolButton* cmdPrevious = nullptr;
+    QToolButton* cmdNext = nullptr;
+    QToolButton* cmdLast = nullptr;
+
+private:
+    struct Binding {
+        QLineEdit* box;
+        QString field;
+        bool isDate;
+    };
+    bool leaveRow();
+    bool moveWith(const std::function<void()>& move);
+    void arrived();
+    void fail(const QString& description);
+    QString shown(const Binding& b) const;
+
+    Events m_events;
+    std::unique_ptr<Recordset> m_rs;
+    QList<Binding> m_bindings;
+    QLabel* m_caption = nullptr;
+};
