@@ -99,7 +99,7 @@ void Generator::GenerateTransactions(qint32 HowMany)
                      "AmountMultiplier, Payment) VALUES (?, ?, ?, ?, ?, ?, 1, 0)",
                      {number, vb::SqlDate(day), vb::SqlDate(day), account, details, amount});
         }
-        const double total = GetAccountAmount(account, QDate(1900, 1, 1), day);
+        const double total = GetAccountAmount(db, account, QDate(1900, 1, 1), day);
         const qint64 audit = e.NextNumber("audit");
         Db::exec(db,
                  "INSERT INTO UAudit (AuditNumber, AuditTime, AuditUser, AuditAction, Account, AuditAmount, AuditArea, "
