@@ -230,6 +230,8 @@ CREATE INDEX BTransactions_Reference ON BTransactions ([ReferenceCode], [Referen
 CREATE INDEX BTransactions_DepreciationNumber ON BTransactions ([DepreciationNumber]);
 CREATE INDEX BTransactions_BankedDate ON BTransactions ([BankedDate]);
 CREATE INDEX BTransactions_Details ON BTransactions ([Details]);
+CREATE INDEX BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number]);
+CREATE INDEX BTransactions_Accruals ON BTransactions ([Account], [HasChildren], [AccruedTo], [AccruedFrom], [AccruedDaily], [AmountMultiplier], [Accrued]) WHERE [Accrued] <> 0 AND [HasChildren] = 0;
 
 -- Kept for deleted cashbook rows. Same columns as BTransactions, followed by
 -- when and by whom the row was deleted.
@@ -506,6 +508,7 @@ CREATE INDEX DInvoiceLines_Account ON DInvoiceLines ([Account]);
 CREATE INDEX DInvoiceLines_Date ON DInvoiceLines ([Date]);
 CREATE INDEX DInvoiceLines_TemplateNumber ON DInvoiceLines ([TemplateNumber]);
 CREATE INDEX DInvoiceLines_CreditedLineNumber ON DInvoiceLines ([CreditedLineNumber]);
+CREATE INDEX DInvoiceLines_AccountDate ON DInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax]);
 
 -- Creditor invoice lines (same columns as DInvoiceLines).
 CREATE TABLE CInvoiceLines (
@@ -534,6 +537,7 @@ CREATE INDEX CInvoiceLines_Account ON CInvoiceLines ([Account]);
 CREATE INDEX CInvoiceLines_Date ON CInvoiceLines ([Date]);
 CREATE INDEX CInvoiceLines_TemplateNumber ON CInvoiceLines ([TemplateNumber]);
 CREATE INDEX CInvoiceLines_CreditedLineNumber ON CInvoiceLines ([CreditedLineNumber]);
+CREATE INDEX CInvoiceLines_AccountDate ON CInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax]);
 
 -- Allocation of payments to invoice lines. Rows are inserted by position:
 -- keep these four columns in this order.

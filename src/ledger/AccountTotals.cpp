@@ -16,12 +16,13 @@ void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDat
     // 1. The user's previous results go.
     run.run(QStringLiteral("DELETE FROM ZAccountTotals WHERE Username = ?"), {run.user});
     run.run(QStringLiteral("DELETE FROM ZAccountTotalsYTD WHERE Username = ?"), {run.user});
-    TotalsCollect::PrepareWorkTables(run);
+    run.prepareWorkTables();
 
     TotalsCollect::OrdinaryTransactions(run);                                          // 2
     TotalsCollect::AccruedTransactions(run);                                           // 3
     if (!run.has(SkipDerivations)) TotalsCollect::Depreciation(run);                   // 4
     TotalsCollect::BlankRows(run);                                                     // 5
+    run.refreshFound(); // from here on every account has its row
     if (run.accrualsModel || !run.has(SkipOutstandingInvoices)) TotalsCollect::OutstandingInvoices(run); // 6
     if (!run.has(KeepTaxInclusive)) TotalsDerive::TaxExclusive(run);                   // 7
     // 8: the statements below read the rows as they stand.

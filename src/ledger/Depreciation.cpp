@@ -3,6 +3,7 @@
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -26,57 +27,89 @@ double annualAmount(int method, double startingAmount, double wdv, double rate)
 
 QDate EndOfMonth(const QDate& d) { return QDate(d.year(), d.month(), 1).addMonths(1).addDays(-1); }
 
+namespace {
+
+// The schedule of one asset as the rows it gives (six values each, appended to rows); returns
+// the sum of their charges. *fromPart (when given) gains the charges of the periods starting on
+// or after partFrom.
+double schedule(qint64 number, const QString& account, const QVariant& purchaseDate, double startingAmount, int method,
+                double rate, const QDate& fromDate, const QDate& toDate, QVariantList& rows,
+                const QDate& partFrom = QDate(), double* fromPart = nullptr)
+{
+    const QDate purchase = vb::DateFromSql(purchaseDate);
+    if (!purchase.isValid() || !toDate.isValid()) return 0.0;
+    double result = 0.0;
+    int year = 0; // the depreciation year the schedule is in
+    double wdv = startingAmount;
+    double annual = annualAmount(method, startingAmount, wdv, rate);
+    double yearLength = anniversary(purchase, 0).daysTo(anniversary(purchase, 1));
+    QDate start = purchase;
+    while (start < toDate) {
+        const QDate end = std::min(EndOfMonth(start).addDays(1), toDate);
+        const QDate next = anniversary(purchase, year + 1);
+        // A period holding an anniversary is split at it; a period starting on one belongs
+        // wholly to the new year.
+        const qint64 days = start.daysTo(end);
+        const qint64 oldDays = (next >= start && next < end) ? start.daysTo(next) : days;
+        const qint64 newDays = days - oldDays;
+
+        double charge = std::min(annual / yearLength * double(oldDays), wdv);
+        wdv -= charge;
+        if (newDays >= 1) {
+            ++year;
+            yearLength = anniversary(purchase, year).daysTo(anniversary(purchase, year + 1));
+            annual = annualAmount(method, startingAmount, wdv, rate);
+            const double more = std::min(annual / yearLength * double(newDays), wdv);
+            wdv -= more;
+            charge += more;
+        }
+        if (start >= fromDate) {
+            rows << number << account << start.year() << start.month() << charge << wdv;
+            result += charge;
+            if (fromPart && start >= partFrom) *fromPart += charge;
+        }
+        if (wdv < 1.0) break;
+        start = end;
+    }
+    return result;
+}
+
+// Writes schedule rows into ZDepreciation through one prepared statement.
+void writeSchedule(QSqlDatabase db, const QVariantList& rows)
+{
+    if (rows.isEmpty()) return;
+    QSqlQuery q(db);
+    const auto fail = [&q] {
+        throw DbError(q.lastError().nativeErrorCode().toInt(), q.lastError().databaseText().isEmpty()
+                                                                    ? q.lastError().text()
+                                                                    : q.lastError().databaseText());
+    };
+    if (!q.prepare("INSERT INTO ZDepreciation ([Number], Account, [Year], [Month], AmountDepreciated, WDVRemaining) "
+                   "VALUES (?, ?, ?, ?, ?, ?)"))
+        fail();
+    for (qsizetype first = 0; first + 6 <= rows.size(); first += 6) {
+        for (int i = 0; i < 6; ++i) q.bindValue(i, rows[first + i]);
+        if (!q.exec()) fail();
+    }
+}
+
+} // namespace
+
 double CalculateAssetDepreciation(QSqlDatabase db, qint64 Number, const QString& Account, const QVariant& PurchaseDate,
                                   double StartingAmount, int Method, double Rate, const QDate& FromDate,
                                   const QDate& ToDate)
 {
     Transaction tx(db);
     Db::exec(db, "DELETE FROM ZDepreciation WHERE [Number] = ?", {Number}).finish();
-    const QDate purchase = vb::DateFromSql(PurchaseDate);
-    double result = 0.0;
-    if (purchase.isValid() && ToDate.isValid()) {
-        int year = 0; // the depreciation year the schedule is in
-        double wdv = StartingAmount;
-        double annual = annualAmount(Method, StartingAmount, wdv, Rate);
-        double yearLength = anniversary(purchase, 0).daysTo(anniversary(purchase, 1));
-        QDate start = purchase;
-        while (start < ToDate) {
-            const QDate end = std::min(EndOfMonth(start).addDays(1), ToDate);
-            const QDate next = anniversary(purchase, year + 1);
-            // A period holding an anniversary is split at it; a period starting on one belongs
-            // wholly to the new year.
-            const qint64 days = start.daysTo(end);
-            const qint64 oldDays = (next >= start && next < end) ? start.daysTo(next) : days;
-            const qint64 newDays = days - oldDays;
-
-            double charge = std::min(annual / yearLength * double(oldDays), wdv);
-            wdv -= charge;
-            if (newDays >= 1) {
-                ++year;
-                yearLength = anniversary(purchase, year).daysTo(anniversary(purchase, year + 1));
-                annual = annualAmount(Method, StartingAmount, wdv, Rate);
-                const double more = std::min(annual / yearLength * double(newDays), wdv);
-                wdv -= more;
-                charge += more;
-            }
-            if (start >= FromDate) {
-                Db::exec(db,
-                         "INSERT INTO ZDepreciation ([Number], Account, [Year], [Month], AmountDepreciated, WDVRemaining) "
-                         "VALUES (?, ?, ?, ?, ?, ?)",
-                         {Number, Account, start.year(), start.month(), charge, wdv})
-                    .finish();
-                result += charge;
-            }
-            if (wdv < 1.0) break;
-            start = end;
-        }
-    }
+    QVariantList rows;
+    const double result = schedule(Number, Account, PurchaseDate, StartingAmount, Method, Rate, FromDate, ToDate, rows);
+    writeSchedule(db, rows);
     tx.commit();
     return result;
 }
 
 double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDate& FromDate, const QDate& ToDate,
-                             bool WithTotals)
+                             bool WithTotals, const QDate& PartFrom, double* Part)
 {
     Transaction tx(db);
     Db::exec(db, "DELETE FROM ZDepreciation").finish();
@@ -102,9 +135,12 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
     }
 
     double total = 0.0;
+    double part = 0.0;
+    QVariantList rows;
     for (const Asset& a : assets) {
         const QDate end = a.sellDate.isValid() ? std::min(a.sellDate, ToDate) : ToDate;
-        const double dep = CalculateAssetDepreciation(db, a.number, a.account, a.date, a.cost, a.method, a.rate, FromDate, end);
+        const double dep = schedule(a.number, a.account, a.date, a.cost, a.method, a.rate, FromDate, end, rows, PartFrom,
+                                    Part ? &part : nullptr);
         total += dep;
         if (!WithTotals) continue;
         if (a.sellDate.isValid() && a.sellDate <= ToDate) {
@@ -131,6 +167,8 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
                 .finish();
         }
     }
+    writeSchedule(db, rows);
     tx.commit();
+    if (Part) *Part = -part;
     return -total;
 }

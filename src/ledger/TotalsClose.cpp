@@ -98,12 +98,11 @@ void RollUp(TotalsRun& run)
                                "YTD = COALESCE(ZAccountTotals.YTD, 0) + s.YTD FROM (SELECT f.rid, TOTAL(z.Amount) AS Amount, "
                                "TOTAL(z.YTD) AS YTD FROM ZAccountTotals AS z "
                                "JOIN BAccounts AS a ON a.Account = z.Account JOIN UTaxCodes AS c ON a.TaxCode = c.Code "
-                               "JOIN %1 AS f ON f.Account = z.ParentAccount "
+                               "JOIN temp.TotalsFound AS f ON f.Account = z.ParentAccount "
                                "WHERE z.Username = ? AND z.[Level] IS ? "
                                "AND (a.ReportRole <> 'N' OR (? AND a.SpecialRole = 'SaleOfAsset')) "
-                               "GROUP BY f.rid) AS s WHERE ZAccountTotals.rowid = s.rid")
-                    .arg(TotalsRun::foundRows()),
-                {run.user, run.user, level, saleOfAsset});
+                               "GROUP BY f.rid) AS s WHERE ZAccountTotals.rowid = s.rid"),
+                    {run.user, level, saleOfAsset});
     }
 }
 

@@ -17,21 +17,23 @@ constexpr char kCumulative[] =
     "(a.ReportRole IN ('A', 'L') AND (a.SpecialRole IS NULL OR a.SpecialRole IN "
     "('TopLevelNoncurrentAssets', 'TopLevelNoncurrentLiabilities', 'CommercialLoan')))";
 
-// Per-account sums of one kind of cashbook row, grouped in a single pass over the year's rows:
-// the year sum, the period sum and whether any row falls in the period. selectSums names the
-// three columns y, p and inPeriod over rows t of accounts a.
+// Per-account sums of one kind of cashbook row, grouped in a single pass over the rows (t) that
+// where selects: the year sum, the period sum and whether any row falls in the period
+// (selectSums names them y, p and inPeriod), for the accounts (a) that meet a condition. The
+// rows are read account by account (each account's rows seeked in the cashbook's account
+// index, whatever statistics the planner has) and summed before the accounts are joined.
 void collectSums(TotalsRun& run, const QString& selectSums, const QString& where, const QVariantList& values,
-                 bool flipAssets)
+                 bool flipAssets, const QString& accounts = QStringLiteral("1"))
 {
     run.run(QStringLiteral("DELETE FROM temp.TotalsSums"));
     const QString flip = flipAssets ? QStringLiteral("a.ReportRole IN ('A', 'L')") : QStringLiteral("0");
+    const QString only = QStringLiteral(" AND t.Account IN (SELECT a.Account FROM BAccounts AS a WHERE %1)").arg(accounts);
     run.run(QStringLiteral("INSERT INTO temp.TotalsSums (Account, ParentAccount, [Level], YTD, Amount, InPeriod) "
-                           "SELECT Account, ParentAccount, [Level], "
-                           "CASE WHEN flip THEN 0.0 - y ELSE y END, CASE WHEN flip THEN 0.0 - p ELSE p END, inPeriod "
-                           "FROM (SELECT a.Account, a.ParentAccount, a.[Level], %1 AS flip, %2 "
-                           "FROM BAccounts AS a JOIN BTransactions AS t ON t.Account = a.Account "
-                           "WHERE %3 GROUP BY a.Account, a.ParentAccount, a.[Level], a.ReportRole)")
-                .arg(flip, selectSums, where),
+                           "SELECT a.Account, a.ParentAccount, a.[Level], CASE WHEN %1 THEN 0.0 - s.y ELSE s.y END, "
+                           "CASE WHEN %1 THEN 0.0 - s.p ELSE s.p END, s.inPeriod "
+                           "FROM (SELECT t.Account, %2 FROM BTransactions AS t WHERE %3%4 GROUP BY t.Account) AS s "
+                           "JOIN BAccounts AS a ON a.Account = s.Account")
+                .arg(flip, selectSums, where, only),
             values);
 }
 
@@ -64,42 +66,34 @@ void rebuildLookup(TotalsRun& run)
 
 } // namespace
 
-void PrepareWorkTables(TotalsRun& run)
-{
-    run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsSums (Account TEXT COLLATE NOCASE, "
-                           "ParentAccount TEXT COLLATE NOCASE, [Level] INTEGER, YTD REAL, Amount REAL, InPeriod INTEGER)"));
-    run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsInvoices (Account TEXT COLLATE NOCASE, Type TEXT, "
-                           "Amount REAL, Due REAL, Tax REAL, AmountYTD REAL, DueYTD REAL, TaxYTD REAL)"));
-    run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsShares (DebitAccount TEXT COLLATE NOCASE, "
-                           "CreditAccount TEXT COLLATE NOCASE, DebitIsBank INTEGER, CreditIsBank INTEGER, "
-                           "TaxAction TEXT, CreditAmount REAL, CreditYTD REAL, CreditAccruals REAL, "
-                           "CreditAccrualsYTD REAL, DebitAmount REAL, DebitYTD REAL, DebitAccruals REAL, "
-                           "DebitAccrualsYTD REAL, Tax REAL)"));
-    run.run(QStringLiteral("DELETE FROM temp.TotalsSums"));
-    run.run(QStringLiteral("DELETE FROM temp.TotalsInvoices"));
-    run.run(QStringLiteral("DELETE FROM temp.TotalsShares"));
-}
-
 void OrdinaryTransactions(TotalsRun& run)
 {
     const QString dc = run.reconciledOnly() ? QStringLiteral("t.ReconciledDate") : QStringLiteral("t.[Date]");
-    const QString sums = QStringLiteral("COALESCE(SUM(t.Amount * t.AmountMultiplier), 0) AS y, "
-                                        "COALESCE(SUM(CASE WHEN %1 >= ? THEN t.Amount * t.AmountMultiplier END), 0) AS p, "
-                                        "MAX(%1 >= ?) AS inPeriod")
-                             .arg(dc);
+    const QString amount = QStringLiteral("t.Amount * t.AmountMultiplier");
     const QString base = QStringLiteral("t.Accrued = 0 AND %1 AND %2 >= ? AND %2 < ?").arg(run.transactionFilter(), dc);
     const bool cumulativeBit = run.has(TotalsOptions::CumulativeBalances);
 
     // The accounts that are not cumulative: the year from YearStart, the period from FromDate.
-    collectSums(run, sums,
-                cumulativeBit ? base + QStringLiteral(" AND NOT ") + QLatin1String(kCumulative) : base,
-                {run.fromDate, run.fromDate, run.yearStart, run.dayAfter}, true);
+    const QString notCumulative = QStringLiteral("NOT ") + QLatin1String(kCumulative);
+    if (run.yearStart == run.fromDate) {
+        // One range: the period sum is the year sum (the database computes it once).
+        collectSums(run,
+                    QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(%1), 0) AS p, 1 AS inPeriod").arg(amount), base,
+                    {run.yearStart, run.dayAfter}, true, cumulativeBit ? notCumulative : QStringLiteral("1"));
+    } else {
+        collectSums(run,
+                    QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(CASE WHEN %2 >= ? THEN %1 END), 0) AS p, "
+                                   "MAX(%2 >= ?) AS inPeriod")
+                        .arg(amount, dc),
+                    base, {run.fromDate, run.fromDate, run.yearStart, run.dayAfter}, true,
+                    cumulativeBit ? notCumulative : QStringLiteral("1"));
+    }
     insertSums(run, false);
 
     // The cumulative accounts: everything up to the end of the period, in both.
     if (cumulativeBit) {
-        collectSums(run, sums, base + QStringLiteral(" AND ") + QLatin1String(kCumulative),
-                    {QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), run.dayAfter}, true);
+        collectSums(run, QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(%1), 0) AS p, 1 AS inPeriod").arg(amount),
+                    base, {QStringLiteral(""), run.dayAfter}, true, QLatin1String(kCumulative));
         insertSums(run, false);
     }
 }
@@ -107,6 +101,7 @@ void OrdinaryTransactions(TotalsRun& run)
 void AccruedTransactions(TotalsRun& run)
 {
     rebuildLookup(run);
+    run.refreshFound();
     // An accrual counts by its own days whatever the date column; no sign change.
     const QString days = AccruedDaysSql();
     const QString sums = QStringLiteral("COALESCE(SUM(t.AccruedDaily * t.AmountMultiplier * %1), 0) AS y, "
@@ -122,10 +117,8 @@ void AccruedTransactions(TotalsRun& run)
 
     // Accounts with a row: the accruals are added to it.
     run.run(QStringLiteral("UPDATE ZAccountTotals SET Amount = ZAccountTotals.Amount + s.Amount, YTD = ZAccountTotals.YTD + s.YTD "
-                           "FROM (SELECT f.rid, c.Amount, c.YTD FROM temp.TotalsSums AS c JOIN %1 AS f "
-                           "ON f.Account = c.Account) AS s WHERE ZAccountTotals.rowid = s.rid")
-                .arg(TotalsRun::foundRows()),
-            {run.user});
+                           "FROM (SELECT f.rid, c.Amount, c.YTD FROM temp.TotalsSums AS c JOIN temp.TotalsFound AS f "
+                           "ON f.Account = c.Account) AS s WHERE ZAccountTotals.rowid = s.rid"));
     // Accounts with accruals only: rows of their own.
     insertSums(run, true);
 }
@@ -142,9 +135,11 @@ void Depreciation(TotalsRun& run)
                                "ORDER BY a.rowid"),
                 {run.user, QString::fromLatin1(role), run.user});
     }
-    const QDate end = run.periodEnd.addDays(1);
-    const double period = CalculateDepreciation(run.db, run.user, run.periodStart, end, false);
-    const double toDate = CalculateDepreciation(run.db, run.user, QDate(1900, 1, 1), end, true);
+    // The depreciation to date, with the totals and the sales, and within it the period's part:
+    // the same figures as one run from FromDate and one from 1 January 1900.
+    double period = 0;
+    const double toDate =
+        CalculateDepreciation(run.db, run.user, QDate(1900, 1, 1), run.periodEnd.addDays(1), true, run.periodStart, &period);
     run.run(QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level], Amount, YTD) "
                            "SELECT ?, Account, ParentAccount, [Level], ?, ? FROM BAccounts "
                            "WHERE SpecialRole = 'Depreciation' ORDER BY rowid"),
@@ -167,21 +162,31 @@ void OutstandingInvoices(TotalsRun& run)
     // provisions. Under any other model a line counts by its unpaid part alone.
     const QString invoiced = run.accrualsModel ? QStringLiteral("l.TotalDue") : QStringLiteral("l.StillDue");
     const QString tax = QStringLiteral("l.StillDue - l.StillDue / (1 + l.Tax)");
+    // The period part of a sum over the year's lines; the year's sum itself when the two ranges
+    // are one.
+    const bool oneRange = run.yearStart == run.fromDate;
+    const auto inPeriod = [&](const QString& value) {
+        return oneRange ? value : QStringLiteral("CASE WHEN l.[Date] >= ? THEN %1 END").arg(value);
+    };
     for (const char* ledger : {"C", "D"}) {
         const bool creditor = *ledger == 'C';
         const QString sign = creditor ? QStringLiteral("0.0 - ") : QString();
         const QString table = creditor ? QStringLiteral("CInvoiceLines") : QStringLiteral("DInvoiceLines");
+        QVariantList values = {QString::fromLatin1(ledger)};
+        if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
+        values << run.yearStart << run.dayAfter;
+        // Each account's lines are seeked in the lines' account index, summed, then joined.
         run.run(QStringLiteral("INSERT INTO temp.TotalsInvoices "
                                "(Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, TaxYTD) "
-                               "SELECT a.Account, ?, "
-                               "%1COALESCE(SUM(CASE WHEN l.[Date] >= ? THEN %2 END), 0), "
-                               "%1COALESCE(SUM(CASE WHEN l.[Date] >= ? THEN l.StillDue END), 0), "
-                               "COALESCE(SUM(CASE WHEN l.[Date] >= ? THEN %3 END), 0), "
-                               "%1COALESCE(SUM(%2), 0), %1COALESCE(SUM(l.StillDue), 0), COALESCE(SUM(%3), 0) "
-                               "FROM BAccounts AS a JOIN %4 AS l ON l.Account = a.Account "
-                               "WHERE l.[Date] >= ? AND l.[Date] < ? GROUP BY a.Account")
-                    .arg(sign, invoiced, tax, table),
-                {QString::fromLatin1(ledger), run.fromDate, run.fromDate, run.fromDate, run.yearStart, run.dayAfter});
+                               "SELECT a.Account, ?, s.Amount, s.Due, s.Tax, s.AmountYTD, s.DueYTD, s.TaxYTD "
+                               "FROM (SELECT l.Account, %1COALESCE(SUM(%2), 0) AS Amount, %1COALESCE(SUM(%3), 0) AS Due, "
+                               "COALESCE(SUM(%4), 0) AS Tax, %1COALESCE(SUM(%5), 0) AS AmountYTD, "
+                               "%1COALESCE(SUM(l.StillDue), 0) AS DueYTD, COALESCE(SUM(%6), 0) AS TaxYTD "
+                               "FROM %7 AS l WHERE l.[Date] >= ? AND l.[Date] < ? "
+                               "AND l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account) AS s "
+                               "JOIN BAccounts AS a ON a.Account = s.Account")
+                    .arg(sign, inPeriod(invoiced), inPeriod(QStringLiteral("l.StillDue")), inPeriod(tax), invoiced, tax, table),
+                values);
     }
 
     // Each ledger's period amount goes with its own year row, so an account on both debtor and
@@ -190,16 +195,12 @@ void OutstandingInvoices(TotalsRun& run)
                            "AccrualsAmount = AccrualsAmount + s.Due, YTD = ZAccountTotals.YTD + s.AmountYTD, "
                            "AccrualsYTD = AccrualsYTD + s.DueYTD "
                            "FROM (SELECT f.rid, SUM(i.Amount) AS Amount, SUM(i.Due) AS Due, SUM(i.AmountYTD) AS AmountYTD, "
-                           "SUM(i.DueYTD) AS DueYTD FROM temp.TotalsInvoices AS i JOIN %1 AS f ON f.Account = i.Account "
-                           "GROUP BY f.rid) AS s WHERE ZAccountTotals.rowid = s.rid")
-                .arg(TotalsRun::foundRows()),
-            {run.user});
+                           "SUM(i.DueYTD) AS DueYTD FROM temp.TotalsInvoices AS i JOIN temp.TotalsFound AS f ON f.Account = i.Account "
+                           "GROUP BY f.rid) AS s WHERE ZAccountTotals.rowid = s.rid"));
 
     QSqlQuery q = run.exec(QStringLiteral("SELECT i.Type, SUM(i.Due), SUM(i.Tax), SUM(i.DueYTD), SUM(i.TaxYTD) "
-                                          "FROM temp.TotalsInvoices AS i JOIN %1 AS f ON f.Account = i.Account "
-                                          "GROUP BY i.Type")
-                               .arg(TotalsRun::foundRows()),
-                           {run.user});
+                                          "FROM temp.TotalsInvoices AS i JOIN temp.TotalsFound AS f ON f.Account = i.Account "
+                                          "GROUP BY i.Type"));
     while (q.next()) {
         const bool debtor = q.value(0).toString() == QLatin1String("D");
         (debtor ? run.period.debtor : run.period.creditor) += q.value(1).toDouble();

@@ -7,9 +7,6 @@ class TotalsRun;
 // first (smallest rowid).
 namespace TotalsCollect {
 
-// Creates (once per connection) and empties the connection's own work tables of a run.
-void PrepareWorkTables(TotalsRun& run);
-
 // Step 2: the ordinary cashbook rows, for the year (YTD) and the period (Amount), with the sign
 // of asset and liability accounts turned round.
 void OrdinaryTransactions(TotalsRun& run);

@@ -58,16 +58,12 @@ void PostingRules(TotalsRun& run)
     // bank, only the part not outstanding on invoices reaches it.
     run.run(QStringLiteral("UPDATE ZAccountTotals SET Credit = Credit + s.v FROM (SELECT f.rid, "
                            "SUM(CASE WHEN h.DebitIsBank THEN h.CreditAmount - h.CreditAccruals ELSE h.CreditAmount END) AS v "
-                           "FROM temp.TotalsShares AS h JOIN %1 AS f ON f.Account = h.DebitAccount GROUP BY f.rid) AS s "
-                           "WHERE ZAccountTotals.rowid = s.rid")
-                .arg(TotalsRun::foundRows()),
-            {run.user});
+                           "FROM temp.TotalsShares AS h JOIN temp.TotalsFound AS f ON f.Account = h.DebitAccount GROUP BY f.rid) AS s "
+                           "WHERE ZAccountTotals.rowid = s.rid"));
     run.run(QStringLiteral("UPDATE ZAccountTotals SET Debit = Debit + s.v FROM (SELECT f.rid, "
                            "SUM(CASE WHEN h.CreditIsBank THEN h.DebitAmount - h.DebitAccruals ELSE h.DebitAmount END) AS v "
-                           "FROM temp.TotalsShares AS h JOIN %1 AS f ON f.Account = h.CreditAccount GROUP BY f.rid) AS s "
-                           "WHERE ZAccountTotals.rowid = s.rid")
-                .arg(TotalsRun::foundRows()),
-            {run.user});
+                           "FROM temp.TotalsShares AS h JOIN temp.TotalsFound AS f ON f.Account = h.CreditAccount GROUP BY f.rid) AS s "
+                           "WHERE ZAccountTotals.rowid = s.rid"));
 
     QSqlQuery q = run.exec(QStringLiteral(
         "SELECT TOTAL(CASE WHEN DebitIsBank THEN CreditAccruals END), TOTAL(CASE WHEN CreditIsBank THEN DebitAccruals END), "

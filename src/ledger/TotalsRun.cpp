@@ -9,7 +9,7 @@ namespace {
 // Bound text must never be a null QString: that would bind NULL, and "x <> NULL" matches nothing.
 QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 
-constexpr char kFound[] = "SELECT MIN(rowid) FROM ZAccountTotals WHERE Username = ? AND Account = ?";
+constexpr char kFound[] = "SELECT rid FROM temp.TotalsFound WHERE Account = ?";
 } // namespace
 
 TotalsRun::TotalsRun(QSqlDatabase db_, const QString& user_, const QDate& yearStart_, const QDate& fromDate_,
@@ -52,18 +52,39 @@ QString TotalsRun::role(const QString& name)
 
 QSqlQuery TotalsRun::exec(const QString& sql, const QVariantList& values) const { return Db::exec(db, sql, values); }
 
-void TotalsRun::run(const QString& sql, const QVariantList& values) const { Db::exec(db, sql, values).finish(); }
+void TotalsRun::run(const QString& sql, const QVariantList& values) const { exec(sql, values).finish(); }
 
-QString TotalsRun::foundRows()
+void TotalsRun::prepareWorkTables()
 {
-    return QStringLiteral("(SELECT Account, MIN(rowid) AS rid FROM ZAccountTotals WHERE Username = ? GROUP BY Account)");
+    run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsSums (Account TEXT COLLATE NOCASE, "
+                           "ParentAccount TEXT COLLATE NOCASE, [Level] INTEGER, YTD REAL, Amount REAL, InPeriod INTEGER)"));
+    run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsInvoices (Account TEXT COLLATE NOCASE, Type TEXT, "
+                           "Amount REAL, Due REAL, Tax REAL, AmountYTD REAL, DueYTD REAL, TaxYTD REAL)"));
+    run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsShares (DebitAccount TEXT COLLATE NOCASE, "
+                           "CreditAccount TEXT COLLATE NOCASE, DebitIsBank INTEGER, CreditIsBank INTEGER, "
+                           "TaxAction TEXT, CreditAmount REAL, CreditYTD REAL, CreditAccruals REAL, "
+                           "CreditAccrualsYTD REAL, DebitAmount REAL, DebitYTD REAL, DebitAccruals REAL, "
+                           "DebitAccrualsYTD REAL, Tax REAL)"));
+    run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsFound (Account TEXT COLLATE NOCASE PRIMARY KEY, rid INTEGER)"));
+    run(QStringLiteral("DELETE FROM temp.TotalsSums"));
+    run(QStringLiteral("DELETE FROM temp.TotalsInvoices"));
+    run(QStringLiteral("DELETE FROM temp.TotalsShares"));
+    run(QStringLiteral("DELETE FROM temp.TotalsFound"));
+}
+
+void TotalsRun::refreshFound()
+{
+    run(QStringLiteral("DELETE FROM temp.TotalsFound"));
+    run(QStringLiteral("INSERT INTO temp.TotalsFound (Account, rid) SELECT Account, MIN(rowid) FROM ZAccountTotals "
+                       "WHERE Username = ? AND Account IS NOT NULL GROUP BY Account"),
+        {user});
 }
 
 bool TotalsRun::read(const QString& account, double* amount, double* ytd) const
 {
     QSqlQuery q = exec(QStringLiteral("SELECT COALESCE(Amount, 0), COALESCE(YTD, 0) FROM ZAccountTotals WHERE rowid = (%1)")
                            .arg(QLatin1String(kFound)),
-                       {user, account});
+                       {account});
     if (!q.next()) return false;
     *amount = q.value(0).toDouble();
     *ytd = q.value(1).toDouble();
@@ -73,7 +94,7 @@ bool TotalsRun::read(const QString& account, double* amount, double* ytd) const
 void TotalsRun::update(const QString& account, const QString& assignments, const QVariantList& values) const
 {
     QVariantList all = values;
-    all << user << account;
+    all << account;
     run(QStringLiteral("UPDATE ZAccountTotals SET %1 WHERE rowid = (%2)").arg(assignments, QLatin1String(kFound)), all);
 }
 

@@ -42,13 +42,17 @@ public:
     // The account of a special role ("" when no account holds it), asked once per run.
     QString role(const QString& name);
 
+    // Creates (once per connection) and empties the connection's own work tables of a run.
+    void prepareWorkTables();
+
     // Runs one statement with its values bound; raises DbError.
     QSqlQuery exec(const QString& sql, const QVariantList& values = {}) const;
     void run(const QString& sql, const QVariantList& values = {}) const;
 
-    // A sub-select of every account's found row: (Account, rid) over the user's rows, binding
-    // the user once.
-    static QString foundRows();
+    // Notes every account's found row, (Account, rid), in the work table temp.TotalsFound, which
+    // the set-based statements and the helpers below join: the refresh of the totals cursor,
+    // made when the steps have inserted rows (before step 3 and once every account has a row).
+    void refreshFound();
 
     // The found row's Amount and YTD; false when the account has no row.
     bool read(const QString& account, double* amount, double* ytd) const;

@@ -16,18 +16,6 @@ public:
         account("5501", "0", 0, "A", "NT");
         account("5502", "0", 0, "A", "NT");
     }
-    // An asset bought on date into account, with its purchase row; sold when sellDate is given,
-    // with a receipt of the proceeds.
-    void asset(qint64 number, const QString& account, const QString& date, double cost, int method, double rate,
-               const QVariant& sellDate = QVariant(), double proceeds = 0)
-    {
-        Db::exec(db(), "INSERT INTO BDepreciation ([Number], [Date], Method, Rate, StartingAmount, SellDate) "
-                       "VALUES (?, ?, ?, ?, ?, ?)",
-                 {number, date, method, rate, cost, sellDate});
-        row(date, account, cost, -1, {{"Payment", 1}, {"Depreciation", 1}, {"DepreciationNumber", number}});
-        if (sellDate.isValid())
-            row(sellDate.toString(), "5001", proceeds, 1, {{"Depreciation", 1}, {"DepreciationNumber", number}});
-    }
     double schedule(int year, int month, const char* column = "AmountDepreciated")
     {
         const QVariant v = Db::scalar(db(), QStringLiteral("SELECT %1 FROM ZDepreciation WHERE [Year] = ? AND [Month] = ?")
@@ -163,8 +151,15 @@ TEST_F(DepreciationTest, AllAssetsGiveMinusTheirSumAndOneTotalsRowPerAccount)
 
     // Without totals another user's rows and this user's stay as they are.
     Db::exec(db(), "INSERT INTO ZDepreciationTotals (Username, Account, Cost) VALUES ('Other', '5501', 1)");
-    CalculateDepreciation(db(), "Tester", QDate(2021, 1, 1), QDate(2022, 1, 1), false);
+    const double from2021 = CalculateDepreciation(db(), "Tester", QDate(2021, 1, 1), QDate(2022, 1, 1), false);
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM ZDepreciationTotals").toInt(), 3);
+    EXPECT_LT(from2021, 0);
+
+    // The part of a run to date from a later day is what a run from that day gives.
+    double part = 0;
+    EXPECT_NEAR(CalculateDepreciation(db(), "Tester", QDate(1900, 1, 1), QDate(2022, 1, 1), true, QDate(2021, 1, 1), &part),
+                result, 1e-9);
+    EXPECT_NEAR(part, from2021, 1e-9);
 }
 
 TEST_F(DepreciationTest, ASoldAssetLeavesOnlyItsOwnValueOutOfItsAccount)

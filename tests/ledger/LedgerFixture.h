@@ -85,6 +85,18 @@ public:
         return number;
     }
 
+    // An asset bought on date into account, with its purchase row; sold when sellDate is given,
+    // with a receipt of the proceeds.
+    void asset(qint64 number, const QString& account, const QString& date, double cost, int method, double rate,
+               const QVariant& sellDate = QVariant(), double proceeds = 0)
+    {
+        Db::exec(db(), "INSERT INTO BDepreciation ([Number], [Date], Method, Rate, StartingAmount, SellDate) "
+                       "VALUES (?, ?, ?, ?, ?, ?)",
+                 {number, date, method, rate, cost, sellDate});
+        row(date, account, cost, -1, {{"Payment", 1}, {"Depreciation", 1}, {"DepreciationNumber", number}});
+        if (sellDate.isValid())
+            row(sellDate.toString(), "5001", proceeds, 1, {{"Depreciation", 1}, {"DepreciationNumber", number}});
+    }
     void totals(const QString& from, const QString& to, int options, const QString& yearStart = QString(),
                 const QString& user = QStringLiteral("Tester"))
     {
