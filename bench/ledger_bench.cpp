@@ -177,7 +177,7 @@ void BM_AuditTotal(benchmark::State& state)
     useFile(int(state.range(0)));
     state.counters["account rows"] =
         Db::scalar(env().Connection(), "SELECT COUNT(*) FROM BTransactions WHERE Account = ?", {kBusyAccount}).toDouble();
-    for (auto _ : state) benchmark::DoNotOptimize(GetAccountAmount(kBusyAccount, QDate(1900, 1, 1), kToday));
+    for (auto _ : state) benchmark::DoNotOptimize(GetAccountAmount(env().Connection(), kBusyAccount, QDate(1900, 1, 1), kToday));
 }
 
 double totals(const QDate& first, const QDate& next)

@@ -31,8 +31,13 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 102, 10, 'CREATE INDEX IF NOT EXISTS BTransactions_Month ON BTransactions ([ParentNumber], [Payment], [SortDate])'),
     (1, 0, 102, 11, 'CREATE INDEX IF NOT EXISTS BTransactions_AccountSortDate ON BTransactions ([Account], [SortDate])'),
     (1, 0, 102, 12, 'CREATE INDEX IF NOT EXISTS BTransactions_TopDate ON BTransactions ([ParentNumber], [Date])'),
-    (1, 0, 102, 13, 'CREATE INDEX IF NOT EXISTS BTransactions_AccountDate ON BTransactions ([Account], [Date], [HasChildren], [Accrued], [Amount], [AmountMultiplier])'),
+    (1, 0, 102, 13, 'CREATE INDEX IF NOT EXISTS BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number])'),
     (1, 0, 102, 14, 'CREATE INDEX IF NOT EXISTS BTransactions_Date ON BTransactions ([Date])'),
     (1, 0, 102, 15, 'CREATE INDEX IF NOT EXISTS BTransactions_ReconciledDate ON BTransactions ([ReconciledDate]) WHERE ReconciledDate IS NOT NULL'),
     (1, 0, 102, 16, 'CREATE INDEX IF NOT EXISTS BTransactions_Depreciation ON BTransactions ([DepreciationNumber]) WHERE Depreciation <> 0'),
-    (1, 0, 102, 17, 'CREATE INDEX IF NOT EXISTS BTransactions_Accrued ON BTransactions ([Account], [AccruedFrom]) WHERE Accrued <> 0');
+    (1, 0, 102, 17, 'CREATE INDEX IF NOT EXISTS BTransactions_Accruals ON BTransactions ([Account], [HasChildren], [AccruedTo], [AccruedFrom], [AccruedDaily], [AmountMultiplier], [Accrued]) WHERE [Accrued] <> 0 AND [HasChildren] = 0');
+
+-- 1.0 revision 103: each account's invoice lines by date, with the columns the account totals read.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 103, 1, 'CREATE INDEX IF NOT EXISTS DInvoiceLines_AccountDate ON DInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax])'),
+    (1, 0, 103, 2, 'CREATE INDEX IF NOT EXISTS CInvoiceLines_AccountDate ON CInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax])');

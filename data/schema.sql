@@ -231,12 +231,12 @@ CREATE INDEX BTransactions_AccountSortDate ON BTransactions ([Account], [SortDat
 -- Top rows by date: the record search (newest first), the cashbook exports and
 -- the cashbook report.
 CREATE INDEX BTransactions_TopDate ON BTransactions ([ParentNumber], [Date]);
--- One account's amount over a run of days (account amounts, the audit row's
--- new total, budgets), answered from the index alone.
-CREATE INDEX BTransactions_AccountDate ON BTransactions ([Account], [Date], [HasChildren], [Accrued], [Amount], [AmountMultiplier]);
--- One account's accrued rows whose accrual runs into a run of days (account
--- amounts); few rows are accrued, so the index stays small.
-CREATE INDEX BTransactions_Accrued ON BTransactions ([Account], [AccruedFrom]) WHERE Accrued <> 0;
+-- One account's ordinary rows over a run of days (account totals and amounts,
+-- the audit row's new total, budgets), answered from the index alone.
+CREATE INDEX BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number]);
+-- One account's accrued rows (account totals and amounts); few rows are
+-- accrued, so the index stays small.
+CREATE INDEX BTransactions_Accruals ON BTransactions ([Account], [HasChildren], [AccruedTo], [AccruedFrom], [AccruedDaily], [AmountMultiplier], [Accrued]) WHERE [Accrued] <> 0 AND [HasChildren] = 0;
 -- Every account's amounts over a run of days (account totals, charts, the
 -- cashbook workbook).
 CREATE INDEX BTransactions_Date ON BTransactions ([Date]);
@@ -521,6 +521,7 @@ CREATE INDEX DInvoiceLines_Account ON DInvoiceLines ([Account]);
 CREATE INDEX DInvoiceLines_Date ON DInvoiceLines ([Date]);
 CREATE INDEX DInvoiceLines_TemplateNumber ON DInvoiceLines ([TemplateNumber]);
 CREATE INDEX DInvoiceLines_CreditedLineNumber ON DInvoiceLines ([CreditedLineNumber]);
+CREATE INDEX DInvoiceLines_AccountDate ON DInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax]);
 
 -- Creditor invoice lines (same columns as DInvoiceLines).
 CREATE TABLE CInvoiceLines (
@@ -549,6 +550,7 @@ CREATE INDEX CInvoiceLines_Account ON CInvoiceLines ([Account]);
 CREATE INDEX CInvoiceLines_Date ON CInvoiceLines ([Date]);
 CREATE INDEX CInvoiceLines_TemplateNumber ON CInvoiceLines ([TemplateNumber]);
 CREATE INDEX CInvoiceLines_CreditedLineNumber ON CInvoiceLines ([CreditedLineNumber]);
+CREATE INDEX CInvoiceLines_AccountDate ON CInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax]);
 
 -- Allocation of payments to invoice lines. Rows are inserted by position:
 -- keep these four columns in this order.

@@ -1,33 +1,32 @@
-#include "AccountAmount.h"
+#include "ledger/AccountAmount.h"
 
-#include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
-#include <algorithm>
+QString AccruedDaysSql()
+{
+    // date() drops a time of day, so a day counts whole.
+    return QStringLiteral("(julianday(min(date(t.AccruedTo), ?)) - julianday(max(date(t.AccruedFrom), ?)))");
+}
 
-double GetAccountAmount(const QString& Account, const QDate& FromDate, const QDate& ToDate)
+double GetAccountAmount(QSqlDatabase db, const QString& Account, const QDate& FromDate, const QDate& ToDate)
 {
     if (!FromDate.isValid() || !ToDate.isValid() || ToDate < FromDate) return 0.0;
-    QSqlDatabase db = env().Connection();
     const QString from = vb::SqlDate(FromDate);
+    const QString to = vb::SqlDate(ToDate);
     const QString dayAfter = vb::SqlDate(ToDate.addDays(1));
 
-    double total = Db::scalar(db,
-                              "SELECT TOTAL(Amount) FROM BTransactions WHERE Account = ? AND Accrued = 0 "
-                              "AND HasChildren = 0 AND [Date] >= ? AND [Date] < ?",
-                              {Account, from, dayAfter})
-                       .toDouble();
-
-    QSqlQuery q = Db::exec(db,
-                           "SELECT AccruedFrom, AccruedTo, AccruedDaily FROM BTransactions WHERE Account = ? "
-                           "AND Accrued <> 0 AND HasChildren = 0 AND AccruedFrom < ? AND AccruedTo >= ?",
-                           {Account, dayAfter, from});
-    while (q.next()) {
-        const QDate start = std::max(vb::DateFromSql(q.value(0)), FromDate);
-        const QDate end = std::min(vb::DateFromSql(q.value(1)), ToDate);
-        if (!start.isValid() || !end.isValid() || end < start) continue;
-        total += q.value(2).toDouble() * double(start.daysTo(end) + 1);
-    }
-    return total;
+    const double cash = Db::scalar(db,
+                                   "SELECT TOTAL(t.Amount) FROM BTransactions AS t WHERE t.Account = ? "
+                                   "AND t.HasChildren = 0 AND t.Accrued = 0 AND t.[Date] >= ? AND t.[Date] < ?",
+                                   {Account, from, dayAfter})
+                            .toDouble();
+    const double accrued = Db::scalar(db,
+                                      QStringLiteral("SELECT TOTAL(t.AccruedDaily * %1) FROM BTransactions AS t "
+                                                     "WHERE t.Account = ? AND t.HasChildren = 0 AND t.Accrued <> 0 "
+                                                     "AND t.AccruedFrom < ? AND t.AccruedTo >= ?")
+                                          .arg(AccruedDaysSql()),
+                                      {to, from, Account, dayAfter, from})
+                               .toDouble();
+    return cash + accrued;
 }

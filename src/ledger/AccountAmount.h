@@ -1,12 +1,21 @@
 #pragma once
 
 #include <QDate>
+#include <QSqlDatabase>
 #include <QString>
 
-// The amount of an account over a run of days, from the cashbook.
+// The amount of an account over a run of days, straight from the cashbook: what the audit rows
+// record as an account's new total.
 
 // The account's amount over the days from FromDate to ToDate, both included: the sum of Amount
-// over its cashbook rows that are not accrued and have no split lines, plus, for its accrued
-// rows without split lines whose accrual period overlaps those days, the daily accrued amount
-// times the overlapping days. Reads the current data file only. Raises DbError.
-double GetAccountAmount(const QString& Account, const QDate& FromDate, const QDate& ToDate);
+// (as stored, no multiplier) over its rows that are not accrued and have no split lines, plus,
+// for its accrued rows without split lines whose accrual overlaps those days, the daily amount
+// times the overlapping days (the earlier of AccruedTo and ToDate less the later of AccruedFrom
+// and FromDate: no day is added for the last day, as the accrual dialog divides). Rows of child
+// accounts are not included. Raises DbError.
+double GetAccountAmount(QSqlDatabase db, const QString& Account, const QDate& FromDate, const QDate& ToDate);
+
+// SQL of the days of an accrual (row alias t) that fall in a range, as GetAccountAmount counts
+// them: the earlier of AccruedTo and the last day less the later of AccruedFrom and the first
+// day. The statement binds the last day, then the first, where the text stands.
+QString AccruedDaysSql();

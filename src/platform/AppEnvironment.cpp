@@ -167,9 +167,11 @@ qint64 AppEnvironment::NextChequeNumber()
     return v.isNull() ? 1 : v.toLongLong() + 1;
 }
 
-QString AppEnvironment::GetSetting(const QString& name)
+QString AppEnvironment::GetSetting(const QString& name) { return GetSetting(Connection(), name); }
+
+QString AppEnvironment::GetSetting(QSqlDatabase db, const QString& name)
 {
-    return Db::scalar(Connection(), "SELECT Value FROM USettings WHERE Name = ?", {name}).toString();
+    return Db::scalar(db, "SELECT Value FROM USettings WHERE Name = ?", {name}).toString();
 }
 
 void AppEnvironment::SaveSetting(const QString& name, const QString& value)
@@ -179,9 +181,11 @@ void AppEnvironment::SaveSetting(const QString& name, const QString& value)
              {name, value});
 }
 
-QString AppEnvironment::GetSystemAccount(const QString& role)
+QString AppEnvironment::GetSystemAccount(const QString& role) { return GetSystemAccount(Connection(), role); }
+
+QString AppEnvironment::GetSystemAccount(QSqlDatabase db, const QString& role)
 {
-    return Db::scalar(Connection(), "SELECT Account FROM BAccounts WHERE SpecialRole = ? COLLATE NOCASE ORDER BY Account LIMIT 1",
+    return Db::scalar(db, "SELECT Account FROM BAccounts WHERE SpecialRole = ? COLLATE NOCASE ORDER BY Account LIMIT 1",
                       {role})
         .toString();
 }

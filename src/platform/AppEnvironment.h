@@ -66,9 +66,12 @@ public:
 
     QString GetSetting(const QString& name);
     void SaveSetting(const QString& name, const QString& value);
+    // The same read on a given connection (rules that take their connection).
+    static QString GetSetting(QSqlDatabase db, const QString& name);
 
     // Code of the account holding a special role, empty when no account holds it.
     QString GetSystemAccount(const QString& role);
+    static QString GetSystemAccount(QSqlDatabase db, const QString& role);
 
     // Sets fields to values on the rows of table matching where (with its bound values) and on
     // every row beneath them through parentField = keyField, at any depth.

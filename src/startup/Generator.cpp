@@ -100,7 +100,7 @@ void Generator::GenerateTransactions(qint32 HowMany)
         audit.area = QStringLiteral("transactions");
         audit.record = number;
         // The generator's total runs to the row's own day.
-        audit.newTotal = GetAccountAmount(account, QDate(1900, 1, 1), day);
+        audit.newTotal = GetAccountAmount(db, account, QDate(1900, 1, 1), day);
         AuditWriter::Write(db, audit);
         progress.recordWritten(i);
     }

@@ -82,11 +82,12 @@ TEST_F(CashbookIndexTest, EveryReaderOfALargeCashbookUsesAnIndex)
          "SELECT TOTAL(Amount) FROM BTransactions WHERE Account = ? AND Accrued = 0 AND HasChildren = 0 "
          "AND [Date] >= ? AND [Date] < ?",
          {"4001", "1900-01-01", "2025-07-02"},
-         "SEARCH BTransactions USING COVERING INDEX BTransactions_AccountDate (Account=? AND Date>? AND Date<?)"},
+         "SEARCH BTransactions USING COVERING INDEX BTransactions_AccountDate (Account=? AND HasChildren=? AND Accrued=? AND Date>? AND Date<?)"},
         {"account amount, accrued rows",
          "SELECT AccruedFrom, AccruedTo, AccruedDaily FROM BTransactions WHERE Account = ? AND Accrued <> 0 "
          "AND HasChildren = 0 AND AccruedFrom < ? AND AccruedTo >= ?",
-         {"4001", "2025-07-02", "1900-01-01"}, "SEARCH BTransactions USING INDEX BTransactions_Accrued (Account=? AND AccruedFrom<?)"},
+         {"4001", "2025-07-02", "1900-01-01"},
+         "SEARCH BTransactions USING COVERING INDEX BTransactions_Accruals (Account=? AND HasChildren=? AND AccruedTo>?)"},
         {"account totals by date",
          "SELECT Account, TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE HasChildren = 0 AND Accrued = 0 "
          "AND [Date] >= ? AND [Date] < ? GROUP BY Account",

@@ -1,21 +1,18 @@
 #include "menu/screens/frmEditTemplate.h"
 
 #include "cktButton.h"
+#include "controls/widgets/DeactivationWatch.h"
 #include "menu/TemplateText.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTextCursor>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -94,6 +91,7 @@ frmEditTemplate::frmEditTemplate(QWidget* parent)
     outer->addLayout(strip);
     connect(cmdSave, &QPushButton::clicked, this, &frmEditTemplate::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmEditTemplate::cmdCancel_Click);
+    new DeactivationWatch(this, [this] { Form_Deactivate(); }, [this] { return m_closing; });
     txtBody->setFocus();
 }
 
@@ -159,24 +157,8 @@ void frmEditTemplate::cmdCancel_Click()
     close();
 }
 
-void frmEditTemplate::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !m_closing) {
-        // Decided once the activation has settled: a popup or a message of this editor does not count.
-        QPointer<frmEditTemplate> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self) self->Form_Deactivate();
-        });
-    }
-}
-
 void frmEditTemplate::Form_Deactivate()
 {
     if (m_closing || isActiveWindow()) return;
-    QWidget* active = QApplication::activeWindow();
-    if (!active || active == this || active->parentWidget() == this || QApplication::activePopupWidget()
-        || QApplication::activeModalWidget())
-        return;
     cmdCancel_Click();
 }

@@ -39,9 +39,6 @@ public slots:
     void cmdSave_Click();
     void cmdCancel_Click();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void Form_Deactivate();
     void insertText(const QString& text);

@@ -53,7 +53,7 @@ TEST_F(AuditWriterTest, AChangedAmountIsAuditedWithTheAccountsNewTotal)
     EXPECT_DOUBLE_EQ(a["PreviousTotal"].toDouble(), 0);
     EXPECT_FALSE(a["PreviousTotal"].isNull());
     EXPECT_DOUBLE_EQ(a["NewTotal"].toDouble(), 110);
-    EXPECT_DOUBLE_EQ(a["NewTotal"].toDouble(), GetAccountAmount("4001", QDate(1900, 1, 1), kNow.date()));
+    EXPECT_DOUBLE_EQ(a["NewTotal"].toDouble(), GetAccountAmount(db(), "4001", QDate(1900, 1, 1), kNow.date()));
     EXPECT_EQ(a["RecordKind"].toInt(), 0);
     EXPECT_EQ(AuditWriter::CashbookArea(false), "transactions (receipts)");
 }

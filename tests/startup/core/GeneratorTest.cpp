@@ -155,7 +155,7 @@ TEST_F(GeneratorTest, ManyTransactionsKeepTheRules)
     QSqlQuery q = Db::exec(db(), "SELECT u.Account, u.NewTotal, t.[Date] FROM UAudit u JOIN BTransactions t ON "
                                  "t.[Number] = u.AuditRecord ORDER BY u.AuditNumber DESC LIMIT 1");
     ASSERT_TRUE(q.next());
-    EXPECT_NEAR(q.value(1).toDouble(), GetAccountAmount(q.value(0).toString(), QDate(1900, 1, 1), vb::DateFromSql(q.value(2))),
+    EXPECT_NEAR(q.value(1).toDouble(), GetAccountAmount(db(), q.value(0).toString(), QDate(1900, 1, 1), vb::DateFromSql(q.value(2))),
                 1e-6);
 }
 
@@ -222,11 +222,11 @@ TEST_F(GeneratorTest, AccountAmountCountsPlainRowsAndTheAccruedShareOfTheDays)
     // Split: the parent row does not count.
     Db::exec(db(), "INSERT INTO BTransactions ([Number], [Date], Account, Amount, HasChildren) VALUES "
                    "(4, '2024-01-15', '500', 999, 1)");
-    // Accrued over 10 days at 3 a day.
+    // Accrued from 26 January to 4 February at 3 a day: 9 days (no day is added for the last).
     Db::exec(db(), "INSERT INTO BTransactions ([Number], [Date], Account, Amount, Accrued, AccruedFrom, AccruedTo, "
                    "AccruedDaily) VALUES (5, '2024-01-01', '500', 30, 1, '2024-01-26', '2024-02-04', 3)");
-    EXPECT_DOUBLE_EQ(GetAccountAmount("500", QDate(2024, 1, 1), QDate(2024, 1, 31)), 100 + 6 * 3);
-    EXPECT_DOUBLE_EQ(GetAccountAmount("500", QDate(2024, 1, 10), QDate(2024, 1, 10)), 100);
-    EXPECT_DOUBLE_EQ(GetAccountAmount("500", QDate(1900, 1, 1), QDate(2024, 12, 31)), 150 + 30);
-    EXPECT_DOUBLE_EQ(GetAccountAmount("500", QDate(2024, 3, 1), QDate(2024, 3, 31)), 0);
+    EXPECT_DOUBLE_EQ(GetAccountAmount(db(), "500", QDate(2024, 1, 1), QDate(2024, 1, 31)), 100 + 5 * 3);
+    EXPECT_DOUBLE_EQ(GetAccountAmount(db(), "500", QDate(2024, 1, 10), QDate(2024, 1, 10)), 100);
+    EXPECT_DOUBLE_EQ(GetAccountAmount(db(), "500", QDate(1900, 1, 1), QDate(2024, 12, 31)), 150 + 9 * 3);
+    EXPECT_DOUBLE_EQ(GetAccountAmount(db(), "500", QDate(2024, 3, 1), QDate(2024, 3, 31)), 0);
 }

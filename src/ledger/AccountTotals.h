@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ledger/TotalsOptions.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+
+// The account totals engine. For one user it writes a row per account of the chart into the
+// scratch table ZAccountTotals: the account's amount for a period (FromDate to ToDate, both
+// counted in full) and for the year to its end (YearStart to ToDate), from the cashbook, the
+// accruals, the unpaid invoice lines and the opening balances, with the postings derived
+// through the posting rules, tax, payroll, company tax and depreciation, and each account's
+// amount rolled up into its parents. Callers read the rows afterwards (the budget reads Amount,
+// the BAS RealAmount).
+//
+// A run is one transaction (joining the caller's): when a statement fails the run rolls back
+// and raises DbError, so the user's previous results stay whole. Every statement keeps to the
+// user's own scratch rows; besides them a run writes the proprietors' opening amount of the
+// active period and, unless SkipDerivations, the user's depreciation totals.
+void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,
+                            const QDate& ToDate, int Options);

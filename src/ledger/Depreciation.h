@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+// Depreciation of the assets the cashbook marks as depreciable: the monthly schedule of an
+// asset (shared scratch table ZDepreciation), the depreciation of a range over all assets, and
+// each user's cost and accumulated depreciation per asset account (ZDepreciationTotals).
+// Date ranges here end before ToDate: callers pass the day after the last day to include.
+
+// The last day of the calendar month of d.
+QDate EndOfMonth(const QDate& d);
+
+// Replaces the asset's rows of ZDepreciation with its schedule from the purchase date: one row
+// per period (the purchase's month from its day, then calendar months, the last ending at
+// ToDate) that starts on or after FromDate and before ToDate. Method 1 (prime cost) charges
+// StartingAmount × Rate / 100 a year, method 2 (diminishing value) the written-down value at the
+// start of each depreciation year × Rate / 100; each year runs from one anniversary of the
+// purchase to the next and is charged by its days; no charge goes past the written-down value,
+// and the schedule ends after the period that leaves it below 1. Returns the sum of the rows
+// written; 0 when PurchaseDate is not a date. Raises DbError.
+double CalculateAssetDepreciation(QSqlDatabase db, qint64 Number, const QString& Account, const QVariant& PurchaseDate,
+                                  double StartingAmount, int Method, double Rate, const QDate& FromDate,
+                                  const QDate& ToDate);
+
+// Runs the schedule of every asset of QDepreciation (each up to the earlier of its sale date and
+// ToDate) and returns minus the total depreciation of the range. With WithTotals it also rebuilds
+// the user's ZDepreciationTotals: per asset account the cost and depreciation of the assets still
+// held, Remove set when every asset of the account was sold by ToDate; and it adds each sale's
+// gain to the user's totals rows of the "ProfitOnSale" account, a loss (or nothing gained) to
+// those of "LossOnSale". Proceeds that were never recorded count as 0. *Part (when given)
+// receives minus the depreciation of the periods starting on or after PartFrom: what a run from
+// PartFrom would return, so the totals engine needs one run for the period and to date. Runs in
+// one transaction, joining the caller's. Raises DbError.
+double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDate& FromDate, const QDate& ToDate,
+                             bool WithTotals, const QDate& PartFrom = QDate(), double* Part = nullptr);

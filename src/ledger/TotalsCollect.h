@@ -1,0 +1,28 @@
+#pragma once
+
+class TotalsRun;
+
+// Steps 2 to 6 of an account totals run: every account's base amounts. Each step is a few
+// set-based statements over the user's scratch rows; an account's row is the one its run found
+// first (smallest rowid).
+namespace TotalsCollect {
+
+// Step 2: the ordinary cashbook rows, for the year (YTD) and the period (Amount), with the sign
+// of asset and liability accounts turned round.
+void OrdinaryTransactions(TotalsRun& run);
+
+// Step 3: the days of each accrual that fall in the period and in the year, times its daily
+// amount; added to the accounts that have a row, new rows for the others.
+void AccruedTransactions(TotalsRun& run);
+
+// Step 4: the profit and loss on sale rows, the depreciation of the period and to date, and
+// the depreciation account's row.
+void Depreciation(TotalsRun& run);
+
+// Step 5: a row with no amounts for every account that has none yet.
+void BlankRows(TotalsRun& run);
+
+// Step 6: the unpaid invoice lines, and the invoice sums that steps 9 and 10 use.
+void OutstandingInvoices(TotalsRun& run);
+
+} // namespace TotalsCollect

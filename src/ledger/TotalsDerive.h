@@ -1,0 +1,29 @@
+#pragma once
+
+class TotalsRun;
+
+// Steps 7, 9, 10, 11 and 14 of an account totals run: tax-exclusive amounts, the postings
+// derived through each account's posting rule (with the bank, trade debtor and trade creditor
+// accounts), the tax of unpaid invoice lines, the payroll provisions and company tax.
+namespace TotalsDerive {
+
+// Step 7: every amount divided by 1 + the account's tax rate.
+void TaxExclusive(TotalsRun& run);
+
+// Step 9: credits and debits through the posting rules, then the bank, trade debtor and trade
+// creditor rows.
+void PostingRules(TotalsRun& run);
+
+// Step 10: the invoice tax sums into the GST accounts.
+void InvoiceTax(TotalsRun& run);
+
+// Step 11a: wages less the payroll provisions.
+void WagesNetting(TotalsRun& run);
+
+// Step 11b: the payroll provisions turned round and reduced by the tax withheld.
+void PayrollProvisions(TotalsRun& run);
+
+// Step 14: company tax set against its provision.
+void CompanyTax(TotalsRun& run);
+
+} // namespace TotalsDerive

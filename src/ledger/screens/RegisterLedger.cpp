@@ -1,0 +1,13 @@
+#include "ledger/screens/RegisterLedger.h"
+
+#include "ledger/screens/frmDepreciate.h"
+#include "ledger/screens/frmDepreciateSell.h"
+#include "platform/widgets/WindowRegistry.h"
+
+void RegisterLedger()
+{
+    WindowRegistry& registry = WindowRegistry::instance();
+    // The cashbook's depreciation popups: it makes each once, keeps it and connects to Confirmed.
+    registry.registerScreen(QStringLiteral("frmDepreciate"), [] { return new frmDepreciate; });
+    registry.registerScreen(QStringLiteral("frmDepreciateSell"), [] { return new frmDepreciateSell; });
+}

@@ -1,0 +1,252 @@
+#include "LedgerFixture.h"
+
+#include "platform/Vb.h"
+
+using namespace TotalsOptions;
+
+// The totals engine's collecting steps, tax, roll-up and opening balances over the small chart.
+class AccountTotalsTest : public LedgerFixture {};
+
+TEST_F(AccountTotalsTest, TaxExclusiveAmountsOfThePeriodAndARowForEveryAccount)
+{
+    account("4002", "4000", 1, "E", "NT");
+    row("2025-03-01", "1001", 60);
+    row("2025-03-31", "1001", 50);  // the last day counts
+    row("2025-04-01", "1001", 700); // the day after does not
+    row("2025-02-28", "1001", 900); // nor the day before
+    totals("2025-03-01", "2025-03-31", 0);
+
+    EXPECT_NEAR(value("1001", "RealAmount"), 100, 1e-9);
+    EXPECT_NEAR(value("1001", "RealYTD"), 100, 1e-9);
+    // An account with nothing has a row of zeros.
+    EXPECT_EQ(rowsOf("4002"), 1);
+    for (const char* column : kColumns) EXPECT_EQ(value("4002", column), 0.0) << column;
+    // Every account of the chart has exactly one row.
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM ZAccountTotals").toInt(),
+              Db::scalar(db(), "SELECT COUNT(*) FROM BAccounts").toInt());
+}
+
+TEST_F(AccountTotalsTest, AssetsAndLiabilitiesTurnTheSignAndSplitParentsNeverCount)
+{
+    account("5501", "0", 0, "A", "NT");
+    row("2025-03-10", "5501", 40, -1);                      // a purchase of an asset: +40
+    row("2025-03-10", "1001", 500, 1, {{"HasChildren", 1}}); // a split parent
+    row("2025-03-10", "1001", 30, 1, {{"ParentNumber", 2}});
+    row("2024-12-10", "1001", 5);                            // in the year, before the period
+    totals("2025-03-01", "2025-03-31", KeepTaxInclusive | SkipDerivations, "2024-07-01");
+    EXPECT_DOUBLE_EQ(value("5501", "Amount"), 40);
+    EXPECT_DOUBLE_EQ(value("1001", "RealAmount"), 30);
+    EXPECT_DOUBLE_EQ(value("1001", "RealYTD"), 35);
+}
+
+TEST_F(AccountTotalsTest, AccrualsCountTheirDaysInThePeriodAndTheYear)
+{
+    account("4002", "4000", 1, "E", "NT");
+    account("4003", "4000", 1, "E", "NT");
+    const double d = 3.25;
+    accrual("4002", "2025-03-01", "2025-03-31", d);  // with ordinary rows too
+    row("2025-03-05", "4002", 10);
+    accrual("4003", "2025-01-01", "2025-03-31", d, -1); // accruals only: its own row
+    accrual("4003", "2025-04-01", "2025-04-30", 100);   // after the period
+    totals("2025-03-01", "2025-03-15", KeepTaxInclusive | SkipDerivations, "2025-01-01");
+
+    EXPECT_DOUBLE_EQ(value("4002", "Amount"), 10 + 14 * d);
+    EXPECT_DOUBLE_EQ(value("4002", "YTD"), 10 + 14 * d);
+    EXPECT_EQ(rowsOf("4003"), 1);
+    EXPECT_DOUBLE_EQ(value("4003", "Amount"), -14 * d);
+    EXPECT_DOUBLE_EQ(value("4003", "YTD"), -73 * d); // 1 January to 15 March
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Amount FROM ZAccountTotalsYTD WHERE Account = '4003'").toDouble(), -14 * d);
+}
+
+TEST_F(AccountTotalsTest, AccrualsModelLeavesOutInvoicePaymentsAndCountsUnpaidLines)
+{
+    model("Accruals Accounting");
+    account("4002", "4000", 1, "E", "GST");
+    row("2025-03-05", "1001", 20, 1, {{"ReferenceCode", "DINVLINE"}});
+    row("2025-03-05", "1001", 7);
+    line("C", "2025-03-10", "4002", 110, 110, 0.1);
+    totals("2025-03-01", "2025-03-31", 3);
+
+    EXPECT_DOUBLE_EQ(value("1001", "Amount"), 7);
+    EXPECT_DOUBLE_EQ(value("4002", "Amount"), -110);
+    EXPECT_DOUBLE_EQ(value("4002", "AccrualsAmount"), -110);
+    EXPECT_NEAR(value("6102", "RealAmount"), -10, 1e-9);
+    EXPECT_NEAR(value("6104", "RealAmount"), 10, 1e-9);
+}
+
+TEST_F(AccountTotalsTest, BasOptionsUnderTheCashModelCountReconciledRowsByTheirReconciledDate)
+{
+    row("2025-03-05", "1001", 20);                                                             // not reconciled
+    row("2025-02-20", "1001", 11, 1, {{"Reconciled", 1}, {"ReconciledDate", "2025-03-02"}}); // in by its date
+    row("2025-03-20", "1001", 13, 1, {{"Reconciled", 1}, {"ReconciledDate", "2025-04-02"}}); // out
+    line("D", "2025-03-10", "1001", 50, 50, 0.1); // BAS leaves unpaid lines out
+    totals("2025-03-01", "2025-03-31", 45);
+    EXPECT_DOUBLE_EQ(value("1001", "RealAmount"), 11);
+}
+
+TEST_F(AccountTotalsTest, CumulativeBalancesTotalEverythingUpToTheEnd)
+{
+    account("5501", "0", 0, "A", "NT", "TopLevelNoncurrentAssets");
+    account("9001", "0", 0, QVariant(), "NT"); // no report role: counted by neither query
+    row("2019-05-01", "5501", 100, -1);
+    row("2025-03-10", "5501", 20, -1);
+    row("2025-03-10", "9001", 5);
+    row("2019-05-01", "1001", 9); // income is not cumulative
+    totals("2025-03-01", "2025-03-31", KeepTaxInclusive | SkipDerivations | CumulativeBalances, "2024-07-01");
+    EXPECT_DOUBLE_EQ(value("5501", "Amount"), 120);
+    EXPECT_DOUBLE_EQ(value("5501", "YTD"), 120);
+    EXPECT_DOUBLE_EQ(value("9001", "Amount"), 0);
+    EXPECT_DOUBLE_EQ(value("1001", "YTD"), 0);
+}
+
+TEST_F(AccountTotalsTest, DebtorAndCreditorLinesOfOneAccountCountEachOnce)
+{
+    line("D", "2025-03-10", "1001", 30, 30, 0);
+    line("C", "2025-03-11", "1001", 8, 8, 0);
+    line("D", "2025-01-10", "1001", 100, 100, 0); // in the year only
+    totals("2025-03-01", "2025-03-31", KeepTaxInclusive | SkipDerivations, "2025-01-01");
+    EXPECT_DOUBLE_EQ(value("1001", "Amount"), 22);
+    EXPECT_DOUBLE_EQ(value("1001", "AccrualsAmount"), 22);
+    EXPECT_DOUBLE_EQ(value("1001", "YTD"), 122);
+    EXPECT_DOUBLE_EQ(value("1001", "AccrualsYTD"), 122);
+}
+
+TEST_F(AccountTotalsTest, RollUpAddsEachLevelIntoItsParentsDeepestFirst)
+{
+    account("1001.1", "1001", 2, "I", "NT");
+    account("1001.2", "1001", 2, "N", "NT");    // report role N: keeps to itself
+    account("1001.3", "1001", 2, "I", "NOPE");  // unknown tax code: not in the account view
+    row("2025-03-05", "1001.1", 10);
+    row("2025-03-05", "1001.2", 1000);
+    row("2025-03-05", "1001.3", 2000);
+    row("2025-03-05", "1001", 5.5 * 1.1);
+    row("2025-03-05", "1000", 1.1);
+    totals("2025-03-01", "2025-03-31", SkipDerivations);
+    EXPECT_NEAR(value("1001", "Amount"), 15.5, 1e-9);
+    EXPECT_NEAR(value("1001", "RealAmount"), 5.5, 1e-9);
+    EXPECT_NEAR(value("1000", "Amount"), 16.5, 1e-9);
+    EXPECT_NEAR(value("1000", "RealAmount"), 1, 1e-9);
+    EXPECT_DOUBLE_EQ(value("1001.3", "Amount"), 2000); // not made tax-exclusive either
+}
+
+TEST_F(AccountTotalsTest, SaleOfAssetRollsUpWithoutDerivationsOnly)
+{
+    account("2000", "0", 0, "I", "NT");
+    account("2003", "2000", 1, "N", "NT", "SaleOfAsset");
+    row("2025-03-05", "2003", 300);
+    totals("2025-03-01", "2025-03-31", KeepTaxInclusive | SkipDerivations);
+    EXPECT_DOUBLE_EQ(value("2000", "Amount"), 300);
+    totals("2025-03-01", "2025-03-31", KeepTaxInclusive);
+    EXPECT_DOUBLE_EQ(value("2000", "Amount"), 0);
+}
+
+TEST_F(AccountTotalsTest, RetainedEarningsTakeTheProfitAndLossBeforeTheRollUp)
+{
+    row("2025-03-05", "1001", 100);
+    row("2025-03-05", "1000", 20);
+    row("2025-03-06", "4001", 30, -1);
+    totals("2025-03-01", "2025-03-31", KeepTaxInclusive | SkipDerivations);
+    EXPECT_DOUBLE_EQ(value("7004", "RealAmount"), 90);
+    EXPECT_DOUBLE_EQ(value("7004", "RealYTD"), 90);
+}
+
+TEST_F(AccountTotalsTest, OpeningBalancesOfTheActivePeriodCountFromTheirDate)
+{
+    Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2024-07-01', '2025-06-30', 0), "
+                   "(2, '2025-07-01', '2026-06-30', 1)");
+    Db::exec(db(), "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES "
+                   "('5001', 2, '2025-07-01', 500), ('7001', 2, '2025-07-01', 0), ('5004', 1, '2024-07-01', 77)");
+    totals("2025-07-01", "2025-07-31", KeepTaxInclusive | SkipDerivations);
+    EXPECT_DOUBLE_EQ(value("5001", "Amount"), 500);
+    EXPECT_DOUBLE_EQ(value("5001", "YTD"), 500);
+    EXPECT_DOUBLE_EQ(value("5004", "Amount"), 0); // another period's
+    // The proprietors' opening amount follows the bank's, and counts too.
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '7001'").toDouble(), 500);
+    EXPECT_DOUBLE_EQ(value("7001", "Amount"), 500);
+
+    totals("2025-06-30", "2025-07-31", KeepTaxInclusive | SkipDerivations);
+    EXPECT_DOUBLE_EQ(value("5001", "Amount"), 0);
+}
+
+TEST_F(AccountTotalsTest, WithoutAnActivePeriodOrABankOpeningRowNoOpeningAmountIsInvented)
+{
+    Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2025-07-01', '2026-06-30', 0)");
+    Db::exec(db(), "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES "
+                   "('5001', 1, '2025-07-01', 500), ('7001', 1, '2025-07-01', 123)");
+    const auto proprietors = [&] {
+        return Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '7001'").toDouble();
+    };
+    totals("2025-07-01", "2025-07-31", 0);
+    EXPECT_DOUBLE_EQ(proprietors(), 123);
+    EXPECT_DOUBLE_EQ(value("5001", "RealAmount"), 0);
+
+    // Active, but the bank has no opening row for it.
+    Db::exec(db(), "UPDATE UPeriods SET Active = 1");
+    Db::exec(db(), "DELETE FROM BOpeningBalances WHERE Account = '5001'");
+    totals("2025-07-01", "2025-07-31", 0);
+    EXPECT_DOUBLE_EQ(proprietors(), 123);
+}
+
+TEST_F(AccountTotalsTest, PayrollAndCompanyTaxAgainstTheirProvisions)
+{
+    account("4020", "4000", 1, "E", "NT", "Wages");
+    account("6201", "0", 0, "L", "NT", "ProvisionForPAYG");
+    account("6203", "0", 0, "N", "NT", "PAYGTax");
+    account("4901", "0", 0, "B", "NT", "CompanyTax");
+    account("6301", "0", 0, "L", "NT", "ProvisionForTax");
+    row("2025-03-05", "4020", 1000, -1);  // wages paid: -1000
+    row("2025-03-05", "6201", 200, -1);   // withheld into the provision: +200 (a liability)
+    row("2025-03-06", "6203", 50, 1);     // tax paid to the office: +50
+    row("2025-03-07", "4901", 70, -1);    // company tax: -70
+    totals("2025-03-01", "2025-03-31", KeepTaxInclusive | SkipDerivations);
+    EXPECT_DOUBLE_EQ(value("4020", "Amount"), -1200); // less |provision|
+    EXPECT_DOUBLE_EQ(value("6201", "Amount"), -250);  // turned round, less the tax paid
+    EXPECT_DOUBLE_EQ(value("6301", "Amount"), 70);
+
+    totals("2025-03-01", "2025-03-31", KeepTaxInclusive | SkipDerivations | SkipPayrollProvisions | SkipWagesNetting);
+    EXPECT_DOUBLE_EQ(value("4020", "Amount"), -1000);
+    EXPECT_DOUBLE_EQ(value("6201", "Amount"), 200);
+}
+
+TEST_F(AccountTotalsTest, UserNamesAndCodesAreBoundNotPasted)
+{
+    const QString user = QStringLiteral("O\"Brien' --");
+    account("10\"'01", "1000", 1, "I", "NT");
+    row("2025-03-05", "10\"'01", 12);
+    totals("2025-03-01", "2025-03-31", KeepTaxInclusive, QString(), user);
+    EXPECT_DOUBLE_EQ(value("10\"'01", "RealAmount", user), 12);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM ZAccountTotals WHERE Username <> ?", {user}).toInt(), 0);
+}
+
+TEST_F(AccountTotalsTest, AFailedRunRollsBackAndLeavesThePreviousResults)
+{
+    Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2025-07-01', '2026-06-30', 1)");
+    Db::exec(db(), "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES "
+                   "('5001', 1, '2025-07-01', 500), ('7001', 1, '2025-07-01', 0)");
+    row("2025-07-05", "1001", 11);
+    totals("2025-07-01", "2025-07-31", 0);
+    const QStringList before = dump("ZAccountTotals");
+    const QStringList beforeStaging = dump("ZAccountTotalsYTD");
+
+    // A later step fails: the rows the run has written by then must not stay.
+    row("2025-07-06", "1001", 22);
+    Db::exec(db(), "UPDATE BOpeningBalances SET OpeningAmount = 600 WHERE Account = '5001'");
+    Db::exec(db(), "CREATE TEMP TRIGGER fail AFTER UPDATE ON main.BOpeningBalances BEGIN SELECT RAISE(ABORT, 'forced'); END");
+    EXPECT_THROW(totals("2025-07-01", "2025-07-31", 0), DbError);
+    EXPECT_FALSE(Db::inTransaction(db()));
+    EXPECT_EQ(dump("ZAccountTotals"), before);
+    EXPECT_EQ(dump("ZAccountTotalsYTD"), beforeStaging);
+    Db::exec(db(), "DROP TRIGGER temp.fail");
+}
+
+TEST_F(AccountTotalsTest, ARunJoinsTheCallersTransaction)
+{
+    row("2025-03-05", "1001", 11);
+    {
+        Transaction outer(db());
+        totals("2025-03-01", "2025-03-31", KeepTaxInclusive);
+        EXPECT_TRUE(Db::inTransaction(db()));
+        outer.rollback();
+    }
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM ZAccountTotals").toInt(), 0);
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "DataFileFixture.h"
+
+#include "ledger/AccountTotals.h"
+#include "platform/Db.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+// A data file with a small chart of accounts of its own: income 1000 with the leaf 1001, expense
+// 4000 with the leaf 4001, the bank, trade debtor and creditor, the four GST accounts, the
+// proprietors' opening balance and retained earnings; tax codes from the new file (GST 0.1,
+// NT and FRE 0); no posting rules, no periods. Helpers write cashbook rows and read a run's rows.
+class LedgerFixture : public DataFileFixture {
+public:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        for (const char* table : {"BAccounts", "BAccountRules", "UPeriods", "BOpeningBalances"})
+            Db::exec(db(), QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        account("1000", "0", 0, "I", "GST");
+        account("1001", "1000", 1, "I", "GST");
+        account("4000", "0", 0, "E", "GST");
+        account("4001", "4000", 1, "E", "GST");
+        account("5001", "0", 0, "A", "NT", "CashAtBank");
+        account("5004", "0", 0, "A", "NT", "TradeDebtor");
+        account("6001", "0", 0, "L", "NT", "TradeCreditor");
+        account("6101", "0", 0, "L", "NT", "TaxCollected");
+        account("6102", "0", 0, "L", "NT", "TaxPaid");
+        account("6103", "0", 0, "L", "NT", "ProvisionForGSTCollected");
+        account("6104", "0", 0, "L", "NT", "ProvisionForGSTPaid");
+        account("7001", "0", 0, "P", "NT", "ProprietorsOpeningBalance");
+        account("7004", "0", 0, "P", "NT", "RetainedEarnings");
+        model("Cash Accounting");
+    }
+
+    void account(const QString& code, const QString& parent, int level, const QVariant& reportRole, const QString& taxCode,
+                 const QVariant& specialRole = QVariant())
+    {
+        Db::exec(db(), "INSERT INTO BAccounts (Account, ParentAccount, Description, [Level], ReportRole, TaxCode, SpecialRole) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                 {code, parent, QStringLiteral("Account ") + code, level, reportRole, taxCode, specialRole});
+    }
+    void rule(const QString& account, const QString& debit, const QString& credit, const QVariant& taxAction,
+              const QVariant& debitMultiplier = 1, const QVariant& creditMultiplier = 1)
+    {
+        Db::exec(db(), "INSERT INTO BAccountRules (Account, DebitAccount, CreditAccount, TaxAction, DebitMultiplier, "
+                       "CreditMultiplier) VALUES (?, ?, ?, ?, ?, ?)",
+                 {account, debit, credit, taxAction, debitMultiplier, creditMultiplier});
+    }
+    void model(const QString& name) { env().SaveSetting("AccountingModel", name); }
+
+    // A cashbook row (top level, not split) with further columns as name/value pairs.
+    qint64 row(const QString& date, const QString& account, double amount, int multiplier = 1,
+               const QList<QPair<QString, QVariant>>& more = {})
+    {
+        const qint64 number = ++m_number;
+        QStringList columns = {"[Number]", "[Date]", "SortDate", "Account", "Amount", "AmountMultiplier"};
+        QVariantList values = {number, date, date, account, amount, multiplier};
+        for (const auto& [name, value] : more) {
+            columns << name;
+            values << value;
+        }
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i) marks << "?";
+        Db::exec(db(), QStringLiteral("INSERT INTO BTransactions (%1) VALUES (%2)").arg(columns.join(", "), marks.join(", ")),
+                 values);
+        return number;
+    }
+    qint64 accrual(const QString& account, const QString& from, const QString& to, double daily, int multiplier = 1)
+    {
+        return row(from, account, 0, multiplier,
+                   {{"Accrued", 1}, {"AccruedFrom", from}, {"AccruedTo", to}, {"AccruedDaily", daily}});
+    }
+    // An invoice line of ledger "D" or "C".
+    qint64 line(const QString& ledger, const QString& date, const QString& account, double totalDue, double stillDue,
+                double tax)
+    {
+        const qint64 number = ++m_line;
+        Db::exec(db(), QStringLiteral("INSERT INTO %1InvoiceLines (LineNumber, InvoiceNumber, [Date], SortDate, Account, "
+                                      "TotalDue, StillDue, Tax) VALUES (?, 1, ?, ?, ?, ?, ?, ?)")
+                           .arg(ledger),
+                 {number, date, date, account, totalDue, stillDue, tax});
+        return number;
+    }
+
+    // An asset bought on date into account, with its purchase row; sold when sellDate is given,
+    // with a receipt of the proceeds.
+    void asset(qint64 number, const QString& account, const QString& date, double cost, int method, double rate,
+               const QVariant& sellDate = QVariant(), double proceeds = 0)
+    {
+        Db::exec(db(), "INSERT INTO BDepreciation ([Number], [Date], Method, Rate, StartingAmount, SellDate) "
+                       "VALUES (?, ?, ?, ?, ?, ?)",
+                 {number, date, method, rate, cost, sellDate});
+        row(date, account, cost, -1, {{"Payment", 1}, {"Depreciation", 1}, {"DepreciationNumber", number}});
+        if (sellDate.isValid())
+            row(sellDate.toString(), "5001", proceeds, 1, {{"Depreciation", 1}, {"DepreciationNumber", number}});
+    }
+    void totals(const QString& from, const QString& to, int options, const QString& yearStart = QString(),
+                const QString& user = QStringLiteral("Tester"))
+    {
+        CalculateAccountTotals(db(), user, QDate::fromString(yearStart.isEmpty() ? from : yearStart, Qt::ISODate),
+                               QDate::fromString(from, Qt::ISODate), QDate::fromString(to, Qt::ISODate), options);
+    }
+
+    // The account's first row of the user's results: column → value.
+    double value(const QString& account, const QString& column, const QString& user = QStringLiteral("Tester"))
+    {
+        const QVariant v = Db::scalar(db(),
+                                      QStringLiteral("SELECT %1 FROM ZAccountTotals WHERE Username = ? AND Account = ? "
+                                                     "ORDER BY rowid LIMIT 1")
+                                          .arg(Db::identifier(column)),
+                                      {user, account});
+        EXPECT_TRUE(v.isValid()) << "no row of " << account.toStdString();
+        return v.toDouble();
+    }
+    int rowsOf(const QString& account, const QString& user = QStringLiteral("Tester"))
+    {
+        return Db::scalar(db(), "SELECT COUNT(*) FROM ZAccountTotals WHERE Username = ? AND Account = ?", {user, account})
+            .toInt();
+    }
+    // Every result row of the user, in a form two runs can be compared by.
+    QStringList dump(const QString& table, const QString& user = QStringLiteral("Tester"))
+    {
+        QStringList rows;
+        QSqlQuery q = Db::exec(db(), QStringLiteral("SELECT * FROM %1 WHERE Username = ? ORDER BY rowid")
+                                         .arg(Db::identifier(table)),
+                               {user});
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
+            rows << cells.join('|');
+        }
+        return rows;
+    }
+
+    static constexpr const char* kColumns[] = {"Amount", "YTD", "AccrualsAmount", "AccrualsYTD",
+                                               "Credit", "Debit", "RealAmount", "RealYTD"};
+
+private:
+    qint64 m_number = 0;
+    qint64 m_line = 0;
+};

@@ -1,0 +1,60 @@
+#include "DataFileFixture.h"
+
+#include "platform/Db.h"
+
+#include <QSqlQuery>
+
+// The indexes of the totals engine and of an account's amount, as a new data file's planner
+// (without statistics, as the program leaves it) picks them for the shapes of their statements.
+class TotalsIndexesTest : public DataFileFixture {
+public:
+    QString plan(const QString& sql)
+    {
+        QStringList lines;
+        QVariantList values;
+        for (qsizetype i = 0; i < sql.count('?'); ++i) values << QStringLiteral("2025-01-01");
+        QSqlQuery q = Db::exec(db(), "EXPLAIN QUERY PLAN " + sql, values);
+        while (q.next()) lines << q.value(3).toString();
+        return lines.join('\n');
+    }
+};
+
+TEST_F(TotalsIndexesTest, EachAccountsRowsAreSeekedInACoveringIndex)
+{
+    struct Case {
+        const char* what;
+        const char* sql;
+        const char* index;
+    };
+    const Case cases[] = {
+        {"ordinary rows of the year, account by account",
+         "SELECT t.Account, SUM(t.Amount * t.AmountMultiplier) FROM BTransactions AS t WHERE t.Accrued = 0 "
+         "AND t.HasChildren = 0 AND t.[Date] >= ? AND t.[Date] < ? AND t.Account IN (SELECT a.Account FROM BAccounts AS a "
+         "WHERE 1) GROUP BY t.Account",
+         "COVERING INDEX BTransactions_AccountDate (Account=? AND HasChildren=? AND Accrued=? AND Date>? AND Date<?)"},
+        {"ordinary rows under the accruals model",
+         "SELECT t.Account, SUM(t.Amount * t.AmountMultiplier) FROM BTransactions AS t WHERE t.Accrued = 0 "
+         "AND t.HasChildren = 0 AND (t.ReferenceCode IS NULL OR t.ReferenceCode NOT IN ('DINV', 'CINV', 'DINVLINE', "
+         "'CINVLINE')) AND t.[Number] NOT IN (SELECT TransactionNumber FROM DInvoicePayments) AND t.[Date] >= ? "
+         "AND t.[Date] < ? AND t.Account IN (SELECT a.Account FROM BAccounts AS a WHERE 1) GROUP BY t.Account",
+         "COVERING INDEX BTransactions_AccountDate"},
+        {"accrued rows overlapping the year",
+         "SELECT t.Account, SUM(t.AccruedDaily * t.AmountMultiplier) FROM BTransactions AS t WHERE t.Accrued <> 0 "
+         "AND t.HasChildren = 0 AND t.AccruedFrom < ? AND t.AccruedTo >= ? AND t.Account IN "
+         "(SELECT a.Account FROM BAccounts AS a WHERE 1) GROUP BY t.Account",
+         "COVERING INDEX BTransactions_Accruals (Account=? AND HasChildren=? AND AccruedTo>?)"},
+        {"an account's amount, ordinary rows",
+         "SELECT TOTAL(t.Amount) FROM BTransactions AS t WHERE t.Account = ? AND t.HasChildren = 0 AND t.Accrued = 0 "
+         "AND t.[Date] >= ? AND t.[Date] < ?",
+         "COVERING INDEX BTransactions_AccountDate (Account=? AND HasChildren=? AND Accrued=? AND Date>? AND Date<?)"},
+        {"an account's amount, accrued rows",
+         "SELECT TOTAL(t.AccruedDaily) FROM BTransactions AS t WHERE t.Account = ? AND t.HasChildren = 0 "
+         "AND t.Accrued <> 0 AND t.AccruedFrom < ? AND t.AccruedTo >= ?",
+         "BTransactions_Accruals (Account=? AND HasChildren=? AND AccruedTo>?)"},
+        {"unpaid invoice lines of the year",
+         "SELECT l.Account, SUM(l.StillDue), SUM(l.TotalDue), SUM(l.StillDue / (1 + l.Tax)) FROM CInvoiceLines AS l "
+         "WHERE l.[Date] >= ? AND l.[Date] < ? AND l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account",
+         "COVERING INDEX CInvoiceLines_AccountDate (Account=? AND Date>? AND Date<?)"},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(plan(c.sql).contains(c.index)) << c.what << "\n" << plan(c.sql).toStdString();
+}
