@@ -230,7 +230,7 @@ CREATE INDEX BTransactions_Reference ON BTransactions ([ReferenceCode], [Referen
 CREATE INDEX BTransactions_DepreciationNumber ON BTransactions ([DepreciationNumber]);
 CREATE INDEX BTransactions_BankedDate ON BTransactions ([BankedDate]);
 CREATE INDEX BTransactions_Details ON BTransactions ([Details]);
-CREATE INDEX BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number]);
+CREATE INDEX BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number], [Reconciled], [ReconciledDate]);
 CREATE INDEX BTransactions_Accruals ON BTransactions ([Account], [HasChildren], [AccruedTo], [AccruedFrom], [AccruedDaily], [AmountMultiplier], [Accrued]) WHERE [Accrued] <> 0 AND [HasChildren] = 0;
 
 -- Kept for deleted cashbook rows. Same columns as BTransactions, followed by
