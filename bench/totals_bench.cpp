@@ -5,9 +5,9 @@
 //
 //   totals_bench [--rows=N] [--layout=upgraded|lean] [--analyze] [benchmark options]
 // --rows: cashbook rows (100000 by default). --layout=lean drops the cashbook's secondary indexes
-// of the first layout and puts one (Date, Account, Amount) index in their place, a stand-in for a
-// leaner index set; the indexes of the upgrade revisions stay. --analyze gathers the planner's
-// statistics first (the program itself never does).
+// of a new file and of revision 101 and puts one (Date, Account, Amount) index in their place, a
+// stand-in for a leaner index set that serves the bare scan; the totals' own indexes (revision
+// 103) stay. --analyze gathers the planner's statistics first (the program itself never does).
 #include "ledger/AccountAmount.h"
 #include "ledger/AccountTotals.h"
 #include "platform/AppEnvironment.h"

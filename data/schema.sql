@@ -232,6 +232,7 @@ CREATE INDEX BTransactions_BankedDate ON BTransactions ([BankedDate]);
 CREATE INDEX BTransactions_Details ON BTransactions ([Details]);
 CREATE INDEX BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number], [Reconciled], [ReconciledDate]);
 CREATE INDEX BTransactions_Accruals ON BTransactions ([Account], [HasChildren], [AccruedTo], [AccruedFrom], [AccruedDaily], [AmountMultiplier], [Accrued]) WHERE [Accrued] <> 0 AND [HasChildren] = 0;
+CREATE INDEX BTransactions_Assets ON BTransactions ([DepreciationNumber], [Depreciation], [Payment], [Number], [Account], [Amount]) WHERE [Depreciation] <> 0;
 
 -- Kept for deleted cashbook rows. Same columns as BTransactions, followed by
 -- when and by whom the row was deleted.

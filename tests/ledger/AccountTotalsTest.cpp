@@ -120,12 +120,12 @@ TEST_F(AccountTotalsTest, RollUpAddsEachLevelIntoItsParentsDeepestFirst)
     row("2025-03-05", "1001.1", 10);
     row("2025-03-05", "1001.2", 1000);
     row("2025-03-05", "1001.3", 2000);
-    row("2025-03-05", "1001", 5.5 * 1.1);
+    row("2025-03-05", "1001", 5 * 1.1);
     row("2025-03-05", "1000", 1.1);
     totals("2025-03-01", "2025-03-31", SkipDerivations);
-    EXPECT_NEAR(value("1001", "Amount"), 15.5, 1e-9);
-    EXPECT_NEAR(value("1001", "RealAmount"), 5.5, 1e-9);
-    EXPECT_NEAR(value("1000", "Amount"), 16.5, 1e-9);
+    EXPECT_NEAR(value("1001", "Amount"), 15, 1e-9);
+    EXPECT_NEAR(value("1001", "RealAmount"), 5, 1e-9);
+    EXPECT_NEAR(value("1000", "Amount"), 1 + 15, 1e-9);
     EXPECT_NEAR(value("1000", "RealAmount"), 1, 1e-9);
     EXPECT_DOUBLE_EQ(value("1001.3", "Amount"), 2000); // not made tax-exclusive either
 }

@@ -177,10 +177,12 @@ TEST_F(DepreciationTest, ASoldAssetLeavesOnlyItsOwnValueOutOfItsAccount)
     EXPECT_NEAR(value("4011", "RealAmount"), 900 - soldValue, 1e-9);
     EXPECT_EQ(value("2004", "RealAmount"), 0);
 
-    // Every asset sold: the account reads 0.
+    // Every asset sold: the account reads 0. The second sale's proceeds were never recorded:
+    // they count as 0, a loss of its whole written-down value.
     Db::exec(db(), "UPDATE BDepreciation SET SellDate = '2025-02-01' WHERE [Number] = 2");
     totals("2025-06-01", "2025-06-30", 0, "2024-07-01");
     EXPECT_EQ(value("5501", "RealAmount"), 0);
+    EXPECT_NEAR(value("4011", "RealAmount"), (900 - soldValue) + (0 - (2000 - 200.0 / 365 * 215)), 1e-9);
 }
 
 TEST_F(DepreciationTest, AGainOnSaleCountsOnceOnTheProfitAccountsOwnRow)

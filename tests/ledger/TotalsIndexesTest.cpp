@@ -60,6 +60,7 @@ TEST_F(TotalsIndexesTest, EachAccountsRowsAreSeekedInACoveringIndex)
             "SELECT TOTAL(t.AccruedDaily) FROM BTransactions AS t WHERE t.Account = ? AND t.HasChildren = 0 "
             "AND t.Accrued <> 0 AND t.AccruedFrom < ? AND t.AccruedTo >= ?",
             "BTransactions_Accruals (Account=? AND HasChildren=? AND AccruedTo>?)"},
+        {"the depreciable assets", "SELECT * FROM QDepreciation", "COVERING INDEX BTransactions_Assets (DepreciationNumber=?"},
         {"unpaid invoice lines of the year",
             "SELECT l.Account, SUM(l.StillDue), SUM(l.TotalDue), SUM(l.StillDue / (1 + l.Tax)) FROM CInvoiceLines AS l "
             "WHERE l.[Date] >= ? AND l.[Date] < ? AND l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account",
