@@ -33,11 +33,11 @@ QDate EndOfMonth(const QDate& d) { return QDate(d.year(), d.month(), 1).addMonth
 namespace {
 
 // The schedule of one asset as the rows it gives (six values each, appended to rows); returns
-// the sum of their charges. *fromPart (when given) gains the charges of the periods starting on
-// or after partFrom.
+// the sum of their charges. *since (when given) gains the charges of the periods starting on
+// or after sinceDate.
 double schedule(qint64 number, const QString& account, const QVariant& purchaseDate, double startingAmount, int method,
-    double rate, const QDate& fromDate, const QDate& toDate, QVariantList& rows, const QDate& partFrom = QDate(),
-    double* fromPart = nullptr)
+    double rate, const QDate& fromDate, const QDate& toDate, QVariantList& rows, const QDate& sinceDate = QDate(),
+    double* since = nullptr)
 {
     const QDate purchase = vb::DateFromSql(purchaseDate);
     if (!purchase.isValid() || !toDate.isValid()) return 0.0;
@@ -69,7 +69,7 @@ double schedule(qint64 number, const QString& account, const QVariant& purchaseD
         if (start >= fromDate) {
             rows << number << account << start.year() << start.month() << charge << wdv;
             result += charge;
-            if (fromPart && start >= partFrom) *fromPart += charge;
+            if (since && start >= sinceDate) *since += charge;
         }
         if (wdv < 1.0) break;
         start = end;
@@ -110,7 +110,7 @@ double CalculateAssetDepreciation(QSqlDatabase db, qint64 Number, const QString&
 }
 
 double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDate& FromDate, const QDate& ToDate,
-    bool WithTotals, const QDate& PartFrom, double* Part)
+    bool WithTotals, const QDate& SinceDate, double* Since)
 {
     Transaction tx(db);
     Db::exec(db, "DELETE FROM ZDepreciation").finish();
@@ -137,12 +137,12 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
     }
 
     double total = 0.0;
-    double part = 0.0;
+    double since = 0.0;
     QVariantList rows;
     for (const Asset& a : assets) {
         const QDate end = a.sellDate.isValid() ? std::min(a.sellDate, ToDate) : ToDate;
         const double dep = schedule(a.number, a.account, a.date, a.cost, a.method, a.rate, FromDate, end, rows,
-            PartFrom, Part ? &part : nullptr);
+            SinceDate, Since ? &since : nullptr);
         total += dep;
         if (!WithTotals) continue;
         if (a.sellDate.isValid() && a.sellDate <= ToDate) {
@@ -171,6 +171,6 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
     }
     writeSchedule(db, rows);
     tx.commit();
-    if (Part) *Part = -part;
+    if (Since) *Since = -since;
     return -total;
 }

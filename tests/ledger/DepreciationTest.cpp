@@ -158,11 +158,11 @@ TEST_F(DepreciationTest, AllAssetsGiveMinusTheirSumAndOneTotalsRowPerAccount)
     EXPECT_LT(from2021, 0);
 
     // The part of a run to date from a later day is what a run from that day gives.
-    double part = 0;
+    double since = 0;
     EXPECT_NEAR(
-        CalculateDepreciation(db(), "Tester", QDate(1900, 1, 1), QDate(2022, 1, 1), true, QDate(2021, 1, 1), &part),
+        CalculateDepreciation(db(), "Tester", QDate(1900, 1, 1), QDate(2022, 1, 1), true, QDate(2021, 1, 1), &since),
         result, 1e-9);
-    EXPECT_NEAR(part, from2021, 1e-9);
+    EXPECT_NEAR(since, from2021, 1e-9);
 }
 
 TEST_F(DepreciationTest, ASoldAssetLeavesOnlyItsOwnValueOutOfItsAccount)
