@@ -5,9 +5,9 @@
 //
 //   totals_bench [--rows=N] [--layout=upgraded|lean] [--analyze] [benchmark options]
 // --rows: cashbook rows (100000 by default). --layout=lean drops the cashbook's secondary indexes
-// of the first layout and puts one (Date, Account, Amount) index in their place, a stand-in for a
-// leaner index set; the indexes of the upgrade revisions stay. --analyze gathers the planner's
-// statistics first (the program itself never does).
+// of a new file and of revision 101 and puts one (Date, Account, Amount) index in their place, a
+// stand-in for a leaner index set that serves the bare scan; the totals' own indexes (revision
+// 103) stay. --analyze gathers the planner's statistics first (the program itself never does).
 #include "ledger/AccountAmount.h"
 #include "ledger/AccountTotals.h"
 #include "platform/AppEnvironment.h"
@@ -61,25 +61,25 @@ void makeChart(QSqlDatabase db)
 void makeCashbook(QSqlDatabase db)
 {
     QSqlQuery t(db);
-    t.prepare("INSERT INTO BTransactions ([Number], ParentNumber, [Date], SortDate, PaymentType, Details, Account, Amount, "
-              "AmountMultiplier, Payment, HasChildren, ReferenceCode, ReferenceNumber, Reconciled, ReconciledDate, Accrued, "
-              "AccruedFrom, AccruedTo, AccruedDaily) VALUES (?, ?, ?, ?, 'Cash', 'Bench', ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?)");
+    t.prepare(
+        "INSERT INTO BTransactions ([Number], ParentNumber, [Date], SortDate, PaymentType, Details, Account, Amount, "
+        "AmountMultiplier, Payment, HasChildren, ReferenceCode, ReferenceNumber, Reconciled, ReconciledDate, Accrued, "
+        "AccruedFrom, AccruedTo, AccruedDaily) VALUES (?, ?, ?, ?, 'Cash', 'Bench', ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, "
+        "?, ?)");
     QSqlQuery pay(db);
     pay.prepare("INSERT INTO DInvoicePayments VALUES (?, ?, 1, ?)");
     const QDate first(2022, 7, 1);
     const int days = int(first.daysTo(kYearEnd)) + 1;
     qint64 number = 0;
-    auto add = [&](qint64 parent, const QDate& date, const QString& account, double amount, int multiplier, bool hasChildren,
-                   const QVariant& code, bool accrued) {
+    auto add = [&](qint64 parent, const QDate& date, const QString& account, double amount, int multiplier,
+                   bool hasChildren, const QVariant& code, bool accrued) {
         const QString d = date.toString(Qt::ISODate);
         const bool reconciled = number % 3 != 0;
-        const QVariantList values = {++number, parent, d, d, account, amount, multiplier, multiplier < 0 ? 1 : 0,
-                                     hasChildren ? 1 : 0, code, reconciled ? 1 : 0,
-                                     reconciled ? QVariant(date.addDays(5).toString(Qt::ISODate)) : QVariant(),
-                                     accrued ? 1 : 0,
-                                     accrued ? QVariant(d) : QVariant(),
-                                     accrued ? QVariant(date.addDays(90).toString(Qt::ISODate)) : QVariant(),
-                                     accrued ? amount / 90 : 0.0};
+        const QVariantList values
+            = {++number, parent, d, d, account, amount, multiplier, multiplier < 0 ? 1 : 0, hasChildren ? 1 : 0, code,
+                reconciled ? 1 : 0, reconciled ? QVariant(date.addDays(5).toString(Qt::ISODate)) : QVariant(),
+                accrued ? 1 : 0, accrued ? QVariant(d) : QVariant(),
+                accrued ? QVariant(date.addDays(90).toString(Qt::ISODate)) : QVariant(), accrued ? amount / 90 : 0.0};
         for (const QVariant& v : values) t.addBindValue(v);
         if (!t.exec()) qFatal("row");
         return number;
@@ -127,16 +127,22 @@ void makeCashbook(QSqlDatabase db)
     // Twenty depreciable assets on the plant accounts, two of them sold.
     for (int i = 1; i <= 20; ++i) {
         const QString bought = first.addDays(i * 30).toString(Qt::ISODate);
-        Db::exec(db, "INSERT INTO BDepreciation ([Number], [Date], Method, Rate, StartingAmount, SellDate) VALUES (?, ?, ?, ?, ?, ?)",
-                 {i, bought, 1 + i % 2, 10 + i % 3 * 5, 1000.0 * i, i <= 2 ? QVariant("2024-09-30") : QVariant()});
-        add(0, QDate::fromString(bought, Qt::ISODate), QString("550%1").arg(1 + i % 4), 1000.0 * i, -1, false, QVariant(), false);
-        Db::exec(db, "UPDATE BTransactions SET Depreciation = 1, DepreciationNumber = ? WHERE [Number] = ?", {i, number});
+        Db::exec(db,
+            "INSERT INTO BDepreciation ([Number], [Date], Method, Rate, StartingAmount, SellDate) VALUES (?, ?, ?, ?, "
+            "?, ?)",
+            {i, bought, 1 + i % 2, 10 + i % 3 * 5, 1000.0 * i, i <= 2 ? QVariant("2024-09-30") : QVariant()});
+        add(0, QDate::fromString(bought, Qt::ISODate), QString("550%1").arg(1 + i % 4), 1000.0 * i, -1, false,
+            QVariant(), false);
+        Db::exec(
+            db, "UPDATE BTransactions SET Depreciation = 1, DepreciationNumber = ? WHERE [Number] = ?", {i, number});
     }
 
     // The active period with an opening balance for every account.
-    Db::exec(db, "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2024-07-01', '2025-06-30', 1)");
-    Db::exec(db, "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) "
-                 "SELECT Account, 1, '2024-07-01', 100 FROM BAccounts");
+    Db::exec(db,
+        "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2024-07-01', '2025-06-30', 1)");
+    Db::exec(db,
+        "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) "
+        "SELECT Account, 1, '2024-07-01', 100 FROM BAccounts");
 }
 
 void makeFile()
@@ -154,11 +160,12 @@ void makeFile()
     QSqlDatabase db = env().Connection();
     if (g_lean) {
         QStringList drop;
-        QSqlQuery q = Db::exec(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'BTransactions' "
-                                   "AND sql IS NOT NULL AND name IN ('BTransactions_Date', 'BTransactions_SortDate', "
-                                   "'BTransactions_ParentNumber', 'BTransactions_Account', 'BTransactions_ReconciledDate', "
-                                   "'BTransactions_Reference', 'BTransactions_DepreciationNumber', 'BTransactions_BankedDate', "
-                                   "'BTransactions_Details', 'BTransactions_Month', 'BTransactions_AccountMonth')");
+        QSqlQuery q = Db::exec(db,
+            "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'BTransactions' "
+            "AND sql IS NOT NULL AND name IN ('BTransactions_Date', 'BTransactions_SortDate', "
+            "'BTransactions_ParentNumber', 'BTransactions_Account', 'BTransactions_ReconciledDate', "
+            "'BTransactions_Reference', 'BTransactions_DepreciationNumber', 'BTransactions_BankedDate', "
+            "'BTransactions_Details', 'BTransactions_Month', 'BTransactions_AccountMonth')");
         while (q.next()) drop << q.value(0).toString();
         for (const QString& name : drop) Db::exec(db, "DROP INDEX " + Db::identifier(name));
         Db::exec(db, "CREATE INDEX BTransactions_DateAccount ON BTransactions ([Date], Account, Amount)");
@@ -174,10 +181,11 @@ void makeFile()
     // The program never gathers statistics, so by default the planner works without them.
     if (g_analyze) Db::exec(db, "ANALYZE");
     std::printf("Data file: %d cashbook rows, %d accounts, made in %.1f s\n",
-                Db::scalar(db, "SELECT COUNT(*) FROM BTransactions").toInt(),
-                Db::scalar(db, "SELECT COUNT(*) FROM BAccounts").toInt(), timer.elapsed() / 1000.0);
-    QSqlQuery q = Db::exec(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'BTransactions' "
-                               "AND sql IS NOT NULL ORDER BY name");
+        Db::scalar(db, "SELECT COUNT(*) FROM BTransactions").toInt(),
+        Db::scalar(db, "SELECT COUNT(*) FROM BAccounts").toInt(), timer.elapsed() / 1000.0);
+    QSqlQuery q = Db::exec(db,
+        "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'BTransactions' "
+        "AND sql IS NOT NULL ORDER BY name");
     QStringList names;
     while (q.next()) names << q.value(0).toString();
     std::printf("Cashbook indexes: %s\n", qPrintable(names.join(", ")));
@@ -187,8 +195,8 @@ void makeFile()
 double bareScan()
 {
     QSqlQuery q = Db::exec(env().Connection(),
-                           "SELECT Account, SUM(Amount) FROM BTransactions WHERE [Date] >= ? AND [Date] < ? GROUP BY Account",
-                           {kYearStart.toString(Qt::ISODate), kYearEnd.addDays(1).toString(Qt::ISODate)});
+        "SELECT Account, SUM(Amount) FROM BTransactions WHERE [Date] >= ? AND [Date] < ? GROUP BY Account",
+        {kYearStart.toString(Qt::ISODate), kYearEnd.addDays(1).toString(Qt::ISODate)});
     double sum = 0;
     while (q.next()) sum += q.value(1).toDouble();
     return sum;
@@ -260,7 +268,7 @@ void sideBySide()
         m3 = medianMs([] { run(3); }, o3);
     }
     std::printf("\nSide by side (%d rows, %s layout%s, medians of 5):\n", g_rows, g_lean ? "lean" : "upgraded",
-                g_analyze ? ", with statistics" : "");
+        g_analyze ? ", with statistics" : "");
     std::printf("  bare scan          %9.1f ms\n", mb);
     std::printf("  totals, Options 0  %9.1f ms   ratio %.2f\n", m0, m0 / mb);
     std::printf("  totals, Options 3  %9.1f ms   ratio %.2f\n", m3, m3 / mb);
@@ -272,10 +280,14 @@ int main(int argc, char** argv)
 {
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--rows=", 7) == 0) g_rows = std::atoi(argv[i] + 7);
-        else if (std::strcmp(argv[i], "--layout=lean") == 0) g_lean = true;
-        else if (std::strcmp(argv[i], "--analyze") == 0) g_analyze = true;
-        else if (std::strcmp(argv[i], "--layout=upgraded") != 0) rest.push_back(argv[i]);
+        if (std::strncmp(argv[i], "--rows=", 7) == 0)
+            g_rows = std::atoi(argv[i] + 7);
+        else if (std::strcmp(argv[i], "--layout=lean") == 0)
+            g_lean = true;
+        else if (std::strcmp(argv[i], "--analyze") == 0)
+            g_analyze = true;
+        else if (std::strcmp(argv[i], "--layout=upgraded") != 0)
+            rest.push_back(argv[i]);
     }
     int restCount = int(rest.size());
     QCoreApplication app(argc, argv);

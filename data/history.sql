@@ -31,10 +31,10 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 102, 10, 'CREATE INDEX IF NOT EXISTS BTransactions_Month ON BTransactions ([ParentNumber], [Payment], [SortDate])'),
     (1, 0, 102, 11, 'CREATE INDEX IF NOT EXISTS BTransactions_AccountSortDate ON BTransactions ([Account], [SortDate])'),
     (1, 0, 102, 12, 'CREATE INDEX IF NOT EXISTS BTransactions_TopDate ON BTransactions ([ParentNumber], [Date])'),
-    (1, 0, 102, 13, 'CREATE INDEX IF NOT EXISTS BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number])'),
+    (1, 0, 102, 13, 'CREATE INDEX IF NOT EXISTS BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number], [Reconciled], [ReconciledDate])'),
     (1, 0, 102, 14, 'CREATE INDEX IF NOT EXISTS BTransactions_Date ON BTransactions ([Date])'),
     (1, 0, 102, 15, 'CREATE INDEX IF NOT EXISTS BTransactions_ReconciledDate ON BTransactions ([ReconciledDate]) WHERE ReconciledDate IS NOT NULL'),
-    (1, 0, 102, 16, 'CREATE INDEX IF NOT EXISTS BTransactions_Depreciation ON BTransactions ([DepreciationNumber]) WHERE Depreciation <> 0'),
+    (1, 0, 102, 16, 'CREATE INDEX IF NOT EXISTS BTransactions_Assets ON BTransactions ([DepreciationNumber], [Depreciation], [Payment], [Number], [Account], [Amount]) WHERE [Depreciation] <> 0'),
     (1, 0, 102, 17, 'CREATE INDEX IF NOT EXISTS BTransactions_Accruals ON BTransactions ([Account], [HasChildren], [AccruedTo], [AccruedFrom], [AccruedDaily], [AmountMultiplier], [Accrued]) WHERE [Accrued] <> 0 AND [HasChildren] = 0');
 
 -- 1.0 revision 103: each account's invoice lines by date, with the columns the account totals read.

@@ -233,7 +233,7 @@ CREATE INDEX BTransactions_AccountSortDate ON BTransactions ([Account], [SortDat
 CREATE INDEX BTransactions_TopDate ON BTransactions ([ParentNumber], [Date]);
 -- One account's ordinary rows over a run of days (account totals and amounts,
 -- the audit row's new total, budgets), answered from the index alone.
-CREATE INDEX BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number]);
+CREATE INDEX BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number], [Reconciled], [ReconciledDate]);
 -- One account's accrued rows (account totals and amounts); few rows are
 -- accrued, so the index stays small.
 CREATE INDEX BTransactions_Accruals ON BTransactions ([Account], [HasChildren], [AccruedTo], [AccruedFrom], [AccruedDaily], [AmountMultiplier], [Accrued]) WHERE [Accrued] <> 0 AND [HasChildren] = 0;
@@ -244,7 +244,7 @@ CREATE INDEX BTransactions_Date ON BTransactions ([Date]);
 -- reconciliation export).
 CREATE INDEX BTransactions_ReconciledDate ON BTransactions ([ReconciledDate]) WHERE ReconciledDate IS NOT NULL;
 -- The purchase and sale rows of a depreciable asset (QDepreciation).
-CREATE INDEX BTransactions_Depreciation ON BTransactions ([DepreciationNumber]) WHERE Depreciation <> 0;
+CREATE INDEX BTransactions_Assets ON BTransactions ([DepreciationNumber], [Depreciation], [Payment], [Number], [Account], [Amount]) WHERE [Depreciation] <> 0;
 
 -- Kept for deleted cashbook rows. Same columns as BTransactions, followed by
 -- when and by whom the row was deleted.

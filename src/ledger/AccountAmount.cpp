@@ -17,16 +17,16 @@ double GetAccountAmount(QSqlDatabase db, const QString& Account, const QDate& Fr
     const QString dayAfter = vb::SqlDate(ToDate.addDays(1));
 
     const double cash = Db::scalar(db,
-                                   "SELECT TOTAL(t.Amount) FROM BTransactions AS t WHERE t.Account = ? "
-                                   "AND t.HasChildren = 0 AND t.Accrued = 0 AND t.[Date] >= ? AND t.[Date] < ?",
-                                   {Account, from, dayAfter})
+        "SELECT TOTAL(t.Amount) FROM BTransactions AS t WHERE t.Account = ? "
+        "AND t.HasChildren = 0 AND t.Accrued = 0 AND t.[Date] >= ? AND t.[Date] < ?",
+        {Account, from, dayAfter})
                             .toDouble();
     const double accrued = Db::scalar(db,
-                                      QStringLiteral("SELECT TOTAL(t.AccruedDaily * %1) FROM BTransactions AS t "
-                                                     "WHERE t.Account = ? AND t.HasChildren = 0 AND t.Accrued <> 0 "
-                                                     "AND t.AccruedFrom < ? AND t.AccruedTo >= ?")
-                                          .arg(AccruedDaysSql()),
-                                      {to, from, Account, dayAfter, from})
+        QStringLiteral("SELECT TOTAL(t.AccruedDaily * %1) FROM BTransactions AS t "
+                       "WHERE t.Account = ? AND t.HasChildren = 0 AND t.Accrued <> 0 "
+                       "AND t.AccruedFrom < ? AND t.AccruedTo >= ?")
+            .arg(AccruedDaysSql()),
+        {to, from, Account, dayAfter, from})
                                .toDouble();
     return cash + accrued;
 }

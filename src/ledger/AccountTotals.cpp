@@ -7,7 +7,7 @@
 #include "platform/Db.h"
 
 void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,
-                            const QDate& ToDate, int Options)
+    const QDate& ToDate, int Options)
 {
     using namespace TotalsOptions;
     Transaction tx(db);
@@ -18,25 +18,25 @@ void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDat
     run.run(QStringLiteral("DELETE FROM ZAccountTotalsYTD WHERE Username = ?"), {run.user});
     run.prepareWorkTables();
 
-    TotalsCollect::OrdinaryTransactions(run);                                          // 2
-    TotalsCollect::AccruedTransactions(run);                                           // 3
-    if (!run.has(SkipDerivations)) TotalsCollect::Depreciation(run);                   // 4
-    TotalsCollect::BlankRows(run);                                                     // 5
-    run.refreshFound(); // from here on every account has its row
+    TotalsCollect::OrdinaryTransactions(run);                        // 2
+    TotalsCollect::AccruedTransactions(run);                         // 3
+    if (!run.has(SkipDerivations)) TotalsCollect::Depreciation(run); // 4
+    TotalsCollect::BlankRows(run);                                   // 5
+    run.refreshFound();                                              // from here on every account has its row
     if (run.accrualsModel || !run.has(SkipOutstandingInvoices)) TotalsCollect::OutstandingInvoices(run); // 6
-    if (!run.has(KeepTaxInclusive)) TotalsDerive::TaxExclusive(run);                   // 7
+    if (!run.has(KeepTaxInclusive)) TotalsDerive::TaxExclusive(run);                                     // 7
     // 8: the statements below read the rows as they stand.
-    if (!run.has(SkipDerivations)) TotalsDerive::PostingRules(run);                    // 9
-    TotalsDerive::InvoiceTax(run);                                                     // 10
-    if (!run.has(SkipWagesNetting)) TotalsDerive::WagesNetting(run);                   // 11a
-    if (!run.has(SkipPayrollProvisions)) TotalsDerive::PayrollProvisions(run);         // 11b
-    TotalsClose::RetainedEarnings(run);                                                // 12
-    TotalsClose::DepreciationTotals(run);                                              // 13
-    TotalsDerive::CompanyTax(run);                                                     // 14
-    TotalsClose::ProprietorsOpeningBalance(run);                                       // 15
-    TotalsClose::OpeningBalances(run);                                                 // 16
-    TotalsClose::KeepOwnAmounts(run);                                                  // 17
-    TotalsClose::RollUp(run);                                                          // 18
+    if (!run.has(SkipDerivations)) TotalsDerive::PostingRules(run);            // 9
+    TotalsDerive::InvoiceTax(run);                                             // 10
+    if (!run.has(SkipWagesNetting)) TotalsDerive::WagesNetting(run);           // 11a
+    if (!run.has(SkipPayrollProvisions)) TotalsDerive::PayrollProvisions(run); // 11b
+    TotalsClose::RetainedEarnings(run);                                        // 12
+    TotalsClose::DepreciationTotals(run);                                      // 13
+    TotalsDerive::CompanyTax(run);                                             // 14
+    TotalsClose::ProprietorsOpeningBalance(run);                               // 15
+    TotalsClose::OpeningBalances(run);                                         // 16
+    TotalsClose::KeepOwnAmounts(run);                                          // 17
+    TotalsClose::RollUp(run);                                                  // 18
 
     tx.commit();
 }

@@ -19,4 +19,4 @@
 // user's own scratch rows; besides them a run writes the proprietors' opening amount of the
 // active period and, unless SkipDerivations, the user's depreciation totals.
 void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,
-                            const QDate& ToDate, int Options);
+    const QDate& ToDate, int Options);

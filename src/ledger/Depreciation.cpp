@@ -14,7 +14,10 @@ namespace {
 QDate dateSerial(int year, int month, int day) { return QDate(year, month, 1).addDays(day - 1); }
 
 // The depreciation year k of an asset runs from anniversary k to anniversary k + 1.
-QDate anniversary(const QDate& purchase, int k) { return dateSerial(purchase.year() + k, purchase.month(), purchase.day()); }
+QDate anniversary(const QDate& purchase, int k)
+{
+    return dateSerial(purchase.year() + k, purchase.month(), purchase.day());
+}
 
 double annualAmount(int method, double startingAmount, double wdv, double rate)
 {
@@ -30,11 +33,11 @@ QDate EndOfMonth(const QDate& d) { return QDate(d.year(), d.month(), 1).addMonth
 namespace {
 
 // The schedule of one asset as the rows it gives (six values each, appended to rows); returns
-// the sum of their charges. *fromPart (when given) gains the charges of the periods starting on
-// or after partFrom.
+// the sum of their charges. *since (when given) gains the charges of the periods starting on
+// or after sinceDate.
 double schedule(qint64 number, const QString& account, const QVariant& purchaseDate, double startingAmount, int method,
-                double rate, const QDate& fromDate, const QDate& toDate, QVariantList& rows,
-                const QDate& partFrom = QDate(), double* fromPart = nullptr)
+    double rate, const QDate& fromDate, const QDate& toDate, QVariantList& rows, const QDate& sinceDate = QDate(),
+    double* since = nullptr)
 {
     const QDate purchase = vb::DateFromSql(purchaseDate);
     if (!purchase.isValid() || !toDate.isValid()) return 0.0;
@@ -66,7 +69,7 @@ double schedule(qint64 number, const QString& account, const QVariant& purchaseD
         if (start >= fromDate) {
             rows << number << account << start.year() << start.month() << charge << wdv;
             result += charge;
-            if (fromPart && start >= partFrom) *fromPart += charge;
+            if (since && start >= sinceDate) *since += charge;
         }
         if (wdv < 1.0) break;
         start = end;
@@ -80,9 +83,8 @@ void writeSchedule(QSqlDatabase db, const QVariantList& rows)
     if (rows.isEmpty()) return;
     QSqlQuery q(db);
     const auto fail = [&q] {
-        throw DbError(q.lastError().nativeErrorCode().toInt(), q.lastError().databaseText().isEmpty()
-                                                                    ? q.lastError().text()
-                                                                    : q.lastError().databaseText());
+        throw DbError(q.lastError().nativeErrorCode().toInt(),
+            q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
     };
     if (!q.prepare("INSERT INTO ZDepreciation ([Number], Account, [Year], [Month], AmountDepreciated, WDVRemaining) "
                    "VALUES (?, ?, ?, ?, ?, ?)"))
@@ -96,8 +98,7 @@ void writeSchedule(QSqlDatabase db, const QVariantList& rows)
 } // namespace
 
 double CalculateAssetDepreciation(QSqlDatabase db, qint64 Number, const QString& Account, const QVariant& PurchaseDate,
-                                  double StartingAmount, int Method, double Rate, const QDate& FromDate,
-                                  const QDate& ToDate)
+    double StartingAmount, int Method, double Rate, const QDate& FromDate, const QDate& ToDate)
 {
     Transaction tx(db);
     Db::exec(db, "DELETE FROM ZDepreciation WHERE [Number] = ?", {Number}).finish();
@@ -109,7 +110,7 @@ double CalculateAssetDepreciation(QSqlDatabase db, qint64 Number, const QString&
 }
 
 double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDate& FromDate, const QDate& ToDate,
-                             bool WithTotals, const QDate& PartFrom, double* Part)
+    bool WithTotals, const QDate& SinceDate, double* Since)
 {
     Transaction tx(db);
     Db::exec(db, "DELETE FROM ZDepreciation").finish();
@@ -127,48 +128,49 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
     };
     QList<Asset> assets;
     {
-        QSqlQuery q = Db::exec(db, "SELECT [Number], Account, [Date], COALESCE(StartingAmount, 0), COALESCE(Method, 0), "
-                                   "COALESCE(Rate, 0), SellDate, COALESCE(SellAmount, 0) FROM QDepreciation ORDER BY [Number]");
+        QSqlQuery q = Db::exec(db,
+            "SELECT [Number], Account, [Date], COALESCE(StartingAmount, 0), COALESCE(Method, 0), "
+            "COALESCE(Rate, 0), SellDate, COALESCE(SellAmount, 0) FROM QDepreciation ORDER BY [Number]");
         while (q.next())
             assets.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2), q.value(3).toDouble(),
-                           q.value(4).toInt(), q.value(5).toDouble(), vb::DateFromSql(q.value(6)), q.value(7).toDouble()});
+                q.value(4).toInt(), q.value(5).toDouble(), vb::DateFromSql(q.value(6)), q.value(7).toDouble()});
     }
 
     double total = 0.0;
-    double part = 0.0;
+    double since = 0.0;
     QVariantList rows;
     for (const Asset& a : assets) {
         const QDate end = a.sellDate.isValid() ? std::min(a.sellDate, ToDate) : ToDate;
-        const double dep = schedule(a.number, a.account, a.date, a.cost, a.method, a.rate, FromDate, end, rows, PartFrom,
-                                    Part ? &part : nullptr);
+        const double dep = schedule(a.number, a.account, a.date, a.cost, a.method, a.rate, FromDate, end, rows,
+            SinceDate, Since ? &since : nullptr);
         total += dep;
         if (!WithTotals) continue;
         if (a.sellDate.isValid() && a.sellDate <= ToDate) {
             // Sold: its gain or loss is booked, and it leaves its account's written-down value.
             const double gain = a.proceeds - (a.cost - dep);
             Db::exec(db,
-                     "UPDATE ZAccountTotals SET Amount = COALESCE(Amount, 0) + ? WHERE Username = ? AND Account IN "
-                     "(SELECT Account FROM BAccounts WHERE SpecialRole = ?)",
-                     {gain, Username, gain > 0 ? QStringLiteral("ProfitOnSale") : QStringLiteral("LossOnSale")})
+                "UPDATE ZAccountTotals SET Amount = COALESCE(Amount, 0) + ? WHERE Username = ? AND Account IN "
+                "(SELECT Account FROM BAccounts WHERE SpecialRole = ?)",
+                {gain, Username, gain > 0 ? QStringLiteral("ProfitOnSale") : QStringLiteral("LossOnSale")})
                 .finish();
             Db::exec(db,
-                     "INSERT INTO ZDepreciationTotals (Username, Account, Cost, Depreciation, [Remove]) "
-                     "VALUES (?, ?, 0, 0, 1) ON CONFLICT (Username, Account) DO NOTHING",
-                     {Username, a.account})
+                "INSERT INTO ZDepreciationTotals (Username, Account, Cost, Depreciation, [Remove]) "
+                "VALUES (?, ?, 0, 0, 1) ON CONFLICT (Username, Account) DO NOTHING",
+                {Username, a.account})
                 .finish();
         } else {
             // Held: its cost and depreciation count, and its account is not to be cleared.
             Db::exec(db,
-                     "INSERT INTO ZDepreciationTotals (Username, Account, Cost, Depreciation, [Remove]) "
-                     "VALUES (?, ?, ?, ?, 0) ON CONFLICT (Username, Account) DO UPDATE SET "
-                     "Cost = COALESCE(Cost, 0) + excluded.Cost, Depreciation = COALESCE(Depreciation, 0) + "
-                     "excluded.Depreciation, [Remove] = 0",
-                     {Username, a.account, a.cost, dep})
+                "INSERT INTO ZDepreciationTotals (Username, Account, Cost, Depreciation, [Remove]) "
+                "VALUES (?, ?, ?, ?, 0) ON CONFLICT (Username, Account) DO UPDATE SET "
+                "Cost = COALESCE(Cost, 0) + excluded.Cost, Depreciation = COALESCE(Depreciation, 0) + "
+                "excluded.Depreciation, [Remove] = 0",
+                {Username, a.account, a.cost, dep})
                 .finish();
         }
     }
     writeSchedule(db, rows);
     tx.commit();
-    if (Part) *Part = -part;
+    if (Since) *Since = -since;
     return -total;
 }

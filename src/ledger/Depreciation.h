@@ -22,17 +22,16 @@ QDate EndOfMonth(const QDate& d);
 // and the schedule ends after the period that leaves it below 1. Returns the sum of the rows
 // written; 0 when PurchaseDate is not a date. Raises DbError.
 double CalculateAssetDepreciation(QSqlDatabase db, qint64 Number, const QString& Account, const QVariant& PurchaseDate,
-                                  double StartingAmount, int Method, double Rate, const QDate& FromDate,
-                                  const QDate& ToDate);
+    double StartingAmount, int Method, double Rate, const QDate& FromDate, const QDate& ToDate);
 
 // Runs the schedule of every asset of QDepreciation (each up to the earlier of its sale date and
 // ToDate) and returns minus the total depreciation of the range. With WithTotals it also rebuilds
 // the user's ZDepreciationTotals: per asset account the cost and depreciation of the assets still
 // held, Remove set when every asset of the account was sold by ToDate; and it adds each sale's
 // gain to the user's totals rows of the "ProfitOnSale" account, a loss (or nothing gained) to
-// those of "LossOnSale". Proceeds that were never recorded count as 0. *Part (when given)
-// receives minus the depreciation of the periods starting on or after PartFrom: what a run from
-// PartFrom would return, so the totals engine needs one run for the period and to date. Runs in
+// those of "LossOnSale". Proceeds that were never recorded count as 0. *Since (when given)
+// receives minus the depreciation of the periods starting on or after SinceDate: what a run from
+// SinceDate would return, so the totals engine needs one run for the period and to date. Runs in
 // one transaction, joining the caller's. Raises DbError.
 double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDate& FromDate, const QDate& ToDate,
-                             bool WithTotals, const QDate& PartFrom = QDate(), double* Part = nullptr);
+    bool WithTotals, const QDate& SinceDate = QDate(), double* Since = nullptr);

@@ -13,9 +13,8 @@ namespace {
 
 // The cumulative accounts: assets and liabilities that are not current ones. An account whose
 // ReportRole is Null is neither cumulative nor, with the condition negated, not cumulative.
-constexpr char kCumulative[] =
-    "(a.ReportRole IN ('A', 'L') AND (a.SpecialRole IS NULL OR a.SpecialRole IN "
-    "('TopLevelNoncurrentAssets', 'TopLevelNoncurrentLiabilities', 'CommercialLoan')))";
+constexpr char kCumulative[] = "(a.ReportRole IN ('A', 'L') AND (a.SpecialRole IS NULL OR a.SpecialRole IN "
+                               "('TopLevelNoncurrentAssets', 'TopLevelNoncurrentLiabilities', 'CommercialLoan')))";
 
 // Per-account sums of one kind of cashbook row, grouped in a single pass over the rows (t) that
 // where selects: the year sum, the period sum and whether any row falls in the period
@@ -23,18 +22,19 @@ constexpr char kCumulative[] =
 // rows are read account by account (each account's rows seeked in the cashbook's account
 // index, whatever statistics the planner has) and summed before the accounts are joined.
 void collectSums(TotalsRun& run, const QString& selectSums, const QString& where, const QVariantList& values,
-                 bool flipAssets, const QString& accounts = QStringLiteral("1"))
+    bool flipAssets, const QString& accounts = QStringLiteral("1"))
 {
     run.run(QStringLiteral("DELETE FROM temp.TotalsSums"));
     const QString flip = flipAssets ? QStringLiteral("a.ReportRole IN ('A', 'L')") : QStringLiteral("0");
-    const QString only = QStringLiteral(" AND t.Account IN (SELECT a.Account FROM BAccounts AS a WHERE %1)").arg(accounts);
+    const QString only
+        = QStringLiteral(" AND t.Account IN (SELECT a.Account FROM BAccounts AS a WHERE %1)").arg(accounts);
     run.run(QStringLiteral("INSERT INTO temp.TotalsSums (Account, ParentAccount, [Level], YTD, Amount, InPeriod) "
                            "SELECT a.Account, a.ParentAccount, a.[Level], CASE WHEN %1 THEN 0.0 - s.y ELSE s.y END, "
                            "CASE WHEN %1 THEN 0.0 - s.p ELSE s.p END, s.inPeriod "
                            "FROM (SELECT t.Account, %2 FROM BTransactions AS t WHERE %3%4 GROUP BY t.Account) AS s "
                            "JOIN BAccounts AS a ON a.Account = s.Account")
                 .arg(flip, selectSums, where, only),
-            values);
+        values);
 }
 
 // The collected sums become rows: YTD and Amount in ZAccountTotals (the period sum is what the
@@ -48,12 +48,12 @@ void insertSums(TotalsRun& run, bool onlyNew)
                            "SELECT ?, Account, ParentAccount, [Level], YTD, Amount FROM temp.TotalsSums "
                            "WHERE %1 ORDER BY rowid")
                 .arg(onlyNew ? newOnly : QStringLiteral("1")),
-            values);
+        values);
     run.run(QStringLiteral("INSERT INTO ZAccountTotalsYTD (Username, Account, ParentAccount, [Level], Amount) "
                            "SELECT ?, Account, ParentAccount, [Level], Amount FROM temp.TotalsSums "
                            "WHERE InPeriod AND %1 ORDER BY rowid")
                 .arg(onlyNew ? newOnly : QStringLiteral("1")),
-            values);
+        values);
 }
 
 void rebuildLookup(TotalsRun& run)
@@ -61,7 +61,7 @@ void rebuildLookup(TotalsRun& run)
     run.run(QStringLiteral("DELETE FROM ZAccountLookup WHERE Username = ?"), {run.user});
     run.run(QStringLiteral("INSERT INTO ZAccountLookup (Username, Account) "
                            "SELECT Username, Account FROM ZAccountTotals WHERE Username = ? ORDER BY rowid"),
-            {run.user});
+        {run.user});
 }
 
 } // namespace
@@ -78,22 +78,23 @@ void OrdinaryTransactions(TotalsRun& run)
     if (run.yearStart == run.fromDate) {
         // One range: the period sum is the year sum (the database computes it once).
         collectSums(run,
-                    QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(%1), 0) AS p, 1 AS inPeriod").arg(amount), base,
-                    {run.yearStart, run.dayAfter}, true, cumulativeBit ? notCumulative : QStringLiteral("1"));
+            QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(%1), 0) AS p, 1 AS inPeriod").arg(amount), base,
+            {run.yearStart, run.dayAfter}, true, cumulativeBit ? notCumulative : QStringLiteral("1"));
     } else {
         collectSums(run,
-                    QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(CASE WHEN %2 >= ? THEN %1 END), 0) AS p, "
-                                   "MAX(%2 >= ?) AS inPeriod")
-                        .arg(amount, dc),
-                    base, {run.fromDate, run.fromDate, run.yearStart, run.dayAfter}, true,
-                    cumulativeBit ? notCumulative : QStringLiteral("1"));
+            QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(CASE WHEN %2 >= ? THEN %1 END), 0) AS p, "
+                           "MAX(%2 >= ?) AS inPeriod")
+                .arg(amount, dc),
+            base, {run.fromDate, run.fromDate, run.yearStart, run.dayAfter}, true,
+            cumulativeBit ? notCumulative : QStringLiteral("1"));
     }
     insertSums(run, false);
 
     // The cumulative accounts: everything up to the end of the period, in both.
     if (cumulativeBit) {
-        collectSums(run, QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(%1), 0) AS p, 1 AS inPeriod").arg(amount),
-                    base, {QStringLiteral(""), run.dayAfter}, true, QLatin1String(kCumulative));
+        collectSums(run,
+            QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(%1), 0) AS p, 1 AS inPeriod").arg(amount), base,
+            {QStringLiteral(""), run.dayAfter}, true, QLatin1String(kCumulative));
         insertSums(run, false);
     }
 }
@@ -110,15 +111,15 @@ void AccruedTransactions(TotalsRun& run)
                                         "MAX(t.AccruedTo >= ?) AS inPeriod")
                              .arg(days);
     collectSums(run, sums,
-                QStringLiteral("t.Accrued <> 0 AND %1 AND t.AccruedFrom < ? AND t.AccruedTo >= ?").arg(run.transactionFilter()),
-                {run.toDate, run.yearStart, run.fromDate, run.toDate, run.fromDate, run.fromDate, run.dayAfter,
-                 run.yearStart},
-                false);
+        QStringLiteral("t.Accrued <> 0 AND %1 AND t.AccruedFrom < ? AND t.AccruedTo >= ?").arg(run.transactionFilter()),
+        {run.toDate, run.yearStart, run.fromDate, run.toDate, run.fromDate, run.fromDate, run.dayAfter, run.yearStart},
+        false);
 
     // Accounts with a row: the accruals are added to it.
-    run.run(QStringLiteral("UPDATE ZAccountTotals SET Amount = ZAccountTotals.Amount + s.Amount, YTD = ZAccountTotals.YTD + s.YTD "
-                           "FROM (SELECT f.rid, c.Amount, c.YTD FROM temp.TotalsSums AS c JOIN temp.TotalsFound AS f "
-                           "ON f.Account = c.Account) AS s WHERE ZAccountTotals.rowid = s.rid"));
+    run.run(QStringLiteral(
+        "UPDATE ZAccountTotals SET Amount = ZAccountTotals.Amount + s.Amount, YTD = ZAccountTotals.YTD + s.YTD "
+        "FROM (SELECT f.rid, c.Amount, c.YTD FROM temp.TotalsSums AS c JOIN temp.TotalsFound AS f "
+        "ON f.Account = c.Account) AS s WHERE ZAccountTotals.rowid = s.rid"));
     // Accounts with accruals only: rows of their own.
     insertSums(run, true);
 }
@@ -133,26 +134,27 @@ void Depreciation(TotalsRun& run)
                                "WHERE a.SpecialRole = ? AND NOT EXISTS "
                                "(SELECT 1 FROM ZAccountTotals AS z WHERE z.Username = ? AND z.Account = a.Account) "
                                "ORDER BY a.rowid"),
-                {run.user, QString::fromLatin1(role), run.user});
+            {run.user, QString::fromLatin1(role), run.user});
     }
     // The depreciation to date, with the totals and the sales, and within it the period's part:
     // the same figures as one run from FromDate and one from 1 January 1900.
     double period = 0;
-    const double toDate =
-        CalculateDepreciation(run.db, run.user, QDate(1900, 1, 1), run.periodEnd.addDays(1), true, run.periodStart, &period);
+    const double toDate = CalculateDepreciation(
+        run.db, run.user, QDate(1900, 1, 1), run.periodEnd.addDays(1), true, run.periodStart, &period);
     run.run(QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level], Amount, YTD) "
                            "SELECT ?, Account, ParentAccount, [Level], ?, ? FROM BAccounts "
                            "WHERE SpecialRole = 'Depreciation' ORDER BY rowid"),
-            {run.user, period, toDate});
+        {run.user, period, toDate});
 }
 
 void BlankRows(TotalsRun& run)
 {
     rebuildLookup(run);
-    run.run(QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level]) "
-                           "SELECT ?, Account, ParentAccount, [Level] FROM BAccounts "
-                           "WHERE Account NOT IN (SELECT Account FROM ZAccountLookup WHERE Username = ?) ORDER BY rowid"),
-            {run.user, run.user});
+    run.run(
+        QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level]) "
+                       "SELECT ?, Account, ParentAccount, [Level] FROM BAccounts "
+                       "WHERE Account NOT IN (SELECT Account FROM ZAccountLookup WHERE Username = ?) ORDER BY rowid"),
+        {run.user, run.user});
 }
 
 void OutstandingInvoices(TotalsRun& run)
@@ -176,31 +178,35 @@ void OutstandingInvoices(TotalsRun& run)
         if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
         values << run.yearStart << run.dayAfter;
         // Each account's lines are seeked in the lines' account index, summed, then joined.
-        run.run(QStringLiteral("INSERT INTO temp.TotalsInvoices "
-                               "(Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, TaxYTD) "
-                               "SELECT a.Account, ?, s.Amount, s.Due, s.Tax, s.AmountYTD, s.DueYTD, s.TaxYTD "
-                               "FROM (SELECT l.Account, %1COALESCE(SUM(%2), 0) AS Amount, %1COALESCE(SUM(%3), 0) AS Due, "
-                               "COALESCE(SUM(%4), 0) AS Tax, %1COALESCE(SUM(%5), 0) AS AmountYTD, "
-                               "%1COALESCE(SUM(l.StillDue), 0) AS DueYTD, COALESCE(SUM(%6), 0) AS TaxYTD "
-                               "FROM %7 AS l WHERE l.[Date] >= ? AND l.[Date] < ? "
-                               "AND l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account) AS s "
-                               "JOIN BAccounts AS a ON a.Account = s.Account")
-                    .arg(sign, inPeriod(invoiced), inPeriod(QStringLiteral("l.StillDue")), inPeriod(tax), invoiced, tax, table),
-                values);
+        run.run(
+            QStringLiteral("INSERT INTO temp.TotalsInvoices "
+                           "(Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, TaxYTD) "
+                           "SELECT a.Account, ?, s.Amount, s.Due, s.Tax, s.AmountYTD, s.DueYTD, s.TaxYTD "
+                           "FROM (SELECT l.Account, %1COALESCE(SUM(%2), 0) AS Amount, %1COALESCE(SUM(%3), 0) AS Due, "
+                           "COALESCE(SUM(%4), 0) AS Tax, %1COALESCE(SUM(%5), 0) AS AmountYTD, "
+                           "%1COALESCE(SUM(l.StillDue), 0) AS DueYTD, COALESCE(SUM(%6), 0) AS TaxYTD "
+                           "FROM %7 AS l WHERE l.[Date] >= ? AND l.[Date] < ? "
+                           "AND l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account) AS s "
+                           "JOIN BAccounts AS a ON a.Account = s.Account")
+                .arg(sign, inPeriod(invoiced), inPeriod(QStringLiteral("l.StillDue")), inPeriod(tax), invoiced, tax,
+                    table),
+            values);
     }
 
     // Each ledger's period amount goes with its own year row, so an account on both debtor and
     // creditor lines counts each once.
-    run.run(QStringLiteral("UPDATE ZAccountTotals SET Amount = ZAccountTotals.Amount + s.Amount, "
-                           "AccrualsAmount = AccrualsAmount + s.Due, YTD = ZAccountTotals.YTD + s.AmountYTD, "
-                           "AccrualsYTD = AccrualsYTD + s.DueYTD "
-                           "FROM (SELECT f.rid, SUM(i.Amount) AS Amount, SUM(i.Due) AS Due, SUM(i.AmountYTD) AS AmountYTD, "
-                           "SUM(i.DueYTD) AS DueYTD FROM temp.TotalsInvoices AS i JOIN temp.TotalsFound AS f ON f.Account = i.Account "
-                           "GROUP BY f.rid) AS s WHERE ZAccountTotals.rowid = s.rid"));
+    run.run(QStringLiteral(
+        "UPDATE ZAccountTotals SET Amount = ZAccountTotals.Amount + s.Amount, "
+        "AccrualsAmount = AccrualsAmount + s.Due, YTD = ZAccountTotals.YTD + s.AmountYTD, "
+        "AccrualsYTD = AccrualsYTD + s.DueYTD "
+        "FROM (SELECT f.rid, SUM(i.Amount) AS Amount, SUM(i.Due) AS Due, SUM(i.AmountYTD) AS AmountYTD, "
+        "SUM(i.DueYTD) AS DueYTD FROM temp.TotalsInvoices AS i JOIN temp.TotalsFound AS f ON f.Account = i.Account "
+        "GROUP BY f.rid) AS s WHERE ZAccountTotals.rowid = s.rid"));
 
-    QSqlQuery q = run.exec(QStringLiteral("SELECT i.Type, SUM(i.Due), SUM(i.Tax), SUM(i.DueYTD), SUM(i.TaxYTD) "
-                                          "FROM temp.TotalsInvoices AS i JOIN temp.TotalsFound AS f ON f.Account = i.Account "
-                                          "GROUP BY i.Type"));
+    QSqlQuery q
+        = run.exec(QStringLiteral("SELECT i.Type, SUM(i.Due), SUM(i.Tax), SUM(i.DueYTD), SUM(i.TaxYTD) "
+                                  "FROM temp.TotalsInvoices AS i JOIN temp.TotalsFound AS f ON f.Account = i.Account "
+                                  "GROUP BY i.Type"));
     while (q.next()) {
         const bool debtor = q.value(0).toString() == QLatin1String("D");
         (debtor ? run.period.debtor : run.period.creditor) += q.value(1).toDouble();

@@ -11,11 +11,12 @@ namespace TotalsDerive {
 void TaxExclusive(TotalsRun& run)
 {
     // Accounts whose tax code has no UTaxCodes row keep their amounts.
-    run.run(QStringLiteral("UPDATE ZAccountTotals SET Amount = Amount / (1 + c.Rate), YTD = YTD / (1 + c.Rate), "
-                           "AccrualsAmount = AccrualsAmount / (1 + c.Rate), AccrualsYTD = AccrualsYTD / (1 + c.Rate) "
-                           "FROM BAccounts AS a JOIN (SELECT Code, COALESCE(Rate, 0) AS Rate FROM UTaxCodes) AS c "
-                           "ON a.TaxCode = c.Code WHERE a.Account = ZAccountTotals.Account AND ZAccountTotals.Username = ?"),
-            {run.user});
+    run.run(QStringLiteral(
+                "UPDATE ZAccountTotals SET Amount = Amount / (1 + c.Rate), YTD = YTD / (1 + c.Rate), "
+                "AccrualsAmount = AccrualsAmount / (1 + c.Rate), AccrualsYTD = AccrualsYTD / (1 + c.Rate) "
+                "FROM BAccounts AS a JOIN (SELECT Code, COALESCE(Rate, 0) AS Rate FROM UTaxCodes) AS c "
+                "ON a.TaxCode = c.Code WHERE a.Account = ZAccountTotals.Account AND ZAccountTotals.Username = ?"),
+        {run.user});
 }
 
 void PostingRules(TotalsRun& run)
@@ -32,46 +33,50 @@ void PostingRules(TotalsRun& run)
     // action takes the tax out of the Amount and YTD shares of its side. An empty multiplier
     // gives no share on its side.
     run.run(QStringLiteral("DELETE FROM temp.TotalsShares"));
-    run.run(QStringLiteral(
-                "INSERT INTO temp.TotalsShares (DebitAccount, CreditAccount, DebitIsBank, CreditIsBank, TaxAction, "
-                "CreditAmount, CreditYTD, CreditAccruals, CreditAccrualsYTD, DebitAmount, DebitYTD, DebitAccruals, "
-                "DebitAccrualsYTD, Tax) "
-                "SELECT DebitAccount, CreditAccount, DebitAccount = ? COLLATE BINARY, CreditAccount = ? COLLATE BINARY, "
-                "TaxAction, "
-                "ABS(Amount) * cf / CASE WHEN TaxAction = 'C' THEN 1 + Rate ELSE 1 END, "
-                "ABS(YTD) * cf / CASE WHEN TaxAction = 'C' THEN 1 + Rate ELSE 1 END, "
-                "ABS(AccrualsAmount) * cf, ABS(AccrualsYTD) * cf, "
-                "ABS(Amount) * df / CASE WHEN TaxAction = 'D' THEN 1 + Rate ELSE 1 END, "
-                "ABS(YTD) * df / CASE WHEN TaxAction = 'D' THEN 1 + Rate ELSE 1 END, "
-                "ABS(AccrualsAmount) * df, ABS(AccrualsYTD) * df, ABS(Amount * Rate) "
-                "FROM (SELECT Amount, YTD, AccrualsAmount, AccrualsYTD, DebitAccount, CreditAccount, TaxAction, Rate, "
-                "(1 + Rate) * COALESCE(CreditMultiplier, 0) AS cf, (1 + Rate) * COALESCE(DebitMultiplier, 0) AS df "
-                "FROM (SELECT z.Amount, z.YTD, z.AccrualsAmount, z.AccrualsYTD, r.DebitAccount, r.CreditAccount, "
-                "upper(COALESCE(r.TaxAction, '')) AS TaxAction, r.CreditMultiplier, r.DebitMultiplier, "
-                "CASE WHEN ? THEN 0 ELSE COALESCE(c.Rate, 0) END AS Rate "
-                "FROM ZAccountTotals AS z JOIN BAccounts AS a ON a.Account = z.Account "
-                "JOIN UTaxCodes AS c ON a.TaxCode = c.Code JOIN BAccountRules AS r ON r.Account = z.Account "
-                "WHERE z.Username = ? AND z.Account <> ? AND z.Account <> ?))"),
-            {bank, bank, run.has(TotalsOptions::KeepTaxInclusive), run.user, taxCollected, taxPaid});
+    run.run(
+        QStringLiteral(
+            "INSERT INTO temp.TotalsShares (DebitAccount, CreditAccount, DebitIsBank, CreditIsBank, TaxAction, "
+            "CreditAmount, CreditYTD, CreditAccruals, CreditAccrualsYTD, DebitAmount, DebitYTD, DebitAccruals, "
+            "DebitAccrualsYTD, Tax) "
+            "SELECT DebitAccount, CreditAccount, DebitAccount = ? COLLATE BINARY, CreditAccount = ? COLLATE BINARY, "
+            "TaxAction, "
+            "ABS(Amount) * cf / CASE WHEN TaxAction = 'C' THEN 1 + Rate ELSE 1 END, "
+            "ABS(YTD) * cf / CASE WHEN TaxAction = 'C' THEN 1 + Rate ELSE 1 END, "
+            "ABS(AccrualsAmount) * cf, ABS(AccrualsYTD) * cf, "
+            "ABS(Amount) * df / CASE WHEN TaxAction = 'D' THEN 1 + Rate ELSE 1 END, "
+            "ABS(YTD) * df / CASE WHEN TaxAction = 'D' THEN 1 + Rate ELSE 1 END, "
+            "ABS(AccrualsAmount) * df, ABS(AccrualsYTD) * df, ABS(Amount * Rate) "
+            "FROM (SELECT Amount, YTD, AccrualsAmount, AccrualsYTD, DebitAccount, CreditAccount, TaxAction, Rate, "
+            "(1 + Rate) * COALESCE(CreditMultiplier, 0) AS cf, (1 + Rate) * COALESCE(DebitMultiplier, 0) AS df "
+            "FROM (SELECT z.Amount, z.YTD, z.AccrualsAmount, z.AccrualsYTD, r.DebitAccount, r.CreditAccount, "
+            "upper(COALESCE(r.TaxAction, '')) AS TaxAction, r.CreditMultiplier, r.DebitMultiplier, "
+            "CASE WHEN ? THEN 0 ELSE COALESCE(c.Rate, 0) END AS Rate "
+            "FROM ZAccountTotals AS z JOIN BAccounts AS a ON a.Account = z.Account "
+            "JOIN UTaxCodes AS c ON a.TaxCode = c.Code JOIN BAccountRules AS r ON r.Account = z.Account "
+            "WHERE z.Username = ? AND z.Account <> ? AND z.Account <> ?))"),
+        {bank, bank, run.has(TotalsOptions::KeepTaxInclusive), run.user, taxCollected, taxPaid});
 
     // The rule's debit account is credited and its credit account debited; where that is the
     // bank, only the part not outstanding on invoices reaches it.
-    run.run(QStringLiteral("UPDATE ZAccountTotals SET Credit = Credit + s.v FROM (SELECT f.rid, "
-                           "SUM(CASE WHEN h.DebitIsBank THEN h.CreditAmount - h.CreditAccruals ELSE h.CreditAmount END) AS v "
-                           "FROM temp.TotalsShares AS h JOIN temp.TotalsFound AS f ON f.Account = h.DebitAccount GROUP BY f.rid) AS s "
-                           "WHERE ZAccountTotals.rowid = s.rid"));
-    run.run(QStringLiteral("UPDATE ZAccountTotals SET Debit = Debit + s.v FROM (SELECT f.rid, "
-                           "SUM(CASE WHEN h.CreditIsBank THEN h.DebitAmount - h.DebitAccruals ELSE h.DebitAmount END) AS v "
-                           "FROM temp.TotalsShares AS h JOIN temp.TotalsFound AS f ON f.Account = h.CreditAccount GROUP BY f.rid) AS s "
-                           "WHERE ZAccountTotals.rowid = s.rid"));
+    run.run(QStringLiteral(
+        "UPDATE ZAccountTotals SET Credit = Credit + s.v FROM (SELECT f.rid, "
+        "SUM(CASE WHEN h.DebitIsBank THEN h.CreditAmount - h.CreditAccruals ELSE h.CreditAmount END) AS v "
+        "FROM temp.TotalsShares AS h JOIN temp.TotalsFound AS f ON f.Account = h.DebitAccount GROUP BY f.rid) AS s "
+        "WHERE ZAccountTotals.rowid = s.rid"));
+    run.run(QStringLiteral(
+        "UPDATE ZAccountTotals SET Debit = Debit + s.v FROM (SELECT f.rid, "
+        "SUM(CASE WHEN h.CreditIsBank THEN h.DebitAmount - h.DebitAccruals ELSE h.DebitAmount END) AS v "
+        "FROM temp.TotalsShares AS h JOIN temp.TotalsFound AS f ON f.Account = h.CreditAccount GROUP BY f.rid) AS s "
+        "WHERE ZAccountTotals.rowid = s.rid"));
 
-    QSqlQuery q = run.exec(QStringLiteral(
-        "SELECT TOTAL(CASE WHEN DebitIsBank THEN CreditAccruals END), TOTAL(CASE WHEN CreditIsBank THEN DebitAccruals END), "
-        "TOTAL(CASE WHEN TaxAction = 'D' THEN Tax END), TOTAL(CASE WHEN TaxAction = 'C' THEN Tax END), "
-        "TOTAL(CASE WHEN DebitIsBank THEN DebitAmount - CreditAccruals END), "
-        "TOTAL(CASE WHEN DebitIsBank THEN DebitYTD - CreditAccrualsYTD END), "
-        "TOTAL(CASE WHEN CreditIsBank THEN CreditAmount - DebitAccruals END), "
-        "TOTAL(CASE WHEN CreditIsBank THEN CreditYTD - DebitAccrualsYTD END) FROM temp.TotalsShares"));
+    QSqlQuery q = run.exec(
+        QStringLiteral("SELECT TOTAL(CASE WHEN DebitIsBank THEN CreditAccruals END), TOTAL(CASE WHEN CreditIsBank THEN "
+                       "DebitAccruals END), "
+                       "TOTAL(CASE WHEN TaxAction = 'D' THEN Tax END), TOTAL(CASE WHEN TaxAction = 'C' THEN Tax END), "
+                       "TOTAL(CASE WHEN DebitIsBank THEN DebitAmount - CreditAccruals END), "
+                       "TOTAL(CASE WHEN DebitIsBank THEN DebitYTD - CreditAccrualsYTD END), "
+                       "TOTAL(CASE WHEN CreditIsBank THEN CreditAmount - DebitAccruals END), "
+                       "TOTAL(CASE WHEN CreditIsBank THEN CreditYTD - DebitAccrualsYTD END) FROM temp.TotalsShares"));
     q.next();
     const double creditorAccruals = q.value(0).toDouble();
     const double debtorAccruals = q.value(1).toDouble();
@@ -85,7 +90,8 @@ void PostingRules(TotalsRun& run)
 
     run.update(tradeCreditor, QStringLiteral("Credit = Credit + ?"), {creditorAccruals});
     run.update(tradeDebtor, QStringLiteral("Debit = Debit + ?"), {debtorAccruals});
-    run.update(taxCollected, QStringLiteral("Credit = Credit + ?, Amount = Amount - ?"), {taxCollectedAmount, taxCollectedAmount});
+    run.update(taxCollected, QStringLiteral("Credit = Credit + ?, Amount = Amount - ?"),
+        {taxCollectedAmount, taxCollectedAmount});
     run.update(taxPaid, QStringLiteral("Debit = Debit + ?, Amount = Amount + ?"), {taxPaidAmount, taxPaidAmount});
 
     // These replace what the rows held.

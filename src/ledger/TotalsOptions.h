@@ -3,12 +3,12 @@
 // The option bits of an account totals run (CalculateAccountTotals' Options).
 namespace TotalsOptions {
 enum : int {
-    KeepTaxInclusive = 1,        // amounts stay as recorded (no division by 1 + the tax rate)
-    SkipDerivations = 2,         // no depreciation, no posting-rule derivation
-    ReconciledOnly = 4,          // cash model only: reconciled rows, by their reconciled date
-    SkipPayrollProvisions = 8,   // payroll provisions left as collected
-    CumulativeBalances = 16,     // asset and liability accounts total everything up to the end date
+    KeepTaxInclusive = 1,         // amounts stay as recorded (no division by 1 + the tax rate)
+    SkipDerivations = 2,          // no depreciation, no posting-rule derivation
+    ReconciledOnly = 4,           // cash model only: reconciled rows, by their reconciled date
+    SkipPayrollProvisions = 8,    // payroll provisions left as collected
+    CumulativeBalances = 16,      // asset and liability accounts total everything up to the end date
     SkipOutstandingInvoices = 32, // no unpaid invoice lines, unless the accruals model is set
-    SkipWagesNetting = 64        // wages not netted against the payroll provisions
+    SkipWagesNetting = 64         // wages not netted against the payroll provisions
 };
 } // namespace TotalsOptions

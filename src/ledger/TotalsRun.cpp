@@ -13,9 +13,10 @@ constexpr char kFound[] = "SELECT rid FROM temp.TotalsFound WHERE Account = ?";
 } // namespace
 
 TotalsRun::TotalsRun(QSqlDatabase db_, const QString& user_, const QDate& yearStart_, const QDate& fromDate_,
-                     const QDate& toDate_, int options_)
-    : db(db_), user(notNull(user_)), periodStart(fromDate_), periodEnd(toDate_), yearStart(vb::SqlDate(yearStart_)), fromDate(vb::SqlDate(fromDate_)),
-      toDate(vb::SqlDate(toDate_)), dayAfter(vb::SqlDate(toDate_.addDays(1))), options(options_)
+    const QDate& toDate_, int options_)
+    : db(db_), user(notNull(user_)), periodStart(fromDate_), periodEnd(toDate_), yearStart(vb::SqlDate(yearStart_)),
+      fromDate(vb::SqlDate(fromDate_)), toDate(vb::SqlDate(toDate_)), dayAfter(vb::SqlDate(toDate_.addDays(1))),
+      options(options_)
 {
     // The model names are compared exactly: any other value is neither model.
     const QString model = AppEnvironment::GetSetting(db, QStringLiteral("AccountingModel"));
@@ -57,15 +58,16 @@ void TotalsRun::run(const QString& sql, const QVariantList& values) const { exec
 void TotalsRun::prepareWorkTables()
 {
     run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsSums (Account TEXT COLLATE NOCASE, "
-                           "ParentAccount TEXT COLLATE NOCASE, [Level] INTEGER, YTD REAL, Amount REAL, InPeriod INTEGER)"));
+                       "ParentAccount TEXT COLLATE NOCASE, [Level] INTEGER, YTD REAL, Amount REAL, InPeriod INTEGER)"));
     run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsInvoices (Account TEXT COLLATE NOCASE, Type TEXT, "
-                           "Amount REAL, Due REAL, Tax REAL, AmountYTD REAL, DueYTD REAL, TaxYTD REAL)"));
+                       "Amount REAL, Due REAL, Tax REAL, AmountYTD REAL, DueYTD REAL, TaxYTD REAL)"));
     run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsShares (DebitAccount TEXT COLLATE NOCASE, "
-                           "CreditAccount TEXT COLLATE NOCASE, DebitIsBank INTEGER, CreditIsBank INTEGER, "
-                           "TaxAction TEXT, CreditAmount REAL, CreditYTD REAL, CreditAccruals REAL, "
-                           "CreditAccrualsYTD REAL, DebitAmount REAL, DebitYTD REAL, DebitAccruals REAL, "
-                           "DebitAccrualsYTD REAL, Tax REAL)"));
-    run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsFound (Account TEXT COLLATE NOCASE PRIMARY KEY, rid INTEGER)"));
+                       "CreditAccount TEXT COLLATE NOCASE, DebitIsBank INTEGER, CreditIsBank INTEGER, "
+                       "TaxAction TEXT, CreditAmount REAL, CreditYTD REAL, CreditAccruals REAL, "
+                       "CreditAccrualsYTD REAL, DebitAmount REAL, DebitYTD REAL, DebitAccruals REAL, "
+                       "DebitAccrualsYTD REAL, Tax REAL)"));
+    run(QStringLiteral(
+        "CREATE TEMP TABLE IF NOT EXISTS TotalsFound (Account TEXT COLLATE NOCASE PRIMARY KEY, rid INTEGER)"));
     run(QStringLiteral("DELETE FROM temp.TotalsSums"));
     run(QStringLiteral("DELETE FROM temp.TotalsInvoices"));
     run(QStringLiteral("DELETE FROM temp.TotalsShares"));
@@ -82,9 +84,10 @@ void TotalsRun::refreshFound()
 
 bool TotalsRun::read(const QString& account, double* amount, double* ytd) const
 {
-    QSqlQuery q = exec(QStringLiteral("SELECT COALESCE(Amount, 0), COALESCE(YTD, 0) FROM ZAccountTotals WHERE rowid = (%1)")
-                           .arg(QLatin1String(kFound)),
-                       {account});
+    QSqlQuery q
+        = exec(QStringLiteral("SELECT COALESCE(Amount, 0), COALESCE(YTD, 0) FROM ZAccountTotals WHERE rowid = (%1)")
+                   .arg(QLatin1String(kFound)),
+            {account});
     if (!q.next()) return false;
     *amount = q.value(0).toDouble();
     *ytd = q.value(1).toDouble();

@@ -16,7 +16,7 @@
 class TotalsRun {
 public:
     TotalsRun(QSqlDatabase db, const QString& user, const QDate& yearStart, const QDate& fromDate, const QDate& toDate,
-              int options);
+        int options);
 
     QSqlDatabase db;
     QString user;
@@ -25,7 +25,7 @@ public:
     QString yearStart; // the dates as stored: yyyy-MM-dd
     QString fromDate;
     QString toDate;
-    QString dayAfter;  // the day after toDate: the exclusive upper bound of every range
+    QString dayAfter; // the day after toDate: the exclusive upper bound of every range
     int options = 0;
     bool accrualsModel = false;
     bool cashModel = false;

@@ -116,7 +116,7 @@ TEST_F(CashbookIndexTest, EveryReaderOfALargeCashbookUsesAnIndex)
         {"cashbook workbook", "SELECT * FROM QCashbook WHERE [Date] >= ? AND [Date] < ?" + CashbookRecord::MonthOrder,
          month, "SEARCH t USING INDEX BTransactions_Date (Date>? AND Date<?)"},
         {"depreciable assets", "SELECT * FROM QDepreciation", {},
-         "USING INDEX BTransactions_Depreciation (DepreciationNumber=?)"},
+         "USING COVERING INDEX BTransactions_Assets (DepreciationNumber=?)"},
     };
     for (const auto& c : cases) {
         const QString p = plan(c.sql, c.values);

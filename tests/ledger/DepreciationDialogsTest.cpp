@@ -86,7 +86,9 @@ TEST_F(DepreciationDialogsTest, DepreciateShowsTheStoredMethodAndRate)
     EXPECT_EQ(entries(dep->Method), QStringList({"Prime cost", "Diminishing value"}));
     dep->hide();
 
-    Db::exec(db(), "INSERT INTO BDepreciation ([Number], [Date], Method, Rate, StartingAmount) VALUES (5, '2025-01-01', 2, 25, 100)");
+    Db::exec(db(),
+        "INSERT INTO BDepreciation ([Number], [Date], Method, Rate, StartingAmount) VALUES (5, '2025-01-01', 2, 25, "
+        "100)");
     openDepreciate(5);
     EXPECT_EQ(dep->Method->currentText(), "Diminishing value");
     EXPECT_EQ(dep->Method->currentData().toInt(), 2);
@@ -97,10 +99,8 @@ TEST_F(DepreciationDialogsTest, DepreciateConfirmsResetsAndHides)
 {
     openDepreciate(0);
     const QList<QWidget*> controls = {dep->lblDepreciate, dep->optionDep[0], dep->optionDep[1], dep->StartDate,
-                                      dep->lblMethod,     dep->lblRate,      dep->lblAmount,    dep->cmdConfirm,
-                                      dep->cmdCancel};
-    for (QWidget* w : controls)
-        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        dep->lblMethod, dep->lblRate, dep->lblAmount, dep->cmdConfirm, dep->cmdCancel};
+    for (QWidget* w : controls) EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
     EXPECT_EQ(dep->findChild<QRadioButton*>("optionDep_1")->text(), "... starting from");
     EXPECT_FALSE(dep->property("Depreciate").toBool());
     EXPECT_FALSE(dep->StartDate->isEnabled());
@@ -119,7 +119,7 @@ TEST_F(DepreciationDialogsTest, DepreciateConfirmsResetsAndHides)
         seen << QString("%1 %2 %3 %4 %5")
                     .arg(dep->Depreciate())
                     .arg(dep->StartDate->text(), dep->Method->currentData().toString(), dep->Rate->currentText(),
-                         dep->Amount->text());
+                        dep->Amount->text());
         Cancel = cancel;
     });
     QTest::mouseClick(dep->cmdConfirm, Qt::LeftButton);

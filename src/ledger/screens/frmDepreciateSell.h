@@ -1,20 +1,15 @@
 #pragma once
 
-#include <QWidget>
+#include "ledger/screens/DepreciationPopup.h"
 
 class QCheckBox;
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 // The popup of the cashbook that marks a receipt as the sale of an asset under depreciation.
 // It lists the assets not yet sold; a receipt already linked to an asset shows that asset,
-// chosen and locked. It writes nothing: on Confirmed the cashbook reads DepreciateSell and
-// Number and keeps the asset's sale date. Confirming, cancelling and clicking away all reset it
-// and hide it (a Confirmed handler that sets Cancel keeps it open as it is).
-class frmDepreciateSell : public QWidget {
+// chosen and locked. It writes nothing: the cashbook sets Number and SellDate, shows it, and on
+// Confirmed reads DepreciateSell and Number and keeps the asset's sale date. The details of the
+// chosen asset are shown for the user to see; nothing reads them back.
+class frmDepreciateSell : public DepreciationPopup {
     Q_OBJECT
     Q_PROPERTY(qint64 Number MEMBER Number)
     Q_PROPERTY(bool DepreciateSell READ DepreciateSell WRITE setDepreciateSell)
@@ -33,36 +28,18 @@ public:
     QComboBox* cboAsset = nullptr; // item data: the asset's number
     QCheckBox* Sell = nullptr;
     QLineEdit* SellDate = nullptr;
-    QFrame* Details = nullptr;
-    QLabel* lblStartDate = nullptr;
-    QLineEdit* StartDate = nullptr;
-    QLabel* lblMethod = nullptr;
-    QComboBox* Method = nullptr;
-    QLabel* lblRate = nullptr;
-    QComboBox* Rate = nullptr;
-    QLabel* lblAmount = nullptr;
-    QLineEdit* Amount = nullptr;
-    QPushButton* cmdConfirm = nullptr;
-    QPushButton* cmdCancel = nullptr;
 
     // The asset list is locked on the caller's asset.
     bool assetLocked() const;
 
-signals:
-    void Confirmed(bool& Cancel);
-
 public slots:
-    void cmdConfirm_Click();
-    void cmdCancel_Click();
     void cboAsset_Click();
     void Sell_Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void Reset() override;
 
 private:
     void Form_Activate();
-    void ResetAndHide();
-    // The entry text of an asset: "(" account ") " description.
-    static QString entryText(const QVariant& account, const QVariant& description);
 };

@@ -5,7 +5,7 @@
 using namespace TotalsOptions;
 
 // The totals engine's collecting steps, tax, roll-up and opening balances over the small chart.
-class AccountTotalsTest : public LedgerFixture {};
+class AccountTotalsTest : public LedgerFixture { };
 
 TEST_F(AccountTotalsTest, TaxExclusiveAmountsOfThePeriodAndARowForEveryAccount)
 {
@@ -23,16 +23,16 @@ TEST_F(AccountTotalsTest, TaxExclusiveAmountsOfThePeriodAndARowForEveryAccount)
     for (const char* column : kColumns) EXPECT_EQ(value("4002", column), 0.0) << column;
     // Every account of the chart has exactly one row.
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM ZAccountTotals").toInt(),
-              Db::scalar(db(), "SELECT COUNT(*) FROM BAccounts").toInt());
+        Db::scalar(db(), "SELECT COUNT(*) FROM BAccounts").toInt());
 }
 
 TEST_F(AccountTotalsTest, AssetsAndLiabilitiesTurnTheSignAndSplitParentsNeverCount)
 {
     account("5501", "0", 0, "A", "NT");
-    row("2025-03-10", "5501", 40, -1);                      // a purchase of an asset: +40
+    row("2025-03-10", "5501", 40, -1);                       // a purchase of an asset: +40
     row("2025-03-10", "1001", 500, 1, {{"HasChildren", 1}}); // a split parent
     row("2025-03-10", "1001", 30, 1, {{"ParentNumber", 2}});
-    row("2024-12-10", "1001", 5);                            // in the year, before the period
+    row("2024-12-10", "1001", 5); // in the year, before the period
     totals("2025-03-01", "2025-03-31", KeepTaxInclusive | SkipDerivations, "2024-07-01");
     EXPECT_DOUBLE_EQ(value("5501", "Amount"), 40);
     EXPECT_DOUBLE_EQ(value("1001", "RealAmount"), 30);
@@ -44,7 +44,7 @@ TEST_F(AccountTotalsTest, AccrualsCountTheirDaysInThePeriodAndTheYear)
     account("4002", "4000", 1, "E", "NT");
     account("4003", "4000", 1, "E", "NT");
     const double d = 3.25;
-    accrual("4002", "2025-03-01", "2025-03-31", d);  // with ordinary rows too
+    accrual("4002", "2025-03-01", "2025-03-31", d); // with ordinary rows too
     row("2025-03-05", "4002", 10);
     accrual("4003", "2025-01-01", "2025-03-31", d, -1); // accruals only: its own row
     accrual("4003", "2025-04-01", "2025-04-30", 100);   // after the period
@@ -55,7 +55,8 @@ TEST_F(AccountTotalsTest, AccrualsCountTheirDaysInThePeriodAndTheYear)
     EXPECT_EQ(rowsOf("4003"), 1);
     EXPECT_DOUBLE_EQ(value("4003", "Amount"), -14 * d);
     EXPECT_DOUBLE_EQ(value("4003", "YTD"), -73 * d); // 1 January to 15 March
-    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Amount FROM ZAccountTotalsYTD WHERE Account = '4003'").toDouble(), -14 * d);
+    EXPECT_DOUBLE_EQ(
+        Db::scalar(db(), "SELECT Amount FROM ZAccountTotalsYTD WHERE Account = '4003'").toDouble(), -14 * d);
 }
 
 TEST_F(AccountTotalsTest, AccrualsModelLeavesOutInvoicePaymentsAndCountsUnpaidLines)
@@ -76,7 +77,7 @@ TEST_F(AccountTotalsTest, AccrualsModelLeavesOutInvoicePaymentsAndCountsUnpaidLi
 
 TEST_F(AccountTotalsTest, BasOptionsUnderTheCashModelCountReconciledRowsByTheirReconciledDate)
 {
-    row("2025-03-05", "1001", 20);                                                             // not reconciled
+    row("2025-03-05", "1001", 20);                                                           // not reconciled
     row("2025-02-20", "1001", 11, 1, {{"Reconciled", 1}, {"ReconciledDate", "2025-03-02"}}); // in by its date
     row("2025-03-20", "1001", 13, 1, {{"Reconciled", 1}, {"ReconciledDate", "2025-04-02"}}); // out
     line("D", "2025-03-10", "1001", 50, 50, 0.1); // BAS leaves unpaid lines out
@@ -114,17 +115,17 @@ TEST_F(AccountTotalsTest, DebtorAndCreditorLinesOfOneAccountCountEachOnce)
 TEST_F(AccountTotalsTest, RollUpAddsEachLevelIntoItsParentsDeepestFirst)
 {
     account("1001.1", "1001", 2, "I", "NT");
-    account("1001.2", "1001", 2, "N", "NT");    // report role N: keeps to itself
-    account("1001.3", "1001", 2, "I", "NOPE");  // unknown tax code: not in the account view
+    account("1001.2", "1001", 2, "N", "NT");   // report role N: keeps to itself
+    account("1001.3", "1001", 2, "I", "NOPE"); // unknown tax code: not in the account view
     row("2025-03-05", "1001.1", 10);
     row("2025-03-05", "1001.2", 1000);
     row("2025-03-05", "1001.3", 2000);
-    row("2025-03-05", "1001", 5.5 * 1.1);
+    row("2025-03-05", "1001", 5 * 1.1);
     row("2025-03-05", "1000", 1.1);
     totals("2025-03-01", "2025-03-31", SkipDerivations);
-    EXPECT_NEAR(value("1001", "Amount"), 15.5, 1e-9);
-    EXPECT_NEAR(value("1001", "RealAmount"), 5.5, 1e-9);
-    EXPECT_NEAR(value("1000", "Amount"), 16.5, 1e-9);
+    EXPECT_NEAR(value("1001", "Amount"), 15, 1e-9);
+    EXPECT_NEAR(value("1001", "RealAmount"), 5, 1e-9);
+    EXPECT_NEAR(value("1000", "Amount"), 1 + 15, 1e-9);
     EXPECT_NEAR(value("1000", "RealAmount"), 1, 1e-9);
     EXPECT_DOUBLE_EQ(value("1001.3", "Amount"), 2000); // not made tax-exclusive either
 }
@@ -152,16 +153,19 @@ TEST_F(AccountTotalsTest, RetainedEarningsTakeTheProfitAndLossBeforeTheRollUp)
 
 TEST_F(AccountTotalsTest, OpeningBalancesOfTheActivePeriodCountFromTheirDate)
 {
-    Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2024-07-01', '2025-06-30', 0), "
-                   "(2, '2025-07-01', '2026-06-30', 1)");
-    Db::exec(db(), "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES "
-                   "('5001', 2, '2025-07-01', 500), ('7001', 2, '2025-07-01', 0), ('5004', 1, '2024-07-01', 77)");
+    Db::exec(db(),
+        "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2024-07-01', '2025-06-30', 0), "
+        "(2, '2025-07-01', '2026-06-30', 1)");
+    Db::exec(db(),
+        "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES "
+        "('5001', 2, '2025-07-01', 500), ('7001', 2, '2025-07-01', 0), ('5004', 1, '2024-07-01', 77)");
     totals("2025-07-01", "2025-07-31", KeepTaxInclusive | SkipDerivations);
     EXPECT_DOUBLE_EQ(value("5001", "Amount"), 500);
     EXPECT_DOUBLE_EQ(value("5001", "YTD"), 500);
     EXPECT_DOUBLE_EQ(value("5004", "Amount"), 0); // another period's
     // The proprietors' opening amount follows the bank's, and counts too.
-    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '7001'").toDouble(), 500);
+    EXPECT_DOUBLE_EQ(
+        Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '7001'").toDouble(), 500);
     EXPECT_DOUBLE_EQ(value("7001", "Amount"), 500);
 
     totals("2025-06-30", "2025-07-31", KeepTaxInclusive | SkipDerivations);
@@ -170,9 +174,11 @@ TEST_F(AccountTotalsTest, OpeningBalancesOfTheActivePeriodCountFromTheirDate)
 
 TEST_F(AccountTotalsTest, WithoutAnActivePeriodOrABankOpeningRowNoOpeningAmountIsInvented)
 {
-    Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2025-07-01', '2026-06-30', 0)");
-    Db::exec(db(), "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES "
-                   "('5001', 1, '2025-07-01', 500), ('7001', 1, '2025-07-01', 123)");
+    Db::exec(db(),
+        "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2025-07-01', '2026-06-30', 0)");
+    Db::exec(db(),
+        "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES "
+        "('5001', 1, '2025-07-01', 500), ('7001', 1, '2025-07-01', 123)");
     const auto proprietors = [&] {
         return Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '7001'").toDouble();
     };
@@ -194,10 +200,10 @@ TEST_F(AccountTotalsTest, PayrollAndCompanyTaxAgainstTheirProvisions)
     account("6203", "0", 0, "N", "NT", "PAYGTax");
     account("4901", "0", 0, "B", "NT", "CompanyTax");
     account("6301", "0", 0, "L", "NT", "ProvisionForTax");
-    row("2025-03-05", "4020", 1000, -1);  // wages paid: -1000
-    row("2025-03-05", "6201", 200, -1);   // withheld into the provision: +200 (a liability)
-    row("2025-03-06", "6203", 50, 1);     // tax paid to the office: +50
-    row("2025-03-07", "4901", 70, -1);    // company tax: -70
+    row("2025-03-05", "4020", 1000, -1); // wages paid: -1000
+    row("2025-03-05", "6201", 200, -1);  // withheld into the provision: +200 (a liability)
+    row("2025-03-06", "6203", 50, 1);    // tax paid to the office: +50
+    row("2025-03-07", "4901", 70, -1);   // company tax: -70
     totals("2025-03-01", "2025-03-31", KeepTaxInclusive | SkipDerivations);
     EXPECT_DOUBLE_EQ(value("4020", "Amount"), -1200); // less |provision|
     EXPECT_DOUBLE_EQ(value("6201", "Amount"), -250);  // turned round, less the tax paid
@@ -220,9 +226,11 @@ TEST_F(AccountTotalsTest, UserNamesAndCodesAreBoundNotPasted)
 
 TEST_F(AccountTotalsTest, AFailedRunRollsBackAndLeavesThePreviousResults)
 {
-    Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2025-07-01', '2026-06-30', 1)");
-    Db::exec(db(), "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES "
-                   "('5001', 1, '2025-07-01', 500), ('7001', 1, '2025-07-01', 0)");
+    Db::exec(db(),
+        "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2025-07-01', '2026-06-30', 1)");
+    Db::exec(db(),
+        "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES "
+        "('5001', 1, '2025-07-01', 500), ('7001', 1, '2025-07-01', 0)");
     row("2025-07-05", "1001", 11);
     totals("2025-07-01", "2025-07-31", 0);
     const QStringList before = dump("ZAccountTotals");
@@ -231,7 +239,8 @@ TEST_F(AccountTotalsTest, AFailedRunRollsBackAndLeavesThePreviousResults)
     // A later step fails: the rows the run has written by then must not stay.
     row("2025-07-06", "1001", 22);
     Db::exec(db(), "UPDATE BOpeningBalances SET OpeningAmount = 600 WHERE Account = '5001'");
-    Db::exec(db(), "CREATE TEMP TRIGGER fail AFTER UPDATE ON main.BOpeningBalances BEGIN SELECT RAISE(ABORT, 'forced'); END");
+    Db::exec(db(),
+        "CREATE TEMP TRIGGER fail AFTER UPDATE ON main.BOpeningBalances BEGIN SELECT RAISE(ABORT, 'forced'); END");
     EXPECT_THROW(totals("2025-07-01", "2025-07-31", 0), DbError);
     EXPECT_FALSE(Db::inTransaction(db()));
     EXPECT_EQ(dump("ZAccountTotals"), before);

@@ -29,7 +29,10 @@ public:
             ++*failures;
         }
     }
-    QStringList results(const QString& user) { return dump("ZAccountTotals", user) + dump("ZDepreciationTotals", user); }
+    QStringList results(const QString& user)
+    {
+        return dump("ZAccountTotals", user) + dump("ZDepreciationTotals", user);
+    }
 };
 
 TEST_F(ConcurrentTotalsTest, EachUserEndsWithTheRowsOfTheirOwnRunAlone)
@@ -47,7 +50,8 @@ TEST_F(ConcurrentTotalsTest, EachUserEndsWithTheRowsOfTheirOwnRunAlone)
 
     const Run anna{"Anna", QDate(2025, 3, 1), QDate(2025, 3, 31), 0};
     const Run ben{"Ben", QDate(2025, 4, 1), QDate(2025, 4, 30), KeepTaxInclusive};
-    for (const Run& r : {anna, ben}) CalculateAccountTotals(db(), r.user, r.from.addMonths(-3), r.from, r.to, r.options);
+    for (const Run& r : {anna, ben})
+        CalculateAccountTotals(db(), r.user, r.from.addMonths(-3), r.from, r.to, r.options);
     const QStringList annaAlone = results("Anna");
     const QStringList benAlone = results("Ben");
     ASSERT_FALSE(annaAlone.isEmpty());

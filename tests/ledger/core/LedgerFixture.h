@@ -35,25 +35,27 @@ public:
         model("Cash Accounting");
     }
 
-    void account(const QString& code, const QString& parent, int level, const QVariant& reportRole, const QString& taxCode,
-                 const QVariant& specialRole = QVariant())
+    void account(const QString& code, const QString& parent, int level, const QVariant& reportRole,
+        const QString& taxCode, const QVariant& specialRole = QVariant())
     {
-        Db::exec(db(), "INSERT INTO BAccounts (Account, ParentAccount, Description, [Level], ReportRole, TaxCode, SpecialRole) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                 {code, parent, QStringLiteral("Account ") + code, level, reportRole, taxCode, specialRole});
+        Db::exec(db(),
+            "INSERT INTO BAccounts (Account, ParentAccount, Description, [Level], ReportRole, TaxCode, SpecialRole) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)",
+            {code, parent, QStringLiteral("Account ") + code, level, reportRole, taxCode, specialRole});
     }
     void rule(const QString& account, const QString& debit, const QString& credit, const QVariant& taxAction,
-              const QVariant& debitMultiplier = 1, const QVariant& creditMultiplier = 1)
+        const QVariant& debitMultiplier = 1, const QVariant& creditMultiplier = 1)
     {
-        Db::exec(db(), "INSERT INTO BAccountRules (Account, DebitAccount, CreditAccount, TaxAction, DebitMultiplier, "
-                       "CreditMultiplier) VALUES (?, ?, ?, ?, ?, ?)",
-                 {account, debit, credit, taxAction, debitMultiplier, creditMultiplier});
+        Db::exec(db(),
+            "INSERT INTO BAccountRules (Account, DebitAccount, CreditAccount, TaxAction, DebitMultiplier, "
+            "CreditMultiplier) VALUES (?, ?, ?, ?, ?, ?)",
+            {account, debit, credit, taxAction, debitMultiplier, creditMultiplier});
     }
     void model(const QString& name) { env().SaveSetting("AccountingModel", name); }
 
     // A cashbook row (top level, not split) with further columns as name/value pairs.
     qint64 row(const QString& date, const QString& account, double amount, int multiplier = 1,
-               const QList<QPair<QString, QVariant>>& more = {})
+        const QList<QPair<QString, QVariant>>& more = {})
     {
         const qint64 number = ++m_number;
         QStringList columns = {"[Number]", "[Date]", "SortDate", "Account", "Amount", "AmountMultiplier"};
@@ -64,69 +66,72 @@ public:
         }
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i) marks << "?";
-        Db::exec(db(), QStringLiteral("INSERT INTO BTransactions (%1) VALUES (%2)").arg(columns.join(", "), marks.join(", ")),
-                 values);
+        Db::exec(db(),
+            QStringLiteral("INSERT INTO BTransactions (%1) VALUES (%2)").arg(columns.join(", "), marks.join(", ")),
+            values);
         return number;
     }
     qint64 accrual(const QString& account, const QString& from, const QString& to, double daily, int multiplier = 1)
     {
         return row(from, account, 0, multiplier,
-                   {{"Accrued", 1}, {"AccruedFrom", from}, {"AccruedTo", to}, {"AccruedDaily", daily}});
+            {{"Accrued", 1}, {"AccruedFrom", from}, {"AccruedTo", to}, {"AccruedDaily", daily}});
     }
     // An invoice line of ledger "D" or "C".
     qint64 line(const QString& ledger, const QString& date, const QString& account, double totalDue, double stillDue,
-                double tax)
+        double tax)
     {
         const qint64 number = ++m_line;
-        Db::exec(db(), QStringLiteral("INSERT INTO %1InvoiceLines (LineNumber, InvoiceNumber, [Date], SortDate, Account, "
-                                      "TotalDue, StillDue, Tax) VALUES (?, 1, ?, ?, ?, ?, ?, ?)")
-                           .arg(ledger),
-                 {number, date, date, account, totalDue, stillDue, tax});
+        Db::exec(db(),
+            QStringLiteral("INSERT INTO %1InvoiceLines (LineNumber, InvoiceNumber, [Date], SortDate, Account, "
+                           "TotalDue, StillDue, Tax) VALUES (?, 1, ?, ?, ?, ?, ?, ?)")
+                .arg(ledger),
+            {number, date, date, account, totalDue, stillDue, tax});
         return number;
     }
 
     // An asset bought on date into account, with its purchase row; sold when sellDate is given,
     // with a receipt of the proceeds.
     void asset(qint64 number, const QString& account, const QString& date, double cost, int method, double rate,
-               const QVariant& sellDate = QVariant(), double proceeds = 0)
+        const QVariant& sellDate = QVariant(), double proceeds = 0)
     {
-        Db::exec(db(), "INSERT INTO BDepreciation ([Number], [Date], Method, Rate, StartingAmount, SellDate) "
-                       "VALUES (?, ?, ?, ?, ?, ?)",
-                 {number, date, method, rate, cost, sellDate});
+        Db::exec(db(),
+            "INSERT INTO BDepreciation ([Number], [Date], Method, Rate, StartingAmount, SellDate) "
+            "VALUES (?, ?, ?, ?, ?, ?)",
+            {number, date, method, rate, cost, sellDate});
         row(date, account, cost, -1, {{"Payment", 1}, {"Depreciation", 1}, {"DepreciationNumber", number}});
         if (sellDate.isValid())
             row(sellDate.toString(), "5001", proceeds, 1, {{"Depreciation", 1}, {"DepreciationNumber", number}});
     }
     void totals(const QString& from, const QString& to, int options, const QString& yearStart = QString(),
-                const QString& user = QStringLiteral("Tester"))
+        const QString& user = QStringLiteral("Tester"))
     {
         CalculateAccountTotals(db(), user, QDate::fromString(yearStart.isEmpty() ? from : yearStart, Qt::ISODate),
-                               QDate::fromString(from, Qt::ISODate), QDate::fromString(to, Qt::ISODate), options);
+            QDate::fromString(from, Qt::ISODate), QDate::fromString(to, Qt::ISODate), options);
     }
 
     // The account's first row of the user's results: column → value.
     double value(const QString& account, const QString& column, const QString& user = QStringLiteral("Tester"))
     {
         const QVariant v = Db::scalar(db(),
-                                      QStringLiteral("SELECT %1 FROM ZAccountTotals WHERE Username = ? AND Account = ? "
-                                                     "ORDER BY rowid LIMIT 1")
-                                          .arg(Db::identifier(column)),
-                                      {user, account});
+            QStringLiteral("SELECT %1 FROM ZAccountTotals WHERE Username = ? AND Account = ? "
+                           "ORDER BY rowid LIMIT 1")
+                .arg(Db::identifier(column)),
+            {user, account});
         EXPECT_TRUE(v.isValid()) << "no row of " << account.toStdString();
         return v.toDouble();
     }
     int rowsOf(const QString& account, const QString& user = QStringLiteral("Tester"))
     {
-        return Db::scalar(db(), "SELECT COUNT(*) FROM ZAccountTotals WHERE Username = ? AND Account = ?", {user, account})
+        return Db::scalar(
+            db(), "SELECT COUNT(*) FROM ZAccountTotals WHERE Username = ? AND Account = ?", {user, account})
             .toInt();
     }
     // Every result row of the user, in a form two runs can be compared by.
     QStringList dump(const QString& table, const QString& user = QStringLiteral("Tester"))
     {
         QStringList rows;
-        QSqlQuery q = Db::exec(db(), QStringLiteral("SELECT * FROM %1 WHERE Username = ? ORDER BY rowid")
-                                         .arg(Db::identifier(table)),
-                               {user});
+        QSqlQuery q = Db::exec(db(),
+            QStringLiteral("SELECT * FROM %1 WHERE Username = ? ORDER BY rowid").arg(Db::identifier(table)), {user});
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
@@ -135,8 +140,8 @@ public:
         return rows;
     }
 
-    static constexpr const char* kColumns[] = {"Amount", "YTD", "AccrualsAmount", "AccrualsYTD",
-                                               "Credit", "Debit", "RealAmount", "RealYTD"};
+    static constexpr const char* kColumns[]
+        = {"Amount", "YTD", "AccrualsAmount", "AccrualsYTD", "Credit", "Debit", "RealAmount", "RealYTD"};
 
 private:
     qint64 m_number = 0;

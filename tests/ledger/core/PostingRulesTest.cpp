@@ -36,74 +36,74 @@ TEST_F(PostingRulesTest, SharesByCase)
     };
     const std::vector<Case> cases = {
         {"tax action C, rate 0.1, no bank", 0,
-         [](PostingRulesTest& t) {
-             t.rule("4001", "8001", "8002", "C");
-             t.row("2025-03-05", "4001", 110, -1);
-         },
-         {{"8001", "Credit", 100}, {"8002", "Debit", 110}, {"6102", "Debit", 10}, {"6102", "Amount", 10},
-          {"4001", "RealAmount", -100}}},
+            [](PostingRulesTest& t) {
+                t.rule("4001", "8001", "8002", "C");
+                t.row("2025-03-05", "4001", 110, -1);
+            },
+            {{"8001", "Credit", 100}, {"8002", "Debit", 110}, {"6102", "Debit", 10}, {"6102", "Amount", 10},
+                {"4001", "RealAmount", -100}}},
         {"tax action C, tax inclusive", KeepTaxInclusive,
-         [](PostingRulesTest& t) {
-             t.rule("4001", "8001", "8002", "C");
-             t.row("2025-03-05", "4001", 110, -1);
-         },
-         {{"8001", "Credit", 110}, {"8002", "Debit", 110}, {"6102", "Debit", 0}, {"6102", "Amount", 0}}},
+            [](PostingRulesTest& t) {
+                t.rule("4001", "8001", "8002", "C");
+                t.row("2025-03-05", "4001", 110, -1);
+            },
+            {{"8001", "Credit", 110}, {"8002", "Debit", 110}, {"6102", "Debit", 0}, {"6102", "Amount", 0}}},
         {"tax action D", 0,
-         [](PostingRulesTest& t) {
-             t.rule("1001", "8001", "8002", "D");
-             t.row("2025-03-05", "1001", 220);
-         },
-         {{"8001", "Credit", 220}, {"8002", "Debit", 200}, {"6101", "Credit", 20}, {"6101", "Amount", -20}}},
+            [](PostingRulesTest& t) {
+                t.rule("1001", "8001", "8002", "D");
+                t.row("2025-03-05", "1001", 220);
+            },
+            {{"8001", "Credit", 220}, {"8002", "Debit", 200}, {"6101", "Credit", 20}, {"6101", "Amount", -20}}},
         {"credit to the bank with outstanding invoices", KeepTaxInclusive,
-         [](PostingRulesTest& t) {
-             t.rule("1001", "8001", "5001", QVariant());
-             t.row("2025-03-05", "1001", 70);
-             t.line("D", "2025-03-06", "1001", 30, 30, 0);
-         },
-         {{"5001", "Debit", 70}, {"5004", "Debit", 30}, {"8001", "Credit", 100}, {"5001", "Amount", 70},
-          {"5004", "Amount", 30}}},
+            [](PostingRulesTest& t) {
+                t.rule("1001", "8001", "5001", QVariant());
+                t.row("2025-03-05", "1001", 70);
+                t.line("D", "2025-03-06", "1001", 30, 30, 0);
+            },
+            {{"5001", "Debit", 70}, {"5004", "Debit", 30}, {"8001", "Credit", 100}, {"5001", "Amount", 70},
+                {"5004", "Amount", 30}}},
         {"debit from the bank with outstanding invoices", KeepTaxInclusive,
-         [](PostingRulesTest& t) {
-             t.rule("4001", "5001", "8002", QVariant());
-             t.row("2025-03-05", "4001", 60, -1);
-             t.line("C", "2025-03-06", "4001", 40, 40, 0);
-         },
-         {{"5001", "Credit", 60}, {"6001", "Credit", 40}, {"8002", "Debit", 100}, {"5001", "Amount", -60},
-          {"6001", "Amount", -40}}},
+            [](PostingRulesTest& t) {
+                t.rule("4001", "5001", "8002", QVariant());
+                t.row("2025-03-05", "4001", 60, -1);
+                t.line("C", "2025-03-06", "4001", 40, 40, 0);
+            },
+            {{"5001", "Credit", 60}, {"6001", "Credit", 40}, {"8002", "Debit", 100}, {"5001", "Amount", -60},
+                {"6001", "Amount", -40}}},
         {"multipliers scale the shares", KeepTaxInclusive,
-         [](PostingRulesTest& t) {
-             t.rule("4001", "8001", "8002", QVariant(), 0.5, 2);
-             t.row("2025-03-05", "4001", 10, -1);
-         },
-         {{"8001", "Credit", 20}, {"8002", "Debit", 5}}},
+            [](PostingRulesTest& t) {
+                t.rule("4001", "8001", "8002", QVariant(), 0.5, 2);
+                t.row("2025-03-05", "4001", 10, -1);
+            },
+            {{"8001", "Credit", 20}, {"8002", "Debit", 5}}},
         {"an empty multiplier gives no share on its side", KeepTaxInclusive,
-         [](PostingRulesTest& t) {
-             t.rule("4001", "8001", "8002", QVariant(), 1, QVariant());
-             t.row("2025-03-05", "4001", 10, -1);
-         },
-         {{"8001", "Credit", 0}, {"8002", "Debit", 10}}},
+            [](PostingRulesTest& t) {
+                t.rule("4001", "8001", "8002", QVariant(), 1, QVariant());
+                t.row("2025-03-05", "4001", 10, -1);
+            },
+            {{"8001", "Credit", 0}, {"8002", "Debit", 10}}},
         {"the tax accounts are not derived through their own rules", KeepTaxInclusive,
-         [](PostingRulesTest& t) {
-             t.rule("6101", "8001", "8002", QVariant());
-             t.rule("6102", "8001", "8002", QVariant());
-             t.row("2025-03-05", "6101", 10);
-             t.row("2025-03-05", "6102", 10);
-         },
-         {{"8001", "Credit", 0}, {"8002", "Debit", 0}}},
+            [](PostingRulesTest& t) {
+                t.rule("6101", "8001", "8002", QVariant());
+                t.rule("6102", "8001", "8002", QVariant());
+                t.row("2025-03-05", "6101", 10);
+                t.row("2025-03-05", "6102", 10);
+            },
+            {{"8001", "Credit", 0}, {"8002", "Debit", 0}}},
         {"an account without a known tax code is passed by", KeepTaxInclusive,
-         [](PostingRulesTest& t) {
-             t.account("4009", "4000", 1, "E", "NOPE");
-             t.rule("4009", "8001", "8002", QVariant());
-             t.row("2025-03-05", "4009", 10, -1);
-         },
-         {{"8001", "Credit", 0}, {"8002", "Debit", 0}}},
+            [](PostingRulesTest& t) {
+                t.account("4009", "4000", 1, "E", "NOPE");
+                t.rule("4009", "8001", "8002", QVariant());
+                t.row("2025-03-05", "4009", 10, -1);
+            },
+            {{"8001", "Credit", 0}, {"8002", "Debit", 0}}},
         {"no derivations at all", KeepTaxInclusive | SkipDerivations,
-         [](PostingRulesTest& t) {
-             t.rule("1001", "8001", "5001", QVariant());
-             t.row("2025-03-05", "1001", 70);
-             t.row("2025-03-05", "5001", 9, -1);
-         },
-         {{"8001", "Credit", 0}, {"5001", "Debit", 0}, {"5001", "Amount", 9}}},
+            [](PostingRulesTest& t) {
+                t.rule("1001", "8001", "5001", QVariant());
+                t.row("2025-03-05", "1001", 70);
+                t.row("2025-03-05", "5001", 9, -1);
+            },
+            {{"8001", "Credit", 0}, {"5001", "Debit", 0}, {"5001", "Amount", 9}}},
     };
     for (const Case& c : cases) {
         for (const char* table : {"BAccountRules", "BTransactions", "DInvoiceLines", "CInvoiceLines"})
@@ -128,21 +128,28 @@ TEST_F(PostingRulesTest, AccrualsModelCountsEveryInvoiceOnceWhateverIsPaid)
         std::vector<Expect> expects;
     };
     const std::vector<Case> cases = {
-        {"D", 110, {{"1001", "RealAmount", 100}, {"6101", "RealAmount", 0}, {"6103", "RealAmount", -10},
-                    {"5001", "Amount", 0}, {"5004", "Amount", 110}}},
-        {"D", 55, {{"1001", "RealAmount", 100}, {"6101", "RealAmount", -5}, {"6103", "RealAmount", -5},
-                   {"5001", "Amount", 55}, {"5004", "Amount", 55}}},
-        {"D", 0, {{"1001", "RealAmount", 100}, {"6101", "RealAmount", -10}, {"6103", "RealAmount", 0},
-                  {"5001", "Amount", 110}, {"5004", "Amount", 0}}},
-        {"C", 110, {{"4001", "RealAmount", -100}, {"6102", "RealAmount", 0}, {"6104", "RealAmount", 10},
-                    {"5001", "Amount", 0}, {"6001", "Amount", -110}}},
-        {"C", 55, {{"4001", "RealAmount", -100}, {"6102", "RealAmount", 5}, {"6104", "RealAmount", 5},
-                   {"5001", "Amount", -55}, {"6001", "Amount", -55}}},
-        {"C", 0, {{"4001", "RealAmount", -100}, {"6102", "RealAmount", 10}, {"6104", "RealAmount", 0},
-                  {"5001", "Amount", -110}, {"6001", "Amount", 0}}},
+        {"D", 110,
+            {{"1001", "RealAmount", 100}, {"6101", "RealAmount", 0}, {"6103", "RealAmount", -10}, {"5001", "Amount", 0},
+                {"5004", "Amount", 110}}},
+        {"D", 55,
+            {{"1001", "RealAmount", 100}, {"6101", "RealAmount", -5}, {"6103", "RealAmount", -5},
+                {"5001", "Amount", 55}, {"5004", "Amount", 55}}},
+        {"D", 0,
+            {{"1001", "RealAmount", 100}, {"6101", "RealAmount", -10}, {"6103", "RealAmount", 0},
+                {"5001", "Amount", 110}, {"5004", "Amount", 0}}},
+        {"C", 110,
+            {{"4001", "RealAmount", -100}, {"6102", "RealAmount", 0}, {"6104", "RealAmount", 10}, {"5001", "Amount", 0},
+                {"6001", "Amount", -110}}},
+        {"C", 55,
+            {{"4001", "RealAmount", -100}, {"6102", "RealAmount", 5}, {"6104", "RealAmount", 5},
+                {"5001", "Amount", -55}, {"6001", "Amount", -55}}},
+        {"C", 0,
+            {{"4001", "RealAmount", -100}, {"6102", "RealAmount", 10}, {"6104", "RealAmount", 0},
+                {"5001", "Amount", -110}, {"6001", "Amount", 0}}},
     };
     for (const Case& c : cases) {
-        for (const char* table : {"BTransactions", "DInvoiceLines", "CInvoiceLines", "DInvoicePayments", "CInvoicePayments"})
+        for (const char* table :
+            {"BTransactions", "DInvoiceLines", "CInvoiceLines", "DInvoicePayments", "CInvoicePayments"})
             Db::exec(db(), QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         const bool debtor = QLatin1String(c.ledger) == QLatin1String("D");
         const QString account = debtor ? "1001" : "4001";
@@ -151,12 +158,12 @@ TEST_F(PostingRulesTest, AccrualsModelCountsEveryInvoiceOnceWhateverIsPaid)
         if (paid > 0) {
             // The payment as the invoice screen posts it: a parent and one child per paid line.
             const int sign = debtor ? 1 : -1;
-            const qint64 parent = row("2025-03-20", account, paid, sign,
-                                      {{"ReferenceCode", QString(c.ledger) + "INV"}, {"HasChildren", 1}});
+            const qint64 parent = row(
+                "2025-03-20", account, paid, sign, {{"ReferenceCode", QString(c.ledger) + "INV"}, {"HasChildren", 1}});
             const qint64 child = row("2025-03-20", account, paid, sign,
-                                     {{"ReferenceCode", QString(c.ledger) + "INVLINE"}, {"ParentNumber", parent}});
+                {{"ReferenceCode", QString(c.ledger) + "INVLINE"}, {"ParentNumber", parent}});
             Db::exec(db(), QStringLiteral("INSERT INTO %1InvoicePayments VALUES (?, ?, 1, ?)").arg(c.ledger),
-                     {lineNumber, child, paid});
+                {lineNumber, child, paid});
         }
         totals("2025-03-01", "2025-03-31", 0);
         check(QStringLiteral("%1 %2").arg(c.ledger).arg(c.stillDue).toUtf8().constData(), c.expects);

@@ -28,33 +28,44 @@ TEST_F(TotalsIndexesTest, EachAccountsRowsAreSeekedInACoveringIndex)
     };
     const Case cases[] = {
         {"ordinary rows of the year, account by account",
-         "SELECT t.Account, SUM(t.Amount * t.AmountMultiplier) FROM BTransactions AS t WHERE t.Accrued = 0 "
-         "AND t.HasChildren = 0 AND t.[Date] >= ? AND t.[Date] < ? AND t.Account IN (SELECT a.Account FROM BAccounts AS a "
-         "WHERE 1) GROUP BY t.Account",
-         "COVERING INDEX BTransactions_AccountDate (Account=? AND HasChildren=? AND Accrued=? AND Date>? AND Date<?)"},
+            "SELECT t.Account, SUM(t.Amount * t.AmountMultiplier) FROM BTransactions AS t WHERE t.Accrued = 0 "
+            "AND t.HasChildren = 0 AND t.[Date] >= ? AND t.[Date] < ? AND t.Account IN (SELECT a.Account FROM "
+            "BAccounts AS a "
+            "WHERE 1) GROUP BY t.Account",
+            "COVERING INDEX BTransactions_AccountDate (Account=? AND HasChildren=? AND Accrued=? AND Date>? AND "
+            "Date<?)"},
         {"ordinary rows under the accruals model",
-         "SELECT t.Account, SUM(t.Amount * t.AmountMultiplier) FROM BTransactions AS t WHERE t.Accrued = 0 "
-         "AND t.HasChildren = 0 AND (t.ReferenceCode IS NULL OR t.ReferenceCode NOT IN ('DINV', 'CINV', 'DINVLINE', "
-         "'CINVLINE')) AND t.[Number] NOT IN (SELECT TransactionNumber FROM DInvoicePayments) AND t.[Date] >= ? "
-         "AND t.[Date] < ? AND t.Account IN (SELECT a.Account FROM BAccounts AS a WHERE 1) GROUP BY t.Account",
-         "COVERING INDEX BTransactions_AccountDate"},
+            "SELECT t.Account, SUM(t.Amount * t.AmountMultiplier) FROM BTransactions AS t WHERE t.Accrued = 0 "
+            "AND t.HasChildren = 0 AND (t.ReferenceCode IS NULL OR t.ReferenceCode NOT IN ('DINV', 'CINV', 'DINVLINE', "
+            "'CINVLINE')) AND t.[Number] NOT IN (SELECT TransactionNumber FROM DInvoicePayments) AND t.[Date] >= ? "
+            "AND t.[Date] < ? AND t.Account IN (SELECT a.Account FROM BAccounts AS a WHERE 1) GROUP BY t.Account",
+            "COVERING INDEX BTransactions_AccountDate"},
+        {"reconciled rows of a BAS period",
+            "SELECT t.Account, SUM(t.Amount * t.AmountMultiplier) FROM BTransactions AS t WHERE t.Accrued = 0 "
+            "AND t.HasChildren = 0 AND t.Reconciled <> 0 AND t.ReconciledDate >= ? AND t.ReconciledDate < ? "
+            "AND t.Account IN (SELECT a.Account FROM BAccounts AS a WHERE 1) GROUP BY t.Account",
+            "COVERING INDEX BTransactions_AccountDate (Account=? AND HasChildren=? AND Accrued=?)"},
         {"accrued rows overlapping the year",
-         "SELECT t.Account, SUM(t.AccruedDaily * t.AmountMultiplier) FROM BTransactions AS t WHERE t.Accrued <> 0 "
-         "AND t.HasChildren = 0 AND t.AccruedFrom < ? AND t.AccruedTo >= ? AND t.Account IN "
-         "(SELECT a.Account FROM BAccounts AS a WHERE 1) GROUP BY t.Account",
-         "COVERING INDEX BTransactions_Accruals (Account=? AND HasChildren=? AND AccruedTo>?)"},
+            "SELECT t.Account, SUM(t.AccruedDaily * t.AmountMultiplier) FROM BTransactions AS t WHERE t.Accrued <> 0 "
+            "AND t.HasChildren = 0 AND t.AccruedFrom < ? AND t.AccruedTo >= ? AND t.Account IN "
+            "(SELECT a.Account FROM BAccounts AS a WHERE 1) GROUP BY t.Account",
+            "COVERING INDEX BTransactions_Accruals (Account=? AND HasChildren=? AND AccruedTo>?)"},
         {"an account's amount, ordinary rows",
-         "SELECT TOTAL(t.Amount) FROM BTransactions AS t WHERE t.Account = ? AND t.HasChildren = 0 AND t.Accrued = 0 "
-         "AND t.[Date] >= ? AND t.[Date] < ?",
-         "COVERING INDEX BTransactions_AccountDate (Account=? AND HasChildren=? AND Accrued=? AND Date>? AND Date<?)"},
+            "SELECT TOTAL(t.Amount) FROM BTransactions AS t WHERE t.Account = ? AND t.HasChildren = 0 AND t.Accrued = "
+            "0 "
+            "AND t.[Date] >= ? AND t.[Date] < ?",
+            "COVERING INDEX BTransactions_AccountDate (Account=? AND HasChildren=? AND Accrued=? AND Date>? AND "
+            "Date<?)"},
         {"an account's amount, accrued rows",
-         "SELECT TOTAL(t.AccruedDaily) FROM BTransactions AS t WHERE t.Account = ? AND t.HasChildren = 0 "
-         "AND t.Accrued <> 0 AND t.AccruedFrom < ? AND t.AccruedTo >= ?",
-         "BTransactions_Accruals (Account=? AND HasChildren=? AND AccruedTo>?)"},
+            "SELECT TOTAL(t.AccruedDaily) FROM BTransactions AS t WHERE t.Account = ? AND t.HasChildren = 0 "
+            "AND t.Accrued <> 0 AND t.AccruedFrom < ? AND t.AccruedTo >= ?",
+            "BTransactions_Accruals (Account=? AND HasChildren=? AND AccruedTo>?)"},
+        {"the depreciable assets", "SELECT * FROM QDepreciation", "COVERING INDEX BTransactions_Assets (DepreciationNumber=?"},
         {"unpaid invoice lines of the year",
-         "SELECT l.Account, SUM(l.StillDue), SUM(l.TotalDue), SUM(l.StillDue / (1 + l.Tax)) FROM CInvoiceLines AS l "
-         "WHERE l.[Date] >= ? AND l.[Date] < ? AND l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account",
-         "COVERING INDEX CInvoiceLines_AccountDate (Account=? AND Date>? AND Date<?)"},
+            "SELECT l.Account, SUM(l.StillDue), SUM(l.TotalDue), SUM(l.StillDue / (1 + l.Tax)) FROM CInvoiceLines AS l "
+            "WHERE l.[Date] >= ? AND l.[Date] < ? AND l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account",
+            "COVERING INDEX CInvoiceLines_AccountDate (Account=? AND Date>? AND Date<?)"},
     };
-    for (const Case& c : cases) EXPECT_TRUE(plan(c.sql).contains(c.index)) << c.what << "\n" << plan(c.sql).toStdString();
+    for (const Case& c : cases)
+        EXPECT_TRUE(plan(c.sql).contains(c.index)) << c.what << "\n" << plan(c.sql).toStdString();
 }

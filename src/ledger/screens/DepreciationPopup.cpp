@@ -1,0 +1,128 @@
+#include "ledger/screens/DepreciationPopup.h"
+
+#include "controls/widgets/DeactivationWatch.h"
+#include "controls/widgets/ScreenProcedures.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+DepreciationPopup::DepreciationPopup(
+    QWidget* parent, const QString& name, const QString& title, bool startDateInDetails)
+    : QWidget(parent, Qt::Dialog)
+{
+    setObjectName(name);
+    setWindowTitle(title);
+    m_body = new QVBoxLayout(this);
+    m_body->setContentsMargins(10, 10, 10, 10);
+    m_body->setSpacing(6);
+
+    Details = new QFrame(this);
+    Details->setObjectName(QStringLiteral("Details"));
+    Details->setFrameShape(QFrame::StyledPanel);
+    auto* grid = new QGridLayout(Details);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    grid->setColumnStretch(1, 1);
+    auto row = [&](const QString& caption, const QString& labelName, QWidget* box) {
+        auto* label = new QLabel(caption, Details);
+        label->setObjectName(labelName);
+        const int at = grid->rowCount();
+        grid->addWidget(label, at, 0);
+        grid->addWidget(box, at, 1);
+        return label;
+    };
+    StartDate = new QLineEdit(this);
+    StartDate->setObjectName(QStringLiteral("StartDate"));
+    if (startDateInDetails) lblStartDate = row(QStringLiteral("Start date"), QStringLiteral("lblStartDate"), StartDate);
+    Method = new QComboBox(Details);
+    Method->setObjectName(QStringLiteral("Method"));
+    Method->addItem(QStringLiteral("Prime cost"), 1);
+    Method->addItem(QStringLiteral("Diminishing value"), 2);
+    lblMethod = row(QStringLiteral("Method"), QStringLiteral("lblMethod"), Method);
+    Rate = new QComboBox(Details);
+    Rate->setObjectName(QStringLiteral("Rate"));
+    Rate->setEditable(true);
+    Rate->setInsertPolicy(QComboBox::NoInsert);
+    Rate->addItems({QStringLiteral("10"), QStringLiteral("12.5"), QStringLiteral("15"), QStringLiteral("17.5"),
+        QStringLiteral("20")});
+    Rate->setCurrentIndex(-1);
+    Rate->setEditText(QStringLiteral("0"));
+    lblRate = row(QStringLiteral("Rate (%)"), QStringLiteral("lblRate"), Rate);
+    Amount = new QLineEdit(QStringLiteral("0"), Details);
+    Amount->setObjectName(QStringLiteral("Amount"));
+    lblAmount = row(QStringLiteral("Initial purchase value"), QStringLiteral("lblAmount"), Amount);
+    m_body->addWidget(Details);
+
+    auto* strip = new QHBoxLayout;
+    strip->addStretch();
+    cmdConfirm = new QPushButton(QStringLiteral("Con&firm"), this);
+    cmdConfirm->setObjectName(QStringLiteral("cmdConfirm"));
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    strip->addWidget(cmdConfirm);
+    strip->addWidget(cmdCancel);
+    m_body->addLayout(strip);
+    connect(cmdConfirm, &QPushButton::clicked, this, &DepreciationPopup::cmdConfirm_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &DepreciationPopup::cmdCancel_Click);
+    new DeactivationWatch(this, [this] { ResetAndHide(); });
+}
+
+void DepreciationPopup::finishLoad()
+{
+    ApplyFontSettings(this);
+    Method->setCurrentIndex(0);
+    Reset();
+}
+
+void DepreciationPopup::cmdConfirm_Click()
+{
+    bool Cancel = false;
+    emit Confirmed(Cancel);
+    if (!Cancel) ResetAndHide();
+}
+
+void DepreciationPopup::cmdCancel_Click() { ResetAndHide(); }
+
+void DepreciationPopup::ResetAndHide()
+{
+    Reset();
+    hide();
+}
+
+void DepreciationPopup::showMethodAndRate(int method, double rate)
+{
+    Method->setCurrentIndex(Method->findData(method));
+    Rate->setEditText(QString::number(rate, 'g', 15));
+}
+
+void DepreciationPopup::showRecord(qint64 number)
+{
+    try {
+        QSqlQuery q
+            = Db::exec(env().Connection(), "SELECT Method, Rate FROM BDepreciation WHERE [Number] = ?", {number});
+        if (q.next()) {
+            showMethodAndRate(q.value(0).toInt(), q.value(1).toDouble());
+            return;
+        }
+    } catch (const DbError& e) {
+        showFailure(e.description());
+    }
+    Method->setCurrentIndex(0);
+    Rate->setCurrentIndex(0);
+}
+
+void DepreciationPopup::showFailure(const QString& description)
+{
+    prompt().msgBox(description, MsgBox::Critical, windowTitle());
+}
