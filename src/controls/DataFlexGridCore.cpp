@@ -346,6 +346,8 @@ void DataFlexGridCore::Populate()
         if (ordinal >= 0) m_types[size_t(c - 1)] = m_rs->Field(ordinal).type;
     }
 
+    // The rows as stored now, not as this recordset read them before.
+    m_rs->Resync(true);
     const int count = m_rs->RecordCount();
     if (count <= 0) {
         m_rows.resize(1);
@@ -465,6 +467,7 @@ void DataFlexGridCore::PopulateRow(int Row)
     try {
         saved = m_rs->Bookmark();
         m_rs->setAbsolutePosition(Row);
+        m_rs->Resync(); // the record as stored now
     } catch (const DbError& e) {
         report(e.description());
         return;
@@ -557,7 +560,7 @@ bool DataFlexGridCore::CommitCell()
     if (response == 1) return false;
     if (response == 2) {
         if (m_newRow) {
-            removeRow(m_row);
+            if (!removeRow(m_row, false)) return false;
             m_newRow = false;
         } else {
             PopulateRow(m_row);
@@ -650,28 +653,12 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
     if (response == 2) {
         m_rs->CancelUpdate();
         if (m_newRow) {
-            removeRow(row);
+            if (!removeRow(row, false)) return false;
         } else {
-            try {
-                if (m_rs->AbsolutePosition() != row) m_rs->setAbsolutePosition(row);
-                ensureTexts(row);
-                for (int c = 1; c <= m_cols; ++c) {
-                    const int ordinal = fieldOrdinal(c);
-                    if (ordinal < 0) continue;
-                    const ColumnDef& d = m_defs[size_t(c - 1)];
-                    gridRow(row).texts[size_t(c - 1)] =
-                        GridCellValue::CellText(m_rs->Value(ordinal), fieldType(c), d.Style, d.Format);
-                }
-            } catch (const DbError&) {
-            }
-            notifyRow(row);
+            restoreRowFromRecord(row);
         }
         m_newRow = false;
         m_modified = false;
-        if (m_editing) {
-            if (GridEditor::isCheckBoxStyle(m_editor->style())) m_editor->setChecked(cellText(m_row, m_col) == kYes);
-            else m_editor->setText(cellText(m_row, m_col));
-        }
         return true;
     }
 
@@ -682,6 +669,11 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
         try {
             m_rs->CancelUpdate();
         } catch (const DbError&) {
+        }
+        if (e.number() == ::Recordset::RowChangedError && !m_newRow) {
+            // Another user changed the record: the row shows it instead of the edits.
+            restoreRowFromRecord(row);
+            m_modified = false;
         }
         if (origin == Origin::Caller) throw;
         prompt().msgBox(e.description(), MsgBox::Critical, QStringLiteral("Error saving row"));
@@ -709,6 +701,26 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
     } catch (const DbError&) {
     }
     return true;
+}
+
+void DataFlexGridCore::restoreRowFromRecord(int row)
+{
+    try {
+        if (m_rs->AbsolutePosition() != row) m_rs->setAbsolutePosition(row);
+        ensureTexts(row);
+        for (int c = 1; c <= m_cols; ++c) {
+            const int ordinal = fieldOrdinal(c);
+            if (ordinal < 0) continue;
+            const ColumnDef& d = m_defs[size_t(c - 1)];
+            gridRow(row).texts[size_t(c - 1)] = GridCellValue::CellText(m_rs->Value(ordinal), fieldType(c), d.Style, d.Format);
+        }
+    } catch (const DbError&) {
+    }
+    notifyRow(row);
+    if (m_editing && row == m_row) {
+        if (GridEditor::isCheckBoxStyle(m_editor->style())) m_editor->setChecked(cellText(m_row, m_col) == kYes);
+        else m_editor->setText(cellText(m_row, m_col));
+    }
 }
 
 // ---- moving the current cell ----------------------------------------------------------------
@@ -838,6 +850,9 @@ void DataFlexGridCore::mousePressHeader(int col, int button, int shift, float x,
     m_pressRefused = true; // a header click opens no editor
     m_headerClickCol = 0;
     m_marginClickRow = 0;
+    // On a column's header the open cell is accepted and its editor closes (a refused cell keeps
+    // it); the current cell stays current and the grid keeps the keys.
+    if (col > 0) leaveCell();
     if (m_events.MouseDown) m_events.MouseDown(button, shift, x, y);
 }
 
@@ -968,6 +983,7 @@ int DataFlexGridCore::editorKeyDown(int keyCode, int shift)
 {
     int code = keyCode;
     int sh = shift;
+    keyboardTakesOver();
     m_editor->setTag(QString());
     switch (code) {
     case kEnter:
@@ -995,9 +1011,11 @@ int DataFlexGridCore::editorKeyDown(int keyCode, int shift)
                 m_editor->selectAll();
             }
         } else {
-            removeRow(m_row);
-            m_newRow = false;
-            m_modified = false;
+            // A new row is no record yet: it goes without asking the screen.
+            if (removeRow(m_row, false)) {
+                m_newRow = false;
+                m_modified = false;
+            }
             if (m_row == 0) m_row = 1;
             EndCellEdit();
         }
@@ -1052,8 +1070,16 @@ void DataFlexGridCore::dropDown()
     if (m_rs && m_events.DropDown) m_events.DropDown(*m_rs, colIndex);
 }
 
+void DataFlexGridCore::keyboardTakesOver()
+{
+    // A click on a header or a margin keeps the editor closed for that click only.
+    m_headerClickCol = 0;
+    m_marginClickRow = 0;
+}
+
 int DataFlexGridCore::gridKeyDown(int keyCode, int shift)
 {
+    keyboardTakesOver();
     if (m_events.KeyDown) m_events.KeyDown(keyCode, shift);
     return keyCode;
 }
@@ -1061,6 +1087,16 @@ int DataFlexGridCore::gridKeyDown(int keyCode, int shift)
 int DataFlexGridCore::gridKeyPress(int keyAscii)
 {
     if (m_events.KeyPress) m_events.KeyPress(keyAscii);
+    // Enter or a character while no editor is open (after a click on a header or a margin)
+    // edits the current cell, with the character typed into its editor.
+    if (m_editing || !(keyAscii == kEnter || keyAscii >= 32)) return keyAscii;
+    keyboardTakesOver();
+    m_selEndRow = m_row;
+    m_selEndCol = m_col;
+    selectionHandling(false);
+    const ColumnDef* d = columnDef(m_col);
+    if (m_editing && keyAscii != kEnter && d && !d->Locked && !GridEditor::isCheckBoxStyle(m_editor->style()))
+        m_editor->setText(QString(QChar(keyAscii)));
     return keyAscii;
 }
 
@@ -1081,6 +1117,7 @@ void DataFlexGridCore::setBlankRow(bool on)
 
 void DataFlexGridCore::AddNew()
 {
+    keyboardTakesOver();
     int cancel = 0;
     if (m_events.BeforeInsert) m_events.BeforeInsert(cancel);
     if (cancel != 0) {
@@ -1117,15 +1154,15 @@ void DataFlexGridCore::AddNew()
     BeginCellEdit();
 }
 
-void DataFlexGridCore::removeRow(int row)
+bool DataFlexGridCore::removeRow(int row, bool ask)
 {
-    if (row <= 0 || row >= rowCount() || m_blankRow) return;
+    if (row <= 0 || row >= rowCount() || m_blankRow) return false;
     EndCellEdit();
-    bool cancel = false;
-    if (m_events.BeforeDelete) m_events.BeforeDelete(cancel);
-    if (cancel) return;
     // Only the row added by AddNew has no record of its own.
     const bool removingNew = m_newRow && row == rowCount() - 1;
+    bool cancel = false;
+    if ((ask || !removingNew) && m_events.BeforeDelete) m_events.BeforeDelete(cancel);
+    if (cancel) return false;
     if (m_rs) {
         if (!removingNew) {
             m_rs->setAbsolutePosition(row);
@@ -1167,9 +1204,10 @@ void DataFlexGridCore::removeRow(int row)
     m_lastRow = m_row;
     notifyCurrent();
     if (m_events.AfterDelete) m_events.AfterDelete();
+    return true;
 }
 
-void DataFlexGridCore::Delete() { removeRow(m_row); }
+void DataFlexGridCore::Delete() { removeRow(m_row, true); }
 
 bool DataFlexGridCore::findFirst(const QString& condition, QVariant* bookmark)
 {
@@ -1194,7 +1232,7 @@ void DataFlexGridCore::DeleteWhere(const QString& Condition)
     const bool found = findFirst(Condition, &first);
     if (found) {
         m_rs->setBookmark(first);
-        removeRow(m_rs->AbsolutePosition());
+        removeRow(m_rs->AbsolutePosition(), true);
     }
     if (onRecord && (!found || saved != first)) {
         try {

@@ -109,7 +109,8 @@ public:
     void mousePressCell(int row, int col, int button, int shift, float x, float y);
     // The same on the margin of a row: the row is selected and no editor opens.
     void mousePressMargin(int row, int button, int shift, float x, float y);
-    // The same on a column header: nothing moves.
+    // The same on a column header (col 0: outside the cells, or another button): nothing moves;
+    // on a header the open cell is accepted and its editor closed.
     void mousePressHeader(int col, int button, int shift, float x, float y);
     // A drag with the button down reached (row, col); col 0 is the margin.
     void extendSelection(int row, int col);
@@ -136,7 +137,8 @@ public:
     void editorContentChanged();
     void checkBoxClicked();
     void dropDownButtonPressed();
-    // Keys in the inner grid while no editor is open.
+    // Keys in the inner grid while no editor is open. Enter or a character there opens the
+    // current cell's editor (with the character typed in).
     int gridKeyDown(int keyCode, int shift);
     int gridKeyPress(int keyAscii);
     int gridKeyUp(int keyCode, int shift);
@@ -177,16 +179,22 @@ private:
 
     bool commitRow(int row, Origin origin);
     bool refuseRowValue(int col, const QString& text, const QString& reason);
-    void restoreRowFromRecord(int row, bool updateableOnly);
+    // Every bound column of row shows its record's value again (the open editor too), failures
+    // ignored.
+    void restoreRowFromRecord(int row);
     void fillRowFromRecord(int row, bool raiseCurrent, quint32 initialColour);
     void applyColourQuery(int row, const QString& criteria, quint32 bgColour);
     bool leaveCell();
+    void keyboardTakesOver();
     void setCurrent(int row, int col, bool report);
     void cellChangeHandling();
     void selectionHandling(bool runCellChange);
     void handleEnter(bool backwards);
     void dropDown();
-    void removeRow(int row);
+    // Removes inner row `row` (and its record). ask: the screen's BeforeDelete decides; a new row,
+    // which has no record, is undone without asking when ask is false. False when nothing was
+    // removed.
+    bool removeRow(int row, bool ask);
     void setBlankRow(bool on);
     bool findFirst(const QString& condition, QVariant* bookmark);
     int now() const;

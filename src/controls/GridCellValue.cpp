@@ -108,8 +108,15 @@ QVariant ConvertCellValue(const QVariant& value, int fieldType, const QString& f
     if (fieldType == FieldType::Boolean && value.typeId() == QMetaType::Bool) return value;
     const QString text = value.typeId() == QMetaType::QString ? value.toString() : ValueText(value);
     switch (fieldType) {
-    case FieldType::Long:
-        return vb::Val(text);
+    case FieldType::Long: {
+        // A whole-number field holds 32 bits: a number it cannot hold is no value of it.
+        const double number = vb::Val(text);
+        if (!vb::FitsLong(number)) {
+            if (ok) *ok = false;
+            return {};
+        }
+        return number;
+    }
     case FieldType::Double: {
         const QString t = text.isEmpty() ? QStringLiteral("0") : text;
         if (format.contains('%') || t.contains('%')) {

@@ -10,7 +10,8 @@
 namespace GridCellValue {
 
 // The typed text of a cell as a value of the field's type:
-//   3  the leading number of the text (as Val reads it), as a double;
+//   3  the leading number of the text (as Val reads it), as a double; a number beyond the 32
+//      bits of a whole-number field cannot be converted;
 //   5  "" counts as "0"; with a "%" in the text or in the format a typed number is a fraction
 //      ("15%" and, under a "0%" format, "15" give 0.15); a text that is no number gives 0;
 //   6  "" counts as "0"; the amount, rounded to four decimals;

@@ -97,12 +97,10 @@ void BusinessSettings::Load(AppEnvironment& env)
 {
     for (const Field& f : Fields()) {
         QString stored;
-        if (f.local) {
-            stored = env.GetLocalSetting(f.key, true);
-            if (stored.isEmpty()) stored = env.GetSetting(f.key);
-        } else {
-            stored = env.GetSetting(f.key);
-        }
+        // The names of this data file's business; the copy kept on this computer only stands
+        // in for a file that has none (it may be another business's).
+        stored = env.GetSetting(f.key);
+        if (f.local && stored.isEmpty()) stored = env.GetLocalSetting(f.key, true);
         fields[f.index] = ShownText(f.conversion, stored);
     }
     const auto pick = [](const QStringList& entries, const QString& stored) {

@@ -45,7 +45,7 @@ public:
     QString fields[FieldCount];
     QString businessType, accountingModel, basReporting, iasReporting;
 
-    // The names show the local setting, or the data file's when this computer has none.
+    // The names show the data file's own, or the copy kept on this computer when the file has none.
     void Load(AppEnvironment& env);
     // Writes every field and list and the account changes of the business type; the database
     // writes go together or not at all. The names are written to the data file as well, so

@@ -20,6 +20,13 @@ qint32 CountFromAnswer(const QString& answer)
     return qint32(value);
 }
 
+QString CountRefusal(const QString& answer)
+{
+    if (vb::RoundHalfEven(vb::Val(answer), 0) < 0) return QStringLiteral("The number of records cannot be negative.");
+    if (CountFromAnswer(answer) < 0) return QStringLiteral("The number of records is too large.");
+    return {};
+}
+
 QString Question(Kind kind)
 {
     return kind == Kind::Invoices ? QStringLiteral("How many additional invoices do you want to generate ?")
@@ -39,11 +46,11 @@ qint32 Run(Kind kind, IProgress* progress)
     Generator gen;
     bool cancelled = false;
     const QString answer = prompt().inputBox(Question(kind), "Generate Records", DefaultAnswer(kind), &cancelled);
-    const qint32 count = cancelled ? 0 : CountFromAnswer(answer);
-    if (count < 0) {
-        prompt().msgBox("The number of records is too large.", MsgBox::Exclamation, "Generate Records");
+    if (const QString refusal = cancelled ? QString() : CountRefusal(answer); !refusal.isEmpty()) {
+        prompt().msgBox(refusal, MsgBox::Exclamation, "Generate Records");
         return 0;
     }
+    const qint32 count = cancelled ? 0 : CountFromAnswer(answer);
     if (progress) progress->setLabel(ProgressLabel(kind));
     gen.Progress = [progress](double fraction) {
         if (progress) progress->setProgress(fraction);

@@ -15,6 +15,8 @@ enum class Kind { Invoices, Transactions };
 // number, or Cancel (the empty text), gives 0. A count beyond the range of a 32-bit number
 // gives -1 (refused).
 qint32 CountFromAnswer(const QString& answer);
+// Why the answer's count cannot be used (negative, or too large), or an empty text.
+QString CountRefusal(const QString& answer);
 
 // Asks through the prompt ("Generate Records") and generates. progress (may be null) receives
 // the label and every Progress fraction; the caller shows and hides its window. Returns the

@@ -1,6 +1,7 @@
 #include "AppEnvironment.h"
 
 #include "Db.h"
+#include "ExclusiveDataFile.h"
 #include "Vb.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,21 @@ void removeDatabaseFiles(const QString& path)
     QFile::remove(path);
     QFile::remove(path + "-wal");
     QFile::remove(path + "-shm");
+}
+
+// Gives the file at target the content of the database at source. A file that is no database
+// cannot be open anywhere as one and is simply replaced.
+void replaceContent(const QString& target, const QString& source)
+{
+    try {
+        ExclusiveDataFile held(target);
+        held.replaceWith(source);
+        return;
+    } catch (const DbError& e) {
+        if (Db::Error::primary(e.number()) != Db::Error::NotADatabase) throw;
+    }
+    if (!QFile::remove(target) || !QFile::copy(source, target))
+        throw DbError(-1, QStringLiteral("The data file \"%1\" cannot be written.").arg(QDir::toNativeSeparators(target)));
 }
 
 } // namespace
@@ -74,21 +90,32 @@ QSqlDatabase AppEnvironment::Connection()
     const QString path = ConnectionString();
     if (IsConnected() && m_openPath == path) return QSqlDatabase::database(m_connectionName, false);
     CloseConnection();
-    if (DataFile().isEmpty() || !QFileInfo(path).isFile())
-        throw DbError(-1, QStringLiteral("The data file \"%1\" does not exist.").arg(QDir::toNativeSeparators(path)));
+    const QString shown = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    if (DataFile().isEmpty() || !info.exists())
+        throw DbError(Db::Error::CannotOpen, QStringLiteral("The data file \"%1\" does not exist.").arg(shown));
+    if (!info.isFile())
+        throw DbError(Db::Error::CannotOpen, QStringLiteral("\"%1\" is a folder, not a data file.").arg(shown));
     QSqlDatabase db = Db::open(m_connectionName, path);
-    bool ok = false;
+    // Reading and then switching to the log mode; the database's own number tells a file that
+    // cannot be written (a read-only medium or folder) from one that is no data file.
+    int failure = 0;
     try {
-        ok = IsDataFile(db);
-    } catch (const DbError&) {
-        ok = false;
+        if (!IsDataFile(db)) failure = Db::Error::NotADatabase;
+        else Db::enableWal(db);
+    } catch (const DbError& e) {
+        failure = e.number() > 0 ? e.number() : Db::Error::NotADatabase;
     }
-    if (!ok) {
+    if (failure != 0) {
         db.close();
-        throw DbError(-1, QStringLiteral("\"%1\" is not a data file of this program, or it is damaged.")
-                              .arg(QDir::toNativeSeparators(path)));
+        const int primary = Db::Error::primary(failure);
+        if (primary == Db::Error::ReadOnly || primary == Db::Error::CannotOpen)
+            throw DbError(failure, QStringLiteral("The data file \"%1\" cannot be used: the file or its folder cannot be "
+                                                  "written (it may be on a read-only medium, or you may not have "
+                                                  "permission to change it).")
+                                       .arg(shown));
+        throw DbError(failure, QStringLiteral("\"%1\" is not a data file of this program, or it is damaged.").arg(shown));
     }
-    Db::enableWal(db);
     m_openPath = path;
     return db;
 }
@@ -113,7 +140,8 @@ QSqlDatabase AppEnvironment::HistoryConnection()
 {
     const QString path = HistoryStorePath();
     if (!QFileInfo(path).isFile())
-        throw DbError(-1, QStringLiteral("The upgrade scripts \"%1\" are missing.").arg(QDir::toNativeSeparators(path)));
+        throw DbError(Db::Error::CannotOpen,
+                      QStringLiteral("The upgrade scripts \"%1\" are missing.").arg(QDir::toNativeSeparators(path)));
     return Db::open(kHistoryConnection, path, true);
 }
 
@@ -249,12 +277,28 @@ void AppEnvironment::ClearDatabase()
     tx.commit();
 }
 
+QString AppEnvironment::ExistingDataFile(const QString& folder, const QString& name) const
+{
+    QString twin;
+    const QString extension = DataFileExtension();
+    const QStringList files = QDir(folder).entryList({"*" + extension}, QDir::Files | QDir::CaseSensitive);
+    for (const QString& f : files) {
+        const QString base = f.left(f.size() - extension.size());
+        if (base == name) return base;
+        if (twin.isEmpty() && base.compare(name, Qt::CaseInsensitive) == 0) twin = base;
+    }
+    return twin;
+}
+
 void AppEnvironment::CreateDatabase(const QString& folder, const QString& name, bool flag, bool overwriteAgreed)
 {
     const QString dir = withSeparator(folder);
-    const QString target = dir + name + DataFileExtension();
     if (name.isEmpty()) throw DbError(-1, QStringLiteral("A data file needs a name."));
-    if (QFileInfo::exists(target) && !overwriteAgreed)
+    // An existing file of that name in another letter case is replaced under its own name.
+    const QString existing = ExistingDataFile(dir, name);
+    const QString fileName = existing.isEmpty() ? name : existing;
+    const QString target = dir + fileName + DataFileExtension();
+    if ((QFileInfo::exists(target) || !existing.isEmpty()) && !overwriteAgreed)
         throw DbError(-1, QStringLiteral("The data file \"%1\" already exists.").arg(QDir::toNativeSeparators(target)));
     if (!QDir().mkpath(dir)) throw DbError(-1, QStringLiteral("The folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(dir)));
 
@@ -283,12 +327,15 @@ void AppEnvironment::CreateDatabase(const QString& folder, const QString& name, 
         }
         QSqlDatabase::removeDatabase(tempConnection);
         if (QFileInfo::exists(target)) {
-            // The user agreed to replace it: let go of it first when it is the open file.
+            // The user agreed to replace it: let go of it first when it is the open file. The
+            // new content goes into the file where it is, and only while nobody else has it open.
             if (QFileInfo(target).absoluteFilePath() == QFileInfo(m_openPath).absoluteFilePath()) CloseConnection();
-            removeDatabaseFiles(target);
-        }
-        if (!QFile::rename(temp, target))
+            replaceContent(target, temp);
+            removeDatabaseFiles(temp);
+            QFile::remove(temp + "-journal");
+        } else if (!QFile::rename(temp, target)) {
             throw DbError(-1, QStringLiteral("The data file \"%1\" cannot be written.").arg(QDir::toNativeSeparators(target)));
+        }
     } catch (...) {
         if (QSqlDatabase::contains(tempConnection)) {
             QSqlDatabase::database(tempConnection, false).close();
@@ -300,7 +347,7 @@ void AppEnvironment::CreateDatabase(const QString& folder, const QString& name, 
     }
     CloseConnection();
     setDataPath(dir);
-    setDataFile(name);
+    setDataFile(fileName);
 }
 
 QSettings& AppEnvironment::local()
@@ -323,6 +370,8 @@ void AppEnvironment::setLocalSettingsFile(const QString& path)
 {
     if (m_local) m_local->sync();
     m_local.reset();
+    m_unsavedLocal.clear();
+    m_localFailed = false;
     m_settingsFile = path;
 }
 
@@ -334,6 +383,27 @@ QString AppEnvironment::GetLocalSetting(const QString& name, bool flag)
 
 void AppEnvironment::SaveLocalSetting(const QString& name, const QString& value)
 {
-    local().setValue("Settings/" + name, value);
+    if (m_localFailed) {
+        // A settings object keeps its error for good: a fresh one tries again, with everything
+        // not stored yet.
+        m_local.reset();
+        m_localFailed = false;
+        for (auto it = m_unsavedLocal.cbegin(); it != m_unsavedLocal.cend(); ++it) local().setValue(it.key(), it.value());
+    }
+    const QString key = "Settings/" + name;
+    // A value the file already holds needs no writing.
+    if (!m_localFailed && m_unsavedLocal.isEmpty() && local().contains(key) && local().value(key).toString() == value)
+        return;
+    m_unsavedLocal.insert(key, value);
+    local().setValue(key, value);
     local().sync();
+    if (local().status() == QSettings::NoError) {
+        m_unsavedLocal.clear();
+        return;
+    }
+    // This run goes on with the values it was given; the next save tries to store them again.
+    m_localFailed = true;
+    throw DbError(-1, QStringLiteral("The settings of this computer cannot be stored: \"%1\" or its folder cannot be "
+                                     "written.")
+                          .arg(QDir::toNativeSeparators(localSettingsFile())));
 }

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QMap>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
@@ -90,9 +91,15 @@ public:
     // existing file is replaced only when overwriteAgreed is true (the user said so); otherwise
     // it stays untouched and DbError is raised. flag: true from the new-database command, false
     // from the set-up wizard.
+    // A name differing from an existing file's only in letter case counts as that file.
     void CreateDatabase(const QString& folder, const QString& name, bool flag, bool overwriteAgreed = false);
+    // The base name of the data file in folder that name stands for: the file of that very name,
+    // else one whose name differs only in letter case; empty when there is none.
+    QString ExistingDataFile(const QString& folder, const QString& name) const;
 
     QString GetLocalSetting(const QString& name, bool flag = false);
+    // Raises DbError when the settings cannot be stored (the value still holds for this run, and
+    // is stored with the next save that succeeds). setDataPath and setDataFile store this way.
     void SaveLocalSetting(const QString& name, const QString& value);
     // Where local settings are kept: $QUORVEL_SETTINGS, else quorvel.ini in the user's
     // configuration folder. Tests point it elsewhere.
@@ -112,6 +119,8 @@ private:
     QString m_appPath;
     QString m_settingsFile;
     std::unique_ptr<QSettings> m_local;
+    QMap<QString, QString> m_unsavedLocal; // local settings given but not yet stored
+    bool m_localFailed = false;
     QString m_openPath;
     QString m_connectionName;
 };

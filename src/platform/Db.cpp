@@ -131,6 +131,19 @@ bool inTransaction(QSqlDatabase db)
     return false;
 }
 
+void copyDatabase(QSqlDatabase from, QSqlDatabase into)
+{
+    sqlite3* source = handleOf(from);
+    sqlite3* target = handleOf(into);
+    if (!source || !target) throw DbError(-1, QStringLiteral("A database can be copied only between SQLite connections."));
+    sqlite3_backup* copy = sqlite3_backup_init(target, "main", source, "main");
+    if (!copy) throw DbError(sqlite3_errcode(target), QString::fromUtf8(sqlite3_errmsg(target)));
+    const int stepped = sqlite3_backup_step(copy, -1);
+    const int finished = sqlite3_backup_finish(copy);
+    if (stepped != SQLITE_DONE) throw DbError(stepped, QString::fromUtf8(sqlite3_errstr(stepped)));
+    if (finished != SQLITE_OK) throw DbError(finished, QString::fromUtf8(sqlite3_errmsg(target)));
+}
+
 bool tableExists(QSqlDatabase db, const QString& name)
 {
     return scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE",

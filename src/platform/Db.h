@@ -19,6 +19,17 @@ public:
 
 namespace Db {
 
+// The database's own numbers of the failures the program tells apart (primary result codes).
+namespace Error {
+inline constexpr int Busy = 5;          // another connection holds what was asked for
+inline constexpr int Locked = 6;
+inline constexpr int ReadOnly = 8;      // the file cannot be written
+inline constexpr int CannotOpen = 14;   // the file, or its log beside it, cannot be opened
+inline constexpr int NotADatabase = 26;
+// The primary code of a number that may carry extended bits.
+inline int primary(int number) { return number & 0xFF; }
+} // namespace Error
+
 // Opens (or creates) an SQLite file under the given connection name with the program's
 // settings: a busy timeout, a page cache large enough for a big cashbook's indexes and the SQL
 // functions the program registers. Nothing is written to the file. Raises DbError when the file
@@ -44,6 +55,10 @@ void runScript(QSqlDatabase db, const QString& script);
 
 // True when the connection has an open transaction.
 bool inTransaction(QSqlDatabase db);
+
+// Makes the database of `into` a copy of the database of `from`, page by page, in one
+// transaction of `into` (nothing changes when it fails). Raises DbError.
+void copyDatabase(QSqlDatabase from, QSqlDatabase into);
 
 // True when a table (or view) of that name exists.
 bool tableExists(QSqlDatabase db, const QString& name);

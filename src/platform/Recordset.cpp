@@ -47,7 +47,7 @@ constexpr int kNotUpdatable = 3251;
 constexpr int kNoSuchField = 3265;
 constexpr int kTypeMismatch = 3421;
 constexpr int kTooLong = 3163;
-constexpr int kRowGone = 3197;
+constexpr int kRowGone = 3167;
 constexpr int kClosed = 3704;
 
 QString quoteName(const QString& name)
@@ -393,6 +393,8 @@ QVariant storedValue(const FieldMeta& meta, const QVariant& v)
         else if (text && vb::IsNumeric(s)) d = vb::ToNumber(s);
         else mismatch(f, v);
         if (f.type == FieldType::Long) {
+            // The fields of whole numbers hold 32 bits; a number beyond them is refused, never cut.
+            if (!vb::FitsLong(d)) mismatch(f, v);
             if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return v.toLongLong();
             return static_cast<qlonglong>(vb::CLng(d));
         }
@@ -501,6 +503,7 @@ public:
     int pos = -1;
 
     EditMode mode = EditMode::None;
+    QVector<QVariant> original; // the row as read when the edit began
     QVector<QVariant> buffer;
     QVector<QVariant> pending; // the stored form of each changed field
     QVector<bool> changed;
@@ -630,6 +633,18 @@ public:
     {
         cache.remove(rowid);
         loadValues({rowid});
+    }
+
+    // The row's values as stored now; empty when the row is gone.
+    QVector<QVariant> storedRow(qint64 rowid)
+    {
+        QVariantList binds = headValues;
+        binds << rowid;
+        QSqlQuery q = Db::exec(db, QStringLiteral("%1 WHERE %2.rowid = ?").arg(rowSource, qualifier), binds);
+        if (!q.next()) return {};
+        QVector<QVariant> row(fields.size());
+        for (int i = 0; i < fields.size(); ++i) row[i] = readValue(fields[i].info.type, q.value(i + 1));
+        return row;
     }
 
     QVariant currentValue(int i)
@@ -1090,6 +1105,7 @@ void Recordset::setValue(int index, const QVariant& value)
         if (d->at != RecordsetData::At::Row)
             throw DbError(kNoCurrentRow, QStringLiteral("There is no current row to change."));
         d->buffer = d->rowAt(d->pos);
+        d->original = d->buffer;
         d->pending = QVector<QVariant>(d->fields.size());
         d->changed = QVector<bool>(d->fields.size(), false);
         d->mode = EditMode::InProgress;
@@ -1157,15 +1173,38 @@ void Recordset::Update()
     }
     const qint64 rowid = d->keys[d->pos];
     if (!columns.isEmpty()) {
+        Transaction tx(d->db);
+        // Only what was read is written over: a field another user has changed since is not.
+        const QVector<QVariant> now = d->storedRow(rowid);
+        if (now.isEmpty())
+            throw DbError(kRowGone, QStringLiteral("The row cannot be saved: it has been deleted since it was read."));
+        for (int i = 0; i < d->fields.size(); ++i) {
+            if (d->changed[i] && now[i] != d->original[i]) {
+                d->cache.insert(rowid, now);
+                throw DbError(RowChangedError, QStringLiteral("Another user has changed this row since it was shown "
+                                                              "here. Your changes were not saved; the row now shows "
+                                                              "what is stored."));
+            }
+        }
         QStringList sets;
         for (const QString& c : columns) sets << c + " = ?";
         binds << rowid;
         QSqlQuery q = Db::exec(d->db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(", ")), binds);
         if (q.numRowsAffected() == 0)
             throw DbError(kRowGone, QStringLiteral("The row cannot be saved: it has been deleted since it was read."));
+        q.finish();
+        tx.commit();
     }
     d->mode = EditMode::None;
     d->refreshRow(rowid);
+}
+
+void Recordset::Resync(bool allRows)
+{
+    d->requireOpen();
+    if (!d->rowidMode) return;
+    if (allRows) d->cache.clear();
+    else if (d->at == RecordsetData::At::Row) d->refreshRow(d->keys[d->pos]);
 }
 
 void Recordset::CancelUpdate()

@@ -95,8 +95,16 @@ public:
     // Editing
     EditMode Mode() const;
     void AddNew();        // a new row in the edit buffer; nothing is written until Update
-    void Update();        // writes the buffer (INSERT or UPDATE by rowid); raises DbError and keeps the buffer
+    // Writes the buffer (INSERT or UPDATE by rowid); raises DbError and keeps the buffer. A field
+    // written over must still hold what it held when the edit began: when another user has
+    // changed it since, nothing is written and RowChangedError is raised (the row then reads
+    // what is stored).
+    void Update();
     void CancelUpdate();  // drops the buffer
+    // Reads the current row's values again (allRows: every row's, as the cursor gets to them),
+    // so changes other users made since show.
+    void Resync(bool allRows = false);
+    static constexpr int RowChangedError = 3197;
     void Delete();        // deletes the current row; the cursor stays on the deleted position until moved
                           // (MoveNext goes to the row after it, MovePrevious to the row before)
 

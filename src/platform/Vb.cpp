@@ -115,6 +115,12 @@ double RoundHalfEven(double value, int decimals)
 
 qint64 CLng(double value) { return qint64(RoundHalfEven(value, 0)); }
 
+bool FitsLong(double value)
+{
+    const double whole = RoundHalfEven(value, 0);
+    return std::isfinite(whole) && whole >= -2147483648.0 && whole <= 2147483647.0;
+}
+
 static int fullYear(int y, int digits)
 {
     if (digits <= 2) return y < 30 ? 2000 + y : 1900 + y;

@@ -25,6 +25,8 @@ double ToNumber(const QString& text);
 double RoundHalfEven(double value, int decimals = 0);
 // Whole-number conversion with halves to the even neighbour.
 qint64 CLng(double value);
+// True when value, rounded as CLng rounds, is a whole number a Long (32 bits) holds.
+bool FitsLong(double value);
 
 // Dates typed by the user: day first. Accepts d/m/yyyy, d/m/yy, d-m-yyyy, d.m.yyyy, yyyy-mm-dd,
 // "d mmm yyyy" and "d mmmm yyyy" (English month names). Two-digit years: 00-29 are 2000s,

@@ -5,6 +5,8 @@
 #include "modMain.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/ExclusiveDataFile.h"
+#include "platform/OwnConnection.h"
 #include "platform/Prompt.h"
 #include "platform/Services.h"
 #include "platform/UserRights.h"
@@ -16,7 +18,6 @@
 #include <QSqlError>
 #include <QUuid>
 
-#include <filesystem>
 
 namespace DataFileCommands {
 
@@ -43,37 +44,6 @@ void removeWithCompanions(const QString& path)
     QFile::remove(path + "-shm");
     QFile::remove(path + "-journal");
 }
-
-// Replaces to with from in one step (the old file stays until the new one is in place).
-void replaceFile(const QString& from, const QString& to)
-{
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
-    if (ec)
-        throw DbError(-1, QStringLiteral("\"%1\" cannot be replaced: %2")
-                              .arg(native(to), QString::fromLocal8Bit(ec.message().c_str())));
-}
-
-// A connection of its own on a file, closed and removed when it goes.
-class OwnConnection {
-public:
-    OwnConnection(const QString& path, bool readOnly)
-        : m_name("quorvel-files-" + QUuid::createUuid().toString(QUuid::Id128))
-    {
-        m_db = Db::open(m_name, path, readOnly);
-    }
-    ~OwnConnection()
-    {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlDatabase db() const { return m_db; }
-
-private:
-    QString m_name;
-    QSqlDatabase m_db;
-};
 
 // A consistent, compacted copy of the data file at path written to dest (which must not exist).
 void vacuumInto(const QString& path, const QString& dest)
@@ -124,46 +94,6 @@ void compressConsistentCopy(const QString& path, const QString& dest, const QStr
     ZipEngine().Compress(temp, dest);
 }
 
-// Moves everything from the write-ahead log into the file itself and empties the log, without
-// waiting for other programs. False when another program's reader kept part of the log.
-bool checkpoint(const QString& path)
-{
-    OwnConnection c(path, false);
-    Db::exec(c.db(), "PRAGMA busy_timeout=0").finish();
-    try {
-        QSqlQuery q = Db::exec(c.db(), "PRAGMA wal_checkpoint(TRUNCATE)");
-        return q.next() && q.value(0).toInt() == 0;
-    } catch (const DbError&) {
-        return false;
-    }
-}
-
-// Byte copy of from to to, through a temporary file so that an old copy survives a failure.
-void copyFile(const QString& from, const QString& to)
-{
-    const QString temp = tempPathIn(QFileInfo(to).absolutePath(), "copy");
-    if (!QFile::copy(from, temp)) {
-        QFile::remove(temp);
-        throw DbError(-1, QStringLiteral("\"%1\" cannot be copied to \"%2\".").arg(native(from), native(to)));
-    }
-    try {
-        replaceFile(temp, to);
-    } catch (...) {
-        QFile::remove(temp);
-        throw;
-    }
-}
-
-// previous becomes a second name of path's content (a copy where links are not possible), so
-// the content survives path being replaced.
-void keepAside(const QString& path, const QString& previous)
-{
-    std::error_code ec;
-    std::filesystem::create_hard_link(QFile::encodeName(path).toStdString(), QFile::encodeName(previous).toStdString(),
-                                      ec);
-    if (ec) copyFile(path, previous);
-}
-
 QVariantList loggedInUserRow()
 {
     QSqlQuery q = Db::exec(env().Connection(),
@@ -189,6 +119,17 @@ void insertUser(QSqlDatabase db, const QVariantList& row)
              row);
 }
 
+// Makes file the current data file again after a command failed. When this computer's settings
+// cannot keep it, it still holds for this run (the failure has been told already).
+void backTo(const QString& file)
+{
+    env().CloseConnection();
+    try {
+        env().setDataFile(file);
+    } catch (const DbError&) {
+    }
+}
+
 void endSession()
 {
     env().setUserName(QString());
@@ -211,6 +152,15 @@ Result checkRight()
 QString failureText(const QString& what, const QString& why)
 {
     return what + "\r\n\r\n" + why;
+}
+
+// A failure of a command that rewrites the data file; a file in use says only that.
+void reportFailure(const QString& what, const DbError& e, const char* title)
+{
+    if (e.number() == ExclusiveDataFile::InUseNumber)
+        prompt().msgBox(ExclusiveDataFile::InUseText(), MsgBox::Exclamation, title);
+    else
+        prompt().msgBox(failureText(what, e.description()), MsgBox::Exclamation, title);
 }
 
 } // namespace
@@ -301,12 +251,14 @@ Result NewDatabase()
     }
     const QString folder = env().DataPath();
     const QString target = folder + name + env().DataFileExtension();
+    // A name that differs from an existing file's only in letter case means that file.
+    const QString existing = env().ExistingDataFile(folder, name);
     bool overwrite = false;
-    if (QFileInfo::exists(target)) {
+    if (QFileInfo::exists(target) || !existing.isEmpty()) {
         const int answer = prompt().msgBox(
             QStringLiteral("A database named \"%1\" already exists. All its information will be lost if it is "
                            "replaced.")
-                    .arg(name)
+                    .arg(existing.isEmpty() ? name : existing)
                 + "\r\n\r\n" + QStringLiteral("Do you want to overwrite it ?.."),
             int(MsgBox::YesNo) | MsgBox::Exclamation | MsgBox::DefaultButton2, NewTitle);
         if (answer != MsgBox::Yes) return Result::Cancelled;
@@ -319,10 +271,10 @@ Result NewDatabase()
         user = loggedInUserRow();
         closeDatabase();
         env().CreateDatabase(folder, name, true, overwrite);
-    } catch (const DbError&) {
-        env().CloseConnection();
-        env().setDataFile(previousFile);
-        prompt().msgBox(CreateFailedText(), MsgBox::Exclamation, CreateErrorTitle);
+    } catch (const DbError& e) {
+        backTo(previousFile);
+        prompt().msgBox(e.number() == ExclusiveDataFile::InUseNumber ? ExclusiveDataFile::InUseText() : CreateFailedText(),
+                        MsgBox::Exclamation, CreateErrorTitle);
         return Result::Failed;
     }
     try {
@@ -330,13 +282,17 @@ Result NewDatabase()
         Transaction tx(db);
         insertUser(db, user);
         tx.commit();
-        if (runUpgrade(true)) return Result::Done;
+        if (runUpgrade(true)) {
+            // The session on the old file ends; the user's copied row lets them log in to the new one.
+            env().CloseConnection();
+            endSession();
+            return Result::LoginRequired;
+        }
     } catch (const DbError&) {
         prompt().msgBox(CreateFailedText(), MsgBox::Exclamation, CreateErrorTitle);
     }
     // The new file cannot be used: go back to the one the user was working in.
-    env().CloseConnection();
-    env().setDataFile(previousFile);
+    backTo(previousFile);
     return Result::Failed;
 }
 
@@ -352,10 +308,7 @@ Result LoadDatabase(const std::function<QString(const QStringList& names)>& choo
     }
     if (chosen.isEmpty()) return Result::Cancelled;
 
-    auto goBack = [&] {
-        env().CloseConnection();
-        env().setDataFile(previousFile);
-    };
+    auto goBack = [&] { backTo(previousFile); };
     try {
         env().setDataFile(QString());
         env().setDataFile(chosen);
@@ -409,32 +362,13 @@ Result CompactDatabase()
 {
     if (Result r = checkRight(); r != Result::Done) return r;
     const QString path = currentPath();
-    const QString temp = tempPathIn(env().DataPath(), "compact");
     try {
         closeDatabase();
-        if (checkpoint(path)) {
-            copyFile(path, CompactionCopyPath());
-        } else {
-            // Another program still reads from the log: the copy is taken through the database.
-            const QString copy = tempPathIn(env().DataPath(), "copy");
-            try {
-                vacuumInto(path, copy);
-                replaceFile(copy, CompactionCopyPath());
-            } catch (...) {
-                removeWithCompanions(copy);
-                throw;
-            }
-        }
-        vacuumInto(path, temp);
-        QString why;
-        if (!CheckDataFile(temp, &why)) throw DbError(-1, why);
-        QFile::remove(path + "-wal");
-        QFile::remove(path + "-shm");
-        replaceFile(temp, path);
+        ExclusiveDataFile file(path);
+        file.copyTo(CompactionCopyPath());
+        file.compact();
     } catch (const DbError& e) {
-        removeWithCompanions(temp);
-        prompt().msgBox(failureText("The optimisation failed; the database was not changed.", e.description()),
-                        MsgBox::Exclamation, BackupTitle);
+        reportFailure("The optimisation failed; the database was not changed.", e, BackupTitle);
         return Result::Failed;
     }
     prompt().msgBox(CompactedText, MsgBox::Information, BackupTitle);
@@ -476,32 +410,32 @@ Result RestoreDatabase()
     const QString path = currentPath();
     const QString expanded = tempPathIn(env().DataPath(), "restore");
     const QString previous = tempPathIn(env().DataPath(), "previous");
-    auto report = [](const QString& why) {
-        prompt().msgBox(failureText("The database could not be restored from this file; your data was not changed.", why),
-                        MsgBox::Exclamation, BackupTitle);
-    };
+    const QString what = QStringLiteral("The database could not be restored from this file; your data was not changed.");
     try {
         closeDatabase();
         ZipEngine().Decompress(source, expanded);
         QString why;
-        if (!CheckDataFile(expanded, &why)) throw DbError(-1, why);
-        checkpoint(path);
-        // Keep the current file aside until the restored one has passed the upgrade.
-        keepAside(path, previous);
-        QFile::remove(path + "-wal");
-        QFile::remove(path + "-shm");
-        replaceFile(expanded, path);
+        const bool usable = CheckDataFile(expanded, &why);
+        // The check opened the copy: its empty log and index files go with it.
+        QFile::remove(expanded + "-wal");
+        QFile::remove(expanded + "-shm");
+        if (!usable) throw DbError(-1, why);
+        ExclusiveDataFile file(path);
+        // The current content stays aside until the restored one has passed the upgrade.
+        file.copyTo(previous);
+        file.replaceWith(expanded);
     } catch (const DbError& e) {
         removeWithCompanions(expanded);
-        QFile::remove(previous);
-        report(e.description());
+        removeWithCompanions(previous);
+        reportFailure(what, e, BackupTitle);
         return Result::Failed;
     } catch (const ZipError& e) {
         removeWithCompanions(expanded);
-        QFile::remove(previous);
-        report(e.description());
+        removeWithCompanions(previous);
+        reportFailure(what, DbError(-1, e.description()), BackupTitle);
         return Result::Failed;
     }
+    removeWithCompanions(expanded);
 
     bool upgraded = false;
     try {
@@ -511,17 +445,23 @@ Result RestoreDatabase()
     }
     env().CloseConnection();
     if (!upgraded) {
-        // The restored content cannot be used: put the data file back as it was.
-        QFile::remove(path + "-wal");
-        QFile::remove(path + "-shm");
+        // The restored content cannot be used: the data file gets its own content back.
         try {
-            replaceFile(previous, path);
+            ExclusiveDataFile file(path);
+            file.replaceWith(previous);
         } catch (const DbError& e) {
-            report(e.description());
+            // The only copy of the user's data is kept, and the user is told where.
+            prompt().msgBox(failureText(QStringLiteral("The restored database could not be used, and the data it "
+                                                       "replaced could not be put back. That data is kept in \"%1\".")
+                                            .arg(native(previous)),
+                                        e.description()),
+                            MsgBox::Exclamation, BackupTitle);
+            return Result::Failed;
         }
+        removeWithCompanions(previous);
         return Result::Failed;
     }
-    QFile::remove(previous);
+    removeWithCompanions(previous);
     endSession();
     prompt().msgBox(RestoredText, MsgBox::Information, BackupTitle);
     return Result::LoginRequired;

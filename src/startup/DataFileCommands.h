@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UserRules.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -26,7 +28,8 @@ enum class Result {
 };
 
 // "New database": asks for a name and creates the file in the data folder; the logged-in user
-// becomes the new file's first user, and the file is brought to the newest layout.
+// becomes the new file's first user, and the file is brought to the newest layout. The session
+// on the old file then ends: the user logs in to the new one (LoginRequired).
 Result NewDatabase();
 
 // "Load database": chooseFile gets the base names of the data files of the data folder and
@@ -70,7 +73,7 @@ inline constexpr char NewTitle[] = "New database";
 inline constexpr char LoadTitle[] = "Load database";
 inline constexpr char LoadErrorTitle[] = "Load database error";
 inline constexpr char CreateErrorTitle[] = "Cannot create database";
-inline constexpr char AccessDeniedTitle[] = "Access denied";
+inline constexpr const char* AccessDeniedTitle = UserRules::RefusedTitle;
 inline constexpr char AccessDeniedText[] = "You do not have permission to maintain the database.";
 inline constexpr char LoadedText[] = "Database loaded successfully.";
 inline constexpr char LoadFailedText[] = "Failed to load database.";

@@ -28,6 +28,9 @@ QStringList DataFileNames(const QString& folder, const QString& extension)
 
 int IndexOfDataFile(const QStringList& names, const QString& current)
 {
+    // The current file itself before another whose name differs only in case.
+    const int exact = int(names.indexOf(current));
+    if (exact >= 0) return exact;
     for (int i = 0; i < names.size(); ++i)
         if (names[i].compare(current, Qt::CaseInsensitive) == 0) return i;
     return -1;
@@ -61,7 +64,15 @@ Outcome LogIn(const QString& selectedDataFile, const QString& userName, const QS
         return Outcome::NoDatabase;
     }
     AppEnvironment& e = env();
-    e.setDataFile(selectedDataFile);
+    // The choice holds for this run even when this computer's settings cannot keep it.
+    auto store = [](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const DbError& error) {
+            prompt().msgBox(error.description(), MsgBox::Exclamation, "Login");
+        }
+    };
+    store([&] { e.setDataFile(selectedDataFile); });
     auto fileFailed = [&](const DbError& error) {
         prompt().msgBox(QStringLiteral("The data file '%1' could not be opened.\r\n\r\n%2")
                             .arg(QDir::toNativeSeparators(e.ConnectionString()), error.description()),
@@ -87,7 +98,7 @@ Outcome LogIn(const QString& selectedDataFile, const QString& userName, const QS
         prompt().msgBox(InvalidLoginText, MsgBox::Exclamation, InvalidLoginTitle);
         return Outcome::Rejected;
     }
-    e.SaveLocalSetting("LastLogin", remember ? userName : QString());
+    store([&] { e.SaveLocalSetting("LastLogin", remember ? userName : QString()); });
     e.setUserName(userName);
     e.setAccessLevel(result.accessLevel);
     return Outcome::LoggedIn;

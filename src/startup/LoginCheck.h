@@ -14,7 +14,8 @@ namespace LoginCheck {
 // Base names of the data files in folder (files ending in extension), in the order the file
 // system lists them.
 QStringList DataFileNames(const QString& folder, const QString& extension);
-// Index of current in names, case ignored; -1 when absent.
+// Index of current in names: the exact name first, else one that differs only in case; -1 when
+// absent.
 int IndexOfDataFile(const QStringList& names, const QString& current);
 
 struct Result {

@@ -8,11 +8,60 @@
 
 namespace {
 inline uint32_t rotl(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
+
+// The byte no character of the Western code page has; it leads the bytes of every other
+// character, so no password gives the bytes of another.
+constexpr char kOtherCharacter = char(0x81);
+
+void appendUtf8(QByteArray& out, uint32_t code)
+{
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+// The message: a character of the Western code page is its one byte there (the stored digests
+// were made so); any other character is its UTF-8 bytes after the byte 0x81. A lone surrogate
+// is taken by its own value.
+QByteArray messageBytes(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        uint32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c, text.at(++i));
+        } else {
+            const QByteArray western = vb::ToCp1252(QString(c));
+            if (western != "?" || c == QLatin1Char('?')) {
+                out += western;
+                continue;
+            }
+        }
+        out += kOtherCharacter;
+        appendUtf8(out, code);
+    }
+    return out;
+}
+
 } // namespace
 
 QString Sha1Hex(const QString& text)
 {
-    const QByteArray message = vb::ToCp1252(text);
+    const QByteArray message = messageBytes(text);
     const int64_t length = message.size();
     const uint32_t bits = uint32_t(8 * length);
     const int64_t size = 64 * ((length + 9) / 64 + 1);

@@ -20,7 +20,8 @@ QVariantList ListValues(const QString& userName, int accessLevel);
 // True when the user's row allows editing of users and permissions (AllowUsers).
 bool MayEditUsers(QSqlDatabase db, const QString& userName);
 QString RefusedMessage();
-inline constexpr char RefusedTitle[] = "User Permissions";
+// The title of every message refusing an action for want of the right to it.
+inline constexpr char RefusedTitle[] = "Access denied";
 
 // The validation message of a user row about to be written ("" when it may be written): the
 // name must not be empty and no other row may carry it (names compare without case). rowid:

@@ -123,22 +123,24 @@ Outcome Finish(const WizardChoices& c)
         // The new file is brought to the newest layout without asking; a failure has been
         // reported by the upgrade itself.
         if (!modMain::RunUpgradeDataFile(nullptr, true)) return Outcome::LastPage;
-    } else {
-        e.setDataPath(parts.folder);
-        e.setDataFile(parts.name);
     }
 
+    // Every write below, the settings of this computer included, is reported when it fails, and
+    // the wizard stays where it is.
     try {
+        if (c.dataFileOption != 0) {
+            e.setDataPath(parts.folder);
+            e.setDataFile(parts.name);
+        }
         if (vb::Val(e.GetSetting("FirstTime")) == 1) {
             WriteFirstSetup(c);
             e.SaveLocalSetting("LastLogin", c.userName);
         }
+        if (vb::Val(e.GetLocalSetting("SetupDone", true)) == 0) SaveComputerSetup(c);
     } catch (const DbError& error) {
         reportError(error);
         return Outcome::LastPage;
     }
-
-    if (vb::Val(e.GetLocalSetting("SetupDone", true)) == 0) SaveComputerSetup(c);
     return Outcome::Finished;
 }
 

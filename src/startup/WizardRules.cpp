@@ -103,30 +103,53 @@ DataFileStep NextFromDataFilePage(int option, const QString& path)
     const bool computerSetUp = ComputerSetUp();
     const DataFilePath parts = DataFilePath::split(path);
     if (option == 1) {
+        if (QFileInfo(path).isDir()) {
+            prompt().msgBox("'" + path + "' is a folder, not a database file.", MsgBox::Exclamation, "File not found");
+            return step;
+        }
         if (!QFileInfo(path).isFile()) {
             prompt().msgBox("Database file '" + path + "' does not exist.", MsgBox::Exclamation, "File not found");
             return step;
         }
         const QString oldPath = e.DataPath(), oldFile = e.DataFile();
-        e.setDataPath(parts.folder);
-        e.setDataFile(parts.name);
+        // A file that cannot be opened, or whose choice cannot be stored, does not become the
+        // current data file (a failure to store it again has been told already).
+        auto goBack = [&] {
+            try {
+                e.setDataPath(oldPath);
+                e.setDataFile(oldFile);
+            } catch (const DbError&) {
+            }
+        };
+        try {
+            e.setDataPath(parts.folder);
+            e.setDataFile(parts.name);
+        } catch (const DbError& error) {
+            goBack();
+            prompt().msgBox(error.description(), MsgBox::Exclamation, "Error");
+            return step;
+        }
         bool firstTime = false;
         try {
             firstTime = truthValue(e.GetSetting("FirstTime"));
         } catch (const DbError& error) {
-            // A file that cannot be opened does not become the current data file.
-            e.setDataPath(oldPath);
-            e.setDataFile(oldFile);
+            goBack();
             prompt().msgBox(QStringLiteral("The data file '%1' could not be opened.\r\n\r\n%2")
                                 .arg(path, error.description()),
                             MsgBox::Exclamation, "Error");
             return step;
         }
         step.sequence = SequenceAfterDataFile(firstTime, computerSetUp);
-        if (!firstTime && e.GetLocalSetting("LastLogin", false).isEmpty())
-            e.SaveLocalSetting("LastLogin", "Administrator");
+        if (!firstTime && e.GetLocalSetting("LastLogin", false).isEmpty()) {
+            try {
+                e.SaveLocalSetting("LastLogin", "Administrator");
+            } catch (const DbError& error) {
+                prompt().msgBox(error.description(), MsgBox::Exclamation, "Error");
+            }
+        }
     } else {
-        if (QFileInfo::exists(path)) {
+        // A file whose name differs only in letter case is that file to the user.
+        if (QFileInfo::exists(path) || !e.ExistingDataFile(parts.folder, parts.name).isEmpty()) {
             const int answer = prompt().msgBox("File '" + path + "' already exists.\r\n\r\nDo you wish to overwrite it ?",
                                                int(MsgBox::YesNo) + int(MsgBox::Exclamation), "Overwrite ?");
             if (answer != MsgBox::Yes) return step;

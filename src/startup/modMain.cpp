@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "modUpgrade.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/RegistryReader.h"
 #include "platform/Services.h"
@@ -105,8 +106,13 @@ bool Main()
     if (!s.setupMode) {
         const CommandLine::OpenSwitch open = CommandLine::ParseOpen(s.commandLine);
         if (open.given) {
-            e.setDataPath(absoluteFolder(open.folder));
-            e.setDataFile(open.name);
+            try {
+                e.setDataPath(absoluteFolder(open.folder));
+                e.setDataFile(open.name);
+            } catch (const DbError& error) {
+                // The file is opened for this run all the same.
+                prompt().msgBox(error.description(), MsgBox::Exclamation, "Quorvel");
+            }
         }
         reset = CommandLine::HasResetDb(s.commandLine);
     }

@@ -57,8 +57,10 @@ QString hexNumber(int number)
 
 QString additionalInformation(const DbError& e)
 {
-    return kNewLine + kNewLine + "Additional information:" + kNewLine + "Error number " + hexNumber(e.number()) +
-           kNewLine + e.description() + kNewLine + kNewLine + "Please contact software support.";
+    // A failure without a number of the database shows none rather than a made-up one.
+    const QString number = e.number() >= 0 ? "Error number " + hexNumber(e.number()) + kNewLine : QString();
+    return kNewLine + kNewLine + "Additional information:" + kNewLine + number + e.description() + kNewLine + kNewLine +
+           "Please contact software support.";
 }
 
 // A consistent copy of the closed data file, taken through the database engine.

@@ -246,6 +246,11 @@ TEST(cktButtonLayout, AllStatesSheet)
     }
     const QImage sheet = form.grab().toImage();
     EXPECT_TRUE(sheet.save(QDir(testOutputDir()).filePath("button-sheet.png")));
+    // Each row's buttons show their face colour between the picture and the caption.
+    const qreal scale = sheet.devicePixelRatio();
+    auto face = [&](int row) { return sheet.pixelColor(QPoint(int((10 + 35) * scale), int((10 + row * 50 + 20) * scale))); };
+    EXPECT_EQ(face(1), QColor(255, 255, 255));
+    EXPECT_EQ(face(2), QColor(0, 128, 255));
 }
 
 } // namespace

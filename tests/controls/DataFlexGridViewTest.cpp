@@ -238,6 +238,81 @@ TEST_F(GridViewTest, MarginDragSelectsRowsWithoutAnEditor)
     EXPECT_EQ(editorName(), "TextField");
 }
 
+TEST_F(GridViewTest, AfterAHeaderOrMarginClickTheKeyboardEditsTheCurrentCell)
+{
+    show(3);
+    QHeaderView* header = grid->innerGrid()->horizontalHeader();
+    QHeaderView* margin = grid->innerGrid()->verticalHeader();
+    auto clickHeader = [&](int col) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(col - 1) + 5, header->height() / 2));
+    };
+    auto clickMargin = [&](int row) {
+        QTest::mouseClick(margin->viewport(), Qt::LeftButton, {},
+                          QPoint(margin->width() / 2, margin->sectionViewportPosition(row - 1) + 5));
+    };
+
+    // A header click from outside the grid: the grid takes the keys, and typing edits the
+    // current cell.
+    clickCell(2, 2);
+    outside->setFocus();
+    QApplication::processEvents();
+    clickHeader(3);
+    EXPECT_TRUE(grid->isAncestorOf(focus())) << focus()->objectName().toStdString();
+    EXPECT_EQ(grid->editorWidget(), nullptr); // the click itself opens no editor
+    typeText("x");
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid->core().cellText(2, 2), "x");
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(editorName(), "ScrollBox");
+    ASSERT_TRUE(grid->Commit());
+    EXPECT_EQ(stored(2, "Description").toString(), "x");
+
+    // A margin click selects the row; an arrow key ends the selection and edits again.
+    clickMargin(3);
+    EXPECT_EQ(grid->SelRows(), QList<int>({3}));
+    EXPECT_EQ(grid->editorWidget(), nullptr);
+    key(Qt::Key_Right);
+    EXPECT_TRUE(grid->SelRows().isEmpty());
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_EQ(grid->Col(), 1);
+    EXPECT_EQ(editorName(), "TextField");
+    typeText("y");
+    key(Qt::Key_Return);
+    ASSERT_TRUE(grid->Commit());
+    EXPECT_EQ(stored(3, "Description").toString(), "y");
+
+    // Enter, and a new row, after a header click.
+    clickHeader(2);
+    key(Qt::Key_Return);
+    EXPECT_EQ(editorName(), "ScrollBox");
+    clickHeader(2);
+    grid->AddNew();
+    EXPECT_EQ(editorName(), "TextField");
+    EXPECT_EQ(grid->Row(), 3);
+}
+
+TEST_F(GridViewTest, KeysTheEditorIgnoresAreReportedOnceAndMoveNothing)
+{
+    show(3);
+    clickCell(2, 2);
+    ASSERT_EQ(editorName(), "TextField");
+    log.attach(grid->events());
+    const struct {
+        Qt::Key key;
+        int code;
+    } keys[] = {{Qt::Key_F5, 116}, {Qt::Key_Down, 40}, {Qt::Key_Up, 38}, {Qt::Key_PageDown, 34}, {Qt::Key_PageUp, 33}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.code);
+        log.clear();
+        key(k.key);
+        EXPECT_EQ(log.lines, QStringList({QStringLiteral("KeyDown %1").arg(k.code)}));
+        EXPECT_EQ(grid->Row(), 1);
+        EXPECT_EQ(grid->Col(), 1);
+        EXPECT_EQ(editorName(), "TextField");
+    }
+}
+
 TEST_F(GridViewTest, DoubleClickOnACellIsReported)
 {
     show(2);
@@ -323,12 +398,18 @@ TEST_F(GridViewTest, ScreenshotOfEveryEditorStyle)
     };
     grid->Populate();
     const int cols[] = {2, 4, 5, 6, 3};
+    const char* editors[] = {"TextField", "ListField", "DropdownBox", "BooleanBox", "ScrollBox"};
     QList<QImage> shots;
     for (int i = 0; i < 5; ++i) {
         clickCell(i + 1, cols[i]);
         QApplication::processEvents();
+        // The editor of the column's style lies over the clicked cell.
+        EXPECT_EQ(editorName(), editors[i]);
+        EXPECT_TRUE(grid->editorWidget()->geometry().intersects(
+            grid->innerGrid()->visualRect(grid->innerGrid()->model()->index(i, cols[i] - 1))));
         shots << grid->grab().toImage();
     }
+    EXPECT_EQ(grid->Text(), "$52.50"); // row 5's amount in the up-down editor
     QImage sheet(shots[0].width(), shots[0].height() * int(shots.size()), QImage::Format_ARGB32);
     sheet.fill(Qt::white);
     QPainter p(&sheet);
@@ -341,6 +422,8 @@ TEST_F(GridViewTest, ScreenshotOfEveryEditorStyle)
     Db::exec(db, "DELETE FROM GridItems");
     rs->Requery();
     grid->Populate();
+    EXPECT_TRUE(grid->core().HasBlankRow());
+    EXPECT_EQ(grid->innerGrid()->model()->rowCount(), 1);
     ASSERT_TRUE(grid->grab().save(testOutputDir() + "/DataFlexGrid_empty.png"));
 }
 

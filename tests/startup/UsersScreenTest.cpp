@@ -202,6 +202,29 @@ TEST_F(UsersTest, EmptyAndDuplicateNamesAreRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(stored("Casual", "AllowUsers").toInt(), 0);
 }
 
+TEST_F(UsersTest, ANewRowWithOnesOwnNameIsUndoneByEscapeAndTheWindowCloses)
+{
+    open();
+    const QStringList before = listed();
+    QTest::mouseClick(form->cmdAddNew, Qt::LeftButton);
+    QTest::keyClicks(focus(), "Tester");
+    prompt.answers = {MsgBox::Retry};
+    QTest::keyClick(focus(), Qt::Key_Return); // the row is saved at its end: a duplicate name
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].text.startsWith("A user named 'Tester' already exists."));
+
+    QTest::keyClick(focus(), Qt::Key_Escape);
+    EXPECT_EQ(prompt.messages.size(), 1); // no word about deleting oneself: nothing is deleted
+    EXPECT_EQ(form->dgLines->core().rowCount() - 1, before.size());
+    EXPECT_EQ(listed(), before);
+
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(userCount(), 5);
+    EXPECT_EQ(stored("Tester", "AccessLevel").toInt(), 128);
+}
+
 TEST_F(UsersTest, PasswordPanelStoresTheDigestOfMatchingTexts)
 {
     struct Case {
@@ -238,6 +261,7 @@ TEST_F(UsersTest, PasswordPanelStoresTheDigestOfMatchingTexts)
 
 TEST_F(UsersTest, PermissionPanelShowsNullAsClearAndWritesEveryBox)
 {
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = NULL, NotifyLoans = NULL WHERE Username = 'Clerk'");
     open();
     clickCell(rowOf("Tester"), 0);
     clickCell(rowOf("Clerk"), 0); // the labels follow the current row
@@ -250,8 +274,16 @@ TEST_F(UsersTest, PermissionPanelShowsNullAsClearAndWritesEveryBox)
     QTest::mouseClick(form->chkRule[3], Qt::LeftButton, {}, QPoint(6, form->chkRule[3]->height() / 2)); // "Allow deletions"
     QTest::mouseClick(form->cmdRulesOK, Qt::LeftButton);
     EXPECT_FALSE(form->Rules->isVisible());
-    EXPECT_EQ(stored("Clerk", "AllowUsers").toInt(), 0);
-    EXPECT_EQ(stored("Clerk", "AllowDeletes").toInt(), 1);
+    // Every box is written into the column its tag names, a Null left clear as false.
+    const QList<QPair<const char*, int>> written = {{"AllowUsers", 0}, {"AllowDeletes", 1}, {"AllowMaintenance", 0},
+                                                    {"NotifySchedules", 0}, {"NotifyLoans", 0}};
+    for (const auto& [column, value] : written) {
+        EXPECT_FALSE(stored("Clerk", column).isNull()) << column;
+        EXPECT_EQ(stored("Clerk", column).toInt(), value) << column;
+    }
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(form->chkRule[i]->property("Tag").toString(), UserRules::PermissionColumns()[i]);
+    EXPECT_EQ(UserRules::PermissionColumns(),
+              QStringList({"AllowUsers", "NotifySchedules", "NotifyLoans", "AllowDeletes", "AllowMaintenance"}));
 
     // Cancel changes nothing.
     QTest::mouseClick(form->cmdEditRules, Qt::LeftButton);
@@ -265,8 +297,14 @@ TEST_F(UsersTest, Screenshot)
     Db::exec(db(), "UPDATE UUsers SET LastLogin = '2024-03-05 09:15:00' WHERE Username = 'Tester'");
     open();
     form->grab().save(testOutputDir() + "/frmUsers.png");
+    EXPECT_EQ(form->dgLines->core().cellText(1, 2), "05/03/2024 09:15:00");
     clickCell(rowOf("Clerk"), 0);
     QTest::mouseClick(form->cmdEditPass, Qt::LeftButton);
+    // A typed password shows as one "*" per character, as on the login window.
+    QTest::keyClicks(form->txtPass[0], "abc");
+    QTest::keyClicks(form->txtPass[1], "abcd");
+    EXPECT_EQ(form->txtPass[0]->displayText(), "***");
+    EXPECT_EQ(form->txtPass[1]->displayText(), "****");
     form->grab().save(testOutputDir() + "/frmUsers_password.png");
     QTest::mouseClick(form->cmdPassClose, Qt::LeftButton);
     QTest::mouseClick(form->cmdEditRules, Qt::LeftButton);

@@ -1,8 +1,10 @@
 #include "controls/widgets/InnerGridView.h"
 
+#include "controls/widgets/CellEditorSet.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/GridKeys.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -63,6 +65,8 @@ void InnerGridView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void InnerGridView::keyPressEvent(QKeyEvent* event)
 {
+    // A key the open editor did not use comes on to here: the editor has already reported it.
+    if (m_grid->m_editors->isOpen() && m_grid->m_editors->contains(QApplication::focusWidget())) return;
     DataFlexGridCore& core = m_grid->core();
     const int vk = GridKeys::keyCode(event->key());
     const int shift = GridKeys::shiftMask(event->modifiers());

@@ -140,7 +140,12 @@ void frmEditTemplate::cmdSave_Click()
         const QString cleaned = TemplateText::Cleaned(txtBody->toPlainText());
         txtBody->setPlainText(cleaned);
         try {
-            TemplateText::Save(env().Connection(), m_key, cleaned);
+            if (!TemplateText::Save(env().Connection(), m_key, cleaned)) {
+                prompt().msgBox(QStringLiteral("The template could not be saved: it is no longer in the data file. Your "
+                                               "text is still in the editor."),
+                                MsgBox::Exclamation, QStringLiteral("Edit template"));
+                return;
+            }
         } catch (const DbError& e) {
             prompt().msgBox(QStringLiteral("The template could not be saved.\r\n\r\n") + e.description(), MsgBox::Critical,
                             QStringLiteral("Edit template"));

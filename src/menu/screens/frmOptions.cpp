@@ -244,7 +244,7 @@ void frmOptions::cmdBrowseMD_Click(int Index)
     if (!path.isEmpty()) txtMD[Index]->setText(path);
 }
 
-bool frmOptions::save()
+bool frmOptions::save(bool closing)
 {
     m_values.similarDateRange = txtSimilarDateRange->text();
     m_values.similarAmountRange = txtSimilarAmountRange->text();
@@ -260,8 +260,21 @@ bool frmOptions::save()
     m_values.mdIncomingFile = txtMD[0]->text();
     m_values.mdOutgoingFile = txtMD[1]->text();
     m_values.reportColour = OptionsSettings::ColourText(toValue(m_colour));
-    return guarded([this] { m_values.Save(env(), modMain::IsMedicalEdition()); },
-                   QStringLiteral("The settings could not be saved."));
+    try {
+        m_values.Save(env(), modMain::IsMedicalEdition());
+    } catch (const DbError& e) {
+        const QString failure = QStringLiteral("The settings could not be saved.\r\n\r\n") + e.description();
+        if (!closing) {
+            prompt().msgBox(failure, MsgBox::Critical, QStringLiteral("Application Settings"));
+            return false;
+        }
+        // The window stays unless the user lets the settings go.
+        return prompt().msgBox(failure + QStringLiteral("\r\n\r\nClose the window without saving the settings ?"),
+                               int(MsgBox::YesNo) | MsgBox::Exclamation | MsgBox::DefaultButton2,
+                               QStringLiteral("Application Settings"))
+               == MsgBox::Yes;
+    }
+    return true;
 }
 
 void frmOptions::cmdSave_Click()
@@ -275,7 +288,7 @@ bool frmOptions::ConfirmClose()
 {
     // Closing in any other way saves as Save does.
     if (!m_saved) {
-        save();
+        if (!save(true)) return false;
         m_saved = true;
     }
     return true;

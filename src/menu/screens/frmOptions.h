@@ -73,8 +73,9 @@ private:
     void createControls(QWidget* body);
     void connectControls();
     void Form_Load();
-    // Writes every setting; false (after a message) when the data file refused.
-    bool save();
+    // Stores every setting; true when done. A failure is shown; when closing, the user may then
+    // let the settings go (true) or keep the window (false).
+    bool save(bool closing = false);
     void setColour(const QColor& colour);
     void setFontCaption(int index);
 

@@ -6,6 +6,7 @@
 #include "frmProgress.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "startup/DataFilePath.h"
@@ -199,8 +200,13 @@ void frmLogin::cboDatabase_Click(int index)
         return;
     }
     const DataFilePath parts = DataFilePath::split(path);
-    e.setDataPath(parts.folder);
-    e.setDataFile(parts.name);
+    try {
+        e.setDataPath(parts.folder);
+        e.setDataFile(parts.name);
+    } catch (const DbError& error) {
+        // The choice holds for this run; the user hears that it will not be kept.
+        prompt().msgBox(error.description(), MsgBox::Exclamation, "Login");
+    }
     FillDatabaseList();
 }
 

@@ -83,6 +83,7 @@ void frmUsers::buildPasswordPanel()
     for (int i = 0; i < 2; ++i) {
         txtPass[i] = Kit::box(fields, QStringLiteral("txtPass_%1").arg(i));
         txtPass[i]->setEchoMode(QLineEdit::Password);
+        txtPass[i]->setStyleSheet("lineedit-password-character: 42;"); // typed characters show as "*"
     }
     Kit::form(fields, {{"New password:", txtPass[0]}, {"Confirm password:", txtPass[1]}}, {1}, QMargins(), false);
     v->addWidget(fields);

@@ -3,6 +3,7 @@
 #include "controls/GridCellValue.h"
 
 #include <QDate>
+#include <limits>
 
 // The grid core over a real recordset, driven the way its view drives it.
 class GridCoreTest : public GridDbFixture {
@@ -381,6 +382,107 @@ TEST_F(GridCoreTest, ValueTheFieldRefusesFailsTheCommitNamingTheColumn)
     EXPECT_EQ(grid.editor().text(), "lots");
 }
 
+TEST_F(GridCoreTest, WholeNumbersBeyondALongAreRefusedNamingTheColumn)
+{
+    // Number is a long (32-bit) field. A value is stored exactly as it reads, or refused in the
+    // cell with the column's message; never stored as another number.
+    struct Case {
+        const char* typed;
+        qint64 stored; // 0: refused
+    };
+    const Case cases[] = {{"2147483647", 2147483647LL}, {"-2147483648", -2147483648LL}, {"2147483648", 0},
+                          {"-2147483649", 0},          {"99999999999999999999", 0},     {"1e3", 1000},
+                          {"12abc", 12}};
+    populate(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompt.messages.clear();
+        type(1, 1, c.typed);
+        enter();
+        if (c.stored != 0) {
+            EXPECT_TRUE(prompt.messages.isEmpty());
+            EXPECT_TRUE(grid.Commit());
+            EXPECT_EQ(stored(int(c.stored), "Number").toLongLong(), c.stored);
+        } else {
+            ASSERT_EQ(prompt.messages.size(), 1);
+            EXPECT_EQ(prompt.messages[0].text,
+                      QStringLiteral("\"%1\" is not a valid value for the column \"Number\".").arg(c.typed));
+            EXPECT_TRUE(grid.isEditing());
+            EXPECT_EQ(grid.editor().text(), c.typed);
+            grid.editorKeyDown(27, 0); // Escape: the cell's own text comes back
+            EXPECT_TRUE(grid.Commit());
+        }
+        EXPECT_EQ(count(), 1);
+        EXPECT_NE(Db::scalar(db, "SELECT Number FROM GridItems").toLongLong(), std::numeric_limits<qint64>::min());
+    }
+    // The recordset itself takes no such number either.
+    rs->MoveFirst();
+    for (const QVariant& v : {QVariant(1e20), QVariant(qint64(1) << 40), QVariant(QStringLiteral("-3000000000"))})
+        EXPECT_THROW(rs->setValue("Number", v), DbError) << v.toString().toStdString();
+    rs->CancelUpdate();
+}
+
+TEST_F(GridCoreTest, RowsAnotherUserChangedAreShownAndNeverWrittenOver)
+{
+    populate(3);
+    QSqlDatabase other = Db::open(connection + "-other", dir.filePath("grid.qvdata"));
+    auto change = [&](int number, const QString& sql) {
+        Db::exec(other, QStringLiteral("UPDATE GridItems SET %1 WHERE Number = ?").arg(sql), {number});
+    };
+
+    // Reloading a row, the current row or every row shows what is stored now.
+    change(1, "Description = 'Elsewhere 1'");
+    grid.PopulateRow(1);
+    EXPECT_EQ(grid.cellText(1, 2), "Elsewhere 1");
+    change(2, "Description = 'Elsewhere 2'");
+    grid.setRow(1);
+    grid.Refresh();
+    EXPECT_EQ(grid.cellText(2, 2), "Elsewhere 2");
+    change(3, "Description = 'Elsewhere 3'");
+    grid.Populate();
+    EXPECT_EQ(grid.cellText(3, 2), "Elsewhere 3");
+    EXPECT_EQ(rs->Value("Description").toString(), "Elsewhere 1");
+
+    // A row changed after it was shown is not written over: leaving it says why and shows the
+    // stored values again.
+    const QString conflict = "Another user has changed this row since it was shown here. Your changes were not "
+                             "saved; the row now shows what is stored.";
+    type(2, 2, "Mine");
+    enter();
+    change(2, "Amount = 99");
+    grid.mousePressCell(3, 2, 1, 0, 0, 0);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, conflict);
+    EXPECT_EQ(stored(2, "Amount").toDouble(), 99.0);
+    EXPECT_EQ(stored(2, "Description").toString(), "Elsewhere 2");
+    EXPECT_EQ(grid.cellText(2, 2), "Elsewhere 2");
+    EXPECT_EQ(grid.cellText(2, 3), "$99.00");
+    EXPECT_FALSE(grid.isModified());
+
+    // A screen's own Commit hears it as the error; afterwards the row saves as usual.
+    type(2, 2, "Mine again");
+    enter();
+    change(2, "Description = 'Elsewhere again'");
+    try {
+        grid.Commit();
+        ADD_FAILURE() << "a changed row was written over";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.description(), conflict);
+    }
+    EXPECT_EQ(stored(2, "Description").toString(), "Elsewhere again");
+    EXPECT_EQ(grid.cellText(2, 2), "Elsewhere again");
+    EXPECT_TRUE(grid.Commit());
+    type(2, 2, "Mine at last");
+    enter();
+    EXPECT_TRUE(grid.Commit());
+    EXPECT_EQ(stored(2, "Description").toString(), "Mine at last");
+    EXPECT_EQ(stored(2, "Amount").toDouble(), 99.0);
+
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connection + "-other");
+}
+
 TEST_F(GridCoreTest, EnterWalksTheRowAndCommitsAtItsEnd)
 {
     populate(3);
@@ -466,7 +568,8 @@ TEST_F(GridCoreTest, EscapeRemovesANewRowOrRestoresTheCell)
     grid.editor().setText("Abandoned");
     log.clear();
     EXPECT_EQ(grid.editorKeyDown(27, 0), 0);
-    EXPECT_EQ(log.lines, QStringList({"BeforeDelete", "AfterDelete", "KeyDown 0"}));
+    // The new row is no record: undoing it deletes nothing and asks nothing.
+    EXPECT_EQ(log.lines, QStringList({"AfterDelete", "KeyDown 0"}));
     EXPECT_EQ(grid.rowCount(), 3);
     EXPECT_FALSE(grid.isNewRow());
     EXPECT_FALSE(grid.isModified());
@@ -483,6 +586,68 @@ TEST_F(GridCoreTest, EscapeRemovesANewRowOrRestoresTheCell)
     EXPECT_EQ(grid.editor().text(), "$10.50");
     EXPECT_EQ(grid.cellText(1, 2), "First change");
     EXPECT_TRUE(grid.isModified());
+}
+
+TEST_F(GridCoreTest, ANewRowThatIsUndoneGoesEvenWhenTheScreenRefusesDeletions)
+{
+    // A screen that refuses to delete this row (as the users screen refuses for the user's own
+    // name): a new row is no record, so undoing it is no deletion and is not asked about.
+    populate(2);
+    int asked = 0;
+    grid.events().BeforeDelete = [&](bool& cancel) {
+        ++asked;
+        cancel = true;
+    };
+    int response = 1;
+    grid.events().BeforeUpdate = [&](Recordset&, int& r) { r = response; };
+    auto addRow = [&] {
+        grid.AddNew();
+        grid.editor().setText("7");
+        enter();
+        grid.editor().setText("Refused");
+        EXPECT_FALSE(grid.Commit()); // the screen says Retry
+        EXPECT_TRUE(grid.isNewRow());
+    };
+    auto expectClean = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(grid.rowCount(), 3);
+        EXPECT_FALSE(grid.isNewRow());
+        EXPECT_FALSE(grid.isModified());
+        EXPECT_EQ(count(), 2);
+        // Every row left has its record, so the grid saves again.
+        type(2, 2, "Still saved");
+        enter();
+        response = 0;
+        EXPECT_TRUE(grid.Commit());
+        EXPECT_EQ(stored(2, "Description").toString(), "Still saved");
+        response = 1;
+    };
+
+    addRow();
+    EXPECT_EQ(grid.editorKeyDown(27, 0), 0); // Escape
+    expectClean("Escape");
+
+    addRow();
+    response = 2; // the screen says Cancel
+    EXPECT_TRUE(grid.Commit());
+    expectClean("Cancel of the row");
+
+    addRow();
+    grid.events().BeforeColUpdate = [](int&, QVariant&, QVariant&, int& r) { r = 2; };
+    grid.editor().setText("Undo the row");
+    EXPECT_FALSE(grid.CommitCell());
+    grid.events().BeforeColUpdate = nullptr;
+    expectClean("Undo from a cell");
+
+    // Deleting a new row is still the screen's to refuse, and then everything stays as it was.
+    addRow();
+    grid.Delete();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(grid.rowCount(), 4);
+    EXPECT_TRUE(grid.isNewRow());
+    EXPECT_TRUE(grid.isModified());
+    EXPECT_EQ(grid.cellText(3, 2), "Refused");
 }
 
 TEST_F(GridCoreTest, SkippedAndHiddenColumnsArePassedBothWays)

@@ -78,7 +78,7 @@ TEST_F(AppEnvironmentTest, CreateLeavesAnExistingFileAloneUnlessAgreed)
     EXPECT_EQ(env().GetSetting("BusinessName"), "");
     EXPECT_EQ(env().GetSetting("FirstTime"), "1");
     // No temporary file is left behind.
-    EXPECT_EQ(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).size(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.tmp*"}, QDir::Files | QDir::Hidden).size(), 0);
 }
 
 TEST_F(AppEnvironmentTest, MissingOrForeignFilesAreRefusedAndUntouched)

@@ -68,7 +68,7 @@ TEST_F(DataFileCommandsTest, BackupIsOneLevelNineZlibStreamOfTheDataFileAndResto
     EXPECT_EQ(prompt.questions.first().title, "Select the folder where you want to place the backup file");
     // Nothing of the work is left behind.
     EXPECT_EQ(QDir(dir.filePath("backups")).entryList(QDir::Files | QDir::Hidden).size(), 1);
-    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp*"}, QDir::Files | QDir::Hidden).isEmpty());
 
     // A plain zlib stream at the best compression, expanding to a valid data file.
     const QByteArray packed = bytes(backup);
@@ -105,7 +105,7 @@ TEST_F(DataFileCommandsTest, BackupIsOneLevelNineZlibStreamOfTheDataFileAndResto
     EXPECT_EQ(env().DataFile(), "Shop");
     EXPECT_TRUE(env().UserName().isEmpty()); // the user logs in to the restored file
     EXPECT_EQ(contents(shopPath()), before);
-    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(DataFileCommandsTest, BackupInTheSameSecondOverwritesAndACancelledFolderWritesNothing)
@@ -157,7 +157,7 @@ TEST_F(DataFileCommandsTest, BackupIntoAFolderThatCannotBeWrittenFailsAndLeavesN
     EXPECT_FALSE(shown(BackedUpText));
     EXPECT_EQ(lastMessage().flags, MsgBox::Exclamation);
     EXPECT_FALSE(QDir(dir.filePath("no such folder")).exists());
-    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp", "*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp*", "*.part"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(DataFileCommandsTest, RestoreOfAnUnusableFileLeavesTheDataFileByteForByte)
@@ -210,7 +210,7 @@ TEST_F(DataFileCommandsTest, RestoreOfAnUnusableFileLeavesTheDataFileByteForByte
         env().CloseConnection();
         EXPECT_EQ(bytes(shopPath()), original);
         EXPECT_EQ(env().UserName(), "Tester");
-        EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp", "*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp*", "*.part"}, QDir::Files | QDir::Hidden).isEmpty());
     }
 }
 
@@ -219,13 +219,17 @@ TEST_F(DataFileCommandsTest, RestoreWhoseUpgradeIsRefusedPutsTheDataFileBack)
     const QString backup = backUp();
     Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES ('LATER', 'Added after the backup')");
     env().CloseConnection();
-    const QByteArray original = bytes(shopPath());
+    const QStringList original = contents(shopPath());
     upgradeAnswer = false;
     prompt.messages.clear();
     EXPECT_EQ(restoreFrom(backup), Result::Failed);
     EXPECT_FALSE(shown(RestoredText));
-    EXPECT_EQ(bytes(shopPath()), original);
+    // The content is written back into the file where it is (the database engine counts the
+    // change in the file's header), every row as it was.
+    EXPECT_EQ(contents(shopPath()), original);
+    EXPECT_TRUE(CheckDataFile(shopPath()));
     EXPECT_EQ(env().UserName(), "Tester");
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp*"}, QDir::Files | QDir::Hidden).isEmpty());
 
     // And answering No to the question does nothing at all.
     prompt.messages.clear();
@@ -264,7 +268,7 @@ TEST_F(DataFileCommandsTest, CompactionShrinksTheFileKeepsItsContentAndLeavesThe
     EXPECT_EQ(CompactDatabase(), Result::Done);
     EXPECT_EQ(contents(shopPath() + ".backup"), before);
     EXPECT_EQ(QFileInfo(shopPath() + ".backup").size(), compacted.size());
-    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(DataFileCommandsTest, CompactionThatCannotWriteLeavesTheDataFileAndSaysSo)
@@ -279,7 +283,7 @@ TEST_F(DataFileCommandsTest, CompactionThatCannotWriteLeavesTheDataFileAndSaysSo
     EXPECT_EQ(lastMessage().flags, MsgBox::Exclamation);
     env().CloseConnection();
     EXPECT_EQ(bytes(shopPath()), original);
-    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.tmp*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(DataFileCommandsTest, EveryCommandIsRefusedWithoutTheMaintenanceRight)
@@ -354,13 +358,15 @@ TEST_F(DataFileCommandsTest, NewDatabaseNeverReplacesAFileWithoutAYes)
 TEST_F(DataFileCommandsTest, NewDatabaseIsCurrentUpgradedAndHoldsTheLoggedInUser)
 {
     prompt.texts = {"Branch"};
-    EXPECT_EQ(NewDatabase(), Result::Done);
+    // The session on the old file ends: the user logs in to the new one, as its first user.
+    EXPECT_EQ(NewDatabase(), Result::LoginRequired);
     EXPECT_EQ(prompt.questions.first().text, "Please enter the name of the new database :");
     EXPECT_EQ(prompt.questions.first().title, "New database");
     EXPECT_EQ(prompt.questions.first().extra, "New Database");
     EXPECT_TRUE(prompt.messages.isEmpty());
     EXPECT_EQ(env().DataFile(), "Branch");
-    EXPECT_EQ(env().UserName(), "Tester");
+    EXPECT_TRUE(env().UserName().isEmpty());
+    EXPECT_EQ(env().AccessLevel(), 0);
     EXPECT_EQ(upgradeCalls, QList<bool>{true});
     QSqlQuery q = Db::exec(db(), "SELECT Username, Password, AccessLevel, AllowUsers, AllowMaintenance FROM UUsers");
     ASSERT_TRUE(q.next());
