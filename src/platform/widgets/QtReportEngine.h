@@ -14,8 +14,7 @@ class frmReportChart;
 // file and the report templates of the template library.
 class QtReportEngine : public ReportEngine {
 public:
-    // The one engine of the program. The program installs it at start:
-    // setReportEngine(&QtReportEngine::instance()).
+    // The one engine of the program; main puts it in the Services object it installs.
     static QtReportEngine& instance();
 
     std::shared_ptr<ReportChart> OpenChart(const QString& name) override;
