@@ -1,5 +1,6 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "WindowActivation.h"
 
 #include "cashbook/AccrualCalc.h"
 #include "cashbook/ManualEntryCheck.h"
@@ -35,22 +36,8 @@ protected:
         delete other;
         DataFileFixture::TearDown();
     }
-    void show(QWidget* w)
-    {
-        QTest::qWait(20); // what an earlier hide set going has settled
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    }
-    // Another window of the program takes the activation.
-    void clickElsewhere()
-    {
-        if (!other) other = new QWidget;
-        other->show();
-        other->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(other));
-        QTest::qWait(20);
-    }
+    void show(QWidget* w) { showActive(w); }
+    void clickElsewhere() { activateOther(other); } // another window of the program takes the activation
     // A click on a check box's or option's box (the centre of a wide one is no part of it).
     static void tick(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
     void shot(QWidget* w, const QString& name)

@@ -1,7 +1,6 @@
 #include "cashbook/screens/frmAccrue.h"
 
 #include "cashbook/AccrualCalc.h"
-#include "controls/widgets/DeactivationWatch.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/Prompt.h"
 #include "platform/Services.h"
@@ -13,14 +12,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-frmAccrue::frmAccrue(QWidget* parent) : QWidget(parent, Qt::Dialog)
+frmAccrue::frmAccrue(QWidget* parent) : ConfirmPopup(parent, QStringLiteral("frmAccrue"), QStringLiteral("Accrual"))
 {
-    setObjectName(QStringLiteral("frmAccrue"));
-    setWindowTitle(QStringLiteral("Accrual"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(10, 10, 10, 10);
     outer->setSpacing(6);
@@ -51,14 +47,7 @@ frmAccrue::frmAccrue(QWidget* parent) : QWidget(parent, Qt::Dialog)
     rangeRow->addWidget(Range[1], 1);
     outer->addLayout(rangeRow);
 
-    Details = new QFrame(this);
-    Details->setObjectName(QStringLiteral("Details"));
-    Details->setFrameShape(QFrame::StyledPanel);
-    auto* grid = new QGridLayout(Details);
-    grid->setContentsMargins(8, 8, 8, 8);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
-    grid->setColumnStretch(1, 1);
+    QGridLayout* grid = makeDetails();
     QFont bold = font();
     bold.setBold(true);
     label(2, QStringLiteral("Details"), Details)->setFont(bold);
@@ -79,19 +68,7 @@ frmAccrue::frmAccrue(QWidget* parent) : QWidget(parent, Qt::Dialog)
     outer->addWidget(Details);
     connect(Amount, &QLineEdit::textChanged, this, &frmAccrue::Recompute);
 
-    auto* strip = new QHBoxLayout;
-    strip->addStretch();
-    cmdConfirm = new QPushButton(QStringLiteral("Con&firm"), this);
-    cmdConfirm->setObjectName(QStringLiteral("cmdConfirm"));
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    strip->addWidget(cmdConfirm);
-    strip->addWidget(cmdCancel);
-    outer->addLayout(strip);
-    connect(cmdConfirm, &QPushButton::clicked, this, &frmAccrue::cmdConfirm_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmAccrue::cmdCancel_Click);
-    // Clicking elsewhere cancels; the hide after a confirmation is no longer visible, so it does not.
-    new DeactivationWatch(this, [this] { ResetAndHide(); });
+    outer->addLayout(buttonStrip());
 
     ApplyFontSettings(this);
     optionAccrue[0]->setChecked(true);
@@ -137,24 +114,15 @@ void frmAccrue::Recompute()
     Info->setText(f->Info);
 }
 
-void frmAccrue::cmdConfirm_Click()
+bool frmAccrue::MayConfirm()
 {
-    if (Accrued() && !AccrualCalc::IsValidRange(Range[0]->text(), Range[1]->text())) {
-        prompt().msgBox(QString::fromLatin1(AccrualCalc::InvalidRangeMessage), MsgBox::Exclamation,
-            QStringLiteral("Date"));
-        return;
-    }
-    bool Cancel = false;
-    emit Confirmed(Cancel);
-    if (!Cancel) ResetAndHide();
+    if (!Accrued() || AccrualCalc::IsValidRange(Range[0]->text(), Range[1]->text())) return true;
+    prompt().msgBox(QString::fromLatin1(AccrualCalc::InvalidRangeMessage), MsgBox::Exclamation, QStringLiteral("Date"));
+    return false;
 }
 
-void frmAccrue::cmdCancel_Click() { ResetAndHide(); }
-
-void frmAccrue::ResetAndHide()
+void frmAccrue::Reset()
 {
-    // Hidden first, so the reset itself is not seen.
-    hide();
     optionAccrue[0]->setChecked(true);
     Amount->setText(QStringLiteral("0"));
     Period->clear();

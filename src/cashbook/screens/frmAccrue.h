@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QWidget>
+#include "controls/widgets/ConfirmPopup.h"
 
-class QFrame;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 
 // The cashbook's accrual dialog: whether a row's amount counts in full on its date or is spread
@@ -14,7 +12,7 @@ class QRadioButton;
 // Accrued, Amount and the two Range boxes, shows it, and on Confirmed writes Accrued, the range
 // and AmountDaily into the row. Cancel and clicking another window reset and hide it without
 // Confirmed; a confirmation with "... from" and an invalid range is refused with a message.
-class frmAccrue : public QWidget {
+class frmAccrue : public ConfirmPopup {
     Q_OBJECT
     Q_PROPERTY(bool Accrued READ Accrued WRITE setAccrued)
     Q_PROPERTY(qint64 PeriodDays READ PeriodDays)
@@ -33,28 +31,21 @@ public:
     QLabel* Label[8] = {};
     QRadioButton* optionAccrue[2] = {nullptr, nullptr};
     QLineEdit* Range[2] = {nullptr, nullptr};
-    QFrame* Details = nullptr;
     QLineEdit* Period = nullptr;
     QLineEdit* Amount = nullptr;
     QLabel* Info = nullptr;
-    QPushButton* cmdConfirm = nullptr;
-    QPushButton* cmdCancel = nullptr;
-
-signals:
-    // Raised by "Con&firm"; a handler that sets Cancel keeps the dialog open as it is.
-    void Confirmed(bool& Cancel);
 
 public slots:
-    void cmdConfirm_Click();
-    void cmdCancel_Click();
     void optionAccrue_Click(int Index);
 
 protected:
     bool event(QEvent* event) override;
+    void Reset() override;
+    // Refuses "... from" with a range that is not one (a message says so).
+    bool MayConfirm() override;
 
 private:
     void Recompute();
-    void ResetAndHide();
     void defaultRange();
 
     qint64 m_days = 0;

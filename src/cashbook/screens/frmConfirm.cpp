@@ -27,6 +27,8 @@ frmConfirm::frmConfirm(QWidget* parent) : QDialog(parent)
     imgInfo->setObjectName(QStringLiteral("imgInfo"));
     imgInfo->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     imgInfo->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    imgInfo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    grid->setColumnStretch(1, 1);
     grid->addWidget(imgInfo, 0, 0, 2, 1);
     lblText = new QLabel(QStringLiteral("You have selected to manually enter a cashbook transaction under the accruals "
                                         "accounting model, rather than going through an invoice."),
