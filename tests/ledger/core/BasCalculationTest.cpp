@@ -46,8 +46,7 @@ TEST(BasFormulaTest, FormulasReadStrictlyLeftToRight)
         EXPECT_THROW(BasCalculation::EvaluateFormula(bad, amount), FormulaError) << bad;
 }
 
-// The BAS figures over the ledger fixture's chart: a reconciled receipt of 110 into 1001 in the
-// quarter, whose totals row reads -110 or 110 depending on its side.
+// The BAS figures over the ledger fixture's chart, with posting rules for 1001 and 4001.
 class BasFiguresTest : public LedgerFixture {
 protected:
     void SetUp() override
@@ -88,7 +87,8 @@ protected:
 
 TEST_F(BasFiguresTest, AccountListAndComputedBoxesFollowTheirRules)
 {
-    reconciled("2004-02-10", "1001", 110, false);
+    // A refund out of the income account: its totals row reads -110.
+    reconciled("2004-02-10", "1001", 110, true);
     reconciled("2004-02-11", "4001", 33, true);
     // Extra tax: only payments dated in the period count.
     row("2004-02-12", "4001", 0, -1, {{"Payment", 1}, {"ExtraTax", 7}});
@@ -115,7 +115,7 @@ TEST_F(BasFiguresTest, AccountListAndComputedBoxesFollowTheirRules)
 
     const double rows1001 = Db::scalar(db(), "SELECT SUM(RealAmount) FROM ZAccountTotals WHERE Username = 'Tester' "
                                              "AND Account = '1001'").toDouble();
-    EXPECT_DOUBLE_EQ(std::abs(rows1001), 110.0);
+    EXPECT_DOUBLE_EQ(rows1001, -110.0);
     struct Case {
         const char* field;
         double expected;
