@@ -32,6 +32,18 @@ bool isOperator(const QString& token)
     return token == u"+" || token == u"-" || token == u"/" || token == u"*";
 }
 
+// The user's stored figure of a "BAS" box; no row and Null both read as 0.
+BoxAmount storedFigures(QSqlDatabase db, const QString& Username)
+{
+    return [db, Username](const QString& code) {
+        return Db::scalar(db,
+                          QStringLiteral("SELECT Amount FROM ZTaxFormTotals WHERE Username = ? AND FormCode = ? "
+                                         "AND FieldCode = ? ORDER BY rowid LIMIT 1"),
+                          {Username, kBas, code})
+            .toDouble();
+    };
+}
+
 QString boxFailure(const QString& fieldCode, const QString& formula, const QString& why)
 {
     return QStringLiteral("The figure of box %1 cannot be calculated from its formula %2\r\n\r\n%3")
@@ -240,13 +252,7 @@ double EvaluateFormula(const QString& Formula, const BoxAmount& amount)
 
 double GetTaxFormAmount(QSqlDatabase db, const QString& Username, const QString& Token)
 {
-    return OperandValue(Token, [&](const QString& code) {
-        return Db::scalar(db,
-                          QStringLiteral("SELECT Amount FROM ZTaxFormTotals WHERE Username = ? AND FormCode = ? "
-                                         "AND FieldCode = ? ORDER BY rowid LIMIT 1"),
-                          {Username, kBas, code})
-            .toDouble(); // no row and Null both read as 0
-    });
+    return OperandValue(Token, storedFigures(db, Username));
 }
 
 void CalculateBasFigures(QSqlDatabase db, const QString& Username, const QDate& StartDate, const QDate& EndDate)
@@ -275,7 +281,6 @@ void CalculateBasFigures(QSqlDatabase db, const QString& Username, const QDate& 
                                                "AND Account IN (%1)")
                                     .arg(placeholders(accounts.size())),
                                 values);
-            if (!amount.isValid()) amount = QVariant();
         }
         Db::exec(db,
                  QStringLiteral("INSERT INTO ZTaxFormTotals (Username, FormCode, FieldCode, Amount) VALUES (?, ?, ?, ?)"),
@@ -296,13 +301,7 @@ void CalculateBasFigures(QSqlDatabase db, const QString& Username, const QDate& 
                                {kBas, marker});
         while (q.next()) computed.append({q.value(0).toString(), q.value(1).toString()});
     }
-    const BoxAmount amount = [&](const QString& code) {
-        return Db::scalar(db,
-                          QStringLiteral("SELECT Amount FROM ZTaxFormTotals WHERE Username = ? AND FormCode = ? "
-                                         "AND FieldCode = ? ORDER BY rowid LIMIT 1"),
-                          {Username, kBas, code})
-            .toDouble();
-    };
+    const BoxAmount amount = storedFigures(db, Username);
     double figure8A = 0.0;
     double figure1B = 0.0;
     for (const bool insertPass : {true, false}) {

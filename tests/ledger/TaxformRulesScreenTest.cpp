@@ -228,6 +228,24 @@ TEST_F(TaxformRulesScreenTest, AnExceptionOfADeletedAccountIsDroppedAtTheNextSav
     EXPECT_EQ(column("G10", "UserExceptions").toString(), "\"102\"");
 }
 
+TEST_F(TaxformRulesScreenTest, TheButtonOfANewRuleSavesItBeforeThePanelOpens)
+{
+    open();
+    QTest::mouseClick(form->cmdAddNew, Qt::LeftButton);
+    clickCell(form->dgAccounts[0], 2, 0);
+    type("G98");
+    QTest::keyClick(focus(), Qt::Key_Tab);
+    type("Other sales");
+    QTest::keyClick(focus(), Qt::Key_Return);
+    openPanel(2);
+    EXPECT_EQ(form->Label[1]->text(), "Adjust account selection for field G98:");
+    EXPECT_EQ(column("G98", "Formula").toString(), "{Account List}");
+    EXPECT_TRUE(entries(form->AccountList).isEmpty());
+    QTest::mouseClick(form->SelectOK, Qt::LeftButton);
+    EXPECT_EQ(column("G98", "UserExceptions").toString(), "");
+    EXPECT_EQ(column("G1", "UserExceptions").toString(), "") << "no other rule is touched";
+}
+
 TEST_F(TaxformRulesScreenTest, DeletingNeedsTheRight)
 {
     Db::exec(db(), "DELETE FROM UUsers");
@@ -290,4 +308,24 @@ TEST_F(TaxformRulesScreenTest, TheMenuOpensTheEditorAndWritesTheWorkbook)
     EXPECT_EQ(opened, QList<QUrl>({QUrl::fromLocalFile(path)}));
     EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Amount FROM ZTaxFormTotals WHERE FieldCode = 'G1'").toDouble(), 110);
     EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Amount FROM ZTaxFormTotals WHERE FieldCode = '1A'").toDouble(), 10);
+}
+
+TEST_F(TaxformRulesScreenTest, AFailedRefreshOfTheListsIsReportedAndChangesNothing)
+{
+    RegisterLedger();
+    Db::exec(db(), "UPDATE BTaxFormRules SET AccountList = 'before'");
+    Db::exec(db(), "CREATE TRIGGER refuse BEFORE UPDATE ON BTaxFormRules WHEN new.FieldCode = 'G1' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_TRUE(services.commands.run("UpdateTaxformAccountLists"));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].flags & 0xF0, int(MsgBox::Critical));
+    EXPECT_TRUE(prompt.messages[0].text.contains("refused")) << prompt.messages[0].text.toStdString();
+    EXPECT_EQ(column("G10", "AccountList").toString(), "before");
+
+    Db::exec(db(), "DROP TRIGGER refuse");
+    prompt.messages.clear();
+    ASSERT_TRUE(services.commands.run("UpdateTaxformAccountLists"));
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(column("G1", "AccountList").toString(), "\"101\",\"102\",\"103\"");
+    EXPECT_EQ(column("G10", "AccountList").toString(), "");
 }

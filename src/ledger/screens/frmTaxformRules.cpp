@@ -144,8 +144,11 @@ void frmTaxformRules::Form_Load()
         accounts->setColumnValue(3, QString::fromLatin1(TaxFormRules::AccountListFormula));
         accounts->setColumnValue(2, kClickToAdjust);
     };
-    a.DropDown = [this](Recordset& Row, int& ColIndex) {
-        if (ColIndex == 2) OpenPanel(Row);
+    a.DropDown = [this, accounts](Recordset& Row, int& ColIndex) {
+        if (ColIndex != 2) return;
+        // A new rule is saved first, so the panel and its Save work on the stored row.
+        if (accounts->core().isNewRow() && !accounts->Commit()) return;
+        OpenPanel(Row);
     };
     a.BeforeUpdate = [this, accounts](Recordset& Row, int& Response) { ValidateRow(accounts, Row, Response, 3); };
 
