@@ -2,6 +2,8 @@
 
 #include "ledger/screens/frmDepreciate.h"
 #include "ledger/screens/frmDepreciateSell.h"
+#include "ledger/screens/TaxFormCommands.h"
+#include "ledger/screens/frmTaxformRules.h"
 #include "platform/widgets/WindowRegistry.h"
 
 void RegisterLedger()
@@ -10,4 +12,7 @@ void RegisterLedger()
     // The cashbook's depreciation popups: it makes each once, keeps it and connects to Confirmed.
     registry.registerScreen(QStringLiteral("frmDepreciate"), [] { return new frmDepreciate; });
     registry.registerScreen(QStringLiteral("frmDepreciateSell"), [] { return new frmDepreciateSell; });
+    registry.registerScreen(QStringLiteral("frmTaxformRules"), [] { return new frmTaxformRules; });
+    // The tax form commands: the account lists' refresh and the BAS workbook.
+    TaxFormCommands::Register();
 }
