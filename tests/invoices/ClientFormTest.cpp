@@ -46,6 +46,10 @@ TEST_F(ClientFormTest, ANewClientTakesItsNameAndCodeFromTheContact)
     EXPECT_EQ(c->txtField[2]->text(), "Jane Citizen");
     EXPECT_EQ(c->txtField[0]->text(), "JANECI");
     shot(c, "frmClients.png");
+    c->cmdDetails_Click(true); // the patient details of the medical practitioners' edition
+    EXPECT_TRUE(c->Details->isVisible());
+    shot(c, "frmClients_details.png");
+    c->cmdDetails_Click(false);
     c->cmdClose->click();
     EXPECT_FALSE(c->isVisible());
     EXPECT_EQ(dismissed.count(), 1);
@@ -177,6 +181,16 @@ TEST_F(ClientFormTest, GoOpensWebAndMailAddressesOnly)
     EXPECT_EQ(opened[1].path(), "a@b.au");
     EXPECT_EQ(opened[2].toString(), "mailto:a@b.au");
     ASSERT_EQ(prompt.messages.size(), 1); // the file address was refused
+
+    // Ctrl+Enter in the web box presses its "Go"; Enter alone moves on and types nothing.
+    c->txtField[12]->setFocus();
+    c->txtField[12]->setText("acme.com.au");
+    QTest::keyClick(c->txtField[12], Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(opened.size(), 4);
+    EXPECT_EQ(opened[3].toString(), "http://acme.com.au");
+    QTest::keyClick(c->txtField[12], Qt::Key_Return);
+    EXPECT_FALSE(c->txtField[12]->hasFocus());
+    EXPECT_EQ(c->txtField[12]->text(), "acme.com.au");
 }
 
 TEST_F(ClientFormTest, ClosesWhenAnotherWindowIsActivatedAndWithNoClient)
@@ -205,6 +219,13 @@ TEST_F(ClientFormTest, ClosesWhenAnotherWindowIsActivatedAndWithNoClient)
     EXPECT_EQ(clientField("LENDER", "Lender").toInt(), 1);
     EXPECT_FALSE(c->AddClient("Other Acme", "acme"));
     EXPECT_EQ(count("BClients"), 2);
+
+    // Closing the data file unloads the form with every other window.
+    QPointer<frmClients> gone(c);
+    show(c);
+    WindowRegistry::instance().unloadAllExcept({});
+    QTest::qWaitFor([&] { return gone.isNull(); });
+    EXPECT_TRUE(gone.isNull());
 }
 
 TEST_F(ClientFormTest, SelectionWarnsAboutAnEmptyNameAndCancelSelectsNothing)

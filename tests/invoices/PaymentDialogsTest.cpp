@@ -103,10 +103,19 @@ TEST_F(PaymentDialogTest, ChequesOfCreditorsAndDebtors)
     EXPECT_EQ(c->PaymentNumber->text(), "1042");
     EXPECT_EQ(c->Label6->text(), "Cheque number");
     EXPECT_TRUE(c->ChequeName->isEnabled());
-    // A payee used before brings the particulars of the latest cheque written to it.
+    // A payee used before is completed and brings the particulars of the latest cheque written
+    // to it; a deleted letter is not completed again.
     c->ChequeName->setFocus();
-    c->ChequeName->setText("O\"Brien");
-    c->Amount->setFocus();
+    QTest::keyClicks(c->ChequeName, "o");
+    EXPECT_EQ(c->ChequeName->text(), "O\"Brien");
+    EXPECT_EQ(c->ChequeName->selectedText(), "\"Brien");
+    QTest::keyClick(c->ChequeName, Qt::Key_Backspace);
+    QTest::keyClick(c->ChequeName, Qt::Key_Backspace);
+    EXPECT_EQ(c->ChequeName->text(), "");
+    QTest::keyClicks(c->ChequeName, "O\"B");
+    EXPECT_EQ(c->ChequeName->text(), "O\"Brien");
+    QTest::keyClick(c->ChequeName, Qt::Key_Return);
+    EXPECT_FALSE(c->ChequeName->hasFocus());
     EXPECT_EQ(c->ChequeBank->currentText(), "NAB");
     EXPECT_EQ(c->ChequeBSB->text(), "082-001");
     EXPECT_EQ(c->ChequeAccount->text(), "1234");

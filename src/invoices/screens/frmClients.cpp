@@ -48,7 +48,7 @@ QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(
 
 } // namespace
 
-frmClients::frmClients(QWidget* parent) : QDialog(parent)
+frmClients::frmClients(QWidget* parent) : OwnedDialog(parent)
 {
     setObjectName(QStringLiteral("frmClients"));
     setWindowTitle(Title);
@@ -108,6 +108,7 @@ frmClients::frmClients(QWidget* parent) : QDialog(parent)
     // The code and ABN always show; below them the general boxes, or the patient details.
     auto* top = new QWidget(this);
     Kit::form(top, {{"Client code", txtField[0], "ABN", txtField[1]}}, {1, 3}, QMargins(12, 12, 12, 0), false);
+    txtField[0]->setMaximumWidth(140);
 
     m_general = new QFrame(this);
     QLabel* daysFrom = Kit::label(m_general, QStringLiteral("days from"));
@@ -152,7 +153,8 @@ frmClients::frmClients(QWidget* parent) : QDialog(parent)
     rule->setFrameShape(QFrame::HLine);
     rule->setFrameShadow(QFrame::Sunken);
     auto* strip = new QHBoxLayout;
-    strip->setContentsMargins(12, 4, 12, 10);
+    strip->setContentsMargins(12, 8, 12, 10);
+    strip->setSpacing(6);
     strip->addWidget(cmdAdd);
     strip->addWidget(cmdDelete);
     strip->addWidget(cmdDetails);
@@ -167,7 +169,7 @@ frmClients::frmClients(QWidget* parent) : QDialog(parent)
     layout->addWidget(rule);
     layout->addLayout(strip);
     layout->addWidget(adoSource);
-    resize(480, 420);
+    resize(480, 380);
 
     ApplyFontSettings(this);
     new DeactivationWatch(this, [this] { CloseClientForm(); }, [this] { return m_messageOpen; });
@@ -343,13 +345,6 @@ void frmClients::finishClose(const QString& clientNumber)
     emit Dismissed();
 }
 
-void frmClients::closeEvent(QCloseEvent* event)
-{
-    // The title bar's close button closes as OK does; the form is only hidden.
-    event->ignore();
-    if (isVisible()) CloseClientForm();
-}
-
 void frmClients::cmdAdd_Click()
 {
     Recordset* r = rs();
@@ -443,5 +438,5 @@ bool frmClients::eventFilter(QObject* watched, QEvent* event)
         if (auto* box = qobject_cast<QLineEdit*>(w); box && txtField.key(box, -1) >= 0)
             QTimer::singleShot(0, box, [box] { box->selectAll(); });
     }
-    return QDialog::eventFilter(watched, event);
+    return OwnedDialog::eventFilter(watched, event);
 }

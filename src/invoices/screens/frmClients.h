@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "invoices/screens/OwnedDialog.h"
+
 #include <QMap>
 #include <QString>
 
@@ -20,7 +21,7 @@ class Recordset;
 //
 // Owners outside this subsystem reach it by name through the window registry and use its
 // properties, its signal and its invokable methods.
-class frmClients : public QDialog {
+class frmClients : public OwnedDialog {
     Q_OBJECT
     Q_PROPERTY(QString Table READ Table WRITE setTable)
     Q_PROPERTY(QString ClientNumber READ ClientNumber WRITE setClientNumber)
@@ -73,7 +74,6 @@ public slots:
 
 protected:
     void reject() override { CloseClientForm(); }
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

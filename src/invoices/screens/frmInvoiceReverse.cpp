@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-frmInvoiceReverse::frmInvoiceReverse(QWidget* parent) : QDialog(parent)
+frmInvoiceReverse::frmInvoiceReverse(QWidget* parent) : OwnedDialog(parent)
 {
     setObjectName(QStringLiteral("frmInvoiceReverse"));
     setWindowTitle(QStringLiteral("Credit"));
@@ -101,5 +101,5 @@ bool frmInvoiceReverse::eventFilter(QObject* watched, QEvent* event)
     if (box && event->type() == QEvent::FocusIn) QTimer::singleShot(0, box, [box] { box->selectAll(); });
     if (watched == Amount && event->type() == QEvent::FocusOut)
         Amount->setText(PaymentRules::LeaveAmount(Amount->text()));
-    return QDialog::eventFilter(watched, event);
+    return OwnedDialog::eventFilter(watched, event);
 }

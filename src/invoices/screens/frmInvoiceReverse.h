@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "invoices/screens/OwnedDialog.h"
+
 
 class QLabel;
 class QLineEdit;
@@ -11,7 +12,7 @@ class QPushButton;
 // it modally, explains the consequence in Info on every Change, and posts the credit when
 // Confirmed arrives (InvoiceLineCredit). It resets and hides after a confirmation, on Cancel and
 // when another window of the program takes the activation.
-class frmInvoiceReverse : public QDialog {
+class frmInvoiceReverse : public OwnedDialog {
     Q_OBJECT
     Q_PROPERTY(double MaxAmount MEMBER MaxAmount)
     Q_PROPERTY(double MaxQuantity MEMBER MaxQuantity)

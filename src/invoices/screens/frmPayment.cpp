@@ -45,7 +45,7 @@ qint64 nextCheque() { return env().NextChequeNumber(); }
 
 } // namespace
 
-frmPayment::frmPayment(QWidget* parent) : QDialog(parent)
+frmPayment::frmPayment(QWidget* parent) : OwnedDialog(parent)
 {
     setObjectName(QStringLiteral("frmPayment"));
     setWindowTitle(Title);
@@ -149,6 +149,7 @@ frmPayment::frmPayment(QWidget* parent) : QDialog(parent)
     ApplyFontSettings(this);
     setChequeFields(false);
     chkCheque->setEnabled(false);
+    resize(460, sizeHint().height());
 }
 
 frmPayment::~frmPayment() = default;
@@ -309,7 +310,7 @@ bool frmPayment::event(QEvent* event)
         if (Lines->isVisible()) Lines->setFocus();
         ChequeName_LostFocus();
     }
-    return QDialog::event(event);
+    return OwnedDialog::event(event);
 }
 
 bool frmPayment::eventFilter(QObject* watched, QEvent* event)
@@ -329,5 +330,5 @@ bool frmPayment::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == Amount && event->type() == QEvent::FocusOut) {
         Amount->setText(PaymentRules::LeaveAmount(Amount->text()));
     }
-    return QDialog::eventFilter(watched, event);
+    return OwnedDialog::eventFilter(watched, event);
 }

@@ -41,7 +41,7 @@ QString tag(const QWidget* w) { return w->property("Tag").toString(); }
 
 } // namespace
 
-frmSelectClient::frmSelectClient(QWidget* parent) : QDialog(parent)
+frmSelectClient::frmSelectClient(QWidget* parent) : OwnedDialog(parent)
 {
     setObjectName(QStringLiteral("frmSelectClient"));
     setWindowTitle(Title);
@@ -193,5 +193,5 @@ bool frmSelectClient::eventFilter(QObject* watched, QEvent* event)
             cboClient->setProperty("Tag", key == Qt::Key_Backspace || key == Qt::Key_Delete ? QStringLiteral("NoChange")
                                                                                              : QString());
     }
-    return QDialog::eventFilter(watched, event);
+    return OwnedDialog::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "invoices/screens/OwnedDialog.h"
+
 #include <QString>
 
 class QComboBox;
@@ -12,7 +13,7 @@ class frmClients;
 // accepted; a name not yet there may be added on the spot, and the client form then opens on the
 // new client. The owner shows it modally and reads Selected: the client code, or empty after
 // Cancel.
-class frmSelectClient : public QDialog {
+class frmSelectClient : public OwnedDialog {
     Q_OBJECT
     Q_PROPERTY(QString Selected READ Selected)
 public:
