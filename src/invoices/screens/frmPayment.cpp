@@ -1,5 +1,6 @@
 #include "invoices/screens/frmPayment.h"
 
+#include "invoices/screens/DropDownCombo.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/AppEnvironment.h"
@@ -27,19 +28,6 @@ namespace {
 
 const QString Title = QStringLiteral("Payment");
 constexpr int CheckedRole = Qt::UserRole + 1;
-
-class DropDownCombo : public QComboBox {
-public:
-    DropDownCombo(QWidget* parent, std::function<void()> dropDown) : QComboBox(parent), m_dropDown(std::move(dropDown)) {}
-    void showPopup() override
-    {
-        if (m_dropDown) m_dropDown();
-        QComboBox::showPopup();
-    }
-
-private:
-    std::function<void()> m_dropDown;
-};
 
 qint64 nextCheque() { return env().NextChequeNumber(); }
 

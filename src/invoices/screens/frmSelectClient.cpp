@@ -1,5 +1,6 @@
 #include "invoices/screens/frmSelectClient.h"
 
+#include "invoices/screens/DropDownCombo.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "invoices/screens/frmClients.h"
@@ -22,20 +23,6 @@
 namespace {
 
 const QString Title = QStringLiteral("New Invoice");
-
-// A combo whose list is refilled each time it drops down.
-class DropDownCombo : public QComboBox {
-public:
-    DropDownCombo(QWidget* parent, std::function<void()> dropDown) : QComboBox(parent), m_dropDown(std::move(dropDown)) {}
-    void showPopup() override
-    {
-        if (m_dropDown) m_dropDown();
-        QComboBox::showPopup();
-    }
-
-private:
-    std::function<void()> m_dropDown;
-};
 
 QString tag(const QWidget* w) { return w->property("Tag").toString(); }
 
