@@ -224,8 +224,7 @@ TEST_F(ClientFormTest, ClosesWhenAnotherWindowIsActivatedAndWithNoClient)
     QPointer<frmClients> gone(c);
     show(c);
     WindowRegistry::instance().unloadAllExcept({});
-    QTest::qWaitFor([&] { return gone.isNull(); });
-    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }));
 }
 
 TEST_F(ClientFormTest, SelectionWarnsAboutAnEmptyNameAndCancelSelectsNothing)

@@ -171,7 +171,7 @@ TEST_F(ClientRulesTest, DeleteAsksThenRemovesTheClientAndItsPatientRow)
     EXPECT_EQ(CR::Delete(db(), "GONE", true, "Client"), CR::DeleteOutcome::NotConfirmed);
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].text, CR::DeleteQuestion);
-    EXPECT_EQ(prompt.messages[0].flags, MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2);
+    EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2));
     EXPECT_EQ(count("BClients"), 1);
 
     prompt.answers = {MsgBox::Yes};
