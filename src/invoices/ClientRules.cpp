@@ -213,6 +213,7 @@ QStringList ReferencedBy(QSqlDatabase db, const QString& code)
         {"SELECT 1 FROM DQuotes WHERE Client = ?", "quotations"},
         {"SELECT 1 FROM DQuoteCostLines WHERE Supplier = ?", "quotation cost lines"},
         {"SELECT 1 FROM CLoanSchedules WHERE Client = ?", "loans"},
+        {"SELECT 1 FROM MBills WHERE Client = ?", "patient bills"},
     };
     QStringList out;
     for (const auto& use : uses) {

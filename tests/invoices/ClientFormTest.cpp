@@ -133,7 +133,7 @@ TEST_F(ClientFormTest, ACodeInUseKeepsTheFormOpenAndStoresNothing)
 TEST_F(ClientFormTest, DeleteRefusesAClientInUseAndRemovesAnUnusedOne)
 {
     client("USED", "Used Pty Ltd");
-    client("FREE", "O'Neil \"Free\"");
+    client("O'NEIL", "O'Neil \"Free\"");
     Db::exec(db(), "INSERT INTO DInvoices ([Number], Client) VALUES (1, 'USED')");
     frmClients* c = form();
     QSignalSpy dismissed(c, SIGNAL(Dismissed()));
@@ -145,7 +145,7 @@ TEST_F(ClientFormTest, DeleteRefusesAClientInUseAndRemovesAnUnusedOne)
     EXPECT_TRUE(c->isVisible());
     EXPECT_EQ(count("BClients"), 2);
 
-    ASSERT_TRUE(c->MoveToClient("FREE"));
+    ASSERT_TRUE(c->MoveToClient("O'NEIL"));
     EXPECT_EQ(c->txtField[2]->text(), "O'Neil \"Free\"");
     prompt.answers = {MsgBox::Yes};
     c->cmdDelete->click();
@@ -153,7 +153,7 @@ TEST_F(ClientFormTest, DeleteRefusesAClientInUseAndRemovesAnUnusedOne)
     EXPECT_FALSE(c->isVisible());
     EXPECT_EQ(dismissed.count(), 1);
     EXPECT_EQ(c->property("ClientNumber").toString(), "");
-    EXPECT_FALSE(clientField("FREE", "Name").isValid());
+    EXPECT_FALSE(clientField("O'NEIL", "Name").isValid());
 }
 
 TEST_F(ClientFormTest, GoOpensWebAndMailAddressesOnly)

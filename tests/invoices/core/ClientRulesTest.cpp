@@ -148,6 +148,7 @@ TEST_F(ClientRulesTest, DeleteIsRefusedForAClientInUse)
         {"INSERT INTO DQuotes ([Number], Client) VALUES (1, 'USED')", "quotations"},
         {"INSERT INTO DQuoteCostLines (CostLineNumber, Supplier) VALUES (1, 'used')", "quotation cost lines"},
         {"INSERT INTO CLoanSchedules ([Number], Client) VALUES (1, 'USED')", "loans"},
+        {"INSERT INTO MBills ([Number], Client) VALUES (1, 'USED')", "patient bills"},
     };
     client("USED", "Used Pty Ltd");
     for (const auto& use : uses) {
