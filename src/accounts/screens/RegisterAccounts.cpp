@@ -2,8 +2,12 @@
 
 #include "accounts/PeriodService.h"
 #include "accounts/PostingRules.h"
+#include "accounts/screens/frmAccountRules.h"
+#include "accounts/screens/frmAccounts.h"
+#include "accounts/screens/frmOpeningBalances.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Services.h"
+#include "platform/widgets/WindowRegistry.h"
 
 void RegisterAccounts()
 {
@@ -13,4 +17,8 @@ void RegisterAccounts()
     // "Start a new accounting period": asks, and reports its own failure.
     commands.add(QStringLiteral("StartNewPeriod"),
                  [] { PeriodService::StartNewPeriod(env().Connection(), services().today()); });
+    WindowRegistry& screens = WindowRegistry::instance();
+    screens.registerScreen(QStringLiteral("frmAccounts"), [] { return new frmAccounts; });
+    screens.registerScreen(QStringLiteral("frmAccountRules"), [] { return new frmAccountRules; });
+    screens.registerScreen(QStringLiteral("frmOpeningBalances"), [] { return new frmOpeningBalances; });
 }

@@ -187,6 +187,17 @@ void DataFlexGrid::Populate()
     layoutColumns();
 }
 
+void DataFlexGrid::EditActive()
+{
+    run([this] {
+        if (!m_core.isEditing() && !m_core.BeginCellEdit()) return;
+        if (!m_core.isEditing()) return;
+        m_core.setSelStart(0);
+        m_core.setSelLength(0);
+        m_editors->takeFocus();
+    });
+}
+
 void DataFlexGrid::ScrollRowToTop()
 {
     QCoreApplication::processEvents();
