@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QTableView>
 #include <QVBoxLayout>
 
 DrillDownGrids::DrillDownGrids(QWidget* parent, const QString& name, const QString& cornerPattern)
@@ -62,6 +63,7 @@ void DrillDownGrids::shrink(DataFlexGrid* g)
     // The header and the chosen row, with the grid's frame.
     const int height = DataFlexGrid::HeaderHeight(g->RowHeight(), g->HeadLines()) + g->RowHeight() + 4;
     g->setFixedHeight(height);
+    g->innerGrid()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_layout->setStretchFactor(g, 0);
 }
 
@@ -69,6 +71,7 @@ void DrillDownGrids::restore(DataFlexGrid* g)
 {
     g->setMinimumHeight(0);
     g->setMaximumHeight(QWIDGETSIZE_MAX);
+    g->innerGrid()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_layout->setStretchFactor(g, 1);
 }
 
