@@ -1,4 +1,5 @@
 #include "core/ChartFixture.h"
+#include "ScreenHelpers.h"
 #include "TableDump.h"
 #include "TestPaths.h"
 
@@ -18,21 +19,6 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <memory>
-
-// Presses a row's margin (0-based row) as a click there does: RowClick.
-inline void clickMargin(DataFlexGrid* grid, int row)
-{
-    grid->core().mousePressMargin(row + 1, 1, 0, 0, 0);
-    grid->core().mouseRelease(false, true, 1, 0, 0, 0);
-}
-
-// The 0-based row of a grid whose column col shows text; -1 when none does.
-inline int rowShowing(DataFlexGrid* grid, int col, const QString& text)
-{
-    for (int r = 1; r < grid->core().rowCount(); ++r)
-        if (grid->core().cellText(r, col + 1) == text) return r - 1;
-    return -1;
-}
 
 class ChartScreenTest : public ChartFixture {
 protected:

@@ -102,9 +102,7 @@ void frmOpeningBalances::Requery()
     QSqlDatabase db = env().Connection();
     if (!adoSource->setRecordSource(db, QStringLiteral("SELECT * FROM UPeriods ORDER BY [Number]"))) return;
     if (adoSource->RecordCount() == 0) return;
-    const QVariant active = Db::scalar(db, QStringLiteral("SELECT [Number] FROM UPeriods WHERE Active <> 0 ORDER BY [Number] LIMIT 1"));
-    if (!active.isValid() || !adoSource->FindFirst(QStringLiteral("Number = %1").arg(active.toLongLong())))
-        adoSource->MoveLast();
+    if (!adoSource->FindFirst(QStringLiteral("Active = True"))) adoSource->MoveLast();
 }
 
 void frmOpeningBalances::RecordMove()
