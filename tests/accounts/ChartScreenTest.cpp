@@ -1,4 +1,3 @@
-#include "core/ChartFixture.h"
 #include "ScreenHelpers.h"
 #include "TableDump.h"
 #include "TestPaths.h"
@@ -20,26 +19,13 @@
 #include <QTextBrowser>
 #include <memory>
 
-class ChartScreenTest : public ChartFixture {
+class ChartScreenTest : public TreeScreenFixture<frmAccounts> {
 protected:
     void SetUp() override
     {
-        ChartFixture::SetUp();
+        TreeScreenFixture::SetUp();
         env().SaveLocalSetting("DisableChartWarning", "1");
     }
-    void TearDown() override
-    {
-        form.reset();
-        ChartFixture::TearDown();
-    }
-    void open()
-    {
-        form = std::make_unique<frmAccounts>();
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-    DataFlexGrid* level(int i) const { return form->dgAccounts->grid(i); }
     // Opens the level of the account shown in the deepest grid.
     void openAccount(const QString& description)
     {
@@ -59,7 +45,6 @@ protected:
         g->core().CommitCell();
     }
 
-    std::unique_ptr<frmAccounts> form;
 };
 
 TEST_F(ChartScreenTest, TheFirstOpenWarnsUntilCancelIsChosen)

@@ -1,4 +1,3 @@
-#include "core/ChartFixture.h"
 #include "ScreenHelpers.h"
 #include "TableDump.h"
 #include "TestPaths.h"
@@ -18,26 +17,14 @@
 #include <QToolButton>
 #include <memory>
 
-class OpeningBalancesScreenTest : public ChartFixture {
+class OpeningBalancesScreenTest : public TreeScreenFixture<frmOpeningBalances> {
 protected:
     void SetUp() override
     {
-        ChartFixture::SetUp();
+        TreeScreenFixture::SetUp();
         services.clock = [] { return QDateTime(QDate(2026, 3, 15), QTime(10, 0)); };
         Db::exec(db(), "DELETE FROM UPeriods");
         Db::exec(db(), "DELETE FROM BOpeningBalances");
-    }
-    void TearDown() override
-    {
-        form.reset();
-        ChartFixture::TearDown();
-    }
-    void open()
-    {
-        form = std::make_unique<frmOpeningBalances>();
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
     void periods()
     {
@@ -51,9 +38,7 @@ protected:
             .toInt();
     }
     int accounts() { return Db::scalar(db(), "SELECT COUNT(*) FROM BAccounts").toInt(); }
-    DataFlexGrid* level(int i) const { return form->dgAccounts->grid(i); }
 
-    std::unique_ptr<frmOpeningBalances> form;
 };
 
 TEST_F(OpeningBalancesScreenTest, WithoutPeriodsTheFirstIsStartedToday)

@@ -1,4 +1,3 @@
-#include "core/ChartFixture.h"
 #include "ScreenHelpers.h"
 #include "TestPaths.h"
 
@@ -13,32 +12,18 @@
 #include <QTest>
 #include <memory>
 
-class RulesScreenTest : public ChartFixture {
+class RulesScreenTest : public TreeScreenFixture<frmAccountRules> {
 protected:
     void SetUp() override
     {
-        ChartFixture::SetUp();
+        TreeScreenFixture::SetUp();
         PostingRules::Requery(db());
     }
-    void TearDown() override
-    {
-        form.reset();
-        ChartFixture::TearDown();
-    }
-    void open()
-    {
-        form = std::make_unique<frmAccountRules>();
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-    DataFlexGrid* level(int i) const { return form->dgAccounts->grid(i); }
     QString rule(const QString& account, const QString& field)
     {
         return Db::scalar(db(), QStringLiteral("SELECT %1 FROM BAccountRules WHERE Account = ?").arg(field), {account}).toString();
     }
 
-    std::unique_ptr<frmAccountRules> form;
 };
 
 TEST_F(RulesScreenTest, TheRulesOfTheChartLevelByLevel)
