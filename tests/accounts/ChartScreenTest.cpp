@@ -55,7 +55,7 @@ TEST_F(ChartScreenTest, TheFirstOpenWarnsUntilCancelIsChosen)
     open();
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].title, "Chart of Accounts");
-    EXPECT_EQ(prompt.messages[0].flags, MsgBox::YesNoCancel | MsgBox::Information);
+    EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::YesNoCancel) | int(MsgBox::Information));
     EXPECT_TRUE(prompt.messages[0].text.endsWith("Click 'Cancel' to avoid seeing this warning again."));
     ASSERT_NE(HelpWindow::current(), nullptr);
     EXPECT_TRUE(HelpWindow::current()->browser()->source().toString().contains("chart-of-accounts.html"));

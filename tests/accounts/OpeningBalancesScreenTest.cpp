@@ -3,6 +3,7 @@
 #include "TestPaths.h"
 
 #include "accounts/screens/frmOpeningBalances.h"
+#include "controls/screens/frmPicker.h"
 #include "controls/widgets/DrillDownGrids.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "platform/Recordset.h"
@@ -158,10 +159,23 @@ TEST_F(OpeningBalancesScreenTest, F2OpensTheCellWithTheCaretAtItsStart)
     EXPECT_EQ(g->SelStart(), 0);
     EXPECT_EQ(g->SelLength(), 0);
 
+    // The date column's button opens the picker's calendar; a chosen date goes into the cell.
+    frmPicker* picker = GetPicker();
+    g->setCol(2);
+    g->core().dropDownButtonPressed();
+    EXPECT_EQ(picker->Action(), 1);
+    picker->setValue(QDate(2024, 7, 2));
+    picker->Dismiss();
+    EXPECT_EQ(g->ColumnValue(2).toDate(), QDate(2024, 7, 2));
+    g->core().CommitCell();
+    g->setCol(3);
+
     // Typing there and leaving the row saves the amount.
     g->setColumnValue(3, "125.50");
     ASSERT_TRUE(g->Commit());
     const QString account = g->ColumnValue(1).toString();
     EXPECT_EQ(Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Period = 2 AND Account = ?", {account}).toDouble(),
               125.5);
+    EXPECT_EQ(Db::scalar(db(), "SELECT OpeningDate FROM BOpeningBalances WHERE Period = 2 AND Account = ?", {account}).toString(),
+              "2024-07-02");
 }

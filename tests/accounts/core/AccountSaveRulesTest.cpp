@@ -121,7 +121,7 @@ TEST_F(SaveRulesTest, ABuiltInAccountIsAskedAboutFirst)
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].title, "Built-in account");
     EXPECT_EQ(prompt.messages[0].text, AccountSaveRules::BuiltInQuestion());
-    EXPECT_EQ(prompt.messages[0].flags, MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2);
+    EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2));
     EXPECT_EQ(o.Response, 2);
 
     prompt.messages.clear();

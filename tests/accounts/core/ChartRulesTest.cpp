@@ -60,7 +60,7 @@ TEST_F(ChartRulesTest, AnAccountInUseIsNotDeleted)
     EXPECT_FALSE(ChartRules::ConfirmAndDelete(db(), "1000", "Income", true));
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].text, "This is a fixed account and cannot be deleted.");
-    EXPECT_EQ(prompt.messages[0].flags, MsgBox::OKOnly | MsgBox::Exclamation);
+    EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::OKOnly) | int(MsgBox::Exclamation));
 }
 
 TEST_F(ChartRulesTest, AnUnusedAccountIsDeletedWithItsRuleAndOpeningRowsAfterYes)
@@ -78,7 +78,7 @@ TEST_F(ChartRulesTest, AnUnusedAccountIsDeletedWithItsRuleAndOpeningRowsAfterYes
     EXPECT_FALSE(ChartRules::ConfirmAndDelete(db(), "1002", "Rent", false));
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].text, "Are you sure you want to delete the account 1002 Rent ?..");
-    EXPECT_EQ(prompt.messages[0].flags, MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2);
+    EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2));
     EXPECT_EQ(DumpTables(db(), tables), before);
 
     // A failure part-way deletes nothing.
