@@ -155,6 +155,7 @@ TEST_F(ChartScreenTest, AddProposesTheNextNumberWithTheParentsValues)
     EXPECT_EQ(field("1003", "Level").toInt(), 1);
     EXPECT_EQ(field("1003", "Visible").toInt(), 1);
     EXPECT_EQ(field("1003", "DataEntryRole").toString(), "A");
+    EXPECT_EQ(field("1003", "CashItem").toInt(), 0);
     EXPECT_EQ(list("G1"), R"("1003")");
 
     // Under a single-number account the step is a tenth.
@@ -165,6 +166,8 @@ TEST_F(ChartScreenTest, AddProposesTheNextNumberWithTheParentsValues)
     ASSERT_TRUE(level(1)->Commit());
     EXPECT_EQ(field("4000.1", "ParentAccount").toString(), "4000");
     EXPECT_EQ(field("4000", "HasChildren").toInt(), 1);
+    EXPECT_EQ(field("4000.1", "CashItem").toInt(), 1);
+    EXPECT_EQ(field("4000.1", "TaxCode").toString(), "INP");
 }
 
 TEST_F(ChartScreenTest, ARenumberedRowKeepsItsEditsAndARefusedOneStaysInEditing)
@@ -174,6 +177,8 @@ TEST_F(ChartScreenTest, ARenumberedRowKeepsItsEditsAndARefusedOneStaysInEditing)
            {"1001.1", "1001", 1001.1, 1001.1, "", false, "GST", "Goods"},
            {"1002", "1000", 1002, 1002, "", false, "GST", "Fees"}});
     Db::exec(db(), "INSERT INTO BTransactions ([Number], Account) VALUES (1, '1001')");
+    setList("G2", "");
+    setList("G3", "");
     open();
     openAccount("Income");
     const int sales = rowShowing(level(1), 0, "Sales");
@@ -199,7 +204,24 @@ TEST_F(ChartScreenTest, ARenumberedRowKeepsItsEditsAndARefusedOneStaysInEditing)
     EXPECT_EQ(level(1)->Col(), 1);
     EXPECT_EQ(DumpTables(db(), {"BAccounts", "BTransactions"}), before);
 
+    // A renumbering that fails part-way is reported and leaves the row in editing.
+    type(fees, 1, "1002");
+    type(fees, 2, "1003");
+    Db::exec(db(), "CREATE TEMP TRIGGER fail BEFORE UPDATE ON main.BTransactions BEGIN SELECT RAISE(ABORT, 'forced'); END");
+    Db::exec(db(), "INSERT INTO BTransactions ([Number], Account) VALUES (2, '1002')");
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::Yes};
+    EXPECT_FALSE(level(1)->Commit());
+    Db::exec(db(), "DROP TRIGGER temp.fail");
+    ASSERT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(prompt.messages[1].flags, MsgBox::Critical);
+    EXPECT_TRUE(level(1)->core().isModified());
+    EXPECT_EQ(field("1002", "EndRange").toDouble(), 1002);
+    EXPECT_EQ(Db::scalar(db(), "SELECT Account FROM BTransactions WHERE [Number] = 2").toString(), "1002");
+
     // The window does not close while the row is refused.
+    type(fees, 2, "1002");
+    type(fees, 0, "");
     prompt.answers = {MsgBox::Retry};
     form->close();
     EXPECT_TRUE(form->isVisible());

@@ -103,7 +103,9 @@ TEST_F(OpeningBalancesScreenTest, TheActivePeriodIsShownWithARowForEveryAccount)
 TEST_F(OpeningBalancesScreenTest, MakingAPeriodCurrentAndMovingItsOpeningDate)
 {
     periods();
+    Db::exec(db(), "UPDATE UPeriods SET Active = 0");
     open();
+    EXPECT_EQ(form->adoSource->Caption(), " period 3 of 3") << "without an active period, the last";
     form->adoSource->cmdFirst->click();
     EXPECT_TRUE(form->CurrentLabel->text().isEmpty());
     QTest::mouseClick(form->cmdCurrent, Qt::LeftButton);
