@@ -7,10 +7,11 @@
 
 namespace AccountTree {
 
-bool IsAccountWithin(QSqlDatabase db, const QString& ancestor, const QString& account)
+bool IsWithin(QSqlDatabase db, const QString& ancestor, const QString& account)
 {
+    if (ancestor.isEmpty() || account.isEmpty()) return false;
     QHash<QString, QString> parentOf;
-    QSqlQuery q = Db::exec(db, "SELECT Account, ParentAccount FROM BAccounts");
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT Account, ParentAccount FROM BAccounts"));
     while (q.next()) parentOf.insert(q.value(0).toString().toUpper(), q.value(1).toString());
     q.finish();
 

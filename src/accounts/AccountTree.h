@@ -3,12 +3,13 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// Where an account stands in the chart's tree (BAccounts.ParentAccount).
+// Reading the account tree (BAccounts: Account and ParentAccount).
 namespace AccountTree {
 
-// True when account is ancestor itself or lies anywhere below it in the account tree; False
-// when account is not an account of the chart. A cycle in the tree ends the walk (False). Codes
-// are compared as the data file compares them, without regard to case. Raises DbError.
-bool IsAccountWithin(QSqlDatabase db, const QString& ancestor, const QString& account);
+// True when account is ancestor or lies beneath it: the row of account is found, and its code or
+// its parent's code is compared with ancestor, then the parent's row is taken, and so on. False
+// when a code has no row (the top-level parent "0" has none) or either code is empty. Codes
+// compare without regard to case, as the data file compares them. Raises DbError.
+bool IsWithin(QSqlDatabase db, const QString& ancestor, const QString& account);
 
 } // namespace AccountTree

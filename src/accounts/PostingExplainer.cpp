@@ -209,7 +209,7 @@ QList<Posting> ListPostings(QSqlDatabase db, qint64 number, const QString& trans
     if (!t) return {};
     const QString saleAccount = AppEnvironment::GetSystemAccount(db, QStringLiteral("SaleOfAsset"));
     const bool mayBeSale
-        = !invoice && !saleAccount.isEmpty() && AccountTree::IsAccountWithin(db, saleAccount, t->account);
+        = !invoice && !saleAccount.isEmpty() && AccountTree::IsWithin(db, saleAccount, t->account);
     const std::optional<Rule> r = readRule(db, t->account);
     if (!r) return {};
     const QList<Account> taxPair

@@ -175,6 +175,20 @@ void DataFlexGridCore::setMarginText(const QString& text)
     notifyRow(m_row);
 }
 
+void DataFlexGridCore::SelRowsAdd(int position)
+{
+    if (position < 1 || position >= rowCount() || m_selRows.contains(position)) return;
+    m_selRows.append(position);
+    notifyRow(position);
+}
+
+void DataFlexGridCore::SelRowsRemove(int index)
+{
+    if (index < 1 || index > m_selRows.size()) return;
+    const int row = m_selRows.takeAt(index - 1);
+    notifyRow(row);
+}
+
 void DataFlexGridCore::setCornerText(const QString& text)
 {
     m_cornerText = text;

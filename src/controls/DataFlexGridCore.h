@@ -48,6 +48,10 @@ public:
     int Col() const { return m_col - 1; }
     void setCol(int col);
     QList<int> SelRows() const { return m_selRows; }
+    // Marks a row (1-based record position) / removes the index-th mark (1-based), as the
+    // collection's Add and Remove.
+    void SelRowsAdd(int position);
+    void SelRowsRemove(int index);
     QString Text() const;
     void setText(const QString& text);
     int SelLength() const;

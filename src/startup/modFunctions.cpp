@@ -4,6 +4,9 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace modFunctions {
 
 bool IsAccountWithin(const QString& ancestor, const QString& account)
@@ -13,7 +16,7 @@ bool IsAccountWithin(const QString& ancestor, const QString& account)
 
 bool IsAccountWithin(QSqlDatabase db, const QString& ancestor, const QString& account)
 {
-    return AccountTree::IsAccountWithin(db, ancestor, account);
+    return AccountTree::IsWithin(db, ancestor, account);
 }
 
 void DeleteOrphanRecords() { DeleteOrphanRecords(env().Connection()); }

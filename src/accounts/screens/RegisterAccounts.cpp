@@ -2,7 +2,10 @@
 
 #include "accounts/PeriodService.h"
 #include "accounts/PostingRules.h"
+#include "accounts/screens/frmAccountRules.h"
+#include "accounts/screens/frmAccounts.h"
 #include "accounts/screens/frmDebitCredit.h"
+#include "accounts/screens/frmOpeningBalances.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Services.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -15,6 +18,10 @@ void RegisterAccounts()
     // "Start a new accounting period": asks, and reports its own failure.
     commands.add(QStringLiteral("StartNewPeriod"),
                  [] { PeriodService::StartNewPeriod(env().Connection(), services().today()); });
+    WindowRegistry& screens = WindowRegistry::instance();
+    screens.registerScreen(QStringLiteral("frmAccounts"), [] { return new frmAccounts; });
+    screens.registerScreen(QStringLiteral("frmAccountRules"), [] { return new frmAccountRules; });
+    screens.registerScreen(QStringLiteral("frmOpeningBalances"), [] { return new frmOpeningBalances; });
     // The debit and credit view of one cashbook row or invoice line (modal, made per use).
-    WindowRegistry::instance().registerScreen(QStringLiteral("frmDebitCredit"), [] { return new frmDebitCredit; });
+    screens.registerScreen(QStringLiteral("frmDebitCredit"), [] { return new frmDebitCredit; });
 }

@@ -13,6 +13,7 @@
 #include "PropertyBag.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -187,6 +188,17 @@ void DataFlexGrid::Populate()
     layoutColumns();
 }
 
+void DataFlexGrid::EditActive()
+{
+    run([this] {
+        if (!m_core.isEditing() && !m_core.BeginCellEdit()) return;
+        if (!m_core.isEditing()) return;
+        m_core.setSelStart(0);
+        m_core.setSelLength(0);
+        m_editors->takeFocus();
+    });
+}
+
 void DataFlexGrid::ScrollRowToTop()
 {
     QCoreApplication::processEvents();
@@ -348,7 +360,7 @@ void DataFlexGrid::paintCorner(QAbstractButton* corner)
     p.setPen(palette().color(QPalette::Dark));
     p.drawLine(r.topRight(), r.bottomRight());
     p.drawLine(r.bottomLeft(), r.bottomRight());
-    if (!m_core.CornerText().isEmpty()) {
+    if (!m_core.CornerText().isEmpty() && r.height() * 2 >= QFontMetrics(font()).height()) {
         p.setPen(palette().color(QPalette::ButtonText));
         p.setFont(font());
         p.drawText(r.adjusted(2, 1, -2, -1), Qt::AlignCenter, m_core.CornerText());

@@ -70,6 +70,8 @@ public:
     int Col() const { return m_core.Col(); }
     void setCol(int col);
     QList<int> SelRows() const { return m_core.SelRows(); }
+    void SelRowsAdd(int position) { m_core.SelRowsAdd(position); }
+    void SelRowsRemove(int index) { m_core.SelRowsRemove(index); }
     QString Text() const { return m_core.Text(); }
     void setText(const QString& text) { m_core.setText(text); }
     int SelLength() const { return m_core.SelLength(); }
@@ -118,6 +120,9 @@ public:
     double HeadLines() const;
     void setHeadLines(double lines);
     bool Commit() { return m_core.Commit(); }
+    // Opens the current cell's editor with the caret at the start and nothing selected, as F2
+    // does in a text box. Nothing happens on a cell that cannot be edited.
+    void EditActive();
     void PopulateRow(int Row) { m_core.PopulateRow(Row); }
 
     // ---- Saved properties: "BackColor", "ForeColor", "Enabled", "Font", "BorderStyle",

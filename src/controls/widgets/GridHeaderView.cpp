@@ -21,7 +21,9 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
 
     const QString text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
-    if (!text.isEmpty()) {
+    // A header lower than half a line of text (a sub-level's quarter-line header) shows no
+    // sliver of its caption.
+    if (!text.isEmpty() && rect.height() * 2 >= fontMetrics().height()) {
         const QVariant align = model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole);
         const int flags = align.isValid() ? align.toInt() : int(Qt::AlignCenter);
         painter->setPen(palette().color(QPalette::ButtonText));

@@ -1,0 +1,34 @@
+#include "accounts/OpeningBalanceSync.h"
+
+#include "platform/Db.h"
+#include "platform/Vb.h"
+
+namespace OpeningBalanceSync {
+
+void Sync(QSqlDatabase db, qint64 number, const QDate& start)
+{
+    Transaction tx(db);
+    // The key on (Account, Period) keeps the rows a period already has.
+    Db::exec(db,
+             QStringLiteral("INSERT OR IGNORE INTO BOpeningBalances (Account, Period, OpeningDate, OpeningAmount) "
+                            "SELECT Account, ?, ?, 0 FROM BAccounts"),
+             {number, vb::SqlDate(start)});
+    Db::exec(db, QStringLiteral("DELETE FROM BOpeningBalances "
+                                "WHERE NOT EXISTS (SELECT 1 FROM BAccounts WHERE BAccounts.Account = BOpeningBalances.Account)"));
+    tx.commit();
+}
+
+void MakeCurrent(QSqlDatabase db, qint64 number)
+{
+    Transaction tx(db);
+    Db::exec(db, QStringLiteral("UPDATE UPeriods SET Active = 0"));
+    Db::exec(db, QStringLiteral("UPDATE UPeriods SET Active = 1 WHERE [Number] = ?"), {number});
+    tx.commit();
+}
+
+void MoveOpeningDate(QSqlDatabase db, qint64 number, const QDate& date)
+{
+    Db::exec(db, QStringLiteral("UPDATE BOpeningBalances SET OpeningDate = ? WHERE Period = ?"), {vb::SqlDate(date), number});
+}
+
+} // namespace OpeningBalanceSync

@@ -1,0 +1,205 @@
+#include "accounts/screens/frmOpeningBalances.h"
+
+#include "accounts/OpeningBalanceSync.h"
+#include "accounts/PeriodService.h"
+#include "controls/GridHelper.h"
+#include "controls/screens/frmPicker.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/DrillDownGrids.h"
+#include "controls/widgets/RecordNavigator.h"
+#include "controls/widgets/ScreenKit.h"
+#include "controls/widgets/ScreenProcedures.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/Recordset.h"
+#include "platform/Services.h"
+#include "platform/Vb.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kSelect = QStringLiteral("SELECT BAccounts.Description, BAccounts.HasChildren, BOpeningBalances.* "
+                                       "FROM BOpeningBalances INNER JOIN BAccounts ON BAccounts.Account = BOpeningBalances.Account ");
+constexpr int kF2 = 113;
+} // namespace
+
+QList<ColumnDef> frmOpeningBalances::Columns(int level)
+{
+    const bool top = level == 0;
+    auto caption = [top](const char* text) { return top ? QString::fromLatin1(text) : QString(); };
+    using GridHelper::NewColumnDef;
+    return {
+        NewColumnDef(top ? QStringLiteral("Description") : QStringLiteral("Sub-accounts"), "Description", "", 0.5, 0, true, 9, true, false, 0),
+        NewColumnDef(caption("Account"), "Account", "", 0.17, 0, true, 1, true, false, 0),
+        NewColumnDef(caption("Date"), "OpeningDate", "dd/mm/yyyy", 0.18, 3, false, 1, false, true, 0),
+        NewColumnDef(caption("Balance"), "OpeningAmount", "$#,##0.00", 0.15, 0, false, 7, false, true, 0),
+    };
+}
+
+frmOpeningBalances::frmOpeningBalances(QWidget* parent)
+    : AccountTreeScreen(QStringLiteral("frmOpeningBalances"), QStringLiteral("Opening Balances"), parent)
+{
+    resize(720, 540);
+    auto* top = new QWidget(this);
+    txtStart = Kit::box(top, QStringLiteral("txtStart"));
+    txtEnd = Kit::box(top, QStringLiteral("txtEnd"));
+    for (QLineEdit* box : {txtStart, txtEnd}) box->setMaximumWidth(110);
+    CurrentLabel = new QLabel(top);
+    CurrentLabel->setObjectName(QStringLiteral("CurrentLabel"));
+    adoSource = new RecordNavigator(top);
+    adoSource->setToolTip(QStringLiteral("Use the arrows to navigate through the existing records"));
+    Kit::form(top,
+              {{"Accounting period from", Kit::row({txtStart, Kit::label(top, QStringLiteral("to")), txtEnd, CurrentLabel}, true)},
+               {"", adoSource}},
+              {1}, QMargins(12, 10, 12, 0), false);
+    // The period's boxes stand above the grids.
+    if (auto* outer = qobject_cast<QVBoxLayout*>(layout())) outer->insertWidget(1, top);
+
+    addDetailButtons();
+    cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("Start &new period"), [this] { cmdAddNew_Click(); });
+    cmdCurrent = addButton(QStringLiteral("cmdCurrent"), QStringLiteral("Make this period current"), [this] { cmdCurrent_Click(); });
+    cmdClose = addButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"), [this] { close(); }, true);
+    txtStart->installEventFilter(this);
+
+    ApplyFontSettings(this);
+    Picker = GetPicker();
+    connect(Picker, &frmPicker::Change, this, [this] {
+        if (!m_picking || Picker->Action() != 1) return;
+        DataFlexGrid* grid = dgAccounts->Deepest();
+        const QDate date = vb::DateFromSql(Picker->Value());
+        if (date.isValid() && date != vb::DateFromSql(grid->ColumnValue(2))) grid->setColumnValue(2, date);
+    });
+    connect(Picker, &frmPicker::Dismissed, this, [this] { m_picking = false; });
+
+    adoSource->bind(txtStart, QStringLiteral("PeriodStart"), true);
+    adoSource->bind(txtEnd, QStringLiteral("PeriodEnd"), true);
+    adoSource->events().MoveComplete = [this] { RecordMove(); };
+    adoSource->events().Error = [this](const QString& description) {
+        prompt().msgBox(description, MsgBox::Critical, windowTitle());
+    };
+    dgAccounts->OpenLevel = [this](int Index, DataFlexGrid* grid) { OpenLevel(Index, grid); };
+    dgAccounts->Start(2);
+    Requery();
+}
+
+frmOpeningBalances::~frmOpeningBalances() { adoSource->events() = {}; }
+
+qint64 frmOpeningBalances::shownPeriod() const
+{
+    Recordset* rs = adoSource->recordset();
+    if (!rs || rs->isEOF() || rs->isBOF()) return 0;
+    return rs->Value(QStringLiteral("Number")).toLongLong();
+}
+
+void frmOpeningBalances::Requery()
+{
+    QSqlDatabase db = env().Connection();
+    if (!adoSource->setRecordSource(db, QStringLiteral("SELECT * FROM UPeriods ORDER BY [Number]"))) return;
+    if (adoSource->RecordCount() == 0) return;
+    if (!adoSource->FindFirst(QStringLiteral("Active = True"))) adoSource->MoveLast();
+}
+
+void frmOpeningBalances::RecordMove()
+{
+    Recordset* rs = adoSource->recordset();
+    const int count = adoSource->RecordCount();
+    if (!rs || count == 0) {
+        adoSource->setCaption(QStringLiteral(" no period defined"));
+        dgAccounts->grid(0)->hide();
+        CurrentLabel->clear();
+        return;
+    }
+    adoSource->setCaption(QStringLiteral(" period %1 of %2").arg(adoSource->Position()).arg(count));
+    dgAccounts->grid(0)->show();
+    if (rs->isEOF() || rs->isBOF()) return;
+    CurrentLabel->setText(rs->Value(QStringLiteral("Active")).toBool() ? QStringLiteral("This is the current accounting period ")
+                                                                      : QString());
+    const QDate start = vb::DateFromSql(rs->Value(QStringLiteral("PeriodStart")));
+    if (!start.isValid()) return;
+    const qint64 number = shownPeriod();
+    if (!guarded([&] { OpeningBalanceSync::Sync(env().Connection(), number, start); })) return;
+    // Only the deepest grid follows the period; the levels above keep their chosen rows.
+    const int index = dgAccounts->DeepestIndex();
+    OpenLevel(index, dgAccounts->Deepest());
+}
+
+void frmOpeningBalances::OpenLevel(int index, DataFlexGrid* grid)
+{
+    DataFlexGridEvents& e = grid->events();
+    e.KeyDown = [grid](int& KeyCode, int&) {
+        if (KeyCode != kF2) return;
+        KeyCode = 0;
+        grid->EditActive();
+    };
+    e.DropDown = [this, index](Recordset&, int& Col) {
+        if (index != dgAccounts->DeepestIndex() || Col != 2) return;
+        DataFlexGrid* g = dgAccounts->Deepest();
+        m_picking = false;
+        if (!guarded([&] {
+                Picker->setAction(1);
+                Picker->setValue(g->ColumnValue(2));
+            }))
+            return;
+        m_picking = true;
+        showPickerAtCell(Picker, g);
+    };
+    const qint64 period = shownPeriod();
+    if (index == 0)
+        bindLevel(0, grid, kSelect + QStringLiteral("WHERE BAccounts.[Level] = 0 AND BOpeningBalances.Period = ? ORDER BY StartRange, EndRange DESC"),
+                  {period}, Columns(0));
+    else
+        bindLevel(index, grid,
+                  kSelect + QStringLiteral("WHERE BAccounts.ParentAccount = ? AND BOpeningBalances.Period = ? ORDER BY StartRange"),
+                  {current(index - 1, QStringLiteral("Account")), period}, Columns(index));
+}
+
+void frmOpeningBalances::cmdAddNew_Click()
+{
+    if (!dgAccounts->CommitTop() || !adoSource->SaveBoundFields()) return;
+    // The period, its opening rows and the other periods' deactivation: all or nothing.
+    if (!guarded([] { PeriodService::CreatePeriod(env().Connection(), services().today()); })) return;
+    if (adoSource->Refresh() && adoSource->RecordCount() > 0) adoSource->MoveLast();
+}
+
+void frmOpeningBalances::cmdCurrent_Click()
+{
+    const qint64 number = shownPeriod();
+    if (number == 0 || !dgAccounts->CommitTop() || !adoSource->SaveBoundFields()) return;
+    if (guarded([number] { OpeningBalanceSync::MakeCurrent(env().Connection(), number); })) Requery();
+}
+
+void frmOpeningBalances::txtStart_LostFocus()
+{
+    const qint64 number = shownPeriod();
+    if (number == 0 || !vb::IsDate(txtStart->text())) return;
+    const QDate date = vb::ParseDate(txtStart->text());
+    if (!guarded([&] { OpeningBalanceSync::MoveOpeningDate(env().Connection(), number, date); })) return;
+    if (Recordset* rs = Level(dgAccounts->DeepestIndex())) {
+        guarded([&] {
+            rs->Resync(true);
+            dgAccounts->Deepest()->Populate();
+        });
+    }
+}
+
+bool frmOpeningBalances::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtStart) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                focusNextChild();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            txtStart_LostFocus();
+        }
+    }
+    return AccountTreeScreen::eventFilter(watched, event);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "accounts/screens/AccountTreeScreen.h"
+
+class QLabel;
+class QLineEdit;
+class RecordNavigator;
+
+// "Opening Balances": the accounting periods, one at a time through the record navigator, with
+// the opening date and amount of every account in the shown period, level by level down the
+// account tree. Showing a period first gives every account its opening row there and removes
+// the rows of accounts that no longer exist. A new period starts today; the shown period can be
+// made the current one.
+class frmOpeningBalances : public AccountTreeScreen {
+    Q_OBJECT
+public:
+    explicit frmOpeningBalances(QWidget* parent = nullptr);
+    ~frmOpeningBalances() override;
+
+    QLineEdit* txtStart = nullptr;
+    QLineEdit* txtEnd = nullptr;
+    QLabel* CurrentLabel = nullptr;
+    RecordNavigator* adoSource = nullptr;
+    QPushButton* cmdAddNew = nullptr;
+    QPushButton* cmdCurrent = nullptr;
+    QPushButton* cmdClose = nullptr;
+    frmPicker* Picker = nullptr;
+
+    static QList<ColumnDef> Columns(int level);
+
+    // Reads the periods again and shows the active one, else the last.
+    void Requery();
+
+public slots:
+    void cmdAddNew_Click();
+    void cmdCurrent_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OpenLevel(int index, DataFlexGrid* grid);
+    void RecordMove();
+    void txtStart_LostFocus();
+    qint64 shownPeriod() const;
+
+    bool m_picking = false;
+};

@@ -1,0 +1,183 @@
+#include "ScreenHelpers.h"
+#include "TableDump.h"
+#include "TestPaths.h"
+
+#include "accounts/screens/frmOpeningBalances.h"
+#include "controls/screens/frmPicker.h"
+#include "controls/widgets/DrillDownGrids.h"
+#include "controls/widgets/RecordNavigator.h"
+#include "platform/Recordset.h"
+#include "platform/Services.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+class OpeningBalancesScreenTest : public TreeScreenFixture<frmOpeningBalances> {
+protected:
+    void SetUp() override
+    {
+        TreeScreenFixture::SetUp();
+        services.clock = [] { return QDateTime(QDate(2026, 3, 15), QTime(10, 0)); };
+        Db::exec(db(), "DELETE FROM UPeriods");
+        Db::exec(db(), "DELETE FROM BOpeningBalances");
+    }
+    void periods()
+    {
+        Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES "
+                       "(1, '2023-07-01', '2024-06-30', 0), (2, '2024-07-01', '2025-06-30', 1), "
+                       "(3, '2025-07-01', '2026-06-30', 0)");
+    }
+    int rows(int period, const QString& where = "1")
+    {
+        return Db::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM BOpeningBalances WHERE Period = ? AND %1").arg(where), {period})
+            .toInt();
+    }
+    int accounts() { return Db::scalar(db(), "SELECT COUNT(*) FROM BAccounts").toInt(); }
+
+};
+
+TEST_F(OpeningBalancesScreenTest, WithoutPeriodsTheFirstIsStartedToday)
+{
+    open();
+    EXPECT_EQ(form->adoSource->Caption(), " no period defined");
+    EXPECT_FALSE(level(0)->isVisible());
+    EXPECT_EQ(form->adoSource->toolTip(), "Use the arrows to navigate through the existing records");
+
+    QTest::mouseClick(form->cmdAddNew, Qt::LeftButton);
+    QSqlQuery q = Db::exec(db(), "SELECT [Number], PeriodStart, PeriodEnd, Active FROM UPeriods");
+    ASSERT_TRUE(q.next());
+    const int number = q.value(0).toInt();
+    EXPECT_EQ(q.value(1).toString(), "2026-03-15");
+    EXPECT_EQ(q.value(2).toString(), "2027-03-14");
+    EXPECT_EQ(q.value(3).toInt(), 1);
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(rows(number), accounts());
+    EXPECT_EQ(form->adoSource->Caption(), " period 1 of 1");
+    EXPECT_TRUE(level(0)->isVisible());
+    EXPECT_EQ(form->CurrentLabel->text(), "This is the current accounting period ");
+    EXPECT_EQ(form->txtStart->text(), "15/03/2026");
+    EXPECT_GE(rowShowing(level(0), 0, "Income"), 0);
+}
+
+TEST_F(OpeningBalancesScreenTest, TheActivePeriodIsShownWithARowForEveryAccount)
+{
+    periods();
+    Db::exec(db(), "INSERT INTO BOpeningBalances (Account, Period, OpeningDate, OpeningAmount) "
+                   "SELECT Account, 2, '2024-07-01', 0 FROM BAccounts");
+    Db::exec(db(), "INSERT INTO BOpeningBalances (Account, Period, OpeningDate, OpeningAmount) VALUES ('9999', 1, '2023-07-01', 5)");
+    Db::exec(db(), "INSERT INTO BAccounts (Account, ParentAccount, Description, [Level], StartRange, EndRange, Visible) "
+                   "VALUES ('1005', '1000 - 1999', 'Added later', 1, 1005, 1005, 1)");
+    open();
+    EXPECT_EQ(form->adoSource->Caption(), " period 2 of 3");
+    EXPECT_EQ(form->CurrentLabel->text(), "This is the current accounting period ");
+    // The first period is shown first, then the active one: both get every account.
+    EXPECT_EQ(rows(1), accounts());
+    EXPECT_EQ(rows(2), accounts());
+    EXPECT_EQ(rows(2, "Account = '1005' AND OpeningAmount = 0"), 1);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BOpeningBalances WHERE Account = '9999'").toInt(), 0);
+
+    // A sub-level stays open on another period and shows that period's rows.
+    clickMargin(level(0), rowShowing(level(0), 0, "Income"));
+    ASSERT_EQ(form->dgAccounts->Count(), 2);
+    EXPECT_EQ(level(1)->CornerText(), "1.");
+    clickMargin(level(1), rowShowing(level(1), 0, "Sales"));
+    ASSERT_EQ(form->dgAccounts->Count(), 3);
+    level(2)->setRow(0);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmOpeningBalances.png"));
+
+    form->adoSource->cmdNext->click();
+    EXPECT_EQ(form->adoSource->Caption(), " period 3 of 3");
+    EXPECT_TRUE(form->CurrentLabel->text().isEmpty());
+    ASSERT_EQ(form->dgAccounts->Count(), 3);
+    EXPECT_EQ(form->Level(2)->Value("Period").toInt(), 3);
+    EXPECT_EQ(rowShowing(level(2), 1, "1001.2"), 1);
+}
+
+TEST_F(OpeningBalancesScreenTest, MakingAPeriodCurrentAndMovingItsOpeningDate)
+{
+    periods();
+    Db::exec(db(), "UPDATE UPeriods SET Active = 0");
+    open();
+    EXPECT_EQ(form->adoSource->Caption(), " period 3 of 3") << "without an active period, the last";
+    form->adoSource->cmdFirst->click();
+    EXPECT_TRUE(form->CurrentLabel->text().isEmpty());
+    QTest::mouseClick(form->cmdCurrent, Qt::LeftButton);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM UPeriods WHERE Active <> 0").toInt(), 1);
+    EXPECT_EQ(Db::scalar(db(), "SELECT [Number] FROM UPeriods WHERE Active <> 0").toInt(), 1);
+    EXPECT_EQ(form->adoSource->Caption(), " period 1 of 3");
+    EXPECT_EQ(form->CurrentLabel->text(), "This is the current accounting period ");
+
+    // Leaving the start box with a date moves every opening date of the period; other text
+    // changes nothing.
+    form->txtStart->setFocus();
+    form->txtStart->setText("01/08/2025");
+    QTest::keyClick(form->txtStart, Qt::Key_Return);
+    EXPECT_FALSE(form->txtStart->hasFocus());
+    EXPECT_EQ(rows(1, "OpeningDate = '2025-08-01'"), accounts());
+    EXPECT_EQ(rows(2, "OpeningDate = '2025-08-01'"), 0);
+    EXPECT_EQ(level(0)->ColumnValue(2).toDate(), QDate(2025, 8, 1));
+
+    const QStringList before = DumpTable(db(), "BOpeningBalances");
+    form->txtStart->setFocus();
+    form->txtStart->setText("not a date");
+    form->txtEnd->setFocus();
+    EXPECT_EQ(DumpTable(db(), "BOpeningBalances"), before);
+}
+
+TEST_F(OpeningBalancesScreenTest, AFailedNewPeriodChangesNothing)
+{
+    periods();
+    open();
+    const QStringList tables = {"UPeriods", "BOpeningBalances"};
+    const QStringList before = DumpTables(db(), tables);
+    Db::exec(db(), "CREATE TEMP TRIGGER fail BEFORE INSERT ON main.UPeriods BEGIN SELECT RAISE(ABORT, 'forced'); END");
+    QTest::mouseClick(form->cmdAddNew, Qt::LeftButton);
+    Db::exec(db(), "DROP TRIGGER temp.fail");
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].flags, MsgBox::Critical);
+    EXPECT_EQ(DumpTables(db(), tables), before);
+    EXPECT_EQ(form->adoSource->Caption(), " period 2 of 3");
+}
+
+TEST_F(OpeningBalancesScreenTest, F2OpensTheCellWithTheCaretAtItsStart)
+{
+    periods();
+    open();
+    DataFlexGrid* g = level(0);
+    QTableView* t = g->innerGrid();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(0, 3)).center());
+    ASSERT_EQ(g->Col(), 3);
+    g->core().EndCellEdit();
+    t->setFocus();
+    QTest::keyClick(t, Qt::Key_F2);
+    EXPECT_TRUE(g->core().isEditing());
+    EXPECT_EQ(g->SelStart(), 0);
+    EXPECT_EQ(g->SelLength(), 0);
+
+    // The date column's button opens the picker's calendar; a chosen date goes into the cell.
+    frmPicker* picker = GetPicker();
+    g->setCol(2);
+    g->core().dropDownButtonPressed();
+    EXPECT_EQ(picker->Action(), 1);
+    picker->setValue(QDate(2024, 7, 2));
+    picker->Dismiss();
+    EXPECT_EQ(g->ColumnValue(2).toDate(), QDate(2024, 7, 2));
+    g->core().CommitCell();
+    g->setCol(3);
+
+    // Typing there and leaving the row saves the amount.
+    g->setColumnValue(3, "125.50");
+    ASSERT_TRUE(g->Commit());
+    const QString account = g->ColumnValue(1).toString();
+    EXPECT_EQ(Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Period = 2 AND Account = ?", {account}).toDouble(),
+              125.5);
+    EXPECT_EQ(Db::scalar(db(), "SELECT OpeningDate FROM BOpeningBalances WHERE Period = 2 AND Account = ?", {account}).toString(),
+              "2024-07-02");
+}
