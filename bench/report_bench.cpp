@@ -111,28 +111,50 @@ void BM_CashbookModel(benchmark::State& state)
 }
 BENCHMARK(BM_CashbookModel)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The renderer alone: the model to the page.
-void BM_Renderer(benchmark::State& state)
+ReportModel listModel(int rows)
 {
     ReportModel model;
     Report::Section& s = model.addSection("Detail", {{"Date", Report::Kind::Date}, {"Account"}, {"Details"},
                                                      {"Payments", Report::Kind::Money}, {"Receipts", Report::Kind::Money},
                                                      {"Balance", Report::Kind::Money}});
     double balance = 0;
-    for (int i = 0; i < state.range(0); ++i) {
+    for (int i = 0; i < rows; ++i) {
         const double amount = (i % 1000) + 0.25;
         balance += i % 3 ? -amount : amount;
         s.rows.append({{QDate(2024, 7, 1).addDays(i % 365), "4007 Electricity and gas", QStringLiteral("Company %1, Pty Ltd").arg(i % 500),
                         i % 3 ? QVariant(amount) : QVariant(), i % 3 ? QVariant() : QVariant(amount), balance}});
     }
+    return model;
+}
+
+// The renderer alone: the model to the page.
+void BM_Renderer(benchmark::State& state)
+{
+    const ReportModel model = listModel(int(state.range(0)));
     ReportRenderer::Options options;
     qsizetype size = 0;
-    for (auto _ : state)
-        size = ReportRenderer::Render("Cashbook", model, options).html.size();
-    state.counters["html_MB"] = size * 2 / 1048576.0;
+    for (auto _ : state) {
+        const RenderedReport page = ReportRenderer::Render("Cashbook", model, options);
+        size = page.html.size();
+    }
+    state.counters["page_KB"] = size * 2 / 1024.0; // the long section is kept apart
     state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_Renderer)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The painter alone: the pages of a rendered list, counted (range 1 = 0) or printed to a PDF.
+void BM_Painter(benchmark::State& state)
+{
+    const RenderedReport page = ReportRenderer::Render("Cashbook", listModel(int(state.range(0))), ReportRenderer::Options());
+    int pages = 0;
+    for (auto _ : state) {
+        ReportPainter painter(page);
+        pages = state.range(1) ? painter.PrintToPdf(g_dir->filePath("list.pdf")) : painter.pageCount();
+    }
+    state.counters["pages"] = pages;
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_Painter)->Args({10000, 0})->Args({10000, 1})->Args({100000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -127,10 +127,13 @@ QString pageTitle(const QString& html)
 
 QString RenderedReport::wholeHtml() const
 {
-    if (rows.isEmpty())
+    if (apart.rows.isEmpty())
         return html;
+    QString rows;
+    for (const Report::Row& row : apart.rows)
+        rows += ReportRenderer::RowHtml(apart, row);
     QString page = html;
-    page.replace(RowsMark, rows.join(QString()));
+    page.replace(RowsMark, rows);
     return page;
 }
 
@@ -287,10 +290,7 @@ RenderedReport ReportRenderer::Render(const ReportModel& model, const QString& t
             && (apart < 0 || model.sections[i].rows.size() > model.sections[apart].rows.size()))
             apart = i;
     if (apart >= 0) {
-        const Report::Section& s = model.sections[apart];
-        out.rows.reserve(s.rows.size());
-        for (const Report::Row& row : s.rows)
-            out.rows.append(RowHtml(s, row));
+        out.apart = model.sections[apart];
         html.replace(SectionMark.arg(apart), RenderedReport::RowsMark);
         placed.removeOne(apart);
     }

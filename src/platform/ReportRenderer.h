@@ -15,12 +15,12 @@
 struct RenderedReport {
     QString title;
     QString html;
-    // The rows of a long section, kept apart so the painter can lay them out a few pages at a
-    // time: html then holds RowsMark where they go, inside their table's body. Empty: html is
-    // the whole page.
-    QStringList rows;
+    // A long section kept apart from the page, so the painter can draw its rows itself, page by
+    // page, rather than lay the whole list out as one document: html then holds RowsMark where
+    // its rows go, inside their table's body. No rows: html is the whole page.
+    Report::Section apart;
     static inline const QString RowsMark = QStringLiteral("<!--qv-rows-->");
-    // The page with its rows in place.
+    // The page with the rows kept apart in place.
     QString wholeHtml() const;
     bool landscape = false;
     bool colour = true;
@@ -41,7 +41,7 @@ public:
         bool colour = true;                 // the colour sheets, else the black-and-white ones
         QString logoPath;                   // an image file placed in "Logo" where the template keeps it
         QHash<QString, QString> tokens;     // header tokens without braces ("BusinessName" -> text)
-        int longSection = 400;              // a section of more rows keeps them apart (RenderedReport::rows)
+        int longSection = 400;              // a section of more rows is kept apart (RenderedReport::apart)
     };
 
     // The options of the data file and the user: the business tokens, the dates of the

@@ -107,9 +107,9 @@ TEST(ReportPainterTest, TaxFormPrintsBothG1FieldsInTheTaxSheet)
 
 namespace {
 
-// A long list laid out a few rows at a time gives the same pages as laid out at once: every
-// row once, in order, whole, and the heading row on every page.
-TEST(ReportPainterTest, LongListsAreLaidOutAStretchAtATime)
+// A long list is drawn row by row under its template's heading row: every row once, in order,
+// whole, the heading row on every page and the report's heading on the first.
+TEST(ReportPainterTest, LongListsAreDrawnRowByRow)
 {
     ReportModel m;
     Report::Section& d = m.addSection("Detail", {{"Date", K::Date}, {"Account"}, {"Details"}, {"Payments", K::Money},
@@ -117,21 +117,23 @@ TEST(ReportPainterTest, LongListsAreLaidOutAStretchAtATime)
     for (int i = 1; i <= 150; ++i)
         d.rows.append({{QDate(2024, 7, 1).addDays(i), "1001 Sales", QString("Line %1 here").arg(i, 3, 10, QChar('0')),
                         QVariant(), 10 + i, 100 * i}});
+    d.rows.append({{QVariant(), QVariant(), "Total", QVariant(), 150 * 10 + 150 * 151 / 2, 15000}, Report::Style::GrandTotal});
     ReportRenderer::Options whole = options();
     const RenderedReport once = ReportRenderer::Render("Cashbook", m, whole);
-    ASSERT_TRUE(once.rows.isEmpty());
+    ASSERT_TRUE(once.apart.rows.isEmpty());
     ReportRenderer::Options apart = options();
     apart.longSection = 20;
     const RenderedReport split = ReportRenderer::Render("Cashbook", m, apart);
-    ASSERT_EQ(split.rows.size(), 150);
+    ASSERT_EQ(split.apart.rows.size(), 151);
     EXPECT_EQ(split.wholeHtml(), once.html);
 
     ReportPainter painter(split, QDate(2024, 9, 30));
-    painter.setChunkRows(30);
-    const QString pdf = output("stretches.pdf");
+    const QString pdf = output("longlist.pdf");
     const int pages = painter.PrintToPdf(pdf);
-    EXPECT_EQ(pages, ReportPainter(once).pageCount());
     ASSERT_GE(pages, 3);
+    // About as many pages as the same list laid out as one document.
+    EXPECT_NEAR(pages, ReportPainter(once).pageCount(), 1);
+    painter.PageImage(1, 80).save(output("longlist-page2.png"));
     EXPECT_EQ(PdfTools::pages(pdf), pages);
     int expected = 1;
     for (int page = 1; page <= pages; ++page) {
@@ -149,6 +151,7 @@ TEST(ReportPainterTest, LongListsAreLaidOutAStretchAtATime)
         }
     }
     EXPECT_EQ(expected, 151);
+    EXPECT_TRUE(PdfTools::text(pdf, pages).contains("$12,825.00"));
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "TemplateFiller.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFontMetricsF>
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -28,25 +28,92 @@ QPaintDevice* layoutDevice()
     }();
     return writer;
 }
+
+qreal toDevice() { return layoutDevice()->logicalDpiY() / 72.0; }
+
+// The last table of a document (the one a section kept apart belongs to).
+QTextTable* lastTable(QTextFrame* frame, QTextTable* last = nullptr)
+{
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child); table && (!last || table->firstPosition() > last->firstPosition()))
+            last = table;
+        last = lastTable(child, last);
+    }
+    return last;
+}
+
+bool figure(Report::Kind kind)
+{
+    return kind == Report::Kind::Money || kind == Report::Kind::Number || kind == Report::Kind::Percent;
+}
+
+// The report style sheet's fonts of the row styles (9pt rows, bold sums and captions, a larger
+// total and grand total, small italic lines under a row), in the layout device's pixels.
+QFont rowFont(const Report::Row& row)
+{
+    qreal points = 9;
+    bool bold = false, italic = false;
+    switch (row.style) {
+    case Report::Style::Detail:
+        bold = row.level == 1;
+        italic = row.level >= 3;
+        points = row.level >= 3 ? 8 : 9;
+        break;
+    case Report::Style::Caption:
+    case Report::Style::Subtotal:
+        bold = true;
+        break;
+    case Report::Style::Total:
+        bold = true;
+        points = 11;
+        break;
+    case Report::Style::GrandTotal:
+        bold = true;
+        points = 14;
+        break;
+    }
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(qRound(points * toDevice()));
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
 } // namespace
+
+// Where everything goes: the pages of the head document, the place of every row kept apart,
+// and the place of the rest of the page after them.
+struct ReportPainter::Plan {
+    std::unique_ptr<QTextDocument> head; // the whole page when nothing is kept apart
+    std::unique_ptr<QTextDocument> tail;
+    int headPages = 1;
+    QRectF heading;                      // the table's heading row, in the head document
+    QList<qreal> left, width;            // the columns
+    struct Place {
+        int page;
+        qreal top;    // from the top of the page's body
+        qreal height;
+    };
+    QList<Place> rows;
+    int tailPage = 0;
+    qreal tailTop = 0;
+    int pages = 1;
+    qreal padding = 0;
+};
 
 ReportPainter::ReportPainter(RenderedReport report, const QDate& printed)
     : m_report(std::move(report)), m_printed(printed), m_flow(FlowHtml(m_report.html))
 {
     const qsizetype mark = m_flow.indexOf(RenderedReport::RowsMark);
-    if (m_report.rows.isEmpty() || mark < 0)
+    if (m_report.apart.rows.isEmpty() || mark < 0)
         return;
-    const qsizetype table = m_flow.lastIndexOf(QLatin1String("<table"), mark, Qt::CaseInsensitive);
     const qsizetype close = m_flow.indexOf(QLatin1String("</table>"), mark, Qt::CaseInsensitive);
-    if (table < 0 || close < 0)
+    if (close < 0)
         return;
-    m_before = m_flow.left(table);
-    m_tableOpen = m_flow.mid(table, mark - table);
-    m_tableClose = m_flow.mid(mark + RenderedReport::RowsMark.size(), close + 8 - mark - RenderedReport::RowsMark.size());
-    m_after = m_flow.mid(close + 8);
+    m_head = m_flow.left(mark) + m_flow.mid(mark + RenderedReport::RowsMark.size(),
+                                            close + 8 - mark - RenderedReport::RowsMark.size());
     static const QRegularExpression head(QStringLiteral("<head\\b.*?</head>"),
                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    m_head = QStringLiteral("<html>") + head.match(m_flow).captured(0) + QStringLiteral("<body>");
+    m_tail = QStringLiteral("<html>") + head.match(m_flow).captured(0) + QStringLiteral("<body>") + m_flow.mid(close + 8);
 }
 
 ReportPainter::~ReportPainter() = default;
@@ -65,6 +132,11 @@ QString ReportPainter::FlowHtml(const QString& html)
 
 QSizeF ReportPainter::paper() const { return m_report.landscape ? A4Points.transposed() : A4Points; }
 
+QSizeF ReportPainter::body() const
+{
+    return QSizeF((paper().width() - 2 * MarginPoints) * toDevice(), (paper().height() - 2 * MarginPoints) * toDevice());
+}
+
 void ReportPainter::prepare(QTextDocument& doc, QPaintDevice* device) const
 {
     if (device)
@@ -80,144 +152,179 @@ void ReportPainter::prepare(QTextDocument& doc, QPaintDevice* device) const
         doc.addResource(QTextDocument::ImageResource, QUrl(it.key()), QImage::fromData(it.value()));
 }
 
-QSizeF ReportPainter::body() const
-{
-    const qreal toDevice = layoutDevice()->logicalDpiY() / 72.0;
-    return QSizeF((paper().width() - 2 * MarginPoints) * toDevice, (paper().height() - 2 * MarginPoints) * toDevice);
-}
-
-std::unique_ptr<QTextDocument> ReportPainter::layout(const Stretch& stretch) const
+std::unique_ptr<QTextDocument> ReportPainter::document(const QString& html) const
 {
     auto doc = std::make_unique<QTextDocument>();
     prepare(*doc, layoutDevice());
-    if (m_before.isEmpty() && m_tableOpen.isEmpty()) {
-        doc->setHtml(m_flow);
-    } else {
-        QString html = stretch.first ? m_before : m_head;
-        html += m_tableOpen;
-        for (int i = stretch.from; i < stretch.to; ++i)
-            html += m_report.rows.at(i);
-        html += m_tableClose;
-        html += stretch.last ? m_after : QStringLiteral("</body></html>");
-        doc->setHtml(html);
-    }
+    doc->setHtml(html);
     doc->setPageSize(body());
     return doc;
 }
 
-namespace {
-// The table with the most rows: the long section's.
-QTextTable* longestTable(QTextFrame* frame, QTextTable* best = nullptr)
+// A section kept apart is drawn row by row under its table's heading row: a row that does not
+// fit goes whole to the next page, which starts with the heading row again.
+const ReportPainter::Plan& ReportPainter::plan() const
 {
-    for (QTextFrame* child : frame->childFrames()) {
-        if (auto* table = qobject_cast<QTextTable*>(child); table && (!best || table->rows() > best->rows()))
-            best = table;
-        best = longestTable(child, best);
+    if (m_plan)
+        return *m_plan;
+    auto plan = std::make_shared<Plan>();
+    m_plan = plan;
+    if (m_head.isEmpty()) {
+        plan->head = document(m_flow);
+        plan->headPages = plan->pages = plan->head->pageCount();
+        return *plan;
     }
-    return best;
-}
-} // namespace
-
-// Lays the long section out a stretch of rows at a time and keeps the pages that are full; the
-// rows of the last, unfinished page start the next stretch. A row is never split: the text
-// engine moves a row that does not fit to the next page and repeats the heading row there.
-const QList<ReportPainter::Stretch>& ReportPainter::plan() const
-{
-    if (!m_plan.isEmpty())
-        return m_plan;
-    const int rows = int(m_report.rows.size());
-    if (m_before.isEmpty() && m_tableOpen.isEmpty()) {
-        m_plan.append(Stretch{0, 0, layout(Stretch())->pageCount(), true, true});
-        return m_plan;
-    }
+    plan->head = document(m_head);
+    plan->headPages = plan->head->pageCount();
     const qreal pageHeight = body().height();
-    Stretch s;
-    int size = m_chunkRows;
-    while (true) {
-        s.to = std::min(s.from + size, rows);
-        s.last = s.to == rows;
-        const auto doc = layout(s);
-        s.pages = doc->pageCount();
-        if (s.last) {
-            m_plan.append(s);
-            break;
+    const Report::Section& section = m_report.apart;
+    const int columns = int(section.columns.size());
+    plan->padding = 2 * toDevice();
+
+    QTextTable* table = lastTable(plan->head->rootFrame());
+    qreal tableBottom = plan->head->documentLayout()->documentSize().height();
+    if (table && table->columns() == columns) {
+        plan->heading = plan->head->documentLayout()->frameBoundingRect(table);
+        tableBottom = plan->heading.bottom();
+        for (int c = 0; c < columns; ++c) {
+            const QRectF cell = plan->head->documentLayout()->blockBoundingRect(table->cellAt(0, c).firstCursorPosition().block());
+            plan->left << cell.left();
+            plan->width << cell.width();
         }
-        QTextTable* table = longestTable(doc->rootFrame());
-        const int header = table ? table->rows() - (s.to - s.from) : 0;
-        if (!table || header < 0 || s.pages < 2) {
-            size *= 2; // not a full page yet
-            continue;
+    } else {
+        // No heading row to follow: equal columns across the page.
+        for (int c = 0; c < columns; ++c) {
+            plan->left << body().width() * c / columns + plan->padding;
+            plan->width << body().width() / columns - 2 * plan->padding;
         }
-        // The first row that starts on the last page goes to the next stretch.
-        const qreal boundary = (s.pages - 1) * pageHeight;
-        int next = s.to;
-        for (int r = s.from; r < s.to; ++r) {
-            const QTextBlock block = table->cellAt(header + r - s.from, 0).firstCursorPosition().block();
-            if (doc->documentLayout()->blockBoundingRect(block).top() >= boundary) {
-                next = r;
-                break;
+    }
+
+    int page = std::max(0, int(tableBottom / pageHeight));
+    qreal top = tableBottom - page * pageHeight;
+    const qreal headingHeight = plan->heading.height();
+    plan->rows.reserve(section.rows.size());
+    QHash<QString, QFontMetricsF> metrics; // by font key
+    for (const Report::Row& row : section.rows) {
+        const QFont font = rowFont(row);
+        auto found = metrics.find(font.key());
+        if (found == metrics.end())
+            found = metrics.insert(font.key(), QFontMetricsF(font));
+        qreal height = found->height();
+        for (int c = 0; c < columns; ++c) {
+            if (figure(section.columns[c].kind) || section.columns[c].kind == Report::Kind::Date)
+                continue; // one line
+            const QString text = Report::formatValue(row.cells.value(c), section.columns[c].kind);
+            if (text.isEmpty() || found->horizontalAdvance(text) <= plan->width[c])
+                continue;
+            height = std::max(height, found->boundingRect(QRectF(0, 0, plan->width[c], 1e6), Qt::TextWordWrap, text).height());
+        }
+        height += 2 * plan->padding;
+        if (row.style == Report::Style::GrandTotal)
+            height += 3 * toDevice(); // the double rule
+        if (top + height > pageHeight && top > headingHeight + 0.5) {
+            ++page;
+            top = headingHeight;
+        }
+        plan->rows.append({page, top, height});
+        top += height;
+    }
+
+    plan->tail = document(m_tail);
+    if (!plan->tail->toPlainText().trimmed().isEmpty()) {
+        const qreal tailHeight = plan->tail->documentLayout()->documentSize().height();
+        if (top + tailHeight > pageHeight && top > 0) {
+            ++page;
+            top = 0;
+        }
+        plan->tailPage = page;
+        plan->tailTop = top;
+    } else {
+        plan->tail.reset();
+    }
+    plan->pages = std::max(plan->headPages, page + 1);
+    return *plan;
+}
+
+int ReportPainter::pageCount() const { return plan().pages; }
+
+void ReportPainter::paintRows(QPainter& painter, int page) const
+{
+    const Plan& p = plan();
+    const Report::Section& section = m_report.apart;
+    const qreal rule = 0.75 * toDevice();
+    // Rows are placed in order: find the first one on this page.
+    auto first = std::lower_bound(p.rows.cbegin(), p.rows.cend(), page,
+                                  [](const Plan::Place& place, int value) { return place.page < value; });
+    for (auto it = first; it != p.rows.cend() && it->page == page; ++it) {
+        const Report::Row& row = section.rows[int(it - p.rows.cbegin())];
+        painter.setFont(rowFont(row));
+        const qreal top = it->top + p.padding;
+        for (int c = 0; c < section.columns.size(); ++c) {
+            const Report::Kind kind = section.columns[c].kind;
+            const QVariant value = row.cells.value(c);
+            const QString text = Report::formatValue(value, kind);
+            if (text.isEmpty())
+                continue;
+            const QRectF cell(p.left[c], top, p.width[c], it->height - 2 * p.padding);
+            painter.setPen(Report::isNegative(value, kind) && m_report.colour ? QColor(0xff, 0, 0) : QColor(Qt::black));
+            painter.drawText(cell, (figure(kind) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextWordWrap, text);
+            if (!figure(kind) || row.style == Report::Style::Detail || row.style == Report::Style::Caption)
+                continue;
+            // The rule above a sum, and the double rule under a grand total.
+            painter.setPen(QPen(Qt::black, rule));
+            painter.drawLine(QPointF(cell.left(), it->top + rule), QPointF(cell.right(), it->top + rule));
+            if (row.style == Report::Style::GrandTotal) {
+                const qreal bottom = it->top + it->height - rule;
+                painter.drawLine(QPointF(cell.left(), bottom), QPointF(cell.right(), bottom));
+                painter.drawLine(QPointF(cell.left(), bottom - 2.5 * rule), QPointF(cell.right(), bottom - 2.5 * rule));
             }
         }
-        if (next <= s.from) {
-            size *= 2;
-            continue;
-        }
-        Stretch kept = s;
-        kept.pages = s.pages - 1;
-        kept.to = s.to; // laid out as planned; only its full pages are painted
-        m_plan.append(kept);
-        s = Stretch{next, next, 0, false, false};
-        size = m_chunkRows;
     }
-    return m_plan;
-}
-
-int ReportPainter::pageCount() const
-{
-    int pages = 0;
-    for (const Stretch& s : plan())
-        pages += s.pages;
-    return pages;
 }
 
 int ReportPainter::paint(QPainter& painter, QPaintDevice* target, int first, int last,
                          const std::function<void()>& newPage) const
 {
     QPaintDevice* device = layoutDevice();
+    const Plan& p = plan();
     painter.save();
     const qreal scale = qreal(target->logicalDpiY()) / device->logicalDpiY();
     painter.scale(scale, scale);
     const QSizeF sheet = paper();
-    const qreal toDevice = device->logicalDpiY() / 72.0;
-    const qreal margin = MarginPoints * toDevice;
-    const QSizeF body((sheet.width() - 2 * MarginPoints) * toDevice, (sheet.height() - 2 * MarginPoints) * toDevice);
-
-    const int pages = pageCount();
-    last = std::min(last, pages - 1);
+    const qreal margin = MarginPoints * toDevice();
+    const QSizeF area = body();
+    last = std::min(last, p.pages - 1);
     const QList<TemplateFiller::PositionedBox> boxes = TemplateFiller::PositionedBoxes(m_report.html);
 
+    // Draws the part `clip` of a document (in its own coordinates) with its top left at `at`.
+    auto draw = [&painter](QTextDocument& doc, const QPointF& at, const QRectF& clip) {
+        painter.save();
+        painter.translate(at - clip.topLeft());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = clip;
+        painter.setClipRect(clip);
+        doc.documentLayout()->draw(&painter, context);
+        painter.restore();
+    };
+
     QFont footerFont(QStringLiteral("Verdana"));
-    footerFont.setPointSizeF(7);
-    int stretchStart = 0; // the number of the stretch's first page
-    for (const Stretch& stretch : plan()) {
-      if (stretchStart + stretch.pages <= first || stretchStart > last) {
-          stretchStart += stretch.pages;
-          continue;
-      }
-      const auto doc = layout(stretch);
-      for (int inner = 0; inner < stretch.pages; ++inner) {
-        const int page = stretchStart + inner;
-        if (page < first || page > last)
-            continue;
+    footerFont.setPixelSize(qRound(7 * toDevice()));
+    for (int page = first; page <= last; ++page) {
         if (page > first)
             newPage();
-        painter.save();
-        painter.translate(margin, margin - inner * body.height());
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(QPointF(0, inner * body.height()), body);
-        painter.setClipRect(context.clip);
-        doc->documentLayout()->draw(&painter, context);
-        painter.restore();
+        const QPointF origin(margin, margin);
+        if (page < p.headPages)
+            draw(*p.head, origin, QRectF(QPointF(0, page * area.height()), area));
+        else if (!p.heading.isEmpty())
+            draw(*p.head, origin, p.heading); // the heading row again
+        if (!m_head.isEmpty()) {
+            painter.save();
+            painter.translate(origin);
+            paintRows(painter, page);
+            painter.restore();
+        }
+        if (p.tail && page == p.tailPage)
+            draw(*p.tail, origin + QPointF(0, p.tailTop), QRectF(QPointF(0, 0), QSizeF(area.width(), area.height() - p.tailTop)));
 
         if (page == 0) {
             for (const TemplateFiller::PositionedBox& box : boxes) {
@@ -226,36 +333,27 @@ int ReportPainter::paint(QPainter& painter, QPaintDevice* target, int first, int
                 boxDoc.setHtml(QStringLiteral("<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"Reports.css\">"
                                               "</head><body><div class=\"%1\">%2</div></body></html>")
                                    .arg(box.className.toHtmlEscaped(), box.innerHtml));
-                const QRectF area((box.rect.left() + box.paddingLeft) * toDevice, box.rect.top() * toDevice,
-                                  (box.rect.width() - box.paddingLeft - box.paddingRight) * toDevice,
-                                  box.rect.height() * toDevice);
-                boxDoc.setTextWidth(area.width());
-                painter.save();
-                painter.translate(area.topLeft());
-                QAbstractTextDocumentLayout::PaintContext boxContext;
-                boxContext.clip = QRectF(QPointF(0, 0), area.size());
-                painter.setClipRect(boxContext.clip);
-                boxDoc.documentLayout()->draw(&painter, boxContext);
-                painter.restore();
+                const QRectF place((box.rect.left() + box.paddingLeft) * toDevice(), box.rect.top() * toDevice(),
+                                   (box.rect.width() - box.paddingLeft - box.paddingRight) * toDevice(),
+                                   box.rect.height() * toDevice());
+                boxDoc.setTextWidth(place.width());
+                draw(boxDoc, place.topLeft(), QRectF(QPointF(0, 0), place.size()));
             }
         }
 
         // The footer, in the bottom margin.
         painter.save();
-        painter.setFont(QFont(footerFont, device));
+        painter.setFont(footerFont);
         painter.setPen(Qt::black);
-        const QRectF line(margin, (sheet.height() - MarginPoints + 12) * toDevice, body.width(), 12 * toDevice);
+        const QRectF line(margin, (sheet.height() - MarginPoints + 12) * toDevice(), area.width(), 12 * toDevice());
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, m_report.title);
         painter.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter,
                          QStringLiteral("printed ") + m_printed.toString(QStringLiteral("dd/MM/yyyy")));
-        painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter,
-                         QStringLiteral("page %1 of %2").arg(page + 1).arg(pages));
+        painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("page %1 of %2").arg(page + 1).arg(p.pages));
         painter.restore();
-      }
-      stretchStart += stretch.pages;
     }
     painter.restore();
-    return pages;
+    return p.pages;
 }
 
 int ReportPainter::Print(QPrinter& printer) const

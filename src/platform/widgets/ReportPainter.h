@@ -44,34 +44,22 @@ public:
 
     static constexpr qreal MarginPoints = 19 * 72 / 25.4; // 19 mm on every side
 
-    // How many rows of a long section are laid out at once (tests make it small).
-    void setChunkRows(int rows) { m_chunkRows = std::max(rows, 1); m_plan.clear(); }
-
 private:
-    // A stretch of pages laid out from one document: the rows [from, to) of the long section
-    // (with the part of the page before them on the first stretch, after them on the last), of
-    // which the first `pages` pages are painted.
-    struct Stretch {
-        int from = 0;
-        int to = 0;
-        int pages = 0;
-        bool first = true;
-        bool last = true;
-    };
+    struct Plan;
 
     QSizeF paper() const;
     QSizeF body() const; // on the layout device
     void prepare(QTextDocument& doc, QPaintDevice* device) const;
-    std::unique_ptr<QTextDocument> layout(const Stretch& stretch) const;
-    const QList<Stretch>& plan() const;
+    std::unique_ptr<QTextDocument> document(const QString& html) const;
+    const Plan& plan() const;
     int paint(QPainter& painter, QPaintDevice* device, int first, int last, const std::function<void()>& newPage) const;
+    void paintRows(QPainter& painter, int page) const;
 
     RenderedReport m_report;
     QDate m_printed;
     QString m_flow;
-    // The flow around a long section's rows: the page up to its table, the table's opening up to
-    // the rows, the table's end, the rest of the page, and the page's head for later stretches.
-    QString m_before, m_tableOpen, m_tableClose, m_after, m_head;
-    int m_chunkRows = 300;
-    mutable QList<Stretch> m_plan;
+    // Around a section kept apart: the page up to its table's heading row (the table closed
+    // after it), and the rest of the page after the table.
+    QString m_head, m_tail;
+    mutable std::shared_ptr<Plan> m_plan;
 };
