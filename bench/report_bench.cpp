@@ -127,20 +127,23 @@ ReportModel listModel(int rows)
     return model;
 }
 
-// The renderer alone: the model to the page.
+// The renderer alone: the model to the page, the long list kept apart for the painter (range 1
+// = 0) or written into the page as HTML rows (1).
 void BM_Renderer(benchmark::State& state)
 {
     const ReportModel model = listModel(int(state.range(0)));
     ReportRenderer::Options options;
+    if (state.range(1))
+        options.longSection = INT_MAX;
     qsizetype size = 0;
     for (auto _ : state) {
         const RenderedReport page = ReportRenderer::Render("Cashbook", model, options);
         size = page.html.size();
     }
-    state.counters["page_KB"] = size * 2 / 1024.0; // the long section is kept apart
+    state.counters["page_KB"] = size * 2 / 1024.0;
     state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(BM_Renderer)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Renderer)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The painter alone: the pages of a rendered list, counted (range 1 = 0) or printed to a PDF.
 void BM_Painter(benchmark::State& state)

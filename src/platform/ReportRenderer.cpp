@@ -251,6 +251,10 @@ RenderedReport ReportRenderer::Render(const ReportModel& model, const QString& t
         page.replace(source, QStringLiteral("\\1_INFORMATION.GIF\\2"));
         RenderedReport out = Page(page, options.colour);
         out.noData = true;
+        // The window and the footer keep the report's own title.
+        const QString title = model.title.isEmpty() ? pageTitle(templateHtml) : model.title;
+        if (!title.isEmpty())
+            out.title = title;
         return out;
     }
 

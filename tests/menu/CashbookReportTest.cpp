@@ -103,6 +103,7 @@ TEST_F(CashbookReportTest, AnEmptyPeriodShowsTheNoDataPage)
     frmReport* window = show("01/01/2023", "31/01/2023");
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->painter().report().noData);
+    EXPECT_EQ(window->windowTitle(), "Cashbook Report");
     const QString pdf = QDir(outputDir()).filePath("nodata.pdf");
     ASSERT_TRUE(window->SaveAsPdf(pdf));
     EXPECT_TRUE(PdfTools::text(pdf).contains("Report Contains No Data"));
