@@ -349,41 +349,46 @@ void ReportCommands::PrintBASBoth()
 
 namespace {
 using Method = void (ReportCommands::*)();
-const QList<QPair<QString, Method>>& entryTable()
+struct Entry {
+    QString first;   // the entry's name
+    Method second;
+    QStringList reports; // the reports it opens (none for a chart)
+};
+const QList<Entry>& entryTable()
 {
-    static const QList<QPair<QString, Method>> table{
-        {QStringLiteral("mnuBAccountList"), &ReportCommands::mnuBAccountList},
-        {QStringLiteral("mnuBAudit"), &ReportCommands::mnuBAudit},
-        {QStringLiteral("mnuBBalanceSheet"), &ReportCommands::mnuBBalanceSheet},
-        {QStringLiteral("mnuBBankStatement"), &ReportCommands::mnuBBankStatement},
-        {QStringLiteral("mnuBChequeSummary"), &ReportCommands::mnuBChequeSummary},
-        {QStringLiteral("mnuBCreditCardSummary"), &ReportCommands::mnuBCreditCardSummary},
-        {QStringLiteral("mnuBBpaySummary"), &ReportCommands::mnuBBpaySummary},
-        {QStringLiteral("mnuBBudgetReport"), &ReportCommands::mnuBBudgetReport},
-        {QStringLiteral("mnuBCashbookReport"), &ReportCommands::mnuBCashbookReport},
-        {QStringLiteral("mnuBChartIncome"), &ReportCommands::mnuBChartIncome},
-        {QStringLiteral("mnuBChartExpenses"), &ReportCommands::mnuBChartExpenses},
-        {QStringLiteral("mnuBChartExpensesFraction"), &ReportCommands::mnuBChartExpensesFraction},
-        {QStringLiteral("mnuBDepreciation"), &ReportCommands::mnuBDepreciation},
-        {QStringLiteral("mnuBGeneralLedgerReport"), &ReportCommands::mnuBGeneralLedgerReport},
-        {QStringLiteral("mnuBMedicalIncomeReport"), &ReportCommands::mnuBMedicalIncomeReport},
-        {QStringLiteral("mnuBMedicalScheduleReport"), &ReportCommands::mnuBMedicalScheduleReport},
-        {QStringLiteral("mnuBProfitLoss"), &ReportCommands::mnuBProfitLoss},
-        {QStringLiteral("mnuBProfitLossBalanceSheet"), &ReportCommands::mnuBProfitLossBalanceSheet},
-        {QStringLiteral("mnuBTrailBalanceReport"), &ReportCommands::mnuBTrailBalanceReport},
-        {QStringLiteral("mnuBTrialBalanceSummary"), &ReportCommands::mnuBTrialBalanceSummary},
-        {QStringLiteral("mnuBWagesReport"), &ReportCommands::mnuBWagesReport},
-        {QStringLiteral("mnuBWithholdingReport"), &ReportCommands::mnuBWithholdingReport},
-        {QStringLiteral("mnuCAgedReport"), &ReportCommands::mnuCAgedReport},
-        {QStringLiteral("mnuDAgedReport"), &ReportCommands::mnuDAgedReport},
-        {QStringLiteral("mnuCStatement"), &ReportCommands::mnuCStatement},
-        {QStringLiteral("mnuDStatement"), &ReportCommands::mnuDStatement},
-        {QStringLiteral("mnuCTaxReport"), &ReportCommands::mnuCTaxReport},
-        {QStringLiteral("mnuDTaxReport"), &ReportCommands::mnuDTaxReport},
-        {QStringLiteral("mnuDDueInvoices"), &ReportCommands::mnuDDueInvoices},
-        {QStringLiteral("mnuTBASReport"), &ReportCommands::mnuTBASReport},
-        {QStringLiteral("mnuTIASReport"), &ReportCommands::mnuTIASReport},
-        {QStringLiteral("mnuTCalculations"), &ReportCommands::mnuTCalculations},
+    static const QList<Entry> table{
+        {QStringLiteral("mnuBAccountList"), &ReportCommands::mnuBAccountList, {QStringLiteral("AccountList")}},
+        {QStringLiteral("mnuBAudit"), &ReportCommands::mnuBAudit, {QStringLiteral("Audit")}},
+        {QStringLiteral("mnuBBalanceSheet"), &ReportCommands::mnuBBalanceSheet, {QStringLiteral("BalanceSheet")}},
+        {QStringLiteral("mnuBBankStatement"), &ReportCommands::mnuBBankStatement, {QStringLiteral("BankStatement")}},
+        {QStringLiteral("mnuBChequeSummary"), &ReportCommands::mnuBChequeSummary, {QStringLiteral("PaymentSummary")}},
+        {QStringLiteral("mnuBCreditCardSummary"), &ReportCommands::mnuBCreditCardSummary, {QStringLiteral("PaymentSummary")}},
+        {QStringLiteral("mnuBBpaySummary"), &ReportCommands::mnuBBpaySummary, {QStringLiteral("PaymentSummary")}},
+        {QStringLiteral("mnuBBudgetReport"), &ReportCommands::mnuBBudgetReport, {QStringLiteral("budget")}},
+        {QStringLiteral("mnuBCashbookReport"), &ReportCommands::mnuBCashbookReport, {QStringLiteral("Cashbook")}},
+        {QStringLiteral("mnuBChartIncome"), &ReportCommands::mnuBChartIncome, {}},
+        {QStringLiteral("mnuBChartExpenses"), &ReportCommands::mnuBChartExpenses, {}},
+        {QStringLiteral("mnuBChartExpensesFraction"), &ReportCommands::mnuBChartExpensesFraction, {}},
+        {QStringLiteral("mnuBDepreciation"), &ReportCommands::mnuBDepreciation, {QStringLiteral("DepreciationSheet")}},
+        {QStringLiteral("mnuBGeneralLedgerReport"), &ReportCommands::mnuBGeneralLedgerReport, {QStringLiteral("GeneralLedger")}},
+        {QStringLiteral("mnuBMedicalIncomeReport"), &ReportCommands::mnuBMedicalIncomeReport, {QStringLiteral("MedicalBilling")}},
+        {QStringLiteral("mnuBMedicalScheduleReport"), &ReportCommands::mnuBMedicalScheduleReport, {QStringLiteral("MedicalSchedule")}},
+        {QStringLiteral("mnuBProfitLoss"), &ReportCommands::mnuBProfitLoss, {QStringLiteral("ProfitLoss")}},
+        {QStringLiteral("mnuBProfitLossBalanceSheet"), &ReportCommands::mnuBProfitLossBalanceSheet, {QStringLiteral("ProfitLoss"), QStringLiteral("BalanceSheet")}},
+        {QStringLiteral("mnuBTrailBalanceReport"), &ReportCommands::mnuBTrailBalanceReport, {QStringLiteral("TrialBalance")}},
+        {QStringLiteral("mnuBTrialBalanceSummary"), &ReportCommands::mnuBTrialBalanceSummary, {QStringLiteral("TrialBalanceSummary")}},
+        {QStringLiteral("mnuBWagesReport"), &ReportCommands::mnuBWagesReport, {QStringLiteral("Wages")}},
+        {QStringLiteral("mnuBWithholdingReport"), &ReportCommands::mnuBWithholdingReport, {QStringLiteral("Wages")}},
+        {QStringLiteral("mnuCAgedReport"), &ReportCommands::mnuCAgedReport, {QStringLiteral("AgedSummary")}},
+        {QStringLiteral("mnuDAgedReport"), &ReportCommands::mnuDAgedReport, {QStringLiteral("AgedSummary")}},
+        {QStringLiteral("mnuCStatement"), &ReportCommands::mnuCStatement, {QStringLiteral("Statement")}},
+        {QStringLiteral("mnuDStatement"), &ReportCommands::mnuDStatement, {QStringLiteral("Statement")}},
+        {QStringLiteral("mnuCTaxReport"), &ReportCommands::mnuCTaxReport, {QStringLiteral("TaxReport")}},
+        {QStringLiteral("mnuDTaxReport"), &ReportCommands::mnuDTaxReport, {QStringLiteral("TaxReport")}},
+        {QStringLiteral("mnuDDueInvoices"), &ReportCommands::mnuDDueInvoices, {QStringLiteral("OverdueSummary"), QStringLiteral("MedicalInvoiceList")}},
+        {QStringLiteral("mnuTBASReport"), &ReportCommands::mnuTBASReport, {QStringLiteral("BAS")}},
+        {QStringLiteral("mnuTIASReport"), &ReportCommands::mnuTIASReport, {QStringLiteral("IAS")}},
+        {QStringLiteral("mnuTCalculations"), &ReportCommands::mnuTCalculations, {QStringLiteral("BASCalculations")}},
     };
     return table;
 }
@@ -395,6 +400,22 @@ QStringList ReportCommands::Entries()
     for (const auto& e : entryTable())
         out << e.first;
     return out;
+}
+
+QStringList ReportCommands::ReportsOf(const QString& entry)
+{
+    for (const auto& e : entryTable())
+        if (e.first == entry)
+            return e.reports;
+    return {};
+}
+
+bool ReportCommands::Available(const QString& entry, const ReportBuilderRegistry& builders)
+{
+    for (const QString& report : ReportsOf(entry))
+        if (!builders.has(report))
+            return false;
+    return true;
 }
 
 bool ReportCommands::Run(const QString& entry)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class ReportEngine;
+class ReportBuilderRegistry;
 
 // The report entries of the main menu: each asks for its choices in the report options dialog
 // (most of them), opens its report or chart by name, passes the choices as named parameters and
@@ -28,6 +29,10 @@ public:
     bool Run(const QString& entry);
     // Every report entry that Run knows, in menu order.
     static QStringList Entries();
+    // The reports an entry opens, in order (none for the charts, which are drawn from figures).
+    static QStringList ReportsOf(const QString& entry);
+    // True when every report the entry opens has a builder: an entry without one stays disabled.
+    static bool Available(const QString& entry, const ReportBuilderRegistry& builders);
 
     void mnuBAccountList();
     void mnuBAudit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CommandRegistry.h"
+#include "platform/ReportBuilder.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -26,6 +27,7 @@ class WindowRegistry;
 //   registry      the user's real regional values;
 //   openUrl       (screens) the desktop's default application;
 //   windows       (screens) a registry of its own.
+// Subsystems add their report builders to `reportBuilders` by report name the same way.
 // Subsystems add their commands to `commands` from their Register function at start-up; the
 // windowing side registers the start-up's windows there too ("ShowWizard", "ShowLogin",
 // "UnloadWindows"), and tests put their own procedures in (for example "UpgradeDataFile").
@@ -39,6 +41,7 @@ struct Services {
     QString documentsFolder; // where ShellOpen may open files; empty: the data folder
     WindowRegistry* windows = nullptr;
     CommandRegistry commands;
+    ReportBuilderRegistry reportBuilders;
 
     // The program's own state for its run.
     QString commandLine; // the argument text the program was started with

@@ -250,6 +250,9 @@ TEST_F(MenuWindowTest, ClosingTheMenuClosesEveryWindow)
 
 TEST_F(MenuWindowTest, ReportEntriesReachTheReportEngine)
 {
+    const auto nothing = [](const ReportParameters&, QSqlDatabase) { return ReportModel(); };
+    services.reportBuilders.add("Cashbook", nothing);
+    services.reportBuilders.add("AccountList", nothing);
     frmMenu* menu = openMenu();
     engine.answers = {ReportEngine::Confirmed};
     engine.choose = [](ReportOptions& o) {
@@ -264,6 +267,33 @@ TEST_F(MenuWindowTest, ReportEntriesReachTheReportEngine)
     engine.calls.clear();
     menu->entry("mnuBAccountList")->trigger();
     EXPECT_EQ(engine.callNames(), (QStringList{"OpenReport AccountList", "ShowDocument AccountList"}));
+}
+
+// A report entry is enabled only when every report it opens has a builder.
+TEST_F(MenuWindowTest, ReportEntriesFollowTheReportBuilders)
+{
+    const auto nothing = [](const ReportParameters&, QSqlDatabase) { return ReportModel(); };
+    services.reportBuilders.add("Cashbook", nothing);
+    frmMenu* menu = openMenu();
+    EXPECT_TRUE(menu->entry("mnuBCashbookReport")->isEnabled());
+    for (const char* name : {"mnuBProfitLoss", "mnuBProfitLossBalanceSheet", "mnuTBASReport", "mnuDDueInvoices",
+                             "mnuBAccountList"})
+        EXPECT_FALSE(menu->entry(name)->isEnabled()) << name;
+    EXPECT_TRUE(menu->entry("mnuBChartIncome")->isEnabled()); // a chart is drawn from figures, not a report
+
+    services.reportBuilders.add("ProfitLoss", nothing);
+    menu->RefreshEntryStates();
+    EXPECT_FALSE(menu->entry("mnuBProfitLossBalanceSheet")->isEnabled()); // the balance sheet is still missing
+    services.reportBuilders.add("BalanceSheet", nothing);
+    services.reportBuilders.add("TrialBalanceSummary", nothing);
+    menu->RefreshEntryStates();
+    EXPECT_TRUE(menu->entry("mnuBProfitLossBalanceSheet")->isEnabled());
+    ASSERT_TRUE(menu->entry("mnuBTrialBalanceSummary")->isEnabled());
+
+    engine.answers = {ReportEngine::Confirmed};
+    menu->entry("mnuBTrialBalanceSummary")->trigger();
+    EXPECT_EQ(engine.callNames(),
+              (QStringList{"ShowOptions", "OpenReport TrialBalanceSummary", "ShowDocument TrialBalanceSummary"}));
 }
 
 TEST_F(MenuWindowTest, TestDataCommandsRoundTheCountHalfToEven)

@@ -3,6 +3,7 @@
 
 #include "platform/Db.h"
 #include "platform/ReportContent.h"
+#include "platform/ReportRenderer.h"
 #include "platform/ReportEngine.h"
 #include "platform/widgets/QtReportEngine.h"
 #include "platform/widgets/frmReport.h"
@@ -63,26 +64,6 @@ TEST(ReportEngineTest, PresetsSplitIntoFieldsAndButtons)
     EXPECT_EQ(p.buttons[1], qMakePair(3L, QString("Export Options")));
 }
 
-TEST(ReportContentTest, FillsElementsByIdOutsideComments)
-{
-    QString html = "<div id=\"Header\"><span id=\"Heading\">x</span><!-- <span id=\"Logo\"></span> -->"
-                   "<div id=\"Inner\"><div>a</div></div></div>"
-                   "<div id=\"Detail\"><table><thead><tr><td>H</td></tr></thead><tbody class=\"Detail\"></tbody>"
-                   "</table></div>";
-    EXPECT_FALSE(ReportContent::FillById(html, "Logo", "L")); // only inside a comment
-    EXPECT_TRUE(ReportContent::FillById(html, "Inner", "<b>new</b>"));
-    EXPECT_TRUE(html.contains("<div id=\"Inner\"><b>new</b></div></div>")); // nested divs matched
-    EXPECT_TRUE(ReportContent::AppendDetailRows(html, "<tr><td>row</td></tr>"));
-    EXPECT_TRUE(html.contains("<thead><tr><td>H</td></tr></thead><tbody class=\"Detail\"><tr><td>row</td></tr></tbody>"));
-
-    QString body = "<table><tbody id='Detail' class='Detail'><tr><td>1</td></tr></tbody></table>";
-    EXPECT_TRUE(ReportContent::AppendDetailRows(body, "<tr><td>2</td></tr>"));
-    EXPECT_EQ(body, "<table><tbody id='Detail' class='Detail'><tr><td>1</td></tr><tr><td>2</td></tr></tbody></table>");
-
-    EXPECT_EQ(ReportContent::ReplaceTokens("<b>{BusinessName}</b> {Other}", {{"BusinessName", "Smith & <Co>"}}),
-              "<b>Smith &amp; &lt;Co&gt;</b> {Other}");
-}
-
 class CashbookReportTest : public DataFileFixture {
 protected:
     void SetUp() override
@@ -105,97 +86,26 @@ protected:
                                + r);
     }
 
-    std::shared_ptr<ReportDocument> cashbook(const QString& account = QString(), int detail = 0)
-    {
-        auto doc = QtReportEngine::instance().OpenReport("Cashbook");
-        doc->SetParameter("StartDate", "01/07/2024");
-        doc->SetParameter("EndDate", "30/09/2024");
-        doc->SetParameter("Account", account);
-        doc->SetParameter("Detail", detail);
-        return doc;
-    }
-
-    static QString pdfText(const QString& pdf)
-    {
-        QProcess p;
-        p.start("pdftotext", {"-layout", pdf, "-"});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
 };
 
-TEST_F(CashbookReportTest, FillsTheCashbookTemplateFromTheDataFile)
-{
-    bool found = false;
-    const QString tpl = QtReportEngine::LoadTemplate("Cashbook", &found);
-    EXPECT_TRUE(found) << "the template library's CASHBOOK template";
-    EXPECT_TRUE(tpl.contains("Cashbook Report"));
-
-    const QString html = QtReportEngine::RenderHtml(*cashbook());
-    EXPECT_FALSE(html.contains("{BusinessName}"));
-    EXPECT_TRUE(html.contains("Harbour Street Bakery"));
-    EXPECT_TRUE(html.contains("for the period from <span id=\"HeaderStartDate\">01/07/2024</span> to "
-                              "<span id=\"HeaderEndDate\">30/09/2024</span>"));
-    EXPECT_TRUE(html.contains("City Power &amp; Gas"));
-    EXPECT_FALSE(html.contains("Before the period"));
-    EXPECT_FALSE(html.contains("After the period"));
-    EXPECT_FALSE(html.contains("Power usage")); // split lines only with detail
-    EXPECT_TRUE(QtReportEngine::RenderHtml(*cashbook(QString(), 1)).contains("Power usage"));
-    // Balance after the three rows: 1980.00 - 412.50 - 230.15
-    EXPECT_TRUE(html.contains("1,337.35"));
-
-    auto empty = cashbook();
-    empty->SetParameter("StartDate", "01/01/2023");
-    empty->SetParameter("EndDate", "31/01/2023");
-    const QString none = QtReportEngine::RenderHtml(*empty);
-    EXPECT_TRUE(none.contains("There are no cashbook entries in this period."));
-    EXPECT_FALSE(none.contains("Total"));
-
-    const QString only = QtReportEngine::RenderHtml(*cashbook("1001;"));
-    EXPECT_TRUE(only.contains("Cafe Rialto catering"));
-    EXPECT_FALSE(only.contains("Northside Flour Mills"));
-}
-
-TEST_F(CashbookReportTest, SavedPdfHoldsTheRowsOfThePeriod)
-{
-    auto doc = cashbook();
-    doc->ShowDocument();
-    frmReport* window = QtReportEngine::instance().lastReportWindow();
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->isVisible());
-    window->grab().save(testOutputDir() + "/report_cashbook_window.png");
-
-    const QString pdf = testOutputDir() + "/report_cashbook.pdf";
-    QFile::remove(pdf);
-    ASSERT_TRUE(window->SaveAsPdf(pdf));
-    const QString text = pdfText(pdf);
-    for (const char* expected : {"Cashbook Report", "Harbour Street Bakery", "01/07/2024", "30/09/2024",
-                                 "02/07/2024", "Northside Flour Mills", "412.50", "15/07/2024", "Cafe Rialto catering",
-                                 "1,980.00", "01/08/2024", "City Power & Gas", "230.15", "1,337.35"})
-        EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
-    EXPECT_FALSE(text.contains("Before the period"));
-    EXPECT_FALSE(text.contains("After the period"));
-
-    QProcess::execute("pdftoppm", {"-png", "-r", "80", "-f", "1", "-l", "1", pdf,
-                                   testOutputDir() + "/report_cashbook_page"});
-    EXPECT_TRUE(QFile::exists(testOutputDir() + "/report_cashbook_page-1.png"));
-    EXPECT_FALSE(window->SaveAsPdf("/nonexistent-folder/x.pdf"));
-    window->close();
-}
-
-TEST_F(CashbookReportTest, OtherReportsOpenTheirTemplateWithTheHeaderFilled)
+// A report without a builder is refused with a message naming it: never a bare template that
+// looks like a result.
+TEST_F(CashbookReportTest, AReportWithoutABuilderIsRefused)
 {
     auto doc = QtReportEngine::instance().OpenReport("TrialBalance");
     doc->SetParameter("StartDate", "01/07/2024");
-    doc->SetParameter("EndDate", "30/09/2024");
-    const QString html = QtReportEngine::RenderHtml(*doc);
-    EXPECT_TRUE(html.contains("Trial Balance Report"));
-    EXPECT_TRUE(html.contains("Harbour Street Bakery"));
-    EXPECT_FALSE(html.contains("{StartDate}"));
+    EXPECT_THROW(QtReportEngine::Render(*doc), ReportError);
 
-    // A report without a template of its own still opens a page with its name.
-    auto back = QtReportEngine::instance().OpenReport("BAS_Back");
-    EXPECT_TRUE(QtReportEngine::RenderHtml(*back).contains("BAS_Back"));
+    services.reportBuilders.add("TrialBalance", [](const ReportParameters&, QSqlDatabase) {
+        ReportModel m;
+        m.addSection("Detail", {{"Account"}, {"Debits", Report::Kind::Money}}).rows.append({{"1001 Sales", 12.5}});
+        return m;
+    });
+    const RenderedReport page = QtReportEngine::Render(*doc);
+    EXPECT_TRUE(page.html.contains("Trial Balance Report"));
+    EXPECT_TRUE(page.html.contains("Harbour Street Bakery"));
+    EXPECT_TRUE(page.html.contains("$12.50"));
+    EXPECT_FALSE(page.html.contains("{StartDate}"));
 }
 
 TEST_F(CashbookReportTest, ExpenseChartSumsTheAccountsOfItsRoles)

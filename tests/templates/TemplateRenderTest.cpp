@@ -97,3 +97,35 @@ INSTANTIATE_TEST_SUITE_P(AllPages, TemplateRenderTest, ::testing::ValuesIn(rende
                          });
 
 } // namespace
+
+namespace {
+
+double sectionSum(const ReportModel& m, const char* target)
+{
+    double sum = 0;
+    for (const Report::Row& r : m.section(QLatin1String(target))->rows)
+        sum += r.cells[1].toDouble();
+    return sum;
+}
+
+double fieldValue(const ReportModel& m, const char* id) { return m.field(QLatin1String(id))->value.toDouble(); }
+
+// The statement samples behind the reference pictures hold figures that add up.
+TEST(TemplateSampleTest, StatementSamplesAddUp)
+{
+    const ReportModel pl = sampleModel("PROFITLOSS");
+    EXPECT_DOUBLE_EQ(fieldValue(pl, "IncomeTotals"), sectionSum(pl, "IncomeDetail"));
+    EXPECT_DOUBLE_EQ(fieldValue(pl, "GrossTotals"), fieldValue(pl, "IncomeTotals") - sectionSum(pl, "CostDetail"));
+    EXPECT_DOUBLE_EQ(fieldValue(pl, "BeforeInterestTotals"), fieldValue(pl, "GrossTotals") - sectionSum(pl, "ExpenseDetail"));
+    EXPECT_DOUBLE_EQ(fieldValue(pl, "NetTotals"), fieldValue(pl, "BeforeInterestTotals") - sectionSum(pl, "InterestDetail"));
+    const QString html = sampleFilledTemplate("PROFITLOSS", templateHtml("PROFITLOSS"));
+    EXPECT_TRUE(html.contains("<td>Total Income</td><td align=\"right\">$28,550.00</td>"));
+    EXPECT_TRUE(html.contains("Net Profit Before Tax</td><td align=\"right\">$5,187.75</td>"));
+
+    const ReportModel bs = sampleModel("BALANCESHEET");
+    EXPECT_DOUBLE_EQ(fieldValue(bs, "ProprietorTotal"), sectionSum(bs, "ProprietorDetail"));
+    EXPECT_DOUBLE_EQ(fieldValue(bs, "NetAssets"), sectionSum(bs, "AssetDetail") - sectionSum(bs, "LiabilityDetail"));
+    EXPECT_DOUBLE_EQ(fieldValue(bs, "NetAssets"), fieldValue(bs, "ProprietorTotal"));
+}
+
+} // namespace

@@ -1,20 +1,15 @@
 #pragma once
 
 #include <QImage>
-#include <functional>
 #include <QString>
 
-class QPainter;
-class QPaintDevice;
-
-// Lays a filled report template out on A4 pages the way the report component does: the style
-// sheets behind "Reports.css" and "Tax.css" come from the template library, elements hidden with
-// display:none are left out, and boxes with a fixed place on the page (the cheque fields, the
-// envelope window) are drawn at that place instead of in the flow.
+// A filled template laid out by the program's own page painter (the style sheets behind
+// "Reports.css" and "Tax.css", hidden elements left out, positioned boxes at their place), for
+// the tests of the template library. The first page's picture outlines the positioned boxes.
 class TemplateRenderer
 {
 public:
-    explicit TemplateRenderer(bool colour = true);
+    explicit TemplateRenderer(bool colour = true) : m_colour(colour) {}
 
     // Prints every page to a PDF file; returns the number of pages (0 on failure).
     int PrintToPdf(const QString& html, const QString& fileName) const;
@@ -26,10 +21,5 @@ public:
     QString FlowText(const QString& html) const;
 
 private:
-    int Paint(QPainter& painter, QPaintDevice* device, const QString& html, int maxPages,
-              const std::function<void()>& newPage, bool guides) const;
-
-    QString m_reportsCss;
-    QString m_taxCss;
-    QImage m_information;
+    bool m_colour;
 };

@@ -1,6 +1,7 @@
 #include "TemplateSamples.h"
 
 #include "TemplateFiller.h"
+#include "platform/ReportRenderer.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -112,15 +113,6 @@ QString sampleRows(const QList<HeadingCell>& headings, int rows)
     return html;
 }
 
-QString twoColumnRows(const QStringList& captions, double base)
-{
-    QString html;
-    for (int i = 0; i < captions.size(); ++i)
-        html += QStringLiteral("<tr><td>&nbsp;&nbsp;%1</td><td align=\"right\">%2</td></tr>\n")
-                    .arg(captions.at(i), money(base * (i + 1.3)));
-    return html;
-}
-
 void fill(QString& html, const char* id, const QString& content)
 {
     TemplateFiller::FillById(html, QLatin1String(id), content);
@@ -184,6 +176,48 @@ void fillTaxForm(QString& html)
 }
 
 } // namespace
+
+ReportModel sampleModel(const QString& name)
+{
+    using K = Report::Kind;
+    ReportModel m;
+    // A section of captions and amounts; its total.
+    auto section = [&m](const char* target, const QList<QPair<const char*, double>>& rows) {
+        Report::Section& s = m.addSection(QLatin1String(target), {{"Account"}, {"Amount", K::Money}});
+        double total = 0;
+        for (const auto& r : rows) {
+            s.rows.append({{QString::fromUtf8(r.first), r.second}});
+            total += r.second;
+        }
+        return total;
+    };
+    if (name == QLatin1String("PROFITLOSS")) {
+        const double income = section("IncomeDetail", {{"Sales", 19760}, {"Service fees", 8450}, {"Interest received", 340}});
+        const double cost = section("CostDetail", {{"Purchases", 7930}, {"Freight inwards", 610}});
+        const double expenses = section("ExpenseDetail", {{"Wages and salaries", 9100}, {"Rent", 3600},
+                                                          {"Motor vehicle expenses", 1245.5}, {"Office supplies", 380.25}});
+        const double interest = section("InterestDetail", {{"Bank charges", 84.5}, {"Loan interest", 412}});
+        m.setField("IncomeTotals", income, K::Money);
+        m.setField("CostTotals", cost, K::Money);
+        m.setField("GrossTotals", income - cost, K::Money);
+        m.setField("ExpenseTotals", expenses, K::Money);
+        m.setField("BeforeInterestTotals", income - cost - expenses, K::Money);
+        m.setField("InterestTotals", interest, K::Money);
+        m.setField("NetTotals", income - cost - expenses - interest, K::Money);
+    } else if (name == QLatin1String("BALANCESHEET")) {
+        const double funds = section("ProprietorDetail", {{"Capital", 30000}, {"Retained earnings", 8200},
+                                                          {"Current earnings", 6800}, {"Drawings", -3000}});
+        const double assets = section("AssetDetail", {{"Cash at bank", 18450}, {"Trade debtors", 9300},
+                                                      {"Motor vehicles", 24000}, {"Equipment", 7000}});
+        const double liabilities = section("LiabilityDetail", {{"Trade creditors", 9800}, {"GST collected", 4150},
+                                                               {"PAYG withholding", 2800}});
+        m.setField("ProprietorTotal", funds, K::Money);
+        m.setField("AssetTotal", assets, K::Money);
+        m.setField("LiabilityTotal", liabilities, K::Money);
+        m.setField("NetAssets", assets - liabilities, K::Money);
+    }
+    return m;
+}
 
 QString sampleFilledTemplate(const QString& name, const QString& source)
 {
@@ -253,27 +287,8 @@ QString sampleFilledTemplate(const QString& name, const QString& source)
                         .arg((i % 4) * 15, 2, 10, QLatin1Char('0'))
                         .arg(names.at(i % names.size()), i % 3 ? names.at((i + 3) % names.size()) : QString());
         fill(html, "DetailTable", rows);
-    } else if (name == QLatin1String("BALANCESHEET")) {
-        fill(html, "ProprietorDetail", twoColumnRows({"Capital", "Retained earnings", "Current earnings", "Drawings"}, 4200));
-        fill(html, "ProprietorTotal", money(42000));
-        fill(html, "AssetDetail", twoColumnRows({"Cash at bank", "Trade debtors", "Motor vehicles", "Equipment"}, 12500));
-        fill(html, "AssetTotal", money(58750));
-        fill(html, "LiabilityDetail", twoColumnRows({"Trade creditors", "GST collected", "PAYG withholding"}, 3900));
-        fill(html, "LiabilityTotal", money(16750));
-        fill(html, "NetAssets", money(42000));
-    } else if (name == QLatin1String("PROFITLOSS")) {
-        fill(html, "IncomeDetail", twoColumnRows({"Sales", "Service fees", "Interest received"}, 15200));
-        fill(html, "CostDetail", twoColumnRows({"Purchases", "Freight inwards"}, 6100));
-        fill(html, "ExpenseDetail", twoColumnRows({"Wages and salaries", "Rent", "Motor vehicle expenses", "Office supplies"}, 2900));
-        fill(html, "InterestDetail", twoColumnRows({"Bank charges", "Loan interest"}, 180));
-        const QList<QPair<const char*, QString>> totals = {
-            {"IncomeTotals", "Total Income"},       {"CostTotals", "Total Cost of goods sold"},
-            {"GrossTotals", "Gross Profit"},        {"ExpenseTotals", "Total Expenses"},
-            {"BeforeInterestTotals", "Profit Before Interest and Charges"},
-            {"InterestTotals", "Total Interest and Charges"}, {"NetTotals", "Net Profit Before Tax"}};
-        int i = 0;
-        for (const auto& t : totals)
-            fill(html, t.first, QStringLiteral("<td>%1</td><td align=\"right\">%2</td>").arg(t.second, money(9100.0 * ++i)));
+    } else if (name == QLatin1String("BALANCESHEET") || name == QLatin1String("PROFITLOSS")) {
+        html = ReportRenderer::Render(sampleModel(name), html, ReportRenderer::Options()).html;
     } else if (name == QLatin1String("TAXREPORT")) {
         const QList<HeadingCell> columns = headingCells(html);
         fill(html, "DebtorDetail", sampleRows(columns, 5));

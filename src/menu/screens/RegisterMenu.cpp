@@ -5,6 +5,8 @@
 #include "frmNumbers.h"
 #include "frmOptions.h"
 #include "frmSettings.h"
+#include "menu/CashbookReport.h"
+#include "platform/Services.h"
 #include "platform/widgets/WindowRegistry.h"
 
 void RegisterMenu()
@@ -16,4 +18,6 @@ void RegisterMenu()
     windows.registerScreen(QStringLiteral("frmNumbers"), [] { return new frmNumbers; });
     // The caller sets Key (setKey, or the "Key" property) before showing it.
     windows.registerScreen(QStringLiteral("frmEditTemplate"), [] { return new frmEditTemplate; });
+    // The cashbook report belongs with the cashbook export.
+    services().reportBuilders.add(QStringLiteral("Cashbook"), std::make_shared<CashbookReport>());
 }

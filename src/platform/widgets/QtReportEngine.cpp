@@ -1,6 +1,7 @@
 #include "platform/widgets/QtReportEngine.h"
 
 #include "platform/AppEnvironment.h"
+#include "platform/Services.h"
 #include "platform/ReportContent.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "platform/widgets/frmReport.h"
@@ -8,50 +9,6 @@
 #include "platform/widgets/frmReportOptions.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QFile>
-#include <QLibrary>
-#include <QMutex>
-
-#if __has_include("ResourceUtil.h")
-#include "ResourceUtil.h"
-#define QV_LINKS_RESOURCE 1
-#endif
-
-namespace {
-
-// The bytes of a resource of the template library by its upper-case name.
-QByteArray loadResource(const QString& name, bool* ok)
-{
-#ifdef QV_LINKS_RESOURCE
-    return ResourceUtil::LoadByName(name, ok);
-#else
-    // Until the program links the library, load it beside the program: its resources register
-    // themselves when it is loaded.
-    static QMutex mutex;
-    {
-        QMutexLocker lock(&mutex);
-        static bool tried = false;
-        if (!tried && !QFile::exists(QStringLiteral(":/Resource/CASHBOOK"))) {
-            tried = true;
-            for (const QString& dir : {QCoreApplication::applicationDirPath(),
-                                       QCoreApplication::applicationDirPath() + QStringLiteral("/../lib")}) {
-                auto* library = new QLibrary(dir + QStringLiteral("/Resource")); // kept loaded
-                if (library->load())
-                    break;
-                delete library;
-            }
-        }
-    }
-    QFile file(QStringLiteral(":/Resource/") + name.toUpper());
-    const bool opened = file.open(QIODevice::ReadOnly);
-    if (ok)
-        *ok = opened;
-    return opened ? file.readAll() : QByteArray();
-#endif
-}
-
-} // namespace
 
 QtReportEngine& QtReportEngine::instance()
 {
@@ -59,28 +16,15 @@ QtReportEngine& QtReportEngine::instance()
     return engine;
 }
 
-QString QtReportEngine::LoadTemplate(const QString& reportName, bool* found)
+RenderedReport QtReportEngine::Render(const ReportDocument& document)
 {
-    bool ok = false;
-    const QByteArray bytes = loadResource(reportName.toUpper(), &ok);
-    if (found)
-        *found = ok && !bytes.isEmpty();
-    if (ok && !bytes.isEmpty())
-        return QString::fromUtf8(bytes);
-    return ReportContent::FallbackTemplate(reportName);
-}
-
-QString QtReportEngine::StyleSheet()
-{
-    bool ok = false;
-    const QByteArray bytes = loadResource(QStringLiteral("_COMMON-C.CSS"), &ok);
-    return ok ? QString::fromUtf8(bytes) : QString();
-}
-
-QString QtReportEngine::RenderHtml(const ReportDocument& document)
-{
-    const ReportContent content = ReportContent::Build(document.name(), document.parameters(), env().Connection());
-    return content.Fill(LoadTemplate(document.name()));
+    const auto builder = services().reportBuilders.find(document.name());
+    if (!builder)
+        throw ReportError(1, QStringLiteral("There is no report named \"") + document.name() + QStringLiteral("\"."));
+    QSqlDatabase db = env().Connection();
+    const ReportModel model = builder->Build(document.parameters(), db);
+    return ReportRenderer::Render(document.name(), model,
+                                  ReportRenderer::OptionsFor(db, document.parameters(), services().today()));
 }
 
 std::shared_ptr<ReportDocument> QtReportEngine::OpenReport(const QString& name)
@@ -106,7 +50,7 @@ long QtReportEngine::ShowOptions(long& flags, std::shared_ptr<ReportOptions>& op
 
 void QtReportEngine::showReport(ReportDocument& document)
 {
-    auto* window = new frmReport(document.name(), RenderHtml(document), StyleSheet());
+    auto* window = new frmReport(document.name(), Render(document));
     WindowRegistry::instance().add(window, QStringLiteral("frmReport"));
     m_lastReport = window;
     window->show();

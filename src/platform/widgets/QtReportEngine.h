@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ReportEngine.h"
+#include "platform/ReportRenderer.h"
 #include "platform/widgets/frmReport.h"
 #include "platform/widgets/frmReportChart.h"
 
@@ -21,13 +22,9 @@ public:
     std::shared_ptr<ReportDocument> OpenReport(const QString& name) override;
     long ShowOptions(long& flags, std::shared_ptr<ReportOptions>& options, const QStringList& presets = {}) override;
 
-    // The report's page: its template with the header tokens replaced and its data filled in.
-    static QString RenderHtml(const ReportDocument& document);
-
-    // The template of a report by its name (any case) and the report style sheet; the
-    // fallback page when the template library has no template of that name.
-    static QString LoadTemplate(const QString& reportName, bool* found = nullptr);
-    static QString StyleSheet();
+    // The report's page: the model of its builder (from the services' report registry) filled
+    // into its template. Raises ReportError when the report has no builder.
+    static RenderedReport Render(const ReportDocument& document);
 
     // The window of the latest report or chart shown (nullptr once it is closed).
     frmReport* lastReportWindow() const { return m_lastReport; }

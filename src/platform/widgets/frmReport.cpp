@@ -4,69 +4,22 @@
 
 #include <QAction>
 #include <QFileInfo>
-#include <QMarginsF>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QRegularExpression>
-#include <QTextBrowser>
-#include <QTextDocument>
 #include <QToolBar>
-#include <QUrl>
 
-#include <memory>
-
-namespace {
-void preparePrinter(QPrinter& printer)
-{
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
-                                      QPageLayout::Millimeter));
-}
-
-// Prints a copy laid out on the printer's page, so the report uses the page's whole width
-// inside the printer's margins (and not a second margin of the document's own).
-void printDocument(const QTextDocument* document, QPrinter& printer)
-{
-    std::unique_ptr<QTextDocument> copy(document->clone());
-    copy->setPageSize(printer.pageLayout().paintRect(QPageLayout::Point).size());
-    copy->setDocumentMargin(0);
-    copy->print(&printer);
-}
-} // namespace
-
-QTextDocument* frmReport::MakeDocument(const QString& html, const QString& styleSheet, QObject* parent)
-{
-    auto* doc = new QTextDocument(parent);
-    // Column headings and figures keep to one line.
-    doc->addResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("Reports.css")),
-                     styleSheet + QStringLiteral("\n.SubHeading td { white-space: nowrap }\n"));
-    doc->setDocumentMargin(0);
-    // Qt's rich text draws a rule that directly follows a table beside the table instead of
-    // below it; a small empty block in between puts it back under the header.
-    QString page = html;
-    static const QRegularExpression ruleAfterTable(QStringLiteral("(</table>\\s*)(<hr)"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-    page.replace(ruleAfterTable, QStringLiteral("\\1<div style=\"font-size: 1pt\">&nbsp;</div>\\2"));
-    doc->setHtml(page);
-    return doc;
-}
-
-frmReport::frmReport(const QString& reportName, const QString& html, const QString& styleSheet, QWidget* parent)
-    : QMainWindow(parent), m_name(reportName)
+frmReport::frmReport(const QString& reportName, RenderedReport report, QWidget* parent)
+    : QMainWindow(parent), m_name(reportName), m_painter(std::move(report))
 {
     setObjectName(QStringLiteral("frmReport"));
     setAttribute(Qt::WA_DeleteOnClose);
-    m_document = MakeDocument(html, styleSheet, this);
-    setWindowTitle(m_document->metaInformation(QTextDocument::DocumentTitle).isEmpty()
-                       ? reportName
-                       : m_document->metaInformation(QTextDocument::DocumentTitle));
+    setWindowTitle(m_painter.report().title.isEmpty() ? reportName : m_painter.report().title);
 
-    m_preview = new QTextBrowser(this);
+    m_preview = new QPrintPreviewWidget(this);
     m_preview->setObjectName(QStringLiteral("txtPreview"));
-    m_preview->setOpenLinks(false);
-    m_preview->setDocument(m_document);
-    m_preview->setStyleSheet(QStringLiteral("QTextBrowser { background: white; padding: 12px; }"));
+    m_preview->setOrientation(m_painter.report().landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) { m_painter.Print(*printer); });
     setCentralWidget(m_preview);
 
     QToolBar* bar = addToolBar(QStringLiteral("Report"));
@@ -81,6 +34,7 @@ frmReport::frmReport(const QString& reportName, const QString& html, const QStri
     QAction* closeAction = bar->addAction(QStringLiteral("&Close"), this, &QWidget::close);
     closeAction->setObjectName(QStringLiteral("cmdClose"));
     resize(900, 700);
+    m_preview->fitToWidth();
 }
 
 bool frmReport::SaveAsPdf(const QString& path) const
@@ -88,24 +42,19 @@ bool frmReport::SaveAsPdf(const QString& path) const
     const QFileInfo info(path);
     if (path.isEmpty() || !QFileInfo(info.absolutePath()).isWritable())
         return false;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setDocName(windowTitle());
-    printer.setCreator(QStringLiteral("Quorvel"));
-    preparePrinter(printer);
-    printDocument(m_document, printer);
+    if (m_painter.PrintToPdf(path, windowTitle()) <= 0)
+        return false;
     return QFileInfo(path).exists() && QFileInfo(path).size() > 0;
 }
 
 void frmReport::print()
 {
     QPrinter printer(QPrinter::HighResolution);
-    preparePrinter(printer);
     printer.setDocName(windowTitle());
+    printer.setPageOrientation(m_painter.report().landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted)
-        printDocument(m_document, printer);
+        m_painter.Print(printer);
 }
 
 void frmReport::saveAsPdf()

@@ -1,0 +1,76 @@
+#include "menu/CashbookReport.h"
+
+#include "platform/AppEnvironment.h"
+#include "platform/TabularReport.h"
+
+namespace {
+
+// Rows of the period at level 0, the lines of split rows right under their parent at level 3
+// (the style sheet's small italic lines).
+const char* const RowsSql = R"(
+SELECT t.[Date] AS [Date], t.Account || COALESCE(' ' || a.Description, '') AS Account, t.Details AS Details,
+       CASE WHEN t.Payment <> 0 THEN t.Amount END AS Payments,
+       CASE WHEN t.Payment = 0 THEN t.Amount END AS Receipts,
+       CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END AS Movement,
+       0 AS Level, t.[Date] AS SortDate, t.[Number] AS SortNumber, 0 AS SortLine
+FROM BTransactions AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account
+WHERE t.ParentNumber = 0 AND t.[Date] >= :StartDate AND t.[Date] < :EndDate
+  AND (COALESCE(:Account, '') = '' OR instr(';' || :Account || ';', ';' || t.Account || ';') > 0)
+UNION ALL
+SELECT NULL, c.Account || COALESCE(' ' || a.Description, ''), c.Details,
+       CASE WHEN p.Payment <> 0 THEN c.Amount END, CASE WHEN p.Payment = 0 THEN c.Amount END,
+       0, 3, p.[Date], p.[Number], c.[Number]
+FROM BTransactions AS c INNER JOIN BTransactions AS p ON p.[Number] = c.ParentNumber
+LEFT JOIN BAccounts AS a ON a.Account = c.Account
+WHERE :Detail > 0 AND p.ParentNumber = 0 AND p.[Date] >= :StartDate AND p.[Date] < :EndDate
+  AND (COALESCE(:Account, '') = '' OR instr(';' || :Account || ';', ';' || p.Account || ';') > 0)
+ORDER BY SortDate, SortNumber, SortLine)";
+
+// The bank's balance at the start of the first day: its opening amount in the latest period
+// that starts on or before the day, and the rows from that period's start to the day before.
+const char* const OpeningSql = R"(
+SELECT CASE WHEN COALESCE(:Account, '') <> '' THEN 0 ELSE
+  COALESCE((SELECT b.OpeningAmount FROM BOpeningBalances AS b INNER JOIN UPeriods AS p ON p.[Number] = b.[Period]
+            WHERE b.Account = :Bank AND p.PeriodStart <= :StartDate ORDER BY p.PeriodStart DESC LIMIT 1), 0)
+  + COALESCE((SELECT SUM(CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END) FROM BTransactions AS t
+              WHERE t.ParentNumber = 0 AND t.[Date] < :StartDate
+                AND t.[Date] >= COALESCE((SELECT MAX(PeriodStart) FROM UPeriods WHERE PeriodStart <= :StartDate), '')), 0)
+END)";
+
+const TabularReport& table()
+{
+    using K = Report::Kind;
+    using B = TabularReport::Bind;
+    static const TabularReport report([] {
+        TabularReport::Spec s;
+        s.sql = QString::fromUtf8(RowsSql);
+        s.binds = {{QStringLiteral("StartDate"), B::Date}, {QStringLiteral("EndDate"), B::DayAfter},
+                   {QStringLiteral("Detail"), B::Number}};
+        s.columns = {
+            {QStringLiteral("Date"), K::Date, QStringLiteral("Date")},
+            {QStringLiteral("Account"), K::Text, QStringLiteral("Account")},
+            {QStringLiteral("Details"), K::Text, QStringLiteral("Details")},
+            {QStringLiteral("Payments"), K::Money, QStringLiteral("Payments"), true},
+            {QStringLiteral("Receipts"), K::Money, QStringLiteral("Receipts"), true},
+            {QStringLiteral("Balance"), K::Money, QString()},
+        };
+        s.labelColumn = 2;
+        s.levelField = QStringLiteral("Level");
+        s.balanceColumn = 5;
+        s.movementField = QStringLiteral("Movement");
+        s.openingSql = QString::fromUtf8(OpeningSql);
+        return s;
+    }());
+    return report;
+}
+
+} // namespace
+
+ReportModel CashbookReport::Build(const ReportParameters& parameters, QSqlDatabase db) const
+{
+    ReportParameters p = parameters;
+    p.set(QStringLiteral("Bank"), AppEnvironment::GetSystemAccount(db, QStringLiteral("CashAtBank")));
+    ReportModel model = table().Build(p, db);
+    model.title = QStringLiteral("Cashbook Report");
+    return model;
+}

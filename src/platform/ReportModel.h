@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// What a report shows, before any template or page: the builder of a report turns its
+// parameters and the data file into this model, and the renderer fills the report's template
+// from it. Builders are tested on the model, so the figures are checked without any HTML.
+//
+// A report is made of sections, each aimed at an element of its template by id ("Detail",
+// "IncomeDetail", "DebtorDetail"), holding columns with a kind and rows with a level and a
+// style; and of single fields by id ("NetAssets", "G1_data", "InvoiceNumber") with a kind. A
+// model without any row and without any field is empty: it is shown as the no-data page.
+namespace Report {
+
+enum class Kind { Text, Date, Money, Number, Percent };
+
+// Detail rows carry a level (0 the main line, 1 and more the lines under it); the other styles
+// are the caption above a group, its subtotal, a section's total and the grand total.
+enum class Style { Detail, Caption, Subtotal, Total, GrandTotal };
+
+struct Column {
+    QString caption;
+    Kind kind = Kind::Text;
+};
+
+struct Row {
+    QVariantList cells; // one per column; an invalid or null value leaves its cell empty
+    Style style = Style::Detail;
+    int level = 0;
+};
+
+struct Section {
+    QString target; // the template element the rows go into
+    QList<Column> columns;
+    QList<Row> rows;
+};
+
+struct Field {
+    QString id;
+    QVariant value;
+    Kind kind = Kind::Text;
+};
+
+// A value as the reports show it: money "$1,234.56" (negatives "-$1,234.56"), dates
+// "dd/mm/yyyy" (from a date or an ISO text), percentages from a fraction of one ("12.50%"),
+// numbers with thousands separators and no more than two decimals. Null or invalid: empty.
+QString formatValue(const QVariant& value, Kind kind);
+// True when a money, number or percent value is below zero (shown with the negative highlight).
+bool isNegative(const QVariant& value, Kind kind);
+
+} // namespace Report
+
+class ReportModel {
+public:
+    QString title;                  // the report's title (the page's title when empty)
+    QList<Report::Section> sections;
+    QList<Report::Field> fields;
+    QHash<QString, QString> tokens; // extra header tokens ("ClientName" -> text), without braces
+
+    Report::Section& addSection(const QString& target, const QList<Report::Column>& columns);
+    Report::Section* section(const QString& target);
+    const Report::Section* section(const QString& target) const;
+
+    void setField(const QString& id, const QVariant& value, Report::Kind kind = Report::Kind::Text);
+    const Report::Field* field(const QString& id) const;
+
+    int rowCount() const;
+    bool isEmpty() const { return rowCount() == 0 && fields.isEmpty(); }
+};

@@ -1,0 +1,403 @@
+#include "platform/widgets/ReportPainter.h"
+
+#include "TemplateFiller.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QTextTable>
+#include <memory>
+
+namespace {
+const QSizeF A4Points(595.276, 841.890);
+
+// Every page is laid out on one device of the printer's resolution, whatever it is painted on,
+// so the preview, the printer and the PDF file break the pages at the same rows.
+QPaintDevice* layoutDevice()
+{
+    // Kept for the whole run: it is never painted on, only measured.
+    static QPdfWriter* writer = [] {
+        auto* w = new QPdfWriter(new QBuffer);
+        w->setResolution(1200);
+        return w;
+    }();
+    return writer;
+}
+
+qreal toDevice() { return layoutDevice()->logicalDpiY() / 72.0; }
+
+// The last table of a document (the one a section kept apart belongs to).
+QTextTable* lastTable(QTextFrame* frame, QTextTable* last = nullptr)
+{
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child); table && (!last || table->firstPosition() > last->firstPosition()))
+            last = table;
+        last = lastTable(child, last);
+    }
+    return last;
+}
+
+bool figure(Report::Kind kind)
+{
+    return kind == Report::Kind::Money || kind == Report::Kind::Number || kind == Report::Kind::Percent;
+}
+
+// The report style sheet's fonts of the row styles (9pt rows, bold sums and captions, a larger
+// total and grand total, small italic lines under a row), in the layout device's pixels.
+QFont rowFont(const Report::Row& row)
+{
+    qreal points = 9;
+    bool bold = false, italic = false;
+    switch (row.style) {
+    case Report::Style::Detail:
+        bold = row.level == 1;
+        italic = row.level >= 3;
+        points = row.level >= 3 ? 8 : 9;
+        break;
+    case Report::Style::Caption:
+    case Report::Style::Subtotal:
+        bold = true;
+        break;
+    case Report::Style::Total:
+        bold = true;
+        points = 11;
+        break;
+    case Report::Style::GrandTotal:
+        bold = true;
+        points = 14;
+        break;
+    }
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(qRound(points * toDevice()));
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+} // namespace
+
+// Where everything goes: the pages of the head document, the place of every row kept apart,
+// and the place of the rest of the page after them.
+struct ReportPainter::Plan {
+    std::unique_ptr<QTextDocument> head; // the whole page when nothing is kept apart
+    std::unique_ptr<QTextDocument> tail;
+    int headPages = 1;
+    QRectF heading;                      // the table's heading row, in the head document
+    QList<qreal> left, width;            // the columns
+    struct Place {
+        int page;
+        qreal top;    // from the top of the page's body
+        qreal height;
+    };
+    QList<Place> rows;
+    int tailPage = 0;
+    qreal tailTop = 0;
+    int pages = 1;
+    qreal padding = 0;
+};
+
+ReportPainter::ReportPainter(RenderedReport report, const QDate& printed)
+    : m_report(std::move(report)), m_printed(printed), m_flow(FlowHtml(m_report.html))
+{
+    const qsizetype mark = m_flow.indexOf(RenderedReport::RowsMark);
+    if (m_report.apart.rows.isEmpty() || mark < 0)
+        return;
+    const qsizetype close = m_flow.indexOf(QLatin1String("</table>"), mark, Qt::CaseInsensitive);
+    if (close < 0)
+        return;
+    m_head = m_flow.left(mark) + m_flow.mid(mark + RenderedReport::RowsMark.size(),
+                                            close + 8 - mark - RenderedReport::RowsMark.size());
+    static const QRegularExpression head(QStringLiteral("<head\\b.*?</head>"),
+                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    m_tail = QStringLiteral("<html>") + head.match(m_flow).captured(0) + QStringLiteral("<body>") + m_flow.mid(close + 8);
+}
+
+ReportPainter::~ReportPainter() = default;
+
+QString ReportPainter::FlowHtml(const QString& html)
+{
+    QString flow = html;
+    TemplateFiller::RemoveHidden(flow);
+    for (const TemplateFiller::PositionedBox& box : TemplateFiller::PositionedBoxes(flow))
+        TemplateFiller::RemoveById(flow, box.id);
+    static const QRegularExpression ruleAfterTable(QStringLiteral("(</table>\\s*)(<hr)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+    flow.replace(ruleAfterTable, QStringLiteral("\\1<div style=\"font-size: 1pt\">&nbsp;</div>\\2"));
+    return flow;
+}
+
+QSizeF ReportPainter::paper() const { return m_report.landscape ? A4Points.transposed() : A4Points; }
+
+QSizeF ReportPainter::body() const
+{
+    return QSizeF((paper().width() - 2 * MarginPoints) * toDevice(), (paper().height() - 2 * MarginPoints) * toDevice());
+}
+
+void ReportPainter::prepare(QTextDocument& doc, QPaintDevice* device) const
+{
+    if (device)
+        doc.documentLayout()->setPaintDevice(device);
+    doc.setDocumentMargin(0);
+    for (auto it = m_report.styleSheets.cbegin(); it != m_report.styleSheets.cend(); ++it) {
+        QString sheet = QString::fromUtf8(it.value());
+        if (it.key() == u"Reports.css")
+            sheet += QStringLiteral("\n.SubHeading td { white-space: nowrap }\n"); // column headings on one line
+        doc.addResource(QTextDocument::StyleSheetResource, QUrl(it.key()), sheet);
+    }
+    for (auto it = m_report.images.cbegin(); it != m_report.images.cend(); ++it)
+        doc.addResource(QTextDocument::ImageResource, QUrl(it.key()), QImage::fromData(it.value()));
+}
+
+std::unique_ptr<QTextDocument> ReportPainter::document(const QString& html) const
+{
+    auto doc = std::make_unique<QTextDocument>();
+    prepare(*doc, layoutDevice());
+    doc->setHtml(html);
+    doc->setPageSize(body());
+    return doc;
+}
+
+// A section kept apart is drawn row by row under its table's heading row: a row that does not
+// fit goes whole to the next page, which starts with the heading row again.
+const ReportPainter::Plan& ReportPainter::plan() const
+{
+    if (m_plan)
+        return *m_plan;
+    auto plan = std::make_shared<Plan>();
+    m_plan = plan;
+    if (m_head.isEmpty()) {
+        plan->head = document(m_flow);
+        plan->headPages = plan->pages = plan->head->pageCount();
+        return *plan;
+    }
+    plan->head = document(m_head);
+    plan->headPages = plan->head->pageCount();
+    const qreal pageHeight = body().height();
+    const Report::Section& section = m_report.apart;
+    const int columns = int(section.columns.size());
+    plan->padding = 2 * toDevice();
+
+    QTextTable* table = lastTable(plan->head->rootFrame());
+    qreal tableBottom = plan->head->documentLayout()->documentSize().height();
+    if (table && table->columns() == columns) {
+        plan->heading = plan->head->documentLayout()->frameBoundingRect(table);
+        tableBottom = plan->heading.bottom();
+        for (int c = 0; c < columns; ++c) {
+            const QRectF cell = plan->head->documentLayout()->blockBoundingRect(table->cellAt(0, c).firstCursorPosition().block());
+            plan->left << cell.left();
+            plan->width << cell.width();
+        }
+    } else {
+        // No heading row to follow: equal columns across the page.
+        for (int c = 0; c < columns; ++c) {
+            plan->left << body().width() * c / columns + plan->padding;
+            plan->width << body().width() / columns - 2 * plan->padding;
+        }
+    }
+
+    int page = std::max(0, int(tableBottom / pageHeight));
+    qreal top = tableBottom - page * pageHeight;
+    const qreal headingHeight = plan->heading.height();
+    plan->rows.reserve(section.rows.size());
+    QHash<QString, QFontMetricsF> metrics; // by font key
+    for (const Report::Row& row : section.rows) {
+        const QFont font = rowFont(row);
+        auto found = metrics.find(font.key());
+        if (found == metrics.end())
+            found = metrics.insert(font.key(), QFontMetricsF(font));
+        qreal height = found->height();
+        for (int c = 0; c < columns; ++c) {
+            if (figure(section.columns[c].kind) || section.columns[c].kind == Report::Kind::Date)
+                continue; // one line
+            const QString text = Report::formatValue(row.cells.value(c), section.columns[c].kind);
+            if (text.isEmpty() || found->horizontalAdvance(text) <= plan->width[c])
+                continue;
+            height = std::max(height, found->boundingRect(QRectF(0, 0, plan->width[c], 1e6), Qt::TextWordWrap, text).height());
+        }
+        height += 2 * plan->padding;
+        if (row.style == Report::Style::GrandTotal)
+            height += 3 * toDevice(); // the double rule
+        if (top + height > pageHeight && top > headingHeight + 0.5) {
+            ++page;
+            top = headingHeight;
+        }
+        plan->rows.append({page, top, height});
+        top += height;
+    }
+
+    plan->tail = document(m_tail);
+    if (!plan->tail->toPlainText().trimmed().isEmpty()) {
+        const qreal tailHeight = plan->tail->documentLayout()->documentSize().height();
+        if (top + tailHeight > pageHeight && top > 0) {
+            ++page;
+            top = 0;
+        }
+        plan->tailPage = page;
+        plan->tailTop = top;
+    } else {
+        plan->tail.reset();
+    }
+    plan->pages = std::max(plan->headPages, page + 1);
+    return *plan;
+}
+
+int ReportPainter::pageCount() const { return plan().pages; }
+
+void ReportPainter::paintRows(QPainter& painter, int page) const
+{
+    const Plan& p = plan();
+    const Report::Section& section = m_report.apart;
+    const qreal rule = 0.75 * toDevice();
+    // Rows are placed in order: find the first one on this page.
+    auto first = std::lower_bound(p.rows.cbegin(), p.rows.cend(), page,
+                                  [](const Plan::Place& place, int value) { return place.page < value; });
+    for (auto it = first; it != p.rows.cend() && it->page == page; ++it) {
+        const Report::Row& row = section.rows[int(it - p.rows.cbegin())];
+        painter.setFont(rowFont(row));
+        const qreal top = it->top + p.padding;
+        for (int c = 0; c < section.columns.size(); ++c) {
+            const Report::Kind kind = section.columns[c].kind;
+            const QVariant value = row.cells.value(c);
+            const QString text = Report::formatValue(value, kind);
+            if (text.isEmpty())
+                continue;
+            const QRectF cell(p.left[c], top, p.width[c], it->height - 2 * p.padding);
+            painter.setPen(Report::isNegative(value, kind) && m_report.colour ? QColor(0xff, 0, 0) : QColor(Qt::black));
+            painter.drawText(cell, (figure(kind) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextWordWrap, text);
+            if (!figure(kind) || row.style == Report::Style::Detail || row.style == Report::Style::Caption)
+                continue;
+            // The rule above a sum, and the double rule under a grand total.
+            painter.setPen(QPen(Qt::black, rule));
+            painter.drawLine(QPointF(cell.left(), it->top + rule), QPointF(cell.right(), it->top + rule));
+            if (row.style == Report::Style::GrandTotal) {
+                const qreal bottom = it->top + it->height - rule;
+                painter.drawLine(QPointF(cell.left(), bottom), QPointF(cell.right(), bottom));
+                painter.drawLine(QPointF(cell.left(), bottom - 2.5 * rule), QPointF(cell.right(), bottom - 2.5 * rule));
+            }
+        }
+    }
+}
+
+int ReportPainter::paint(QPainter& painter, QPaintDevice* target, int first, int last,
+                         const std::function<void()>& newPage) const
+{
+    QPaintDevice* device = layoutDevice();
+    const Plan& p = plan();
+    painter.save();
+    const qreal scale = qreal(target->logicalDpiY()) / device->logicalDpiY();
+    painter.scale(scale, scale);
+    const QSizeF sheet = paper();
+    const qreal margin = MarginPoints * toDevice();
+    const QSizeF area = body();
+    last = std::min(last, p.pages - 1);
+    const QList<TemplateFiller::PositionedBox> boxes = TemplateFiller::PositionedBoxes(m_report.html);
+
+    // Draws the part `clip` of a document (in its own coordinates) with its top left at `at`.
+    auto draw = [&painter](QTextDocument& doc, const QPointF& at, const QRectF& clip) {
+        painter.save();
+        painter.translate(at - clip.topLeft());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = clip;
+        painter.setClipRect(clip);
+        doc.documentLayout()->draw(&painter, context);
+        painter.restore();
+    };
+
+    QFont footerFont(QStringLiteral("Verdana"));
+    footerFont.setPixelSize(qRound(7 * toDevice()));
+    for (int page = first; page <= last; ++page) {
+        if (page > first)
+            newPage();
+        const QPointF origin(margin, margin);
+        if (page < p.headPages)
+            draw(*p.head, origin, QRectF(QPointF(0, page * area.height()), area));
+        else if (!p.heading.isEmpty())
+            draw(*p.head, origin, p.heading); // the heading row again
+        if (!m_head.isEmpty()) {
+            painter.save();
+            painter.translate(origin);
+            paintRows(painter, page);
+            painter.restore();
+        }
+        if (p.tail && page == p.tailPage)
+            draw(*p.tail, origin + QPointF(0, p.tailTop), QRectF(QPointF(0, 0), QSizeF(area.width(), area.height() - p.tailTop)));
+
+        if (page == 0) {
+            for (const TemplateFiller::PositionedBox& box : boxes) {
+                QTextDocument boxDoc;
+                prepare(boxDoc, device);
+                boxDoc.setHtml(QStringLiteral("<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"Reports.css\">"
+                                              "</head><body><div class=\"%1\">%2</div></body></html>")
+                                   .arg(box.className.toHtmlEscaped(), box.innerHtml));
+                const QRectF place((box.rect.left() + box.paddingLeft) * toDevice(), box.rect.top() * toDevice(),
+                                   (box.rect.width() - box.paddingLeft - box.paddingRight) * toDevice(),
+                                   box.rect.height() * toDevice());
+                boxDoc.setTextWidth(place.width());
+                draw(boxDoc, place.topLeft(), QRectF(QPointF(0, 0), place.size()));
+            }
+        }
+
+        // The footer, in the bottom margin.
+        painter.save();
+        painter.setFont(footerFont);
+        painter.setPen(Qt::black);
+        const QRectF line(margin, (sheet.height() - MarginPoints + 12) * toDevice(), area.width(), 12 * toDevice());
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, m_report.title);
+        painter.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter,
+                         QStringLiteral("printed ") + m_printed.toString(QStringLiteral("dd/MM/yyyy")));
+        painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("page %1 of %2").arg(page + 1).arg(p.pages));
+        painter.restore();
+    }
+    painter.restore();
+    return p.pages;
+}
+
+int ReportPainter::Print(QPrinter& printer) const
+{
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(m_report.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return 0;
+    const int pages = paint(painter, &printer, 0, INT_MAX, [&printer] { printer.newPage(); });
+    painter.end();
+    return pages;
+}
+
+int ReportPainter::PrintToPdf(const QString& fileName, const QString& docName) const
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    printer.setCreator(QStringLiteral("Quorvel"));
+    printer.setDocName(docName.isEmpty() ? m_report.title : docName);
+    return Print(printer);
+}
+
+QImage ReportPainter::PageImage(int page, qreal dpi) const
+{
+    const QSizeF sheet = paper();
+    QImage image(qRound(sheet.width() * dpi / 72), qRound(sheet.height() * dpi / 72), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paint(painter, &image, page, page, [] {});
+    painter.end();
+    return image;
+}
+
+QString ReportPainter::FlowText() const
+{
+    QTextDocument doc;
+    prepare(doc, nullptr);
+    doc.setHtml(m_flow);
+    return doc.toPlainText();
+}

@@ -1,0 +1,90 @@
+#include "DataFileFixture.h"
+
+#include "accounts/PeriodService.h"
+#include "menu/CashbookReport.h"
+#include "platform/Db.h"
+
+namespace {
+
+// A period from 1 July 2024 with $5,000.00 at the bank, a row before the report's dates, rows
+// in them (one split into two lines) and a row after them.
+class CashbookReportModelTest : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        PeriodService::CreatePeriod(db(), QDate(2024, 7, 1), QDate(2025, 6, 30));
+        Db::exec(db(), "UPDATE BOpeningBalances SET OpeningAmount = 5000 WHERE Account = '5001'");
+        const char* rows[] = {
+            "(1, 0, '2024-07-02', 'Cheque', 'Northside Flour Mills', '3000.1', 412.50, -1, 1, 0)",
+            "(2, 0, '2024-08-15', NULL, 'Cafe Rialto catering', '1001', 1980.00, 1, 0, 0)",
+            "(3, 0, '2024-09-01', 'EFT', 'City Power & Gas', '4007', 230.15, -1, 1, 1)",
+            "(4, 3, '2024-09-01', 'EFT', 'Power usage', '4007', 200.00, -1, 1, 0)",
+            "(5, 3, '2024-09-01', 'EFT', 'Gas usage', '4007', 30.15, -1, 1, 0)",
+            "(6, 0, '2024-10-01', 'Cash', 'After the period', '4007', 22.22, -1, 1, 0)",
+        };
+        for (const char* r : rows)
+            Db::exec(db(), QStringLiteral("INSERT INTO BTransactions ([Number], ParentNumber, [Date], PaymentType, "
+                                          "Details, Account, Amount, AmountMultiplier, Payment, HasChildren) VALUES ")
+                               + r);
+    }
+
+    ReportModel build(const QString& start, const QString& end, const QString& account = QString(), int detail = 0)
+    {
+        ReportParameters p;
+        p.set("StartDate", start);
+        p.set("EndDate", end);
+        p.set("Account", account);
+        p.set("Detail", detail);
+        return CashbookReport().Build(p, db());
+    }
+    static QStringList column(const ReportModel& m, int c)
+    {
+        QStringList out;
+        for (const Report::Row& r : m.sections[0].rows)
+            out << Report::formatValue(r.cells.value(c), m.sections[0].columns[c].kind);
+        return out;
+    }
+};
+
+TEST_F(CashbookReportModelTest, BalanceColumnIsTheBankBalanceFromTheOpeningLine)
+{
+    // From 1 August: the opening line holds 5,000.00 less the July payment.
+    const ReportModel m = build("01/08/2024", "30/09/2024");
+    ASSERT_EQ(m.sections.size(), 1);
+    EXPECT_EQ(m.sections[0].target, "Detail");
+    EXPECT_EQ(column(m, 2), (QStringList{"Opening balance", "Cafe Rialto catering", "City Power & Gas", "Total"}));
+    EXPECT_EQ(column(m, 5), (QStringList{"$4,587.50", "$6,567.50", "$6,337.35", "$6,337.35"}));
+    EXPECT_EQ(column(m, 3), (QStringList{"", "", "$230.15", "$230.15"}));
+    EXPECT_EQ(column(m, 4), (QStringList{"", "$1,980.00", "", "$1,980.00"}));
+    EXPECT_EQ(column(m, 0)[1], "15/08/2024");
+    EXPECT_EQ(column(m, 1)[1], "1001 Sales");
+    EXPECT_EQ(m.sections[0].rows.last().style, Report::Style::GrandTotal);
+    // Opening balance + receipts - payments = closing balance.
+    EXPECT_NEAR(4587.50 + 1980.00 - 230.15, m.sections[0].rows.last().cells[5].toDouble(), 0.001);
+}
+
+TEST_F(CashbookReportModelTest, DetailShowsTheLinesOfSplitRowsWithoutCountingThemTwice)
+{
+    const ReportModel m = build("01/07/2024", "30/09/2024", QString(), 1);
+    EXPECT_EQ(column(m, 2), (QStringList{"Opening balance", "Northside Flour Mills", "Cafe Rialto catering",
+                                         "City Power & Gas", "Power usage", "Gas usage", "Total"}));
+    EXPECT_EQ(m.sections[0].rows[4].level, 3);
+    EXPECT_EQ(column(m, 3), (QStringList{"", "$412.50", "", "$230.15", "$200.00", "$30.15", "$642.65"}));
+    EXPECT_EQ(column(m, 5).last(), "$6,337.35");
+    EXPECT_EQ(column(m, 5)[4], ""); // a line has no balance of its own
+}
+
+TEST_F(CashbookReportModelTest, AccountsNarrowTheRowsAndAnEmptyPeriodIsEmpty)
+{
+    const ReportModel m = build("01/07/2024", "30/09/2024", "1001;4007;");
+    EXPECT_EQ(column(m, 2), (QStringList{"Opening balance", "Cafe Rialto catering", "City Power & Gas", "Total"}));
+    EXPECT_EQ(column(m, 5).first(), "$0.00"); // the balance of the rows shown
+    EXPECT_EQ(column(m, 5).last(), "$1,749.85");
+    // "100" is not "1001".
+    EXPECT_TRUE(build("01/07/2024", "30/09/2024", "100;").isEmpty());
+    EXPECT_TRUE(build("01/01/2023", "31/01/2023").isEmpty());
+    EXPECT_TRUE(build(QString(), QString()).isEmpty());
+}
+
+} // namespace

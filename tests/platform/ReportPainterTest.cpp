@@ -1,0 +1,157 @@
+#include "PdfTools.h"
+#include "TestPaths.h"
+
+#include "platform/ReportRenderer.h"
+#include "platform/widgets/ReportPainter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+using K = Report::Kind;
+
+QString output(const QString& name)
+{
+    const QString dir = QDir(testOutputDir()).filePath(QStringLiteral("reports"));
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(name);
+}
+
+ReportRenderer::Options options()
+{
+    ReportRenderer::Options o;
+    o.tokens = {{"BusinessName", "Harbour Street Bakery"}, {"BusinessInfo", "ABN 12 345 678 901"},
+                {"StartDate", "01/07/2024"}, {"EndDate", "30/09/2024"}, {"ReportDate", "30/09/2024"}};
+    return o;
+}
+
+// Prints the page to a PDF under test-output/reports and keeps a picture of its first page.
+QString print(const QString& name, const RenderedReport& page)
+{
+    const QString pdf = output(name + ".pdf");
+    QFile::remove(pdf);
+    EXPECT_GE(ReportPainter(page, QDate(2024, 9, 30)).PrintToPdf(pdf), 1) << name.toStdString();
+    PdfTools::firstPagePng(pdf, output(name + "-page1"));
+    return pdf;
+}
+
+TEST(ReportPainterTest, ChequeBoxesStandAtTheirPlaceOnThePage)
+{
+    ReportModel m;
+    m.setField("Amount", 1234.56, K::Money);
+    m.setField("Payee", "Northside Flour Mills");
+    m.setField("AmountWords", "One thousand two hundred and thirty-four dollars and fifty-six cents");
+    m.setField("Details", "Flour for July");
+    const QString pdf = print("cheque", ReportRenderer::Render("Cheque", m, options()));
+    const QRectF amount = PdfTools::wordBox(pdf, "$1,234.56");
+    ASSERT_FALSE(amount.isNull()) << PdfTools::text(pdf).toStdString();
+    EXPECT_NEAR(amount.left(), 434, 3);
+    EXPECT_GE(amount.top(), 673 - 1);
+    EXPECT_LE(amount.bottom(), 673 + 24 + 1);
+    const QRectF payee = PdfTools::wordBox(pdf, "Northside");
+    EXPECT_NEAR(payee.left(), 58, 3);
+    EXPECT_NEAR(payee.top(), 701, 6);
+}
+
+TEST(ReportPainterTest, InvoicePrintsItsFrontPageWithoutTheHiddenSecondPage)
+{
+    ReportModel m;
+    m.setField("InvoiceNumber", "000123");
+    m.setField("InvoiceDate", QDate(2024, 8, 1), K::Date);
+    m.setField("Total", 220, K::Money);
+    m.setField("TotalBeforeTax", 200, K::Money);
+    m.setField("TotalTax", 20, K::Money);
+    m.addSection("Detail", {{"Date", K::Date}, {"Description"}, {"Qty", K::Number}, {"Price/unit", K::Money},
+                            {"GST/unit", K::Money}, {"Subtotal", K::Money}})
+        .rows.append({{QDate(2024, 8, 1), "Catering platter", 2, 100, 10, 220}});
+    const QString pdf = print("invoice", ReportRenderer::Render("Invoice", m, options()));
+    const QString text = PdfTools::text(pdf);
+    EXPECT_EQ(PdfTools::pages(pdf), 1);
+    EXPECT_TRUE(text.contains("Catering platter"));
+    EXPECT_TRUE(text.contains("$220.00"));
+    EXPECT_TRUE(text.contains("000123"));
+    EXPECT_FALSE(text.contains("page 0")) << text.toStdString();
+}
+
+TEST(ReportPainterTest, LandscapeTemplatesPrintOnLandscapePages)
+{
+    ReportModel m;
+    m.addSection("Detail", {{"Number"}, {"Name"}, {"Total owed", K::Money}}).rows.append({{"7", "Cafe Rialto", 1980}});
+    const QString wide = print("agedsummary", ReportRenderer::Render("AgedSummary", m, options()));
+    const QSizeF size = PdfTools::pageSize(wide);
+    EXPECT_GT(size.width(), size.height());
+    EXPECT_NEAR(size.width(), 841.89, 1);
+
+    const QString upright = print("audit", ReportRenderer::Render("Audit", m, options()));
+    EXPECT_LT(PdfTools::pageSize(upright).width(), PdfTools::pageSize(upright).height());
+}
+
+TEST(ReportPainterTest, TaxFormPrintsBothG1FieldsInTheTaxSheet)
+{
+    ReportModel m;
+    m.setField("G1_data", 12345.6, K::Number); // the form prints its own "$"
+    m.setField("1A_data", 1122.33, K::Number);
+    ReportRenderer::Options o = options();
+    o.colour = false;
+    const QString pdf = print("bas", ReportRenderer::Render("BAS", m, o));
+    const QString text = PdfTools::text(pdf);
+    EXPECT_EQ(text.count("12,345.60"), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains("01/07/2024"));
+    EXPECT_FALSE(text.contains("00/00/0000"));
+}
+
+} // namespace
+
+namespace {
+
+// A long list is drawn row by row under its template's heading row: every row once, in order,
+// whole, the heading row on every page and the report's heading on the first.
+TEST(ReportPainterTest, LongListsAreDrawnRowByRow)
+{
+    ReportModel m;
+    Report::Section& d = m.addSection("Detail", {{"Date", K::Date}, {"Account"}, {"Details"}, {"Payments", K::Money},
+                                                  {"Receipts", K::Money}, {"Balance", K::Money}});
+    for (int i = 1; i <= 150; ++i)
+        d.rows.append({{QDate(2024, 7, 1).addDays(i), "1001 Sales", QString("Line %1 here").arg(i, 3, 10, QChar('0')),
+                        QVariant(), 10 + i, 100 * i}});
+    d.rows.append({{QVariant(), QVariant(), "Total", QVariant(), 150 * 10 + 150 * 151 / 2, 15000}, Report::Style::GrandTotal});
+    ReportRenderer::Options whole = options();
+    const RenderedReport once = ReportRenderer::Render("Cashbook", m, whole);
+    ASSERT_TRUE(once.apart.rows.isEmpty());
+    ReportRenderer::Options apart = options();
+    apart.longSection = 20;
+    const RenderedReport split = ReportRenderer::Render("Cashbook", m, apart);
+    ASSERT_EQ(split.apart.rows.size(), 151);
+    EXPECT_EQ(split.wholeHtml(), once.html);
+
+    ReportPainter painter(split, QDate(2024, 9, 30));
+    const QString pdf = output("longlist.pdf");
+    const int pages = painter.PrintToPdf(pdf);
+    ASSERT_GE(pages, 3);
+    // About as many pages as the same list laid out as one document.
+    EXPECT_NEAR(pages, ReportPainter(once).pageCount(), 1);
+    painter.PageImage(1, 80).save(output("longlist-page2.png"));
+    EXPECT_EQ(PdfTools::pages(pdf), pages);
+    int expected = 1;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = PdfTools::text(pdf, page);
+        EXPECT_TRUE(text.contains(QString("page %1 of %2").arg(page).arg(pages)));
+        EXPECT_TRUE(text.contains(QRegularExpression("Date\\s+Account\\s+Details\\s+Payments\\s+Receipts\\s+Balance"))) << page;
+        EXPECT_EQ(text.contains("Cashbook Report\n"), page == 1); // the report's heading only on its first page
+        for (const QString& line : text.split('\n')) {
+            const auto match = QRegularExpression("Line (\\d{3}) here").match(line);
+            if (!match.hasMatch())
+                continue;
+            EXPECT_EQ(match.captured(1).toInt(), expected) << "page " << page;
+            EXPECT_TRUE(line.contains(QString("$%1.00").arg(10 + expected))) << line.toStdString();
+            ++expected;
+        }
+    }
+    EXPECT_EQ(expected, 151);
+    EXPECT_TRUE(PdfTools::text(pdf, pages).contains("$12,825.00"));
+}
+
+} // namespace
