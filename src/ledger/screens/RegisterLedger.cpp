@@ -1,7 +1,10 @@
 #include "ledger/screens/RegisterLedger.h"
 
+#include "ledger/screens/frmBudget.h"
 #include "ledger/screens/frmDepreciate.h"
 #include "ledger/screens/frmDepreciateSell.h"
+#include "ledger/screens/frmTaxCodes.h"
+#include "ledger/screens/frmTaxRates.h"
 #include "platform/widgets/WindowRegistry.h"
 
 void RegisterLedger()
@@ -10,4 +13,7 @@ void RegisterLedger()
     // The cashbook's depreciation popups: it makes each once, keeps it and connects to Confirmed.
     registry.registerScreen(QStringLiteral("frmDepreciate"), [] { return new frmDepreciate; });
     registry.registerScreen(QStringLiteral("frmDepreciateSell"), [] { return new frmDepreciateSell; });
+    registry.registerScreen(QStringLiteral("frmTaxCodes"), [] { return new frmTaxCodes; });
+    registry.registerScreen(QStringLiteral("frmTaxRates"), [] { return new frmTaxRates; });
+    registry.registerScreen(QStringLiteral("frmBudget"), [] { return new frmBudget; });
 }
