@@ -3,6 +3,7 @@
 #include "controls/widgets/RecordNavigator.h"
 #include "ledger/Budget.h"
 #include "ledger/screens/frmBudget.h"
+#include "controls/screens/frmPicker.h"
 #include "ledger/screens/frmNewBudget.h"
 
 #include <QCheckBox>
@@ -11,7 +12,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTimer>
+#include <QToolButton>
 
 // The budget sheet over a small chart: income 1000 with the sub-accounts 1001 and 1002, the
 // expense 4000, and a hidden expense 5000.
@@ -289,4 +292,45 @@ TEST_F(BudgetSheetTest, ANewBudgetIsMadeFromTheDialogAndDeletedAgain)
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BBudget").toInt(), 0);
     EXPECT_EQ(detailRows(1), 0);
     EXPECT_EQ(form->adoSource->Caption(), " no budgets");
+}
+
+TEST_F(BudgetSheetTest, TheStartDateIsChosenAndSavedOrRefused)
+{
+    const qint64 n = budget();
+    openSheet();
+    QTest::mouseClick(form->cboDate, Qt::LeftButton);
+    GetPicker()->setValue(QDate(2027, 1, 15));
+    EXPECT_EQ(form->txtDate->text(), "15/01/2027");
+    EXPECT_TRUE(form->SaveSheet(false));
+    EXPECT_EQ(Db::scalar(db(), "SELECT [Date] FROM BBudget WHERE [Number] = ?", {n}).toString(), "2027-01-15");
+    EXPECT_EQ(grid()->Columns(2).Caption, "January\r\nForecast");
+
+    for (const char* typed : {"", "31/02/2027"}) {
+        prompt.messages.clear();
+        form->txtDate->setText(typed);
+        EXPECT_FALSE(form->SaveSheet(false)) << typed;
+        ASSERT_EQ(prompt.messages.size(), 1) << typed;
+        EXPECT_EQ(Db::scalar(db(), "SELECT [Date] FROM BBudget WHERE [Number] = ?", {n}).toString(), "2027-01-15");
+    }
+}
+
+TEST_F(BudgetSheetTest, ClosingTheSheetClosesItsLevelsFirst)
+{
+    const qint64 n = budget();
+    Budget::CreateSubRows(db(), n, "1000");
+    set(n, "1001", "Forecast_2", 10);
+    openSheet();
+    // A click in the margin of a line with sub-accounts opens its level.
+    QTableView* t = grid()->innerGrid();
+    const int row = rowOf(grid(), "Account", "1000");
+    QTest::mouseClick(t->verticalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(t->verticalHeader()->width() / 2, t->verticalHeader()->sectionViewportPosition(row) + 3));
+    ASSERT_EQ(form->dgLines.size(), 2);
+
+    prompt.answers = {MsgBox::Cancel};
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(form->dgLines.size(), 2);
+    prompt.answers = {MsgBox::OK};
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(get(n, "1000", "Forecast_2"), 10);
 }

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,6 +237,8 @@ frmBudget::frmBudget(QWidget* parent) : RecordScreen(QStringLiteral("frmBudget")
     });
     connect(txtName, &QLineEdit::textChanged, this, [this](const QString& text) { cboSwitch->setEditText(text); });
 
+    txtDate->installEventFilter(this);
+    txtNumber->installEventFilter(this);
     Form_Load();
 }
 
@@ -254,7 +257,7 @@ void frmBudget::Form_Load()
 
     RecordNavigator::Events& e = adoSource->events();
     e.WillMove = [this](bool& Cancel) {
-        if (!CloseSubDetails(0) || !SaveSheet(true)) Cancel = true;
+        if (!CloseSubDetails(0) || !SaveSheet(true) || !headerDateOk()) Cancel = true;
     };
     e.MoveComplete = [this] { showBudget(); };
     e.Error = [this](const QString& description) {
@@ -444,9 +447,19 @@ bool frmBudget::SaveSheet(bool NoHeaderUpdate)
         if (!guarded([&] { saved = grid->Commit(); }) || !saved) return false;
     }
     if (NoHeaderUpdate) return true;
-    if (!adoSource->SaveBoundFields()) return false;
+    if (!headerDateOk() || !adoSource->SaveBoundFields()) return false;
     if (adoSource->RecordCount() > 0) adoSource->Refresh();
     return true;
+}
+
+// The start date is saved with the header row when the sheet moves or prints: an emptied or
+// unreadable date is refused before it could reach the budget.
+bool frmBudget::headerDateOk()
+{
+    if (budgetNumber() == 0 || vb::ParseDate(txtDate->text().trimmed()).isValid()) return true;
+    prompt().msgBox(QStringLiteral("The start date \"%1\" is not a date. Please enter it as dd/mm/yyyy.").arg(txtDate->text()),
+                    MsgBox::Exclamation, windowTitle());
+    return false;
 }
 
 void frmBudget::cmdFill_Click()
@@ -701,6 +714,19 @@ void frmBudget::cboDate_Click()
     Picker->setValue(date.isValid() ? date : services().now().date());
     const QPoint at = cboDate->mapToGlobal(QPoint(0, 0));
     Picker->PlaceAt(QRect(at, cboDate->size()));
+}
+
+bool frmBudget::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in the number or the start date moves on as Tab does.
+    if ((watched == txtDate || watched == txtNumber) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return RecordScreen::eventFilter(watched, event);
 }
 
 bool frmBudget::ConfirmClose()

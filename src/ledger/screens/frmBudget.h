@@ -87,6 +87,7 @@ public slots:
 
 protected:
     bool ConfirmClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Level {
@@ -101,6 +102,7 @@ private:
     qint64 budgetNumber() const;
     QDate startDate() const;
     void closeLevel();
+    bool headerDateOk();
     void print(bool chart);
     void refillChooser();
 

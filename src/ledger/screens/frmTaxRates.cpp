@@ -30,7 +30,7 @@ frmTaxRates::frmTaxRates(QWidget* parent) : RecordScreen(QStringLiteral("frmTaxR
     auto* top = new QWidget(this);
     txtCompany = Kit::box(top, QStringLiteral("txtCompany"));
     txtCompany->setMaximumWidth(120);
-    Kit::form(top, {{"Company Tax Rate (%)", txtCompany}, {Kit::span("Sole Trader Tax Table", 2)}}, {1},
+    Kit::form(top, {{"Company Tax Rate (%)", txtCompany}, {Kit::span("Sole Trader Tax Table", 2)}}, {2},
               QMargins(12, 8, 12, 0), false);
     addBody(top, 0);
     dgLines = addGrid(QStringLiteral("dgLines"));
