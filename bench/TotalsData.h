@@ -12,6 +12,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace totalsdata {
 
@@ -178,6 +181,24 @@ inline void makeFile()
     QStringList names;
     while (q.next()) names << q.value(0).toString();
     std::printf("Cashbook indexes: %s\n", qPrintable(names.join(", ")));
+}
+
+// Reads --rows=N, --layout=lean|upgraded and --analyze; returns the other arguments (the
+// program's name first) for the benchmark library.
+inline std::vector<char*> readArguments(int argc, char** argv)
+{
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--rows=", 7) == 0)
+            g_rows = std::atoi(argv[i] + 7);
+        else if (std::strcmp(argv[i], "--layout=lean") == 0)
+            g_lean = true;
+        else if (std::strcmp(argv[i], "--analyze") == 0)
+            g_analyze = true;
+        else if (std::strcmp(argv[i], "--layout=upgraded") != 0)
+            rest.push_back(argv[i]);
+    }
+    return rest;
 }
 
 } // namespace totalsdata

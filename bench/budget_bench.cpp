@@ -4,7 +4,7 @@
 // top-level account and the sub-account rows of the income and expense leaves. Goal: under 1 s at
 // 100,000 cashbook rows.
 //
-//   budget_bench [--rows=N] [--layout=upgraded|lean] [benchmark options]
+//   budget_bench [--rows=N] [--layout=upgraded|lean] [--analyze] [benchmark options]
 #include "TotalsData.h"
 #include "ledger/Budget.h"
 
@@ -42,15 +42,7 @@ BENCHMARK(BM_RecalculateBudget)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--rows=", 7) == 0)
-            g_rows = std::atoi(argv[i] + 7);
-        else if (std::strcmp(argv[i], "--layout=lean") == 0)
-            g_lean = true;
-        else if (std::strcmp(argv[i], "--layout=upgraded") != 0)
-            rest.push_back(argv[i]);
-    }
+    std::vector<char*> rest = readArguments(argc, argv);
     int restCount = int(rest.size());
     QCoreApplication app(argc, argv);
     makeFile();

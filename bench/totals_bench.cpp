@@ -116,17 +116,7 @@ void sideBySide()
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--rows=", 7) == 0)
-            g_rows = std::atoi(argv[i] + 7);
-        else if (std::strcmp(argv[i], "--layout=lean") == 0)
-            g_lean = true;
-        else if (std::strcmp(argv[i], "--analyze") == 0)
-            g_analyze = true;
-        else if (std::strcmp(argv[i], "--layout=upgraded") != 0)
-            rest.push_back(argv[i]);
-    }
+    std::vector<char*> rest = readArguments(argc, argv);
     int restCount = int(rest.size());
     QCoreApplication app(argc, argv);
     makeFile();
