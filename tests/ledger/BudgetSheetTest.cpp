@@ -16,8 +16,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-// The budget sheet over a small chart: income 1000 with the sub-accounts 1001 and 1002, the
-// expense 4000, and a hidden expense 5000.
+// The budget sheet over a small chart: income 1000 with the sub-accounts 1001 (over 1001.1) and
+// 1002, the expense 4000, and a hidden expense 5000.
 class BudgetSheetTest : public GridScreenTest {
 protected:
     void SetUp() override
@@ -26,7 +26,8 @@ protected:
         services.clock = [] { return QDateTime(QDate(2026, 12, 12), QTime(9, 0)); };
         Db::exec(db(), "DELETE FROM BAccounts");
         account("1000", "0", 0, "I", 1, 1);
-        account("1001", "1000", 1, "I", 0, 1);
+        account("1001", "1000", 1, "I", 1, 1);
+        account("1001.1", "1001", 2, "I", 0, 1);
         account("1002", "1000", 1, "I", 0, 1);
         account("4000", "0", 0, "E", 0, 1);
         account("5000", "0", 0, "E", 0, 0);
@@ -269,6 +270,7 @@ TEST_F(BudgetSheetTest, ANewBudgetIsMadeFromTheDialogAndDeletedAgain)
         EXPECT_EQ(dialog->txtName->text(), "Dec-2026");
         EXPECT_EQ(dialog->txtDate->text(), "01/12/2026");
         EXPECT_EQ(dialog->txtBalance->text(), "0.00");
+        screenshot(dialog, "frmNewBudget");
         dialog->txtBalance->setText("abc");
         QTest::mouseClick(dialog->cmdCreate, Qt::LeftButton);
         step = dialog->isVisible() ? 1 : 2;
@@ -333,4 +335,24 @@ TEST_F(BudgetSheetTest, ClosingTheSheetClosesItsLevelsFirst)
     prompt.answers = {MsgBox::OK};
     EXPECT_TRUE(form->close());
     EXPECT_EQ(get(n, "1000", "Forecast_2"), 10);
+}
+
+TEST_F(BudgetSheetTest, LevelsNestAndCloseFromTheTop)
+{
+    const qint64 n = budget();
+    openSheet();
+    moreDetailOn("1000");
+    clickCell(grid(1), rowOf(grid(1), "Account", "1001"), 0);
+    QTest::mouseClick(form->cmdMoreDetail, Qt::LeftButton);
+    ASSERT_EQ(form->dgLines.size(), 3);
+    EXPECT_EQ(grid(2)->CornerText(), "2.");
+    EXPECT_FALSE(grid(1)->isEnabled());
+    type(grid(2), rowOf(grid(2), "Account", "1001.1"), 2, "30");
+
+    prompt.answers = {MsgBox::OK, MsgBox::OK};
+    EXPECT_TRUE(form->close());
+    ASSERT_EQ(prompt.messages.size(), 2);
+    EXPECT_TRUE(prompt.messages[0].text.contains("December ($30.00)"));
+    EXPECT_TRUE(prompt.messages[1].text.contains("December ($30.00)"));
+    for (const char* a : {"1000", "1001", "1001.1"}) EXPECT_EQ(get(n, a, "Forecast_0"), 30) << a;
 }

@@ -174,7 +174,7 @@ frmBudget::frmBudget(QWidget* parent) : RecordScreen(QStringLiteral("frmBudget")
     fillBox->addLayout(fillButtons, 3, 0, 1, 6);
 
     // Budgets
-    cmdDelete = addButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), [this] { cmdDelete_Click(); });
+    cmdDelete = addButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), [this] { guarded([this] { cmdDelete_Click(); }); });
     auto* chooser = new BudgetChooser(Buttons);
     cboSwitch = chooser;
     cboSwitch->setObjectName(QStringLiteral("cboSwitch"));
@@ -202,18 +202,18 @@ frmBudget::frmBudget(QWidget* parent) : RecordScreen(QStringLiteral("frmBudget")
 
     mnuActions = new QMenu(QStringLiteral("Actions"), this);
     mnuActions->setObjectName(QStringLiteral("mnuActions"));
-    QAction* a = mnuActions->addAction(QStringLiteral("Create new budget"), this, [this] { cmdAddNew_Click(); });
+    QAction* a = mnuActions->addAction(QStringLiteral("Create new budget"), this, [this] { guarded([this] { cmdAddNew_Click(); }); });
     a->setObjectName(QStringLiteral("mnuActionNew"));
-    a = mnuActions->addAction(QStringLiteral("Remove this budget"), this, [this] { cmdDelete_Click(); });
+    a = mnuActions->addAction(QStringLiteral("Remove this budget"), this, [this] { guarded([this] { cmdDelete_Click(); }); });
     a->setObjectName(QStringLiteral("mnuActionRemove"));
     a = mnuActions->addAction(QStringLiteral("Cancel changes made to the current budget"), this,
-                              [this] { mnuActionCancel_Click(); });
+                              [this] { guarded([this] { mnuActionCancel_Click(); }); });
     a->setObjectName(QStringLiteral("mnuActionCancel"));
     mnuPrint = new QMenu(QStringLiteral("Print"), this);
     mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
-    a = mnuPrint->addAction(QStringLiteral("Budget sheet"), this, [this] { mnuPrintSheet_Click(); });
+    a = mnuPrint->addAction(QStringLiteral("Budget sheet"), this, [this] { guarded([this] { mnuPrintSheet_Click(); }); });
     a->setObjectName(QStringLiteral("mnuPrintSheet"));
-    a = mnuPrint->addAction(QStringLiteral("Chart"), this, [this] { mnuPrintChart_Click(); });
+    a = mnuPrint->addAction(QStringLiteral("Chart"), this, [this] { guarded([this] { mnuPrintChart_Click(); }); });
     a->setObjectName(QStringLiteral("mnuPrintChart"));
 
     auto run = [this](QPushButton* b, void (frmBudget::*slot)()) {
@@ -324,7 +324,7 @@ DataFlexGrid* frmBudget::newGrid(int index)
         if (!isForecastColumn(ColIndex)) return;
         Recordset* rs = grid->Recordset();
         newValue = Budget::StoredForecast(newValue.toDouble(), rs->Value(QStringLiteral("Multiplier")).toInt());
-        const QString account = rs->Value(QStringLiteral("Account")).toString();
+        const QString account = grid->ColumnValue(1).toString();
         if (rs->Value(QStringLiteral("HasChildren")).toBool()
             && Budget::HasShownSubDetails(env().Connection(), budgetNumber(), account)) {
             prompt().msgBox(QString::fromLatin1(Budget::SubDetailsMessage), MsgBox::Information,
@@ -490,8 +490,7 @@ void frmBudget::cmdFillOK_Click()
             months << j;
             grid->setColumnValue(2 + 3 * j, v);
         }
-    Budget::FillSubDetails(env().Connection(), budgetNumber(), grid->Recordset()->Value(QStringLiteral("Account")).toString(),
-                           m, months);
+    Budget::FillSubDetails(env().Connection(), budgetNumber(), grid->ColumnValue(1).toString(), m, months);
 }
 
 void frmBudget::cmdMoreDetail_Click()
@@ -499,7 +498,10 @@ void frmBudget::cmdMoreDetail_Click()
     if (!SaveSheet(true)) return;
     DataFlexGrid* below = activeGrid();
     if (!below || !below->Recordset() || below->Row() < 0) return;
+    // The level details the line the cursor is on; its row is found again by its bookmark.
+    below->Recordset()->setAbsolutePosition(below->Row() + 1);
     const QString parent = below->Recordset()->Value(QStringLiteral("Account")).toString();
+    const QVariant parentRow = below->Recordset()->Bookmark();
     const qint64 number = budgetNumber();
 
     auto rs = std::make_unique<Recordset>();
@@ -511,6 +513,7 @@ void frmBudget::cmdMoreDetail_Click()
     Level entry;
     entry.height = below->height();
     entry.parent = parent;
+    entry.parentRow = parentRow;
     below->setFixedHeight(int(below->RowHeight() * (below->HeadLines() + 1)) + 1 + 2 * below->BorderStyle());
     below->ScrollRowToTop();
     below->setEnabled(false);
@@ -560,6 +563,7 @@ bool frmBudget::LessDetail()
             if (!guarded([&] { Budget::RemoveRows(env().Connection(), number, accounts); })) return false;
         } else {
             Recordset* line = below->Recordset();
+            line->setBookmark(m_levels.back().parentRow);
             QList<Budget::Discrepancy> differ;
             const QDate start = startDate();
             for (int k = 0; k < Budget::Months; ++k) {

@@ -92,7 +92,8 @@ protected:
 private:
     struct Level {
         std::unique_ptr<Recordset> rs;
-        QString parent; // the account the level details ("" for the top level)
+        QString parent;     // the account the level details ("" for the top level)
+        QVariant parentRow; // the bookmark of that line in the level below
         int height = 0; // the grid's height before the level above was opened
     };
     void Form_Load();
