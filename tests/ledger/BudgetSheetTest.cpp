@@ -307,6 +307,10 @@ TEST_F(BudgetSheetTest, TheStartDateIsChosenAndSavedOrRefused)
     EXPECT_EQ(Db::scalar(db(), "SELECT [Date] FROM BBudget WHERE [Number] = ?", {n}).toString(), "2027-01-15");
     EXPECT_EQ(grid()->Columns(2).Caption, "January\r\nForecast");
 
+    form->txtDate->setText("01/03/2027");
+    form->mnuActions->findChild<QAction*>("mnuActionCancel")->trigger();
+    EXPECT_EQ(form->txtDate->text(), "15/01/2027");
+
     for (const char* typed : {"", "31/02/2027"}) {
         prompt.messages.clear();
         form->txtDate->setText(typed);
