@@ -105,6 +105,16 @@ TEST_F(BudgetSheetTest, ShowsTheLastBudgetAndStepsThroughThem)
     EXPECT_FALSE(form->cmdPrevCol->isEnabled());
     EXPECT_TRUE(form->cmdNextCol->isEnabled());
     EXPECT_EQ(form->chkFillMonth[0]->text(), "Jul");
+
+    // The chooser lists the budgets by name and moves to the one chosen.
+    form->cboSwitch->showPopup();
+    form->cboSwitch->hidePopup();
+    ASSERT_EQ(form->cboSwitch->count(), 3);
+    EXPECT_EQ(form->cboSwitch->itemText(0), "Dec-2026");
+    EXPECT_EQ(form->cboSwitch->itemText(2), "Third");
+    emit form->cboSwitch->activated(2);
+    EXPECT_EQ(form->adoSource->Caption(), " budget 3 of 3");
+    EXPECT_EQ(form->cboSwitch->currentText(), "Third");
 }
 
 TEST_F(BudgetSheetTest, AForecastOnAnExpenseLineIsStoredNegative)
