@@ -756,7 +756,9 @@ void DataFlexGridCore::cellChangeHandling()
     m_marginLit = true;
     const int previous = m_lastRow;
     m_lastRow = m_row;
-    if (m_rs) {
+    // A row being saved (a BeforeUpdate handler moving the cursor to the failing column) keeps
+    // its record where it is: moving it would write the refused edit.
+    if (m_rs && m_rs->Mode() == EditMode::None) {
         try {
             if (m_rs->AbsolutePosition() != m_row) m_rs->setAbsolutePosition(m_row);
         } catch (const DbError&) {

@@ -171,11 +171,6 @@ QString ExportCashbookCSV(bool BankRec, ReportEngine* engine)
 
 // ---- Workbook ---------------------------------------------------------------------------------
 
-QString ProposedWorkbookName(const QString& name, const QDate& today)
-{
-    return name + QStringLiteral(" ") + vb::FormatDate(today, QStringLiteral("(dd mmm yyyy)")) + QStringLiteral(".xlsx");
-}
-
 QList<SheetPiece> WorkbookPieces(const QDate& first, const QDate& last, bool split)
 {
     QList<SheetPiece> pieces;
@@ -212,15 +207,6 @@ void WriteCashbookWorkbook(SheetWriter& book, const WorkbookExportSettings& sett
             WriteCashbookSheetByAccount(book, it->name, it->first, it->last, feedback);
     }
     book.Close();
-}
-
-QString AskWorkbookPath(const QString& Name, const QDate& today)
-{
-    QString path = prompt().saveFile(QStringLiteral("Save file"), QStringLiteral("Excel spreadsheets|*.xlsx"),
-                                     ProposedWorkbookName(Name, today));
-    // The file is always a .xlsx workbook; a name typed without any extension gets that one.
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
-    return path;
 }
 
 bool WriteWorkbookFile(const QString& path, const WorkbookExportSettings& settings, const ExportFeedback& feedback)

@@ -68,8 +68,6 @@ struct SheetPiece {
     QDate last;
 };
 
-// "Cashbook (15 Jul 2003).xlsx" for the name "Cashbook" on that day.
-QString ProposedWorkbookName(const QString& name, const QDate& today);
 // The pieces of a period, earliest first: one per calendar month ("July 2003") with split, else
 // one for the whole period ("01-07-2003 to 31-12-2003"). Empty when first lies after last.
 QList<SheetPiece> WorkbookPieces(const QDate& first, const QDate& last, bool split);
@@ -80,9 +78,6 @@ QList<SheetPiece> WorkbookPieces(const QDate& first, const QDate& last, bool spl
 void WriteCashbookWorkbook(SheetWriter& book, const WorkbookExportSettings& settings,
                            const ExportFeedback& feedback = {});
 
-// The save dialog of the workbook export, proposing ProposedWorkbookName(Name, today); a name
-// typed without an extension gets ".xlsx". "" when cancelled.
-QString AskWorkbookPath(const QString& Name, const QDate& today = QDate::currentDate());
 // Writes the workbook file at path (replacing it as a whole). Returns false after reporting a
 // failure in a message.
 bool WriteWorkbookFile(const QString& path, const WorkbookExportSettings& settings,

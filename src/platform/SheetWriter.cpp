@@ -1,5 +1,10 @@
 #include "platform/SheetWriter.h"
 
+#include "platform/Prompt.h"
+#include "platform/Vb.h"
+
+#include <QFileInfo>
+
 
 QString SheetWriter::ColumnName(int col)
 {
@@ -16,4 +21,18 @@ QString SheetWriter::CellAddress(int row, int col, bool absolute)
 {
     if (absolute) return QStringLiteral("$%1$%2").arg(ColumnName(col)).arg(row);
     return ColumnName(col) + QString::number(row);
+}
+
+QString ProposedWorkbookName(const QString& name, const QDate& today)
+{
+    return name + QStringLiteral(" ") + vb::FormatDate(today, QStringLiteral("(dd mmm yyyy)")) + QStringLiteral(".xlsx");
+}
+
+QString AskWorkbookPath(const QString& Name, const QDate& today)
+{
+    QString path = prompt().saveFile(QStringLiteral("Save file"), QStringLiteral("Excel spreadsheets|*.xlsx"),
+                                     ProposedWorkbookName(Name, today));
+    // The file is always a .xlsx workbook; a name typed without any extension gets that one.
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
+    return path;
 }

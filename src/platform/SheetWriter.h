@@ -68,6 +68,12 @@ public:
     static constexpr int MaxFormulaLength = 8192;
 };
 
+// "Cashbook (15 Jul 2003).xlsx" for the name "Cashbook" on that day.
+QString ProposedWorkbookName(const QString& name, const QDate& today);
+// The save dialog of a workbook export, proposing ProposedWorkbookName(Name, today); a name
+// typed without an extension gets ".xlsx". "" when cancelled.
+QString AskWorkbookPath(const QString& Name, const QDate& today = QDate::currentDate());
+
 // A new workbook at path from the installed services' writer; by default the .xlsx writer.
 // Raises SheetError when the file cannot be created.
 std::unique_ptr<SheetWriter> NewSheetWriter(const QString& path);

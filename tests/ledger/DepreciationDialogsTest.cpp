@@ -1,5 +1,6 @@
 #include "core/LedgerFixture.h"
 #include "TestPaths.h"
+#include "WindowActivation.h"
 
 #include "ledger/screens/RegisterLedger.h"
 #include "ledger/screens/frmDepreciate.h"
@@ -49,21 +50,8 @@ public:
         show(sell);
         return sell;
     }
-    void show(QWidget* w)
-    {
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    }
-    // Another window of the program takes the activation.
-    void clickElsewhere()
-    {
-        if (!other) other = new QWidget;
-        other->show();
-        other->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(other));
-        QTest::qWait(20);
-    }
+    void show(QWidget* w) { showActive(w); }
+    void clickElsewhere() { activateOther(other); } // another window of the program takes the activation
     QStringList entries(QComboBox* box)
     {
         QStringList list;

@@ -2,8 +2,10 @@
 
 #include "accounts/PeriodService.h"
 #include "accounts/PostingRules.h"
+#include "accounts/screens/frmDebitCredit.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Services.h"
+#include "platform/widgets/WindowRegistry.h"
 
 void RegisterAccounts()
 {
@@ -13,4 +15,6 @@ void RegisterAccounts()
     // "Start a new accounting period": asks, and reports its own failure.
     commands.add(QStringLiteral("StartNewPeriod"),
                  [] { PeriodService::StartNewPeriod(env().Connection(), services().today()); });
+    // The debit and credit view of one cashbook row or invoice line (modal, made per use).
+    WindowRegistry::instance().registerScreen(QStringLiteral("frmDebitCredit"), [] { return new frmDebitCredit; });
 }

@@ -1,6 +1,5 @@
 #include "ledger/screens/DepreciationPopup.h"
 
-#include "controls/widgets/DeactivationWatch.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -9,31 +8,20 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
 DepreciationPopup::DepreciationPopup(
     QWidget* parent, const QString& name, const QString& title, bool startDateInDetails)
-    : QWidget(parent, Qt::Dialog)
+    : ConfirmPopup(parent, name, title)
 {
-    setObjectName(name);
-    setWindowTitle(title);
     m_body = new QVBoxLayout(this);
     m_body->setContentsMargins(10, 10, 10, 10);
     m_body->setSpacing(6);
 
-    Details = new QFrame(this);
-    Details->setObjectName(QStringLiteral("Details"));
-    Details->setFrameShape(QFrame::StyledPanel);
-    auto* grid = new QGridLayout(Details);
-    grid->setContentsMargins(8, 8, 8, 8);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(6);
-    grid->setColumnStretch(1, 1);
+    QGridLayout* grid = makeDetails();
     auto row = [&](const QString& caption, const QString& labelName, QWidget* box) {
         auto* label = new QLabel(caption, Details);
         label->setObjectName(labelName);
@@ -64,18 +52,7 @@ DepreciationPopup::DepreciationPopup(
     lblAmount = row(QStringLiteral("Initial purchase value"), QStringLiteral("lblAmount"), Amount);
     m_body->addWidget(Details);
 
-    auto* strip = new QHBoxLayout;
-    strip->addStretch();
-    cmdConfirm = new QPushButton(QStringLiteral("Con&firm"), this);
-    cmdConfirm->setObjectName(QStringLiteral("cmdConfirm"));
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    strip->addWidget(cmdConfirm);
-    strip->addWidget(cmdCancel);
-    m_body->addLayout(strip);
-    connect(cmdConfirm, &QPushButton::clicked, this, &DepreciationPopup::cmdConfirm_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &DepreciationPopup::cmdCancel_Click);
-    new DeactivationWatch(this, [this] { ResetAndHide(); });
+    m_body->addLayout(buttonStrip());
 }
 
 void DepreciationPopup::finishLoad()
@@ -83,21 +60,6 @@ void DepreciationPopup::finishLoad()
     ApplyFontSettings(this);
     Method->setCurrentIndex(0);
     Reset();
-}
-
-void DepreciationPopup::cmdConfirm_Click()
-{
-    bool Cancel = false;
-    emit Confirmed(Cancel);
-    if (!Cancel) ResetAndHide();
-}
-
-void DepreciationPopup::cmdCancel_Click() { ResetAndHide(); }
-
-void DepreciationPopup::ResetAndHide()
-{
-    Reset();
-    hide();
 }
 
 void DepreciationPopup::showMethodAndRate(int method, double rate)

@@ -1,24 +1,20 @@
 #pragma once
 
-#include <QWidget>
+#include "controls/widgets/ConfirmPopup.h"
 
 class QComboBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QVBoxLayout;
 
 // What the cashbook's two depreciation popups share: the "Details" frame (the method list with
 // the stored method as item data, "Prime cost" = 1 and "Diminishing value" = 2; the editable rate
 // list in percent; the initial purchase value; on the sale popup the start date in front),
-// "Con&firm" and "&Cancel", the Confirmed(Cancel) event, and resetting and hiding after
-// confirming, on cancel and when the user clicks another window of the program.
-class DepreciationPopup : public QWidget {
+// and, from the shared popup base, "Con&firm", "&Cancel" and the Confirmed(Cancel) event.
+class DepreciationPopup : public ConfirmPopup {
     Q_OBJECT
 public:
     QLineEdit* StartDate = nullptr; // in the frame on the sale popup, beside "... starting from" on the other
-    QFrame* Details = nullptr;
     QLabel* lblStartDate = nullptr; // the sale popup's only
     QLabel* lblMethod = nullptr;
     QComboBox* Method = nullptr;
@@ -26,16 +22,6 @@ public:
     QComboBox* Rate = nullptr;
     QLabel* lblAmount = nullptr;
     QLineEdit* Amount = nullptr;
-    QPushButton* cmdConfirm = nullptr;
-    QPushButton* cmdCancel = nullptr;
-
-signals:
-    // Raised by "Con&firm"; a handler that sets Cancel keeps the popup open as it is.
-    void Confirmed(bool& Cancel);
-
-public slots:
-    void cmdConfirm_Click();
-    void cmdCancel_Click();
 
 protected:
     // startDateInDetails: StartDate heads the frame, with its label; otherwise the popup places it.
@@ -45,10 +31,6 @@ protected:
     QVBoxLayout* body() const { return m_body; }
     // Ends the popup's construction: the user's fonts and the first reset state.
     void finishLoad();
-
-    // The popup's reset state; then hidden.
-    virtual void Reset() = 0;
-    void ResetAndHide();
 
     // Shows the method entry of a stored method (none chosen for an unknown one) and the rate.
     void showMethodAndRate(int method, double rate);

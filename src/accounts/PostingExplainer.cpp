@@ -1,0 +1,335 @@
+#include "accounts/PostingExplainer.h"
+
+#include "accounts/AccountTree.h"
+#include "ledger/Depreciation.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Vb.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace PostingExplainer {
+namespace {
+
+const QString kCash = QStringLiteral("cash");
+const QString kAccrual = QStringLiteral("accrual");
+
+QString basis(bool cashItem) { return cashItem ? kCash : kAccrual; }
+
+QString money(double amount) { return vb::FormatNumber(amount, QStringLiteral("$#,##0.00")); }
+
+bool sameAccount(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// A row being built: amounts stay unset (one blank) until given.
+struct Row {
+    QString label;
+    std::optional<double> debit;
+    std::optional<double> credit;
+    QString basis;
+
+    Posting posting() const
+    {
+        const QString blank = QStringLiteral(" ");
+        return {label, debit ? money(*debit) : blank, credit ? money(*credit) : blank, basis};
+    }
+};
+
+// The transaction: a cashbook row or an invoice line.
+struct Transaction {
+    QString account;
+    QString accountName;
+    double balance = 0;  // the amount (cashbook) or the paid part (invoice line)
+    double rate = 0;     // the tax rate, a fraction of one
+    double totalDue = 0; // invoice lines
+    double stillDue = 0; // invoice lines
+};
+
+// The posting rule of the transaction's account with both targets from the chart.
+struct Rule {
+    QString debitAccount;
+    QString creditAccount;
+    QString taxAction;
+    double debitMultiplier = 1;
+    double creditMultiplier = 1;
+    bool cashItem = false;
+    QString role;
+    QString debitDesc, debitRole;
+    bool debitCash = false;
+    QString creditDesc, creditRole;
+    bool creditCash = false;
+};
+
+struct Account {
+    QString code;
+    QString description;
+};
+
+// A Null multiplier counts as the rule's default, 1.
+double multiplier(const QVariant& v) { return v.isNull() ? 1.0 : v.toDouble(); }
+
+const char kGroupWord[] = "CASE WHEN %1.ReportRole IN ('A','L','P') THEN 'B/S' ELSE 'P/L' END";
+
+std::optional<Transaction> readTransaction(QSqlDatabase db, qint64 number, const QString& ledger)
+{
+    Transaction t;
+    if (ledger.isEmpty()) {
+        QSqlQuery q = Db::exec(
+            db, "SELECT Account, AccountName, Balance, Rate FROM QCashbook WHERE [Number] = ?", {number});
+        if (!q.next()) return std::nullopt;
+        t.account = q.value(0).toString();
+        t.accountName = q.value(1).toString();
+        t.balance = q.value(2).toDouble();
+        t.rate = q.value(3).toDouble();
+        return t;
+    }
+    const QString table = Db::identifier(ledger + QStringLiteral("InvoiceLines"));
+    QSqlQuery q = Db::exec(db,
+        QStringLiteral("SELECT l.Account, a.Description, COALESCE(l.TotalDue, 0) - COALESCE(l.StillDue, 0), l.Tax, "
+                       "l.TotalDue, l.StillDue FROM %1 AS l INNER JOIN BAccounts AS a ON l.Account = a.Account "
+                       "WHERE l.LineNumber = ?")
+            .arg(table),
+        {number});
+    if (!q.next()) return std::nullopt;
+    t.account = q.value(0).toString();
+    t.accountName = q.value(1).toString();
+    t.balance = q.value(2).toDouble();
+    t.rate = q.value(3).toDouble();
+    t.totalDue = q.value(4).toDouble();
+    t.stillDue = q.value(5).toDouble();
+    return t;
+}
+
+std::optional<Rule> readRule(QSqlDatabase db, const QString& account)
+{
+    QSqlQuery q = Db::exec(db,
+        QStringLiteral("SELECT r.DebitAccount, r.CreditAccount, r.TaxAction, r.DebitMultiplier, r.CreditMultiplier, "
+                       "a.CashItem, %1, d.Description, d.CashItem, %2, c.Description, c.CashItem, %3 "
+                       "FROM BAccountRules AS r "
+                       "INNER JOIN BAccounts AS c ON r.CreditAccount = c.Account "
+                       "INNER JOIN BAccounts AS d ON r.DebitAccount = d.Account "
+                       "INNER JOIN BAccounts AS a ON r.Account = a.Account "
+                       "WHERE a.Account = ?")
+            .arg(QString::fromLatin1(kGroupWord).arg("a"), QString::fromLatin1(kGroupWord).arg("d"),
+                QString::fromLatin1(kGroupWord).arg("c")),
+        {account});
+    if (!q.next()) return std::nullopt;
+    Rule r;
+    r.debitAccount = q.value(0).toString();
+    r.creditAccount = q.value(1).toString();
+    r.taxAction = q.value(2).toString().trimmed().toUpper();
+    r.debitMultiplier = multiplier(q.value(3));
+    r.creditMultiplier = multiplier(q.value(4));
+    r.cashItem = q.value(5).toInt() != 0;
+    r.role = q.value(6).toString();
+    r.debitDesc = q.value(7).toString();
+    r.debitCash = q.value(8).toInt() != 0;
+    r.debitRole = q.value(9).toString();
+    r.creditDesc = q.value(10).toString();
+    r.creditCash = q.value(11).toInt() != 0;
+    r.creditRole = q.value(12).toString();
+    return r;
+}
+
+std::optional<Account> readAccount(QSqlDatabase db, const QString& code)
+{
+    if (code.isEmpty()) return std::nullopt;
+    QSqlQuery q = Db::exec(db, "SELECT Account, Description FROM BAccounts WHERE Account = ?", {code});
+    if (!q.next()) return std::nullopt;
+    return Account{q.value(0).toString(), q.value(1).toString()};
+}
+
+// The accounts of two roles in ascending order of code, one row when both name one account.
+QList<Account> readPair(QSqlDatabase db, const QString& role1, const QString& role2)
+{
+    QList<Account> pair;
+    QSqlQuery q = Db::exec(db,
+        "SELECT Account, Description FROM BAccounts WHERE Account = ? "
+        "UNION SELECT Account, Description FROM BAccounts WHERE Account = ? ORDER BY Account",
+        {AppEnvironment::GetSystemAccount(db, role1), AppEnvironment::GetSystemAccount(db, role2)});
+    while (q.next()) pair << Account{q.value(0).toString(), q.value(1).toString()};
+    return pair;
+}
+
+QString label(const QString& role, const QString& code, const QString& description)
+{
+    return role + QStringLiteral(" (") + code + QStringLiteral(") ") + description;
+}
+
+// The asset a sale receipt disposes of, with the figures of the sale.
+struct Sale {
+    QString account;
+    QString accountName;
+    double cost = 0;
+    double depreciation = 0;
+    double profit = 0;
+};
+
+std::optional<Sale> readSale(QSqlDatabase db, qint64 number, const QDateTime& now, const AssetDepreciation& depreciate)
+{
+    QSqlQuery q = Db::exec(db,
+        "SELECT q.[Number], q.Account, a.Description, q.[Date], q.StartingAmount, q.Method, q.Rate, q.SellDate, "
+        "q.SellAmount FROM QDepreciation AS q INNER JOIN BAccounts AS a ON q.Account = a.Account "
+        "WHERE q.[Number] = (SELECT DepreciationNumber FROM BTransactions WHERE [Number] = ?)",
+        {number});
+    if (!q.next()) return std::nullopt;
+    Sale s;
+    const qint64 asset = q.value(0).toLongLong();
+    s.account = q.value(1).toString();
+    s.accountName = q.value(2).toString();
+    const QVariant purchased = q.value(3);
+    s.cost = q.value(4).toDouble();
+    const int method = q.value(5).toInt();
+    const double rate = q.value(6).toDouble();
+    const QDate sold = vb::DateFromSql(q.value(7));
+    const double proceeds = q.value(8).toDouble();
+    q.finish();
+
+    // Up to the sale, or to now while the asset is held.
+    const QDate end = std::min(sold.isValid() ? sold : QDate(9999, 1, 1), now.date());
+    s.depreciation = depreciate(db, asset, s.account, purchased, s.cost, method, rate, vb::DateFromSql(purchased), end);
+    s.profit = proceeds - (s.cost - s.depreciation);
+    return s;
+}
+
+} // namespace
+
+QList<Posting> ListPostings(QSqlDatabase db, qint64 number, const QString& transactionType, const QDateTime& now,
+    const AssetDepreciation& depreciation)
+{
+    const QString type = transactionType.toUpper();
+    if (!type.isEmpty() && type != QLatin1String("DINV") && type != QLatin1String("CINV")) return {};
+    const bool invoice = !type.isEmpty();
+    const bool debtor = type == QLatin1String("DINV");
+    const QString ledger = invoice ? type.left(1) : QString();
+
+    const std::optional<Transaction> t = readTransaction(db, number, ledger);
+    if (!t) return {};
+    const QString saleAccount = AppEnvironment::GetSystemAccount(db, QStringLiteral("SaleOfAsset"));
+    const bool mayBeSale
+        = !invoice && !saleAccount.isEmpty() && AccountTree::IsAccountWithin(db, saleAccount, t->account);
+    const std::optional<Rule> r = readRule(db, t->account);
+    if (!r) return {};
+    const QList<Account> taxPair
+        = readPair(db, QStringLiteral("TaxCollected"), QStringLiteral("TaxPaid"));
+
+    std::optional<Sale> sale;
+    std::optional<Account> profitOrLoss;
+    if (mayBeSale) {
+        sale = readSale(db, number, now, depreciation ? depreciation : AssetDepreciation(CalculateAssetDepreciation));
+        if (sale)
+            profitOrLoss = readAccount(db,
+                AppEnvironment::GetSystemAccount(
+                    db, sale->profit >= 0 ? QStringLiteral("ProfitOnSale") : QStringLiteral("LossOnSale")));
+    }
+    const QString cashAtBank = AppEnvironment::GetSystemAccount(db, QStringLiteral("CashAtBank"));
+
+    // D goes in the debit column, C in the credit column.
+    double D = 0;
+    double C = 0;
+    if (invoice && debtor) {
+        D = std::abs(t->balance) * r->creditMultiplier;
+        C = std::abs(t->totalDue) * r->debitMultiplier;
+    } else if (invoice) {
+        D = std::abs(t->totalDue) * r->creditMultiplier;
+        C = std::abs(t->balance) * r->debitMultiplier;
+    } else if (sale) {
+        D = std::abs(t->balance) * r->debitMultiplier;
+        C = std::abs(sale->profit);
+    } else {
+        D = std::abs(t->balance) * r->creditMultiplier;
+        C = std::abs(t->balance) * r->debitMultiplier;
+    }
+    const bool taxed = r->taxAction == QLatin1String("C") || r->taxAction == QLatin1String("D");
+    if (r->taxAction == QLatin1String("C")) D = D / (t->rate + 1);
+    if (r->taxAction == QLatin1String("D")) C = C / (t->rate + 1);
+
+    QList<Row> rows;
+    if (sale) {
+        rows.append({QStringLiteral("B/S (") + sale->account + QStringLiteral(") ") + sale->accountName
+                + QStringLiteral(" at cost"),
+            std::nullopt, sale->cost, kAccrual});
+        rows.append({QStringLiteral("B/S (") + sale->account + QStringLiteral(") Accumulated depreciation"),
+            sale->depreciation, std::nullopt, kAccrual});
+    }
+
+    // The transaction account's own row (for a sale, the profit or loss account's).
+    Row own;
+    own.basis = invoice ? kAccrual : basis(r->cashItem);
+    bool debitPending = false;
+    bool creditPending = false;
+    const bool postsDebitHere = sameAccount(r->debitAccount, t->account);
+    const bool postsCreditHere = sameAccount(r->creditAccount, t->account);
+    if (sale) {
+        if (profitOrLoss) own.label = label(QStringLiteral("P/L"), profitOrLoss->code, profitOrLoss->description);
+        if (sale->profit < 0)
+            own.debit = C;
+        else
+            own.credit = C;
+        creditPending = true;
+    } else {
+        own.label = label(r->role, t->account, t->accountName);
+        if (postsDebitHere && postsCreditHere) {
+            own.debit = D;
+            own.credit = C;
+        } else if (postsDebitHere) {
+            own.credit = C;
+            creditPending = true;
+        } else if (postsCreditHere) {
+            own.debit = D;
+            debitPending = true;
+        } else {
+            debitPending = creditPending = true;
+        }
+    }
+    // A sale whose profit or loss account no account holds loses that row only.
+    if (!sale || profitOrLoss) rows.append(own);
+
+    // The rule's targets, the debit target first. A target that is the bank counts on the
+    // transaction account's basis.
+    if (debitPending)
+        rows.append({label(r->debitRole, r->debitAccount, r->debitDesc), std::nullopt, C,
+            basis(sameAccount(r->debitAccount, cashAtBank) ? r->cashItem : r->debitCash)});
+    if (creditPending)
+        rows.append({label(r->creditRole, r->creditAccount, r->creditDesc), D, std::nullopt,
+            basis(sameAccount(r->creditAccount, cashAtBank) ? r->cashItem : r->creditCash)});
+
+    if (invoice) {
+        const std::optional<Account> trade = readAccount(db,
+            AppEnvironment::GetSystemAccount(
+                db, debtor ? QStringLiteral("TradeDebtor") : QStringLiteral("TradeCreditor")));
+        if (trade) {
+            Row row{label(QStringLiteral("B/S"), trade->code, trade->description), std::nullopt, std::nullopt, kAccrual};
+            (debtor ? row.debit : row.credit) = t->stillDue;
+            rows.append(row);
+        }
+    }
+
+    if (taxed) {
+        const bool collected = r->taxAction == QLatin1String("D");
+        // "C" takes the pair's lower code into Debit, "D" its higher code into Credit.
+        auto taxRow = [&](const QList<Account>& pair, double amount, const QString& rowBasis) {
+            if (pair.isEmpty()) return;
+            const Account& a = collected ? pair.last() : pair.first();
+            Row row{label(QStringLiteral("B/S"), a.code, a.description), std::nullopt, std::nullopt, rowBasis};
+            (collected ? row.credit : row.debit) = amount;
+            rows.append(row);
+        };
+        if (invoice) {
+            const double stillDueTax = std::abs(t->stillDue * t->rate / (t->rate + 1));
+            if (stillDueTax != 0)
+                taxRow(readPair(db, QStringLiteral("ProvisionForGSTCollected"), QStringLiteral("ProvisionForGSTPaid")),
+                    stillDueTax, kAccrual);
+        }
+        const double tax = std::abs(t->balance * t->rate / (t->rate + 1));
+        if (tax != 0) taxRow(taxPair, tax, basis(r->cashItem));
+    }
+
+    QList<Posting> out;
+    for (const Row& row : rows) out << row.posting();
+    return out;
+}
+
+} // namespace PostingExplainer

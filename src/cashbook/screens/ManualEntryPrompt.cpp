@@ -1,0 +1,34 @@
+#include "cashbook/screens/ManualEntryPrompt.h"
+
+#include "cashbook/ManualEntryCheck.h"
+#include "cashbook/screens/frmConfirm.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Guarded.h"
+#include "platform/widgets/WindowRegistry.h"
+
+int ConfirmManualEntry(QWidget* cashbook, bool paymentsOnView, QPointer<QWidget>* OtherForm)
+{
+    const QString invoices = QStringLiteral("frmInvoices");
+    WindowRegistry& registry = WindowRegistry::instance();
+    ManualEntryCheck::Decision d;
+    d.Cancel = 1;
+    Guarded::Run(QStringLiteral("Confirmation"), [&] {
+        d = ManualEntryCheck::ConfirmManualEntry(env().Connection(), paymentsOnView, registry.hasScreen(invoices), [&] {
+            frmConfirm dialog(cashbook);
+            dialog.exec();
+            return dialog.Result;
+        });
+    });
+    if (!d.OpenInvoices) return d.Cancel;
+
+    QWidget* screen = registry.create(invoices);
+    if (!screen) return d.Cancel;
+    screen->setProperty("Table", d.Table);
+    if (OtherForm) *OtherForm = screen;
+    screen->show();
+    if (cashbook) {
+        cashbook->hide();
+        QObject::connect(screen, &QObject::destroyed, cashbook, [cashbook] { cashbook->show(); });
+    }
+    return d.Cancel;
+}

@@ -1,0 +1,258 @@
+#include "invoices/ClientRules.h"
+
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/Recordset.h"
+#include "platform/UserRights.h"
+#include "platform/Vb.h"
+#include "startup/modCommon.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace ClientRules {
+
+const QStringList EditedFields = {
+    QStringLiteral("Number"),       QStringLiteral("ABN"),        QStringLiteral("Name"),
+    QStringLiteral("Address"),      QStringLiteral("Suburb"),     QStringLiteral("State"),
+    QStringLiteral("Postcode"),     QStringLiteral("ContactSalutation"), QStringLiteral("ContactFirst"),
+    QStringLiteral("ContactLast"),  QStringLiteral("Phone"),      QStringLiteral("Fax"),
+    QStringLiteral("Mobile"),       QStringLiteral("Pager"),      QStringLiteral("Email"),
+    QStringLiteral("Web"),          QStringLiteral("Term"),
+};
+
+const QStringList PatientFields = {
+    QStringLiteral("MCNumber"),  QStringLiteral("MCIndex"),   QStringLiteral("PensionNumber"),
+    QStringLiteral("PensionCode"), QStringLiteral("DVANumber"), QStringLiteral("SafetyNetNumber"),
+    QStringLiteral("RecordNumber"), QStringLiteral("DateOfBirth"), QStringLiteral("LinkTo"),
+    QStringLiteral("Sex"),       QStringLiteral("LinkCode"),
+};
+
+namespace {
+
+QString plain(double value) { return QString::number(value, 'g', 15); }
+
+// A stored value for a box's text: an empty text is Null.
+QVariant stored(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isEmpty()) return QVariant();
+    return value;
+}
+
+bool codeTaken(QSqlDatabase db, const QString& code, const QVariant& exceptRowid)
+{
+    const QVariant found = Db::scalar(db, QStringLiteral("SELECT rowid FROM BClients WHERE [Number] = ? AND rowid <> ?"),
+                                      {code, exceptRowid.isValid() ? exceptRowid : QVariant(-1)});
+    return found.isValid();
+}
+
+} // namespace
+
+QString TermDaysShown(const QVariant& term)
+{
+    return plain(vb::Val(vb::Nz(term, QStringLiteral("30-I")).toString()));
+}
+
+QString TermLetterShown(const QVariant& term)
+{
+    const QString text = vb::Nz(term, QStringLiteral("00-I")).toString();
+    return text.isEmpty() ? QString() : text.right(1).toUpper();
+}
+
+QString ClampTermDays(const QString& daysText)
+{
+    const double days = vb::Val(daysText);
+    if (days > 99) return QStringLiteral("99");
+    if (days < 0) return QStringLiteral("0");
+    return plain(days);
+}
+
+QString TermText(const QString& daysText, const QString& letter)
+{
+    const double days = qBound(0.0, vb::Val(daysText), 99.0);
+    const QString l = letter.toUpper();
+    return vb::FormatNumber(days, QStringLiteral("00")) + QLatin1Char('-')
+           + (l == QLatin1String("M") ? QStringLiteral("M") : QStringLiteral("I"));
+}
+
+Filled FillOnLeave(QSqlDatabase db, const QString& name, const QString& code, const QString& first,
+                   const QString& last)
+{
+    Filled out{name, code};
+    if (out.name.isEmpty() && !first.isEmpty() && !last.isEmpty()) out.name = first + QLatin1Char(' ') + last;
+    if (out.code.isEmpty() && !out.name.isEmpty()) out.code = modCommon::NewClientNumber(db, out.name);
+    return out;
+}
+
+QString MailTarget(const QString& email)
+{
+    if (email.left(7).toLower() == QLatin1String("mailto:")) return email;
+    return QStringLiteral("mailto:") + email;
+}
+
+QString WebTarget(const QString& webIn)
+{
+    const QString web = webIn.trimmed();
+    if (web.isEmpty()) return QString();
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    const QRegularExpressionMatch m = scheme.match(web);
+    if (!m.hasMatch()) return QStringLiteral("http://") + web;
+    const QString s = m.captured(1).toLower();
+    // "host:port" without a scheme reads as a scheme made of the host name: only a number after
+    // the colon tells it apart.
+    if (s != QLatin1String("http") && s != QLatin1String("https")) {
+        static const QRegularExpression hostPort(QStringLiteral("^[A-Za-z0-9.-]+\\.[A-Za-z]{2,}:\\d+(/.*)?$"));
+        return hostPort.match(web).hasMatch() ? QStringLiteral("http://") + web : QString();
+    }
+    return web;
+}
+
+QString CodeInUseMessage(const QString& code)
+{
+    return QStringLiteral("The client code %1 is already in use. Please enter another code.").arg(code);
+}
+
+void Save(Recordset& clients, const QVariantMap& edits, const QDateTime& now)
+{
+    const bool adding = clients.Mode() == EditMode::Add;
+    if (!adding && clients.AbsolutePosition() == 0) return;
+    const QVariant rowid = adding ? QVariant() : clients.Bookmark();
+    for (auto it = edits.constBegin(); it != edits.constEnd(); ++it) {
+        const QVariant value = stored(it.value());
+        if (!adding && value == clients.Value(it.key())) continue;
+        clients.setValue(it.key(), value);
+    }
+    clients.setValue(QStringLiteral("LastModified"), now);
+    const QString code = clients.Value(QStringLiteral("Number")).toString();
+    try {
+        if (code.isEmpty()) throw AppError(QStringLiteral("Please enter a client code."));
+        if (codeTaken(clients.Connection(), code, rowid)) throw AppError(CodeInUseMessage(code));
+        clients.Update();
+    } catch (...) {
+        if (!adding && clients.Mode() != EditMode::None) clients.CancelUpdate();
+        throw;
+    }
+}
+
+void Add(Recordset& clients, const QString& name, const QString& code, bool lender, const QDateTime& now)
+{
+    clients.AddNew();
+    QVariantMap fields{{QStringLiteral("Name"), name}, {QStringLiteral("Number"), code}};
+    if (lender) fields.insert(QStringLiteral("Lender"), true);
+    try {
+        Save(clients, fields, now);
+    } catch (...) {
+        clients.CancelUpdate();
+        throw;
+    }
+}
+
+bool EnsurePatientRow(QSqlDatabase db, const QString& code, bool medical)
+{
+    if (!medical || code.isEmpty()) return false;
+    if (Db::scalar(db, QStringLiteral("SELECT 1 FROM BClientDetails_Patient WHERE Client = ?"), {code}).isValid())
+        return false;
+    Db::exec(db, QStringLiteral("INSERT INTO BClientDetails_Patient (Client) VALUES (?)"), {code});
+    return true;
+}
+
+QVariantMap PatientDetails(QSqlDatabase db, const QString& code, bool medical)
+{
+    QVariantMap out;
+    if (!medical || code.isEmpty()) return out;
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT %1 FROM BClientDetails_Patient WHERE Client = ?")
+                               .arg(PatientFields.join(QStringLiteral(", "))),
+                           {code});
+    if (q.next())
+        for (int i = 0; i < PatientFields.size(); ++i) out.insert(PatientFields[i], q.value(i));
+    return out;
+}
+
+void SavePatientDetails(QSqlDatabase db, const QString& code, const QVariantMap& fields, bool medical)
+{
+    if (!medical || code.isEmpty() || fields.isEmpty()) return;
+    Transaction tx(db);
+    EnsurePatientRow(db, code, medical);
+    QStringList sets;
+    QVariantList values;
+    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it) {
+        if (!PatientFields.contains(it.key())) continue;
+        sets << Db::identifier(it.key()) + QStringLiteral(" = ?");
+        values << stored(it.value());
+    }
+    if (sets.isEmpty()) return;
+    values << code;
+    Db::exec(db, QStringLiteral("UPDATE BClientDetails_Patient SET %1 WHERE Client = ?").arg(sets.join(", ")), values);
+    tx.commit();
+}
+
+QString FirstNameContaining(QSqlDatabase db, const QString& text)
+{
+    return Db::scalar(db,
+                      QStringLiteral("SELECT [Number] FROM BClients WHERE instr(lower([Name]), lower(?)) > 0 "
+                                     "ORDER BY rowid LIMIT 1"),
+                      {text})
+        .toString();
+}
+
+QStringList ReferencedBy(QSqlDatabase db, const QString& code)
+{
+    const struct {
+        const char* sql;
+        const char* words;
+    } uses[] = {
+        {"SELECT 1 FROM DInvoices WHERE Client = ? UNION ALL SELECT 1 FROM CInvoices WHERE Client = ?", "invoices"},
+        {"SELECT 1 FROM DInvoiceLines WHERE TemplateClient = ? UNION ALL "
+         "SELECT 1 FROM CInvoiceLines WHERE TemplateClient = ?",
+         "invoice template lines"},
+        {"SELECT 1 FROM DInvoiceTemplates WHERE DefaultClient = ? UNION ALL "
+         "SELECT 1 FROM CInvoiceTemplates WHERE DefaultClient = ?",
+         "invoice templates"},
+        {"SELECT 1 FROM CPurchaseOrders WHERE Client = ?", "purchase orders"},
+        {"SELECT 1 FROM DQuotes WHERE Client = ?", "quotations"},
+        {"SELECT 1 FROM DQuoteCostLines WHERE Supplier = ?", "quotation cost lines"},
+        {"SELECT 1 FROM CLoanSchedules WHERE Client = ?", "loans"},
+        {"SELECT 1 FROM MBills WHERE Client = ?", "patient bills"},
+    };
+    QStringList out;
+    for (const auto& use : uses) {
+        const QString sql = QString::fromLatin1(use.sql);
+        QVariantList values;
+        for (qsizetype i = 0; i < sql.count(QLatin1Char('?')); ++i) values << code;
+        if (Db::scalar(db, sql + QStringLiteral(" LIMIT 1"), values).isValid())
+            out << QString::fromLatin1(use.words);
+    }
+    return out;
+}
+
+DeleteOutcome Delete(QSqlDatabase db, const QString& code, bool medical, const QString& title)
+{
+    try {
+        if (!UserRights::CheckMayDelete(db)) return DeleteOutcome::NotAllowed;
+        const QStringList uses = ReferencedBy(db, code);
+        if (!uses.isEmpty()) {
+            prompt().msgBox(QStringLiteral("This client cannot be deleted because %1 refer to it. "
+                                           "Please delete those records first.")
+                                .arg(uses.join(QStringLiteral(", "))),
+                            int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
+            return DeleteOutcome::InUse;
+        }
+        const int answer = prompt().msgBox(QString::fromLatin1(DeleteQuestion),
+                                           int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
+                                           title);
+        if (answer != MsgBox::Yes) return DeleteOutcome::NotConfirmed;
+        Transaction tx(db);
+        if (medical) Db::exec(db, QStringLiteral("DELETE FROM BClientDetails_Patient WHERE Client = ?"), {code});
+        QSqlQuery q = Db::exec(db, QStringLiteral("DELETE FROM BClients WHERE [Number] = ?"), {code});
+        if (q.numRowsAffected() == 0) throw AppError(QStringLiteral("The client %1 was not found.").arg(code));
+        q.finish();
+        tx.commit();
+        return DeleteOutcome::Deleted;
+    } catch (const AppError& e) {
+        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), title);
+        return DeleteOutcome::Failed;
+    }
+}
+
+} // namespace ClientRules

@@ -1,0 +1,155 @@
+#include "invoices/InvoiceLineCredit.h"
+
+#include "cashbook/CashbookRecord.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/Vb.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace InvoiceLineCredit {
+
+namespace {
+
+constexpr double Cent = 0.01 - 1e-9;
+
+double number(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumber(text) : vb::Val(text); }
+
+QString table(const QString& ledger)
+{
+    const QString t = ledger.left(1).toUpper();
+    if (t != QLatin1String("D") && t != QLatin1String("C")) throw AppError(QStringLiteral("Unknown ledger ") + ledger);
+    return t;
+}
+
+void showFailure(const QString& text)
+{
+    prompt().msgBox(text, int(MsgBox::OKOnly) | int(MsgBox::Critical), QStringLiteral("Error"));
+}
+
+} // namespace
+
+Line ReadLine(QSqlDatabase db, const QString& ledger, qint64 lineNumber)
+{
+    const QString t = table(ledger);
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT LineNumber, InvoiceNumber, Description, Account, Price, Tax, TotalDue, "
+                                          "StillDue, SortDate FROM %1InvoiceLines WHERE LineNumber = ?")
+                               .arg(t),
+                           {lineNumber});
+    if (!q.next()) throw AppError(QStringLiteral("The invoice line %1 was not found.").arg(lineNumber));
+    Line l;
+    l.LineNumber = q.value(0).toLongLong();
+    l.InvoiceNumber = q.value(1).toLongLong();
+    l.Description = q.value(2).toString();
+    l.Account = q.value(3).toString();
+    l.Price = q.value(4).toDouble();
+    l.Tax = q.value(5).isNull() ? 0.0 : q.value(5).toDouble();
+    l.TotalDue = q.value(6).toDouble();
+    l.StillDue = q.value(7).toDouble();
+    l.SortDate = q.value(8);
+    return l;
+}
+
+QString InfoText(const Line& line)
+{
+    if (line.StillDue >= line.TotalDue)
+        return QStringLiteral("This line item has not been paid, no credit note will be created.");
+    if (line.StillDue > 0)
+        return QStringLiteral("This line item has been paid partially, a credit note will only be created for the "
+                              "reversed quantity which exceeds the unpaid amount.");
+    return QStringLiteral("This line item has been paid in full, a credit note will be created for the reversed amount.");
+}
+
+Proposal Propose(const Line& line, const QString& quantityText, double maxQuantity)
+{
+    Proposal p;
+    if (quantityText.isEmpty()) return p;
+    const double quantity = std::min(number(quantityText), maxQuantity);
+    p.changed = true;
+    p.quantity = QString::number(quantity, 'g', 15);
+    p.amount = vb::FormatNumber(quantity * line.Price * (1 + line.Tax), QStringLiteral("Currency"));
+    return p;
+}
+
+Check CheckEntry(const QString& amountText, const QString& quantityText, double maxAmount)
+{
+    const double amount = number(amountText);
+    if (amount - maxAmount >= Cent)
+        return {false,
+                QStringLiteral("The maximum amount that can be credited for this line item is ")
+                    + vb::FormatNumber(maxAmount, QStringLiteral("Currency")) + QLatin1Char('.'),
+                true};
+    if (!(number(quantityText) > 0)) return {false, QStringLiteral("The quantity must be positive."), false};
+    if (!(amount > 0)) return {false, QStringLiteral("The amount must be positive."), true};
+    return {};
+}
+
+Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QString& quantityText,
+             const QString& amountText, const QDateTime& now)
+{
+    try {
+        const QString t = table(ledger);
+        const Line line = ReadLine(db, t, lineNumber);
+        const double Q = number(quantityText);
+        const double A = number(amountText);
+        if (!(Q > 0) || !(A > 0)) throw AppError(QStringLiteral("The quantity and the amount must be positive."));
+
+        if (std::fabs(A - Q * line.Price * (1 + line.Tax)) >= Cent) {
+            const int answer = prompt().msgBox(
+                QStringLiteral("You are trying to credit an amount which comprises a fraction of the price of a single "
+                               "item. Are you sure you want to generate this credit note ?."),
+                int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Confirmation"));
+            if (answer != MsgBox::Yes) return Outcome::NotConfirmed;
+        }
+
+        const double net = A / (line.Tax + 1);
+        const double unitPrice = net / Q;
+        const double unitTax = (A - net) / Q;
+        const QString today = vb::SqlDate(now.date());
+
+        Transaction tx(db);
+        const qint64 creditNumber = env().NextNumber(t + QStringLiteral("InvoiceLine"));
+        Db::exec(db,
+                 QStringLiteral("INSERT INTO %1InvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, "
+                                "Quantity, Price, Tax, TaxAmount, Payed, TotalDue, StillDue, Credit, CreditedLineNumber, "
+                                "SortDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, 0, 1, ?, ?)")
+                     .arg(t),
+                 {creditNumber, line.InvoiceNumber, today, line.Description, line.Account, -Q, unitPrice, line.Tax,
+                  unitTax, -A, line.LineNumber, line.SortDate});
+
+        double stillDue = line.StillDue - A;
+        if (stillDue < 0) {
+            const bool debtor = t == QLatin1String("D");
+            CashbookRecord::Insert(
+                db, {{QStringLiteral("Number"), env().NextNumber(QStringLiteral("Transaction"))},
+                     {QStringLiteral("ParentNumber"), 0},
+                     {QStringLiteral("Date"), today},
+                     {QStringLiteral("SortDate"), today},
+                     {QStringLiteral("PaymentType"), QStringLiteral("Other")},
+                     {QStringLiteral("PaymentNumber"), QString()},
+                     {QStringLiteral("Account"),
+                      AppEnvironment::GetSystemAccount(db, debtor ? QStringLiteral("TradeCreditor")
+                                                                  : QStringLiteral("TradeDebtor"))},
+                     {QStringLiteral("Details"), QStringLiteral("Credit for inv. %1").arg(line.InvoiceNumber)},
+                     {QStringLiteral("Amount"), -stillDue},
+                     {QStringLiteral("AmountMultiplier"), debtor ? -1 : 1},
+                     {QStringLiteral("Payment"), true},
+                     {QStringLiteral("ReferenceCode"), QString::fromLatin1(CashbookRecord::InvoiceCredit)},
+                     {QStringLiteral("ReferenceNumber"), line.LineNumber},
+                     {QStringLiteral("Timestamp"), vb::SqlDateTime(now)}});
+            stillDue = 0;
+        }
+        Db::exec(db, QStringLiteral("UPDATE %1InvoiceLines SET StillDue = ? WHERE LineNumber = ?").arg(t),
+                 {stillDue, line.LineNumber});
+        tx.commit();
+        return Outcome::Posted;
+    } catch (const AppError& e) {
+        showFailure(e.description());
+        return Outcome::Failed;
+    }
+}
+
+} // namespace InvoiceLineCredit

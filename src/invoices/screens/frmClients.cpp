@@ -1,0 +1,442 @@
+#include "invoices/screens/frmClients.h"
+
+#include "base/AppError.h"
+#include "controls/widgets/DeactivationWatch.h"
+#include "controls/widgets/RecordNavigator.h"
+#include "controls/widgets/ScreenKit.h"
+#include "controls/widgets/ScreenProcedures.h"
+#include "invoices/ClientRules.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Guarded.h"
+#include "platform/Prompt.h"
+#include "platform/Recordset.h"
+#include "platform/Services.h"
+#include "platform/Vb.h"
+#include "startup/modCommon.h"
+#include "startup/modMain.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Title = QStringLiteral("Client details");
+
+// The boxes of the client row: index of txtField and the field it edits.
+const QList<QPair<int, const char*>> ClientBoxes = {
+    {0, "Number"},  {1, "ABN"},   {2, "Name"},    {3, "Address"}, {4, "Suburb"}, {5, "State"},
+    {6, "Postcode"}, {7, "ContactFirst"}, {13, "ContactLast"}, {8, "Phone"}, {10, "Fax"}, {9, "Mobile"},
+    {15, "Pager"},  {11, "Email"}, {12, "Web"},   {14, "Term"},
+};
+// The boxes of the patient details.
+const QList<QPair<int, const char*>> PatientBoxes = {
+    {16, "MCNumber"}, {22, "MCIndex"}, {17, "PensionNumber"}, {23, "PensionCode"}, {18, "DVANumber"},
+    {19, "SafetyNetNumber"}, {20, "RecordNumber"}, {21, "DateOfBirth"}, {24, "LinkTo"}, {27, "Sex"}, {28, "LinkCode"},
+};
+
+QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(); }
+
+} // namespace
+
+frmClients::frmClients(QWidget* parent) : OwnedDialog(parent)
+{
+    setObjectName(QStringLiteral("frmClients"));
+    setWindowTitle(Title);
+
+    adoSource = new RecordNavigator(this);
+    adoSource->hide();
+    adoSource->events().MoveComplete = [this] { ShowRecord(); };
+    adoSource->events().Error = [this](const QString& d) { showMessage(d, int(MsgBox::Critical)); };
+
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 27, 28}) {
+        QLineEdit* box = Kit::box(this, QStringLiteral("txtField_%1").arg(i));
+        box->installEventFilter(this);
+        txtField.insert(i, box);
+    }
+    txtField[4]->setToolTip(QStringLiteral("Suburb"));
+    txtField[14]->hide();
+    txtField[28]->hide();
+    txtField[5]->setMaximumWidth(60);
+    txtField[6]->setMaximumWidth(70);
+
+    cboContactSalutation = Kit::list(this, QStringLiteral("cboContactSalutation"),
+                                     {"Mr.", "Ms.", "Miss", "Mrs.", "Dr.", "Lt."});
+    cboContactSalutation->setEditable(true);
+    cboContactSalutation->setInsertPolicy(QComboBox::NoInsert);
+    cboContactSalutation->setMaximumWidth(70);
+    cboTermDays = Kit::list(this, QStringLiteral("cboTermDays"), {"0", "7", "14", "21", "30"});
+    cboTermDays->setEditable(true);
+    cboTermDays->setInsertPolicy(QComboBox::NoInsert);
+    cboTermDays->setMaximumWidth(70);
+    cboTermFrom = Kit::list(this, QStringLiteral("cboTermFrom"));
+    cboTermFrom->addItem(QStringLiteral("date of invoice"), QStringLiteral("I"));
+    cboTermFrom->addItem(QStringLiteral("end of month"), QStringLiteral("M"));
+    for (QWidget* w : {static_cast<QWidget*>(cboContactSalutation), static_cast<QWidget*>(cboTermDays),
+                       static_cast<QWidget*>(cboTermFrom)})
+        w->installEventFilter(this);
+    cboTermDays->lineEdit()->installEventFilter(this);
+    cboContactSalutation->lineEdit()->installEventFilter(this);
+
+    for (int i = 0; i < 2; ++i) {
+        cmdNavigate[i] = Kit::button(this, QStringLiteral("cmdNavigate_%1").arg(i), QStringLiteral("Go"));
+        cmdNavigate[i]->setMaximumWidth(40);
+        connect(cmdNavigate[i], &QPushButton::clicked, this, [this, i] { cmdNavigate_Click(i); });
+    }
+    cmdAdd = Kit::button(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add new"));
+    cmdAdd->setToolTip(QStringLiteral("Add a new client (Alt + A)"));
+    cmdDelete = Kit::button(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
+    cmdDelete->setToolTip(QStringLiteral("Delete this client from the database (Alt + D)"));
+    cmdClose = Kit::button(this, QStringLiteral("cmdClose"), QStringLiteral("&OK"));
+    cmdClose->setToolTip(QStringLiteral("Return to previous screen (Esc)"));
+    cmdDetails = Kit::toggle(this, QStringLiteral("cmdDetails"), QStringLiteral("De&tails"));
+    cmdDetails->setVisible(modMain::IsMedicalEdition());
+    connect(cmdAdd, &QPushButton::clicked, this, &frmClients::cmdAdd_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmClients::cmdDelete_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmClients::cmdClose_Click);
+    connect(cmdDetails, &QPushButton::toggled, this, &frmClients::cmdDetails_Click);
+
+    // The code and ABN always show; below them the general boxes, or the patient details.
+    auto* top = new QWidget(this);
+    Kit::form(top, {{"Client code", txtField[0], "ABN", txtField[1]}}, {1, 3}, QMargins(12, 12, 12, 0), false);
+    txtField[0]->setMaximumWidth(140);
+
+    m_general = new QFrame(this);
+    QLabel* daysFrom = Kit::label(m_general, QStringLiteral("days from"));
+    Kit::form(m_general,
+              {
+                  {"Business name", Kit::span(txtField[2], 3)},
+                  {"Postal address", Kit::span(txtField[3], 3)},
+                  {"", Kit::span(txtField[4], 3)},
+                  {"State / Pcode", Kit::row({txtField[5], txtField[6]}, true)},
+                  {"Contact name", Kit::span(Kit::row({cboContactSalutation, txtField[7], txtField[13]}), 3)},
+                  {"Telephone", txtField[8], "Fax", txtField[10]},
+                  {"Mobile phone", txtField[9], "Pager", txtField[15]},
+                  {"Email address", Kit::span(Kit::row({txtField[11], cmdNavigate[0]}), 3)},
+                  {"Web address", Kit::span(Kit::row({txtField[12], cmdNavigate[1]}), 3)},
+                  {"Invoicing term", Kit::span(Kit::row({cboTermDays, daysFrom, cboTermFrom}, true), 3)},
+              },
+              {1, 3}, QMargins(12, 6, 12, 6));
+
+    Details = new QFrame(this);
+    Details->setObjectName(QStringLiteral("Details"));
+    Kit::form(Details,
+              {
+                  {"Medicare number", txtField[16], "Code", txtField[22]},
+                  {"Pension number", txtField[17], "Code", txtField[23]},
+                  {"DVA number", Kit::span(txtField[18], 3)},
+                  {"Safety net number", Kit::span(txtField[19], 3)},
+                  {"Record number", Kit::span(txtField[20], 3)},
+                  {"Date of birth", Kit::span(txtField[21], 3)},
+                  {"Link reference number", Kit::span(txtField[24], 3)},
+                  {"Sex", Kit::span(txtField[27], 3)},
+              },
+              {1}, QMargins(12, 6, 12, 6));
+    txtField[22]->setMaximumWidth(50);
+    txtField[23]->setMaximumWidth(50);
+
+    auto* pagesHost = new QWidget(this);
+    m_pages = new QStackedLayout(pagesHost);
+    m_pages->addWidget(m_general);
+    m_pages->addWidget(Details);
+
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    auto* strip = new QHBoxLayout;
+    strip->setContentsMargins(12, 8, 12, 10);
+    strip->setSpacing(6);
+    strip->addWidget(cmdAdd);
+    strip->addWidget(cmdDelete);
+    strip->addWidget(cmdDetails);
+    strip->addStretch();
+    strip->addWidget(cmdClose);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(top);
+    layout->addWidget(pagesHost, 1);
+    layout->addWidget(rule);
+    layout->addLayout(strip);
+    layout->addWidget(adoSource);
+    resize(480, 380);
+
+    ApplyFontSettings(this);
+    new DeactivationWatch(this, [this] { CloseClientForm(); }, [this] { return m_messageOpen; });
+}
+
+frmClients::~frmClients() = default;
+
+Recordset* frmClients::rs() const { return adoSource->recordset(); }
+
+bool frmClients::hasRow() const
+{
+    Recordset* r = rs();
+    return r && r->IsOpen() && !m_noRow && (r->Mode() == EditMode::Add || r->AbsolutePosition() > 0);
+}
+
+void frmClients::showMessage(const QString& text, int flags)
+{
+    m_messageOpen = true;
+    prompt().msgBox(text, flags, Title);
+    m_messageOpen = false;
+}
+
+void frmClients::setTable(const QString&)
+{
+    m_noRow = false;
+    if (Recordset* r = rs(); r && r->Mode() != EditMode::None) r->CancelUpdate();
+    if (!adoSource->setRecordSource(env().Connection(), QStringLiteral("SELECT * FROM BClients"))) return;
+    if (adoSource->RecordCount() == 0) ShowNoClient();
+}
+
+void frmClients::ShowNoClient()
+{
+    m_noRow = true;
+    for (QLineEdit* box : std::as_const(txtField)) box->clear();
+    cboContactSalutation->setEditText(QString());
+    cboTermDays->setEditText(QString());
+    cboTermFrom->setCurrentIndex(-1);
+}
+
+void frmClients::ShowRecord()
+{
+    Recordset* r = rs();
+    if (!r || !r->IsOpen()) return;
+    const bool adding = r->Mode() == EditMode::Add;
+    if (!adding && r->AbsolutePosition() == 0) {
+        ShowNoClient();
+        return;
+    }
+    m_noRow = false;
+    for (const auto& [index, field] : ClientBoxes) txtField[index]->setText(text(r->Value(QLatin1String(field))));
+    cboContactSalutation->setEditText(text(r->Value(QStringLiteral("ContactSalutation"))));
+    const QVariant term = r->Value(QStringLiteral("Term"));
+    cboTermDays->setEditText(ClientRules::TermDaysShown(term));
+    cboTermFrom->setCurrentIndex(-1);
+    cboTermFrom->setCurrentIndex(cboTermFrom->findData(ClientRules::TermLetterShown(term)));
+
+    const bool medical = modMain::IsMedicalEdition();
+    if (!medical) return;
+    const QString code = text(r->Value(QStringLiteral("Number")));
+    QVariantMap details;
+    const bool ok = Guarded::Run(Title, [&] {
+        if (!adding) ClientRules::EnsurePatientRow(env().Connection(), code, medical);
+        details = ClientRules::PatientDetails(env().Connection(), code, medical);
+    });
+    if (!ok) return;
+    for (const auto& [index, field] : PatientBoxes) {
+        const QVariant v = details.value(QLatin1String(field));
+        txtField[index]->setText(index == 21 && !vb::IsNull(v) ? vb::FormatDate(vb::DateFromSql(v), "d/MM/yyyy") : text(v));
+    }
+}
+
+bool frmClients::MoveToClient(const QString& code)
+{
+    if (adoSource->RecordCount() > 0) adoSource->MoveFirst();
+    if (adoSource->FindFirst(QStringLiteral("Number = '%1'").arg(modCommon::SqlQuote(code)))) return true;
+    ShowNoClient();
+    return false;
+}
+
+bool frmClients::FindClientByName(const QString& text)
+{
+    QString code;
+    if (!Guarded::Run(Title, [&] { code = ClientRules::FirstNameContaining(env().Connection(), text); })) return false;
+    if (code.isEmpty()) {
+        ShowNoClient();
+        return false;
+    }
+    return MoveToClient(code);
+}
+
+bool frmClients::AddClient(const QString& name, const QString& code, bool lender)
+{
+    Recordset* r = rs();
+    if (!r) return false;
+    try {
+        if (r->Mode() != EditMode::None) r->CancelUpdate();
+        ClientRules::Add(*r, name, code, lender, services().now());
+    } catch (const AppError& e) {
+        showMessage(e.description(), int(MsgBox::Exclamation));
+        return false;
+    }
+    m_noRow = false;
+    ShowRecord();
+    return true;
+}
+
+QString frmClients::CurrentName() const
+{
+    return hasRow() ? text(rs()->Value(QStringLiteral("Name"))) : QString();
+}
+
+QString frmClients::CurrentNumber() const
+{
+    return hasRow() ? text(rs()->Value(QStringLiteral("Number"))) : QString();
+}
+
+void frmClients::LeaveField()
+{
+    const ClientRules::Filled f = ClientRules::FillOnLeave(env().Connection(), txtField[2]->text(), txtField[0]->text(),
+                                                           txtField[7]->text(), txtField[13]->text());
+    if (txtField[2]->text() != f.name) txtField[2]->setText(f.name);
+    if (txtField[0]->text() != f.code) txtField[0]->setText(f.code);
+}
+
+void frmClients::LeaveTerm(bool daysBox)
+{
+    if (daysBox) cboTermDays->setEditText(ClientRules::ClampTermDays(cboTermDays->currentText()));
+    txtField[14]->setText(ClientRules::TermText(cboTermDays->currentText(), cboTermFrom->currentData().toString()));
+}
+
+bool frmClients::CloseClientForm()
+{
+    if (m_messageOpen) return false;
+    Recordset* r = rs();
+    if (!hasRow()) {
+        finishClose(txtField[0]->text());
+        return true;
+    }
+    QVariantMap edits;
+    for (const auto& [index, field] : ClientBoxes) edits.insert(QLatin1String(field), txtField[index]->text());
+    edits.insert(QStringLiteral("ContactSalutation"), cboContactSalutation->currentText());
+    const bool medical = modMain::IsMedicalEdition();
+    QVariantMap details;
+    for (const auto& [index, field] : PatientBoxes) {
+        QVariant v = txtField[index]->text();
+        if (index == 21 && !v.toString().isEmpty()) {
+            const QDate d = vb::ParseDate(v.toString());
+            if (!d.isValid()) {
+                showMessage(QStringLiteral("The date you have entered is invalid. Please check the value and try again."),
+                            int(MsgBox::Exclamation));
+                return false;
+            }
+            v = vb::SqlDate(d);
+        }
+        details.insert(QLatin1String(field), v);
+    }
+    try {
+        ClientRules::Save(*r, edits, services().now());
+        if (medical)
+            ClientRules::SavePatientDetails(env().Connection(), txtField[0]->text(), details, medical);
+    } catch (const AppError& e) {
+        showMessage(e.description(), int(MsgBox::Exclamation));
+        return false;
+    }
+    finishClose(txtField[0]->text());
+    return true;
+}
+
+void frmClients::finishClose(const QString& clientNumber)
+{
+    m_clientNumber = clientNumber;
+    if (isVisible()) hide();
+    emit Dismissed();
+}
+
+void frmClients::cmdAdd_Click()
+{
+    Recordset* r = rs();
+    if (!r) return;
+    if (hasRow() && r->Mode() == EditMode::Add) {
+        txtField[0]->setFocus();
+        return;
+    }
+    if (hasRow()) {
+        // The row shown is saved before the new one is begun.
+        QVariantMap edits;
+        for (const auto& [index, field] : ClientBoxes) edits.insert(QLatin1String(field), txtField[index]->text());
+        edits.insert(QStringLiteral("ContactSalutation"), cboContactSalutation->currentText());
+        try {
+            ClientRules::Save(*r, edits, services().now());
+        } catch (const AppError& e) {
+            showMessage(e.description(), int(MsgBox::Exclamation));
+            return;
+        }
+    }
+    r->AddNew();
+    m_noRow = false;
+    ShowRecord();
+    txtField[0]->setFocus();
+}
+
+void frmClients::cmdDelete_Click()
+{
+    Recordset* r = rs();
+    if (!hasRow()) return;
+    if (r->Mode() == EditMode::Add) {
+        // A new row not yet saved is simply dropped.
+        r->CancelUpdate();
+        finishClose(QString());
+        return;
+    }
+    const QString code = text(r->Value(QStringLiteral("Number")));
+    m_messageOpen = true;
+    const ClientRules::DeleteOutcome outcome
+        = ClientRules::Delete(env().Connection(), code, modMain::IsMedicalEdition(), Title);
+    m_messageOpen = false;
+    if (outcome != ClientRules::DeleteOutcome::Deleted) return;
+    adoSource->Refresh();
+    ShowNoClient();
+    finishClose(QString());
+}
+
+void frmClients::cmdNavigate_Click(int index)
+{
+    QString target;
+    if (index == 0) {
+        target = ClientRules::MailTarget(txtField[11]->text());
+    } else {
+        target = ClientRules::WebTarget(txtField[12]->text());
+        if (target.isEmpty()) {
+            showMessage(ShellOpenRules::RefusedMessage(), int(MsgBox::Exclamation));
+            return;
+        }
+    }
+    m_messageOpen = true;
+    ShellOpen(this, target);
+    m_messageOpen = false;
+}
+
+void frmClients::cmdDetails_Click(bool down) { m_pages->setCurrentWidget(down ? static_cast<QWidget*>(Details) : m_general); }
+
+bool frmClients::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto type = event->type();
+    QWidget* w = qobject_cast<QWidget*>(watched);
+    if (type == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if ((key->modifiers() & Qt::ControlModifier) && (watched == txtField[11] || watched == txtField[12])) {
+                cmdNavigate_Click(watched == txtField[11] ? 0 : 1);
+                return true;
+            }
+            focusNextChild();
+            return true;
+        }
+    } else if (type == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason
+               && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        if (watched == cboTermDays->lineEdit() || watched == cboTermDays) {
+            if (hasRow()) LeaveTerm(true);
+        } else if (watched == cboTermFrom) {
+            if (hasRow()) LeaveTerm(false);
+        } else if (txtField.key(qobject_cast<QLineEdit*>(w), -1) >= 0) {
+            if (hasRow()) Guarded::Run(Title, [this] { LeaveField(); });
+        }
+    } else if (type == QEvent::FocusIn) {
+        if (auto* box = qobject_cast<QLineEdit*>(w); box && txtField.key(box, -1) >= 0)
+            QTimer::singleShot(0, box, [box] { box->selectAll(); });
+    }
+    return OwnedDialog::eventFilter(watched, event);
+}

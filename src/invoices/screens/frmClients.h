@@ -1,0 +1,94 @@
+#pragma once
+
+#include "invoices/screens/OwnedDialog.h"
+
+#include <QMap>
+#include <QString>
+
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QPushButton;
+class QStackedLayout;
+class RecordNavigator;
+class Recordset;
+
+// The client form: one row of BClients (and, in the medical practitioners' edition, its patient
+// details) edited in a small window that its owner places on a client or on a new row, shows, and
+// hears back from through Dismissed(), reading ClientNumber. Closing (OK, Esc, or another window
+// of the program taking the activation) stamps LastModified and saves the row; a row the data
+// file refuses is reported and the form stays open on it.
+//
+// Owners outside this subsystem reach it by name through the window registry and use its
+// properties, its signal and its invokable methods.
+class frmClients : public OwnedDialog {
+    Q_OBJECT
+    Q_PROPERTY(QString Table READ Table WRITE setTable)
+    Q_PROPERTY(QString ClientNumber READ ClientNumber WRITE setClientNumber)
+public:
+    explicit frmClients(QWidget* parent = nullptr);
+    ~frmClients() override;
+
+    // Setting it binds the form to BClients again (whatever letter is given, it reads "B").
+    QString Table() const { return QStringLiteral("B"); }
+    void setTable(const QString& letter);
+
+    // The client code shown when the form last closed; empty after a delete or with no client.
+    QString ClientNumber() const { return m_clientNumber; }
+    void setClientNumber(const QString& code) { m_clientNumber = code; }
+
+    // Stands on the client of that code; false (and no client shown) when there is none.
+    Q_INVOKABLE bool MoveToClient(const QString& code);
+    // Stands on the first client whose name contains the text; false when none does.
+    Q_INVOKABLE bool FindClientByName(const QString& text);
+    // Adds a client and saves it at once, standing on it; false (after a message) when the data
+    // file refuses it.
+    Q_INVOKABLE bool AddClient(const QString& name, const QString& code, bool lender = false);
+    // Name and code of the current client (empty with none).
+    Q_INVOKABLE QString CurrentName() const;
+    Q_INVOKABLE QString CurrentNumber() const;
+    // The close of OK, Esc and deactivation; false when the save failed and the form stays open.
+    Q_INVOKABLE bool CloseClientForm();
+
+    RecordNavigator* adoSource = nullptr;
+    QMap<int, QLineEdit*> txtField;
+    QComboBox* cboContactSalutation = nullptr;
+    QComboBox* cboTermDays = nullptr;
+    QComboBox* cboTermFrom = nullptr;
+    QPushButton* cmdNavigate[2] = {nullptr, nullptr};
+    QPushButton* cmdAdd = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdClose = nullptr;
+    QPushButton* cmdDetails = nullptr;
+    QFrame* Details = nullptr;
+
+signals:
+    void Dismissed();
+
+public slots:
+    void cmdAdd_Click();
+    void cmdDelete_Click();
+    void cmdClose_Click() { CloseClientForm(); }
+    void cmdNavigate_Click(int index);
+    void cmdDetails_Click(bool down);
+
+protected:
+    void reject() override { CloseClientForm(); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Recordset* rs() const;
+    bool hasRow() const;
+    void ShowRecord();
+    void ShowNoClient();
+    void LeaveField();
+    void LeaveTerm(bool daysBox);
+    void finishClose(const QString& clientNumber);
+    void showMessage(const QString& text, int flags);
+
+    QString m_clientNumber;
+    bool m_noRow = true;
+    bool m_messageOpen = false;
+    QFrame* m_general = nullptr;
+    QStackedLayout* m_pages = nullptr;
+};

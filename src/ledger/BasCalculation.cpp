@@ -1,0 +1,476 @@
+#include "ledger/BasCalculation.h"
+
+#include "ledger/AccountTotals.h"
+#include "ledger/TaxFormRules.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/ReportOptions.h"
+#include "platform/Services.h"
+#include "platform/SheetWriter.h"
+#include "platform/Vb.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace BasCalculation {
+
+namespace {
+
+const QString kBas = QStringLiteral("BAS");
+
+QString placeholders(qsizetype count)
+{
+    QStringList marks;
+    marks.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+bool isOperator(const QString& token)
+{
+    return token == u"+" || token == u"-" || token == u"/" || token == u"*";
+}
+
+// The user's stored figure of a "BAS" box; no row and Null both read as 0.
+BoxAmount storedFigures(QSqlDatabase db, const QString& Username)
+{
+    return [db, Username](const QString& code) {
+        return Db::scalar(db,
+                          QStringLiteral("SELECT Amount FROM ZTaxFormTotals WHERE Username = ? AND FormCode = ? "
+                                         "AND FieldCode = ? ORDER BY rowid LIMIT 1"),
+                          {Username, kBas, code})
+            .toDouble();
+    };
+}
+
+QString boxFailure(const QString& fieldCode, const QString& formula, const QString& why)
+{
+    return QStringLiteral("The figure of box %1 cannot be calculated from its formula %2\r\n\r\n%3")
+        .arg(fieldCode, formula, why);
+}
+
+// ---- the worksheet's look ---------------------------------------------------------------------
+
+const QString kMoney = QStringLiteral("[$$-C09]#,##0.00;-[$$-C09]#,##0.00");
+const QString kDate = QStringLiteral("dd/mm/yyyy");
+
+CellStyle plain(bool bold = false)
+{
+    CellStyle s;
+    s.bold = bold;
+    return s;
+}
+CellStyle money(bool bold = false)
+{
+    CellStyle s = plain(bold);
+    s.numberFormat = kMoney;
+    s.align = CellStyle::Right;
+    return s;
+}
+CellStyle dateStyle()
+{
+    CellStyle s;
+    s.numberFormat = kDate;
+    s.align = CellStyle::Left;
+    return s;
+}
+
+// One transaction line of the workbook.
+struct Line {
+    QString AccountName;
+    QVariant Date;
+    QVariant ReconciledDate;
+    QVariant Details;
+    QVariant TaxCode;
+    QVariant PreTax;
+    QVariant Tax;
+    QVariant Total;
+};
+
+struct Sums {
+    double PreTax = 0;
+    double Tax = 0;
+    double Total = 0;
+    void add(const Line& l)
+    {
+        PreTax += l.PreTax.toDouble();
+        Tax += l.Tax.toDouble();
+        Total += l.Total.toDouble();
+    }
+};
+
+QString linesSql(const QString& where)
+{
+    // Leaf rows of accounts that have a known tax code and a posting rule.
+    return QStringLiteral(
+               "SELECT t.Account || ' - ' || COALESCE(a.Description, '') AS AccountName, t.[Date], t.ReconciledDate, "
+               "t.Details, a.TaxCode, c.Rate, t.Amount "
+               "FROM BTransactions AS t INNER JOIN BAccounts AS a ON a.Account = t.Account "
+               "INNER JOIN UTaxCodes AS c ON c.Code = a.TaxCode "
+               "INNER JOIN BAccountRules AS r ON r.Account = t.Account "
+               "WHERE t.HasChildren = 0 AND %1 "
+               "ORDER BY t.Account, t.SortDate, "
+               "CASE WHEN t.ReferenceNumber = 0 THEN t.[Number] ELSE t.ReferenceNumber END, t.ReferenceCode")
+        .arg(where);
+}
+
+QVariant dateOf(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+QList<Line> readLines(QSqlDatabase db, const QString& where, const QVariantList& values)
+{
+    QList<Line> lines;
+    QSqlQuery q = Db::exec(db, linesSql(where), values);
+    while (q.next()) {
+        Line l;
+        l.AccountName = q.value(0).toString();
+        l.Date = dateOf(q.value(1));
+        l.ReconciledDate = dateOf(q.value(2));
+        l.Details = q.value(3);
+        l.TaxCode = q.value(4);
+        if (!q.value(6).isNull()) {
+            const double total = q.value(6).toDouble();
+            const double rate = q.value(5).isNull() ? 0.0 : q.value(5).toDouble();
+            const double preTax = total / (1 + rate);
+            l.Total = total;
+            l.PreTax = preTax;
+            l.Tax = total - preTax;
+        }
+        lines.append(l);
+    }
+    return lines;
+}
+
+class SheetPass {
+public:
+    explicit SheetPass(SheetWriter& sheet) : m_sheet(sheet) {}
+
+    int row = 1;
+
+    void text(int col, const QVariant& v, const CellStyle& style = plain())
+    {
+        if (!v.isNull()) m_sheet.WriteText(row, col, v.toString(), style);
+    }
+    void number(int col, const QVariant& v, const CellStyle& style)
+    {
+        if (!v.isNull()) m_sheet.WriteNumber(row, col, v.toDouble(), style);
+    }
+    void date(int col, const QVariant& v)
+    {
+        if (!v.isNull()) m_sheet.WriteDate(row, col, v.toDate(), dateStyle());
+    }
+    // A line bold over A to Z: the label in A, the sums in F to H.
+    void totalLine(const QString& label, const Sums& sums)
+    {
+        boldRow();
+        text(1, label, plain(true));
+        number(6, sums.PreTax, money(true));
+        number(7, sums.Tax, money(true));
+        number(8, sums.Total, money(true));
+        row += 2;
+    }
+    void boldRow() { m_sheet.SetRow(row, 15, plain(true)); }
+
+    // The lines grouped by account, each account closed by its total; returns their sums.
+    Sums writeLines(const QList<Line>& lines)
+    {
+        Sums all;
+        Sums account;
+        QString current;
+        bool any = false;
+        for (const Line& l : lines) {
+            if (!any || l.AccountName != current) {
+                if (any) totalLine(QStringLiteral("Total for ") + current, account);
+                current = l.AccountName;
+                account = Sums();
+                any = true;
+            }
+            account.add(l);
+            all.add(l);
+            text(1, l.AccountName);
+            date(2, l.Date);
+            date(3, l.ReconciledDate);
+            text(4, l.Details);
+            text(5, l.TaxCode);
+            number(6, l.PreTax, money());
+            number(7, l.Tax, money());
+            number(8, l.Total, money());
+            row += 1;
+        }
+        if (any) totalLine(QStringLiteral("Total for ") + current, account);
+        return all;
+    }
+
+    SheetWriter& m_sheet;
+};
+
+} // namespace
+
+double OperandValue(const QString& Token, const BoxAmount& amount)
+{
+    if (Token.contains(u'"')) {
+        const QString literal = Token.size() >= 2 ? Token.mid(1, Token.size() - 2).trimmed() : QString();
+        bool ok = false;
+        const double value = literal.toDouble(&ok);
+        if (!ok || !std::isfinite(value))
+            throw FormulaError(QStringLiteral("%1 is not a number.").arg(Token));
+        return value;
+    }
+    if (Token.isEmpty()) return 0.0;
+    return amount(Token);
+}
+
+double EvaluateFormula(const QString& Formula, const BoxAmount& amount)
+{
+    const QStringList tokens = Formula.split(u' ');
+    double value = 0.0;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const QString& token = tokens[i];
+        if (!isOperator(token)) {
+            value = OperandValue(token, amount);
+            continue;
+        }
+        if (i + 1 >= tokens.size())
+            throw FormulaError(QStringLiteral("The operator %1 at its end has nothing to work on.").arg(token));
+        const double operand = OperandValue(tokens[++i], amount);
+        if (token == u"+") value += operand;
+        else if (token == u"-") value -= operand;
+        else if (token == u"*") value *= operand;
+        else {
+            if (operand == 0.0)
+                throw FormulaError(QStringLiteral("%1 is worth 0, and nothing can be divided by 0.").arg(tokens[i]));
+            value /= operand;
+        }
+    }
+    return value;
+}
+
+double GetTaxFormAmount(QSqlDatabase db, const QString& Username, const QString& Token)
+{
+    return OperandValue(Token, storedFigures(db, Username));
+}
+
+void CalculateBasFigures(QSqlDatabase db, const QString& Username, const QDate& StartDate, const QDate& EndDate)
+{
+    Transaction transaction(db);
+    CalculateAccountTotals(db, Username, StartDate, StartDate, EndDate, 45);
+    Db::exec(db, QStringLiteral("DELETE FROM ZTaxFormTotals WHERE Username = ?"), {Username});
+
+    const QString marker = QString::fromLatin1(TaxFormRules::AccountListFormula);
+    QList<QPair<QString, QString>> listBoxes;
+    {
+        QSqlQuery q = Db::exec(db,
+                               QStringLiteral("SELECT FieldCode, AccountList FROM BTaxFormRules "
+                                              "WHERE FormCode = ? AND Formula = ? ORDER BY rowid"),
+                               {kBas, marker});
+        while (q.next()) listBoxes.append({q.value(0).toString(), q.value(1).isNull() ? QString() : q.value(1).toString()});
+    }
+    for (const auto& [code, list] : listBoxes) {
+        const QStringList accounts = TaxFormRules::ListItems(list);
+        QVariant amount = 0.0;
+        if (!accounts.isEmpty()) {
+            QVariantList values{Username};
+            for (const QString& a : accounts) values << a;
+            amount = Db::scalar(db,
+                                QStringLiteral("SELECT abs(SUM(RealAmount)) FROM ZAccountTotals WHERE Username = ? "
+                                               "AND Account IN (%1)")
+                                    .arg(placeholders(accounts.size())),
+                                values);
+        }
+        Db::exec(db,
+                 QStringLiteral("INSERT INTO ZTaxFormTotals (Username, FormCode, FieldCode, Amount) VALUES (?, ?, ?, ?)"),
+                 {Username, kBas, code, amount});
+    }
+
+    const double extraTax = Db::scalar(db,
+                                       QStringLiteral("SELECT TOTAL(ExtraTax) FROM BTransactions WHERE Payment <> 0 "
+                                                      "AND [Date] >= ? AND [Date] < ?"),
+                                       {vb::SqlDate(StartDate), vb::SqlDate(EndDate.addDays(1))})
+                                .toDouble();
+
+    QList<QPair<QString, QString>> computed;
+    {
+        QSqlQuery q = Db::exec(db,
+                               QStringLiteral("SELECT FieldCode, Formula FROM BTaxFormRules WHERE FormCode = ? "
+                                              "AND Formula IS NOT NULL AND Formula <> ? ORDER BY rowid"),
+                               {kBas, marker});
+        while (q.next()) computed.append({q.value(0).toString(), q.value(1).toString()});
+    }
+    const BoxAmount amount = storedFigures(db, Username);
+    double figure8A = 0.0;
+    double figure1B = 0.0;
+    for (const bool insertPass : {true, false}) {
+        for (const auto& [code, formula] : computed) {
+            double value = 0.0;
+            if (!(insertPass && formula.isEmpty())) {
+                try {
+                    value = EvaluateFormula(formula, amount);
+                } catch (const FormulaError& e) {
+                    throw FormulaError(boxFailure(code, formula, e.description()));
+                }
+                if (value < 0 && code != u"3" && code != u"9") value = 0.0;
+                if (code == u"8A") figure8A = value;
+                if (code == u"1B") {
+                    value += extraTax;
+                    figure1B = value;
+                }
+                if (code == u"9") value = std::fabs(figure8A - figure1B);
+            }
+            if (insertPass)
+                Db::exec(db,
+                         QStringLiteral("INSERT INTO ZTaxFormTotals (Username, FormCode, FieldCode, Amount) "
+                                        "VALUES (?, ?, ?, ?)"),
+                         {Username, kBas, code, value});
+            else
+                Db::exec(db,
+                         QStringLiteral("UPDATE ZTaxFormTotals SET Amount = ? WHERE Username = ? AND FormCode = ? "
+                                        "AND FieldCode = ?"),
+                         {value, Username, kBas, code});
+        }
+    }
+    transaction.commit();
+}
+
+void WriteBasWorksheet(SheetWriter& sheet, QSqlDatabase db, const QString& Username, const QDate& StartDate,
+                       const QDate& EndDate, const std::function<void(double)>& progress)
+{
+    struct Box {
+        QString FieldCode;
+        QString Description;
+        QString Formula;
+        bool NonStandard = false;
+        QString AccountList;
+        double Amount = 0;
+    };
+    const QString marker = QString::fromLatin1(TaxFormRules::AccountListFormula);
+    QList<Box> boxes;
+    {
+        QSqlQuery q = Db::exec(db,
+                               QStringLiteral(
+                                   "SELECT r.FieldCode, r.Description, r.Formula, r.NonStandard, r.AccountList, z.Amount "
+                                   "FROM BTaxFormRules AS r INNER JOIN ZTaxFormTotals AS z ON z.FieldCode = r.FieldCode "
+                                   "AND z.FormCode = r.FormCode AND z.Username = ? "
+                                   "ORDER BY CASE WHEN r.Formula = ? THEN 0 ELSE 1 END, substr(r.FieldCode, 1, 1), "
+                                   "val(substr(r.FieldCode, 2)), r.FieldCode"),
+                               {Username, marker});
+        while (q.next())
+            boxes.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                          q.value(3).toInt() != 0, q.value(4).toString(), q.value(5).toDouble()});
+    }
+    const QString from = vb::SqlDate(StartDate);
+    const QString dayAfter = vb::SqlDate(EndDate.addDays(1));
+
+    SheetPass pass(sheet);
+    for (int i = 0; i < boxes.size(); ++i) {
+        const Box& box = boxes[i];
+        if (box.Amount != 0) {
+            if (box.Formula == marker) {
+                const QString heading = box.Description
+                                        + (box.NonStandard ? QString() : QStringLiteral(" (%1)").arg(box.FieldCode));
+                pass.text(1, heading, plain(true));
+                pass.row += 2;
+                const QStringList accounts = TaxFormRules::ListItems(box.AccountList);
+                QList<Line> lines;
+                if (!accounts.isEmpty()) {
+                    QVariantList values{from, dayAfter};
+                    for (const QString& a : accounts) values << a;
+                    lines = readLines(db,
+                                      QStringLiteral("t.Reconciled <> 0 AND t.ReconciledDate >= ? AND "
+                                                     "t.ReconciledDate < ? AND t.Account IN (%1)")
+                                          .arg(placeholders(accounts.size())),
+                                      values);
+                }
+                pass.totalLine(QStringLiteral("Total for ") + heading, pass.writeLines(lines));
+            } else {
+                const QString description = box.Description.trimmed().isEmpty()
+                                                ? QString()
+                                                : QStringLiteral("(%1)").arg(box.Description);
+                pass.boldRow();
+                pass.text(1, box.FieldCode + u' ' + description + QStringLiteral(" = ") + box.Formula, plain(true));
+                pass.number(8, box.Amount, money(true));
+                pass.row += 2;
+            }
+        }
+        if (progress) progress(double(i + 1) / double(boxes.size()));
+    }
+
+    pass.boldRow();
+    pass.text(1, QStringLiteral("Unreconciled transactions"), plain(true));
+    pass.row += 2;
+    const Sums unreconciled =
+        pass.writeLines(readLines(db, QStringLiteral("t.Reconciled = 0 AND t.[Date] >= ? AND t.[Date] < ?"),
+                                  {from, dayAfter}));
+    pass.totalLine(QStringLiteral("Total for unreconciled transactions"), unreconciled);
+
+    const double widths[] = {20, 15, 15, 20, 10, 15, 15, 15};
+    for (int col = 1; col <= 8; ++col) sheet.SetColumnWidth(col, widths[col - 1]);
+}
+
+void ExportBasCalculations(const std::function<SheetWriter&()>& Sheet, QSqlDatabase db, const QString& Username,
+                           const QDate& StartDate, const QDate& EndDate, const std::function<void(double)>& progress)
+{
+    CalculateBasFigures(db, Username, StartDate, EndDate);
+    WriteBasWorksheet(Sheet(), db, Username, StartDate, EndDate, progress);
+}
+
+QString SheetName(const QString& Name, const QDate& today)
+{
+    return Name + u' ' + vb::FormatDate(today, QStringLiteral("(dd mmm yyyy)"));
+}
+
+QString ExportToExcel(const QString& Name, const ReportOptions& Options, const ProgressWindow& progressWindow,
+                      const QDate& today)
+{
+    const QDate day = today.isValid() ? today : services().today();
+    const QString path = AskWorkbookPath(Name, day);
+    if (path.isEmpty()) return {};
+
+    std::unique_ptr<ExportProgress> progress;
+    try {
+        if (progressWindow) progress = progressWindow();
+        if (progress) {
+            progress->setLabel(QStringLiteral("Exporting"));
+            progress->setProgress(0);
+        }
+        prompt().busy(true);
+        struct Pointer {
+            ~Pointer() { prompt().busy(false); }
+        } pointer;
+
+        std::unique_ptr<SheetWriter> book;
+        const auto openSheet = [&]() -> SheetWriter& {
+            book = NewSheetWriter(path);
+            book->AddSheet(SheetName(Name, day));
+            return *book;
+        };
+        if (Name == kBas) {
+            const QDate start = QDate::fromString(Options.StartDate, QStringLiteral("dd/MM/yyyy"));
+            const QDate end = QDate::fromString(Options.EndDate, QStringLiteral("dd/MM/yyyy"));
+            if (!start.isValid() || !end.isValid() || end < start)
+                throw AppError(QStringLiteral("The period from %1 to %2 is not a valid period.")
+                                   .arg(Options.StartDate, Options.EndDate));
+            ExportBasCalculations(openSheet, env().Connection(), env().UserName(), start, end,
+                                  [&](double fraction) {
+                                      if (progress) progress->setProgress(fraction);
+                                  });
+        } else {
+            openSheet();
+        }
+        book->Close();
+    } catch (const std::exception& e) {
+        progress.reset();
+        const AppError* app = dynamic_cast<const AppError*>(&e);
+        const QString why = app ? app->description() : QString::fromLocal8Bit(e.what());
+        prompt().msgBox(QStringLiteral("The %1 workbook could not be written.\r\n\r\n%2").arg(Name, why),
+                        int(MsgBox::OKOnly) | int(MsgBox::Critical), QStringLiteral("Export"));
+        return {};
+    }
+    return path;
+}
+
+} // namespace BasCalculation

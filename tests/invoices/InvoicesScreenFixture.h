@@ -1,0 +1,90 @@
+#pragma once
+
+#include "DataFileFixture.h"
+#include "TestPaths.h"
+
+#include "invoices/screens/RegisterInvoices.h"
+#include "platform/Db.h"
+#include "platform/widgets/WindowRegistry.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+// A data file with a user who may delete, the invoices subsystem registered, and helpers to show
+// a window as the user would, to let another window take the activation, and to act on a modal
+// window once it is shown.
+class InvoicesScreenFixture : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        RegisterInvoices();
+        Db::exec(db(), "INSERT OR IGNORE INTO UUsers (Username) VALUES ('Tester')");
+        Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1");
+        services.clock = [] { return QDateTime(QDate(2025, 3, 4), QTime(9, 30, 0)); };
+    }
+    void TearDown() override
+    {
+        for (const QPointer<QWidget>& w : std::as_const(owned)) delete w.data();
+        delete other;
+        DataFileFixture::TearDown();
+    }
+    template <class T> T* make(const QString& name)
+    {
+        auto* w = qobject_cast<T*>(WindowRegistry::instance().create(name));
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        owned << w;
+        return w;
+    }
+    void show(QWidget* w)
+    {
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        // The offscreen platform does not activate a window shown again after it was hidden
+        // while active: it still counts as active there, so no activation comes.
+        if (!w->isActiveWindow()) QApplication::setActiveWindow(w);
+        ASSERT_TRUE(w->isActiveWindow());
+    }
+    void clickElsewhere()
+    {
+        if (!other) other = new QWidget;
+        other->show();
+        other->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+        QTest::qWait(30);
+    }
+    // Runs act on the first visible top-level window of that name once it appears (a modal
+    // window shown by the code under test).
+    void whenShown(const QString& name, std::function<void(QWidget*)> act)
+    {
+        auto poll = std::make_shared<std::function<void(int)>>();
+        *poll = [name, act, poll](int left) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == name && w->isVisible()) {
+                    act(w);
+                    return;
+                }
+            }
+            if (left > 0) QTimer::singleShot(20, [poll, left] { (*poll)(left - 1); });
+        };
+        QTimer::singleShot(20, [poll] { (*poll)(200); });
+    }
+    void client(const QString& code, const QString& name, const QVariant& term = QVariant())
+    {
+        Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Term) VALUES (?, ?, ?)", {code, name, term});
+    }
+    QVariant clientField(const QString& code, const QString& field)
+    {
+        return Db::scalar(db(), QString("SELECT %1 FROM BClients WHERE [Number] = ?").arg(field), {code});
+    }
+    int count(const QString& table) { return Db::scalar(db(), "SELECT COUNT(*) FROM " + table).toInt(); }
+    void shot(QWidget* w, const QString& file) { ASSERT_TRUE(w->grab().save(testOutputDir() + "/" + file)); }
+
+    QList<QPointer<QWidget>> owned;
+    QWidget* other = nullptr;
+};
