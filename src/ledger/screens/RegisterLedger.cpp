@@ -1,8 +1,11 @@
 #include "ledger/screens/RegisterLedger.h"
 
+#include "ledger/screens/TaxFormCommands.h"
+#include "ledger/screens/frmBudget.h"
 #include "ledger/screens/frmDepreciate.h"
 #include "ledger/screens/frmDepreciateSell.h"
-#include "ledger/screens/TaxFormCommands.h"
+#include "ledger/screens/frmTaxCodes.h"
+#include "ledger/screens/frmTaxRates.h"
 #include "ledger/screens/frmTaxformRules.h"
 #include "platform/widgets/WindowRegistry.h"
 
@@ -13,6 +16,9 @@ void RegisterLedger()
     registry.registerScreen(QStringLiteral("frmDepreciate"), [] { return new frmDepreciate; });
     registry.registerScreen(QStringLiteral("frmDepreciateSell"), [] { return new frmDepreciateSell; });
     registry.registerScreen(QStringLiteral("frmTaxformRules"), [] { return new frmTaxformRules; });
+    registry.registerScreen(QStringLiteral("frmTaxCodes"), [] { return new frmTaxCodes; });
+    registry.registerScreen(QStringLiteral("frmTaxRates"), [] { return new frmTaxRates; });
+    registry.registerScreen(QStringLiteral("frmBudget"), [] { return new frmBudget; });
     // The tax form commands: the account lists' refresh and the BAS workbook.
     TaxFormCommands::Register();
 }

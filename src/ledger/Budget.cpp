@@ -1,0 +1,278 @@
+#include "ledger/Budget.h"
+
+#include "ledger/AccountTotals.h"
+#include "ledger/TotalsOptions.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/UserRights.h"
+#include "platform/Vb.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+
+namespace Budget {
+
+namespace {
+// Accounts whose figures come from depreciation and asset sales never get a budget row.
+const char kRoleExclusion[] = "(SpecialRole IS NULL OR SpecialRole NOT IN ('Depreciation', 'ProfitOnSale', 'LossOnSale'))";
+
+QString column(const char* name, int k) { return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(k); }
+
+QString money(double v) { return vb::FormatNumber(v, QStringLiteral("Currency")); }
+} // namespace
+
+Period MonthPeriod(const QDate& start, int k)
+{
+    Period p;
+    QDate from = start;
+    for (int i = 0;; ++i) {
+        p.from = from;
+        p.to = from.addMonths(1).addDays(-1);
+        if (i == k) return p;
+        from = p.to.addDays(1);
+    }
+}
+
+QDate EndDate(const QDate& start) { return start.addYears(1).addDays(-1); }
+
+QString MonthName(const QDate& start, int k, bool abbreviate)
+{
+    const int m = ((start.month() - 1 + k) % 12) + 1;
+    return vb::MonthName(m, abbreviate);
+}
+
+int Multiplier(const QVariant& reportRole)
+{
+    const QString role = reportRole.toString().toUpper();
+    return role == QLatin1String("E") || role == QLatin1String("C") ? -1 : 1;
+}
+
+double StoredForecast(double typed, int multiplier) { return typed > 0 ? typed * multiplier : typed; }
+
+QString Description(const QString& name, const QDate& start)
+{
+    const QString f = QStringLiteral("dd/mm/yyyy");
+    return QStringLiteral("Budget '%1' from %2 to %3")
+        .arg(name, vb::FormatDate(start, f), vb::FormatDate(EndDate(start), f));
+}
+
+QString NavigatorCaption(int position, int count)
+{
+    if (count <= 0) return QStringLiteral(" no budgets");
+    return QStringLiteral(" budget %1 of %2").arg(position).arg(count);
+}
+
+int FillSourceMonth(int col) { return qBound(0, int(std::lround((col - 2) / 3.0)), Months - 1); }
+
+NewBudget ReadNewBudget(const QString& name, const QString& startText, const QString& balanceText)
+{
+    NewBudget b;
+    b.name = name;
+    b.start = vb::ParseDate(startText.trimmed());
+    const QString balance = balanceText.trimmed();
+    if (!b.start.isValid())
+        b.problem = QStringLiteral("The start date \"%1\" is not a date. Please enter it as dd/mm/yyyy.").arg(startText);
+    else if (!balance.isEmpty() && !vb::IsNumeric(balance))
+        b.problem = QStringLiteral("The opening cash at bank \"%1\" is not an amount. Please enter a figure such as 1,500.00.")
+                        .arg(balanceText);
+    else
+        b.openingBalance = balance.isEmpty() ? 0.0 : vb::ToNumber(balance);
+    return b;
+}
+
+QStringList NewBudgetDefaults(const QDate& today)
+{
+    return {vb::FormatDate(today, QStringLiteral("mmm-yyyy")),
+            vb::FormatDate(QDate(today.year(), today.month(), 1), QStringLiteral("dd/mm/yyyy")),
+            QStringLiteral("0.00")};
+}
+
+qint64 CreateBudget(QSqlDatabase db, const NewBudget& budget)
+{
+    Transaction tx(db);
+    const qint64 number = env().NextNumber(QStringLiteral("Budget"));
+    Db::exec(db, "INSERT INTO BBudget ([Number], BudgetName, [Date], OpeningBalance) VALUES (?, ?, ?, ?)",
+             {number, budget.name, vb::SqlDate(budget.start), budget.openingBalance});
+    Db::exec(db,
+             QStringLiteral("INSERT INTO BBudgetDetails ([Number], Account) SELECT ?, Account FROM BAccounts "
+                            "WHERE [Level] = 0 AND ReportRole IN ('I', 'E', 'C', 'B') AND %1")
+                 .arg(QLatin1String(kRoleExclusion)),
+             {number});
+    tx.commit();
+    return number;
+}
+
+void RecalculateBudget(QSqlDatabase db, const QString& userName, qint64 number, const QDate& start)
+{
+    Transaction tx(db);
+    for (int k = 0; k < Months; ++k) {
+        const Period p = MonthPeriod(start, k);
+        CalculateAccountTotals(db, userName, start, p.from, p.to,
+                               TotalsOptions::KeepTaxInclusive | TotalsOptions::SkipDerivations);
+        // An account may hold two totals rows (the sale roles); its first one counts.
+        const QString amount = QStringLiteral("(SELECT z.Amount FROM ZAccountTotals AS z WHERE z.Username = ? "
+                                              "AND z.Account = BBudgetDetails.Account ORDER BY z.rowid LIMIT 1)");
+        Db::exec(db,
+                 QStringLiteral("UPDATE BBudgetDetails SET %1 = %3, %2 = %3 - COALESCE(%4, 0) WHERE [Number] = ? "
+                                "AND EXISTS (SELECT 1 FROM ZAccountTotals AS z WHERE z.Username = ? "
+                                "AND z.Account = BBudgetDetails.Account)")
+                     .arg(column("Actual", k), column("Variance", k), amount, column("Forecast", k)),
+                 {userName, userName, number, userName});
+    }
+    const QList<double> sums = HeaderSums(db, number);
+    QStringList sets;
+    for (const char* name : {"Forecast", "Actual", "Variance"})
+        for (int k = 0; k < Months; ++k) sets << column(name, k) + QStringLiteral(" = ?");
+    QVariantList values;
+    for (double s : sums) values << s;
+    values << number;
+    Db::exec(db, QStringLiteral("UPDATE BBudget SET %1 WHERE [Number] = ?").arg(sets.join(QStringLiteral(", "))), values);
+    tx.commit();
+}
+
+QList<double> HeaderSums(QSqlDatabase db, qint64 number)
+{
+    QStringList sums;
+    for (const char* name : {"Forecast", "Actual", "Variance"})
+        for (int k = 0; k < Months; ++k) sums << QStringLiteral("COALESCE(SUM(d.%1), 0)").arg(column(name, k));
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT %1 FROM BBudgetDetails AS d INNER JOIN BAccounts AS a ON a.Account = d.Account "
+                                          "WHERE d.[Number] = ? AND a.CashItem <> 0 AND a.Visible <> 0 AND NOT EXISTS "
+                                          "(SELECT 1 FROM BBudgetDetails AS c INNER JOIN BAccounts AS ca ON ca.Account = c.Account "
+                                          "WHERE c.[Number] = ? AND ca.ParentAccount = d.Account)")
+                               .arg(sums.join(QStringLiteral(", "))),
+                           {number, number});
+    QList<double> result;
+    const bool row = q.next();
+    for (int i = 0; i < 3 * Months; ++i) result << (row ? q.value(i).toDouble() : 0.0);
+    return result;
+}
+
+Header ReadHeader(QSqlDatabase db, qint64 number)
+{
+    Header h;
+    QSqlQuery q = Db::exec(db, "SELECT * FROM BBudget WHERE [Number] = ?", {number});
+    if (!q.next()) return h;
+    const QSqlRecord r = q.record();
+    h.openingBalance = q.value(r.indexOf("OpeningBalance")).toDouble();
+    for (int k = 0; k < Months; ++k) {
+        h.forecast[k] = q.value(r.indexOf(column("Forecast", k))).toDouble();
+        h.actual[k] = q.value(r.indexOf(column("Actual", k))).toDouble();
+        h.variance[k] = q.value(r.indexOf(column("Variance", k))).toDouble();
+    }
+    return h;
+}
+
+Flow CashFlow(const Header& header, int k)
+{
+    Flow f;
+    f.actual = header.openingBalance;
+    for (int i = 0; i <= k && i < Months; ++i) {
+        f.forecast += header.forecast[i];
+        f.actual += header.actual[i];
+        f.variance += header.variance[i];
+    }
+    return f;
+}
+
+bool DeleteBudget(QSqlDatabase db, qint64 number)
+{
+    if (!UserRights::CheckMayDelete(db)) return false;
+    const int answer = prompt().msgBox(QString::fromLatin1(DeleteQuestion),
+                                       int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
+                                       QStringLiteral("Confirmation"));
+    if (answer != MsgBox::Yes) return false;
+    Transaction tx(db);
+    Db::exec(db, "DELETE FROM BBudgetDetails WHERE [Number] = ?", {number});
+    Db::exec(db, "DELETE FROM BBudget WHERE [Number] = ?", {number});
+    tx.commit();
+    return true;
+}
+
+static QString levelSql(const QString& condition)
+{
+    return QStringLiteral("SELECT BBudgetDetails.*, BAccounts.Description, BAccounts.HasChildren, "
+                          "CASE WHEN BAccounts.ReportRole IN ('E', 'C') THEN -1 ELSE 1 END AS Multiplier "
+                          "FROM BBudgetDetails INNER JOIN BAccounts ON BAccounts.Account = BBudgetDetails.Account "
+                          "WHERE BBudgetDetails.[Number] = ? AND %1 AND BAccounts.CashItem <> 0 AND BAccounts.Visible <> 0 "
+                          "ORDER BY BAccounts.StartRange")
+        .arg(condition);
+}
+
+QString TopLevelSql() { return levelSql(QStringLiteral("BAccounts.[Level] = 0")); }
+QString SubLevelSql() { return levelSql(QStringLiteral("BAccounts.ParentAccount = ?")); }
+
+int CreateSubRows(QSqlDatabase db, qint64 number, const QString& parent)
+{
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("INSERT INTO BBudgetDetails ([Number], Account) SELECT ?, Account FROM BAccounts "
+                                          "WHERE ParentAccount = ? AND %1 AND Account NOT IN "
+                                          "(SELECT Account FROM BBudgetDetails WHERE [Number] = ?)")
+                               .arg(QLatin1String(kRoleExclusion)),
+                           {number, parent, number});
+    return q.numRowsAffected();
+}
+
+bool HasShownSubDetails(QSqlDatabase db, qint64 number, const QString& account)
+{
+    return Db::scalar(db,
+                      "SELECT COUNT(*) FROM BBudgetDetails AS d INNER JOIN BAccounts AS a ON a.Account = d.Account "
+                      "WHERE d.[Number] = ? AND a.ParentAccount = ? AND a.CashItem <> 0 AND a.Visible <> 0",
+                      {number, account})
+               .toInt()
+        > 0;
+}
+
+void RemoveRows(QSqlDatabase db, qint64 number, const QStringList& accounts)
+{
+    Transaction tx(db);
+    for (const QString& account : accounts)
+        Db::exec(db, "DELETE FROM BBudgetDetails WHERE [Number] = ? AND Account = ?", {number, account});
+    tx.commit();
+}
+
+void FillSubDetails(QSqlDatabase db, qint64 number, const QString& account, int from, const QList<int>& to)
+{
+    QStringList sets;
+    for (int j : to)
+        if (j >= 0 && j < Months && j != from) sets << QStringLiteral("%1 = %2").arg(column("Forecast", j), column("Forecast", from));
+    if (sets.isEmpty() || from < 0 || from >= Months) return;
+    Db::exec(db,
+             QStringLiteral("WITH RECURSIVE below(Account) AS (SELECT Account FROM BAccounts WHERE ParentAccount = ? "
+                            "UNION SELECT a.Account FROM BAccounts AS a INNER JOIN below ON a.ParentAccount = below.Account) "
+                            "UPDATE BBudgetDetails SET %1 WHERE [Number] = ? AND Account IN (SELECT Account FROM below)")
+                 .arg(sets.join(QStringLiteral(", "))),
+             {account, number});
+}
+
+QString DiscrepancyQuestion(const QList<Discrepancy>& months)
+{
+    const bool several = months.size() > 1;
+    const QString s = several ? QStringLiteral("s") : QString();
+    QStringList names, totals, lines, differences;
+    for (const Discrepancy& d : months) {
+        names << d.month;
+        totals << money(d.total);
+        lines << money(d.line);
+        differences << money(d.total - d.line);
+    }
+    const QString sep = QStringLiteral(", ");
+    QString t;
+    t += QStringLiteral("The total") + s;
+    t += QStringLiteral(" of the sub-detail forecast figures you have entered for the month") + s;
+    t += QStringLiteral(" of ") + names.join(sep);
+    t += QStringLiteral(" (") + totals.join(sep) + (several ? QStringLiteral(", respectively") : QString());
+    t += QStringLiteral(") do") + (several ? QString() : QStringLiteral("es"));
+    t += QStringLiteral(" not match the consolidated total") + s;
+    t += QStringLiteral(" entered on the previous screen (") + lines.join(sep) + QStringLiteral(").");
+    t += QStringLiteral("\r\n\r\n");
+    t += QStringLiteral("Click OK to adjust the consolidated figure") + s;
+    t += QStringLiteral(" by ") + differences.join(sep) + (several ? QStringLiteral(", respectively, ") : QString());
+    t += QStringLiteral(" to match the sub-details amount") + s;
+    t += QStringLiteral(", or click Cancel to continue editing the sub-details.");
+    return t;
+}
+
+} // namespace Budget
