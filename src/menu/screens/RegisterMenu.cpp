@@ -5,6 +5,8 @@
 #include "frmNumbers.h"
 #include "frmOptions.h"
 #include "frmSettings.h"
+#include "wizMini.h"
+#include "platform/Services.h"
 #include "platform/widgets/WindowRegistry.h"
 
 void RegisterMenu()
@@ -16,4 +18,11 @@ void RegisterMenu()
     windows.registerScreen(QStringLiteral("frmNumbers"), [] { return new frmNumbers; });
     // The caller sets Key (setKey, or the "Key" property) before showing it.
     windows.registerScreen(QStringLiteral("frmEditTemplate"), [] { return new frmEditTemplate; });
+    // A screen's guide button: the guide window lists the guides written for that screen.
+    services().commands.add<void(const QString&)>(QStringLiteral("ShowGuide"), [](const QString& formName) {
+        wizMini* guide = wizMini::instance();
+        guide->setFormName(formName);
+        guide->show();
+        guide->raise();
+    });
 }

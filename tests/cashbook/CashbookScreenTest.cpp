@@ -1,0 +1,276 @@
+#include "DataFileFixture.h"
+#include "TestPaths.h"
+
+#include "cashbook/CashbookRecord.h"
+#include "cashbook/screens/frmTransactions.h"
+#include "controls/DataFlexGridCore.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "platform/Db.h"
+#include "platform/Recordset.h"
+#include "platform/widgets/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+const QDateTime kNow(QDate(2026, 5, 14), QTime(10, 15));
+
+// The debit and credit view stands in for the real one: it notes the row it was given and closes.
+class DebitCreditDouble : public QDialog {
+public:
+    explicit DebitCreditDouble(QList<qint64>* shown) : m_shown(shown) {}
+    int exec() override
+    {
+        *m_shown << property("transaction").toLongLong();
+        return QDialog::Accepted;
+    }
+
+private:
+    QList<qint64>* m_shown;
+};
+} // namespace
+
+// The cashbook window over a test file, with doubles for the dialogs other parts of the program
+// register.
+class CashbookScreenTest : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        services.clock = [] { return kNow; };
+        services.windows = &windows;
+        for (const char* name : {"frmReconcile", "frmAccrue", "frmDepreciate", "frmDepreciateSell", "frmClients"})
+            windows.registerScreen(QLatin1String(name), [name] {
+                auto* w = new QWidget;
+                w->setObjectName(QLatin1String(name));
+                return w;
+            });
+        windows.registerScreen("frmDebitCredit", [this] { return new DebitCreditDouble(&debitCreditShown); });
+        Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) VALUES ('Tester', 1)");
+        Db::exec(db(), "UPDATE UNumbers SET NextNumber = 1000 WHERE Counter = 'Transaction'");
+    }
+    void TearDown() override
+    {
+        form.reset();
+        windows.unloadAllExcept({});
+        DataFileFixture::TearDown();
+    }
+    void add(qint64 number, bool payment, const QDate& date, const QString& details, const QString& account, double amount,
+             const QVariantMap& more = {})
+    {
+        QVariantMap f = {{"Number", number}, {"Date", date},          {"Payment", payment}, {"PaymentType", payment ? "Cheque" : ""},
+                         {"PaymentNumber", payment ? QString::number(100 + number) : QString()},
+                         {"Details", details}, {"Account", account}, {"Amount", amount}, {"AmountMultiplier", payment ? -1 : 1}};
+        for (auto it = more.begin(); it != more.end(); ++it) f.insert(it.key(), it.value());
+        CashbookRecord::Insert(db(), f);
+    }
+    void open()
+    {
+        form = std::make_unique<frmTransactions>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    DataFlexGrid* grid() { return form->DeepestGrid(); }
+    QList<int> listed()
+    {
+        QList<int> numbers;
+        Recordset* rs = grid()->core().Recordset();
+        for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) numbers << rs->Value("Number").toInt();
+        return numbers;
+    }
+    QStringList years()
+    {
+        QStringList out;
+        for (int i = 0; i < form->cboYear->count(); ++i) out << form->cboYear->itemText(i);
+        return out;
+    }
+    int rows() { return Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt(); }
+
+    WindowRegistry windows;
+    QList<qint64> debitCreditShown;
+    std::unique_ptr<frmTransactions> form;
+};
+
+TEST_F(CashbookScreenTest, AnEmptyFileOpensOnTodaysMonthWithOnlyTheNewRowLine)
+{
+    open();
+    EXPECT_EQ(form->cboMonth->currentText(), "May");
+    EXPECT_EQ(form->cboYear->currentText(), "2026");
+    EXPECT_EQ(years().first(), "2026");
+    EXPECT_EQ(years().last(), "2015");
+    EXPECT_EQ(form->MonthLoads(), 1); // the one load comes with the payments option
+    EXPECT_TRUE(form->optPayments->isChecked());
+    EXPECT_EQ(form->windowTitle(), "Transactions (payments)");
+    EXPECT_EQ(grid()->core().rowCount(), 2);
+    EXPECT_TRUE(grid()->core().HasBlankRow());
+    EXPECT_EQ(grid()->Cols(), 16);
+    EXPECT_EQ(form->dgReceipts[0]->Cols(), 12);
+    // The dialogs other parts register are made at load.
+    EXPECT_TRUE(form->Recon && form->Accrue && form->Depreciate && form->DepSell && form->Client);
+    EXPECT_EQ(form->Client->property("Table").toString(), "C");
+    EXPECT_FALSE(form->cmdReverse->isEnabled());
+    EXPECT_TRUE(form->cmdNew->isEnabled());
+    EXPECT_EQ(form->optFilter->text(), QString(30, ' ') + "&Filter");
+}
+
+TEST_F(CashbookScreenTest, YearsRunFromNowDownToElevenBeforeTheOldestRowAndTheLatestPaymentsMonthShows)
+{
+    add(1, true, QDate(2015, 2, 3), "Old", "4001", 10);
+    add(2, true, QDate(2024, 8, 20), "Ace", "4001", 20);
+    add(3, true, QDate(2024, 8, 2), "Bob", "4001", 30);
+    add(4, false, QDate(2024, 9, 1), "Sale", "1001", 40);
+    add(5, true, QDate(2024, 7, 2), "Jul", "4001", 30);
+    open();
+    EXPECT_EQ(years().first(), "2026");
+    EXPECT_EQ(years().last(), "2004");
+    EXPECT_EQ(years().size(), 23);
+    EXPECT_EQ(form->cboYear->currentText(), "2024");
+    EXPECT_EQ(form->cboMonth->currentText(), "August");
+    EXPECT_EQ(listed(), QList<int>({3, 2}));
+    EXPECT_EQ(grid()->Row(), 1); // the newest row current
+
+    form->optReceipts->click();
+    EXPECT_EQ(form->windowTitle(), "Transactions (receipts)");
+    EXPECT_TRUE(form->dgPayments[0]->isHidden());
+    EXPECT_FALSE(form->dgReceipts[0]->isHidden());
+    EXPECT_TRUE(listed().isEmpty());
+    form->cboMonth->setCurrentIndex(8);
+    EXPECT_EQ(listed(), QList<int>({4}));
+
+    // Screenshots of both views.
+    form->resize(1000, 520);
+    QTest::qWait(20);
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTransactions_receipts.png"));
+    form->optPayments->click();
+    form->cboMonth->setCurrentIndex(7);
+    EXPECT_EQ(listed(), QList<int>({3, 2}));
+    QTest::qWait(20);
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTransactions_payments.png"));
+}
+
+TEST_F(CashbookScreenTest, AddingAPaymentTakesItsDefaultsAndASaveShowsTheDebitsAndCredits)
+{
+    add(1, true, QDate(2026, 5, 2), "Ace", "4001", 10, {{"PaymentNumber", "12"}});
+    env().SaveLocalSetting("AutoShowDebitsCredits", "1");
+    open();
+    form->cmdNew->click();
+    EXPECT_TRUE(form->Save.IsNewRow);
+    EXPECT_EQ(grid()->ColumnValue(1).toString(), "Cheque");
+    EXPECT_EQ(grid()->ColumnValue(2).toString(), "13");
+    grid()->setColumnValue(3, "Bob");
+    grid()->setColumnValue(4, "4002");
+    grid()->setColumnValue(5, 25.0);
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_EQ(rows(), 2);
+    const qint64 number = Db::scalar(db(), "SELECT [Number] FROM BTransactions WHERE Details = 'Bob'").toLongLong();
+    EXPECT_EQ(debitCreditShown, QList<qint64>({number}));
+    EXPECT_EQ(Db::scalar(db(), "SELECT AuditAction FROM UAudit").toString(), "added");
+
+    // The accruals model's confirmation may stop a new row.
+    form->ConfirmManualEntry = [](int& cancel) { cancel = 1; };
+    const int before = grid()->core().rowCount();
+    form->cmdNew->click();
+    EXPECT_EQ(grid()->core().rowCount(), before);
+}
+
+TEST_F(CashbookScreenTest, TheFilterListsTheAccountsRowsWithoutLinesAtTheMonthLevel)
+{
+    add(1, true, QDate(2026, 5, 2), "Split", "4001", 100, {{"HasChildren", true}});
+    add(2, true, QDate(2026, 5, 2), "Fuel line", "4003.1", 60, {{"ParentNumber", 1}});
+    add(3, true, QDate(2026, 5, 2), "Rego line", "4002", 40, {{"ParentNumber", 1}});
+    add(4, true, QDate(2026, 5, 5), "Fuel", "4003.1", 30);
+    add(5, true, QDate(2026, 5, 6), "Quote", "O'Neil's", 30);
+    add(6, true, QDate(2026, 4, 6), "April fuel", "4003.1", 30);
+    open();
+    EXPECT_EQ(listed(), QList<int>({1, 4, 5}));
+
+    form->optFilter->click();
+    EXPECT_TRUE(form->cboFilter->isEnabled());
+    EXPECT_EQ(listed(), QList<int>({1, 4, 5})); // an empty combo: the month's top rows
+
+    form->cboFilter->setEditText("4003.1");
+    QTest::keyClick(form->cboFilter->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(listed(), QList<int>({2, 4}));
+    form->cboMonth->setCurrentIndex(3); // the filter stays on across months
+    EXPECT_EQ(listed(), QList<int>({6}));
+    form->cboMonth->setCurrentIndex(4);
+
+    form->cboFilter->setEditText("O'Neil's");
+    QTest::keyClick(form->cboFilter->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(listed(), QList<int>({5}));
+
+    form->optFilter->click();
+    EXPECT_FALSE(form->cboFilter->isEnabled());
+    EXPECT_EQ(listed(), QList<int>({1, 4, 5}));
+}
+
+TEST_F(CashbookScreenTest, TheSearchShowsAReversalInTheMonthOfItsSortDate)
+{
+    add(1, true, QDate(2025, 3, 30), "Ace", "4001", 10);
+    add(2, true, QDate(2025, 4, 2), "Ace", "4001", -10,
+        {{"SortDate", QDate(2025, 3, 30)}, {"ReferenceCode", "REV"}, {"ReferenceNumber", 1}});
+    add(3, false, QDate(2026, 1, 9), "Sale", "1001", 15);
+    open();
+    bool shown = false;
+    ASSERT_TRUE(QMetaObject::invokeMethod(form.get(), "ShowSearchHit", Qt::DirectConnection, Q_RETURN_ARG(bool, shown),
+                                          Q_ARG(QVariantMap, QVariantMap({{"Type", "payment"}, {"Number", 2}}))));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(form->cboMonth->currentText(), "March");
+    EXPECT_EQ(form->cboYear->currentText(), "2025");
+    EXPECT_EQ(listed(), QList<int>({1, 2}));
+    EXPECT_EQ(grid()->core().Recordset()->Value("Number").toInt(), 2);
+
+    EXPECT_TRUE(form->ShowSearchHit({{"Type", "receipt"}, {"Number", 3}}));
+    EXPECT_TRUE(form->optReceipts->isChecked());
+    EXPECT_EQ(form->cboMonth->currentText(), "January");
+    EXPECT_FALSE(form->ShowSearchHit({{"Type", "receipt"}, {"Number", 99}}));
+}
+
+TEST_F(CashbookScreenTest, ARemovalWhoseLinesCannotGoLeavesTheRowOnView)
+{
+    add(1, true, QDate(2026, 5, 2), "Split", "4001", 100, {{"HasChildren", true}});
+    add(2, true, QDate(2026, 5, 2), "Line", "4002", 100, {{"ParentNumber", 1}});
+    Db::exec(db(), "CREATE TRIGGER ForcedFailure BEFORE DELETE ON BTransactions WHEN old.ParentNumber <> 0 "
+                   "BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
+    open();
+    form->cmdDelete->click();
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(listed(), QList<int>({1}));
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_TRUE(prompt.messages.last().title.startsWith("Error"));
+
+    Db::exec(db(), "DROP TRIGGER ForcedFailure");
+    form->cmdDelete->click();
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(listed().isEmpty());
+}
+
+TEST_F(CashbookScreenTest, TheGuideButtonAsksForThisWindowsGuides)
+{
+    QStringList asked;
+    services.commands.add<void(const QString&)>("ShowGuide", [&](const QString& name) { asked << name; });
+    open();
+    form->optWizard->click();
+    EXPECT_EQ(asked, QStringList({"frmTransactions"}));
+    EXPECT_FALSE(form->optWizard->isChecked());
+}
+
+TEST_F(CashbookScreenTest, APopupGoesBelowTheCurrentCell)
+{
+    add(1, true, QDate(2026, 5, 2), "Ace", "4001", 10);
+    open();
+    QWidget popup(nullptr, Qt::Tool);
+    popup.resize(120, 80);
+    popup.move(40, 0);
+    form->ShowPopupAtCell(&popup, grid(), false);
+    const QPoint cell = grid()->mapToGlobal(QPoint(0, grid()->CellTop() + grid()->CellHeight()));
+    EXPECT_EQ(popup.y(), cell.y() + 2);
+    EXPECT_EQ(popup.x(), form->mapToGlobal(QPoint(0, 0)).x() + 44);
+    popup.hide();
+}
