@@ -166,6 +166,8 @@ bool CashbookSaveHandler::BeforeDelete(QSqlDatabase db, bool payment, DataFlexGr
     DeletedAccount.clear();
     Recordset* rs = grid.Recordset();
     try {
+        // The record of the grid's current row (inner rows count the header first).
+        if (rs && grid.currentRow() >= 1) rs->setAbsolutePosition(grid.currentRow());
         if (rs && !rs->isEOF() && !rs->isBOF()) {
             if (!payment) DeletedDepreciation = rs->Value("DepreciationNumber").toLongLong();
             DeletedNumber = rs->Value("Number").toLongLong();

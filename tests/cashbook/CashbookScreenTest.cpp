@@ -5,6 +5,7 @@
 #include "cashbook/screens/frmTransactions.h"
 #include "controls/DataFlexGridCore.h"
 #include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/aFormHeader.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -80,7 +81,8 @@ protected:
     QList<int> listed()
     {
         QList<int> numbers;
-        Recordset* rs = grid()->core().Recordset();
+        auto rs = grid()->core().RecordsetClone();
+        if (!rs) return numbers;
         for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) numbers << rs->Value("Number").toInt();
         return numbers;
     }
@@ -152,6 +154,10 @@ TEST_F(CashbookScreenTest, YearsRunFromNowDownToElevenBeforeTheOldestRowAndTheLa
     EXPECT_EQ(listed(), QList<int>({3, 2}));
     QTest::qWait(20);
     EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTransactions_payments.png"));
+    EXPECT_EQ(form->Header->Caption(), "Transactions (payments)");
+    // The account box sits over the blanks of the Filter caption, clear of its tick box.
+    EXPECT_GT(form->cboFilter->x(), 10);
+    EXPECT_LT(form->cboFilter->geometry().right(), form->optFilter->width());
 }
 
 TEST_F(CashbookScreenTest, AddingAPaymentTakesItsDefaultsAndASaveShowsTheDebitsAndCredits)

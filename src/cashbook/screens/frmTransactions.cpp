@@ -5,6 +5,7 @@
 #include "controls/DataFlexGridCore.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/aFormHeader.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
@@ -25,6 +26,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 
@@ -294,6 +297,7 @@ void frmTransactions::ShowGrid()
     cmdConsolidate->setVisible(ShowReceipts != 0);
     const QString caption = ShowReceipts ? QStringLiteral("Transactions (receipts)") : QStringLiteral("Transactions (payments)");
     setWindowTitle(caption);
+    Header->setCaption(caption);
     for (DataFlexGrid* g : shown) {
         g->show();
         g->raise();
@@ -577,9 +581,28 @@ void frmTransactions::closeEvent(QCloseEvent* event)
     if (event->isAccepted() && Client) Client->close();
 }
 
+void frmTransactions::placeFilterCombo()
+{
+    // Over the blanks of the check box's caption, right of its tick box.
+    QStyleOptionButton option;
+    option.initFrom(optFilter);
+    const QRect label = optFilter->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, optFilter);
+    const int left = label.left() + 2;
+    const int width = qMax(60, optFilter->fontMetrics().horizontalAdvance(QString(30, QChar(' '))) - 10);
+    const int height = cboFilter->sizeHint().height();
+    cboFilter->setGeometry(left, qMax(0, (optFilter->height() - height) / 2), width, height);
+}
+
+void frmTransactions::resizeEvent(QResizeEvent* event)
+{
+    RecordScreen::resizeEvent(event);
+    placeFilterCombo();
+}
+
 void frmTransactions::showEvent(QShowEvent* event)
 {
     RecordScreen::showEvent(event);
+    placeFilterCombo();
     if (ActiveGrid)
         for (DataFlexGrid* g : *ActiveGrid) g->show();
 }

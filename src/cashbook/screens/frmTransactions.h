@@ -107,9 +107,11 @@ protected:
     bool ConfirmClose() override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Form_Load();
+    void placeFilterCombo();
     void optKind_Click(bool receipts);
     void ShowGrid();
     void cboMonthYear_Click(QComboBox* list);
