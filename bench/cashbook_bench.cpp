@@ -3,20 +3,18 @@
 // other than today's. Each runs on a file of 100,000 and one of 1,000,000 rows (the argument);
 // the month on view holds 2,000 payments (and 1,000 receipts). Goal: the month view under 100 ms.
 
+#include "BenchDataFile.h"
 #include "cashbook/CashbookRowRules.h"
 #include "cashbook/screens/frmTransactions.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
-#include "startup/modUpgrade.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <map>
 #include <memory>
 
 namespace {
@@ -52,28 +50,7 @@ void writeRows(QSqlDatabase db, qint64 rows)
     tx.commit();
 }
 
-// Makes the file of that many rows the current data file, building it the first time.
-void useFile(int rows)
-{
-    static std::map<int, std::unique_ptr<QTemporaryDir>> files;
-    static int current = 0;
-    if (current == rows) return;
-    env().CloseConnection();
-    if (!files.count(rows)) {
-        auto dir = std::make_unique<QTemporaryDir>();
-        env().setLocalSettingsFile(dir->filePath("settings.ini"));
-        env().CreateDatabase(dir->path(), "Bench", false);
-        if (!modUpgrade::UpgradeDataFile(nullptr, true)) qFatal("upgrade failed");
-        writeRows(env().Connection(), rows);
-        Db::exec(env().Connection(), "PRAGMA wal_checkpoint(TRUNCATE)").finish();
-        files[rows] = std::move(dir);
-    }
-    env().CloseConnection();
-    env().setLocalSettingsFile(files[rows]->filePath("settings.ini"));
-    env().setDataPath(files[rows]->path());
-    env().setDataFile("Bench");
-    current = rows;
-}
+void useFile(int rows) { UseBenchFile(rows, [](QSqlDatabase db, int n) { writeRows(db, n); }); }
 
 // A month in the middle of the file.
 QDate middleMonth(int rows) { return monthOf(rows / 2); }

@@ -76,20 +76,46 @@ int Column(bool payment, const QString& field)
     return -1;
 }
 
-QVariant LatestDateInMonth(QSqlDatabase db, bool payment, int year, int month)
+CashbookRecord::Statement LatestDateInMonthQuery(bool payment, int year, int month)
 {
     const QDate first(year, month, 1);
     // Down the Date index from the month's end to the first row of the kind.
-    const QVariant v = Db::scalar(db, "SELECT [Date] FROM BTransactions WHERE [Date] >= ? AND [Date] < ? AND Payment = ? "
-                                      "ORDER BY [Date] DESC LIMIT 1",
-                                  {vb::SqlDate(first), vb::SqlDate(first.addMonths(1)), payment ? 1 : 0});
+    return {QStringLiteral("SELECT [Date] FROM BTransactions WHERE [Date] >= ? AND [Date] < ? AND Payment = ? "
+                           "ORDER BY [Date] DESC LIMIT 1"),
+            {vb::SqlDate(first), vb::SqlDate(first.addMonths(1)), payment ? 1 : 0}};
+}
+
+CashbookRecord::Statement LatestDateOfKindQuery(bool payment)
+{
+    return {QStringLiteral("SELECT [Date] FROM BTransactions WHERE [Date] IS NOT NULL AND Payment = ? "
+                           "ORDER BY [Date] DESC LIMIT 1"),
+            {payment ? 1 : 0}};
+}
+
+CashbookRecord::Statement NextReferenceQuery()
+{
+    return {QStringLiteral("SELECT MAX(val(PaymentNumber)) FROM BTransactions WHERE PaymentType = 'Cheque' AND Payment <> 0"), {}};
+}
+
+namespace {
+QVariant DateOrNull(QSqlDatabase db, const CashbookRecord::Statement& s)
+{
+    const QVariant v = Db::scalar(db, s.sql, s.values);
     return vb::IsNull(v) || v.toString().isEmpty() ? QVariant() : v;
 }
+} // namespace
+
+QVariant LatestDateInMonth(QSqlDatabase db, bool payment, int year, int month)
+{
+    return DateOrNull(db, LatestDateInMonthQuery(payment, year, month));
+}
+
+QVariant LatestDateOfKind(QSqlDatabase db, bool payment) { return DateOrNull(db, LatestDateOfKindQuery(payment)); }
 
 QString NextReference(QSqlDatabase db)
 {
-    const QVariant v = Db::scalar(db, "SELECT MAX(val(PaymentNumber)) FROM BTransactions "
-                                      "WHERE PaymentType = 'Cheque' AND Payment <> 0");
+    const auto q = NextReferenceQuery();
+    const QVariant v = Db::scalar(db, q.sql, q.values);
     if (vb::IsNull(v)) return QStringLiteral("1");
     return QString::number(qint64(std::floor(v.toDouble())) + 1);
 }

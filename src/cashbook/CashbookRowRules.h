@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts/PeriodService.h"
+#include "cashbook/CashbookRecord.h"
 #include "controls/ColumnDef.h"
 
 #include <QDateTime>
@@ -53,9 +54,14 @@ QMap<int, QVariant> NewRowDefaults(const Context& ctx);
 
 // The latest Date of the rows of one kind (top rows and lines) in a month; Null when none.
 QVariant LatestDateInMonth(QSqlDatabase db, bool payment, int year, int month);
+CashbookRecord::Statement LatestDateInMonthQuery(bool payment, int year, int month);
+// The latest Date of any row of one kind; Null when none (the window's load).
+QVariant LatestDateOfKind(QSqlDatabase db, bool payment);
+CashbookRecord::Statement LatestDateOfKindQuery(bool payment);
 // The reference a new payment proposes: the whole part of the largest value of the references
 // of cheque payments, plus 1; "1" when there is none.
 QString NextReference(QSqlDatabase db);
+CashbookRecord::Statement NextReferenceQuery();
 // The reference of the (n+1)-th line at level k of a payment referenced parentReference:
 // 105 at level 1 gives 105.01, 105.02 ...; 105.01 at level 2 gives 105.011 ... Empty stays empty.
 QString LineReference(const QString& parentReference, int level, int n);

@@ -50,6 +50,7 @@ protected:
             windows.registerScreen(QLatin1String(name), [name] {
                 auto* w = new QWidget;
                 w->setObjectName(QLatin1String(name));
+                for (const char* box : {"Range_0", "Range_1"}) (new QLineEdit(w))->setObjectName(QLatin1String(box));
                 return w;
             });
         windows.registerScreen("frmDebitCredit", [this] { return new DebitCreditDouble(&debitCreditShown); });
@@ -125,7 +126,7 @@ TEST_F(CashbookScreenTest, YearsRunFromNowDownToElevenBeforeTheOldestRowAndTheLa
 {
     add(1, true, QDate(2015, 2, 3), "Old", "4001", 10);
     add(2, true, QDate(2024, 8, 20), "Ace", "4001", 20);
-    add(3, true, QDate(2024, 8, 2), "Bob", "4001", 30);
+    add(3, true, QDate(2024, 8, 2), "Bob", "4001", 30, {{"Reconciled", true}, {"ReconciledDate", QDate(2024, 8, 5)}});
     add(4, false, QDate(2024, 9, 1), "Sale", "1001", 40);
     add(5, true, QDate(2024, 7, 2), "Jul", "4001", 30);
     open();
@@ -154,6 +155,7 @@ TEST_F(CashbookScreenTest, YearsRunFromNowDownToElevenBeforeTheOldestRowAndTheLa
     EXPECT_EQ(listed(), QList<int>({3, 2}));
     QTest::qWait(20);
     EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTransactions_payments.png"));
+    EXPECT_EQ(grid()->core().cellText(1, 7), "R"); // the reconciled row's flag
     EXPECT_EQ(form->Header->Caption(), "Transactions (payments)");
     // The account box sits over the blanks of the Filter caption, clear of its tick box.
     EXPECT_GT(form->cboFilter->x(), 10);
@@ -177,6 +179,19 @@ TEST_F(CashbookScreenTest, AddingAPaymentTakesItsDefaultsAndASaveShowsTheDebitsA
     const qint64 number = Db::scalar(db(), "SELECT [Number] FROM BTransactions WHERE Details = 'Bob'").toLongLong();
     EXPECT_EQ(debitCreditShown, QList<qint64>({number}));
     EXPECT_EQ(Db::scalar(db(), "SELECT AuditAction FROM UAudit").toString(), "added");
+
+    // A row that cannot be stored keeps the payments on view.
+    form->cmdNew->click();
+    grid()->setColumnValue(3, "");
+    prompt.answers = {MsgBox::Retry};
+    form->optReceipts->click();
+    EXPECT_TRUE(form->optPayments->isChecked());
+    EXPECT_FALSE(form->optReceipts->isChecked());
+    EXPECT_EQ(form->windowTitle(), "Transactions (payments)");
+    EXPECT_TRUE(prompt.messages.last().text.startsWith("Payee cannot be empty."));
+    prompt.answers = {MsgBox::Cancel};
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_FALSE(form->Save.IsNewRow);
 
     // The accruals model's confirmation may stop a new row.
     form->ConfirmManualEntry = [](int& cancel) { cancel = 1; };
@@ -279,4 +294,35 @@ TEST_F(CashbookScreenTest, APopupGoesBelowTheCurrentCell)
     EXPECT_EQ(popup.y(), cell.y() + 2);
     EXPECT_EQ(popup.x(), form->mapToGlobal(QPoint(0, 0)).x() + 44);
     popup.hide();
+}
+
+TEST_F(CashbookScreenTest, TheReconciliationAndAccrualDialogsWriteTheirCellsIntoTheRow)
+{
+    add(1, true, QDate(2026, 5, 2), "Ace", "4001", 310);
+    open();
+    form->Recon->setProperty("Reconciled", true);
+    form->Recon->setProperty("ReconciledDate", "20/05/2026");
+    form->Recon_Change();
+    form->Accrue->setProperty("Accrued", true);
+    form->Accrue->setProperty("AmountDaily", 10.0);
+    form->Accrue->findChild<QLineEdit*>("Range_0")->setText("01/03/2026");
+    form->Accrue->findChild<QLineEdit*>("Range_1")->setText("01/04/2026");
+    bool cancel = false;
+    form->Accrue_Confirmed(cancel);
+    EXPECT_FALSE(cancel);
+    ASSERT_TRUE(grid()->Commit());
+    QSqlQuery q = Db::exec(db(), "SELECT Reconciled, ReconciledDate, Accrued, AccruedFrom, AccruedTo, AccruedDaily FROM BTransactions");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(1).toString().left(10), "2026-05-20");
+    EXPECT_EQ(q.value(2).toInt(), 1);
+    EXPECT_EQ(q.value(3).toString().left(10), "2026-03-01");
+    EXPECT_EQ(q.value(4).toString().left(10), "2026-04-01");
+    EXPECT_DOUBLE_EQ(q.value(5).toDouble(), 10);
+
+    form->Accrue->setProperty("Accrued", false);
+    form->Accrue_Confirmed(cancel);
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_EQ(Db::scalar(db(), "SELECT Accrued FROM BTransactions").toInt(), 0);
+    EXPECT_TRUE(Db::scalar(db(), "SELECT AccruedFrom FROM BTransactions").isNull());
 }

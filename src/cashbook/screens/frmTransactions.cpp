@@ -168,11 +168,8 @@ void frmTransactions::Form_Load()
 {
     QSqlDatabase db = env().Connection();
     const QDate today = services().today();
-    // The latest date of each kind, down the Date index to the first row of the kind.
-    const QString latestOfKind = QStringLiteral(
-        "SELECT [Date] FROM BTransactions WHERE Payment = ? AND [Date] IS NOT NULL ORDER BY [Date] DESC LIMIT 1");
-    LastPaymentDate = DateOr(Db::scalar(db, latestOfKind, {1}), today);
-    LastReceiptDate = DateOr(Db::scalar(db, latestOfKind, {0}), today);
+    LastPaymentDate = DateOr(CashbookRowRules::LatestDateOfKind(db, true), today);
+    LastReceiptDate = DateOr(CashbookRowRules::LatestDateOfKind(db, false), today);
     ActivePeriod = PeriodService::CashbookActivePeriod(db);
 
     setTag(cboMonth, QStringLiteral("loading"));
@@ -200,6 +197,14 @@ void frmTransactions::Form_Load()
     DepSell = make("frmDepreciateSell");
     Client = make("frmClients");
     if (Client) Client->setProperty("Table", QStringLiteral("C"));
+    // The dialogs report back through their events, where they have them.
+    auto hook = [this](QWidget* dialog, const char* signal, const char* slot) {
+        if (!dialog) return;
+        const QMetaObject* m = dialog->metaObject();
+        if (m->indexOfSignal(QMetaObject::normalizedSignature(signal + 1)) >= 0) connect(dialog, signal, this, slot);
+    };
+    hook(Recon, SIGNAL(Change()), SLOT(onReconChange()));
+    hook(Accrue, SIGNAL(Confirmed(bool&)), SLOT(onAccrueConfirmed(bool&)));
     GetPicker()->setTag(QString());
 
     const QList<ColumnDef> payments = CashbookRowRules::Columns(true), receipts = CashbookRowRules::Columns(false);
@@ -319,9 +324,6 @@ void frmTransactions::cboMonthYear_Click(QComboBox* list)
 
 void frmTransactions::optFilter_Click()
 {
-    if (sender() == cboFilter->lineEdit() && !optFilter->isChecked()) {
-        // Enter in the account box applies it as a click of the check box does.
-    }
     cboFilter->setEnabled(optFilter->isChecked());
     guarded([this] { ApplyFilter(cboFilter->isEnabled()); });
 }
@@ -483,6 +485,40 @@ void frmTransactions::cmdDelete_Click()
     if (!grid) return;
     // The row, its lines and its audit row go together or not at all.
     if (!Save.RemoveRow(env().Connection(), [grid] { grid->Delete(); }) && Save.RemovalFailed()) LoadMonth();
+}
+
+void frmTransactions::Recon_Change()
+{
+    DataFlexGrid* grid = DeepestGrid();
+    if (!grid || !Recon) return;
+    const bool payment = ShowReceipts == 0;
+    grid->setColumnValue(CashbookRowRules::Column(payment, QStringLiteral("Reconciled")), Recon->property("Reconciled").toBool());
+    grid->setColumnValue(CashbookRowRules::Column(payment, QStringLiteral("ReconciledDate")),
+                         vb::Nz(Recon->property("ReconciledDate")).toString());
+}
+
+void frmTransactions::Accrue_Confirmed(bool& Cancel)
+{
+    Q_UNUSED(Cancel);
+    DataFlexGrid* grid = DeepestGrid();
+    if (!grid || !Accrue) return;
+    const bool payment = ShowReceipts == 0;
+    auto column = [payment](const char* field) { return CashbookRowRules::Column(payment, QLatin1String(field)); };
+    auto range = [this](const char* name) {
+        const auto* box = Accrue->findChild<QLineEdit*>(QLatin1String(name));
+        return box ? box->text() : QString();
+    };
+    const bool accrued = Accrue->property("Accrued").toBool();
+    grid->setColumnValue(column("Accrued"), accrued);
+    if (accrued) {
+        grid->setColumnValue(column("AccruedFrom"), range("Range_0"));
+        grid->setColumnValue(column("AccruedTo"), range("Range_1"));
+        grid->setColumnValue(column("AccruedDaily"), Accrue->property("AmountDaily").toDouble());
+    } else {
+        grid->setColumnValue(column("AccruedFrom"), QVariant());
+        grid->setColumnValue(column("AccruedTo"), QVariant());
+        grid->setColumnValue(column("AccruedDaily"), 0.0);
+    }
 }
 
 void frmTransactions::DeleteRelated(qint64 Number) { CashbookRecord::DeleteRelated(env().Connection(), Number); }

@@ -100,6 +100,13 @@ public:
     // row's SortDate and makes the row current; false when it is not found.
     Q_INVOKABLE bool ShowSearchHit(const QVariantMap& hit);
 
+    // The reconciliation popup closed: its Reconciled and ReconciledDate go into the current row
+    // of the deepest grid.
+    Q_INVOKABLE void Recon_Change();
+    // The accrual dialog confirmed: its Accrued, its range (its boxes Range_0 and Range_1) and
+    // AmountDaily go into the current row of the deepest grid. Never cancels.
+    Q_INVOKABLE void Accrue_Confirmed(bool& Cancel);
+
     // The month on view (first day).
     QDate MonthOnView() const;
 
@@ -108,6 +115,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void onReconChange() { Recon_Change(); }
+    void onAccrueConfirmed(bool& Cancel) { Accrue_Confirmed(Cancel); }
 
 private:
     void Form_Load();
