@@ -94,7 +94,10 @@ CashbookRecord::Statement LatestDateOfKindQuery(bool payment)
 
 CashbookRecord::Statement NextReferenceQuery()
 {
-    return {QStringLiteral("SELECT MAX(val(PaymentNumber)) FROM BTransactions WHERE PaymentType = 'Cheque' AND Payment <> 0"), {}};
+    // The value of a reference is its leading number, as the index BTransactions_Cheques holds it.
+    return {QStringLiteral("SELECT MAX(CAST([PaymentNumber] AS REAL)) FROM BTransactions "
+                           "WHERE [PaymentType] = 'Cheque' AND [Payment] <> 0"),
+            {}};
 }
 
 namespace {

@@ -46,7 +46,7 @@ protected:
 TEST_F(CashbookIndexTest, NewAndUpgradedFilesHoldTheSameFewIndexes)
 {
     const QStringList created = indexes();
-    EXPECT_EQ(created.size(), 8);
+    EXPECT_EQ(created.size(), 9);
     upgrade();
     EXPECT_EQ(indexes(), created);
 
@@ -134,6 +134,7 @@ TEST_F(CashbookIndexTest, TheCashbookWindowsLoadAndNewRowsReadTheDateIndex)
     upgrade();
     const CashbookRecord::Statement inMonth = CashbookRowRules::LatestDateInMonthQuery(true, 2024, 3);
     const CashbookRecord::Statement ofKind = CashbookRowRules::LatestDateOfKindQuery(false);
+    const CashbookRecord::Statement reference = CashbookRowRules::NextReferenceQuery();
     const struct {
         const char* reader;
         QString sql;
@@ -144,6 +145,7 @@ TEST_F(CashbookIndexTest, TheCashbookWindowsLoadAndNewRowsReadTheDateIndex)
          "SEARCH BTransactions USING INDEX BTransactions_Date (Date>? AND Date<?)"},
         // Walked from the newest date down, stopping at the first row of the kind.
         {"the load: the latest date of a kind", ofKind.sql, ofKind.values, "USING INDEX BTransactions_Date"},
+        {"a new payment's reference", reference.sql, reference.values, "SEARCH BTransactions USING INDEX BTransactions_Cheques"},
         {"the load: the newest year", "SELECT MAX([Date]) FROM BTransactions", {},
          "SEARCH BTransactions USING COVERING INDEX BTransactions_Date"},
         {"the load: the oldest year", "SELECT MIN([Date]) FROM BTransactions", {},
