@@ -94,9 +94,11 @@ CashbookRecord::Statement LatestDateOfKindQuery(bool payment)
 
 CashbookRecord::Statement NextReferenceQuery()
 {
-    // The value of a reference is its leading number, as the index BTransactions_Cheques holds it.
-    return {QStringLiteral("SELECT MAX(CAST([PaymentNumber] AS REAL)) FROM BTransactions "
-                           "WHERE [PaymentType] = 'Cheque' AND [Payment] <> 0"),
+    // The value of a reference is its leading number, as the index BTransactions_Cheques holds it;
+    // read from the top of that index (the binary order of numbers is the index's own).
+    return {QStringLiteral("SELECT CAST([PaymentNumber] AS REAL) FROM BTransactions "
+                           "WHERE [PaymentType] = 'Cheque' AND [Payment] <> 0 "
+                           "ORDER BY CAST([PaymentNumber] AS REAL) COLLATE BINARY DESC LIMIT 1"),
             {}};
 }
 

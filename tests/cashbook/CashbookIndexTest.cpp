@@ -145,7 +145,7 @@ TEST_F(CashbookIndexTest, TheCashbookWindowsLoadAndNewRowsReadTheDateIndex)
          "SEARCH BTransactions USING INDEX BTransactions_Date (Date>? AND Date<?)"},
         // Walked from the newest date down, stopping at the first row of the kind.
         {"the load: the latest date of a kind", ofKind.sql, ofKind.values, "USING INDEX BTransactions_Date"},
-        {"a new payment's reference", reference.sql, reference.values, "SEARCH BTransactions USING INDEX BTransactions_Cheques"},
+        {"a new payment's reference", reference.sql, reference.values, "USING INDEX BTransactions_Cheques"},
         {"the load: the newest year", "SELECT MAX([Date]) FROM BTransactions", {},
          "SEARCH BTransactions USING COVERING INDEX BTransactions_Date"},
         {"the load: the oldest year", "SELECT MIN([Date]) FROM BTransactions", {},
