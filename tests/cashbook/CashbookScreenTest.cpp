@@ -4,6 +4,7 @@
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/screens/frmTransactions.h"
 #include "controls/DataFlexGridCore.h"
+#include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/aFormHeader.h"
 #include "platform/Db.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -325,4 +327,54 @@ TEST_F(CashbookScreenTest, TheReconciliationAndAccrualDialogsWriteTheirCellsInto
     ASSERT_TRUE(grid()->Commit());
     EXPECT_EQ(Db::scalar(db(), "SELECT Accrued FROM BTransactions").toInt(), 0);
     EXPECT_TRUE(Db::scalar(db(), "SELECT AccruedFrom FROM BTransactions").isNull());
+}
+
+TEST_F(CashbookScreenTest, ThePickersChoiceGoesIntoTheCellOrTheFilter)
+{
+    add(1, true, QDate(2026, 5, 2), "Ace", "4001", 10, {{"PaymentType", "EFT"}, {"PaymentNumber", "77"}});
+    add(2, true, QDate(2026, 5, 3), "Fuel", "4003.1", 20);
+    open();
+    frmPicker* picker = GetPicker();
+    auto pick = [&](const QString& tag, int action, const QVariant& value) {
+        picker->setTag(tag);
+        picker->setAction(action);
+        picker->setValue(value);
+        QMetaObject::invokeMethod(picker, "Change", Qt::DirectConnection);
+        picker->setAction(0);
+    };
+    ASSERT_TRUE(grid()->Find("Number = 1"));
+    pick("grid", 3, "EFT"); // the value already there changes nothing
+    EXPECT_FALSE(grid()->core().isModified());
+    pick("grid", 3, "Cheque");
+    EXPECT_EQ(grid()->ColumnValue(1).toString(), "Cheque");
+    EXPECT_EQ(grid()->ColumnValue(2).toString(), QString::number(env().NextChequeNumber()));
+    pick("grid", 3, "Cash");
+    EXPECT_EQ(grid()->ColumnValue(2).toString(), "");
+    pick("other screen", 4, "Someone"); // another screen's use of the picker
+    EXPECT_EQ(grid()->ColumnValue(3).toString(), "Ace");
+    pick("grid", 4, "Bob");
+    EXPECT_EQ(grid()->ColumnValue(3).toString(), "Bob");
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_EQ(Db::scalar(db(), "SELECT Details FROM BTransactions WHERE [Number] = 1").toString(), "Bob");
+
+    form->optFilter->click();
+    pick("combo", 2, "4003.1");
+    EXPECT_EQ(form->cboFilter->currentText(), "4003.1");
+    EXPECT_EQ(listed(), QList<int>({2}));
+}
+
+TEST_F(CashbookScreenTest, APopupNearTheBottomOfTheScreenGoesAboveTheCell)
+{
+    add(1, true, QDate(2026, 5, 2), "Ace", "4001", 10);
+    open();
+    const QRect screen = form->screen()->geometry();
+    form->move(form->x(), screen.bottom() - form->height() + 40);
+    QTest::qWait(10);
+    QWidget popup(nullptr, Qt::Tool);
+    popup.resize(120, 380); // would run past the bottom of the screen below the cell
+    form->ShowPopupAtCell(&popup, grid(), false);
+    const int cellTop = grid()->mapToGlobal(QPoint(0, grid()->CellTop())).y();
+    EXPECT_LT(popup.y() + popup.height(), cellTop + grid()->CellHeight())
+        << "screen " << screen.height() << " form " << form->y() << " cell " << cellTop << " popup " << popup.y();
+    popup.hide();
 }
