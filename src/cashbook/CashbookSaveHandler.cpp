@@ -216,6 +216,7 @@ void CashbookSaveHandler::AfterDelete(QSqlDatabase db, bool payment, DataFlexGri
 bool CashbookSaveHandler::RemoveRow(QSqlDatabase db, const std::function<void()>& remove)
 {
     m_removalFailed = false;
+    m_beforeDeleteSeen = false;
     Transaction transaction(db);
     try {
         remove();
@@ -227,6 +228,7 @@ bool CashbookSaveHandler::RemoveRow(QSqlDatabase db, const std::function<void()>
         return true;
     } catch (const AppError& e) {
         m_removalFailed = true;
+        m_beforeDeleteSeen = false;
         transaction.rollback();
         ShowFailure(e);
         return false;
