@@ -8,6 +8,7 @@
 // instead, for comparison.
 
 #include "../tests/support/OldCashbookIndexes.h"
+#include "BenchDataFile.h"
 #include "cashbook/CashbookRecord.h"
 #include "controls/SearchQuery.h"
 #include "ledger/AccountAmount.h"
@@ -103,25 +104,10 @@ void writeRows(QSqlDatabase db, qint64 first, qint64 last, int rows)
 // Makes the file of that many rows the current data file, building it the first time.
 void useFile(int rows)
 {
-    static std::map<int, std::unique_ptr<QTemporaryDir>> files; // by rows
-    static int current = 0;
-    if (current == rows) return;
-    env().CloseConnection();
-    if (!files.count(rows)) {
-        auto dir = std::make_unique<QTemporaryDir>();
-        env().setLocalSettingsFile(dir->filePath("settings.ini"));
-        env().CreateDatabase(dir->path(), "Bench", false);
-        if (!modUpgrade::UpgradeDataFile(nullptr, true)) qFatal("upgrade failed");
-        if (oldLayout()) UseOldCashbookIndexes(env().Connection());
-        writeRows(env().Connection(), 1, rows, rows);
-        Db::exec(env().Connection(), "PRAGMA wal_checkpoint(TRUNCATE)").finish();
-        files[rows] = std::move(dir);
-    }
-    env().CloseConnection();
-    env().setLocalSettingsFile(files[rows]->filePath("settings.ini"));
-    env().setDataPath(files[rows]->path());
-    env().setDataFile("Bench");
-    current = rows;
+    UseBenchFile(rows, [](QSqlDatabase db, int n) { writeRows(db, 1, n, n); },
+                 [](QSqlDatabase db) {
+                     if (oldLayout()) UseOldCashbookIndexes(db);
+                 });
 }
 
 int readAll(const CashbookRecord::Statement& s)

@@ -245,6 +245,9 @@ CREATE INDEX BTransactions_Date ON BTransactions ([Date]);
 CREATE INDEX BTransactions_ReconciledDate ON BTransactions ([ReconciledDate]) WHERE ReconciledDate IS NOT NULL;
 -- The purchase and sale rows of a depreciable asset (QDepreciation).
 CREATE INDEX BTransactions_Assets ON BTransactions ([DepreciationNumber], [Depreciation], [Payment], [Number], [Account], [Amount]) WHERE [Depreciation] <> 0;
+-- The references of cheque payments by their value (a new payment's next
+-- cheque number).
+CREATE INDEX BTransactions_Cheques ON BTransactions (CAST([PaymentNumber] AS REAL)) WHERE [PaymentType] = 'Cheque' AND [Payment] <> 0;
 
 -- Kept for deleted cashbook rows. Same columns as BTransactions, followed by
 -- when and by whom the row was deleted.

@@ -362,3 +362,27 @@ INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], 
 INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('wpa', '"?([^"]*)', 2, NULL, NULL, NULL, NULL, 0);
 INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('wpa', '"?([A-Za-z]+)', 6, NULL, NULL, 0, NULL, NULL);
 INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('wpa', '"?([0-9]+)', 7, NULL, NULL, NULL, 0, NULL);
+
+-- The cashbook's step-by-step guides.
+INSERT INTO UWizards ([FormName], [Name], [Description]) VALUES ('frmTransactions', 'Entering a payment', 'Enter a payment');
+INSERT INTO UWizards ([FormName], [Name], [Description]) VALUES ('frmTransactions', 'Entering a receipt', 'Enter a receipt');
+INSERT INTO UWizards ([FormName], [Name], [Description]) VALUES ('frmTransactions', 'Splitting a transaction', 'Split a payment or receipt over several accounts');
+INSERT INTO UWizards ([FormName], [Name], [Description]) VALUES ('frmTransactions', 'Reconciling a row', 'Mark a row as on the bank statement');
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Entering a payment', 1, 'Under View at the top right choose Payments, then pick the month and the year of the payment in the two lists at the top left.', NULL);
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Entering a payment', 2, 'Press Add (Alt + A). A new row opens at the bottom of the grid with a date in the month on view, the payment type Cheque and the next cheque number as its reference.', NULL);
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Entering a payment', 3, 'Type the date as dd/mm/yyyy, or as eight figures such as 15032024. A date outside the current accounting period asks whether to go on.', NULL);
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Entering a payment', 4, 'Change the payment type and the reference when the payment was not made by cheque, then type the payee.', NULL);
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Entering a payment', 5, 'Type the account the money was spent on and the amount including tax.', NULL);
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Entering a payment', 6, 'Press Enter past the last cell or click another row: the payment is checked and saved. A message lists anything missing; press Retry to correct it or Cancel to drop the row.', NULL);
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Entering a receipt', 1, 'Under View at the top right choose Receipts, then pick the month and the year of the receipt in the two lists at the top left.', NULL);
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Entering a receipt', 2, 'Press Add (Alt + A). A new row opens at the bottom of the grid with a date in the month on view and the description Bank.', NULL);
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Entering a receipt', 3, 'Type the date, a description of the receipt, the account the money came from and the amount including tax.', NULL);
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Entering a receipt', 4, 'Press Enter past the last cell or click another row: the receipt is checked and saved.', NULL);
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Splitting a transaction', 1, 'Enter and save the payment or receipt with its full amount, then click it so that it is the current row.', NULL);
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Splitting a transaction', 2, 'Press the button with the two arrows pointing right (Alt + RightArrow). A grid of sub-details opens below for the lines of the row.', NULL);
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Splitting a transaction', 3, 'Add one line per account with Add, typing the account and the part of the amount that belongs to it; each line takes the date, payee and reference of the row.', NULL);
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Splitting a transaction', 4, 'Press the button with the two arrows pointing left (Alt + LeftArrow) to return to the month. The lines must add up to the amount of the row.', NULL);
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Reconciling a row', 1, 'Pick the month of the bank statement and choose Payments or Receipts under View.', NULL);
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Reconciling a row', 2, 'Click the Rec cell of the row that appears on the statement and press its drop-down button.', NULL);
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Reconciling a row', 3, 'Tick the row as reconciled and type the date it shows on the bank statement, then confirm. The Rec column shows R.', NULL);
+INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Reconciling a row', 4, 'A split row passes its reconciliation on to all of its lines when it is saved.', NULL);

@@ -368,10 +368,18 @@ QString FormatNumber(double value, const QString& patternIn)
     }
     // The zero section applies to a value that shows as zero in the first section.
     if (sections.size() >= 3) {
-        QString zeroTest = formatSection(std::fabs(value), sections[0]);
-        bool allZero = true;
-        for (QChar c : zeroTest)
-            if (c.isDigit() && c != '0') allZero = false;
+        // A section without digit placeholders ("R;R; ") shows no figure to test: the value decides.
+        bool placeholders = false, quoted = false;
+        for (QChar c : sections[0]) {
+            if (c == '"') quoted = !quoted;
+            else if (!quoted && (c == '0' || c == '#')) placeholders = true;
+        }
+        bool allZero = value == 0;
+        if (placeholders) {
+            allZero = true;
+            for (QChar c : formatSection(std::fabs(value), sections[0]))
+                if (c.isDigit() && c != '0') allZero = false;
+        }
         if (allZero) return formatSection(0.0, sections[2]);
     }
     if (value < 0) {

@@ -2,6 +2,7 @@
 #include "OldCashbookIndexes.h"
 
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/CashbookRowRules.h"
 #include "controls/SearchQuery.h"
 #include "menu/CashbookExport.h"
 #include "platform/Db.h"
@@ -45,7 +46,7 @@ protected:
 TEST_F(CashbookIndexTest, NewAndUpgradedFilesHoldTheSameFewIndexes)
 {
     const QStringList created = indexes();
-    EXPECT_EQ(created.size(), 8);
+    EXPECT_EQ(created.size(), 9);
     upgrade();
     EXPECT_EQ(indexes(), created);
 
@@ -126,4 +127,33 @@ TEST_F(CashbookIndexTest, EveryReaderOfALargeCashbookUsesAnIndex)
     }
     // The search's first page comes in the index's order: no sort of every match first.
     EXPECT_FALSE(plan(search.sql, search.values).contains("TEMP B-TREE")) << plan(search.sql, search.values).toStdString();
+}
+
+TEST_F(CashbookIndexTest, TheCashbookWindowsLoadAndNewRowsReadTheDateIndex)
+{
+    upgrade();
+    const CashbookRecord::Statement inMonth = CashbookRowRules::LatestDateInMonthQuery(true, 2024, 3);
+    const CashbookRecord::Statement ofKind = CashbookRowRules::LatestDateOfKindQuery(false);
+    const CashbookRecord::Statement reference = CashbookRowRules::NextReferenceQuery();
+    const struct {
+        const char* reader;
+        QString sql;
+        QVariantList values;
+        const char* expected;
+    } cases[] = {
+        {"a new row's date: the month's latest of its kind", inMonth.sql, inMonth.values,
+         "SEARCH BTransactions USING INDEX BTransactions_Date (Date>? AND Date<?)"},
+        // Walked from the newest date down, stopping at the first row of the kind.
+        {"the load: the latest date of a kind", ofKind.sql, ofKind.values, "USING INDEX BTransactions_Date"},
+        {"a new payment's reference", reference.sql, reference.values, "USING INDEX BTransactions_Cheques"},
+        {"the load: the newest year", "SELECT MAX([Date]) FROM BTransactions", {},
+         "SEARCH BTransactions USING COVERING INDEX BTransactions_Date"},
+        {"the load: the oldest year", "SELECT MIN([Date]) FROM BTransactions", {},
+         "SEARCH BTransactions USING COVERING INDEX BTransactions_Date"},
+    };
+    for (const auto& c : cases) {
+        const QString p = plan(c.sql, c.values);
+        EXPECT_TRUE(p.contains(QLatin1String(c.expected))) << c.reader << ": " << p.toStdString();
+        EXPECT_FALSE(p.contains("TEMP B-TREE")) << c.reader << ": " << p.toStdString();
+    }
 }

@@ -26,6 +26,9 @@ protected:
         QFile video(dir.filePath("media/payment2.avi"));
         ASSERT_TRUE(video.open(QIODevice::WriteOnly));
         QSqlDatabase d = db();
+        // The test's own guides in place of those a new file brings.
+        Db::exec(d, "DELETE FROM UWizardSteps");
+        Db::exec(d, "DELETE FROM UWizards");
         Db::exec(d, "INSERT INTO UWizards (FormName, Name, Description) VALUES "
                     "('frmTransactions', 'Payment', 'Enter a payment'), "
                     "('frmTransactions', 'Empty', 'A guide still to be written'), "

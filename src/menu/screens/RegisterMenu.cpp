@@ -5,6 +5,7 @@
 #include "frmNumbers.h"
 #include "frmOptions.h"
 #include "frmSettings.h"
+#include "wizMini.h"
 #include "menu/CashbookReport.h"
 #include "platform/Services.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -20,4 +21,11 @@ void RegisterMenu()
     windows.registerScreen(QStringLiteral("frmEditTemplate"), [] { return new frmEditTemplate; });
     // The cashbook report belongs with the cashbook export.
     services().reportBuilders.add(QStringLiteral("Cashbook"), std::make_shared<CashbookReport>());
+    // A screen's guide button: the guide window lists the guides written for that screen.
+    services().commands.add<void(const QString&)>(QStringLiteral("ShowGuide"), [](const QString& formName) {
+        wizMini* guide = wizMini::instance();
+        guide->setFormName(formName);
+        guide->show();
+        guide->raise();
+    });
 }

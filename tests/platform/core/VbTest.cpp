@@ -71,6 +71,8 @@ TEST(Vb, FormatsNumbersBySections)
         {3.5, "0", "4"}, {1234567, "#,##0", "1,234,567"}, {5, "0 \"days\"; ; ", "5 days"}, {0, "0 \"days\"; ; ", " "},
         {-5, "0 \"days\"; ; ", " "}, {-3, "Currency", "-$3.00"}, {0.1, "Percent", "10.00%"}, {0.004, "0.00", "0.00"},
         {-0.004, "0.00", "0.00"},
+        // Flags shown by letters: true (-1) and 1 show the letter, 0 the blank.
+        {-1, "R;R; ", "R"}, {1, "R;R; ", "R"}, {0, "R;R; ", " "}, {-1, "\"D\";\"D\"; ", "D"}, {0, "A;A; ", " "},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.value, c.pattern).toStdString(), c.text) << c.pattern << " " << c.value;
 }

@@ -1,0 +1,236 @@
+#include "cashbook/CashbookSaveHandler.h"
+
+#include "cashbook/AuditWriter.h"
+#include "cashbook/CashbookRecord.h"
+#include "cashbook/CashbookRowRules.h"
+#include "controls/DataFlexGridCore.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/Recordset.h"
+#include "platform/UserRights.h"
+#include "platform/Vb.h"
+
+namespace CashbookSave {
+
+bool IsAccountWithin(QSqlDatabase db, const QString& ancestor, const QString& account)
+{
+    if (ancestor.isEmpty() || account.isEmpty()) return false;
+    // Up the chain of parents from the account's row; UNION ends a walk that runs in a circle.
+    const QVariant hit = Db::scalar(db,
+                                    "WITH RECURSIVE up(a, p) AS (SELECT Account, ParentAccount FROM BAccounts WHERE Account = ? "
+                                    "UNION SELECT b.Account, b.ParentAccount FROM BAccounts AS b JOIN up ON b.Account = up.p) "
+                                    "SELECT 1 FROM up WHERE a = ? OR p = ? LIMIT 1",
+                                    {account, ancestor, ancestor});
+    return hit.isValid() && !hit.isNull();
+}
+
+} // namespace CashbookSave
+
+namespace {
+
+double Number(const QVariant& v)
+{
+    if (vb::IsNull(v)) return 0;
+    if (v.typeId() == QMetaType::QString) return vb::ToNumber(v.toString());
+    return v.toDouble();
+}
+
+void ShowFailure(const AppError& e)
+{
+    prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), QStringLiteral("Error %1").arg(e.number()));
+}
+
+// The current row of a grid is the started one, which has no record yet.
+bool OnStartedRow(const DataFlexGridCore& grid)
+{
+    return grid.isNewRow() && grid.currentRow() == grid.rowCount() - 1;
+}
+
+} // namespace
+
+void CashbookSaveHandler::RowStarted()
+{
+    IsNewRow = true;
+    RememberedAmount = 0;
+}
+
+void CashbookSaveHandler::RowDiscarded()
+{
+    IsNewRow = false;
+    RememberedAmount = 0;
+}
+
+void CashbookSaveHandler::RowChange(DataFlexGridCore& grid)
+{
+    Recordset* rs = grid.Recordset();
+    if (!rs || rs->isEOF() || rs->isBOF()) return;
+    try {
+        RememberedAmount = Number(rs->Value("Amount"));
+    } catch (const AppError&) {
+    }
+}
+
+void CashbookSaveHandler::AfterUpdate(QSqlDatabase db, bool payment, DataFlexGridCore& grid, Recordset& rs)
+{
+    const double remembered = RememberedAmount;
+    try {
+        const qint64 number = rs.Value("Number").toLongLong();
+        const double amount = Number(rs.Value("Amount"));
+        const QVariant account = rs.Value("Account");
+        const QVariant reconciled = rs.Value("Reconciled");
+        const QVariant reconciledDate = rs.Value("ReconciledDate");
+
+        // 1. The reconciliation goes down to the row's lines at every depth; a failure is ignored.
+        if (!IsNewRow) {
+            try {
+                env().UpdateRecordTree(QStringLiteral("BTransactions"), {QStringLiteral("Reconciled"), QStringLiteral("ReconciledDate")},
+                                       {reconciled.toBool() ? 1 : 0, reconciledDate}, QStringLiteral("Number = ?"), {number},
+                                       QStringLiteral("Number"), QStringLiteral("ParentNumber"));
+            } catch (const AppError&) {
+            }
+        }
+        const bool autoView = env().GetLocalSetting(QStringLiteral("AutoShowDebitsCredits"), true).trimmed() == QLatin1String("1");
+        // 2. Payments show the debit and credit view before the superannuation and the audit.
+        if (payment && autoView && ShowDebitsCredits) ShowDebitsCredits();
+        // 3. The superannuation line of a wages group.
+        if (payment) SuperannuationStep(db, grid, rs);
+        // 4. The audit row of the saved row.
+        if (amount != remembered) {
+            AuditWriter::Write(db, {IsNewRow ? AuditWriter::Added : AuditWriter::Modified, account, amount - remembered,
+                                    AuditWriter::CashbookArea(payment), number, {}, 0});
+        }
+        // 5. The amount of the row the grid now stands on.
+        if (Recordset* current = grid.Recordset(); current && !current->isEOF() && !current->isBOF())
+            RememberedAmount = Number(current->Value("Amount"));
+        else
+            RememberedAmount = amount;
+        // Receipts show the view after the audit.
+        if (!payment && autoView && ShowDebitsCredits) ShowDebitsCredits();
+        IsNewRow = false;
+    } catch (const AppError& e) {
+        ShowFailure(e);
+    }
+}
+
+void CashbookSaveHandler::SuperannuationStep(QSqlDatabase db, DataFlexGridCore& grid, Recordset& rs)
+{
+    const QString code = vb::Nz(rs.Value("ReferenceCode")).toString();
+    const bool withholding = code.compare(QLatin1String(CashbookRecord::Withholding), Qt::CaseInsensitive) == 0;
+    const QString account = vb::Nz(rs.Value("Account")).toString();
+    if (!withholding) {
+        const QString wages = AppEnvironment::GetSystemAccount(db, QStringLiteral("Wages"));
+        if (!CashbookSave::IsAccountWithin(db, wages, account)) return;
+    }
+    const qint64 w = withholding ? rs.Value("ReferenceNumber").toLongLong() : rs.Value("Number").toLongLong();
+    const int amountColumn = CashbookRowRules::PayCol::Amount;
+    double total = 0;
+    if (grid.Find(QStringLiteral("Number = %1").arg(w))) total += Number(grid.ColumnValue(amountColumn));
+    if (grid.Find(QStringLiteral("ReferenceCode = 'PAYG' AND ReferenceNumber = %1").arg(w)))
+        total += Number(grid.ColumnValue(amountColumn));
+    if (!grid.Find(QStringLiteral("ReferenceCode = 'SUPER' AND ReferenceNumber = %1").arg(w))) return;
+    const QString rate = AppEnvironment::GetSetting(db, QStringLiteral("SuperLevyRate")).trimmed();
+    // Without a rate that reads as a number the line stays as it is.
+    if (rate.isEmpty() || !vb::IsNumeric(rate)) return;
+    const double super = vb::ToNumber(rate) * total;
+    Recordset* lines = grid.Recordset();
+    lines->setValue("Amount", super);
+    lines->Update();
+    grid.setColumnValue(amountColumn, super);
+}
+
+bool CashbookSaveHandler::BeforeDelete(QSqlDatabase db, bool payment, DataFlexGridCore& grid)
+{
+    m_beforeDeleteSeen = true;
+    m_removingStarted = OnStartedRow(grid);
+    m_deletedAmount = 0;
+    if (m_removingStarted) {
+        DeletedNumber = 0;
+        DeletedDepreciation = 0;
+        DeletedAccount.clear();
+        RememberedAmount = 0;
+        return false;
+    }
+    try {
+        if (!UserRights::CheckMayDelete(db)) {
+            m_beforeDeleteSeen = false;
+            return true;
+        }
+    } catch (const AppError& e) {
+        ShowFailure(e);
+        m_beforeDeleteSeen = false;
+        return true;
+    }
+    DeletedNumber = 0;
+    DeletedDepreciation = 0;
+    DeletedAccount.clear();
+    Recordset* rs = grid.Recordset();
+    try {
+        // The record of the grid's current row (inner rows count the header first).
+        if (rs && grid.currentRow() >= 1) rs->setAbsolutePosition(grid.currentRow());
+        if (rs && !rs->isEOF() && !rs->isBOF()) {
+            if (!payment) DeletedDepreciation = rs->Value("DepreciationNumber").toLongLong();
+            DeletedNumber = rs->Value("Number").toLongLong();
+            DeletedAccount = vb::Nz(rs->Value("Account")).toString();
+            RememberedAmount = m_deletedAmount = Number(rs->Value("Amount"));
+        }
+    } catch (const AppError&) {
+    }
+    return false;
+}
+
+void CashbookSaveHandler::AfterDelete(QSqlDatabase db, bool payment, DataFlexGridCore* grid)
+{
+    const bool started = m_removingStarted || !m_beforeDeleteSeen;
+    m_beforeDeleteSeen = false;
+    m_removingStarted = false;
+    const double removed = m_deletedAmount;
+    m_deletedAmount = 0;
+    if (started) {
+        // A started row went without a record: nothing else to remove or audit.
+        DeletedNumber = 0;
+        DeletedDepreciation = 0;
+        DeletedAccount.clear();
+        IsNewRow = false;
+    } else {
+        try {
+            if (!payment)
+                Db::exec(db, "UPDATE BDepreciation SET SellDate = NULL WHERE [Number] = ?", {DeletedDepreciation});
+            if (DeletedNumber != 0) CashbookRecord::DeleteRelated(db, DeletedNumber);
+            if (removed != 0) {
+                QString account = DeletedAccount;
+                if (payment && account.isEmpty()) account = QLatin1String(CashbookSave::UnknownAccount);
+                AuditWriter::Write(db, {AuditWriter::Deleted, account, -removed, AuditWriter::CashbookArea(payment),
+                                        DeletedNumber, {}, 0});
+            }
+        } catch (const AppError& e) {
+            m_removalFailed = true;
+            ShowFailure(e);
+        }
+    }
+    // The amount of the row the grid now stands on (none: 0).
+    RememberedAmount = 0;
+    if (grid) RowChange(*grid);
+}
+
+bool CashbookSaveHandler::RemoveRow(QSqlDatabase db, const std::function<void()>& remove)
+{
+    m_removalFailed = false;
+    m_beforeDeleteSeen = false;
+    Transaction transaction(db);
+    try {
+        remove();
+        if (m_removalFailed) {
+            transaction.rollback();
+            return false;
+        }
+        transaction.commit();
+        return true;
+    } catch (const AppError& e) {
+        m_removalFailed = true;
+        m_beforeDeleteSeen = false;
+        transaction.rollback();
+        ShowFailure(e);
+        return false;
+    }
+}

@@ -1,0 +1,639 @@
+#include "cashbook/screens/frmTransactions.h"
+
+#include "cashbook/CashbookRecord.h"
+#include "cashbook/CashbookRowRules.h"
+#include "cashbook/PopupCells.h"
+#include "cashbook/screens/ManualEntryPrompt.h"
+#include "controls/DataFlexGridCore.h"
+#include "controls/screens/frmPicker.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/aFormHeader.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/Recordset.h"
+#include "platform/Services.h"
+#include "platform/Vb.h"
+#include "platform/widgets/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+namespace {
+
+const char kTag[] = "Tag";
+
+// A combo box whose drop-down button opens the shared picker instead of its own list.
+class PickerCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> onDropDown;
+    void showPopup() override
+    {
+        if (onDropDown) onDropDown();
+    }
+};
+
+QString tagOf(const QObject* o) { return o->property(kTag).toString(); }
+void setTag(QObject* o, const QString& tag) { o->setProperty(kTag, tag); }
+
+// The started row of a grid has no record yet.
+bool OnStartedRow(DataFlexGrid* grid)
+{
+    const DataFlexGridCore& core = grid->core();
+    return core.isNewRow() && core.currentRow() == core.rowCount() - 1;
+}
+
+QDate DateOr(const QVariant& v, const QDate& fallback)
+{
+    const QDate d = vb::DateFromSql(v);
+    return d.isValid() ? d : fallback;
+}
+
+} // namespace
+
+frmTransactions::frmTransactions(QWidget* parent) : RecordScreen(QStringLiteral("frmTransactions"), QStringLiteral("Transactions"), parent)
+{
+    // The month and year lists, the guide and the Filters panel above the grids.
+    auto* top = new QWidget;
+    auto* bar = new QHBoxLayout(top);
+    bar->setContentsMargins(8, 6, 8, 0);
+    cboMonth = new QComboBox(top);
+    cboMonth->setObjectName("cboMonth");
+    cboMonth->setMinimumContentsLength(10);
+    cboYear = new QComboBox(top);
+    cboYear->setObjectName("cboYear");
+    cboYear->setMinimumContentsLength(5);
+    optWizard = new QRadioButton(QStringLiteral("&Guide"), top);
+    optWizard->setObjectName("optWizard");
+    optWizard->setAutoExclusive(false);
+    optWizard->setToolTip(QStringLiteral("Step-by-step guides for this screen"));
+    bar->addWidget(cboMonth);
+    bar->addWidget(cboYear);
+    bar->addSpacing(12);
+    bar->addWidget(optWizard);
+    bar->addStretch();
+
+    Filters = new QFrame(top);
+    Filters->setObjectName("Filters");
+    auto* f = new QHBoxLayout(Filters);
+    f->setContentsMargins(0, 0, 0, 0);
+    Label2 = new QLabel(QStringLiteral("View"), Filters);
+    Label2->setObjectName("Label2");
+    optPayments = new QRadioButton(QStringLiteral("Pa&yments"), Filters);
+    optPayments->setObjectName("optPayments");
+    optPayments->setToolTip(QStringLiteral("Show payment transactions (expenses) (Alt + P)"));
+    optReceipts = new QRadioButton(QStringLiteral("&Receipts"), Filters);
+    optReceipts->setObjectName("optReceipts");
+    optReceipts->setToolTip(QStringLiteral("Show receipt transactions (income) (Alt + R)"));
+    Label1 = new QLabel(QStringLiteral("Detail"), Filters);
+    Label1->setObjectName("Label1");
+    // The caption leaves room for the account combo laid over its left part.
+    optFilter = new QCheckBox(QString(30, QChar(' ')) + QStringLiteral("&Filter"), Filters);
+    optFilter->setObjectName("optFilter");
+    auto* combo = new PickerCombo(optFilter);
+    combo->onDropDown = [this] { cboFilter_DropDown(); };
+    cboFilter = combo;
+    cboFilter->setObjectName("cboFilter");
+    cboFilter->setEditable(true);
+    cboFilter->setEnabled(false);
+    f->addWidget(Label2);
+    f->addWidget(optPayments);
+    f->addWidget(optReceipts);
+    f->addSpacing(12);
+    f->addWidget(Label1);
+    f->addWidget(optFilter);
+    bar->addWidget(Filters);
+    addBody(top, 0);
+
+    dgPayments << addGrid(QStringLiteral("dgPayments_0"));
+    dgReceipts << addGrid(QStringLiteral("dgReceipts_0"));
+    dgReceipts[0]->hide();
+
+    cmdNew = addButton("cmdNew", "&Add", [this] { cmdNew_Click(); });
+    cmdNew->setToolTip(QStringLiteral("Create a new transaction (Alt + A)"));
+    cmdDelete = addButton("cmdDelete", "&Delete", [this] { cmdDelete_Click(); });
+    cmdReverse = addButton("cmdReverse", "Re&verse", {});
+    cmdAddTax = addButton("cmdAddTax", "&Tax", {});
+    cmdMoreDetail = addButton("cmdMoreDetail", QStringLiteral("\u00BB"), {});
+    cmdMoreDetail->setToolTip(QStringLiteral("Enter or edit the subdetails of the current transaction (Alt + RightArrow)"));
+    cmdLessDetail = addButton("cmdLessDetail", QStringLiteral("\u00AB"), {});
+    cmdLessDetail->setToolTip(QStringLiteral("Return back to the consolidated transaction (Alt + LeftArrow)"));
+    cmdSearch = addButton("cmdSearch", "&Search", {});
+    cmdConsolidate = addButton("cmdConsolidate", "&Consolidate", {});
+    cmdPrint = addButton("cmdPrint", "&Print", {}, true);
+    cmdCheque = addButton("cmdCheque", "C&heque", {}, true);
+    cmdHelp = addButton("cmdHelp", "&Help", {}, true);
+    // Commands that come with the cashbook's later commands stay disabled until then.
+    for (QPushButton* b : {cmdReverse, cmdAddTax, cmdMoreDetail, cmdLessDetail, cmdSearch, cmdConsolidate, cmdPrint, cmdCheque, cmdHelp})
+        b->setEnabled(false);
+    cmdConsolidate->hide();
+
+    // Under the accruals model a new row is confirmed first (frmConfirm); a registered command
+    // of that name takes its place.
+    ConfirmManualEntry = [this](int& Cancel) { Cancel = ::ConfirmManualEntry(this, ShowReceipts == 0, &OtherForm); };
+    if (auto cmd = services().commands.get<void(int&)>(QStringLiteral("ConfirmManualEntry"))) ConfirmManualEntry = cmd;
+    Save.ShowDebitsCredits = [this] { mnuShowDebitsCredits_Click(); };
+
+    connect(optPayments, &QRadioButton::toggled, this, [this](bool on) { if (on) optKind_Click(false); });
+    connect(optReceipts, &QRadioButton::toggled, this, [this](bool on) { if (on) optKind_Click(true); });
+    connect(cboMonth, &QComboBox::currentIndexChanged, this, [this] { cboMonthYear_Click(cboMonth); });
+    connect(cboYear, &QComboBox::currentIndexChanged, this, [this] { cboMonthYear_Click(cboYear); });
+    connect(optFilter, &QCheckBox::clicked, this, [this] { optFilter_Click(); });
+    connect(cboFilter->lineEdit(), &QLineEdit::returnPressed, this, [this] { optFilter_Click(); });
+    connect(optWizard, &QRadioButton::toggled, this, [this](bool on) { if (on) optWizard_Click(); });
+    frmPicker* picker = GetPicker();
+    connect(picker, &frmPicker::Change, this, [this] { Picker_Change(); });
+    connect(picker, &frmPicker::Dismissed, this, [this] { Picker_Dismissed(); });
+
+    resize(900, 560);
+    guarded([this] { Form_Load(); });
+}
+
+frmTransactions::~frmTransactions()
+{
+    for (DataFlexGrid* g : dgPayments + dgReceipts) g->setRecordset(nullptr);
+    for (QWidget* w : {Recon.data(), Accrue.data(), Depreciate.data(), DepSell.data(), Client.data()})
+        if (w) w->deleteLater();
+}
+
+void frmTransactions::Form_Load()
+{
+    QSqlDatabase db = env().Connection();
+    const QDate today = services().today();
+    LastPaymentDate = DateOr(CashbookRowRules::LatestDateOfKind(db, true), today);
+    LastReceiptDate = DateOr(CashbookRowRules::LatestDateOfKind(db, false), today);
+    ActivePeriod = PeriodService::CashbookActivePeriod(db);
+
+    setTag(cboMonth, QStringLiteral("loading"));
+    for (int m = 1; m <= 12; ++m) cboMonth->addItem(vb::MonthName(m), m);
+    cboMonth->setCurrentIndex(LastPaymentDate.month() - 1);
+
+    // One MAX and one MIN, each answered by the Date index alone.
+    const QDate latest = DateOr(Db::scalar(db, "SELECT MAX([Date]) FROM BTransactions"), today);
+    const QDate earliest = DateOr(Db::scalar(db, "SELECT MIN([Date]) FROM BTransactions"), today);
+    const int newest = qMax(latest.year(), today.year());
+    const int oldest = earliest.year() - 11;
+    setTag(cboYear, QStringLiteral("loading"));
+    for (int y = newest; y >= oldest; --y) cboYear->addItem(QString::number(y), y);
+    const int at = cboYear->findData(LastPaymentDate.year());
+    cboYear->setCurrentIndex(at >= 0 ? at : 0);
+
+    // The dialogs of the grids' drop-downs and the client form, where the program has them.
+    WindowRegistry& windows = WindowRegistry::instance();
+    auto make = [&windows](const char* name) -> QWidget* {
+        return windows.hasScreen(QLatin1String(name)) ? windows.create(QLatin1String(name)) : nullptr;
+    };
+    Recon = make("frmReconcile");
+    Accrue = make("frmAccrue");
+    Depreciate = make("frmDepreciate");
+    DepSell = make("frmDepreciateSell");
+    Client = make("frmClients");
+    if (Client) Client->setProperty("Table", QStringLiteral("C"));
+    // The dialogs report back through their events, where they have them.
+    auto hook = [this](QWidget* dialog, const char* signal, const char* slot) {
+        if (!dialog) return;
+        const QMetaObject* m = dialog->metaObject();
+        if (m->indexOfSignal(QMetaObject::normalizedSignature(signal + 1)) >= 0) connect(dialog, signal, this, slot);
+    };
+    hook(Recon, SIGNAL(Change()), SLOT(onReconChange()));
+    hook(Accrue, SIGNAL(Confirmed(bool&)), SLOT(onAccrueConfirmed(bool&)));
+    GetPicker()->setTag(QString());
+
+    const QList<ColumnDef> payments = CashbookRowRules::Columns(true), receipts = CashbookRowRules::Columns(false);
+    dgPayments[0]->setColumnSet(payments);
+    dgReceipts[0]->setColumnSet(receipts);
+    wireGrid(dgPayments[0], true, 0);
+    wireGrid(dgReceipts[0], false, 0);
+
+    ActiveGrid = &dgPayments;
+    m_loaded = true;
+    optPayments->setChecked(true);
+    setTag(cboYear, QString());
+    setTag(cboMonth, QString());
+}
+
+DataFlexGrid* frmTransactions::DeepestGrid() const { return ActiveGrid ? ActiveGrid->last() : nullptr; }
+
+QDate frmTransactions::MonthOnView() const
+{
+    const int year = cboYear->currentData().toInt(), month = cboMonth->currentData().toInt();
+    return year && month ? QDate(year, month, 1) : QDate();
+}
+
+void frmTransactions::bind(DataFlexGrid* grid, std::unique_ptr<Recordset>& holder, std::unique_ptr<Recordset> rs)
+{
+    grid->setRecordset(rs.get());
+    holder = std::move(rs);
+    grid->Populate();
+}
+
+void frmTransactions::LoadMonth()
+{
+    if (!ActiveGrid) return;
+    prompt().busy(true);
+    ++m_monthLoads;
+    try {
+        if (cboFilter->isEnabled()) {
+            ApplyFilter(true);
+        } else if (const QDate month = MonthOnView(); month.isValid()) {
+            const bool payment = ShowReceipts == 0;
+            const auto q = CashbookRecord::MonthQuery(payment, month);
+            auto rs = std::make_unique<Recordset>();
+            rs->Open(env().Connection(), q.sql, q.values);
+            bind(ActiveGrid->first(), payment ? PaymentsRecordset : ReceiptsRecordset, std::move(rs));
+        }
+        // The newest rows and the new-row line in sight.
+        DataFlexGrid* grid = DeepestGrid();
+        if (Recordset* rs = grid->core().Recordset(); rs && rs->RecordCount() > 0) {
+            grid->setRow(rs->RecordCount() - 1);
+            grid->ScrollRowToTop();
+        }
+    } catch (...) {
+        prompt().busy(false);
+        throw;
+    }
+    prompt().busy(false);
+}
+
+void frmTransactions::CommitActiveRow(bool& Ok)
+{
+    DataFlexGrid* grid = DeepestGrid();
+    Ok = !grid || grid->Commit();
+}
+
+void frmTransactions::CloseSubDetail(bool& Ok)
+{
+    // Sub-detail levels open with the split commands; the month level never closes.
+    Ok = ActiveGrid && ActiveGrid->size() > 1 ? false : true;
+}
+
+void frmTransactions::optKind_Click(bool receipts)
+{
+    QRadioButton* clicked = receipts ? optReceipts : optPayments;
+    QRadioButton* other = receipts ? optPayments : optReceipts;
+    if (tagOf(clicked) == QLatin1String("IGNORE") || !m_loaded) return;
+    bool ok = true;
+    if (ActiveGrid && ShowReceipts != (receipts ? 1 : 0)) CommitActiveRow(ok);
+    if (!ok) {
+        // The pending row could not be stored: the kind on view stays.
+        setTag(other, QStringLiteral("IGNORE"));
+        other->setChecked(true);
+        setTag(other, QString());
+        return;
+    }
+    ShowReceipts = receipts ? 1 : 0;
+    guarded([this] { ShowGrid(); });
+}
+
+void frmTransactions::ShowGrid()
+{
+    QList<DataFlexGrid*>& shown = ShowReceipts ? dgReceipts : dgPayments;
+    QList<DataFlexGrid*>& hidden = ShowReceipts ? dgPayments : dgReceipts;
+    for (DataFlexGrid* g : hidden) g->hide();
+    ActiveGrid = &shown;
+    cmdConsolidate->setVisible(ShowReceipts != 0);
+    const QString caption = ShowReceipts ? QStringLiteral("Transactions (receipts)") : QStringLiteral("Transactions (payments)");
+    setWindowTitle(caption);
+    Header->setCaption(caption);
+    for (DataFlexGrid* g : shown) {
+        g->show();
+        g->raise();
+    }
+    LoadMonth();
+    try {
+        Save.RowChange(DeepestGrid()->core());
+    } catch (...) {
+    }
+}
+
+void frmTransactions::cboMonthYear_Click(QComboBox* list)
+{
+    if (tagOf(list) == QLatin1String("loading") || !m_loaded) return;
+    bool ok = true;
+    while (ok && ActiveGrid && ActiveGrid->size() > 1) CloseSubDetail(ok);
+    guarded([this] { LoadMonth(); });
+}
+
+void frmTransactions::optFilter_Click()
+{
+    cboFilter->setEnabled(optFilter->isChecked());
+    guarded([this] { ApplyFilter(cboFilter->isEnabled()); });
+}
+
+void frmTransactions::ApplyFilter(bool FilterOn)
+{
+    if (!ActiveGrid) return;
+    const bool payment = ShowReceipts == 0;
+    const QDate month = MonthOnView();
+    if (!month.isValid()) return;
+    prompt().busy(true);
+    struct Pointer {
+        ~Pointer() { prompt().busy(false); }
+    } pointer;
+    if (!FilterOn) {
+        const auto q = CashbookRecord::MonthQuery(payment, month);
+        auto rs = std::make_unique<Recordset>();
+        rs->Open(env().Connection(), q.sql, q.values);
+        bind(ActiveGrid->first(), payment ? PaymentsRecordset : ReceiptsRecordset, std::move(rs));
+        return;
+    }
+    bool ok = true;
+    CommitActiveRow(ok);
+    while (ok && ActiveGrid->size() > 1) CloseSubDetail(ok);
+    if (!ok) {
+        optFilter->setChecked(false);
+        cboFilter->setEnabled(false);
+        ApplyFilter(false);
+        return;
+    }
+    if (optFilter->hasFocus()) cboFilter->setFocus();
+    const auto q = CashbookRecord::AccountFilterQuery(payment, cboFilter->currentText(), month);
+    auto rs = std::make_unique<Recordset>();
+    rs->Open(env().Connection(), q.sql, q.values);
+    bind(ActiveGrid->first(), m_filterRecordset, std::move(rs));
+}
+
+void frmTransactions::cboFilter_DropDown()
+{
+    if (!cboFilter->isEnabled()) return;
+    frmPicker* picker = GetPicker();
+    picker->setTag(QStringLiteral("combo"));
+    picker->setExtraData(ShowReceipts ? QStringLiteral("R") : QStringLiteral("P"));
+    picker->setAction(2);
+    picker->setValue(cboFilter->currentText());
+    if (picker->Action() == 2)
+        picker->PlaceAt(QRect(cboFilter->mapToGlobal(QPoint(0, 0)), cboFilter->size()));
+}
+
+void frmTransactions::Picker_Change()
+{
+    frmPicker* picker = GetPicker();
+    if (picker->Action() == 0) return;
+    const QString tag = picker->Tag();
+    if (tag == QLatin1String("combo")) {
+        if (picker->Action() != 2) return;
+        cboFilter->setEditText(picker->Value().toString());
+        optFilter_Click();
+        return;
+    }
+    if (tag != QLatin1String("grid")) return; // another screen's use of the picker
+    DataFlexGrid* grid = DeepestGrid();
+    if (!grid) return;
+    const bool payment = ShowReceipts == 0;
+    int column = -1;
+    switch (picker->Action()) {
+    case 1: column = 0; break;
+    case 2: column = CashbookRowRules::Column(payment, QStringLiteral("Account")); break;
+    case 3: column = payment ? CashbookRowRules::PayCol::PaymentType : -1; break;
+    case 4: column = payment ? CashbookRowRules::PayCol::Details : -1; break;
+    default: break;
+    }
+    if (column < 0) return;
+    const QVariant value = picker->Value();
+    if (vb::Nz(grid->ColumnValue(column)).toString() == vb::Nz(value).toString()) return;
+    grid->setColumnValue(column, value);
+    if (picker->Action() == 3) {
+        const QString reference = value.toString() == QLatin1String("Cheque") ? QString::number(env().NextChequeNumber()) : QString();
+        grid->setColumnValue(CashbookRowRules::PayCol::PaymentNumber, reference);
+    }
+}
+
+void frmTransactions::Picker_Dismissed()
+{
+    if (isVisible()) activateWindow();
+}
+
+void frmTransactions::optWizard_Click()
+{
+    if (auto guide = services().commands.get<void(const QString&)>(QStringLiteral("ShowGuide")))
+        guide(QStringLiteral("frmTransactions"));
+    optWizard->setChecked(false);
+}
+
+CashbookRowRules::Context frmTransactions::context(bool payment, int level) const
+{
+    CashbookRowRules::Context c;
+    const QList<DataFlexGrid*>& grids = payment ? dgPayments : dgReceipts;
+    Recordset* rs = grids[level]->core().Recordset();
+    c.db = rs ? rs->Connection() : env().Connection();
+    c.payment = payment;
+    c.level = level;
+    c.year = cboYear->currentData().toInt();
+    c.month = cboMonth->currentData().toInt();
+    c.now = services().now();
+    c.period = ActivePeriod;
+    if (level > 0) c.parent = grids[level - 1]->core().Recordset();
+    c.rowsInLevel = rs ? rs->RecordCount() : 0;
+    return c;
+}
+
+void frmTransactions::wireGrid(DataFlexGrid* grid, bool payment, int level)
+{
+    DataFlexGridEvents& e = grid->events();
+    e.BeforeInsert = [this](int& Cancel) {
+        if (ConfirmManualEntry) ConfirmManualEntry(Cancel);
+    };
+    e.AfterInsert = [this, grid, payment, level] {
+        const auto cells = CashbookRowRules::NewRowDefaults(context(payment, level));
+        for (auto it = cells.begin(); it != cells.end(); ++it) grid->setColumnValue(it.key(), it.value());
+        Save.RowStarted();
+    };
+    e.BeforeColEdit = [this, grid, payment, level](int& ColIndex, int& Response) {
+        const bool stored = !OnStartedRow(grid);
+        QVariant code;
+        if (Recordset* rs = grid->core().Recordset(); stored && rs && !rs->isEOF() && !rs->isBOF())
+            code = rs->Value(QStringLiteral("ReferenceCode"));
+        if (!CashbookRowRules::CellOpens(context(payment, level), ColIndex, code, stored)) Response = 1;
+    };
+    e.BeforeColUpdate = [this, grid, payment, level](int& ColIndex, QVariant&, QVariant& newValue, int& Response) {
+        const auto check = CashbookRowRules::CheckCell(context(payment, level), ColIndex, newValue);
+        Response = check.response;
+        if (check.referenceCell) grid->setColumnValue(CashbookRowRules::PayCol::PaymentNumber, *check.referenceCell);
+    };
+    e.BeforeUpdate = [this, grid, payment, level](Recordset& Row, int& Response) {
+        const bool started = OnStartedRow(grid);
+        const auto check = CashbookRowRules::CheckRow(context(payment, level), Row);
+        Response = check.response;
+        if (Response == 1 && check.column >= 0) grid->setCol(check.column);
+        if (Response == 2 && started) Save.RowDiscarded();
+    };
+    e.AfterUpdate = [this, grid, payment](Recordset& Row) { Save.AfterUpdate(env().Connection(), payment, grid->core(), Row); };
+    e.RowChange = [this, grid] { Save.RowChange(grid->core()); };
+    e.BeforeDelete = [this, grid, payment](bool& Cancel) { Cancel = Save.BeforeDelete(env().Connection(), payment, grid->core()); };
+    e.AfterDelete = [this, grid, payment] { Save.AfterDelete(env().Connection(), payment, &grid->core()); };
+}
+
+void frmTransactions::cmdNew_Click()
+{
+    DataFlexGrid* grid = DeepestGrid();
+    if (!grid) return;
+    grid->SetFocus();
+    grid->AddNew();
+}
+
+void frmTransactions::cmdDelete_Click()
+{
+    DataFlexGrid* grid = DeepestGrid();
+    if (!grid) return;
+    // The row, its lines and its audit row go together or not at all.
+    if (!Save.RemoveRow(env().Connection(), [grid] { grid->Delete(); }) && Save.RemovalFailed()) LoadMonth();
+}
+
+void frmTransactions::Recon_Change()
+{
+    DataFlexGrid* grid = DeepestGrid();
+    if (!grid || !Recon) return;
+    for (const PopupCells::Cell& cell :
+         PopupCells::ReconChange(ShowReceipts != 0, Recon->property("Reconciled").toBool(), Recon->property("ReconciledDate")))
+        grid->setColumnValue(cell.Column, cell.Value);
+}
+
+void frmTransactions::Accrue_Confirmed(bool& Cancel)
+{
+    Q_UNUSED(Cancel);
+    DataFlexGrid* grid = DeepestGrid();
+    if (!grid || !Accrue) return;
+    auto range = [this](const char* name) {
+        const auto* box = Accrue->findChild<QLineEdit*>(QLatin1String(name));
+        return box ? box->text() : QString();
+    };
+    for (const PopupCells::Cell& cell :
+         PopupCells::AccrueConfirmed(ShowReceipts != 0, Accrue->property("Accrued").toBool(), range("Range_0"),
+                                     range("Range_1"), Accrue->property("AmountDaily").toDouble()))
+        grid->setColumnValue(cell.Column, cell.Value);
+}
+
+void frmTransactions::DeleteRelated(qint64 Number) { CashbookRecord::DeleteRelated(env().Connection(), Number); }
+
+void frmTransactions::mnuShowDebitsCredits_Click()
+{
+    DataFlexGrid* grid = DeepestGrid();
+    Recordset* rs = grid ? grid->core().Recordset() : nullptr;
+    if (!rs || rs->isEOF() || rs->isBOF()) return;
+    QWidget* view = WindowRegistry::instance().create(QStringLiteral("frmDebitCredit"));
+    if (!view) return;
+    view->setProperty("transaction", rs->Value(QStringLiteral("Number")));
+    if (auto* dialog = qobject_cast<QDialog*>(view)) {
+        dialog->exec();
+    } else {
+        QEventLoop loop;
+        connect(view, &QObject::destroyed, &loop, &QEventLoop::quit);
+        view->setWindowModality(Qt::ApplicationModal);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        view->show();
+        loop.exec();
+    }
+    if (view && !view->testAttribute(Qt::WA_DeleteOnClose)) view->deleteLater();
+}
+
+void frmTransactions::ShowPopupAtCell(QWidget* popup, DataFlexGrid* grid, bool modal)
+{
+    // Just below the current cell, in screen coordinates.
+    const QPoint cell = grid->mapToGlobal(QPoint(0, grid->CellTop() + grid->CellHeight() + 2));
+    int top = cell.y();
+    const QScreen* screen = this->screen();
+    const int bottom = screen ? screen->geometry().bottom() : top + popup->height();
+    // Near the bottom of the screen it goes above the cell.
+    if (top + popup->height() > bottom - 2 * grid->RowHeight()) top -= popup->height() + grid->RowHeight() + 8;
+    const int left = mapToGlobal(QPoint(0, 0)).x() + popup->x() + 4;
+    popup->move(left, top);
+    if (modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(popup)) {
+            dialog->exec();
+            return;
+        }
+        popup->setWindowModality(Qt::ApplicationModal);
+    }
+    popup->show();
+}
+
+bool frmTransactions::ShowSearchHit(const QVariantMap& hit)
+{
+    const qint64 number = hit.value(QStringLiteral("Number")).toLongLong();
+    const bool receipts = hit.value(QStringLiteral("Type")).toString().compare(QLatin1String("receipt"), Qt::CaseInsensitive) == 0;
+    bool shown = false;
+    guarded([&] {
+        const QVariant sortDate = Db::scalar(env().Connection(), "SELECT SortDate FROM BTransactions WHERE [Number] = ?", {number});
+        const QDate day = vb::DateFromSql(sortDate);
+        if (!day.isValid()) return;
+        (receipts ? optReceipts : optPayments)->setChecked(true);
+        if ((ShowReceipts != 0) != receipts) return; // the pending row could not be left
+        int yearAt = cboYear->findData(day.year());
+        if (yearAt < 0) {
+            cboYear->blockSignals(true);
+            cboYear->addItem(QString::number(day.year()), day.year());
+            cboYear->blockSignals(false);
+            yearAt = cboYear->count() - 1;
+        }
+        cboYear->blockSignals(true);
+        cboMonth->blockSignals(true);
+        cboYear->setCurrentIndex(yearAt);
+        cboMonth->setCurrentIndex(day.month() - 1);
+        cboYear->blockSignals(false);
+        cboMonth->blockSignals(false);
+        LoadMonth();
+        DataFlexGrid* grid = DeepestGrid();
+        if (!grid->Find(QStringLiteral("Number = %1").arg(number))) return;
+        grid->ScrollRowToTop();
+        shown = true;
+    });
+    if (shown) {
+        show();
+        raise();
+        activateWindow();
+    }
+    return shown;
+}
+
+bool frmTransactions::ConfirmClose()
+{
+    bool ok = true;
+    CommitActiveRow(ok);
+    while (ok && ActiveGrid && ActiveGrid->size() > 1) CloseSubDetail(ok);
+    return ok;
+}
+
+void frmTransactions::closeEvent(QCloseEvent* event)
+{
+    RecordScreen::closeEvent(event);
+    if (event->isAccepted() && Client) Client->close();
+}
+
+void frmTransactions::placeFilterCombo()
+{
+    // Over the blanks of the check box's caption, right of its tick box.
+    QStyleOptionButton option;
+    option.initFrom(optFilter);
+    const QRect label = optFilter->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, optFilter);
+    const int left = label.left() + 2;
+    const int width = qMax(60, optFilter->fontMetrics().horizontalAdvance(QString(30, QChar(' '))) - 10);
+    const int height = cboFilter->sizeHint().height();
+    cboFilter->setGeometry(left, qMax(0, (optFilter->height() - height) / 2), width, height);
+}
+
+void frmTransactions::resizeEvent(QResizeEvent* event)
+{
+    RecordScreen::resizeEvent(event);
+    placeFilterCombo();
+}
+
+void frmTransactions::showEvent(QShowEvent* event)
+{
+    RecordScreen::showEvent(event);
+    placeFilterCombo();
+    if (ActiveGrid)
+        for (DataFlexGrid* g : *ActiveGrid) g->show();
+}

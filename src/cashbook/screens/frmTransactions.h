@@ -1,0 +1,145 @@
+#pragma once
+
+#include "accounts/PeriodService.h"
+#include "cashbook/CashbookSaveHandler.h"
+#include "controls/widgets/RecordScreen.h"
+
+#include <QDate>
+#include <QList>
+#include <QPointer>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DataFlexGrid;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class Recordset;
+
+namespace CashbookRowRules {
+struct Context;
+}
+
+// The cashbook window: the payments and the receipts of one month, each kind in its own grid,
+// one kind on view at a time, with the month and year lists, the account filter and the button
+// strip. The grids' events go to the row rules (defaults, cell and row checks) and to the save
+// handler (audit, reconciliation, superannuation, removal); the window only wires them.
+class frmTransactions : public RecordScreen {
+    Q_OBJECT
+public:
+    explicit frmTransactions(QWidget* parent = nullptr);
+    ~frmTransactions() override;
+
+    // The kind on view: dgPayments or dgReceipts; the last element is the deepest level.
+    QList<DataFlexGrid*>* ActiveGrid = nullptr;
+    QList<DataFlexGrid*> dgPayments;
+    QList<DataFlexGrid*> dgReceipts;
+    DataFlexGrid* DeepestGrid() const;
+    int ShowReceipts = 0;
+
+    QFrame* Filters = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QRadioButton* optPayments = nullptr;
+    QRadioButton* optReceipts = nullptr;
+    QCheckBox* optFilter = nullptr;
+    QComboBox* cboFilter = nullptr;
+    QComboBox* cboYear = nullptr;
+    QComboBox* cboMonth = nullptr;
+    QRadioButton* optWizard = nullptr;
+
+    QPushButton* cmdNew = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdReverse = nullptr;
+    QPushButton* cmdAddTax = nullptr;
+    QPushButton* cmdMoreDetail = nullptr;
+    QPushButton* cmdLessDetail = nullptr;
+    QPushButton* cmdSearch = nullptr;
+    QPushButton* cmdConsolidate = nullptr;
+    QPushButton* cmdPrint = nullptr;
+    QPushButton* cmdCheque = nullptr;
+    QPushButton* cmdHelp = nullptr;
+
+    // The dialogs made at load, by their registered names; null while a name is not registered.
+    QPointer<QWidget> Recon, Accrue, Depreciate, DepSell, Client;
+    // The invoice screen a jump from the accruals-model question opened, while it is open.
+    QPointer<QWidget> OtherForm;
+
+    QDate LastPaymentDate, LastReceiptDate;
+    std::optional<PeriodService::Period> ActivePeriod;
+
+    // The state of saving and removing rows.
+    CashbookSaveHandler Save;
+
+    // Asked before a row is started (the accruals model's confirmation); Cancel non-zero stops
+    // it. By default the command "ConfirmManualEntry" (void(int& Cancel)) when registered.
+    std::function<void(int& Cancel)> ConfirmManualEntry;
+
+    // (Re)loads the month grid of the kind on view; the number of loads so far.
+    void LoadMonth();
+    int MonthLoads() const { return m_monthLoads; }
+    // Commits the deepest grid's pending row: true when nothing was pending or it was stored.
+    void CommitActiveRow(bool& Ok);
+    // Closes the deepest sub-detail level; the month level stays.
+    void CloseSubDetail(bool& Ok);
+    // Narrows the month view to the account of cboFilter (rows without lines, any level); off,
+    // the plain month view.
+    void ApplyFilter(bool FilterOn);
+    // Deletes the lines beneath a removed row, with what they paid on invoices.
+    void DeleteRelated(qint64 Number);
+    // The debit and credit view of the deepest grid's current row, modal.
+    void mnuShowDebitsCredits_Click();
+    // Places a popup against the current cell of grid (its left already set relative to this
+    // window) and shows it: below the cell, or above it near the bottom of the screen.
+    void ShowPopupAtCell(QWidget* popup, DataFlexGrid* grid, bool modal);
+
+    // The record search's hand-back: Type "payment" or "receipt", Number. Shows the month of the
+    // row's SortDate and makes the row current; false when it is not found.
+    Q_INVOKABLE bool ShowSearchHit(const QVariantMap& hit);
+
+    // The reconciliation popup closed: its Reconciled and ReconciledDate go into the current row
+    // of the deepest grid.
+    Q_INVOKABLE void Recon_Change();
+    // The accrual dialog confirmed: its Accrued, its range (its boxes Range_0 and Range_1) and
+    // AmountDaily go into the current row of the deepest grid. Never cancels.
+    Q_INVOKABLE void Accrue_Confirmed(bool& Cancel);
+
+    // The month on view (first day).
+    QDate MonthOnView() const;
+
+protected:
+    bool ConfirmClose() override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void onReconChange() { Recon_Change(); }
+    void onAccrueConfirmed(bool& Cancel) { Accrue_Confirmed(Cancel); }
+
+private:
+    void Form_Load();
+    void placeFilterCombo();
+    void optKind_Click(bool receipts);
+    void ShowGrid();
+    void cboMonthYear_Click(QComboBox* list);
+    void optFilter_Click();
+    void cboFilter_DropDown();
+    void optWizard_Click();
+    void Picker_Change();
+    void Picker_Dismissed();
+    void cmdNew_Click();
+    void cmdDelete_Click();
+    void wireGrid(DataFlexGrid* grid, bool payment, int level);
+    CashbookRowRules::Context context(bool payment, int level) const;
+    void bind(DataFlexGrid* grid, std::unique_ptr<Recordset>& holder, std::unique_ptr<Recordset> rs);
+
+    std::unique_ptr<Recordset> PaymentsRecordset, ReceiptsRecordset, m_filterRecordset;
+    int m_monthLoads = 0;
+    bool m_loaded = false;
+};

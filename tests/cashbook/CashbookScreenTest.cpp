@@ -1,0 +1,396 @@
+#include "DataFileFixture.h"
+#include "TestPaths.h"
+
+#include "cashbook/CashbookRecord.h"
+#include "cashbook/screens/frmReconcile.h"
+#include "cashbook/screens/frmTransactions.h"
+#include "controls/DataFlexGridCore.h"
+#include "controls/screens/frmPicker.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/aFormHeader.h"
+#include "platform/Db.h"
+#include "platform/Recordset.h"
+#include "platform/widgets/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+const QDateTime kNow(QDate(2026, 5, 14), QTime(10, 15));
+
+// The debit and credit view stands in for the real one: it notes the row it was given and closes.
+class DebitCreditDouble : public QDialog {
+public:
+    explicit DebitCreditDouble(QList<qint64>* shown) : m_shown(shown) {}
+    int exec() override
+    {
+        *m_shown << property("transaction").toLongLong();
+        return QDialog::Accepted;
+    }
+
+private:
+    QList<qint64>* m_shown;
+};
+} // namespace
+
+// The cashbook window over a test file, with doubles for the dialogs other parts of the program
+// register.
+class CashbookScreenTest : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        services.clock = [] { return kNow; };
+        services.windows = &windows;
+        for (const char* name : {"frmReconcile", "frmAccrue", "frmDepreciate", "frmDepreciateSell", "frmClients"})
+            windows.registerScreen(QLatin1String(name), [name] {
+                auto* w = new QWidget;
+                w->setObjectName(QLatin1String(name));
+                for (const char* box : {"Range_0", "Range_1"}) (new QLineEdit(w))->setObjectName(QLatin1String(box));
+                return w;
+            });
+        windows.registerScreen("frmDebitCredit", [this] { return new DebitCreditDouble(&debitCreditShown); });
+        Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) VALUES ('Tester', 1)");
+        Db::exec(db(), "UPDATE UNumbers SET NextNumber = 1000 WHERE Counter = 'Transaction'");
+    }
+    void TearDown() override
+    {
+        form.reset();
+        windows.unloadAllExcept({});
+        DataFileFixture::TearDown();
+    }
+    void add(qint64 number, bool payment, const QDate& date, const QString& details, const QString& account, double amount,
+             const QVariantMap& more = {})
+    {
+        QVariantMap f = {{"Number", number}, {"Date", date},          {"Payment", payment}, {"PaymentType", payment ? "Cheque" : ""},
+                         {"PaymentNumber", payment ? QString::number(100 + number) : QString()},
+                         {"Details", details}, {"Account", account}, {"Amount", amount}, {"AmountMultiplier", payment ? -1 : 1}};
+        for (auto it = more.begin(); it != more.end(); ++it) f.insert(it.key(), it.value());
+        CashbookRecord::Insert(db(), f);
+    }
+    void open()
+    {
+        form = std::make_unique<frmTransactions>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    DataFlexGrid* grid() { return form->DeepestGrid(); }
+    QList<int> listed()
+    {
+        QList<int> numbers;
+        auto rs = grid()->core().RecordsetClone();
+        if (!rs) return numbers;
+        for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) numbers << rs->Value("Number").toInt();
+        return numbers;
+    }
+    QStringList years()
+    {
+        QStringList out;
+        for (int i = 0; i < form->cboYear->count(); ++i) out << form->cboYear->itemText(i);
+        return out;
+    }
+    int rows() { return Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt(); }
+
+    WindowRegistry windows;
+    QList<qint64> debitCreditShown;
+    std::unique_ptr<frmTransactions> form;
+};
+
+TEST_F(CashbookScreenTest, AnEmptyFileOpensOnTodaysMonthWithOnlyTheNewRowLine)
+{
+    open();
+    EXPECT_EQ(form->cboMonth->currentText(), "May");
+    EXPECT_EQ(form->cboYear->currentText(), "2026");
+    EXPECT_EQ(years().first(), "2026");
+    EXPECT_EQ(years().last(), "2015");
+    EXPECT_EQ(form->MonthLoads(), 1); // the one load comes with the payments option
+    EXPECT_TRUE(form->optPayments->isChecked());
+    EXPECT_EQ(form->windowTitle(), "Transactions (payments)");
+    EXPECT_EQ(grid()->core().rowCount(), 2);
+    EXPECT_TRUE(grid()->core().HasBlankRow());
+    EXPECT_EQ(grid()->Cols(), 16);
+    EXPECT_EQ(form->dgReceipts[0]->Cols(), 12);
+    // The dialogs other parts register are made at load.
+    EXPECT_TRUE(form->Recon && form->Accrue && form->Depreciate && form->DepSell && form->Client);
+    EXPECT_EQ(form->Client->property("Table").toString(), "C");
+    EXPECT_FALSE(form->cmdReverse->isEnabled());
+    EXPECT_TRUE(form->cmdNew->isEnabled());
+    EXPECT_EQ(form->optFilter->text(), QString(30, ' ') + "&Filter");
+}
+
+TEST_F(CashbookScreenTest, YearsRunFromNowDownToElevenBeforeTheOldestRowAndTheLatestPaymentsMonthShows)
+{
+    add(1, true, QDate(2015, 2, 3), "Old", "4001", 10);
+    add(2, true, QDate(2024, 8, 20), "Ace", "4001", 20);
+    add(3, true, QDate(2024, 8, 2), "Bob", "4001", 30, {{"Reconciled", true}, {"ReconciledDate", QDate(2024, 8, 5)}});
+    add(4, false, QDate(2024, 9, 1), "Sale", "1001", 40);
+    add(5, true, QDate(2024, 7, 2), "Jul", "4001", 30);
+    open();
+    EXPECT_EQ(years().first(), "2026");
+    EXPECT_EQ(years().last(), "2004");
+    EXPECT_EQ(years().size(), 23);
+    EXPECT_EQ(form->cboYear->currentText(), "2024");
+    EXPECT_EQ(form->cboMonth->currentText(), "August");
+    EXPECT_EQ(listed(), QList<int>({3, 2}));
+    EXPECT_EQ(grid()->Row(), 1); // the newest row current
+
+    form->optReceipts->click();
+    EXPECT_EQ(form->windowTitle(), "Transactions (receipts)");
+    EXPECT_TRUE(form->dgPayments[0]->isHidden());
+    EXPECT_FALSE(form->dgReceipts[0]->isHidden());
+    EXPECT_TRUE(listed().isEmpty());
+    form->cboMonth->setCurrentIndex(8);
+    EXPECT_EQ(listed(), QList<int>({4}));
+
+    // Screenshots of both views.
+    form->resize(1000, 520);
+    QTest::qWait(20);
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTransactions_receipts.png"));
+    form->optPayments->click();
+    form->cboMonth->setCurrentIndex(7);
+    EXPECT_EQ(listed(), QList<int>({3, 2}));
+    QTest::qWait(20);
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTransactions_payments.png"));
+    EXPECT_EQ(grid()->core().cellText(1, 7), "R"); // the reconciled row's flag
+    EXPECT_EQ(form->Header->Caption(), "Transactions (payments)");
+    // The account box sits over the blanks of the Filter caption, clear of its tick box.
+    EXPECT_GT(form->cboFilter->x(), 10);
+    EXPECT_LT(form->cboFilter->geometry().right(), form->optFilter->width());
+}
+
+TEST_F(CashbookScreenTest, AddingAPaymentTakesItsDefaultsAndASaveShowsTheDebitsAndCredits)
+{
+    add(1, true, QDate(2026, 5, 2), "Ace", "4001", 10, {{"PaymentNumber", "12"}});
+    env().SaveLocalSetting("AutoShowDebitsCredits", "1");
+    open();
+    form->cmdNew->click();
+    EXPECT_TRUE(form->Save.IsNewRow);
+    EXPECT_EQ(grid()->ColumnValue(1).toString(), "Cheque");
+    EXPECT_EQ(grid()->ColumnValue(2).toString(), "13");
+    grid()->setColumnValue(3, "Bob");
+    grid()->setColumnValue(4, "4002");
+    grid()->setColumnValue(5, 25.0);
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_EQ(rows(), 2);
+    const qint64 number = Db::scalar(db(), "SELECT [Number] FROM BTransactions WHERE Details = 'Bob'").toLongLong();
+    EXPECT_EQ(debitCreditShown, QList<qint64>({number}));
+    EXPECT_EQ(Db::scalar(db(), "SELECT AuditAction FROM UAudit").toString(), "added");
+
+    // A row that cannot be stored keeps the payments on view.
+    form->cmdNew->click();
+    grid()->setColumnValue(3, "");
+    prompt.answers = {MsgBox::Retry};
+    form->optReceipts->click();
+    EXPECT_TRUE(form->optPayments->isChecked());
+    EXPECT_FALSE(form->optReceipts->isChecked());
+    EXPECT_EQ(form->windowTitle(), "Transactions (payments)");
+    EXPECT_TRUE(prompt.messages.last().text.startsWith("Payee cannot be empty."));
+    prompt.answers = {MsgBox::Cancel};
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_FALSE(form->Save.IsNewRow);
+
+    // The accruals model's confirmation may stop a new row.
+    form->ConfirmManualEntry = [](int& cancel) { cancel = 1; };
+    const int before = grid()->core().rowCount();
+    form->cmdNew->click();
+    EXPECT_EQ(grid()->core().rowCount(), before);
+}
+
+TEST_F(CashbookScreenTest, TheFilterListsTheAccountsRowsWithoutLinesAtTheMonthLevel)
+{
+    add(1, true, QDate(2026, 5, 2), "Split", "4001", 100, {{"HasChildren", true}});
+    add(2, true, QDate(2026, 5, 2), "Fuel line", "4003.1", 60, {{"ParentNumber", 1}});
+    add(3, true, QDate(2026, 5, 2), "Rego line", "4002", 40, {{"ParentNumber", 1}});
+    add(4, true, QDate(2026, 5, 5), "Fuel", "4003.1", 30);
+    add(5, true, QDate(2026, 5, 6), "Quote", "O'Neil's", 30);
+    add(6, true, QDate(2026, 4, 6), "April fuel", "4003.1", 30);
+    open();
+    EXPECT_EQ(listed(), QList<int>({1, 4, 5}));
+
+    form->optFilter->click();
+    EXPECT_TRUE(form->cboFilter->isEnabled());
+    EXPECT_EQ(listed(), QList<int>({1, 4, 5})); // an empty combo: the month's top rows
+
+    form->cboFilter->setEditText("4003.1");
+    QTest::keyClick(form->cboFilter->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(listed(), QList<int>({2, 4}));
+    form->cboMonth->setCurrentIndex(3); // the filter stays on across months
+    EXPECT_EQ(listed(), QList<int>({6}));
+    form->cboMonth->setCurrentIndex(4);
+
+    form->cboFilter->setEditText("O'Neil's");
+    QTest::keyClick(form->cboFilter->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(listed(), QList<int>({5}));
+
+    form->optFilter->click();
+    EXPECT_FALSE(form->cboFilter->isEnabled());
+    EXPECT_EQ(listed(), QList<int>({1, 4, 5}));
+}
+
+TEST_F(CashbookScreenTest, TheSearchShowsAReversalInTheMonthOfItsSortDate)
+{
+    add(1, true, QDate(2025, 3, 30), "Ace", "4001", 10);
+    add(2, true, QDate(2025, 4, 2), "Ace", "4001", -10,
+        {{"SortDate", QDate(2025, 3, 30)}, {"ReferenceCode", "REV"}, {"ReferenceNumber", 1}});
+    add(3, false, QDate(2026, 1, 9), "Sale", "1001", 15);
+    open();
+    bool shown = false;
+    ASSERT_TRUE(QMetaObject::invokeMethod(form.get(), "ShowSearchHit", Qt::DirectConnection, Q_RETURN_ARG(bool, shown),
+                                          Q_ARG(QVariantMap, QVariantMap({{"Type", "payment"}, {"Number", 2}}))));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(form->cboMonth->currentText(), "March");
+    EXPECT_EQ(form->cboYear->currentText(), "2025");
+    EXPECT_EQ(listed(), QList<int>({1, 2}));
+    EXPECT_EQ(grid()->core().Recordset()->Value("Number").toInt(), 2);
+
+    EXPECT_TRUE(form->ShowSearchHit({{"Type", "receipt"}, {"Number", 3}}));
+    EXPECT_TRUE(form->optReceipts->isChecked());
+    EXPECT_EQ(form->cboMonth->currentText(), "January");
+    EXPECT_FALSE(form->ShowSearchHit({{"Type", "receipt"}, {"Number", 99}}));
+}
+
+TEST_F(CashbookScreenTest, ARemovalWhoseLinesCannotGoLeavesTheRowOnView)
+{
+    add(1, true, QDate(2026, 5, 2), "Split", "4001", 100, {{"HasChildren", true}});
+    add(2, true, QDate(2026, 5, 2), "Line", "4002", 100, {{"ParentNumber", 1}});
+    Db::exec(db(), "CREATE TRIGGER ForcedFailure BEFORE DELETE ON BTransactions WHEN old.ParentNumber <> 0 "
+                   "BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
+    open();
+    form->cmdDelete->click();
+    EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(listed(), QList<int>({1}));
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_TRUE(prompt.messages.last().title.startsWith("Error"));
+
+    Db::exec(db(), "DROP TRIGGER ForcedFailure");
+    form->cmdDelete->click();
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(listed().isEmpty());
+}
+
+TEST_F(CashbookScreenTest, TheGuideButtonAsksForThisWindowsGuides)
+{
+    QStringList asked;
+    services.commands.add<void(const QString&)>("ShowGuide", [&](const QString& name) { asked << name; });
+    open();
+    form->optWizard->click();
+    EXPECT_EQ(asked, QStringList({"frmTransactions"}));
+    EXPECT_FALSE(form->optWizard->isChecked());
+}
+
+TEST_F(CashbookScreenTest, APopupGoesBelowTheCurrentCell)
+{
+    add(1, true, QDate(2026, 5, 2), "Ace", "4001", 10);
+    open();
+    QWidget popup(nullptr, Qt::Tool);
+    popup.resize(120, 80);
+    popup.move(40, 0);
+    form->ShowPopupAtCell(&popup, grid(), false);
+    const QPoint cell = grid()->mapToGlobal(QPoint(0, grid()->CellTop() + grid()->CellHeight()));
+    EXPECT_EQ(popup.y(), cell.y() + 2);
+    EXPECT_EQ(popup.x(), form->mapToGlobal(QPoint(0, 0)).x() + 44);
+    popup.hide();
+}
+
+TEST_F(CashbookScreenTest, TheReconciliationAndAccrualDialogsWriteTheirCellsIntoTheRow)
+{
+    add(1, true, QDate(2026, 5, 2), "Ace", "4001", 310);
+    open();
+    form->Recon->setProperty("Reconciled", true);
+    form->Recon->setProperty("ReconciledDate", "20/05/2026");
+    form->Recon_Change();
+    form->Accrue->setProperty("Accrued", true);
+    form->Accrue->setProperty("AmountDaily", 10.0);
+    form->Accrue->findChild<QLineEdit*>("Range_0")->setText("01/03/2026");
+    form->Accrue->findChild<QLineEdit*>("Range_1")->setText("01/04/2026");
+    bool cancel = false;
+    form->Accrue_Confirmed(cancel);
+    EXPECT_FALSE(cancel);
+    ASSERT_TRUE(grid()->Commit());
+    QSqlQuery q = Db::exec(db(), "SELECT Reconciled, ReconciledDate, Accrued, AccruedFrom, AccruedTo, AccruedDaily FROM BTransactions");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(1).toString().left(10), "2026-05-20");
+    EXPECT_EQ(q.value(2).toInt(), 1);
+    EXPECT_EQ(q.value(3).toString().left(10), "2026-03-01");
+    EXPECT_EQ(q.value(4).toString().left(10), "2026-04-01");
+    EXPECT_DOUBLE_EQ(q.value(5).toDouble(), 10);
+
+    form->Accrue->setProperty("Accrued", false);
+    form->Accrue_Confirmed(cancel);
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_EQ(Db::scalar(db(), "SELECT Accrued FROM BTransactions").toInt(), 0);
+    EXPECT_TRUE(Db::scalar(db(), "SELECT AccruedFrom FROM BTransactions").isNull());
+}
+
+TEST_F(CashbookScreenTest, TheProgramsOwnReconciliationPopupWritesIntoTheRowWhenItCloses)
+{
+    windows.registerScreen("frmReconcile", [] { return new frmReconcile; });
+    add(1, true, QDate(2026, 5, 2), "Ace", "4001", 310);
+    open();
+    auto* recon = qobject_cast<frmReconcile*>(form->Recon.data());
+    ASSERT_NE(recon, nullptr);
+    recon->setReconciled(true);
+    recon->setReconciledDate(QStringLiteral("20/05/2026"));
+    recon->cmdHide_Click(); // closes and raises Change
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_EQ(Db::scalar(db(), "SELECT Reconciled FROM BTransactions").toInt(), 1);
+    EXPECT_EQ(Db::scalar(db(), "SELECT ReconciledDate FROM BTransactions").toString().left(10), "2026-05-20");
+}
+
+TEST_F(CashbookScreenTest, ThePickersChoiceGoesIntoTheCellOrTheFilter)
+{
+    add(1, true, QDate(2026, 5, 2), "Ace", "4001", 10, {{"PaymentType", "EFT"}, {"PaymentNumber", "77"}});
+    add(2, true, QDate(2026, 5, 3), "Fuel", "4003.1", 20);
+    open();
+    frmPicker* picker = GetPicker();
+    auto pick = [&](const QString& tag, int action, const QVariant& value) {
+        picker->setTag(tag);
+        picker->setAction(action);
+        picker->setValue(value);
+        QMetaObject::invokeMethod(picker, "Change", Qt::DirectConnection);
+        picker->setAction(0);
+    };
+    ASSERT_TRUE(grid()->Find("Number = 1"));
+    pick("grid", 3, "EFT"); // the value already there changes nothing
+    EXPECT_FALSE(grid()->core().isModified());
+    pick("grid", 3, "Cheque");
+    EXPECT_EQ(grid()->ColumnValue(1).toString(), "Cheque");
+    EXPECT_EQ(grid()->ColumnValue(2).toString(), QString::number(env().NextChequeNumber()));
+    pick("grid", 3, "Cash");
+    EXPECT_EQ(grid()->ColumnValue(2).toString(), "");
+    pick("other screen", 4, "Someone"); // another screen's use of the picker
+    EXPECT_EQ(grid()->ColumnValue(3).toString(), "Ace");
+    pick("grid", 4, "Bob");
+    EXPECT_EQ(grid()->ColumnValue(3).toString(), "Bob");
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_EQ(Db::scalar(db(), "SELECT Details FROM BTransactions WHERE [Number] = 1").toString(), "Bob");
+
+    form->optFilter->click();
+    pick("combo", 2, "4003.1");
+    EXPECT_EQ(form->cboFilter->currentText(), "4003.1");
+    EXPECT_EQ(listed(), QList<int>({2}));
+}
+
+TEST_F(CashbookScreenTest, APopupNearTheBottomOfTheScreenGoesAboveTheCell)
+{
+    add(1, true, QDate(2026, 5, 2), "Ace", "4001", 10);
+    open();
+    const QRect screen = form->screen()->geometry();
+    form->move(form->x(), screen.bottom() - form->height() + 40);
+    QTest::qWait(10);
+    QWidget popup(nullptr, Qt::Tool);
+    popup.resize(120, 380); // would run past the bottom of the screen below the cell
+    form->ShowPopupAtCell(&popup, grid(), false);
+    const int cellTop = grid()->mapToGlobal(QPoint(0, grid()->CellTop())).y();
+    EXPECT_LT(popup.y() + popup.height(), cellTop + grid()->CellHeight())
+        << "screen " << screen.height() << " form " << form->y() << " cell " << cellTop << " popup " << popup.y();
+    popup.hide();
+}
