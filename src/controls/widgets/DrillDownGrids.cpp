@@ -113,6 +113,16 @@ bool DrillDownGrids::CloseTop()
     if (!CommitTop()) return false;
     if (Count() > 1) {
         const int index = DeepestIndex();
+        if (LeavingLevel) {
+            bool leave = false;
+            if (!Guarded::Run(window()->windowTitle(), [&] { leave = LeavingLevel(index); }, QString(), MsgBox::Critical))
+                leave = false;
+            if (!leave) {
+                if (Deepest()->isVisible()) Deepest()->SetFocus();
+                emit levelsChanged();
+                return false;
+            }
+        }
         if (ClosingLevel) ClosingLevel(index);
         DataFlexGrid* gone = m_grids.takeLast();
         gone->setRecordset(nullptr);

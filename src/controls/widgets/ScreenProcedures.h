@@ -24,7 +24,8 @@ QFont GridFontSetting();
 // property of a control holds its tag.
 void ApplyFontSettings(QWidget* window);
 
-// Completes what the user typed into a QLineEdit or an editable QComboBox: from the first row of
+// Completes what the user typed into a QLineEdit, an editable QComboBox or the open cell of a
+// DataFlexGrid: from the first row of
 // a statement (Source beginning with "SELECT", with " where (" Where ")" appended when Where is
 // not empty) whose first column begins with the typed text, or from one literal text. The
 // completed part is selected, and the control's "Tag" is set to "NoChange" so its change
