@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 
+#include "cashbook/CashbookLookups.h"
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/screens/frmTransactions.h"
 #include "controls/DataFlexGridCore.h"
@@ -227,9 +228,27 @@ TEST_F(SplitsScreenTest, TheDropDownsOpenThePickerOrTheRowsDialog)
 {
     add(1, true, "Ace", "4001", 110);
     add(2, false, "Sale", "1001", 50);
+    add(3, true, "Wrong side", "1001", 5);
+    add(4, true, "Ace", "4001", -110, {{"ReferenceCode", "REV"}, {"ReferenceNumber", 1}});
     open();
     frmPicker* picker = GetPicker();
     DataFlexGrid* g = grid();
+    // The rows' colours: a reversal, a payment on a receipts account.
+    EXPECT_EQ(g->core().cellBackColour(1, 1), 0u);
+    EXPECT_EQ(g->core().cellBackColour(2, 1), CashbookLookups::ReversalColour);
+    EXPECT_EQ(g->core().cellBackColour(3, 1), CashbookLookups::OtherSideColour);
+    // The header's tool tip; no client form, so a double click on the payee adds nothing.
+    int button = 0, shift = 0;
+    float x = 5, y = 1;
+    g->events().MouseMove(button, shift, x, y);
+    EXPECT_EQ(g->toolTip(), " Click on a column heading to sort the view by that field ");
+    y = 300;
+    g->events().MouseMove(button, shift, x, y);
+    EXPECT_EQ(g->toolTip(), "");
+    g->setRow(0);
+    g->setCol(3);
+    g->events().DblClick();
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BClients").toInt(), 0);
     g->setRow(0);
     dropDown(g, 4);
     EXPECT_EQ(picker->Action(), 2);

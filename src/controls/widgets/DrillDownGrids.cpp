@@ -80,6 +80,7 @@ bool DrillDownGrids::MoreDetail()
     if (!CommitTop()) return false;
     DataFlexGrid* g = Deepest();
     if (!g || !g->Recordset() || g->Recordset()->isEOF() || g->Recordset()->isBOF() || g->Row() < 0) return false;
+    g->core().EndCellEdit(); // committed: the disabled level shows no open editor
     shrink(g);
     g->ScrollRowToTop();
     g->SelRowsAdd(g->Row() + 1);
