@@ -189,7 +189,24 @@ TEST_F(SplitsScreenTest, AlternateArrowsAndAnUpperLevelsFocusMoveBetweenLevelsAn
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(0, 0)).center());
     EXPECT_EQ(levels(), 1);
 
-    form->cmdMoreDetail->click();
+    // Alt+Right typed in the month grid opens the lines.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    month->SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+    ASSERT_EQ(levels(), 2);
+
+    // A month change whose question is cancelled keeps the lines and their month.
+    Db::exec(db(), "UPDATE BTransactions SET Amount = 90 WHERE [Number] = 2");
+    grid()->core().Recordset()->Requery();
+    prompt.answers = {MsgBox::Cancel};
+    form->cboMonth->setCurrentIndex(10);
+    EXPECT_EQ(levels(), 2);
+    EXPECT_EQ(form->cboMonth->currentText(), "December");
+    EXPECT_EQ(prompt.messages.last().title, "Discrepancy");
+    Db::exec(db(), "UPDATE BTransactions SET Amount = 100 WHERE [Number] = 2");
+    grid()->core().Recordset()->Requery();
+
     form->optReceipts->click();
     EXPECT_EQ(form->dgPayments.size(), 1);
     EXPECT_TRUE(form->optReceipts->isChecked());
