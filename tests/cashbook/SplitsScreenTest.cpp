@@ -271,6 +271,15 @@ TEST_F(SplitsScreenTest, TheDropDownsOpenThePickerOrTheRowsDialog)
     EXPECT_EQ(picker->Action(), 2);
     EXPECT_EQ(picker->ExtraData().toString(), "P");
     EXPECT_EQ(picker->Tag(), "grid");
+    EXPECT_TRUE(picker->isVisible());
+    {
+        // Right edges aligned, just below the cell.
+        QTableView* t = g->innerGrid();
+        const QRect cell = t->visualRect(t->currentIndex());
+        const QPoint below = t->viewport()->mapToGlobal(cell.bottomRight());
+        EXPECT_EQ(picker->geometry().right(), below.x() + 1);
+        EXPECT_EQ(picker->y(), below.y() + 1);
+    }
     picker->Dismiss();
     dropDown(g, 5); // the amount opens nothing
     EXPECT_EQ(picker->Action(), 0);

@@ -708,10 +708,18 @@ void frmTransactions::Grid_DropDown(bool payment, DataFlexGrid* grid, int ColInd
         break;
     }
     // Left edges aligned, or right edges (the account picker and the dialogs).
+    if (popup == picker) {
+        QTableView* t = grid->innerGrid();
+        const QRect cell = t->visualRect(t->currentIndex());
+        const QPoint topLeft = t->viewport()->mapToGlobal(cell.topLeft());
+        const int left = what.rightAligned ? topLeft.x() + cell.width() - picker->width() + 1 : topLeft.x();
+        picker->PlaceAt(QRect(QPoint(left, topLeft.y()), cell.size()));
+        return;
+    }
     int left = grid->mapTo(this, QPoint(0, 0)).x() + grid->CellLeft();
     if (what.rightAligned) left += grid->CellWidth() - popup->width() + 1;
     popup->move(left, popup->y());
-    ShowPopupAtCell(popup, grid, popup != picker);
+    ShowPopupAtCell(popup, grid, true);
 }
 
 void frmTransactions::Grid_CellChange(bool payment, DataFlexGrid* grid)
