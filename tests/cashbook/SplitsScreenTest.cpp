@@ -168,6 +168,30 @@ TEST_F(SplitsScreenTest, LevelsOpenUnderTheRowAndLeavingChecksTheLinesAgainstIt)
     EXPECT_EQ(month->ColumnValue(5).toDouble(), 1020);
 }
 
+TEST_F(SplitsScreenTest, ALineAddedAtASubDetailLevelIsStoredUnderItsRow)
+{
+    add(7, false, "Bank", "1001", 300);
+    open();
+    form->optReceipts->click();
+    grid()->setRow(0);
+    form->cmdMoreDetail->click();
+    ASSERT_EQ(levels(), 2);
+    EXPECT_EQ(grid()->objectName(), "dgReceipts_1");
+    EXPECT_EQ(grid()->Cols(), 12);
+    form->cmdNew->click();
+    grid()->setColumnValue(1, "Cash sale");
+    grid()->setColumnValue(2, "1001");
+    grid()->setColumnValue(3, 300.0);
+    ASSERT_TRUE(grid()->Commit());
+    const qint64 line = Db::scalar(db(), "SELECT [Number] FROM BTransactions WHERE Details = 'Cash sale'").toLongLong();
+    EXPECT_EQ(field("ParentNumber", line).toInt(), 7);
+    EXPECT_EQ(field("HasChildren", 7).toInt(), 1);
+    form->cmdLessDetail->click();
+    EXPECT_EQ(levels(), 1);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(grid()->core().marginCellText(1), "+");
+}
+
 TEST_F(SplitsScreenTest, AlternateArrowsAndAnUpperLevelsFocusMoveBetweenLevelsAndTheSwitchClosesThem)
 {
     add(1, true, "Bank", "4001", 100, {{"HasChildren", true}});
