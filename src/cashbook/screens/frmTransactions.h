@@ -32,8 +32,10 @@ struct Context;
 
 // The cashbook window: the payments and the receipts of one month, each kind in its own grid,
 // one kind on view at a time, with the month and year lists, the account filter and the button
-// strip. The grids' events go to the row rules (defaults, cell and row checks) and to the save
-// handler (audit, reconciliation, superannuation, removal); the window only wires them.
+// strip. The grids' events go to the row rules (defaults, cell and row checks), to the save
+// handler (audit, reconciliation, superannuation, removal) and to the look-ups (drop-downs,
+// completion, row marks, client look-up); a row's sub-detail lines open in a grid below it
+// (» and «), checked against the row when they are left. The window only wires them.
 class frmTransactions : public RecordScreen {
     Q_OBJECT
 public:
