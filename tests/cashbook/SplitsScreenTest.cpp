@@ -278,6 +278,8 @@ TEST_F(SplitsScreenTest, TheDropDownsOpenThePickerOrTheRowsDialog)
     EXPECT_EQ(g->core().cellBackColour(1, 1), 0u);
     EXPECT_EQ(g->core().cellBackColour(2, 1), CashbookLookups::ReversalColour);
     EXPECT_EQ(g->core().cellBackColour(3, 1), CashbookLookups::OtherSideColour);
+    QTest::qWait(20);
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTransactions_rowmarks.png"));
     // The header's tool tip; no client form, so a double click on the payee adds nothing.
     int button = 0, shift = 0;
     float x = 5, y = 1;
