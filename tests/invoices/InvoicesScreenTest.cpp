@@ -51,6 +51,11 @@ protected:
         QAbstractItemModel* m = w->dgLines->innerGrid()->model();
         return m->index(row, column).data().toString();
     }
+    void snap(QWidget* w, const QString& file)
+    {
+        QApplication::processEvents(); // the layout follows a changed caption first
+        shot(w, file);
+    }
     int rows(frmInvoices* w) { return w->dgLines->innerGrid()->model()->rowCount(); }
     QString caption(frmInvoices* w) { return w->adoSource->Caption(); }
     // A box typed into and left as the user does.
@@ -72,7 +77,7 @@ TEST_F(InvoicesScreenTest, TheLedgerLetterSwitchesCaptionsAndTheListedInvoices)
     EXPECT_TRUE(w->NoInvoices->isVisible());
     EXPECT_FALSE(w->cmdActions->isEnabled());
     EXPECT_FALSE(w->cmdPrint->isEnabled());
-    shot(w, "frmInvoices_empty.png");
+    snap(w, "frmInvoices_empty.png");
 
     client("ACME", "Acme Pty Ltd");
     client("SUPP", "Supplies Co");
@@ -101,7 +106,7 @@ TEST_F(InvoicesScreenTest, TheLedgerLetterSwitchesCaptionsAndTheListedInvoices)
     line("C", 1, 7, "2025-02-01", "Printer paper", 55);
     w->setProperty("Table", "C");
     EXPECT_EQ(rows(w), 1);
-    shot(w, "frmInvoices_creditor.png");
+    snap(w, "frmInvoices_creditor.png");
 
     w->setProperty("Table", "D");
     EXPECT_EQ(w->windowTitle(), "Debtor Invoices");
@@ -144,7 +149,7 @@ TEST_F(InvoicesScreenTest, EachInvoiceShowsItsLinesAndTheHeaderIsSavedWhenLeft)
     w->txtFreight->setFocus();
     QTest::keyClick(w->txtFreight, Qt::Key_Return);
     EXPECT_EQ(w->txtFreight->text(), "$12.50");
-    shot(w, "frmInvoices_debtor.png");
+    snap(w, "frmInvoices_debtor.png");
 
     w->adoSource->cmdPrevious->click();
     EXPECT_EQ(caption(w), " invoice 1 of 2");
@@ -319,7 +324,7 @@ TEST_F(InvoicesScreenTest, TheDeliveryPanelTakesAndStoresTheClientsDefault)
     w->cmdMakeDefault->click();
     EXPECT_EQ(clientField("POST", "ShipAddress").toString(), "2 Dock Rd");
     EXPECT_EQ(clientField("POST", "ShipName").toString(), "Post Only");
-    shot(w, "frmInvoices_delivery.png");
+    snap(w, "frmInvoices_delivery.png");
     action(w, "mnuEditShip")->trigger();
     EXPECT_FALSE(w->Ship->isVisible());
     EXPECT_TRUE(w->TheLot->isEnabled());
@@ -336,7 +341,7 @@ TEST_F(InvoicesScreenTest, TheDeliveryPanelTakesAndStoresTheClientsDefault)
     action(w, "mnuEditNotes")->trigger();
     EXPECT_TRUE(w->Notes->isVisible());
     QTest::keyClicks(w->txtNotes, "Leave at the back door.");
-    shot(w, "frmInvoices_notes.png");
+    snap(w, "frmInvoices_notes.png");
     w->cmdNotesClose->click();
     EXPECT_FALSE(w->Notes->isVisible());
 }

@@ -113,16 +113,19 @@ void frmInvoices::buildBody()
                                            "and start editing it."),
                             NoInvoices);
     hint->setWordWrap(true);
+    none->setAlignment(Qt::AlignCenter);
+    hint->setAlignment(Qt::AlignCenter);
+    empty->setContentsMargins(40, 20, 40, 20);
     empty->addStretch();
-    empty->addWidget(none, 0, Qt::AlignHCenter);
-    empty->addWidget(hint, 0, Qt::AlignHCenter);
+    empty->addWidget(none);
+    empty->addWidget(hint);
     empty->addStretch(2);
     NoInvoices->hide();
-    stack->addWidget(NoInvoices);
+    stack->addWidget(NoInvoices, 1);
 
     TheLot = new QWidget(host);
     TheLot->setObjectName(QStringLiteral("TheLot"));
-    stack->addWidget(TheLot);
+    stack->addWidget(TheLot, 1);
 
     txtNumber = Kit::box(TheLot, QStringLiteral("txtNumber"));
     txtNumber->setReadOnly(true);
@@ -172,6 +175,7 @@ void frmInvoices::buildBody()
 
     dgLines = new DataFlexGrid(TheLot);
     dgLines->setObjectName(QStringLiteral("dgLines"));
+    dgLines->setHeadLines(2); // "GST Rate" and "GST Amount" take two lines in their narrow columns
     // Until lines are edited here, the grid only shows them.
     dgLines->events().BeforeColEdit = [](int&, int& Response) { Response = 1; };
     dgLines->events().BeforeInsert = [](int& Cancel) { Cancel = 1; };
@@ -205,7 +209,7 @@ void frmInvoices::buildBody()
     txtPurchaseOrder->setMaximumWidth(160);
     auto* freight = new QGridLayout(Freight);
     freight->setContentsMargins(0, 0, 0, 0);
-    freight->addWidget(Kit::label(Freight, QStringLiteral("Freight && delivery")), 0, 0);
+    freight->addWidget(Kit::label(Freight, QStringLiteral("Freight & delivery")), 0, 0);
     freight->addWidget(txtFreight, 0, 1);
     freight->addWidget(txtFreightTax, 0, 2);
     freight->addWidget(Kit::label(Freight, QStringLiteral("Related purchase order")), 1, 0);
@@ -267,6 +271,7 @@ void frmInvoices::buildPanels()
     bold.setBold(true);
     title->setFont(bold);
     auto* shipButtons = new QHBoxLayout;
+    shipButtons->setSpacing(6);
     shipButtons->addWidget(cmdUseDefault);
     shipButtons->addWidget(cmdMakeDefault);
     shipButtons->addStretch();
