@@ -25,6 +25,17 @@ const QStringList PostalColumns = {QStringLiteral("Address"), QStringLiteral("Su
 
 QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(); }
 
+// The audit row of an invoice header: no account, amount 0, record kind 1.
+void auditHeader(QSqlDatabase db, const char* action, const QString& letter, qint64 number, const QDateTime& now)
+{
+    AuditWriter::Entry audit;
+    audit.action = QString::fromLatin1(action);
+    audit.area = AuditArea(letter);
+    audit.record = number;
+    audit.recordKind = 1;
+    AuditWriter::Write(db, audit, now);
+}
+
 } // namespace
 
 QString Letter(const QString& table)
@@ -63,12 +74,7 @@ qint64 AddInvoice(QSqlDatabase db, const QString& letter, const QString& client,
     const qint64 number = env().NextNumber(InvoiceCounter(letter));
     Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], [Date], Client) VALUES (?, ?, ?)").arg(InvoiceTable(letter)),
              {number, vb::SqlDate(today), client});
-    AuditWriter::Entry audit;
-    audit.action = QString::fromLatin1(AuditWriter::Added);
-    audit.area = AuditArea(letter);
-    audit.record = number;
-    audit.recordKind = 1;
-    AuditWriter::Write(db, audit, now);
+    auditHeader(db, AuditWriter::Added, letter, number, now);
     tx.commit();
     return number;
 }
@@ -99,12 +105,7 @@ DeleteOutcome DeleteInvoice(QSqlDatabase db, const QString& letter, qint64 numbe
         Transaction tx(db);
         Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE InvoiceNumber = ?").arg(LineTable(letter)), {number});
         Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(InvoiceTable(letter)), {number});
-        AuditWriter::Entry audit;
-        audit.action = QString::fromLatin1(AuditWriter::Deleted);
-        audit.area = AuditArea(letter);
-        audit.record = number;
-        audit.recordKind = 1;
-        AuditWriter::Write(db, audit, now);
+        auditHeader(db, AuditWriter::Deleted, letter, number, now);
         tx.commit();
         return DeleteOutcome::Deleted;
     } catch (const AppError& e) {

@@ -1,5 +1,6 @@
 #include "InvoicesScreenFixture.h"
 
+#include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/aFormHeader.h"
@@ -58,15 +59,6 @@ protected:
     }
     int rows(frmInvoices* w) { return w->dgLines->innerGrid()->model()->rowCount(); }
     QString caption(frmInvoices* w) { return w->adoSource->Caption(); }
-    // A box typed into and left as the user does.
-    void type(QWidget* box, const QString& text, QWidget* next)
-    {
-        box->setFocus();
-        if (auto* edit = qobject_cast<QLineEdit*>(box)) edit->setText(text);
-        else if (auto* combo = qobject_cast<QComboBox*>(box)) combo->setEditText(text);
-        next->setFocus();
-        QApplication::processEvents();
-    }
 };
 
 TEST_F(InvoicesScreenTest, TheLedgerLetterSwitchesCaptionsAndTheListedInvoices)
@@ -448,4 +440,60 @@ TEST_F(InvoicesScreenTest, TheRecordSearchReusesAScreenForTheOtherLedger)
     ASSERT_TRUE(QMetaObject::invokeMethod(w, "ShowSearchHit", Q_RETURN_ARG(bool, shown),
                                           Q_ARG(QVariantMap, QVariantMap({{"LedgerLetter", "C"}, {"Number", 99}}))));
     EXPECT_FALSE(shown);
+}
+
+TEST_F(InvoicesScreenTest, HeaderKeysThePickerTheClientFormAndTheConditions)
+{
+    client("ACME", "Acme Pty Ltd");
+    invoice("D", 1, "ACME");
+    frmInvoices* w = open("D");
+
+    // Enter moves on from the date box.
+    w->txtDate->setFocus();
+    QTest::keyClick(w->txtDate, Qt::Key_Return);
+    EXPECT_TRUE(w->cboClient->hasFocus());
+
+    // The date drop-down: a pick goes into the date box.
+    w->cboDate->click();
+    frmPicker* picker = GetPicker();
+    EXPECT_EQ(picker->Tag(), "combo");
+    EXPECT_EQ(picker->Action(), 1);
+    picker->setValue(QDate(2025, 2, 14));
+    EXPECT_EQ(w->txtDate->text(), "14/02/2025");
+    picker->Dismiss();
+
+    // Cancel changes made to the current invoice: the stored values show again.
+    action(w, "mnuActionCancel")->trigger();
+    EXPECT_EQ(w->txtDate->text(), "01/02/2025");
+
+    // Edit details: one client form for the screen, standing on the invoice's client.
+    action(w, "mnuEditDetails")->trigger();
+    QPointer<frmClients> form = w->Client;
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->CurrentNumber(), "ACME");
+    form->cmdClose->click();
+    action(w, "mnuEditDetails")->trigger();
+    EXPECT_EQ(w->Client, form);
+    form->cmdClose->click();
+
+    // Conditions: the text template editor on "InvoiceNotes", opened by name.
+    QPointer<QWidget> editor;
+    WindowRegistry::instance().registerScreen("frmEditTemplate", [&] {
+        auto* e = new QWidget;
+        e->setProperty("Key", QString());
+        editor = e;
+        return e;
+    });
+    action(w, "mnuEditConditions")->trigger();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->property("Key").toString(), "InvoiceNotes");
+    EXPECT_TRUE(editor->isVisible());
+    editor->close();
+    WindowRegistry::instance().registerScreen("frmEditTemplate", {});
+
+    // Closing the screen unloads its client form.
+    EXPECT_TRUE(w->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form);
 }

@@ -39,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -141,11 +142,7 @@ void frmInvoices::buildBody()
     cboDate->setObjectName(QStringLiteral("cboDate"));
     cboDate->setArrowType(Qt::DownArrow);
     cboDate->setFocusPolicy(Qt::NoFocus);
-    cboClient = new DropDownCombo(TheLot, [this] { cboClient_DropDown(); });
-    cboClient->setObjectName(QStringLiteral("cboClient"));
-    cboClient->setEditable(true);
-    cboClient->setInsertPolicy(QComboBox::NoInsert);
-    cboClient->setCompleter(nullptr);
+    cboClient = DropDownCombo::clientNameBox(TheLot, [this] { cboClient_DropDown(); });
     cboClient->setMinimumWidth(260);
     txtClient = Kit::box(TheLot, QStringLiteral("txtClient"));
     txtClient->hide();
@@ -290,6 +287,9 @@ void frmInvoices::buildPanels()
     connect(cmdUseDefault, &QPushButton::clicked, this, [this] { guarded([this] { cmdUseDefault_Click(); }); });
     connect(cmdMakeDefault, &QPushButton::clicked, this, [this] { guarded([this] { cmdMakeDefault_Click(); }); });
     connect(cmdShipClose, &QPushButton::clicked, this, &frmInvoices::cmdShipClose_Click);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), Ship);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &frmInvoices::cmdShipClose_Click);
 
     // The special instructions, over the body.
     Notes = Kit::panel(TheLot, QStringLiteral("Notes"));
