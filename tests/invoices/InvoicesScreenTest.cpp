@@ -320,6 +320,13 @@ TEST_F(InvoicesScreenTest, TheDeliveryPanelTakesAndStoresTheClientsDefault)
     action(w, "mnuEditShip")->trigger();
     EXPECT_FALSE(w->Ship->isVisible());
     EXPECT_TRUE(w->TheLot->isEnabled());
+    // Another window taking the activation closes the panel too.
+    action(w, "mnuEditShip")->trigger();
+    EXPECT_TRUE(w->Ship->isVisible());
+    clickElsewhere();
+    EXPECT_FALSE(w->Ship->isVisible());
+    EXPECT_TRUE(w->TheLot->isEnabled() && w->Buttons->isEnabled());
+    show(w);
 
     // A client code of no client: nothing is written, and the user is told.
     w->txtClient->setText("GONE");

@@ -83,10 +83,8 @@ frmInvoices::frmInvoices(QWidget* parent)
 
     // Form_Load
     ApplyFontSettings(this);
-    frmPicker* picker = GetPicker();
-    picker->setTag(QStringLiteral("init"));
-    connect(picker, &frmPicker::Change, this, &frmInvoices::Picker_Change);
-    connect(picker, &frmPicker::Dismissed, this, &frmInvoices::Picker_Dismissed);
+    GetPicker()->setTag(QStringLiteral("init"));
+    connectPicker();
     const bool medical = modMain::IsMedicalEdition();
     for (const char* name : {"mnuPrintSep", "mnuPrintMedicalInvoice", "mnuPrintMedicalReceipt"})
         if (QAction* a = mnuPrint->findChild<QAction*>(QString::fromLatin1(name))) a->setVisible(medical);
@@ -410,8 +408,10 @@ void frmInvoices::openData()
 
 bool frmInvoices::ShowSearchHit(const QVariantMap& hit)
 {
-    setTable(hit.value(QStringLiteral("LedgerLetter")).toString());
-    if (m_table.isEmpty()) return false;
+    const QString letter = hit.value(QStringLiteral("LedgerLetter")).toString();
+    setTable(letter);
+    // A letter of no ledger, or an invoice that could not be saved first, leaves the screen as it was.
+    if (m_table.isEmpty() || m_table != letter.trimmed().left(1).toUpper()) return false;
     bool found = false;
     guarded([&] {
         found = adoSource->FindFirst(QStringLiteral("Number = %1").arg(hit.value(QStringLiteral("Number")).toLongLong()));
@@ -779,9 +779,20 @@ void frmInvoices::txtNotes_LostFocus()
     if (trimmed != txtNotes->toPlainText()) txtNotes->setPlainText(trimmed);
 }
 
+frmPicker* frmInvoices::connectPicker()
+{
+    // The shared picker is made again after the data file was closed: its events are followed anew.
+    frmPicker* picker = GetPicker();
+    if (m_picker == picker) return picker;
+    m_picker = picker;
+    connect(picker, &frmPicker::Change, this, &frmInvoices::Picker_Change);
+    connect(picker, &frmPicker::Dismissed, this, &frmInvoices::Picker_Dismissed);
+    return picker;
+}
+
 void frmInvoices::cboDate_Click()
 {
-    frmPicker* picker = GetPicker();
+    frmPicker* picker = connectPicker();
     picker->setTag(QStringLiteral("combo"));
     picker->setAction(1);
     const QDate typed = vb::ParseDate(txtDate->text());

@@ -19,6 +19,7 @@ class RecordNavigator;
 class Recordset;
 class cktButton;
 class frmClients;
+class frmPicker;
 
 // The invoice screen of both ledgers: one debtor ("D") or creditor ("C") invoice at a time, its
 // header bound to the record navigator over the ledger's invoices and its lines in the grid
@@ -148,6 +149,7 @@ private:
     void txtFreight_KeyPress();
     void txtFreight_LostFocus();
     void txtNotes_LostFocus();
+    frmPicker* connectPicker();
     void Picker_Change();
     void Picker_Dismissed();
     void focusChanged(QWidget* old, QWidget* now);
@@ -157,6 +159,7 @@ private:
     QString m_table;
     QString m_title;
     std::unique_ptr<Recordset> m_lines;
+    QPointer<frmPicker> m_picker;
     QAction* mnuEditFilter = nullptr;
     QAction* mnuEditConditions = nullptr;
     bool m_pickerOurs = false;
