@@ -164,7 +164,7 @@ TEST_F(MenuWindowTest, TaxReportEntriesFollowTheReportingSettings)
 TEST_F(MenuWindowTest, AScreenHidesTheMenuUntilItCloses)
 {
     frmMenu* menu = openMenu();
-    EXPECT_FALSE(menu->entry("mnuTTaxCodes")->isEnabled()); // the program has no such screen yet
+    EXPECT_FALSE(menu->entry("mnuTTaxCodes")->isEnabled()); // not registered in this test
     EXPECT_FALSE(menu->entry("mnuCPurchaseOrders")->isEnabled());
     registerStub("frmTaxCodes");
     registerStub("frmPurchaseOrders");
