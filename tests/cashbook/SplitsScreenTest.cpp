@@ -8,6 +8,7 @@
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DrillDownGrids.h"
+#include "invoices/screens/frmClients.h"
 #include "ledger/screens/frmDepreciate.h"
 #include "ledger/screens/frmDepreciateSell.h"
 #include "platform/Db.h"
@@ -395,6 +396,29 @@ TEST_F(SplitsScreenTest, APayeeIsLookedUpAmongTheClientsAndTheFormsClientComesBa
     emit client->Dismissed();
     EXPECT_EQ(g->ColumnValue(3).toString(), "Pat O'Brien");
     client->hide();
+}
+
+TEST_F(SplitsScreenTest, TheProgramsClientFormOpensOnANewClientAndHandsItsNameBack)
+{
+    windows.registerScreen("frmClients", [] { return new frmClients; });
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('ACME', 'Acme')");
+    add(1, true, "O'Brien", "4001", 10);
+    open();
+    auto* client = qobject_cast<frmClients*>(form->Client.data());
+    ASSERT_NE(client, nullptr);
+    DataFlexGrid* g = grid();
+    g->setRow(0);
+    g->setCol(3);
+    g->events().DblClick();
+    const QString code = Db::scalar(db(), "SELECT [Number] FROM BClients WHERE [Name] = 'O''Brien'").toString();
+    ASSERT_FALSE(code.isEmpty());
+    EXPECT_TRUE(client->isVisible());
+    EXPECT_EQ(client->CurrentNumber(), code);
+    Db::exec(db(), "UPDATE BClients SET [Name] = 'Pat O''Brien' WHERE [Number] = ?", {code});
+    client->setTable("C");
+    client->MoveToClient(code);
+    EXPECT_TRUE(client->CloseClientForm());
+    EXPECT_EQ(g->ColumnValue(3).toString(), "Pat O'Brien");
 }
 
 #include "SplitsScreenTest.moc"

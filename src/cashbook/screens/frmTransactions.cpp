@@ -764,6 +764,8 @@ void frmTransactions::Grid_DblClick(DataFlexGrid* grid)
     if (payee.isEmpty()) return;
     QString code;
     if (!guarded([&] { code = ClientLookup::FindOrAdd(env().Connection(), payee); }) || code.isEmpty()) return;
+    // The form reads its clients again, the one just added among them.
+    Client->setProperty("Table", QStringLiteral("C"));
     if (Client->metaObject()->indexOfMethod("MoveToClient(QString)") >= 0)
         QMetaObject::invokeMethod(Client, "MoveToClient", Qt::DirectConnection, Q_ARG(QString, code));
     else
