@@ -255,10 +255,12 @@ ReportModel Invoice::Build(const ReportParameters& parameters, QSqlDatabase db) 
     }
     model.setField(QStringLiteral("Notes"), h.value(6).toString());
 
-    QString conditions = vb::IsNull(Db::scalar(db, QStringLiteral("SELECT Template FROM UTemplates WHERE [Type] = 'InvoiceNotes'")))
-                             ? QString()
-                             : Db::scalar(db, QStringLiteral("SELECT Template FROM UTemplates WHERE [Type] = 'InvoiceNotes'")).toString();
+    QString conditions =
+        Db::scalar(db, QStringLiteral("SELECT COALESCE(Template, '') FROM UTemplates WHERE [Type] = 'InvoiceNotes'")).toString();
     conditions.replace(QStringLiteral("<br>"), QStringLiteral(" "), Qt::CaseInsensitive);
+    if (creditor)
+        conditions.clear(); // the conditions of sale are for our own customers
+
     if (balance) {
         const double stillDue = Db::scalar(db, QStringLiteral("SELECT SUM(StillDue) FROM %1InvoiceLines WHERE InvoiceNumber = ?").arg(L),
                                            {number})

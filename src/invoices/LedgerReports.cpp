@@ -193,7 +193,7 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
             sums[2] += total;
         }
         if (!s.rows.isEmpty())
-            s.rows.append({{QVariant(), QVariant(), QStringLiteral("Total"), sums[0], sums[1], sums[2]}, Report::Style::GrandTotal});
+            s.rows.append({{QVariant(), QVariant(), QStringLiteral("Total"), sums[0], sums[1], sums[2]}, Report::Style::Total});
         gst[ledgerIndex++] = sums[1];
     }
     if (model.rowCount() > 0) {

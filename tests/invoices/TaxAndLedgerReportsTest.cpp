@@ -115,7 +115,7 @@ TEST_F(TaxAndLedgerReportsTest, TheBasOfAnInvoiceQuarterAgreesWithTheGstReportAn
     ASSERT_EQ(gst.sections.size(), 2);
     const Report::Row& debtors = gst.sections[0].rows.last();
     const Report::Row& creditors = gst.sections[1].rows.last();
-    ASSERT_EQ(debtors.style, Report::Style::GrandTotal);
+    ASSERT_EQ(debtors.style, Report::Style::Total);
 
     // G1 is the total of the sales including GST, to the cent, and so is the GST report's total.
     const double sales = sum("SELECT SUM(TotalDue) FROM DInvoiceLines WHERE InvoiceNumber IN (1, 2)");
