@@ -41,6 +41,17 @@ QString joined(const QStringList& parts)
 
 } // namespace
 
+QString ClientName(QSqlDatabase db, const QString& code)
+{
+    const QVariant name = Db::scalar(db, QStringLiteral("SELECT [Name] FROM BClients WHERE [Number] = ?"), {code});
+    return vb::IsNull(name) || name.toString().isEmpty() ? code : name.toString();
+}
+
+QString ShownNumber(const QString& ledger, qint64 number, const QString& reference)
+{
+    return ledger == QLatin1String("C") && !reference.trimmed().isEmpty() ? reference.trimmed() : QString::number(number);
+}
+
 QString TermWords(const QVariant& term)
 {
     QString text = vb::IsNull(term) ? QString() : term.toString().trimmed();
@@ -86,8 +97,7 @@ ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db
     int listed = 0;
     QString lastName;
     for (const QString& client : std::as_const(clients)) {
-        const QVariant nameValue = Db::scalar(db, QStringLiteral("SELECT [Name] FROM BClients WHERE [Number] = ?"), {client});
-        const QString name = vb::IsNull(nameValue) || nameValue.toString().isEmpty() ? client : nameValue.toString();
+        const QString name = ClientName(db, client);
         const double opening =
             Db::scalar(db, QStringLiteral("SELECT SUM(l.StillDue) FROM %1Invoices AS i INNER JOIN %1InvoiceLines AS l "
                                           "ON l.InvoiceNumber = i.[Number] WHERE i.Client = ? AND COALESCE(i.TemplateNumber, 0) = 0 "
@@ -123,8 +133,7 @@ ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db
                         cents(opening)}});
         double sums[4] = {0, 0, 0, cents(opening)};
         for (const Row& r : std::as_const(invoices)) {
-            const QString shown = L == QLatin1String("C") && !r.reference.trimmed().isEmpty() ? r.reference : QString::number(r.number);
-            s.rows.append({{r.date, name, shown, cents(r.total), amount(r.credited), amount(r.paid), cents(r.stillDue)}});
+            s.rows.append({{r.date, name, ShownNumber(L, r.number, r.reference), cents(r.total), amount(r.credited), amount(r.paid), cents(r.stillDue)}});
             sums[0] += cents(r.total);
             sums[1] += cents(r.credited);
             sums[2] += cents(r.paid);

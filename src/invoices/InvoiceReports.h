@@ -44,6 +44,13 @@ public:
     ReportModel Build(const ReportParameters& parameters, QSqlDatabase db) const override;
 };
 
+// The client's name as the reports show it: its Name, or its code when it has none.
+QString ClientName(QSqlDatabase db, const QString& code);
+
+// An invoice as the lists name it: a creditor invoice by the supplier's reference where it has
+// one, else by its number.
+QString ShownNumber(const QString& ledger, qint64 number, const QString& reference);
+
 // The words of a client's term: "30 days from invoice date", "7 days from end of month" (a Null
 // or blank term is the default one).
 QString TermWords(const QVariant& term);

@@ -1,6 +1,7 @@
 #include "invoices/LedgerReports.h"
 
 #include "invoices/InvoiceAgeing.h"
+#include "invoices/InvoiceReports.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Services.h"
@@ -16,12 +17,6 @@ namespace LedgerReports {
 namespace {
 
 using K = Report::Kind;
-
-QString clientName(QSqlDatabase db, const QString& code)
-{
-    const QVariant name = Db::scalar(db, QStringLiteral("SELECT [Name] FROM BClients WHERE [Number] = ?"), {code});
-    return vb::IsNull(name) || name.toString().isEmpty() ? code : name.toString();
-}
 
 // The invoices of a ledger aged afresh for the current user, grouped by client code in order.
 QMap<QString, QList<InvoiceAgeing::AgedInvoice>> agedByClient(const ReportParameters& parameters, QSqlDatabase db)
@@ -68,7 +63,7 @@ ReportModel AgedSummary::Build(const ReportParameters& parameters, QSqlDatabase 
             sums[1 + int(InvoiceAgeing::BucketOf(a.DaysOverdue))] += a.Balance;
         }
         Report::Row row;
-        row.cells = {it.key(), clientName(db, it.key())};
+        row.cells = {it.key(), InvoiceReports::ClientName(db, it.key())};
         for (size_t i = 0; i < sums.size(); ++i) {
             row.cells << (i == 0 ? QVariant(cents(sums[i])) : part(sums[i]));
             all[i] += cents(sums[i]);
@@ -109,7 +104,7 @@ ReportModel OverdueSummary::Build(const ReportParameters& parameters, QSqlDataba
         }
         if (days == 0)
             continue; // nothing of this client is overdue
-        s.rows.append({{it.key(), clientName(db, it.key()), cents(clientOwed), part(clientNotDue), part(clientOverdue), days}});
+        s.rows.append({{it.key(), InvoiceReports::ClientName(db, it.key()), cents(clientOwed), part(clientNotDue), part(clientOverdue), days}});
         owed += cents(clientOwed);
         notDue += cents(clientNotDue);
         overdue += cents(clientOverdue);
@@ -184,10 +179,9 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
                                                        {QStringLiteral("Total GST"), K::Money}, {QStringLiteral("Total inc. GST"), K::Money}});
         double sums[3] = {0, 0, 0};
         for (const Invoice& i : std::as_const(invoices)) {
-            // A creditor invoice is known by the supplier's own reference where it has one.
-            const QString shown = L == QLatin1String("C") && !i.reference.trimmed().isEmpty() ? i.reference : QString::number(i.number);
+            const QString shown = InvoiceReports::ShownNumber(L, i.number, i.reference);
             const double total = cents(i.total), tax = cents(i.tax);
-            s.rows.append({{i.date, shown, clientName(db, i.client), total - tax, tax, total}});
+            s.rows.append({{i.date, shown, InvoiceReports::ClientName(db, i.client), total - tax, tax, total}});
             sums[0] += total - tax;
             sums[1] += tax;
             sums[2] += total;

@@ -17,12 +17,7 @@
 
 namespace {
 
-QString outputDir()
-{
-    const QString dir = QDir(testOutputDir()).filePath(QStringLiteral("reports"));
-    QDir().mkpath(dir);
-    return dir;
-}
+QString outputDir() { return reportOutputDir(); }
 
 // A quarter (January to March 2025) whose every sale and purchase is an invoice line, each
 // invoice paid in full and reconciled within the quarter, and no other taxable cashbook rows;
