@@ -267,8 +267,8 @@ ReportModel Invoice::Build(const ReportParameters& parameters, QSqlDatabase db) 
     QString conditions =
         Db::scalar(db, QStringLiteral("SELECT COALESCE(Template, '') FROM UTemplates WHERE [Type] = 'InvoiceNotes'")).toString();
     conditions.replace(QStringLiteral("<br>"), QStringLiteral(" "), Qt::CaseInsensitive);
-    if (creditor)
-        conditions.clear(); // the conditions of sale are for our own customers
+    if (creditor || credit)
+        conditions.clear(); // the conditions of sale are for what our own customers are to pay
 
     if (balance) {
         const double stillDue = Db::scalar(db, QStringLiteral("SELECT SUM(StillDue) FROM %1InvoiceLines WHERE InvoiceNumber = ?").arg(L),
@@ -279,7 +279,10 @@ ReportModel Invoice::Build(const ReportParameters& parameters, QSqlDatabase db) 
                          .arg(Report::formatValue(cents(grand - stillDue), K::Money), Report::formatValue(cents(stillDue), K::Money))
                      + conditions;
     }
-    model.setField(QStringLiteral("ConditionsText"), conditions.trimmed());
+    if (conditions.trimmed().isEmpty())
+        model.removed << QStringLiteral("Conditions");
+    else
+        model.setField(QStringLiteral("ConditionsText"), conditions.trimmed());
     model.setField(QStringLiteral("ActionWord"), credit ? QStringLiteral("Credit") : creditor ? QStringLiteral("Purchases") : QStringLiteral("Sales"));
     model.setField(QStringLiteral("TotalBeforeTax"), cents(beforeTax), K::Money);
     model.setField(QStringLiteral("TotalTax"), cents(total - beforeTax), K::Money);

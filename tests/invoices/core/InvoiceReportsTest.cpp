@@ -136,6 +136,7 @@ TEST_F(InvoiceReportsTest, TheInvoiceShowsItsLinesAndTotalsAsStored)
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(texts(*client, 1), (QStringList{"Acme Pty Ltd", "1 Long Rd", "Hobart TAS 7000", "12 345 678 901"}));
     EXPECT_TRUE(m.shown.isEmpty());
+    EXPECT_TRUE(field(m, "ConditionsText").startsWith("Payment is due within the terms shown on this invoice. Please"));
 
     // The credit note: only the credit line, shown positive, without freight.
     const ReportModel credit = invoiceReport("D", 11, true);
@@ -147,6 +148,7 @@ TEST_F(InvoiceReportsTest, TheInvoiceShowsItsLinesAndTotalsAsStored)
     EXPECT_EQ(field(credit, "Total"), "$22.00");
     EXPECT_EQ(field(credit, "TotalTax"), "$2.00");
     EXPECT_EQ(field(credit, "Freight"), "$0.00");
+    EXPECT_EQ(credit.removed, QStringList{"Conditions"}); // nothing is to be paid on a credit note
     // An invoice without credits has no credit note.
     EXPECT_TRUE(invoiceReport("D", 12, true).isEmpty());
 
@@ -177,6 +179,7 @@ TEST_F(InvoiceReportsTest, ALongInvoiceGoesOnToTheSecondPageAndACreditorInvoiceI
     EXPECT_EQ(field(c, "RelatedNumber"), "NFM-77");
     EXPECT_EQ(texts(*c.section("ClientLeft"), 0).first(), "Supplier");
     EXPECT_EQ(field(c, "Total"), "$110.00");
+    EXPECT_EQ(c.removed, QStringList{"Conditions"});
     // An invoice that does not exist, or another document's table, gives the no-data page.
     EXPECT_TRUE(invoiceReport("C", 999).isEmpty());
     ReportParameters order;
