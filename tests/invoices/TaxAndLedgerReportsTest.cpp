@@ -3,6 +3,8 @@
 #include "TestPaths.h"
 
 #include "invoices/InvoiceAgeing.h"
+#include "invoices/screens/RegisterInvoices.h"
+#include "ledger/screens/RegisterLedger.h"
 #include "invoices/InvoiceReports.h"
 #include "invoices/LedgerReports.h"
 #include "ledger/TaxFormReports.h"
@@ -269,6 +271,18 @@ TEST_F(TaxAndLedgerReportsTest, StatementAndInvoicesPrint)
     EXPECT_EQ(PdfTools::pages(listPdf), 2);
     EXPECT_TRUE(PdfTools::text(listPdf, 1).contains("Christmas order"));
     EXPECT_TRUE(PdfTools::text(listPdf, 2).contains("Pies"));
+}
+
+TEST_F(TaxAndLedgerReportsTest, TheSubsystemsRegisterTheirReports)
+{
+    TestServices fresh;
+    RegisterLedger();
+    RegisterInvoices();
+    for (const char* name : {"BAS", "IAS", "BASCalculations", "TaxReport", "AgedSummary", "OverdueSummary", "Statement",
+                             "Invoice", "MedicalInvoiceList"})
+        EXPECT_TRUE(fresh.reportBuilders.has(name)) << name;
+    // The overdue invoices command now has both of its reports.
+    EXPECT_TRUE(ReportCommands::Available("mnuDDueInvoices", fresh.reportBuilders));
 }
 
 TEST_F(TaxAndLedgerReportsTest, TheOverdueCommandListsTheInvoicesOfThisUsersRun)
