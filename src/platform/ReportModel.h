@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // What a report shows, before any template or page: the builder of a report turns its
@@ -16,7 +17,9 @@
 // model without any row and without any field is empty: it is shown as the no-data page.
 namespace Report {
 
-enum class Kind { Text, Date, Money, Number, Percent };
+// Html is a piece of page a builder made itself from report templates already filled (the
+// invoices of a list, each on its own pages): placed as it is, never escaped.
+enum class Kind { Text, Date, Money, Number, Percent, Html };
 
 // Detail rows carry a level (0 the main line, 1 and more the lines under it); the other styles
 // are the caption above a group, its subtotal, a section's total and the grand total.
@@ -60,6 +63,8 @@ public:
     QList<Report::Section> sections;
     QList<Report::Field> fields;
     QHash<QString, QString> tokens; // extra header tokens ("ClientName" -> text), without braces
+    QStringList shown;              // template elements hidden with display:none that this report shows
+    QStringList removed;            // template elements this report leaves out
 
     Report::Section& addSection(const QString& target, const QList<Report::Column>& columns);
     Report::Section* section(const QString& target);

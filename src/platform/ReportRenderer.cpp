@@ -139,6 +139,8 @@ QString RenderedReport::wholeHtml() const
 
 QString ReportRenderer::CellHtml(const QVariant& value, Report::Kind kind)
 {
+    if (kind == Report::Kind::Html)
+        return Report::formatValue(value, kind);
     const QString text = Report::formatValue(value, kind).toHtmlEscaped();
     if (Report::isNegative(value, kind))
         return QStringLiteral("<span class=\"NegativeHighlight\">") + text + QStringLiteral("</span>");
@@ -151,10 +153,23 @@ QString ReportRenderer::RowHtml(const Report::Section& section, const Report::Ro
     out.reserve(64 + 48 * section.columns.size());
     out += QStringLiteral("<tr class=\"") + rowClass(row) + QStringLiteral("\">");
     const QString rule = ruleStyle(row.style);
+    const auto valueAt = [&row](int c) { return c < row.cells.size() ? row.cells[c] : QVariant(); };
     for (int c = 0; c < section.columns.size(); ++c) {
         const Report::Kind kind = section.columns[c].kind;
-        const QVariant value = c < row.cells.size() ? row.cells[c] : QVariant();
+        const QVariant value = valueAt(c);
         const QString content = CellHtml(value, kind);
+        // The label of a caption or a summing row runs on over the empty text and date cells after it.
+        if (row.style != Report::Style::Detail && !figure(kind) && !content.isEmpty()) {
+            int span = 1;
+            while (c + span < section.columns.size() && !figure(section.columns[c + span].kind)
+                   && Report::formatValue(valueAt(c + span), section.columns[c + span].kind).isEmpty())
+                ++span;
+            if (span > 1) {
+                out += QStringLiteral("<td colspan=\"%1\">").arg(span) + content + QStringLiteral("</td>");
+                c += span - 1;
+                continue;
+            }
+        }
         if (figure(kind) || kind == Report::Kind::Date) {
             out += QStringLiteral("<td");
             if (figure(kind))
@@ -258,7 +273,10 @@ RenderedReport ReportRenderer::Render(const ReportModel& model, const QString& t
         return out;
     }
 
-    QString html = TemplateFiller::ReplaceTokens(templateHtml, options.tokens);
+    QHash<QString, QString> tokens = options.tokens;
+    for (auto it = model.tokens.cbegin(); it != model.tokens.cend(); ++it)
+        tokens.insert(it.key(), it.value()); // the report's own values come before the defaults
+    QString html = TemplateFiller::ReplaceTokens(templateHtml, tokens);
     RenderedReport out = Page(html, options.colour);
     if (!model.title.isEmpty())
         out.title = model.title;
@@ -278,6 +296,11 @@ RenderedReport ReportRenderer::Render(const ReportModel& model, const QString& t
             TemplateFiller::FillById(html, QStringLiteral("Logo"), QStringLiteral("<img src=\"logo\" height=\"60\">"));
         }
     }
+
+    for (const QString& id : model.removed)
+        TemplateFiller::RemoveById(html, id);
+    for (const QString& id : model.shown)
+        TemplateFiller::ShowById(html, id);
 
     // Fixed fields first, then a mark where each section's rows go, then the rows in one pass.
     for (const Report::Field& f : model.fields)

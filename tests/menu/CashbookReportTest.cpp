@@ -15,12 +15,7 @@
 
 namespace {
 
-QString outputDir()
-{
-    const QString dir = QDir(testOutputDir()).filePath(QStringLiteral("reports"));
-    QDir().mkpath(dir);
-    return dir;
-}
+QString outputDir() { return reportOutputDir(); }
 
 // The cashbook report from the data file to the preview and the PDF file, through the builder
 // the menu registers, the renderer and the page painter.

@@ -13,12 +13,7 @@ namespace {
 
 using K = Report::Kind;
 
-QString output(const QString& name)
-{
-    const QString dir = QDir(testOutputDir()).filePath(QStringLiteral("reports"));
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(name);
-}
+QString output(const QString& name) { return QDir(reportOutputDir()).filePath(name); }
 
 ReportRenderer::Options options()
 {

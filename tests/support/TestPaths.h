@@ -11,5 +11,13 @@ inline QString testOutputDir()
     return dir;
 }
 
+// Where report tests put their PDFs and page pictures.
+inline QString reportOutputDir()
+{
+    const QString dir = QDir(testOutputDir()).filePath(QStringLiteral("reports"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
 inline QString sourceDir() { return QStringLiteral(QV_SOURCE_DIR); }
 inline QString binaryDir() { return QStringLiteral(QV_BINARY_DIR); }

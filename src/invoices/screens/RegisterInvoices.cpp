@@ -5,6 +5,9 @@
 #include "invoices/screens/frmInvoices.h"
 #include "invoices/screens/frmPayment.h"
 #include "invoices/screens/frmSelectClient.h"
+#include "invoices/InvoiceReports.h"
+#include "invoices/LedgerReports.h"
+#include "platform/Services.h"
 #include "platform/widgets/WindowRegistry.h"
 
 void RegisterInvoices()
@@ -18,4 +21,11 @@ void RegisterInvoices()
     registry.registerScreen(QStringLiteral("frmInvoiceReverse"), [] { return new frmInvoiceReverse; });
     // A new invoice screen for each opener, which sets Table.
     registry.registerScreen(QStringLiteral("frmInvoices"), [] { return new frmInvoices; });
+    // The debtor and creditor reports read the invoice tables.
+    services().reportBuilders.add(QStringLiteral("AgedSummary"), std::make_shared<LedgerReports::AgedSummary>());
+    services().reportBuilders.add(QStringLiteral("OverdueSummary"), std::make_shared<LedgerReports::OverdueSummary>());
+    services().reportBuilders.add(QStringLiteral("TaxReport"), std::make_shared<LedgerReports::TaxReport>());
+    services().reportBuilders.add(QStringLiteral("Statement"), std::make_shared<InvoiceReports::Statement>());
+    services().reportBuilders.add(QStringLiteral("Invoice"), std::make_shared<InvoiceReports::Invoice>());
+    services().reportBuilders.add(QStringLiteral("MedicalInvoiceList"), std::make_shared<InvoiceReports::InvoiceList>());
 }

@@ -1,5 +1,6 @@
 #include "ledger/screens/RegisterLedger.h"
 
+#include "ledger/TaxFormReports.h"
 #include "ledger/screens/TaxFormCommands.h"
 #include "ledger/screens/frmBudget.h"
 #include "ledger/screens/frmDepreciate.h"
@@ -7,6 +8,7 @@
 #include "ledger/screens/frmTaxCodes.h"
 #include "ledger/screens/frmTaxRates.h"
 #include "ledger/screens/frmTaxformRules.h"
+#include "platform/Services.h"
 #include "platform/widgets/WindowRegistry.h"
 
 void RegisterLedger()
@@ -21,4 +23,8 @@ void RegisterLedger()
     registry.registerScreen(QStringLiteral("frmBudget"), [] { return new frmBudget; });
     // The tax form commands: the account lists' refresh and the BAS workbook.
     TaxFormCommands::Register();
+    // The activity statements and their calculations report, from the BAS figures.
+    services().reportBuilders.add(QStringLiteral("BAS"), std::make_shared<TaxFormReports::FormReport>(QStringLiteral("BAS")));
+    services().reportBuilders.add(QStringLiteral("IAS"), std::make_shared<TaxFormReports::FormReport>(QStringLiteral("IAS")));
+    services().reportBuilders.add(QStringLiteral("BASCalculations"), std::make_shared<TaxFormReports::CalculationsReport>());
 }

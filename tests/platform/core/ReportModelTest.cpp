@@ -222,6 +222,38 @@ TEST(ReportRendererTest, SectionsAndTotalsFillTheirElementsAndKeepTheirLabels)
     EXPECT_TRUE(income.contains("$340.00"));
 }
 
+TEST(ReportRendererTest, ALabelRunsOverEmptyCellsAndTheReportShowsOrLeavesOutElements)
+{
+    ReportModel m;
+    Report::Section& d = m.addSection("Detail", {{"Description"}, {"Date", K::Date}, {"Details"}, {"Amount", K::Money}});
+    d.rows.append({{"1001.1 - Sales", QDate(2025, 1, 2), QVariant(), 10}});
+    d.rows.append({{"Total for a label longer than its column", QVariant(), QVariant(), 10}, Report::Style::Subtotal});
+    d.rows.append({{"Caption", QVariant(), "Kept apart", QVariant()}, Report::Style::Caption});
+    const QString body = TemplateFiller::InnerHtml(ReportRenderer::Render("BASCalculations", m, options()).html, "Detail");
+    // A detail row keeps one cell per column; a summing row's label spans the empty text cells.
+    EXPECT_TRUE(body.contains("<tr class=\"Detail_0\"><td>1001.1 - Sales</td><td style"));
+    EXPECT_TRUE(body.contains("<tr class=\"Subtotal\"><td colspan=\"3\">Total for a label longer than its column</td><td"));
+    EXPECT_TRUE(body.contains("<tr class=\"SubHeading\"><td colspan=\"2\">Caption</td><td>Kept apart</td>"));
+
+    // The report's own tokens come before the defaults; elements shown, left out, and a piece of page.
+    ReportModel s;
+    s.tokens.insert("ClientName", "Acme & Co");
+    s.addSection("Detail", {{"Date", K::Date}}).rows.append({{QDate(2025, 1, 2)}});
+    ReportRenderer::Options o = options();
+    o.tokens.insert("ClientName", QString());
+    EXPECT_TRUE(ReportRenderer::Render("Statement", s, o).html.contains("<span id=\"HeaderClient\">Acme &amp; Co</span>"));
+    ReportModel inv;
+    inv.setField("InvoiceNumber", "7");
+    inv.shown << "Page2";
+    inv.removed << "Conditions";
+    const QString page = ReportRenderer::Render("Invoice", inv, options()).html;
+    EXPECT_FALSE(TemplateFiller::Attribute(page, "Page2", "style").contains("display"));
+    EXPECT_FALSE(TemplateFiller::ElementIds(page).contains("Conditions"));
+    ReportModel list;
+    list.setField("ReportBody", "<div id=\"Piece\"><b>made</b></div>", K::Html);
+    EXPECT_TRUE(ReportRenderer::Render("MedicalInvoiceList", list, options()).html.contains("<div id=\"Piece\"><b>made</b></div>"));
+}
+
 TEST(ReportRendererTest, TaxFormFillsEveryElementOfAnIdAndItsDates)
 {
     ReportModel m;

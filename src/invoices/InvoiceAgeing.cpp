@@ -1,0 +1,91 @@
+#include "invoices/InvoiceAgeing.h"
+
+#include "platform/Db.h"
+#include "platform/Vb.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace InvoiceAgeing {
+
+QDate DueDate(const QDate& invoiceDate, const QVariant& term)
+{
+    QString text = vb::IsNull(term) ? QString() : term.toString().trimmed();
+    if (text.isEmpty())
+        text = QString::fromLatin1(DefaultTerm);
+    const int days = int(vb::Val(text));
+    const bool fromMonthEnd = text.right(1).compare(QLatin1String("M"), Qt::CaseInsensitive) == 0;
+    const QDate from = fromMonthEnd ? QDate(invoiceDate.year(), invoiceDate.month(), invoiceDate.daysInMonth()) : invoiceDate;
+    return from.addDays(days);
+}
+
+Bucket BucketOf(int daysOverdue)
+{
+    if (daysOverdue <= 0)
+        return Bucket::NotDueYet;
+    if (daysOverdue < 30)
+        return Bucket::Current;
+    if (daysOverdue < 60)
+        return Bucket::Days30;
+    if (daysOverdue < 90)
+        return Bucket::Days60;
+    if (daysOverdue < 120)
+        return Bucket::Days90;
+    return Bucket::Days120;
+}
+
+QString LedgerOf(const QString& spec)
+{
+    return spec.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0 ? QStringLiteral("C") : QStringLiteral("D");
+}
+
+void RebuildAged(QSqlDatabase db, const QString& Username, const QString& ledger, const QDate& asOf)
+{
+    const QString L = LedgerOf(ledger); // only ever "D" or "C" goes into a table name
+    struct Open {
+        qint64 number;
+        QString client;
+        QDate date;
+        double balance;
+        QVariant term;
+    };
+    QList<Open> open;
+    {
+        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT i.[Number], i.Client, i.[Date], SUM(l.StillDue), c.Term "
+                                                  "FROM %1Invoices AS i INNER JOIN %1InvoiceLines AS l ON l.InvoiceNumber = i.[Number] "
+                                                  "LEFT JOIN BClients AS c ON c.[Number] = i.Client "
+                                                  "WHERE COALESCE(i.TemplateNumber, 0) = 0 "
+                                                  "GROUP BY i.[Number], i.Client, i.[Date], c.Term")
+                                       .arg(L));
+        while (q.next()) {
+            const double balance = q.value(3).toDouble();
+            if (std::abs(balance) < 0.005)
+                continue;
+            open.append({q.value(0).toLongLong(), q.value(1).toString(), vb::DateFromSql(q.value(2)), balance, q.value(4)});
+        }
+    }
+    Transaction t(db);
+    Db::exec(db, QStringLiteral("DELETE FROM ZAged WHERE Username = ?"), {Username});
+    for (const Open& o : open) {
+        const int days = o.date.isValid() ? int(DueDate(o.date, o.term).daysTo(asOf)) : 0;
+        Db::exec(db,
+                 QStringLiteral("INSERT INTO ZAged (Username, [Number], Client, [Date], Balance, DaysOverdue) "
+                                "VALUES (?, ?, ?, ?, ?, ?)"),
+                 {Username, o.number, o.client, vb::SqlDate(o.date), o.balance, days});
+    }
+    t.commit();
+}
+
+QList<AgedInvoice> ReadAged(QSqlDatabase db, const QString& Username)
+{
+    QList<AgedInvoice> out;
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT [Number], Client, [Date], Balance, DaysOverdue FROM ZAged "
+                                              "WHERE Username = ? ORDER BY Client, [Number]"),
+                           {Username});
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString(), vb::DateFromSql(q.value(2)), q.value(3).toDouble(),
+                    q.value(4).toInt()});
+    return out;
+}
+
+} // namespace InvoiceAgeing

@@ -1,0 +1,200 @@
+#include "invoices/LedgerReports.h"
+
+#include "invoices/InvoiceAgeing.h"
+#include "invoices/InvoiceReports.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Services.h"
+#include "platform/Vb.h"
+
+#include <QMap>
+#include <QSqlQuery>
+#include <array>
+#include <cmath>
+
+namespace LedgerReports {
+
+namespace {
+
+using K = Report::Kind;
+
+// The invoices of a ledger aged afresh for the current user, grouped by client code in order.
+QMap<QString, QList<InvoiceAgeing::AgedInvoice>> agedByClient(const ReportParameters& parameters, QSqlDatabase db)
+{
+    const QString user = env().UserName();
+    InvoiceAgeing::RebuildAged(db, user, InvoiceAgeing::LedgerOf(parameters.text(QStringLiteral("Spec"))),
+                               ReportDay(parameters));
+    QMap<QString, QList<InvoiceAgeing::AgedInvoice>> out;
+    for (const InvoiceAgeing::AgedInvoice& a : InvoiceAgeing::ReadAged(db, user))
+        out[a.Client].append(a);
+    return out;
+}
+
+double cents(double v) { return std::round(v * 100.0) / 100.0; }
+// A part of what is owed: left empty when there is none.
+QVariant part(double v) { return std::abs(v) < 0.005 ? QVariant() : QVariant(cents(v)); }
+
+} // namespace
+
+QDate ReportDay(const ReportParameters& parameters)
+{
+    const QDate day = vb::DateFromSql(parameters.value(QStringLiteral("ReportDate")));
+    return day.isValid() ? day : services().today();
+}
+
+ReportModel AgedSummary::Build(const ReportParameters& parameters, QSqlDatabase db) const
+{
+    ReportModel model;
+    model.title = QStringLiteral("Aged Summary");
+    Report::Section& s = model.addSection(
+        QStringLiteral("Detail"),
+        {{QStringLiteral("Number"), K::Text}, {QStringLiteral("Name"), K::Text}, {QStringLiteral("Total owed"), K::Money},
+         {QStringLiteral("Not due yet"), K::Money}, {QStringLiteral("Current balance"), K::Money},
+         {QStringLiteral("30 days balance"), K::Money}, {QStringLiteral("60 days balance"), K::Money},
+         {QStringLiteral("90 days balance"), K::Money}, {QStringLiteral("120+ days balance"), K::Money}});
+    const auto clients = agedByClient(parameters, db);
+    if (clients.isEmpty())
+        return model;
+    std::array<double, 1 + InvoiceAgeing::BucketCount> all{};
+    for (auto it = clients.cbegin(); it != clients.cend(); ++it) {
+        std::array<double, 1 + InvoiceAgeing::BucketCount> sums{};
+        for (const InvoiceAgeing::AgedInvoice& a : it.value()) {
+            sums[0] += a.Balance;
+            sums[1 + int(InvoiceAgeing::BucketOf(a.DaysOverdue))] += a.Balance;
+        }
+        Report::Row row;
+        row.cells = {it.key(), InvoiceReports::ClientName(db, it.key())};
+        for (size_t i = 0; i < sums.size(); ++i) {
+            row.cells << (i == 0 ? QVariant(cents(sums[i])) : part(sums[i]));
+            all[i] += cents(sums[i]);
+        }
+        s.rows.append(row);
+    }
+    Report::Row total;
+    total.style = Report::Style::GrandTotal;
+    total.cells = {QVariant(), QStringLiteral("Total")};
+    for (size_t i = 0; i < all.size(); ++i)
+        total.cells << (i == 0 ? QVariant(all[i]) : part(all[i]));
+    s.rows.append(total);
+    return model;
+}
+
+ReportModel OverdueSummary::Build(const ReportParameters& parameters, QSqlDatabase db) const
+{
+    ReportModel model;
+    model.title = QStringLiteral("Overdue Summary");
+    Report::Section& s = model.addSection(
+        QStringLiteral("Detail"),
+        {{QStringLiteral("Number"), K::Text}, {QStringLiteral("Name"), K::Text}, {QStringLiteral("Total owed"), K::Money},
+         {QStringLiteral("Not due yet"), K::Money}, {QStringLiteral("Overdue amount"), K::Money},
+         {QStringLiteral("Days overdue"), K::Number}});
+    const auto clients = agedByClient(parameters, db);
+    double owed = 0, notDue = 0, overdue = 0;
+    for (auto it = clients.cbegin(); it != clients.cend(); ++it) {
+        double clientOwed = 0, clientNotDue = 0, clientOverdue = 0;
+        int days = 0;
+        for (const InvoiceAgeing::AgedInvoice& a : it.value()) {
+            clientOwed += a.Balance;
+            if (a.DaysOverdue > 0) {
+                clientOverdue += a.Balance;
+                days = std::max(days, a.DaysOverdue);
+            } else {
+                clientNotDue += a.Balance;
+            }
+        }
+        if (days == 0)
+            continue; // nothing of this client is overdue
+        s.rows.append({{it.key(), InvoiceReports::ClientName(db, it.key()), cents(clientOwed), part(clientNotDue), part(clientOverdue), days}});
+        owed += cents(clientOwed);
+        notDue += cents(clientNotDue);
+        overdue += cents(clientOverdue);
+    }
+    if (!s.rows.isEmpty())
+        s.rows.append({{QVariant(), QStringLiteral("Total"), owed, part(notDue), part(overdue), QVariant()}, Report::Style::GrandTotal});
+    return model;
+}
+
+ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db) const
+{
+    const QDate start = vb::DateFromSql(parameters.value(QStringLiteral("StartDate")));
+    const QDate end = vb::DateFromSql(parameters.value(QStringLiteral("EndDate")));
+    const bool accruals = AppEnvironment::GetSetting(db, QStringLiteral("AccountingModel")) == QLatin1String("Accruals Accounting");
+    const QVariantList period{vb::SqlDate(start), vb::SqlDate(end.addDays(1))};
+
+    ReportModel model;
+    model.title = QStringLiteral("GST Report");
+    double gst[2] = {0, 0};
+    int ledgerIndex = 0;
+    for (const QString L : {QStringLiteral("D"), QStringLiteral("C")}) {
+        // Per invoice: its date, reference, client, amount including tax and the tax in it.
+        const QString sql =
+            accruals
+                ? QStringLiteral("SELECT i.[Number], i.[Date], i.ReferenceNumber, i.Client, SUM(l.TotalDue), "
+                                 "SUM(l.TotalDue - l.TotalDue / (1 + COALESCE(l.Tax, 0))) "
+                                 "FROM %1Invoices AS i INNER JOIN %1InvoiceLines AS l ON l.InvoiceNumber = i.[Number] "
+                                 "WHERE COALESCE(i.TemplateNumber, 0) = 0 AND l.[Date] >= ? AND l.[Date] < ? "
+                                 "GROUP BY i.[Number], i.[Date], i.ReferenceNumber, i.Client ORDER BY i.[Date], i.[Number]")
+                : QStringLiteral("SELECT i.[Number], i.[Date], i.ReferenceNumber, i.Client, SUM(p.Amount), "
+                                 "SUM(p.Amount - p.Amount / (1 + COALESCE(l.Tax, 0))) "
+                                 "FROM %1InvoicePayments AS p INNER JOIN %1InvoiceLines AS l ON l.LineNumber = p.InvoiceLineNumber "
+                                 "INNER JOIN %1Invoices AS i ON i.[Number] = l.InvoiceNumber "
+                                 "INNER JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber "
+                                 "WHERE COALESCE(i.TemplateNumber, 0) = 0 AND t.[Date] >= ? AND t.[Date] < ? "
+                                 "GROUP BY i.[Number], i.[Date], i.ReferenceNumber, i.Client ORDER BY i.[Date], i.[Number]");
+        struct Invoice {
+            qint64 number;
+            QVariant date;
+            QString reference;
+            QString client;
+            double total;
+            double tax;
+        };
+        QList<Invoice> invoices;
+        QSqlQuery q = Db::exec(db, sql.arg(L), period);
+        while (q.next())
+            invoices.append({q.value(0).toLongLong(), q.value(1), q.value(2).toString(), q.value(3).toString(),
+                             q.value(4).toDouble(), q.value(5).toDouble()});
+        if (accruals) {
+            // Freight is charged with the invoice: it counts where the invoice's date lies.
+            QSqlQuery f = Db::exec(db, QStringLiteral("SELECT [Number], [Date], ReferenceNumber, Client, "
+                                                      "COALESCE(Freight, 0) + COALESCE(FreightTax, 0), COALESCE(FreightTax, 0) "
+                                                      "FROM %1Invoices WHERE COALESCE(TemplateNumber, 0) = 0 AND "
+                                                      "[Date] >= ? AND [Date] < ? AND COALESCE(Freight, 0) + COALESCE(FreightTax, 0) <> 0 "
+                                                      "ORDER BY [Date], [Number]")
+                                           .arg(L),
+                                   period);
+            while (f.next()) {
+                const qint64 number = f.value(0).toLongLong();
+                auto it = std::find_if(invoices.begin(), invoices.end(), [number](const Invoice& i) { return i.number == number; });
+                if (it == invoices.end())
+                    it = invoices.insert(invoices.end(), {number, f.value(1), f.value(2).toString(), f.value(3).toString(), 0, 0});
+                it->total += f.value(4).toDouble();
+                it->tax += f.value(5).toDouble();
+            }
+        }
+
+        const QString target = L == QLatin1String("D") ? QStringLiteral("DebtorDetail") : QStringLiteral("CreditorDetail");
+        Report::Section& s = model.addSection(target, {{QStringLiteral("Date"), K::Date}, {QStringLiteral("Invoice"), K::Text},
+                                                       {QStringLiteral("Client"), K::Text}, {QStringLiteral("Total ex. GST"), K::Money},
+                                                       {QStringLiteral("Total GST"), K::Money}, {QStringLiteral("Total inc. GST"), K::Money}});
+        double sums[3] = {0, 0, 0};
+        for (const Invoice& i : std::as_const(invoices)) {
+            const QString shown = InvoiceReports::ShownNumber(L, i.number, i.reference);
+            const double total = cents(i.total), tax = cents(i.tax);
+            s.rows.append({{i.date, shown, InvoiceReports::ClientName(db, i.client), total - tax, tax, total}});
+            sums[0] += total - tax;
+            sums[1] += tax;
+            sums[2] += total;
+        }
+        if (!s.rows.isEmpty())
+            s.rows.append({{QVariant(), QVariant(), QStringLiteral("Total"), sums[0], sums[1], sums[2]}, Report::Style::Total});
+        gst[ledgerIndex++] = sums[1];
+    }
+    if (model.rowCount() > 0) {
+        model.setField(QStringLiteral("SummaryLabel"), QStringLiteral("Net GST (GST on sales less GST on purchases)"));
+        model.setField(QStringLiteral("SummaryTotal"), gst[0] - gst[1], K::Money);
+    }
+    return model;
+}
+
+} // namespace LedgerReports
