@@ -16,7 +16,9 @@
 // model without any row and without any field is empty: it is shown as the no-data page.
 namespace Report {
 
-enum class Kind { Text, Date, Money, Number, Percent };
+// Markup is a field's own HTML, placed as it is (a stored cheque body, whose writer escaped the
+// values it composed); every other kind is escaped.
+enum class Kind { Text, Date, Money, Number, Percent, Markup };
 
 // Detail rows carry a level (0 the main line, 1 and more the lines under it); the other styles
 // are the caption above a group, its subtotal, a section's total and the grand total.

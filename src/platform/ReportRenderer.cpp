@@ -139,6 +139,8 @@ QString RenderedReport::wholeHtml() const
 
 QString ReportRenderer::CellHtml(const QVariant& value, Report::Kind kind)
 {
+    if (kind == Report::Kind::Markup)
+        return Report::formatValue(value, kind);
     const QString text = Report::formatValue(value, kind).toHtmlEscaped();
     if (Report::isNegative(value, kind))
         return QStringLiteral("<span class=\"NegativeHighlight\">") + text + QStringLiteral("</span>");
@@ -258,7 +260,11 @@ RenderedReport ReportRenderer::Render(const ReportModel& model, const QString& t
         return out;
     }
 
-    QString html = TemplateFiller::ReplaceTokens(templateHtml, options.tokens);
+    // The model's tokens take the place of the options' own ("CreateDate" of a batch).
+    QHash<QString, QString> tokens = options.tokens;
+    for (auto it = model.tokens.cbegin(); it != model.tokens.cend(); ++it)
+        tokens.insert(it.key(), it.value());
+    QString html = TemplateFiller::ReplaceTokens(templateHtml, tokens);
     RenderedReport out = Page(html, options.colour);
     if (!model.title.isEmpty())
         out.title = model.title;
