@@ -120,6 +120,7 @@ TEST_F(ChequeBatchesScreenTest, PrintClosesTheBatchAndRemoveTakesItsCheques)
 {
     batch(1, "2026-03-01");
     batch(2, "2026-03-05");
+    Db::exec(db(), "UPDATE UNumbers SET NextNumber = 3 WHERE Counter = 'ChequeBatch'");
     ASSERT_EQ(ChequeStore::SaveCheque(db(), {"40", "02/03/2026", "O'Brien", "$120.00", ""}, 1), ChequeStore::Outcome::Saved);
     ASSERT_EQ(ChequeStore::SaveCheque(db(), {"41", "06/03/2026", "Other", "$5.00", ""}, 2), ChequeStore::Outcome::Saved);
     open();

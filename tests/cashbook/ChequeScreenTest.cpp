@@ -9,6 +9,7 @@
 #include "cashbook/screens/frmCheque.h"
 #include "cashbook/screens/frmTransactions.h"
 #include "controls/widgets/DataFlexGrid.h"
+#include "invoices/screens/frmClients.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
 #include "platform/ReportRenderer.h"
@@ -217,7 +218,7 @@ TEST_F(ChequeScreenTest, TheChequeAndBatchReportsPrintTheirFigures)
 {
     batch(4, "May run", "2026-05-01 09:00:00");
     ASSERT_EQ(ChequeStore::SaveCheque(db(), {"501", "02/05/2026", "Northside <Flour> Mills", "$999,999.99",
-                                             ChequeStore::ShortBody("501", "Northside <Flour> Mills", "02/05/2026", "$999,999.99")},
+                                             ChequeStore::ShortBody("501", "Northside <Flour> Mills", "02/05/2026", "999999.99")},
                                       4),
               ChequeStore::Outcome::Saved);
     ASSERT_EQ(ChequeStore::SaveCheque(db(), {"502", "01/05/2026", "O'Brien", "$12.50", ""}, 4), ChequeStore::Outcome::Saved);
@@ -243,4 +244,26 @@ TEST_F(ChequeScreenTest, TheChequeAndBatchReportsPrintTheirFigures)
     EXPECT_TRUE(first >= 0 && second > first) << list.toStdString();
     EXPECT_TRUE(list.contains("O'Brien")) << list.toStdString();
     EXPECT_TRUE(list.contains("$999,999.99")) << list.toStdString();
+}
+
+TEST_F(ChequeScreenTest, ThePayeeLookUpFillsThePayeeAndTheClientBody)
+{
+    windows.registerScreen("frmClients", [] { return new frmClients; });
+    Db::exec(db(), "INSERT INTO BClients (Number, Name, Address, Suburb, State, Postcode, Phone) "
+                   "VALUES ('OBR', 'O''Brien Hardware', '1 Main St', 'Hobart', 'TAS', '7000', '03 6200 0000')");
+    open(400, "brien");
+    const QString before = cheque->Body->toPlainText();
+    QTest::mouseDClick(cheque->Payee, Qt::LeftButton);
+    ASSERT_TRUE(cheque->Client);
+    EXPECT_TRUE(cheque->InLookup());
+    EXPECT_FALSE(cheque->isVisible());
+    QMetaObject::invokeMethod(cheque->Client, "CloseClientForm");
+    QTest::qWait(20);
+    ASSERT_TRUE(cheque);
+    EXPECT_FALSE(cheque->InLookup());
+    EXPECT_TRUE(cheque->isVisible());
+    EXPECT_EQ(cheque->Payee->text(), "O'Brien Hardware");
+    EXPECT_NE(cheque->Body->toPlainText(), before);
+    EXPECT_TRUE(cheque->Body->toPlainText().contains("O'Brien Hardware<br>1 Main St<br>Hobart TAS 7000"));
+    EXPECT_TRUE(cheque->Body->toPlainText().contains("Cheque number 400"));
 }

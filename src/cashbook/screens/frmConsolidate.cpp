@@ -77,6 +77,7 @@ frmConsolidate::frmConsolidate(QWidget* parent) : QDialog(parent, Qt::Window)
     for (int c : {AmountCol, AccountCol, InvoiceCol}) Lines->setColumnHidden(c, true);
     Lines->header()->setSectionsClickable(true);
     Lines->header()->setStretchLastSection(false);
+    Lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(Lines->header(), &QHeaderView::sectionClicked, this, [this](int c) { sortBy(c); });
     connect(Lines, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { itemChanged(item); });
 
@@ -87,6 +88,7 @@ frmConsolidate::frmConsolidate(QWidget* parent) : QDialog(parent, Qt::Window)
     Amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Kit::form(details, {{"Date banked", PaymentDate}, {"Total amount banked", Amount}}, {1}, QMargins(0, 0, 0, 0), false);
     Amount->installEventFilter(this);
+    details->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     optFilter = Kit::check(this, QStringLiteral("optFilter"), QStringLiteral("&Search"));
     Filter = new QFrame(this);
