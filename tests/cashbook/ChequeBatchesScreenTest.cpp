@@ -4,6 +4,7 @@
 #include "cashbook/ChequeStore.h"
 #include "cashbook/screens/frmChequeBatches.h"
 #include "controls/DataFlexGridCore.h"
+#include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "platform/Db.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -65,7 +67,7 @@ TEST_F(ChequeBatchesScreenTest, OpensOnTheOldestBatchAndAnEmptyFileShowsTheNote)
 
     batch(1, "2026-03-01");
     batch(2, "2026-03-09");
-    batch(3, "2026-03-05");
+    batch(3, "2026-03-05 14:20:00"); // made in the cheque window: the day and the time
     ASSERT_EQ(ChequeStore::SaveCheque(db(), {"40", "02/03/2026", "O'Brien", "$120.00", ""}, 1), ChequeStore::Outcome::Saved);
     ASSERT_EQ(ChequeStore::SaveCheque(db(), {"12", "03/03/2026", "Rates", "$1,500.00", ""}, 1), ChequeStore::Outcome::Saved);
     open();
@@ -175,4 +177,29 @@ TEST_F(ChequeBatchesScreenTest, AFailedBatchWriteKeepsTheWindowOnTheBatch)
     EXPECT_EQ(form->CurrentBatch(), 1);
     EXPECT_FALSE(form->close());
     Db::exec(db(), "DROP TRIGGER refuse");
+}
+
+TEST_F(ChequeBatchesScreenTest, TheDatePickerFillsTheBatchDateAndRemovingNeedsTheRightToDelete)
+{
+    batch(1, "2026-03-01");
+    ASSERT_EQ(ChequeStore::SaveCheque(db(), {"40", "02/03/2026", "O'Brien", "$120.00", ""}, 1), ChequeStore::Outcome::Saved);
+    open();
+    form->cboDate->click();
+    EXPECT_EQ(form->Picker->Tag(), "combo");
+    EXPECT_EQ(form->Picker->Action(), 1);
+    form->Picker->setValue(QDate(2026, 3, 3));
+    EXPECT_EQ(form->txtDate->text(), "03/03/2026");
+    form->Picker->Dismiss();
+    // Cancelling the changes shows the stored date again.
+    form->mnuCancelChanges->trigger();
+    EXPECT_EQ(form->txtDate->text(), "01/03/2026");
+
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 0");
+    prompt.messages.clear();
+    form->mnuRemove->trigger();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_NE(prompt.messages[0].title, "Confirmation");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BChequeBatches"), 1);
+    form->cmdDeleteCheque->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BCheques"), 1);
 }

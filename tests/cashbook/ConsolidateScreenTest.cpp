@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -90,6 +91,7 @@ TEST_F(ConsolidateScreenTest, TickingAddsUpAndTheSearchSelectsOrSaysNoMatch)
     dialog->txtFilterInvoice->setText("abc");
     dialog->cmdFilterClose->click();
     EXPECT_TRUE(dialog->LabelResult->text().endsWith("<br><b>No match found</b>"));
+    dialog->layout()->activate();
     EXPECT_TRUE(dialog->grab().save(testOutputDir() + "/frmConsolidate.png"));
 
     // The hidden amount column sorts "Still Due".
