@@ -142,4 +142,11 @@ TEST_F(ConsolidateScreenTest, ClickingIntoTheCashbookClosesTheDialogWithoutWriti
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(dialog->Amount->text().isEmpty());
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt(), 5);
+
+    // The next click makes a new dialog; the old one goes.
+    form->cmdConsolidate->click();
+    QTest::qWait(20);
+    EXPECT_FALSE(dialog);
+    ASSERT_EQ(form->findChildren<frmConsolidate*>().size(), 1);
+    EXPECT_EQ(form->findChild<frmConsolidate*>()->Lines->topLevelItemCount(), 3);
 }

@@ -275,9 +275,13 @@ frmConsolidate* frmConsolidate::ForCashbook(frmTransactions* owner)
         if (!above || above->isEOF() || above->isBOF()) return nullptr;
         parent = above->Value(QStringLiteral("Number")).toLongLong();
     }
+    // Only the newest dialog reports to the cashbook; the hidden ones of earlier clicks go.
+    for (frmConsolidate* earlier : owner->findChildren<frmConsolidate*>(Qt::FindDirectChildrenOnly)) {
+        disconnect(earlier, &frmConsolidate::Confirmed, owner, nullptr);
+        if (!earlier->isVisible()) earlier->deleteLater();
+    }
     prompt().busy(true);
     auto* dialog = new frmConsolidate(owner);
-    QPointer<frmConsolidate> guard(dialog);
     Guarded::Run(Title, [&] {
         dialog->setLines(ReceiptGrouping::Candidates(*rs, parent));
         dialog->Account = env().GetSystemAccount(QStringLiteral("DefaultReceipt"));
