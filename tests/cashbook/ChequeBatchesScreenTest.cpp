@@ -105,6 +105,14 @@ TEST_F(ChequeBatchesScreenTest, NewChequesAreCheckedAndTakeNumbersOfTheirOwn)
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM BCheques WHERE Batch = '1'"), 2);
     EXPECT_EQ(count("SELECT COUNT(DISTINCT Number) FROM BCheques"), 2);
+    // Still listed after moving away and back.
+    batch(2, "2026-02-01");
+    ASSERT_TRUE(form->adoSource->Refresh());
+    ASSERT_TRUE(form->adoSource->MoveLast());
+    EXPECT_EQ(form->CurrentBatch(), 2);
+    EXPECT_EQ(form->dgLines->core().Recordset()->RecordCount(), 0);
+    ASSERT_TRUE(form->adoSource->MovePrevious());
+    EXPECT_EQ(form->dgLines->core().Recordset()->RecordCount(), 2);
 
     // A cleared date is refused.
     prompt.messages.clear();
