@@ -1,5 +1,7 @@
 #include "modCommon.h"
 
+#include "cashbook/ClientLookup.h"
+
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 
@@ -9,21 +11,7 @@ namespace modCommon {
 
 QString NewClientNumber(const QString& name) { return NewClientNumber(env().Connection(), name); }
 
-QString NewClientNumber(QSqlDatabase db, const QString& name)
-{
-    QString compact = name;
-    compact.remove(QChar(' '));
-    const QString base = compact.left(6).toUpper();
-
-    QSet<QString> taken;
-    QSqlQuery q = Db::exec(db, "SELECT [Number] FROM BClients");
-    while (q.next()) taken.insert(q.value(0).toString().toUpper());
-    q.finish();
-
-    QString candidate = base;
-    for (qint64 n = 1; taken.contains(candidate.toUpper()); ++n) candidate = base + QString::number(n);
-    return candidate;
-}
+QString NewClientNumber(QSqlDatabase db, const QString& name) { return ClientLookup::NewClientNumber(db, name); }
 
 QStringList SplitFixedWidth(const QString& line, const QList<int>& widths)
 {

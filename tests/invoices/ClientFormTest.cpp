@@ -20,15 +20,6 @@ protected:
         }
         return f;
     }
-    // Types into a box and leaves it for the next one, as the user does.
-    void type(QWidget* box, const QString& text, QWidget* next)
-    {
-        box->setFocus();
-        if (auto* edit = qobject_cast<QLineEdit*>(box)) edit->setText(text);
-        else if (auto* combo = qobject_cast<QComboBox*>(box)) combo->setEditText(text);
-        next->setFocus();
-        QApplication::processEvents();
-    }
     frmClients* f = nullptr;
 };
 

@@ -8,6 +8,8 @@
 #include "platform/widgets/WindowRegistry.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -73,6 +75,15 @@ protected:
             if (left > 0) QTimer::singleShot(20, [poll, left] { (*poll)(left - 1); });
         };
         QTimer::singleShot(20, [poll] { (*poll)(200); });
+    }
+    // Types into a box and leaves it for the next one, as the user does.
+    void type(QWidget* box, const QString& text, QWidget* next)
+    {
+        box->setFocus();
+        if (auto* edit = qobject_cast<QLineEdit*>(box)) edit->setText(text);
+        else if (auto* combo = qobject_cast<QComboBox*>(box)) combo->setEditText(text);
+        next->setFocus();
+        QApplication::processEvents();
     }
     void client(const QString& code, const QString& name, const QVariant& term = QVariant())
     {

@@ -1,14 +1,20 @@
 #include "cashbook/screens/frmTransactions.h"
 
+#include "cashbook/CashbookLookups.h"
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookRowRules.h"
+#include "cashbook/ClientLookup.h"
+#include "cashbook/DepreciationEntry.h"
 #include "cashbook/PopupCells.h"
+#include "cashbook/SplitRules.h"
 #include "cashbook/screens/ManualEntryPrompt.h"
 #include "cashbook/screens/frmCheque.h"
 #include "cashbook/screens/frmConsolidate.h"
 #include "controls/DataFlexGridCore.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/DrillDownGrids.h"
+#include "controls/widgets/ScreenProcedures.h"
 #include "controls/widgets/aFormHeader.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -18,6 +24,7 @@
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,11 +34,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTableView>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -120,18 +130,29 @@ frmTransactions::frmTransactions(QWidget* parent) : RecordScreen(QStringLiteral(
     bar->addWidget(Filters);
     addBody(top, 0);
 
-    dgPayments << addGrid(QStringLiteral("dgPayments_0"));
-    dgReceipts << addGrid(QStringLiteral("dgReceipts_0"));
-    dgReceipts[0]->hide();
+    // The payments and the receipts, each a stack of grids: the month, then the lines of the
+    // row chosen above, level by level.
+    auto* grids = new QWidget;
+    auto* margins = new QVBoxLayout(grids);
+    margins->setContentsMargins(8, 8, 8, 0);
+    makeStack(PaymentsStack, dgPayments, true);
+    makeStack(ReceiptsStack, dgReceipts, false);
+    margins->addWidget(PaymentsStack);
+    margins->addWidget(ReceiptsStack);
+    addBody(grids);
+    ReceiptsStack->hide();
+    mnuContinuous = new QAction(QStringLiteral("Continuous data entry"), this);
+    mnuContinuous->setObjectName(QStringLiteral("mnuContinuous"));
+    mnuContinuous->setCheckable(true);
 
     cmdNew = addButton("cmdNew", "&Add", [this] { cmdNew_Click(); });
     cmdNew->setToolTip(QStringLiteral("Create a new transaction (Alt + A)"));
     cmdDelete = addButton("cmdDelete", "&Delete", [this] { cmdDelete_Click(); });
     cmdReverse = addButton("cmdReverse", "Re&verse", {});
     cmdAddTax = addButton("cmdAddTax", "&Tax", {});
-    cmdMoreDetail = addButton("cmdMoreDetail", QStringLiteral("\u00BB"), {});
+    cmdMoreDetail = addButton("cmdMoreDetail", QStringLiteral("\u00BB"), [this] { cmdMoreDetail_Click(); });
     cmdMoreDetail->setToolTip(QStringLiteral("Enter or edit the subdetails of the current transaction (Alt + RightArrow)"));
-    cmdLessDetail = addButton("cmdLessDetail", QStringLiteral("\u00AB"), {});
+    cmdLessDetail = addButton("cmdLessDetail", QStringLiteral("\u00AB"), [this] { cmdLessDetail_Click(); });
     cmdLessDetail->setToolTip(QStringLiteral("Return back to the consolidated transaction (Alt + LeftArrow)"));
     cmdSearch = addButton("cmdSearch", "&Search", {});
     cmdConsolidate = addButton("cmdConsolidate", "&Consolidate", [this] { frmConsolidate::ForCashbook(this); });
@@ -139,7 +160,7 @@ frmTransactions::frmTransactions(QWidget* parent) : RecordScreen(QStringLiteral(
     cmdCheque = addButton("cmdCheque", "C&heque", [this] { frmCheque::ForCashbookRow(DeepestGrid(), ShowReceipts == 0); }, true);
     cmdHelp = addButton("cmdHelp", "&Help", {}, true);
     // Commands that come with the cashbook's later commands stay disabled until then.
-    for (QPushButton* b : {cmdReverse, cmdAddTax, cmdMoreDetail, cmdLessDetail, cmdSearch, cmdPrint, cmdHelp})
+    for (QPushButton* b : {cmdReverse, cmdAddTax, cmdLessDetail, cmdSearch, cmdPrint, cmdHelp})
         b->setEnabled(false);
     cmdConsolidate->hide();
 
@@ -212,13 +233,10 @@ void frmTransactions::Form_Load()
     };
     hook(Recon, SIGNAL(Change()), SLOT(onReconChange()));
     hook(Accrue, SIGNAL(Confirmed(bool&)), SLOT(onAccrueConfirmed(bool&)));
+    hook(Depreciate, SIGNAL(Confirmed(bool&)), SLOT(onDepreciateConfirmed(bool&)));
+    hook(DepSell, SIGNAL(Confirmed(bool&)), SLOT(onDepSellConfirmed(bool&)));
+    hook(Client, SIGNAL(Dismissed()), SLOT(onClientDismissed()));
     GetPicker()->setTag(QString());
-
-    const QList<ColumnDef> payments = CashbookRowRules::Columns(true), receipts = CashbookRowRules::Columns(false);
-    dgPayments[0]->setColumnSet(payments);
-    dgReceipts[0]->setColumnSet(receipts);
-    wireGrid(dgPayments[0], true, 0);
-    wireGrid(dgReceipts[0], false, 0);
 
     ActiveGrid = &dgPayments;
     m_loaded = true;
@@ -229,6 +247,12 @@ void frmTransactions::Form_Load()
 
 DataFlexGrid* frmTransactions::DeepestGrid() const { return ActiveGrid ? ActiveGrid->last() : nullptr; }
 
+DrillDownGrids* frmTransactions::ActiveStack() const
+{
+    if (!ActiveGrid) return nullptr;
+    return ActiveGrid == &dgReceipts ? ReceiptsStack : PaymentsStack;
+}
+
 QDate frmTransactions::MonthOnView() const
 {
     const int year = cboYear->currentData().toInt(), month = cboMonth->currentData().toInt();
@@ -237,6 +261,9 @@ QDate frmTransactions::MonthOnView() const
 
 void frmTransactions::bind(DataFlexGrid* grid, std::unique_ptr<Recordset>& holder, std::unique_ptr<Recordset> rs)
 {
+    // The side's accounts once for the fill (row colours).
+    const bool payment = !ReceiptsStack->isAncestorOf(grid);
+    m_side[payment ? 0 : 1] = CashbookLookups::SideAccounts(env().Connection(), payment);
     grid->setRecordset(rs.get());
     holder = std::move(rs);
     grid->Populate();
@@ -247,6 +274,7 @@ void frmTransactions::LoadMonth()
     if (!ActiveGrid) return;
     prompt().busy(true);
     ++m_monthLoads;
+    m_monthShown = MonthOnView();
     try {
         if (cboFilter->isEnabled()) {
             ApplyFilter(true);
@@ -278,8 +306,97 @@ void frmTransactions::CommitActiveRow(bool& Ok)
 
 void frmTransactions::CloseSubDetail(bool& Ok)
 {
-    // Sub-detail levels open with the split commands; the month level never closes.
-    Ok = ActiveGrid && ActiveGrid->size() > 1 ? false : true;
+    Ok = false;
+    DrillDownGrids* stack = ActiveStack();
+    if (!stack) return;
+    const int before = stack->Count();
+    const bool done = stack->CloseTop();
+    Ok = done && stack->Count() < before;
+}
+
+bool frmTransactions::CloseLevels()
+{
+    bool ok = true;
+    while (ok && ActiveGrid && ActiveGrid->size() > 1) CloseSubDetail(ok);
+    return ok;
+}
+
+void frmTransactions::cmdMoreDetail_Click()
+{
+    if (DrillDownGrids* stack = ActiveStack()) stack->MoreDetail();
+}
+
+void frmTransactions::cmdLessDetail_Click()
+{
+    bool ok = false;
+    CloseSubDetail(ok);
+}
+
+void frmTransactions::makeStack(DrillDownGrids*& stack, QList<DataFlexGrid*>& grids, bool payment)
+{
+    stack = new DrillDownGrids(this, payment ? QStringLiteral("dgPayments") : QStringLiteral("dgReceipts"), QStringLiteral(".%1"));
+    DrillDownGrids* s = stack;
+    QList<DataFlexGrid*>* list = &grids;
+    s->OpenLevel = [this, s, list, payment](int Index, DataFlexGrid* grid) {
+        *list = QList<DataFlexGrid*>();
+        for (int i = 0; i < s->Count(); ++i) *list << s->grid(i);
+        OpenLevel(payment, Index, grid);
+    };
+    s->LeavingLevel = [this, payment](int Index) { return LeavingLevel(payment, Index); };
+    s->ClosingLevel = [this, s, payment](int Index) {
+        s->grid(Index)->setRecordset(nullptr);
+        auto& levels = m_lines[payment ? 0 : 1];
+        if (Index < int(levels.size())) levels.resize(size_t(Index));
+    };
+    connect(s, &DrillDownGrids::levelsChanged, this, [this, s, list] {
+        *list = QList<DataFlexGrid*>();
+        for (int i = 0; i < s->Count(); ++i) *list << s->grid(i);
+        LevelsChanged();
+    });
+    s->Start(1.0);
+}
+
+void frmTransactions::OpenLevel(bool payment, int Index, DataFlexGrid* grid)
+{
+    if (Index == 0) {
+        grid->setColumnSet(CashbookRowRules::Columns(payment));
+        wireGrid(grid, payment, 0);
+        return;
+    }
+    const QList<DataFlexGrid*>& grids = payment ? dgPayments : dgReceipts;
+    DataFlexGrid* above = grids[Index - 1];
+    const qint64 parent = above->core().Recordset()->Value(QStringLiteral("Number")).toLongLong();
+    const auto q = SplitRules::LinesQuery(parent);
+    auto rs = std::make_unique<Recordset>();
+    rs->Open(env().Connection(), q.sql, q.values);
+    auto& levels = m_lines[payment ? 0 : 1];
+    if (int(levels.size()) <= Index) levels.resize(size_t(Index) + 1);
+    grid->setColumnSet(SplitRules::Columns(payment));
+    wireGrid(grid, payment, Index);
+    grid->setContinuousEntry(above->ContinuousEntry());
+    bind(grid, levels[size_t(Index)], std::move(rs));
+}
+
+bool frmTransactions::LeavingLevel(bool payment, int Index)
+{
+    const QList<DataFlexGrid*>& grids = payment ? dgPayments : dgReceipts;
+    DataFlexGrid* lines = grids[Index];
+    DataFlexGrid* above = grids[Index - 1];
+    lines->Commit();
+    auto clone = lines->RecordsetClone();
+    Recordset* parent = above->core().Recordset();
+    if (!clone || !parent || parent->isEOF() || parent->isBOF()) return true;
+    const bool close = SplitRules::Leave(*parent, *clone);
+    above->PopulateRow(above->Row() + 1);
+    return close;
+}
+
+void frmTransactions::LevelsChanged()
+{
+    DataFlexGrid* deepest = DeepestGrid();
+    if (deepest) mnuContinuous->setChecked(deepest->ContinuousEntry());
+    cmdMoreDetail->setEnabled(true);
+    cmdLessDetail->setEnabled(ActiveGrid && ActiveGrid->size() > 1);
 }
 
 void frmTransactions::optKind_Click(bool receipts)
@@ -288,7 +405,10 @@ void frmTransactions::optKind_Click(bool receipts)
     QRadioButton* other = receipts ? optPayments : optReceipts;
     if (tagOf(clicked) == QLatin1String("IGNORE") || !m_loaded) return;
     bool ok = true;
-    if (ActiveGrid && ShowReceipts != (receipts ? 1 : 0)) CommitActiveRow(ok);
+    if (ActiveGrid && ShowReceipts != (receipts ? 1 : 0)) {
+        CommitActiveRow(ok);
+        if (ok) ok = CloseLevels();
+    }
     if (!ok) {
         // The pending row could not be stored: the kind on view stays.
         setTag(other, QStringLiteral("IGNORE"));
@@ -304,17 +424,17 @@ void frmTransactions::ShowGrid()
 {
     QList<DataFlexGrid*>& shown = ShowReceipts ? dgReceipts : dgPayments;
     QList<DataFlexGrid*>& hidden = ShowReceipts ? dgPayments : dgReceipts;
+    (ShowReceipts ? PaymentsStack : ReceiptsStack)->hide();
     for (DataFlexGrid* g : hidden) g->hide();
+    (ShowReceipts ? ReceiptsStack : PaymentsStack)->show();
+    for (DataFlexGrid* g : shown) g->show();
     ActiveGrid = &shown;
     cmdConsolidate->setVisible(ShowReceipts != 0);
     const QString caption = ShowReceipts ? QStringLiteral("Transactions (receipts)") : QStringLiteral("Transactions (payments)");
     setWindowTitle(caption);
     Header->setCaption(caption);
-    for (DataFlexGrid* g : shown) {
-        g->show();
-        g->raise();
-    }
     LoadMonth();
+    LevelsChanged();
     try {
         Save.RowChange(DeepestGrid()->core());
     } catch (...) {
@@ -324,8 +444,15 @@ void frmTransactions::ShowGrid()
 void frmTransactions::cboMonthYear_Click(QComboBox* list)
 {
     if (tagOf(list) == QLatin1String("loading") || !m_loaded) return;
-    bool ok = true;
-    while (ok && ActiveGrid && ActiveGrid->size() > 1) CloseSubDetail(ok);
+    if (!CloseLevels()) {
+        // The lines stay open: so does the month they belong to.
+        for (QComboBox* box : {cboMonth, cboYear}) setTag(box, QStringLiteral("loading"));
+        const int at = cboYear->findData(m_monthShown.year());
+        if (at >= 0) cboYear->setCurrentIndex(at);
+        if (m_monthShown.isValid()) cboMonth->setCurrentIndex(m_monthShown.month() - 1);
+        for (QComboBox* box : {cboMonth, cboYear}) setTag(box, QString());
+        return;
+    }
     guarded([this] { LoadMonth(); });
 }
 
@@ -346,6 +473,11 @@ void frmTransactions::ApplyFilter(bool FilterOn)
         ~Pointer() { prompt().busy(false); }
     } pointer;
     if (!FilterOn) {
+        if (!CloseLevels()) {
+            optFilter->setChecked(true);
+            cboFilter->setEnabled(true);
+            return;
+        }
         const auto q = CashbookRecord::MonthQuery(payment, month);
         auto rs = std::make_unique<Recordset>();
         rs->Open(env().Connection(), q.sql, q.values);
@@ -354,7 +486,7 @@ void frmTransactions::ApplyFilter(bool FilterOn)
     }
     bool ok = true;
     CommitActiveRow(ok);
-    while (ok && ActiveGrid->size() > 1) CloseSubDetail(ok);
+    if (ok) ok = CloseLevels();
     if (!ok) {
         optFilter->setChecked(false);
         cboFilter->setEnabled(false);
@@ -476,6 +608,226 @@ void frmTransactions::wireGrid(DataFlexGrid* grid, bool payment, int level)
     e.RowChange = [this, grid] { Save.RowChange(grid->core()); };
     e.BeforeDelete = [this, grid, payment](bool& Cancel) { Cancel = Save.BeforeDelete(env().Connection(), payment, grid->core()); };
     e.AfterDelete = [this, grid, payment] { Save.AfterDelete(env().Connection(), payment, &grid->core()); };
+    wireLookups(grid, payment);
+    DrillDownGrids* stack = payment ? PaymentsStack : ReceiptsStack;
+    e.RowClick = [stack, level](Recordset& Row) {
+        stack->RowClicked(level, Row.Value(QStringLiteral("HasChildren")).toBool());
+    };
+}
+
+void frmTransactions::wireLookups(DataFlexGrid* grid, bool payment)
+{
+    DataFlexGridEvents& e = grid->events();
+    const int side = payment ? 0 : 1;
+    e.Current = [this, payment, side](Recordset& Row, QString& MarginText, quint32& BgColour, QString&) {
+        const auto marks = CashbookLookups::RowMarks(payment, Row.Value(QStringLiteral("HasChildren")).toBool(),
+                                                     vb::Nz(Row.Value(QStringLiteral("ReferenceCode"))).toString(),
+                                                     vb::Nz(Row.Value(QStringLiteral("Account"))).toString(), m_side[side]);
+        if (!marks.margin.isEmpty()) MarginText = marks.margin;
+        if (marks.colour) BgColour = marks.colour;
+    };
+    e.DropDown = [this, grid, payment](Recordset&, int& ColIndex) {
+        const int col = ColIndex;
+        guarded([&] { Grid_DropDown(payment, grid, col); });
+    };
+    e.CellChange = [this, grid, payment] { guarded([&] { Grid_CellChange(payment, grid); }); };
+    if (payment) e.DblClick = [this, grid] { Grid_DblClick(grid); };
+    e.KeyDown = [this, grid](int& KeyCode, int& Shift) { Grid_KeyDown(grid, KeyCode, Shift); };
+    e.MouseUp = [this, grid](int& Button, int&, float& x, float& y) {
+        const int button = Button;
+        guarded([&] { Grid_MouseUp(grid, button, x, y); });
+    };
+    e.MouseMove = [grid](int&, int&, float&, float& y) {
+        const bool header = y < grid->RowHeight() * grid->HeadLines();
+        grid->setToolTip(header ? QString::fromLatin1(CashbookLookups::HeaderToolTip) : QString());
+    };
+}
+
+void frmTransactions::Grid_DropDown(bool payment, DataFlexGrid* grid, int ColIndex)
+{
+    frmPicker* picker = GetPicker();
+    picker->setAction(0);
+    picker->setExtraData(QString());
+    picker->setTag(QStringLiteral("grid"));
+    const CashbookLookups::DropDown what = CashbookLookups::DropDownFor(payment, ColIndex);
+    using CashbookLookups::Opens;
+    auto text = [](QWidget* popup, const char* name, const QString& value) {
+        if (auto* box = popup->findChild<QLineEdit*>(QLatin1String(name))) box->setText(value);
+    };
+    auto dateText = [](const QVariant& v) {
+        const QDate d = vb::DateFromSql(v);
+        return d.isValid() ? vb::FormatDate(d, QStringLiteral("dd/mm/yyyy")) : QString();
+    };
+    auto column = [payment](const char* field) { return CashbookRowRules::Column(payment, QLatin1String(field)); };
+    auto value = [grid, &column](const char* field) { return grid->ColumnValue(column(field)); };
+
+    QWidget* popup = nullptr;
+    switch (what.opens) {
+    case Opens::Nothing: return;
+    case Opens::Picker:
+        picker->setAction(what.action);
+        if (!what.extraData.isEmpty()) picker->setExtraData(what.extraData);
+        picker->setValue(grid->ColumnValue(ColIndex));
+        if (picker->Action() == 0) return;
+        popup = picker;
+        break;
+    case Opens::Recon: {
+        if (!Recon) return;
+        const bool reconciled = value("Reconciled").toBool();
+        Recon->setProperty("Reconciled", reconciled);
+        Recon->setProperty("ReconciledDate", CashbookLookups::ReconProposedDate(reconciled, value("ReconciledDate"), value("Date")));
+        popup = Recon;
+        break;
+    }
+    case Opens::Accrue: {
+        if (!Accrue) return;
+        Accrue->setProperty("Accrued", value("Accrued").toBool());
+        text(Accrue, "Amount", vb::Nz(value("Amount"), 0).toString());
+        if (Accrue->property("Accrued").toBool()) {
+            text(Accrue, "Range_0", dateText(value("AccruedFrom")));
+            text(Accrue, "Range_1", dateText(value("AccruedTo")));
+        }
+        popup = Accrue;
+        break;
+    }
+    case Opens::Depreciate: {
+        if (!Depreciate) return;
+        Recordset* rs = grid->core().Recordset();
+        const QString amount = CashbookLookups::DepreciationAmount(rs ? rs->Connection() : env().Connection(),
+                                                                   vb::Nz(value("Account")).toString(), value("Amount"));
+        Depreciate->setProperty("Depreciate", value("Depreciation").toBool());
+        Depreciate->setProperty("Number", DepreciationEntry::CellNumber(value("DepreciationNumber")));
+        text(Depreciate, "Amount", amount);
+        text(Depreciate, "StartDate", dateText(value("Date")));
+        popup = Depreciate;
+        break;
+    }
+    case Opens::DepSell:
+        if (!DepSell) return;
+        text(DepSell, "SellDate", dateText(value("Date")));
+        DepSell->setProperty("Number", DepreciationEntry::CellNumber(value("DepreciationNumber")));
+        popup = DepSell;
+        break;
+    }
+    // Left edges aligned, or right edges (the account picker and the dialogs).
+    if (popup == picker) {
+        QTableView* t = grid->innerGrid();
+        const QRect cell = t->visualRect(t->currentIndex());
+        const QPoint topLeft = t->viewport()->mapToGlobal(cell.topLeft());
+        const int left = what.rightAligned ? topLeft.x() + cell.width() - picker->width() + 1 : topLeft.x();
+        picker->PlaceAt(QRect(QPoint(left, topLeft.y()), cell.size()));
+        return;
+    }
+    int left = grid->mapTo(this, QPoint(0, 0)).x() + grid->CellLeft();
+    if (what.rightAligned) left += grid->CellWidth() - popup->width() + 1;
+    popup->move(left, popup->y());
+    ShowPopupAtCell(popup, grid, true);
+}
+
+void frmTransactions::Grid_CellChange(bool payment, DataFlexGrid* grid)
+{
+    const QString tag = grid->property(kTag).toString();
+    if (tag.contains(QLatin1String("NoChange")) || grid->Text().isEmpty()) {
+        grid->setProperty(kTag, QString());
+        return;
+    }
+    const QString source = CashbookLookups::CompletionSource(payment, grid->Col(), grid->Text(), services().today());
+    QSqlDatabase none;
+    AutoComplete(grid, source, QString(), none);
+}
+
+void frmTransactions::Grid_KeyDown(DataFlexGrid* grid, int& KeyCode, int& Shift)
+{
+    const bool alt = Shift & 4;
+    if (alt && KeyCode == 39) {
+        if (cmdMoreDetail->isEnabled()) cmdMoreDetail->click();
+        KeyCode = 0;
+    } else if (alt && KeyCode == 37) {
+        if (cmdLessDetail->isEnabled()) cmdLessDetail->click();
+        KeyCode = 0;
+    } else if (KeyCode == 8 || KeyCode == 46) {
+        grid->setProperty(kTag, QStringLiteral("NoChange"));
+    }
+}
+
+void frmTransactions::Grid_MouseUp(DataFlexGrid* grid, int Button, float x, float y)
+{
+    if (Button != 2 || !mnuPopup) return;
+    if (mnuAutoDebitsCredits)
+        mnuAutoDebitsCredits->setChecked(vb::Val(env().GetLocalSetting(QStringLiteral("AutoShowDebitsCredits"))) == 1);
+    mnuPopup->popup(grid->innerGrid()->mapToGlobal(QPoint(int(x), int(y))));
+}
+
+void frmTransactions::Grid_DblClick(DataFlexGrid* grid)
+{
+    // The client form comes with the invoices; without it there is no look-up.
+    if (!Client || grid->Col() != CashbookRowRules::PayCol::Details) return;
+    const QString payee = vb::Nz(grid->Value()).toString();
+    if (payee.isEmpty()) return;
+    QString code;
+    if (!guarded([&] { code = ClientLookup::FindOrAdd(env().Connection(), payee); }) || code.isEmpty()) return;
+    // The form reads its clients again, the one just added among them.
+    Client->setProperty("Table", QStringLiteral("C"));
+    if (Client->metaObject()->indexOfMethod("MoveToClient(QString)") >= 0)
+        QMetaObject::invokeMethod(Client, "MoveToClient", Qt::DirectConnection, Q_ARG(QString, code));
+    else
+        Client->setProperty("ClientNumber", code);
+    Client->show();
+    Client->raise();
+    Client->activateWindow();
+}
+
+void frmTransactions::Client_Dismissed()
+{
+    if (!Client || dgPayments.isEmpty()) return;
+    const QString code = Client->property("ClientNumber").toString();
+    if (code.isEmpty()) return; // no client, or it was deleted
+    guarded([&] {
+        QSqlQuery q = Db::exec(env().Connection(), QStringLiteral("SELECT [Name] FROM BClients WHERE [Number] = ?"), {code});
+        if (!q.next()) return;
+        const QString name = vb::Nz(q.value(0)).toString();
+        q.finish();
+        dgPayments.last()->setColumnValue(CashbookRowRules::PayCol::Details, name);
+    });
+}
+
+void frmTransactions::Depreciate_Confirmed(bool& Cancel)
+{
+    DataFlexGrid* grid = DeepestGrid();
+    if (!grid || !Depreciate) return;
+    const auto columns = DepreciationEntry::Columns(ShowReceipts == 0);
+    DepreciationEntry::Purchase entry;
+    entry.depreciate = Depreciate->property("Depreciate").toBool();
+    if (auto* box = Depreciate->findChild<QLineEdit*>(QStringLiteral("StartDate"))) entry.startDate = box->text();
+    if (auto* box = Depreciate->findChild<QComboBox*>(QStringLiteral("Method"))) entry.method = box->currentData().toInt();
+    if (auto* box = Depreciate->findChild<QComboBox*>(QStringLiteral("Rate"))) entry.rate = box->currentText();
+    if (auto* box = Depreciate->findChild<QLineEdit*>(QStringLiteral("Amount"))) entry.amount = box->text();
+    std::optional<DepreciationEntry::Cells> cells;
+    const qint64 current = DepreciationEntry::CellNumber(grid->ColumnValue(columns.number));
+    if (!guarded([&] { cells = DepreciationEntry::Depreciate(env().Connection(), current, entry); }) || !cells) {
+        Cancel = true;
+        return;
+    }
+    grid->setColumnValue(columns.number, cells->number);
+    grid->setColumnValue(columns.flag, cells->depreciation);
+}
+
+void frmTransactions::DepSell_Confirmed(bool& Cancel)
+{
+    DataFlexGrid* grid = DeepestGrid();
+    if (!grid || !DepSell) return;
+    const auto columns = DepreciationEntry::Columns(ShowReceipts == 0);
+    DepreciationEntry::Sale entry;
+    entry.sell = DepSell->property("DepreciateSell").toBool();
+    entry.number = DepSell->property("Number").toLongLong();
+    if (auto* box = DepSell->findChild<QLineEdit*>(QStringLiteral("SellDate"))) entry.sellDate = box->text();
+    std::optional<DepreciationEntry::Cells> cells;
+    if (!guarded([&] { cells = DepreciationEntry::Sell(env().Connection(), entry); }) || !cells) {
+        Cancel = true;
+        return;
+    }
+    grid->setColumnValue(columns.flag, cells->depreciation);
+    grid->setColumnValue(columns.number, cells->number);
 }
 
 void frmTransactions::cmdNew_Click()
@@ -586,6 +938,7 @@ bool frmTransactions::ShowSearchHit(const QVariantMap& hit)
         cboMonth->setCurrentIndex(day.month() - 1);
         cboYear->blockSignals(false);
         cboMonth->blockSignals(false);
+        if (!CloseLevels()) return;
         LoadMonth();
         DataFlexGrid* grid = DeepestGrid();
         if (!grid->Find(QStringLiteral("Number = %1").arg(number))) return;
@@ -604,7 +957,7 @@ bool frmTransactions::ConfirmClose()
 {
     bool ok = true;
     CommitActiveRow(ok);
-    while (ok && ActiveGrid && ActiveGrid->size() > 1) CloseSubDetail(ok);
+    if (ok) ok = CloseLevels();
     return ok;
 }
 

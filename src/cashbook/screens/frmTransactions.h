@@ -7,13 +7,18 @@
 #include <QDate>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DataFlexGrid;
+class DrillDownGrids;
+class QAction;
 class QCheckBox;
+class QMenu;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -27,19 +32,33 @@ struct Context;
 
 // The cashbook window: the payments and the receipts of one month, each kind in its own grid,
 // one kind on view at a time, with the month and year lists, the account filter and the button
-// strip. The grids' events go to the row rules (defaults, cell and row checks) and to the save
-// handler (audit, reconciliation, superannuation, removal); the window only wires them.
+// strip. The grids' events go to the row rules (defaults, cell and row checks), to the save
+// handler (audit, reconciliation, superannuation, removal) and to the look-ups (drop-downs,
+// completion, row marks, client look-up); a row's sub-detail lines open in a grid below it
+// (» and «), checked against the row when they are left. The window only wires them.
 class frmTransactions : public RecordScreen {
     Q_OBJECT
 public:
     explicit frmTransactions(QWidget* parent = nullptr);
     ~frmTransactions() override;
 
-    // The kind on view: dgPayments or dgReceipts; the last element is the deepest level.
+    // The kind on view: dgPayments or dgReceipts; the last element is the deepest level. The
+    // lists follow the grid stacks (element 0 the month grid, element k the lines of the current
+    // row of element k - 1).
     QList<DataFlexGrid*>* ActiveGrid = nullptr;
     QList<DataFlexGrid*> dgPayments;
     QList<DataFlexGrid*> dgReceipts;
+    DrillDownGrids* PaymentsStack = nullptr;
+    DrillDownGrids* ReceiptsStack = nullptr;
     DataFlexGrid* DeepestGrid() const;
+    DrillDownGrids* ActiveStack() const;
+
+    // "Continuous data entry": its check follows the deepest grid.
+    QAction* mnuContinuous = nullptr;
+    // The grids' popup menu and its entry for the automatic debit and credit view; the menu comes
+    // with the row commands (until then a right click does nothing).
+    QMenu* mnuPopup = nullptr;
+    QAction* mnuAutoDebitsCredits = nullptr;
     int ShowReceipts = 0;
 
     QFrame* Filters = nullptr;
@@ -85,7 +104,12 @@ public:
     int MonthLoads() const { return m_monthLoads; }
     // Commits the deepest grid's pending row: true when nothing was pending or it was stored.
     void CommitActiveRow(bool& Ok);
-    // Closes the deepest sub-detail level; the month level stays.
+    // Opens the lines of the deepest grid's current row in a grid below it.
+    void cmdMoreDetail_Click();
+    // Leaves the deepest level of lines (CloseSubDetail, its answer ignored).
+    void cmdLessDetail_Click();
+    // Closes the deepest sub-detail level after the lines' sum check; Ok is true when a level
+    // closed. The month level stays.
     void CloseSubDetail(bool& Ok);
     // Narrows the month view to the account of cboFilter (rows without lines, any level); off,
     // the plain month view.
@@ -108,6 +132,13 @@ public:
     // The accrual dialog confirmed: its Accrued, its range (its boxes Range_0 and Range_1) and
     // AmountDaily go into the current row of the deepest grid. Never cancels.
     Q_INVOKABLE void Accrue_Confirmed(bool& Cancel);
+    // The depreciation dialog confirmed: the asset row written, the link cells set; a refused
+    // entry cancels (the dialog stays).
+    Q_INVOKABLE void Depreciate_Confirmed(bool& Cancel);
+    // The asset sale dialog confirmed: the asset's sale date, the link cells.
+    Q_INVOKABLE void DepSell_Confirmed(bool& Cancel);
+    // The client form closed: its client's name into the payee cell of the deepest payments grid.
+    Q_INVOKABLE void Client_Dismissed();
 
     // The month on view (first day).
     QDate MonthOnView() const;
@@ -121,6 +152,9 @@ protected:
 private slots:
     void onReconChange() { Recon_Change(); }
     void onAccrueConfirmed(bool& Cancel) { Accrue_Confirmed(Cancel); }
+    void onDepreciateConfirmed(bool& Cancel) { Depreciate_Confirmed(Cancel); }
+    void onDepSellConfirmed(bool& Cancel) { DepSell_Confirmed(Cancel); }
+    void onClientDismissed() { Client_Dismissed(); }
 
 private:
     void Form_Load();
@@ -136,10 +170,26 @@ private:
     void cmdNew_Click();
     void cmdDelete_Click();
     void wireGrid(DataFlexGrid* grid, bool payment, int level);
+    void wireLookups(DataFlexGrid* grid, bool payment);
+    void makeStack(DrillDownGrids*& stack, QList<DataFlexGrid*>& grids, bool payment);
+    void OpenLevel(bool payment, int Index, DataFlexGrid* grid);
+    bool LeavingLevel(bool payment, int Index);
+    void LevelsChanged();
+    bool CloseLevels();
+    void Grid_DropDown(bool payment, DataFlexGrid* grid, int ColIndex);
+    void Grid_CellChange(bool payment, DataFlexGrid* grid);
+    void Grid_DblClick(DataFlexGrid* grid);
+    void Grid_KeyDown(DataFlexGrid* grid, int& KeyCode, int& Shift);
+    void Grid_MouseUp(DataFlexGrid* grid, int Button, float x, float y);
     CashbookRowRules::Context context(bool payment, int level) const;
     void bind(DataFlexGrid* grid, std::unique_ptr<Recordset>& holder, std::unique_ptr<Recordset> rs);
 
     std::unique_ptr<Recordset> PaymentsRecordset, ReceiptsRecordset, m_filterRecordset;
+    // The recordsets of the open sub-detail levels (index = level; 0 unused), by kind.
+    std::vector<std::unique_ptr<Recordset>> m_lines[2];
+    // The accounts of each side, read once per fill of a grid (row colours).
+    QSet<QString> m_side[2];
+    QDate m_monthShown;
     int m_monthLoads = 0;
     bool m_loaded = false;
 };

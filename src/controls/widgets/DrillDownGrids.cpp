@@ -80,6 +80,7 @@ bool DrillDownGrids::MoreDetail()
     if (!CommitTop()) return false;
     DataFlexGrid* g = Deepest();
     if (!g || !g->Recordset() || g->Recordset()->isEOF() || g->Recordset()->isBOF() || g->Row() < 0) return false;
+    g->core().EndCellEdit(); // committed: the disabled level shows no open editor
     shrink(g);
     g->ScrollRowToTop();
     g->SelRowsAdd(g->Row() + 1);
@@ -113,6 +114,16 @@ bool DrillDownGrids::CloseTop()
     if (!CommitTop()) return false;
     if (Count() > 1) {
         const int index = DeepestIndex();
+        if (LeavingLevel) {
+            bool leave = false;
+            if (!Guarded::Run(window()->windowTitle(), [&] { leave = LeavingLevel(index); }, QString(), MsgBox::Critical))
+                leave = false;
+            if (!leave) {
+                if (Deepest()->isVisible()) Deepest()->SetFocus();
+                emit levelsChanged();
+                return false;
+            }
+        }
         if (ClosingLevel) ClosingLevel(index);
         DataFlexGrid* gone = m_grids.takeLast();
         gone->setRecordset(nullptr);

@@ -32,6 +32,9 @@ public:
     std::function<void(int Index, DataFlexGrid* grid)> OpenLevel;
     // Before element Index (>= 1) is removed, after its pending edit was committed.
     std::function<void(int Index)> ClosingLevel;
+    // Asked before ClosingLevel whether element Index (>= 1) may go; false keeps it open (a
+    // failure raised is shown and keeps it too).
+    std::function<bool(int Index)> LeavingLevel;
 
     // Creates element 0 (HeadLines: its header height in text lines).
     DataFlexGrid* Start(double HeadLines);
@@ -50,7 +53,7 @@ public:
     // children.
     void RowClicked(int Index, bool hasChildren);
     // Closes the deepest level (the level above gets its height, is enabled, loses its row mark
-    // and shows "+" on its row); false when the commit was refused. Element 0 stays.
+    // and shows "+" on its row); false when the commit or LeavingLevel refused. Element 0 stays.
     bool CloseTop();
     // Closes levels until element index is the deepest, stopping at a refusal.
     void CloseTo(int index);

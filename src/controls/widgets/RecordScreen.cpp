@@ -70,9 +70,14 @@ QWidget* RecordScreen::addBody(QWidget* content, int stretch)
 
 QPushButton* RecordScreen::placeButton(QPushButton* button, bool right)
 {
-    button->setParent(Buttons);
-    (right ? m_right : m_left)->addWidget(button);
+    placeWidget(button, right);
     return button;
+}
+
+void RecordScreen::placeWidget(QWidget* widget, bool right)
+{
+    widget->setParent(Buttons);
+    (right ? m_right : m_left)->addWidget(widget);
 }
 
 QPushButton* RecordScreen::addButton(const QString& name, const QString& caption, const std::function<void()>& onClick,

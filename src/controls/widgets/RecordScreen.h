@@ -39,6 +39,8 @@ public:
                            bool right = false);
     // Places an existing button on the strip.
     QPushButton* placeButton(QPushButton* button, bool right = false);
+    // Places any other control on the strip (a record navigator, an owner-drawn button).
+    void placeWidget(QWidget* widget, bool right = false);
     // A panel laid over the window, hidden until showPanel.
     QFrame* addPanel(const QString& name);
     void showPanel(QFrame* panel);

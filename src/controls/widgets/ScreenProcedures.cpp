@@ -1,5 +1,6 @@
 #include "controls/widgets/ScreenProcedures.h"
 
+#include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/aFormHeader.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -7,6 +8,7 @@
 #include "platform/Services.h"
 #include "platform/Vb.h"
 
+#include <functional>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
@@ -148,22 +150,40 @@ void AutoComplete(QWidget* control, const QString& Source, const QString& Where,
     if (Source.isEmpty() || !control) return;
     if (!Connection.isValid()) Connection = env().Connection();
 
-    QLineEdit* edit = qobject_cast<QLineEdit*>(control);
-    if (!edit) {
-        if (auto* combo = qobject_cast<QComboBox*>(control)) edit = combo->lineEdit();
+    // The text box, the editable combo box's text or a data-entry grid's open cell.
+    std::function<QString()> text;
+    std::function<int()> caret;
+    std::function<void(const QString&, int from)> write;
+    if (auto* grid = qobject_cast<DataFlexGrid*>(control)) {
+        text = [grid] { return grid->Text(); };
+        caret = [grid] { return grid->SelStart(); };
+        write = [grid](const QString& t, int from) {
+            grid->setText(t);
+            grid->setSelStart(from);
+            grid->setSelLength(int(t.size()) - from);
+        };
+    } else {
+        QLineEdit* edit = qobject_cast<QLineEdit*>(control);
+        if (!edit) {
+            if (auto* combo = qobject_cast<QComboBox*>(control)) edit = combo->lineEdit();
+        }
+        if (!edit) return;
+        text = [edit] { return edit->text(); };
+        caret = [edit] { return edit->cursorPosition(); };
+        write = [edit](const QString& t, int from) {
+            edit->setText(t);
+            edit->setSelection(from, int(t.size()) - from);
+        };
     }
-    if (!edit) return;
-    const QString typed = edit->text();
+    const QString typed = text();
 
-    auto complete = [&](const QString& text, int from) {
+    auto complete = [&](const QString& completed, int from) {
         control->setProperty("Tag", QStringLiteral("NoChange"));
-        edit->setText(text);
-        from = qBound(0, from, int(text.size()));
-        edit->setSelection(from, int(text.size()) - from);
+        write(completed, qBound(0, from, int(completed.size())));
     };
 
     if (Source.left(6).toUpper() != QLatin1String("SELECT")) {
-        if (Source.startsWith(typed, Qt::CaseInsensitive)) complete(Source, edit->cursorPosition());
+        if (Source.startsWith(typed, Qt::CaseInsensitive)) complete(Source, caret());
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "invoices/screens/frmClients.h"
 #include "invoices/screens/frmInvoiceReverse.h"
+#include "invoices/screens/frmInvoices.h"
 #include "invoices/screens/frmPayment.h"
 #include "invoices/screens/frmSelectClient.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -15,4 +16,6 @@ void RegisterInvoices()
     registry.registerScreen(QStringLiteral("frmSelectClient"), [] { return new frmSelectClient; });
     registry.registerScreen(QStringLiteral("frmPayment"), [] { return new frmPayment; });
     registry.registerScreen(QStringLiteral("frmInvoiceReverse"), [] { return new frmInvoiceReverse; });
+    // A new invoice screen for each opener, which sets Table.
+    registry.registerScreen(QStringLiteral("frmInvoices"), [] { return new frmInvoices; });
 }

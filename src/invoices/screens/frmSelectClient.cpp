@@ -34,11 +34,7 @@ frmSelectClient::frmSelectClient(QWidget* parent) : OwnedDialog(parent)
     setWindowTitle(Title);
 
     auto* label = new QLabel(QStringLiteral("Please select the customer or supplier:"), this);
-    cboClient = new DropDownCombo(this, [this] { cboClient_DropDown(); });
-    cboClient->setObjectName(QStringLiteral("cboClient"));
-    cboClient->setEditable(true);
-    cboClient->setInsertPolicy(QComboBox::NoInsert);
-    cboClient->setCompleter(nullptr);
+    cboClient = DropDownCombo::clientNameBox(this, [this] { cboClient_DropDown(); });
     cboClient->setMinimumWidth(300);
     txtClient = Kit::box(this, QStringLiteral("txtClient"));
     txtClient->hide();

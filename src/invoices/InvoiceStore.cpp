@@ -1,0 +1,212 @@
+#include "invoices/InvoiceStore.h"
+
+#include "accounts/PeriodService.h"
+#include "base/AppError.h"
+#include "cashbook/AuditWriter.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/ReportEngine.h"
+#include "platform/UserRights.h"
+#include "platform/Vb.h"
+#include "startup/modCommon.h"
+
+#include <QSqlQuery>
+
+namespace InvoiceStore {
+
+namespace {
+
+const QStringList DeliveryColumns = {QStringLiteral("ShipAddress"), QStringLiteral("ShipSuburb"),
+                                     QStringLiteral("ShipState"), QStringLiteral("ShipPostcode"),
+                                     QStringLiteral("ShipName")};
+const QStringList PostalColumns = {QStringLiteral("Address"), QStringLiteral("Suburb"), QStringLiteral("State"),
+                                   QStringLiteral("Postcode"), QStringLiteral("Name")};
+
+QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(); }
+
+// The audit row of an invoice header: no account, amount 0, record kind 1.
+void auditHeader(QSqlDatabase db, const char* action, const QString& letter, qint64 number, const QDateTime& now)
+{
+    AuditWriter::Entry audit;
+    audit.action = QString::fromLatin1(action);
+    audit.area = AuditArea(letter);
+    audit.record = number;
+    audit.recordKind = 1;
+    AuditWriter::Write(db, audit, now);
+}
+
+} // namespace
+
+QString Letter(const QString& table)
+{
+    const QString l = table.trimmed().left(1).toUpper();
+    if (l != QLatin1String("D") && l != QLatin1String("C"))
+        throw AppError(QStringLiteral("\"%1\" is not a ledger letter.").arg(table));
+    return l;
+}
+
+QString InvoiceTable(const QString& letter) { return Letter(letter) + QStringLiteral("Invoices"); }
+QString LineTable(const QString& letter) { return Letter(letter) + QStringLiteral("InvoiceLines"); }
+QString PaymentTable(const QString& letter) { return Letter(letter) + QStringLiteral("InvoicePayments"); }
+QString InvoiceCounter(const QString& letter) { return Letter(letter) + QStringLiteral("Invoice"); }
+QString LineCounter(const QString& letter) { return Letter(letter) + QStringLiteral("InvoiceLine"); }
+
+QString AuditArea(const QString& letter)
+{
+    return Letter(letter) == QLatin1String("C") ? QStringLiteral("creditor invoices") : QStringLiteral("debtor invoices");
+}
+
+QString ListSql(const QString& letter)
+{
+    return QStringLiteral("SELECT * FROM %1 WHERE TemplateNumber = 0 ORDER BY rowid").arg(InvoiceTable(letter));
+}
+
+QString LinesSql(const QString& letter)
+{
+    return QStringLiteral("SELECT * FROM %1 WHERE InvoiceNumber = ? ORDER BY SortDate, LineNumber").arg(LineTable(letter));
+}
+
+qint64 AddInvoice(QSqlDatabase db, const QString& letter, const QString& client, const QDate& today,
+                  const QDateTime& now)
+{
+    Transaction tx(db);
+    const qint64 number = env().NextNumber(InvoiceCounter(letter));
+    Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], [Date], Client) VALUES (?, ?, ?)").arg(InvoiceTable(letter)),
+             {number, vb::SqlDate(today), client});
+    auditHeader(db, AuditWriter::Added, letter, number, now);
+    tx.commit();
+    return number;
+}
+
+bool HasAllocations(QSqlDatabase db, const QString& letter, qint64 number)
+{
+    return Db::scalar(db,
+                      QStringLiteral("SELECT 1 FROM %1 WHERE InvoiceNumber = ? OR InvoiceLineNumber IN "
+                                     "(SELECT LineNumber FROM %2 WHERE InvoiceNumber = ?) LIMIT 1")
+                          .arg(PaymentTable(letter), LineTable(letter)),
+                      {number, number})
+        .isValid();
+}
+
+DeleteOutcome DeleteInvoice(QSqlDatabase db, const QString& letter, qint64 number, const QString& title,
+                            const QDateTime& now)
+{
+    try {
+        if (!UserRights::CheckMayDelete(db)) return DeleteOutcome::NotAllowed;
+        if (HasAllocations(db, letter, number)) {
+            prompt().msgBox(QString::fromLatin1(HasPaymentsText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
+            return DeleteOutcome::HasPayments;
+        }
+        const int answer = prompt().msgBox(QString::fromLatin1(DeleteQuestion),
+                                           int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
+                                           QString::fromLatin1(DeleteTitle));
+        if (answer != MsgBox::Yes) return DeleteOutcome::NotConfirmed;
+        Transaction tx(db);
+        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE InvoiceNumber = ?").arg(LineTable(letter)), {number});
+        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(InvoiceTable(letter)), {number});
+        auditHeader(db, AuditWriter::Deleted, letter, number, now);
+        tx.commit();
+        return DeleteOutcome::Deleted;
+    } catch (const AppError& e) {
+        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), title);
+        return DeleteOutcome::Failed;
+    }
+}
+
+QString FirstClientNamed(QSqlDatabase db, const QString& name)
+{
+    return text(Db::scalar(db, QStringLiteral("SELECT [Number] FROM BClients WHERE [Name] = ? ORDER BY rowid LIMIT 1"),
+                           {name}));
+}
+
+QStringList ClientNames(QSqlDatabase db)
+{
+    QStringList names;
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT [Name] FROM BClients ORDER BY [Name]"));
+    while (q.next()) names << text(q.value(0));
+    return names;
+}
+
+std::optional<QStringList> DefaultDelivery(QSqlDatabase db, const QString& client)
+{
+    const QStringList all = DeliveryColumns + PostalColumns;
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT %1 FROM BClients WHERE [Number] = ?").arg(all.join(", ")), {client});
+    if (!q.next()) return std::nullopt;
+    // No delivery street: the client has no default delivery address, the postal one serves.
+    const int first = vb::IsNull(q.value(0)) ? DeliveryColumns.size() : 0;
+    QStringList out;
+    for (int i = 0; i < DeliveryColumns.size(); ++i) out << text(q.value(first + i));
+    return out;
+}
+
+bool MakeDefaultDelivery(QSqlDatabase db, const QString& client, const QStringList& delivery)
+{
+    QStringList sets;
+    QVariantList values;
+    for (int i = 0; i < DeliveryColumns.size(); ++i) {
+        sets << DeliveryColumns[i] + QStringLiteral(" = ?");
+        const QString v = delivery.value(i);
+        values << (v.isEmpty() ? QVariant() : QVariant(v));
+    }
+    values << client;
+    QSqlQuery q = Db::exec(db, QStringLiteral("UPDATE BClients SET %1 WHERE [Number] = ?").arg(sets.join(", ")), values);
+    return q.numRowsAffected() > 0;
+}
+
+QString ClientFilter(const QString& client)
+{
+    return QStringLiteral("Client = '%1'").arg(modCommon::SqlQuote(client));
+}
+
+QStringList StatementPresets(QSqlDatabase db, const QString& client, const QDate& today)
+{
+    const std::optional<PeriodService::Period> period = PeriodService::ReportActivePeriod(db);
+    const QString start = period ? vb::FormatDate(period->PeriodStart, QStringLiteral("dd/mm/yyyy")) : QString();
+    const QDate end = QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1);
+    return {QStringLiteral("1:") + start, QStringLiteral("2:") + vb::FormatDate(end, QStringLiteral("dd/mm/yyyy")),
+            QStringLiteral("32:") + client, QStringLiteral("4:1")};
+}
+
+void PrintInvoice(QSqlDatabase db, const QString& letter, double number, bool credit, bool balance)
+{
+    std::shared_ptr<ReportDocument> report = reportEngine().OpenReport(QStringLiteral("Invoice"));
+    report->SetParameter(QStringLiteral("Spec"), Letter(letter));
+    report->SetParameter(QStringLiteral("Table"), QStringLiteral("Invoice"));
+    report->SetParameter(QStringLiteral("Credit"), credit);
+    report->SetParameter(QStringLiteral("Balance"), balance);
+    report->SetParameter(QStringLiteral("Number"), number);
+    report->SetParameter(QStringLiteral("Connection"), db.connectionName());
+    report->ShowDocument();
+}
+
+void PrintMedicalInvoice(QSqlDatabase db, const QString& letter, double number, bool balance)
+{
+    std::shared_ptr<ReportDocument> report = reportEngine().OpenReport(QStringLiteral("MedicalInvoice"));
+    report->SetParameter(QStringLiteral("Spec"), Letter(letter));
+    report->SetParameter(QStringLiteral("Table"), QStringLiteral("Invoice"));
+    report->SetParameter(QStringLiteral("Balance"), balance);
+    report->SetParameter(QStringLiteral("Number"), number);
+    report->SetParameter(QStringLiteral("Connection"), db.connectionName());
+    report->ShowDocument();
+}
+
+bool PrintStatement(QSqlDatabase db, const QString& letter, const QString& client, const QDate& today)
+{
+    const QString spec = Letter(letter);
+    long flags = ReportEngine::StartDateFlag | ReportEngine::EndDateFlag | ReportEngine::DetailFlag
+                 | ReportEngine::NumberFlag;
+    std::shared_ptr<ReportOptions> options;
+    if (reportEngine().ShowOptions(flags, options, StatementPresets(db, client, today)) == ReportEngine::Cancelled)
+        return false;
+    std::shared_ptr<ReportDocument> report = reportEngine().OpenReport(QStringLiteral("Statement"));
+    report->SetParameter(QStringLiteral("StartDate"), options->StartDate);
+    report->SetParameter(QStringLiteral("EndDate"), options->EndDate);
+    report->SetParameter(QStringLiteral("Number"), options->Number);
+    report->SetParameter(QStringLiteral("Detail"), qint64(options->Detail));
+    report->SetParameter(QStringLiteral("Spec"), spec);
+    report->ShowDocument();
+    return true;
+}
+
+} // namespace InvoiceStore

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+// The invoice tables of one ledger (DInvoices, DInvoiceLines, DInvoicePayments and their "C"
+// twins) as the invoice screen reads and writes them: the table and counter names from the
+// ledger letter, the rows the screen lists, a new invoice and the delete of one (each with its
+// audit row, in one transaction), the client look-ups of the invoice's client box and delivery
+// address, and the values the print commands hand to the report engine.
+namespace InvoiceStore {
+
+// "D" or "C" from a ledger letter given in either case; anything else raises AppError.
+QString Letter(const QString& table);
+
+QString InvoiceTable(const QString& letter);  // "DInvoices"
+QString LineTable(const QString& letter);     // "DInvoiceLines"
+QString PaymentTable(const QString& letter);  // "DInvoicePayments"
+QString InvoiceCounter(const QString& letter); // "DInvoice"
+QString LineCounter(const QString& letter);    // "DInvoiceLine"
+// The audit area of an invoice header: "debtor invoices" or "creditor invoices".
+QString AuditArea(const QString& letter);
+
+// The invoices the screen lists, in the order they were added: the ledger's headers whose
+// TemplateNumber is 0 (template rows hang on headers of their own that are never listed).
+QString ListSql(const QString& letter);
+// The lines of one invoice (its Number bound), ordered by SortDate, then LineNumber.
+QString LinesSql(const QString& letter);
+
+// Adds an invoice for the client, dated today: the number from the ledger's counter, the row and
+// its "added" audit row in one transaction on db (the environment's connection). Returns the
+// number. Raises DbError; nothing is then written and no number is used.
+qint64 AddInvoice(QSqlDatabase db, const QString& letter, const QString& client, const QDate& today,
+                  const QDateTime& now);
+
+// True when a payment is allocated to the invoice or to one of its lines.
+bool HasAllocations(QSqlDatabase db, const QString& letter, qint64 number);
+
+// The screen's "Remove current invoice": the delete right, the refusal of an invoice with
+// payments allocated to it, the question, then the lines, the header and the "deleted" audit row
+// in one transaction. The messages go through the prompt; a failure is shown with title.
+enum class DeleteOutcome { Deleted, NotAllowed, HasPayments, NotConfirmed, Failed };
+DeleteOutcome DeleteInvoice(QSqlDatabase db, const QString& letter, qint64 number, const QString& title,
+                            const QDateTime& now);
+
+inline constexpr char DeleteQuestion[] =
+    "Are you sure you want to permanently delete this invoice and all of its associated data ?..";
+inline constexpr char DeleteTitle[] = "Confirmation";
+inline constexpr char HasPaymentsText[] =
+    "This invoice has payments allocated to it. Delete or reverse those payments in the cashbook before "
+    "deleting the invoice.";
+
+// The code of the first client (in the table's order) of that name, the name compared without
+// regard to case; empty when no client has it.
+QString FirstClientNamed(QSqlDatabase db, const QString& name);
+// Every client name, sorted.
+QStringList ClientNames(QSqlDatabase db);
+
+// "&Use default": the client's default delivery address (ShipAddress, ShipSuburb, ShipState,
+// ShipPostcode, ShipName), or its postal address (Address, Suburb, State, Postcode, Name) when
+// it has no delivery street; a Null column gives the empty text. Nothing for a code of no client.
+std::optional<QStringList> DefaultDelivery(QSqlDatabase db, const QString& client);
+// "Make this &default": stores the five texts (in the order above) as the client's default
+// delivery address; an empty text is stored as Null. False, and nothing written, when the code
+// names no client.
+bool MakeDefaultDelivery(QSqlDatabase db, const QString& client, const QStringList& delivery);
+inline constexpr char NoClientToUpdateText[] =
+    "The delivery address cannot be stored as a default because this invoice's client is not in the "
+    "client list.";
+
+// The filter of "Filter by this client" over the listed invoices.
+QString ClientFilter(const QString& client);
+
+// The starting values of the statement's options dialog on today: "1:" the start of the newest
+// active accounting period (empty when none is active), "2:" the last day of this month, "32:"
+// the client code and "4:1".
+QStringList StatementPresets(QSqlDatabase db, const QString& client, const QDate& today);
+
+// The print commands, through the services' report engine; each raises ReportError or DbError.
+// "Invoice" with Spec, Table "Invoice", Credit, Balance, Number and Connection.
+void PrintInvoice(QSqlDatabase db, const QString& letter, double number, bool credit, bool balance);
+// "MedicalInvoice" with Spec, Table "Invoice", Balance, Number and Connection.
+void PrintMedicalInvoice(QSqlDatabase db, const QString& letter, double number, bool balance);
+// The options dialog (flags 39) and, unless it is cancelled, "Statement" with StartDate, EndDate,
+// Number, Detail and Spec. False when the dialog was cancelled.
+bool PrintStatement(QSqlDatabase db, const QString& letter, const QString& client, const QDate& today);
+
+} // namespace InvoiceStore

@@ -1,0 +1,959 @@
+#include "invoices/screens/frmInvoices.h"
+
+#include "base/AppError.h"
+#include "cktButton.h"
+#include "controls/ColumnDef.h"
+#include "controls/screens/frmPicker.h"
+#include "controls/screens/frmSearch.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/RecordNavigator.h"
+#include "controls/widgets/ScreenKit.h"
+#include "controls/widgets/ScreenProcedures.h"
+#include "controls/widgets/aFormHeader.h"
+#include "invoices/InvoiceHeaderRules.h"
+#include "invoices/InvoiceStore.h"
+#include "invoices/screens/DropDownCombo.h"
+#include "invoices/screens/frmClients.h"
+#include "invoices/screens/frmSelectClient.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Guarded.h"
+#include "platform/Prompt.h"
+#include "platform/Recordset.h"
+#include "platform/Services.h"
+#include "platform/Vb.h"
+#include "platform/widgets/WindowRegistry.h"
+#include "startup/modCommon.h"
+#include "startup/modMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The columns of the line grid.
+const QList<ColumnDef> kLineColumns = {
+    {.Caption = "Date", .Field = "Date", .Style = 3, .Width = 0.16, .Format = "dd/mm/yyyy", .Align = 1, .Updateable = true},
+    {.Caption = "Description", .Field = "Description", .Width = 0.16, .Align = 1, .Updateable = true},
+    {.Caption = "Account", .Field = "Account", .Style = 3, .Width = 0.17, .Align = 1, .Updateable = true},
+    {.Caption = "Qty", .Field = "Quantity", .Width = 0.05, .Align = 7, .Updateable = true},
+    {.Caption = "Price", .Field = "Price", .Width = 0.10, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
+    {.Caption = "GST Rate", .Field = "Tax", .Width = 0.06, .Format = "0%", .Align = 7, .SkipFocus = true, .Updateable = true},
+    {.Caption = "GST Amount", .Field = "TaxAmount", .Width = 0.10, .Locked = true, .Format = "$#,##0.00", .Align = 7,
+     .SkipFocus = true, .Updateable = true},
+    {.Caption = "Total", .Field = "TotalDue", .Width = 0.10, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
+    {.Caption = "Still Due", .Field = "StillDue", .Width = 0.10, .Locked = true, .Format = "$#,##0.00", .Align = 7,
+     .SkipFocus = true, .Updateable = true},
+};
+
+const QStringList kShipFields = {"ShipAddress", "ShipSuburb", "ShipState", "ShipPostcode", "ShipName"};
+const int kShipLength[5] = {255, 50, 3, 4, 255};
+
+QString tag(const QWidget* w) { return w->property("Tag").toString(); }
+void setTag(QWidget* w, const QString& t) { w->setProperty("Tag", t); }
+
+bool isNoClient(const QString& code) { return code.isEmpty() || code == QLatin1String("[NEW]"); }
+
+double money(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumber(text) : 0; }
+
+} // namespace
+
+frmInvoices::frmInvoices(QWidget* parent)
+    : RecordScreen(QStringLiteral("frmInvoices"), QStringLiteral("Debtor Invoices"), parent)
+{
+    m_title = windowTitle();
+    buildBody();
+    buildPanels();
+    buildMenus();
+    resize(820, 560);
+
+    // Form_Load
+    ApplyFontSettings(this);
+    GetPicker()->setTag(QStringLiteral("init"));
+    connectPicker();
+    const bool medical = modMain::IsMedicalEdition();
+    for (const char* name : {"mnuPrintSep", "mnuPrintMedicalInvoice", "mnuPrintMedicalReceipt"})
+        if (QAction* a = mnuPrint->findChild<QAction*>(QString::fromLatin1(name))) a->setVisible(medical);
+    LoadLines = true;
+    connect(qApp, &QApplication::focusChanged, this, &frmInvoices::focusChanged);
+}
+
+frmInvoices::~frmInvoices() = default;
+
+void frmInvoices::buildBody()
+{
+    auto* host = new QWidget(this);
+    auto* stack = new QVBoxLayout(host);
+    stack->setContentsMargins(0, 0, 0, 0);
+
+    // Shown in place of the body when the ledger has no invoices.
+    NoInvoices = new QWidget(host);
+    NoInvoices->setObjectName(QStringLiteral("NoInvoices"));
+    auto* empty = new QVBoxLayout(NoInvoices);
+    auto* none = new QLabel(QStringLiteral("There are currently no existing invoices"), NoInvoices);
+    QFont big = none->font();
+    big.setBold(true);
+    none->setFont(big);
+    auto* hint = new QLabel(QStringLiteral("Click the 'Add new' button at the bottom of the screen to create a new invoice "
+                                           "and start editing it."),
+                            NoInvoices);
+    hint->setWordWrap(true);
+    none->setAlignment(Qt::AlignCenter);
+    hint->setAlignment(Qt::AlignCenter);
+    empty->setContentsMargins(40, 20, 40, 20);
+    empty->addStretch();
+    empty->addWidget(none);
+    empty->addWidget(hint);
+    empty->addStretch(2);
+    NoInvoices->hide();
+    stack->addWidget(NoInvoices, 1);
+
+    TheLot = new QWidget(host);
+    TheLot->setObjectName(QStringLiteral("TheLot"));
+    stack->addWidget(TheLot, 1);
+
+    txtNumber = Kit::box(TheLot, QStringLiteral("txtNumber"));
+    txtNumber->setReadOnly(true);
+    txtNumber->setMaximumWidth(110);
+    txtRefNumber = Kit::box(TheLot, QStringLiteral("txtRefNumber"));
+    txtRefNumber->setMaxLength(20);
+    txtRefNumber->setMaximumWidth(160);
+    txtRefNumber->hide();
+    txtDate = Kit::box(TheLot, QStringLiteral("txtDate"));
+    txtDate->setMaxLength(10);
+    txtDate->setMaximumWidth(96);
+    cboDate = new QToolButton(TheLot);
+    cboDate->setObjectName(QStringLiteral("cboDate"));
+    cboDate->setArrowType(Qt::DownArrow);
+    cboDate->setFocusPolicy(Qt::NoFocus);
+    cboClient = DropDownCombo::clientNameBox(TheLot, [this] { cboClient_DropDown(); });
+    cboClient->setMinimumWidth(260);
+    txtClient = Kit::box(TheLot, QStringLiteral("txtClient"));
+    txtClient->hide();
+    cmdEditClient = Kit::button(TheLot, QStringLiteral("cmdEditClient"), QStringLiteral("C&lient details..."));
+    cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("C&lient details"));
+    cmdClientDetails->hide();
+    cmdShip = Kit::button(TheLot, QStringLiteral("cmdShip"), QStringLiteral("Delivery addres&s"));
+    cmdShip->hide();
+
+    lblNumber = Kit::label(TheLot, QStringLiteral("Invoice Number"));
+    lblClient = Kit::label(TheLot, QStringLiteral("Client Name"));
+    auto* header = new QGridLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setHorizontalSpacing(8);
+    header->addWidget(lblNumber, 0, 0);
+    header->addLayout(Kit::row({txtNumber, txtRefNumber}, true), 0, 1);
+    header->addWidget(Kit::label(TheLot, QStringLiteral("Invoice Date")), 1, 0);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->setSpacing(0);
+    dateRow->addWidget(txtDate);
+    dateRow->addWidget(cboDate);
+    dateRow->addStretch();
+    header->addLayout(dateRow, 1, 1);
+    header->addWidget(lblClient, 2, 0);
+    header->addLayout(Kit::row({cboClient, cmdEditClient, cmdClientDetails, cmdShip, txtClient}, true), 2, 1);
+    header->setColumnStretch(1, 1);
+
+    dgLines = new DataFlexGrid(TheLot);
+    dgLines->setObjectName(QStringLiteral("dgLines"));
+    dgLines->setHeadLines(2); // "GST Rate" and "GST Amount" take two lines in their narrow columns
+    // Until lines are edited here, the grid only shows them.
+    dgLines->events().BeforeColEdit = [](int&, int& Response) { Response = 1; };
+    dgLines->events().BeforeInsert = [](int& Cancel) { Cancel = 1; };
+    dgLines->events().BeforeDelete = [](bool& Cancel) { Cancel = true; };
+
+    SubButtons = new QWidget(TheLot);
+    SubButtons->setObjectName(QStringLiteral("SubButtons"));
+    cmdShowBill = Kit::button(SubButtons, QStringLiteral("cmdShowBill"), QStringLiteral("&Show original bill"));
+    cmdShowBill->hide();
+    cmdAddLine = Kit::button(SubButtons, QStringLiteral("cmdAddLine"), QStringLiteral("&Add line"));
+    cmdAddLine->setToolTip(QStringLiteral("Add a new entry to this invoice"));
+    cmdDeleteLine = Kit::button(SubButtons, QStringLiteral("cmdDeleteLine"), QStringLiteral("&Delete line"));
+    cmdDeleteLine->setToolTip(QStringLiteral("Remove selected entries from this invoice"));
+    cmdPay = Kit::button(SubButtons, QStringLiteral("cmdPay"), QStringLiteral("&Pay..."));
+    cmdReverse = Kit::button(SubButtons, QStringLiteral("cmdReverse"), QStringLiteral("&Credit line"));
+    for (QPushButton* b : {cmdAddLine, cmdDeleteLine, cmdPay, cmdReverse}) b->setEnabled(false);
+    auto* sub = new QHBoxLayout(SubButtons);
+    sub->setContentsMargins(0, 0, 0, 0);
+    sub->setSpacing(6);
+    for (QPushButton* b : {cmdShowBill, cmdAddLine, cmdDeleteLine, cmdPay, cmdReverse}) sub->addWidget(b);
+
+    Freight = new QWidget(TheLot);
+    Freight->setObjectName(QStringLiteral("Freight"));
+    txtFreight = Kit::box(Freight, QStringLiteral("txtFreight"));
+    txtFreight->setMaximumWidth(110);
+    txtFreight->setAlignment(Qt::AlignRight);
+    txtFreightTax = Kit::box(Freight, QStringLiteral("txtFreightTax"));
+    txtFreightTax->setReadOnly(true);
+    txtFreightTax->hide();
+    txtPurchaseOrder = Kit::box(Freight, QStringLiteral("txtPurchaseOrder"));
+    txtPurchaseOrder->setMaximumWidth(160);
+    auto* freight = new QGridLayout(Freight);
+    freight->setContentsMargins(0, 0, 0, 0);
+    freight->addWidget(Kit::label(Freight, QStringLiteral("Freight & delivery")), 0, 0);
+    freight->addWidget(txtFreight, 0, 1);
+    freight->addWidget(txtFreightTax, 0, 2);
+    freight->addWidget(Kit::label(Freight, QStringLiteral("Related purchase order")), 1, 0);
+    freight->addWidget(txtPurchaseOrder, 1, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(Freight, 0, Qt::AlignTop);
+    bottom->addStretch();
+    bottom->addWidget(SubButtons, 0, Qt::AlignTop);
+
+    auto* lot = new QVBoxLayout(TheLot);
+    lot->setContentsMargins(10, 10, 10, 4);
+    lot->setSpacing(8);
+    lot->addLayout(header);
+    lot->addWidget(dgLines, 1);
+    lot->addLayout(bottom);
+    addBody(host);
+
+    // The strip.
+    cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("Add &new"), [this] { cmdAddNew_Click(); });
+    cmdAddNew->setToolTip(QStringLiteral("Create a new invoice"));
+    cmdActions = addButton(QStringLiteral("cmdActions"), QStringLiteral("&More actions..."), [this] { cmdActions_Click(); });
+    cmdActions->setToolTip(QStringLiteral("Show other actions which can performed"));
+    adoSource = new RecordNavigator(Buttons);
+    adoSource->setMinimumWidth(260);
+    adoSource->events().WillMove = [this](bool& Cancel) { adoSource_WillMove(Cancel); };
+    adoSource->events().MoveComplete = [this] { adoSource_MoveComplete(); };
+    adoSource->events().Error = [this](const QString& d) {
+        prompt().msgBox(d, int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
+    };
+    placeWidget(adoSource);
+    cmdSearch = addButton(QStringLiteral("cmdSearch"), QStringLiteral("&Search"), [this] { cmdSearch_Click(); }, true);
+    cmdPrint = new cktButton(Buttons, QStringLiteral("cmdPrint"));
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPrint->setCaption(QStringLiteral("&Print"));
+    cmdPrint->setFixedSize(cmdSearch->sizeHint().width() + 10, cmdSearch->sizeHint().height());
+    placeWidget(cmdPrint, true);
+    connect(cmdPrint, &cktButton::Click, this, [this] { guarded([this] { cmdPrint_Click(); }); });
+}
+
+void frmInvoices::buildPanels()
+{
+    // The delivery address, over the whole screen.
+    Ship = addPanel(QStringLiteral("Ship"));
+    const char* names[5] = {"txtShip_0", "txtShip_1", "txtShip_2", "txtShip_3", "txtShip_4"};
+    for (int i = 0; i < 5; ++i) {
+        txtShip[i] = Kit::box(Ship, QString::fromLatin1(names[i]));
+        txtShip[i]->setMaxLength(kShipLength[i]);
+    }
+    txtShip[0]->setMinimumWidth(300);
+    txtShip[2]->setMaximumWidth(60);
+    txtShip[3]->setMaximumWidth(70);
+    cmdUseDefault = Kit::button(Ship, QStringLiteral("cmdUseDefault"), QStringLiteral("&Use default"));
+    cmdMakeDefault = Kit::button(Ship, QStringLiteral("cmdMakeDefault"), QStringLiteral("Make this &default"));
+    cmdShipClose = Kit::button(Ship, QStringLiteral("cmdShipClose"), QStringLiteral("&OK"));
+    cmdShipClose->setToolTip(QStringLiteral("Return to previous screen (Esc)"));
+    auto* title = Kit::label(Ship, QStringLiteral("Delivery address"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto* shipButtons = new QHBoxLayout;
+    shipButtons->setSpacing(6);
+    shipButtons->addWidget(cmdUseDefault);
+    shipButtons->addWidget(cmdMakeDefault);
+    shipButtons->addStretch();
+    shipButtons->addWidget(cmdShipClose);
+    QGridLayout* form = Kit::form(Ship,
+                                  {
+                                      {Kit::span(title, 2)},
+                                      {"Business name", txtShip[4]},
+                                      {"Delivery address", txtShip[0]},
+                                      {"Suburb / city", txtShip[1]},
+                                      {"State / Pcode", Kit::row({txtShip[2], txtShip[3]}, true)},
+                                      {Kit::span(shipButtons, 2)},
+                                  },
+                                  {1}, QMargins(14, 12, 14, 12), false);
+    form->setVerticalSpacing(6);
+    connect(cmdUseDefault, &QPushButton::clicked, this, [this] { guarded([this] { cmdUseDefault_Click(); }); });
+    connect(cmdMakeDefault, &QPushButton::clicked, this, [this] { guarded([this] { cmdMakeDefault_Click(); }); });
+    connect(cmdShipClose, &QPushButton::clicked, this, &frmInvoices::cmdShipClose_Click);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), Ship);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &frmInvoices::cmdShipClose_Click);
+
+    // The special instructions, over the body.
+    Notes = Kit::panel(TheLot, QStringLiteral("Notes"));
+    txtNotes = new QPlainTextEdit(Notes);
+    txtNotes->setObjectName(QStringLiteral("txtNotes"));
+    txtNotes->installEventFilter(this);
+    cmdNotesClose = Kit::button(Notes, QStringLiteral("cmdNotesClose"), QStringLiteral("&OK"));
+    auto* notes = new QVBoxLayout(Notes);
+    notes->setContentsMargins(12, 10, 12, 10);
+    notes->addWidget(Kit::label(Notes, QStringLiteral("Special instructions")));
+    notes->addWidget(txtNotes, 1);
+    notes->addWidget(cmdNotesClose, 0, Qt::AlignRight);
+    Notes->resize(420, 220);
+    connect(cmdNotesClose, &QPushButton::clicked, Notes, &QWidget::hide);
+
+    // The boxes whose keys and focus the screen follows.
+    for (QWidget* w : {static_cast<QWidget*>(txtDate), static_cast<QWidget*>(txtNumber),
+                       static_cast<QWidget*>(cboClient->lineEdit()), static_cast<QWidget*>(txtFreight)})
+        w->installEventFilter(this);
+    connect(cboClient, &QComboBox::editTextChanged, this, [this] { cboClient_Change(); });
+    connect(cboClient, qOverload<int>(&QComboBox::activated), this, [this] { cboClient_Change(); });
+    connect(cboDate, &QToolButton::clicked, this, [this] { guarded([this] { cboDate_Click(); }); });
+    connect(cmdEditClient, &QPushButton::clicked, this, &frmInvoices::cmdEditClient_Click);
+}
+
+QAction* frmInvoices::entry(QMenu* menu, const char* name, const char* caption, const std::function<void()>& onClick)
+{
+    QAction* a = menu->addAction(QString::fromLatin1(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    if (onClick) connect(a, &QAction::triggered, this, [this, onClick] { guarded(onClick); });
+    return a;
+}
+
+void frmInvoices::buildMenus()
+{
+    mnuActions = new QMenu(QStringLiteral("Actions"), this);
+    mnuActions->setObjectName(QStringLiteral("mnuActions"));
+    entry(mnuActions, "mnuActionNew", "Create new invoice", [this] {
+        if (SaveCurrentRecord(true)) NewInvoice();
+    });
+    entry(mnuActions, "mnuActionRemove", "Remove current invoice", [this] { DeleteInvoice(); });
+    entry(mnuActions, "mnuActionCancel", "Cancel changes made to the current invoice", [this] { CancelInvoiceChanges(); });
+    mnuActions->addSeparator()->setObjectName(QStringLiteral("mnuSep"));
+    entry(mnuActions, "mnuEditNotes", "Special &instructions", [this] { mnuEditNotes_Click(); });
+    mnuEditConditions = entry(mnuActions, "mnuEditConditions", "&Conditions", [this] { mnuEditConditions_Click(); });
+
+    mnuPrint = new QMenu(QStringLiteral("Print"), this);
+    mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
+    entry(mnuPrint, "mnuPrintMedicalInvoice", "... memorandum of fees", [this] { mnuPrintMedical_Click(false); });
+    entry(mnuPrint, "mnuPrintMedicalReceipt", "... receipt", [this] { mnuPrintMedical_Click(true); });
+    mnuPrint->addSeparator()->setObjectName(QStringLiteral("mnuPrintSep"));
+    entry(mnuPrint, "mnuPrintInvoice", "... invoice", [this] { PrintInvoice(false, false); });
+    entry(mnuPrint, "mnuPrintBalance", "... reprint invoice", [this] { PrintInvoice(false, true); });
+    entry(mnuPrint, "mnuPrintCredit", "... credit note", [this] { PrintInvoice(true, false); });
+    entry(mnuPrint, "mnuPrintStatement", "... statement", [this] { mnuPrintStatement_Click(); });
+
+    mnuEditClient = new QMenu(QStringLiteral("Edit client"), this);
+    mnuEditClient->setObjectName(QStringLiteral("mnuEditClient"));
+    entry(mnuEditClient, "mnuEditDetails", "Edit details", [this] { mnuEditDetails_Click(); });
+    entry(mnuEditClient, "mnuEditShip", "Edit delivery address", [this] { mnuEditShip_Click(); });
+    mnuEditClient->addSeparator()->setObjectName(QStringLiteral("mnuEditSep"));
+    mnuEditFilter = entry(mnuEditClient, "mnuEditFilter", "Filter by this client", [this] { mnuEditFilter_Click(); });
+    mnuEditFilter->setCheckable(true);
+}
+
+Recordset* frmInvoices::rs() const { return adoSource->recordset(); }
+
+bool frmInvoices::onRow() const { return adoSource->Position() > 0; }
+
+qint64 frmInvoices::CurrentNumber() const
+{
+    return onRow() ? rs()->Value(QStringLiteral("Number")).toLongLong() : 0;
+}
+
+// ---- The ledger letter ----------------------------------------------------------------------
+
+void frmInvoices::setTable(const QString& letter)
+{
+    guarded([&] {
+        const QString l = InvoiceStore::Letter(letter);
+        if (rs() && onRow() && !SaveCurrentRecord(false)) return;
+        m_table = l;
+        const bool creditor = l == QLatin1String("C");
+        Freight->setVisible(creditor || !modMain::IsMedicalEdition());
+        txtNumber->setVisible(!creditor);
+        txtRefNumber->setVisible(creditor);
+        lblClient->setText(creditor ? QStringLiteral("Supplier Name") : QStringLiteral("Client Name"));
+        cmdEditClient->setText(creditor ? QStringLiteral("Supp&lier details...") : QStringLiteral("C&lient details..."));
+        mnuEditFilter->setText(creditor ? QStringLiteral("Filter by this supplier") : QStringLiteral("Filter by this client"));
+        mnuEditFilter->setChecked(false);
+        m_title = (creditor ? QStringLiteral("Creditor") : QStringLiteral("Debtor")) + QStringLiteral(" Invoices");
+        setWindowTitle(m_title);
+        Header->setCaption(m_title);
+        openData();
+    });
+}
+
+void frmInvoices::openData()
+{
+    LoadLines = false;
+    m_skipSave = true;
+    const bool opened = adoSource->setRecordSource(env().Connection(), InvoiceStore::ListSql(m_table));
+    m_skipSave = false;
+    LoadLines = true;
+    if (!opened) return;
+    if (adoSource->property("bound").isNull()) {
+        adoSource->setProperty("bound", true);
+        adoSource->bind(txtNumber, QStringLiteral("Number"));
+        adoSource->bind(txtRefNumber, QStringLiteral("ReferenceNumber"));
+        adoSource->bind(txtDate, QStringLiteral("Date"), true);
+        adoSource->bind(txtPurchaseOrder, QStringLiteral("RelatedPurchaseOrder"));
+        for (int i = 0; i < 5; ++i) adoSource->bind(txtShip[i], kShipFields[i]);
+        adoSource->bind(txtClient, QStringLiteral("Client"));
+    }
+    if (adoSource->RecordCount() > 0) adoSource->MoveLast();
+    else adoSource_MoveComplete();
+}
+
+bool frmInvoices::ShowSearchHit(const QVariantMap& hit)
+{
+    const QString letter = hit.value(QStringLiteral("LedgerLetter")).toString();
+    setTable(letter);
+    // A letter of no ledger, or an invoice that could not be saved first, leaves the screen as it was.
+    if (m_table.isEmpty() || m_table != letter.trimmed().left(1).toUpper()) return false;
+    bool found = false;
+    guarded([&] {
+        found = adoSource->FindFirst(QStringLiteral("Number = %1").arg(hit.value(QStringLiteral("Number")).toLongLong()));
+    });
+    return found;
+}
+
+// ---- Navigation -------------------------------------------------------------------------------
+
+void frmInvoices::adoSource_WillMove(bool& Cancel)
+{
+    if (m_skipSave) return;
+    if (!SaveCurrentRecord(false)) Cancel = true;
+}
+
+void frmInvoices::adoSource_MoveComplete()
+{
+    const int count = adoSource->RecordCount();
+    QString caption;
+    if (count > 0) caption = QStringLiteral(" invoice %1 of %2").arg(adoSource->Position()).arg(count);
+    else caption = QStringLiteral(" no invoices");
+    if (mnuEditFilter->isChecked()) caption += QStringLiteral(" (filtered)");
+    adoSource->setCaption(caption);
+    TheLot->setVisible(count > 0);
+    NoInvoices->setVisible(count == 0);
+    cmdActions->setEnabled(count > 0);
+    cmdPrint->setEnabled(count > 0);
+    ShowUnboundFields();
+    txtClient_Change();
+    if (!LoadLines || !onRow()) return;
+    LoadInvoiceLines();
+    if (modMain::IsMedicalEdition()) {
+        guarded([this] {
+            cmdShowBill->setVisible(
+                Db::scalar(env().Connection(), QStringLiteral("SELECT 1 FROM MBills WHERE InvoiceNumber = ?"), {CurrentNumber()})
+                    .isValid());
+        });
+    }
+}
+
+void frmInvoices::LoadInvoiceLines()
+{
+    guarded([this] {
+        auto lines = std::make_unique<Recordset>();
+        lines->Open(env().Connection(), InvoiceStore::LinesSql(m_table), {CurrentNumber()}, CursorType::Static);
+        dgLines->setRecordset(lines.get());
+        dgLines->setColumnSet(kLineColumns);
+        dgLines->Populate();
+        m_lines = std::move(lines);
+    });
+}
+
+void frmInvoices::ShowUnboundFields()
+{
+    const bool row = onRow();
+    const QVariant freight = row ? rs()->Value(QStringLiteral("Freight")) : QVariant();
+    const QVariant tax = row ? rs()->Value(QStringLiteral("FreightTax")) : QVariant();
+    txtFreight->setText(row ? vb::FormatNumber(vb::Nz(freight, 0).toDouble(), QStringLiteral("Currency")) : QString());
+    txtFreightTax->setText(row ? QString::number(vb::Nz(tax, 0).toDouble(), 'g', 15) : QString());
+    const QVariant notes = row ? rs()->Value(QStringLiteral("Notes")) : QVariant();
+    txtNotes->setPlainText(vb::IsNull(notes) ? QString() : notes.toString());
+}
+
+bool frmInvoices::SaveHeader()
+{
+    if (!rs() || !onRow()) return true;
+    bool saved = false;
+    guarded([&] {
+        Recordset& r = *rs();
+        const double freight = money(txtFreight->text());
+        const double tax = money(txtFreightTax->text());
+        if (vb::Nz(r.Value(QStringLiteral("Freight")), 0).toDouble() != freight) r.setValue(QStringLiteral("Freight"), freight);
+        if (vb::Nz(r.Value(QStringLiteral("FreightTax")), 0).toDouble() != tax) r.setValue(QStringLiteral("FreightTax"), tax);
+        const QString notes = txtNotes->toPlainText();
+        const QVariant stored = r.Value(QStringLiteral("Notes"));
+        if ((vb::IsNull(stored) ? QString() : stored.toString()) != notes)
+            r.setValue(QStringLiteral("Notes"), notes.isEmpty() ? QVariant() : QVariant(notes));
+        // The bound boxes; a refusal is shown by the navigator and the typed text stays.
+        if (!adoSource->SaveBoundFields()) return;
+        if (r.Mode() != EditMode::None) {
+            try {
+                r.Update();
+            } catch (...) {
+                r.CancelUpdate();
+                throw;
+            }
+        }
+        saved = true;
+    });
+    return saved;
+}
+
+bool frmInvoices::SaveCurrentRecord(bool GridOnly)
+{
+    bool committed = false;
+    if (!guarded([&] { committed = dgLines->Recordset() ? dgLines->Commit() : true; }) || !committed) return false;
+    if (GridOnly) return true;
+    return SaveHeader();
+}
+
+void frmInvoices::MoveGridCell(QWidget* Ctl, int KeyCode, int)
+{
+    setTag(Ctl, QString());
+    if (KeyCode == 13) focusNextChild();
+    else if (KeyCode == 8 || KeyCode == 46) setTag(Ctl, QStringLiteral("NoChange"));
+}
+
+// ---- Commands ----------------------------------------------------------------------------------
+
+void frmInvoices::cmdAddNew_Click()
+{
+    if (SaveCurrentRecord(true)) NewInvoice();
+}
+
+void frmInvoices::popup(QMenu* menu, QWidget* button, bool rightAligned)
+{
+    const QPoint at = button->mapToGlobal(QPoint(0, 0));
+    const QSize size = menu->sizeHint();
+    QPoint pos = rightAligned ? QPoint(at.x() - size.width() - 4, at.y() - 1) : QPoint(at.x() + button->width() + 4, at.y() - 1);
+    if (isMaximized()) pos.setY(at.y() + button->height());
+    else pos.setY(at.y() + button->height() - size.height() - 1); // the menu opens upwards from the strip
+    menu->popup(pos);
+}
+
+void frmInvoices::cmdActions_Click()
+{
+    mnuEditConditions->setEnabled(WindowRegistry::instance().hasScreen(QStringLiteral("frmEditTemplate")));
+    popup(mnuActions, cmdActions, true);
+}
+
+void frmInvoices::cmdPrint_Click()
+{
+    if (!SaveCurrentRecord(false)) return;
+    popup(mnuPrint, cmdPrint, false);
+}
+
+void frmInvoices::cmdSearch_Click()
+{
+    frmSearch search(this);
+    search.Add(m_table == QLatin1String("C") ? QStringLiteral("creditor invoice") : QStringLiteral("debtor invoice"));
+    search.exec();
+}
+
+void frmInvoices::cmdEditClient_Click() { popup(mnuEditClient, cmdEditClient, true); }
+
+void frmInvoices::PrintInvoice(bool Credit, bool Balance)
+{
+    if (!onRow()) return;
+    InvoiceStore::PrintInvoice(rs()->Connection(), m_table, vb::Val(txtNumber->text()), Credit, Balance);
+}
+
+void frmInvoices::mnuPrintMedical_Click(bool Balance)
+{
+    if (!onRow()) return;
+    InvoiceStore::PrintMedicalInvoice(rs()->Connection(), m_table, vb::Val(txtNumber->text()), Balance);
+}
+
+void frmInvoices::mnuPrintStatement_Click()
+{
+    InvoiceStore::PrintStatement(env().Connection(), m_table, txtClient->text(), services().today());
+}
+
+void frmInvoices::NewInvoice()
+{
+    auto* select = qobject_cast<frmSelectClient*>(WindowRegistry::instance().create(QStringLiteral("frmSelectClient")));
+    if (!select) throw AppError(QStringLiteral("The client selection is not available."));
+    // Owned here for one question: kept alive past its modal run, then deleted.
+    select->setAttribute(Qt::WA_DeleteOnClose, false);
+    select->setParent(this, select->windowFlags());
+    select->exec();
+    const QString client = select->Selected();
+    delete select;
+    if (client.isEmpty()) return;
+
+    const qint64 number =
+        InvoiceStore::AddInvoice(env().Connection(), m_table, client, services().today(), services().now());
+    if (mnuEditFilter->isChecked() && rs()) {
+        // The new invoice is shown among all of them.
+        mnuEditFilter->setChecked(false);
+        rs()->setFilter(QString());
+        adoSource->ShowBoundFields();
+    }
+    m_skipSave = true;
+    LoadLines = false;
+    adoSource->Refresh();
+    LoadLines = true;
+    m_skipSave = false;
+    if (!adoSource->FindFirst(QStringLiteral("Number = %1").arg(number))) adoSource->MoveLast();
+    txtDate->setFocus();
+    txtDate->selectAll();
+}
+
+void frmInvoices::DeleteInvoice()
+{
+    if (!onRow() || !SaveCurrentRecord(false)) return;
+    const InvoiceStore::DeleteOutcome outcome = InvoiceStore::DeleteInvoice(env().Connection(), m_table, CurrentNumber(),
+                                                                            m_title, services().now());
+    if (outcome != InvoiceStore::DeleteOutcome::Deleted) return;
+    m_skipSave = true;
+    LoadLines = false;
+    adoSource->Refresh();
+    LoadLines = true;
+    m_skipSave = false;
+    if (adoSource->RecordCount() > 0) adoSource->MoveLast();
+    else adoSource_MoveComplete();
+}
+
+void frmInvoices::CancelInvoiceChanges()
+{
+    try {
+        if (rs() && rs()->Mode() != EditMode::None) rs()->CancelUpdate();
+    } catch (const AppError&) {
+    }
+    adoSource->ShowBoundFields();
+    ShowUnboundFields();
+    txtClient_Change();
+}
+
+// ---- The client box ----------------------------------------------------------------------------
+
+void frmInvoices::txtClient_Change()
+{
+    guarded([this] {
+        const QString code = txtClient->text();
+        const InvoiceHeaderRules::ClientShown shown =
+            InvoiceHeaderRules::ForClientCode(env().Connection(), code, cboClient->currentText(), txtShip[0]->text());
+        if (shown.setName) {
+            if (cboClient->count() == 0 && !shown.name.isEmpty()) cboClient_DropDown();
+            setTag(cboClient, QStringLiteral("NoChange"));
+            cboClient->setEditText(shown.name);
+            setTag(cboClient, QString());
+        }
+        cmdClientDetails->setEnabled(shown.buttonsEnabled);
+        cmdShip->setEnabled(shown.buttonsEnabled);
+        if (shown.useDefault) cmdUseDefault_Click();
+    });
+}
+
+void frmInvoices::cboClient_Change()
+{
+    guarded([this] {
+        const QString name = cboClient->currentText();
+        const QString code = InvoiceStore::FirstClientNamed(env().Connection(), name);
+        if (code.isEmpty()) {
+            if (!isNoClient(txtClient->text())) txtClient->clear();
+        } else if (txtClient->text() != code) {
+            txtClient->setText(code);
+            txtClient_Change();
+        }
+        if (tag(cboClient).contains(QLatin1String("NoChange"))) {
+            setTag(cboClient, QString());
+            return;
+        }
+        if (name.isEmpty()) return;
+        QSqlDatabase none;
+        AutoComplete(cboClient, QStringLiteral("SELECT Name FROM BClients"), QString(), none);
+    });
+}
+
+void frmInvoices::cboClient_DropDown()
+{
+    if (cboClient->count() > 0) return;
+    guarded([this] {
+        const QString typed = cboClient->currentText();
+        const QStringList names = InvoiceStore::ClientNames(env().Connection());
+        const QSignalBlocker block(cboClient);
+        cboClient->clear();
+        cboClient->addItems(names);
+        cboClient->setCurrentIndex(-1);
+        cboClient->setEditText(typed);
+    });
+}
+
+frmClients* frmInvoices::ClientForm()
+{
+    if (Client) return Client;
+    auto* form = qobject_cast<frmClients*>(WindowRegistry::instance().create(QStringLiteral("frmClients")));
+    if (!form) throw AppError(QStringLiteral("The client form is not available."));
+    // Kept for later uses until the screen unloads, which unloads it too.
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->setParent(this, form->windowFlags());
+    form->setProperty("Table", m_table);
+    connect(form, &frmClients::Dismissed, this, &frmInvoices::Client_Dismissed);
+    Client = form;
+    return form;
+}
+
+bool frmInvoices::cboClient_Validate()
+{
+    const QString name = cboClient->currentText();
+    if (name.isEmpty()) {
+        prompt().msgBox(QStringLiteral("You have not entered a valid client. Please enter or select a client before proceeding."),
+                        int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
+        return false;
+    }
+    if (!isNoClient(txtClient->text())) return true;
+    const int answer = prompt().msgBox(
+        QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
+        int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Question"));
+    if (answer != MsgBox::Yes) return false;
+
+    // The quick add: the client is stored with its code and name before its form shows.
+    frmClients* form = nullptr;
+    QString code;
+    if (!guarded([&] {
+            code = modCommon::NewClientNumber(env().Connection(), name);
+            form = ClientForm();
+        }))
+        return false;
+    if (!form->AddClient(name, code)) return false;
+    const QRect anchor(cmdClientDetails->mapToGlobal(QPoint(0, 0)), cmdClientDetails->size());
+    form->move(anchor.right() - form->width() + 4, anchor.bottom() - 4);
+    form->exec();
+    cboClient_DropDown();
+    if (form->CurrentName().isEmpty()) return false; // deleted again in the form
+    cboClient->setEditText(form->CurrentName());
+    return true;
+}
+
+void frmInvoices::Client_Dismissed()
+{
+    if (!Client) return;
+    const QString code = Client->ClientNumber();
+    txtClient->setText(code);
+    if (code.isEmpty()) {
+        setTag(cboClient, QStringLiteral("NoChange"));
+        cboClient->setEditText(QString());
+        setTag(cboClient, QString());
+    }
+    txtClient_Change();
+}
+
+void frmInvoices::focusChanged(QWidget* old, QWidget* now)
+{
+    if (m_validating || !isVisible() || !now || !TheLot->isVisible()) return;
+    if (old != cboClient && old != cboClient->lineEdit()) return;
+    if (now == cboClient || now == cboClient->lineEdit() || now->window() != this) return;
+    m_validating = true;
+    const bool ok = cboClient_Validate();
+    m_validating = false;
+    if (!ok) cboClient->setFocus();
+}
+
+// ---- Header boxes and the picker ---------------------------------------------------------------
+
+void frmInvoices::txtFreight_KeyPress()
+{
+    const InvoiceHeaderRules::Freight f = InvoiceHeaderRules::FreightOnEnter(txtFreight->text(), env().GetSetting("SalesTaxRate"));
+    if (!f.handled) return;
+    txtFreight->setText(f.freight);
+    txtFreightTax->setText(f.tax);
+}
+
+void frmInvoices::txtFreight_LostFocus()
+{
+    const InvoiceHeaderRules::Freight f = InvoiceHeaderRules::FreightOnLeave(txtFreight->text(), env().GetSetting("SalesTaxRate"));
+    if (!f.handled) return;
+    if (txtFreight->text() != f.freight) txtFreight->setText(f.freight);
+    txtFreightTax->setText(f.tax);
+}
+
+void frmInvoices::txtNotes_LostFocus()
+{
+    const QString trimmed = InvoiceHeaderRules::TrimNotes(txtNotes->toPlainText());
+    if (trimmed != txtNotes->toPlainText()) txtNotes->setPlainText(trimmed);
+}
+
+frmPicker* frmInvoices::connectPicker()
+{
+    // The shared picker is made again after the data file was closed: its events are followed anew.
+    frmPicker* picker = GetPicker();
+    if (m_picker == picker) return picker;
+    m_picker = picker;
+    connect(picker, &frmPicker::Change, this, &frmInvoices::Picker_Change);
+    connect(picker, &frmPicker::Dismissed, this, &frmInvoices::Picker_Dismissed);
+    return picker;
+}
+
+void frmInvoices::cboDate_Click()
+{
+    frmPicker* picker = connectPicker();
+    picker->setTag(QStringLiteral("combo"));
+    picker->setAction(1);
+    const QDate typed = vb::ParseDate(txtDate->text());
+    picker->setValue(typed.isValid() ? typed : services().today());
+    if (picker->Action() == 0) return;
+    m_pickerOurs = true;
+    const QPoint at = txtDate->mapToGlobal(QPoint(0, 0));
+    picker->PlaceAt(QRect(at, QSize(txtDate->width() + cboDate->width(), txtDate->height())));
+}
+
+void frmInvoices::Picker_Change()
+{
+    if (!m_pickerOurs) return;
+    frmPicker* picker = GetPicker();
+    QVariant cell;
+    if (dgLines->Recordset() && dgLines->Recordset()->AbsolutePosition() > 0) cell = dgLines->Value();
+    switch (InvoiceHeaderRules::RoutePick(picker->Tag(), picker->Action(), cell, picker->Value())) {
+    case InvoiceHeaderRules::PickTarget::GridCell: dgLines->setValue(picker->Value()); break;
+    case InvoiceHeaderRules::PickTarget::DateBox:
+        txtDate->setText(vb::FormatDate(vb::DateFromSql(picker->Value()), QStringLiteral("dd/mm/yyyy")));
+        break;
+    case InvoiceHeaderRules::PickTarget::None: break;
+    }
+}
+
+void frmInvoices::Picker_Dismissed()
+{
+    if (!m_pickerOurs) return;
+    m_pickerOurs = false;
+    if (isVisible()) activateWindow();
+}
+
+// ---- Delivery address, notes and client menu ---------------------------------------------------
+
+void frmInvoices::cmdUseDefault_Click()
+{
+    const std::optional<QStringList> address = InvoiceStore::DefaultDelivery(env().Connection(), txtClient->text());
+    if (!address) return;
+    for (int i = 0; i < 5; ++i) txtShip[i]->setText(address->value(i));
+}
+
+void frmInvoices::cmdMakeDefault_Click()
+{
+    QStringList delivery;
+    for (QLineEdit* box : txtShip) delivery << box->text();
+    if (!InvoiceStore::MakeDefaultDelivery(env().Connection(), txtClient->text(), delivery))
+        prompt().msgBox(QString::fromLatin1(InvoiceStore::NoClientToUpdateText),
+                        int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
+}
+
+void frmInvoices::cmdShipClose_Click()
+{
+    Ship->hide();
+    TheLot->setEnabled(true);
+    Buttons->setEnabled(true);
+}
+
+void frmInvoices::mnuEditShip_Click()
+{
+    if (Ship->isVisible()) Ship->hide();
+    else showPanel(Ship);
+    TheLot->setEnabled(!Ship->isVisible());
+    Buttons->setEnabled(!Ship->isVisible());
+}
+
+void frmInvoices::mnuEditNotes_Click()
+{
+    Notes->move((TheLot->contentsRect().width() - Notes->width()) / 2, (TheLot->contentsRect().height() - Notes->height()) / 2);
+    Notes->show();
+    Notes->raise();
+    txtNotes->setFocus();
+}
+
+void frmInvoices::mnuEditConditions_Click()
+{
+    QWidget* editor = WindowRegistry::instance().create(QStringLiteral("frmEditTemplate"));
+    if (!editor) throw AppError(QStringLiteral("The text template editor is not available."));
+    editor->setProperty("Key", QStringLiteral("InvoiceNotes"));
+    editor->show();
+}
+
+void frmInvoices::mnuEditDetails_Click()
+{
+    frmClients* form = ClientForm();
+    form->MoveToClient(txtClient->text());
+    form->show();
+    form->raise();
+}
+
+void frmInvoices::mnuEditFilter_Click()
+{
+    // The entry is checkable: its mark has already been inverted.
+    if (!rs()) return;
+    if (mnuEditFilter->isChecked()) {
+        if (!onRow() || !SaveCurrentRecord(false)) {
+            mnuEditFilter->setChecked(false);
+            return;
+        }
+        const qint64 number = CurrentNumber();
+        rs()->setFilter(InvoiceStore::ClientFilter(txtClient->text()));
+        adoSource->ShowBoundFields(); // the boxes follow the row the filter left the recordset on
+        m_skipSave = true;
+        if (!adoSource->FindFirst(QStringLiteral("Number = %1").arg(number))) adoSource->MoveFirst();
+        m_skipSave = false;
+        return;
+    }
+    if (!SaveCurrentRecord(false)) {
+        mnuEditFilter->setChecked(true);
+        return;
+    }
+    LoadLines = false;
+    const qint64 number = CurrentNumber();
+    rs()->setFilter(QString());
+    adoSource->ShowBoundFields();
+    LoadLines = true;
+    m_skipSave = true;
+    if (!adoSource->FindFirst(QStringLiteral("Number = %1").arg(number))) adoSource->MoveLast();
+    m_skipSave = false;
+}
+
+// ---- Events of the window ----------------------------------------------------------------------
+
+bool frmInvoices::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int code = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? 13
+                         : key->key() == Qt::Key_Backspace                         ? 8
+                         : key->key() == Qt::Key_Delete                            ? 46
+                                                                                   : 0;
+        if (watched == txtFreight) {
+            if (code == 13) guarded([this] { txtFreight_KeyPress(); });
+        } else if (watched == txtDate || watched == txtNumber || watched == cboClient->lineEdit()) {
+            QWidget* box = watched == cboClient->lineEdit() ? static_cast<QWidget*>(cboClient) : static_cast<QWidget*>(watched);
+            if (key->key() != Qt::Key_Shift && key->key() != Qt::Key_Control && key->key() != Qt::Key_Alt)
+                MoveGridCell(box, code, 0);
+            if (code == 13) return true;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        if (watched == txtFreight) guarded([this] { txtFreight_LostFocus(); });
+        else if (watched == txtNotes) txtNotes_LostFocus();
+    }
+    return RecordScreen::eventFilter(watched, event);
+}
+
+void frmInvoices::changeEvent(QEvent* event)
+{
+    RecordScreen::changeEvent(event);
+    // Form_Deactivate: the delivery address closes.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && Ship->isVisible()) {
+        QWidget* active = QApplication::activeWindow();
+        if (active && active->isAncestorOf(this)) return;
+        cmdShipClose_Click();
+    }
+}
+
+bool frmInvoices::ConfirmClose()
+{
+    if (m_table.isEmpty()) return true;
+    if (!SaveCurrentRecord(false)) return false;
+    int Cancel = 0;
+    emit Unloading(Cancel);
+    return Cancel == 0;
+}

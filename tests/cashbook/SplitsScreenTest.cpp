@@ -1,0 +1,424 @@
+#include "DataFileFixture.h"
+#include "TestPaths.h"
+
+#include "cashbook/CashbookLookups.h"
+#include "cashbook/CashbookRecord.h"
+#include "cashbook/screens/frmTransactions.h"
+#include "controls/DataFlexGridCore.h"
+#include "controls/screens/frmPicker.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/DrillDownGrids.h"
+#include "invoices/screens/frmClients.h"
+#include "ledger/screens/frmDepreciate.h"
+#include "ledger/screens/frmDepreciateSell.h"
+#include "platform/Db.h"
+#include "platform/Recordset.h"
+#include "platform/Vb.h"
+#include "platform/widgets/WindowRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+// The client form as the cashbook sees it: moved to a client, dismissed with its code.
+class ClientFormDouble : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString ClientNumber MEMBER ClientNumber)
+public:
+    QString ClientNumber;
+    QStringList movedTo;
+    Q_INVOKABLE bool MoveToClient(const QString& code)
+    {
+        movedTo << code;
+        ClientNumber = code;
+        return true;
+    }
+signals:
+    void Dismissed();
+};
+
+// The cashbook window over a test file with a payment split into lines, the clock in December 2026.
+class SplitsScreenTest : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        services.clock = [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); };
+        services.windows = &windows;
+        windows.registerScreen("frmReconcile", [] {
+            auto* w = new QWidget;
+            w->setProperty("Reconciled", false);
+            return w;
+        });
+        windows.registerScreen("frmDepreciate", [] { return new frmDepreciate; });
+        windows.registerScreen("frmDepreciateSell", [] { return new frmDepreciateSell; });
+        Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) VALUES ('Tester', 1)");
+        Db::exec(db(), "UPDATE UNumbers SET NextNumber = 1000 WHERE Counter = 'Transaction'");
+    }
+    void TearDown() override
+    {
+        form.reset();
+        windows.unloadAllExcept({});
+        DataFileFixture::TearDown();
+    }
+    void add(qint64 number, bool payment, const QString& details, const QString& account, double amount, const QVariantMap& more = {})
+    {
+        QVariantMap f = {{"Number", number}, {"Date", QDate(2026, 12, 2)}, {"Payment", payment},
+                         {"PaymentType", payment ? "EFT" : ""}, {"Details", details}, {"Account", account},
+                         {"Amount", amount}, {"AmountMultiplier", payment ? -1 : 1}};
+        for (auto it = more.begin(); it != more.end(); ++it) f.insert(it.key(), it.value());
+        CashbookRecord::Insert(db(), f);
+    }
+    void open()
+    {
+        form = std::make_unique<frmTransactions>();
+        form->resize(1000, 560);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    DataFlexGrid* grid() { return form->DeepestGrid(); }
+    int levels() { return int(form->ActiveGrid->size()); }
+    QVariant field(const char* name, qint64 number)
+    {
+        return Db::scalar(db(), QStringLiteral("SELECT %1 FROM BTransactions WHERE [Number] = ?").arg(name), {number});
+    }
+    void clickCell(DataFlexGrid* g, int row, int col)
+    {
+        QTableView* t = g->innerGrid();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(row, col)).center());
+    }
+    void dropDown(DataFlexGrid* g, int col)
+    {
+        g->setCol(col);
+        g->core().dropDownButtonPressed();
+    }
+
+    WindowRegistry windows;
+    std::unique_ptr<frmTransactions> form;
+};
+
+TEST_F(SplitsScreenTest, LevelsOpenUnderTheRowAndLeavingChecksTheLinesAgainstIt)
+{
+    add(1, true, "Bank", "4001", 1000, {{"HasChildren", true}});
+    add(2, true, "Rent", "4002", 600, {{"ParentNumber", 1}, {"HasChildren", true}});
+    add(3, true, "Stationery", "4002", 400, {{"ParentNumber", 1}});
+    add(4, true, "Rent part", "4002", 600, {{"ParentNumber", 2}});
+    open();
+    DataFlexGrid* month = grid();
+    EXPECT_EQ(month->core().marginCellText(1), "+");
+    month->setContinuousEntry(true);
+    month->setRow(0);
+    EXPECT_FALSE(form->cmdLessDetail->isEnabled());
+
+    form->cmdMoreDetail->click();
+    ASSERT_EQ(levels(), 2);
+    DataFlexGrid* lines = grid();
+    EXPECT_EQ(lines->objectName(), "dgPayments_1");
+    EXPECT_EQ(lines->CornerText(), ".1");
+    EXPECT_DOUBLE_EQ(lines->HeadLines(), 0.25);
+    EXPECT_EQ(lines->core().Columns(0).Caption, "Sub-details");
+    EXPECT_TRUE(lines->ContinuousEntry());
+    EXPECT_TRUE(form->mnuContinuous->isChecked());
+    EXPECT_TRUE(form->cmdLessDetail->isEnabled());
+    EXPECT_FALSE(month->isEnabled());
+    EXPECT_EQ(lines->core().rowCount(), 3); // two lines and the new-row line
+
+    // A click in the margin of a line with lines of its own opens them.
+    lines->setRow(0);
+    lines->events().RowClick(*lines->core().Recordset());
+    ASSERT_EQ(levels(), 3);
+    EXPECT_EQ(grid()->CornerText(), ".2");
+    EXPECT_EQ(lines->core().marginCellText(1), DrillDownGrids::OpenMark());
+    QTest::qWait(20);
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTransactions_subdetails.png"));
+
+    // 600 under 600: no question. Then a line changed to 420 makes 1,020 under 1,000.
+    form->cmdLessDetail->click();
+    ASSERT_EQ(levels(), 2);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(lines->core().marginCellText(1), "+");
+    ASSERT_TRUE(lines->Find("Number = 3"));
+    lines->setColumnValue(5, 420.0);
+    prompt.answers = {MsgBox::Cancel};
+    form->cmdLessDetail->click();
+    EXPECT_EQ(levels(), 2);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].title, "Discrepancy");
+    EXPECT_TRUE(prompt.messages[0].text.contains("($1,020.00)"));
+    EXPECT_TRUE(form->cmdLessDetail->isEnabled());
+    EXPECT_DOUBLE_EQ(field("Amount", 3).toDouble(), 420);
+    EXPECT_EQ(field("HasChildren", 1).toInt(), 1);
+    EXPECT_DOUBLE_EQ(field("Amount", 1).toDouble(), 1000);
+
+    lines->setContinuousEntry(false);
+    prompt.answers = {MsgBox::OK};
+    form->cmdLessDetail->click();
+    ASSERT_EQ(levels(), 1);
+    EXPECT_DOUBLE_EQ(field("Amount", 1).toDouble(), 1020);
+    EXPECT_EQ(month->core().marginCellText(1), "+");
+    EXPECT_TRUE(month->isEnabled());
+    EXPECT_FALSE(form->cmdLessDetail->isEnabled());
+    EXPECT_TRUE(form->mnuContinuous->isChecked()); // the month grid's own setting again
+    EXPECT_EQ(month->ColumnValue(5).toDouble(), 1020);
+}
+
+TEST_F(SplitsScreenTest, ALineAddedAtASubDetailLevelIsStoredUnderItsRow)
+{
+    add(7, false, "Bank", "1001", 300);
+    open();
+    form->optReceipts->click();
+    grid()->setRow(0);
+    form->cmdMoreDetail->click();
+    ASSERT_EQ(levels(), 2);
+    EXPECT_EQ(grid()->objectName(), "dgReceipts_1");
+    EXPECT_EQ(grid()->Cols(), 12);
+    form->cmdNew->click();
+    grid()->setColumnValue(1, "Cash sale");
+    grid()->setColumnValue(2, "1001");
+    grid()->setColumnValue(3, 300.0);
+    ASSERT_TRUE(grid()->Commit());
+    const qint64 line = Db::scalar(db(), "SELECT [Number] FROM BTransactions WHERE Details = 'Cash sale'").toLongLong();
+    EXPECT_EQ(field("ParentNumber", line).toInt(), 7);
+    EXPECT_EQ(field("HasChildren", 7).toInt(), 1);
+    form->cmdLessDetail->click();
+    EXPECT_EQ(levels(), 1);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(grid()->core().marginCellText(1), "+");
+}
+
+TEST_F(SplitsScreenTest, AlternateArrowsAndAnUpperLevelsFocusMoveBetweenLevelsAndTheSwitchClosesThem)
+{
+    add(1, true, "Bank", "4001", 100, {{"HasChildren", true}});
+    add(2, true, "Rent", "4002", 100, {{"ParentNumber", 1}});
+    open();
+    DataFlexGrid* month = grid();
+    month->setRow(0);
+    int key = 39, alt = 4;
+    month->events().KeyDown(key, alt);
+    ASSERT_EQ(levels(), 2);
+    EXPECT_EQ(key, 0);
+    key = 37;
+    grid()->events().KeyDown(key, alt);
+    EXPECT_EQ(levels(), 1);
+
+    form->cmdMoreDetail->click();
+    ASSERT_EQ(levels(), 2);
+    QTableView* t = month->innerGrid();
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(0, 0)).center());
+    EXPECT_EQ(levels(), 1);
+
+    // Alt+Right typed in the month grid opens the lines.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    month->SetFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+    ASSERT_EQ(levels(), 2);
+
+    // A month change whose question is cancelled keeps the lines and their month.
+    Db::exec(db(), "UPDATE BTransactions SET Amount = 90 WHERE [Number] = 2");
+    grid()->core().Recordset()->Requery();
+    prompt.answers = {MsgBox::Cancel};
+    form->cboMonth->setCurrentIndex(10);
+    EXPECT_EQ(levels(), 2);
+    EXPECT_EQ(form->cboMonth->currentText(), "December");
+    EXPECT_EQ(prompt.messages.last().title, "Discrepancy");
+    Db::exec(db(), "UPDATE BTransactions SET Amount = 100 WHERE [Number] = 2");
+    grid()->core().Recordset()->Requery();
+
+    form->optReceipts->click();
+    EXPECT_EQ(form->dgPayments.size(), 1);
+    EXPECT_TRUE(form->optReceipts->isChecked());
+}
+
+TEST_F(SplitsScreenTest, ADateIsCompletedFromTheClockAndNotAgainRightAfterBackspace)
+{
+    add(1, true, "Ace", "4001", 10);
+    open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    clickCell(grid(), 0, 0);
+    ASSERT_TRUE(grid()->core().isEditing());
+    QTest::keyClicks(QApplication::focusWidget(), "15/");
+    EXPECT_EQ(grid()->Text(), "15/12/2026");
+    EXPECT_EQ(grid()->SelStart(), 3);
+    EXPECT_EQ(grid()->SelLength(), 7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(grid()->Text(), "15/");
+    QTest::keyClicks(QApplication::focusWidget(), "11/");
+    EXPECT_EQ(grid()->Text(), "15/11/2026");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "3");
+    EXPECT_EQ(grid()->Text(), "3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    // A payee from the earlier payments.
+    clickCell(grid(), 0, 3);
+    ASSERT_EQ(grid()->Col(), 3);
+    QTest::keyClicks(QApplication::focusWidget(), "a");
+    EXPECT_EQ(grid()->Text(), "Ace");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+TEST_F(SplitsScreenTest, TheDropDownsOpenThePickerOrTheRowsDialog)
+{
+    add(1, true, "Ace", "4001", 110);
+    add(2, false, "Sale", "1001", 50);
+    add(3, true, "Wrong side", "1001", 5);
+    add(4, true, "Ace", "4001", -110, {{"ReferenceCode", "REV"}, {"ReferenceNumber", 1}});
+    open();
+    frmPicker* picker = GetPicker();
+    DataFlexGrid* g = grid();
+    // The rows' colours: a reversal, a payment on a receipts account.
+    EXPECT_EQ(g->core().cellBackColour(1, 1), 0u);
+    EXPECT_EQ(g->core().cellBackColour(2, 1), CashbookLookups::ReversalColour);
+    EXPECT_EQ(g->core().cellBackColour(3, 1), CashbookLookups::OtherSideColour);
+    QTest::qWait(20);
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTransactions_rowmarks.png"));
+    // The header's tool tip; no client form, so a double click on the payee adds nothing.
+    int button = 0, shift = 0;
+    float x = 5, y = 1;
+    g->events().MouseMove(button, shift, x, y);
+    EXPECT_EQ(g->toolTip(), " Click on a column heading to sort the view by that field ");
+    y = 300;
+    g->events().MouseMove(button, shift, x, y);
+    EXPECT_EQ(g->toolTip(), "");
+    g->setRow(0);
+    g->setCol(3);
+    g->events().DblClick();
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BClients").toInt(), 0);
+    g->setRow(0);
+    dropDown(g, 4);
+    EXPECT_EQ(picker->Action(), 2);
+    EXPECT_EQ(picker->ExtraData().toString(), "P");
+    EXPECT_EQ(picker->Tag(), "grid");
+    EXPECT_TRUE(picker->isVisible());
+    {
+        // Right edges aligned, just below the cell.
+        QTableView* t = g->innerGrid();
+        const QRect cell = t->visualRect(t->currentIndex());
+        const QPoint below = t->viewport()->mapToGlobal(cell.bottomRight());
+        EXPECT_EQ(picker->geometry().right(), below.x() + 1);
+        EXPECT_EQ(picker->y(), below.y() + 1);
+    }
+    picker->Dismiss();
+    dropDown(g, 5); // the amount opens nothing
+    EXPECT_EQ(picker->Action(), 0);
+    EXPECT_FALSE(picker->isVisible());
+
+    dropDown(g, 6);
+    EXPECT_EQ(vb::DateFromSql(form->Recon->property("ReconciledDate")), QDate(2026, 12, 2));
+    EXPECT_TRUE(form->Recon->isVisible());
+    form->Recon->hide();
+
+    dropDown(g, 12);
+    auto* dep = qobject_cast<frmDepreciate*>(form->Depreciate.data());
+    ASSERT_NE(dep, nullptr);
+    EXPECT_TRUE(dep->isVisible());
+    EXPECT_EQ(dep->Amount->text(), "100.00");
+    EXPECT_EQ(dep->StartDate->text(), "02/12/2026");
+    dep->hide();
+
+    form->optReceipts->click();
+    grid()->setRow(0);
+    dropDown(grid(), 2);
+    EXPECT_EQ(picker->ExtraData().toString(), "R");
+    picker->Dismiss();
+}
+
+TEST_F(SplitsScreenTest, APurchaseIsDepreciatedAndItsAssetSoldFromTheDialogs)
+{
+    Db::exec(db(), "UPDATE UNumbers SET NextNumber = 5 WHERE Counter = 'Depreciation'");
+    add(1, true, "Laptop", "4001", 1100);
+    add(2, false, "Laptop sold", "1001", 300);
+    open();
+    grid()->setRow(0);
+    dropDown(grid(), 12);
+    auto* dep = qobject_cast<frmDepreciate*>(form->Depreciate.data());
+    ASSERT_NE(dep, nullptr);
+    dep->setDepreciate(true);
+    dep->StartDate->setText("02/12/2026");
+    dep->Rate->setEditText("abc");
+    dep->cmdConfirm_Click();
+    EXPECT_EQ(prompt.messages.last().text, "Please enter a valid start date, rate and amount.");
+    EXPECT_TRUE(dep->isVisible()); // refused: the dialog stays
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BDepreciation").toInt(), 0);
+    dep->Rate->setEditText("20");
+    dep->cmdConfirm_Click();
+    EXPECT_FALSE(dep->isVisible());
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_EQ(field("Depreciation", 1).toInt(), 1);
+    EXPECT_EQ(field("DepreciationNumber", 1).toInt(), 5);
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT StartingAmount FROM BDepreciation WHERE [Number] = 5").toDouble(), 1000);
+
+    form->optReceipts->click();
+    grid()->setRow(0);
+    dropDown(grid(), 10);
+    auto* sell = qobject_cast<frmDepreciateSell*>(form->DepSell.data());
+    ASSERT_NE(sell, nullptr);
+    sell->Number = 5;
+    sell->setDepreciateSell(true);
+    sell->SellDate->setText("30/06/2025");
+    bool cancel = false;
+    form->DepSell_Confirmed(cancel);
+    EXPECT_FALSE(cancel);
+    sell->hide();
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_EQ(Db::scalar(db(), "SELECT SellDate FROM BDepreciation WHERE [Number] = 5").toString().left(10), "2025-06-30");
+    EXPECT_EQ(field("DepreciationNumber", 2).toInt(), 5);
+}
+
+TEST_F(SplitsScreenTest, APayeeIsLookedUpAmongTheClientsAndTheFormsClientComesBack)
+{
+    auto* client = new ClientFormDouble;
+    windows.registerScreen("frmClients", [client] { return client; });
+    add(1, true, "O'Brien", "4001", 10);
+    open();
+    DataFlexGrid* g = grid();
+    g->setRow(0);
+    g->setCol(4);
+    g->events().DblClick(); // another column: nothing
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BClients").toInt(), 0);
+    g->setCol(3);
+    g->events().DblClick();
+    EXPECT_EQ(Db::scalar(db(), "SELECT [Name] FROM BClients").toString(), "O'Brien");
+    ASSERT_EQ(client->movedTo.size(), 1);
+    EXPECT_EQ(client->movedTo[0], Db::scalar(db(), "SELECT [Number] FROM BClients").toString());
+    EXPECT_TRUE(client->isVisible());
+
+    Db::exec(db(), "UPDATE BClients SET [Name] = 'Pat O''Brien'");
+    emit client->Dismissed();
+    EXPECT_EQ(g->ColumnValue(3).toString(), "Pat O'Brien");
+    client->hide();
+}
+
+TEST_F(SplitsScreenTest, TheProgramsClientFormOpensOnANewClientAndHandsItsNameBack)
+{
+    windows.registerScreen("frmClients", [] { return new frmClients; });
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('ACME', 'Acme')");
+    add(1, true, "O'Brien", "4001", 10);
+    open();
+    auto* client = qobject_cast<frmClients*>(form->Client.data());
+    ASSERT_NE(client, nullptr);
+    DataFlexGrid* g = grid();
+    g->setRow(0);
+    g->setCol(3);
+    g->events().DblClick();
+    const QString code = Db::scalar(db(), "SELECT [Number] FROM BClients WHERE [Name] = 'O''Brien'").toString();
+    ASSERT_FALSE(code.isEmpty());
+    EXPECT_TRUE(client->isVisible());
+    EXPECT_EQ(client->CurrentNumber(), code);
+    Db::exec(db(), "UPDATE BClients SET [Name] = 'Pat O''Brien' WHERE [Number] = ?", {code});
+    client->setTable("C");
+    client->MoveToClient(code);
+    EXPECT_TRUE(client->CloseClientForm());
+    EXPECT_EQ(g->ColumnValue(3).toString(), "Pat O'Brien");
+}
+
+#include "SplitsScreenTest.moc"

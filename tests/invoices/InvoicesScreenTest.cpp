@@ -1,0 +1,506 @@
+#include "InvoicesScreenFixture.h"
+
+#include "controls/screens/frmPicker.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/RecordNavigator.h"
+#include "controls/widgets/aFormHeader.h"
+#include "cktButton.h"
+#include "invoices/InvoiceStore.h"
+#include "invoices/screens/frmClients.h"
+#include "invoices/screens/frmInvoices.h"
+#include "invoices/screens/frmSelectClient.h"
+#include "platform/Recordset.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QToolButton>
+
+// The invoice screen as the menu opens it: made by name, given Table, shown.
+class InvoicesScreenTest : public InvoicesScreenFixture {
+protected:
+    frmInvoices* open(const QString& letter)
+    {
+        auto* w = make<frmInvoices>("frmInvoices");
+        w->setProperty("Table", letter);
+        show(w);
+        return w;
+    }
+    void invoice(const QString& letter, qint64 number, const QString& client, const QString& date = "2025-02-01")
+    {
+        Db::exec(db(), QString("INSERT INTO %1Invoices ([Number], [Date], Client) VALUES (?, ?, ?)").arg(letter),
+                 {number, date, client});
+    }
+    void line(const QString& letter, qint64 lineNumber, qint64 invoice, const QString& sortDate, const QString& description,
+              double total)
+    {
+        Db::exec(db(),
+                 QString("INSERT INTO %1InvoiceLines (LineNumber, InvoiceNumber, [Date], SortDate, Description, Account, "
+                         "Quantity, Price, Tax, TaxAmount, TotalDue, StillDue) VALUES (?, ?, ?, ?, ?, '4-1000', 1, ?, 0.1, ?, ?, ?)")
+                     .arg(letter),
+                 {lineNumber, invoice, sortDate, sortDate, description, total / 1.1, total / 11, total, total});
+    }
+    QAction* action(QWidget* w, const char* name) { return w->findChild<QAction*>(name); }
+    QString cell(frmInvoices* w, int row, int column)
+    {
+        QAbstractItemModel* m = w->dgLines->innerGrid()->model();
+        return m->index(row, column).data().toString();
+    }
+    void snap(QWidget* w, const QString& file)
+    {
+        QApplication::processEvents(); // the layout follows a changed caption first
+        shot(w, file);
+    }
+    int rows(frmInvoices* w) { return w->dgLines->innerGrid()->model()->rowCount(); }
+    QString caption(frmInvoices* w) { return w->adoSource->Caption(); }
+};
+
+TEST_F(InvoicesScreenTest, TheLedgerLetterSwitchesCaptionsAndTheListedInvoices)
+{
+    frmInvoices* w = open("D");
+    EXPECT_EQ(caption(w), " no invoices");
+    EXPECT_FALSE(w->TheLot->isVisible());
+    EXPECT_TRUE(w->NoInvoices->isVisible());
+    EXPECT_FALSE(w->cmdActions->isEnabled());
+    EXPECT_FALSE(w->cmdPrint->isEnabled());
+    snap(w, "frmInvoices_empty.png");
+
+    client("ACME", "Acme Pty Ltd");
+    client("SUPP", "Supplies Co");
+    for (int n = 1; n <= 3; ++n) invoice("D", n, "ACME");
+    Db::exec(db(), "INSERT INTO DInvoices ([Number], [Date], Client, TemplateNumber) VALUES (9, '2025-01-01', 'ACME', 4)");
+    invoice("C", 7, "SUPP");
+    Db::exec(db(), "UPDATE CInvoices SET ReferenceNumber = 'INV-5521' WHERE [Number] = 7");
+
+    w->setProperty("Table", "D");
+    EXPECT_EQ(caption(w), " invoice 3 of 3");
+    EXPECT_TRUE(w->TheLot->isVisible());
+    EXPECT_TRUE(w->cmdActions->isEnabled() && w->cmdPrint->isEnabled());
+    EXPECT_EQ(w->txtNumber->text(), "3");
+    EXPECT_EQ(w->cboClient->currentText(), "Acme Pty Ltd");
+
+    w->setProperty("Table", "C");
+    EXPECT_EQ(w->windowTitle(), "Creditor Invoices");
+    EXPECT_EQ(w->Header->Caption(), "Creditor Invoices");
+    EXPECT_EQ(w->lblClient->text(), "Supplier Name");
+    EXPECT_EQ(w->cmdEditClient->text(), "Supp&lier details...");
+    EXPECT_EQ(action(w, "mnuEditFilter")->text(), "Filter by this supplier");
+    EXPECT_FALSE(w->txtNumber->isVisible());
+    EXPECT_TRUE(w->txtRefNumber->isVisible());
+    EXPECT_EQ(w->txtRefNumber->text(), "INV-5521");
+    EXPECT_EQ(caption(w), " invoice 1 of 1");
+    line("C", 1, 7, "2025-02-01", "Printer paper", 55);
+    w->setProperty("Table", "C");
+    EXPECT_EQ(rows(w), 1);
+    snap(w, "frmInvoices_creditor.png");
+
+    w->setProperty("Table", "D");
+    EXPECT_EQ(w->windowTitle(), "Debtor Invoices");
+    EXPECT_EQ(w->lblClient->text(), "Client Name");
+    EXPECT_EQ(w->cmdEditClient->text(), "C&lient details...");
+    EXPECT_EQ(action(w, "mnuEditFilter")->text(), "Filter by this client");
+    EXPECT_TRUE(w->txtNumber->isVisible());
+    EXPECT_FALSE(w->txtRefNumber->isVisible());
+    EXPECT_EQ(caption(w), " invoice 3 of 3");
+}
+
+TEST_F(InvoicesScreenTest, EachInvoiceShowsItsLinesAndTheHeaderIsSavedWhenLeft)
+{
+    client("ACME", "Acme Pty Ltd");
+    invoice("D", 1, "ACME");
+    invoice("D", 2, "ACME");
+    line("D", 10, 1, "2025-02-01", "Only line of one", 110);
+    line("D", 22, 2, "2025-02-03", "Later", 220);
+    line("D", 21, 2, "2025-02-03", "Same day, lower number", 55);
+    line("D", 23, 2, "2025-01-15", "Earliest", 11);
+
+    frmInvoices* w = open("D");
+    EXPECT_EQ(caption(w), " invoice 2 of 2");
+    ASSERT_EQ(w->dgLines->Cols(), 9);
+    const QStringList captions = {"Date", "Description", "Account", "Qty", "Price", "GST Rate", "GST Amount", "Total", "Still Due"};
+    for (int c = 0; c < 9; ++c)
+        EXPECT_EQ(w->dgLines->innerGrid()->model()->headerData(c, Qt::Horizontal).toString(), captions[c]);
+    ASSERT_EQ(rows(w), 3);
+    EXPECT_EQ(cell(w, 0, 1), "Earliest");
+    EXPECT_EQ(cell(w, 1, 1), "Same day, lower number");
+    EXPECT_EQ(cell(w, 2, 1), "Later");
+    EXPECT_EQ(cell(w, 2, 7), "$220.00");
+    EXPECT_EQ(cell(w, 2, 5), "10%");
+    // Lines are shown only until the line editing comes.
+    for (QPushButton* b : {w->cmdAddLine, w->cmdDeleteLine, w->cmdPay, w->cmdReverse}) EXPECT_FALSE(b->isEnabled());
+
+    w->txtPurchaseOrder->setText("PO-77");
+    type(w->txtFreight, "12.5", w->txtPurchaseOrder);
+    EXPECT_EQ(w->txtFreightTax->text(), "1.25");
+    w->txtFreight->setFocus();
+    QTest::keyClick(w->txtFreight, Qt::Key_Return);
+    EXPECT_EQ(w->txtFreight->text(), "$12.50");
+    snap(w, "frmInvoices_debtor.png");
+
+    w->adoSource->cmdPrevious->click();
+    EXPECT_EQ(caption(w), " invoice 1 of 2");
+    ASSERT_EQ(rows(w), 1);
+    EXPECT_EQ(cell(w, 0, 1), "Only line of one");
+    QSqlQuery q = Db::exec(db(), "SELECT RelatedPurchaseOrder, Freight, FreightTax FROM DInvoices WHERE [Number] = 2");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "PO-77");
+    EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 1.25);
+
+    // A date the header cannot take is reported, and the screen stays on the invoice.
+    w->txtDate->setText("31/02/2025");
+    w->adoSource->cmdNext->click();
+    EXPECT_EQ(caption(w), " invoice 1 of 2");
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_TRUE(prompt.messages.last().text.contains("date")) << prompt.messages.last().text.toStdString();
+    EXPECT_EQ(Db::scalar(db(), "SELECT [Date] FROM DInvoices WHERE [Number] = 1").toString(), "2025-02-01");
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+
+    // A holder of the screen may still keep it open.
+    w->txtDate->setText("03/02/2025");
+    int asked = 0;
+    QObject::connect(w, &frmInvoices::Unloading, [&](int& Cancel) {
+        ++asked;
+        Cancel = asked == 1;
+    });
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(Db::scalar(db(), "SELECT [Date] FROM DInvoices WHERE [Number] = 1").toString(), "2025-02-03");
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(InvoicesScreenTest, ANewInvoiceAsksForItsClientAndACancelTakesNoNumber)
+{
+    client("ACME", "Acme Pty Ltd");
+    frmInvoices* w = open("D");
+    const QVariant counterBefore = Db::scalar(db(), "SELECT NextNumber FROM UNumbers WHERE Counter = 'DInvoice'");
+
+    whenShown("frmSelectClient", [](QWidget* s) { static_cast<frmSelectClient*>(s)->cmdCancel->click(); });
+    w->cmdAddNew->click();
+    EXPECT_EQ(Db::scalar(db(), "SELECT NextNumber FROM UNumbers WHERE Counter = 'DInvoice'"), counterBefore);
+    EXPECT_EQ(count("DInvoices"), 0);
+    EXPECT_EQ(count("UAudit"), 0);
+    EXPECT_EQ(caption(w), " no invoices");
+
+    whenShown("frmSelectClient", [](QWidget* s) {
+        auto* select = static_cast<frmSelectClient*>(s);
+        select->cboClient->setEditText("Acme Pty Ltd");
+        select->cmdOk->click();
+    });
+    w->cmdAddNew->click();
+    const qint64 number = counterBefore.toLongLong();
+    QSqlQuery q = Db::exec(db(), "SELECT [Number], [Date], Client FROM DInvoices");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toLongLong(), number);
+    EXPECT_EQ(q.value(1).toString(), "2025-03-04");
+    EXPECT_EQ(q.value(2).toString(), "ACME");
+    QSqlQuery a = Db::exec(db(), "SELECT * FROM UAudit");
+    ASSERT_TRUE(a.next());
+    EXPECT_EQ(a.value("AuditAction").toString(), "added");
+    EXPECT_TRUE(a.value("Account").isNull());
+    EXPECT_EQ(a.value("AuditArea").toString(), "debtor invoices");
+    EXPECT_EQ(a.value("AuditRecord").toLongLong(), number);
+    EXPECT_EQ(a.value("RecordKind").toInt(), 1);
+    EXPECT_EQ(caption(w), " invoice 1 of 1");
+    EXPECT_EQ(w->cboClient->currentText(), "Acme Pty Ltd");
+    EXPECT_EQ(w->focusWidget(), w->txtDate);
+    EXPECT_EQ(w->txtDate->selectedText(), "04/03/2025");
+}
+
+TEST_F(InvoicesScreenTest, RemovingAnInvoiceAsksFirstAndKeepsAPaidOneWhole)
+{
+    client("ACME", "Acme Pty Ltd");
+    for (int n = 1; n <= 3; ++n) invoice("D", n, "ACME");
+    line("D", 11, 1, "2025-02-01", "One", 110);
+    line("D", 31, 3, "2025-02-01", "Three", 330);
+    line("D", 32, 3, "2025-02-02", "Three again", 33);
+    frmInvoices* w = open("D");
+
+    prompt.answers = {MsgBox::No};
+    action(w, "mnuActionRemove")->trigger();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text,
+              "Are you sure you want to permanently delete this invoice and all of its associated data ?..");
+    EXPECT_EQ(prompt.messages[0].title, "Confirmation");
+    EXPECT_TRUE(prompt.messages[0].flags & int(MsgBox::DefaultButton2));
+    EXPECT_EQ(count("DInvoices"), 3);
+
+    prompt.answers = {MsgBox::Yes};
+    action(w, "mnuActionRemove")->trigger();
+    EXPECT_EQ(count("DInvoices"), 2);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM DInvoiceLines WHERE InvoiceNumber = 3").toInt(), 0);
+    EXPECT_EQ(Db::scalar(db(), "SELECT AuditRecord FROM UAudit WHERE AuditAction = 'deleted'").toInt(), 3);
+    EXPECT_EQ(caption(w), " invoice 2 of 2");
+    EXPECT_EQ(w->txtNumber->text(), "2");
+
+    // Invoice 1 has a payment on its line: it stays as it is.
+    Db::exec(db(), "INSERT INTO DInvoicePayments VALUES (11, 500, 1, 110)");
+    w->adoSource->MoveFirst();
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::Yes};
+    action(w, "mnuActionRemove")->trigger();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, InvoiceStore::HasPaymentsText);
+    EXPECT_EQ(count("DInvoices"), 2);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM DInvoiceLines WHERE InvoiceNumber = 1").toInt(), 1);
+
+    // Deleting the last ones leaves the empty screen.
+    Db::exec(db(), "DELETE FROM DInvoicePayments");
+    prompt.answers = {MsgBox::Yes, MsgBox::Yes};
+    action(w, "mnuActionRemove")->trigger();
+    action(w, "mnuActionRemove")->trigger();
+    EXPECT_EQ(count("DInvoices"), 0);
+    EXPECT_EQ(caption(w), " no invoices");
+    EXPECT_FALSE(w->TheLot->isVisible());
+}
+
+TEST_F(InvoicesScreenTest, TheClientBoxRefusesAnEmptyNameAndAddsAnUnknownOne)
+{
+    client("ACME", "Acme Pty Ltd");
+    invoice("D", 1, "ACME");
+    frmInvoices* w = open("D");
+
+    type(w->cboClient, "", w->txtFreight);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text,
+              "You have not entered a valid client. Please enter or select a client before proceeding.");
+    EXPECT_EQ(prompt.messages[0].title, "Warning");
+    EXPECT_TRUE(w->cboClient->hasFocus());
+
+    // An unknown name: the client is stored before its form shows.
+    QVariant storedBeforeForm;
+    whenShown("frmClients", [&](QWidget* f) {
+        storedBeforeForm = Db::scalar(db(), "SELECT [Number] FROM BClients WHERE [Name] = 'O\"Brien Holdings'");
+        static_cast<frmClients*>(f)->cmdClose->click();
+    });
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::Yes};
+    QTest::keyClick(w->cboClient->lineEdit(), Qt::Key_Backspace); // no completion of what is typed next
+    type(w->cboClient, "O\"Brien Holdings", w->txtFreight);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text,
+              "The name you have entered does not appear in the database. Do you wish to add it ?..");
+    EXPECT_EQ(prompt.messages[0].title, "Question");
+    ASSERT_TRUE(storedBeforeForm.isValid());
+    EXPECT_EQ(w->txtClient->text(), storedBeforeForm.toString());
+    EXPECT_EQ(w->cboClient->currentText(), "O\"Brien Holdings");
+    w->adoSource->MoveFirst(); // the header is written when the invoice is left
+    EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = 1").toString(), storedBeforeForm.toString());
+}
+
+TEST_F(InvoicesScreenTest, TheDeliveryPanelTakesAndStoresTheClientsDefault)
+{
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Address, Suburb, State, Postcode) "
+                   "VALUES ('POST', 'Post Only', '1 Main St', 'Hobart', 'TAS', '7000')");
+    invoice("D", 1, "POST");
+    frmInvoices* w = open("D");
+    // Arriving on an invoice without a delivery street takes the client's default.
+    EXPECT_EQ(w->txtShip[0]->text(), "1 Main St");
+    for (QLineEdit* b : w->txtShip) b->clear();
+    w->cmdUseDefault->click();
+    const QStringList expected = {"1 Main St", "Hobart", "TAS", "7000", "Post Only"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(w->txtShip[i]->text(), expected[i]);
+
+    action(w, "mnuEditShip")->trigger();
+    EXPECT_TRUE(w->Ship->isVisible());
+    EXPECT_FALSE(w->TheLot->isEnabled());
+    EXPECT_FALSE(w->Buttons->isEnabled());
+    w->txtShip[0]->setText("2 Dock Rd");
+    w->cmdMakeDefault->click();
+    EXPECT_EQ(clientField("POST", "ShipAddress").toString(), "2 Dock Rd");
+    EXPECT_EQ(clientField("POST", "ShipName").toString(), "Post Only");
+    snap(w, "frmInvoices_delivery.png");
+    action(w, "mnuEditShip")->trigger();
+    EXPECT_FALSE(w->Ship->isVisible());
+    EXPECT_TRUE(w->TheLot->isEnabled());
+    // Another window taking the activation closes the panel too.
+    action(w, "mnuEditShip")->trigger();
+    EXPECT_TRUE(w->Ship->isVisible());
+    clickElsewhere();
+    EXPECT_FALSE(w->Ship->isVisible());
+    EXPECT_TRUE(w->TheLot->isEnabled() && w->Buttons->isEnabled());
+    show(w);
+
+    // A client code of no client: nothing is written, and the user is told.
+    w->txtClient->setText("GONE");
+    prompt.messages.clear();
+    w->cmdMakeDefault->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, InvoiceStore::NoClientToUpdateText);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BClients WHERE [Number] = 'GONE'").toInt(), 0);
+
+    w->txtClient->setText("POST");
+    action(w, "mnuEditNotes")->trigger();
+    EXPECT_TRUE(w->Notes->isVisible());
+    QTest::keyClicks(w->txtNotes, "Leave at the back door.");
+    snap(w, "frmInvoices_notes.png");
+    w->cmdNotesClose->click();
+    EXPECT_FALSE(w->Notes->isVisible());
+}
+
+TEST_F(InvoicesScreenTest, ThePrintsHandTheirParametersInOrder)
+{
+    services.clock = [] { return QDateTime(QDate(2026, 5, 15), QTime(11, 0)); };
+    Db::exec(db(), "DELETE FROM UPeriods");
+    Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (3, '2025-07-01', '2026-06-30', 1)");
+    client("O'BRIE", "O'Brien");
+    invoice("D", 12, "O'BRIE");
+    frmInvoices* w = open("D");
+    RecordingReportEngine& reports = services.reports;
+
+    action(w, "mnuPrintInvoice")->trigger();
+    ASSERT_EQ(reports.reports.size(), 1);
+    EXPECT_EQ(reports.reports[0]->name(), "Invoice");
+    EXPECT_EQ(reports.reports[0]->parameters().names(),
+              QStringList({"Spec", "Table", "Credit", "Balance", "Number", "Connection"}));
+    EXPECT_EQ(reports.reports[0]->parameter("Spec").toString(), "D");
+    EXPECT_EQ(reports.reports[0]->parameter("Table").toString(), "Invoice");
+    EXPECT_FALSE(reports.reports[0]->parameter("Credit").toBool());
+    EXPECT_FALSE(reports.reports[0]->parameter("Balance").toBool());
+    EXPECT_EQ(reports.reports[0]->parameter("Number").toDouble(), 12);
+
+    action(w, "mnuPrintCredit")->trigger();
+    EXPECT_TRUE(reports.reports[1]->parameter("Credit").toBool());
+    action(w, "mnuPrintBalance")->trigger();
+    EXPECT_TRUE(reports.reports[2]->parameter("Balance").toBool());
+    // The standard edition shows no medical prints.
+    EXPECT_FALSE(action(w, "mnuPrintMedicalInvoice")->isVisible());
+    EXPECT_TRUE(action(w, "mnuPrintStatement")->isVisible());
+
+    reports.calls.clear();
+    reports.answers = {ReportEngine::Confirmed};
+    reports.choose = [](ReportOptions& o) {
+        o.StartDate = "01/07/2025";
+        o.EndDate = "31/05/2026";
+        o.Number = "O'BRIE";
+        o.Detail = 1;
+    };
+    action(w, "mnuPrintStatement")->trigger();
+    ASSERT_EQ(reports.calls.size(), 3);
+    EXPECT_EQ(reports.calls[0].kind, "ShowOptions");
+    EXPECT_EQ(reports.calls[0].value.toLongLong(), 39);
+    EXPECT_EQ(reports.calls[0].presets, QStringList({"1:01/07/2025", "2:31/05/2026", "32:O'BRIE", "4:1"}));
+    const auto& statement = reports.reports.last();
+    EXPECT_EQ(statement->name(), "Statement");
+    EXPECT_EQ(statement->parameters().names(), QStringList({"StartDate", "EndDate", "Number", "Detail", "Spec"}));
+    EXPECT_EQ(statement->parameter("Number").toString(), "O'BRIE");
+    EXPECT_EQ(statement->parameter("Spec").toString(), "D");
+    EXPECT_EQ(reports.callNames().last(), "ShowDocument Statement");
+}
+
+TEST_F(InvoicesScreenTest, FilteringByAClientCodeWithAQuoteAndBackToTheSameInvoice)
+{
+    client("O'BRIE", "O'Brien");
+    client("ACME", "Acme Pty Ltd");
+    invoice("D", 1, "O'BRIE");
+    invoice("D", 2, "ACME");
+    invoice("D", 3, "O'BRIE");
+    invoice("D", 4, "ACME");
+    line("D", 31, 3, "2025-02-01", "Third's line", 33);
+    frmInvoices* w = open("D");
+    ASSERT_TRUE(w->adoSource->MoveTo(3));
+
+    action(w, "mnuEditFilter")->trigger();
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_TRUE(action(w, "mnuEditFilter")->isChecked());
+    EXPECT_EQ(w->adoSource->RecordCount(), 2);
+    EXPECT_TRUE(caption(w).endsWith(" of 2 (filtered)")) << caption(w).toStdString();
+    EXPECT_EQ(w->txtNumber->text(), "3");
+    w->adoSource->MoveFirst();
+    EXPECT_EQ(w->txtNumber->text(), "1");
+    EXPECT_EQ(caption(w), " invoice 1 of 2 (filtered)");
+    w->adoSource->MoveLast();
+
+    action(w, "mnuEditFilter")->trigger();
+    EXPECT_FALSE(action(w, "mnuEditFilter")->isChecked());
+    EXPECT_EQ(caption(w), " invoice 3 of 4");
+    EXPECT_EQ(w->txtNumber->text(), "3");
+    ASSERT_EQ(rows(w), 1);
+    EXPECT_EQ(cell(w, 0, 1), "Third's line");
+}
+
+TEST_F(InvoicesScreenTest, TheRecordSearchReusesAScreenForTheOtherLedger)
+{
+    client("ACME", "Acme Pty Ltd");
+    client("SUPP", "Supplies Co");
+    invoice("D", 1, "ACME");
+    invoice("D", 2, "ACME");
+    invoice("C", 1, "SUPP");
+    frmInvoices* w = open("C");
+    bool shown = false;
+    ASSERT_TRUE(QMetaObject::invokeMethod(w, "ShowSearchHit", Q_RETURN_ARG(bool, shown),
+                                          Q_ARG(QVariantMap, QVariantMap({{"LedgerLetter", "D"}, {"Number", 1}}))));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(w->windowTitle(), "Debtor Invoices");
+    EXPECT_EQ(w->lblClient->text(), "Client Name");
+    EXPECT_TRUE(w->txtNumber->isVisible());
+    EXPECT_EQ(caption(w), " invoice 1 of 2");
+    EXPECT_EQ(w->cboClient->currentText(), "Acme Pty Ltd");
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(w, "ShowSearchHit", Q_RETURN_ARG(bool, shown),
+                                          Q_ARG(QVariantMap, QVariantMap({{"LedgerLetter", "C"}, {"Number", 99}}))));
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(InvoicesScreenTest, HeaderKeysThePickerTheClientFormAndTheConditions)
+{
+    client("ACME", "Acme Pty Ltd");
+    invoice("D", 1, "ACME");
+    frmInvoices* w = open("D");
+
+    // Enter moves on from the date box.
+    w->txtDate->setFocus();
+    QTest::keyClick(w->txtDate, Qt::Key_Return);
+    EXPECT_TRUE(w->cboClient->hasFocus());
+
+    // The date drop-down: a pick goes into the date box.
+    w->cboDate->click();
+    frmPicker* picker = GetPicker();
+    EXPECT_EQ(picker->Tag(), "combo");
+    EXPECT_EQ(picker->Action(), 1);
+    picker->setValue(QDate(2025, 2, 14));
+    EXPECT_EQ(w->txtDate->text(), "14/02/2025");
+    picker->Dismiss();
+
+    // Cancel changes made to the current invoice: the stored values show again.
+    action(w, "mnuActionCancel")->trigger();
+    EXPECT_EQ(w->txtDate->text(), "01/02/2025");
+
+    // Edit details: one client form for the screen, standing on the invoice's client.
+    action(w, "mnuEditDetails")->trigger();
+    QPointer<frmClients> form = w->Client;
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->CurrentNumber(), "ACME");
+    form->cmdClose->click();
+    action(w, "mnuEditDetails")->trigger();
+    EXPECT_EQ(w->Client, form);
+    form->cmdClose->click();
+
+    // Conditions: the text template editor on "InvoiceNotes", opened by name.
+    QPointer<QWidget> editor;
+    WindowRegistry::instance().registerScreen("frmEditTemplate", [&] {
+        auto* e = new QWidget;
+        e->setProperty("Key", QString());
+        editor = e;
+        return e;
+    });
+    action(w, "mnuEditConditions")->trigger();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->property("Key").toString(), "InvoiceNotes");
+    EXPECT_TRUE(editor->isVisible());
+    editor->close();
+    WindowRegistry::instance().registerScreen("frmEditTemplate", {});
+
+    // Closing the screen unloads its client form.
+    EXPECT_TRUE(w->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form);
+}
