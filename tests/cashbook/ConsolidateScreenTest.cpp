@@ -150,3 +150,39 @@ TEST_F(ConsolidateScreenTest, ClickingIntoTheCashbookClosesTheDialogWithoutWriti
     ASSERT_EQ(form->findChildren<frmConsolidate*>().size(), 1);
     EXPECT_EQ(form->findChild<frmConsolidate*>()->Lines->topLevelItemCount(), 3);
 }
+
+TEST_F(ConsolidateScreenTest, AtASubDetailLevelTheBankRowStandsUnderThatLevelsParent)
+{
+    dialog->cmdCancel->click();
+    CashbookRecord::Insert(db(), {{"Number", 10}, {"Date", QDate(2026, 5, 20)}, {"Payment", false}, {"Details", "Deposit"},
+                                  {"Account", "3001"}, {"Amount", 70.0}, {"AmountMultiplier", 1}, {"HasChildren", true}});
+    for (int n : {11, 12})
+        CashbookRecord::Insert(db(), {{"Number", n}, {"ParentNumber", 10}, {"Date", QDate(2026, 5, 20)}, {"Payment", false},
+                                      {"Details", n == 11 ? "Cash" : "Cheque Smith"}, {"Account", "3001"},
+                                      {"Amount", n == 11 ? 30.0 : 40.0}, {"AmountMultiplier", 1}});
+    form->LoadMonth();
+    DataFlexGrid* month = form->DeepestGrid();
+    int row = 0;
+    auto rs = month->core().RecordsetClone();
+    for (rs->MoveFirst(); !rs->isEOF() && rs->Value("Number").toInt() != 10; rs->MoveNext()) ++row;
+    month->setRow(row);
+    form->cmdMoreDetail->click();
+    ASSERT_EQ(form->ActiveGrid->size(), 2);
+
+    form->cmdConsolidate->click();
+    QTest::qWait(20);
+    frmConsolidate* lines = nullptr;
+    for (frmConsolidate* d : form->findChildren<frmConsolidate*>())
+        if (d->isVisible()) lines = d;
+    ASSERT_TRUE(lines);
+    ASSERT_EQ(lines->Lines->topLevelItemCount(), 2);
+    lines->Lines->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    lines->Lines->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    lines->cmdConfirm->click();
+    EXPECT_EQ(Db::scalar(db(), "SELECT ParentNumber FROM BTransactions WHERE Number = 900").toInt(), 10);
+    EXPECT_EQ(Db::scalar(db(), "SELECT GROUP_CONCAT(Number) FROM BTransactions WHERE ParentNumber = 900").toString(), "11,12");
+    auto shown = form->DeepestGrid()->core().RecordsetClone();
+    ASSERT_EQ(shown->RecordCount(), 1);
+    shown->MoveFirst();
+    EXPECT_EQ(shown->Value("Number").toInt(), 900);
+}
