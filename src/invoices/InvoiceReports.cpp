@@ -330,7 +330,7 @@ ReportModel InvoiceList::Build(const ReportParameters& parameters, QSqlDatabase 
         pages += body + QStringLiteral("</div>");
     }
     if (!pages.isEmpty())
-        model.setField(QStringLiteral("ReportBody"), pages, K::Html);
+        model.setField(QStringLiteral("ReportBody"), pages, K::Markup);
     return model;
 }
 

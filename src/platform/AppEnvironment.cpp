@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -189,10 +191,20 @@ qint64 AppEnvironment::NextNumber(const QString& counter)
 
 qint64 AppEnvironment::NextChequeNumber()
 {
-    QVariant v = Db::scalar(Connection(),
-                            "SELECT MAX(CAST(PaymentNumber AS INTEGER)) FROM BTransactions "
-                            "WHERE PaymentType = 'Cheque' COLLATE NOCASE");
-    return v.isNull() ? 1 : v.toLongLong() + 1;
+    QSqlDatabase db = Connection();
+    qint64 largest = Db::scalar(db, "SELECT COALESCE(MAX([Number]), 0) FROM BCheques").toLongLong();
+    // Cheque payments' references from the top of their index down to the first whole number
+    // ("100A" or "12.5" are skipped).
+    QSqlQuery q = Db::exec(db, "SELECT [PaymentNumber] FROM BTransactions WHERE [PaymentType] = 'Cheque' AND [Payment] <> 0 "
+                               "ORDER BY CAST([PaymentNumber] AS REAL) DESC");
+    static const QRegularExpression whole(QStringLiteral("^\\s*\\d{1,18}\\s*$"));
+    while (q.next()) {
+        const QString text = q.value(0).toString();
+        if (!whole.match(text).hasMatch()) continue;
+        largest = qMax(largest, text.trimmed().toLongLong());
+        break;
+    }
+    return largest + 1;
 }
 
 QString AppEnvironment::GetSetting(const QString& name) { return GetSetting(Connection(), name); }

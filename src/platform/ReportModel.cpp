@@ -22,7 +22,7 @@ QString formatValue(const QVariant& value, Kind kind)
         return QString();
     switch (kind) {
     case Kind::Text:
-    case Kind::Html:
+    case Kind::Markup:
         return value.toString();
     case Kind::Date: {
         QDate d = value.typeId() == QMetaType::QDate ? value.toDate() : vb::DateFromSql(value);

@@ -17,9 +17,11 @@
 // model without any row and without any field is empty: it is shown as the no-data page.
 namespace Report {
 
-// Html is a piece of page a builder made itself from report templates already filled (the
-// invoices of a list, each on its own pages): placed as it is, never escaped.
-enum class Kind { Text, Date, Money, Number, Percent, Html };
+// Markup is a field's own HTML, placed as it is, never escaped: a stored cheque body (whose
+// writer escaped the values it composed), or a piece of page a builder made itself from report
+// templates already filled (the invoices of a list, each on its own pages). Every other kind is
+// escaped.
+enum class Kind { Text, Date, Money, Number, Percent, Markup };
 
 // Detail rows carry a level (0 the main line, 1 and more the lines under it); the other styles
 // are the caption above a group, its subtotal, a section's total and the grand total.

@@ -139,7 +139,7 @@ QString RenderedReport::wholeHtml() const
 
 QString ReportRenderer::CellHtml(const QVariant& value, Report::Kind kind)
 {
-    if (kind == Report::Kind::Html)
+    if (kind == Report::Kind::Markup)
         return Report::formatValue(value, kind);
     const QString text = Report::formatValue(value, kind).toHtmlEscaped();
     if (Report::isNegative(value, kind))
@@ -273,9 +273,10 @@ RenderedReport ReportRenderer::Render(const ReportModel& model, const QString& t
         return out;
     }
 
+    // The model's tokens take the place of the options' own ("CreateDate" of a batch).
     QHash<QString, QString> tokens = options.tokens;
     for (auto it = model.tokens.cbegin(); it != model.tokens.cend(); ++it)
-        tokens.insert(it.key(), it.value()); // the report's own values come before the defaults
+        tokens.insert(it.key(), it.value());
     QString html = TemplateFiller::ReplaceTokens(templateHtml, tokens);
     RenderedReport out = Page(html, options.colour);
     if (!model.title.isEmpty())

@@ -30,7 +30,7 @@ struct RenderedReport {
 };
 
 // Fills a report template from a report model. Every element of an id is filled (a template may
-// repeat one, as the BAS form repeats G1), fixed fields before the data rows; every value is
+// repeat one, as the BAS form repeats G1), fixed fields before the data rows; every value but a Markup field is
 // escaped, so text holding markup shows as text. Money, dates and percentages follow one rule
 // (Report::formatValue), negatives carry the template's NegativeHighlight class, row styles map
 // to the style sheet's classes with a rule above subtotals and a double rule under the grand

@@ -90,8 +90,9 @@ TEST_F(PaymentDialogTest, ConfirmChecksTheTypeTheDateAndTheAmount)
 
 TEST_F(PaymentDialogTest, ChequesOfCreditorsAndDebtors)
 {
-    Db::exec(db(), "INSERT INTO BTransactions ([Number], PaymentType, PaymentNumber, ChequeName, ChequeBank, ChequeBSB, "
-                   "ChequeAccount, [Timestamp]) VALUES (1, 'Cheque', '1041', 'O\"Brien', 'NAB', '082-001', '1234', "
+    // A cheque payment made earlier (a cheque received does not count for our next number).
+    Db::exec(db(), "INSERT INTO BTransactions ([Number], Payment, PaymentType, PaymentNumber, ChequeName, ChequeBank, ChequeBSB, "
+                   "ChequeAccount, [Timestamp]) VALUES (1, 1, 'Cheque', '1041', 'O\"Brien', 'NAB', '082-001', '1234', "
                    "'2025-01-01 10:00:00')");
     frmPayment* c = dialog("creditors");
     EXPECT_EQ(c->property("Table").toString(), "C");

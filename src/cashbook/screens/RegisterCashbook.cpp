@@ -1,8 +1,12 @@
 #include "cashbook/screens/RegisterCashbook.h"
 
+#include "cashbook/ChequeReports.h"
 #include "cashbook/screens/frmAccrue.h"
+#include "cashbook/screens/frmCheque.h"
+#include "cashbook/screens/frmChequeBatches.h"
 #include "cashbook/screens/frmReconcile.h"
 #include "cashbook/screens/frmTransactions.h"
+#include "platform/Services.h"
 #include "platform/widgets/WindowRegistry.h"
 
 void RegisterCashbook()
@@ -12,4 +16,13 @@ void RegisterCashbook()
     // The cashbook's own popups, made by the window at load.
     windows.registerScreen(QStringLiteral("frmReconcile"), [] { return new frmReconcile; });
     windows.registerScreen(QStringLiteral("frmAccrue"), [] { return new frmAccrue; });
+    // Cheques: the window, its open call for every caller (number, payee, amount text, body)
+    // and the reports it and the batch window print.
+    windows.registerScreen(QStringLiteral("frmCheque"), [] { return new frmCheque; });
+    windows.registerScreen(QStringLiteral("frmChequeBatches"), [] { return new frmChequeBatches; });
+    services().commands.add<void(qint64, QString, QString, QString)>(
+        QStringLiteral("OpenCheque"), [](qint64 number, QString payee, QString amount, QString body) {
+            frmCheque::OpenCheque(number, payee, amount, body);
+        });
+    ChequeReports::Register(services().reportBuilders);
 }

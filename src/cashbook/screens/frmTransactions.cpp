@@ -8,6 +8,8 @@
 #include "cashbook/PopupCells.h"
 #include "cashbook/SplitRules.h"
 #include "cashbook/screens/ManualEntryPrompt.h"
+#include "cashbook/screens/frmCheque.h"
+#include "cashbook/screens/frmConsolidate.h"
 #include "controls/DataFlexGridCore.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
@@ -153,12 +155,12 @@ frmTransactions::frmTransactions(QWidget* parent) : RecordScreen(QStringLiteral(
     cmdLessDetail = addButton("cmdLessDetail", QStringLiteral("\u00AB"), [this] { cmdLessDetail_Click(); });
     cmdLessDetail->setToolTip(QStringLiteral("Return back to the consolidated transaction (Alt + LeftArrow)"));
     cmdSearch = addButton("cmdSearch", "&Search", {});
-    cmdConsolidate = addButton("cmdConsolidate", "&Consolidate", {});
+    cmdConsolidate = addButton("cmdConsolidate", "&Consolidate", [this] { frmConsolidate::ForCashbook(this); });
     cmdPrint = addButton("cmdPrint", "&Print", {}, true);
-    cmdCheque = addButton("cmdCheque", "C&heque", {}, true);
+    cmdCheque = addButton("cmdCheque", "C&heque", [this] { frmCheque::ForCashbookRow(DeepestGrid(), ShowReceipts == 0); }, true);
     cmdHelp = addButton("cmdHelp", "&Help", {}, true);
     // Commands that come with the cashbook's later commands stay disabled until then.
-    for (QPushButton* b : {cmdReverse, cmdAddTax, cmdLessDetail, cmdSearch, cmdConsolidate, cmdPrint, cmdCheque, cmdHelp})
+    for (QPushButton* b : {cmdReverse, cmdAddTax, cmdLessDetail, cmdSearch, cmdPrint, cmdHelp})
         b->setEnabled(false);
     cmdConsolidate->hide();
 

@@ -198,7 +198,7 @@ TEST_F(InvoiceReportsTest, TheInvoiceListPutsEachListedInvoiceOnItsOwnPages)
     const ReportModel m = InvoiceReports::InvoiceList().Build(p, db());
     const Report::Field* body = m.field("ReportBody");
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(body->kind, Report::Kind::Html);
+    EXPECT_EQ(body->kind, Report::Kind::Markup);
     const QString html = body->value.toString();
     EXPECT_EQ(html.count("id=\"FrontPage\""), 2);
     EXPECT_EQ(html.count("<div style=\"page-break-before: always\">"), 1);

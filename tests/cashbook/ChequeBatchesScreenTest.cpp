@@ -1,0 +1,213 @@
+#include "DataFileFixture.h"
+#include "TestPaths.h"
+
+#include "cashbook/ChequeStore.h"
+#include "cashbook/screens/frmChequeBatches.h"
+#include "controls/DataFlexGridCore.h"
+#include "controls/screens/frmPicker.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/RecordNavigator.h"
+#include "platform/Db.h"
+#include "platform/Recordset.h"
+#include "platform/widgets/WindowRegistry.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+const QDateTime kNow(QDate(2026, 3, 20), QTime(16, 45));
+}
+
+class ChequeBatchesScreenTest : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        services.clock = [] { return kNow; };
+        services.windows = &windows;
+        Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) VALUES ('Tester', 1)");
+    }
+    void TearDown() override
+    {
+        form.reset();
+        windows.unloadAllExcept({});
+        DataFileFixture::TearDown();
+    }
+    void batch(qint64 number, const QString& date)
+    {
+        Db::exec(db(), "INSERT INTO BChequeBatches (Number, Name, Date) VALUES (?, ?, ?)", {number, "Batch " + QString::number(number), date});
+    }
+    void open()
+    {
+        form = std::make_unique<frmChequeBatches>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    int count(const QString& sql) { return Db::scalar(db(), sql).toInt(); }
+
+    WindowRegistry windows;
+    std::unique_ptr<frmChequeBatches> form;
+};
+
+TEST_F(ChequeBatchesScreenTest, OpensOnTheOldestBatchAndAnEmptyFileShowsTheNote)
+{
+    open();
+    EXPECT_EQ(form->adoSource->Caption(), " no batches");
+    EXPECT_TRUE(form->lblEmpty->isVisible());
+    EXPECT_FALSE(form->Panel->isVisible());
+    EXPECT_FALSE(form->cmdPrint->isEnabled());
+    EXPECT_FALSE(form->cmdMore->isEnabled());
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmChequeBatches_empty.png"));
+    form.reset();
+
+    batch(1, "2026-03-01");
+    batch(2, "2026-03-09");
+    batch(3, "2026-03-05 14:20:00"); // made in the cheque window: the day and the time
+    ASSERT_EQ(ChequeStore::SaveCheque(db(), {"40", "02/03/2026", "O'Brien", "$120.00", ""}, 1), ChequeStore::Outcome::Saved);
+    ASSERT_EQ(ChequeStore::SaveCheque(db(), {"12", "03/03/2026", "Rates", "$1,500.00", ""}, 1), ChequeStore::Outcome::Saved);
+    open();
+    EXPECT_EQ(form->txtDate->text(), "01/03/2026");
+    EXPECT_EQ(form->adoSource->Caption(), " batch 3 of 3");
+    EXPECT_TRUE(form->Panel->isVisible());
+    EXPECT_EQ(form->dgLines->core().rowCount() >= 2, true);
+    form->dgLines->core().Recordset()->MoveFirst();
+    EXPECT_EQ(form->dgLines->core().Recordset()->Value("Number").toInt(), 40);
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmChequeBatches.png"));
+
+    form->adoSource->MovePrevious();
+    EXPECT_EQ(form->txtDate->text(), "05/03/2026");
+    EXPECT_EQ(form->adoSource->Caption(), " batch 2 of 3");
+}
+
+TEST_F(ChequeBatchesScreenTest, NewChequesAreCheckedAndTakeNumbersOfTheirOwn)
+{
+    batch(1, "2026-03-01");
+    open();
+    // Saved unchanged: the amount is missing.
+    prompt.answers = {MsgBox::Cancel};
+    form->cmdAddCheque->click();
+    EXPECT_EQ(form->dgLines->ColumnValue(1).toInt(), 0);
+    form->dgLines->Commit();
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_TRUE(prompt.messages.last().text.contains("Amount cannot be empty.")) << prompt.messages.last().text.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BCheques"), 0);
+
+    for (int i = 0; i < 2; ++i) {
+        form->cmdAddCheque->click();
+        form->dgLines->setColumnValue(2, "Payee \"" + QString::number(i) + "\"");
+        form->dgLines->setColumnValue(3, 25.5 + i);
+        ASSERT_TRUE(form->dgLines->Commit()) << i;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BCheques WHERE Batch = '1'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT Number) FROM BCheques"), 2);
+    // Still listed after moving away and back.
+    batch(2, "2026-02-01");
+    ASSERT_TRUE(form->adoSource->Refresh());
+    ASSERT_TRUE(form->adoSource->MoveLast());
+    EXPECT_EQ(form->CurrentBatch(), 2);
+    EXPECT_EQ(form->dgLines->core().Recordset()->RecordCount(), 0);
+    ASSERT_TRUE(form->adoSource->MovePrevious());
+    EXPECT_EQ(form->dgLines->core().Recordset()->RecordCount(), 2);
+
+    // A cleared date is refused.
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::Cancel};
+    form->cmdAddCheque->click();
+    form->dgLines->setColumnValue(0, QVariant());
+    form->dgLines->setColumnValue(3, 10);
+    form->dgLines->Commit();
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_TRUE(prompt.messages.last().text.contains("The date you have entered is invalid."));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BCheques"), 2);
+}
+
+TEST_F(ChequeBatchesScreenTest, PrintClosesTheBatchAndRemoveTakesItsCheques)
+{
+    batch(1, "2026-03-01");
+    batch(2, "2026-03-05");
+    Db::exec(db(), "UPDATE UNumbers SET NextNumber = 3 WHERE Counter = 'ChequeBatch'");
+    ASSERT_EQ(ChequeStore::SaveCheque(db(), {"40", "02/03/2026", "O'Brien", "$120.00", ""}, 1), ChequeStore::Outcome::Saved);
+    ASSERT_EQ(ChequeStore::SaveCheque(db(), {"41", "06/03/2026", "Other", "$5.00", ""}, 2), ChequeStore::Outcome::Saved);
+    open();
+    form->txtName->setText("March \"run\"");
+    form->cmdPrint->click();
+    QSqlQuery q = Db::exec(db(), "SELECT Printed, DatePrinted, Name FROM BChequeBatches WHERE Number = 1");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    EXPECT_EQ(q.value(1).toString(), "2026-03-20 16:45:00");
+    EXPECT_EQ(q.value(2).toString(), "March \"run\"");
+    ASSERT_EQ(services.reports.reports.size(), 1);
+    EXPECT_EQ(services.reports.reports[0]->name(), "ChequeBatch");
+    EXPECT_EQ(services.reports.reports[0]->parameter("Number").toString(), "1");
+    const auto open = ChequeStore::OpenBatches(db());
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0].Number, 2);
+
+    // No keeps everything; Yes removes the batch with its cheques and shows the oldest left.
+    prompt.answers = {MsgBox::No};
+    form->mnuRemove->trigger();
+    EXPECT_EQ(prompt.messages.last().title, "Confirmation");
+    EXPECT_EQ(prompt.messages.last().flags, int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BChequeBatches"), 2);
+    prompt.answers = {MsgBox::Yes};
+    form->mnuRemove->trigger();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BChequeBatches"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BCheques"), 1);
+    EXPECT_EQ(form->CurrentBatch(), 2);
+    EXPECT_EQ(form->adoSource->Caption(), " batch 1 of 1");
+
+    // Add new makes a batch dated today and shows it.
+    form->cmdAddNew->click();
+    EXPECT_EQ(form->txtDate->text(), "20/03/2026");
+    EXPECT_EQ(form->CurrentBatch(), 3);
+    EXPECT_EQ(form->adoSource->Caption(), " batch 1 of 2");
+}
+
+TEST_F(ChequeBatchesScreenTest, AFailedBatchWriteKeepsTheWindowOnTheBatch)
+{
+    batch(1, "2026-03-01");
+    batch(2, "2026-03-05");
+    open();
+    Db::exec(db(), "CREATE TRIGGER refuse BEFORE UPDATE ON BChequeBatches BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    form->txtName->setText("Changed");
+    prompt.messages.clear();
+    EXPECT_FALSE(form->SaveCurrentRecord(false));
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_EQ(prompt.messages.last().flags & 16, 16);
+    form->cmdPrint->click();
+    EXPECT_TRUE(services.reports.reports.isEmpty());
+    EXPECT_FALSE(form->adoSource->MovePrevious());
+    EXPECT_EQ(form->CurrentBatch(), 1);
+    EXPECT_FALSE(form->close());
+    Db::exec(db(), "DROP TRIGGER refuse");
+}
+
+TEST_F(ChequeBatchesScreenTest, TheDatePickerFillsTheBatchDateAndRemovingNeedsTheRightToDelete)
+{
+    batch(1, "2026-03-01");
+    ASSERT_EQ(ChequeStore::SaveCheque(db(), {"40", "02/03/2026", "O'Brien", "$120.00", ""}, 1), ChequeStore::Outcome::Saved);
+    open();
+    form->cboDate->click();
+    EXPECT_EQ(form->Picker->Tag(), "combo");
+    EXPECT_EQ(form->Picker->Action(), 1);
+    form->Picker->setValue(QDate(2026, 3, 3));
+    EXPECT_EQ(form->txtDate->text(), "03/03/2026");
+    form->Picker->Dismiss();
+    // Cancelling the changes shows the stored date again.
+    form->mnuCancelChanges->trigger();
+    EXPECT_EQ(form->txtDate->text(), "01/03/2026");
+
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 0");
+    prompt.messages.clear();
+    form->mnuRemove->trigger();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_NE(prompt.messages[0].title, "Confirmation");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BChequeBatches"), 1);
+    form->cmdDeleteCheque->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BCheques"), 1);
+}
