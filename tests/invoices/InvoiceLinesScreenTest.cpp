@@ -107,7 +107,12 @@ TEST_F(InvoiceLinesScreenTest, ANewLineTakesItsDefaultsAndTheArithmeticAndIsStor
     // A credited line cannot be edited.
     w->dgLines->setRow(1);
     w->dgLines->core().setCol(LR::DescriptionCol);
-    EXPECT_FALSE(w->dgLines->core().BeginCellEdit());
+    w->dgLines->core().BeginCellEdit();
+    EXPECT_FALSE(w->dgLines->core().isEditing());
+    w->dgLines->setRow(0);
+    w->dgLines->core().BeginCellEdit();
+    EXPECT_TRUE(w->dgLines->core().isEditing());
+    w->dgLines->core().EndCellEdit();
     QApplication::processEvents();
     shot(w, "frmInvoices_lines.png");
 }
