@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 
 #include "invoices/InvoicePayment.h"
+#include "ledger/AccountTotals.h"
 #include "platform/Db.h"
 
 #include <QSqlQuery>
@@ -121,6 +122,12 @@ TEST_F(InvoicePaymentTest, AnExcessBecomesAnUnallocatedChildSoTheChildrenAddUpTo
     EXPECT_EQ(x.value(1).toString(), "1001");
     EXPECT_EQ(x.value(3).toLongLong(), 0);
     EXPECT_EQ(count("DInvoicePayments"), 2);
+
+    // The account totals count all of it: the bank gains the whole receipt under the cash model.
+    Db::exec(db(), "UPDATE USettings SET [Value] = 'Cash Accounting' WHERE [Name] = 'AccountingModel'");
+    CalculateAccountTotals(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 3, 1), QDate(2025, 3, 31), 0);
+    EXPECT_NEAR(value("SELECT SUM(Amount) FROM ZAccountTotals WHERE Username = 'Tester' AND Account = '5001'").toDouble(), 200,
+                1e-9);
 
     // The threshold: a remainder of 0.01 is an excess; of less, none.
     line("D", 13, 7, "2025-03-03", "More", "1001", 10);
