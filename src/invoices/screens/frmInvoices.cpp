@@ -987,7 +987,26 @@ bool creditedLine(const Recordset* r)
 
 bool autoDebitsCredits() { return vb::Val(env().GetLocalSetting(QStringLiteral("AutoShowDebitsCredits"))) == 1; }
 
+// A window of the registry owned by the screen: it lives until the screen deletes it or unloads.
+template <class T> T* ownedWindow(QWidget* owner, const char* name, const char* missing)
+{
+    auto* w = qobject_cast<T*>(WindowRegistry::instance().create(QString::fromLatin1(name)));
+    if (!w) throw AppError(QString::fromLatin1(missing));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setParent(owner, w->windowFlags());
+    return w;
+}
+
 } // namespace
+
+void frmInvoices::showDebitsCredits(qint64 line)
+{
+    auto* view = ownedWindow<QDialog>(this, "frmDebitCredit", "The debit and credit view is not available.");
+    view->setProperty("TransactionType", m_table + QStringLiteral("INV"));
+    view->setProperty("transaction", line);
+    view->exec();
+    delete view;
+}
 
 void frmInvoices::wireLines()
 {
@@ -1083,18 +1102,7 @@ void frmInvoices::dgLines_AfterUpdate(Recordset& Row)
         return;
     }
     if (autoDebitsCredits())
-        QTimer::singleShot(0, this, [this, line] {
-            guarded([&] {
-                QWidget* view = WindowRegistry::instance().create(QStringLiteral("frmDebitCredit"));
-                if (!view) throw AppError(QStringLiteral("The debit and credit view is not available."));
-                view->setAttribute(Qt::WA_DeleteOnClose, false);
-                view->setParent(this, view->windowFlags());
-                view->setProperty("TransactionType", m_table + QStringLiteral("INV"));
-                view->setProperty("transaction", line);
-                if (auto* dialog = qobject_cast<QDialog*>(view)) dialog->exec();
-                delete view;
-            });
-        });
+        QTimer::singleShot(0, this, [this, line] { guarded([&] { showDebitsCredits(line); }); });
 }
 
 void frmInvoices::reloadLinesLater()
@@ -1130,14 +1138,7 @@ void frmInvoices::mnuShowDebitsCredits_Click()
 {
     if (!m_lines || !SaveCurrentRecord(true)) return;
     if (m_lines->isBOF() || m_lines->isEOF()) return;
-    QWidget* view = WindowRegistry::instance().create(QStringLiteral("frmDebitCredit"));
-    if (!view) throw AppError(QStringLiteral("The debit and credit view is not available."));
-    view->setAttribute(Qt::WA_DeleteOnClose, false);
-    view->setParent(this, view->windowFlags());
-    view->setProperty("TransactionType", m_table + QStringLiteral("INV"));
-    view->setProperty("transaction", m_lines->Value(QStringLiteral("LineNumber")).toLongLong());
-    if (auto* dialog = qobject_cast<QDialog*>(view)) dialog->exec();
-    delete view;
+    showDebitsCredits(m_lines->Value(QStringLiteral("LineNumber")).toLongLong());
 }
 
 void frmInvoices::mnuAutoDebitsCredits_Click()
@@ -1182,10 +1183,7 @@ void frmInvoices::cmdReverse_Click()
         return;
     }
     if (!Reverse) {
-        auto* dialog = qobject_cast<frmInvoiceReverse*>(WindowRegistry::instance().create(QStringLiteral("frmInvoiceReverse")));
-        if (!dialog) throw AppError(QStringLiteral("The credit dialog is not available."));
-        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-        dialog->setParent(this, dialog->windowFlags());
+        auto* dialog = ownedWindow<frmInvoiceReverse>(this, "frmInvoiceReverse", "The credit dialog is not available.");
         connect(dialog, &frmInvoiceReverse::Change, this, &frmInvoices::Reverse_Change);
         connect(dialog, &frmInvoiceReverse::Confirmed, this, &frmInvoices::Reverse_Confirmed);
         Reverse = dialog;
@@ -1269,10 +1267,7 @@ void frmInvoices::cmdPay_Click()
 frmPayment* frmInvoices::PaymentDialog()
 {
     if (Payment) return Payment;
-    auto* dialog = qobject_cast<frmPayment*>(WindowRegistry::instance().create(QStringLiteral("frmPayment")));
-    if (!dialog) throw AppError(QStringLiteral("The payment dialog is not available."));
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setParent(this, dialog->windowFlags());
+    auto* dialog = ownedWindow<frmPayment>(this, "frmPayment", "The payment dialog is not available.");
     connect(dialog, &frmPayment::ChangeOption, this, &frmInvoices::Payment_ChangeOption);
     connect(dialog, &frmPayment::Confirmed, this, &frmInvoices::Payment_Confirmed);
     Payment = dialog;
@@ -1364,10 +1359,8 @@ void frmInvoices::Payment_Confirmed(bool&)
                 env().Connection(), m_table, amount, date, vb::Val(env().GetSetting(QStringLiteral("SimilarDateRange"))),
                 vb::Val(env().GetSetting(QStringLiteral("SimilarAmountRange"))));
             if (found.isEmpty()) return;
-            auto* similar = qobject_cast<frmSimilar*>(WindowRegistry::instance().create(QStringLiteral("frmSimilar")));
-            if (!similar) return;
-            similar->setAttribute(Qt::WA_DeleteOnClose, false);
-            similar->setParent(this, similar->windowFlags());
+            if (!WindowRegistry::instance().hasScreen(QStringLiteral("frmSimilar"))) return;
+            auto* similar = ownedWindow<frmSimilar>(this, "frmSimilar", "The possible-duplicate dialog is not available.");
             similar->LabelInfo->setText(QStringLiteral(
                 "These transactions were entered via automatic bank statement import.\r\n\r\nTo avoid duplicate entries, please "
                 "check these transactions and if one of them matches the invoice being payed, select it and press 'Assign'. "

@@ -186,6 +186,7 @@ private:
     void dgLines_DropDown(int ColIndex);
     void dgLines_MouseUp(int Button, float x, float y);
     void reloadLinesLater();
+    void showDebitsCredits(qint64 line);
     frmPayment* PaymentDialog();
     void Payment_ChangeOption(int Index);
     void Payment_Confirmed(bool& Cancel);
