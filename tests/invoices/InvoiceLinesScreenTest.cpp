@@ -10,6 +10,7 @@
 #include "invoices/screens/frmPayment.h"
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -217,4 +218,25 @@ TEST(frmSimilarTest, KeysSortingAndTheCancelButton)
     EXPECT_TRUE(s.Cancelled);
     EXPECT_TRUE(s.Amount->text().isEmpty());
     EXPECT_FALSE(s.isVisible());
+}
+
+TEST_F(InvoiceLinesScreenTest, ACommittedChequePaymentStaysWhenTheChequeFormIsNotAvailable)
+{
+    line(5, "Widgets", 1, 100, 100);
+    WindowRegistry::instance().registerScreen("frmCheque", {});
+    frmInvoices* w = open();
+    whenShown("frmPayment", [&](QWidget* d) {
+        auto* p = static_cast<frmPayment*>(d);
+        p->PaymentType_DropDown();
+        p->PaymentType->setCurrentIndex(p->PaymentType->findText("Cheque"));
+        p->PaymentNumber->setText("1234");
+        p->chkCheque->setChecked(true);
+        p->cmdConfirm->click();
+    });
+    w->cmdPay->click();
+    ASSERT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(prompt.messages[0].title, "Information");
+    EXPECT_EQ(prompt.messages[1].text, InvoicePayment::NoChequeFormText);
+    EXPECT_EQ(Db::scalar(db(), "SELECT PaymentNumber FROM BTransactions WHERE ParentNumber <> 0").toString(), "1234.01");
+    EXPECT_EQ(cell(w, 0, LR::StillDueCol), "$0.00");
 }
