@@ -140,6 +140,7 @@ void LineSave::RowEntered(const QVariant& stillDue, bool onNewRow)
 QString LineSave::BeforeUpdate(QSqlDatabase db, const QString& letter, Recordset& row, qint64 invoiceNumber)
 {
     Abandon();
+    FailingField.clear();
     QString message;
     const QString crlf = QStringLiteral("\r\n");
     for (const QString& name : row.FieldNames()) {
@@ -150,11 +151,16 @@ QString LineSave::BeforeUpdate(QSqlDatabase db, const QString& letter, Recordset
             }
         } else if (name.compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0 ||
                    name.compare(QLatin1String("Account"), Qt::CaseInsensitive) == 0) {
-            if (isBlank(row.Value(name))) message += name + QStringLiteral(" cannot be empty.") + crlf;
+            if (isBlank(row.Value(name))) {
+                message += name + QStringLiteral(" cannot be empty.") + crlf;
+                if (FailingField.isEmpty()) FailingField = name;
+            }
         } else if (name.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0) {
             const QDate d = dateOf(row.Value(name));
-            if (!d.isValid()) message += QStringLiteral("The date you have entered is invalid.") + crlf;
-            else row.setValue(QStringLiteral("SortDate"), d);
+            if (!d.isValid()) {
+                message += QStringLiteral("The date you have entered is invalid.") + crlf;
+                if (FailingField.isEmpty()) FailingField = name;
+            } else row.setValue(QStringLiteral("SortDate"), d);
         }
     }
     if (message.isEmpty()) m_pending = std::make_unique<Transaction>(db);

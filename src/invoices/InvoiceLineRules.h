@@ -97,6 +97,9 @@ public:
     // messages of the failed checks, in the row's field order, each followed by CR LF; empty when
     // the row may be written, and then the write's transaction is open on db.
     QString BeforeUpdate(QSqlDatabase db, const QString& letter, Recordset& row, qint64 invoiceNumber);
+    // The field of the first failed check of the last BeforeUpdate ("Date", "Description" or
+    // "Account"); empty when none failed.
+    QString FailingField;
     // After the grid wrote the row: its audit row when its StillDue changed, then the commit.
     // True when an audit row was written. Raises DbError (the write is then rolled back).
     bool AfterUpdate(QSqlDatabase db, const QString& letter, Recordset& row, const QDateTime& now);

@@ -240,3 +240,46 @@ TEST_F(InvoiceLinesScreenTest, ACommittedChequePaymentStaysWhenTheChequeFormIsNo
     EXPECT_EQ(Db::scalar(db(), "SELECT PaymentNumber FROM BTransactions WHERE ParentNumber <> 0").toString(), "1234.01");
     EXPECT_EQ(cell(w, 0, LR::StillDueCol), "$0.00");
 }
+
+TEST_F(InvoiceLinesScreenTest, AnIncompleteLineIsAskedForAndThePaymentDialogListsTheLinesDue)
+{
+    line(5, "Widgets", 1, 100, 100);
+    line(6, "Paid", 1, 50, 0);
+    Db::exec(db(), "UPDATE DInvoices SET Freight = 10, FreightTax = 1 WHERE [Number] = 7");
+    frmInvoices* w = open();
+    w->cmdAddLine->click();
+    w->dgLines->setColumnValue(LR::AccountCol, "1001");
+    prompt.answers = {MsgBox::Retry};
+    EXPECT_FALSE(w->dgLines->Commit());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].text.startsWith("Description cannot be empty.\r\n"));
+    EXPECT_EQ(w->dgLines->Col(), LR::DescriptionCol);
+    prompt.answers = {MsgBox::Cancel};
+    EXPECT_TRUE(w->dgLines->Commit());
+    EXPECT_FALSE(w->LineState.IsNewLine);
+    EXPECT_EQ(count("DInvoiceLines"), 2);
+
+    // The automatic debit and credit view is a setting of its own.
+    w->mnuAutoDebitsCredits->trigger();
+    EXPECT_EQ(env().GetLocalSetting("AutoShowDebitsCredits"), "1");
+    w->mnuAutoDebitsCredits->trigger();
+    EXPECT_EQ(env().GetLocalSetting("AutoShowDebitsCredits"), "0");
+
+    QStringList keys;
+    QString whole, some;
+    whenShown("frmPayment", [&](QWidget* d) {
+        auto* p = static_cast<frmPayment*>(d);
+        whole = p->Amount->text();
+        p->optionPayment[0]->click();
+        some = p->Amount->text();
+        for (int i = 0; i < p->Lines->topLevelItemCount(); ++i) keys << p->Lines->topLevelItem(i)->data(0, Qt::UserRole).toString();
+        QApplication::processEvents();
+        shot(p, "frmPayment_lines.png");
+        p->cmdCancel->click();
+    });
+    w->cmdPay->click();
+    EXPECT_EQ(whole, "$111.00");
+    EXPECT_EQ(some, "$0.00");
+    EXPECT_EQ(keys, QStringList({"5:", "Freight"}));
+    EXPECT_EQ(count("BTransactions"), 0);
+}

@@ -1090,7 +1090,13 @@ void frmInvoices::dgLines_BeforeUpdate(Recordset& Row, int& Response)
         return;
     }
     Response = GridHelper::AskRetryValidation(message);
-    if (Response == 2) LineState.IsNewLine = false; // the row is undone
+    if (Response == 2) {
+        LineState.IsNewLine = false; // the row is undone
+        return;
+    }
+    // The user goes on at the leftmost column that failed.
+    for (int c = 0; c < kLineColumns.size(); ++c)
+        if (kLineColumns[c].Field.compare(LineState.FailingField, Qt::CaseInsensitive) == 0) dgLines->setCol(c);
 }
 
 void frmInvoices::dgLines_AfterUpdate(Recordset& Row)

@@ -136,6 +136,7 @@ TEST_F(InvoiceLineSaveTest, ChecksFollowTheFieldOrderAndARefusedRowWritesNothing
     rs->setValue("StillDue", 10);
     EXPECT_FALSE(save());
     EXPECT_EQ(lastMessage, "The date you have entered is invalid.\r\nDescription cannot be empty.\r\nAccount cannot be empty.\r\n");
+    EXPECT_EQ(save_.FailingField, "Date");
     EXPECT_FALSE(save_.WritePending());
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM DInvoiceLines").toInt(), 0);
     EXPECT_EQ(audits(), 0);
