@@ -31,18 +31,18 @@ protected:
         Db::exec(db(), "INSERT INTO DInvoices ([Number], [Date], Client) VALUES (7, '2025-03-01', 'ACME')");
     }
     void line(qint64 n, const QString& description, double qty, double total, double stillDue, bool credit = false,
-              qint64 credited = 0)
+              qint64 credited = 0, const QString& letter = "D")
     {
         Db::exec(db(),
-                 "INSERT INTO DInvoiceLines (LineNumber, InvoiceNumber, [Date], SortDate, Description, Account, Quantity, "
+                 "INSERT INTO " + letter + "InvoiceLines (LineNumber, InvoiceNumber, [Date], SortDate, Description, Account, Quantity, "
                  "Price, Tax, TaxAmount, TotalDue, StillDue, Credit, CreditedLineNumber) "
                  "VALUES (?, 7, '2025-03-01', '2025-03-01', ?, '1001', ?, ?, 0.1, ?, ?, ?, ?, ?)",
                  {n, description, qty, total / qty / 1.1, total / qty / 11, total, stillDue, credit ? 1 : 0, credited});
     }
-    frmInvoices* open()
+    frmInvoices* open(const QString& letter = "D")
     {
         auto* w = make<frmInvoices>("frmInvoices");
-        w->setProperty("Table", "D");
+        w->setProperty("Table", letter);
         show(w);
         return w;
     }
@@ -222,14 +222,17 @@ TEST(frmSimilarTest, KeysSortingAndTheCancelButton)
 
 TEST_F(InvoiceLinesScreenTest, ACommittedChequePaymentStaysWhenTheChequeFormIsNotAvailable)
 {
-    line(5, "Widgets", 1, 100, 100);
+    // A supplier's invoice, paid by cheque.
+    Db::exec(db(), "INSERT INTO CInvoices ([Number], [Date], Client) VALUES (7, '2025-03-01', 'ACME')");
+    line(5, "Widgets", 1, 100, 100, false, 0, "C");
     WindowRegistry::instance().registerScreen("frmCheque", {});
-    frmInvoices* w = open();
+    frmInvoices* w = open("C");
     whenShown("frmPayment", [&](QWidget* d) {
         auto* p = static_cast<frmPayment*>(d);
         p->PaymentType_DropDown();
         p->PaymentType->setCurrentIndex(p->PaymentType->findText("Cheque"));
         p->PaymentNumber->setText("1234");
+        EXPECT_TRUE(p->chkCheque->isEnabled());
         p->chkCheque->setChecked(true);
         p->cmdConfirm->click();
     });
@@ -238,6 +241,7 @@ TEST_F(InvoiceLinesScreenTest, ACommittedChequePaymentStaysWhenTheChequeFormIsNo
     EXPECT_EQ(prompt.messages[0].title, "Information");
     EXPECT_EQ(prompt.messages[1].text, InvoicePayment::NoChequeFormText);
     EXPECT_EQ(Db::scalar(db(), "SELECT PaymentNumber FROM BTransactions WHERE ParentNumber <> 0").toString(), "1234.01");
+    EXPECT_EQ(Db::scalar(db(), "SELECT ReferenceCode || Payment FROM BTransactions WHERE ParentNumber = 0").toString(), "CINV1");
     EXPECT_EQ(cell(w, 0, LR::StillDueCol), "$0.00");
 }
 
