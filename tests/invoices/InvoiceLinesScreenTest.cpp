@@ -2,6 +2,7 @@
 
 #include "bankimport/screens/RegisterBankimport.h"
 #include "bankimport/screens/frmSimilar.h"
+#include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "invoices/InvoiceLineRules.h"
 #include "invoices/InvoicePayment.h"
@@ -286,4 +287,36 @@ TEST_F(InvoiceLinesScreenTest, AnIncompleteLineIsAskedForAndThePaymentDialogList
     EXPECT_EQ(some, "$0.00");
     EXPECT_EQ(keys, QStringList({"5:", "Freight"}));
     EXPECT_EQ(count("BTransactions"), 0);
+}
+
+TEST_F(InvoiceLinesScreenTest, TheDateAndAccountCellsOpenThePickerAndItsChoiceFillsTheCell)
+{
+    line(5, "Widgets", 1, 100, 100);
+    frmInvoices* w = open();
+    DataFlexGridCore& grid = w->dgLines->core();
+    w->dgLines->setRow(0);
+    // The drop-down button of an open cell, as the user presses it.
+    auto dropDown = [&](int col) {
+        grid.setCol(col);
+        grid.BeginCellEdit();
+        grid.dropDownButtonPressed();
+    };
+    dropDown(LR::QtyCol);
+    EXPECT_EQ(GetPicker()->Action(), 0);
+    grid.EndCellEdit();
+    dropDown(LR::AccountCol);
+    frmPicker* picker = GetPicker();
+    EXPECT_EQ(picker->Tag(), "grid");
+    EXPECT_EQ(picker->Action(), 2);
+    picker->setValue("4008");
+    picker->Dismiss();
+    grid.CommitCell();
+    EXPECT_EQ(w->dgLines->ColumnValue(LR::AccountCol).toString(), "4008");
+    dropDown(LR::DateCol);
+    EXPECT_EQ(picker->Action(), 1);
+    picker->setValue(QDate(2025, 3, 9));
+    picker->Dismiss();
+    grid.CommitCell();
+    ASSERT_TRUE(w->dgLines->Commit());
+    EXPECT_EQ(Db::scalar(db(), "SELECT Account || ' ' || SortDate FROM DInvoiceLines").toString(), "4008 2025-03-09");
 }
