@@ -1,5 +1,6 @@
 #include "InvoicesScreenFixture.h"
 
+#include "accounts/screens/RegisterAccounts.h"
 #include "bankimport/screens/RegisterBankimport.h"
 #include "bankimport/screens/frmSimilar.h"
 #include "controls/screens/frmPicker.h"
@@ -319,4 +320,26 @@ TEST_F(InvoiceLinesScreenTest, TheDateAndAccountCellsOpenThePickerAndItsChoiceFi
     grid.CommitCell();
     ASSERT_TRUE(w->dgLines->Commit());
     EXPECT_EQ(Db::scalar(db(), "SELECT Account || ' ' || SortDate FROM DInvoiceLines").toString(), "4008 2025-03-09");
+}
+
+TEST_F(InvoiceLinesScreenTest, WithTheAutomaticViewEverySaveShowsTheLinesDebitsAndCredits)
+{
+    RegisterAccounts();
+    line(5, "Widgets", 1, 100, 100);
+    env().SaveLocalSetting("AutoShowDebitsCredits", "1");
+    frmInvoices* w = open();
+    QVariant type, transaction;
+    whenShown("frmDebitCredit", [&](QWidget* view) {
+        type = view->property("TransactionType");
+        transaction = view->property("transaction");
+        view->findChild<QPushButton*>("cmdOK")->click();
+    });
+    // A new description alone writes no audit row, but the view still shows.
+    w->dgLines->setRow(0);
+    typeCell(w, LR::DescriptionCol, "Blue widgets");
+    ASSERT_TRUE(w->dgLines->Commit());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return transaction.isValid(); }));
+    EXPECT_EQ(type.toString(), "DINV");
+    EXPECT_EQ(transaction.toLongLong(), 5);
+    EXPECT_EQ(count("UAudit"), 0);
 }
