@@ -126,12 +126,15 @@ TEST_F(InvoiceLinesScreenTest, CreditLineOffersWhatIsLeftAndRefusesCreditLines)
     line(6, "Credit", -1, -110, 0, true, 5);
     frmInvoices* w = open();
     QString quantity, amount;
-    whenShown("frmInvoiceReverse", [&](QWidget* d) {
-        auto* r = static_cast<frmInvoiceReverse*>(d);
-        quantity = r->Quantity->text();
-        amount = r->Amount->text();
-        r->cmdCancel->click();
-    });
+    auto answer = [&] {
+        whenShown("frmInvoiceReverse", [&](QWidget* d) {
+            auto* r = static_cast<frmInvoiceReverse*>(d);
+            quantity = r->Quantity->text();
+            amount = r->Amount->text();
+            r->cmdCancel->click();
+        });
+    };
+    answer();
     w->dgLines->setRow(0);
     w->cmdReverse->click();
     EXPECT_EQ(quantity, "2");
@@ -141,6 +144,14 @@ TEST_F(InvoiceLinesScreenTest, CreditLineOffersWhatIsLeftAndRefusesCreditLines)
     w->cmdReverse->click();
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].text, LR::FullyReversedText);
+
+    // Every unit credited but not the whole amount: one unit and what is left of the amount.
+    answer();
+    Db::exec(db(), "UPDATE DInvoiceLines SET Quantity = -3, TotalDue = -300 WHERE LineNumber = 6");
+    w->dgLines->setRow(0);
+    w->cmdReverse->click();
+    EXPECT_EQ(quantity, "1");
+    EXPECT_EQ(amount, "$30.00");
 }
 
 TEST_F(InvoiceLinesScreenTest, ALineWithPaymentsCannotBeDeletedAndAPaidLineGoesWithoutAnAuditRow)

@@ -1202,7 +1202,8 @@ void frmInvoices::cmdReverse_Click()
         Reverse->Quantity->setText(QString::number(offer.MaxQuantity, 'g', 15));
     }
     Reverse->Amount->setText(vb::FormatNumber(offer.MaxAmount, QStringLiteral("Currency")));
-    Reverse_Change();
+    // The explanation from the start; the proposal follows the user's quantity only.
+    Reverse->Info->setText(InvoiceLineCredit::InfoText(InvoiceLineCredit::ReadLine(env().Connection(), m_table, line)));
     Reverse->exec();
 }
 

@@ -305,3 +305,13 @@ TEST_F(InvoicePaymentTest, TheChequeFormGetsTheStoredChequeOrThePayment)
     EXPECT_EQ(c.Date, "01/02/2025");
     EXPECT_EQ(IP::ChequeFields(db(), "12a4", "x", "$1.00", QDate(2025, 3, 4)).Number, "12a4");
 }
+
+TEST_F(InvoicePaymentTest, ANegativeAmountGoesOnTheFirstLineAndStops)
+{
+    const IP::Result res = IP::Post(db(), request("-10"), 0, now);
+    ASSERT_EQ(res.outcome, IP::Outcome::Posted);
+    EXPECT_DOUBLE_EQ(stillDue(11), 110);
+    EXPECT_DOUBLE_EQ(stillDue(12), 50);
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(Amount) FROM BTransactions WHERE ParentNumber = ?", {res.parent}).toDouble(), -10);
+    EXPECT_DOUBLE_EQ(res.excess, 0);
+}
