@@ -132,8 +132,8 @@ TEST_F(InvoicesScreenTest, EachInvoiceShowsItsLinesAndTheHeaderIsSavedWhenLeft)
     EXPECT_EQ(cell(w, 2, 1), "Later");
     EXPECT_EQ(cell(w, 2, 7), "$220.00");
     EXPECT_EQ(cell(w, 2, 5), "10%");
-    // Lines are shown only until the line editing comes.
-    for (QPushButton* b : {w->cmdAddLine, w->cmdDeleteLine, w->cmdPay, w->cmdReverse}) EXPECT_FALSE(b->isEnabled());
+    // The line strip's commands are there for the invoice on view.
+    for (QPushButton* b : {w->cmdAddLine, w->cmdDeleteLine, w->cmdPay, w->cmdReverse}) EXPECT_TRUE(b->isEnabled());
 
     w->txtPurchaseOrder->setText("PO-77");
     type(w->txtFreight, "12.5", w->txtPurchaseOrder);

@@ -10,10 +10,16 @@
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "controls/widgets/aFormHeader.h"
+#include "bankimport/screens/frmSimilar.h"
+#include "controls/GridHelper.h"
 #include "invoices/InvoiceHeaderRules.h"
+#include "invoices/InvoiceLineCredit.h"
+#include "invoices/InvoicePayment.h"
 #include "invoices/InvoiceStore.h"
 #include "invoices/screens/DropDownCombo.h"
 #include "invoices/screens/frmClients.h"
+#include "invoices/screens/frmInvoiceReverse.h"
+#include "invoices/screens/frmPayment.h"
 #include "invoices/screens/frmSelectClient.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -28,6 +34,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -38,6 +49,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
@@ -171,10 +183,7 @@ void frmInvoices::buildBody()
     dgLines = new DataFlexGrid(TheLot);
     dgLines->setObjectName(QStringLiteral("dgLines"));
     dgLines->setHeadLines(2); // "GST Rate" and "GST Amount" take two lines in their narrow columns
-    // Until lines are edited here, the grid only shows them.
-    dgLines->events().BeforeColEdit = [](int&, int& Response) { Response = 1; };
-    dgLines->events().BeforeInsert = [](int& Cancel) { Cancel = 1; };
-    dgLines->events().BeforeDelete = [](bool& Cancel) { Cancel = true; };
+    wireLines();
 
     SubButtons = new QWidget(TheLot);
     SubButtons->setObjectName(QStringLiteral("SubButtons"));
@@ -186,7 +195,11 @@ void frmInvoices::buildBody()
     cmdDeleteLine->setToolTip(QStringLiteral("Remove selected entries from this invoice"));
     cmdPay = Kit::button(SubButtons, QStringLiteral("cmdPay"), QStringLiteral("&Pay..."));
     cmdReverse = Kit::button(SubButtons, QStringLiteral("cmdReverse"), QStringLiteral("&Credit line"));
-    for (QPushButton* b : {cmdAddLine, cmdDeleteLine, cmdPay, cmdReverse}) b->setEnabled(false);
+    connect(cmdAddLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdAddLine_Click(); }); });
+    connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdDeleteLine_Click(); }); });
+    connect(cmdPay, &QPushButton::clicked, this, [this] { guarded([this] { cmdPay_Click(); }); });
+    connect(cmdReverse, &QPushButton::clicked, this, [this] { guarded([this] { cmdReverse_Click(); }); });
+    connect(cmdShowBill, &QPushButton::clicked, this, [this] { guarded([this] { cmdShowBill_Click(); }); });
     auto* sub = new QHBoxLayout(SubButtons);
     sub->setContentsMargins(0, 0, 0, 0);
     sub->setSpacing(6);
@@ -351,6 +364,13 @@ void frmInvoices::buildMenus()
     mnuEditClient->addSeparator()->setObjectName(QStringLiteral("mnuEditSep"));
     mnuEditFilter = entry(mnuEditClient, "mnuEditFilter", "Filter by this client", [this] { mnuEditFilter_Click(); });
     mnuEditFilter->setCheckable(true);
+
+    mnuPopup = new QMenu(QStringLiteral("Popup"), this);
+    mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
+    mnuShowDebitsCredits = entry(mnuPopup, "mnuShowDebitsCredits", "Show debits and credits", [this] { mnuShowDebitsCredits_Click(); });
+    mnuAutoDebitsCredits =
+        entry(mnuPopup, "mnuAutoDebitsCredits", "Automatically show debits and credits", [this] { mnuAutoDebitsCredits_Click(); });
+    mnuAutoDebitsCredits->setCheckable(true);
 }
 
 Recordset* frmInvoices::rs() const { return adoSource->recordset(); }
@@ -443,20 +463,17 @@ void frmInvoices::adoSource_MoveComplete()
     txtClient_Change();
     if (!LoadLines || !onRow()) return;
     LoadInvoiceLines();
-    if (modMain::IsMedicalEdition()) {
-        guarded([this] {
-            cmdShowBill->setVisible(
-                Db::scalar(env().Connection(), QStringLiteral("SELECT 1 FROM MBills WHERE InvoiceNumber = ?"), {CurrentNumber()})
-                    .isValid());
-        });
-    }
+    guarded([this] { cmdShowBill->setVisible(showBillAvailable()); });
 }
 
 void frmInvoices::LoadInvoiceLines()
 {
     guarded([this] {
         auto lines = std::make_unique<Recordset>();
-        lines->Open(env().Connection(), InvoiceStore::LinesSql(m_table), {CurrentNumber()}, CursorType::Static);
+        // Lines are edited in place, on the environment's connection, so a line's write and its
+        // audit row share one transaction.
+        LineState.Abandon();
+        lines->Open(env().Connection(), InvoiceStore::LinesSql(m_table), {CurrentNumber()}, CursorType::Keyset);
         dgLines->setRecordset(lines.get());
         dgLines->setColumnSet(kLineColumns);
         dgLines->Populate();
@@ -956,4 +973,448 @@ bool frmInvoices::ConfirmClose()
     int Cancel = 0;
     emit Unloading(Cancel);
     return Cancel == 0;
+}
+
+// ---- The line grid -----------------------------------------------------------------------------
+
+namespace {
+
+bool creditedLine(const Recordset* r)
+{
+    if (!r || r->isBOF() || r->isEOF()) return false;
+    return vb::Nz(r->Value(QStringLiteral("Credit")), false).toBool();
+}
+
+bool autoDebitsCredits() { return vb::Val(env().GetLocalSetting(QStringLiteral("AutoShowDebitsCredits"))) == 1; }
+
+// A window of the registry owned by the screen: it lives until the screen deletes it or unloads.
+template <class T> T* ownedWindow(QWidget* owner, const char* name, const char* missing)
+{
+    auto* w = qobject_cast<T*>(WindowRegistry::instance().create(QString::fromLatin1(name)));
+    if (!w) throw AppError(QString::fromLatin1(missing));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setParent(owner, w->windowFlags());
+    return w;
+}
+
+} // namespace
+
+void frmInvoices::showDebitsCredits(qint64 line)
+{
+    auto* view = ownedWindow<QDialog>(this, "frmDebitCredit", "The debit and credit view is not available.");
+    view->setProperty("TransactionType", m_table + QStringLiteral("INV"));
+    view->setProperty("transaction", line);
+    view->exec();
+    delete view;
+}
+
+void frmInvoices::wireLines()
+{
+    DataFlexGridEvents& e = dgLines->events();
+    e.AfterInsert = [this] { dgLines_AfterInsert(); };
+    // No cell of a credited line can be edited.
+    e.BeforeColEdit = [this](int&, int& Response) {
+        if (!dgLines->core().isNewRow() && creditedLine(m_lines.get())) Response = 1;
+    };
+    e.BeforeColUpdate = [this](int& ColIndex, QVariant& OldValue, QVariant& newValue, int&) {
+        dgLines_BeforeColUpdate(ColIndex, OldValue, newValue);
+    };
+    e.AfterColUpdate = [this](int& ColIndex, QVariant&, QVariant&) { dgLines_AfterColUpdate(ColIndex); };
+    e.BeforeUpdate = [this](Recordset& Row, int& Response) { dgLines_BeforeUpdate(Row, Response); };
+    e.AfterUpdate = [this](Recordset& Row) { dgLines_AfterUpdate(Row); };
+    e.RowChange = [this] {
+        try {
+            if (m_lines) LineState.RowEntered(m_lines->Value(QStringLiteral("StillDue")), dgLines->core().isNewRow());
+        } catch (const AppError&) {
+        }
+    };
+    e.BeforeDelete = [this](bool& Cancel) {
+        if (!m_lines) return;
+        Cancel = LineState.BeforeDelete(env().Connection(), m_table, *m_lines, dgLines->core().isNewRow(), m_title);
+    };
+    e.AfterDelete = [this] { LineState.AfterDelete(env().Connection(), m_table, services().now()); };
+    e.DropDown = [this](Recordset&, int& ColIndex) { dgLines_DropDown(ColIndex); };
+    e.Current = [](Recordset& Row, QString&, quint32& BgColour, QString&) {
+        if (creditedLine(&Row)) BgColour = 0xC0E0FF; // red 255, green 224, blue 192
+    };
+    e.MouseUp = [this](int& Button, int&, float& x, float& y) { dgLines_MouseUp(Button, x, y); };
+}
+
+void frmInvoices::dgLines_AfterInsert()
+{
+    namespace LR = InvoiceLineRules;
+    dgLines->setColumnValue(LR::DateCol, onRow() ? rs()->Value(QStringLiteral("Date")) : QVariant(services().today()));
+    dgLines->setColumnValue(LR::QtyCol, 1);
+    dgLines->setColumnValue(LR::PriceCol, 0);
+    // The setting's text is the fraction itself ("0.1"), which the column shows as a percentage.
+    dgLines->setColumnValue(LR::RateCol, env().GetSetting(QStringLiteral("SalesTaxRate")));
+    for (int c : {int(LR::TaxAmountCol), int(LR::TotalCol), int(LR::StillDueCol)}) dgLines->setColumnValue(c, 0);
+    LineState.NewLine();
+}
+
+void frmInvoices::dgLines_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVariant& newValue)
+{
+    namespace LR = InvoiceLineRules;
+    if (ColIndex != LR::TotalCol) return;
+    const double qty = vb::Nz(dgLines->ColumnValue(LR::QtyCol), 0).toDouble();
+    const double rate = vb::Nz(dgLines->ColumnValue(LR::RateCol), 0).toDouble();
+    if (LR::TotalAccepted(qty, rate)) return;
+    prompt().msgBox(QString::fromLatin1(LR::TotalRefusedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
+    newValue = OldValue;
+}
+
+void frmInvoices::dgLines_AfterColUpdate(int ColIndex)
+{
+    namespace LR = InvoiceLineRules;
+    auto cell = [this](int c) { return vb::Nz(dgLines->ColumnValue(c), 0).toDouble(); };
+    const LR::Figures line{cell(LR::QtyCol), cell(LR::PriceCol), cell(LR::RateCol),
+                           cell(LR::TaxAmountCol), cell(LR::TotalCol), cell(LR::StillDueCol)};
+    const std::optional<LR::Figures> f = LR::Recalculate(ColIndex, line);
+    if (!f) return;
+    if (ColIndex == LR::TotalCol) dgLines->setColumnValue(LR::PriceCol, f->Price);
+    else dgLines->setColumnValue(LR::TotalCol, f->TotalDue);
+    dgLines->setColumnValue(LR::TaxAmountCol, f->TaxAmount);
+    dgLines->setColumnValue(LR::StillDueCol, f->StillDue);
+}
+
+void frmInvoices::dgLines_BeforeUpdate(Recordset& Row, int& Response)
+{
+    const QString message = LineState.BeforeUpdate(env().Connection(), m_table, Row, CurrentNumber());
+    if (message.isEmpty()) {
+        // The write's transaction is open; a write the grid does not finish is rolled back.
+        QTimer::singleShot(0, this, [this] {
+            if (!LineState.WritePending()) return;
+            LineState.Abandon();
+            reloadLinesLater();
+        });
+        return;
+    }
+    Response = GridHelper::AskRetryValidation(message);
+    if (Response == 2) {
+        LineState.IsNewLine = false; // the row is undone
+        return;
+    }
+    // The user goes on at the leftmost column that failed.
+    for (int c = 0; c < kLineColumns.size(); ++c)
+        if (kLineColumns[c].Field.compare(LineState.FailingField, Qt::CaseInsensitive) == 0) dgLines->setCol(c);
+}
+
+void frmInvoices::dgLines_AfterUpdate(Recordset& Row)
+{
+    const qint64 line = Row.Value(QStringLiteral("LineNumber")).toLongLong();
+    if (!guarded([&] { LineState.AfterUpdate(env().Connection(), m_table, Row, services().now()); })) {
+        // The line and its audit row were rolled back together: show what is stored.
+        reloadLinesLater();
+        return;
+    }
+    if (autoDebitsCredits())
+        QTimer::singleShot(0, this, [this, line] { guarded([&] { showDebitsCredits(line); }); });
+}
+
+void frmInvoices::reloadLinesLater()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (onRow()) LoadInvoiceLines();
+    });
+}
+
+void frmInvoices::dgLines_DropDown(int ColIndex)
+{
+    frmPicker* picker = connectPicker();
+    picker->setAction(0);
+    if (ColIndex == InvoiceLineRules::DateCol || ColIndex == InvoiceLineRules::AccountCol) {
+        picker->setTag(QStringLiteral("grid"));
+        picker->setAction(ColIndex == InvoiceLineRules::DateCol ? 1 : 2);
+    }
+    if (picker->Action() == 0) return;
+    picker->setValue(dgLines->Value());
+    m_pickerOurs = true;
+    const QPoint at = dgLines->mapToGlobal(QPoint(dgLines->CellLeft(), dgLines->CellTop()));
+    picker->PlaceAt(QRect(at, QSize(dgLines->CellWidth(), dgLines->CellHeight())));
+}
+
+void frmInvoices::dgLines_MouseUp(int Button, float x, float y)
+{
+    if (!(Button & 2)) return;
+    mnuAutoDebitsCredits->setChecked(autoDebitsCredits());
+    mnuPopup->popup(dgLines->innerGrid()->viewport()->mapToGlobal(QPoint(int(x), int(y))));
+}
+
+void frmInvoices::mnuShowDebitsCredits_Click()
+{
+    if (!m_lines || !SaveCurrentRecord(true)) return;
+    if (m_lines->isBOF() || m_lines->isEOF()) return;
+    showDebitsCredits(m_lines->Value(QStringLiteral("LineNumber")).toLongLong());
+}
+
+void frmInvoices::mnuAutoDebitsCredits_Click()
+{
+    // The entry is checkable: its mark has already been inverted.
+    env().SaveLocalSetting(QStringLiteral("AutoShowDebitsCredits"),
+                           mnuAutoDebitsCredits->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void frmInvoices::cmdAddLine_Click()
+{
+    if (!onRow() || !m_lines || !SaveCurrentRecord(true)) return;
+    dgLines->SetFocus();
+    dgLines->AddNew();
+}
+
+void frmInvoices::cmdDeleteLine_Click()
+{
+    if (!onRow() || !m_lines) return;
+    if (!dgLines->core().isNewRow() && !SaveCurrentRecord(true)) return;
+    // The removal and its audit row are one write.
+    try {
+        Transaction tx(env().Connection());
+        dgLines->Delete();
+        tx.commit();
+    } catch (...) {
+        reloadLinesLater();
+        throw;
+    }
+}
+
+// ---- Credit line and patient bill --------------------------------------------------------------
+
+void frmInvoices::cmdReverse_Click()
+{
+    if (!m_lines || !SaveCurrentRecord(true)) return;
+    if (m_lines->isBOF() || m_lines->isEOF()) return;
+    const qint64 line = m_lines->Value(QStringLiteral("LineNumber")).toLongLong();
+    const InvoiceLineRules::CreditOffer offer = InvoiceLineRules::CreditCheck(env().Connection(), m_table, line);
+    if (!offer.ok) {
+        prompt().msgBox(offer.text, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Quorvel"));
+        return;
+    }
+    if (!Reverse) {
+        auto* dialog = ownedWindow<frmInvoiceReverse>(this, "frmInvoiceReverse", "The credit dialog is not available.");
+        connect(dialog, &frmInvoiceReverse::Change, this, &frmInvoices::Reverse_Change);
+        connect(dialog, &frmInvoiceReverse::Confirmed, this, &frmInvoices::Reverse_Confirmed);
+        Reverse = dialog;
+    }
+    m_reverseLine = line;
+    Reverse->MaxQuantity = offer.MaxQuantity;
+    Reverse->MaxAmount = offer.MaxAmount;
+    {
+        const QSignalBlocker block(Reverse->Quantity);
+        Reverse->Quantity->setText(QString::number(offer.MaxQuantity, 'g', 15));
+    }
+    Reverse->Amount->setText(vb::FormatNumber(offer.MaxAmount, QStringLiteral("Currency")));
+    // The explanation from the start; the proposal follows the user's quantity only.
+    Reverse->Info->setText(InvoiceLineCredit::InfoText(InvoiceLineCredit::ReadLine(env().Connection(), m_table, line)));
+    Reverse->exec();
+}
+
+void frmInvoices::Reverse_Change()
+{
+    if (!Reverse || m_reverseLine == 0) return;
+    guarded([this] {
+        const InvoiceLineCredit::Line line = InvoiceLineCredit::ReadLine(env().Connection(), m_table, m_reverseLine);
+        Reverse->Info->setText(InvoiceLineCredit::InfoText(line));
+        const InvoiceLineCredit::Proposal p = InvoiceLineCredit::Propose(line, Reverse->Quantity->text(), Reverse->MaxQuantity);
+        if (!p.changed) return;
+        if (Reverse->Quantity->text() != p.quantity) Reverse->Quantity->setText(p.quantity);
+        Reverse->Amount->setText(p.amount);
+    });
+}
+
+void frmInvoices::Reverse_Confirmed(bool&)
+{
+    if (!Reverse || m_reverseLine == 0) return;
+    guarded([this] {
+        const InvoiceLineCredit::Outcome outcome = InvoiceLineCredit::Post(
+            env().Connection(), m_table, m_reverseLine, Reverse->Quantity->text(), Reverse->Amount->text(), services().now());
+        if (outcome == InvoiceLineCredit::Outcome::Posted) LoadInvoiceLines();
+    });
+}
+
+bool frmInvoices::showBillAvailable() const
+{
+    // Bills come from the appointment book of the medical edition; without the book there is
+    // nothing to show them in.
+    if (!modMain::IsMedicalEdition() || !WindowRegistry::instance().hasScreen(QStringLiteral("frmTimesheet"))) return false;
+    return onRow() && InvoiceLineRules::BillOf(env().Connection(), CurrentNumber()).has_value();
+}
+
+void frmInvoices::cmdShowBill_Click()
+{
+    if (!onRow()) return;
+    const std::optional<InvoiceLineRules::Bill> bill = InvoiceLineRules::BillOf(env().Connection(), CurrentNumber());
+    if (!bill) return;
+    QWidget* book = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmTimesheet")) {
+            book = w;
+            break;
+        }
+    if (!book) book = WindowRegistry::instance().create(QStringLiteral("frmTimesheet"));
+    if (!book) return;
+    bool found = false;
+    QMetaObject::invokeMethod(book, "ShowBill", Q_RETURN_ARG(bool, found), Q_ARG(qint64, bill->SheetNumber),
+                              Q_ARG(qint64, bill->SheetLineNumber), Q_ARG(int, bill->BoundColumn));
+    if (!found) {
+        prompt().msgBox(QStringLiteral("Cannot find related billing information."), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+                        QStringLiteral("Error"));
+        book->close();
+        return;
+    }
+    book->show();
+    book->raise();
+}
+
+// ---- Payments ----------------------------------------------------------------------------------
+
+void frmInvoices::cmdPay_Click()
+{
+    if (SaveCurrentRecord(true)) PayInvoice();
+}
+
+frmPayment* frmInvoices::PaymentDialog()
+{
+    if (Payment) return Payment;
+    auto* dialog = ownedWindow<frmPayment>(this, "frmPayment", "The payment dialog is not available.");
+    connect(dialog, &frmPayment::ChangeOption, this, &frmInvoices::Payment_ChangeOption);
+    connect(dialog, &frmPayment::Confirmed, this, &frmInvoices::Payment_Confirmed);
+    Payment = dialog;
+    return dialog;
+}
+
+void frmInvoices::PayInvoice()
+{
+    if (!onRow()) return;
+    frmPayment* p = PaymentDialog();
+    // The dialog follows this screen's ledger, also after the screen changed it.
+    p->setTable(m_table);
+    p->ChequeName->setText(cboClient->currentText());
+    p->PaymentDate->setText(vb::FormatDate(services().today(), QStringLiteral("dd/mm/yyyy")));
+    p->PaymentDetails = cboClient->currentText();
+    if (m_table == QLatin1String("D")) p->PaymentDetails += QStringLiteral(" (invoice ") + txtNumber->text();
+    if (p->PaymentOption() == 1 && p->optionPayment[1]->isChecked()) Payment_ChangeOption(1);
+    else p->setPaymentOption(1);
+    p->exec();
+}
+
+void frmInvoices::Payment_ChangeOption(int Index)
+{
+    if (!Payment || !onRow()) return;
+    guarded([&] {
+        QList<InvoicePayment::Line> lines;
+        if (std::unique_ptr<Recordset> clone = dgLines->RecordsetClone()) {
+            if (clone->RecordCount() > 0) clone->MoveFirst();
+            while (!clone->isEOF()) {
+                InvoicePayment::Line l;
+                l.LineNumber = clone->Value(0).toLongLong();
+                l.Date = clone->Value(QStringLiteral("Date"));
+                l.Description = clone->Value(QStringLiteral("Description")).toString();
+                l.Account = clone->Value(QStringLiteral("Account")).toString();
+                l.StillDue = vb::Nz(clone->Value(QStringLiteral("StillDue")), 0).toDouble();
+                lines << l;
+                clone->MoveNext();
+            }
+        }
+        const InvoicePayment::Proposal p = InvoicePayment::ChangeOption(
+            env().Connection(), m_table, Index, lines, vb::DateFromSql(rs()->Value(QStringLiteral("Date"))),
+            rs()->Value(QStringLiteral("Freight")), rs()->Value(QStringLiteral("FreightTax")));
+        {
+            const QSignalBlocker block(Payment->Lines);
+            for (const InvoicePayment::Entry& e : p.entries) {
+                auto* item = new QTreeWidgetItem(Payment->Lines, {e.date, e.description, e.amount});
+                item->setData(0, Qt::UserRole, e.key);
+                item->setCheckState(0, Qt::Unchecked);
+            }
+        }
+        Payment->Account = p.account;
+        Payment->Amount->setText(p.amount);
+    });
+}
+
+void frmInvoices::Payment_Confirmed(bool&)
+{
+    if (!Payment || !onRow()) return;
+    InvoicePayment::Request r;
+    r.letter = m_table;
+    r.invoiceNumber = CurrentNumber();
+    r.invoiceText = txtNumber->text();
+    r.amountText = Payment->Amount->text();
+    r.dateText = Payment->PaymentDate->text();
+    r.type = Payment->PaymentType->currentText();
+    r.number = Payment->PaymentNumber->text();
+    r.chequeBank = Payment->ChequeBank->currentText();
+    r.chequeName = Payment->ChequeName->text();
+    r.chequeBSB = Payment->ChequeBSB->text();
+    r.chequeAccount = Payment->ChequeAccount->text();
+    r.details = Payment->PaymentDetails;
+    r.account = Payment->Account;
+    r.option = Payment->PaymentOption();
+    for (int i = 0; i < Payment->Lines->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = Payment->Lines->topLevelItem(i);
+        if (item->checkState(0) == Qt::Checked) r.tickedKeys << item->data(0, Qt::UserRole).toString();
+    }
+    const bool cheque = Payment->chkCheque->isChecked();
+
+    // The possible duplicates are offered before the posting's transaction begins, so no dialog
+    // waits while the data file is held for writing; the posting checks the chosen row again.
+    qint64 assigned = 0;
+    if (!guarded([&] {
+            bool ok = false;
+            const double amount = InvoicePayment::ParseAmount(r.amountText, &ok);
+            const QDate date = vb::ParseDate(r.dateText);
+            if (!ok || amount == 0 || !date.isValid()) return;
+            const QList<InvoicePayment::Similar> found = InvoicePayment::FindSimilar(
+                env().Connection(), m_table, amount, date, vb::Val(env().GetSetting(QStringLiteral("SimilarDateRange"))),
+                vb::Val(env().GetSetting(QStringLiteral("SimilarAmountRange"))));
+            if (found.isEmpty()) return;
+            if (!WindowRegistry::instance().hasScreen(QStringLiteral("frmSimilar"))) return;
+            auto* similar = ownedWindow<frmSimilar>(this, "frmSimilar", "The possible-duplicate dialog is not available.");
+            similar->LabelInfo->setText(QStringLiteral(
+                "These transactions were entered via automatic bank statement import.\r\n\r\nTo avoid duplicate entries, please "
+                "check these transactions and if one of them matches the invoice being payed, select it and press 'Assign'. "
+                "Otherwise, press the 'New payment' button to enter a new payment for this invoice."));
+            similar->LabelInfoCaption->setText(QStringLiteral("Payment transaction"));
+            similar->cmdConfirm->setText(QStringLiteral("&Assign"));
+            similar->cmdCancel->setText(QStringLiteral("&New payment"));
+            similar->setConfirmNeedsSelection(true);
+            similar->Cancelled = true;
+            for (const InvoicePayment::Similar& s : found)
+                similar->AddEntry(QString::number(s.Number) + QLatin1Char(':'), vb::FormatDate(s.Date, QStringLiteral("dd/mm/yyyy")),
+                                  s.Details, s.Amount, s.Account, QString::number(s.Invoice), s.SortOrder);
+            similar->Account->setText(r.account);
+            similar->Details->setText(InvoicePayment::DetailsText(r));
+            similar->PaymentDate->setText(vb::FormatDate(date, QStringLiteral("dd/mm/yyyy")));
+            similar->Amount->setText(vb::FormatNumber(amount, QStringLiteral("Currency")));
+            similar->exec();
+            if (!similar->Cancelled) assigned = similar->SelectedItem();
+            delete similar;
+        }))
+        return;
+
+    const InvoicePayment::Result result = InvoicePayment::Post(env().Connection(), r, assigned, services().now());
+    if (result.outcome == InvoicePayment::Outcome::Posted) LoadInvoiceLines();
+    InvoicePayment::Show(result);
+    if (result.outcome != InvoicePayment::Outcome::Posted || !cheque) return;
+    // The posting has been committed: a failure from here on concerns the cheque only.
+    Guarded::Run(QStringLiteral("Cheque"), [&] {
+        const InvoicePayment::Cheque c =
+            InvoicePayment::ChequeFields(env().Connection(), r.number, r.details, r.amountText, services().today());
+        ShowCheque(c);
+    });
+}
+
+void frmInvoices::ShowCheque(const InvoicePayment::Cheque& c)
+{
+    QWidget* form = WindowRegistry::instance().hasScreen(QStringLiteral("frmCheque"))
+                        ? WindowRegistry::instance().create(QStringLiteral("frmCheque"))
+                        : nullptr;
+    if (!form) {
+        prompt().msgBox(QString::fromLatin1(InvoicePayment::NoChequeFormText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+                        QStringLiteral("Cheque"));
+        return;
+    }
+    form->setParent(this, form->windowFlags());
+    for (const auto& [name, text] : {std::pair{"Number", c.Number}, std::pair{"Payee", c.Payee}, std::pair{"Amount", c.Amount},
+                                     std::pair{"Date", c.Date}, std::pair{"Body", c.Body}})
+        if (auto* box = form->findChild<QLineEdit*>(QString::fromLatin1(name))) box->setText(text);
+    form->show();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/widgets/RecordScreen.h"
+#include "invoices/InvoiceLineRules.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -18,7 +19,12 @@ class QToolButton;
 class RecordNavigator;
 class Recordset;
 class cktButton;
+namespace InvoicePayment {
+struct Cheque;
+}
 class frmClients;
+class frmInvoiceReverse;
+class frmPayment;
 class frmPicker;
 
 // The invoice screen of both ledgers: one debtor ("D") or creditor ("C") invoice at a time, its
@@ -50,6 +56,8 @@ public:
     // Enter moves on to the next box; Backspace and Delete stop the client completion once.
     void MoveGridCell(QWidget* Ctl, int KeyCode, int Shift);
     void PrintInvoice(bool Credit, bool Balance);
+    // Opens the payment dialog for the current invoice, the whole invoice proposed.
+    void PayInvoice();
     void NewInvoice();
     void DeleteInvoice();
     void CancelInvoiceChanges();
@@ -100,6 +108,13 @@ public:
     QMenu* mnuPrint = nullptr;
     QMenu* mnuEditClient = nullptr;
     QPointer<frmClients> Client;
+    QPointer<frmPayment> Payment;
+    QPointer<frmInvoiceReverse> Reverse;
+    QMenu* mnuPopup = nullptr;
+    QAction* mnuShowDebitsCredits = nullptr;
+    QAction* mnuAutoDebitsCredits = nullptr;
+    // The line grid's state between its events.
+    InvoiceLineRules::LineSave LineState;
 
 signals:
     // Raised when the screen is about to close and has saved; setting Cancel keeps it open.
@@ -122,6 +137,13 @@ public slots:
     void mnuEditFilter_Click();
     void mnuPrintStatement_Click();
     void mnuPrintMedical_Click(bool Balance);
+    void cmdAddLine_Click();
+    void cmdDeleteLine_Click();
+    void cmdPay_Click();
+    void cmdReverse_Click();
+    void cmdShowBill_Click();
+    void mnuShowDebitsCredits_Click();
+    void mnuAutoDebitsCredits_Click();
 
 protected:
     bool ConfirmClose() override;
@@ -155,6 +177,23 @@ private:
     void focusChanged(QWidget* old, QWidget* now);
     void popup(QMenu* menu, QWidget* button, bool rightAligned);
     void openData();
+    void wireLines();
+    void dgLines_AfterInsert();
+    void dgLines_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVariant& newValue);
+    void dgLines_AfterColUpdate(int ColIndex);
+    void dgLines_BeforeUpdate(Recordset& Row, int& Response);
+    void dgLines_AfterUpdate(Recordset& Row);
+    void dgLines_DropDown(int ColIndex);
+    void dgLines_MouseUp(int Button, float x, float y);
+    void reloadLinesLater();
+    void showDebitsCredits(qint64 line);
+    frmPayment* PaymentDialog();
+    void Payment_ChangeOption(int Index);
+    void Payment_Confirmed(bool& Cancel);
+    void Reverse_Change();
+    void Reverse_Confirmed(bool& Cancel);
+    void ShowCheque(const InvoicePayment::Cheque& c);
+    bool showBillAvailable() const;
 
     QString m_table;
     QString m_title;
@@ -165,4 +204,5 @@ private:
     bool m_pickerOurs = false;
     bool m_validating = false;
     bool m_skipSave = false;
+    qint64 m_reverseLine = 0;
 };

@@ -1,0 +1,229 @@
+#include "invoices/InvoiceLineRules.h"
+
+#include "cashbook/AuditWriter.h"
+#include "invoices/InvoiceStore.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/Recordset.h"
+#include "platform/UserRights.h"
+#include "platform/Vb.h"
+
+#include "base/AppError.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+
+namespace InvoiceLineRules {
+
+std::optional<Figures> Recalculate(int column, const Figures& line)
+{
+    Figures f = line;
+    switch (column) {
+    case QtyCol:
+    case PriceCol:
+    case RateCol: {
+        const double paid = line.TotalDue - line.StillDue;
+        const double total = f.Quantity * f.Price * (1 + f.Tax);
+        f.TaxAmount = f.Price * f.Tax;
+        f.TotalDue = total;
+        f.StillDue = total - paid;
+        return f;
+    }
+    case TotalCol: {
+        if (!TotalAccepted(f.Quantity, f.Tax)) return std::nullopt;
+        const double oldPrice = line.Price;
+        f.Price = f.TotalDue / f.Quantity / (1 + f.Tax);
+        f.TaxAmount = f.Price * f.Tax;
+        f.StillDue = line.StillDue + (1 + f.Tax) * f.Quantity * (f.Price - oldPrice);
+        return f;
+    }
+    default: return std::nullopt;
+    }
+}
+
+bool TotalAccepted(double quantity, double tax) { return quantity != 0 && 1 + tax != 0; }
+
+QString AuditArea(const QString& letter)
+{
+    return (InvoiceStore::Letter(letter) == QLatin1String("C") ? QStringLiteral("creditor") : QStringLiteral("debtor")) +
+           QStringLiteral(" invoice lines");
+}
+
+CreditOffer CreditCheck(QSqlDatabase db, const QString& letter, qint64 lineNumber)
+{
+    const QString table = InvoiceStore::LineTable(letter);
+    QSqlQuery sums = Db::exec(db,
+                              QStringLiteral("SELECT COUNT(LineNumber), SUM(TotalDue), SUM(Quantity) FROM %1 "
+                                             "WHERE Credit <> 0 AND CreditedLineNumber = ?")
+                                  .arg(table),
+                              {lineNumber});
+    sums.next();
+    const double credited = vb::Nz(sums.value(1), 0).toDouble();
+    const double creditedQuantity = vb::Nz(sums.value(2), 0).toDouble();
+    QSqlQuery line = Db::exec(db, QStringLiteral("SELECT Quantity, TotalDue, Credit FROM %1 WHERE LineNumber = ?").arg(table),
+                              {lineNumber});
+    if (!line.next()) throw AppError(QStringLiteral("The invoice line %1 was not found.").arg(lineNumber));
+    const double total = vb::Nz(line.value(1), 0).toDouble();
+    CreditOffer offer;
+    if (std::abs(credited) >= total) {
+        offer.text = QString::fromLatin1(FullyReversedText);
+        return offer;
+    }
+    if (vb::Nz(line.value(2), 0).toInt() != 0) {
+        offer.text = QString::fromLatin1(ReversalLineText);
+        return offer;
+    }
+    offer.ok = true;
+    offer.MaxQuantity = std::max(vb::Nz(line.value(0), 0).toDouble() - std::abs(creditedQuantity), 1.0);
+    offer.MaxAmount = total - std::abs(credited);
+    return offer;
+}
+
+std::optional<Bill> BillOf(QSqlDatabase db, qint64 invoiceNumber)
+{
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT SheetNumber, SheetLineNumber, BoundColumn FROM MBills "
+                                              "WHERE InvoiceNumber = ? ORDER BY [Number] LIMIT 1"),
+                           {invoiceNumber});
+    if (!q.next()) return std::nullopt;
+    return Bill{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toInt()};
+}
+
+namespace {
+
+bool isBlank(const QVariant& v) { return vb::IsNull(v) || v.toString().isEmpty(); }
+
+QDate dateOf(const QVariant& v)
+{
+    if (vb::IsNull(v)) return {};
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    const QString text = v.toString();
+    const QDate iso = QDate::fromString(text.left(10), Qt::ISODate);
+    return iso.isValid() ? iso : vb::ParseDate(text);
+}
+
+void writeAudit(QSqlDatabase db, const QString& letter, const QString& action, const QString& account, double amount,
+                qint64 record, const QDateTime& now)
+{
+    AuditWriter::Entry e;
+    e.action = action;
+    e.account = account;
+    e.amount = amount;
+    e.area = AuditArea(letter);
+    e.record = record;
+    e.recordKind = 1;
+    AuditWriter::Write(db, e, now);
+}
+
+} // namespace
+
+LineSave::LineSave() = default;
+LineSave::~LineSave() = default;
+
+void LineSave::NewLine()
+{
+    Abandon();
+    IsNewLine = true;
+    LineStillDue = 0;
+}
+
+void LineSave::RowEntered(const QVariant& stillDue, bool onNewRow)
+{
+    if (!onNewRow) IsNewLine = false;
+    if (onNewRow) return;
+    LineStillDue = vb::Nz(stillDue, 0).toDouble();
+}
+
+QString LineSave::BeforeUpdate(QSqlDatabase db, const QString& letter, Recordset& row, qint64 invoiceNumber)
+{
+    Abandon();
+    FailingField.clear();
+    QString message;
+    const QString crlf = QStringLiteral("\r\n");
+    for (const QString& name : row.FieldNames()) {
+        if (name.compare(QLatin1String("LineNumber"), Qt::CaseInsensitive) == 0) {
+            if (vb::Nz(row.Value(name), 0).toLongLong() == 0) {
+                row.setValue(name, env().NextNumber(InvoiceStore::LineCounter(letter)));
+                row.setValue(QStringLiteral("InvoiceNumber"), invoiceNumber);
+            }
+        } else if (name.compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0 ||
+                   name.compare(QLatin1String("Account"), Qt::CaseInsensitive) == 0) {
+            if (isBlank(row.Value(name))) {
+                message += name + QStringLiteral(" cannot be empty.") + crlf;
+                if (FailingField.isEmpty()) FailingField = name;
+            }
+        } else if (name.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0) {
+            const QDate d = dateOf(row.Value(name));
+            if (!d.isValid()) {
+                message += QStringLiteral("The date you have entered is invalid.") + crlf;
+                if (FailingField.isEmpty()) FailingField = name;
+            } else row.setValue(QStringLiteral("SortDate"), d);
+        }
+    }
+    if (message.isEmpty()) m_pending = std::make_unique<Transaction>(db);
+    return message;
+}
+
+bool LineSave::AfterUpdate(QSqlDatabase db, const QString& letter, Recordset& row, const QDateTime& now)
+{
+    bool audited = false;
+    try {
+        const QVariant stillDue = row.Value(QStringLiteral("StillDue"));
+        if (!vb::IsNull(stillDue) && stillDue.toDouble() != LineStillDue) {
+            LineAuditAction = IsNewLine ? QString::fromLatin1(AuditWriter::Added) : QString::fromLatin1(AuditWriter::Modified);
+            writeAudit(db, letter, LineAuditAction, row.Value(QStringLiteral("Account")).toString(),
+                       stillDue.toDouble() - LineStillDue, row.Value(QStringLiteral("LineNumber")).toLongLong(), now);
+            audited = true;
+        }
+        if (m_pending) m_pending->commit();
+    } catch (...) {
+        m_pending.reset();
+        IsNewLine = false;
+        throw;
+    }
+    m_pending.reset();
+    if (audited) LineStillDue = row.Value(QStringLiteral("StillDue")).toDouble();
+    IsNewLine = false;
+    return audited;
+}
+
+void LineSave::Abandon() { m_pending.reset(); }
+
+bool LineSave::BeforeDelete(QSqlDatabase db, const QString& letter, Recordset& row, bool startedRow,
+                            const QString& title)
+{
+    if (startedRow) {
+        IsNewLine = false;
+        DeletedLineNumber = 0;
+        LineStillDue = 0;
+        return false;
+    }
+    if (!UserRights::CheckMayDelete(db)) return true;
+    const qint64 number = row.Value(QStringLiteral("LineNumber")).toLongLong();
+    const QVariant paid = Db::scalar(
+        db, QStringLiteral("SELECT 1 FROM %1 WHERE InvoiceLineNumber = ?").arg(InvoiceStore::PaymentTable(letter)), {number});
+    if (paid.isValid()) {
+        prompt().msgBox(QString::fromLatin1(HasPaymentsText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+                        title);
+        return true;
+    }
+    DeletedLineNumber = number;
+    DeletedLineAccount = row.Value(QStringLiteral("Account")).toString();
+    LineStillDue = vb::Nz(row.Value(QStringLiteral("StillDue")), 0).toDouble();
+    return false;
+}
+
+bool LineSave::AfterDelete(QSqlDatabase db, const QString& letter, const QDateTime& now)
+{
+    const double was = LineStillDue;
+    LineStillDue = 0;
+    if (was == 0 || DeletedLineNumber == 0) return false;
+    LineAuditAction = QString::fromLatin1(AuditWriter::Deleted);
+    writeAudit(db, letter, LineAuditAction, DeletedLineAccount, -was, DeletedLineNumber, now);
+    return true;
+}
+
+} // namespace InvoiceLineRules

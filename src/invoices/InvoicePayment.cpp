@@ -1,0 +1,329 @@
+#include "invoices/InvoicePayment.h"
+
+#include "base/AppError.h"
+#include "cashbook/AuditWriter.h"
+#include "cashbook/CashbookRecord.h"
+#include "invoices/InvoiceStore.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/Vb.h"
+
+#include <QSqlQuery>
+#include <QVariantMap>
+#include <algorithm>
+#include <cmath>
+
+namespace InvoicePayment {
+
+namespace {
+
+QString currency(double value) { return vb::FormatNumber(value, QStringLiteral("Currency")); }
+
+QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+double cents(double value) { return std::round(value * 100.0) / 100.0; }
+
+// The number at the start of a key "<LineNumber>:"; 0 for a key of no line (the freight).
+qint64 lineOfKey(const QString& key)
+{
+    const int colon = key.indexOf(QLatin1Char(':'));
+    if (colon <= 0) return 0;
+    bool ok = false;
+    const qint64 n = key.left(colon).toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace
+
+QList<Line> ReadLines(QSqlDatabase db, const QString& letter, qint64 invoiceNumber)
+{
+    QList<Line> lines;
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT LineNumber, [Date], Description, Account, StillDue FROM %1 "
+                                          "WHERE InvoiceNumber = ? ORDER BY SortDate, LineNumber")
+                               .arg(InvoiceStore::LineTable(letter)),
+                           {invoiceNumber});
+    while (q.next()) {
+        Line l;
+        l.LineNumber = q.value(0).toLongLong();
+        l.Date = q.value(1);
+        l.Description = q.value(2).toString();
+        l.Account = q.value(3).toString();
+        l.StillDue = vb::Nz(q.value(4), 0).toDouble();
+        lines << l;
+    }
+    return lines;
+}
+
+Proposal ChangeOption(QSqlDatabase db, const QString& letter, int index, const QList<Line>& lines, const QDate& invoiceDate,
+                      const QVariant& freight, const QVariant& freightTax)
+{
+    Proposal p;
+    double total = 0;
+    const QString dateFormat = QStringLiteral("dd/mm/yyyy");
+    if (index == 1) {
+        for (const Line& l : lines) {
+            total += l.StillDue;
+            if (p.account.isEmpty()) p.account = l.Account;
+            else if (l.Account != p.account) p.account = QStringLiteral(" ");
+        }
+        total += vb::Nz(freight, 0).toDouble() + vb::Nz(freightTax, 0).toDouble();
+    } else if (index == 0) {
+        for (const Line& l : lines) {
+            if (l.StillDue <= 0) continue;
+            p.entries << Entry{QString::number(l.LineNumber) + QLatin1Char(':'),
+                               vb::FormatDate(vb::DateFromSql(l.Date), dateFormat), l.Description, currency(l.StillDue)};
+        }
+        const double f = vb::Nz(freight, 0).toDouble();
+        if (f > 0)
+            p.entries << Entry{QStringLiteral("Freight"), vb::FormatDate(invoiceDate, dateFormat),
+                               QStringLiteral("Freight and delivery"), currency(f + vb::Nz(freightTax, 0).toDouble())};
+    }
+    if (p.account.trimmed().isEmpty()) {
+        const QString l = letter.trimmed().left(1).toUpper();
+        if (l == QLatin1String("C")) p.account = AppEnvironment::GetSystemAccount(db, QStringLiteral("DefaultPayment"));
+        else if (l == QLatin1String("D")) p.account = AppEnvironment::GetSystemAccount(db, QStringLiteral("DefaultReceipt"));
+    }
+    p.amount = currency(total);
+    return p;
+}
+
+QString DetailsText(const Request& r)
+{
+    if (r.details.isEmpty()) return {};
+    QString text = r.details;
+    if (InvoiceStore::Letter(r.letter) == QLatin1String("D")) {
+        text += QStringLiteral(", ");
+        if (!r.type.isEmpty()) text += r.type;
+        if (!r.number.isEmpty()) text += QLatin1Char(' ') + r.number;
+        text += QLatin1Char(')');
+    }
+    return text;
+}
+
+double ParseAmount(const QString& text, bool* ok)
+{
+    const bool numeric = vb::IsNumeric(text);
+    if (ok) *ok = numeric;
+    return numeric ? vb::ToNumber(text) : 0;
+}
+
+QString NextChequeNumber(const QString& current)
+{
+    const double next = vb::Val(current) + 0.01;
+    return QString::number(next, 'g', 15);
+}
+
+QList<Similar> FindSimilar(QSqlDatabase db, const QString& letter, double amount, const QDate& date, double dateRange,
+                           double amountRange)
+{
+    const QString days = QStringLiteral("CAST(ROUND(ABS(julianday(date([Date])) - julianday(?))) AS INTEGER)");
+    const QString sql =
+        QStringLiteral("SELECT [Number], [Date], Details, Amount, Account, ReferenceCode, ReferenceNumber, %1 AS SortOrder "
+                       "FROM BTransactions WHERE COALESCE(HasChildren, 0) = 0 AND COALESCE(ParentNumber, 0) = 0 "
+                       "AND ReferenceCode IS NULL AND ABS(Amount - ?) <= ? AND %1 < ? "
+                       "AND (COALESCE(Payment, 0) <> 0) = ? AND Amount = ? ORDER BY SortOrder, [Number]")
+            .arg(days);
+    const QString day = vb::SqlDate(date);
+    const bool payments = InvoiceStore::Letter(letter) == QLatin1String("C");
+    QSqlQuery q = Db::exec(db, sql, {day, amount, amountRange, day, dateRange + 1, payments ? 1 : 0, amount});
+    QList<Similar> rows;
+    while (q.next()) {
+        Similar s;
+        s.Number = q.value(0).toLongLong();
+        s.Date = vb::DateFromSql(q.value(1));
+        s.Details = q.value(2).toString();
+        s.Amount = q.value(3).toDouble();
+        s.Account = q.value(4).toString();
+        const QString code = q.value(5).toString().toUpper();
+        s.Invoice = code == QLatin1String("DINV") || code == QLatin1String("CINV") ? q.value(6).toLongLong() : 0;
+        s.SortOrder = q.value(7).toInt();
+        if (s.Amount > 0) rows << s;
+    }
+    return rows;
+}
+
+Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime& now)
+{
+    Result res;
+    try {
+        bool ok = false;
+        const double amount = ParseAmount(r.amountText, &ok);
+        if (!ok) throw AppError(QStringLiteral("Type mismatch"), 13);
+        if (amount == 0) return res;
+        const QDate date = vb::ParseDate(r.dateText);
+        if (!date.isValid()) throw AppError(QStringLiteral("Type mismatch"), 13);
+        const QString letter = InvoiceStore::Letter(r.letter);
+        const bool creditor = letter == QLatin1String("C");
+        const QString details = DetailsText(r);
+
+        Transaction tx(db);
+        qint64 parent = 0;
+        QVariant type;
+        QVariant number;
+        if (assigned != 0) {
+            QSqlQuery upd = Db::exec(db,
+                                     QStringLiteral("UPDATE BTransactions SET HasChildren = 1, ReferenceCode = ?, ReferenceNumber = ? "
+                                                    "WHERE [Number] = ? AND COALESCE(ParentNumber, 0) = 0 "
+                                                    "AND COALESCE(HasChildren, 0) = 0 AND ReferenceCode IS NULL "
+                                                    "AND (COALESCE(Payment, 0) <> 0) = ?"),
+                                     {letter + QStringLiteral("INV"), r.invoiceNumber, assigned, creditor ? 1 : 0});
+            if (upd.numRowsAffected() != 1) throw AppError(QString::fromLatin1(AssignedGoneText));
+            QSqlQuery row =
+                Db::exec(db, QStringLiteral("SELECT PaymentType, PaymentNumber FROM BTransactions WHERE [Number] = ?"), {assigned});
+            row.next();
+            type = textOrNull(row.value(0).toString());
+            number = textOrNull(row.value(1).toString());
+            parent = assigned;
+        } else {
+            type = textOrNull(r.type);
+            number = textOrNull(r.number);
+            parent = env().NextNumber(QStringLiteral("Transaction"));
+            CashbookRecord::Insert(db, {{QStringLiteral("Number"), parent},
+                                        {QStringLiteral("ParentNumber"), 0},
+                                        {QStringLiteral("Date"), date},
+                                        {QStringLiteral("SortDate"), date},
+                                        {QStringLiteral("PaymentType"), type},
+                                        {QStringLiteral("PaymentNumber"), number},
+                                        {QStringLiteral("Details"), textOrNull(details)},
+                                        {QStringLiteral("AmountMultiplier"), creditor ? -1 : 1},
+                                        {QStringLiteral("Payment"), creditor ? 1 : 0},
+                                        {QStringLiteral("Account"), r.account},
+                                        {QStringLiteral("Amount"), amount},
+                                        {QStringLiteral("ReferenceCode"), letter + QStringLiteral("INV")},
+                                        {QStringLiteral("ReferenceNumber"), r.invoiceNumber},
+                                        {QStringLiteral("HasChildren"), 1},
+                                        {QStringLiteral("ChequeBank"), r.chequeBank},
+                                        {QStringLiteral("ChequeName"), r.chequeName},
+                                        {QStringLiteral("ChequeBSB"), r.chequeBSB},
+                                        {QStringLiteral("ChequeAccount"), r.chequeAccount}});
+            AuditWriter::Entry audit;
+            audit.action = QString::fromLatin1(AuditWriter::Added);
+            audit.account = r.account;
+            audit.amount = amount;
+            audit.area = QStringLiteral("transactions (posted from inv. %1)").arg(r.invoiceText);
+            audit.record = parent;
+            audit.recordKind = 0;
+            AuditWriter::Write(db, audit, now);
+        }
+
+        const bool cheque = type.toString().toLower() == QLatin1String("cheque");
+        QString running = number.toString();
+        auto child = [&](const QVariant& account, double paid, const QVariant& description, const QVariant& code,
+                         qint64 reference) {
+            const qint64 n = env().NextNumber(QStringLiteral("Transaction"));
+            QVariant childNumber = number;
+            if (cheque) {
+                running = NextChequeNumber(running);
+                childNumber = running;
+            }
+            CashbookRecord::Insert(db, {{QStringLiteral("Number"), n},
+                                        {QStringLiteral("ParentNumber"), parent},
+                                        {QStringLiteral("Date"), date},
+                                        {QStringLiteral("SortDate"), date},
+                                        {QStringLiteral("PaymentType"), type},
+                                        {QStringLiteral("PaymentNumber"), childNumber},
+                                        {QStringLiteral("Details"), description},
+                                        {QStringLiteral("AmountMultiplier"), creditor ? -1 : 1},
+                                        {QStringLiteral("Payment"), creditor ? 1 : 0},
+                                        {QStringLiteral("Account"), account},
+                                        {QStringLiteral("Amount"), paid},
+                                        {QStringLiteral("ReferenceCode"), code},
+                                        {QStringLiteral("ReferenceNumber"), reference}});
+            return n;
+        };
+
+        // The lines to pay, in the grid's order or in the order of the ticked entries.
+        const QList<Line> all = ReadLines(db, letter, r.invoiceNumber);
+        QList<Line> lines;
+        if (r.option != 0) {
+            lines = all;
+        } else {
+            for (const QString& key : r.tickedKeys) {
+                const qint64 wanted = lineOfKey(key);
+                if (wanted == 0) continue; // the freight: it is part of the excess
+                auto it = std::find_if(all.begin(), all.end(), [&](const Line& l) { return l.LineNumber == wanted; });
+                if (it == all.end()) throw AppError(QStringLiteral("The invoice line %1 was not found.").arg(wanted));
+                lines << *it;
+            }
+        }
+
+        double remaining = amount;
+        const QString lineTable = InvoiceStore::LineTable(letter);
+        const QString paymentTable = InvoiceStore::PaymentTable(letter);
+        for (const Line& l : std::as_const(lines)) {
+            remaining -= l.StillDue;
+            double paid = l.StillDue;
+            double still = 0;
+            if (remaining < 0) {
+                paid = l.StillDue + remaining;
+                still = -remaining;
+            }
+            Db::exec(db, QStringLiteral("UPDATE %1 SET StillDue = ? WHERE LineNumber = ?").arg(lineTable), {still, l.LineNumber});
+            if (paid != 0) {
+                const qint64 n = child(l.Account, paid, l.Description, letter + QStringLiteral("INVLINE"), l.LineNumber);
+                Db::exec(db,
+                         QStringLiteral("INSERT INTO %1 (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                                        "VALUES (?, ?, ?, ?)")
+                             .arg(paymentTable),
+                         {l.LineNumber, n, r.invoiceNumber, paid});
+            }
+            if (remaining < 0) break;
+        }
+
+        // No money is lost: what the lines did not take goes to the parent's account, unallocated.
+        QString text = QString::fromLatin1(PostedText);
+        if (cents(remaining) >= 0.01) {
+            child(r.account, remaining, textOrNull(details), QVariant(), 0);
+            res.excess = cents(remaining);
+            text += QStringLiteral("\r\n\r\nThere was an excess of %1 while processing this payment. It has been posted to "
+                                   "account %2 as an unallocated amount.")
+                        .arg(currency(res.excess), r.account);
+        }
+        tx.commit();
+        res.outcome = Outcome::Posted;
+        res.text = text;
+        res.title = QStringLiteral("Information");
+        res.parent = parent;
+    } catch (const AppError& e) {
+        res = Result();
+        res.outcome = Outcome::Failed;
+        res.text = e.description();
+        res.title = QStringLiteral("Error #%1").arg(e.number());
+    }
+    return res;
+}
+
+Cheque ChequeFields(QSqlDatabase db, const QString& number, const QString& details, const QString& amountText,
+                    const QDate& today)
+{
+    const QString money = QStringLiteral("$#,##0.00");
+    const QString day = QStringLiteral("dd/mm/yyyy");
+    bool whole = false;
+    const qint64 n = number.trimmed().toLongLong(&whole);
+    if (whole) {
+        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT [Number], Payee, Amount, [Date], Body FROM BCheques WHERE [Number] = ?"), {n});
+        if (q.next())
+            return {q.value(0).toString(), q.value(1).toString(), vb::FormatNumber(vb::Nz(q.value(2), 0).toDouble(), money),
+                    vb::FormatDate(vb::DateFromSql(q.value(3)), day), q.value(4).toString()};
+    }
+    bool ok = false;
+    const double amount = ParseAmount(amountText, &ok);
+    return {number, details, vb::FormatNumber(amount, money), vb::FormatDate(today, day), QString()};
+}
+
+void Show(const Result& result)
+{
+    switch (result.outcome) {
+    case Outcome::Nothing: return;
+    case Outcome::Posted:
+        prompt().msgBox(result.text, int(MsgBox::OKOnly) | int(MsgBox::Information), result.title);
+        return;
+    case Outcome::Failed:
+        prompt().msgBox(result.text, int(MsgBox::OKOnly) | int(MsgBox::Critical), result.title);
+        return;
+    }
+}
+
+} // namespace InvoicePayment

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The payment of one invoice into the cashbook, without the windows: what the payment dialog
+// proposes for either option, the cashbook rows that may already hold the same money, and the
+// posting itself: the parent row (or an offered row taken as the parent), its audit row, one child
+// and one allocation per line paid, the lines' lower StillDue, and an unallocated child for any
+// excess, all in one transaction. The screen shows the dialogs and the messages around it.
+namespace InvoicePayment {
+
+// One line of the invoice as the payment reads it, in the grid's order (SortDate, LineNumber).
+struct Line {
+    qint64 LineNumber = 0;
+    QVariant Date;
+    QString Description;
+    QString Account;
+    double StillDue = 0;
+};
+QList<Line> ReadLines(QSqlDatabase db, const QString& letter, qint64 invoiceNumber);
+
+// What the dialog shows for an option: the account, the amount text and, for the selected lines
+// (option 0), the entries to tick: the lines with something due (key "<LineNumber>:") and the
+// freight (key "Freight") when there is any. Option 1 proposes everything outstanding with the
+// freight and its tax, on the lines' shared account; mixed accounts and option 0 propose the
+// ledger's default receipt or payment account.
+struct Entry {
+    QString key;
+    QString date;
+    QString description;
+    QString amount;
+};
+struct Proposal {
+    QString account;
+    QString amount;
+    QList<Entry> entries;
+};
+Proposal ChangeOption(QSqlDatabase db, const QString& letter, int index, const QList<Line>& lines,
+                      const QDate& invoiceDate, const QVariant& freight, const QVariant& freightTax);
+
+// The payment as the dialog hands it over.
+struct Request {
+    QString letter;          // "D" or "C"
+    qint64 invoiceNumber = 0;
+    QString invoiceText;     // the invoice number as the screen shows it
+    QString amountText;      // "$1,234.50"
+    QString dateText;        // "dd/mm/yyyy"
+    QString type;
+    QString number;
+    QString chequeBank, chequeName, chequeBSB, chequeAccount;
+    QString details;         // the client's name and, for a debtor, " (invoice n" (closed here)
+    QString account;         // the parent's account
+    int option = 1;          // 1 the whole invoice, 0 the ticked entries
+    QStringList tickedKeys;  // option 0: the keys of the ticked entries, in list order
+};
+
+// The parent's details: the dialog's text, for a debtor invoice followed by ", " and the type and
+// number given, and ")". Empty stays empty.
+QString DetailsText(const Request& r);
+// The amount read by the money rules ("$1,234.50", "(12.00)"); ok false for a text that is none.
+double ParseAmount(const QString& text, bool* ok);
+// The next sub-number of a cheque payment: the leading number of the text plus 0.01, written
+// with 15 significant digits ("1234" -> "1234.01", "1234.09" -> "1234.1").
+QString NextChequeNumber(const QString& current);
+
+// A cashbook row that may already hold the payment: a top row that is no split parent and no
+// invoice payment yet, of the ledger's kind (receipts for "D", payments for "C"), of the same
+// amount (and within amountRange of it), at most dateRange days from the payment's date.
+struct Similar {
+    qint64 Number = 0;
+    QDate Date;
+    QString Details;
+    double Amount = 0;
+    QString Account;
+    qint64 Invoice = 0;
+    int SortOrder = 0; // days from the payment's date
+};
+// Nearest date first. Rows with an amount of 0 or less are not offered.
+QList<Similar> FindSimilar(QSqlDatabase db, const QString& letter, double amount, const QDate& date, double dateRange,
+                           double amountRange);
+
+enum class Outcome { Posted, Nothing, Failed };
+struct Result {
+    Outcome outcome = Outcome::Nothing;
+    QString text;          // the completion text, or the failure's description
+    QString title;         // "Information", or "Error #n" / "Critical Error"
+    qint64 parent = 0;
+    double excess = 0;     // the unallocated remainder, rounded to cents (0 when none)
+};
+
+// Posts the payment in one transaction on db. assigned: the number of an offered row chosen as
+// the parent (checked again here: it must still be an unlinked top row), or 0 for a new parent.
+// An amount of 0 writes nothing (Nothing). Any failure rolls everything back (Failed).
+Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime& now);
+// Shows a result in its message box: nothing for Nothing.
+void Show(const Result& result);
+
+// The cheque form's texts after a cheque payment: the stored cheque of that number when there is
+// one, else the payment's number, details and amount with today's date and no body. A number
+// that is no whole number finds no stored cheque.
+struct Cheque {
+    QString Number;
+    QString Payee;
+    QString Amount; // "$#,##0.00"
+    QString Date;   // "dd/mm/yyyy"
+    QString Body;
+};
+Cheque ChequeFields(QSqlDatabase db, const QString& number, const QString& details, const QString& amountText,
+                    const QDate& today);
+inline constexpr char NoChequeFormText[] =
+    "The payment has been posted, but its cheque cannot be printed from here: the cheque form is not available.";
+
+inline constexpr char PostedText[] =
+    "A transaction for this payment has been created successfully. You can view it through the transactions screen.";
+inline constexpr char AssignedGoneText[] =
+    "The cashbook entry chosen for this payment has been changed or linked to another payment since it was offered. "
+    "Nothing has been posted: please pay the invoice again.";
+
+} // namespace InvoicePayment
