@@ -104,6 +104,20 @@ void fillField(QString& html, const Report::Field& field)
     TemplateFiller::FillById(probe, field.id, QStringLiteral("\x01"));
     const qsizetype at = probe.indexOf(QChar(1));
     const bool isRow = at >= 0 && QStringView(probe).mid(probe.lastIndexOf(QLatin1Char('<'), at), 3).compare(u"<tr", Qt::CaseInsensitive) == 0;
+    if (isRow && field.value.typeId() == QMetaType::QVariantList) {
+        // Several figures (an amount, the year to date, a share): the label's cell, then one cell each.
+        static const QRegularExpression firstCell(QStringLiteral("^\\s*<td\\b[^>]*>.*?</td>"),
+                                                  QRegularExpression::CaseInsensitiveOption
+                                                      | QRegularExpression::DotMatchesEverythingOption);
+        const auto m = firstCell.match(inner);
+        QString row = m.hasMatch() ? m.captured(0) : QString();
+        for (const QVariant& v : field.value.toList())
+            row += QStringLiteral("<td align=\"right\" style=\"white-space: nowrap\">")
+                   + ReportRenderer::CellHtml(v, v.typeId() == QMetaType::QString ? Report::Kind::Text : field.kind)
+                   + QStringLiteral("</td>");
+        TemplateFiller::FillById(html, field.id, row);
+        return;
+    }
     if (isRow) {
         const auto m = lastCell.match(inner);
         if (m.hasMatch()) {

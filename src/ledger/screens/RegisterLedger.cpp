@@ -1,5 +1,6 @@
 #include "ledger/screens/RegisterLedger.h"
 
+#include "ledger/FinancialStatements.h"
 #include "ledger/screens/TaxFormCommands.h"
 #include "ledger/screens/frmBudget.h"
 #include "ledger/screens/frmDepreciate.h"
@@ -7,6 +8,7 @@
 #include "ledger/screens/frmTaxCodes.h"
 #include "ledger/screens/frmTaxRates.h"
 #include "ledger/screens/frmTaxformRules.h"
+#include "platform/Services.h"
 #include "platform/widgets/WindowRegistry.h"
 
 void RegisterLedger()
@@ -21,4 +23,5 @@ void RegisterLedger()
     registry.registerScreen(QStringLiteral("frmBudget"), [] { return new frmBudget; });
     // The tax form commands: the account lists' refresh and the BAS workbook.
     TaxFormCommands::Register();
+    FinancialStatements::Register(services().reportBuilders);
 }
