@@ -112,24 +112,24 @@ ReportModel TrialBalance::Build(const ReportParameters& parameters, QSqlDatabase
                                                                      {QStringLiteral("Credits"), K::Money}});
     double totalDebits = 0, totalCredits = 0;
     for (const Activity& a : accounts) {
-        const QString name = label(a.account);
+        s.rows << row({QVariant(), label(a.account)}, Report::Style::Caption);
         double debits = 0, credits = 0;
         if (cents(a.opening) != 0) {
             const auto [d, c] = sides(a.opening);
-            s.rows << row({from, name, QStringLiteral("Opening balance"), d, c});
+            s.rows << row({from, QVariant(), QStringLiteral("Opening balance"), d, c});
             debits += d.toDouble();
             credits += c.toDouble();
         }
         for (const Posting& p : a.postings) {
-            s.rows << row({p.date, name, p.details, p.debit != 0 ? QVariant(cents(p.debit)) : QVariant(),
+            s.rows << row({p.date, QVariant(), p.details, p.debit != 0 ? QVariant(cents(p.debit)) : QVariant(),
                            p.credit != 0 ? QVariant(cents(p.credit)) : QVariant()});
             debits += p.debit;
             credits += p.credit;
         }
-        s.rows << row({QVariant(), QStringLiteral("Total ") + name, QVariant(), cents(debits), cents(credits)},
+        s.rows << row({QVariant(), QVariant(), QStringLiteral("Total"), cents(debits), cents(credits)},
                       Report::Style::Subtotal);
         const auto [d, c] = sides(a.closing());
-        s.rows << row({to, name, QStringLiteral("Balance"), d, c}, Report::Style::Caption);
+        s.rows << row({to, QVariant(), QStringLiteral("Balance"), d, c}, Report::Style::Subtotal);
         totalDebits += debits;
         totalCredits += credits;
     }
@@ -185,10 +185,10 @@ ReportModel GeneralLedger::Build(const ReportParameters& parameters, QSqlDatabas
             s.rows << row({QVariant(), p.date, p.details, p.debit != 0 ? QVariant(cents(p.debit)) : QVariant(),
                            p.credit != 0 ? QVariant(cents(p.credit)) : QVariant()});
         s.rows << row({QVariant(), QVariant(), QStringLiteral("Movements"), cents(a.debits()), cents(a.credits())},
-                      Report::Style::Subtotal);
+                      Report::Style::Detail);
         const auto [cd, cc] = sides(a.closing());
         s.rows << row({QVariant(), to, QStringLiteral("Closing balance"), cd.isNull() && cc.isNull() ? 0.0 : cd, cc},
-                      Report::Style::Total);
+                      Report::Style::Subtotal);
     }
     return model;
 }

@@ -152,6 +152,7 @@ void Register(ReportBuilderRegistry& registry)
             if (!model.isEmpty() && from.isValid() && to.isValid()) {
                 const Reconciliation r = Reconcile(db, from, to);
                 Report::Section& section = model.sections.first();
+                section.rows.last().style = Report::Style::Subtotal; // the presented balance
                 auto line = [&](const QString& label, double amount, Report::Style style) {
                     section.rows << Report::Row{{QVariant(), QVariant(), label, QVariant(), QVariant(), cents(amount)},
                                                 style, 0};
@@ -161,7 +162,7 @@ void Register(ReportBuilderRegistry& registry)
                 line(QStringLiteral("Add payments not yet presented"), r.unpresentedPayments, Report::Style::Detail);
                 line(QStringLiteral("Less receipts not yet presented"), r.unpresentedReceipts, Report::Style::Detail);
                 line(QStringLiteral("Balance as per bank statement"),
-                     r.cashbook + r.unpresentedPayments - r.unpresentedReceipts, Report::Style::GrandTotal);
+                     r.cashbook + r.unpresentedPayments - r.unpresentedReceipts, Report::Style::Subtotal);
             }
             return titled(model, "Bank Reconciliation Statement");
         });

@@ -62,6 +62,19 @@ public:
     using Cells = std::function<QVariantList(const QString& label, double amount, double ytd)>;
     void addRows(Report::Section& section, int depth, const Cells& cells) const
     {
+        // A section under one account ("Income", "Expenses") shows that account's lines straight
+        // away: the template's caption and total already name it.
+        if (m_roots.size() == 1 && depth > 0) {
+            const int root = m_roots.first();
+            const Account& a = m_nodes[root];
+            if (!nil(own(root, false), own(root, true)))
+                section.rows << Report::Row{cells(StatementTotals::Label(a.code, a.description), own(root, false),
+                                                  own(root, true)),
+                                            Report::Style::Detail, 0};
+            for (int c : m_children.value(a.code.toLower()))
+                addNode(section, c, 0, depth - 1, cells);
+            return;
+        }
         for (int i : m_roots)
             addNode(section, i, 0, depth, cells);
     }

@@ -43,7 +43,7 @@ ReportModel DepreciationSheet::Build(const ReportParameters& parameters, QSqlDat
 
     struct Asset {
         qint64 number;
-        QString account, label;
+        QString account, group, label;
         QVariant purchased;
         QDate sold;
         double cost;
@@ -67,8 +67,8 @@ ReportModel DepreciationSheet::Build(const ReportParameters& parameters, QSqlDat
                 continue; // gone before the dates
             const QString details = q.value(8).toString();
             assets << Asset{q.value(0).toLongLong(), account,
-                            account + QLatin1Char(' ') + q.value(2).toString()
-                                + (details.isEmpty() ? QString() : QStringLiteral(": ") + details),
+                            (account + QLatin1Char(' ') + q.value(2).toString()).trimmed(),
+                            details.isEmpty() ? QStringLiteral("Asset %1").arg(q.value(0).toLongLong()) : details,
                             q.value(3), sold, q.value(5).toDouble(), q.value(6).toInt(), q.value(7).toDouble()};
         }
     }
@@ -77,17 +77,17 @@ ReportModel DepreciationSheet::Build(const ReportParameters& parameters, QSqlDat
     Report::Section& s = model.addSection(QStringLiteral("Detail"),
                                           {{QStringLiteral("Asset"), K::Text}, {QStringLiteral("Purchased"), K::Date},
                                            {QStringLiteral("Method"), K::Text}, {QStringLiteral("Rate"), K::Text},
-                                           {QStringLiteral("Cost"), K::Money}, {QStringLiteral("Opening value"), K::Money},
+                                           {QStringLiteral("Cost"), K::Money}, {QStringLiteral("Opening"), K::Money},
                                            {QStringLiteral("Depreciation"), K::Money},
-                                           {QStringLiteral("Closing value"), K::Money}});
-    // The template has no heading row: the first row names the columns.
-    Report::Row heading;
-    heading.style = Report::Style::Caption;
-    for (const Report::Column& c : s.columns)
-        heading.cells << c.caption;
-    s.rows << heading;
+                                           {QStringLiteral("Closing"), K::Money}});
+    s.heading = true; // the template has no heading row
     double cost = 0, opening = 0, charged = 0, closing = 0;
+    QString group;
     for (const Asset& a : assets) {
+        if (a.group != group) {
+            group = a.group;
+            s.rows << Report::Row{{group}, Report::Style::Caption, 0};
+        }
         const QDate purchase = vb::DateFromSql(a.purchased);
         // The schedule's ranges end before their last date: the day after the one to count.
         const QDate end = a.sold.isValid() && a.sold < to ? a.sold.addDays(1) : to.addDays(1);
@@ -98,9 +98,8 @@ ReportModel DepreciationSheet::Build(const ReportParameters& parameters, QSqlDat
             = CalculateAssetDepreciation(db, a.number, a.account, a.purchased, a.cost, a.method, a.rate, from, end);
         const double open = purchase >= from ? 0.0 : a.cost - before;
         const double close = a.sold.isValid() && a.sold <= to ? 0.0 : a.cost - before - during;
-        s.rows << Report::Row{{a.label, purchase, a.method == 2 ? QStringLiteral("Diminishing value")
-                                                                : QStringLiteral("Prime cost"),
-                               vb::FormatNumber(a.rate, QStringLiteral("0.00")) + QLatin1Char('%'), cents(a.cost),
+        s.rows << Report::Row{{a.label, purchase, a.method == 2 ? QStringLiteral("Diminishing") : QStringLiteral("Prime cost"),
+                               vb::FormatNumber(a.rate, QStringLiteral("0.##")) + QLatin1Char('%'), cents(a.cost),
                                cents(open), cents(during), cents(close)},
                               Report::Style::Detail, 0};
         cost += a.cost;
@@ -110,7 +109,7 @@ ReportModel DepreciationSheet::Build(const ReportParameters& parameters, QSqlDat
     }
     s.rows << Report::Row{{QStringLiteral("Total"), QVariant(), QVariant(), QVariant(), cents(cost), cents(opening),
                            cents(charged), cents(closing)},
-                          Report::Style::GrandTotal, 0};
+                          Report::Style::Total, 0};
     return model;
 }
 

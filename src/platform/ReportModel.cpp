@@ -60,7 +60,7 @@ bool isNegative(const QVariant& value, Kind kind)
 
 Report::Section& ReportModel::addSection(const QString& target, const QList<Report::Column>& columns)
 {
-    sections.append(Report::Section{target, columns, {}});
+    sections.append(Report::Section{target, columns, {}, false});
     return sections.last();
 }
 

@@ -37,6 +37,7 @@ struct Section {
     QString target; // the template element the rows go into
     QList<Column> columns;
     QList<Row> rows;
+    bool heading = false; // the template has no heading row for it: the captions stand above the rows
 };
 
 struct Field {

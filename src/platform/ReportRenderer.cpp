@@ -328,6 +328,13 @@ RenderedReport ReportRenderer::Render(const ReportModel& model, const QString& t
             continue;
         result += QStringView(html).mid(from, at - from);
         const Report::Section& s = model.sections[i];
+        if (s.heading) {
+            result += QStringLiteral("<tr class=\"SubHeading\">");
+            for (const Report::Column& c : s.columns)
+                result += (figure(c.kind) ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>"))
+                          + c.caption.toHtmlEscaped() + QStringLiteral("</td>");
+            result += QStringLiteral("</tr>");
+        }
         for (const Report::Row& row : s.rows)
             result += RowHtml(s, row);
         from = at + SectionMark.arg(i).size();

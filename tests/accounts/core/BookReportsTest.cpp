@@ -77,10 +77,15 @@ TEST_F(BookReportsTest, TrialBalanceDebitsEqualCreditsAndTheSummaryAgrees)
 
     // The summary shows each account's balance line of the detailed report.
     const ReportModel summary = build(BookReports::TrialBalanceSummary(), period());
-    QList<Line> balances = lines(detail, Report::Style::Caption, 1, 3);
-    balances.erase(std::remove_if(balances.begin(), balances.end(),
-                                  [](const Line& l) { return l.debit == 0 && l.credit == 0; }),
-                   balances.end());
+    // Each account's caption names it; its balance line closes it.
+    QList<Line> balances;
+    QString account;
+    for (const Report::Row& r : detail.sections[0].rows) {
+        if (r.style == Report::Style::Caption)
+            account = r.cells.value(1).toString();
+        if (r.cells.value(2) == "Balance" && (!r.cells[3].isNull() || !r.cells[4].isNull()))
+            balances << Line{account, r.cells[3].toDouble(), r.cells[4].toDouble()};
+    }
     const QList<Line> rows = lines(summary, Report::Style::Detail, 0, 1);
     ASSERT_EQ(rows.size(), balances.size());
     for (int i = 0; i < rows.size(); ++i) {
@@ -113,12 +118,15 @@ TEST_F(BookReportsTest, GeneralLedgerClosesAtOpeningPlusDebitsLessCreditsAndAgre
         if (r.style == Report::Style::Caption) {
             account = r.cells[0].toString();
             debits = credits = 0;
-        } else if (r.style == Report::Style::Detail && r.cells[2] == "Opening balance") {
+        } else if (r.cells[2] == "Opening balance") {
             opening = r.cells[3].toDouble() - r.cells[4].toDouble();
+        } else if (r.cells[2] == "Movements") {
+            EXPECT_NEAR(r.cells[3].toDouble(), debits, 0.005) << account.toStdString();
+            EXPECT_NEAR(r.cells[4].toDouble(), credits, 0.005) << account.toStdString();
         } else if (r.style == Report::Style::Detail) {
             debits += r.cells[3].toDouble();
             credits += r.cells[4].toDouble();
-        } else if (r.style == Report::Style::Total) {
+        } else if (r.cells[2] == "Closing balance") {
             const double closing = r.cells[3].toDouble() - r.cells[4].toDouble();
             EXPECT_NEAR(closing, opening + debits - credits, 0.005) << account.toStdString();
             EXPECT_NEAR(closing, tb.value(account), 0.005) << account.toStdString();

@@ -141,12 +141,15 @@ TEST_F(FinancialStatementsTest, DepreciationScheduleAndBudgetSheet)
     const ReportModel sheet = LedgerSheets::DepreciationSheet().Build(period(), db());
     ASSERT_EQ(sheet.sections.size(), 1);
     const QList<Report::Row>& rows = sheet.sections[0].rows;
-    ASSERT_EQ(rows.size(), 3); // heading, the computer, the total
-    EXPECT_EQ(rows[1].cells[0].toString(), "5504 Computer equipment: Point of sale computer");
+    ASSERT_EQ(rows.size(), 3); // the account, the computer, the total
+    EXPECT_TRUE(sheet.sections[0].heading);
+    EXPECT_EQ(rows[0].cells[0].toString(), "5504 Computer equipment");
+    EXPECT_EQ(rows[1].cells[0].toString(), "Point of sale computer");
     const double charged = rows[1].cells[6].toDouble();
     EXPECT_GT(charged, 300);
     EXPECT_DOUBLE_EQ(rows[1].cells[5].toDouble(), 0); // bought within the dates
     EXPECT_NEAR(rows[1].cells[7].toDouble(), 3000 - charged, 0.005);
+    EXPECT_DOUBLE_EQ(rows[2].cells[6].toDouble(), charged);
     // The next year opens at this year's closing value.
     const ReportModel next = LedgerSheets::DepreciationSheet().Build(period("01/07/2025", "30/06/2026"), db());
     EXPECT_NEAR(next.sections[0].rows[1].cells[5].toDouble(), 3000 - charged, 0.005);
