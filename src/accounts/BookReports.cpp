@@ -14,16 +14,8 @@ namespace {
 using K = Report::Kind;
 using LedgerPostings::Posting;
 
-double cents(double v) { return std::round(v * 100.0) / 100.0; }
+using Report::cents;
 
-QDate dateParameter(const ReportParameters& p, const char* name)
-{
-    const QVariant v = p.value(QString::fromLatin1(name));
-    QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : vb::ParseDate(v.toString());
-    if (!d.isValid())
-        d = vb::DateFromSql(v);
-    return d;
-}
 
 QString label(const LedgerPostings::AccountInfo& a)
 {
@@ -100,8 +92,8 @@ ReportModel TrialBalance::Build(const ReportParameters& parameters, QSqlDatabase
 {
     ReportModel model;
     model.title = QStringLiteral("Trial Balance Report");
-    const QDate from = dateParameter(parameters, "StartDate");
-    const QDate to = dateParameter(parameters, "EndDate");
+    const QDate from = parameters.date(QStringLiteral("StartDate"));
+    const QDate to = parameters.date(QStringLiteral("EndDate"));
     const QList<Activity> accounts = activity(db, from, to);
     if (accounts.isEmpty())
         return model;
@@ -143,7 +135,7 @@ ReportModel TrialBalanceSummary::Build(const ReportParameters& parameters, QSqlD
     ReportModel model;
     model.title = QStringLiteral("Trial Balance Summary");
     const QList<Activity> accounts
-        = activity(db, dateParameter(parameters, "StartDate"), dateParameter(parameters, "EndDate"));
+        = activity(db, parameters.date(QStringLiteral("StartDate")), parameters.date(QStringLiteral("EndDate")));
     if (accounts.isEmpty())
         return model;
     Report::Section& s = model.addSection(
@@ -166,8 +158,8 @@ ReportModel GeneralLedger::Build(const ReportParameters& parameters, QSqlDatabas
 {
     ReportModel model;
     model.title = QStringLiteral("General Ledger Report");
-    const QDate from = dateParameter(parameters, "StartDate");
-    const QDate to = dateParameter(parameters, "EndDate");
+    const QDate from = parameters.date(QStringLiteral("StartDate"));
+    const QDate to = parameters.date(QStringLiteral("EndDate"));
     const QList<Activity> accounts
         = activity(db, from, to, LedgerPostings::AccountList(parameters.text(QStringLiteral("Account"))));
     if (accounts.isEmpty())

@@ -14,16 +14,8 @@ namespace {
 using K = Report::Kind;
 using B = TabularReport::Bind;
 
-double cents(double v) { return std::round(v * 100.0) / 100.0; }
+using Report::cents;
 
-QDate dateParameter(const ReportParameters& p, const char* name)
-{
-    const QVariant v = p.value(QString::fromLatin1(name));
-    QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : vb::ParseDate(v.toString());
-    if (!d.isValid())
-        d = vb::DateFromSql(v);
-    return d;
-}
 
 // A row's account as the lists show it: its code and description.
 const char* const AccountLabel = "t.Account || COALESCE(' ' || a.Description, '')";
@@ -142,8 +134,8 @@ void Register(ReportBuilderRegistry& registry)
         s.binds.insert(QStringLiteral("Opening"), B::Number);
         auto statement = std::make_shared<TabularReport>(s);
         registry.add(QStringLiteral("BankStatement"), [statement](const ReportParameters& parameters, QSqlDatabase db) {
-            const QDate from = dateParameter(parameters, "StartDate");
-            const QDate to = dateParameter(parameters, "EndDate");
+            const QDate from = parameters.date(QStringLiteral("StartDate"));
+            const QDate to = parameters.date(QStringLiteral("EndDate"));
             ReportParameters p = parameters;
             const auto [opening, periodStart] = bankOpening(db, from);
             p.set(QStringLiteral("Opening"), opening);

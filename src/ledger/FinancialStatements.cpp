@@ -16,16 +16,8 @@ namespace {
 
 using K = Report::Kind;
 
-double cents(double v) { return std::round(v * 100.0) / 100.0; }
+using Report::cents;
 
-QDate dateParameter(const ReportParameters& p, const char* name)
-{
-    const QVariant v = p.value(QString::fromLatin1(name));
-    QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : vb::ParseDate(v.toString());
-    if (!d.isValid())
-        d = vb::DateFromSql(v);
-    return d;
-}
 
 // The accounts of a statement's section as a tree of the chart, shown to a depth.
 class SectionTree {
@@ -182,8 +174,8 @@ ReportModel ProfitLossReport::Build(const ReportParameters& parameters, QSqlData
 {
     ReportModel model;
     model.title = QStringLiteral("Profit and Loss Statement");
-    const QDate from = dateParameter(parameters, "StartDate");
-    const QDate to = dateParameter(parameters, "EndDate");
+    const QDate from = parameters.date(QStringLiteral("StartDate"));
+    const QDate to = parameters.date(QStringLiteral("EndDate"));
     if (!from.isValid() || !to.isValid() || from > to)
         return model;
     const bool showYtd = parameters.value(QStringLiteral("ShowYTD")).toBool();
@@ -255,8 +247,8 @@ ReportModel BalanceSheetReport::Build(const ReportParameters& parameters, QSqlDa
 {
     ReportModel model;
     model.title = QStringLiteral("Balance Sheet");
-    const QDate from = dateParameter(parameters, "StartDate");
-    const QDate to = dateParameter(parameters, "EndDate");
+    const QDate from = parameters.date(QStringLiteral("StartDate"));
+    const QDate to = parameters.date(QStringLiteral("EndDate"));
     if (!from.isValid() || !to.isValid() || from > to)
         return model;
     const int depth = qMax(0, parameters.value(QStringLiteral("Detail")).toInt());

@@ -15,16 +15,8 @@ namespace {
 
 using K = Report::Kind;
 
-double cents(double v) { return std::round(v * 100.0) / 100.0; }
+using Report::cents;
 
-QDate dateParameter(const ReportParameters& p, const char* name)
-{
-    const QVariant v = p.value(QString::fromLatin1(name));
-    QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : vb::ParseDate(v.toString());
-    if (!d.isValid())
-        d = vb::DateFromSql(v);
-    return d;
-}
 
 } // namespace
 
@@ -32,8 +24,8 @@ ReportModel DepreciationSheet::Build(const ReportParameters& parameters, QSqlDat
 {
     ReportModel model;
     model.title = QStringLiteral("Depreciation Schedule");
-    const QDate from = dateParameter(parameters, "StartDate");
-    const QDate to = dateParameter(parameters, "EndDate");
+    const QDate from = parameters.date(QStringLiteral("StartDate"));
+    const QDate to = parameters.date(QStringLiteral("EndDate"));
     if (!from.isValid() || !to.isValid() || from > to)
         return model;
     QSet<QString> only;
@@ -118,7 +110,7 @@ ReportModel BudgetSheet::Build(const ReportParameters& parameters, QSqlDatabase 
     ReportModel model;
     model.title = QStringLiteral("Cash Flow Budget Sheet");
     const qint64 number = parameters.value(QStringLiteral("number")).toLongLong();
-    const QDate start = dateParameter(parameters, "startdate");
+    const QDate start = parameters.date(QStringLiteral("startdate"));
     if (!start.isValid())
         return model;
     const int depth = qMax(0, parameters.value(QStringLiteral("detail")).toInt());

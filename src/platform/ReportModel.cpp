@@ -47,6 +47,8 @@ QString formatValue(const QVariant& value, Kind kind)
     return value.toString();
 }
 
+double cents(double value) { return std::round(value * 100.0) / 100.0; }
+
 bool isNegative(const QVariant& value, Kind kind)
 {
     if (kind != Kind::Money && kind != Kind::Number && kind != Kind::Percent)
