@@ -129,7 +129,7 @@ void Register(ReportBuilderRegistry& registry)
                                       "WHERE t.ParentNumber = 0 AND t.Reconciled <> 0 AND t.ReconciledDate >= "
                                       ":PeriodStart AND t.ReconciledDate < :StartDate), 0)")
                            .arg(QLatin1String(Movement));
-        s.openingLabel = QStringLiteral("Presented balance brought forward");
+        s.openingLabel = QStringLiteral("Brought forward");
         s.totalLabel = QStringLiteral("Presented balance");
         s.binds.insert(QStringLiteral("Opening"), B::Number);
         auto statement = std::make_shared<TabularReport>(s);
@@ -146,14 +146,13 @@ void Register(ReportBuilderRegistry& registry)
                 Report::Section& section = model.sections.first();
                 section.rows.last().style = Report::Style::Subtotal; // the presented balance
                 auto line = [&](const QString& label, double amount, Report::Style style) {
-                    section.rows << Report::Row{{QVariant(), QVariant(), label, QVariant(), QVariant(), cents(amount)},
+                    section.rows << Report::Row{{to, QVariant(), label, QVariant(), QVariant(), cents(amount)},
                                                 style, 0};
                 };
-                line(QStringLiteral("Cashbook balance at ") + to.toString(QStringLiteral("dd/MM/yyyy")), r.cashbook,
-                     Report::Style::Caption);
-                line(QStringLiteral("Add payments not yet presented"), r.unpresentedPayments, Report::Style::Detail);
-                line(QStringLiteral("Less receipts not yet presented"), r.unpresentedReceipts, Report::Style::Detail);
-                line(QStringLiteral("Balance as per bank statement"),
+                line(QStringLiteral("Cashbook balance"), r.cashbook, Report::Style::Caption);
+                line(QStringLiteral("Add unpresented payments"), r.unpresentedPayments, Report::Style::Detail);
+                line(QStringLiteral("Less unpresented receipts"), r.unpresentedReceipts, Report::Style::Detail);
+                line(QStringLiteral("Bank statement balance"),
                      r.cashbook + r.unpresentedPayments - r.unpresentedReceipts, Report::Style::Subtotal);
             }
             return titled(model, "Bank Reconciliation Statement");

@@ -30,14 +30,16 @@ TEST_F(CashbookReportsTest, BankStatementReconcilesThePresentedBalanceWithTheCas
     EXPECT_NEAR(r.presentedClosing, r.cashbook + r.unpresentedPayments - r.unpresentedReceipts, 0.005);
 
     const QStringList details = labels(m, "Detail", 2);
-    EXPECT_EQ(details.first(), "Presented balance brought forward");
+    const QStringList lines = details;
+    EXPECT_EQ(lines.first(), "Brought forward");
+    EXPECT_TRUE(details.contains("Radio advertising"));
     EXPECT_FALSE(details.contains("Rent for July"));
     EXPECT_FALSE(details.contains("Catering deposit"));
     const QList<Report::Row>& rows = m.sections[0].rows;
-    const int presented = int(details.indexOf("Presented balance"));
+    const int presented = int(lines.indexOf("Presented balance"));
     ASSERT_GT(presented, 0);
     EXPECT_NEAR(rows[presented].cells[5].toDouble(), r.presentedClosing, 0.005);
-    EXPECT_EQ(rows.last().cells[2].toString(), "Balance as per bank statement");
+    EXPECT_EQ(rows.last().cells[2].toString(), "Bank statement balance");
     EXPECT_NEAR(rows.last().cells[5].toDouble(), rows[presented].cells[5].toDouble(), 0.005);
     // The running balance moves with each presented row.
     double balance = rows[0].cells[5].toDouble();
