@@ -24,9 +24,14 @@ const char* const AccountLabel = "t.Account || COALESCE(' ' || a.Description, ''
 const char* const AccountFilter
     = "(COALESCE(:Account, '') = '' OR instr(';' || :Account || ';', ';' || t.Account || ';') > 0)";
 
+// The report's title; its grand total in the total's size, which the lists' many columns leave room for.
 ReportModel titled(ReportModel model, const char* title)
 {
     model.title = QString::fromLatin1(title);
+    for (Report::Section& section : model.sections)
+        for (Report::Row& row : section.rows)
+            if (row.style == Report::Style::GrandTotal)
+                row.style = Report::Style::Total;
     return model;
 }
 
@@ -78,7 +83,7 @@ void Register(ReportBuilderRegistry& registry)
     {
         TabularReport::Spec s;
         s.sql = QStringLiteral(
-                    "SELECT u.AuditTime AS Stamp, u.AuditAction || COALESCE(' ' || u.AuditArea, '') || "
+                    "SELECT strftime('%d/%m/%Y %H:%M', u.AuditTime) AS Stamp, u.AuditAction || "
                     "COALESCE(' by ' || u.AuditUser, '') AS Action, u.Account || COALESCE(' ' || a.Description, '') "
                     "AS Account, CASE WHEN u.AuditArea LIKE '%payments%' THEN u.AuditAmount END AS Debit, "
                     "CASE WHEN u.AuditArea NOT LIKE '%payments%' OR u.AuditArea IS NULL THEN u.AuditAmount END AS "

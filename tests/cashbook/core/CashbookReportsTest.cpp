@@ -97,7 +97,7 @@ TEST_F(CashbookReportsTest, WagesShowGrossWithheldAndNetFromTheRolesAccount)
     EXPECT_DOUBLE_EQ(wage.cells[3].toDouble(), 400);
     EXPECT_DOUBLE_EQ(wage.cells[4].toDouble(), 1600);
     const Report::Row& total = m.sections[0].rows.last();
-    EXPECT_EQ(total.style, Report::Style::GrandTotal);
+    EXPECT_EQ(total.style, Report::Style::Total);
     EXPECT_DOUBLE_EQ(total.cells[2].toDouble(), total.cells[3].toDouble() + total.cells[4].toDouble());
     // Without codes the role's account is taken; the withholding report's account has no rows.
     p.set("Account", "");
