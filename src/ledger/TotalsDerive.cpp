@@ -29,7 +29,9 @@ void PostingRules(TotalsRun& run)
 
     // The shares of every row of the account view that has a rule: the account view is the
     // user's rows whose account has a known tax code; the two tax accounts are never derived
-    // through their own rules. Shares come from the amounts' absolute values; the rule's tax
+    // through their own rules, nor the depreciation and sale accounts, whose amounts the run
+    // computes itself and whose other side is the asset, never the bank (their default rules,
+    // inherited from the expense and income groups, would move the bank a second time). Shares come from the amounts' absolute values; the rule's tax
     // action takes the tax out of the Amount and YTD shares of its side. An empty multiplier
     // gives no share on its side.
     run.run(QStringLiteral("DELETE FROM temp.TotalsShares"));
@@ -53,7 +55,8 @@ void PostingRules(TotalsRun& run)
             "CASE WHEN ? THEN 0 ELSE COALESCE(c.Rate, 0) END AS Rate "
             "FROM ZAccountTotals AS z JOIN BAccounts AS a ON a.Account = z.Account "
             "JOIN UTaxCodes AS c ON a.TaxCode = c.Code JOIN BAccountRules AS r ON r.Account = z.Account "
-            "WHERE z.Username = ? AND z.Account <> ? AND z.Account <> ?))"),
+            "WHERE z.Username = ? AND z.Account <> ? AND z.Account <> ? "
+            "AND COALESCE(a.SpecialRole, '') NOT IN ('Depreciation', 'ProfitOnSale', 'LossOnSale')))"),
         {bank, bank, run.has(TotalsOptions::KeepTaxInclusive), run.user, taxCollected, taxPaid});
 
     // The rule's debit account is credited and its credit account debited; where that is the

@@ -48,6 +48,8 @@ QString formatValue(const QVariant& value, Kind kind)
     return value.toString();
 }
 
+double cents(double value) { return std::round(value * 100.0) / 100.0; }
+
 bool isNegative(const QVariant& value, Kind kind)
 {
     if (kind != Kind::Money && kind != Kind::Number && kind != Kind::Percent)
@@ -61,7 +63,7 @@ bool isNegative(const QVariant& value, Kind kind)
 
 Report::Section& ReportModel::addSection(const QString& target, const QList<Report::Column>& columns)
 {
-    sections.append(Report::Section{target, columns, {}});
+    sections.append(Report::Section{target, columns, {}, false});
     return sections.last();
 }
 

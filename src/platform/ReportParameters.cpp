@@ -1,5 +1,7 @@
 #include "platform/ReportParameters.h"
 
+#include "platform/Vb.h"
+
 #include <QStringList>
 
 int ReportParameters::indexOf(const QString& name) const
@@ -33,4 +35,13 @@ QStringList ReportParameters::names() const
     for (const auto& item : m_items)
         out << item.first;
     return out;
+}
+
+QDate ReportParameters::date(const QString& name) const
+{
+    const QVariant v = value(name);
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    const QDate d = vb::ParseDate(v.toString());
+    return d.isValid() ? d : vb::DateFromSql(v);
 }

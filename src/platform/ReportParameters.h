@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -15,6 +16,9 @@ public:
     // The value, or an invalid QVariant when the parameter was never set.
     QVariant value(const QString& name) const;
     QString text(const QString& name) const { return value(name).toString(); }
+    // The value as a date: a date, the options dialog's "dd/mm/yyyy" or a stored date text; an
+    // invalid date when it is none of these.
+    QDate date(const QString& name) const;
 
     QList<QPair<QString, QVariant>> items() const { return m_items; }
     QStringList names() const;

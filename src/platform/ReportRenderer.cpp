@@ -104,6 +104,20 @@ void fillField(QString& html, const Report::Field& field)
     TemplateFiller::FillById(probe, field.id, QStringLiteral("\x01"));
     const qsizetype at = probe.indexOf(QChar(1));
     const bool isRow = at >= 0 && QStringView(probe).mid(probe.lastIndexOf(QLatin1Char('<'), at), 3).compare(u"<tr", Qt::CaseInsensitive) == 0;
+    if (isRow && field.value.typeId() == QMetaType::QVariantList) {
+        // Several figures (an amount, the year to date, a share): the label's cell, then one cell each.
+        static const QRegularExpression firstCell(QStringLiteral("^\\s*<td\\b[^>]*>.*?</td>"),
+                                                  QRegularExpression::CaseInsensitiveOption
+                                                      | QRegularExpression::DotMatchesEverythingOption);
+        const auto m = firstCell.match(inner);
+        QString row = m.hasMatch() ? m.captured(0) : QString();
+        for (const QVariant& v : field.value.toList())
+            row += QStringLiteral("<td align=\"right\" style=\"white-space: nowrap\">")
+                   + ReportRenderer::CellHtml(v, v.typeId() == QMetaType::QString ? Report::Kind::Text : field.kind)
+                   + QStringLiteral("</td>");
+        TemplateFiller::FillById(html, field.id, row);
+        return;
+    }
     if (isRow) {
         const auto m = lastCell.match(inner);
         if (m.hasMatch()) {
@@ -338,6 +352,13 @@ RenderedReport ReportRenderer::Render(const ReportModel& model, const QString& t
             continue;
         result += QStringView(html).mid(from, at - from);
         const Report::Section& s = model.sections[i];
+        if (s.heading) {
+            result += QStringLiteral("<tr class=\"SubHeading\">");
+            for (const Report::Column& c : s.columns)
+                result += (figure(c.kind) ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>"))
+                          + c.caption.toHtmlEscaped() + QStringLiteral("</td>");
+            result += QStringLiteral("</tr>");
+        }
         for (const Report::Row& row : s.rows)
             result += RowHtml(s, row);
         from = at + SectionMark.arg(i).size();

@@ -1,5 +1,6 @@
 #include "accounts/screens/RegisterAccounts.h"
 
+#include "accounts/BookReports.h"
 #include "accounts/PeriodService.h"
 #include "accounts/PostingRules.h"
 #include "accounts/screens/frmAccountRules.h"
@@ -18,6 +19,7 @@ void RegisterAccounts()
     // "Start a new accounting period": asks, and reports its own failure.
     commands.add(QStringLiteral("StartNewPeriod"),
                  [] { PeriodService::StartNewPeriod(env().Connection(), services().today()); });
+    BookReports::Register(services().reportBuilders);
     WindowRegistry& screens = WindowRegistry::instance();
     screens.registerScreen(QStringLiteral("frmAccounts"), [] { return new frmAccounts; });
     screens.registerScreen(QStringLiteral("frmAccountRules"), [] { return new frmAccountRules; });

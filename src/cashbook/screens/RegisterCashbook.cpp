@@ -1,5 +1,6 @@
 #include "cashbook/screens/RegisterCashbook.h"
 
+#include "cashbook/CashbookReports.h"
 #include "cashbook/ChequeReports.h"
 #include "cashbook/screens/frmAccrue.h"
 #include "cashbook/screens/frmCheque.h"
@@ -11,6 +12,7 @@
 
 void RegisterCashbook()
 {
+    CashbookReports::Register(services().reportBuilders);
     WindowRegistry& windows = WindowRegistry::instance();
     windows.registerScreen(QStringLiteral("frmTransactions"), [] { return new frmTransactions; });
     // The cashbook's own popups, made by the window at load.

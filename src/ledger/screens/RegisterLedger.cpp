@@ -1,5 +1,6 @@
 #include "ledger/screens/RegisterLedger.h"
 
+#include "ledger/FinancialStatements.h"
 #include "ledger/TaxFormReports.h"
 #include "ledger/screens/TaxFormCommands.h"
 #include "ledger/screens/frmBudget.h"
@@ -27,4 +28,5 @@ void RegisterLedger()
     services().reportBuilders.add(QStringLiteral("BAS"), std::make_shared<TaxFormReports::FormReport>(QStringLiteral("BAS")));
     services().reportBuilders.add(QStringLiteral("IAS"), std::make_shared<TaxFormReports::FormReport>(QStringLiteral("IAS")));
     services().reportBuilders.add(QStringLiteral("BASCalculations"), std::make_shared<TaxFormReports::CalculationsReport>());
+    FinancialStatements::Register(services().reportBuilders);
 }

@@ -51,6 +51,9 @@ frmReportChart::frmReportChart(const QString& title, const QList<QPair<QString, 
         auto* series = new QBarSeries;
         series->append(set);
         series->setLabelsVisible(true);
+        // Labels as the axis reads them: a share to three figures, an amount in dollars.
+        series->setLabelsFormat(percent ? QStringLiteral("@value%") : QStringLiteral("$@value"));
+        series->setLabelsPrecision(percent ? 3 : 12);
         chart->addSeries(series);
         auto* x = new QBarCategoryAxis;
         x->append(categories);

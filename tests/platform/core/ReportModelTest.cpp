@@ -250,7 +250,7 @@ TEST(ReportRendererTest, ALabelRunsOverEmptyCellsAndTheReportShowsOrLeavesOutEle
     EXPECT_FALSE(TemplateFiller::Attribute(page, "Page2", "style").contains("display"));
     EXPECT_FALSE(TemplateFiller::ElementIds(page).contains("Conditions"));
     ReportModel list;
-    list.setField("ReportBody", "<div id=\"Piece\"><b>made</b></div>", K::Html);
+    list.setField("ReportBody", "<div id=\"Piece\"><b>made</b></div>", K::Markup);
     EXPECT_TRUE(ReportRenderer::Render("MedicalInvoiceList", list, options()).html.contains("<div id=\"Piece\"><b>made</b></div>"));
 }
 

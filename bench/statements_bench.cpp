@@ -1,0 +1,81 @@
+// The profit and loss statement with the balance sheet, as the menu's combined command makes them:
+// the profit and loss runs the account totals, the balance sheet ("Precalculated") reuses that
+// run; each is built, rendered and printed to a PDF. Goal: both under 1 s on 100,000 cashbook
+// rows over 500 accounts (the totals benchmarks' data file; --rows=N, --layout=lean|upgraded).
+// Run with QT_QPA_PLATFORM=offscreen.
+#include "TotalsData.h"
+
+#include "ledger/FinancialStatements.h"
+#include "platform/ReportRenderer.h"
+#include "platform/widgets/ReportPainter.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+using namespace totalsdata;
+
+namespace {
+
+ReportParameters parameters(bool precalculated)
+{
+    ReportParameters p;
+    p.set("StartDate", "01/07/2024");
+    p.set("EndDate", "30/06/2025");
+    p.set("ShowYTD", true);
+    p.set("ShowPercentage", true);
+    p.set("Detail", 3);
+    if (precalculated)
+        p.set("Precalculated", true);
+    return p;
+}
+
+int toPdf(const QString& report, const ReportBuilder& builder, const ReportParameters& p)
+{
+    QSqlDatabase db = env().Connection();
+    const ReportModel model = builder.Build(p, db);
+    RenderedReport page = ReportRenderer::Render(report, model, ReportRenderer::OptionsFor(db, p, QDate(2025, 7, 1)));
+    return ReportPainter(std::move(page)).PrintToPdf(g_dir->filePath(report + ".pdf"));
+}
+
+// The whole command: both statements from the data file to their PDF files.
+void BM_ProfitLossAndBalanceSheetToPdf(benchmark::State& state)
+{
+    int pages = 0;
+    for (auto _ : state) {
+        pages = toPdf("ProfitLoss", ProfitLossReport(), parameters(false));
+        pages += toPdf("BalanceSheet", BalanceSheetReport(), parameters(true));
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_ProfitLossAndBalanceSheetToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Its parts: the totals run with the profit and loss model, and the balance sheet on the run.
+void BM_ProfitLossModel(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ProfitLossReport().Build(parameters(false), env().Connection()).rowCount());
+}
+BENCHMARK(BM_ProfitLossModel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BalanceSheetPrecalculatedModel(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BalanceSheetReport().Build(parameters(true), env().Connection()).rowCount());
+}
+BENCHMARK(BM_BalanceSheetPrecalculatedModel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> rest = readArguments(argc, argv);
+    int restCount = int(rest.size());
+    QApplication app(argc, argv);
+    makeFile();
+    benchmark::Initialize(&restCount, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    env().CloseConnection();
+    delete g_dir;
+    return 0;
+}

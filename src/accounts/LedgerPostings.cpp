@@ -1,0 +1,128 @@
+#include "accounts/LedgerPostings.h"
+
+#include "accounts/PostingExplainer.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Vb.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace LedgerPostings {
+
+namespace {
+
+// "$1,234.56" (or one blank) as a number.
+double amountOf(const QString& text)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char('$')).remove(QLatin1Char(','));
+    return t.isEmpty() ? 0.0 : t.toDouble();
+}
+
+// The code in a posting's label: "P/L (4002) Advertising" -> "4002".
+QString codeOf(const QString& label)
+{
+    const qsizetype open = label.indexOf(QLatin1Char('('));
+    const qsizetype close = label.indexOf(QLatin1Char(')'), open + 1);
+    return open < 0 || close < 0 ? QString() : label.mid(open + 1, close - open - 1);
+}
+
+} // namespace
+
+QList<Posting> Collect(QSqlDatabase db, const QDate& from, const QDate& to)
+{
+    QList<Posting> out;
+    if (!from.isValid() || !to.isValid() || from > to)
+        return out;
+    const QString bank = AppEnvironment::GetSystemAccount(db, QStringLiteral("CashAtBank"));
+    // Which way each account's rule moves the bank: +1 money in (the bank is its credit target,
+    // which the posting debits), -1 money out, 0 neither.
+    QHash<QString, int> ruleWay;
+    {
+        QSqlQuery r = Db::exec(db, "SELECT Account, DebitAccount, CreditAccount FROM BAccountRules");
+        while (r.next()) {
+            const bool out = r.value(1).toString().compare(bank, Qt::CaseInsensitive) == 0;
+            const bool in = r.value(2).toString().compare(bank, Qt::CaseInsensitive) == 0;
+            ruleWay.insert(r.value(0).toString().toLower(), in == out ? 0 : (in ? 1 : -1));
+        }
+    }
+    QSqlQuery q = Db::exec(db,
+                           "SELECT [Number], [Date], Details, Account, Balance FROM QCashbook "
+                           "WHERE HasChildren = 0 AND [Date] >= ? AND [Date] < ? ORDER BY [Date], "
+                           "CASE WHEN ParentNumber = 0 THEN [Number] ELSE ParentNumber END, [Number]",
+                           {vb::SqlDate(from), vb::SqlDate(to.addDays(1))});
+    struct RowInfo {
+        qint64 number;
+        QDate date;
+        QString details;
+        QString account;
+        double balance;
+    };
+    QList<RowInfo> rows;
+    while (q.next())
+        rows << RowInfo{q.value(0).toLongLong(), vb::DateFromSql(q.value(1)), q.value(2).toString(),
+                        q.value(3).toString(), q.value(4).toDouble()};
+    q.finish();
+    const QDateTime now(to, QTime(23, 59, 59));
+    for (const RowInfo& row : rows) {
+        const int way = ruleWay.value(row.account.toLower());
+        const bool reverse = (way > 0 && row.balance < 0) || (way < 0 && row.balance > 0);
+        for (const PostingExplainer::Posting& p : PostingExplainer::ListPostings(db, row.number, QString(), now)) {
+            Posting posting{row.number, row.date, codeOf(p.Account), row.details, amountOf(p.Debit),
+                            amountOf(p.Credit)};
+            if (reverse)
+                std::swap(posting.debit, posting.credit);
+            if (posting.debit != 0 || posting.credit != 0)
+                out << posting;
+        }
+    }
+    return out;
+}
+
+QHash<QString, double> OpeningBalances(QSqlDatabase db, const QDate& day)
+{
+    QHash<QString, double> out;
+    QSqlQuery p = Db::exec(db, "SELECT [Number], PeriodStart FROM UPeriods WHERE PeriodStart <= ? "
+                               "ORDER BY PeriodStart DESC LIMIT 1",
+                           {vb::SqlDate(day)});
+    if (!p.next())
+        return out;
+    const qint64 period = p.value(0).toLongLong();
+    const QDate start = vb::DateFromSql(p.value(1));
+    p.finish();
+    QSqlQuery o = Db::exec(db,
+                           "SELECT b.Account, b.OpeningAmount, a.ReportRole FROM BOpeningBalances AS b "
+                           "INNER JOIN BAccounts AS a ON a.Account = b.Account WHERE b.[Period] = ? "
+                           "AND b.OpeningAmount <> 0",
+                           {period});
+    while (o.next()) {
+        const bool asset = o.value(2).toString().compare(QLatin1String("A"), Qt::CaseInsensitive) == 0;
+        out[o.value(0).toString()] += asset ? o.value(1).toDouble() : -o.value(1).toDouble();
+    }
+    o.finish();
+    if (start < day)
+        for (const Posting& posting : Collect(db, start, day.addDays(-1)))
+            out[posting.account] += posting.debit - posting.credit;
+    return out;
+}
+
+QList<AccountInfo> Chart(QSqlDatabase db)
+{
+    QList<AccountInfo> out;
+    QSqlQuery q = Db::exec(db, "SELECT Account, Description, ReportRole FROM BAccounts ORDER BY StartRange, Account");
+    while (q.next())
+        out << AccountInfo{q.value(0).toString(), q.value(1).toString(), q.value(2).toString().toUpper()};
+    return out;
+}
+
+QStringList AccountList(const QString& text)
+{
+    QStringList out;
+    for (const QString& part : text.split(QLatin1Char(';')))
+        if (!part.trimmed().isEmpty())
+            out << part.trimmed();
+    return out;
+}
+
+} // namespace LedgerPostings

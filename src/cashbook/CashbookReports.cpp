@@ -1,0 +1,226 @@
+#include "cashbook/CashbookReports.h"
+
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/TabularReport.h"
+#include "platform/Vb.h"
+
+#include <cmath>
+
+namespace CashbookReports {
+
+namespace {
+
+using K = Report::Kind;
+using B = TabularReport::Bind;
+
+using Report::cents;
+
+
+// A row's account as the lists show it: its code and description.
+const char* const AccountLabel = "t.Account || COALESCE(' ' || a.Description, '')";
+
+// The rows of an ";"-separated list of account codes; every row when the list is empty.
+const char* const AccountFilter
+    = "(COALESCE(:Account, '') = '' OR instr(';' || :Account || ';', ';' || t.Account || ';') > 0)";
+
+// The report's title; its grand total in the total's size, which the lists' many columns leave room for.
+ReportModel titled(ReportModel model, const char* title)
+{
+    model.title = QString::fromLatin1(title);
+    for (Report::Section& section : model.sections)
+        for (Report::Row& row : section.rows)
+            if (row.style == Report::Style::GrandTotal)
+                row.style = Report::Style::Total;
+    return model;
+}
+
+// The bank's opening amount of the latest period starting on or before the day, and that start.
+QPair<double, QString> bankOpening(QSqlDatabase db, const QDate& day)
+{
+    QSqlQuery q = Db::exec(db,
+                           "SELECT p.PeriodStart, COALESCE((SELECT b.OpeningAmount FROM BOpeningBalances AS b "
+                           "WHERE b.[Period] = p.[Number] AND b.Account = ?), 0) FROM UPeriods AS p "
+                           "WHERE p.PeriodStart <= ? ORDER BY p.PeriodStart DESC LIMIT 1",
+                           {AppEnvironment::GetSystemAccount(db, QStringLiteral("CashAtBank")), vb::SqlDate(day)});
+    if (!q.next())
+        return {0.0, QString()};
+    return {q.value(1).toDouble(), vb::SqlDate(vb::DateFromSql(q.value(0)))};
+}
+
+const char* const Movement = "CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END";
+
+} // namespace
+
+Reconciliation Reconcile(QSqlDatabase db, const QDate& from, const QDate& to)
+{
+    Reconciliation r;
+    const auto [opening, periodStart] = bankOpening(db, from);
+    const QString start = periodStart.isEmpty() ? vb::SqlDate(from) : periodStart;
+    const QString dayAfter = vb::SqlDate(to.addDays(1));
+    const QString top = QStringLiteral(" FROM BTransactions AS t WHERE t.ParentNumber = 0 ");
+    const QString movement = QString::fromLatin1(Movement);
+    r.presentedClosing = opening
+        + Db::scalar(db, "SELECT COALESCE(SUM(" + movement + "), 0)" + top
+                             + "AND t.Reconciled <> 0 AND t.ReconciledDate >= ? AND t.ReconciledDate < ?",
+                     {start, dayAfter}).toDouble();
+    r.cashbook = opening
+        + Db::scalar(db, "SELECT COALESCE(SUM(" + movement + "), 0)" + top + "AND t.[Date] >= ? AND t.[Date] < ?",
+                     {start, dayAfter}).toDouble();
+    const QString unpresented = "SELECT COALESCE(SUM(t.Amount), 0)" + top
+                                + "AND t.[Date] >= ? AND t.[Date] < ? AND (t.Payment <> 0) = ? "
+                                  "AND (t.Reconciled = 0 OR t.ReconciledDate IS NULL OR t.ReconciledDate >= ?)";
+    r.unpresentedPayments = Db::scalar(db, unpresented, {start, dayAfter, 1, dayAfter}).toDouble();
+    r.unpresentedReceipts = Db::scalar(db, unpresented, {start, dayAfter, 0, dayAfter}).toDouble();
+    return r;
+}
+
+void Register(ReportBuilderRegistry& registry)
+{
+    const QHash<QString, B> dates{{QStringLiteral("StartDate"), B::Date}, {QStringLiteral("EndDate"), B::DayAfter}};
+
+    // The audit trail.
+    {
+        TabularReport::Spec s;
+        s.sql = QStringLiteral(
+                    "SELECT strftime('%d/%m/%Y %H:%M', u.AuditTime) AS Stamp, u.AuditAction || "
+                    "COALESCE(' by ' || u.AuditUser, '') AS Action, u.Account || COALESCE(' ' || a.Description, '') "
+                    "AS Account, CASE WHEN u.AuditArea LIKE '%payments%' THEN u.AuditAmount END AS Debit, "
+                    "CASE WHEN u.AuditArea NOT LIKE '%payments%' OR u.AuditArea IS NULL THEN u.AuditAmount END AS "
+                    "Credit, u.AuditAmount AS Amount, u.PreviousTotal AS PreviousTotal, u.NewTotal AS NewTotal "
+                    "FROM UAudit AS u LEFT JOIN BAccounts AS a ON a.Account = u.Account "
+                    "WHERE u.AuditTime >= :StartDate AND u.AuditTime < :EndDate "
+                    "AND (COALESCE(:Account, '') = '' OR instr(';' || :Account || ';', ';' || u.Account || ';') > 0) "
+                    "AND (COALESCE(:User, '') = '' OR u.AuditUser = :User) ORDER BY u.AuditTime, u.AuditNumber");
+        s.binds = dates;
+        s.columns = {{QStringLiteral("Timestamp"), K::Text, QStringLiteral("Stamp")},
+                     {QStringLiteral("Action"), K::Text, QStringLiteral("Action")},
+                     {QStringLiteral("Account"), K::Text, QStringLiteral("Account")},
+                     {QStringLiteral("Debit"), K::Money, QStringLiteral("Debit"), true},
+                     {QStringLiteral("Credit"), K::Money, QStringLiteral("Credit"), true},
+                     {QStringLiteral("Amount"), K::Money, QStringLiteral("Amount"), true},
+                     {QStringLiteral("Previous Total"), K::Money, QStringLiteral("PreviousTotal")},
+                     {QStringLiteral("New Total"), K::Money, QStringLiteral("NewTotal")}};
+        s.labelColumn = 1;
+        auto audit = std::make_shared<TabularReport>(s);
+        registry.add(QStringLiteral("Audit"), [audit](const ReportParameters& p, QSqlDatabase db) {
+            return titled(audit->Build(p, db), "Audit Trail");
+        });
+    }
+
+    // The bank reconciliation statement.
+    {
+        TabularReport::Spec s;
+        s.sql = QStringLiteral("SELECT t.ReconciledDate AS Presented, %1 AS Account, t.Details AS Details, "
+                               "CASE WHEN t.Payment <> 0 THEN t.Amount END AS Payments, "
+                               "CASE WHEN t.Payment = 0 THEN t.Amount END AS Receipts, %2 AS Movement "
+                               "FROM BTransactions AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account "
+                               "WHERE t.ParentNumber = 0 AND t.Reconciled <> 0 AND t.ReconciledDate >= :StartDate "
+                               "AND t.ReconciledDate < :EndDate ORDER BY t.ReconciledDate, t.[Number]")
+                    .arg(QLatin1String(AccountLabel), QLatin1String(Movement));
+        s.binds = dates;
+        s.columns = {{QStringLiteral("Date Presented"), K::Date, QStringLiteral("Presented")},
+                     {QStringLiteral("Account"), K::Text, QStringLiteral("Account")},
+                     {QStringLiteral("Details"), K::Text, QStringLiteral("Details")},
+                     {QStringLiteral("Payments"), K::Money, QStringLiteral("Payments"), true},
+                     {QStringLiteral("Receipts"), K::Money, QStringLiteral("Receipts"), true},
+                     {QStringLiteral("Balance"), K::Money, QString()}};
+        s.labelColumn = 2;
+        s.balanceColumn = 5;
+        s.movementField = QStringLiteral("Movement");
+        // The presented balance at the start: the bank's opening amount and what the bank presented
+        // from the period's start to the day before.
+        s.openingSql = QStringLiteral("SELECT :Opening + COALESCE((SELECT SUM(%1) FROM BTransactions AS t "
+                                      "WHERE t.ParentNumber = 0 AND t.Reconciled <> 0 AND t.ReconciledDate >= "
+                                      ":PeriodStart AND t.ReconciledDate < :StartDate), 0)")
+                           .arg(QLatin1String(Movement));
+        s.openingLabel = QStringLiteral("Brought forward");
+        s.totalLabel = QStringLiteral("Presented balance");
+        s.binds.insert(QStringLiteral("Opening"), B::Number);
+        auto statement = std::make_shared<TabularReport>(s);
+        registry.add(QStringLiteral("BankStatement"), [statement](const ReportParameters& parameters, QSqlDatabase db) {
+            const QDate from = parameters.date(QStringLiteral("StartDate"));
+            const QDate to = parameters.date(QStringLiteral("EndDate"));
+            ReportParameters p = parameters;
+            const auto [opening, periodStart] = bankOpening(db, from);
+            p.set(QStringLiteral("Opening"), opening);
+            p.set(QStringLiteral("PeriodStart"), periodStart.isEmpty() ? vb::SqlDate(from) : periodStart);
+            ReportModel model = statement->Build(p, db);
+            if (!model.isEmpty() && from.isValid() && to.isValid()) {
+                const Reconciliation r = Reconcile(db, from, to);
+                Report::Section& section = model.sections.first();
+                section.rows.last().style = Report::Style::Subtotal; // the presented balance
+                auto line = [&](const QString& label, double amount, Report::Style style) {
+                    section.rows << Report::Row{{to, QVariant(), label, QVariant(), QVariant(), cents(amount)},
+                                                style, 0};
+                };
+                line(QStringLiteral("Cashbook balance"), r.cashbook, Report::Style::Caption);
+                line(QStringLiteral("Add unpresented payments"), r.unpresentedPayments, Report::Style::Detail);
+                line(QStringLiteral("Less unpresented receipts"), r.unpresentedReceipts, Report::Style::Detail);
+                line(QStringLiteral("Bank statement balance"),
+                     r.cashbook + r.unpresentedPayments - r.unpresentedReceipts, Report::Style::Subtotal);
+            }
+            return titled(model, "Bank Reconciliation Statement");
+        });
+    }
+
+    // The payments of one type.
+    {
+        TabularReport::Spec s;
+        s.sql = QStringLiteral("SELECT t.PaymentNumber AS Reference, t.[Date] AS [Date], %1 AS Account, "
+                               "COALESCE(NULLIF(t.ChequeName, ''), t.Details) AS Payee, t.Amount AS Amount, "
+                               "CASE WHEN t.Reconciled <> 0 THEN t.ReconciledDate END AS Presented "
+                               "FROM BTransactions AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account "
+                               "WHERE t.ParentNumber = 0 AND t.Payment <> 0 AND t.PaymentType = :Type "
+                               "ORDER BY t.[Date], t.[Number]")
+                    .arg(QLatin1String(AccountLabel));
+        s.columns = {{QStringLiteral("Ref.number"), K::Text, QStringLiteral("Reference")},
+                     {QStringLiteral("Date"), K::Date, QStringLiteral("Date")},
+                     {QStringLiteral("Account"), K::Text, QStringLiteral("Account")},
+                     {QStringLiteral("Payee"), K::Text, QStringLiteral("Payee")},
+                     {QStringLiteral("Amount"), K::Money, QStringLiteral("Amount"), true},
+                     {QStringLiteral("Presented on"), K::Date, QStringLiteral("Presented")}};
+        s.labelColumn = 3;
+        auto summary = std::make_shared<TabularReport>(s);
+        registry.add(QStringLiteral("PaymentSummary"), [summary](const ReportParameters& p, QSqlDatabase db) {
+            return titled(summary->Build(p, db), "Payment Summary");
+        });
+    }
+
+    // Wages: each wages row with what was withheld from it.
+    {
+        TabularReport::Spec s;
+        s.sql = (QStringLiteral(
+                    "SELECT %1 AS Account, strftime('%d/%m/%Y', t.[Date]) || ' ' || COALESCE(t.Details, '') AS "
+                    "Details, t.Amount + COALESCE(w.Withheld, 0) AS Gross, COALESCE(w.Withheld, 0) AS Withheld, "
+                    "t.Amount AS Net, t.Account AS GroupKey FROM BTransactions AS t "
+                    "LEFT JOIN BAccounts AS a ON a.Account = t.Account "
+                    "LEFT JOIN (SELECT ReferenceNumber AS N, SUM(Amount) AS Withheld FROM BTransactions "
+                    "WHERE ReferenceCode = 'PAYG' GROUP BY ReferenceNumber) AS w ON w.N = t.[Number] "
+                    "WHERE t.HasChildren = 0 AND t.Payment <> 0 AND t.[Date] >= :StartDate AND t.[Date] < :EndDate "
+                    "AND COALESCE(t.ReferenceCode, '') NOT IN ('PAYG', 'SUPER') AND ")
+                 + QLatin1String(AccountFilter)
+                 + QStringLiteral(" ORDER BY a.StartRange, t.Account, t.[Date], t.[Number]"))
+                    .arg(QLatin1String(AccountLabel));
+        s.binds = dates;
+        s.columns = {{QStringLiteral("Account"), K::Text, QStringLiteral("Account")},
+                     {QStringLiteral("Details"), K::Text, QStringLiteral("Details")},
+                     {QStringLiteral("Gross wage"), K::Money, QStringLiteral("Gross"), true},
+                     {QStringLiteral("PAYG withheld"), K::Money, QStringLiteral("Withheld"), true},
+                     {QStringLiteral("Net wage"), K::Money, QStringLiteral("Net"), true}};
+        s.groupField = QStringLiteral("GroupKey");
+        s.labelColumn = 1;
+        auto wages = std::make_shared<TabularReport>(s);
+        registry.add(QStringLiteral("Wages"), [wages](const ReportParameters& parameters, QSqlDatabase db) {
+            ReportParameters p = parameters;
+            if (p.text(QStringLiteral("Account")).trimmed().isEmpty())
+                p.set(QStringLiteral("Account"),
+                      AppEnvironment::GetSystemAccount(db, p.value(QStringLiteral("Withholding")).toBool()
+                                                               ? QStringLiteral("WagesWithholding")
+                                                               : QStringLiteral("Wages")));
+            return titled(wages->Build(p, db), "Wages Report");
+        });
+    }
+}
+
+} // namespace CashbookReports

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/ReportBuilder.h"
+
+// The lists made from the cashbook and its audit trail.
+//
+// "Audit" (StartDate, EndDate, Account, User): the audit rows of the dates, optionally of some
+// accounts (codes separated by ";") and of one user, oldest first; a change made on the payments
+// side stands as a debit of its account, one on the receipts side as a credit.
+// "BankStatement" (StartDate, EndDate): the bank reconciliation statement. The rows the bank
+// presented in the period by the day it presented them, with the bank's balance moving from the
+// presented balance at the start; then the reconciliation: the cashbook's bank balance at the end
+// date, plus the payments and less the receipts not yet presented, gives the balance the bank's
+// statement shows, which equals the presented rows' closing balance.
+// "PaymentSummary" (Type: "Cheque", "Credit Card", "B-Pay"): every payment of that type with its
+// reference, payee, amount and the day the bank presented it.
+// "Wages" (StartDate, EndDate, Account, Detail, Withholding): each wages payment of the accounts
+// (codes ending in ";"; none: the "Wages" account, with Withholding the "WagesWithholding" one)
+// with the amount withheld from it, gross and net, a total per account and a grand total.
+namespace CashbookReports {
+
+// The figures of the bank reconciliation, for tests and the statement's closing lines.
+struct Reconciliation {
+    double presentedClosing = 0; // the presented rows' balance at the end date
+    double cashbook = 0;         // the cashbook's bank balance at the end date
+    double unpresentedPayments = 0;
+    double unpresentedReceipts = 0;
+};
+Reconciliation Reconcile(QSqlDatabase db, const QDate& from, const QDate& to);
+
+void Register(ReportBuilderRegistry& registry);
+
+} // namespace CashbookReports

@@ -1,0 +1,83 @@
+#include "ledger/StatementTotals.h"
+
+#include "ledger/AccountTotals.h"
+#include "ledger/TotalsOptions.h"
+#include "platform/Db.h"
+#include "platform/Vb.h"
+
+#include <QSqlQuery>
+
+namespace StatementTotals {
+
+namespace {
+
+struct LastRun {
+    QString connection;
+    QString user;
+    QDate from;
+    QDate to;
+};
+LastRun g_last;
+int g_runs = 0;
+
+Totals read(QSqlDatabase db, const QString& user, const QDate& yearStart, const QDate& from, const QDate& to)
+{
+    Totals t{yearStart, from, to, {}};
+    // An account with a second row (the sale and depreciation roles) counts every row.
+    QSqlQuery q = Db::exec(db,
+        "SELECT a.Account, a.ParentAccount, a.Description, a.ReportRole, a.SpecialRole, "
+        "COALESCE(SUM(z.RealAmount), 0), COALESCE(SUM(z.RealYTD), 0), COALESCE(SUM(z.Amount), 0), "
+        "COALESCE(SUM(z.YTD), 0) "
+        "FROM BAccounts AS a LEFT JOIN ZAccountTotals AS z ON z.Account = a.Account AND z.Username = ? "
+        "GROUP BY a.Account ORDER BY a.StartRange, a.Account",
+        {user});
+    while (q.next()) {
+        Account a;
+        a.code = q.value(0).toString();
+        a.parent = q.value(1).toString();
+        a.description = q.value(2).toString();
+        a.reportRole = q.value(3).toString().toUpper();
+        a.specialRole = q.value(4).toString();
+        a.amount = q.value(5).toDouble();
+        a.ytd = q.value(6).toDouble();
+        a.balance = q.value(7).toDouble();
+        a.balanceYtd = q.value(8).toDouble();
+        t.accounts << a;
+    }
+    return t;
+}
+
+} // namespace
+
+int RunOptions() { return TotalsOptions::CumulativeBalances; }
+
+QDate YearStart(QSqlDatabase db, const QDate& from)
+{
+    const QDate start = vb::DateFromSql(
+        Db::scalar(db, "SELECT PeriodStart FROM UPeriods WHERE Active <> 0 ORDER BY [Number] DESC LIMIT 1"));
+    return start.isValid() && start <= from ? start : from;
+}
+
+Totals Calculate(QSqlDatabase db, const QString& user, const QDate& from, const QDate& to, bool reuse)
+{
+    const QDate yearStart = YearStart(db, from);
+    const bool same = g_last.connection == db.connectionName() && g_last.user.compare(user, Qt::CaseInsensitive) == 0
+                      && g_last.from == from && g_last.to == to && !g_last.user.isEmpty();
+    if (!(reuse && same)) {
+        CalculateAccountTotals(db, user, yearStart, from, to, RunOptions());
+        ++g_runs;
+        g_last = {db.connectionName(), user, from, to};
+    }
+    return read(db, user, yearStart, from, to);
+}
+
+int RunCount() { return g_runs; }
+
+QString Label(const QString& code, const QString& description)
+{
+    if (code.contains(QLatin1String(" - ")) && !description.isEmpty())
+        return description;
+    return description.isEmpty() ? code : code + QLatin1Char(' ') + description;
+}
+
+} // namespace StatementTotals
