@@ -138,8 +138,24 @@ void DataFlexGridCore::setCellText(int row, int col, const QString& text)
 {
     if (row < 1 || row >= rowCount() || col < 1 || col > m_cols) return;
     ensureTexts(row);
-    gridRow(row).texts[size_t(col - 1)] = text;
+    GridRow& r = gridRow(row);
+    r.texts[size_t(col - 1)] = text;
+    if (r.changed.size() < size_t(m_cols)) {
+        r.changed.resize(size_t(m_cols), 0);
+        r.exact.resize(size_t(m_cols));
+    }
+    r.changed[size_t(col - 1)] = 1;
+    r.exact[size_t(col - 1)] = QVariant();
     notifyRow(row);
+}
+
+void DataFlexGridCore::keepExactValue(int row, int col, const QVariant& value)
+{
+    if (row < 1 || row >= rowCount() || col < 1 || col > m_cols || !isBound(col)) return;
+    const int type = value.typeId();
+    if (vb::IsNull(value) || type == QMetaType::QString || type == QMetaType::Bool) return;
+    GridRow& r = gridRow(row);
+    if (size_t(col - 1) < r.exact.size()) r.exact[size_t(col - 1)] = value;
 }
 
 quint32 DataFlexGridCore::cellBackColour(int row, int col) const
@@ -275,6 +291,7 @@ void DataFlexGridCore::setColumnValue(int ColIndex, const QVariant& value)
         const QString s = plain.size() > 255 ? plain : GridCellValue::FormatValue(value, d->Format);
         if (s != cellText(m_row, col)) {
             setCellText(m_row, col, s);
+            keepExactValue(m_row, col, value);
             m_modified = true;
         }
         return;
@@ -461,6 +478,7 @@ void DataFlexGridCore::fillRowFromRecord(int row, bool raiseCurrent, quint32 ini
     r.margin = margin;
     r.colour = colour;
     r.bookmark = m_rs->Bookmark();
+    r.clearChanges();
     for (int c = 1; c <= m_cols; ++c) {
         const int ordinal = fieldOrdinal(c);
         if (ordinal < 0) continue;
@@ -595,6 +613,7 @@ bool DataFlexGridCore::CommitCell()
     } else {
         setCellText(m_row, m_col, d->Format.isEmpty() ? GridCellValue::ValueText(newValue)
                                                       : GridCellValue::FormatValue(newValue, d->Format));
+        keepExactValue(m_row, m_col, newValue);
         m_editor->setText(GridCellValue::ValueText(newValue));
     }
     if (m_events.AfterColUpdate) {
@@ -647,10 +666,17 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
         const ColumnDef& d = m_defs[size_t(c - 1)];
         const int ordinal = fieldOrdinal(c);
         if (!d.Updateable || ordinal < 0 || !m_rs->Field(ordinal).updatable) continue;
+        // A stored row's unchanged cells are written back as they were read, not from their
+        // shown text (which the column's format may round); a changed cell from its exact value
+        // where it has one.
+        const GridRow& stored = gridRow(row);
+        const bool changed = size_t(c - 1) < stored.changed.size() && stored.changed[size_t(c - 1)];
         const QString text = cellText(row, c);
+        const bool asRead = !m_newRow && !changed;
+        const QVariant exact = asRead ? m_rs->Value(ordinal) : changed ? stored.exact[size_t(c - 1)] : QVariant();
         bool ok = true;
-        const QVariant v = GridCellValue::ConvertCellValue(text, fieldType(c), d.Format, &ok);
-        if (!ok || (vb::IsNull(v) && !text.trimmed().isEmpty())) return refuseRowValue(c, text, QString());
+        const QVariant v = (asRead || exact.isValid()) ? exact : GridCellValue::ConvertCellValue(text, fieldType(c), d.Format, &ok);
+        if (!asRead && (!ok || (vb::IsNull(v) && !text.trimmed().isEmpty()))) return refuseRowValue(c, text, QString());
         try {
             m_rs->setValue(ordinal, v);
         } catch (const DbError& e) {
@@ -698,6 +724,7 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
         ensureTexts(row);
         GridRow& r = gridRow(row);
         r.bookmark = m_rs->Bookmark();
+        r.clearChanges();
         for (int c = 1; c <= m_cols; ++c) {
             const ColumnDef& d = m_defs[size_t(c - 1)];
             const int ordinal = fieldOrdinal(c);

@@ -170,12 +170,25 @@ private:
         std::vector<quint32> cellColours;  // from a colour query; empty when none
         std::vector<QString> texts;        // per data column
         std::vector<QVariant> values;      // field values not yet made into texts
+        // Cells changed since the row was read, per data column: a changed cell is written when
+        // the row is saved, from its exact value where one was given (a typed or set number keeps
+        // its places beyond what the column's format shows), else from its text. Empty: none.
+        std::vector<char> changed;
+        std::vector<QVariant> exact;
+        void clearChanges()
+        {
+            changed.clear();
+            exact.clear();
+        }
     };
     enum class Origin { Grid, Caller };
 
     GridRow& gridRow(int row);
     const GridRow& gridRow(int row) const;
     void ensureTexts(int row) const;
+    // Keeps value as the exact value of a cell just set from it (numbers and dates; a text has
+    // nothing beyond its text).
+    void keepExactValue(int row, int col, const QVariant& value);
     int fieldType(int col) const;
     bool isBound(int col) const { return fieldOrdinal(col) >= 0; }
     const ColumnDef* columnDef(int col) const; // definition of inner column col, or null

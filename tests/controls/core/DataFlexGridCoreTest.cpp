@@ -897,3 +897,28 @@ TEST_F(GridCoreTest, ColourQueryBindsTheCellsValue)
     EXPECT_EQ(grid.cellBackColour(1, 2), 0x00FF00u); // no row: the row colour
     EXPECT_EQ(grid.cellBackColour(2, 3), 0x00FF00u);
 }
+
+TEST_F(GridCoreTest, ARowIsSavedWithItsExactFiguresNotTheRoundedTextTheColumnsShow)
+{
+    populate(2);
+    Db::exec(db, "UPDATE GridItems SET Amount = 3.2877, Rate = 0.126 WHERE Number = 1");
+    grid.Populate();
+    ASSERT_EQ(grid.cellText(1, 3), "$3.29");
+    ASSERT_EQ(grid.cellText(1, 4), "13%");
+
+    // Another cell of the row changes: the figures read stay as they are.
+    type(1, 2, "Renamed");
+    enter();
+    ASSERT_TRUE(grid.Commit());
+    EXPECT_EQ(stored(1, "Description").toString(), "Renamed");
+    EXPECT_DOUBLE_EQ(stored(1, "Amount").toDouble(), 3.2877);
+    EXPECT_DOUBLE_EQ(stored(1, "Rate").toDouble(), 0.126);
+
+    // A typed rate and a figure set by the program keep their places beyond the format's.
+    type(2, 4, "12.6");
+    enter();
+    grid.setColumnValue(2, 7.0125);
+    ASSERT_TRUE(grid.Commit());
+    EXPECT_DOUBLE_EQ(stored(2, "Rate").toDouble(), 0.126);
+    EXPECT_DOUBLE_EQ(stored(2, "Amount").toDouble(), 7.0125);
+}
