@@ -173,6 +173,10 @@ TEST_F(RowCommandsScreenTest, AddUnderAWagesPaymentWritesTheWageWithholdingAndSu
     EXPECT_EQ(grid()->Col(), 5);
     EXPECT_TRUE(viewsShown.isEmpty());
     EXPECT_EQ(env().GetLocalSetting("AutoShowDebitsCredits", true), "1");
+    EXPECT_EQ(grid()->core().cellText(1, 4), "J Smith"); // the wage line shows as itself
+    EXPECT_EQ(grid()->core().cellText(2, 5), "6201");    // the withholding line its account
+    QTest::qWait(20);
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTransactions_wages_lines.png"));
 
     // A group that stops half-way (the second line refused) leaves the setting alone too.
     int asked = 0;
@@ -233,6 +237,16 @@ TEST_F(RowCommandsScreenTest, ReverseWritesTheReversalBesideTheRowAndItsLinesNee
     EXPECT_EQ(audited("reversed"), QList<double>({-250}));
     EXPECT_EQ(grid()->core().Recordset()->RecordCount(), 3); // listed in the month at once
     EXPECT_TRUE(prompt.messages.isEmpty());
+
+    // A reversal that fails is reported and leaves nothing behind.
+    Db::exec(db(), "CREATE TRIGGER Refuse BEFORE INSERT ON UAudit BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_TRUE(grid()->Find("Number = 1"));
+    form->cmdReverse->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].flags & MsgBox::Critical);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'REV'").toInt(), 1);
+    Db::exec(db(), "DROP TRIGGER Refuse");
+    prompt.messages.clear();
 
     // A split is reversed with its lines; leaving the reversal's lines asks nothing.
     ASSERT_TRUE(grid()->Find("Number = 2"));
@@ -313,9 +327,11 @@ TEST_F(RowCommandsScreenTest, ThePopupMenuHoldsTheRowCommandsTheViewAndTheSwitch
     ASSERT_TRUE(grid()->Find("Number = 1"));
     form->mnuShowDebitsCredits->trigger();
     EXPECT_EQ(viewsShown, QList<qint64>({1}));
-    grid()->setRow(1); // the new-row line: nothing
+    form->cmdNew->click(); // on the new row: nothing
     form->mnuShowDebitsCredits->trigger();
     EXPECT_EQ(viewsShown.size(), 1);
+    prompt.answers = {MsgBox::Cancel};
+    ASSERT_TRUE(grid()->Commit());
 
     form->mnuAutoDebitsCredits->trigger();
     EXPECT_EQ(env().GetLocalSetting("AutoShowDebitsCredits", true), "0");

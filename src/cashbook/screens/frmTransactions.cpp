@@ -1143,20 +1143,19 @@ void frmTransactions::cmdNew_Click()
         const int stored = rs ? rs->RecordCount() : 0;
         const int started = m_rowsStarted;
         grid->AddNew();
-        if (m_rowsStarted == started) return; // the insert check refused the row
+        if (m_rowsStarted == started) break; // the insert check refused the row
         for (auto it = line.cells.begin(); it != line.cells.end(); ++it) grid->setColumnValue(it.key(), it.value());
         if (wage != 0) grid->setColumnValue(CashbookRowRules::PayCol::ReferenceNumber, wage);
-        if (!grid->Commit()) return;
+        if (!grid->Commit()) return; // the line stays in editing with the validation's message
         rs = grid->core().Recordset();
-        if (!rs || rs->RecordCount() != stored + 1 || rs->isEOF() || rs->isBOF()) return; // dropped
+        if (!rs || rs->RecordCount() != stored + 1 || rs->isEOF() || rs->isBOF()) break; // dropped
         if (wage == 0) wage = rs->Value(QStringLiteral("Number")).toLongLong();
         rs->setValue(QStringLiteral("SortDate"), vb::SqlDateTime(entered.addSecs(line.secondsAfter)));
         rs->Update();
-        grid->PopulateRow(grid->Row() + 1);
     }
-    // The cursor in the wage line's amount.
-    grid->setRow(grid->Row() - 2);
-    grid->setCol(CashbookRowRules::PayCol::Amount);
+    // The lines in their order (wage, withholding, superannuation), the cursor in the wage's amount.
+    requeryDeepest();
+    if (wage != 0 && grid->Find(QStringLiteral("Number = %1").arg(wage))) grid->setCol(CashbookRowRules::PayCol::Amount);
 }
 
 void frmTransactions::cmdReverse_Click()
