@@ -1,4 +1,5 @@
 #include "DataFileFixture.h"
+#include "PdfTools.h"
 #include "TestPaths.h"
 
 #include "cashbook/CashbookRecord.h"
@@ -7,11 +8,14 @@
 #include "controls/DataFlexGridCore.h"
 #include "controls/screens/frmSearch.h"
 #include "controls/widgets/DataFlexGrid.h"
+#include "menu/CashbookReport.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
 #include "platform/ReportBuilder.h"
 #include "platform/ReportEngine.h"
 #include "platform/widgets/HelpWindow.h"
+#include "platform/widgets/QtReportEngine.h"
+#include "platform/widgets/frmReport.h"
 #include "platform/widgets/WindowRegistry.h"
 
 #include <QAction>
@@ -19,6 +23,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,6 +48,23 @@ public:
 
 private:
     QList<qint64>* m_shown;
+};
+
+// The program's report engine behind an options dialog that takes its presets as the choices.
+class PresetsEngine : public ReportEngine {
+public:
+    std::shared_ptr<ReportChart> OpenChart(const QString& name) override { return QtReportEngine::instance().OpenChart(name); }
+    std::shared_ptr<ReportDocument> OpenReport(const QString& name) override { return QtReportEngine::instance().OpenReport(name); }
+    long ShowOptions(long&, std::shared_ptr<ReportOptions>& options, const QStringList& presets) override
+    {
+        if (!options) options = std::make_shared<ReportOptions>();
+        for (const auto& [flag, value] : ParsePresets(presets).fields) {
+            if (flag == StartDateFlag) options->StartDate = value;
+            if (flag == EndDateFlag) options->EndDate = value;
+            if (flag == AccountFlag) options->Account = value;
+        }
+        return Confirmed;
+    }
 };
 } // namespace
 
@@ -451,4 +474,37 @@ TEST_F(RowCommandsScreenTest, SearchListsTheKindOnViewFirstAndHelpShowsTheCashbo
     EXPECT_TRUE(help->browser()->source().path().endsWith("help/cashbook.html"));
     EXPECT_EQ(help->browser()->source().fragment(), "overview");
     EXPECT_EQ(help->browser()->documentTitle(), "Transactions data entry");
+}
+
+TEST_F(RowCommandsScreenTest, TheCashbookPrintOfTheFilteredMonthComesOutAsAPdf)
+{
+    add(1, "Harbour Rent", "4008", 1250);
+    add(2, "City Power", "4007", 330.40);
+    add(3, "Old rent", "4008", 99, {{"Date", QDate(2026, 11, 30)}});
+    services.reportBuilders.add("Cashbook", std::make_shared<CashbookReport>());
+    PresetsEngine engine;
+    services.reportEngine = &engine;
+    open();
+    form->cboFilter->setEditText("4008");
+    form->optFilter->click();
+    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    ASSERT_TRUE(form->mnuPrintCashbook->isEnabled());
+    form->mnuPrint->hide();
+
+    form->mnuPrintCashbook->trigger();
+
+    frmReport* window = QtReportEngine::instance().lastReportWindow();
+    ASSERT_NE(window, nullptr);
+    const QString dir = QDir(testOutputDir()).filePath("reports");
+    QDir().mkpath(dir);
+    const QString pdf = QDir(dir).filePath("cashbook_from_transactions.pdf");
+    QFile::remove(pdf);
+    ASSERT_TRUE(window->SaveAsPdf(pdf));
+    const QString text = PdfTools::text(pdf);
+    for (const char* expected : {"01/12/2026", "31/12/2026", "Harbour Rent", "$1,250.00"})
+        EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains("City Power")); // another account
+    EXPECT_FALSE(text.contains("Old rent"));   // another month
+    PdfTools::firstPagePng(pdf, QDir(dir).filePath("cashbook_from_transactions-page1"));
+    delete window;
 }
