@@ -409,6 +409,19 @@ TEST_F(RowCommandsScreenTest, ThePrintMenuPrintsTheMonthOnViewOnceItsReportsExis
 TEST_F(RowCommandsScreenTest, TaxEntriesStartATaxOfficeRowOnEitherSide)
 {
     open();
+    // A row that fails its check keeps both menus closed.
+    form->cmdNew->click();
+    grid()->setColumnValue(3, "");
+    prompt.answers = {MsgBox::Retry, MsgBox::Retry};
+    form->cmdAddTax->click();
+    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    EXPECT_FALSE(form->mnuTaxPopup->isVisible());
+    EXPECT_FALSE(form->mnuPrint->isVisible());
+    ASSERT_GE(prompt.messages.size(), 2);
+    for (const auto& m : prompt.messages) EXPECT_TRUE(m.text.startsWith("Payee cannot be empty.")) << m.text.toStdString();
+    prompt.answers = {MsgBox::Cancel};
+    ASSERT_TRUE(grid()->Commit());
+
     form->cmdAddTax->click();
     EXPECT_TRUE(form->mnuTaxPopup->isVisible());
     EXPECT_EQ(captions(form->mnuTaxPopup),
