@@ -90,7 +90,7 @@ void CashbookSaveHandler::AfterUpdate(QSqlDatabase db, bool payment, DataFlexGri
             } catch (const AppError&) {
             }
         }
-        const bool autoView = env().GetLocalSetting(QStringLiteral("AutoShowDebitsCredits"), true).trimmed() == QLatin1String("1");
+        const bool autoView = !SuppressAutoView && env().GetLocalSetting(QStringLiteral("AutoShowDebitsCredits"), true).trimmed() == QLatin1String("1");
         // 2. Payments show the debit and credit view before the superannuation and the audit.
         if (payment && autoView && ShowDebitsCredits) ShowDebitsCredits();
         // 3. The superannuation line of a wages group.

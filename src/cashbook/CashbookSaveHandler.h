@@ -26,6 +26,9 @@ public:
     // The debit and credit view for the current row of the deepest grid, shown modally. Empty:
     // nothing is shown.
     std::function<void()> ShowDebitsCredits;
+    // While true no view opens after a save, whatever "AutoShowDebitsCredits" holds (the window
+    // writing a group of lines itself); the setting is never touched for it.
+    bool SuppressAutoView = false;
 
     // A row was started (after its defaults were set).
     void RowStarted();

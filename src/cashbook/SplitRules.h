@@ -41,7 +41,8 @@ QString DiscrepancyText(double total, double parentAmount);
 // level's rows). With lines whose sum differs from the row's Amount it asks the "Discrepancy"
 // question (OK, Cancel; Cancel the default); OK sets the row's Amount to the sum. The row's
 // HasChildren becomes whether a line remains, written in either case. True when the level may
-// close. Raises DbError (nothing written).
+// close. Under a read-only row (a reversal) nothing is asked or written. Raises DbError (nothing
+// written).
 bool Leave(Recordset& parent, Recordset& lines);
 
 } // namespace SplitRules

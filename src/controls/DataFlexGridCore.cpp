@@ -1204,8 +1204,14 @@ bool DataFlexGridCore::removeRow(int row, bool ask)
     // Only the row added by AddNew has no record of its own.
     const bool removingNew = m_newRow && row == rowCount() - 1;
     bool cancel = false;
+    // The handlers see the row being removed as the current one (DeleteWhere removes another).
+    const int current = m_row;
+    m_row = row;
     if ((ask || !removingNew) && m_events.BeforeDelete) m_events.BeforeDelete(cancel);
-    if (cancel) return false;
+    if (cancel) {
+        m_row = current;
+        return false;
+    }
     if (m_rs) {
         if (!removingNew) {
             m_rs->setAbsolutePosition(row);

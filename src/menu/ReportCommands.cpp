@@ -7,6 +7,7 @@
 #include "platform/Guarded.h"
 #include "platform/Prompt.h"
 #include "platform/ReportEngine.h"
+#include "platform/ReportRun.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
 
@@ -47,10 +48,7 @@ QDate ReportCommands::today() const { return m_today.isValid() ? m_today : servi
 
 QVariant ReportCommands::valueOf(const Parameter& parameter) const
 {
-    if (parameter.value.isValid())
-        return parameter.value;
-    const ReportOptions none;
-    return (CurrentOptions ? *CurrentOptions : none).property(parameter.name);
+    return ReportRun::ValueOf(parameter, CurrentOptions);
 }
 
 void ReportCommands::guarded(const QString& entry, const std::function<void(QString& step)>& body)
@@ -70,12 +68,7 @@ void ReportCommands::guarded(const QString& entry, const std::function<void(QStr
 void ReportCommands::runReport(long flags, const QString& report, const QList<Parameter>& parameters,
                                const QStringList& presets)
 {
-    if (flags != 0 && engine().ShowOptions(flags, CurrentOptions, presets) == ReportEngine::Cancelled)
-        return;
-    CurrentReport = engine().OpenReport(report);
-    for (const Parameter& p : parameters)
-        CurrentReport->SetParameter(p.name, valueOf(p));
-    CurrentReport->ShowDocument();
+    if (auto shown = ReportRun::Show(engine(), CurrentOptions, flags, report, parameters, presets)) CurrentReport = shown;
 }
 
 void ReportCommands::runChart(long flags, const QString& chart, const QList<Parameter>& parameters)
@@ -88,17 +81,7 @@ void ReportCommands::runChart(long flags, const QString& chart, const QList<Para
     c->ShowDocument();
 }
 
-long ReportCommands::TaxFormFlags(const QString& reporting)
-{
-    long flags = ReportEngine::StartDateFlag | ReportEngine::EndDateFlag;
-    if (reporting == u"monthly")
-        flags |= ReportEngine::MonthFlag;
-    else if (reporting == u"quarterly")
-        flags |= ReportEngine::QuarterFlag;
-    else if (reporting == u"yearly")
-        flags |= ReportEngine::YearFlag;
-    return flags;
-}
+long ReportCommands::TaxFormFlags(const QString& reporting) { return ReportRun::TaxFormFlags(reporting); }
 
 void ReportCommands::runTaxForm(const QString& report, const QString& reportingSetting)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/ReportDocument.h"
 #include "platform/ReportOptions.h"
+#include "platform/ReportRun.h"
 
 #include <QDate>
 #include <QString>
@@ -79,10 +80,8 @@ public:
     // The day the commands take as today (tests fix it).
     void setToday(const QDate& today) { m_today = today; }
 
-    struct Parameter {
-        QString name;
-        QVariant value; // invalid: the options property of the same name, read when it is set
-    };
+    // A fixed value, or left invalid: the options property of the same name, read when it is set.
+    using Parameter = ReportRun::Parameter;
 
 private:
     ReportEngine& engine() const;

@@ -120,7 +120,7 @@ TEST_F(CashbookScreenTest, AnEmptyFileOpensOnTodaysMonthWithOnlyTheNewRowLine)
     // The dialogs other parts register are made at load.
     EXPECT_TRUE(form->Recon && form->Accrue && form->Depreciate && form->DepSell && form->Client);
     EXPECT_EQ(form->Client->property("Table").toString(), "C");
-    EXPECT_FALSE(form->cmdReverse->isEnabled());
+    EXPECT_TRUE(form->cmdReverse->isEnabled());
     EXPECT_TRUE(form->cmdNew->isEnabled());
     EXPECT_EQ(form->optFilter->text(), QString(30, ' ') + "&Filter");
 }

@@ -1,12 +1,16 @@
 #include "cashbook/screens/frmTransactions.h"
 
 #include "cashbook/CashbookLookups.h"
+#include "cashbook/CashbookPrints.h"
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookRowRules.h"
 #include "cashbook/ClientLookup.h"
 #include "cashbook/DepreciationEntry.h"
 #include "cashbook/PopupCells.h"
+#include "cashbook/Reversal.h"
 #include "cashbook/SplitRules.h"
+#include "cashbook/TaxEntries.h"
+#include "cashbook/WagesGroup.h"
 #include "cashbook/screens/ManualEntryPrompt.h"
 #include "cashbook/screens/frmCheque.h"
 #include "cashbook/screens/frmConsolidate.h"
@@ -16,17 +20,25 @@
 #include "controls/widgets/DrillDownGrids.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "controls/widgets/aFormHeader.h"
+#include "controls/screens/frmSearch.h"
+#include "cktButton.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
+#include "platform/ReportEngine.h"
+#include "platform/UserRights.h"
+#include "platform/widgets/HelpWindow.h"
 #include "platform/widgets/WindowRegistry.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
 #include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
@@ -144,24 +156,32 @@ frmTransactions::frmTransactions(QWidget* parent) : RecordScreen(QStringLiteral(
     mnuContinuous = new QAction(QStringLiteral("Continuous data entry"), this);
     mnuContinuous->setObjectName(QStringLiteral("mnuContinuous"));
     mnuContinuous->setCheckable(true);
+    makeMenus();
 
     cmdNew = addButton("cmdNew", "&Add", [this] { cmdNew_Click(); });
     cmdNew->setToolTip(QStringLiteral("Create a new transaction (Alt + A)"));
     cmdDelete = addButton("cmdDelete", "&Delete", [this] { cmdDelete_Click(); });
-    cmdReverse = addButton("cmdReverse", "Re&verse", {});
-    cmdAddTax = addButton("cmdAddTax", "&Tax", {});
+    cmdReverse = addButton("cmdReverse", "Re&verse", [this] { cmdReverse_Click(); });
+    cmdAddTax = addButton("cmdAddTax", "&Tax", [this] { cmdAddTax_Click(); });
     cmdMoreDetail = addButton("cmdMoreDetail", QStringLiteral("\u00BB"), [this] { cmdMoreDetail_Click(); });
     cmdMoreDetail->setToolTip(QStringLiteral("Enter or edit the subdetails of the current transaction (Alt + RightArrow)"));
     cmdLessDetail = addButton("cmdLessDetail", QStringLiteral("\u00AB"), [this] { cmdLessDetail_Click(); });
     cmdLessDetail->setToolTip(QStringLiteral("Return back to the consolidated transaction (Alt + LeftArrow)"));
-    cmdSearch = addButton("cmdSearch", "&Search", {});
+    cmdSearch = addButton("cmdSearch", "&Search", [this] { cmdSearch_Click(); });
     cmdConsolidate = addButton("cmdConsolidate", "&Consolidate", [this] { frmConsolidate::ForCashbook(this); });
-    cmdPrint = addButton("cmdPrint", "&Print", {}, true);
+    auto ckt = [this](const char* name, const char* caption, void (frmTransactions::*click)()) {
+        auto* b = new cktButton(Buttons, QLatin1String(name));
+        b->setObjectName(QLatin1String(name));
+        b->setCaption(QLatin1String(caption));
+        b->setFixedSize(cmdSearch->sizeHint().width() + 10, cmdSearch->sizeHint().height());
+        placeWidget(b, true);
+        connect(b, &cktButton::Click, this, [this, click] { guarded([this, click] { (this->*click)(); }); });
+        return b;
+    };
+    cmdPrint = ckt("cmdPrint", "&Print", &frmTransactions::cmdPrint_Click);
     cmdCheque = addButton("cmdCheque", "C&heque", [this] { frmCheque::ForCashbookRow(DeepestGrid(), ShowReceipts == 0); }, true);
-    cmdHelp = addButton("cmdHelp", "&Help", {}, true);
-    // Commands that come with the cashbook's later commands stay disabled until then.
-    for (QPushButton* b : {cmdReverse, cmdAddTax, cmdLessDetail, cmdSearch, cmdPrint, cmdHelp})
-        b->setEnabled(false);
+    cmdHelp = ckt("cmdHelp", "&Help", &frmTransactions::cmdHelp_Click);
+    cmdLessDetail->setEnabled(false); // until a level is open
     cmdConsolidate->hide();
 
     // Under the accruals model a new row is confirmed first (frmConfirm); a registered command
@@ -430,6 +450,7 @@ void frmTransactions::ShowGrid()
     for (DataFlexGrid* g : shown) g->show();
     ActiveGrid = &shown;
     cmdConsolidate->setVisible(ShowReceipts != 0);
+    refreshMenus();
     const QString caption = ShowReceipts ? QStringLiteral("Transactions (receipts)") : QStringLiteral("Transactions (payments)");
     setWindowTitle(caption);
     Header->setCaption(caption);
@@ -581,6 +602,7 @@ void frmTransactions::wireGrid(DataFlexGrid* grid, bool payment, int level)
         if (ConfirmManualEntry) ConfirmManualEntry(Cancel);
     };
     e.AfterInsert = [this, grid, payment, level] {
+        ++m_rowsStarted;
         const auto cells = CashbookRowRules::NewRowDefaults(context(payment, level));
         for (auto it = cells.begin(); it != cells.end(); ++it) grid->setColumnValue(it.key(), it.value());
         Save.RowStarted();
@@ -753,8 +775,7 @@ void frmTransactions::Grid_KeyDown(DataFlexGrid* grid, int& KeyCode, int& Shift)
 void frmTransactions::Grid_MouseUp(DataFlexGrid* grid, int Button, float x, float y)
 {
     if (Button != 2 || !mnuPopup) return;
-    if (mnuAutoDebitsCredits)
-        mnuAutoDebitsCredits->setChecked(vb::Val(env().GetLocalSetting(QStringLiteral("AutoShowDebitsCredits"))) == 1);
+    refreshMenus();
     mnuPopup->popup(grid->innerGrid()->mapToGlobal(QPoint(int(x), int(y))));
 }
 
@@ -830,22 +851,6 @@ void frmTransactions::DepSell_Confirmed(bool& Cancel)
     grid->setColumnValue(columns.number, cells->number);
 }
 
-void frmTransactions::cmdNew_Click()
-{
-    DataFlexGrid* grid = DeepestGrid();
-    if (!grid) return;
-    grid->SetFocus();
-    grid->AddNew();
-}
-
-void frmTransactions::cmdDelete_Click()
-{
-    DataFlexGrid* grid = DeepestGrid();
-    if (!grid) return;
-    // The row, its lines and its audit row go together or not at all.
-    if (!Save.RemoveRow(env().Connection(), [grid] { grid->Delete(); }) && Save.RemovalFailed()) LoadMonth();
-}
-
 void frmTransactions::Recon_Change()
 {
     DataFlexGrid* grid = DeepestGrid();
@@ -877,6 +882,8 @@ void frmTransactions::mnuShowDebitsCredits_Click()
     DataFlexGrid* grid = DeepestGrid();
     Recordset* rs = grid ? grid->core().Recordset() : nullptr;
     if (!rs || rs->isEOF() || rs->isBOF()) return;
+    // Nothing for the new-row line.
+    if (OnStartedRow(grid) || grid->Row() >= rs->RecordCount()) return;
     QWidget* view = WindowRegistry::instance().create(QStringLiteral("frmDebitCredit"));
     if (!view) return;
     view->setProperty("transaction", rs->Value(QStringLiteral("Number")));
@@ -991,4 +998,260 @@ void frmTransactions::showEvent(QShowEvent* event)
     placeFilterCombo();
     if (ActiveGrid)
         for (DataFlexGrid* g : *ActiveGrid) g->show();
+}
+
+// ---- Row commands, menus and buttons -----------------------------------------------------------
+
+void frmTransactions::makeMenus()
+{
+    auto item = [this](QMenu* menu, const char* name, const QString& caption, std::function<void()> run) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, run] { guarded(run); });
+        return a;
+    };
+    auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(QLatin1String(name)); };
+
+    mnuPopup = new QMenu(this);
+    mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
+    mnuAdd = item(mnuPopup, "mnuAdd", QStringLiteral("&Add new"), [this] { cmdNew->click(); });
+    mnuReverse = item(mnuPopup, "mnuReverse", QStringLiteral("&Reverse"), [this] { cmdReverse->click(); });
+    mnuDelete = item(mnuPopup, "mnuDelete", QStringLiteral("&Delete"), [this] { cmdDelete->click(); });
+    separator(mnuPopup, "mnuSep0");
+    mnuShowDebitsCredits = item(mnuPopup, "mnuShowDebitsCredits", QStringLiteral("Show debits and credits"),
+                                [this] { mnuShowDebitsCredits_Click(); });
+    mnuAutoDebitsCredits = item(mnuPopup, "mnuAutoDebitsCredits", QStringLiteral("Automatically show debits and credits"), [this] {
+        env().SaveLocalSetting(QStringLiteral("AutoShowDebitsCredits"),
+                               mnuAutoDebitsCredits->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    mnuAutoDebitsCredits->setCheckable(true);
+    separator(mnuPopup, "mnuSep2");
+    mnuPopup->addAction(mnuContinuous);
+    connect(mnuContinuous, &QAction::triggered, this, [this](bool on) {
+        if (DataFlexGrid* grid = DeepestGrid()) grid->setContinuousEntry(on);
+    });
+
+    mnuPrint = mnuPopup->addMenu(QStringLiteral("Print"));
+    mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
+    mnuPrintCashbook = item(mnuPrint, "mnuPrintCashbook", QStringLiteral("... cashbook"), [this] { mnuPrint_Click("mnuPrintCashbook"); });
+    mnuPrintBank = item(mnuPrint, "mnuPrintBank", QStringLiteral("... bank reconciliation statement"),
+                        [this] { mnuPrint_Click("mnuPrintBank"); });
+    mnuPrintPLBS = item(mnuPrint, "mnuPrintPLBS", QStringLiteral("... profit && loss and balance sheet"),
+                        [this] { mnuPrint_Click("mnuPrintPLBS"); });
+    mnuPrintBAS = item(mnuPrint, "mnuPrintBAS", QStringLiteral("... business activity statement (BAS)"),
+                       [this] { mnuPrint_Click("mnuPrintBAS"); });
+    separator(mnuPrint, "mnuSep1");
+    // The cheque command is the cheque button's.
+    mnuPrintCheque = item(mnuPrint, "mnuPrintCheque", QStringLiteral("... cheque"), [this] {
+        QObject* cheque = cmdCheque;
+        if (auto* button = qobject_cast<QAbstractButton*>(cheque)) button->click();
+        else if (cheque) QMetaObject::invokeMethod(cheque, "Click");
+    });
+
+    mnuTaxPopup = new QMenu(QStringLiteral("Tax"), this);
+    mnuTaxPopup->setObjectName(QStringLiteral("mnuTaxPopup"));
+    for (const TaxEntries::Entry& e : TaxEntries::MenuEntries()) {
+        const QByteArray name = "mnuTax_" + QByteArray::number(e.index);
+        QAction* a = e.caption.isEmpty() ? mnuTaxPopup->addSeparator()
+                                         : item(mnuTaxPopup, name.constData(), e.caption, [this, i = e.index] { mnuTax_Click(i); });
+        a->setObjectName(QString::fromLatin1(name));
+        a->setProperty(kTag, e.tag);
+        mnuTax.insert(e.index, a);
+    }
+}
+
+void frmTransactions::refreshMenus()
+{
+    if (!mnuPopup) return;
+    mnuAutoDebitsCredits->setChecked(vb::Val(env().GetLocalSetting(QStringLiteral("AutoShowDebitsCredits"))) == 1);
+    if (DataFlexGrid* grid = DeepestGrid()) mnuContinuous->setChecked(grid->ContinuousEntry());
+    // A print entry waits for its reports; the cheque entry for the cheque window.
+    const QList<QPair<QAction*, QString>> prints = {{mnuPrintCashbook, QStringLiteral("mnuPrintCashbook")},
+                                                    {mnuPrintBank, QStringLiteral("mnuPrintBank")},
+                                                    {mnuPrintPLBS, QStringLiteral("mnuPrintPLBS")},
+                                                    {mnuPrintBAS, QStringLiteral("mnuPrintBAS")}};
+    for (const auto& [action, entry] : prints) action->setEnabled(CashbookPrints::Available(entry, services().reportBuilders));
+    mnuPrintCheque->setVisible(ShowReceipts == 0);
+    mnuPrintCheque->setEnabled(WindowRegistry::instance().hasScreen(QStringLiteral("frmCheque")));
+}
+
+QPoint frmTransactions::MenuBeside(const QRect& buttonOnScreen, bool maximised)
+{
+    return {buttonOnScreen.x() + buttonOnScreen.width() + 4,
+            maximised ? buttonOnScreen.y() + buttonOnScreen.height() : buttonOnScreen.y() - 1};
+}
+
+void frmTransactions::popupBeside(QMenu* menu, QWidget* button)
+{
+    menu->popup(MenuBeside(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()), isMaximized()));
+}
+
+void frmTransactions::requeryDeepest()
+{
+    DataFlexGrid* grid = DeepestGrid();
+    Recordset* rs = grid ? grid->core().Recordset() : nullptr;
+    if (!rs) return;
+    rs->Requery();
+    grid->Populate();
+    grid->SetFocus();
+}
+
+void frmTransactions::cmdNew_Click()
+{
+    // Adding leaves the filtered list.
+    if (optFilter->isChecked()) {
+        optFilter->setChecked(false);
+        optFilter_Click();
+    }
+    if (!ActiveGrid) return;
+    if (!DeepestGrid()->Commit()) return;
+    QCoreApplication::processEvents();
+    DataFlexGrid* grid = DeepestGrid();
+    QSqlDatabase db = env().Connection();
+
+    // Under a wages or withholding parent of a payment split, the group of three lines.
+    const int level = int(ActiveGrid->size()) - 1;
+    WagesGroup::Kind kind = WagesGroup::Kind::None;
+    QVariantMap parent;
+    if (ShowReceipts == 0 && level > 0) {
+        Recordset* above = (*ActiveGrid)[level - 1]->core().Recordset();
+        if (above && !above->isEOF() && !above->isBOF()) {
+            for (const char* field : {"Date", "PaymentType", "PaymentNumber", "Details", "Account", "Amount"})
+                parent.insert(QLatin1String(field), above->Value(QLatin1String(field)));
+            kind = WagesGroup::ParentKind(db, vb::Nz(parent.value(QStringLiteral("Account"))).toString());
+        }
+    }
+    grid->SetFocus();
+    if (kind == WagesGroup::Kind::None) {
+        grid->AddNew();
+        return;
+    }
+
+    // The lines are stored as the user's would be, without the debit and credit view after each;
+    // the user's setting stays as it is.
+    struct Quiet {
+        CashbookSaveHandler& save;
+        bool was;
+        ~Quiet() { save.SuppressAutoView = was; }
+    } quiet{Save, Save.SuppressAutoView};
+    Save.SuppressAutoView = true;
+    const QDateTime entered = services().now();
+    const auto lines = WagesGroup::Lines(kind, parent, AppEnvironment::GetSetting(db, QStringLiteral("SuperLevyRate")), db);
+    qint64 wage = 0;
+    for (const WagesGroup::Line& line : lines) {
+        Recordset* rs = grid->core().Recordset();
+        const int stored = rs ? rs->RecordCount() : 0;
+        const int started = m_rowsStarted;
+        grid->AddNew();
+        if (m_rowsStarted == started) break; // the insert check refused the row
+        for (auto it = line.cells.begin(); it != line.cells.end(); ++it) grid->setColumnValue(it.key(), it.value());
+        if (wage != 0) grid->setColumnValue(CashbookRowRules::PayCol::ReferenceNumber, wage);
+        if (!grid->Commit()) return; // the line stays in editing with the validation's message
+        rs = grid->core().Recordset();
+        if (!rs || rs->RecordCount() != stored + 1 || rs->isEOF() || rs->isBOF()) break; // dropped
+        if (wage == 0) wage = rs->Value(QStringLiteral("Number")).toLongLong();
+        rs->setValue(QStringLiteral("SortDate"), vb::SqlDateTime(entered.addSecs(line.secondsAfter)));
+        rs->Update();
+    }
+    // The lines in their order (wage, withholding, superannuation), the cursor in the wage's amount.
+    requeryDeepest();
+    if (wage != 0 && grid->Find(QStringLiteral("Number = %1").arg(wage))) grid->setCol(CashbookRowRules::PayCol::Amount);
+}
+
+void frmTransactions::cmdReverse_Click()
+{
+    DataFlexGrid* grid = DeepestGrid();
+    if (!grid || !grid->Commit() || OnStartedRow(grid)) return;
+    Recordset* rs = grid->core().Recordset();
+    if (!rs || rs->isEOF() || rs->isBOF() || grid->Row() >= rs->RecordCount()) return;
+    const qint64 number = rs->Value(QStringLiteral("Number")).toLongLong();
+    Reversal::Reverse(rs->Connection(), number, ShowReceipts == 0, services().now());
+    requeryDeepest();
+}
+
+void frmTransactions::cmdDelete_Click()
+{
+    DataFlexGrid* grid = DeepestGrid();
+    if (!grid) return;
+    QSqlDatabase db = env().Connection();
+    QStringList companions;
+    if (!OnStartedRow(grid)) {
+        Recordset* rs = grid->core().Recordset();
+        if (!rs || rs->isEOF() || rs->isBOF() || grid->Row() >= rs->RecordCount()) return;
+        if (!UserRights::CheckMayDelete(db)) return;
+        // Inside a wages split a line takes the rest of its group with it.
+        const int level = int(ActiveGrid->size()) - 1;
+        Recordset* above = level > 0 ? (*ActiveGrid)[level - 1]->core().Recordset() : nullptr;
+        if (ShowReceipts == 0 && above && !above->isEOF() && !above->isBOF()
+            && WagesGroup::ParentKind(db, vb::Nz(above->Value(QStringLiteral("Account"))).toString()) != WagesGroup::Kind::None)
+            companions = WagesGroup::DeleteCompanions(vb::Nz(rs->Value(QStringLiteral("ReferenceCode"))).toString(),
+                                                      rs->Value(QStringLiteral("Number")).toLongLong(),
+                                                      vb::Nz(rs->Value(QStringLiteral("ReferenceNumber")), 0).toLongLong());
+    }
+    // The rows, their lines and their audit rows go together or not at all.
+    const bool removed = Save.RemoveRow(db, [grid, &companions] {
+        grid->Delete();
+        for (const QString& criteria : companions) grid->DeleteWhere(criteria);
+    });
+    if (!removed && Save.RemovalFailed()) LoadMonth();
+    if (DataFlexGrid* g = DeepestGrid()) g->SetFocus();
+}
+
+void frmTransactions::mnuTax_Click(int Index)
+{
+    QAction* entry = mnuTax.value(Index);
+    if (!ActiveGrid || !entry) return;
+    DataFlexGrid* grid = DeepestGrid();
+    const int started = m_rowsStarted;
+    grid->SetFocus();
+    grid->AddNew();
+    if (m_rowsStarted == started) return; // refused: no row changes
+    const auto cells = TaxEntries::Cells(env().Connection(), ShowReceipts == 0, entry->property(kTag).toString());
+    for (auto it = cells.begin(); it != cells.end(); ++it) grid->setColumnValue(it.key(), it.value());
+}
+
+void frmTransactions::cmdAddTax_Click()
+{
+    bool ok = true;
+    CommitActiveRow(ok);
+    if (!ok) return;
+    for (QAction* a : std::as_const(mnuTax))
+        if (!a->isSeparator()) a->setText(TaxEntries::TaxMenuCaptions(a->text(), ShowReceipts == 0));
+    popupBeside(mnuTaxPopup, cmdAddTax);
+}
+
+void frmTransactions::cmdPrint_Click()
+{
+    bool ok = true;
+    CommitActiveRow(ok);
+    if (!ok) return;
+    refreshMenus();
+    popupBeside(mnuPrint, cmdPrint);
+}
+
+void frmTransactions::mnuPrint_Click(const QString& entry)
+{
+    CashbookPrints prints(reportEngine());
+    prints.Options = PrintOptions;
+    const QDate month = MonthOnView();
+    if (entry == QLatin1String("mnuPrintCashbook")) prints.mnuPrintCashbook(month, optFilter->isChecked(), cboFilter->currentText());
+    else if (entry == QLatin1String("mnuPrintBank")) prints.mnuPrintBank(month);
+    else if (entry == QLatin1String("mnuPrintPLBS")) prints.mnuPrintPLBS(month);
+    else if (entry == QLatin1String("mnuPrintBAS")) prints.mnuPrintBAS(env().Connection(), month);
+    PrintOptions = prints.Options;
+}
+
+void frmTransactions::cmdHelp_Click()
+{
+    if (!HelpWindow::ShowHelp(QDir(env().AppPath()).filePath(QStringLiteral("help/cashbook.html")), QStringLiteral("overview")))
+        prompt().msgBox(QStringLiteral("The help could not be opened."), int(MsgBox::Exclamation), QStringLiteral("Help"));
+}
+
+void frmTransactions::cmdSearch_Click()
+{
+    frmSearch search(this);
+    const bool payments = ActiveGrid == &dgPayments;
+    search.Add(payments ? QStringLiteral("payment") : QStringLiteral("receipt"));
+    search.Add(payments ? QStringLiteral("receipt") : QStringLiteral("payment"));
+    search.exec();
 }

@@ -6,7 +6,10 @@
 
 #include <QDate>
 #include <QList>
+#include <QMap>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSet>
 #include <QVariantMap>
 #include <functional>
@@ -16,6 +19,8 @@
 
 class DataFlexGrid;
 class DrillDownGrids;
+class ReportOptions;
+class cktButton;
 class QAction;
 class QCheckBox;
 class QMenu;
@@ -55,10 +60,18 @@ public:
 
     // "Continuous data entry": its check follows the deepest grid.
     QAction* mnuContinuous = nullptr;
-    // The grids' popup menu and its entry for the automatic debit and credit view; the menu comes
-    // with the row commands (until then a right click does nothing).
+    // The grids' popup menu (a right click): the row commands, the debit and credit view, its
+    // automatic switch, continuous entry and the print menu (also the print button's).
     QMenu* mnuPopup = nullptr;
+    QAction *mnuAdd = nullptr, *mnuReverse = nullptr, *mnuDelete = nullptr, *mnuShowDebitsCredits = nullptr;
     QAction* mnuAutoDebitsCredits = nullptr;
+    QMenu* mnuPrint = nullptr;
+    QAction *mnuPrintCashbook = nullptr, *mnuPrintBank = nullptr, *mnuPrintPLBS = nullptr, *mnuPrintBAS = nullptr;
+    // "... cheque": payments only; enabled while the cheque window is registered.
+    QAction* mnuPrintCheque = nullptr;
+    // The tax button's menu: the entries by their menu array index (tags: system roles).
+    QMenu* mnuTaxPopup = nullptr;
+    QMap<int, QAction*> mnuTax;
     int ShowReceipts = 0;
 
     QFrame* Filters = nullptr;
@@ -80,9 +93,9 @@ public:
     QPushButton* cmdLessDetail = nullptr;
     QPushButton* cmdSearch = nullptr;
     QPushButton* cmdConsolidate = nullptr;
-    QPushButton* cmdPrint = nullptr;
+    cktButton* cmdPrint = nullptr;
     QPushButton* cmdCheque = nullptr;
-    QPushButton* cmdHelp = nullptr;
+    cktButton* cmdHelp = nullptr;
 
     // The dialogs made at load, by their registered names; null while a name is not registered.
     QPointer<QWidget> Recon, Accrue, Depreciate, DepSell, Client;
@@ -118,6 +131,27 @@ public:
     void DeleteRelated(qint64 Number);
     // The debit and credit view of the deepest grid's current row, modal.
     void mnuShowDebitsCredits_Click();
+
+    // The row commands of the button strip and the popup menu, on the deepest grid of the kind
+    // on view. Add writes a wages group under a wages or withholding parent; Reverse and Delete
+    // take the rest of a wages group with the row.
+    void cmdNew_Click();
+    void cmdReverse_Click();
+    void cmdDelete_Click();
+    // The tax, print, help and search buttons.
+    void cmdAddTax_Click();
+    void cmdPrint_Click();
+    void cmdHelp_Click();
+    void cmdSearch_Click();
+    // A tax office entry of the tax menu, by its index: a new row to or from the tax office.
+    void mnuTax_Click(int Index);
+    // A print entry ("mnuPrintCashbook" ...): the report of the month on view.
+    void mnuPrint_Click(const QString& entry);
+    // Where a menu popped up beside a button opens: right of the button, level with its top (one
+    // pixel above), or below it while the window is maximised.
+    static QPoint MenuBeside(const QRect& buttonOnScreen, bool maximised);
+    // The choices of the latest print dialog.
+    std::shared_ptr<ReportOptions> PrintOptions;
     // Places a popup against the current cell of grid (its left already set relative to this
     // window) and shows it: below the cell, or above it near the bottom of the screen.
     void ShowPopupAtCell(QWidget* popup, DataFlexGrid* grid, bool modal);
@@ -167,8 +201,10 @@ private:
     void optWizard_Click();
     void Picker_Change();
     void Picker_Dismissed();
-    void cmdNew_Click();
-    void cmdDelete_Click();
+    void makeMenus();
+    void refreshMenus();
+    void popupBeside(QMenu* menu, QWidget* button);
+    void requeryDeepest();
     void wireGrid(DataFlexGrid* grid, bool payment, int level);
     void wireLookups(DataFlexGrid* grid, bool payment);
     void makeStack(DrillDownGrids*& stack, QList<DataFlexGrid*>& grids, bool payment);
@@ -191,5 +227,6 @@ private:
     QSet<QString> m_side[2];
     QDate m_monthShown;
     int m_monthLoads = 0;
+    int m_rowsStarted = 0; // rows started so far (a refused insert starts none)
     bool m_loaded = false;
 };

@@ -1,0 +1,130 @@
+#include "cashbook/Reversal.h"
+
+#include "cashbook/AuditWriter.h"
+#include "cashbook/CashbookRecord.h"
+#include "cashbook/SplitRules.h"
+#include "cashbook/WagesGroup.h"
+#include "ledger/AccountAmount.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Vb.h"
+
+#include <QSet>
+#include <QSqlRecord>
+
+namespace Reversal {
+
+namespace {
+
+using Row = QVariantMap;
+
+QList<Row> Rows(QSqlDatabase db, const QString& sql, const QVariantList& values)
+{
+    QList<Row> rows;
+    QSqlQuery q = Db::exec(db, sql, values);
+    while (q.next()) {
+        Row row;
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i) row.insert(r.fieldName(i), r.value(i));
+        rows << row;
+    }
+    return rows;
+}
+
+class Writer {
+public:
+    Writer(QSqlDatabase db, bool payment, const QDateTime& now) : m_db(db), m_payment(payment), m_now(now) {}
+
+    // One reversing row under parentNumber; its audit row. Answers its number.
+    qint64 WriteOne(const Row& r, qint64 parentNumber, bool hasChildren)
+    {
+        const qint64 number = r.value(QStringLiteral("Number")).toLongLong();
+        const QString account = vb::Nz(r.value(QStringLiteral("Account"))).toString();
+        const double amount = vb::Nz(r.value(QStringLiteral("Amount")), 0).toDouble();
+        const qint64 n = env().NextNumber(QStringLiteral("Transaction"));
+        // The account's total before the reversing row is written.
+        const double total = GetAccountAmount(m_db, account, QDate(1900, 1, 1), m_now.date());
+        QVariantMap f = {{"Number", n},
+                         {"ParentNumber", vb::Nz(r.value(QStringLiteral("ParentNumber")), 0).toLongLong()},
+                         {"Date", m_now.date()},
+                         {"PaymentType", vb::Nz(r.value(QStringLiteral("PaymentType"))).toString()},
+                         {"PaymentNumber", vb::Nz(r.value(QStringLiteral("PaymentNumber"))).toString()},
+                         {"Account", account},
+                         {"Details", vb::Nz(r.value(QStringLiteral("Details"))).toString()},
+                         {"Amount", -amount},
+                         {"AmountMultiplier", r.value(QStringLiteral("AmountMultiplier"))},
+                         {"Payment", r.value(QStringLiteral("Payment"))},
+                         {"ReferenceCode", QString::fromLatin1(CashbookRecord::Reversal)},
+                         {"ReferenceNumber", number},
+                         {"SortDate", r.value(QStringLiteral("SortDate"))},
+                         {"Timestamp", m_now}};
+        if (parentNumber >= 0) f.insert(QStringLiteral("ParentNumber"), parentNumber);
+        if (hasChildren) f.insert(QStringLiteral("HasChildren"), 1);
+        CashbookRecord::Insert(m_db, f);
+        AuditWriter::Write(m_db, {AuditWriter::Reversed, account, -amount, AuditWriter::CashbookArea(m_payment), number, total, 0},
+                           m_now);
+        m_written << n;
+        return n;
+    }
+
+    // The row, or, when it has lines, its split mirrored: a parent and its leaves beneath it.
+    void Reverse(const Row& r)
+    {
+        const qint64 number = r.value(QStringLiteral("Number")).toLongLong();
+        if (m_done.contains(number)) return;
+        m_done.insert(number);
+        const QList<Row> lines = Lines(number);
+        if (lines.isEmpty()) {
+            WriteOne(r, -1, false);
+            return;
+        }
+        const qint64 parent = WriteOne(r, -1, true);
+        for (const Row& line : lines) ReverseLeaves(line, parent);
+    }
+
+    QList<qint64> written() const { return m_written; }
+
+private:
+    QList<Row> Lines(qint64 number)
+    {
+        const auto q = SplitRules::LinesQuery(number);
+        return Rows(m_db, q.sql, q.values);
+    }
+    void ReverseLeaves(const Row& r, qint64 parent)
+    {
+        const qint64 number = r.value(QStringLiteral("Number")).toLongLong();
+        if (m_done.contains(number)) return;
+        m_done.insert(number);
+        const QList<Row> lines = Lines(number);
+        if (lines.isEmpty()) {
+            WriteOne(r, parent, false);
+            return;
+        }
+        for (const Row& line : lines) ReverseLeaves(line, parent);
+    }
+
+    QSqlDatabase m_db;
+    bool m_payment;
+    QDateTime m_now;
+    QSet<qint64> m_done;
+    QList<qint64> m_written;
+};
+
+} // namespace
+
+QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QDateTime& now)
+{
+    Transaction tx(db);
+    const QList<Row> pressed = Rows(db, QStringLiteral("SELECT * FROM BTransactions WHERE [Number] = ?"), {number});
+    if (pressed.isEmpty()) return {};
+    const Row& r = pressed.first();
+    Writer writer(db, payment, now);
+    writer.Reverse(r);
+    const auto q = WagesGroup::ReversalCompanions(vb::Nz(r.value(QStringLiteral("ReferenceCode"))).toString(), number,
+                                                  vb::Nz(r.value(QStringLiteral("ReferenceNumber")), 0).toLongLong());
+    for (const Row& companion : Rows(db, q.sql, q.values)) writer.Reverse(companion);
+    tx.commit();
+    return writer.written();
+}
+
+} // namespace Reversal

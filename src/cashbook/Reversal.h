@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+
+// Reversing a cashbook row: a further row with the opposite amount, coded "REV" and pointing to
+// the reversed row by its number, dated the day of the reversal but listed beside the reversed
+// row (its SortDate), with an audit row "reversed" for each. A row of a wages group takes the
+// rest of its group with it. A row with sub-detail lines is reversed as a split: a "REV" parent
+// with, under it, one "REV" line for every line without lines of its own at any depth, so that
+// every account's total is back where it was.
+namespace Reversal {
+
+// Reverses the row numbered number and the rest of its wages group, all in one transaction
+// (joining the caller's): the rows are written or none is. payment is the side on view (the
+// audit area). Answers the numbers of the rows written, in the order written; none when the row
+// does not exist. Raises DbError.
+QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QDateTime& now);
+
+} // namespace Reversal

@@ -1,0 +1,523 @@
+#include "DataFileFixture.h"
+#include "PdfTools.h"
+#include "TestPaths.h"
+
+#include "cashbook/CashbookRecord.h"
+#include "cashbook/screens/frmTransactions.h"
+#include "cktButton.h"
+#include "controls/DataFlexGridCore.h"
+#include "controls/screens/frmSearch.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "menu/CashbookReport.h"
+#include "platform/Db.h"
+#include "platform/Recordset.h"
+#include "platform/ReportBuilder.h"
+#include "platform/ReportEngine.h"
+#include "platform/widgets/HelpWindow.h"
+#include "platform/widgets/QtReportEngine.h"
+#include "platform/widgets/frmReport.h"
+#include "platform/widgets/WindowRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlRecord>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+namespace {
+const QDateTime kNow(QDate(2026, 12, 14), QTime(10, 0, 0));
+
+// The debit and credit view: notes the row it was given and closes.
+class DebitCreditView : public QDialog {
+public:
+    explicit DebitCreditView(QList<qint64>* shown) : m_shown(shown) {}
+    int exec() override
+    {
+        *m_shown << property("transaction").toLongLong();
+        return QDialog::Accepted;
+    }
+
+private:
+    QList<qint64>* m_shown;
+};
+
+// The program's report engine behind an options dialog that takes its presets as the choices.
+class PresetsEngine : public ReportEngine {
+public:
+    std::shared_ptr<ReportChart> OpenChart(const QString& name) override { return QtReportEngine::instance().OpenChart(name); }
+    std::shared_ptr<ReportDocument> OpenReport(const QString& name) override { return QtReportEngine::instance().OpenReport(name); }
+    long ShowOptions(long&, std::shared_ptr<ReportOptions>& options, const QStringList& presets) override
+    {
+        if (!options) options = std::make_shared<ReportOptions>();
+        for (const auto& [flag, value] : ParsePresets(presets).fields) {
+            if (flag == StartDateFlag) options->StartDate = value;
+            if (flag == EndDateFlag) options->EndDate = value;
+            if (flag == AccountFlag) options->Account = value;
+        }
+        return Confirmed;
+    }
+};
+} // namespace
+
+// The cashbook window's row commands, menus and buttons over a test file in December 2026.
+class RowCommandsScreenTest : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        services.clock = [] { return kNow; };
+        services.windows = &windows;
+        windows.registerScreen("frmDebitCredit", [this] { return new DebitCreditView(&viewsShown); });
+        Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) VALUES ('Tester', 1)");
+        Db::exec(db(), "UPDATE UNumbers SET NextNumber = 1000 WHERE Counter = 'Transaction'");
+    }
+    void TearDown() override
+    {
+        form.reset();
+        if (HelpWindow* help = HelpWindow::current()) help->close();
+        windows.unloadAllExcept({});
+        DataFileFixture::TearDown();
+    }
+    void add(qint64 number, const QString& details, const QString& account, double amount, const QVariantMap& more = {})
+    {
+        QVariantMap f = {{"Number", number},         {"Date", QDate(2026, 12, 2)}, {"Payment", true},
+                         {"PaymentType", "EFT"},     {"Details", details},         {"Account", account},
+                         {"Amount", amount},         {"AmountMultiplier", -1}};
+        for (auto it = more.begin(); it != more.end(); ++it) f.insert(it.key(), it.value());
+        CashbookRecord::Insert(db(), f);
+    }
+    void open()
+    {
+        form = std::make_unique<frmTransactions>();
+        form->resize(1000, 560);
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    DataFlexGrid* grid() { return form->DeepestGrid(); }
+    // Opens the lines of the month row numbered number.
+    void openLines(qint64 number)
+    {
+        ASSERT_TRUE(grid()->Find(QStringLiteral("Number = %1").arg(number)));
+        form->cmdMoreDetail->click();
+        ASSERT_EQ(form->ActiveGrid->size(), 2);
+    }
+    QVariantMap row(qint64 number)
+    {
+        QSqlQuery q = Db::exec(db(), "SELECT * FROM BTransactions WHERE [Number] = ?", {number});
+        QVariantMap out;
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i) out.insert(q.record().fieldName(i), q.value(i));
+        return out;
+    }
+    QList<qint64> lines(qint64 parent)
+    {
+        QList<qint64> out;
+        QSqlQuery q = Db::exec(db(), "SELECT [Number] FROM BTransactions WHERE ParentNumber = ? ORDER BY SortDate, [Number]", {parent});
+        while (q.next()) out << q.value(0).toLongLong();
+        return out;
+    }
+    QList<double> audited(const char* action)
+    {
+        QList<double> out;
+        QSqlQuery q = Db::exec(db(), "SELECT AuditAmount FROM UAudit WHERE AuditAction = ? ORDER BY AuditNumber", {action});
+        while (q.next()) out << q.value(0).toDouble();
+        return out;
+    }
+    QStringList captions(QMenu* menu)
+    {
+        QStringList out;
+        for (QAction* a : menu->actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    }
+    void rightClick(DataFlexGrid* g)
+    {
+        int button = 2, shift = 0;
+        float x = 40, y = 30;
+        g->events().MouseUp(button, shift, x, y);
+    }
+    void saveMenu(QMenu* menu, const QString& name)
+    {
+        QTest::qWait(30);
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_TRUE(menu->grab().save(testOutputDir() + "/" + name));
+        menu->hide();
+    }
+
+    WindowRegistry windows;
+    QList<qint64> viewsShown;
+    std::unique_ptr<frmTransactions> form;
+};
+
+TEST_F(RowCommandsScreenTest, AddUnderAWagesPaymentWritesTheWageWithholdingAndSuperannuationLines)
+{
+    add(1, "J Smith", "4020", 1000);
+    env().SaveSetting("SuperLevyRate", "0.09");
+    env().SaveLocalSetting("AutoShowDebitsCredits", "1");
+    open();
+    openLines(1);
+
+    form->cmdNew->click();
+
+    const QList<qint64> group = lines(1);
+    ASSERT_EQ(group.size(), 3);
+    const QVariantMap wage = row(group[0]), payg = row(group[1]), super = row(group[2]);
+    EXPECT_DOUBLE_EQ(wage["Amount"].toDouble(), 1000);
+    EXPECT_EQ(wage["Account"].toString(), "4020");
+    EXPECT_EQ(wage["Details"].toString(), "J Smith");
+    EXPECT_EQ(wage["PaymentType"].toString(), "EFT");
+    EXPECT_EQ(wage["SortDate"].toString(), "2026-12-14 10:00:00");
+    EXPECT_DOUBLE_EQ(payg["Amount"].toDouble(), 0);
+    EXPECT_EQ(payg["Details"].toString(), "ATO");
+    EXPECT_EQ(payg["PaymentType"].toString(), "PAYG");
+    EXPECT_EQ(payg["Account"].toString(), "6201");
+    EXPECT_EQ(payg["ReferenceCode"].toString(), "PAYG");
+    EXPECT_EQ(payg["ReferenceNumber"].toLongLong(), group[0]);
+    EXPECT_EQ(payg["SortDate"].toString(), "2026-12-14 10:00:01");
+    EXPECT_DOUBLE_EQ(super["Amount"].toDouble(), 90);
+    EXPECT_EQ(super["Details"].toString(), "Superannuation");
+    EXPECT_EQ(super["Account"].toString(), "4017");
+    EXPECT_EQ(super["ReferenceCode"].toString(), "SUPER");
+    EXPECT_EQ(super["ReferenceNumber"].toLongLong(), group[0]);
+    EXPECT_EQ(super["SortDate"].toString(), "2026-12-14 10:00:02");
+    EXPECT_EQ(audited("added"), QList<double>({1000, 90})); // the withholding line's amount is still 0
+    // The cursor on the wage line's amount; no view opened, the setting as it was.
+    EXPECT_EQ(grid()->core().Recordset()->RecordCount(), 3);
+    EXPECT_EQ(grid()->Row(), 0);
+    EXPECT_EQ(grid()->Col(), 5);
+    EXPECT_TRUE(viewsShown.isEmpty());
+    EXPECT_EQ(env().GetLocalSetting("AutoShowDebitsCredits", true), "1");
+    EXPECT_EQ(grid()->core().cellText(1, 4), "J Smith"); // the wage line shows as itself
+    EXPECT_EQ(grid()->core().cellText(2, 5), "6201");    // the withholding line its account
+    QTest::qWait(20);
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTransactions_wages_lines.png"));
+
+    // A group that stops half-way (the second line refused) leaves the setting alone too.
+    int asked = 0;
+    form->ConfirmManualEntry = [&asked](int& cancel) { cancel = ++asked == 2 ? 1 : 0; };
+    form->cmdNew->click();
+    EXPECT_EQ(lines(1).size(), 4);
+    EXPECT_TRUE(viewsShown.isEmpty());
+    EXPECT_EQ(env().GetLocalSetting("AutoShowDebitsCredits", true), "1");
+    EXPECT_FALSE(form->Save.SuppressAutoView);
+}
+
+TEST_F(RowCommandsScreenTest, AddUnderAWithholdingPaymentUsesItsTypeAndAccountAndElsewhereStartsOneRow)
+{
+    add(2, "Contractor", "4021", 500);
+    add(3, "Rent", "4008", 300);
+    env().SaveSetting("SuperLevyRate", "");
+    open();
+    form->cmdNew->click(); // the month grid: one started row
+    EXPECT_TRUE(form->Save.IsNewRow);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt(), 2);
+    prompt.answers = {MsgBox::Cancel}; // the untouched row goes
+    ASSERT_TRUE(grid()->Commit());
+
+    openLines(2);
+    form->cmdNew->click();
+    const QList<qint64> group = lines(2);
+    ASSERT_EQ(group.size(), 3);
+    EXPECT_EQ(row(group[1])["PaymentType"].toString(), "Withholding Tax");
+    EXPECT_EQ(row(group[1])["Account"].toString(), "6202");
+    EXPECT_EQ(row(group[1])["ReferenceCode"].toString(), "PAYG");
+    EXPECT_DOUBLE_EQ(row(group[2])["Amount"].toDouble(), 0); // no superannuation rate set
+    bool ok = false;
+    form->CloseSubDetail(ok);
+    ASSERT_TRUE(ok);
+
+    openLines(3); // an ordinary parent: one started line
+    form->cmdNew->click();
+    EXPECT_EQ(grid()->core().rowCount(), 2);
+    EXPECT_TRUE(lines(3).isEmpty());
+}
+
+TEST_F(RowCommandsScreenTest, ReverseWritesTheReversalBesideTheRowAndItsLinesNeedNoCheck)
+{
+    add(1, "Ace \"Pipes\"", "4008", 250, {{"Date", QDate(2026, 12, 3)}});
+    add(2, "Split", "4008", 1000, {{"HasChildren", true}});
+    add(3, "Part", "4001", 600, {{"ParentNumber", 2}});
+    add(4, "Part", "4002", 300, {{"ParentNumber", 2}}); // the lines fall 100 short
+    open();
+    ASSERT_TRUE(grid()->Find("Number = 1"));
+
+    form->cmdReverse->click();
+
+    const QVariantMap rev = row(1000);
+    EXPECT_EQ(rev["ReferenceCode"].toString(), "REV");
+    EXPECT_DOUBLE_EQ(rev["Amount"].toDouble(), -250);
+    EXPECT_EQ(rev["Details"].toString(), "Ace \"Pipes\"");
+    EXPECT_EQ(rev["Date"].toString(), "2026-12-14");
+    EXPECT_EQ(audited("reversed"), QList<double>({-250}));
+    EXPECT_EQ(grid()->core().Recordset()->RecordCount(), 3); // listed in the month at once
+    EXPECT_TRUE(prompt.messages.isEmpty());
+
+    // A reversal that fails is reported and leaves nothing behind.
+    Db::exec(db(), "CREATE TRIGGER Refuse BEFORE INSERT ON UAudit BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_TRUE(grid()->Find("Number = 1"));
+    form->cmdReverse->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].flags & MsgBox::Critical);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'REV'").toInt(), 1);
+    Db::exec(db(), "DROP TRIGGER Refuse");
+    prompt.messages.clear();
+
+    // A split is reversed with its lines; leaving the reversal's lines asks nothing.
+    ASSERT_TRUE(grid()->Find("Number = 2"));
+    form->cmdReverse->click();
+    EXPECT_EQ(audited("reversed"), QList<double>({-250, -1000, -600, -300}));
+    ASSERT_TRUE(grid()->Find("ReferenceCode = 'REV' AND ReferenceNumber = 2"));
+    form->cmdMoreDetail->click();
+    ASSERT_EQ(form->ActiveGrid->size(), 2);
+    EXPECT_EQ(grid()->core().Recordset()->RecordCount(), 2);
+    bool ok = false;
+    form->CloseSubDetail(ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+}
+
+TEST_F(RowCommandsScreenTest, DeleteTakesTheWagesGroupTogetherInOneTransaction)
+{
+    add(1, "J Smith", "4020", 1300, {{"HasChildren", true}});
+    add(11, "J Smith", "4020", 800, {{"ParentNumber", 1}});
+    add(12, "ATO", "6201", 200, {{"ParentNumber", 1}, {"ReferenceCode", "PAYG"}, {"ReferenceNumber", 11}});
+    add(13, "Superannuation", "4017", 90, {{"ParentNumber", 1}, {"ReferenceCode", "SUPER"}, {"ReferenceNumber", 11}});
+    add(21, "J Smith", "4020", 500, {{"ParentNumber", 1}});
+    add(22, "ATO", "6201", 100, {{"ParentNumber", 1}, {"ReferenceCode", "PAYG"}, {"ReferenceNumber", 21}});
+    add(23, "Superannuation", "4017", 45, {{"ParentNumber", 1}, {"ReferenceCode", "SUPER"}, {"ReferenceNumber", 21}});
+    add(31, "J Smith", "4020", -800, {{"ParentNumber", 1}, {"ReferenceCode", "REV"}, {"ReferenceNumber", 11}});
+    add(5, "Rent", "4008", 70);
+    add(6, "Rates", "4008", 20);
+    open();
+
+    // A month row goes alone.
+    ASSERT_TRUE(grid()->Find("Number = 5"));
+    form->cmdDelete->click();
+    EXPECT_TRUE(row(5).isEmpty());
+    EXPECT_FALSE(row(6).isEmpty());
+
+    openLines(1);
+    ASSERT_TRUE(grid()->Find("Number = 13"));
+    form->cmdDelete->click();
+    EXPECT_EQ(lines(1), QList<qint64>({21, 22, 23, 31}));
+    EXPECT_EQ(audited("deleted"), QList<double>({-70, -90, -800, -200}));
+
+    // A reversal line goes alone.
+    ASSERT_TRUE(grid()->Find("Number = 31"));
+    form->cmdDelete->click();
+    EXPECT_EQ(lines(1), QList<qint64>({21, 22, 23}));
+
+    // Without the right to delete nothing goes.
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 0");
+    ASSERT_TRUE(grid()->Find("Number = 21"));
+    form->cmdDelete->click();
+    EXPECT_EQ(lines(1), QList<qint64>({21, 22, 23}));
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_EQ(prompt.messages.last().title, "Access denied");
+
+    // A companion that cannot be deleted keeps the whole group.
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1");
+    Db::exec(db(), "CREATE TRIGGER Keep BEFORE DELETE ON BTransactions WHEN OLD.[Number] = 22 "
+                   "BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    const int audits = audited("deleted").size();
+    ASSERT_TRUE(grid()->Find("Number = 23"));
+    form->cmdDelete->click();
+    EXPECT_EQ(lines(1), QList<qint64>({21, 22, 23}));
+    EXPECT_EQ(audited("deleted").size(), audits);
+}
+
+TEST_F(RowCommandsScreenTest, ThePopupMenuHoldsTheRowCommandsTheViewAndTheSwitches)
+{
+    add(1, "Rent", "4008", 70);
+    env().SaveLocalSetting("AutoShowDebitsCredits", "1");
+    open();
+    EXPECT_EQ(captions(form->mnuPopup),
+              QStringList({"&Add new", "&Reverse", "&Delete", "-", "Show debits and credits",
+                           "Automatically show debits and credits", "-", "Continuous data entry", "Print"}));
+    rightClick(grid());
+    EXPECT_TRUE(form->mnuAutoDebitsCredits->isChecked());
+    saveMenu(form->mnuPopup, "frmTransactions_popup.png");
+
+    ASSERT_TRUE(grid()->Find("Number = 1"));
+    form->mnuShowDebitsCredits->trigger();
+    EXPECT_EQ(viewsShown, QList<qint64>({1}));
+    form->cmdNew->click(); // on the new row: nothing
+    form->mnuShowDebitsCredits->trigger();
+    EXPECT_EQ(viewsShown.size(), 1);
+    prompt.answers = {MsgBox::Cancel};
+    ASSERT_TRUE(grid()->Commit());
+
+    form->mnuAutoDebitsCredits->trigger();
+    EXPECT_EQ(env().GetLocalSetting("AutoShowDebitsCredits", true), "0");
+    EXPECT_FALSE(grid()->ContinuousEntry());
+    form->mnuContinuous->trigger();
+    EXPECT_TRUE(grid()->ContinuousEntry());
+
+    // The row entries press the buttons.
+    ASSERT_TRUE(grid()->Find("Number = 1"));
+    form->mnuReverse->trigger();
+    EXPECT_EQ(audited("reversed").size(), 1);
+}
+
+TEST_F(RowCommandsScreenTest, ThePrintMenuPrintsTheMonthOnViewOnceItsReportsExist)
+{
+    add(1, "Rent", "4008", 70);
+    open();
+    EXPECT_EQ(captions(form->mnuPrint),
+              QStringList({"... cashbook", "... bank reconciliation statement", "... profit && loss and balance sheet",
+                           "... business activity statement (BAS)", "-", "... cheque"}));
+    // Without the reports' builders and the cheque window the entries wait.
+    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    EXPECT_FALSE(form->mnuPrintCashbook->isEnabled());
+    EXPECT_FALSE(form->mnuPrintCheque->isEnabled());
+    EXPECT_TRUE(form->mnuPrintCheque->isVisible());
+    EXPECT_TRUE(form->mnuPrint->isVisible());
+    form->mnuPrint->hide();
+    EXPECT_EQ(frmTransactions::MenuBeside(QRect(100, 200, 80, 24), false), QPoint(184, 199));
+    EXPECT_EQ(frmTransactions::MenuBeside(QRect(100, 200, 80, 24), true), QPoint(184, 224));
+
+    services.reportBuilders.add("Cashbook", [](const ReportParameters&, QSqlDatabase) { return ReportModel(); });
+    windows.registerScreen("frmCheque", [] { return new QWidget; });
+    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    EXPECT_TRUE(form->mnuPrintCashbook->isEnabled());
+    EXPECT_FALSE(form->mnuPrintPLBS->isEnabled());
+    EXPECT_TRUE(form->mnuPrintCheque->isEnabled());
+    saveMenu(form->mnuPrint, "frmTransactions_print_menu.png");
+
+    form->cboFilter->setEditText("4008");
+    form->optFilter->click();
+    services.reports.answers = {ReportEngine::Confirmed};
+    form->mnuPrintCashbook->trigger();
+    ASSERT_FALSE(services.reports.calls.isEmpty());
+    EXPECT_EQ(services.reports.calls[0].presets, QStringList({"1:01/12/2026", "2:31/12/2026", "8:4008"}));
+    EXPECT_EQ(services.reports.callNames().last(), "ShowDocument Cashbook");
+
+    // The cheque entry is for payments only.
+    form->optReceipts->click();
+    EXPECT_FALSE(form->mnuPrintCheque->isVisible());
+}
+
+TEST_F(RowCommandsScreenTest, TaxEntriesStartATaxOfficeRowOnEitherSide)
+{
+    open();
+    // A row that fails its check keeps both menus closed.
+    form->cmdNew->click();
+    grid()->setColumnValue(3, "");
+    prompt.answers = {MsgBox::Retry, MsgBox::Retry};
+    form->cmdAddTax->click();
+    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    EXPECT_FALSE(form->mnuTaxPopup->isVisible());
+    EXPECT_FALSE(form->mnuPrint->isVisible());
+    ASSERT_GE(prompt.messages.size(), 2);
+    for (const auto& m : prompt.messages) EXPECT_TRUE(m.text.startsWith("Payee cannot be empty.")) << m.text.toStdString();
+    prompt.answers = {MsgBox::Cancel};
+    ASSERT_TRUE(grid()->Commit());
+
+    form->cmdAddTax->click();
+    EXPECT_TRUE(form->mnuTaxPopup->isVisible());
+    EXPECT_EQ(captions(form->mnuTaxPopup),
+              QStringList({"BAS payment", "IAS payment", "-", "GST instalment", "Withholding Tax instalment",
+                           "PAYG wages && salaries instalment", "PAYG fringe benefits tax instalment",
+                           "PAYG company tax instalment", "Deferred company tax instalment"}));
+    form->mnuTaxPopup->hide();
+    form->mnuTax[40]->trigger();
+    EXPECT_EQ(grid()->ColumnValue(3).toString(), "ATO");
+    EXPECT_EQ(grid()->ColumnValue(4).toString(), "6105");
+    grid()->setColumnValue(5, 150.0);
+    ASSERT_TRUE(grid()->Commit());
+
+    form->optReceipts->click();
+    form->cmdAddTax->click();
+    const QStringList refunds = captions(form->mnuTaxPopup);
+    EXPECT_EQ(refunds.mid(0, 4), QStringList({"BAS refund ", "IAS refund ", "-", "GST refund"}));
+    EXPECT_EQ(form->mnuTax[40]->property("Tag").toString(), "GST");
+    saveMenu(form->mnuTaxPopup, "frmTransactions_tax_menu.png");
+    form->mnuTax[40]->trigger();
+    EXPECT_EQ(grid()->ColumnValue(1).toString(), "Bank (ATO)");
+    EXPECT_EQ(grid()->ColumnValue(2).toString(), "6106");
+    grid()->setColumnValue(3, 80.0);
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_EQ(Db::scalar(db(), "SELECT Account FROM BTransactions WHERE Details = 'Bank (ATO)'").toString(), "6106");
+
+    form->optPayments->click();
+    form->cmdAddTax->click();
+    EXPECT_EQ(captions(form->mnuTaxPopup).mid(0, 4), QStringList({"BAS payment", "IAS payment", "-", "GST instalment"}));
+    form->mnuTaxPopup->hide();
+
+    // Under the accruals model with the remembered answer No, no row starts.
+    env().SaveSetting("AccountingModel", "Accruals Accounting");
+    env().SaveLocalSetting("CheckAccountingModel", "7");
+    const int rows = grid()->core().rowCount();
+    const int current = grid()->Row();
+    form->mnuTax[10]->trigger();
+    EXPECT_EQ(grid()->core().rowCount(), rows);
+    EXPECT_EQ(grid()->Row(), current);
+    EXPECT_FALSE(form->Save.IsNewRow);
+}
+
+TEST_F(RowCommandsScreenTest, SearchListsTheKindOnViewFirstAndHelpShowsTheCashbookPage)
+{
+    open();
+    form->optReceipts->click();
+    QStringList types;
+    QTimer::singleShot(0, [&types] {
+        auto* search = qobject_cast<frmSearch*>(QApplication::activeModalWidget());
+        if (!search) return;
+        for (int i = 0; i < search->cboTable->count(); ++i) types << search->cboTable->itemText(i);
+        search->reject();
+    });
+    form->cmdSearch->click();
+    ASSERT_EQ(types.size(), 2);
+    EXPECT_EQ(types[0].toLower(), "receipt");
+    EXPECT_EQ(types[1].toLower(), "payment");
+
+    env().setAppPath(sourceDir());
+    QTest::mouseClick(form->cmdHelp, Qt::LeftButton);
+    HelpWindow* help = HelpWindow::current();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->browser()->source().path().endsWith("help/cashbook.html"));
+    EXPECT_EQ(help->browser()->source().fragment(), "overview");
+    EXPECT_EQ(help->browser()->documentTitle(), "Transactions data entry");
+}
+
+TEST_F(RowCommandsScreenTest, TheCashbookPrintOfTheFilteredMonthComesOutAsAPdf)
+{
+    add(1, "Harbour Rent", "4008", 1250);
+    add(2, "City Power", "4007", 330.40);
+    add(3, "Old rent", "4008", 99, {{"Date", QDate(2026, 11, 30)}});
+    services.reportBuilders.add("Cashbook", std::make_shared<CashbookReport>());
+    PresetsEngine engine;
+    services.reportEngine = &engine;
+    open();
+    form->cboFilter->setEditText("4008");
+    form->optFilter->click();
+    QTest::mouseClick(form->cmdPrint, Qt::LeftButton);
+    ASSERT_TRUE(form->mnuPrintCashbook->isEnabled());
+    form->mnuPrint->hide();
+
+    form->mnuPrintCashbook->trigger();
+
+    frmReport* window = QtReportEngine::instance().lastReportWindow();
+    ASSERT_NE(window, nullptr);
+    const QString dir = QDir(testOutputDir()).filePath("reports");
+    QDir().mkpath(dir);
+    const QString pdf = QDir(dir).filePath("cashbook_from_transactions.pdf");
+    QFile::remove(pdf);
+    ASSERT_TRUE(window->SaveAsPdf(pdf));
+    const QString text = PdfTools::text(pdf);
+    for (const char* expected : {"01/12/2026", "31/12/2026", "Harbour Rent", "$1,250.00"})
+        EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains("City Power")); // another account
+    EXPECT_FALSE(text.contains("Old rent"));   // another month
+    PdfTools::firstPagePng(pdf, QDir(dir).filePath("cashbook_from_transactions-page1"));
+    delete window;
+}
