@@ -141,16 +141,14 @@ std::optional<Account> readAccount(QSqlDatabase db, const QString& code)
     return Account{q.value(0).toString(), q.value(1).toString()};
 }
 
-// The accounts of two roles in ascending order of code, one row when both name one account.
-QList<Account> readPair(QSqlDatabase db, const QString& role1, const QString& role2)
+// The account a tax amount goes to: the account of the collected role for tax on a sale ("D"),
+// of the paid role for tax on a purchase ("C"); where only one of the two roles is held, that
+// account. The roles decide, not the order of the two codes, so a chart may number them either way.
+std::optional<Account> taxAccount(QSqlDatabase db, const QString& collectedRole, const QString& paidRole, bool collected)
 {
-    QList<Account> pair;
-    QSqlQuery q = Db::exec(db,
-        "SELECT Account, Description FROM BAccounts WHERE Account = ? "
-        "UNION SELECT Account, Description FROM BAccounts WHERE Account = ? ORDER BY Account",
-        {AppEnvironment::GetSystemAccount(db, role1), AppEnvironment::GetSystemAccount(db, role2)});
-    while (q.next()) pair << Account{q.value(0).toString(), q.value(1).toString()};
-    return pair;
+    std::optional<Account> a = readAccount(db, AppEnvironment::GetSystemAccount(db, collected ? collectedRole : paidRole));
+    if (!a) a = readAccount(db, AppEnvironment::GetSystemAccount(db, collected ? paidRole : collectedRole));
+    return a;
 }
 
 QString label(const QString& role, const QString& code, const QString& description)
@@ -212,8 +210,6 @@ QList<Posting> ListPostings(QSqlDatabase db, qint64 number, const QString& trans
         = !invoice && !saleAccount.isEmpty() && AccountTree::IsWithin(db, saleAccount, t->account);
     const std::optional<Rule> r = readRule(db, t->account);
     if (!r) return {};
-    const QList<Account> taxPair
-        = readPair(db, QStringLiteral("TaxCollected"), QStringLiteral("TaxPaid"));
 
     std::optional<Sale> sale;
     std::optional<Account> profitOrLoss;
@@ -309,22 +305,22 @@ QList<Posting> ListPostings(QSqlDatabase db, qint64 number, const QString& trans
 
     if (taxed) {
         const bool collected = r->taxAction == QLatin1String("D");
-        // "C" takes the pair's lower code into Debit, "D" its higher code into Credit.
-        auto taxRow = [&](const QList<Account>& pair, double amount, const QString& rowBasis) {
-            if (pair.isEmpty()) return;
-            const Account& a = collected ? pair.last() : pair.first();
-            Row row{label(QStringLiteral("B/S"), a.code, a.description), std::nullopt, std::nullopt, rowBasis};
+        // "C" puts the tax into Debit of the paid account, "D" into Credit of the collected one.
+        auto taxRow = [&](const std::optional<Account>& a, double amount, const QString& rowBasis) {
+            if (!a) return;
+            Row row{label(QStringLiteral("B/S"), a->code, a->description), std::nullopt, std::nullopt, rowBasis};
             (collected ? row.credit : row.debit) = amount;
             rows.append(row);
         };
         if (invoice) {
             const double stillDueTax = std::abs(t->stillDue * t->rate / (t->rate + 1));
             if (stillDueTax != 0)
-                taxRow(readPair(db, QStringLiteral("ProvisionForGSTCollected"), QStringLiteral("ProvisionForGSTPaid")),
+                taxRow(taxAccount(db, QStringLiteral("ProvisionForGSTCollected"), QStringLiteral("ProvisionForGSTPaid"), collected),
                     stillDueTax, kAccrual);
         }
         const double tax = std::abs(t->balance * t->rate / (t->rate + 1));
-        if (tax != 0) taxRow(taxPair, tax, basis(r->cashItem));
+        if (tax != 0)
+            taxRow(taxAccount(db, QStringLiteral("TaxCollected"), QStringLiteral("TaxPaid"), collected), tax, basis(r->cashItem));
     }
 
     QList<Posting> out;

@@ -59,6 +59,19 @@ TEST_F(PostingExplainerTest, AMissingSystemAccountLeavesOnlyItsRowOut)
     EXPECT_EQ(postings(1).last(), "B/S (2200) GST collected|$10.00| |accrual");
 }
 
+TEST_F(PostingExplainerTest, TaxGoesToTheAccountOfItsRoleWhicheverWayTheChartNumbersThem)
+{
+    // As in the standard chart: GST collected numbered below GST paid.
+    setRole("2100", "TaxCollected");
+    setRole("2200", "TaxPaid");
+    rule("4100", "1100", "4100", "C");
+    rule("3100", "3100", "1100", "D");
+    row(1, "4100", 110, true);
+    row(2, "3100", 220, false);
+    EXPECT_EQ(postings(1).last(), "B/S (2200) GST collected|$10.00| |accrual"); // the paid role's account
+    EXPECT_EQ(postings(2).last(), "B/S (2100) GST paid| |$20.00|cash");        // the collected role's account
+}
+
 TEST_F(PostingExplainerTest, InvoiceLinesPostTheirPaidAndUnpaidParts)
 {
     rule("3100", "3100", "3100", "D");
@@ -75,11 +88,11 @@ TEST_F(PostingExplainerTest, InvoiceLinesPostTheirPaidAndUnpaidParts)
         QStringList rows;
     } const cases[] = {
         {1, "DINV", {"P/L (3100) Sales|$0.00|$100.00|accrual", "B/S (1200) Trade debtors|$110.00| |accrual",
-                        "B/S (2400) GST provision paid| |$10.00|accrual"}},
+                        "B/S (2300) GST provision collected| |$10.00|accrual"}},
         {2, "DINV", {"P/L (3100) Sales|$110.00|$100.00|accrual", "B/S (1200) Trade debtors|$0.00| |accrual",
                         "B/S (2200) GST collected| |$10.00|cash"}},
         {3, "CINV", {"P/L (4100) Stationery|$100.00|$0.00|accrual", "B/S (2500) Trade creditors| |$110.00|accrual",
-                        "B/S (2300) GST provision collected|$10.00| |accrual"}},
+                        "B/S (2400) GST provision paid|$10.00| |accrual"}},
         {4, "DINV", {"P/L (3500) Sale of assets|$110.00|$100.00|accrual", "B/S (1200) Trade debtors|$0.00| |accrual",
                         "B/S (2200) GST collected| |$10.00|accrual"}},
         {1, "", {}}, // the same number read as a cashbook row: there is none
