@@ -22,6 +22,7 @@
 namespace {
 
 // The categories along the bottom and the values up the left, the range taking in zero.
+// Every series of the chart is attached to the one pair of axes the first one made.
 void addAxes(QChart* chart, QAbstractSeries* series, const ChartModel& model, QBarCategoryAxis*& x, QValueAxis*& y)
 {
     if (!x) {
@@ -36,6 +37,7 @@ void addAxes(QChart* chart, QAbstractSeries* series, const ChartModel& model, QB
             }
         y = new QValueAxis;
         y->setRange(bottom * 1.1, top > 0 || bottom < 0 ? top * 1.1 : 1);
+        y->applyNiceNumbers(); // ticks at round amounts
         y->setLabelFormat(model.percent ? QStringLiteral("%.0f%%") : QStringLiteral("%.0f"));
         chart->addAxis(y, Qt::AlignLeft);
     }
