@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ChartBuilder.h"
 #include "platform/CommandRegistry.h"
 #include "platform/ReportBuilder.h"
 
@@ -27,7 +28,8 @@ class WindowRegistry;
 //   registry      the user's real regional values;
 //   openUrl       (screens) the desktop's default application;
 //   windows       (screens) a registry of its own.
-// Subsystems add their report builders to `reportBuilders` by report name the same way.
+// Subsystems add their report builders to `reportBuilders` by report name the same way, and
+// their chart builders to `chartBuilders` by chart name.
 // Subsystems add their commands to `commands` from their Register function at start-up; the
 // windowing side registers the start-up's windows there too ("ShowWizard", "ShowLogin",
 // "UnloadWindows"), and tests put their own procedures in (for example "UpgradeDataFile").
@@ -42,6 +44,7 @@ struct Services {
     WindowRegistry* windows = nullptr;
     CommandRegistry commands;
     ReportBuilderRegistry reportBuilders;
+    ChartBuilderRegistry chartBuilders;
 
     // The program's own state for its run.
     QString commandLine; // the argument text the program was started with

@@ -2,11 +2,19 @@
 
 #include "controls/widgets/RecordNavigator.h"
 #include "ledger/Budget.h"
+#include "ledger/LedgerCharts.h"
+#include "platform/widgets/QtReportEngine.h"
 #include "ledger/screens/frmBudget.h"
 #include "controls/screens/frmPicker.h"
 #include "ledger/screens/frmNewBudget.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
+#include <QLegendMarker>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -369,4 +377,64 @@ TEST_F(BudgetSheetTest, LevelsNestAndCloseFromTheTop)
     EXPECT_TRUE(prompt.messages[0].text.contains("December ($30.00)"));
     EXPECT_TRUE(prompt.messages[1].text.contains("December ($30.00)"));
     for (const char* a : {"1000", "1001", "1001.1"}) EXPECT_EQ(get(n, a, "Forecast_0"), 30) << a;
+}
+
+// The program's chart windows behind an options dialog that answers with a chart type.
+class ChartTypeEngine : public ReportEngine {
+public:
+    std::shared_ptr<ReportChart> OpenChart(const QString& name) override { return QtReportEngine::instance().OpenChart(name); }
+    std::shared_ptr<ReportDocument> OpenReport(const QString& name) override { return QtReportEngine::instance().OpenReport(name); }
+    long ShowOptions(long&, std::shared_ptr<ReportOptions>& options, const QStringList& = {}) override
+    {
+        if (!options) options = std::make_shared<ReportOptions>();
+        options->ChartType = chartType;
+        return Confirmed;
+    }
+    long chartType = 1;
+};
+
+TEST_F(BudgetSheetTest, TheChartDrawsEachMonthsForecastBesideItsActual)
+{
+    const qint64 n = budget("Cafe plan");
+    // Figures as a recalculation leaves them in the header.
+    for (int k = 0; k < Budget::Months; ++k)
+        Db::exec(db(), QStringLiteral("UPDATE BBudget SET Forecast_%1 = ?, Actual_%1 = ? WHERE [Number] = ?").arg(k),
+                 {1500.0 - 250 * k, k < 6 ? 1200.0 - 300 * k : 0.0, n});
+    LedgerCharts::Register(services.chartBuilders);
+    ChartTypeEngine engine;
+    services.reportEngine = &engine;
+    openSheet();
+    form->mnuPrint->findChild<QAction*>("mnuPrintChart")->trigger();
+
+    QPointer<frmReportChart> window = QtReportEngine::instance().lastChartWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Cash flow budget 'Cafe plan' from 01/12/2026 to 30/11/2027");
+    QChart* chart = window->view()->chart();
+    ASSERT_EQ(chart->series().size(), 1);
+    auto* bars = qobject_cast<QBarSeries*>(chart->series()[0]);
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), 2); // the forecast and the actual
+    EXPECT_EQ(bars->barSets()[0]->at(0), 1500);
+    EXPECT_EQ(bars->barSets()[1]->at(3), 300);
+    EXPECT_TRUE(chart->legend()->isVisible());
+    QStringList legend;
+    for (QLegendMarker* m : chart->legend()->markers()) legend << m->label();
+    EXPECT_EQ(legend, QStringList({"Forecast", "Actual"}));
+    auto* months = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(months, nullptr);
+    EXPECT_EQ(months->categories().first(), "Dec");
+    EXPECT_EQ(months->categories().last(), "Nov");
+    window->resize(900, 600);
+    screenshot(window, "budget_chart_bars");
+    window->close();
+
+    // The pie choice draws the two series as lines over the months.
+    engine.chartType = 0;
+    form->mnuPrint->findChild<QAction*>("mnuPrintChart")->trigger();
+    window = QtReportEngine::instance().lastChartWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->view()->chart()->series().size(), 2);
+    window->resize(900, 600);
+    screenshot(window, "budget_chart_lines");
+    window->close();
 }

@@ -7,6 +7,7 @@
 #include "cashbook/CashbookReports.h"
 #include "ledger/Budget.h"
 #include "ledger/FinancialStatements.h"
+#include "ledger/LedgerCharts.h"
 #include "menu/ReportCommands.h"
 #include "platform/widgets/QtReportEngine.h"
 #include "platform/widgets/frmReport.h"
@@ -64,6 +65,7 @@ protected:
         FinancialStatements::Register(services.reportBuilders);
         BookReports::Register(services.reportBuilders);
         CashbookReports::Register(services.reportBuilders);
+        LedgerCharts::Register(services.chartBuilders);
         AuditWriter::Write(db(), {AuditWriter::Added, "4002", 550, AuditWriter::CashbookArea(true), 6, 550.0, 0},
                            QDateTime(QDate(2024, 9, 1), QTime(9, 30)));
         Budget::NewBudget b{"FY2025", QDate(2024, 7, 1), 10000, {}};

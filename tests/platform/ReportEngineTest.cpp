@@ -2,7 +2,6 @@
 #include "TestPaths.h"
 
 #include "platform/Db.h"
-#include "platform/ReportContent.h"
 #include "platform/ReportRenderer.h"
 #include "platform/ReportEngine.h"
 #include "platform/widgets/QtReportEngine.h"
@@ -11,6 +10,10 @@
 #include "platform/widgets/frmReportOptions.h"
 
 #include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -108,32 +111,54 @@ TEST_F(CashbookReportTest, AReportWithoutABuilderIsRefused)
     EXPECT_FALSE(page.html.contains("{StartDate}"));
 }
 
-TEST_F(CashbookReportTest, ExpenseChartSumsTheAccountsOfItsRoles)
+// The chart window draws what the chart's builder gives (the profit and loss figures themselves
+// are the ledger's, tested there): one series as a pie or bars, several as bars or lines.
+TEST_F(CashbookReportTest, ChartWindowDrawsTheSeriesOfItsBuilder)
 {
-    auto chart = QtReportEngine::instance().OpenChart("ChartProfitLoss");
-    chart->SetParameter("startdate", "01/07/2024");
-    chart->SetParameter("enddate", "30/09/2024");
-    chart->SetParameter("role", "'C','E'");
-    chart->SetParameter("description", "Expenses");
+    auto chart = QtReportEngine::instance().OpenChart("ChartSales");
     chart->SetParameter("charttype", 0);
-    const auto values = ReportContent::ChartValues(chart->parameters(), db());
-    ASSERT_EQ(values.size(), 2); // largest first
-    EXPECT_EQ(values[0].first, "Purchases");
-    EXPECT_NEAR(values[0].second, 412.50, 0.001);
-    EXPECT_EQ(values[1].first, "Electricity and gas");
-    EXPECT_NEAR(values[1].second, 200.00 + 30.15, 0.001); // split lines, not their parent
+    EXPECT_THROW(chart->ShowDocument(), ReportError); // no builder: refused, never an empty window
 
-    chart->SetParameter("fractionofsales", true);
-    const auto fraction = ReportContent::ChartValues(chart->parameters(), db());
-    ASSERT_EQ(fraction.size(), 2);
-    EXPECT_NEAR(fraction[1].second, 230.15 / 1980.0 * 100.0, 0.001);
-
-    chart->ShowDocument();
-    frmReportChart* window = QtReportEngine::instance().lastChartWindow();
-    ASSERT_NE(window, nullptr);
-    window->resize(800, 500);
-    window->grab().save(testOutputDir() + "/report_chart_expenses.png");
-    window->close();
+    int series = 1;
+    bool periods = false;
+    services.chartBuilders.add("ChartSales", [&](const ReportParameters& p, QSqlDatabase) {
+        ChartModel m;
+        m.title = "Sales " + p.text("quarter");
+        m.categories = QStringList{"Jul", "Aug", "Sep"};
+        m.periods = periods;
+        for (int i = 0; i < series; ++i)
+            m.series << ChartModel::Series{QStringLiteral("Series %1").arg(i + 1), {100.0 * (i + 1), -50, 25}};
+        return m;
+    });
+    chart->SetParameter("quarter", "Q1");
+    struct Case {
+        int series;
+        bool periods;
+        int type;
+        const char* drawn; // the Qt Charts series class
+        int count;
+    };
+    for (const Case& c : {Case{1, false, 0, "QPieSeries", 1}, Case{1, true, 0, "QLineSeries", 1},
+                          Case{2, false, 0, "QLineSeries", 2}, Case{2, true, 1, "QBarSeries", 1},
+                          Case{1, false, 1, "QBarSeries", 1}}) {
+        series = c.series;
+        periods = c.periods;
+        chart->SetParameter("charttype", c.type);
+        chart->ShowDocument();
+        frmReportChart* window = QtReportEngine::instance().lastChartWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle(), "Sales Q1");
+        const auto drawn = window->view()->chart()->series();
+        ASSERT_EQ(drawn.size(), c.count) << c.drawn;
+        EXPECT_STREQ(drawn[0]->metaObject()->className(), c.drawn);
+        if (auto* bars = qobject_cast<QBarSeries*>(drawn[0])) {
+            EXPECT_EQ(bars->count(), c.series);
+            EXPECT_EQ(bars->barSets().last()->label(), QStringLiteral("Series %1").arg(c.series));
+        }
+        window->resize(800, 500);
+        window->grab().save(testOutputDir() + QStringLiteral("/report_chart_%1_%2_%3.png").arg(c.series).arg(c.periods).arg(c.type));
+        window->close();
+    }
 }
 
 class ReportOptionsDialogTest : public DataFileFixture {

@@ -1,6 +1,7 @@
 #include "ledger/screens/RegisterLedger.h"
 
 #include "ledger/FinancialStatements.h"
+#include "ledger/LedgerCharts.h"
 #include "ledger/TaxFormReports.h"
 #include "ledger/screens/TaxFormCommands.h"
 #include "ledger/screens/frmBudget.h"
@@ -29,4 +30,6 @@ void RegisterLedger()
     services().reportBuilders.add(QStringLiteral("IAS"), std::make_shared<TaxFormReports::FormReport>(QStringLiteral("IAS")));
     services().reportBuilders.add(QStringLiteral("BASCalculations"), std::make_shared<TaxFormReports::CalculationsReport>());
     FinancialStatements::Register(services().reportBuilders);
+    // The profit and loss charts and the budget chart.
+    LedgerCharts::Register(services().chartBuilders);
 }

@@ -2,7 +2,6 @@
 
 #include "platform/AppEnvironment.h"
 #include "platform/Services.h"
-#include "platform/ReportContent.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "platform/widgets/frmReport.h"
 #include "platform/widgets/frmReportChart.h"
@@ -59,15 +58,11 @@ void QtReportEngine::showReport(ReportDocument& document)
 
 void QtReportEngine::showChart(ReportChart& chart)
 {
+    const ChartBuilderRegistry::Function builder = services().chartBuilders.find(chart.name());
+    if (!builder)
+        throw ReportError(1, QStringLiteral("There is no chart named \"") + chart.name() + QStringLiteral("\"."));
     const ReportParameters& p = chart.parameters();
-    QString title = p.text(QStringLiteral("description"));
-    const bool fraction = p.value(QStringLiteral("fractionofsales")).toBool();
-    if (fraction)
-        title += QStringLiteral(" as a fraction of sales");
-    title += QStringLiteral(" from ") + p.text(QStringLiteral("startdate")) + QStringLiteral(" to ")
-             + p.text(QStringLiteral("enddate"));
-    auto* window = new frmReportChart(title, ReportContent::ChartValues(p, env().Connection()),
-                                      p.value(QStringLiteral("charttype")).toInt(), fraction);
+    auto* window = new frmReportChart(builder(p, env().Connection()), p.value(QStringLiteral("charttype")).toInt());
     WindowRegistry::instance().add(window, QStringLiteral("frmReportChart"));
     m_lastChart = window;
     window->show();

@@ -10,6 +10,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QFileInfo>
+#include <QLineSeries>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -18,56 +19,94 @@
 #include <QToolBar>
 #include <QValueAxis>
 
-frmReportChart::frmReportChart(const QString& title, const QList<QPair<QString, double>>& values, long chartType,
-                               bool percent, QWidget* parent)
+namespace {
+
+// The categories along the bottom and the values up the left, the range taking in zero.
+// Every series of the chart is attached to the one pair of axes the first one made.
+void addAxes(QChart* chart, QAbstractSeries* series, const ChartModel& model, QBarCategoryAxis*& x, QValueAxis*& y)
+{
+    if (!x) {
+        x = new QBarCategoryAxis;
+        x->append(model.categories);
+        chart->addAxis(x, Qt::AlignBottom);
+        double top = 0, bottom = 0;
+        for (const ChartModel::Series& s : model.series)
+            for (double v : s.values) {
+                top = qMax(top, v);
+                bottom = qMin(bottom, v);
+            }
+        y = new QValueAxis;
+        y->setRange(bottom * 1.1, top > 0 || bottom < 0 ? top * 1.1 : 1);
+        y->applyNiceNumbers(); // ticks at round amounts
+        y->setLabelFormat(model.percent ? QStringLiteral("%.0f%%") : QStringLiteral("%.0f"));
+        chart->addAxis(y, Qt::AlignLeft);
+    }
+    series->attachAxis(x);
+    series->attachAxis(y);
+}
+
+} // namespace
+
+frmReportChart::frmReportChart(const ChartModel& model, long chartType, QWidget* parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmReportChart"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(title);
+    setWindowTitle(model.title);
     auto* chart = new QChart;
-    chart->setTitle(title);
+    chart->setTitle(model.title);
+    const bool percent = model.percent;
     auto label = [percent](double v) {
         return percent ? vb::FormatNumber(v, QStringLiteral("0.0")) + QLatin1Char('%')
                        : vb::FormatNumber(v, QStringLiteral("$#,##0.00"));
     };
-    if (chartType == 0) {
+    auto valueAt = [](const ChartModel::Series& s, int i) { return i < s.values.size() ? s.values[i] : 0.0; };
+    bool named = false;
+    for (const ChartModel::Series& s : model.series)
+        named = named || !s.name.isEmpty();
+    QBarCategoryAxis* x = nullptr;
+    QValueAxis* y = nullptr;
+    if (chartType == 0 && model.series.size() == 1 && !model.periods) {
+        const ChartModel::Series& values = model.series.first();
         auto* series = new QPieSeries;
-        for (const auto& v : values) {
-            QPieSlice* slice = series->append(v.first + QStringLiteral(" ") + label(v.second), qAbs(v.second));
-            slice->setLabelVisible(values.size() <= 12);
+        series->setName(values.name);
+        for (int i = 0; i < model.categories.size(); ++i) {
+            const double v = valueAt(values, i);
+            QPieSlice* slice = series->append(model.categories[i] + QStringLiteral(" ") + label(v), qAbs(v));
+            slice->setLabelVisible(model.categories.size() <= 12);
         }
         chart->addSeries(series);
         chart->legend()->setAlignment(Qt::AlignRight);
-    } else {
-        auto* set = new QBarSet(title);
-        QStringList categories;
-        double top = 0;
-        for (const auto& v : values) {
-            *set << v.second;
-            categories << v.first;
-            top = qMax(top, v.second);
+    } else if (chartType == 0) {
+        for (const ChartModel::Series& s : model.series) {
+            auto* series = new QLineSeries;
+            series->setName(s.name);
+            series->setPointsVisible(true);
+            for (int i = 0; i < model.categories.size(); ++i)
+                series->append(i, valueAt(s, i));
+            chart->addSeries(series);
+            addAxes(chart, series, model, x, y);
         }
+        chart->legend()->setVisible(named);
+    } else {
         auto* series = new QBarSeries;
-        series->append(set);
-        series->setLabelsVisible(true);
-        // Labels as the axis reads them: a share to three figures, an amount in dollars.
+        for (const ChartModel::Series& s : model.series) {
+            auto* set = new QBarSet(s.name.isEmpty() ? model.title : s.name);
+            for (int i = 0; i < model.categories.size(); ++i)
+                *set << valueAt(s, i);
+            series->append(set);
+        }
+        // One series is labelled on its bars, as the axis reads them: a share to three figures,
+        // an amount in dollars; several would crowd each other.
+        series->setLabelsVisible(model.series.size() == 1);
         series->setLabelsFormat(percent ? QStringLiteral("@value%") : QStringLiteral("$@value"));
         series->setLabelsPrecision(percent ? 3 : 12);
         chart->addSeries(series);
-        auto* x = new QBarCategoryAxis;
-        x->append(categories);
-        chart->addAxis(x, Qt::AlignBottom);
-        series->attachAxis(x);
-        auto* y = new QValueAxis;
-        y->setRange(0, top > 0 ? top * 1.1 : 1);
-        y->setLabelFormat(percent ? QStringLiteral("%.0f%%") : QStringLiteral("%.0f"));
-        chart->addAxis(y, Qt::AlignLeft);
-        series->attachAxis(y);
-        chart->legend()->hide();
+        addAxes(chart, series, model, x, y);
+        chart->legend()->setVisible(named);
     }
-    if (values.isEmpty())
-        chart->setTitle(title + QStringLiteral(" (no amounts in this period)"));
+    if (model.isEmpty())
+        chart->setTitle(model.title + QStringLiteral(" (no amounts in this period)"));
     m_view = new QChartView(chart, this);
     m_view->setObjectName(QStringLiteral("chtChart"));
     m_view->setRenderHint(QPainter::Antialiasing);

@@ -1,18 +1,19 @@
 #pragma once
 
-#include <QList>
+#include "platform/ChartBuilder.h"
+
 #include <QMainWindow>
-#include <QPair>
 
 class QChartView;
 
-// The chart window: one value per account as a pie or a bar chart, with Print and Save as PDF.
+// The chart window: a chart builder's series as a pie, bar or line chart, with Print and Save as
+// PDF.
 class frmReportChart : public QMainWindow {
     Q_OBJECT
 public:
-    // chartType 0 pie, otherwise bars. percent: the values are percentages (of sales).
-    frmReportChart(const QString& title, const QList<QPair<QString, double>>& values, long chartType, bool percent,
-                   QWidget* parent = nullptr);
+    // chartType 0 a pie, otherwise bars. A pie shows one series of values that are not periods;
+    // of several series or of periods, chart type 0 draws lines.
+    frmReportChart(const ChartModel& model, long chartType, QWidget* parent = nullptr);
 
     QChartView* view() const { return m_view; }
     bool SaveAsPdf(const QString& path);

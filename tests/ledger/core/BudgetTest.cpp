@@ -1,6 +1,7 @@
 #include "LedgerFixture.h"
 
 #include "ledger/Budget.h"
+#include "ledger/LedgerCharts.h"
 #include "ledger/TotalsOptions.h"
 #include "platform/Db.h"
 
@@ -238,4 +239,58 @@ TEST_F(BudgetTest, DeletingAsksAndRemovesTheWholeBudget)
     EXPECT_FALSE(Budget::DeleteBudget(db(), b));
     EXPECT_EQ(prompt.messages.value(0).title, "Access denied");
     EXPECT_EQ(accounts(b).size(), 4);
+}
+
+TEST_F(BudgetTest, TheChartShowsEachMonthsStoredForecastAndActual)
+{
+    const qint64 other = create("Other", "01/12/2026");
+    const qint64 n = create("O'Brien's plan", "01/12/2026", "1000");
+    row("2026-12-05", "1001", 110);
+    row("2026-12-20", "4000", 55, -1);
+    row("2027-01-10", "1001", 220);
+    setForecast(n, "1000", 0, 100);
+    setForecast(n, "4000", 1, -60);
+    setForecast(other, "1000", 0, 7777);
+    Budget::RecalculateBudget(db(), "Tester", n, QDate(2026, 12, 1));
+    Budget::RecalculateBudget(db(), "Tester", other, QDate(2026, 12, 1));
+
+    // As the sheet passes them: the start date's text, the end as a date, the number.
+    ReportParameters p;
+    p.set("startdate", "01/12/2026");
+    p.set("enddate", QDate(2027, 11, 30));
+    p.set("number", n);
+    p.set("charttype", 1);
+    const ChartModel chart = LedgerCharts::BudgetChart(p, db());
+    EXPECT_EQ(chart.title, "Cash flow budget 'O'Brien's plan' from 01/12/2026 to 30/11/2027");
+    EXPECT_TRUE(chart.periods);
+    ASSERT_EQ(chart.categories.size(), Budget::Months);
+    EXPECT_EQ(chart.categories.first(), "Dec");
+    EXPECT_EQ(chart.categories.last(), "Nov");
+    ASSERT_EQ(chart.series.size(), 2);
+    EXPECT_EQ(chart.series[0].name, "Forecast");
+    EXPECT_EQ(chart.series[1].name, "Actual");
+    const Budget::Header h = Budget::ReadHeader(db(), n);
+    for (int k = 0; k < Budget::Months; ++k) {
+        EXPECT_DOUBLE_EQ(chart.series[0].values.value(k), h.forecast[k]) << k;
+        EXPECT_DOUBLE_EQ(chart.series[1].values.value(k), h.actual[k]) << k;
+    }
+    EXPECT_DOUBLE_EQ(chart.series[0].values[0], 100);
+    EXPECT_DOUBLE_EQ(chart.series[0].values[1], -60);
+    EXPECT_DOUBLE_EQ(chart.series[0].values[2], 0);
+    EXPECT_DOUBLE_EQ(chart.series[1].values[0], h.actual[0]);
+    EXPECT_NE(h.actual[0], 0);
+    EXPECT_NE(h.actual[1], 0);
+
+    // Another start month names the months from it; an end before the year is out cuts them.
+    p.set("startdate", "15/03/2027");
+    p.set("enddate", "14/06/2027");
+    const ChartModel spring = LedgerCharts::BudgetChart(p, db());
+    EXPECT_EQ(spring.categories, QStringList({"Mar", "Apr", "May"}));
+    EXPECT_DOUBLE_EQ(spring.series[0].values[0], 100);
+
+    // The other budget has its own figures; no budget of that number gives an empty chart.
+    p.set("number", other);
+    EXPECT_DOUBLE_EQ(LedgerCharts::BudgetChart(p, db()).series[0].values[0], 7777);
+    p.set("number", n + other);
+    EXPECT_TRUE(LedgerCharts::BudgetChart(p, db()).isEmpty());
 }

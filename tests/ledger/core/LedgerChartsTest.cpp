@@ -1,0 +1,84 @@
+#include "DataFileFixture.h"
+
+#include "ledger/LedgerCharts.h"
+#include "platform/Db.h"
+
+namespace {
+
+// The new file's chart of accounts with a quarter's cashbook rows: a purchase, a sale, one split
+// payment, and one row before and one after the period.
+class ProfitLossChartTest : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        const char* rows[] = {
+            "(1, 0, '2024-07-02', 'Cheque', 'Northside Flour Mills', '3000.1', 412.50, -1, 1, 0)",
+            "(2, 0, '2024-07-15', NULL, 'Cafe Rialto catering', '1001', 1980.00, 1, 0, 0)",
+            "(3, 0, '2024-08-01', 'EFT', 'City Power & Gas', '4007', 230.15, -1, 1, 1)",
+            "(4, 3, '2024-08-01', 'EFT', 'Power usage', '4007', 200.00, -1, 1, 0)",
+            "(5, 3, '2024-08-01', 'EFT', 'Gas usage', '4007', 30.15, -1, 1, 0)",
+            "(6, 0, '2024-06-30', 'Cash', 'Before the period', '4007', 11.11, -1, 1, 0)",
+            "(7, 0, '2024-10-01', 'Cash', 'After the period', '4007', 22.22, -1, 1, 0)",
+        };
+        for (const char* r : rows)
+            Db::exec(db(), QStringLiteral("INSERT INTO BTransactions ([Number], ParentNumber, [Date], PaymentType, "
+                                          "Details, Account, Amount, AmountMultiplier, Payment, HasChildren) VALUES ")
+                               + r);
+        // As the menu's expense chart passes them.
+        parameters.set("startdate", "01/07/2024");
+        parameters.set("enddate", "30/09/2024");
+        parameters.set("role", "'C','E'");
+        parameters.set("roledesc", "Expense,Cost,OtherExpense");
+        parameters.set("description", "Expenses");
+        parameters.set("charttype", 0);
+    }
+    ReportParameters parameters;
+};
+
+TEST_F(ProfitLossChartTest, ExpenseChartSumsTheAccountsOfItsRoles)
+{
+    const auto values = LedgerCharts::ProfitLossValues(parameters, db());
+    ASSERT_EQ(values.size(), 2); // largest first
+    EXPECT_EQ(values[0].first, "Purchases");
+    EXPECT_NEAR(values[0].second, 412.50, 0.001);
+    EXPECT_EQ(values[1].first, "Electricity and gas");
+    EXPECT_NEAR(values[1].second, 200.00 + 30.15, 0.001); // split lines, not their parent
+
+    parameters.set("fractionofsales", true);
+    const auto fraction = LedgerCharts::ProfitLossValues(parameters, db());
+    ASSERT_EQ(fraction.size(), 2);
+    EXPECT_NEAR(fraction[1].second, 230.15 / 1980.0 * 100.0, 0.001);
+}
+
+TEST_F(ProfitLossChartTest, TheChartIsOneSeriesNamedAfterItsRoles)
+{
+    ChartModel chart = LedgerCharts::ProfitLoss(parameters, db());
+    EXPECT_EQ(chart.title, "Expenses from 01/07/2024 to 30/09/2024");
+    EXPECT_EQ(chart.categories, QStringList({"Purchases", "Electricity and gas"}));
+    ASSERT_EQ(chart.series.size(), 1);
+    EXPECT_EQ(chart.series[0].name, "Expense, cost and other expense");
+    EXPECT_EQ(chart.series[0].values, QList<double>({412.50, 230.15}));
+    EXPECT_FALSE(chart.percent);
+
+    parameters.set("fractionofsales", true);
+    chart = LedgerCharts::ProfitLoss(parameters, db());
+    EXPECT_EQ(chart.title, "Expenses as a fraction of sales from 01/07/2024 to 30/09/2024");
+    EXPECT_TRUE(chart.percent);
+
+    // A role list with a quote of its own is read for its letters only, never pasted.
+    parameters.set("role", "'E'); DELETE FROM BTransactions; --");
+    EXPECT_NO_THROW(LedgerCharts::ProfitLoss(parameters, db()));
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt(), 7);
+
+    struct Case {
+        const char* roles;
+        const char* label;
+    };
+    for (const Case& c : {Case{"Income,OtherIncome", "Income and other income"},
+                          Case{"Expense,Cost,OtherExpense", "Expense, cost and other expense"},
+                          Case{"Cost", "Cost"}, Case{" , ", ""}, Case{"", ""}})
+        EXPECT_EQ(LedgerCharts::RolesLabel(c.roles), c.label) << c.roles;
+}
+
+} // namespace
