@@ -3,6 +3,7 @@
 #include "menu/MenuCommands.h"
 #include "accounts/PeriodService.h"
 #include "platform/AppEnvironment.h"
+#include "platform/ChartBuilder.h"
 #include "platform/Db.h"
 #include "platform/Guarded.h"
 #include "platform/Prompt.h"
@@ -336,6 +337,7 @@ struct Entry {
     QString first;   // the entry's name
     Method second;
     QStringList reports; // the reports it opens (none for a chart)
+    QStringList charts = {}; // the charts it draws
 };
 const QList<Entry>& entryTable()
 {
@@ -349,9 +351,9 @@ const QList<Entry>& entryTable()
         {QStringLiteral("mnuBBpaySummary"), &ReportCommands::mnuBBpaySummary, {QStringLiteral("PaymentSummary")}},
         {QStringLiteral("mnuBBudgetReport"), &ReportCommands::mnuBBudgetReport, {QStringLiteral("budget")}},
         {QStringLiteral("mnuBCashbookReport"), &ReportCommands::mnuBCashbookReport, {QStringLiteral("Cashbook")}},
-        {QStringLiteral("mnuBChartIncome"), &ReportCommands::mnuBChartIncome, {}},
-        {QStringLiteral("mnuBChartExpenses"), &ReportCommands::mnuBChartExpenses, {}},
-        {QStringLiteral("mnuBChartExpensesFraction"), &ReportCommands::mnuBChartExpensesFraction, {}},
+        {QStringLiteral("mnuBChartIncome"), &ReportCommands::mnuBChartIncome, {}, {QStringLiteral("ChartProfitLoss")}},
+        {QStringLiteral("mnuBChartExpenses"), &ReportCommands::mnuBChartExpenses, {}, {QStringLiteral("ChartProfitLoss")}},
+        {QStringLiteral("mnuBChartExpensesFraction"), &ReportCommands::mnuBChartExpensesFraction, {}, {QStringLiteral("ChartProfitLoss")}},
         {QStringLiteral("mnuBDepreciation"), &ReportCommands::mnuBDepreciation, {QStringLiteral("DepreciationSheet")}},
         {QStringLiteral("mnuBGeneralLedgerReport"), &ReportCommands::mnuBGeneralLedgerReport, {QStringLiteral("GeneralLedger")}},
         {QStringLiteral("mnuBMedicalIncomeReport"), &ReportCommands::mnuBMedicalIncomeReport, {QStringLiteral("MedicalBilling")}},
@@ -398,6 +400,17 @@ bool ReportCommands::Available(const QString& entry, const ReportBuilderRegistry
     for (const QString& report : ReportsOf(entry))
         if (!builders.has(report))
             return false;
+    return true;
+}
+
+bool ReportCommands::Available(const QString& entry, const ReportBuilderRegistry& builders, const ChartBuilderRegistry& charts)
+{
+    if (!Available(entry, builders)) return false;
+    for (const auto& e : entryTable())
+        if (e.first == entry)
+            for (const QString& chart : e.charts)
+                if (!charts.has(chart))
+                    return false;
     return true;
 }
 

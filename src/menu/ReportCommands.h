@@ -12,6 +12,7 @@
 
 class ReportEngine;
 class ReportBuilderRegistry;
+class ChartBuilderRegistry;
 
 // The report entries of the main menu: each asks for its choices in the report options dialog
 // (most of them), opens its report or chart by name, passes the choices as named parameters and
@@ -34,6 +35,8 @@ public:
     static QStringList ReportsOf(const QString& entry);
     // True when every report the entry opens has a builder: an entry without one stays disabled.
     static bool Available(const QString& entry, const ReportBuilderRegistry& builders);
+    // As above, and every chart it draws has a builder.
+    static bool Available(const QString& entry, const ReportBuilderRegistry& builders, const ChartBuilderRegistry& charts);
 
     void mnuBAccountList();
     void mnuBAudit();

@@ -5,6 +5,7 @@
 #include "menu/ILog.h"
 #include "menu/MenuCommands.h"
 #include "menu/screens/frmMenu.h"
+#include "platform/ChartBuilder.h"
 #include "platform/Db.h"
 #include "RecordingReportEngine.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -279,7 +280,7 @@ TEST_F(MenuWindowTest, ReportEntriesFollowTheReportBuilders)
     for (const char* name : {"mnuBProfitLoss", "mnuBProfitLossBalanceSheet", "mnuTBASReport", "mnuDDueInvoices",
                              "mnuBAccountList"})
         EXPECT_FALSE(menu->entry(name)->isEnabled()) << name;
-    EXPECT_TRUE(menu->entry("mnuBChartIncome")->isEnabled()); // a chart is drawn from figures, not a report
+    EXPECT_FALSE(menu->entry("mnuBChartIncome")->isEnabled()); // nor a chart without its builder
 
     services.reportBuilders.add("ProfitLoss", nothing);
     menu->RefreshEntryStates();
@@ -289,6 +290,9 @@ TEST_F(MenuWindowTest, ReportEntriesFollowTheReportBuilders)
     menu->RefreshEntryStates();
     EXPECT_TRUE(menu->entry("mnuBProfitLossBalanceSheet")->isEnabled());
     ASSERT_TRUE(menu->entry("mnuBTrialBalanceSummary")->isEnabled());
+    services.chartBuilders.add("ChartProfitLoss", [](const ReportParameters&, QSqlDatabase) { return ChartModel(); });
+    menu->RefreshEntryStates();
+    EXPECT_TRUE(menu->entry("mnuBChartIncome")->isEnabled());
 
     engine.answers = {ReportEngine::Confirmed};
     menu->entry("mnuBTrialBalanceSummary")->trigger();

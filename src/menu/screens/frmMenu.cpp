@@ -566,7 +566,7 @@ void frmMenu::RefreshEntryStates()
     m_entries.value("mnuXImportPatientsMD")->setEnabled(commands.has(MenuCommands::ImportMDPatients));
     m_entries.value("mnuUSynchMD")->setEnabled(false);
     for (const QString& entry : ReportCommands::Entries())
-        if (QAction* a = m_entries.value(entry)) a->setEnabled(ReportCommands::Available(entry, services().reportBuilders));
+        if (QAction* a = m_entries.value(entry)) a->setEnabled(ReportCommands::Available(entry, services().reportBuilders, services().chartBuilders));
     const bool editor = WindowRegistry::instance().hasScreen(QStringLiteral("frmEditTemplate"));
     for (QAction* a : mnuUTemplate) a->setEnabled(m_hasTemplates && editor);
 }
