@@ -23,14 +23,20 @@ QString NewClientNumber(QSqlDatabase db, const QString& name)
     return candidate;
 }
 
+QString FirstNameContaining(QSqlDatabase db, const QString& text)
+{
+    return Db::scalar(db,
+                      QStringLiteral("SELECT [Number] FROM BClients WHERE [Name] LIKE '%' || ? || '%' "
+                                     "ESCAPE '\\' ORDER BY rowid LIMIT 1"),
+                      {SearchQuery::EscapeLike(text)})
+        .toString();
+}
+
 QString FindOrAdd(QSqlDatabase db, const QString& payee)
 {
     if (payee.isEmpty()) return {};
-    const QVariant found = Db::scalar(db,
-                                      QStringLiteral("SELECT [Number] FROM BClients WHERE [Name] LIKE '%' || ? || '%' "
-                                                     "ESCAPE '\\' ORDER BY rowid LIMIT 1"),
-                                      {SearchQuery::EscapeLike(payee)});
-    if (found.isValid() && !found.isNull()) return found.toString();
+    const QString found = FirstNameContaining(db, payee);
+    if (!found.isEmpty()) return found;
     const QString code = NewClientNumber(db, payee);
     Db::exec(db, QStringLiteral("INSERT INTO BClients ([Number], [Name]) VALUES (?, ?)"), {code, payee});
     return code;

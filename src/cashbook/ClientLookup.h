@@ -17,4 +17,8 @@ QString NewClientNumber(QSqlDatabase db, const QString& name);
 // Name. An empty payee gives an empty code and adds nothing. Raises DbError.
 QString FindOrAdd(QSqlDatabase db, const QString& payee);
 
+// The code of the first client (in the order they were added) whose name contains text, without
+// regard to letter case; empty when none does. The text is matched literally ("%" and "_" too).
+QString FirstNameContaining(QSqlDatabase db, const QString& text);
+
 } // namespace ClientLookup

@@ -1,5 +1,6 @@
 #include "invoices/ClientRules.h"
 
+#include "cashbook/ClientLookup.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
@@ -187,14 +188,7 @@ void SavePatientDetails(QSqlDatabase db, const QString& code, const QVariantMap&
     tx.commit();
 }
 
-QString FirstNameContaining(QSqlDatabase db, const QString& text)
-{
-    return Db::scalar(db,
-                      QStringLiteral("SELECT [Number] FROM BClients WHERE instr(lower([Name]), lower(?)) > 0 "
-                                     "ORDER BY rowid LIMIT 1"),
-                      {text})
-        .toString();
-}
+QString FirstNameContaining(QSqlDatabase db, const QString& text) { return ClientLookup::FirstNameContaining(db, text); }
 
 QStringList ReferencedBy(QSqlDatabase db, const QString& code)
 {
