@@ -58,18 +58,21 @@ Reconciliation Reconcile(QSqlDatabase db, const QDate& from, const QDate& to)
     const auto [opening, periodStart] = bankOpening(db, from);
     const QString start = periodStart.isEmpty() ? vb::SqlDate(from) : periodStart;
     const QString dayAfter = vb::SqlDate(to.addDays(1));
-    const QString top = QStringLiteral(" FROM BTransactions AS t WHERE t.ParentNumber = 0 ");
-    const QString movement = QString::fromLatin1(Movement);
+    // Each top row's movement of the bank: payments out, receipts in.
     r.presentedClosing = opening
-        + Db::scalar(db, "SELECT COALESCE(SUM(" + movement + "), 0)" + top
-                             + "AND t.Reconciled <> 0 AND t.ReconciledDate >= ? AND t.ReconciledDate < ?",
+        + Db::scalar(db,
+                     "SELECT COALESCE(SUM(CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END), 0) "
+                     "FROM BTransactions AS t WHERE t.ParentNumber = 0 "
+                     "AND t.Reconciled <> 0 AND t.ReconciledDate >= ? AND t.ReconciledDate < ?",
                      {start, dayAfter}).toDouble();
     r.cashbook = opening
-        + Db::scalar(db, "SELECT COALESCE(SUM(" + movement + "), 0)" + top + "AND t.[Date] >= ? AND t.[Date] < ?",
+        + Db::scalar(db,
+                     "SELECT COALESCE(SUM(CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END), 0) "
+                     "FROM BTransactions AS t WHERE t.ParentNumber = 0 AND t.[Date] >= ? AND t.[Date] < ?",
                      {start, dayAfter}).toDouble();
-    const QString unpresented = "SELECT COALESCE(SUM(t.Amount), 0)" + top
-                                + "AND t.[Date] >= ? AND t.[Date] < ? AND (t.Payment <> 0) = ? "
-                                  "AND (t.Reconciled = 0 OR t.ReconciledDate IS NULL OR t.ReconciledDate >= ?)";
+    const char* const unpresented = "SELECT COALESCE(SUM(t.Amount), 0) FROM BTransactions AS t WHERE t.ParentNumber = 0 "
+                                    "AND t.[Date] >= ? AND t.[Date] < ? AND (t.Payment <> 0) = ? "
+                                    "AND (t.Reconciled = 0 OR t.ReconciledDate IS NULL OR t.ReconciledDate >= ?)";
     r.unpresentedPayments = Db::scalar(db, unpresented, {start, dayAfter, 1, dayAfter}).toDouble();
     r.unpresentedReceipts = Db::scalar(db, unpresented, {start, dayAfter, 0, dayAfter}).toDouble();
     return r;
