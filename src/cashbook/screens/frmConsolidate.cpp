@@ -4,6 +4,7 @@
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DeactivationWatch.h"
+#include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/AppEnvironment.h"
@@ -33,17 +34,6 @@ const QString Title = QStringLiteral("Consolidate");
 const QString HeaderText = QStringLiteral("Select the line items you wish to consolidate.  These lines will be grouped "
                                           "together under one Bank figure as sub-details:");
 enum Col { DateCol, DescriptionCol, StillDueCol, AmountCol, AccountCol, InvoiceCol };
-
-// The account box of the search: its drop-down opens the shared picker instead of a list.
-class AccountCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> onDropDown;
-    void showPopup() override
-    {
-        if (onDropDown) onDropDown();
-    }
-};
 
 // The list sorts its items by the text of the sort column, the hidden amount included.
 class LineItem : public QTreeWidgetItem {
@@ -94,11 +84,10 @@ frmConsolidate::frmConsolidate(QWidget* parent) : QDialog(parent, Qt::Window)
     Filter = new QFrame(this);
     Filter->setObjectName(QStringLiteral("Filter"));
     Filter->setFrameShape(QFrame::StyledPanel);
-    auto* account = new AccountCombo(Filter);
-    account->setObjectName(QStringLiteral("cboFilterAccount"));
-    account->setEditable(true);
-    account->onDropDown = [this] { pickAccount(); };
-    cboFilterAccount = account;
+    // The account box's drop-down opens the shared picker instead of a list.
+    cboFilterAccount = new DropDownCombo(Filter, [this] { pickAccount(); }, DropDownCombo::List::Replaced);
+    cboFilterAccount->setObjectName(QStringLiteral("cboFilterAccount"));
+    cboFilterAccount->setEditable(true);
     cboFilterDate = Kit::box(Filter, QStringLiteral("cboFilterDate"));
     txtFilterPayee = Kit::box(Filter, QStringLiteral("txtFilterPayee"));
     txtFilterInvoice = Kit::box(Filter, QStringLiteral("txtFilterInvoice"));

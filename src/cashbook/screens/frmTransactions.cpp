@@ -14,22 +14,23 @@
 #include "cashbook/screens/ManualEntryPrompt.h"
 #include "cashbook/screens/frmCheque.h"
 #include "cashbook/screens/frmConsolidate.h"
+#include "cktButton.h"
 #include "controls/DataFlexGridCore.h"
 #include "controls/screens/frmPicker.h"
+#include "controls/screens/frmSearch.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DrillDownGrids.h"
+#include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "controls/widgets/aFormHeader.h"
-#include "controls/screens/frmSearch.h"
-#include "cktButton.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
-#include "platform/Services.h"
-#include "platform/Vb.h"
 #include "platform/ReportEngine.h"
+#include "platform/Services.h"
 #include "platform/UserRights.h"
+#include "platform/Vb.h"
 #include "platform/widgets/HelpWindow.h"
 #include "platform/widgets/WindowRegistry.h"
 
@@ -58,17 +59,6 @@
 namespace {
 
 const char kTag[] = "Tag";
-
-// A combo box whose drop-down button opens the shared picker instead of its own list.
-class PickerCombo : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> onDropDown;
-    void showPopup() override
-    {
-        if (onDropDown) onDropDown();
-    }
-};
 
 QString tagOf(const QObject* o) { return o->property(kTag).toString(); }
 void setTag(QObject* o, const QString& tag) { o->setProperty(kTag, tag); }
@@ -127,9 +117,8 @@ frmTransactions::frmTransactions(QWidget* parent) : RecordScreen(QStringLiteral(
     // The caption leaves room for the account combo laid over its left part.
     optFilter = new QCheckBox(QString(30, QChar(' ')) + QStringLiteral("&Filter"), Filters);
     optFilter->setObjectName("optFilter");
-    auto* combo = new PickerCombo(optFilter);
-    combo->onDropDown = [this] { cboFilter_DropDown(); };
-    cboFilter = combo;
+    // Its drop-down button opens the shared picker instead of its own list.
+    cboFilter = new DropDownCombo(optFilter, [this] { cboFilter_DropDown(); }, DropDownCombo::List::Replaced);
     cboFilter->setObjectName("cboFilter");
     cboFilter->setEditable(true);
     cboFilter->setEnabled(false);

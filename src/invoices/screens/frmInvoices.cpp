@@ -16,7 +16,7 @@
 #include "invoices/InvoiceLineCredit.h"
 #include "invoices/InvoicePayment.h"
 #include "invoices/InvoiceStore.h"
-#include "invoices/screens/DropDownCombo.h"
+#include "controls/widgets/DropDownCombo.h"
 #include "invoices/screens/frmClients.h"
 #include "invoices/screens/frmInvoiceReverse.h"
 #include "invoices/screens/frmPayment.h"
@@ -152,7 +152,7 @@ void frmInvoices::buildBody()
     cboDate->setObjectName(QStringLiteral("cboDate"));
     cboDate->setArrowType(Qt::DownArrow);
     cboDate->setFocusPolicy(Qt::NoFocus);
-    cboClient = DropDownCombo::clientNameBox(TheLot, [this] { cboClient_DropDown(); });
+    cboClient = DropDownCombo::typedNameBox(TheLot, QStringLiteral("cboClient"), [this] { cboClient_DropDown(); });
     cboClient->setMinimumWidth(260);
     txtClient = Kit::box(TheLot, QStringLiteral("txtClient"));
     txtClient->hide();

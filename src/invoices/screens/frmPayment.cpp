@@ -1,6 +1,6 @@
 #include "invoices/screens/frmPayment.h"
 
-#include "invoices/screens/DropDownCombo.h"
+#include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/AppEnvironment.h"

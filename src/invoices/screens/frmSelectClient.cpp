@@ -1,6 +1,6 @@
 #include "invoices/screens/frmSelectClient.h"
 
-#include "invoices/screens/DropDownCombo.h"
+#include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "invoices/screens/frmClients.h"
@@ -34,7 +34,7 @@ frmSelectClient::frmSelectClient(QWidget* parent) : OwnedDialog(parent)
     setWindowTitle(Title);
 
     auto* label = new QLabel(QStringLiteral("Please select the customer or supplier:"), this);
-    cboClient = DropDownCombo::clientNameBox(this, [this] { cboClient_DropDown(); });
+    cboClient = DropDownCombo::typedNameBox(this, QStringLiteral("cboClient"), [this] { cboClient_DropDown(); });
     cboClient->setMinimumWidth(300);
     txtClient = Kit::box(this, QStringLiteral("txtClient"));
     txtClient->hide();

@@ -3,6 +3,7 @@
 #include "controls/GridHelper.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
@@ -43,17 +44,6 @@ bool isForecastColumn(int col) { return col >= 2 && (col - 2) % 3 == 0; }
 QString money(double v) { return vb::FormatNumber(v, kCurrency); }
 
 // The budget chooser: its list is filled again each time it opens.
-class BudgetChooser : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> aboutToShow;
-    void showPopup() override
-    {
-        if (aboutToShow) aboutToShow();
-        QComboBox::showPopup();
-    }
-};
-
 QLineEdit* figureBox(QWidget* parent, const QString& name, quint32 colour)
 {
     QLineEdit* box = Kit::box(parent, name);
@@ -175,13 +165,11 @@ frmBudget::frmBudget(QWidget* parent) : RecordScreen(QStringLiteral("frmBudget")
 
     // Budgets
     cmdDelete = addButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), [this] { guarded([this] { cmdDelete_Click(); }); });
-    auto* chooser = new BudgetChooser(Buttons);
-    cboSwitch = chooser;
+    cboSwitch = new DropDownCombo(Buttons, [this] { guarded([this] { refillChooser(); }); });
     cboSwitch->setObjectName(QStringLiteral("cboSwitch"));
     cboSwitch->setEditable(true);
     cboSwitch->lineEdit()->setReadOnly(true);
     cboSwitch->setMinimumWidth(160);
-    chooser->aboutToShow = [this] { guarded([this] { refillChooser(); }); };
     cmdPrint = addButton(QStringLiteral("cmdPrint"), QStringLiteral("P&rint"), [this] {
         mnuPrint->popup(cmdPrint->mapToGlobal(QPoint(0, cmdPrint->height())));
     });

@@ -1,4 +1,5 @@
 #include "DataFileFixture.h"
+#include "SampleQuarter.h"
 
 #include "ledger/LedgerCharts.h"
 #include "platform/Db.h"
@@ -12,19 +13,7 @@ protected:
     void SetUp() override
     {
         DataFileFixture::SetUp();
-        const char* rows[] = {
-            "(1, 0, '2024-07-02', 'Cheque', 'Northside Flour Mills', '3000.1', 412.50, -1, 1, 0)",
-            "(2, 0, '2024-07-15', NULL, 'Cafe Rialto catering', '1001', 1980.00, 1, 0, 0)",
-            "(3, 0, '2024-08-01', 'EFT', 'City Power & Gas', '4007', 230.15, -1, 1, 1)",
-            "(4, 3, '2024-08-01', 'EFT', 'Power usage', '4007', 200.00, -1, 1, 0)",
-            "(5, 3, '2024-08-01', 'EFT', 'Gas usage', '4007', 30.15, -1, 1, 0)",
-            "(6, 0, '2024-06-30', 'Cash', 'Before the period', '4007', 11.11, -1, 1, 0)",
-            "(7, 0, '2024-10-01', 'Cash', 'After the period', '4007', 22.22, -1, 1, 0)",
-        };
-        for (const char* r : rows)
-            Db::exec(db(), QStringLiteral("INSERT INTO BTransactions ([Number], ParentNumber, [Date], PaymentType, "
-                                          "Details, Account, Amount, AmountMultiplier, Payment, HasChildren) VALUES ")
-                               + r);
+        InsertSampleQuarter(db());
         // As the menu's expense chart passes them.
         parameters.set("startdate", "01/07/2024");
         parameters.set("enddate", "30/09/2024");
