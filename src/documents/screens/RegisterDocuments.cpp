@@ -1,0 +1,5 @@
+#include "documents/screens/RegisterDocuments.h"
+
+void RegisterDocuments()
+{
+}
