@@ -21,6 +21,7 @@
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DrillDownGrids.h"
 #include "controls/widgets/DropDownCombo.h"
+#include "controls/widgets/PopupPlacement.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "controls/widgets/aFormHeader.h"
 #include "platform/AppEnvironment.h"
@@ -891,23 +892,7 @@ void frmTransactions::mnuShowDebitsCredits_Click()
 
 void frmTransactions::ShowPopupAtCell(QWidget* popup, DataFlexGrid* grid, bool modal)
 {
-    // Just below the current cell, in screen coordinates.
-    const QPoint cell = grid->mapToGlobal(QPoint(0, grid->CellTop() + grid->CellHeight() + 2));
-    int top = cell.y();
-    const QScreen* screen = this->screen();
-    const int bottom = screen ? screen->geometry().bottom() : top + popup->height();
-    // Near the bottom of the screen it goes above the cell.
-    if (top + popup->height() > bottom - 2 * grid->RowHeight()) top -= popup->height() + grid->RowHeight() + 8;
-    const int left = mapToGlobal(QPoint(0, 0)).x() + popup->x() + 4;
-    popup->move(left, top);
-    if (modal) {
-        if (auto* dialog = qobject_cast<QDialog*>(popup)) {
-            dialog->exec();
-            return;
-        }
-        popup->setWindowModality(Qt::ApplicationModal);
-    }
-    popup->show();
+    ::ShowPopupAtCell(this, popup, grid, modal);
 }
 
 bool frmTransactions::ShowSearchHit(const QVariantMap& hit)

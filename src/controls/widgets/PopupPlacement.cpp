@@ -1,0 +1,28 @@
+#include "controls/widgets/PopupPlacement.h"
+
+#include "controls/widgets/DataFlexGrid.h"
+
+#include <QDialog>
+#include <QScreen>
+#include <QWidget>
+
+void ShowPopupAtCell(QWidget* owner, QWidget* popup, DataFlexGrid* grid, bool modal)
+{
+    // Just below the current cell, in screen coordinates.
+    const QPoint cell = grid->mapToGlobal(QPoint(0, grid->CellTop() + grid->CellHeight() + 2));
+    int top = cell.y();
+    const QScreen* screen = owner->screen();
+    const int bottom = screen ? screen->geometry().bottom() : top + popup->height();
+    // Near the bottom of the screen it goes above the cell.
+    if (top + popup->height() > bottom - 2 * grid->RowHeight()) top -= popup->height() + grid->RowHeight() + 8;
+    const int left = owner->mapToGlobal(QPoint(0, 0)).x() + popup->x() + 4;
+    popup->move(left, top);
+    if (modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(popup)) {
+            dialog->exec();
+            return;
+        }
+        popup->setWindowModality(Qt::ApplicationModal);
+    }
+    popup->show();
+}

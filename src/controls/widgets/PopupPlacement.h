@@ -1,0 +1,11 @@
+#pragma once
+
+// Places a pop-up (a picker, a small dialog) just below the current cell of a grid, or above it
+// near the bottom of the screen, and shows it. Every screen with a grid uses this one rule.
+
+class QWidget;
+class DataFlexGrid;
+
+// `owner` is the window the grid sits in: the pop-up keeps its horizontal offset within it.
+// Modal shows a dialog with exec(); another widget is made application-modal and shown.
+void ShowPopupAtCell(QWidget* owner, QWidget* popup, DataFlexGrid* grid, bool modal);
