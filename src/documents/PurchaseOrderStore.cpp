@@ -4,6 +4,9 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
+#include "platform/ReportDocument.h"
+#include "platform/ReportEngine.h"
+#include "platform/Services.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
 
@@ -50,6 +53,16 @@ DeleteOutcome DeletePurchaseOrder(QSqlDatabase db, const QString& letter, qint64
         prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), title);
         return DeleteOutcome::Failed;
     }
+}
+
+void PrintPurchaseOrder(QSqlDatabase db, const QString& letter, double number)
+{
+    std::shared_ptr<ReportDocument> report = reportEngine().OpenReport(QStringLiteral("Invoice"));
+    report->SetParameter(QStringLiteral("Number"), number);
+    report->SetParameter(QStringLiteral("Table"), QStringLiteral("PurchaseOrder"));
+    report->SetParameter(QStringLiteral("Spec"), InvoiceStore::Letter(letter));
+    report->SetParameter(QStringLiteral("Connection"), db.connectionName());
+    report->ShowDocument();
 }
 
 } // namespace PurchaseOrderStore

@@ -37,4 +37,8 @@ inline constexpr char DeleteQuestion[] =
     "Are you sure you want to permanently delete this purchase order and all of its associated data ?..";
 inline constexpr char DeleteTitle[] = "Confirmation";
 
+// Prints the order through the services' report engine: "Invoice" with Number (a number), Table
+// "PurchaseOrder", Spec and Connection, in that order, and shows it. Raises ReportError or DbError.
+void PrintPurchaseOrder(QSqlDatabase db, const QString& letter, double number);
+
 } // namespace PurchaseOrderStore
