@@ -2,6 +2,8 @@
 #include "PdfTools.h"
 
 #include "cktButton.h"
+#include "controls/screens/frmPicker.h"
+#include "platform/Recordset.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/aFormHeader.h"
@@ -177,11 +179,16 @@ TEST_F(PurchaseOrdersScreenTest, LinesTakeTheirDefaultsAndTheirArithmeticAndAreC
     w->cmdPrint->Click();
     EXPECT_TRUE(services.reports.calls.isEmpty());
 
+    // Nor a close.
+    prompt.answers = {MsgBox::Retry};
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+
     typeCell(w, LR::DescriptionCol, "Flour");
     typeCell(w, LR::AccountCol, "5-1000");
     ASSERT_TRUE(w->SaveCurrentRecord(true));
     // Each refused save drew a number: the stored line has a later one, and the order's number.
-    EXPECT_EQ(Db::scalar(db(), "SELECT LineNumber - ? FROM CPurchaseOrderLines WHERE Description = 'Flour'", {firstLine}).toInt(), 3);
+    EXPECT_EQ(Db::scalar(db(), "SELECT LineNumber - ? FROM CPurchaseOrderLines WHERE Description = 'Flour'", {firstLine}).toInt(), 4);
     EXPECT_EQ(Db::scalar(db(), "SELECT PurchaseOrderNumber || ' ' || TotalDue FROM CPurchaseOrderLines WHERE Description = 'Flour'")
                   .toString(),
               "3 33.0");
@@ -232,6 +239,13 @@ TEST_F(PurchaseOrdersScreenTest, TheSupplierBoxTheDeliveryPanelFreightAndNotes)
     w->cmdShipClose->click();
     EXPECT_FALSE(w->Ship->isVisible());
     EXPECT_TRUE(w->TheLot->isEnabled() && w->Buttons->isEnabled());
+    // Another window taking the activation closes it too.
+    w->cmdShip->click();
+    EXPECT_TRUE(w->Ship->isVisible());
+    clickElsewhere();
+    EXPECT_FALSE(w->Ship->isVisible());
+    EXPECT_TRUE(w->TheLot->isEnabled() && w->Buttons->isEnabled());
+    show(w);
 
     // A supplier code of no client: "Make this default" writes nothing and says so.
     w->txtClient->setText("GONE");
@@ -332,6 +346,21 @@ TEST_F(PurchaseOrdersScreenTest, RemovingAnOrderAsksFirstAndPrintingSavesItFirst
     EXPECT_EQ(p[2], (QPair<QString, QVariant>("Spec", "C")));
     EXPECT_EQ(p[3].first, "Connection");
 
+    // A failed write of the order's row is shown, and the move does not happen.
+    Db::exec(db(), "CREATE TRIGGER KeepOrders BEFORE UPDATE ON CPurchaseOrders BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    type(w->txtFreight, "250", w->txtDate);
+    prompt.messages.clear();
+    w->adoSource->MoveFirst();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].flags & int(MsgBox::Critical), int(MsgBox::Critical));
+    EXPECT_TRUE(prompt.messages[0].text.contains("locked")) << prompt.messages[0].text.toStdString();
+    EXPECT_EQ(w->txtNumber->text(), "3");
+    EXPECT_EQ(caption(w), " purchase order 2 of 2");
+    Db::exec(db(), "DROP TRIGGER KeepOrders");
+    w->adoSource->MoveFirst();
+    EXPECT_EQ(w->txtNumber->text(), "1");
+    EXPECT_EQ(Db::scalar(db(), "SELECT Freight FROM CPurchaseOrders WHERE [Number] = 3").toDouble(), 250);
+
     // Without the delete right: "Access denied" and the order stays.
     Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 0");
     prompt.messages.clear();
@@ -339,6 +368,33 @@ TEST_F(PurchaseOrdersScreenTest, RemovingAnOrderAsksFirstAndPrintingSavesItFirst
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].title, UserRights::AccessDeniedTitle);
     EXPECT_EQ(count("CPurchaseOrders"), 2);
+}
+
+TEST_F(PurchaseOrdersScreenTest, TheCellPickersWriteOnlyWhatThisScreenAskedFor)
+{
+    order(3, "MILLS");
+    line(1, 3, "Rye flour", 2, 20);
+    Db::exec(db(), "INSERT INTO BAccounts (Account, Description) VALUES ('5-2000', 'Packaging')");
+    frmPurchaseOrders* w = open();
+    frmPicker* picker = GetPicker();
+    w->dgLines->setRow(0);
+    w->dgLines->core().setCol(LR::AccountCol);
+    int col = LR::AccountCol;
+    Recordset* rs = w->dgLines->Recordset();
+    ASSERT_NE(rs, nullptr);
+    w->dgLines->events().DropDown(*rs, col);
+    EXPECT_EQ(picker->Tag(), "grid");
+    EXPECT_EQ(picker->Action(), 2);
+    EXPECT_EQ(picker->Value().toString(), "5-1000");
+    picker->setValue("5-2000");
+    EXPECT_EQ(w->dgLines->Value().toString(), "5-2000");
+    picker->Dismiss();
+    // A pick another screen asked for does not reach this grid.
+    picker->setTag("grid");
+    picker->setAction(2);
+    picker->setValue("5-1000");
+    EXPECT_EQ(w->dgLines->Value().toString(), "5-2000");
+    picker->setAction(0);
 }
 
 TEST_F(PurchaseOrdersScreenTest, ThePrintedPurchaseOrder)
