@@ -109,8 +109,7 @@ ReportModel QuoteReport::Build(const ReportParameters& parameters, QSqlDatabase 
         if (!g.name.isEmpty()) detail.rows.append({{heading(g)}, Report::Style::Caption});
         double sub = 0;
         for (const Line& l : g.lines) {
-            detail.rows.append({{l.description.toHtmlEscaped(), l.quantity, l.price, l.tax, l.total}, Report::Style::Detail,
-                                g.name.isEmpty() ? 0 : 1});
+            detail.rows.append({{l.description.toHtmlEscaped(), l.quantity, l.price, l.tax, l.total}, Report::Style::Detail, 0});
             beforeTax += l.quantity * l.price;
             tax += l.tax;
             total += l.total;

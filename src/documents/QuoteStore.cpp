@@ -10,6 +10,7 @@
 #include "platform/Vb.h"
 
 #include <QSqlQuery>
+#include <cmath>
 
 namespace QuoteStore {
 
@@ -127,6 +128,14 @@ bool RegisterCategory(QSqlDatabase db, const QString& letter, qint64 quoteNumber
                            {quoteNumber, category, quoteNumber, category});
     return q.numRowsAffected() > 0;
 }
+
+namespace {
+// An amount as the panel's boxes show it, read back.
+double shown(double amount) { return std::round(amount * 100) / 100; }
+} // namespace
+
+double Totals::Margin() const { return shown(Price) - Cost; }
+double Totals::PcMargin() const { return shown(Price) > 0 ? shown(Margin()) / shown(Price) : 0; }
 
 QString Totals::PriceText() const { return vb::FormatNumber(Price, QStringLiteral("$#,##0.00")); }
 QString Totals::MarginText() const { return vb::FormatNumber(Margin(), QStringLiteral("$#,##0.00")); }

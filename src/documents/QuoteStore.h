@@ -82,9 +82,10 @@ bool RegisterCategory(QSqlDatabase db, const QString& letter, qint64 quoteNumber
 struct Totals {
     double Price = 0;  // sum of the lines' Total
     double Cost = 0;   // sum of the cost lines' Total
-    double Margin() const { return Price - Cost; }
-    // The margin as a fraction of the total; 0 when the total is not above 0.
-    double PcMargin() const { return Price > 0 ? Margin() / Price : 0; }
+    // The total as shown (to the cent) less the cost.
+    double Margin() const;
+    // The margin as shown over the total as shown; 0 when the total is not above 0.
+    double PcMargin() const;
     QString PriceText() const;   // "$1,100.00"
     QString MarginText() const;  // "$330.00"
     QString PcMarginText() const; // "30.00%"
