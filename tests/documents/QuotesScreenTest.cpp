@@ -4,6 +4,7 @@
 
 #include "cktButton.h"
 #include "controls/GridHelper.h"
+#include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "documents/QuoteCostRules.h"
@@ -26,6 +27,8 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QListWidget>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -432,4 +435,97 @@ TEST_F(QuotesScreenTest, ThePrintedQuotation)
     EXPECT_TRUE(text.contains("Subtotal Labour"));
     EXPECT_TRUE(text.contains("$495.00"));
     EXPECT_TRUE(text.contains("Yours faithfully"));
+}
+
+TEST_F(QuotesScreenTest, TheCategoryDropDownListsEveryQuotationsCategories)
+{
+    const qint64 other = quote();
+    storedLine(other, "Plumbing", "Pipes", 1, 10);
+    storedLine(other, "Electrical", "Wiring", 1, 10);
+    const qint64 q = quote();
+    storedLine(q, "", "Call-out", 1, 50);
+    frmQuotes* w = open();
+    ASSERT_EQ(w->txtNumber->text(), QString::number(q));
+
+    int col = LR::CategoryCol;
+    w->dgLines->events().DropDown(*w->dgLines->Recordset(), col);
+    frmPicker* picker = GetPicker();
+    EXPECT_EQ(picker->Tag(), "grid");
+    EXPECT_EQ(picker->Action(), 11);
+    QListWidget* list = picker->listCustom();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "Electrical");
+    list->setCurrentRow(1);
+    EXPECT_EQ(w->dgLines->ColumnValue(LR::CategoryCol).toString(), "Plumbing");
+    picker->Dismiss();
+    ASSERT_TRUE(w->dgLines->Commit());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM DQuoteCategories WHERE QuoteNumber = ? AND Category = 'Plumbing'", {q}).toInt(), 1);
+
+    // Another column's button opens nothing; a pick the screen did not ask for changes nothing.
+    col = LR::DescriptionCol;
+    w->dgLines->events().DropDown(*w->dgLines->Recordset(), col);
+    EXPECT_EQ(picker->Action(), 0);
+    picker->setTag("grid");
+    picker->setExtraData(QuoteStore::CategoryListSql("D"));
+    picker->setAction(11);
+    picker->setValue("Electrical");
+    EXPECT_EQ(w->dgLines->ColumnValue(LR::CategoryCol).toString(), "Plumbing");
+}
+
+TEST_F(QuotesScreenTest, ASupplierTypedIntoTheCostSheet)
+{
+    const qint64 q = quote();
+    const qint64 line = storedLine(q, "", "Hot water unit", 1, 100);
+    frmQuotes* w = open();
+    w->toggleCost->click();
+    ASSERT_TRUE(w->toggleCost->isChecked());
+    DataFlexGrid* c = w->dgCost;
+    typeCell(c, CR::SupplierNameCol, "Pipe Supplies");
+    ASSERT_TRUE(c->Commit());
+
+    // A name of no client, answered No: refused, the row keeps its supplier.
+    prompt.answers = {MsgBox::No};
+    typeCell(c, CR::SupplierNameCol, "Nobody Known");
+    EXPECT_EQ(prompt.messages.last().text,
+              "The name you have entered does not appear in the database. Do you wish to add it ?..");
+    EXPECT_EQ(c->ColumnValue(CR::SupplierCol).toString(), "SUPP1");
+    c->core().EndCellEdit();
+
+    // Answered Yes: the client is written first, the client form shown modally, and the cost line
+    // takes its code; the quotation's client stays.
+    prompt.answers = {MsgBox::Yes};
+    bool formShown = false;
+    QTimer::singleShot(50, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "frmClients" && top->isVisible()) {
+                formShown = scalar("SELECT COUNT(*) FROM BClients WHERE [Name] = 'Valve World'").toInt() == 1;
+                bool closed = false;
+                QMetaObject::invokeMethod(top, "CloseClientForm", Q_RETURN_ARG(bool, closed));
+            }
+    });
+    typeCell(c, CR::SupplierNameCol, "Valve World");
+    EXPECT_TRUE(formShown);
+    const QString code = scalar("SELECT [Number] FROM BClients WHERE [Name] = 'Valve World'").toString();
+    EXPECT_EQ(c->ColumnValue(CR::SupplierCol).toString(), code);
+    ASSERT_TRUE(c->Commit());
+    EXPECT_EQ(scalar("SELECT Supplier FROM DQuoteCostLines WHERE QuoteLineNumber = ?", {line}).toString(), code);
+    EXPECT_EQ(w->txtClient->text(), "ACME1");
+}
+
+TEST_F(QuotesScreenTest, CancelShowsTheStoredHeaderAndEnterMovesOn)
+{
+    quote();
+    frmQuotes* w = open();
+    w->txtDate->setText("09/09/2026");
+    w->mnuActions->findChild<QAction*>("mnuActionCancel")->trigger();
+    EXPECT_EQ(w->txtDate->text(), "01/05/2026");
+
+    w->txtNumber->setFocus();
+    QTest::keyClick(w->txtNumber, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtDate);
+
+    // Closing writes the header.
+    w->txtDate->setText("02/05/2026");
+    w->close();
+    EXPECT_EQ(scalar("SELECT [Date] FROM DQuotes").toString(), "2026-05-02");
 }

@@ -1213,7 +1213,8 @@ void frmQuotes::Picker_Change()
     if (vb::Nz(value, QString()).toString().isEmpty()) return;
     const QString t = picker->Tag();
     if (t == QLatin1String("grid")) {
-        if (picker->Action() == 11 && vb::Nz(dgLines->Value(), QString()).toString() != value.toString()) dgLines->setValue(value);
+        if (picker->Action() == 11 && vb::Nz(dgLines->ColumnValue(LR::CategoryCol), QString()).toString() != value.toString())
+            dgLines->setColumnValue(LR::CategoryCol, value);
     } else if (t == QLatin1String("cost")) {
         if (picker->Action() != 8 || vb::Nz(dgCost->ColumnValue(CR::SupplierCol), QString()).toString() == value.toString()) return;
         dgCost->setColumnValue(CR::SupplierCol, value);
