@@ -529,3 +529,16 @@ TEST_F(QuotesScreenTest, CancelShowsTheStoredHeaderAndEnterMovesOn)
     w->close();
     EXPECT_EQ(scalar("SELECT [Date] FROM DQuotes").toString(), "2026-05-02");
 }
+
+TEST_F(QuotesScreenTest, AQuotationRowThatCannotBeWrittenStopsThePrint)
+{
+    quote();
+    frmQuotes* w = open();
+    Db::exec(db(), "CREATE TRIGGER NoQuoteUpdate BEFORE UPDATE ON DQuotes BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    w->txtMessage[0]->setPlainText("Dear client");
+    emit w->cmdPrint->Click();
+    EXPECT_TRUE(services.reports.reports.isEmpty());
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_EQ(prompt.messages.last().flags & 0xF0, int(MsgBox::Critical));
+    EXPECT_FALSE(w->SaveQuote(false));
+}
