@@ -1,9 +1,13 @@
 #include "documents/screens/RegisterDocuments.h"
 
 #include "documents/PurchaseOrderReports.h"
+#include "documents/QuoteReport.h"
 #include "documents/screens/frmPurchaseOrders.h"
+#include "documents/screens/frmQuotes.h"
 #include "platform/Services.h"
 #include "platform/widgets/WindowRegistry.h"
+
+#include <memory>
 
 void RegisterDocuments()
 {
@@ -11,4 +15,7 @@ void RegisterDocuments()
     WindowRegistry::instance().registerScreen(QStringLiteral("frmPurchaseOrders"), [] { return new frmPurchaseOrders; });
     // Registered after the invoices' own "Invoice": a purchase order prints through it too.
     services().reportBuilders.add(QStringLiteral("Invoice"), std::make_shared<PurchaseOrderReports::InvoiceOrPurchaseOrder>());
+    // A new quotation screen for each opener, which sets Table.
+    WindowRegistry::instance().registerScreen(QStringLiteral("frmQuotes"), [] { return new frmQuotes; });
+    services().reportBuilders.add(QStringLiteral("Quote"), std::make_shared<QuoteReport>());
 }

@@ -1,0 +1,1258 @@
+#include "documents/screens/frmQuotes.h"
+
+#include "base/AppError.h"
+#include "cktButton.h"
+#include "controls/ColumnDef.h"
+#include "controls/GridHelper.h"
+#include "controls/screens/frmPicker.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/DropDownCombo.h"
+#include "controls/widgets/PopupPlacement.h"
+#include "controls/widgets/RecordNavigator.h"
+#include "controls/widgets/ScreenKit.h"
+#include "controls/widgets/ScreenProcedures.h"
+#include "controls/widgets/aFormHeader.h"
+#include "documents/QuoteCostRules.h"
+#include "documents/QuoteLineRules.h"
+#include "documents/QuoteStore.h"
+#include "invoices/InvoiceLineRules.h"
+#include "invoices/InvoiceStore.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/Recordset.h"
+#include "platform/Services.h"
+#include "platform/Vb.h"
+#include "platform/widgets/WindowRegistry.h"
+#include "startup/modCommon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace LR = QuoteLineRules;
+namespace CR = QuoteCostRules;
+
+const QList<ColumnDef> kLineColumns = {
+    {.Caption = "Category", .Field = "Category", .Style = 3, .Width = 0.16, .Align = 1, .Updateable = true},
+    {.Caption = "Description", .Field = "Description", .Width = 0.27, .Align = 9, .Updateable = true},
+    {.Caption = "Qty", .Field = "Quantity", .Width = 0.05, .Align = 7, .Updateable = true},
+    {.Caption = "Price", .Field = "Price", .Width = 0.12, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
+    {.Caption = "GST Rate", .Field = "Tax", .Width = 0.06, .Format = "0%", .Align = 7, .SkipFocus = true, .Updateable = true},
+    {.Caption = "GST Amount", .Field = "TaxAmount", .Width = 0.10, .Locked = true, .Format = "$#,##0.00", .Align = 7,
+     .SkipFocus = true, .Updateable = true},
+    {.Caption = "Total", .Field = "Total", .Width = 0.12, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
+    {.Caption = "Profit Margin", .Field = "Margin", .Width = 0.12, .Locked = true, .Format = "$#,##0.00", .Align = 7,
+     .SkipFocus = true, .Updateable = true},
+};
+
+const QList<ColumnDef> kCostColumns = {
+    {.Caption = "Supplier", .Field = "Name", .Style = 3, .Width = 0.16, .Align = 1, .Updateable = false},
+    {.Caption = "Description", .Field = "Description", .Width = 0.27, .Align = 1, .Updateable = true},
+    {.Caption = "Qty", .Field = "Quantity", .Width = 0.05, .Align = 7, .Updateable = true},
+    {.Caption = "Cost", .Field = "Price", .Width = 0.12, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
+    {.Caption = "GST", .Field = "Tax", .Width = 0.06, .Format = "0%", .Align = 7, .SkipFocus = true, .Updateable = true},
+    {.Caption = "GST", .Field = "TaxAmount", .Width = 0.10, .Locked = true, .Format = "$#,##0.00", .Align = 7,
+     .SkipFocus = true, .Updateable = true},
+    {.Caption = "Total", .Field = "Total", .Width = 0.12, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
+    {.Caption = "", .Field = "Supplier", .Width = 0, .Align = 9, .SkipFocus = true, .Updateable = true},
+};
+
+const QList<ColumnDef> kCategoryColumns = {
+    {.Caption = "Category", .Field = "Category", .Width = 0.55, .Locked = true, .Align = 1, .Updateable = true},
+    {.Caption = "Bold", .Field = "Bold", .Style = 4, .Width = 0.15, .Align = 9, .Updateable = true},
+    {.Caption = "Underline", .Field = "Underline", .Style = 4, .Width = 0.15, .Align = 9, .Updateable = true},
+    {.Caption = "Subtotal", .Field = "Subtotal", .Style = 4, .Width = 0.15, .Align = 9, .Updateable = true},
+};
+
+const char* const kStyleTags[4] = {"b", "i", "center", "u"};
+const char* const kStyleCaptions[4] = {"B", "I", "Centre", "U"};
+const struct {
+    const char* caption;
+    const char* tag;
+} kTags[9] = {{"Date", "DATE"},
+              {"Client name", "CLIENT_NAME"},
+              {"Client address", "CLIENT_ADDRESS"},
+              {"Client phone number", "CLIENT_PHONE"},
+              {"Client fax number", "CLIENT_FAX"},
+              {"Client email address", "CLIENT_EMAIL"},
+              {"Contact name", "CONTACT_NAME"},
+              {"Business name", "BUSINESS_NAME"},
+              {"Operator name", "OPERATOR_NAME"}};
+
+QString tag(const QObject* w) { return w->property("Tag").toString(); }
+void setTag(QObject* w, const QString& t) { w->setProperty("Tag", t); }
+
+bool isNoClient(const QString& code) { return code.isEmpty() || code == QLatin1String(QuoteStore::NewClient); }
+
+double num(const QVariant& v) { return vb::Nz(v, 0).toDouble(); }
+
+} // namespace
+
+frmQuotes::frmQuotes(QWidget* parent)
+    : RecordScreen(QStringLiteral("frmQuotes"), QStringLiteral("Debtor Quotations"), parent)
+{
+    m_title = windowTitle();
+    buildBody();
+    buildPanels();
+    buildMenus();
+    resize(860, 580);
+    ApplyFontSettings(this);
+    GetPicker()->setTag(QStringLiteral("init"));
+    connectPicker();
+    connect(qApp, &QApplication::focusChanged, this, &frmQuotes::focusChanged);
+}
+
+frmQuotes::~frmQuotes()
+{
+    disconnect(qApp, nullptr, this, nullptr);
+    // The client form goes with the screen; the shared picker stays for the other screens.
+    if (Client) delete Client.data();
+}
+
+void frmQuotes::buildBody()
+{
+    auto* host = new QWidget(this);
+    auto* stack = new QVBoxLayout(host);
+    stack->setContentsMargins(0, 0, 0, 0);
+
+    NoQuotes = new QWidget(host);
+    NoQuotes->setObjectName(QStringLiteral("NoQuotes"));
+    auto* empty = new QVBoxLayout(NoQuotes);
+    auto* none = new QLabel(QStringLiteral("There are currently no existing quotations"), NoQuotes);
+    QFont big = none->font();
+    big.setBold(true);
+    none->setFont(big);
+    auto* hint = new QLabel(QStringLiteral("Click the 'Add new' button at the bottom of the screen to create a new quotation "
+                                           "and start editing it."),
+                            NoQuotes);
+    hint->setWordWrap(true);
+    none->setAlignment(Qt::AlignCenter);
+    hint->setAlignment(Qt::AlignCenter);
+    empty->setContentsMargins(40, 20, 40, 20);
+    empty->addStretch();
+    empty->addWidget(none);
+    empty->addWidget(hint);
+    empty->addStretch(2);
+    NoQuotes->hide();
+    stack->addWidget(NoQuotes, 1);
+
+    TheLot = new QWidget(host);
+    TheLot->setObjectName(QStringLiteral("TheLot"));
+    stack->addWidget(TheLot, 1);
+
+    txtNumber = Kit::box(TheLot, QStringLiteral("txtNumber"));
+    txtNumber->setReadOnly(true);
+    txtNumber->setMaximumWidth(110);
+    txtDate = Kit::box(TheLot, QStringLiteral("txtDate"));
+    txtDate->setMaxLength(10);
+    txtDate->setMaximumWidth(96);
+    cboDate = new QToolButton(TheLot);
+    cboDate->setObjectName(QStringLiteral("cboDate"));
+    cboDate->setArrowType(Qt::DownArrow);
+    cboDate->setFocusPolicy(Qt::NoFocus);
+    cboClient = DropDownCombo::typedNameBox(TheLot, QStringLiteral("cboClient"), [this] { cboClient_DropDown(); });
+    cboClient->setMinimumWidth(260);
+    txtClient = Kit::box(TheLot, QStringLiteral("txtClient"));
+    txtClient->hide();
+    cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
+
+    auto* header = new QGridLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setHorizontalSpacing(8);
+    header->addWidget(Kit::label(TheLot, QStringLiteral("Quote Number")), 0, 0);
+    header->addWidget(txtNumber, 0, 1, Qt::AlignLeft);
+    header->addWidget(Kit::label(TheLot, QStringLiteral("Quote Date")), 1, 0);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->setSpacing(0);
+    dateRow->addWidget(txtDate);
+    dateRow->addWidget(cboDate);
+    dateRow->addStretch();
+    header->addLayout(dateRow, 1, 1);
+    header->addWidget(Kit::label(TheLot, QStringLiteral("Client Name")), 2, 0);
+    header->addLayout(Kit::row({cboClient, cmdClientDetails, txtClient}, true), 2, 1);
+    header->setColumnStretch(1, 1);
+
+    dgLines = new DataFlexGrid(TheLot);
+    dgLines->setObjectName(QStringLiteral("dgLines"));
+    dgLines->setHeadLines(2);
+    wireLines();
+    dgCost = new DataFlexGrid(TheLot);
+    dgCost->setObjectName(QStringLiteral("dgCost"));
+    dgCost->setHeadLines(1);
+    dgCost->hide();
+    wireCost();
+
+    // The totals panel, its boxes under the lines grid's Total and Profit Margin columns.
+    TotalBox = new QWidget(TheLot);
+    TotalBox->setObjectName(QStringLiteral("TotalBox"));
+    totalPrice = Kit::box(TotalBox, QStringLiteral("totalPrice"));
+    totalMargin = Kit::box(TotalBox, QStringLiteral("totalMargin"));
+    totalPcMargin = Kit::box(TotalBox, QStringLiteral("totalPcMargin"));
+    for (QLineEdit* b : {totalPrice, totalMargin, totalPcMargin}) {
+        b->setReadOnly(true);
+        b->setAlignment(Qt::AlignRight);
+        b->setFixedWidth(110);
+    }
+    auto* totals = new QGridLayout(TotalBox);
+    totals->setContentsMargins(0, 0, 0, 0);
+    totals->setColumnStretch(0, 1);
+    totals->addWidget(Kit::label(TotalBox, QStringLiteral("Total value and margin")), 0, 0, Qt::AlignRight);
+    totals->addWidget(totalPrice, 0, 1);
+    totals->addWidget(totalMargin, 0, 2);
+    totals->addWidget(Kit::label(TotalBox, QStringLiteral("Percent profit margin")), 1, 0, 1, 2, Qt::AlignRight);
+    totals->addWidget(totalPcMargin, 1, 2);
+    TotalBox->hide();
+
+    TotalButtons = new QWidget(TheLot);
+    TotalButtons->setObjectName(QStringLiteral("TotalButtons"));
+    toggleTotal = Kit::toggle(TotalButtons, QStringLiteral("toggleTotal"), QStringLiteral("Show &Total"));
+    toggleCost = Kit::toggle(TotalButtons, QStringLiteral("toggleCost"), QStringLiteral("Co&st Sheet"));
+    auto* tb = new QHBoxLayout(TotalButtons);
+    tb->setContentsMargins(0, 0, 0, 0);
+    tb->setSpacing(6);
+    tb->addWidget(toggleTotal);
+    tb->addWidget(toggleCost);
+    connect(toggleTotal, &QPushButton::clicked, this, [this] { guarded([this] { toggleTotal_Click(); }); });
+    connect(toggleCost, &QPushButton::clicked, this, [this] { guarded([this] { toggleCost_Click(); }); });
+
+    SubButtons = new QWidget(TheLot);
+    SubButtons->setObjectName(QStringLiteral("SubButtons"));
+    cmdCategories = Kit::button(SubButtons, QStringLiteral("cmdCategories"), QStringLiteral("&Categories"));
+    cmdAddLine = Kit::button(SubButtons, QStringLiteral("cmdAddLine"), QStringLiteral("&Add line"));
+    cmdAddLine->setToolTip(QStringLiteral("Add a new entry to this quotation"));
+    cmdDeleteLine = Kit::button(SubButtons, QStringLiteral("cmdDeleteLine"), QStringLiteral("&Delete line"));
+    cmdDeleteLine->setToolTip(QStringLiteral("Remove selected entries from this quotation"));
+    auto* sub = new QHBoxLayout(SubButtons);
+    sub->setContentsMargins(0, 0, 0, 0);
+    sub->setSpacing(6);
+    for (QPushButton* b : {cmdCategories, cmdAddLine, cmdDeleteLine}) sub->addWidget(b);
+    connect(cmdAddLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdAddLine_Click(); }); });
+    connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdDeleteLine_Click(); }); });
+    connect(cmdCategories, &QPushButton::clicked, this, [this] { guarded([this] { cmdCategories_Click(); }); });
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(TotalButtons, 0, Qt::AlignTop);
+    bottom->addStretch();
+    bottom->addWidget(SubButtons, 0, Qt::AlignTop);
+
+    auto* lot = new QVBoxLayout(TheLot);
+    lot->setContentsMargins(10, 10, 10, 4);
+    lot->setSpacing(6);
+    lot->addLayout(header);
+    lot->addWidget(dgLines, 1);
+    lot->addWidget(dgCost, 1);
+    lot->addWidget(TotalBox);
+    lot->addLayout(bottom);
+    addBody(host);
+
+    cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("Add &new"), [this] { cmdAddNew_Click(); });
+    cmdAddNew->setToolTip(QStringLiteral("Create a new quotation"));
+    cmdActions = addButton(QStringLiteral("cmdActions"), QStringLiteral("&More actions..."), [this] { cmdActions_Click(); });
+    cmdActions->setToolTip(QStringLiteral("Show other actions which can performed"));
+    adoSource = new RecordNavigator(Buttons);
+    adoSource->setMinimumWidth(260);
+    adoSource->setCaption(QStringLiteral(" reading data ... please wait"));
+    adoSource->events().WillMove = [this](bool& Cancel) { adoSource_WillMove(Cancel); };
+    adoSource->events().MoveComplete = [this] { adoSource_MoveComplete(); };
+    adoSource->events().Error = [this](const QString& d) {
+        prompt().msgBox(d, int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
+    };
+    placeWidget(adoSource);
+    cmdPrint = new cktButton(Buttons, QStringLiteral("cmdPrint"));
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPrint->setCaption(QStringLiteral(" &Print"));
+    cmdPrint->setFixedSize(cmdAddNew->sizeHint().width() + 10, cmdAddNew->sizeHint().height());
+    placeWidget(cmdPrint, true);
+    connect(cmdPrint, &cktButton::Click, this, [this] { guarded([this] { cmdPrint_Click(); }); });
+
+    for (QWidget* w : {static_cast<QWidget*>(txtDate), static_cast<QWidget*>(txtNumber),
+                       static_cast<QWidget*>(cboClient->lineEdit())})
+        w->installEventFilter(this);
+    connect(cboClient, &QComboBox::editTextChanged, this, [this] { cboClient_Change(); });
+    connect(cboClient, qOverload<int>(&QComboBox::activated), this, [this] { cboClient_Change(); });
+    connect(txtClient, &QLineEdit::textChanged, this, [this] { txtClient_Change(); });
+    connect(cboDate, &QToolButton::clicked, this, [this] { guarded([this] { cboDate_Click(); }); });
+    connect(cmdClientDetails, &QPushButton::clicked, this, [this] { guarded([this] { cmdClientDetails_Click(); }); });
+}
+
+void frmQuotes::buildPanels()
+{
+    // The categories panel.
+    CategoryBox = Kit::panel(TheLot, QStringLiteral("CategoryBox"));
+    dgCategories = new DataFlexGrid(CategoryBox);
+    dgCategories->setObjectName(QStringLiteral("dgCategories"));
+    cmdCategoryOK = Kit::button(CategoryBox, QStringLiteral("cmdCategoryOK"), QStringLiteral("&OK"));
+    auto* cat = new QVBoxLayout(CategoryBox);
+    cat->setContentsMargins(12, 10, 12, 10);
+    cat->addWidget(Kit::label(CategoryBox, QStringLiteral("Edit categories:")));
+    cat->addWidget(dgCategories, 1);
+    cat->addWidget(cmdCategoryOK, 0, Qt::AlignRight);
+    CategoryBox->resize(480, 260);
+    connect(cmdCategoryOK, &QPushButton::clicked, this, [this] { guarded([this] { cmdCategoryOK_Click(); }); });
+
+    // The print panel: the two texts, their toolbar and the template buttons.
+    PrintBox = Kit::panel(TheLot, QStringLiteral("PrintBox"));
+    ToolbarBox = new QWidget(PrintBox);
+    ToolbarBox->setObjectName(QStringLiteral("ToolbarBox"));
+    auto* tools = new QHBoxLayout(ToolbarBox);
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->setSpacing(4);
+    for (int i = 0; i < 4; ++i) {
+        cmdStyle[i] = Kit::button(ToolbarBox, QStringLiteral("cmdStyle_%1").arg(i), QString::fromLatin1(kStyleCaptions[i]));
+        setTag(cmdStyle[i], QString::fromLatin1(kStyleTags[i]));
+        cmdStyle[i]->setFocusPolicy(Qt::NoFocus);
+        QFont f = cmdStyle[i]->font();
+        f.setBold(i == 0);
+        f.setItalic(i == 1);
+        f.setUnderline(i == 3);
+        cmdStyle[i]->setFont(f);
+        cmdStyle[i]->setMinimumWidth(i == 2 ? 56 : 30);
+        tools->addWidget(cmdStyle[i]);
+        connect(cmdStyle[i], &QPushButton::clicked, this, [this, i] { cmdStyle_Click(i); });
+    }
+    cmdTag = Kit::button(ToolbarBox, QStringLiteral("cmdTag"), QStringLiteral(" Insert tag"));
+    cmdTag->setFocusPolicy(Qt::NoFocus);
+    tools->addWidget(cmdTag);
+    tools->addStretch();
+    mnuTagPopup = new QMenu(QStringLiteral("Tags"), this);
+    mnuTagPopup->setObjectName(QStringLiteral("mnuTagPopup"));
+    for (int i = 0; i < 9; ++i) {
+        QAction* a = mnuTagPopup->addAction(QString::fromLatin1(kTags[i].caption));
+        a->setObjectName(QStringLiteral("mnuTag_%1").arg(i));
+        a->setProperty("Tag", QString::fromLatin1(kTags[i].tag));
+        connect(a, &QAction::triggered, this, [this, i] { mnuTag_Click(i); });
+    }
+    connect(cmdTag, &QPushButton::clicked, this, [this] {
+        mnuTagPopup->popup(cmdTag->mapToGlobal(QPoint(cmdTag->width() + 4, 0)));
+    });
+    for (int i = 0; i < 2; ++i) {
+        txtMessage[i] = new QPlainTextEdit(PrintBox);
+        txtMessage[i]->setObjectName(QStringLiteral("txtMessage_%1").arg(i));
+        txtMessage[i]->installEventFilter(this);
+    }
+    cmdUseDefault = Kit::button(PrintBox, QStringLiteral("cmdUseDefault"), QStringLiteral("&Use default template"));
+    cmdEditDefault = Kit::button(PrintBox, QStringLiteral("cmdEditDefault"), QStringLiteral("&Edit template"));
+    cmdSaveDefault = Kit::button(PrintBox, QStringLiteral("cmdSaveDefault"), QStringLiteral("&Save"));
+    cmdCancelDefault = Kit::button(PrintBox, QStringLiteral("cmdCancelDefault"), QStringLiteral("&Cancel"));
+    cmdPrintClose = Kit::button(PrintBox, QStringLiteral("cmdPrintClose"), QStringLiteral("&Print"));
+    auto* pb = new QVBoxLayout(PrintBox);
+    pb->setContentsMargins(12, 10, 12, 10);
+    pb->setSpacing(6);
+    pb->addWidget(ToolbarBox);
+    pb->addWidget(Kit::label(PrintBox, QStringLiteral("Top part:")));
+    pb->addWidget(txtMessage[0], 1);
+    pb->addWidget(Kit::label(PrintBox, QStringLiteral("Bottom part:")));
+    pb->addWidget(txtMessage[1], 1);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addWidget(cmdUseDefault);
+    row->addWidget(cmdEditDefault);
+    row->addStretch();
+    row->addWidget(cmdPrintClose);
+    row->addWidget(cmdSaveDefault);
+    row->addWidget(cmdCancelDefault);
+    pb->addLayout(row);
+    PrintBox->resize(560, 380);
+    connect(cmdUseDefault, &QPushButton::clicked, this, [this] { guarded([this] { cmdUseDefault_Click(); }); });
+    connect(cmdSaveDefault, &QPushButton::clicked, PrintBox, &QWidget::hide);
+    connect(cmdCancelDefault, &QPushButton::clicked, PrintBox, &QWidget::hide);
+    connect(cmdPrintClose, &QPushButton::clicked, this, [this] { guarded([this] { cmdPrintClose_Click(); }); });
+}
+
+void frmQuotes::buildMenus()
+{
+    mnuActions = new QMenu(QStringLiteral("Actions"), this);
+    mnuActions->setObjectName(QStringLiteral("mnuActions"));
+    const auto entry = [this](const char* name, const char* caption, void (frmQuotes::*slot)()) {
+        QAction* a = mnuActions->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, slot] { guarded([this, slot] { (this->*slot)(); }); });
+    };
+    entry("mnuActionNew", "Create new quotation", &frmQuotes::mnuActionNew_Click);
+    entry("mnuActionRemove", "Remove current quotation", &frmQuotes::mnuActionRemove_Click);
+    entry("mnuActionCancel", "Cancel changes made to the current quotation", &frmQuotes::mnuActionCancel_Click);
+    mnuActions->addSeparator()->setObjectName(QStringLiteral("mnuSep"));
+    entry("mnuEditTemplates", "Edit quotation templates", &frmQuotes::mnuEditTemplates_Click);
+}
+
+Recordset* frmQuotes::rs() const { return adoSource->recordset(); }
+
+bool frmQuotes::onRow() const { return rs() && adoSource->Position() > 0; }
+
+bool frmQuotes::costOpen() const { return toggleCost->isChecked() && dgCost->isVisible(); }
+
+qint64 frmQuotes::CurrentNumber() const { return onRow() ? rs()->Value(QStringLiteral("Number")).toLongLong() : 0; }
+
+// ---- The ledger letter and the quotation shown ---------------------------------------------------
+
+void frmQuotes::setTable(const QString& letter)
+{
+    guarded([&] {
+        const QString l = QuoteStore::Letter(letter);
+        m_table = l;
+        m_title = QStringLiteral("Debtor") + QStringLiteral(" Quotations");
+        setWindowTitle(m_title);
+        Header->setCaption(m_title);
+        m_loadLines = false;
+        m_skipSave = true;
+        const bool opened = adoSource->setRecordSource(env().Connection(), QuoteStore::ListSql(m_table));
+        m_skipSave = false;
+        m_loadLines = true;
+        if (!opened) return;
+        if (adoSource->property("bound").isNull()) {
+            adoSource->setProperty("bound", true);
+            adoSource->bind(txtNumber, QStringLiteral("Number"));
+            adoSource->bind(txtDate, QStringLiteral("Date"), true);
+            adoSource->bind(txtClient, QStringLiteral("Client"));
+        }
+        if (adoSource->RecordCount() > 0) adoSource->MoveLast();
+        else adoSource_MoveComplete();
+    });
+}
+
+void frmQuotes::adoSource_WillMove(bool& Cancel)
+{
+    if (m_skipSave) return;
+    if (!SaveQuote(false)) Cancel = true;
+}
+
+void frmQuotes::adoSource_MoveComplete()
+{
+    const int count = adoSource->RecordCount();
+    if (count > 0) adoSource->setCaption(QStringLiteral(" quotation %1 of %2").arg(adoSource->Position()).arg(count));
+    else adoSource->setCaption(QStringLiteral(" no quotations"));
+    cmdActions->setEnabled(count > 0);
+    cmdPrint->setEnabled(count > 0);
+    cmdCategories->setEnabled(onRow());
+    TheLot->setVisible(onRow());
+    NoQuotes->setVisible(!onRow());
+    ShowMessages();
+    txtClient_Change();
+    if (!m_loadLines || !onRow()) return;
+    if (toggleCost->isChecked()) {
+        // Another quotation: its lines are shown whole again.
+        toggleCost->setChecked(false);
+        dgCost->hide();
+        dgLines->setEnabled(true);
+        dgLines->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    LoadQuoteLines();
+}
+
+void frmQuotes::LoadQuoteLines()
+{
+    guarded([this] {
+        auto lines = std::make_unique<Recordset>();
+        lines->Open(env().Connection(), QuoteStore::LinesSql(m_table), {CurrentNumber()}, CursorType::Keyset);
+        dgLines->setRecordset(lines.get());
+        dgLines->setColumnSet(kLineColumns);
+        dgLines->Populate();
+        m_lines = std::move(lines);
+    });
+}
+
+void frmQuotes::ShowMessages()
+{
+    const char* fields[2] = {"PreMessage", "PostMessage"};
+    for (int i = 0; i < 2; ++i) {
+        const QVariant v = onRow() ? rs()->Value(QString::fromLatin1(fields[i])) : QVariant();
+        txtMessage[i]->setPlainText(vb::IsNull(v) ? QString() : v.toString());
+    }
+}
+
+bool frmQuotes::SaveHeader()
+{
+    if (!onRow()) return true;
+    Recordset& r = *rs();
+    const char* fields[2] = {"PreMessage", "PostMessage"};
+    try {
+        // The texts keep their line breaks as CR LF.
+        for (int i = 0; i < 2; ++i) {
+            QString typed = txtMessage[i]->toPlainText();
+            typed.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+            const QVariant stored = r.Value(QString::fromLatin1(fields[i]));
+            if ((vb::IsNull(stored) ? QString() : stored.toString()) != typed)
+                r.setValue(QString::fromLatin1(fields[i]), typed.isEmpty() ? QVariant() : QVariant(typed));
+        }
+        if (!adoSource->SaveBoundFields()) return false;
+        if (r.Mode() != EditMode::None) r.Update();
+        return true;
+    } catch (const AppError& e) {
+        try {
+            r.CancelUpdate();
+        } catch (const AppError&) {
+        }
+        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
+        return false;
+    }
+}
+
+bool frmQuotes::SaveQuote(bool SkipUpdate)
+{
+    bool committed = false;
+    if (!guarded([&] { committed = !dgCost->Recordset() || !dgCost->isVisible() || dgCost->Commit(); }) || !committed)
+        return false;
+    if (!guarded([&] { committed = !dgLines->Recordset() || dgLines->Commit(); }) || !committed) return false;
+    if (SkipUpdate) return true;
+    return SaveHeader();
+}
+
+void frmQuotes::GetQuoteLineCost()
+{
+    if (!m_lines || m_lines->isBOF() || m_lines->isEOF() || dgLines->core().isNewRow()) return;
+    const qint64 line = vb::Nz(m_lines->Value(QStringLiteral("LineNumber")), 0).toLongLong();
+    if (line == 0) return;
+    const double cost = QuoteStore::LineCost(env().Connection(), m_table, line);
+    dgLines->setColumnValue(LR::MarginCol, LR::Margin(num(dgLines->ColumnValue(LR::QtyCol)), num(dgLines->ColumnValue(LR::PriceCol)),
+                                                      num(dgLines->ColumnValue(LR::RateCol)), cost));
+}
+
+void frmQuotes::MoveGridCell(QWidget* Ctl, int KeyCode, int, int)
+{
+    setTag(Ctl, QString());
+    if (KeyCode == 13) focusNextChild();
+    else if (KeyCode == 8 || KeyCode == 46) setTag(Ctl, QStringLiteral("NoChange"));
+}
+
+bool frmQuotes::ConfirmClose()
+{
+    if (m_table.isEmpty()) return true;
+    return SaveQuote(false);
+}
+
+// ---- Commands ------------------------------------------------------------------------------------
+
+void frmQuotes::cmdAddNew_Click() { mnuActionNew_Click(); }
+
+void frmQuotes::mnuActionNew_Click()
+{
+    if (m_table.isEmpty() || !SaveQuote(false)) return;
+    const qint64 number = QuoteStore::AddQuote(env().Connection(), m_table, services().today());
+    m_skipSave = true;
+    m_loadLines = false;
+    adoSource->Refresh();
+    m_loadLines = true;
+    m_skipSave = false;
+    if (!adoSource->FindFirst(QStringLiteral("Number = %1").arg(number))) adoSource->MoveLast();
+    cboClient->setFocus();
+    cboClient->showPopup();
+}
+
+void frmQuotes::mnuActionRemove_Click()
+{
+    if (!onRow() || !SaveQuote(true)) return;
+    if (QuoteStore::DeleteQuote(env().Connection(), m_table, CurrentNumber(), m_title) != QuoteStore::DeleteOutcome::Deleted)
+        return;
+    m_skipSave = true;
+    adoSource->Refresh();
+    m_skipSave = false;
+    if (adoSource->RecordCount() > 0) adoSource->MoveLast();
+    else adoSource_MoveComplete();
+}
+
+void frmQuotes::mnuActionCancel_Click()
+{
+    try {
+        if (rs() && rs()->Mode() != EditMode::None) rs()->CancelUpdate();
+    } catch (const AppError&) {
+    }
+    adoSource->ShowBoundFields();
+    ShowMessages();
+    txtClient_Change();
+}
+
+void frmQuotes::mnuEditTemplates_Click()
+{
+    if (!onRow()) return;
+    if (txtMessage[0]->toPlainText().isEmpty() && txtMessage[1]->toPlainText().isEmpty()) cmdUseDefault_Click();
+    PrintBox->move((TheLot->contentsRect().width() - PrintBox->width()) / 2,
+                   (TheLot->contentsRect().height() - PrintBox->height()) / 2);
+    PrintBox->show();
+    PrintBox->raise();
+}
+
+void frmQuotes::cmdActions_Click()
+{
+    const QPoint at = cmdActions->mapToGlobal(QPoint(0, 0));
+    const QSize size = mnuActions->sizeHint();
+    QPoint pos(at.x() - size.width() - 4, at.y() - size.height() - 1);
+    if (isMaximized()) pos.setY(at.y() + cmdActions->height());
+    mnuActions->popup(pos);
+}
+
+void frmQuotes::cmdPrint_Click()
+{
+    if (!onRow() || !SaveQuote(false)) return;
+    if (txtMessage[0]->toPlainText().isEmpty() && txtMessage[1]->toPlainText().isEmpty()) cmdUseDefault_Click();
+    cmdPrintClose_Click();
+}
+
+void frmQuotes::cmdPrintClose_Click()
+{
+    PrintBox->hide();
+    if (!onRow()) return;
+    QuoteStore::PrintQuote(rs()->Connection(), m_table, txtNumber->text(), txtMessage[0]->toPlainText(),
+                           txtMessage[1]->toPlainText());
+}
+
+void frmQuotes::cmdUseDefault_Click()
+{
+    const QuoteStore::Texts t =
+        QuoteStore::DefaultTexts(env().Connection(), txtClient->text(), txtDate->text(), env().UserName(), services().today());
+    txtMessage[0]->setPlainText(t.Pre);
+    txtMessage[1]->setPlainText(t.Post);
+}
+
+QPlainTextEdit* frmQuotes::targetBox()
+{
+    // Before either box had the focus, the top one.
+    const int index = tag(ToolbarBox) == QLatin1String("1") ? 1 : 0;
+    return txtMessage[index];
+}
+
+void frmQuotes::cmdStyle_Click(int Index)
+{
+    QPlainTextEdit* box = targetBox();
+    box->setFocus();
+    const QString element = tag(cmdStyle[Index]);
+    QTextCursor c = box->textCursor();
+    const QString selected = c.selectedText();
+    c.insertText(QLatin1Char('<') + element + QLatin1Char('>') + selected + QStringLiteral("</") + element + QLatin1Char('>'));
+    box->setTextCursor(c);
+}
+
+void frmQuotes::mnuTag_Click(int Index)
+{
+    QPlainTextEdit* box = targetBox();
+    box->setFocus();
+    box->textCursor().insertText(QLatin1Char('{') + QString::fromLatin1(kTags[Index].tag) + QLatin1Char('}'));
+}
+
+void frmQuotes::cmdCategories_Click()
+{
+    if (!onRow()) return;
+    auto cats = std::make_unique<Recordset>();
+    cats->Open(env().Connection(), QuoteStore::CategoriesSql(m_table), {CurrentNumber()}, CursorType::Keyset);
+    dgCategories->setRecordset(cats.get());
+    dgCategories->setColumnSet(kCategoryColumns);
+    dgCategories->Populate();
+    m_categories = std::move(cats);
+    CategoryBox->move((TheLot->contentsRect().width() - CategoryBox->width()) / 2,
+                      (TheLot->contentsRect().height() - CategoryBox->height()) / 2);
+    CategoryBox->show();
+    CategoryBox->raise();
+}
+
+void frmQuotes::cmdCategoryOK_Click()
+{
+    if (dgCategories->Recordset() && !dgCategories->Commit()) return;
+    CategoryBox->hide();
+}
+
+void frmQuotes::cmdAddLine_Click()
+{
+    if (!onRow() || !m_lines) return;
+    if (costOpen()) {
+        if (!dgCost->Commit()) return;
+        dgCost->SetFocus();
+        dgCost->AddNew();
+        return;
+    }
+    if (!dgLines->Commit()) return;
+    dgLines->SetFocus();
+    dgLines->AddNew();
+}
+
+void frmQuotes::cmdDeleteLine_Click()
+{
+    if (!onRow() || !m_lines) return;
+    DataFlexGrid* grid = costOpen() ? dgCost : dgLines;
+    // A line goes with its cost lines, in one write.
+    try {
+        Transaction tx(env().Connection());
+        grid->Delete();
+        tx.commit();
+    } catch (...) {
+        m_deletedLine = 0;
+        if (grid == dgLines) LoadQuoteLines();
+        throw;
+    }
+}
+
+// ---- The totals and the cost sheet ---------------------------------------------------------------
+
+void frmQuotes::toggleTotal_Click()
+{
+    if (onRow()) {
+        const QuoteStore::Totals t = QuoteStore::QuoteTotals(env().Connection(), m_table, CurrentNumber());
+        totalPrice->setText(t.PriceText());
+        totalMargin->setText(t.MarginText());
+        totalPcMargin->setText(t.PcMarginText());
+    }
+    TotalBox->setVisible(toggleTotal->isChecked());
+}
+
+void frmQuotes::toggleCost_Click()
+{
+    if (!toggleCost->isChecked()) {
+        if (!CloseCostSheet()) toggleCost->setChecked(true);
+        return;
+    }
+    bool opened = false;
+    try {
+        opened = OpenCostSheet();
+    } catch (...) {
+        // The lines stay as they were; the failure is shown by the caller.
+        toggleCost->setChecked(false);
+        dgLines->setMaximumHeight(QWIDGETSIZE_MAX);
+        dgLines->setEnabled(true);
+        dgCost->hide();
+        throw;
+    }
+    if (!opened) toggleCost->setChecked(false);
+}
+
+bool frmQuotes::OpenCostSheet()
+{
+    if (!onRow() || !m_lines) return false;
+    GetQuoteLineCost();
+    if (!dgLines->Commit()) return false;
+    if (m_lines->isBOF() || m_lines->isEOF()) return false;
+    QuoteStore::Line line;
+    line.LineNumber = vb::Nz(m_lines->Value(QStringLiteral("LineNumber")), 0).toLongLong();
+    if (line.LineNumber == 0) return false;
+    line.QuoteNumber = CurrentNumber();
+    line.Description = m_lines->Value(QStringLiteral("Description"));
+    line.Quantity = m_lines->Value(QStringLiteral("Quantity"));
+    line.Tax = m_lines->Value(QStringLiteral("Tax"));
+
+    // The lines grid shows the current line alone while the sheet is open.
+    const int row = dgLines->Row();
+    m_linesMaxHeight = dgLines->height();
+    dgLines->setMaximumHeight(DataFlexGrid::HeaderHeight(dgLines->RowHeight(), dgLines->HeadLines()) + dgLines->RowHeight() + 4);
+    dgLines->ScrollRowToTop();
+    dgLines->SelRowsAdd(row);
+    dgLines->setEnabled(false);
+
+    QuoteStore::EnsureFirstCostLine(env().Connection(), m_table, line);
+    auto cost = std::make_unique<Recordset>();
+    cost->Open(env().Connection(), QuoteStore::CostLinesSql(m_table), {line.LineNumber}, CursorType::Keyset);
+    dgCost->setRecordset(cost.get());
+    dgCost->setColumnSet(kCostColumns);
+    dgCost->Populate();
+    m_cost = std::move(cost);
+    dgCost->setEnabled(true);
+    dgCost->show();
+    dgCost->raise();
+    dgCost->SetFocus();
+    return true;
+}
+
+bool frmQuotes::CloseCostSheet()
+{
+    if (dgCost->Recordset() && !dgCost->Commit()) return false;
+    dgLines->setMaximumHeight(QWIDGETSIZE_MAX);
+    dgLines->setEnabled(true);
+    dgCost->hide();
+    dgLines->SetFocus();
+    return true;
+}
+
+// ---- The lines grid ------------------------------------------------------------------------------
+
+void frmQuotes::wireLines()
+{
+    DataFlexGridEvents& e = dgLines->events();
+    e.AfterInsert = [this] { dgLines_AfterInsert(); };
+    e.BeforeColUpdate = [this](int& ColIndex, QVariant& OldValue, QVariant& newValue, int& Response) {
+        dgLines_BeforeColUpdate(ColIndex, OldValue, newValue, Response);
+    };
+    e.AfterColUpdate = [this](int& ColIndex, QVariant&, QVariant&) { guarded([&] { dgLines_AfterColUpdate(ColIndex); }); };
+    e.BeforeUpdate = [this](Recordset& Row, int& Response) { dgLines_BeforeUpdate(Row, Response); };
+    e.AfterUpdate = [this](Recordset& Row) { dgLines_AfterUpdate(Row); };
+    e.DropDown = [this](Recordset&, int& ColIndex) { guarded([&] { dgLines_DropDown(ColIndex); }); };
+    e.BeforeDelete = [this](bool&) {
+        m_deletedLine = (m_lines && !dgLines->core().isNewRow() && !m_lines->isBOF() && !m_lines->isEOF())
+                            ? vb::Nz(m_lines->Value(QStringLiteral("LineNumber")), 0).toLongLong()
+                            : 0;
+    };
+    e.AfterDelete = [this] {
+        if (m_deletedLine != 0) QuoteStore::DeleteCostLinesOf(env().Connection(), m_table, m_deletedLine);
+        m_deletedLine = 0;
+    };
+}
+
+void frmQuotes::dgLines_AfterInsert()
+{
+    dgLines->setColumnValue(LR::CategoryCol, QString());
+    dgLines->setColumnValue(LR::QtyCol, 1);
+    dgLines->setColumnValue(LR::PriceCol, 0);
+    dgLines->setColumnValue(LR::RateCol, env().GetSetting(QStringLiteral("SalesTaxRate")));
+    for (int c : {int(LR::TaxAmountCol), int(LR::TotalCol), int(LR::MarginCol)}) dgLines->setColumnValue(c, 0);
+}
+
+void frmQuotes::dgLines_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVariant& newValue, int&)
+{
+    if (ColIndex != LR::TotalCol) return;
+    if (InvoiceLineRules::TotalAccepted(num(dgLines->ColumnValue(LR::QtyCol)), num(dgLines->ColumnValue(LR::RateCol)))) return;
+    prompt().msgBox(QString::fromLatin1(InvoiceLineRules::TotalRefusedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+                    m_title);
+    newValue = OldValue;
+}
+
+void frmQuotes::dgLines_AfterColUpdate(int ColIndex)
+{
+    const auto cell = [this](int c) { return num(dgLines->ColumnValue(c)); };
+    const LR::Figures line{cell(LR::QtyCol), cell(LR::PriceCol), cell(LR::RateCol),
+                           cell(LR::TaxAmountCol), cell(LR::TotalCol), cell(LR::MarginCol)};
+    std::optional<double> cost;
+    const qint64 number = (m_lines && !dgLines->core().isNewRow() && !m_lines->isBOF() && !m_lines->isEOF())
+                              ? vb::Nz(m_lines->Value(QStringLiteral("LineNumber")), 0).toLongLong()
+                              : 0;
+    if (number != 0 && ColIndex != LR::TotalCol) cost = QuoteStore::LineCost(env().Connection(), m_table, number);
+    // A typed total moves the price from what the row holds before the change.
+    const std::optional<LR::Figures> f = LR::Recalculate(ColIndex, line, line.Price, cost);
+    if (!f) return;
+    if (ColIndex == LR::TotalCol) dgLines->setColumnValue(LR::PriceCol, f->Price);
+    else dgLines->setColumnValue(LR::TotalCol, f->Total);
+    dgLines->setColumnValue(LR::TaxAmountCol, f->TaxAmount);
+    if (f->Margin != line.Margin) dgLines->setColumnValue(LR::MarginCol, f->Margin);
+}
+
+void frmQuotes::dgLines_BeforeUpdate(Recordset& Row, int& Response)
+{
+    QString message;
+    if (!guarded([&] { message = LR::BeforeUpdate(m_table, Row, CurrentNumber()); })) {
+        Response = 1;
+        return;
+    }
+    if (!message.isEmpty()) Response = GridHelper::AskRetryValidation(message);
+}
+
+void frmQuotes::dgLines_AfterUpdate(Recordset& Row)
+{
+    const QString category = vb::Nz(Row.Value(QStringLiteral("Category")), QString()).toString();
+    guarded([&] { QuoteStore::RegisterCategory(env().Connection(), m_table, CurrentNumber(), category); });
+}
+
+void frmQuotes::dgLines_DropDown(int ColIndex)
+{
+    frmPicker* picker = connectPicker();
+    picker->setAction(0);
+    if (ColIndex != LR::CategoryCol) return;
+    picker->setTag(QStringLiteral("grid"));
+    picker->setExtraData(QuoteStore::CategoryListSql(m_table));
+    picker->setAction(11);
+    picker->setValue(dgLines->Value());
+    showPicker(picker, dgLines);
+}
+
+void frmQuotes::showPicker(frmPicker* picker, DataFlexGrid* grid)
+{
+    if (picker->Action() == 0) return;
+    m_pickerOurs = true;
+    picker->move(grid->mapTo(this, QPoint(grid->CellLeft(), 0)).x(), picker->y());
+    ShowPopupAtCell(this, picker, grid, false);
+}
+
+// ---- The cost grid -------------------------------------------------------------------------------
+
+void frmQuotes::wireCost()
+{
+    DataFlexGridEvents& e = dgCost->events();
+    e.AfterInsert = [this] { dgCost_AfterInsert(); };
+    e.BeforeColUpdate = [this](int& ColIndex, QVariant& OldValue, QVariant& newValue, int& Response) {
+        dgCost_BeforeColUpdate(ColIndex, OldValue, newValue, Response);
+    };
+    e.AfterColUpdate = [this](int& ColIndex, QVariant&, QVariant&) { guarded([&] { dgCost_AfterColUpdate(ColIndex); }); };
+    e.BeforeUpdate = [this](Recordset& Row, int& Response) { dgCost_BeforeUpdate(Row, Response); };
+    e.AfterUpdate = [this](Recordset& Row) { guarded([&] { RefreshMargin(num(Row.Value(QStringLiteral("Total")))); }); };
+    e.DblClick = [this] { guarded([this] { dgCost_DblClick(); }); };
+    e.DropDown = [this](Recordset&, int& ColIndex) { guarded([&] { dgCost_DropDown(ColIndex); }); };
+    // A removed cost line no longer counts in its line's margin.
+    e.AfterDelete = [this] {
+        guarded([this] {
+            GetQuoteLineCost();
+            dgLines->Commit();
+        });
+    };
+}
+
+void frmQuotes::dgCost_AfterInsert()
+{
+    dgCost->setColumnValue(CR::QtyCol, 1);
+    dgCost->setColumnValue(CR::CostCol, 0);
+    dgCost->setColumnValue(CR::RateCol, env().GetSetting(QStringLiteral("SalesTaxRate")));
+    dgCost->setColumnValue(CR::TaxAmountCol, 0);
+    dgCost->setColumnValue(CR::TotalCol, 0);
+}
+
+void frmQuotes::dgCost_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVariant& newValue, int& Response)
+{
+    if (ColIndex == CR::TotalCol) {
+        if (InvoiceLineRules::TotalAccepted(num(dgCost->ColumnValue(CR::QtyCol)), num(dgCost->ColumnValue(CR::RateCol)))) return;
+        prompt().msgBox(QString::fromLatin1(InvoiceLineRules::TotalRefusedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+                        m_title);
+        newValue = OldValue;
+        return;
+    }
+    if (ColIndex != CR::SupplierNameCol || m_costFormOpen) return;
+    const QString name = vb::Nz(newValue, QString()).toString();
+    if (name.isEmpty()) return;
+    QString code;
+    if (!guarded([&] { code = InvoiceStore::FirstClientNamed(env().Connection(), name); })) {
+        Response = 1;
+        return;
+    }
+    if (!code.isEmpty()) {
+        dgCost->setColumnValue(CR::SupplierCol, code);
+        return;
+    }
+    const int answer = prompt().msgBox(
+        QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
+        int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Question"));
+    if (answer != MsgBox::Yes) {
+        Response = 1;
+        return;
+    }
+    QString added;
+    if (!guarded([&] { added = SupplierThroughForm(name, modCommon::NewClientNumber(env().Connection(), name), true); })) {
+        Response = 1;
+        return;
+    }
+    dgCost->setColumnValue(CR::SupplierCol, added);
+}
+
+QString frmQuotes::SupplierThroughForm(const QString& name, const QString& code, bool add)
+{
+    QWidget* form = ClientForm(ClientFor::Cost, QStringLiteral("C"));
+    placeClientForm(form);
+    bool ok = false;
+    if (add) QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, name), Q_ARG(QString, code),
+                                       Q_ARG(bool, false));
+    else QMetaObject::invokeMethod(form, "MoveToClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, code));
+    if (!ok) return QString();
+    m_costFormOpen = true;
+    if (auto* dialog = qobject_cast<QDialog*>(form)) dialog->exec();
+    else form->show();
+    m_costFormOpen = false;
+    return form->property("ClientNumber").toString();
+}
+
+void frmQuotes::dgCost_AfterColUpdate(int ColIndex)
+{
+    const auto cell = [this](int c) { return num(dgCost->ColumnValue(c)); };
+    const CR::Figures row{cell(CR::QtyCol), cell(CR::CostCol), cell(CR::RateCol), cell(CR::TaxAmountCol), cell(CR::TotalCol)};
+    const std::optional<CR::Figures> f = CR::Recalculate(ColIndex, row);
+    if (!f) return;
+    if (ColIndex == CR::TotalCol) dgCost->setColumnValue(CR::CostCol, f->Price);
+    else dgCost->setColumnValue(CR::TotalCol, f->Total);
+    dgCost->setColumnValue(CR::TaxAmountCol, f->TaxAmount);
+    RefreshMargin(f->Total);
+}
+
+void frmQuotes::RefreshMargin(double T)
+{
+    if (!m_lines || !m_cost || m_lines->isBOF() || m_lines->isEOF()) return;
+    const QVariant current = m_cost->isBOF() || m_cost->isEOF() ? QVariant() : m_cost->Value(QStringLiteral("CostLineNumber"));
+    double others = 0;
+    if (std::unique_ptr<Recordset> clone = dgCost->RecordsetClone()) {
+        if (clone->RecordCount() > 0) clone->MoveFirst();
+        while (!clone->isEOF()) {
+            if (vb::Nz(clone->Value(QStringLiteral("CostLineNumber")), 0).toLongLong() != vb::Nz(current, 0).toLongLong())
+                others += num(clone->Value(QStringLiteral("Total")));
+            clone->MoveNext();
+        }
+    }
+    const double margin = LR::Margin(num(dgLines->ColumnValue(LR::QtyCol)), num(dgLines->ColumnValue(LR::PriceCol)),
+                                     num(dgLines->ColumnValue(LR::RateCol)), CR::CostSum(T, others));
+    dgLines->setColumnValue(LR::MarginCol, margin);
+    dgLines->Commit();
+}
+
+void frmQuotes::dgCost_BeforeUpdate(Recordset& Row, int& Response)
+{
+    QString message;
+    if (!guarded([&] {
+            const qint64 line = m_lines && !m_lines->isBOF() && !m_lines->isEOF()
+                                    ? vb::Nz(m_lines->Value(QStringLiteral("LineNumber")), 0).toLongLong()
+                                    : 0;
+            message = CR::BeforeUpdate(m_table, Row, line, CurrentNumber());
+        })) {
+        Response = 1;
+        return;
+    }
+    if (!message.isEmpty()) Response = GridHelper::AskRetryValidation(message);
+}
+
+void frmQuotes::dgCost_DblClick()
+{
+    if (dgCost->Col() != CR::SupplierNameCol) return;
+    const QString code = vb::Nz(dgCost->ColumnValue(CR::SupplierCol), QString()).toString();
+    if (code.isEmpty()) return;
+    bool found = false;
+    QuoteStore::ClientName(env().Connection(), code, &found);
+    QString after;
+    if (found) {
+        after = SupplierThroughForm(QString(), code, false);
+    } else {
+        const int answer = prompt().msgBox(
+            QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
+            int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Question"));
+        if (answer != MsgBox::Yes) return;
+        const QString name = vb::Nz(dgCost->ColumnValue(CR::SupplierNameCol), QString()).toString();
+        after = SupplierThroughForm(name, modCommon::NewClientNumber(env().Connection(), name), true);
+    }
+    if (after.isEmpty()) return;
+    dgCost->setColumnValue(CR::SupplierCol, after);
+    dgCost->setColumnValue(CR::SupplierNameCol, QuoteStore::ClientName(env().Connection(), after));
+}
+
+void frmQuotes::dgCost_DropDown(int ColIndex)
+{
+    frmPicker* picker = connectPicker();
+    picker->setAction(0);
+    if (ColIndex != CR::SupplierNameCol) return;
+    picker->setTag(QStringLiteral("cost"));
+    picker->setAction(8);
+    picker->setValue(dgCost->ColumnValue(CR::SupplierCol));
+    showPicker(picker, dgCost);
+}
+
+// ---- The client box and the client form ----------------------------------------------------------
+
+void frmQuotes::txtClient_Change()
+{
+    guarded([this] {
+        const QString code = txtClient->text();
+        if (code == QLatin1String(QuoteStore::NewClient)) {
+            setTag(cboClient, QStringLiteral("NoChange"));
+            cboClient->setEditText(QString());
+            setTag(cboClient, QString());
+            cmdClientDetails->setEnabled(false);
+            return;
+        }
+        bool found = false;
+        const QString name = QuoteStore::ClientName(env().Connection(), code, &found);
+        if (!found) {
+            cmdClientDetails->setEnabled(false);
+            return;
+        }
+        if (cboClient->currentText() != name) {
+            setTag(cboClient, QStringLiteral("NoChange"));
+            cboClient->setEditText(name);
+            setTag(cboClient, QString());
+        }
+        cmdClientDetails->setEnabled(true);
+    });
+}
+
+void frmQuotes::cboClient_Change()
+{
+    guarded([this] {
+        const QString name = cboClient->currentText();
+        const QString code = InvoiceStore::FirstClientNamed(env().Connection(), name);
+        if (code.isEmpty()) {
+            if (!isNoClient(txtClient->text())) txtClient->clear();
+        } else if (txtClient->text() != code) {
+            txtClient->setText(code);
+        }
+        if (tag(cboClient).contains(QLatin1String("NoChange"))) {
+            setTag(cboClient, QString());
+            return;
+        }
+        if (name.isEmpty()) return;
+        QSqlDatabase none;
+        AutoComplete(cboClient, QStringLiteral("SELECT Name FROM BClients"), QString(), none);
+    });
+}
+
+void frmQuotes::cboClient_DropDown()
+{
+    // Filled once for the life of the screen.
+    if (cboClient->count() > 0) return;
+    guarded([this] {
+        const QString typed = cboClient->currentText();
+        const QStringList names = InvoiceStore::ClientNames(env().Connection());
+        const QSignalBlocker block(cboClient);
+        cboClient->addItems(names);
+        cboClient->setCurrentIndex(-1);
+        cboClient->setEditText(typed);
+    });
+}
+
+void frmQuotes::cboClient_LostFocus()
+{
+    const QString name = cboClient->currentText();
+    if (name.isEmpty()) {
+        prompt().msgBox(QStringLiteral("You have not entered a valid client. Please enter or select a client before proceeding."),
+                        int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
+        return;
+    }
+    if (!isNoClient(txtClient->text())) return;
+    const int answer = prompt().msgBox(
+        QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
+        int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1), QStringLiteral("Question"));
+    if (answer != MsgBox::Yes) return;
+    guarded([&] {
+        const QString code = modCommon::NewClientNumber(env().Connection(), name);
+        QWidget* form = ClientForm(ClientFor::Combo, QStringLiteral("D"));
+        placeClientForm(form);
+        bool ok = false;
+        QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, name), Q_ARG(QString, code),
+                                  Q_ARG(bool, false));
+        if (!ok) return;
+        // The client list learns the new name; the user completes the client in the form.
+        cboClient->clear();
+        form->show();
+        form->raise();
+    });
+}
+
+QWidget* frmQuotes::ClientForm(ClientFor purpose, const QString& letter)
+{
+    if (!Client) {
+        QWidget* form = WindowRegistry::instance().create(QStringLiteral("frmClients"));
+        if (!form) throw AppError(QStringLiteral("The client form is not available."));
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->setParent(this, form->windowFlags());
+        connect(form, SIGNAL(Dismissed()), this, SLOT(Client_Dismissed()));
+        Client = form;
+    }
+    m_clientFor = purpose;
+    Client->setProperty("Table", letter);
+    return Client;
+}
+
+void frmQuotes::placeClientForm(QWidget* form)
+{
+    const QRect anchor(cmdClientDetails->mapToGlobal(QPoint(0, 0)), cmdClientDetails->size());
+    form->move(anchor.right() - form->width() + 4, anchor.bottom() - 4);
+}
+
+void frmQuotes::Client_Dismissed()
+{
+    // The form opened for a supplier of the cost sheet is no answer for the client box.
+    if (!Client || m_clientFor != ClientFor::Combo) return;
+    const QString code = Client->property("ClientNumber").toString();
+    txtClient->setText(code);
+    if (code.isEmpty()) {
+        setTag(cboClient, QStringLiteral("NoChange"));
+        cboClient->setEditText(QString());
+        setTag(cboClient, QString());
+        cmdClientDetails->setEnabled(false);
+    }
+}
+
+void frmQuotes::cmdClientDetails_Click()
+{
+    QWidget* form = ClientForm(ClientFor::Combo, QStringLiteral("D"));
+    placeClientForm(form);
+    bool ok = false;
+    QMetaObject::invokeMethod(form, "MoveToClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, txtClient->text()));
+    form->show();
+    form->raise();
+}
+
+void frmQuotes::focusChanged(QWidget* old, QWidget* now)
+{
+    if (m_validating || !isVisible() || !now || !TheLot->isVisible()) return;
+    if (old != cboClient && old != cboClient->lineEdit()) return;
+    if (now == cboClient || now == cboClient->lineEdit() || now->window() != this) return;
+    m_validating = true;
+    cboClient_LostFocus();
+    m_validating = false;
+}
+
+// ---- The date box and the picker -----------------------------------------------------------------
+
+frmPicker* frmQuotes::connectPicker()
+{
+    frmPicker* picker = GetPicker();
+    if (m_picker == picker) return picker;
+    m_picker = picker;
+    connect(picker, &frmPicker::Change, this, [this] { guarded([this] { Picker_Change(); }); });
+    connect(picker, &frmPicker::Dismissed, this, &frmQuotes::Picker_Dismissed);
+    return picker;
+}
+
+void frmQuotes::cboDate_Click()
+{
+    frmPicker* picker = connectPicker();
+    picker->setTag(QStringLiteral("combo"));
+    picker->setAction(1);
+    const QDate typed = vb::ParseDate(txtDate->text());
+    picker->setValue(typed.isValid() ? typed : services().today());
+    m_pickerOurs = true;
+    const QPoint at = txtDate->mapToGlobal(QPoint(0, 0));
+    picker->PlaceAt(QRect(at, QSize(txtDate->width() + cboDate->width(), txtDate->height())));
+}
+
+void frmQuotes::Picker_Change()
+{
+    if (!m_pickerOurs) return;
+    frmPicker* picker = GetPicker();
+    const QVariant value = picker->Value();
+    if (vb::Nz(value, QString()).toString().isEmpty()) return;
+    const QString t = picker->Tag();
+    if (t == QLatin1String("grid")) {
+        if (picker->Action() == 11 && vb::Nz(dgLines->ColumnValue(LR::CategoryCol), QString()).toString() != value.toString())
+            dgLines->setColumnValue(LR::CategoryCol, value);
+    } else if (t == QLatin1String("cost")) {
+        if (picker->Action() != 8 || vb::Nz(dgCost->ColumnValue(CR::SupplierCol), QString()).toString() == value.toString()) return;
+        dgCost->setColumnValue(CR::SupplierCol, value);
+        bool found = false;
+        const QString name = QuoteStore::ClientName(env().Connection(), value.toString(), &found);
+        dgCost->setColumnValue(CR::SupplierNameCol, found ? name : value.toString());
+    } else if (picker->Action() == 1) {
+        txtDate->setText(vb::FormatDate(vb::DateFromSql(value), QStringLiteral("dd/mm/yyyy")));
+    }
+}
+
+void frmQuotes::Picker_Dismissed()
+{
+    if (!m_pickerOurs) return;
+    m_pickerOurs = false;
+    if (isVisible()) activateWindow();
+}
+
+// ---- Keys ----------------------------------------------------------------------------------------
+
+bool frmQuotes::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int code = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? 13
+                         : key->key() == Qt::Key_Backspace                         ? 8
+                         : key->key() == Qt::Key_Delete                            ? 46
+                                                                                   : 0;
+        if (watched == txtDate || watched == txtNumber || watched == cboClient->lineEdit()) {
+            QWidget* box = watched == cboClient->lineEdit() ? static_cast<QWidget*>(cboClient) : static_cast<QWidget*>(watched);
+            if (key->key() != Qt::Key_Shift && key->key() != Qt::Key_Control && key->key() != Qt::Key_Alt)
+                MoveGridCell(box, code, 0, 0);
+            if (code == 13) return true;
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        if (watched == txtMessage[0]) setTag(ToolbarBox, QStringLiteral("0"));
+        else if (watched == txtMessage[1]) setTag(ToolbarBox, QStringLiteral("1"));
+        else if (watched == txtNumber || watched == txtDate) QTimer::singleShot(0, static_cast<QLineEdit*>(watched), &QLineEdit::selectAll);
+    }
+    return RecordScreen::eventFilter(watched, event);
+}

@@ -1,0 +1,187 @@
+#pragma once
+
+#include "controls/widgets/RecordScreen.h"
+
+#include <QPointer>
+#include <memory>
+
+class DataFlexGrid;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class RecordNavigator;
+class Recordset;
+class cktButton;
+class frmPicker;
+
+// The quotation screen of the debtor ledger: one quotation at a time, its header (number, date,
+// client) bound to the record navigator over the quotations, its lines in the grid beneath with
+// the cost sheet of the current line, the totals panel, the categories panel and the print panel
+// with the texts printed above and below the lines. The menu opens a new screen for each command
+// and sets Table to "D".
+//
+// The rules live in core: QuoteStore (the tables), QuoteLineRules and QuoteCostRules (the grids'
+// arithmetic and checks), ReplaceTemplateFields and the "Quote" report.
+class frmQuotes : public RecordScreen {
+    Q_OBJECT
+    Q_PROPERTY(QString Table READ Table WRITE setTable)
+public:
+    explicit frmQuotes(QWidget* parent = nullptr);
+    ~frmQuotes() override;
+
+    QString Table() const { return m_table; }
+    // Binds the screen to the ledger's quotations and shows the last one.
+    void setTable(const QString& letter);
+
+    // Commits the cost grid, then the lines grid, and unless SkipUpdate writes the quotation row.
+    // False when a grid refused its row or the row could not be written (reported critical).
+    bool SaveQuote(bool SkipUpdate);
+    // The Profit Margin of the lines grid's current (numbered) line from its cost lines.
+    void GetQuoteLineCost();
+    // Enter moves on to the next box; Backspace and Delete stop the type-ahead once.
+    void MoveGridCell(QWidget* Ctl, int KeyCode, int Shift, int LastCol);
+
+    // The number of the current quotation (0 with none).
+    qint64 CurrentNumber() const;
+
+    // Controls, by their names in the screen.
+    QWidget* TheLot = nullptr;
+    QWidget* NoQuotes = nullptr;
+    QLineEdit* txtNumber = nullptr;
+    QLineEdit* txtDate = nullptr;
+    QToolButton* cboDate = nullptr;
+    QComboBox* cboClient = nullptr;
+    QLineEdit* txtClient = nullptr;
+    QPushButton* cmdClientDetails = nullptr;
+    DataFlexGrid* dgLines = nullptr;
+    DataFlexGrid* dgCost = nullptr;
+    QWidget* TotalBox = nullptr;
+    QLineEdit* totalPrice = nullptr;
+    QLineEdit* totalMargin = nullptr;
+    QLineEdit* totalPcMargin = nullptr;
+    QWidget* TotalButtons = nullptr;
+    QPushButton* toggleTotal = nullptr;
+    QPushButton* toggleCost = nullptr;
+    QWidget* SubButtons = nullptr;
+    QPushButton* cmdAddLine = nullptr;
+    QPushButton* cmdDeleteLine = nullptr;
+    QPushButton* cmdCategories = nullptr;
+    QPushButton* cmdAddNew = nullptr;
+    QPushButton* cmdActions = nullptr;
+    RecordNavigator* adoSource = nullptr;
+    cktButton* cmdPrint = nullptr;
+    QMenu* mnuActions = nullptr;
+    QFrame* CategoryBox = nullptr;
+    DataFlexGrid* dgCategories = nullptr;
+    QPushButton* cmdCategoryOK = nullptr;
+    QFrame* PrintBox = nullptr;
+    QWidget* ToolbarBox = nullptr;
+    QPlainTextEdit* txtMessage[2] = {};
+    QPushButton* cmdStyle[4] = {};
+    QPushButton* cmdTag = nullptr;
+    QMenu* mnuTagPopup = nullptr;
+    QPushButton* cmdUseDefault = nullptr;
+    QPushButton* cmdEditDefault = nullptr;
+    QPushButton* cmdSaveDefault = nullptr;
+    QPushButton* cmdCancelDefault = nullptr;
+    QPushButton* cmdPrintClose = nullptr;
+    QPointer<QWidget> Client;
+
+public slots:
+    void cmdAddNew_Click();
+    void cmdActions_Click();
+    void cmdPrint_Click();
+    void cmdPrintClose_Click();
+    void cmdClientDetails_Click();
+    void cboDate_Click();
+    void cmdAddLine_Click();
+    void cmdDeleteLine_Click();
+    void cmdCategories_Click();
+    void cmdCategoryOK_Click();
+    void cmdUseDefault_Click();
+    void cmdStyle_Click(int Index);
+    void mnuTag_Click(int Index);
+    void toggleCost_Click();
+    void toggleTotal_Click();
+    void mnuActionNew_Click();
+    void mnuActionRemove_Click();
+    void mnuActionCancel_Click();
+    void mnuEditTemplates_Click();
+
+protected:
+    bool ConfirmClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void Client_Dismissed();
+
+private:
+    // For which box the client form was opened: its Dismissed counts only for the client box.
+    enum class ClientFor { None, Combo, Cost };
+
+    void buildBody();
+    void buildPanels();
+    void buildMenus();
+    void wireLines();
+    void wireCost();
+    Recordset* rs() const;
+    bool onRow() const;
+    bool costOpen() const;
+    void adoSource_WillMove(bool& Cancel);
+    void adoSource_MoveComplete();
+    void LoadQuoteLines();
+    void ShowMessages();
+    bool SaveHeader();
+    void txtClient_Change();
+    void cboClient_Change();
+    void cboClient_DropDown();
+    void cboClient_LostFocus();
+    QWidget* ClientForm(ClientFor purpose, const QString& letter);
+    void placeClientForm(QWidget* form);
+    frmPicker* connectPicker();
+    void Picker_Change();
+    void Picker_Dismissed();
+    void focusChanged(QWidget* old, QWidget* now);
+    QPlainTextEdit* targetBox();
+    bool OpenCostSheet();
+    bool CloseCostSheet();
+
+    void dgLines_AfterInsert();
+    void dgLines_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVariant& newValue, int& Response);
+    void dgLines_AfterColUpdate(int ColIndex);
+    void dgLines_BeforeUpdate(Recordset& Row, int& Response);
+    void dgLines_AfterUpdate(Recordset& Row);
+    void dgLines_DropDown(int ColIndex);
+    void dgCost_AfterInsert();
+    void dgCost_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVariant& newValue, int& Response);
+    void dgCost_AfterColUpdate(int ColIndex);
+    void dgCost_BeforeUpdate(Recordset& Row, int& Response);
+    void dgCost_DblClick();
+    void dgCost_DropDown(int ColIndex);
+    // The current line's margin from the cost sheet, with the current cost row's total T.
+    void RefreshMargin(double T);
+    // Adds (or, with an empty code, finds) a client for the cost sheet through the client form,
+    // shown modally; the supplier's code after it closed.
+    QString SupplierThroughForm(const QString& name, const QString& code, bool add);
+    void showPicker(frmPicker* picker, DataFlexGrid* grid);
+
+    QString m_table;
+    QString m_title;
+    std::unique_ptr<Recordset> m_lines;
+    std::unique_ptr<Recordset> m_cost;
+    std::unique_ptr<Recordset> m_categories;
+    QPointer<frmPicker> m_picker;
+    ClientFor m_clientFor = ClientFor::None;
+    bool m_pickerOurs = false;
+    bool m_validating = false;
+    bool m_skipSave = false;
+    bool m_costFormOpen = false;
+    bool m_loadLines = true;
+    qint64 m_deletedLine = 0;
+    int m_linesMaxHeight = 0;
+};

@@ -1,0 +1,544 @@
+#include "DataFileFixture.h"
+#include "PdfTools.h"
+#include "TestPaths.h"
+
+#include "cktButton.h"
+#include "controls/GridHelper.h"
+#include "controls/screens/frmPicker.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/RecordNavigator.h"
+#include "documents/QuoteCostRules.h"
+#include "documents/QuoteLineRules.h"
+#include "documents/QuoteStore.h"
+#include "documents/screens/RegisterDocuments.h"
+#include "documents/screens/frmQuotes.h"
+#include "invoices/InvoiceLineRules.h"
+#include "invoices/screens/RegisterInvoices.h"
+#include "platform/Db.h"
+#include "platform/widgets/QtReportEngine.h"
+#include "platform/widgets/WindowRegistry.h"
+#include "platform/widgets/frmReport.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace LR = QuoteLineRules;
+namespace CR = QuoteCostRules;
+
+// The quotation screen on a data file with two clients, as the menu opens it.
+class QuotesScreenTest : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        RegisterInvoices();
+        RegisterDocuments();
+        Db::exec(db(), "INSERT OR IGNORE INTO UUsers (Username) VALUES ('Tester')");
+        Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1");
+        services.clock = [] { return QDateTime(QDate(2026, 5, 4), QTime(9, 30, 0)); };
+        Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Address, Suburb, State, Postcode) VALUES ('ACME1', "
+                       "'Acme & Sons', '1 Long St', 'Parramatta', 'NSW', '2150')");
+        Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('SUPP1', 'Pipe Supplies')");
+    }
+    void TearDown() override
+    {
+        delete screen.data();
+        DataFileFixture::TearDown();
+    }
+    frmQuotes* open()
+    {
+        screen = qobject_cast<frmQuotes*>(WindowRegistry::instance().create("frmQuotes"));
+        EXPECT_NE(screen.data(), nullptr);
+        screen->setProperty("Table", "D");
+        screen->show();
+        screen->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
+        if (!screen->isActiveWindow()) QApplication::setActiveWindow(screen);
+        return screen;
+    }
+    qint64 quote(const QString& client = "ACME1")
+    {
+        const qint64 n = QuoteStore::AddQuote(db(), "D", QDate(2026, 5, 1));
+        Db::exec(db(), "UPDATE DQuotes SET Client = ? WHERE [Number] = ?", {client, n});
+        return n;
+    }
+    qint64 storedLine(qint64 q, const QString& category, const QString& description, double qty, double price)
+    {
+        const qint64 n = env().NextNumber("DQuoteLine");
+        Db::exec(db(), "INSERT INTO DQuoteLines (LineNumber, QuoteNumber, Category, Description, Quantity, Price, Tax, "
+                       "TaxAmount, Total, Margin) VALUES (?, ?, ?, ?, ?, ?, 0.1, ?, ?, ?)",
+                 {n, q, category, description, qty, price, price * 0.1, qty * price * 1.1, qty * price * 1.1});
+        QuoteStore::RegisterCategory(db(), "D", q, category);
+        return n;
+    }
+    void typeCell(DataFlexGrid* g, int col, const QString& text)
+    {
+        DataFlexGridCore& c = g->core();
+        c.setCol(col);
+        ASSERT_TRUE(c.BeginCellEdit()) << col;
+        c.setText(text);
+        c.CommitCell();
+    }
+    double value(DataFlexGrid* g, int col) { return g->ColumnValue(col).toDouble(); }
+    QVariant scalar(const QString& sql, const QVariantList& v = {}) { return Db::scalar(db(), sql, v); }
+    void shot(QWidget* w, const QString& file) { ASSERT_TRUE(w->grab().save(testOutputDir() + "/" + file)); }
+    QString validation(const QString& lines) { return lines + "\r\n\r\nPress 'Retry' to continue editing the record and enter "
+                                                              "valid data for this column, or press 'Cancel' to undo all changes "
+                                                              "made to the current record and revert to a stable state."; }
+
+    QPointer<frmQuotes> screen;
+};
+
+TEST_F(QuotesScreenTest, AnEmptyFileShowsNoQuotationsAndAddNewMakesOne)
+{
+    frmQuotes* w = open();
+    EXPECT_EQ(w->windowTitle(), "Debtor Quotations");
+    EXPECT_EQ(w->adoSource->Caption(), " no quotations");
+    EXPECT_FALSE(w->TheLot->isVisible());
+    EXPECT_TRUE(w->NoQuotes->isVisible());
+    EXPECT_FALSE(w->cmdActions->isEnabled());
+    EXPECT_FALSE(w->cmdPrint->isEnabled());
+    EXPECT_FALSE(w->cmdCategories->isEnabled());
+
+    Db::exec(db(), "UPDATE UNumbers SET NextNumber = 42 WHERE Counter = 'DQuote'");
+    w->cmdAddNew->click();
+    EXPECT_EQ(w->adoSource->Caption(), " quotation 1 of 1");
+    EXPECT_EQ(w->txtNumber->text(), "42");
+    EXPECT_EQ(w->txtDate->text(), "04/05/2026");
+    EXPECT_EQ(w->txtClient->text(), "[NEW]");
+    EXPECT_EQ(w->cboClient->currentText(), "");
+    EXPECT_FALSE(w->cmdClientDetails->isEnabled());
+    EXPECT_TRUE(w->cmdActions->isEnabled());
+    EXPECT_TRUE(w->cmdPrint->isEnabled());
+    EXPECT_TRUE(w->cboClient->view()->isVisible()); // the client list is open
+    EXPECT_EQ(w->cboClient->count(), 2);
+    w->cboClient->hidePopup();
+    EXPECT_EQ(scalar("SELECT Client FROM DQuotes WHERE [Number] = 42").toString(), "[NEW]");
+}
+
+TEST_F(QuotesScreenTest, LinesTakeTheirDefaultsTheArithmeticAndOneCategoryRow)
+{
+    const qint64 q = quote();
+    frmQuotes* w = open();
+    EXPECT_EQ(w->cboClient->currentText(), "Acme & Sons");
+    EXPECT_TRUE(w->cmdClientDetails->isEnabled());
+
+    w->cmdAddLine->click();
+    DataFlexGrid* g = w->dgLines;
+    EXPECT_DOUBLE_EQ(value(g, LR::QtyCol), 1);
+    EXPECT_DOUBLE_EQ(value(g, LR::PriceCol), 0);
+    EXPECT_DOUBLE_EQ(value(g, LR::RateCol), 0.1);
+    EXPECT_DOUBLE_EQ(value(g, LR::TotalCol), 0);
+    EXPECT_DOUBLE_EQ(value(g, LR::MarginCol), 0);
+
+    // No description: refused with Retry and Cancel; the line keeps the number it was given.
+    prompt.answers = {MsgBox::Retry};
+    EXPECT_FALSE(g->Commit());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, validation("Description cannot be empty.\r\n"));
+    EXPECT_EQ(prompt.messages[0].title, "Validation");
+
+    typeCell(g, LR::CategoryCol, "Labour");
+    typeCell(g, LR::DescriptionCol, "Fitting");
+    typeCell(g, LR::QtyCol, "3");
+    typeCell(g, LR::PriceCol, "100");
+    EXPECT_NEAR(value(g, LR::TotalCol), 330, 1e-9);
+    EXPECT_NEAR(value(g, LR::TaxAmountCol), 10, 1e-9);
+    ASSERT_TRUE(g->Commit());
+    EXPECT_EQ(scalar("SELECT Category FROM DQuoteLines WHERE Description = 'Fitting'").toString(), "Labour");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM DQuoteCategories WHERE QuoteNumber = ?", {q}).toInt(), 1);
+    const qint64 line = scalar("SELECT LineNumber FROM DQuoteLines WHERE Description = 'Fitting'").toLongLong();
+    EXPECT_GT(line, 0);
+
+    // With cost lines of 200.00 the margin follows a change of the numbered line.
+    Db::exec(db(), "INSERT INTO DQuoteCostLines (CostLineNumber, QuoteLineNumber, QuoteNumber, Supplier, Description, "
+                   "Total) VALUES (90, ?, ?, 'SUPP1', 'Pipes', 200)",
+             {line, q});
+    typeCell(g, LR::PriceCol, "90");
+    EXPECT_NEAR(value(g, LR::MarginCol), 97, 1e-9);
+    typeCell(g, LR::PriceCol, "100");
+    EXPECT_NEAR(value(g, LR::MarginCol), 130, 1e-9);
+    // A typed total works the price back.
+    typeCell(g, LR::PriceCol, "90");
+    typeCell(g, LR::TotalCol, "330");
+    EXPECT_NEAR(value(g, LR::PriceCol), 100, 1e-9);
+    EXPECT_NEAR(value(g, LR::TaxAmountCol), 10, 1e-9);
+    EXPECT_NEAR(value(g, LR::MarginCol), 130, 1e-9);
+    // A total with quantity 0 is refused and the price stays.
+    typeCell(g, LR::QtyCol, "0");
+    prompt.messages.clear();
+    typeCell(g, LR::TotalCol, "500");
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, InvoiceLineRules::TotalRefusedText);
+    EXPECT_NEAR(value(g, LR::PriceCol), 100, 1e-9);
+    typeCell(g, LR::QtyCol, "3");
+    ASSERT_TRUE(g->Commit());
+
+    w->cmdAddLine->click();
+    typeCell(g, LR::CategoryCol, "labour");
+    typeCell(g, LR::DescriptionCol, "Testing");
+    typeCell(g, LR::PriceCol, "50");
+    ASSERT_TRUE(g->Commit());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM DQuoteCategories WHERE QuoteNumber = ?", {q}).toInt(), 1);
+
+    w->toggleTotal->click();
+    EXPECT_EQ(w->totalPrice->text(), "$385.00");
+    EXPECT_EQ(w->totalMargin->text(), "$185.00");
+    EXPECT_EQ(w->totalPcMargin->text(), "48.05%");
+    QApplication::processEvents();
+    shot(w, "frmQuotes_lines.png");
+}
+
+TEST_F(QuotesScreenTest, TheCostSheetMakesItsFirstLineAndKeepsTheMarginUpToDate)
+{
+    const qint64 q = quote();
+    const qint64 line = storedLine(q, "", "Hot water unit", 2, 100); // 220
+    frmQuotes* w = open();
+    Db::exec(db(), "UPDATE UNumbers SET NextNumber = 7 WHERE Counter = 'DQuoteCostLine'");
+
+    w->toggleCost->click();
+    ASSERT_TRUE(w->toggleCost->isChecked());
+    EXPECT_TRUE(w->dgCost->isVisible());
+    EXPECT_FALSE(w->dgLines->isEnabled());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM DQuoteCostLines WHERE QuoteLineNumber = ?", {line}).toInt(), 1);
+    EXPECT_EQ(scalar("SELECT Description || '|' || Quantity || '|' || Tax || '|' || Price || '|' || COALESCE(Supplier, 'none') "
+                     "FROM DQuoteCostLines WHERE CostLineNumber = 7")
+                  .toString(),
+              "Hot water unit|2.0|0.1|0.0|none");
+    ASSERT_EQ(w->dgCost->Recordset()->RecordCount(), 1);
+
+    // The first cost line: a supplier and a total of 66.
+    DataFlexGrid* c = w->dgCost;
+    typeCell(c, CR::SupplierNameCol, "Pipe Supplies");
+    EXPECT_EQ(c->ColumnValue(CR::SupplierCol).toString(), "SUPP1");
+    typeCell(c, CR::QtyCol, "3");
+    typeCell(c, CR::CostCol, "20");
+    EXPECT_NEAR(value(c, CR::TotalCol), 66, 1e-9);
+    EXPECT_NEAR(value(c, CR::TaxAmountCol), 2, 1e-9);
+    ASSERT_TRUE(c->Commit());
+    EXPECT_NEAR(scalar("SELECT Margin FROM DQuoteLines WHERE LineNumber = ?", {line}).toDouble(), 154, 1e-9);
+
+    // A new cost row: its defaults, a typed total, the margin refresh.
+    w->cmdAddLine->click();
+    EXPECT_DOUBLE_EQ(value(c, CR::QtyCol), 1);
+    EXPECT_DOUBLE_EQ(value(c, CR::CostCol), 0);
+    EXPECT_DOUBLE_EQ(value(c, CR::RateCol), 0.1);
+    // Without supplier and description: both named, in the table's order.
+    prompt.answers = {MsgBox::Retry};
+    EXPECT_FALSE(c->Commit());
+    EXPECT_EQ(prompt.messages.last().text, validation("Supplier cannot be empty.\r\nDescription cannot be empty.\r\n"));
+    typeCell(c, CR::SupplierNameCol, "Pipe Supplies");
+    typeCell(c, CR::DescriptionCol, "Fittings");
+    typeCell(c, CR::QtyCol, "2");
+    typeCell(c, CR::TotalCol, "84");
+    EXPECT_NEAR(value(c, CR::CostCol), 84 / 2 / 1.1, 0.01); // the grid keeps money to the cent
+    ASSERT_TRUE(c->Commit());
+    EXPECT_NEAR(scalar("SELECT Margin FROM DQuoteLines WHERE LineNumber = ?", {line}).toDouble(), 70, 1e-9);
+
+    // The first changed to a total of 100: 36.
+    c->setRow(0);
+    typeCell(c, CR::TotalCol, "100");
+    EXPECT_NEAR(value(w->dgLines, LR::MarginCol), 36, 1e-9);
+    EXPECT_NEAR(scalar("SELECT Margin FROM DQuoteLines WHERE LineNumber = ?", {line}).toDouble(), 36, 1e-9);
+    ASSERT_TRUE(c->Commit());
+
+    w->toggleTotal->click();
+    EXPECT_EQ(w->totalPrice->text(), "$220.00");
+    EXPECT_EQ(w->totalMargin->text(), "$36.00");
+    QApplication::processEvents();
+    shot(w, "frmQuotes_costsheet.png");
+
+    // Closed and opened again: no further first line.
+    w->toggleCost->click();
+    EXPECT_FALSE(w->toggleCost->isChecked());
+    EXPECT_FALSE(w->dgCost->isVisible());
+    EXPECT_TRUE(w->dgLines->isEnabled());
+    w->toggleCost->click();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM DQuoteCostLines WHERE QuoteLineNumber = ?", {line}).toInt(), 2);
+
+    // A deleted cost line refreshes the margin; a deleted line takes its cost lines.
+    c->setRow(0);
+    w->cmdDeleteLine->click();
+    EXPECT_NEAR(scalar("SELECT Margin FROM DQuoteLines WHERE LineNumber = ?", {line}).toDouble(), 136, 1e-9);
+    w->toggleCost->click();
+    w->cmdDeleteLine->click();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM DQuoteLines").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM DQuoteCostLines").toInt(), 0);
+}
+
+TEST_F(QuotesScreenTest, WithoutALineTheCostSheetSpringsBack)
+{
+    quote();
+    frmQuotes* w = open();
+    w->toggleCost->click();
+    EXPECT_FALSE(w->toggleCost->isChecked());
+    EXPECT_FALSE(w->dgCost->isVisible());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM DQuoteCostLines").toInt(), 0);
+}
+
+TEST_F(QuotesScreenTest, PrintingFillsEmptyTextsAndHandsTheReportItsParameters)
+{
+    Db::exec(db(), "UPDATE UNumbers SET NextNumber = 42 WHERE Counter = 'DQuote'");
+    const qint64 q = quote();
+    storedLine(q, "Labour", "Fitting", 1, 100);
+    frmQuotes* w = open();
+    emit w->cmdPrint->Click();
+    EXPECT_TRUE(w->txtMessage[0]->toPlainText().contains("Acme &amp; Sons"));
+    EXPECT_TRUE(w->txtMessage[1]->toPlainText().startsWith("This quotation is valid for 30 days."));
+    ASSERT_EQ(services.reports.reports.size(), 1);
+    const auto& r = services.reports.reports[0];
+    EXPECT_EQ(r->name(), "Quote");
+    EXPECT_EQ(r->parameters().names(), QStringList({"Number", "Table", "Spec", "Connection", "PreMessage", "PostMessage"}));
+    EXPECT_EQ(r->parameter("Number").toDouble(), 42);
+    EXPECT_FALSE(r->parameter("PreMessage").toString().contains("\r\n"));
+    EXPECT_TRUE(r->parameter("PreMessage").toString().contains("<br>"));
+    // The texts stay with the quotation, written with its row.
+    ASSERT_TRUE(w->SaveQuote(false));
+    EXPECT_TRUE(scalar("SELECT PreMessage FROM DQuotes WHERE [Number] = 42").toString().contains("Acme &amp; Sons"));
+
+    // A line the grid refuses to save stops the print.
+    w->cmdAddLine->click();
+    prompt.answers = {MsgBox::Retry};
+    emit w->cmdPrint->Click();
+    EXPECT_EQ(services.reports.reports.size(), 1);
+}
+
+TEST_F(QuotesScreenTest, RemovingAQuotationAsksFirstAndTakesItsRows)
+{
+    const qint64 q = quote();
+    const qint64 line = storedLine(q, "Labour", "Fitting", 1, 100);
+    Db::exec(db(), "INSERT INTO DQuoteCostLines (CostLineNumber, QuoteLineNumber, QuoteNumber, Total) VALUES (1, ?, ?, 5)",
+             {line, q});
+    frmQuotes* w = open();
+    QAction* remove = w->mnuActions->findChild<QAction*>("mnuActionRemove");
+    ASSERT_TRUE(remove);
+    prompt.answers = {MsgBox::No};
+    remove->trigger();
+    EXPECT_EQ(prompt.messages.last().text, QuoteStore::DeleteQuestion);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM DQuotes").toInt(), 1);
+    prompt.answers = {MsgBox::Yes};
+    remove->trigger();
+    for (const char* t : {"DQuotes", "DQuoteLines", "DQuoteCostLines", "DQuoteCategories"})
+        EXPECT_EQ(scalar(QString("SELECT COUNT(*) FROM %1").arg(t)).toInt(), 0) << t;
+    EXPECT_TRUE(w->NoQuotes->isVisible());
+    EXPECT_FALSE(w->TheLot->isVisible());
+    EXPECT_EQ(w->adoSource->Caption(), " no quotations");
+}
+
+TEST_F(QuotesScreenTest, TheCategoriesAndPrintPanels)
+{
+    const qint64 q = quote();
+    storedLine(q, "Labour", "Fitting", 1, 100);
+    storedLine(q, "Parts", "Taps", 2, 40);
+    frmQuotes* w = open();
+
+    w->cmdCategories->click();
+    EXPECT_TRUE(w->CategoryBox->isVisible());
+    ASSERT_EQ(w->dgCategories->Recordset()->RecordCount(), 2);
+    w->dgCategories->setRow(0);
+    w->dgCategories->setColumnValue(3, "Yes");
+    QApplication::processEvents();
+    shot(w, "frmQuotes_categories.png");
+    w->cmdCategoryOK->click();
+    EXPECT_FALSE(w->CategoryBox->isVisible());
+    EXPECT_EQ(scalar("SELECT Subtotal FROM DQuoteCategories WHERE Category = 'Labour'").toInt(), 1);
+
+    // The texts: filled from the templates when both are empty; styles act on the top box first.
+    w->mnuActions->findChild<QAction*>("mnuEditTemplates")->trigger();
+    EXPECT_TRUE(w->PrintBox->isVisible());
+    EXPECT_TRUE(w->txtMessage[0]->toPlainText().contains("Acme &amp; Sons"));
+    w->txtMessage[0]->setPlainText("Hello world");
+    QTextCursor c = w->txtMessage[0]->textCursor();
+    c.setPosition(6);
+    c.setPosition(11, QTextCursor::KeepAnchor);
+    w->txtMessage[0]->setTextCursor(c);
+    w->cmdStyle[0]->click();
+    EXPECT_EQ(w->txtMessage[0]->toPlainText(), "Hello <b>world</b>");
+    w->txtMessage[1]->setFocus();
+    w->txtMessage[1]->setPlainText("");
+    w->mnuTagPopup->findChild<QAction*>("mnuTag_6")->trigger();
+    EXPECT_EQ(w->txtMessage[1]->toPlainText(), "{CONTACT_NAME}");
+    QApplication::processEvents();
+    shot(w, "frmQuotes_printpanel.png");
+    w->cmdCancelDefault->click();
+    EXPECT_FALSE(w->PrintBox->isVisible());
+    EXPECT_EQ(w->txtMessage[0]->toPlainText(), "Hello <b>world</b>"); // Cancel undoes nothing
+}
+
+TEST_F(QuotesScreenTest, TheClientBoxLooksUpAndAddsClients)
+{
+    quote("[NEW]");
+    frmQuotes* w = open();
+    EXPECT_EQ(w->txtClient->text(), "[NEW]");
+    w->cboClient->setFocus();
+    w->cboClient->setEditText("Acme & Sons");
+    EXPECT_EQ(w->txtClient->text(), "ACME1");
+    EXPECT_TRUE(w->cmdClientDetails->isEnabled());
+
+    // An unknown name: the question on leaving, Yes the default; the client is stored at once.
+    w->cboClient->setFocus();
+    w->cboClient->setEditText("Brand New Pty");
+    EXPECT_EQ(w->txtClient->text(), "");
+    prompt.answers = {MsgBox::Yes};
+    w->txtDate->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_EQ(prompt.messages.last().title, "Question");
+    EXPECT_EQ(prompt.messages.last().flags, int(MsgBox::YesNo) | int(MsgBox::Question));
+    const QString code = scalar("SELECT [Number] FROM BClients WHERE [Name] = 'Brand New Pty'").toString();
+    EXPECT_FALSE(code.isEmpty());
+    ASSERT_TRUE(w->Client);
+    EXPECT_TRUE(w->Client->isVisible());
+    bool closed = false;
+    QMetaObject::invokeMethod(w->Client, "CloseClientForm", Q_RETURN_ARG(bool, closed));
+    EXPECT_EQ(w->txtClient->text(), code);
+    EXPECT_EQ(w->cboClient->currentText(), "Brand New Pty");
+}
+
+TEST_F(QuotesScreenTest, ThePrintedQuotation)
+{
+    const qint64 q = quote();
+    storedLine(q, "Labour", "Fitting", 2, 100);
+    storedLine(q, "Labour", "Testing", 1, 100);
+    storedLine(q, "Parts", "Taps", 3, 50);
+    Db::exec(db(), "UPDATE DQuoteCategories SET Subtotal = 1, Bold = 1, Underline = 1 WHERE Category = 'Labour'");
+    auto doc = QtReportEngine::instance().OpenReport("Quote");
+    doc->SetParameter("Number", double(q));
+    doc->SetParameter("Table", "Quote");
+    doc->SetParameter("Spec", "D");
+    doc->SetParameter("PreMessage", "Dear Tom,<br><br>Thank you for the <b>opportunity</b>.");
+    doc->SetParameter("PostMessage", "Yours faithfully");
+    doc->ShowDocument();
+    frmReport* window = QtReportEngine::instance().lastReportWindow();
+    ASSERT_TRUE(window);
+    const QString pdf = QDir(testOutputDir()).filePath("quote.pdf");
+    QFile::remove(pdf);
+    ASSERT_TRUE(window->SaveAsPdf(pdf));
+    PdfTools::firstPagePng(pdf, QDir(testOutputDir()).filePath("quote-page1"));
+    delete window;
+    const QString text = PdfTools::text(pdf);
+    EXPECT_TRUE(text.contains("Acme & Sons"));
+    EXPECT_TRUE(text.contains("Subtotal Labour"));
+    EXPECT_TRUE(text.contains("$495.00"));
+    EXPECT_TRUE(text.contains("Yours faithfully"));
+}
+
+TEST_F(QuotesScreenTest, TheCategoryDropDownListsEveryQuotationsCategories)
+{
+    const qint64 other = quote();
+    storedLine(other, "Plumbing", "Pipes", 1, 10);
+    storedLine(other, "Electrical", "Wiring", 1, 10);
+    const qint64 q = quote();
+    storedLine(q, "", "Call-out", 1, 50);
+    frmQuotes* w = open();
+    ASSERT_EQ(w->txtNumber->text(), QString::number(q));
+
+    int col = LR::CategoryCol;
+    w->dgLines->events().DropDown(*w->dgLines->Recordset(), col);
+    frmPicker* picker = GetPicker();
+    EXPECT_EQ(picker->Tag(), "grid");
+    EXPECT_EQ(picker->Action(), 11);
+    QListWidget* list = picker->listCustom();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "Electrical");
+    list->setCurrentRow(1);
+    EXPECT_EQ(w->dgLines->ColumnValue(LR::CategoryCol).toString(), "Plumbing");
+    picker->Dismiss();
+    ASSERT_TRUE(w->dgLines->Commit());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM DQuoteCategories WHERE QuoteNumber = ? AND Category = 'Plumbing'", {q}).toInt(), 1);
+
+    // Another column's button opens nothing; a pick the screen did not ask for changes nothing.
+    col = LR::DescriptionCol;
+    w->dgLines->events().DropDown(*w->dgLines->Recordset(), col);
+    EXPECT_EQ(picker->Action(), 0);
+    picker->setTag("grid");
+    picker->setExtraData(QuoteStore::CategoryListSql("D"));
+    picker->setAction(11);
+    picker->setValue("Electrical");
+    EXPECT_EQ(w->dgLines->ColumnValue(LR::CategoryCol).toString(), "Plumbing");
+}
+
+TEST_F(QuotesScreenTest, ASupplierTypedIntoTheCostSheet)
+{
+    const qint64 q = quote();
+    const qint64 line = storedLine(q, "", "Hot water unit", 1, 100);
+    frmQuotes* w = open();
+    w->toggleCost->click();
+    ASSERT_TRUE(w->toggleCost->isChecked());
+    DataFlexGrid* c = w->dgCost;
+    typeCell(c, CR::SupplierNameCol, "Pipe Supplies");
+    ASSERT_TRUE(c->Commit());
+
+    // A name of no client, answered No: refused, the row keeps its supplier.
+    prompt.answers = {MsgBox::No};
+    typeCell(c, CR::SupplierNameCol, "Nobody Known");
+    EXPECT_EQ(prompt.messages.last().text,
+              "The name you have entered does not appear in the database. Do you wish to add it ?..");
+    EXPECT_EQ(c->ColumnValue(CR::SupplierCol).toString(), "SUPP1");
+    c->core().EndCellEdit();
+
+    // Answered Yes: the client is written first, the client form shown modally, and the cost line
+    // takes its code; the quotation's client stays.
+    prompt.answers = {MsgBox::Yes};
+    bool formShown = false;
+    QTimer::singleShot(50, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "frmClients" && top->isVisible()) {
+                formShown = scalar("SELECT COUNT(*) FROM BClients WHERE [Name] = 'Valve World'").toInt() == 1;
+                bool closed = false;
+                QMetaObject::invokeMethod(top, "CloseClientForm", Q_RETURN_ARG(bool, closed));
+            }
+    });
+    typeCell(c, CR::SupplierNameCol, "Valve World");
+    EXPECT_TRUE(formShown);
+    const QString code = scalar("SELECT [Number] FROM BClients WHERE [Name] = 'Valve World'").toString();
+    EXPECT_EQ(c->ColumnValue(CR::SupplierCol).toString(), code);
+    ASSERT_TRUE(c->Commit());
+    EXPECT_EQ(scalar("SELECT Supplier FROM DQuoteCostLines WHERE QuoteLineNumber = ?", {line}).toString(), code);
+    EXPECT_EQ(w->txtClient->text(), "ACME1");
+}
+
+TEST_F(QuotesScreenTest, CancelShowsTheStoredHeaderAndEnterMovesOn)
+{
+    quote();
+    frmQuotes* w = open();
+    w->txtDate->setText("09/09/2026");
+    w->mnuActions->findChild<QAction*>("mnuActionCancel")->trigger();
+    EXPECT_EQ(w->txtDate->text(), "01/05/2026");
+
+    w->txtNumber->setFocus();
+    QTest::keyClick(w->txtNumber, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtDate);
+
+    // Closing writes the header.
+    w->txtDate->setText("02/05/2026");
+    w->close();
+    EXPECT_EQ(scalar("SELECT [Date] FROM DQuotes").toString(), "2026-05-02");
+}
+
+TEST_F(QuotesScreenTest, AQuotationRowThatCannotBeWrittenStopsThePrint)
+{
+    quote();
+    frmQuotes* w = open();
+    Db::exec(db(), "CREATE TRIGGER NoQuoteUpdate BEFORE UPDATE ON DQuotes BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    w->txtMessage[0]->setPlainText("Dear client");
+    emit w->cmdPrint->Click();
+    EXPECT_TRUE(services.reports.reports.isEmpty());
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_EQ(prompt.messages.last().flags & 0xF0, int(MsgBox::Critical));
+    EXPECT_FALSE(w->SaveQuote(false));
+}
