@@ -139,10 +139,11 @@ QList<Instalment> Instalments(double amount, double rate, int n, bool prepay, co
 Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
 {
     Transaction tx(db);
-    QStringList problems = Check(s);
-    // The supplier may have been deleted since it was chosen.
+    // The supplier may have been deleted since it was chosen: then none is chosen.
+    Schedule checked = s;
     if (!s.supplier.isEmpty() && !Db::scalar(db, QStringLiteral("SELECT 1 FROM BClients WHERE [Number] = ?"), {s.supplier}).isValid())
-        problems.insert(qMin(2, int(problems.size())), QStringLiteral(" - You must select a supplier"));
+        checked.supplier.clear();
+    const QStringList problems = Check(checked);
     if (!problems.isEmpty()) throw AppError(IncompleteText(problems));
 
     const QDate start = vb::ParseDate(s.startDate);
