@@ -119,9 +119,26 @@ void DeleteRelated(QSqlDatabase db, qint64 Number)
                  kSubtree + QStringLiteral("DELETE FROM %1 WHERE TransactionNumber IN (SELECT n FROM paid)").arg(payments),
                  values);
     }
+    GiveBackLoanLines(db, Number, false);
     Db::exec(db, kSubtree + QStringLiteral("DELETE FROM BTransactions WHERE [Number] IN (SELECT n FROM sub, root WHERE n <> root.r)"),
              {Number, QLatin1String(DebtorPaidLine)});
     tx.commit();
+}
+
+void GiveBackLoanLines(QSqlDatabase db, qint64 Number, bool includeRow)
+{
+    if (Number == 0) return;
+    const QString lines = QStringLiteral(
+        "(SELECT b.[Number], b.ReferenceNumber, b.Amount FROM BTransactions AS b WHERE b.ReferenceCode = ? "
+        "AND COALESCE(b.ParentNumber, 0) <> 0 AND b.[Number] IN (SELECT n FROM paid UNION SELECT r FROM root WHERE ?))");
+    const QString code = QLatin1String(LoanRepayment);
+    Db::exec(db,
+             kSubtree
+                 + QStringLiteral("UPDATE CLoanScheduleLines SET StillDue = MIN(COALESCE(Total, 0), COALESCE(StillDue, 0) + "
+                                  "(SELECT TOTAL(g.Amount) FROM %1 AS g WHERE g.ReferenceNumber = CLoanScheduleLines.LineNumber)) "
+                                  "WHERE LineNumber IN (SELECT g.ReferenceNumber FROM %1 AS g)")
+                       .arg(lines),
+             {Number, code, code, includeRow ? 1 : 0, code, includeRow ? 1 : 0});
 }
 
 } // namespace CashbookRecord

@@ -68,4 +68,10 @@ void Insert(QSqlDatabase db, const QVariantMap& fields);
 // caller's); 0 does nothing. Raises DbError (nothing is then changed).
 void DeleteRelated(QSqlDatabase db, qint64 Number);
 
+// Gives back the loan repayments of cashbook rows being deleted or reversed: every "LOANPMT" line
+// (a child row, naming its schedule line by ReferenceNumber) beneath the row numbered Number, and
+// the row itself when includeRow, raises its line's StillDue by its amount, up to the line's
+// Total, so the repayment is due again. Runs on the caller's transaction, if any. Raises DbError.
+void GiveBackLoanLines(QSqlDatabase db, qint64 Number, bool includeRow);
+
 } // namespace CashbookRecord

@@ -123,6 +123,7 @@ QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QDateT
     const auto q = WagesGroup::ReversalCompanions(vb::Nz(r.value(QStringLiteral("ReferenceCode"))).toString(), number,
                                                   vb::Nz(r.value(QStringLiteral("ReferenceNumber")), 0).toLongLong());
     for (const Row& companion : Rows(db, q.sql, q.values)) writer.Reverse(companion);
+    CashbookRecord::GiveBackLoanLines(db, number, true);
     tx.commit();
     return writer.written();
 }

@@ -26,3 +26,24 @@ inline QStringList DumpTables(QSqlDatabase db, const QStringList& tables)
     for (const QString& t : tables) all << QStringLiteral("== ") + t << DumpTable(db, t);
     return all;
 }
+
+// The rows of a statement, each as column name -> value.
+inline QList<QVariantMap> RowsOf(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
+{
+    QList<QVariantMap> rows;
+    QSqlQuery q = Db::exec(db, sql, values);
+    while (q.next()) {
+        QVariantMap row;
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i) row.insert(r.fieldName(i), r.value(i));
+        rows << row;
+    }
+    return rows;
+}
+
+// The first row of a statement (empty when there is none).
+inline QVariantMap RowOf(QSqlDatabase db, const QString& sql, const QVariantList& values = {})
+{
+    const QList<QVariantMap> rows = RowsOf(db, sql, values);
+    return rows.isEmpty() ? QVariantMap() : rows.first();
+}

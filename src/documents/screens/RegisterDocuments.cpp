@@ -4,6 +4,7 @@
 #include "documents/QuoteReport.h"
 #include "documents/screens/frmPurchaseOrders.h"
 #include "documents/screens/frmQuotes.h"
+#include "documents/screens/wizLoan.h"
 #include "platform/Services.h"
 #include "platform/widgets/WindowRegistry.h"
 
@@ -11,6 +12,8 @@
 
 void RegisterDocuments()
 {
+    // A new loan wizard for each opener (the loan schedules screen), which sets cn.
+    WindowRegistry::instance().registerScreen(QStringLiteral("wizLoan"), [] { return new wizLoan; });
     // A new purchase order screen for each opener, which sets Table.
     WindowRegistry::instance().registerScreen(QStringLiteral("frmPurchaseOrders"), [] { return new frmPurchaseOrders; });
     // Registered after the invoices' own "Invoice": a purchase order prints through it too.

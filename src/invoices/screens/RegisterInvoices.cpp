@@ -1,10 +1,12 @@
 #include "invoices/screens/RegisterInvoices.h"
 
+#include "invoices/screens/frmAutoPayments.h"
 #include "invoices/screens/frmClients.h"
 #include "invoices/screens/frmInvoiceReverse.h"
 #include "invoices/screens/frmInvoices.h"
 #include "invoices/screens/frmPayment.h"
 #include "invoices/screens/frmSelectClient.h"
+#include "invoices/screens/wizSchedule.h"
 #include "invoices/InvoiceReports.h"
 #include "invoices/LedgerReports.h"
 #include "platform/Services.h"
@@ -21,6 +23,11 @@ void RegisterInvoices()
     registry.registerScreen(QStringLiteral("frmInvoiceReverse"), [] { return new frmInvoiceReverse; });
     // A new invoice screen for each opener, which sets Table.
     registry.registerScreen(QStringLiteral("frmInvoices"), [] { return new frmInvoices; });
+    // A new scheduled payments wizard for each opener, which sets cn.
+    registry.registerScreen(QStringLiteral("wizSchedule"), [] { return new wizSchedule; });
+    // The start-up offers the scheduled payments and loan repayments that have fallen due.
+    services().commands.add(QStringLiteral("ProcessDueScheduledPayments"),
+                            std::function<void()>([] { frmAutoPayments::ProcessDueScheduledPayments(); }));
     // The debtor and creditor reports read the invoice tables.
     services().reportBuilders.add(QStringLiteral("AgedSummary"), std::make_shared<LedgerReports::AgedSummary>());
     services().reportBuilders.add(QStringLiteral("OverdueSummary"), std::make_shared<LedgerReports::OverdueSummary>());

@@ -1,0 +1,118 @@
+#include "documents/LoanWriter.h"
+
+#include "base/AppError.h"
+#include "cashbook/AuditWriter.h"
+#include "cashbook/CashbookRecord.h"
+#include "documents/LoanSchedule.h"
+#include "invoices/ScheduledPayments.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Vb.h"
+
+namespace LoanWriter {
+
+namespace {
+
+using ScheduledPayments::Stored;
+
+QString withoutPercent(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.endsWith(QLatin1Char('%'))) t.chop(1);
+    return t;
+}
+
+// An amount box's value; ok false for a text that is no number.
+double amountOf(const QString& text, bool* ok)
+{
+    *ok = vb::IsNumeric(text);
+    return *ok ? vb::ToNumber(text) : 0;
+}
+
+} // namespace
+
+double AnnualRate(const QString& text, bool* ok)
+{
+    const QString t = withoutPercent(text);
+    const bool numeric = vb::IsNumeric(t);
+    if (ok) *ok = numeric;
+    return numeric ? vb::ToNumber(t) / 100 : 0;
+}
+
+QString RateText(const QString& text) { return vb::FormatNumber(vb::Val(text) / 100, QStringLiteral("0.000%")); }
+
+QStringList Check(const Request& r)
+{
+    QStringList lines;
+    bool ok = false;
+    if (r.lender.isEmpty()) lines << QStringLiteral(" - You must select a lender");
+    if (r.paymentType.isEmpty()) lines << QStringLiteral(" - You must select the type of payment");
+    if (amountOf(r.principal, &ok) <= 0 || !ok) lines << QStringLiteral(" - You must enter the principal amount of the loan");
+    if (amountOf(r.residual, &ok) < 0 || !ok) lines << QStringLiteral(" - You must enter a valid residual amount");
+    if (AnnualRate(r.rate, &ok) < 0 || !ok) lines << QStringLiteral(" - You must enter a valid interest rate");
+    if (!vb::IsDate(r.startDate)) lines << QStringLiteral(" - You must enter a valid date of first payment");
+    if (ScheduledPayments::WholeCount(r.number, &ok); !ok) lines << QStringLiteral(" - You must enter the number of payments");
+    if (ScheduledPayments::WholeCount(r.frequency, &ok); !ok || r.unit < 0 || r.unit >= ScheduledPayments::Units().size())
+        lines << QStringLiteral(" - You must specify the frequency of repayments");
+    return lines;
+}
+
+Created Create(QSqlDatabase db, const Request& r, const QDateTime& now)
+{
+    Transaction tx(db);
+    QStringList problems = Check(r);
+    // The lender may have been deleted since it was chosen.
+    if (!r.lender.isEmpty() && !Db::scalar(db, QStringLiteral("SELECT 1 FROM BClients WHERE [Number] = ?"), {r.lender}).isValid())
+        problems.prepend(QStringLiteral(" - You must select a lender"));
+    if (!problems.isEmpty()) throw AppError(ScheduledPayments::IncompleteText(problems));
+
+    bool ok = false;
+    LoanSchedule::Terms t;
+    t.principal = amountOf(r.principal, &ok);
+    t.residual = amountOf(r.residual, &ok);
+    t.annualRate = AnnualRate(r.rate, &ok);
+    t.number = ScheduledPayments::WholeCount(r.number, nullptr);
+    t.frequency = ScheduledPayments::WholeCount(r.frequency, nullptr);
+    t.unit = ScheduledPayments::Units().at(r.unit).code;
+    t.inAdvance = r.paymentTime != QLatin1String(LoanSchedule::Arrears);
+    t.interestOnly = r.loanType == QLatin1String(LoanSchedule::InterestOnly);
+    t.first = vb::ParseDate(r.startDate);
+    const QString first = vb::SqlDate(t.first);
+
+    Created c;
+    c.loan = env().NextNumber(QStringLiteral("CLoanSchedule"));
+    Db::exec(db,
+             QStringLiteral("INSERT INTO CLoanSchedules ([Number], Account, Description, Client, StartDate, NumberOfPayments, "
+                            "Frequency, FrequencyUnit, PaymentTime, Principal, Residual, Rate, LoanType, PaymentType) "
+                            "VALUES (?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {c.loan, r.name, r.lender, first, t.number, t.frequency, t.unit, r.paymentTime, Stored(t.principal),
+              Stored(t.residual), Stored(t.annualRate), r.loanType, r.paymentType});
+
+    c.receipt = env().NextNumber(QStringLiteral("transaction"));
+    const QString account = ScheduledPayments::RoleAccount(db, QStringLiteral("CommercialLoan"));
+    CashbookRecord::Insert(db, {{QStringLiteral("Number"), c.receipt},
+                                {QStringLiteral("Payment"), 0},
+                                {QStringLiteral("Details"), QStringLiteral("Loan: ") + r.name},
+                                {QStringLiteral("Date"), t.first},
+                                {QStringLiteral("Account"), account},
+                                {QStringLiteral("Amount"), Stored(t.principal)},
+                                {QStringLiteral("AmountMultiplier"), -1},
+                                {QStringLiteral("ReferenceCode"), QString::fromLatin1(CashbookRecord::LoanDrawdown)},
+                                {QStringLiteral("ReferenceNumber"), c.loan}});
+    AuditWriter::Write(db, {AuditWriter::Added, account, Stored(t.principal), AuditWriter::CashbookArea(false), c.receipt, {}, 0},
+                       now);
+
+    for (const LoanSchedule::Line& l : LoanSchedule::Lines(t)) {
+        const qint64 line = env().NextNumber(QStringLiteral("CLoanScheduleLine"));
+        Db::exec(db,
+                 QStringLiteral("INSERT INTO CLoanScheduleLines (LineNumber, LoanNumber, [Date], Principal, Interest, Total, "
+                                "StillDue, Balance, Residual) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {line, c.loan, vb::SqlDate(l.date), Stored(l.principal), Stored(l.interest), Stored(l.total),
+                  Stored(l.total), Stored(l.balance), l.residual ? 1 : 0});
+        c.lines << line;
+    }
+    tx.commit();
+    return c;
+}
+
+} // namespace LoanWriter

@@ -1,0 +1,346 @@
+#include "invoices/ScheduledPayments.h"
+
+#include "base/AppError.h"
+#include "cashbook/AuditWriter.h"
+#include "cashbook/CashbookRecord.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Vb.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace ScheduledPayments {
+
+namespace {
+
+// The most lines one schedule or loan may have: enough for daily payments over decades.
+constexpr double MaxCount = 9999;
+
+// Money kept to the cent (an instalment's StillDue).
+double cents(double value) { return std::round(value * 100.0) / 100.0; }
+
+QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+// Appends the "added" audit row of a cashbook payment row just written.
+void audit(QSqlDatabase db, const QString& account, double amount, qint64 number, const QDateTime& now)
+{
+    AuditWriter::Write(db, {AuditWriter::Added, account, amount, AuditWriter::CashbookArea(true), number, {}, 0}, now);
+}
+
+} // namespace
+
+// ---- Frequency units --------------------------------------------------------------------------
+
+const QList<Unit>& Units()
+{
+    static const QList<Unit> units = {{QStringLiteral("days"), QStringLiteral("d"), 365},
+                                      {QStringLiteral("weeks"), QStringLiteral("w"), 52},
+                                      {QStringLiteral("months"), QStringLiteral("m"), 12},
+                                      {QStringLiteral("quarters"), QStringLiteral("q"), 4},
+                                      {QStringLiteral("years"), QStringLiteral("yyyy"), 1}};
+    return units;
+}
+
+int UnitIndex(const QString& code)
+{
+    const QList<Unit>& units = Units();
+    for (int i = 0; i < units.size(); ++i)
+        if (units[i].code.compare(code, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QDate StepDate(const QDate& date, int count, const QString& unitCode)
+{
+    switch (UnitIndex(unitCode)) {
+    case 0: return date.addDays(count);
+    case 1: return date.addDays(7LL * count);
+    case 2: return date.addMonths(count);
+    case 3: return date.addMonths(3 * count);
+    case 4: return date.addYears(count);
+    default: return {};
+    }
+}
+
+QString RoleAccount(QSqlDatabase db, const QString& role)
+{
+    const QString account = AppEnvironment::GetSystemAccount(db, role);
+    if (account.isEmpty())
+        throw AppError(QStringLiteral("No account holds the role \"%1\" in the chart of accounts: nothing has been written.")
+                           .arg(role));
+    return account;
+}
+
+double Stored(double value) { return QString::number(value, 'g', 15).toDouble(); }
+
+int WholeCount(const QString& text, bool* ok)
+{
+    const double value = vb::IsNumeric(text) ? vb::ToNumber(text) : 0;
+    const bool whole = value >= 1 && value <= MaxCount && std::floor(value) == value;
+    if (ok) *ok = whole;
+    return whole ? int(value) : 0;
+}
+
+// ---- The scheduled payment wizard --------------------------------------------------------------
+
+QStringList Check(const Schedule& s)
+{
+    QStringList lines;
+    bool whole = false;
+    if (s.name.trimmed().isEmpty()) lines << QStringLiteral(" - You must enter a name for this schedule");
+    if (s.account.trimmed().isEmpty()) lines << QStringLiteral(" - You must select an account");
+    if (s.supplier.isEmpty()) lines << QStringLiteral(" - You must select a supplier");
+    if (!vb::IsDate(s.startDate)) lines << QStringLiteral(" - You must enter a valid starting date");
+    if (!vb::IsNumeric(s.number)) lines << QStringLiteral(" - You must enter the number of repayments");
+    else if (WholeCount(s.number, &whole); !whole)
+        lines << QStringLiteral(" - The number of payments must be a whole number from 1 to 9999");
+    if (!vb::IsNumeric(s.amount)) lines << QStringLiteral(" - You must enter the amount of each repayment");
+    if (s.unit < 0 || s.unit >= Units().size() || !vb::IsNumeric(s.frequency))
+        lines << QStringLiteral(" - You must specify the frequency of repayments");
+    else if (WholeCount(s.frequency, &whole); !whole)
+        lines << QStringLiteral(" - The frequency must be a whole number from 1 to 9999");
+    if (s.paymentType.isEmpty()) lines << QStringLiteral(" - You must select the type of payment");
+    return lines;
+}
+
+QString IncompleteText(const QStringList& lines)
+{
+    QString text = QStringLiteral("The information you provided is incomplete:\r\n\r\n");
+    for (const QString& l : lines) text += l + QStringLiteral("\r\n");
+    return text;
+}
+
+QList<Instalment> Instalments(double amount, double rate, int n, bool prepay, const QDate& start, int frequency,
+                              const QString& unitCode)
+{
+    QList<Instalment> out;
+    QDate d = start;
+    for (int i = 1; i <= n; ++i) {
+        Instalment in;
+        in.date = d;
+        in.price = amount;
+        if (!prepay) {
+            in.taxAmount = amount * rate;
+            in.extraTax = 0;
+        } else if (i == 1) {
+            in.taxAmount = n * amount * rate;
+            in.extraTax = ((n * rate + 1) * amount) / (1 + rate) - amount;
+        } else {
+            in.taxAmount = 0;
+            in.extraTax = amount / (1 + rate) - amount;
+        }
+        in.total = amount + in.taxAmount;
+        out << in;
+        d = StepDate(d, frequency, unitCode);
+    }
+    return out;
+}
+
+Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
+{
+    Transaction tx(db);
+    // The supplier may have been deleted since it was chosen: then none is chosen.
+    Schedule checked = s;
+    if (!s.supplier.isEmpty() && !Db::scalar(db, QStringLiteral("SELECT 1 FROM BClients WHERE [Number] = ?"), {s.supplier}).isValid())
+        checked.supplier.clear();
+    const QStringList problems = Check(checked);
+    if (!problems.isEmpty()) throw AppError(IncompleteText(problems));
+
+    const QDate start = vb::ParseDate(s.startDate);
+    const int n = WholeCount(s.number, nullptr);
+    const int frequency = WholeCount(s.frequency, nullptr);
+    const double amount = vb::ToNumber(s.amount);
+    const QString unit = Units().at(s.unit).code;
+
+    Created c;
+    c.schedule = env().NextNumber(QStringLiteral("CInvoiceSchedule"));
+    c.templateNumber = env().NextNumber(QStringLiteral("CInvoiceTemplate"));
+    c.invoice = env().NextNumber(QStringLiteral("CInvoice"));
+    Db::exec(db,
+             QStringLiteral("INSERT INTO CInvoiceSchedules ([Number], StartDate, NumberOfPayments, Frequency, FrequencyUnit, "
+                            "Amount, PaymentType) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+             {c.schedule, vb::SqlDate(start), n, frequency, unit, Stored(amount), s.paymentType});
+    Db::exec(db,
+             QStringLiteral("INSERT INTO CInvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount, ScheduleNumber) "
+                            "VALUES (?, ?, ?, ?, ?)"),
+             {c.templateNumber, s.name, s.supplier, s.account, c.schedule});
+    Db::exec(db, QStringLiteral("INSERT INTO CInvoices ([Number], Client, [Date], TemplateNumber) VALUES (?, ?, ?, ?)"),
+             {c.invoice, s.supplier, vb::SqlDate(today), c.templateNumber});
+    const double rate = vb::Nz(Db::scalar(db,
+                                          QStringLiteral("SELECT Rate FROM UTaxCodes INNER JOIN BAccounts ON "
+                                                         "BAccounts.TaxCode = UTaxCodes.Code WHERE Account = ?"),
+                                          {s.account}),
+                               0)
+                            .toDouble();
+    const QList<Instalment> instalments = Instalments(amount, rate, n, s.prepay, start, frequency, unit);
+    for (int i = 0; i < instalments.size(); ++i) {
+        const Instalment& in = instalments[i];
+        const qint64 line = env().NextNumber(QStringLiteral("CInvoiceLine"));
+        Db::exec(db,
+                 QStringLiteral("INSERT INTO CInvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, Price, "
+                                "TotalDue, StillDue, Tax, TaxAmount, ExtraTax, TemplateNumber, TemplateClient) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {line, c.invoice, vb::SqlDate(in.date), s.name + QStringLiteral(" #") + QString::number(i + 1), s.account,
+                  Stored(in.price), Stored(in.total), cents(in.total), Stored(rate), Stored(in.taxAmount),
+                  Stored(in.extraTax), c.templateNumber, s.supplier});
+        c.lines << line;
+    }
+    tx.commit();
+    return c;
+}
+
+// ---- Postings -----------------------------------------------------------------------------------
+
+qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QDateTime& now)
+{
+    Transaction tx(db);
+    QSqlQuery line = Db::exec(db,
+                              QStringLiteral("SELECT InvoiceNumber, [Date], Account, TotalDue, ExtraTax, TemplateNumber, "
+                                             "StillDue FROM CInvoiceLines WHERE LineNumber = ?"),
+                              {lineNumber});
+    if (!line.next()) throw AppError(QStringLiteral("The scheduled payment line %1 no longer exists.").arg(lineNumber));
+    const qint64 invoice = line.value(0).toLongLong();
+    const QDate date = vb::DateFromSql(line.value(1));
+    const QString account = line.value(2).toString();
+    const double total = vb::Nz(line.value(3), 0).toDouble();
+    const double extraTax = vb::Nz(line.value(4), 0).toDouble();
+    const qint64 templateNumber = line.value(5).toLongLong();
+    if (vb::Nz(line.value(6), 0).toDouble() < 0.01) throw AppError(QString::fromLatin1(AlreadyPostedText));
+
+    QSqlQuery schedule = Db::exec(db,
+                                  QStringLiteral("SELECT s.PaymentType, t.Description FROM CInvoiceSchedules AS s "
+                                                 "INNER JOIN CInvoiceTemplates AS t ON s.[Number] = t.ScheduleNumber "
+                                                 "WHERE t.[Number] = ?"),
+                                  {templateNumber});
+    if (!schedule.next())
+        throw AppError(QStringLiteral("The scheduled payment line %1 belongs to no payment schedule.").arg(lineNumber));
+    const QString paymentType = schedule.value(0).toString();
+    const QString description = schedule.value(1).toString();
+
+    const qint64 number = env().NextNumber(QStringLiteral("Transaction"));
+    CashbookRecord::Insert(db, {{QStringLiteral("Number"), number},
+                                {QStringLiteral("ParentNumber"), 0},
+                                {QStringLiteral("Date"), date},
+                                {QStringLiteral("PaymentType"), textOrNull(paymentType)},
+                                {QStringLiteral("PaymentNumber"), QStringLiteral("0")},
+                                {QStringLiteral("Details"), QStringLiteral("Sched. ") + description},
+                                {QStringLiteral("AmountMultiplier"), -1},
+                                {QStringLiteral("Payment"), 1},
+                                {QStringLiteral("Account"), account},
+                                {QStringLiteral("Amount"), total},
+                                {QStringLiteral("ExtraTax"), extraTax}});
+    audit(db, account, total, number, now);
+    Db::exec(db,
+             QStringLiteral("INSERT INTO CInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                            "VALUES (?, ?, ?, ?)"),
+             {lineNumber, number, invoice, total});
+    Db::exec(db, QStringLiteral("UPDATE CInvoiceLines SET StillDue = 0 WHERE LineNumber = ?"), {lineNumber});
+    tx.commit();
+    return number;
+}
+
+qint64 PayLoanScheduleLine(QSqlDatabase db, qint64 lineNumber, const QDateTime& now)
+{
+    Transaction tx(db);
+    QSqlQuery line = Db::exec(db,
+                              QStringLiteral("SELECT LoanNumber, [Date], Principal, Interest, Total, StillDue "
+                                             "FROM CLoanScheduleLines WHERE LineNumber = ?"),
+                              {lineNumber});
+    if (!line.next()) throw AppError(QStringLiteral("The loan repayment line %1 no longer exists.").arg(lineNumber));
+    const qint64 loan = line.value(0).toLongLong();
+    const QDate date = vb::DateFromSql(line.value(1));
+    const double principal = vb::Nz(line.value(2), 0).toDouble();
+    const double interest = vb::Nz(line.value(3), 0).toDouble();
+    const double total = vb::Nz(line.value(4), 0).toDouble();
+    if (vb::Nz(line.value(5), 0).toDouble() < 0.01) throw AppError(QString::fromLatin1(AlreadyPostedText));
+
+    QSqlQuery row = Db::exec(db, QStringLiteral("SELECT Account, Description, PaymentType FROM CLoanSchedules WHERE [Number] = ?"),
+                             {loan});
+    if (!row.next()) throw AppError(QStringLiteral("The loan of repayment line %1 no longer exists.").arg(lineNumber));
+    const QString description = row.value(1).toString();
+    const QVariant paymentType = textOrNull(row.value(2).toString());
+    QString loanAccount = vb::Nz(row.value(0)).toString();
+    if (loanAccount.isEmpty()) loanAccount = RoleAccount(db, QStringLiteral("CommercialLoan"));
+    const QString interestAccount = RoleAccount(db, QStringLiteral("DefaultInterest"));
+
+    const QString code = QString::fromLatin1(CashbookRecord::LoanRepayment);
+    auto write = [&](qint64 parent, const QString& details, int multiplier, const QString& account, double amount,
+                     qint64 reference) {
+        const qint64 n = env().NextNumber(QStringLiteral("Transaction"));
+        QVariantMap f = {{QStringLiteral("Number"), n},
+                         {QStringLiteral("ParentNumber"), parent},
+                         {QStringLiteral("Date"), date},
+                         {QStringLiteral("PaymentType"), paymentType},
+                         {QStringLiteral("PaymentNumber"), QStringLiteral("0")},
+                         {QStringLiteral("Details"), details + description},
+                         {QStringLiteral("AmountMultiplier"), multiplier},
+                         {QStringLiteral("Payment"), 1},
+                         {QStringLiteral("Account"), account},
+                         {QStringLiteral("Amount"), amount},
+                         {QStringLiteral("ExtraTax"), 0},
+                         {QStringLiteral("ReferenceCode"), code},
+                         {QStringLiteral("ReferenceNumber"), reference}};
+        if (parent == 0) f.insert(QStringLiteral("HasChildren"), 1);
+        CashbookRecord::Insert(db, f);
+        audit(db, account, amount, n, now);
+        return n;
+    };
+    const qint64 parent = write(0, QStringLiteral("Loan: "), -1, loanAccount, total, loan);
+    write(parent, QStringLiteral("Principal: "), 1, loanAccount, principal, lineNumber);
+    write(parent, QStringLiteral("Interest: "), -1, interestAccount, interest, lineNumber);
+    Db::exec(db, QStringLiteral("UPDATE CLoanScheduleLines SET StillDue = 0 WHERE LineNumber = ?"), {lineNumber});
+    tx.commit();
+    return parent;
+}
+
+// ---- Due at start-up ----------------------------------------------------------------------------
+
+QList<DueLine> DueLines(QSqlDatabase db, const QDate& today)
+{
+    // Today at midnight: a date without a time is on or before it, a time later that day is not.
+    const QString midnight = vb::SqlDate(today) + QStringLiteral(" 00:00:00");
+    // The schedules lead (CROSS JOIN keeps that order), so the few scheduled templates are read
+    // rather than every invoice line of the books.
+    QSqlQuery q = Db::exec(
+        db,
+        QStringLiteral(
+            "SELECT l.LineNumber, l.[Date], l.StillDue, 'Sched: ' || COALESCE(t.Description, '') AS [Desc], "
+            "'SCHED' AS [Type] FROM CInvoiceSchedules AS s CROSS JOIN CInvoiceTemplates AS t "
+            "CROSS JOIN CInvoiceLines AS l WHERE t.ScheduleNumber = s.[Number] AND l.TemplateNumber = t.[Number] "
+            "AND l.[Date] <= ? AND l.StillDue >= 0.01 "
+            "UNION "
+            "SELECT l.LineNumber, l.[Date], l.StillDue, 'Loan: ' || COALESCE(c.Description, '') AS [Desc], "
+            "'LOAN' AS [Type] FROM CLoanScheduleLines AS l INNER JOIN CLoanSchedules AS c ON l.LoanNumber = c.[Number] "
+            "WHERE l.[Date] <= ? AND l.StillDue >= 0.01 "
+            "ORDER BY 2, 5 DESC, 1"),
+        {midnight, midnight});
+    QList<DueLine> lines;
+    while (q.next()) {
+        DueLine d;
+        d.LineNumber = q.value(0).toLongLong();
+        d.Date = q.value(1);
+        d.StillDue = q.value(2).toDouble();
+        d.Desc = q.value(3).toString();
+        d.Type = q.value(4).toString();
+        lines << d;
+    }
+    return lines;
+}
+
+void PostDue(QSqlDatabase db, const QList<DueLine>& lines, const QDateTime& now)
+{
+    for (const DueLine& d : lines) {
+        try {
+            if (d.Type == QLatin1String(SchedType)) PayInvoiceScheduleLine(db, d.LineNumber, now);
+            else PayLoanScheduleLine(db, d.LineNumber, now);
+        } catch (const AppError& e) {
+            throw AppError(QStringLiteral("The scheduled payment \"%1\" due on %2 could not be posted; it and the payments "
+                                          "after it stay due.\r\n\r\n%3")
+                               .arg(d.Desc, vb::FormatDate(vb::DateFromSql(d.Date), QStringLiteral("dd/mm/yyyy")),
+                                    e.description()),
+                           e.number());
+        }
+    }
+}
+
+} // namespace ScheduledPayments

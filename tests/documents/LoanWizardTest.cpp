@@ -1,0 +1,151 @@
+#include "DataFileFixture.h"
+#include "TestPaths.h"
+
+#include "controls/widgets/DropDownCombo.h"
+#include "documents/screens/RegisterDocuments.h"
+#include "documents/screens/wizLoan.h"
+#include "invoices/screens/RegisterInvoices.h"
+#include "platform/Db.h"
+#include "platform/widgets/WindowRegistry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+// The loan wizard driven as the user does, on a new data file with the lender "Big Bank".
+class LoanWizardTest : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        RegisterInvoices();
+        RegisterDocuments();
+        services.clock = [] { return QDateTime(QDate(2025, 3, 4), QTime(9, 30, 0)); };
+        Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Lender) VALUES ('BANK01', 'Big Bank', 1)");
+        Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Lender) VALUES ('MUM01', 'Mum', 0)");
+        w = qobject_cast<wizLoan*>(WindowRegistry::instance().create("wizLoan"));
+        ASSERT_NE(w, nullptr);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+    void TearDown() override
+    {
+        delete w;
+        DataFileFixture::TearDown();
+    }
+    void leave(QWidget* box, QWidget* next)
+    {
+        box->setFocus();
+        next->setFocus();
+        QApplication::processEvents();
+    }
+    void fillTruck()
+    {
+        w->txtName->setText("Truck");
+        w->cboClient->setEditText("Big Bank");
+        w->cboType->setCurrentIndex(0);
+        w->cboPayment->setCurrentIndex(w->cboPayment->findText("Direct Debit"));
+        w->txtPrincipal->setText("$10,000.00");
+        w->txtRate->setText("12");
+        leave(w->txtRate, w->txtStartDate);
+        w->txtStartDate->setText("31/01/2024");
+        w->txtNumber->setText("12");
+    }
+    int count(const QString& table) { return Db::scalar(db(), "SELECT COUNT(*) FROM " + table).toInt(); }
+
+    wizLoan* w = nullptr;
+};
+
+TEST_F(LoanWizardTest, ThePageStartsWithItsDefaultsAndDoneWritesTheLoan)
+{
+    EXPECT_EQ(w->windowTitle(), " Loan payments wizard");
+    EXPECT_EQ(w->txtName->text(), "New loan");
+    EXPECT_EQ(w->cboFreqUnits->currentText(), "months");
+    EXPECT_EQ(w->cboPaymentTime->currentText(), "arrears");
+    EXPECT_EQ(w->txtRate->text(), "0");
+    EXPECT_EQ(w->txtStartDate->text(), "04/03/2025");
+    EXPECT_GT(w->cboPayment->count(), 0); // filled at load
+    EXPECT_EQ(w->cboPayment->currentIndex(), -1);
+
+    fillTruck();
+    EXPECT_EQ(w->txtRate->text(), "12.000%");
+    EXPECT_EQ(w->txtClient->text(), "BANK01");
+    ASSERT_TRUE(w->grab().save(testOutputDir() + "/wizLoan.png"));
+    QSignalSpy confirmed(w, &wizLoan::Confirmed);
+    QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(confirmed.count(), 1);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(count("CLoanSchedules"), 1);
+    EXPECT_EQ(count("CLoanScheduleLines"), 12);
+    EXPECT_NEAR(Db::scalar(db(), "SELECT Total FROM CLoanScheduleLines ORDER BY LineNumber LIMIT 1").toDouble(), 888.4878867834, 1e-9);
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Rate FROM CLoanSchedules").toDouble(), 0.12);
+}
+
+TEST_F(LoanWizardTest, DoneOnAnIncompletePageListsEveryMissingField)
+{
+    w->txtPrincipal->setText("$0.00");
+    QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].title, "Loan");
+    EXPECT_EQ(prompt.messages[0].text, "The information you provided is incomplete:\r\n\r\n - You must select a lender\r\n"
+                                       " - You must select the type of payment\r\n"
+                                       " - You must enter the principal amount of the loan\r\n");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(count("CLoanSchedules"), 0);
+    EXPECT_EQ(count("BTransactions"), 0);
+}
+
+TEST_F(LoanWizardTest, AnyClientMayLendAndANewLenderIsAddedWithTheLenderFlag)
+{
+    w->cboClient->setEditText("Mum");
+    EXPECT_EQ(w->txtClient->text(), "MUM01");
+    // The list offers the lenders alone.
+    w->cboClient->showPopup();
+    w->cboClient->hidePopup();
+    EXPECT_EQ(w->cboClient->count(), 1);
+    EXPECT_EQ(w->cboClient->itemText(0), "Big Bank");
+
+    prompt.answers = {MsgBox::Yes};
+    QTimer::singleShot(50, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "frmClients" && top->isVisible()) QMetaObject::invokeMethod(top, "CloseClientForm");
+    });
+    w->cboClient->setFocus();
+    w->cboClient->setEditText("Finance Co");
+    w->txtPrincipal->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_EQ(prompt.messages.last().title, "Question");
+    const QString code = w->txtClient->text();
+    ASSERT_FALSE(code.isEmpty());
+    EXPECT_EQ(Db::scalar(db(), "SELECT Lender FROM BClients WHERE [Number] = ?", {code}).toInt(), 1);
+    EXPECT_EQ(Db::scalar(db(), "SELECT Lender FROM BClients WHERE [Number] = 'MUM01'").toInt(), 0);
+}
+
+TEST_F(LoanWizardTest, LeavingTheLenderOrThePaymentTypeEmptyIsRefused)
+{
+    leave(w->cboClient, w->txtPrincipal);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "You have not selected a valid lender.");
+    EXPECT_EQ(prompt.messages[0].title, "Warning");
+
+    w->cboClient->setEditText("Big Bank");
+    leave(w->cboPayment, w->txtPrincipal);
+    ASSERT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(prompt.messages[1].text, "You have not selected a valid payment type.");
+    EXPECT_TRUE(w->cboPayment->hasFocus());
+    w->cboPayment->setCurrentIndex(0);
+
+    w->txtRate->setText("7.5");
+    leave(w->txtRate, w->txtNumber);
+    EXPECT_EQ(w->txtRate->text(), "7.500%");
+    leave(w->txtRate, w->txtNumber);
+    EXPECT_EQ(w->txtRate->text(), "7.500%");
+}
