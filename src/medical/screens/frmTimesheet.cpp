@@ -251,9 +251,9 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     e.DblClick = [this] { dgLines_DblClick(); };
     e.Current = [this](Recordset& Row, QString&, quint32& BgColour, QString& BgColourCriteria) {
         if (onTheHour(Row.Value(QStringLiteral("Time")))) BgColour = HourColour;
-        if (m_sheetHasProcedures)
-            BgColourCriteria = m_columns.procedureColourQuery(CurrentSheet(), Row.Value(QStringLiteral("LineNumber")).toLongLong(),
-                                                              ProcedureColour);
+        const qint64 line = Row.Value(QStringLiteral("LineNumber")).toLongLong();
+        if (m_slotsWithProcedures.contains(line))
+            BgColourCriteria = m_columns.procedureColourQuery(CurrentSheet(), line, ProcedureColour);
     };
 
     adoSource->events().WillMove = [this](bool& Cancel) {
@@ -331,11 +331,13 @@ void frmTimesheet::ShowSheet()
             calDate->setSelectedDate(day);
         }
         m_columns = PractitionerColumns::Read(db);
-        m_sheetHasProcedures = Db::scalar(db,
-                                          QStringLiteral("SELECT 1 FROM MProcedures WHERE SheetNumber = ? "
-                                                         "AND COALESCE(TRIM([Procedure]), '') <> '' LIMIT 1"),
-                                          {sheet})
-                                   .isValid();
+        // The slots with a procedure recorded: only their cells ask for a colour of their own.
+        m_slotsWithProcedures.clear();
+        QSqlQuery procedures = Db::exec(db,
+                                        QStringLiteral("SELECT DISTINCT SheetLineNumber FROM MProcedures WHERE SheetNumber = ? "
+                                                       "AND COALESCE(TRIM([Procedure]), '') <> ''"),
+                                        {sheet});
+        while (procedures.next()) m_slotsWithProcedures.insert(procedures.value(0).toLongLong());
         dgLines->setRecordset(nullptr);
         m_slots->Open(db, QStringLiteral("SELECT * FROM MTimesheetLines WHERE SheetNumber = ? ORDER BY [Time]"), {sheet});
         m_slotNumbers.clear();

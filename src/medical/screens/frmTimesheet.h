@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QVariantMap>
 #include <memory>
 
@@ -123,7 +124,7 @@ private:
     PractitionerColumns m_columns;
     std::unique_ptr<Recordset> m_slots;
     QList<qint64> m_slotNumbers;
-    bool m_sheetHasProcedures = false;
+    QSet<qint64> m_slotsWithProcedures;
     QPointer<QWidget> Client;
     bool NameListActive = false;
     int LastRow = -1;
