@@ -423,3 +423,32 @@ TEST_F(TimesheetScreenTest, ThePractitionersPanelAddsRenamesTicksAndDeletes)
     EXPECT_EQ(prompt.messages[0].text, Practitioners::HasRecordsMessage);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MOperators"), 7);
 }
+
+TEST_F(TimesheetScreenTest, TypingCompletesTheNameAndListsMatchingPatients)
+{
+    practitioner("Dr Adams");
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Supplier) VALUES ('SMITHE', 'Smithers Supplies', 1)");
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name], ContactFirst, Address, Suburb) VALUES "
+                   "('SMITHJ', 'Smith John', 'John', '1 High St', 'Ryde'), ('JONESA', 'Jones Ann', 'Ann', '2 Low St', 'Epping')");
+    open();
+    // Completion skips suppliers and selects the completed rest; Backspace does not complete again.
+    type(8, 1, "smi");
+    EXPECT_EQ(grid()->Text(), "Smith John");
+    EXPECT_EQ(grid()->SelStart(), 3);
+    EXPECT_EQ(grid()->SelLength(), 7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(grid()->Text(), "Smi"); // the completed name's own case
+
+    // Two words list every client with a name or contact beginning with each, suppliers too.
+    type(9, 1, "jo sm");
+    ASSERT_TRUE(form->listCustSearch->isVisible());
+    ASSERT_EQ(form->listCustSearch->count(), 1);
+    EXPECT_EQ(form->listCustSearch->item(0)->text(), "Smith John (1 High St, Ryde)");
+    EXPECT_GT(form->listCustSearch->y(), grid()->mapTo(form->TheLot, QPoint(0, grid()->CellTop())).y());
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTimesheet_matching.png"));
+    QTest::mouseClick(form->listCustSearch->viewport(), Qt::LeftButton, {},
+                      form->listCustSearch->visualItemRect(form->listCustSearch->item(0)).center());
+    EXPECT_FALSE(form->listCustSearch->isVisible());
+    EXPECT_EQ(value("SELECT Client_0 FROM MTimesheetLines WHERE LineNumber = ?", {slot("09:15")}).toString(), "Smith John");
+    EXPECT_TRUE(prompt.messages.isEmpty());
+}
