@@ -311,3 +311,15 @@ TEST_F(AppointmentBookTest, ClearingABillDeletesThatColumnsBillWithItsLines)
     EXPECT_EQ(count("SELECT COUNT(*) FROM MBillLines WHERE BillNumber = 2"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MBillLines WHERE BillNumber = 1"), 2);
 }
+
+TEST_F(AppointmentBookTest, ADaysTakingsAreReadByIndex)
+{
+    QStringList plan;
+    QSqlQuery q = Db::exec(db(), "EXPLAIN QUERY PLAN SELECT SUM(SumOfCash), SUM(SumOfCheque) FROM QDaybook WHERE [Date] = ?",
+                           {"2025-03-05"});
+    while (q.next()) plan << q.value(3).toString();
+    const QString text = plan.join("; ");
+    EXPECT_TRUE(text.contains("SEARCH t USING INDEX BTransactions_BankedDay")) << text.toStdString();
+    EXPECT_TRUE(text.contains("SEARCH t USING INDEX BTransactions_ChequeDay")) << text.toStdString();
+    EXPECT_FALSE(text.contains("SCAN t")) << text.toStdString();
+}
