@@ -1,14 +1,16 @@
 # Subsystem targets with declared dependencies.
 #
 #   qv_add_subsystem(<name> [CORE_DEPENDS <subsystem>...] [UI_DEPENDS <subsystem>...]
-#                    [CORE_LIBS <target>...] [UI_LIBS <target>...])
+#                    [CORE_LIBS <target>...] [UI_LIBS <target>...] [PROGRAM <program>])
 #
 # makes, from src/<name>/:
 #   qv_<name>_core  every source outside a screens/ or widgets/ folder: Qt Core and Qt Sql only,
 #                   linking only the cores it lists in CORE_DEPENDS;
 #   qv_<name>_ui    every source under screens/ or widgets/: its own core, the cores it depends on,
 #                   the screens libraries listed in UI_DEPENDS, and Qt Widgets.
-# A subsystem without sources of a kind gets no target of that kind.
+# A subsystem without sources of a kind gets no target of that kind. A subsystem of one program
+# only (PROGRAM quorvel-medical) is built and tested like every other, but only that program
+# calls its Register function.
 #
 # Headers are reached as "<subsystem>/<path>.h". Each subsystem's folder is exposed through an
 # include root of its own (build/include/<name>/<name> -> src/<name>), and a target sees only the
@@ -58,7 +60,7 @@ function(qv_include_root name)
 endfunction()
 
 function(qv_add_subsystem name)
-  cmake_parse_arguments(A "" "" "CORE_DEPENDS;UI_DEPENDS;CORE_LIBS;UI_LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "PROGRAM" "CORE_DEPENDS;UI_DEPENDS;CORE_LIBS;UI_LIBS" ${ARGN})
   set(_dir ${CMAKE_SOURCE_DIR}/src/${name})
   file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${_dir}/*.cpp ${_dir}/*.h)
   set(_core)
@@ -80,9 +82,6 @@ function(qv_add_subsystem name)
     foreach(d IN LISTS A_CORE_DEPENDS)
       target_link_libraries(qv_${name}_core PUBLIC qv_${d}_core)
     endforeach()
-    if(QUORVEL_MEDICAL_EDITION)
-      target_compile_definitions(qv_${name}_core PUBLIC QUORVEL_MEDICAL_EDITION=1)
-    endif()
   endif()
 
   if(_ui)
@@ -103,26 +102,37 @@ function(qv_add_subsystem name)
         target_link_libraries(qv_${name}_ui PUBLIC qv_${d}_core)
       endif()
     endforeach()
-    if(QUORVEL_MEDICAL_EDITION)
-      target_compile_definitions(qv_${name}_ui PUBLIC QUORVEL_MEDICAL_EDITION=1)
-    endif()
     set_property(GLOBAL APPEND PROPERTY QV_UI_TARGETS qv_${name}_ui)
   endif()
   set_property(GLOBAL APPEND PROPERTY QV_SUBSYSTEMS ${name})
 
   # A subsystem plugs itself into the program from one function, Register<Name>(), in
   # screens/Register<Name>.cpp; the program calls them in the order the subsystems are declared.
+  # A subsystem of one program only is called by that program alone.
   string(SUBSTRING ${name} 0 1 _first)
   string(TOUPPER ${_first} _first)
   string(SUBSTRING ${name} 1 -1 _rest)
   if(EXISTS ${_dir}/screens/Register${_first}${_rest}.cpp)
     set_property(GLOBAL APPEND PROPERTY QV_REGISTER_FUNCTIONS Register${_first}${_rest})
+    if(A_PROGRAM)
+      set_property(GLOBAL PROPERTY QV_REGISTER_PROGRAM_Register${_first}${_rest} ${A_PROGRAM})
+    endif()
   endif()
 endfunction()
 
-# Writes the program's RegisterSubsystems(): every subsystem's Register function, in order.
+# Writes a program's RegisterSubsystems(): every subsystem's Register function, in order, but
+# those of subsystems kept for another program.
+#   qv_write_register_subsystems(<file> [PROGRAM <program>])
 function(qv_write_register_subsystems file)
-  get_property(_functions GLOBAL PROPERTY QV_REGISTER_FUNCTIONS)
+  cmake_parse_arguments(A "" "PROGRAM" "" ${ARGN})
+  get_property(_all GLOBAL PROPERTY QV_REGISTER_FUNCTIONS)
+  set(_functions)
+  foreach(f IN LISTS _all)
+    get_property(_only GLOBAL PROPERTY QV_REGISTER_PROGRAM_${f})
+    if(NOT _only OR "${_only}" STREQUAL "${A_PROGRAM}")
+      list(APPEND _functions ${f})
+    endif()
+  endforeach()
   set(_text "// Made by the build from the declared subsystems: each plugs itself into the program.\n")
   foreach(f IN LISTS _functions)
     string(APPEND _text "void ${f}();\n")

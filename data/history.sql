@@ -50,3 +50,8 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
 -- 1.0 revision 105: the references of cheque payments by their value.
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 105, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_Cheques ON BTransactions (CAST([PaymentNumber] AS REAL)) WHERE [PaymentType] = ''Cheque'' AND [Payment] <> 0');
+
+-- 1.0 revision 111: the day book's rows of one day (QDaybook), looked up when a day sheet is made.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 111, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_BankedDay ON BTransactions (date([BankedDate])) WHERE [BankedDate] IS NOT NULL'),
+    (1, 0, 111, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_ChequeDay ON BTransactions (date([Date])) WHERE [PaymentType] = ''Cheque''');

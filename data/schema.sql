@@ -248,6 +248,10 @@ CREATE INDEX BTransactions_Assets ON BTransactions ([DepreciationNumber], [Depre
 -- The references of cheque payments by their value (a new payment's next
 -- cheque number).
 CREATE INDEX BTransactions_Cheques ON BTransactions (CAST([PaymentNumber] AS REAL)) WHERE [PaymentType] = 'Cheque' AND [Payment] <> 0;
+-- The day book's rows of one day (QDaybook): the banked rows by the day they
+-- were banked, the cheques by the day they were taken.
+CREATE INDEX BTransactions_BankedDay ON BTransactions (date([BankedDate])) WHERE [BankedDate] IS NOT NULL;
+CREATE INDEX BTransactions_ChequeDay ON BTransactions (date([Date])) WHERE [PaymentType] = 'Cheque';
 
 -- Kept for deleted cashbook rows. Same columns as BTransactions, followed by
 -- when and by whom the row was deleted.

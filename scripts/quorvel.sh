@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up for a fresh Debian 12 machine.
-#   scripts/quorvel.sh run    install what is missing, build, start the program
-#   scripts/quorvel.sh test   install what is missing, build, run every test
+#   scripts/quorvel.sh run          install what is missing, build, start the program
+#   scripts/quorvel.sh run-medical  the same for the medical practitioners' edition, quorvel-medical
+#   scripts/quorvel.sh test         install what is missing, build both programs, run every test
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,12 +32,15 @@ case "$mode" in
   run)
     exec "$build_dir/bin/quorvel" "${@:2}"
     ;;
+  run-medical)
+    exec "$build_dir/bin/quorvel-medical" "${@:2}"
+    ;;
   test)
     cd "$build_dir"
     ctest --output-on-failure -j "$jobs" --timeout 900
     ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|run-medical|test" >&2
     exit 2
     ;;
 esac

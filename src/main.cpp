@@ -7,7 +7,8 @@
 
 #include <QApplication>
 
-// Every subsystem's Register function, in the order the build declares them (generated).
+// Every subsystem's Register function of this program, in the order the build declares them
+// (generated).
 void RegisterSubsystems();
 
 int main(int argc, char** argv)
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     services.reportEngine = &QtReportEngine::instance();
     services.windows = &windows;
     services.commandLine = CommandLine::FromArguments(QApplication::arguments());
+    services.medicalEdition = QV_MEDICAL_EDITION != 0; // quorvel-medical, the medical practitioners' edition
     ServicesScope installed(services);
     RegisterSubsystems();
 

@@ -49,6 +49,7 @@ struct Services {
     // The program's own state for its run.
     QString commandLine; // the argument text the program was started with
     bool setupMode = false; // the set-up wizard is running (no login yet)
+    bool medicalEdition = false; // the medical practitioners' edition (the program quorvel-medical)
 
     QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
     QDate today() const { return now().date(); }

@@ -78,14 +78,7 @@ bool CheckShortDateFormat()
     return CheckShortDateFormat(reader);
 }
 
-bool IsMedicalEdition()
-{
-#ifdef QUORVEL_MEDICAL_EDITION
-    return true;
-#else
-    return false;
-#endif
-}
+bool IsMedicalEdition() { return services().medicalEdition; }
 
 FirstWindow ChooseFirstWindow(const QString& setupDone, bool fileExists, bool resetRequested)
 {

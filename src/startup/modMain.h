@@ -23,7 +23,7 @@ bool Main();
 bool CheckShortDateFormat();
 bool CheckShortDateFormat(RegistryReader& reader);
 
-// True in the medical practitioners' edition (fixed when the program is built).
+// True in the medical practitioners' edition: the program quorvel-medical.
 bool IsMedicalEdition();
 
 // Closes the current data file: every window but the set-up wizard, the login window and the

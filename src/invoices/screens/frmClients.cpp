@@ -13,7 +13,6 @@
 #include "platform/Services.h"
 #include "platform/Vb.h"
 #include "startup/modCommon.h"
-#include "startup/modMain.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -99,7 +98,7 @@ frmClients::frmClients(QWidget* parent) : OwnedDialog(parent)
     cmdClose = Kit::button(this, QStringLiteral("cmdClose"), QStringLiteral("&OK"));
     cmdClose->setToolTip(QStringLiteral("Return to previous screen (Esc)"));
     cmdDetails = Kit::toggle(this, QStringLiteral("cmdDetails"), QStringLiteral("De&tails"));
-    cmdDetails->setVisible(modMain::IsMedicalEdition());
+    cmdDetails->setVisible(services().medicalEdition);
     connect(cmdAdd, &QPushButton::clicked, this, &frmClients::cmdAdd_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmClients::cmdDelete_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmClients::cmdClose_Click);
@@ -226,7 +225,7 @@ void frmClients::ShowRecord()
     cboTermFrom->setCurrentIndex(-1);
     cboTermFrom->setCurrentIndex(cboTermFrom->findData(ClientRules::TermLetterShown(term)));
 
-    const bool medical = modMain::IsMedicalEdition();
+    const bool medical = services().medicalEdition;
     if (!medical) return;
     const QString code = text(r->Value(QStringLiteral("Number")));
     QVariantMap details;
@@ -311,7 +310,7 @@ bool frmClients::CloseClientForm()
     QVariantMap edits;
     for (const auto& [index, field] : ClientBoxes) edits.insert(QLatin1String(field), txtField[index]->text());
     edits.insert(QStringLiteral("ContactSalutation"), cboContactSalutation->currentText());
-    const bool medical = modMain::IsMedicalEdition();
+    const bool medical = services().medicalEdition;
     QVariantMap details;
     for (const auto& [index, field] : PatientBoxes) {
         QVariant v = txtField[index]->text();
@@ -384,7 +383,7 @@ void frmClients::cmdDelete_Click()
     const QString code = text(r->Value(QStringLiteral("Number")));
     m_messageOpen = true;
     const ClientRules::DeleteOutcome outcome
-        = ClientRules::Delete(env().Connection(), code, modMain::IsMedicalEdition(), Title);
+        = ClientRules::Delete(env().Connection(), code, services().medicalEdition, Title);
     m_messageOpen = false;
     if (outcome != ClientRules::DeleteOutcome::Deleted) return;
     adoSource->Refresh();

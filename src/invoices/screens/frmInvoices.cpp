@@ -30,7 +30,6 @@
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "startup/modCommon.h"
-#include "startup/modMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,7 +96,7 @@ frmInvoices::frmInvoices(QWidget* parent)
     ApplyFontSettings(this);
     GetPicker()->setTag(QStringLiteral("init"));
     connectPicker();
-    const bool medical = modMain::IsMedicalEdition();
+    const bool medical = services().medicalEdition;
     for (const char* name : {"mnuPrintSep", "mnuPrintMedicalInvoice", "mnuPrintMedicalReceipt"})
         if (QAction* a = mnuPrint->findChild<QAction*>(QString::fromLatin1(name))) a->setVisible(medical);
     LoadLines = true;
@@ -391,7 +390,7 @@ void frmInvoices::setTable(const QString& letter)
         if (rs() && onRow() && !SaveCurrentRecord(false)) return;
         m_table = l;
         const bool creditor = l == QLatin1String("C");
-        Freight->setVisible(creditor || !modMain::IsMedicalEdition());
+        Freight->setVisible(creditor || !services().medicalEdition);
         txtNumber->setVisible(!creditor);
         txtRefNumber->setVisible(creditor);
         lblClient->setText(creditor ? QStringLiteral("Supplier Name") : QStringLiteral("Client Name"));
@@ -1234,7 +1233,7 @@ bool frmInvoices::showBillAvailable() const
 {
     // Bills come from the appointment book of the medical edition; without the book there is
     // nothing to show them in.
-    if (!modMain::IsMedicalEdition() || !WindowRegistry::instance().hasScreen(QStringLiteral("frmTimesheet"))) return false;
+    if (!services().medicalEdition || !WindowRegistry::instance().hasScreen(QStringLiteral("frmTimesheet"))) return false;
     return onRow() && InvoiceLineRules::BillOf(env().Connection(), CurrentNumber()).has_value();
 }
 

@@ -515,7 +515,7 @@ void frmMenu::Form_Load()
 {
     ApplyFontSettings(this);
 
-    const bool medical = modMain::IsMedicalEdition();
+    const bool medical = services().medicalEdition;
     for (const char* name : {"mnuBTimesheet", "mnuBPrices", "mnuBMedicalIncomeReport", "mnuBMedicalScheduleReport"})
         m_entries.value(name)->setVisible(medical);
     m_entries.value("mnuBProfitLossBalanceSheet")->setVisible(true);

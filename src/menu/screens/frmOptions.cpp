@@ -6,7 +6,6 @@
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Services.h"
-#include "startup/modMain.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -138,7 +137,7 @@ void frmOptions::connectControls()
 void frmOptions::Form_Load()
 {
     ApplyFontSettings(this);
-    chkStartupTimesheet->setVisible(modMain::IsMedicalEdition());
+    chkStartupTimesheet->setVisible(services().medicalEdition);
     for (QAction* a : mnuFont) a->setProperty("Tag", a->text());
 
     guarded([this] { m_values.Load(env()); });
@@ -261,7 +260,7 @@ bool frmOptions::save(bool closing)
     m_values.mdOutgoingFile = txtMD[1]->text();
     m_values.reportColour = OptionsSettings::ColourText(toValue(m_colour));
     try {
-        m_values.Save(env(), modMain::IsMedicalEdition());
+        m_values.Save(env(), services().medicalEdition);
     } catch (const DbError& e) {
         const QString failure = QStringLiteral("The settings could not be saved.\r\n\r\n") + e.description();
         if (!closing) {

@@ -1,0 +1,67 @@
+#include "medical/AppointmentRules.h"
+
+#include "controls/SearchQuery.h"
+#include "platform/Db.h"
+
+
+namespace AppointmentRules {
+
+QString Patient::ListText() const { return QStringLiteral("%1 (%2, %3)").arg(Name, Address, Suburb); }
+
+QString NameOfListText(const QString& text)
+{
+    const qsizetype at = text.lastIndexOf(QStringLiteral(" ("));
+    return at < 0 ? text : text.left(at);
+}
+
+QList<Patient> MatchingPatients(QSqlDatabase db, const QString& typed)
+{
+    const QStringList words = typed.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty()) return {};
+    QStringList conditions;
+    QVariantList values;
+    for (const QString& w : words) {
+        const QString e = SearchQuery::EscapeLike(w);
+        conditions << QStringLiteral("(ContactFirst LIKE ? || '%' ESCAPE '\\' OR ContactLast LIKE ? || '%' ESCAPE '\\' "
+                                     "OR [Name] LIKE ? || '%' ESCAPE '\\' OR [Name] LIKE '% ' || ? || '%' ESCAPE '\\')");
+        values << e << e << e << e;
+    }
+    QList<Patient> patients;
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT DISTINCT [Name], Address, Suburb FROM BClients WHERE %1 ORDER BY [Name]")
+                               .arg(conditions.join(QStringLiteral(" AND "))),
+                           values);
+    while (q.next()) patients.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    return patients;
+}
+
+bool IsClientName(QSqlDatabase db, const QString& name)
+{
+    return Db::scalar(db, QStringLiteral("SELECT 1 FROM BClients WHERE [Name] = ? COLLATE NOCASE LIMIT 1"), {name}).isValid();
+}
+
+qint64 BillOf(QSqlDatabase db, qint64 lineNumber, int boundColumn)
+{
+    return Db::scalar(db, QStringLiteral("SELECT [Number] FROM MBills WHERE SheetLineNumber = ? AND BoundColumn = ? LIMIT 1"),
+                      {lineNumber, boundColumn})
+        .toLongLong();
+}
+
+void DeleteBill(QSqlDatabase db, qint64 lineNumber, int boundColumn)
+{
+    Transaction tx(db);
+    Db::exec(db,
+             QStringLiteral("DELETE FROM MBillLines WHERE BillNumber IN "
+                            "(SELECT [Number] FROM MBills WHERE SheetLineNumber = ? AND BoundColumn = ?)"),
+             {lineNumber, boundColumn});
+    Db::exec(db, QStringLiteral("DELETE FROM MBills WHERE SheetLineNumber = ? AND BoundColumn = ?"), {lineNumber, boundColumn});
+    tx.commit();
+}
+
+QString BilledQuestion()
+{
+    return QStringLiteral("This patient has already been billed.\r\n\r\nAre you sure you want to delete the appointment?\r\n"
+                          "(Deleting this appointment will also delete the associated billing information)");
+}
+
+} // namespace AppointmentRules

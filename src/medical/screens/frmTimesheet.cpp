@@ -1,0 +1,735 @@
+#include "medical/screens/frmTimesheet.h"
+
+#include "controls/GridHelper.h"
+#include "controls/screens/frmPicker.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/PopupPlacement.h"
+#include "controls/widgets/RecordNavigator.h"
+#include "controls/widgets/ScreenKit.h"
+#include "controls/widgets/ScreenProcedures.h"
+#include "medical/AppointmentRules.h"
+#include "medical/Practitioners.h"
+#include "medical/Timesheets.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/Recordset.h"
+#include "platform/Services.h"
+#include "platform/UserRights.h"
+#include "platform/Vb.h"
+#include "platform/widgets/WindowRegistry.h"
+#include "startup/modCommon.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTime>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Title = QStringLiteral("Appointments");
+constexpr quint32 HourColour = 0xD5F0FF;      // 14020863: the whole hours, light cream
+constexpr quint32 ProcedureColour = 0xC1D2FF; // 12702463: a cell with a recorded procedure, light salmon
+constexpr int KeyBackspace = 8, KeyEnter = 13, KeyDelete = 46;
+
+QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(); }
+
+// A slot's time ("HH:mm", or a time of day) falls on a whole hour.
+bool onTheHour(const QVariant& time)
+{
+    const QTime t = time.typeId() == QMetaType::QTime ? time.toTime() : QTime::fromString(text(time), QStringLiteral("HH:mm"));
+    return t.isValid() && t.minute() == 0;
+}
+
+} // namespace
+
+frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTimesheet"), Title, parent)
+{
+    resize(1000, 680);
+
+    // The day sheet (TheLot), or with no sheet the two lines on how to begin.
+    auto* body = new QWidget(this);
+    auto* stack = new QStackedLayout(body);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    auto* empty = new QWidget(body);
+    lblNoPractitioners = new QLabel(QStringLiteral("There are currently no existing practitioners"), empty);
+    lblNoPractitioners->setObjectName(QStringLiteral("lblNoPractitioners"));
+    QFont big = lblNoPractitioners->font();
+    big.setBold(true);
+    lblNoPractitioners->setFont(big);
+    lblNoPractitionersHint = new QLabel(
+        QStringLiteral("Click the 'Practitioners' button at the bottom of the screen to define new practitioners."), empty);
+    lblNoPractitionersHint->setObjectName(QStringLiteral("lblNoPractitionersHint"));
+    auto* emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->addStretch();
+    for (QLabel* l : {lblNoPractitioners, lblNoPractitionersHint}) {
+        l->setAlignment(Qt::AlignCenter);
+        emptyLayout->addWidget(l);
+    }
+    emptyLayout->addStretch();
+    TheLot = new QWidget(body);
+    TheLot->setObjectName(QStringLiteral("TheLot"));
+    TheLot->setAutoFillBackground(true);
+    stack->addWidget(empty);
+    stack->addWidget(TheLot);
+
+    calDate = new QCalendarWidget(TheLot);
+    calDate->setObjectName(QStringLiteral("calDate"));
+    calDate->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calDate->setGridVisible(false);
+    calDate->setFixedSize(calDate->sizeHint().expandedTo(QSize(240, 180)));
+    cmdGoToDate = Kit::button(TheLot, QStringLiteral("cmdGoToDate"), QStringLiteral("&Go >"));
+    txtSearch = Kit::box(TheLot, QStringLiteral("txtSearch"));
+    txtSearch->setPlaceholderText(QStringLiteral("[Enter patient name]"));
+    txtSearch->setEnabled(false); // the appointment search comes with its own panel
+    listSearch = new QListWidget(TheLot);
+    listSearch->setObjectName(QStringLiteral("listSearch"));
+    listSearch->setEnabled(false);
+    lblDate = new QLabel(QStringLiteral("Selected date: "), TheLot);
+    lblDate->setObjectName(QStringLiteral("lblDate"));
+    txtDate = Kit::box(TheLot, QStringLiteral("txtDate"));
+    txtDate->setReadOnly(true);
+    txtDate->setFocusPolicy(Qt::NoFocus);
+    txtDate->setMinimumWidth(180);
+    dgLines = new DataFlexGrid(TheLot);
+    dgLines->setObjectName(QStringLiteral("dgLines"));
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(calDate);
+    auto* go = new QHBoxLayout;
+    go->addStretch();
+    go->addWidget(cmdGoToDate);
+    left->addLayout(go);
+    left->addSpacing(8);
+    left->addWidget(new QLabel(QStringLiteral("Search:"), TheLot));
+    left->addWidget(txtSearch);
+    left->addWidget(listSearch, 1);
+    auto* right = new QVBoxLayout;
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(lblDate);
+    dateRow->addWidget(txtDate);
+    dateRow->addStretch();
+    right->addLayout(dateRow);
+    right->addWidget(dgLines, 1);
+    auto* lot = new QHBoxLayout(TheLot);
+    lot->setContentsMargins(10, 8, 10, 6);
+    lot->setSpacing(12);
+    lot->addLayout(left);
+    lot->addLayout(right, 1);
+
+    // The matching patients under the cell being typed in: it never takes the focus from the cell.
+    listCustSearch = new QListWidget(TheLot);
+    listCustSearch->setObjectName(QStringLiteral("listCustSearch"));
+    listCustSearch->setFocusPolicy(Qt::NoFocus);
+    listCustSearch->setFrameShape(QFrame::Box);
+    listCustSearch->hide();
+    listCustSearch->setEnabled(false);
+    addBody(body, 1);
+
+    // The command strip.
+    toggleProc = Kit::toggle(Buttons, QStringLiteral("toggleProc"), QStringLiteral("Proced&ure"));
+    cmdInvoice = Kit::button(Buttons, QStringLiteral("cmdInvoice"), QStringLiteral("Show &invoices"));
+    cmdSearch = Kit::button(Buttons, QStringLiteral("cmdSearch"), QStringLiteral("&Search"));
+    cmdPrint = Kit::button(Buttons, QStringLiteral("cmdPrint"), QStringLiteral("&Print"));
+    toggleTrx = Kit::toggle(Buttons, QStringLiteral("toggleTrx"), QStringLiteral("Cas&h drawer"));
+    toggleBill = Kit::toggle(Buttons, QStringLiteral("toggleBill"), QStringLiteral("&Bill"));
+    // Procedures, invoices, search, printing, the cash drawer and bills come with their panels.
+    for (QPushButton* b : {toggleProc, cmdInvoice, cmdSearch, cmdPrint, toggleTrx, toggleBill}) {
+        b->setEnabled(false);
+        placeButton(b);
+    }
+    cmdOperators = addButton(QStringLiteral("cmdOperators"), QStringLiteral("Prac&titioners"), [this] { OpenOperators(); }, true);
+    cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("Add &new"), [this] {
+        CreateTimesheet();
+        dgLines->SetFocus();
+    }, true);
+    cmdActions = addButton(QStringLiteral("cmdActions"), QStringLiteral("&More actions..."), [this] {
+        mnuActions->popup(cmdActions->mapToGlobal(QPoint(0, -mnuActions->sizeHint().height())));
+    }, true);
+    cmdActions->setToolTip(QStringLiteral("Show other actions which can performed"));
+    adoSource = new RecordNavigator(Buttons);
+    adoSource->setObjectName(QStringLiteral("adoSource"));
+    adoSource->setToolTip(QStringLiteral("Use the arrows to navigate through the existing records"));
+    placeWidget(adoSource);
+    lblPatient = new QLabel(QStringLiteral("Patient"), Buttons);
+    lblPatient->setObjectName(QStringLiteral("lblPatient"));
+    lblPatient->hide();
+
+    mnuActions = new QMenu(QStringLiteral("Actions"), this);
+    mnuActions->setObjectName(QStringLiteral("mnuActions"));
+    mnuActionOperators = mnuActions->addAction(QStringLiteral("Manage practitioners"));
+    mnuActionOperators->setObjectName(QStringLiteral("mnuActionOperators"));
+    mnuActions->addSeparator();
+    mnuActionNew = mnuActions->addAction(QStringLiteral("Create new timesheet"));
+    mnuActionNew->setObjectName(QStringLiteral("mnuActionNew"));
+    mnuActionRemove = mnuActions->addAction(QStringLiteral("Delete current timesheet"));
+    mnuActionRemove->setObjectName(QStringLiteral("mnuActionRemove"));
+    connect(mnuActionOperators, &QAction::triggered, this, [this] { OpenOperators(); });
+    connect(mnuActionNew, &QAction::triggered, this, [this] { CreateTimesheet(); });
+    connect(mnuActionRemove, &QAction::triggered, this, [this] { DeleteTimesheet(); });
+
+    // The practitioners panel.
+    Operators = addPanel(QStringLiteral("Operators"));
+    Operators->setMinimumSize(560, 340);
+    OperLabel = new QLabel(QStringLiteral("These following practitioners are currently defined. Unchecking a practitioner will "
+                                          "mark him/her as inactive, but it will not delete them from the database."),
+                           Operators);
+    OperLabel->setObjectName(QStringLiteral("OperLabel"));
+    OperLabel->setWordWrap(true);
+    OperList = new QTreeWidget(Operators);
+    OperList->setObjectName(QStringLiteral("OperList"));
+    OperList->setHeaderLabels({QStringLiteral("Name")});
+    OperList->setRootIsDecorated(false);
+    OperList->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    cmdOperAdd = Kit::button(Operators, QStringLiteral("cmdOperAdd"), QStringLiteral("&Add"));
+    cmdOperDelete = Kit::button(Operators, QStringLiteral("cmdOperDelete"), QStringLiteral("&Delete"));
+    cmdOperOK = Kit::button(Operators, QStringLiteral("cmdOperOK"), QStringLiteral("&OK"));
+    auto* panel = new QVBoxLayout(Operators);
+    panel->setContentsMargins(14, 12, 14, 12);
+    panel->addWidget(OperLabel);
+    panel->addWidget(OperList, 1);
+    auto* panelButtons = new QHBoxLayout;
+    panelButtons->addWidget(cmdOperAdd);
+    panelButtons->addWidget(cmdOperDelete);
+    panelButtons->addStretch();
+    panelButtons->addWidget(cmdOperOK);
+    panel->addLayout(panelButtons);
+    connect(cmdOperAdd, &QPushButton::clicked, this, [this] { cmdOperAdd_Click(); });
+    connect(cmdOperDelete, &QPushButton::clicked, this, [this] { cmdOperDelete_Click(); });
+    connect(cmdOperOK, &QPushButton::clicked, this, [this] { cmdOperOK_Click(); });
+    connect(OperList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { OperList_ItemChanged(item); });
+
+    // The calendar moves the book only when the user clicks a day.
+    connect(calDate, &QCalendarWidget::clicked, this, [this](const QDate& day) { ShowDateSheet(day); });
+    connect(cmdGoToDate, &QPushButton::clicked, this, [this] { ShowDateSheet(calDate->selectedDate()); });
+    connect(listCustSearch, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { chooseMatchingPatient(item->text()); });
+
+    // The appointment grid.
+    DataFlexGridEvents& e = dgLines->events();
+    e.BeforeColEdit = [this](int&, int&) {
+        listCustSearch->hide();
+        listCustSearch->setEnabled(false);
+        NameListActive = false;
+    };
+    e.KeyPress = [this](int&) { listCustSearch->setEnabled(true); };
+    e.KeyDown = [this](int& KeyCode, int& Shift) { HandleGridKeyDown(KeyCode, Shift); };
+    e.CellChange = [this] { dgLines_CellChange(); };
+    e.DropDown = [this](Recordset&, int& ColIndex) {
+        Picker->setAction(0);
+        if (!m_columns.at(ColIndex)) return;
+        Picker->setTag(QStringLiteral("grid"));
+        Picker->setExtraData(QString::fromLatin1(AppointmentRules::NamesList));
+        guarded([this] { Picker->setAction(11); });
+        Picker->setValue(dgLines->Value());
+        m_pickerRequest = true;
+        Picker->move(dgLines->mapTo(this, QPoint(dgLines->CellLeft(), 0)).x(), Picker->y());
+        ShowPopupAtCell(this, Picker, dgLines, false);
+    };
+    e.BeforeColUpdate = [this](int& ColIndex, QVariant& OldValue, QVariant& newValue, int& Response) {
+        dgLines_BeforeColUpdate(ColIndex, OldValue, newValue, Response);
+    };
+    e.AfterColUpdate = [this](int& ColIndex, QVariant&, QVariant& newValue) { dgLines_AfterColUpdate(ColIndex, newValue); };
+    e.RowChange = [this] {
+        if (dgLines->Row() == LastRow) return;
+        dgLines->PopulateRow(dgLines->Row() + 1);
+        LastRow = dgLines->Row();
+    };
+    e.DblClick = [this] { dgLines_DblClick(); };
+    e.Current = [this](Recordset& Row, QString&, quint32& BgColour, QString& BgColourCriteria) {
+        if (onTheHour(Row.Value(QStringLiteral("Time")))) BgColour = HourColour;
+        const qint64 line = Row.Value(QStringLiteral("LineNumber")).toLongLong();
+        if (m_slotsWithProcedures.contains(line))
+            BgColourCriteria = m_columns.procedureColourQuery(CurrentSheet(), line, ProcedureColour);
+    };
+
+    adoSource->events().WillMove = [this](bool& Cancel) {
+        if (!dgLines->Commit()) Cancel = true;
+    };
+    adoSource->events().MoveComplete = [this] { ShowSheet(); };
+    adoSource->events().Error = [](const QString&) {}; // the navigator's own messages are not shown
+
+    // Loading, in order: fonts, the shared picker, the sheets, the calendar, today's sheet.
+    ApplyFontSettings(this);
+    Picker = GetPicker();
+    Picker->setTag(QStringLiteral("init"));
+    connect(Picker, &frmPicker::Change, this, [this] { Picker_Change(); });
+    connect(Picker, &frmPicker::Dismissed, this, [this] { m_pickerRequest = false; });
+    m_slots = std::make_unique<Recordset>();
+    guarded([this] {
+        adoSource->setRecordSource(env().Connection(), QStringLiteral("SELECT * FROM MTimesheets ORDER BY [Date], [Number]"));
+    });
+    {
+        const QSignalBlocker quiet(calDate);
+        calDate->setSelectedDate(services().today());
+    }
+    guarded([this] {
+        if (Db::scalar(env().Connection(), QStringLiteral("SELECT COUNT(*) FROM MOperators")).toInt() > 0)
+            ShowDateSheet(services().today());
+    });
+}
+
+frmTimesheet::~frmTimesheet()
+{
+    adoSource->events() = {};
+    dgLines->setRecordset(nullptr);
+    if (Client) delete Client.data();
+}
+
+// ---- Sheets -----------------------------------------------------------------------------------
+
+qint64 frmTimesheet::CurrentSheet() const
+{
+    Recordset* rs = adoSource->recordset();
+    if (!rs || adoSource->Position() == 0) return 0;
+    return rs->Value(QStringLiteral("Number")).toLongLong();
+}
+
+QDate frmTimesheet::CurrentDate() const
+{
+    Recordset* rs = adoSource->recordset();
+    if (!rs || adoSource->Position() == 0) return {};
+    return vb::DateFromSql(rs->Value(QStringLiteral("Date")));
+}
+
+void frmTimesheet::ShowSheet()
+{
+    const int count = adoSource->RecordCount();
+    const bool any = count > 0;
+    adoSource->setCaption(any ? QStringLiteral(" timesheet %1 of %2").arg(adoSource->Position()).arg(count)
+                              : QStringLiteral(" no timesheets"));
+    TheLot->setVisible(any);
+    lblNoPractitioners->setVisible(!any);
+    lblNoPractitionersHint->setVisible(!any);
+    mnuActionRemove->setEnabled(any);
+    const qint64 sheet = CurrentSheet();
+    if (!sheet) {
+        dgLines->setRecordset(nullptr);
+        txtDate->clear();
+        return;
+    }
+    guarded([&] {
+        QSqlDatabase db = env().Connection();
+        const QDate day = CurrentDate();
+        txtDate->setText(day.isValid() ? QLocale(QLocale::English, QLocale::Australia).toString(day, QStringLiteral("d MMMM yyyy"))
+                                       : QString());
+        if (day.isValid()) {
+            const QSignalBlocker quiet(calDate);
+            calDate->setSelectedDate(day);
+        }
+        m_columns = PractitionerColumns::Read(db);
+        // The slots with a procedure recorded: only their cells ask for a colour of their own.
+        m_slotsWithProcedures.clear();
+        QSqlQuery procedures = Db::exec(db,
+                                        QStringLiteral("SELECT DISTINCT SheetLineNumber FROM MProcedures WHERE SheetNumber = ? "
+                                                       "AND COALESCE(TRIM([Procedure]), '') <> ''"),
+                                        {sheet});
+        while (procedures.next()) m_slotsWithProcedures.insert(procedures.value(0).toLongLong());
+        dgLines->setRecordset(nullptr);
+        m_slots->Open(db, QStringLiteral("SELECT * FROM MTimesheetLines WHERE SheetNumber = ? ORDER BY [Time]"), {sheet});
+        m_slotNumbers.clear();
+        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT LineNumber FROM MTimesheetLines WHERE SheetNumber = ? ORDER BY [Time]"),
+                               {sheet});
+        while (q.next()) m_slotNumbers << q.value(0).toLongLong();
+
+        QList<ColumnDef> columns;
+        columns << GridHelper::NewColumnDef(QStringLiteral("Time"), QStringLiteral("Time"), QStringLiteral("hh:mm"), 0.1, 0, true, 1,
+                                            true, false, 0);
+        const int n = m_columns.count();
+        for (const PractitionerColumns::Column& c : m_columns.columns())
+            columns << GridHelper::NewColumnDef(c.Name, c.Field(), QString(), 0.9 / n, 3, false, 1, false, true, 0);
+        dgLines->setRecordset(m_slots.get());
+        dgLines->setColumnSet(columns);
+        LastRow = -1;
+        dgLines->Populate();
+    });
+}
+
+bool frmTimesheet::moveToSheet(qint64 sheet)
+{
+    if (CurrentSheet() == sheet) return true;
+    return adoSource->FindFirst(QStringLiteral("Number = %1").arg(sheet));
+}
+
+void frmTimesheet::ShowDateSheet(const QDate& day)
+{
+    if (!day.isValid()) return;
+    if (CurrentDate() == day && CurrentSheet()) return;
+    guarded([&] {
+        const qint64 sheet = Timesheets::SheetOn(env().Connection(), day);
+        if (sheet) moveToSheet(sheet);
+        else CreateTimesheet(day);
+    });
+    if (dgLines->isVisible()) dgLines->SetFocus();
+}
+
+void frmTimesheet::CreateTimesheet(const QDate& day)
+{
+    if (!dgLines->Commit()) return;
+    guarded([&] {
+        const qint64 sheet = Timesheets::CreateTimesheet(env().Connection(), day.isValid() ? day : services().today());
+        adoSource->Refresh();
+        moveToSheet(sheet);
+    });
+}
+
+void frmTimesheet::DeleteTimesheet()
+{
+    const qint64 sheet = CurrentSheet();
+    if (!sheet) return;
+    QSqlDatabase db = env().Connection();
+    if (!UserRights::CheckMayDelete(db)) return;
+    guarded([&] {
+        const QString refusal = Timesheets::DeleteRefusal(db, sheet);
+        if (!refusal.isEmpty()) {
+            prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), Title);
+            return;
+        }
+        if (prompt().msgBox(QString::fromLatin1(Timesheets::DeleteQuestion),
+                            int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
+                            QString::fromLatin1(Timesheets::DeleteTitle))
+            != MsgBox::Yes)
+            return;
+        dgLines->setRecordset(nullptr);
+        if (Timesheets::DeleteTimesheet(db, sheet) == Timesheets::DeleteOutcome::Refused)
+            prompt().msgBox(QString::fromLatin1(Timesheets::HoldsBillsMessage), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), Title);
+        adoSource->Refresh();
+        if (adoSource->RecordCount() > 0) adoSource->MoveLast();
+        else ShowSheet();
+    });
+}
+
+bool frmTimesheet::CommitChanges(bool NoUpdate)
+{
+    const bool committed = dgLines->Commit();
+    if (!NoUpdate && committed && CurrentSheet()) ShowSheet();
+    return committed;
+}
+
+bool frmTimesheet::ConfirmClose() { return CommitChanges(true); }
+
+int frmTimesheet::rowOfSlot(qint64 lineNumber) const { return int(m_slotNumbers.indexOf(lineNumber)); }
+
+qint64 frmTimesheet::currentSlot() const
+{
+    const int row = dgLines->Row();
+    return row >= 0 && row < m_slotNumbers.size() ? m_slotNumbers[row] : 0;
+}
+
+bool frmTimesheet::ShowSearchHit(const QVariantMap& hit)
+{
+    if (!dgLines->Commit()) return false;
+    if (!moveToSheet(hit.value(QStringLiteral("Number")).toLongLong())) return false;
+    const int row = rowOfSlot(hit.value(QStringLiteral("LineNumber")).toLongLong());
+    if (row < 0) return false;
+    show();
+    dgLines->setRow(row);
+    dgLines->SetFocus();
+    return true;
+}
+
+bool frmTimesheet::ShowBill(qint64 sheet, qint64 slot, int boundColumn)
+{
+    if (!dgLines->Commit() || !moveToSheet(sheet)) return false;
+    const int row = rowOfSlot(slot);
+    const int column = m_columns.gridColumnOf(boundColumn);
+    if (row < 0 || column < 0) return false;
+    show();
+    dgLines->setRow(row);
+    dgLines->setCol(column);
+    return true;
+}
+
+// ---- The appointment grid -------------------------------------------------------------------
+
+void frmTimesheet::HandleGridKeyDown(int& KeyCode, int&)
+{
+    dgLines->setProperty("Tag", QString());
+    if (KeyCode == KeyEnter) {
+        // With the grid's own move to the next cell (which wraps to the first practitioner of the
+        // next row), Enter goes one slot down in the same column; on the last slot it stays.
+        const int last = int(m_slotNumbers.size()) - 1;
+        if (dgLines->Col() == 1) {
+            if (dgLines->Row() >= last) {
+                KeyCode = 0;
+                return;
+            }
+            dgLines->setCol(dgLines->Cols() - 1);
+        } else {
+            dgLines->setCol(dgLines->Col() - 1);
+            if (dgLines->Row() < last) dgLines->setRow(dgLines->Row() + 1);
+        }
+    } else if (KeyCode == KeyBackspace || KeyCode == KeyDelete) {
+        dgLines->setProperty("Tag", QStringLiteral("NoChange"));
+    }
+}
+
+void frmTimesheet::dgLines_CellChange()
+{
+    if (text(dgLines->Value()).isEmpty() || dgLines->property("Tag").toString().contains(QLatin1String("NoChange"))) {
+        dgLines->setProperty("Tag", QString());
+    } else if (dgLines->Col() >= 1) {
+        guarded([this] {
+            QSqlDatabase db = env().Connection();
+            AutoComplete(dgLines, QString::fromLatin1(AppointmentRules::CompletionSource),
+                         QString::fromLatin1(AppointmentRules::CompletionWhere), db);
+        });
+    }
+    if (listCustSearch->isEnabled() && dgLines->Col() >= 1) showMatchingPatients();
+}
+
+void frmTimesheet::showMatchingPatients()
+{
+    QList<AppointmentRules::Patient> patients;
+    guarded([&] { patients = AppointmentRules::MatchingPatients(env().Connection(), dgLines->Text().left(dgLines->SelStart())); });
+    if (patients.isEmpty()) {
+        listCustSearch->hide();
+        NameListActive = false;
+        return;
+    }
+    listCustSearch->clear();
+    for (const AppointmentRules::Patient& p : patients) listCustSearch->addItem(p.ListText());
+    const QPoint at = dgLines->mapTo(TheLot, QPoint(dgLines->CellLeft(), dgLines->CellTop() + dgLines->CellHeight() + 4));
+    listCustSearch->setGeometry(at.x(), at.y(), qMax(dgLines->CellWidth(), 320),
+                                qMin(int(patients.size()), 8) * listCustSearch->sizeHintForRow(0) + 6);
+    listCustSearch->raise();
+    listCustSearch->show();
+    NameListActive = true;
+}
+
+void frmTimesheet::chooseMatchingPatient(const QString& item)
+{
+    listCustSearch->hide();
+    listCustSearch->setEnabled(false);
+    dgLines->setProperty("Tag", QStringLiteral("NoChange"));
+    dgLines->setText(AppointmentRules::NameOfListText(item));
+    dgLines->Commit(); // a client's own name: stored without asking (NameListActive)
+    NameListActive = false;
+}
+
+void frmTimesheet::Picker_Change()
+{
+    // The shared picker reaches every screen holding it: only this grid's own request counts.
+    if (!m_pickerRequest || Picker->Action() == 0) return;
+    if (Picker->Tag() != QLatin1String("grid") || Picker->Action() != 11) return;
+    const QString picked = text(Picker->Value());
+    if (text(dgLines->Value()) != picked) dgLines->setValue(picked);
+}
+
+QWidget* frmTimesheet::clientForm()
+{
+    if (!Client) {
+        Client = WindowRegistry::instance().create(QStringLiteral("frmClients"));
+        if (Client) Client->setProperty("Table", QStringLiteral("D"));
+    }
+    return Client;
+}
+
+void frmTimesheet::dgLines_BeforeColUpdate(int col, const QVariant& oldValue, const QVariant& newValue, int& Response)
+{
+    listCustSearch->hide();
+    if (NameListActive) return;
+    const PractitionerColumns::Column* practitioner = m_columns.at(col);
+    if (!practitioner) return;
+    const QString name = text(newValue);
+    QSqlDatabase db = env().Connection();
+    if (!name.isEmpty()) {
+        if (AppointmentRules::IsClientName(db, name)) return;
+        if (prompt().msgBox(QString::fromLatin1(AppointmentRules::NotAClientQuestion),
+                            int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
+                            QString::fromLatin1(AppointmentRules::NotAClientTitle))
+            != MsgBox::Yes) {
+            Response = 1;
+            return;
+        }
+        QWidget* form = clientForm();
+        bool added = false;
+        if (form)
+            QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, added), Q_ARG(QString, name),
+                                      Q_ARG(QString, modCommon::NewClientNumber(db, name)), Q_ARG(bool, false));
+        if (!added) {
+            Response = 1;
+            return;
+        }
+        NameListActive = true;
+        if (auto* dialog = qobject_cast<QDialog*>(form)) dialog->exec();
+        else form->show();
+        NameListActive = false;
+        return;
+    }
+    const qint64 slot = currentSlot();
+    if (!AppointmentRules::BillOf(db, slot, practitioner->BoundColumn)) return;
+    if (prompt().msgBox(AppointmentRules::BilledQuestion(),
+                        int(MsgBox::YesNo) | int(MsgBox::Exclamation) | int(MsgBox::DefaultButton2),
+                        QString::fromLatin1(AppointmentRules::BilledTitle))
+        == MsgBox::Yes)
+        return;
+    const QString old = text(oldValue);
+    dgLines->setColumnValue(col, old);
+    dgLines->setSelStart(0);
+    dgLines->setSelLength(int(old.size()));
+    Response = 1;
+}
+
+void frmTimesheet::dgLines_AfterColUpdate(int col, const QVariant& newValue)
+{
+    const PractitionerColumns::Column* practitioner = m_columns.at(col);
+    if (!practitioner || !text(newValue).isEmpty()) return;
+    const qint64 slot = currentSlot();
+    guarded([&] { AppointmentRules::DeleteBill(env().Connection(), slot, practitioner->BoundColumn); });
+}
+
+void frmTimesheet::dgLines_DblClick()
+{
+    if (!m_columns.at(dgLines->Col())) return;
+    const QString name = text(dgLines->Value());
+    if (name.isEmpty()) return;
+    QWidget* form = clientForm();
+    if (!form) return;
+    guarded([&] {
+        QSqlDatabase db = env().Connection();
+        const QString code = Db::scalar(db, QStringLiteral("SELECT [Number] FROM BClients WHERE [Name] = ? COLLATE NOCASE "
+                                                           "ORDER BY rowid LIMIT 1"),
+                                        {name})
+                                 .toString();
+        bool found = false;
+        if (!code.isEmpty()) QMetaObject::invokeMethod(form, "MoveToClient", Q_RETURN_ARG(bool, found), Q_ARG(QString, code));
+        if (!found)
+            QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, found), Q_ARG(QString, name),
+                                      Q_ARG(QString, modCommon::NewClientNumber(db, name)), Q_ARG(bool, false));
+        if (!found) return;
+        form->show();
+        form->activateWindow();
+    });
+}
+
+// ---- The practitioners panel ----------------------------------------------------------------
+
+// An entry of the list: the name (editable in place), the tick of Active, the key
+// Number:BoundColumn and the name last stored.
+QTreeWidgetItem* frmTimesheet::addOperatorItem(const Practitioners::Entry& p)
+{
+    auto* item = new QTreeWidgetItem(OperList, {p.Name});
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
+    item->setData(0, Qt::UserRole, p.Key());
+    item->setData(0, Qt::UserRole + 1, p.Name);
+    item->setCheckState(0, p.Active ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
+void frmTimesheet::fillOperators()
+{
+    m_fillingOperators = true;
+    OperList->clear();
+    guarded([this] {
+        for (const Practitioners::Entry& p : Practitioners::List(env().Connection())) addOperatorItem(p);
+    });
+    m_fillingOperators = false;
+}
+
+void frmTimesheet::OpenOperators()
+{
+    if (!dgLines->Commit()) return;
+    fillOperators();
+    showPanel(Operators);
+    OperList->setFocus();
+}
+
+namespace {
+qint64 numberOf(const QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toString().section(':', 0, 0).toLongLong(); }
+} // namespace
+
+void frmTimesheet::cmdOperAdd_Click()
+{
+    if (OperList->topLevelItemCount() >= Practitioners::MaximumCount) {
+        prompt().msgBox(QString::fromLatin1(Practitioners::LimitMessage), int(MsgBox::OKOnly) | int(MsgBox::Information),
+                        QString::fromLatin1(Practitioners::Title));
+        return;
+    }
+    Practitioners::Added added;
+    if (!guarded([&] { added = Practitioners::Add(env().Connection()); })) return;
+    if (added.Outcome != Practitioners::AddOutcome::Added) {
+        const bool limit = added.Outcome == Practitioners::AddOutcome::LimitReached;
+        prompt().msgBox(QString::fromLatin1(limit ? Practitioners::LimitMessage : Practitioners::NoIncomeAccountMessage),
+                        int(MsgBox::OKOnly) | int(limit ? MsgBox::Information : MsgBox::Exclamation),
+                        QString::fromLatin1(Practitioners::Title));
+        return;
+    }
+    m_fillingOperators = true;
+    QTreeWidgetItem* item = addOperatorItem(added.Practitioner);
+    m_fillingOperators = false;
+    OperList->setCurrentItem(item);
+    OperList->setFocus();
+    OperList->editItem(item, 0); // the name is typed at once
+}
+
+void frmTimesheet::OperList_ItemChanged(QTreeWidgetItem* item)
+{
+    if (m_fillingOperators || !item) return;
+    const qint64 number = numberOf(item);
+    const QString before = item->data(0, Qt::UserRole + 1).toString();
+    const QString now = item->text(0);
+    QSqlDatabase db = env().Connection();
+    if (now != before) {
+        bool renamed = false;
+        guarded([&] { renamed = Practitioners::Rename(db, number, now); }, QString());
+        m_fillingOperators = true;
+        if (renamed) item->setData(0, Qt::UserRole + 1, now);
+        else item->setText(0, before); // an empty name keeps the old one
+        m_fillingOperators = false;
+        return;
+    }
+    guarded([&] { Practitioners::SetActive(db, number, item->checkState(0) == Qt::Checked); });
+}
+
+void frmTimesheet::cmdOperDelete_Click()
+{
+    QTreeWidgetItem* item = OperList->currentItem();
+    if (!item) return;
+    QSqlDatabase db = env().Connection();
+    if (!UserRights::CheckMayDelete(db)) return;
+    const qint64 number = numberOf(item);
+    const QString title = QString::fromLatin1(Practitioners::Title);
+    guarded([&] {
+        if (!Practitioners::DeleteRefusal(db, number).isEmpty()) {
+            prompt().msgBox(QString::fromLatin1(Practitioners::HasRecordsMessage), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
+            return;
+        }
+        if (prompt().msgBox(Practitioners::DeleteQuestion(item->text(0)),
+                            int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2), title)
+            != MsgBox::Yes)
+            return;
+        if (!Practitioners::Delete(db, number)) {
+            prompt().msgBox(QString::fromLatin1(Practitioners::HasRecordsMessage), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
+            return;
+        }
+        delete item;
+    });
+}
+
+void frmTimesheet::cmdOperOK_Click()
+{
+    Operators->hide();
+    if (OperList->topLevelItemCount() == 0) return;
+    const QDate today = services().today();
+    {
+        const QSignalBlocker quiet(calDate);
+        calDate->setSelectedDate(today);
+    }
+    // The columns are built again even when today's sheet is the one shown.
+    if (CurrentDate() == today && CurrentSheet()) ShowSheet();
+    else ShowDateSheet(today);
+}

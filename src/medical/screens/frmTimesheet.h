@@ -1,0 +1,133 @@
+#pragma once
+
+#include "controls/widgets/RecordScreen.h"
+#include "medical/PractitionerColumns.h"
+#include "medical/Practitioners.h"
+
+#include <QDate>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QVariantMap>
+#include <memory>
+
+class DataFlexGrid;
+class QAction;
+class QCalendarWidget;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class RecordNavigator;
+class Recordset;
+class frmPicker;
+
+// The appointment book ("Appointments"): one day sheet at a time through the record navigator
+// (by date), the month calendar and "Go >" to reach a day (its sheet is created when missing),
+// and the appointment grid: the slot times and one column per active practitioner, where a
+// patient's name typed at a slot books that patient. The practitioners panel over the sheet adds,
+// renames, marks active and deletes practitioners. With no sheet the book says how to begin.
+//
+// The record search and the invoice screen reach it by name through the window registry and
+// call ShowSearchHit and ShowBill.
+class frmTimesheet : public RecordScreen {
+    Q_OBJECT
+public:
+    explicit frmTimesheet(QWidget* parent = nullptr);
+    ~frmTimesheet() override;
+
+    // Moves to the sheet of hit["Number"] and its slot hit["LineNumber"]; false when either is gone.
+    Q_INVOKABLE bool ShowSearchHit(const QVariantMap& hit);
+    // Moves to the sheet, the slot and the column of the practitioner of boundColumn; false when
+    // the sheet or the slot is gone or that practitioner has no column (inactive or deleted).
+    Q_INVOKABLE bool ShowBill(qint64 sheet, qint64 slot, int boundColumn);
+
+    // Goes to the sheet of day, creating it when there is none; nothing when it is shown already.
+    void ShowDateSheet(const QDate& day);
+    // Creates a sheet for day (today when invalid) and shows it.
+    void CreateTimesheet(const QDate& day = QDate());
+    // Asks, then deletes the current sheet (not one holding bills or procedure notes).
+    void DeleteTimesheet();
+    // Commits the grid's pending edit; unless NoUpdate, shows the sheet again. False when the grid
+    // refused its edit.
+    bool CommitChanges(bool NoUpdate);
+    // The sheet shown (0 with none) and its day.
+    qint64 CurrentSheet() const;
+    QDate CurrentDate() const;
+    const PractitionerColumns& Columns() const { return m_columns; }
+
+    // The practitioners panel.
+    void OpenOperators();
+    void cmdOperAdd_Click();
+    void cmdOperDelete_Click();
+    void cmdOperOK_Click();
+
+    QWidget* TheLot = nullptr;
+    QCalendarWidget* calDate = nullptr;
+    QPushButton* cmdGoToDate = nullptr;
+    QLineEdit* txtSearch = nullptr;
+    QListWidget* listSearch = nullptr;
+    QListWidget* listCustSearch = nullptr;
+    QLabel* lblDate = nullptr;
+    QLineEdit* txtDate = nullptr;
+    DataFlexGrid* dgLines = nullptr;
+    QLabel* lblNoPractitioners = nullptr;
+    QLabel* lblNoPractitionersHint = nullptr;
+    QPushButton* toggleProc = nullptr;
+    QPushButton* cmdInvoice = nullptr;
+    QPushButton* cmdSearch = nullptr;
+    QPushButton* cmdPrint = nullptr;
+    QPushButton* toggleTrx = nullptr;
+    QPushButton* toggleBill = nullptr;
+    QPushButton* cmdOperators = nullptr;
+    QPushButton* cmdAddNew = nullptr;
+    QPushButton* cmdActions = nullptr;
+    RecordNavigator* adoSource = nullptr;
+    QLabel* lblPatient = nullptr;
+    QMenu* mnuActions = nullptr;
+    QAction* mnuActionOperators = nullptr;
+    QAction* mnuActionNew = nullptr;
+    QAction* mnuActionRemove = nullptr;
+    QFrame* Operators = nullptr;
+    QLabel* OperLabel = nullptr;
+    QTreeWidget* OperList = nullptr;
+    QPushButton* cmdOperAdd = nullptr;
+    QPushButton* cmdOperDelete = nullptr;
+    QPushButton* cmdOperOK = nullptr;
+    frmPicker* Picker = nullptr;
+
+protected:
+    bool ConfirmClose() override;
+
+private:
+    void ShowSheet();
+    bool moveToSheet(qint64 sheet);
+    int rowOfSlot(qint64 lineNumber) const;
+    qint64 currentSlot() const;
+    void HandleGridKeyDown(int& KeyCode, int& Shift);
+    void dgLines_CellChange();
+    void dgLines_BeforeColUpdate(int col, const QVariant& oldValue, const QVariant& newValue, int& Response);
+    void dgLines_AfterColUpdate(int col, const QVariant& newValue);
+    void dgLines_DblClick();
+    void showMatchingPatients();
+    void chooseMatchingPatient(const QString& text);
+    void Picker_Change();
+    QWidget* clientForm();
+    void fillOperators();
+    QTreeWidgetItem* addOperatorItem(const Practitioners::Entry& p);
+    void OperList_ItemChanged(QTreeWidgetItem* item);
+
+    PractitionerColumns m_columns;
+    std::unique_ptr<Recordset> m_slots;
+    QList<qint64> m_slotNumbers;
+    QSet<qint64> m_slotsWithProcedures;
+    QPointer<QWidget> Client;
+    bool NameListActive = false;
+    int LastRow = -1;
+    bool m_pickerRequest = false;
+    bool m_fillingOperators = false;
+};

@@ -1,0 +1,454 @@
+#include "DataFileFixture.h"
+#include "TestPaths.h"
+
+#include "controls/DataFlexGridCore.h"
+#include "controls/screens/frmPicker.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/RecordNavigator.h"
+#include "invoices/screens/RegisterInvoices.h"
+#include "medical/Practitioners.h"
+#include "medical/Timesheets.h"
+#include "medical/screens/RegisterMedical.h"
+#include "medical/screens/frmTimesheet.h"
+#include "platform/Db.h"
+#include "platform/Recordset.h"
+#include "platform/widgets/WindowRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <memory>
+
+namespace {
+const QDateTime kNow(QDate(2026, 3, 20), QTime(8, 30));
+}
+
+// The appointment book on a fresh data file of the medical practitioners' edition, driven through
+// its controls; the practitioners and bills it meets are written by the book's own rules.
+class TimesheetScreenTest : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        services.clock = [] { return kNow; };
+        services.windows = &windows;
+        services.medicalEdition = true;
+        RegisterInvoices();
+        RegisterMedical();
+        Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) VALUES ('Tester', 1)");
+    }
+    void TearDown() override
+    {
+        form.reset();
+        windows.unloadAllExcept({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DataFileFixture::TearDown();
+    }
+    void open()
+    {
+        form.reset(qobject_cast<frmTimesheet*>(windows.create("frmTimesheet")));
+        ASSERT_TRUE(form);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    qint64 practitioner(const QString& name)
+    {
+        const Practitioners::Added a = Practitioners::Add(db());
+        EXPECT_EQ(a.Outcome, Practitioners::AddOutcome::Added);
+        Practitioners::Rename(db(), a.Practitioner.Number, name);
+        return a.Practitioner.Number;
+    }
+    void client(const QString& code, const QString& name)
+    {
+        Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES (?, ?)", {code, name});
+    }
+    int count(const QString& sql, const QVariantList& values = {}) { return Db::scalar(db(), sql, values).toInt(); }
+    QVariant value(const QString& sql, const QVariantList& values = {}) { return Db::scalar(db(), sql, values); }
+    qint64 slot(const QString& time)
+    {
+        return value("SELECT LineNumber FROM MTimesheetLines WHERE SheetNumber = ? AND [Time] = ?", {form->CurrentSheet(), time})
+            .toLongLong();
+    }
+    DataFlexGrid* grid() { return form->dgLines; }
+    QString caption(int col) { return grid()->Columns(col).Caption; }
+    void go(int row, int col)
+    {
+        grid()->setRow(row);
+        grid()->setCol(col);
+    }
+    // Types into the cell at (row, col) and leaves it with Enter.
+    void type(int row, int col, const QString& text, bool clear = true)
+    {
+        go(row, col);
+        grid()->SetFocus();
+        grid()->EditActive();
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor);
+        if (clear)
+            if (auto* box = qobject_cast<QLineEdit*>(editor)) box->clear();
+        if (!text.isEmpty()) QTest::keyClicks(editor, text);
+    }
+    void closeModalSoon()
+    {
+        QTimer::singleShot(50, [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+        });
+    }
+    void bill(qint64 number, qint64 line, int boundColumn)
+    {
+        Db::exec(db(), "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, Client) VALUES (?, ?, ?, ?, 'X')",
+                 {number, form->CurrentSheet(), line, boundColumn});
+        Db::exec(db(), "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode) VALUES (?, ?, '23')", {number, number * 10});
+    }
+
+    WindowRegistry windows;
+    std::unique_ptr<frmTimesheet> form;
+};
+
+TEST_F(TimesheetScreenTest, OpeningMakesTodaysSheetOnlyOnceThereArePractitioners)
+{
+    open();
+    EXPECT_EQ(form->windowTitle(), "Appointments");
+    EXPECT_EQ(form->adoSource->Caption(), " no timesheets");
+    EXPECT_FALSE(form->TheLot->isVisible());
+    EXPECT_TRUE(form->lblNoPractitioners->isVisible());
+    EXPECT_FALSE(form->mnuActionRemove->isEnabled());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MTimesheets"), 0);
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTimesheet_empty.png"));
+    form.reset();
+
+    practitioner("Dr Adams");
+    const qint64 inactive = practitioner("Dr Baker");
+    practitioner("Dr Chen");
+    Practitioners::SetActive(db(), inactive, false);
+    client("CITIZE", "Jane Citizen");
+    open();
+    ASSERT_EQ(count("SELECT COUNT(*) FROM MTimesheets"), 1);
+    EXPECT_EQ(value("SELECT [Date] FROM MTimesheets").toString(), "2026-03-20");
+    EXPECT_EQ(form->adoSource->Caption(), " timesheet 1 of 1");
+    EXPECT_EQ(form->txtDate->text(), "20 March 2026");
+    EXPECT_EQ(form->calDate->selectedDate(), QDate(2026, 3, 20));
+    EXPECT_TRUE(form->TheLot->isVisible());
+    ASSERT_EQ(grid()->Cols(), 3);
+    EXPECT_EQ(caption(0), "Time");
+    EXPECT_EQ(caption(1), "Dr Adams");
+    EXPECT_EQ(caption(2), "Dr Chen");
+    EXPECT_EQ(grid()->Columns(2).Field, "Client_2");
+    EXPECT_EQ(grid()->core().rowCount() - 1, 44);
+    EXPECT_EQ(grid()->core().cellText(1, 1), "07:00");
+    EXPECT_EQ(grid()->core().cellText(44, 1), "17:45");
+    // Whole hours are cream; a cell with a procedure is salmon.
+    EXPECT_EQ(grid()->core().cellBackColour(1, 2), 14020863u);
+    EXPECT_NE(grid()->core().cellBackColour(2, 2), 14020863u);
+    type(8, 2, "Jane Citizen");
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_EQ(value("SELECT Client_2 FROM MTimesheetLines WHERE LineNumber = ?", {slot("09:00")}).toString(), "Jane Citizen");
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTimesheet.png"));
+    form.reset();
+
+    const qint64 chen = value("SELECT [Number] FROM MOperators WHERE [Name] = 'Dr Chen'").toLongLong();
+    open();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MTimesheets"), 1); // the same day again adds nothing
+    Db::exec(db(), "INSERT INTO MProcedures ([Number], SheetNumber, SheetLineNumber, Operator, [Procedure]) VALUES (1, ?, ?, ?, 'Suture')",
+             {form->CurrentSheet(), slot("09:30"), chen});
+    ASSERT_TRUE(form->CommitChanges(false));
+    EXPECT_EQ(grid()->core().cellBackColour(11, 3), 12702463u);
+    EXPECT_NE(grid()->core().cellBackColour(11, 2), 12702463u);
+}
+
+TEST_F(TimesheetScreenTest, DaysSheetsAreFoundCreatedAndDeleted)
+{
+    practitioner("Dr Adams");
+    open();
+    const qint64 today = form->CurrentSheet();
+    // A click on another day makes its sheet; the shown day again does nothing.
+    form->ShowDateSheet(QDate(2026, 3, 18));
+    EXPECT_EQ(form->CurrentDate(), QDate(2026, 3, 18));
+    EXPECT_EQ(form->adoSource->Caption(), " timesheet 1 of 2");
+    form->ShowDateSheet(QDate(2026, 3, 18));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MTimesheets"), 2);
+    form->calDate->setSelectedDate(QDate(2026, 3, 20));
+    form->cmdGoToDate->click();
+    EXPECT_EQ(form->CurrentSheet(), today);
+    EXPECT_EQ(form->adoSource->Caption(), " timesheet 2 of 2");
+
+    // "Add new" makes another sheet for today.
+    form->cmdAddNew->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MTimesheets WHERE [Date] = '2026-03-20'"), 2);
+    EXPECT_EQ(form->adoSource->Caption(), " timesheet 3 of 3");
+
+    // Delete asks first (No by default) and keeps a sheet holding a bill.
+    const qint64 added = form->CurrentSheet();
+    prompt.answers = {MsgBox::No};
+    form->mnuActionRemove->trigger();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "Are you sure you want to permanently delete this timesheet ?..");
+    EXPECT_EQ(prompt.messages[0].title, "Confirmation");
+    EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MTimesheets"), 3);
+    prompt.answers = {MsgBox::Yes};
+    form->mnuActionRemove->trigger();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MTimesheets WHERE [Number] = ?", {added}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MTimesheetLines WHERE SheetNumber = ?", {added}), 0);
+    EXPECT_EQ(form->CurrentSheet(), today); // the latest left
+    EXPECT_EQ(form->adoSource->Caption(), " timesheet 2 of 2");
+
+    bill(1, slot("09:00"), 0);
+    prompt.messages.clear();
+    form->mnuActionRemove->trigger();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, Timesheets::HoldsBillsMessage);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MTimesheets WHERE [Number] = ?", {today}), 1);
+
+    // Without the right to delete nothing is asked or deleted.
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 0");
+    form->ShowDateSheet(QDate(2026, 3, 18));
+    prompt.messages.clear();
+    form->mnuActionRemove->trigger();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].title, "Access denied");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MTimesheets"), 2);
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1");
+    prompt.answers = {MsgBox::Yes};
+    form->mnuActionRemove->trigger();
+    Db::exec(db(), "DELETE FROM MBills");
+    prompt.answers = {MsgBox::Yes};
+    form->mnuActionRemove->trigger();
+    EXPECT_EQ(form->adoSource->Caption(), " no timesheets");
+    EXPECT_FALSE(form->TheLot->isVisible());
+    EXPECT_FALSE(form->mnuActionRemove->isEnabled());
+}
+
+TEST_F(TimesheetScreenTest, EnterMovesOneSlotDownInTheSameColumn)
+{
+    practitioner("Dr Adams");
+    practitioner("Dr Baker");
+    practitioner("Dr Chen");
+    open();
+    struct Case {
+        int row, col, row2, col2;
+    };
+    // 9:00 is row 8, 17:45 the last row 43.
+    for (const Case& c : {Case{8, 2, 9, 2}, Case{8, 1, 9, 1}, Case{8, 3, 9, 3}, Case{43, 2, 43, 2}}) {
+        go(c.row, c.col);
+        grid()->SetFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(grid()->Row(), c.row2) << c.row << "," << c.col;
+        EXPECT_EQ(grid()->Col(), c.col2) << c.row << "," << c.col;
+    }
+}
+
+TEST_F(TimesheetScreenTest, ANameNoClientHasIsAddedOnlyWhenTheUserSaysSo)
+{
+    practitioner("Dr Adams");
+    client("SMITHJ", "John Smith");
+    open();
+    // Any case of a client's name is a client's.
+    type(8, 1, "JOHN SMITH");
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_TRUE(prompt.messages.isEmpty());
+
+    prompt.answers = {MsgBox::No};
+    type(9, 1, "Nobody \"New\"");
+    grid()->Commit();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "The name you have entered does not appear in the database. Do you wish to add it ?..");
+    EXPECT_EQ(prompt.messages[0].title, "Question");
+    EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::YesNo) | int(MsgBox::Question));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BClients"), 1);
+    EXPECT_EQ(grid()->Text(), "Nobody \"New\""); // still in edit
+
+    // Yes adds the client before its form shows, modally.
+    prompt.answers = {MsgBox::Yes};
+    bool modal = false;
+    QTimer::singleShot(50, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        modal = d && d->objectName() == "frmClients" && Db::scalar(env().Connection(), "SELECT COUNT(*) FROM BClients").toInt() == 2;
+        if (d) d->reject();
+    });
+    EXPECT_TRUE(grid()->Commit());
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(value("SELECT [Name] FROM BClients WHERE [Number] <> 'SMITHJ'").toString(), "Nobody \"New\"");
+    EXPECT_EQ(value("SELECT Client_0 FROM MTimesheetLines WHERE LineNumber = ?", {slot("09:15")}).toString(), "Nobody \"New\"");
+}
+
+TEST_F(TimesheetScreenTest, EmptyingABilledAppointmentAsksAndDeletesThatPractitionersBillOnly)
+{
+    const qint64 adams = practitioner("Dr Adams");
+    practitioner("Dr Baker");
+    practitioner("Dr Chen");
+    client("C1", "Ann Lee");
+    Practitioners::SetActive(db(), adams, false); // Baker is now the first column, BoundColumn 1
+    open();
+    ASSERT_EQ(caption(1), "Dr Baker");
+    Db::exec(db(), "UPDATE MTimesheetLines SET Client_0 = 'Ann Lee', Client_1 = 'Ann Lee', Client_2 = 'Ann Lee' WHERE LineNumber = ?",
+             {slot("10:00")});
+    form->CommitChanges(false);
+    bill(1, slot("10:00"), 0);
+    bill(2, slot("10:00"), 1);
+    bill(3, slot("10:00"), 2);
+
+    prompt.answers = {MsgBox::No};
+    type(12, 1, QString());
+    grid()->Commit();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].title, "Confirm delete");
+    EXPECT_TRUE(prompt.messages[0].text.startsWith("This patient has already been billed.\r\n\r\n"));
+    EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::YesNo) | int(MsgBox::Exclamation) | int(MsgBox::DefaultButton2));
+    EXPECT_EQ(grid()->Text(), "Ann Lee");
+    EXPECT_EQ(grid()->SelLength(), 7);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MBills"), 3);
+
+    prompt.answers = {MsgBox::Yes};
+    type(12, 1, QString());
+    EXPECT_TRUE(grid()->Commit());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MBills WHERE BoundColumn = 1"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MBillLines WHERE BillNumber = 2"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MBills"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MBillLines"), 2);
+
+    // The invoice screen's show-bill finds Chen's column although Adams's is gone from the grid.
+    EXPECT_TRUE(form->ShowBill(form->CurrentSheet(), slot("10:00"), 2));
+    EXPECT_EQ(grid()->Col(), 2);
+    EXPECT_EQ(grid()->Row(), 12);
+    EXPECT_FALSE(form->ShowBill(form->CurrentSheet(), slot("10:00"), 0)); // Adams has no column
+    EXPECT_TRUE(form->ShowSearchHit({{"Number", form->CurrentSheet()}, {"LineNumber", slot("11:00")}}));
+    EXPECT_EQ(grid()->Row(), 16);
+    EXPECT_FALSE(form->ShowSearchHit({{"Number", 999}, {"LineNumber", slot("11:00")}}));
+}
+
+TEST_F(TimesheetScreenTest, TheGridTakesOnlyItsOwnPickerRequests)
+{
+    practitioner("Dr Adams");
+    client("C1", "Ann Lee");
+    client("C2", "Bob Ray");
+    open();
+    go(4, 1);
+    frmPicker* picker = GetPicker();
+    // Another screen's request with the same tag changes nothing here.
+    picker->setTag("grid");
+    picker->setExtraData("select [Name] from BClients");
+    picker->setAction(11);
+    picker->setValue("Bob Ray");
+    EXPECT_TRUE(grid()->Value().toString().isEmpty());
+    picker->Dismiss();
+
+    Recordset* row = grid()->Recordset();
+    int col = 1;
+    grid()->events().DropDown(*row, col);
+    EXPECT_EQ(picker->Tag(), "grid");
+    EXPECT_EQ(picker->Action(), 11);
+    EXPECT_TRUE(picker->isVisible());
+    picker->setValue("Ann Lee");
+    EXPECT_EQ(grid()->Value().toString(), "Ann Lee");
+    picker->Dismiss();
+    col = 0;
+    grid()->events().DropDown(*row, col);
+    EXPECT_FALSE(picker->isVisible());
+}
+
+TEST_F(TimesheetScreenTest, ThePractitionersPanelAddsRenamesTicksAndDeletes)
+{
+    open();
+    form->cmdOperators->click();
+    EXPECT_TRUE(form->Operators->isVisible());
+    form->cmdOperAdd->click();
+    ASSERT_EQ(form->OperList->topLevelItemCount(), 1);
+    QTreeWidgetItem* item = form->OperList->topLevelItem(0);
+    EXPECT_EQ(item->text(0), "New");
+    EXPECT_EQ(item->checkState(0), Qt::Checked);
+    EXPECT_EQ(form->OperList->currentItem(), item);
+    const qint64 number = item->data(0, Qt::UserRole).toString().section(':', 0, 0).toLongLong();
+    EXPECT_EQ(item->data(0, Qt::UserRole).toString(), QStringLiteral("%1:0").arg(number));
+    item->setText(0, "Dr O'Neil");
+    EXPECT_EQ(value("SELECT [Name] FROM MOperators").toString(), "Dr O'Neil");
+    EXPECT_EQ(value("SELECT Description FROM BAccounts WHERE SpecialRole = ?", {Practitioners::Role(number)}).toString(), "Dr O'Neil");
+    item->setText(0, "");
+    EXPECT_EQ(item->text(0), "Dr O'Neil");
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTimesheet_practitioners.png"));
+
+    // OK shows today's sheet with the practitioner's column.
+    form->cmdOperOK->click();
+    EXPECT_FALSE(form->Operators->isVisible());
+    EXPECT_EQ(form->adoSource->Caption(), " timesheet 1 of 1");
+    EXPECT_EQ(caption(1), "Dr O'Neil");
+
+    // Unticking keeps the row; closing the panel rebuilds the columns on today's sheet.
+    form->mnuActionOperators->trigger();
+    form->OperList->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(value("SELECT Active FROM MOperators").toInt(), 0);
+    form->cmdOperAdd->click();
+    form->OperList->topLevelItem(1)->setText(0, "Dr Baker");
+    form->cmdOperOK->click();
+    ASSERT_EQ(grid()->Cols(), 2);
+    EXPECT_EQ(caption(1), "Dr Baker");
+
+    // Eight at most, the inactive counted.
+    form->mnuActionOperators->trigger();
+    for (int i = 2; i < 8; ++i) form->cmdOperAdd->click();
+    EXPECT_EQ(form->OperList->topLevelItemCount(), 8);
+    prompt.messages.clear();
+    form->cmdOperAdd->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "Maximum limit on the number of practitioners is 8.");
+    EXPECT_EQ(prompt.messages[0].title, "Practitioners");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MOperators"), 8);
+
+    // Delete asks (No by default); one with a bill in its column is kept.
+    form->OperList->setCurrentItem(form->OperList->topLevelItem(7));
+    const QString name = form->OperList->currentItem()->text(0);
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::Yes};
+    form->cmdOperDelete->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, QStringLiteral("Are you sure you want to delete the practitioner %1 ?..").arg(name));
+    EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MOperators"), 7);
+    EXPECT_EQ(form->OperList->topLevelItemCount(), 7);
+
+    const QString key = form->OperList->topLevelItem(0)->data(0, Qt::UserRole).toString();
+    bill(1, slot("09:00"), key.section(':', 1).toInt());
+    form->OperList->setCurrentItem(form->OperList->topLevelItem(0));
+    prompt.messages.clear();
+    form->cmdOperDelete->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, Practitioners::HasRecordsMessage);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MOperators"), 7);
+}
+
+TEST_F(TimesheetScreenTest, TypingCompletesTheNameAndListsMatchingPatients)
+{
+    practitioner("Dr Adams");
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Supplier) VALUES ('SMITHE', 'Smithers Supplies', 1)");
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name], ContactFirst, Address, Suburb) VALUES "
+                   "('SMITHJ', 'Smith John', 'John', '1 High St', 'Ryde'), ('JONESA', 'Jones Ann', 'Ann', '2 Low St', 'Epping')");
+    open();
+    // Completion skips suppliers and selects the completed rest; Backspace does not complete again.
+    type(8, 1, "smi");
+    EXPECT_EQ(grid()->Text(), "Smith John");
+    EXPECT_EQ(grid()->SelStart(), 3);
+    EXPECT_EQ(grid()->SelLength(), 7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    EXPECT_EQ(grid()->Text(), "Smi"); // the completed name's own case
+
+    // Two words list every client with a name or contact beginning with each, suppliers too.
+    type(9, 1, "jo sm");
+    ASSERT_TRUE(form->listCustSearch->isVisible());
+    ASSERT_EQ(form->listCustSearch->count(), 1);
+    EXPECT_EQ(form->listCustSearch->item(0)->text(), "Smith John (1 High St, Ryde)");
+    EXPECT_GT(form->listCustSearch->y(), grid()->mapTo(form->TheLot, QPoint(0, grid()->CellTop())).y());
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTimesheet_matching.png"));
+    QTest::mouseClick(form->listCustSearch->viewport(), Qt::LeftButton, {},
+                      form->listCustSearch->visualItemRect(form->listCustSearch->item(0)).center());
+    EXPECT_FALSE(form->listCustSearch->isVisible());
+    EXPECT_EQ(value("SELECT Client_0 FROM MTimesheetLines WHERE LineNumber = ?", {slot("09:15")}).toString(), "Smith John");
+    EXPECT_TRUE(prompt.messages.isEmpty());
+}

@@ -1,0 +1,20 @@
+#include "DataFileFixture.h"
+
+#include "platform/widgets/WindowRegistry.h"
+
+// The registrations of a program's subsystems (the build's RegisterSubsystems of that program):
+// quorvel-medical alone has the appointment book. Built once for each program, with
+// QV_MEDICAL_EDITION telling which.
+void RegisterSubsystems();
+
+class ProgramRegistration : public DataFileFixture {};
+
+TEST_F(ProgramRegistration, OnlyTheMedicalProgramHasTheAppointmentBook)
+{
+    WindowRegistry windows;
+    services.windows = &windows;
+    RegisterSubsystems();
+    EXPECT_EQ(windows.hasScreen("frmTimesheet"), QV_MEDICAL_EDITION != 0);
+    EXPECT_TRUE(windows.hasScreen("frmClients"));
+    EXPECT_TRUE(windows.hasScreen("frmInvoices"));
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "TestPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+// A program under test on a real X server (Xvfb), driven by synthetic keys (xdotool).
+namespace ProgramTesting {
+
+inline QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
+
+// An Xvfb server on a free display number, stopped when it goes.
+class VirtualScreen {
+public:
+    bool start()
+    {
+        for (int n = 91; n < 160; ++n) {
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+                continue;
+            m_server.start(tool("Xvfb"), {QStringLiteral(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+            if (!m_server.waitForStarted(5000)) return false;
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 8000 && m_server.state() == QProcess::Running) {
+                if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
+                    display = QStringLiteral(":%1").arg(n);
+                    return true;
+                }
+                QThread::msleep(50);
+            }
+            m_server.kill();
+            m_server.waitForFinished(2000);
+        }
+        return false;
+    }
+    ~VirtualScreen()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(3000)) m_server.kill();
+            m_server.waitForFinished(2000);
+        }
+    }
+    QString display;
+
+private:
+    QProcess m_server;
+};
+
+// The fixture of a test that starts one of the programs (build/bin/<program>) with a home folder
+// of its own on a virtual screen; screenshots go to the test output folder as <prefix>_<name>.png.
+class ProgramSession : public ::testing::Test {
+protected:
+    ProgramSession(const QString& programName, const QString& shotPrefix) : m_programName(programName), m_shotPrefix(shotPrefix) {}
+
+    void SetUp() override
+    {
+        if (tool("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+        if (tool("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(screen.start()) << "no X display could be started";
+        program = QCoreApplication::applicationDirPath() + "/" + m_programName;
+        ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    }
+    void TearDown() override { stop(); }
+
+    QProcessEnvironment childEnvironment() const
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const char* v : {"QUORVEL_SETTINGS", "QUORVEL_SHORTDATE", "QUORVEL_LOCALE", "LC_ALL", "LC_TIME", "LANGUAGE"})
+            e.remove(v);
+        const QDir h(home.path());
+        e.insert("HOME", h.path());
+        e.insert("XDG_CONFIG_HOME", h.filePath(".config"));
+        e.insert("XDG_DATA_HOME", h.filePath(".local/share"));
+        e.insert("XDG_RUNTIME_DIR", h.filePath("runtime"));
+        QDir().mkpath(h.filePath("runtime"));
+        QFile::setPermissions(h.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        e.insert("DISPLAY", screen.display);
+        e.insert("QT_QPA_PLATFORM", "xcb");
+        e.insert("LANG", "en_AU.UTF-8"); // day-first short dates: no date question
+        return e;
+    }
+
+    void startProgram()
+    {
+        app.setProcessEnvironment(childEnvironment());
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(program, {});
+        ASSERT_TRUE(app.waitForStarted(5000));
+    }
+    void stop()
+    {
+        if (app.state() != QProcess::NotRunning) {
+            app.terminate();
+            if (!app.waitForFinished(3000)) app.kill();
+            app.waitForFinished(2000);
+        }
+    }
+
+    QString xdotool(const QStringList& args)
+    {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("DISPLAY", screen.display);
+        p.setProcessEnvironment(e);
+        p.start(tool("xdotool"), args);
+        p.waitForFinished(15000);
+        QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        while (out.endsWith('\n')) out.chop(1); // window titles may begin with a blank: keep it
+        return out;
+    }
+
+    // The id of the window whose title is exactly title, waiting for it to appear.
+    QString waitForWindow(const QString& title, int timeoutMs = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            const QStringList ids = xdotool({"search", "--onlyvisible", "--name", title.trimmed()}).split('\n', Qt::SkipEmptyParts);
+            for (const QString& id : ids)
+                if (xdotool({"getwindowname", id}) == title) return id;
+            if (app.state() == QProcess::NotRunning) break;
+            QThread::msleep(200);
+        }
+        ADD_FAILURE() << "no window \"" << title.toStdString() << "\"; program output: "
+                      << app.readAll().toStdString();
+        return QString();
+    }
+
+    void keys(const QString& window, const QStringList& sequence)
+    {
+        xdotool({"windowfocus", "--sync", window});
+        for (const QString& k : sequence) {
+            if (k.startsWith("type:"))
+                xdotool({"type", "--delay", "30", k.mid(5)});
+            else
+                xdotool({"key", k});
+            QThread::msleep(500);
+        }
+    }
+
+    void screenshot(const QString& name)
+    {
+        QThread::msleep(300);
+        const QString file = testOutputDir() + "/" + m_shotPrefix + "_" + name + ".png";
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("DISPLAY", screen.display);
+        p.setProcessEnvironment(e);
+        if (!tool("import").isEmpty()) {
+            p.start(tool("import"), {"-window", "root", file});
+            p.waitForFinished(20000);
+        } else if (!tool("xwd").isEmpty() && !tool("convert").isEmpty()) {
+            p.start("sh", {"-c", QStringLiteral("xwd -root -silent | convert xwd:- '%1'").arg(file)});
+            p.waitForFinished(20000);
+        }
+    }
+
+    QTemporaryDir home;
+    VirtualScreen screen;
+    QString program;
+    QProcess app;
+
+private:
+    QString m_programName;
+    QString m_shotPrefix;
+};
+
+} // namespace ProgramTesting
