@@ -152,3 +152,13 @@ int BankStatementStore::LineCount(QSqlDatabase db, qint64 statement)
     return Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM XBankStatementLines WHERE [StatementNumber] = ?"), {statement})
         .toInt();
 }
+
+void BankStatementStore::DeleteStatement(QSqlDatabase db, qint64 statement)
+{
+    Transaction tx(db);
+    Db::exec(db, QStringLiteral("DELETE FROM XBankStatementLines WHERE [StatementNumber] = ?"), {statement});
+    Db::exec(db, QStringLiteral("DELETE FROM XBankStatements WHERE [Number] = ?"), {statement});
+    tx.commit();
+}
+
+QString BankStatementStore::AssociationsSql() { return QStringLiteral("SELECT * FROM XAccountMaps ORDER BY [From]"); }

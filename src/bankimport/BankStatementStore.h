@@ -62,6 +62,10 @@ public:
     // worksheet; values: the worksheet's number.
     static QString LinesSql(bool payments);
     static int StatementCount(QSqlDatabase db);
+    // Removes a worksheet and its lines together; cashbook rows uploaded from it stay.
+    static void DeleteStatement(QSqlDatabase db, qint64 statement);
+    // The associations of descriptions with accounts, by description.
+    static QString AssociationsSql();
     static int LineCount(QSqlDatabase db, qint64 statement = 0); // 0: every worksheet's lines
 
 private:

@@ -259,4 +259,82 @@ TEST_F(WorksheetsScreenTest, ACancelledImportFromTheMenuKeepsTheScreenLoadedAndH
     EXPECT_EQ(qobject_cast<frmWorksheets*>(screen.data())->adoSource->Caption(), " no worksheets");
 }
 
+TEST_F(WorksheetsScreenTest, DeletingAWorksheetAsksAndNeedsTheRight)
+{
+    Db::exec(db(), "INSERT OR IGNORE INTO UUsers (Username) VALUES ('Tester')");
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 0");
+    Db::exec(db(), "INSERT INTO BTransactions ([Number], [ParentNumber], [Date], [SortDate], [Details], [Amount], [Payment]) "
+                   "VALUES (1, 0, '2025-02-03', '2025-02-03', 'Uploaded before', 45.5, 1)");
+    setDay(QDate(2025, 1, 10));
+    ASSERT_TRUE(ImportBankStatement(db(), "stg", sourceDir() + "/tests/bankimport/statements/stg.csv", false).ok());
+    setDay(QDate(2025, 2, 10));
+    ASSERT_TRUE(ImportBankStatement(db(), "cba", sourceDir() + "/tests/bankimport/statements/cba.csv", false).ok());
+    frmWorksheets* w = open();
+    w->show();
+    const qint64 latest = w->CurrentStatement();
+
+    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "You do not have permission to delete records.");
+    EXPECT_EQ(prompt.messages[0].title, "Access denied");
+    EXPECT_EQ(BankStatementStore::StatementCount(db()), 2);
+
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1");
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::No, MsgBox::Yes, MsgBox::Yes};
+    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "Are you sure you want to permanently delete this worksheet? Note that this action will "
+                                       "not delete any transactions which have already been imported.");
+    EXPECT_EQ(prompt.messages[0].title, "Confirmation");
+    EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2));
+    EXPECT_EQ(BankStatementStore::StatementCount(db()), 2);
+
+    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(BankStatementStore::StatementCount(db()), 1);
+    EXPECT_EQ(BankStatementStore::LineCount(db(), latest), 0);
+    EXPECT_EQ(w->adoSource->Caption(), " worksheet 1 of 1");
+    EXPECT_EQ(w->txtRefNumber->text(), "10 January 2025");
+    EXPECT_EQ(column(w->dgPayments, "Description").size(), 4);
+
+    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(BankStatementStore::StatementCount(db()), 0);
+    EXPECT_EQ(BankStatementStore::LineCount(db()), 0);
+    EXPECT_EQ(w->adoSource->Caption(), " no worksheets");
+    EXPECT_TRUE(column(w->dgPayments, "Description").isEmpty());
+    EXPECT_FALSE(w->cmdDelete->isEnabled());
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt(), 1); // uploaded rows stay
+}
+
+TEST_F(WorksheetsScreenTest, AssociationsAreListedCorrectedAndDeleted)
+{
+    Db::exec(db(), "INSERT OR IGNORE INTO UUsers (Username) VALUES ('Tester')");
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1");
+    Db::exec(db(), "INSERT INTO XAccountMaps (BankVersion, [From], [To]) VALUES ('', 'TELSTRA', '6-1000'), "
+                   "('', 'ACME', '4-1000'), ('', 'TELSTRA', '6-2000')");
+    frmWorksheets* w = open();
+    w->resize(820, 540);
+    w->show();
+    EXPECT_FALSE(w->AssociationsBox->isVisible());
+    QTest::mouseClick(w->cmdEditAssociations, Qt::LeftButton);
+    ASSERT_TRUE(w->AssociationsBox->isVisible());
+    EXPECT_EQ(column(w->dgAssociations, "From"), QStringList({"ACME", "TELSTRA", "TELSTRA"}));
+    screenshot(w, "frmWorksheets_associations");
+
+    // The first TELSTRA row takes another account, which the next classification uses.
+    w->dgAssociations->setRow(1);
+    w->dgAssociations->setColumnValue(1, "6-3000");
+    QTest::mouseClick(w->cmdAssociationsOK, Qt::LeftButton);
+    EXPECT_FALSE(w->AssociationsBox->isVisible());
+    EXPECT_EQ(column(w->dgAssociations, "To"), QStringList({"4-1000", "6-3000", "6-2000"}));
+    BankStatementStore store(db());
+    EXPECT_EQ(store.AccountFor("telstra"), "6-3000");
+
+    QTest::mouseClick(w->cmdEditAssociations, Qt::LeftButton);
+    w->dgAssociations->setRow(0);
+    QTest::mouseClick(w->cmdAssociationsDelete, Qt::LeftButton);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM XAccountMaps WHERE [From] = 'ACME'").toInt(), 0);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM XAccountMaps").toInt(), 2);
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
+#include "platform/UserRights.h"
 #include "platform/Vb.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -61,6 +63,11 @@ QList<ColumnDef> frmWorksheets::PaymentColumns()
         column("Amount", "Amount", "$#,##0.00", 0.12, 0, 7),
         column("", "Consolidate", "", 0, 0, 9),
     };
+}
+
+QList<ColumnDef> frmWorksheets::AssociationColumns()
+{
+    return {column("Description", "From", "", 0.7, 0, 1), column("Account", "To", "", 0.3, 0, 1)};
 }
 
 QList<ColumnDef> frmWorksheets::ReceiptColumns()
@@ -118,14 +125,13 @@ frmWorksheets::frmWorksheets(QWidget* parent) : RecordScreen(QStringLiteral("frm
     keepRows(dgReceipts);
     dgReceipts->hide();
 
-    cmdDelete = addButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), [] {});
-    cmdDelete->setEnabled(false);
+    cmdDelete = addButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), [this] { cmdDelete_Click(); });
     cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("Add &new"), [this] {
         if (CommitActiveGrid()) Add();
     });
     cmdAddNew->setToolTip(QStringLiteral("Import a new bank sheet"));
-    cmdEditAssociations = addButton(QStringLiteral("cmdEditAssociations"), QStringLiteral("A&ssociations"), [] {});
-    cmdEditAssociations->setEnabled(false);
+    cmdEditAssociations = addButton(QStringLiteral("cmdEditAssociations"), QStringLiteral("A&ssociations"),
+                                    [this] { cmdEditAssociations_Click(); });
     adoSource = new RecordNavigator(Buttons);
     adoSource->setObjectName(QStringLiteral("adoSource"));
     adoSource->setToolTip(QStringLiteral("Use the arrows to navigate through the existing records"));
@@ -138,6 +144,30 @@ frmWorksheets::frmWorksheets(QWidget* parent) : RecordScreen(QStringLiteral("frm
     cmdPrint->setFixedSize(cmdAddNew->sizeHint().width() + 10, cmdAddNew->sizeHint().height());
     cmdPrint->setEnabled(false);
     placeWidget(cmdPrint, true);
+
+    // The associations panel, hidden until asked for.
+    AssociationsBox = addPanel(QStringLiteral("AssociationsBox"));
+    auto* associationsLabel = new QLabel(QStringLiteral("Edit associations:"), AssociationsBox);
+    associationsLabel->setObjectName(QStringLiteral("Label"));
+    dgAssociations = new DataFlexGrid(AssociationsBox);
+    dgAssociations->setObjectName(QStringLiteral("dgAssociations"));
+    dgAssociations->setMinimumSize(480, 260);
+    dgAssociations->events().BeforeDelete = [](bool& Cancel) {
+        if (!UserRights::CheckMayDelete(env().Connection())) Cancel = true;
+    };
+    cmdAssociationsDelete = Kit::button(AssociationsBox, QStringLiteral("cmdAssociationsDelete"), QStringLiteral("D&elete association"));
+    cmdAssociationsOK = Kit::button(AssociationsBox, QStringLiteral("cmdAssociationsOK"), QStringLiteral("&OK"));
+    auto* panel = new QVBoxLayout(AssociationsBox);
+    panel->setContentsMargins(12, 10, 12, 10);
+    panel->addWidget(associationsLabel);
+    panel->addWidget(dgAssociations, 1);
+    auto* panelButtons = new QHBoxLayout;
+    panelButtons->addStretch();
+    panelButtons->addWidget(cmdAssociationsDelete);
+    panelButtons->addWidget(cmdAssociationsOK);
+    panel->addLayout(panelButtons);
+    connect(cmdAssociationsDelete, &QPushButton::clicked, this, [this] { cmdAssociationsDelete_Click(); });
+    connect(cmdAssociationsOK, &QPushButton::clicked, this, [this] { cmdAssociationsOK_Click(); });
 
     connect(optPayments, &QRadioButton::toggled, this, [this](bool on) { if (on) optView_Click(false); });
     connect(optReceipts, &QRadioButton::toggled, this, [this](bool on) { if (on) optView_Click(true); });
@@ -166,6 +196,7 @@ frmWorksheets::~frmWorksheets()
     adoSource->events() = {};
     dgPayments->setRecordset(nullptr);
     dgReceipts->setRecordset(nullptr);
+    dgAssociations->setRecordset(nullptr);
 }
 
 qint64 frmWorksheets::CurrentStatement() const
@@ -182,6 +213,7 @@ void frmWorksheets::adoSource_MoveComplete()
                                     : QStringLiteral(" no worksheets"));
     Recordset* rs = adoSource->recordset();
     const bool on = CurrentStatement() != 0;
+    cmdDelete->setEnabled(on);
     txtRefNumber->setText(on ? vb::FormatDate(vb::DateFromSql(rs->Value(QStringLiteral("Date"))), QStringLiteral("d mmmm yyyy"))
                              : QString());
     if (!Loaded) return;
@@ -265,7 +297,57 @@ void frmWorksheets::showEvent(QShowEvent* event)
     if (ActiveGrid) ActiveGrid->show();
 }
 
-bool frmWorksheets::ConfirmClose() { return CommitActiveGrid(); }
+bool frmWorksheets::ConfirmClose()
+{
+    if (!CommitActiveGrid()) return false;
+    bool committed = true;
+    if (dgAssociations->Recordset()) guarded([&] { committed = dgAssociations->Commit(); });
+    return committed;
+}
+
+void frmWorksheets::cmdEditAssociations_Click()
+{
+    guarded([this] {
+        auto associations = std::make_unique<Recordset>();
+        associations->Open(env().Connection(), BankStatementStore::AssociationsSql());
+        dgAssociations->setRecordset(associations.get());
+        m_associations = std::move(associations);
+        dgAssociations->setColumnSet(AssociationColumns());
+        dgAssociations->Populate();
+        showPanel(AssociationsBox);
+    });
+}
+
+void frmWorksheets::cmdAssociationsOK_Click()
+{
+    bool committed = false;
+    guarded([&] { committed = dgAssociations->Commit(); });
+    if (committed) AssociationsBox->hide();
+}
+
+void frmWorksheets::cmdAssociationsDelete_Click()
+{
+    guarded([this] { dgAssociations->Delete(); });
+}
+
+void frmWorksheets::cmdDelete_Click()
+{
+    const qint64 statement = CurrentStatement();
+    if (!statement || !UserRights::CheckMayDelete(env().Connection())) return;
+    if (prompt().msgBox(QStringLiteral("Are you sure you want to permanently delete this worksheet? Note that this action "
+                                       "will not delete any transactions which have already been imported."),
+                        int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
+                        QStringLiteral("Confirmation"))
+        != MsgBox::Yes)
+        return;
+    // The lines on view go with the worksheet, edits pending included.
+    dgPayments->setRecordset(nullptr);
+    dgReceipts->setRecordset(nullptr);
+    m_payments.reset();
+    m_receipts.reset();
+    guarded([&] { BankStatementStore::DeleteStatement(env().Connection(), statement); });
+    guarded([this] { Requery(); });
+}
 
 void frmWorksheets::Requery()
 {

@@ -56,6 +56,19 @@ public:
     cktButton* cmdPrint = nullptr;
     RecordNavigator* adoSource = nullptr;
     frmPicker* Picker = nullptr;
+    QFrame* AssociationsBox = nullptr;
+    DataFlexGrid* dgAssociations = nullptr;
+    QPushButton* cmdAssociationsDelete = nullptr;
+    QPushButton* cmdAssociationsOK = nullptr;
+
+    // The associations of descriptions with accounts, over the screen.
+    void cmdEditAssociations_Click();
+    // Hides the associations once the pending edit is stored.
+    void cmdAssociationsOK_Click();
+    void cmdAssociationsDelete_Click();
+    // Deletes the worksheet shown, with its lines, after asking.
+    void cmdDelete_Click();
+    static QList<ColumnDef> AssociationColumns();
 
     // The worksheet shown; 0 with none.
     qint64 CurrentStatement() const;
@@ -76,5 +89,6 @@ private:
     bool Loaded = false;
     std::unique_ptr<Recordset> m_payments;
     std::unique_ptr<Recordset> m_receipts;
+    std::unique_ptr<Recordset> m_associations;
     frmImportNewType* m_newType = nullptr;
 };
