@@ -1,9 +1,13 @@
 // The bank statement import at scale, on the upgraded layout: a statement of 10,000 lines (one
 // in four a receipt, the payments spread over a dozen payment-type words and descriptions, and
 // the accounts of earlier uploads looked up) read into a new worksheet of a file of 100,000 and
-// one of 1,000,000 cashbook rows (the argument). Goal: under 1 s an import.
+// one of 1,000,000 cashbook rows (the first argument); then the upload of the whole worksheet,
+// every line ticked and one in a hundred with a similar cashbook row (let through as a new
+// transaction), with the seed's similarity settings (second argument 0) and with wider ones
+// (1: 5 dollars, 10 days). Goal: under 1 s an import and an upload.
 
 #include "BenchDataFile.h"
+#include "bankimport/BankUpload.h"
 #include "bankimport/StatementImport.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -35,6 +39,15 @@ void writeRows(QSqlDatabase db, qint64 rows)
         q.bindValue(4, double(n % 300) + 0.25);
         if (!q.exec()) qFatal("insert failed");
     }
+    // A cashbook row like every hundredth line of the statement.
+    for (int i = 0; i < kLines; i += 100) {
+        const QString date = QDate(2025, 1, 1).addDays(i / 100).toString(Qt::ISODate);
+        Db::exec(db, "INSERT INTO BTransactions ([Number], ParentNumber, [Date], SortDate, Details, Account, Amount, "
+                     "AmountMultiplier, Payment) VALUES (?, 0, ?, ?, 'Entered before', '4001', ?, -1, 1)",
+                 {rows + 1 + i, date, date, 1000 + i % 997 + 0.5});
+    }
+    // The counter goes on from the rows written, as the program keeps it.
+    Db::exec(db, "UPDATE UNumbers SET NextNumber = (SELECT MAX(Number) + 1 FROM BTransactions) WHERE Counter = 'Transaction'");
     // Associations of earlier uploads.
     for (int i = 0; i < 200; ++i)
         Db::exec(db, "INSERT INTO XAccountMaps (BankVersion, [From], [To]) VALUES ('', ?, '4001')",
@@ -82,6 +95,53 @@ void BM_ImportStatement(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ImportStatement)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_UploadWorksheet(benchmark::State& state)
+{
+    UseBenchFile(int(state.range(0)), [](QSqlDatabase db, int n) { writeRows(db, n); });
+    QSqlDatabase db = env().Connection();
+    if (state.range(1)) {
+        env().SaveSetting("SimilarAmountRange", "5");
+        env().SaveSetting("SimilarDateRange", "10");
+    } else {
+        env().SaveSetting("SimilarAmountRange", "0");
+        env().SaveSetting("SimilarDateRange", "3");
+    }
+    QTemporaryDir folder;
+    ImportCallbacks callbacks;
+    callbacks.AskNewType = [](const QString& word) { return NewTypeAnswer{QStringLiteral("create"), word}; };
+    const ImportResult imported = ImportBankStatement(db, "cba", writeStatement(folder.filePath("statement.csv")), true, callbacks);
+    const qint64 lastRow = Db::scalar(db, "SELECT MAX(Number) FROM BTransactions").toLongLong();
+    const qint64 lastMap = Db::scalar(db, "SELECT MAX(rowid) FROM XAccountMaps").toLongLong();
+    int asked = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Db::exec(db, "UPDATE XBankStatementLines SET WillImport = 1, Imported = 0");
+        state.ResumeTiming();
+        const BankUpload::Counts c = BankUpload::Upload(db, imported.Statement, [&](const BankUpload::Line&, const QList<BankUpload::SimilarRow>&) {
+            ++asked;
+            return false;
+        });
+        if (c.Uploaded != kLines) state.SkipWithError("not every line was uploaded");
+        state.PauseTiming();
+        Db::exec(db, "DELETE FROM BTransactions WHERE Number > ?", {lastRow});
+        Db::exec(db, "DELETE FROM XAccountMaps WHERE rowid > ?", {lastMap});
+        Db::exec(db, "DELETE FROM UAudit");
+        state.ResumeTiming();
+    }
+    state.counters["asked"] = double(asked) / double(state.iterations());
+    Db::exec(db, "DELETE FROM XBankStatementLines");
+    Db::exec(db, "DELETE FROM XBankStatements");
+    Db::exec(db, "DELETE FROM XPaymentTypeMaps");
+    Db::exec(db, "DELETE FROM BPaymentTypes WHERE PaymentType IN ('BPAY', 'Transfer to', 'Wdl ATM')");
+}
+BENCHMARK(BM_UploadWorksheet)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

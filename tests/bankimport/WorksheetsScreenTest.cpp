@@ -6,6 +6,8 @@
 #include "bankimport/screens/RegisterBankimport.h"
 #include "bankimport/screens/frmImportBank.h"
 #include "bankimport/screens/frmImportNewType.h"
+#include "bankimport/screens/frmSimilar.h"
+#include "cashbook/CashbookRecord.h"
 #include "bankimport/screens/frmWorksheets.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/RecordNavigator.h"
@@ -26,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -126,7 +129,7 @@ TEST_F(WorksheetsScreenTest, OpensOnTheLatestWorksheetWithItsPaymentsByDateAndRe
     EXPECT_EQ(column(w->dgReceipts, "Description"), QStringList({"DEPOSIT FIRST", "DEPOSIT SECOND", "SMITH, J"}));
     EXPECT_EQ(w->dgPayments->Cols(), 8);
     EXPECT_EQ(w->dgReceipts->Cols(), 6);
-    EXPECT_FALSE(w->cmdImport->isEnabled());
+    EXPECT_TRUE(w->cmdImport->isEnabled());
     screenshot(w, "frmWorksheets");
 
     QTest::mouseClick(w->optReceipts, Qt::LeftButton);
@@ -335,6 +338,50 @@ TEST_F(WorksheetsScreenTest, AssociationsAreListedCorrectedAndDeleted)
     QTest::mouseClick(w->cmdAssociationsDelete, Qt::LeftButton);
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM XAccountMaps WHERE [From] = 'ACME'").toInt(), 0);
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM XAccountMaps").toInt(), 2);
+}
+
+TEST_F(WorksheetsScreenTest, TheTickedLinesAreUploadedAfterTheDuplicateQuestion)
+{
+    ImportCallbacks quiet;
+    quiet.AskNewType = [](const QString& word) { return NewTypeAnswer{"create", word}; };
+    ASSERT_TRUE(ImportBankStatement(db(), "cba", sourceDir() + "/tests/bankimport/statements/cba.csv", false, quiet).ok());
+    Db::exec(db(), "UPDATE XBankStatementLines SET WillImport = 1, Account = '6-1000' "
+                   "WHERE Description IN ('EFTPOS WOOLWORTHS 1234 BRISBANE', 'Cheque 000123', 'Direct Credit 301500 SMITH, J PAYROLL')");
+    // The cheque is in the cashbook already.
+    CashbookRecord::Insert(db(), {{"Number", 900}, {"ParentNumber", 0}, {"Date", QDate(2025, 2, 5)}, {"Details", "Cheque 123"},
+                                  {"Amount", 1234.56}, {"Payment", 1}, {"AmountMultiplier", -1}, {"Account", "6-1000"}});
+    frmWorksheets* w = open();
+    w->show();
+    ASSERT_TRUE(w->cmdImport->isEnabled());
+
+    prompt.answers = {MsgBox::No};
+    QTest::mouseClick(w->cmdImport, Qt::LeftButton);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].title, "Warning");
+    EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::YesNo) | int(MsgBox::Exclamation) | int(MsgBox::DefaultButton2));
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt(), 1);
+
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::Yes};
+    int shown = 0;
+    whenShown<frmSimilar>([&](frmSimilar* similar) {
+        ++shown;
+        EXPECT_EQ(similar->Details->text(), "Cheque 000123");
+        EXPECT_EQ(similar->PaymentDate->text(), "04/02/2025");
+        EXPECT_EQ(similar->Lines->topLevelItemCount(), 1);
+        EXPECT_EQ(similar->cmdConfirm->text(), "&Skip");
+        screenshot(similar, "frmSimilar_upload");
+        QTest::mouseClick(similar->cmdConfirm, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->cmdImport, Qt::LeftButton);
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(prompt.messages[1].text, "Successfully imported 2 transactions, skipped 1.");
+    EXPECT_EQ(prompt.messages[1].title, "Import");
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE Automatic <> 0 AND Reconciled <> 0").toInt(), 2);
+    EXPECT_EQ(column(w->dgPayments, "Imported"), QStringList({"true", "false", "false", "false"}));
+    EXPECT_EQ(column(w->dgReceipts, "Imported"), QStringList({"true"}));
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM XBankStatementLines WHERE WillImport <> 0").toInt(), 0);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "bankimport/screens/frmWorksheets.h"
 
 #include "bankimport/BankStatementStore.h"
+#include "bankimport/BankUpload.h"
 #include "bankimport/screens/frmImportBank.h"
 #include "bankimport/screens/frmImportNewType.h"
+#include "bankimport/screens/frmSimilar.h"
 #include "cktButton.h"
 #include "controls/GridHelper.h"
 #include "controls/screens/frmPicker.h"
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,13 +43,18 @@ ColumnDef column(const char* caption, const char* field, const char* format, dou
 QString tagOf(QWidget* w) { return w->property("Tag").toString(); }
 void setTag(QWidget* w, const QString& tag) { w->setProperty("Tag", tag); }
 
-// The lines are looked at and ticked on the worksheet, never added or removed there.
+// The lines are ticked for the upload on the worksheet, never added or removed there; a line
+// already uploaded is not ticked again.
 void keepRows(DataFlexGrid* grid)
 {
     DataFlexGridEvents& e = grid->events();
     e.BeforeInsert = [](int& Cancel) { Cancel = 1; };
     e.BeforeDelete = [](bool& Cancel) { Cancel = true; };
-    e.BeforeColEdit = [](int&, int& Response) { Response = 1; };
+    e.BeforeColEdit = [grid](int& ColIndex, int& Response) {
+        ::Recordset* rs = grid->Recordset();
+        const bool imported = !rs || rs->isEOF() || rs->isBOF() || rs->Value(QStringLiteral("Imported")).toInt() != 0;
+        if (ColIndex != 1 || imported) Response = 1;
+    };
 }
 
 } // namespace
@@ -108,7 +116,7 @@ frmWorksheets::frmWorksheets(QWidget* parent) : RecordScreen(QStringLiteral("frm
     optReceipts->setObjectName(QStringLiteral("optReceipts"));
     optReceipts->setToolTip(QStringLiteral("Show receipt transactions (income) (Alt + R)"));
     cmdImport = Kit::button(Filters, QStringLiteral("cmdImport"), QStringLiteral("&Upload this worksheet now"));
-    cmdImport->setEnabled(false);
+    connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
     f->addWidget(optPayments);
     f->addWidget(optReceipts);
     f->addSpacing(12);
@@ -214,6 +222,7 @@ void frmWorksheets::adoSource_MoveComplete()
     Recordset* rs = adoSource->recordset();
     const bool on = CurrentStatement() != 0;
     cmdDelete->setEnabled(on);
+    cmdImport->setEnabled(on);
     txtRefNumber->setText(on ? vb::FormatDate(vb::DateFromSql(rs->Value(QStringLiteral("Date"))), QStringLiteral("d mmmm yyyy"))
                              : QString());
     if (!Loaded) return;
@@ -391,4 +400,42 @@ bool frmWorksheets::ImportBankStatement(const QString& Bank, const QString& File
     delete m_newType;
     m_newType = nullptr;
     return imported;
+}
+
+void frmWorksheets::cmdImport_Click()
+{
+    const qint64 statement = CurrentStatement();
+    if (!statement || !CommitActiveGrid()) return;
+    if (prompt().msgBox(QString::fromLatin1(BankUpload::Warning),
+                        int(MsgBox::YesNo) | int(MsgBox::Exclamation) | int(MsgBox::DefaultButton2), QStringLiteral("Warning"))
+        != MsgBox::Yes) {
+        Buttons->setFocus();
+        return;
+    }
+    frmSimilar similar(this);
+    similar.LabelInfo->setText(QStringLiteral("To avoid duplicate entries, please check these transactions carefully and if "
+                                              "one of them matches the transaction being imported, press 'Skip'. Otherwise, "
+                                              "press the 'New transaction' button to import the transaction anyway."));
+    similar.LabelInfoCaption->setText(QStringLiteral("Transaction being imported"));
+    similar.cmdConfirm->setText(QStringLiteral("&Skip"));
+    similar.cmdCancel->setText(QStringLiteral("&New transaction"));
+    const auto isDuplicate = [&similar](const BankUpload::Line& line, const QList<BankUpload::SimilarRow>& rows) {
+        similar.Cancelled = true;
+        similar.Lines->clear();
+        // A row of no amount is not listed, although it brought the question.
+        for (const BankUpload::SimilarRow& r : rows)
+            if (r.Amount > 0)
+                similar.AddEntry(QString::number(r.Number) + QLatin1Char(':'), vb::FormatDate(r.Date, QStringLiteral("dd/mm/yyyy")),
+                                 r.Details, r.Amount, r.Account, vb::FormatNumber(double(r.Invoice), QStringLiteral("0")), r.Days);
+        similar.Account->setText(line.Account);
+        similar.Details->setText(line.Description);
+        similar.PaymentDate->setText(vb::FormatDate(line.Date, QStringLiteral("dd/mm/yyyy")));
+        similar.Amount->setText(vb::FormatNumber(line.Amount, QStringLiteral("Currency")));
+        similar.exec();
+        return !similar.Cancelled;
+    };
+    BankUpload::Counts counts;
+    if (!guarded([&] { counts = BankUpload::Upload(env().Connection(), statement, isDuplicate); })) return;
+    guarded([this] { LoadLines(); });
+    prompt().msgBox(BankUpload::Summary(counts), int(MsgBox::OKOnly) | int(MsgBox::Information), QStringLiteral("Import"));
 }

@@ -66,6 +66,9 @@ public:
     // Hides the associations once the pending edit is stored.
     void cmdAssociationsOK_Click();
     void cmdAssociationsDelete_Click();
+    // Uploads the worksheet's ticked lines into the cashbook, asking about each that looks like
+    // a cashbook row already there.
+    void cmdImport_Click();
     // Deletes the worksheet shown, with its lines, after asking.
     void cmdDelete_Click();
     static QList<ColumnDef> AssociationColumns();
