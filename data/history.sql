@@ -51,6 +51,34 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 105, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_Cheques ON BTransactions (CAST([PaymentNumber] AS REAL)) WHERE [PaymentType] = ''Cheque'' AND [Payment] <> 0');
 
+-- 1.0 revision 109: the statement formats of the five banks read amounts with thousands separators
+-- (a quoted "-1,234.56" whole), and the debit columns of St George and Westpac with or without
+-- a minus sign.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 109, 1, 'DELETE FROM XBankStatementFormats WHERE [BankVersion] IN (''anz'', ''cba'', ''nab'', ''stg'', ''wpa'')'),
+    (1, 0, 109, 2, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''anz'', ''"?-\$?([0-9][0-9,]*(\.[0-9]+)?)'', 1, NULL, 0, NULL, NULL, NULL)'),
+    (1, 0, 109, 3, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''anz'', ''"?\+?\$?([0-9][0-9,]*(\.[0-9]+)?)'', 1, 0, NULL, NULL, NULL, NULL)'),
+    (1, 0, 109, 4, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''anz'', ''"?([^"]*)'', 2, NULL, NULL, NULL, NULL, 0)'),
+    (1, 0, 109, 5, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''anz'', ''"?(EFTPOS|VISA DEBIT PURCHASE|PAYMENT TO|PAYMENT FROM|TRANSFER TO|TRANSFER FROM|ANZ INTERNET BANKING BPAY|ANZ INTERNET BANKING FUNDS TFER|BPAY|CHEQUE|DIRECT DEBIT|DIRECT CREDIT|ATM)\s*([0-9]*)'', 2, NULL, NULL, 0, 1, NULL)'),
+    (1, 0, 109, 6, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''cba'', ''"?-\$?([0-9][0-9,]*(\.[0-9]+)?)'', 1, NULL, 0, NULL, NULL, NULL)'),
+    (1, 0, 109, 7, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''cba'', ''"?\+?\$?([0-9][0-9,]*(\.[0-9]+)?)'', 1, 0, NULL, NULL, NULL, NULL)'),
+    (1, 0, 109, 8, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''cba'', ''"?([^"]*)'', 2, NULL, NULL, NULL, NULL, 0)'),
+    (1, 0, 109, 9, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''cba'', ''"?(Direct Debit|Direct Credit|Transfer to|Transfer from|Cheque|EFTPOS|BPAY|Wdl ATM|Visa Purchase|Debit Card Purchase)\s*([0-9]*)'', 2, NULL, NULL, 0, 1, NULL)'),
+    (1, 0, 109, 10, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''nab'', ''"?-\$?([0-9][0-9,]*(\.[0-9]+)?)'', 1, NULL, 0, NULL, NULL, NULL)'),
+    (1, 0, 109, 11, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''nab'', ''"?\+?\$?([0-9][0-9,]*(\.[0-9]+)?)'', 1, 0, NULL, NULL, NULL, NULL)'),
+    (1, 0, 109, 12, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''nab'', ''"?([0-9]{1,8})"?$'', 2, NULL, NULL, NULL, 0, NULL)'),
+    (1, 0, 109, 13, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''nab'', ''"?([^"]+)'', 4, NULL, NULL, 0, NULL, NULL)'),
+    (1, 0, 109, 14, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''nab'', ''"?([^"]*)'', 5, NULL, NULL, NULL, NULL, 0)'),
+    (1, 0, 109, 15, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''stg'', ''"?-?\$?([0-9][0-9,]*(\.[0-9]+)?)'', 2, NULL, 0, NULL, NULL, NULL)'),
+    (1, 0, 109, 16, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''stg'', ''"?\+?\$?([0-9][0-9,]*(\.[0-9]+)?)'', 3, 0, NULL, NULL, NULL, NULL)'),
+    (1, 0, 109, 17, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''stg'', ''"?([^"]*)'', 1, NULL, NULL, NULL, NULL, 0)'),
+    (1, 0, 109, 18, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''stg'', ''"?(EFTPOS|VISA PURCHASE|BPAY|CHEQUE|DIRECT DEBIT|DIRECT CREDIT|INTERNET TRANSFER|TRANSFER|ATM)\s*([0-9]*)'', 1, NULL, NULL, 0, 1, NULL)'),
+    (1, 0, 109, 19, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''wpa'', ''"?-?\$?([0-9][0-9,]*(\.[0-9]+)?)'', 3, NULL, 0, NULL, NULL, NULL)'),
+    (1, 0, 109, 20, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''wpa'', ''"?\+?\$?([0-9][0-9,]*(\.[0-9]+)?)'', 4, 0, NULL, NULL, NULL, NULL)'),
+    (1, 0, 109, 21, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''wpa'', ''"?([^"]*)'', 2, NULL, NULL, NULL, NULL, 0)'),
+    (1, 0, 109, 22, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''wpa'', ''"?([A-Za-z]+)'', 6, NULL, NULL, 0, NULL, NULL)'),
+    (1, 0, 109, 23, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''wpa'', ''"?([0-9]+)'', 7, NULL, NULL, NULL, 0, NULL)');
+
 -- 1.0 revision 111: the day book's rows of one day (QDaybook), looked up when a day sheet is made.
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 111, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_BankedDay ON BTransactions (date([BankedDate])) WHERE [BankedDate] IS NOT NULL'),

@@ -1,5 +1,6 @@
 #include "bankimport/screens/frmSimilar.h"
 
+#include "bankimport/screens/DialogButtons.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/Vb.h"
@@ -78,15 +79,7 @@ frmSimilar::frmSimilar(QWidget* parent) : QDialog(parent)
     connect(Lines->header(), &QHeaderView::sectionClicked, this, &frmSimilar::Lines_ColumnClick);
     connect(Lines, &QTreeWidget::itemSelectionChanged, this, &frmSimilar::updateConfirm);
 
-    Buttons = new QWidget(this);
-    Buttons->setObjectName(QStringLiteral("Buttons"));
-    cmdConfirm = Kit::button(Buttons, QStringLiteral("cmdConfirm"), QStringLiteral("Con&firm"));
-    cmdCancel = Kit::button(Buttons, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
-    auto* strip = new QHBoxLayout(Buttons);
-    strip->setContentsMargins(0, 0, 0, 0);
-    strip->addStretch();
-    strip->addWidget(cmdConfirm);
-    strip->addWidget(cmdCancel);
+    Buttons = DialogButtons(this, QStringLiteral("Con&firm"), cmdConfirm, cmdCancel);
     connect(cmdConfirm, &QPushButton::clicked, this, &frmSimilar::cmdConfirm_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSimilar::cmdCancel_Click);
 

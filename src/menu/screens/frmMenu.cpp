@@ -709,8 +709,10 @@ void frmMenu::mnuBImportNew_Click()
     if (!w) return;
     bool added = false;
     QMetaObject::invokeMethod(w, "Add", Q_RETURN_ARG(bool, added));
+    // A cancelled import leaves the screen as it was: one made for it stays loaded and hidden
+    // until a menu command shows it.
     if (!added) {
-        if (created && !w->isVisible()) w->close();
+        if (created) w->hide();
         return;
     }
     OpenScreen(QStringLiteral("frmWorksheets"), Open::Single);

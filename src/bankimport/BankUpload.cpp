@@ -1,0 +1,195 @@
+#include "bankimport/BankUpload.h"
+
+#include "base/AppError.h"
+#include "cashbook/AuditWriter.h"
+#include "cashbook/CashbookRecord.h"
+#include "ledger/AccountAmount.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Services.h"
+#include "platform/Vb.h"
+
+#include <QHash>
+#include <memory>
+#include <QSqlQuery>
+#include <QVariantMap>
+
+namespace BankUpload {
+
+Ranges ReadRanges(QSqlDatabase db)
+{
+    Ranges r;
+    r.Amount = vb::Val(AppEnvironment::GetSetting(db, QStringLiteral("SimilarAmountRange")));
+    r.Days = int(vb::Val(AppEnvironment::GetSetting(db, QStringLiteral("SimilarDateRange"))));
+    return r;
+}
+
+QString SimilarSql()
+{
+    // The ranges an index serves (the amount's widened by half a cent), with the exact amount test
+    // beside them.
+    return QStringLiteral("SELECT [Number], [Date], [Details], [Amount], [Account], [ReferenceCode], [ReferenceNumber], "
+                          "abs(julianday(date([Date])) - julianday(?)) AS SortOrder FROM BTransactions "
+                          "WHERE [Payment] = ? AND [Amount] BETWEEN ? AND ? AND abs([Amount] - ?) <= ? "
+                          "AND [Date] >= ? AND [Date] < ? ORDER BY SortOrder, [Number]");
+}
+
+QList<SimilarRow> FindSimilar(QSqlDatabase db, const Line& line, const Ranges& ranges)
+{
+    const double low = line.Amount - ranges.Amount - 0.005;
+    const double high = line.Amount + ranges.Amount + 0.005;
+    QSqlQuery q = Db::exec(db, SimilarSql(),
+                           {vb::SqlDate(line.Date), line.Payment ? 1 : 0, low, high, line.Amount, ranges.Amount,
+                            vb::SqlDate(line.Date.addDays(-ranges.Days)), vb::SqlDate(line.Date.addDays(ranges.Days + 1))});
+    QList<SimilarRow> rows;
+    while (q.next()) {
+        SimilarRow r;
+        r.Number = q.value(0).toLongLong();
+        r.Date = vb::DateFromSql(q.value(1));
+        r.Details = q.value(2).toString();
+        r.Amount = q.value(3).toDouble();
+        r.Account = q.value(4).toString();
+        const QString code = q.value(5).toString().toUpper();
+        if (code == QLatin1String("DINV") || code == QLatin1String("CINV")) r.Invoice = q.value(6).toLongLong();
+        r.Days = int(q.value(7).toDouble());
+        rows << r;
+    }
+    return rows;
+}
+
+QList<Line> TickedLines(QSqlDatabase db, qint64 statement)
+{
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT [Number], [Date], [ReconciledDate], [Payment], [PaymentType], [PaymentNumber], "
+                                          "[Description], [Account], [Amount] FROM XBankStatementLines "
+                                          "WHERE [WillImport] <> 0 AND [StatementNumber] = ? ORDER BY [Number]"),
+                           {statement});
+    QList<Line> lines;
+    while (q.next()) {
+        Line l;
+        l.Number = q.value(0).toLongLong();
+        l.Date = vb::DateFromSql(q.value(1));
+        l.ReconciledDate = vb::DateFromSql(q.value(2));
+        l.Payment = q.value(3).toInt() != 0;
+        l.PaymentType = q.value(4).toString();
+        l.PaymentNumber = q.value(5).toString();
+        l.Description = q.value(6).toString();
+        l.Account = q.value(7).toString();
+        l.Amount = q.value(8).toDouble();
+        lines << l;
+    }
+    return lines;
+}
+
+namespace {
+
+// The line's cashbook row, its audit row and its flags (the caller keeps them together in a
+// savepoint). totals holds the
+// accounts' cashbook totals after the rows of this upload so far (the audit row's new total),
+// each read once and then carried on.
+void Post(QSqlDatabase db, const Line& line, QHash<QString, double>& totals)
+{
+    const qint64 number = env().NextNumber(QStringLiteral("Transaction"));
+    CashbookRecord::Insert(db, {{QStringLiteral("Number"), number},
+                                {QStringLiteral("ParentNumber"), 0},
+                                {QStringLiteral("Date"), line.Date},
+                                {QStringLiteral("SortDate"), line.Date},
+                                {QStringLiteral("Reconciled"), 1},
+                                {QStringLiteral("ReconciledDate"), line.ReconciledDate},
+                                {QStringLiteral("Payment"), line.Payment ? 1 : 0},
+                                {QStringLiteral("PaymentType"), line.PaymentType},
+                                {QStringLiteral("PaymentNumber"), line.PaymentNumber},
+                                {QStringLiteral("Details"), line.Description},
+                                {QStringLiteral("Account"), line.Account},
+                                {QStringLiteral("Amount"), line.Amount},
+                                {QStringLiteral("AmountMultiplier"), line.Payment ? -1 : 1},
+                                {QStringLiteral("Automatic"), 1}});
+    const QDateTime now = services().now();
+    std::optional<double> total;
+    if (!line.Account.isEmpty()) {
+        const QDate first(1900, 1, 1);
+        if (auto it = totals.constFind(line.Account); it != totals.constEnd())
+            total = *it + (line.Date >= first && line.Date <= now.date() ? line.Amount : 0.0);
+        else
+            total = GetAccountAmount(db, line.Account, first, now.date());
+    }
+    AuditWriter::Write(db,
+                       {AuditWriter::Added, line.Account.isEmpty() ? QVariant() : QVariant(line.Account), line.Amount,
+                        AuditWriter::CashbookArea(line.Payment), number, total, 0},
+                       now);
+    Db::exec(db, QStringLiteral("UPDATE XBankStatementLines SET [WillImport] = 0, [Imported] = 1 WHERE [Number] = ?"),
+             {line.Number});
+    if (total) totals[line.Account] = *total;
+}
+
+} // namespace
+
+Counts Upload(QSqlDatabase db, qint64 statement, const DuplicateQuestion& isDuplicate)
+{
+    Counts counts;
+    QHash<QString, double> totals;
+    // The lines are written in one transaction, committed before every question and at the end;
+    // each line's writes in a savepoint of it, so a failing line takes back only its own.
+    std::unique_ptr<Transaction> open;
+    int pending = 0; // lines uploaded since the last commit
+    const auto commit = [&] {
+        if (!open) return;
+        try {
+            open->commit();
+        } catch (const AppError&) {
+            counts.Uploaded -= pending;
+            counts.Failed += pending;
+            totals.clear();
+        }
+        open.reset();
+        pending = 0;
+    };
+    for (const Line& line : TickedLines(db, statement)) {
+        const QList<SimilarRow> similar = FindSimilar(db, line, ReadRanges(db));
+        bool skip = false;
+        if (!similar.isEmpty() && isDuplicate) {
+            commit();
+            skip = isDuplicate(line, similar);
+        }
+        if (!open) open = std::make_unique<Transaction>(db);
+        if (skip) {
+            Db::exec(db, QStringLiteral("UPDATE XBankStatementLines SET [WillImport] = 0 WHERE [Number] = ?"), {line.Number});
+            ++counts.Skipped;
+            continue;
+        }
+        Db::exec(db, QStringLiteral("SAVEPOINT upload_line"));
+        try {
+            Post(db, line, totals);
+            Db::exec(db, QStringLiteral("RELEASE upload_line"));
+            ++counts.Uploaded;
+            ++pending;
+        } catch (const AppError&) {
+            // The line stays ticked and not imported.
+            Db::exec(db, QStringLiteral("ROLLBACK TO upload_line"));
+            Db::exec(db, QStringLiteral("RELEASE upload_line"));
+            ++counts.Failed;
+        }
+        // The association is learnt whether or not the row was written.
+        try {
+            Db::exec(db, QStringLiteral("INSERT INTO XAccountMaps ([BankVersion], [From], [To]) VALUES ('', ?, ?)"),
+                     {line.Description, line.Account});
+        } catch (const AppError&) {
+        }
+    }
+    commit();
+    return counts;
+}
+
+QString Summary(const Counts& counts)
+{
+    QString text = QStringLiteral("Successfully imported %1 transactions").arg(counts.Uploaded);
+    if (counts.Skipped) text += QStringLiteral(", skipped %1").arg(counts.Skipped);
+    text += QLatin1Char('.');
+    if (counts.Failed)
+        text += QStringLiteral("\r\n\r\nFailed to import %1 transactions, please verify the data is correct and try again, or "
+                               "enter these transactions manually.")
+                    .arg(counts.Failed);
+    return text;
+}
+
+} // namespace BankUpload

@@ -1,0 +1,441 @@
+#include "bankimport/screens/frmWorksheets.h"
+
+#include "bankimport/BankStatementStore.h"
+#include "bankimport/BankUpload.h"
+#include "bankimport/screens/frmImportBank.h"
+#include "bankimport/screens/frmImportNewType.h"
+#include "bankimport/screens/frmSimilar.h"
+#include "cktButton.h"
+#include "controls/GridHelper.h"
+#include "controls/screens/frmPicker.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/RecordNavigator.h"
+#include "controls/widgets/ScreenKit.h"
+#include "controls/widgets/ScreenProcedures.h"
+#include "controls/widgets/aFormHeader.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Prompt.h"
+#include "platform/Recordset.h"
+#include "platform/UserRights.h"
+#include "platform/Vb.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Title = QStringLiteral("Import Transactions");
+
+ColumnDef column(const char* caption, const char* field, const char* format, double width, int style, int align)
+{
+    return GridHelper::NewColumnDef(QString::fromLatin1(caption), QString::fromLatin1(field), QString::fromLatin1(format), width,
+                                    style, false, align, false, true, 0);
+}
+
+QString tagOf(QWidget* w) { return w->property("Tag").toString(); }
+void setTag(QWidget* w, const QString& tag) { w->setProperty("Tag", tag); }
+
+// The lines are ticked for the upload on the worksheet, never added or removed there; a line
+// already uploaded is not ticked again.
+void keepRows(DataFlexGrid* grid)
+{
+    DataFlexGridEvents& e = grid->events();
+    e.BeforeInsert = [](int& Cancel) { Cancel = 1; };
+    e.BeforeDelete = [](bool& Cancel) { Cancel = true; };
+    e.BeforeColEdit = [grid](int& ColIndex, int& Response) {
+        ::Recordset* rs = grid->Recordset();
+        const bool imported = !rs || rs->isEOF() || rs->isBOF() || rs->Value(QStringLiteral("Imported")).toInt() != 0;
+        if (ColIndex != 1 || imported) Response = 1;
+    };
+}
+
+} // namespace
+
+QList<ColumnDef> frmWorksheets::PaymentColumns()
+{
+    return {
+        column("Import", "WillImport", "", 0.10, 4, 1),
+        column("Date", "Date", "dd/mm/yyyy", 0.16, 3, 1),
+        column("Payment Type", "PaymentType", "", 0.12, 3, 1),
+        column("Reference", "PaymentNumber", "", 0.08, 0, 1),
+        column("Payee", "Description", "", 0.30, 3, 1),
+        column("Account", "Account", "", 0.12, 3, 1),
+        column("Amount", "Amount", "$#,##0.00", 0.12, 0, 7),
+        column("", "Consolidate", "", 0, 0, 9),
+    };
+}
+
+QList<ColumnDef> frmWorksheets::AssociationColumns()
+{
+    return {column("Description", "From", "", 0.7, 0, 1), column("Account", "To", "", 0.3, 0, 1)};
+}
+
+QList<ColumnDef> frmWorksheets::ReceiptColumns()
+{
+    return {
+        column("Import", "WillImport", "", 0.10, 4, 1),
+        column("Date", "Date", "dd/mm/yyyy", 0.16, 3, 1),
+        column("Details", "Description", "", 0.50, 0, 1),
+        column("Account", "Account", "", 0.12, 3, 1),
+        column("Amount", "Amount", "$#,##0.00", 0.12, 0, 7),
+        column("", "Consolidate", "", 0, 0, 9),
+    };
+}
+
+frmWorksheets::frmWorksheets(QWidget* parent) : RecordScreen(QStringLiteral("frmWorksheets"), Title, parent)
+{
+    resize(820, 540);
+    Header->setCaption(QStringLiteral("Transactions"));
+
+    // The import date on the left, the view switch and the upload on the right.
+    auto* top = new QWidget(this);
+    auto* bar = new QHBoxLayout(top);
+    bar->setContentsMargins(8, 8, 8, 0);
+    Label = new QLabel(QStringLiteral(" Import date"), top);
+    Label->setObjectName(QStringLiteral("Label"));
+    txtRefNumber = Kit::box(top, QStringLiteral("txtRefNumber"));
+    txtRefNumber->setMaxLength(20);
+    txtRefNumber->setReadOnly(true);
+    txtRefNumber->setFixedWidth(150);
+    Filters = new QFrame(top);
+    Filters->setObjectName(QStringLiteral("Filters"));
+    auto* f = new QHBoxLayout(Filters);
+    f->setContentsMargins(0, 0, 0, 0);
+    optPayments = new QRadioButton(QStringLiteral("Pa&yments"), Filters);
+    optPayments->setObjectName(QStringLiteral("optPayments"));
+    optPayments->setToolTip(QStringLiteral("Show payment transactions (expenses) (Alt + P)"));
+    optReceipts = new QRadioButton(QStringLiteral("&Receipts"), Filters);
+    optReceipts->setObjectName(QStringLiteral("optReceipts"));
+    optReceipts->setToolTip(QStringLiteral("Show receipt transactions (income) (Alt + R)"));
+    cmdImport = Kit::button(Filters, QStringLiteral("cmdImport"), QStringLiteral("&Upload this worksheet now"));
+    connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
+    f->addWidget(optPayments);
+    f->addWidget(optReceipts);
+    f->addSpacing(12);
+    f->addWidget(cmdImport);
+    bar->addWidget(Label);
+    bar->addWidget(txtRefNumber);
+    bar->addStretch();
+    bar->addWidget(Filters);
+    addBody(top, 0);
+
+    dgPayments = addGrid(QStringLiteral("dgPayments"));
+    dgReceipts = addGrid(QStringLiteral("dgReceipts"));
+    keepRows(dgPayments);
+    keepRows(dgReceipts);
+    dgReceipts->hide();
+
+    cmdDelete = addButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), [this] { cmdDelete_Click(); });
+    cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("Add &new"), [this] {
+        if (CommitActiveGrid()) Add();
+    });
+    cmdAddNew->setToolTip(QStringLiteral("Import a new bank sheet"));
+    cmdEditAssociations = addButton(QStringLiteral("cmdEditAssociations"), QStringLiteral("A&ssociations"),
+                                    [this] { cmdEditAssociations_Click(); });
+    adoSource = new RecordNavigator(Buttons);
+    adoSource->setObjectName(QStringLiteral("adoSource"));
+    adoSource->setToolTip(QStringLiteral("Use the arrows to navigate through the existing records"));
+    adoSource->setMinimumWidth(240);
+    adoSource->setCaption(QStringLiteral(" reading data ... please wait"));
+    placeWidget(adoSource, true);
+    cmdPrint = new cktButton(Buttons, QStringLiteral("cmdPrint"));
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdPrint->setCaption(QStringLiteral(" &Print"));
+    cmdPrint->setFixedSize(cmdAddNew->sizeHint().width() + 10, cmdAddNew->sizeHint().height());
+    cmdPrint->setEnabled(false);
+    placeWidget(cmdPrint, true);
+
+    // The associations panel, hidden until asked for.
+    AssociationsBox = addPanel(QStringLiteral("AssociationsBox"));
+    auto* associationsLabel = new QLabel(QStringLiteral("Edit associations:"), AssociationsBox);
+    associationsLabel->setObjectName(QStringLiteral("Label"));
+    dgAssociations = new DataFlexGrid(AssociationsBox);
+    dgAssociations->setObjectName(QStringLiteral("dgAssociations"));
+    dgAssociations->setMinimumSize(480, 260);
+    dgAssociations->events().BeforeDelete = [](bool& Cancel) {
+        if (!UserRights::CheckMayDelete(env().Connection())) Cancel = true;
+    };
+    cmdAssociationsDelete = Kit::button(AssociationsBox, QStringLiteral("cmdAssociationsDelete"), QStringLiteral("D&elete association"));
+    cmdAssociationsOK = Kit::button(AssociationsBox, QStringLiteral("cmdAssociationsOK"), QStringLiteral("&OK"));
+    auto* panel = new QVBoxLayout(AssociationsBox);
+    panel->setContentsMargins(12, 10, 12, 10);
+    panel->addWidget(associationsLabel);
+    panel->addWidget(dgAssociations, 1);
+    auto* panelButtons = new QHBoxLayout;
+    panelButtons->addStretch();
+    panelButtons->addWidget(cmdAssociationsDelete);
+    panelButtons->addWidget(cmdAssociationsOK);
+    panel->addLayout(panelButtons);
+    connect(cmdAssociationsDelete, &QPushButton::clicked, this, [this] { cmdAssociationsDelete_Click(); });
+    connect(cmdAssociationsOK, &QPushButton::clicked, this, [this] { cmdAssociationsOK_Click(); });
+
+    connect(optPayments, &QRadioButton::toggled, this, [this](bool on) { if (on) optView_Click(false); });
+    connect(optReceipts, &QRadioButton::toggled, this, [this](bool on) { if (on) optView_Click(true); });
+
+    // Form_Load
+    ApplyFontSettings(this);
+    Picker = GetPicker();
+    Picker->setTag(QString());
+    adoSource->events().WillMove = [this](bool& Cancel) {
+        if (!CommitActiveGrid()) Cancel = true;
+    };
+    adoSource->events().MoveComplete = [this] { adoSource_MoveComplete(); };
+    adoSource->events().Error = [this](const QString& description) {
+        prompt().msgBox(description, int(MsgBox::OKOnly) | int(MsgBox::Critical), windowTitle());
+    };
+    Loaded = false;
+    guarded([this] { adoSource->setRecordSource(env().Connection(), BankStatementStore::StatementsSql()); });
+    Loaded = true;
+    if (adoSource->RecordCount() > 0) adoSource->MoveLast();
+    ActiveGrid = dgPayments;
+    optPayments->setChecked(true);
+}
+
+frmWorksheets::~frmWorksheets()
+{
+    adoSource->events() = {};
+    dgPayments->setRecordset(nullptr);
+    dgReceipts->setRecordset(nullptr);
+    dgAssociations->setRecordset(nullptr);
+}
+
+qint64 frmWorksheets::CurrentStatement() const
+{
+    Recordset* rs = adoSource->recordset();
+    if (!rs || rs->isEOF() || rs->isBOF()) return 0;
+    return rs->Value(QStringLiteral("Number")).toLongLong();
+}
+
+void frmWorksheets::adoSource_MoveComplete()
+{
+    const int count = adoSource->RecordCount();
+    adoSource->setCaption(count > 0 ? QStringLiteral(" worksheet %1 of %2").arg(adoSource->Position()).arg(count)
+                                    : QStringLiteral(" no worksheets"));
+    Recordset* rs = adoSource->recordset();
+    const bool on = CurrentStatement() != 0;
+    cmdDelete->setEnabled(on);
+    cmdImport->setEnabled(on);
+    txtRefNumber->setText(on ? vb::FormatDate(vb::DateFromSql(rs->Value(QStringLiteral("Date"))), QStringLiteral("d mmmm yyyy"))
+                             : QString());
+    if (!Loaded) return;
+    // With no worksheet current the grids are emptied, so no line of a removed worksheet stays on view.
+    guarded([this] { LoadLines(); });
+}
+
+void frmWorksheets::LoadLines()
+{
+    const qint64 statement = CurrentStatement();
+    dgPayments->setRecordset(nullptr);
+    dgReceipts->setRecordset(nullptr);
+    m_payments.reset();
+    m_receipts.reset();
+    if (!statement) {
+        dgPayments->setColumnSet(PaymentColumns());
+        dgReceipts->setColumnSet(ReceiptColumns());
+        dgPayments->Populate();
+        dgReceipts->Populate();
+        return;
+    }
+    const auto fill = [&](DataFlexGrid* grid, std::unique_ptr<Recordset>& keep, bool payments) {
+        auto lines = std::make_unique<Recordset>();
+        lines->Open(env().Connection(), BankStatementStore::LinesSql(payments), {statement});
+        grid->setRecordset(lines.get());
+        keep = std::move(lines);
+        grid->setColumnSet(payments ? PaymentColumns() : ReceiptColumns());
+        grid->Populate();
+    };
+    fill(dgPayments, m_payments, true);
+    fill(dgReceipts, m_receipts, false);
+}
+
+bool frmWorksheets::CommitActiveGrid()
+{
+    if (!ActiveGrid) return true;
+    Recordset* rs = ActiveGrid->Recordset();
+    if (!rs || rs->isEOF()) return true;
+    bool committed = false;
+    guarded([&] { committed = ActiveGrid->Commit(); });
+    return committed;
+}
+
+void frmWorksheets::optView_Click(bool receipts)
+{
+    QRadioButton* clicked = receipts ? optReceipts : optPayments;
+    QRadioButton* other = receipts ? optPayments : optReceipts;
+    if (tagOf(clicked) == QLatin1String("IGNORE")) return;
+    if (!CommitActiveGrid()) {
+        // The line being edited could not be stored: the view on show stays.
+        setTag(other, QStringLiteral("IGNORE"));
+        other->setChecked(true);
+        setTag(other, QString());
+        return;
+    }
+    CurrentView = receipts ? 1 : 0;
+    ShowActiveGrid();
+}
+
+void frmWorksheets::ShowActiveGrid()
+{
+    if (ActiveGrid) {
+        if (!CommitActiveGrid()) return;
+        ActiveGrid->hide();
+    }
+    if (CurrentView != 0) {
+        ActiveGrid = dgReceipts;
+        setWindowTitle(Title + QStringLiteral(" (receipts)"));
+    } else {
+        ActiveGrid = dgPayments;
+        setWindowTitle(Title + QStringLiteral(" (payments)"));
+    }
+    ActiveGrid->show();
+    ActiveGrid->raise();
+}
+
+void frmWorksheets::showEvent(QShowEvent* event)
+{
+    RecordScreen::showEvent(event);
+    // Form_Activate
+    if (ActiveGrid) ActiveGrid->show();
+}
+
+bool frmWorksheets::ConfirmClose()
+{
+    if (!CommitActiveGrid()) return false;
+    bool committed = true;
+    if (dgAssociations->Recordset()) guarded([&] { committed = dgAssociations->Commit(); });
+    return committed;
+}
+
+void frmWorksheets::cmdEditAssociations_Click()
+{
+    guarded([this] {
+        auto associations = std::make_unique<Recordset>();
+        associations->Open(env().Connection(), BankStatementStore::AssociationsSql());
+        dgAssociations->setRecordset(associations.get());
+        m_associations = std::move(associations);
+        dgAssociations->setColumnSet(AssociationColumns());
+        dgAssociations->Populate();
+        showPanel(AssociationsBox);
+    });
+}
+
+void frmWorksheets::cmdAssociationsOK_Click()
+{
+    bool committed = false;
+    guarded([&] { committed = dgAssociations->Commit(); });
+    if (committed) AssociationsBox->hide();
+}
+
+void frmWorksheets::cmdAssociationsDelete_Click()
+{
+    guarded([this] { dgAssociations->Delete(); });
+}
+
+void frmWorksheets::cmdDelete_Click()
+{
+    const qint64 statement = CurrentStatement();
+    if (!statement || !UserRights::CheckMayDelete(env().Connection())) return;
+    if (prompt().msgBox(QStringLiteral("Are you sure you want to permanently delete this worksheet? Note that this action "
+                                       "will not delete any transactions which have already been imported."),
+                        int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
+                        QStringLiteral("Confirmation"))
+        != MsgBox::Yes)
+        return;
+    // The lines on view go with the worksheet, edits pending included.
+    dgPayments->setRecordset(nullptr);
+    dgReceipts->setRecordset(nullptr);
+    m_payments.reset();
+    m_receipts.reset();
+    guarded([&] { BankStatementStore::DeleteStatement(env().Connection(), statement); });
+    guarded([this] { Requery(); });
+}
+
+void frmWorksheets::Requery()
+{
+    adoSource->Refresh();
+    if (adoSource->RecordCount() > 0) adoSource->MoveLast();
+}
+
+bool frmWorksheets::Add()
+{
+    QString bank;
+    bool autoClassify = true;
+    {
+        frmImportBank dialog(this);
+        dialog.exec();
+        if (dialog.Cancelled) return false;
+        bank = dialog.Value();
+        autoClassify = dialog.AutoClassify();
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = prompt().openFile(QStringLiteral("Select a file to import"),
+                                           QStringLiteral("Comma separated values|*.csv"), folder);
+    if (path.isEmpty()) return false;
+    const bool imported = ImportBankStatement(bank, path, autoClassify);
+    QCoreApplication::processEvents();
+    guarded([this] { Requery(); });
+    return imported;
+}
+
+bool frmWorksheets::ImportBankStatement(const QString& Bank, const QString& Filename, bool AutoClassify)
+{
+    ImportCallbacks callbacks;
+    callbacks.AskNewType = [this](const QString& word) {
+        // One dialog for the import, filled again for each word.
+        if (!m_newType) m_newType = new frmImportNewType(this);
+        m_newType->setValue(word);
+        m_newType->exec();
+        return NewTypeAnswer{m_newType->Action(), m_newType->Value()};
+    };
+    bool imported = false;
+    guarded([&] { imported = ::ImportBankStatement(env().Connection(), Bank, Filename, AutoClassify, callbacks).ok(); });
+    delete m_newType;
+    m_newType = nullptr;
+    return imported;
+}
+
+void frmWorksheets::cmdImport_Click()
+{
+    const qint64 statement = CurrentStatement();
+    if (!statement || !CommitActiveGrid()) return;
+    if (prompt().msgBox(QString::fromLatin1(BankUpload::Warning),
+                        int(MsgBox::YesNo) | int(MsgBox::Exclamation) | int(MsgBox::DefaultButton2), QStringLiteral("Warning"))
+        != MsgBox::Yes) {
+        Buttons->setFocus();
+        return;
+    }
+    frmSimilar similar(this);
+    similar.LabelInfo->setText(QStringLiteral("To avoid duplicate entries, please check these transactions carefully and if "
+                                              "one of them matches the transaction being imported, press 'Skip'. Otherwise, "
+                                              "press the 'New transaction' button to import the transaction anyway."));
+    similar.LabelInfoCaption->setText(QStringLiteral("Transaction being imported"));
+    similar.cmdConfirm->setText(QStringLiteral("&Skip"));
+    similar.cmdCancel->setText(QStringLiteral("&New transaction"));
+    const auto isDuplicate = [&similar](const BankUpload::Line& line, const QList<BankUpload::SimilarRow>& rows) {
+        similar.Cancelled = true;
+        similar.Lines->clear();
+        // A row of no amount is not listed, although it brought the question.
+        for (const BankUpload::SimilarRow& r : rows)
+            if (r.Amount > 0)
+                similar.AddEntry(QString::number(r.Number) + QLatin1Char(':'), vb::FormatDate(r.Date, QStringLiteral("dd/mm/yyyy")),
+                                 r.Details, r.Amount, r.Account, vb::FormatNumber(double(r.Invoice), QStringLiteral("0")), r.Days);
+        similar.Account->setText(line.Account);
+        similar.Details->setText(line.Description);
+        similar.PaymentDate->setText(vb::FormatDate(line.Date, QStringLiteral("dd/mm/yyyy")));
+        similar.Amount->setText(vb::FormatNumber(line.Amount, QStringLiteral("Currency")));
+        similar.exec();
+        return !similar.Cancelled;
+    };
+    BankUpload::Counts counts;
+    if (!guarded([&] { counts = BankUpload::Upload(env().Connection(), statement, isDuplicate); })) return;
+    guarded([this] { LoadLines(); });
+    prompt().msgBox(BankUpload::Summary(counts), int(MsgBox::OKOnly) | int(MsgBox::Information), QStringLiteral("Import"));
+}

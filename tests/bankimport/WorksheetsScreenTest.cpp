@@ -1,0 +1,387 @@
+#include "DataFileFixture.h"
+#include "TestPaths.h"
+
+#include "bankimport/BankStatementStore.h"
+#include "bankimport/StatementImport.h"
+#include "bankimport/screens/RegisterBankimport.h"
+#include "bankimport/screens/frmImportBank.h"
+#include "bankimport/screens/frmImportNewType.h"
+#include "bankimport/screens/frmSimilar.h"
+#include "cashbook/CashbookRecord.h"
+#include "bankimport/screens/frmWorksheets.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/RecordNavigator.h"
+#include "controls/widgets/aFormHeader.h"
+#include "menu/CashbookExport.h"
+#include "menu/screens/frmMenu.h"
+#include "platform/Db.h"
+#include "platform/Recordset.h"
+#include "platform/widgets/WindowRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+class WorksheetsScreenTest : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        env().setDataPath(dir.path());
+        env().setDataFile("Test");
+        RegisterBankimport();
+        setDay(QDate(2025, 3, 4));
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : WindowRegistry::instance().windows()) delete w;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DataFileFixture::TearDown();
+    }
+    void setDay(const QDate& day)
+    {
+        services.clock = [day] { return QDateTime(day, QTime(9, 30)); };
+    }
+    QString statement(const QString& name, const QStringList& lines)
+    {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((lines.join("\r\n") + "\r\n").toUtf8());
+        return path(name);
+    }
+    frmWorksheets* open()
+    {
+        auto* w = qobject_cast<frmWorksheets*>(WindowRegistry::instance().open("frmWorksheets"));
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+    // Runs act on the modal dialog of type T once it is shown.
+    template <class T> void whenShown(const std::function<void(T*)>& act)
+    {
+        auto attempt = std::make_shared<std::function<void()>>();
+        *attempt = [attempt, act] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(20, *attempt);
+                return;
+            }
+            act(dialog);
+        };
+        QTimer::singleShot(0, *attempt);
+    }
+    static void screenshot(QWidget* w, const QString& name)
+    {
+        QApplication::processEvents();
+        EXPECT_TRUE(w->grab().save(QDir(testOutputDir()).filePath(name + ".png")));
+    }
+    static QStringList column(DataFlexGrid* grid, const QString& field)
+    {
+        QStringList values;
+        std::unique_ptr<Recordset> rs = grid->RecordsetClone();
+        if (!rs) return values;
+        for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) values << rs->Value(field).toString();
+        return values;
+    }
+};
+
+TEST_F(WorksheetsScreenTest, OpensOnTheLatestWorksheetWithItsPaymentsByDateAndReceiptsInImportOrder)
+{
+    ImportCallbacks quiet;
+    quiet.AskNewType = [](const QString& word) { return NewTypeAnswer{"create", word}; };
+    setDay(QDate(2025, 1, 10));
+    ASSERT_TRUE(ImportBankStatement(db(), "cba", sourceDir() + "/tests/bankimport/statements/cba.csv", false, quiet).ok());
+    setDay(QDate(2025, 2, 10));
+    ASSERT_TRUE(ImportBankStatement(db(), "nab", sourceDir() + "/tests/bankimport/statements/nab.csv", false, quiet).ok());
+    setDay(QDate(2025, 3, 10));
+    ASSERT_TRUE(ImportBankStatement(db(), "stg",
+                                    statement("latest.csv", {"Date,Description,Debit,Credit,Balance",
+                                                             "09/03/2025,EFTPOS LATER SHOP,10.00,,0",
+                                                             "02/03/2025,CHEQUE 000124,25.00,,0",
+                                                             "08/03/2025,DEPOSIT FIRST,,100.00,0",
+                                                             "01/03/2025,DEPOSIT SECOND,,50.00,0",
+                                                             "05/03/2025,\"SMITH, J\",,\"1,250.00\",0"}),
+                                    false, quiet)
+                    .ok());
+
+    frmWorksheets* w = open();
+    w->show();
+    EXPECT_EQ(w->adoSource->Caption(), " worksheet 3 of 3");
+    EXPECT_EQ(w->windowTitle(), "Import Transactions (payments)");
+    EXPECT_EQ(w->Header->Caption(), "Transactions");
+    EXPECT_EQ(w->txtRefNumber->text(), "10 March 2025");
+    EXPECT_TRUE(w->optPayments->isChecked());
+    EXPECT_TRUE(w->dgPayments->isVisible());
+    EXPECT_FALSE(w->dgReceipts->isVisible());
+    EXPECT_EQ(column(w->dgPayments, "Description"), QStringList({"CHEQUE 000124", "EFTPOS LATER SHOP"}));
+    EXPECT_EQ(column(w->dgReceipts, "Description"), QStringList({"DEPOSIT FIRST", "DEPOSIT SECOND", "SMITH, J"}));
+    EXPECT_EQ(w->dgPayments->Cols(), 8);
+    EXPECT_EQ(w->dgReceipts->Cols(), 6);
+    EXPECT_TRUE(w->cmdImport->isEnabled());
+    screenshot(w, "frmWorksheets");
+
+    QTest::mouseClick(w->optReceipts, Qt::LeftButton);
+    EXPECT_EQ(w->windowTitle(), "Import Transactions (receipts)");
+    EXPECT_TRUE(w->dgReceipts->isVisible());
+    EXPECT_FALSE(w->dgPayments->isVisible());
+    EXPECT_EQ(w->ActiveGrid, w->dgReceipts);
+    screenshot(w, "frmWorksheets_receipts");
+
+    // The arrows step back to the first worksheet; its lines replace the latest's.
+    w->adoSource->MoveFirst();
+    EXPECT_EQ(w->adoSource->Caption(), " worksheet 1 of 3");
+    EXPECT_EQ(w->txtRefNumber->text(), "10 January 2025");
+    EXPECT_EQ(column(w->dgReceipts, "Description"), QStringList({"Direct Credit 301500 SMITH, J PAYROLL"}));
+    EXPECT_EQ(column(w->dgPayments, "Amount").size(), 4);
+}
+
+TEST_F(WorksheetsScreenTest, WithoutWorksheetsTheGridsAreEmpty)
+{
+    frmWorksheets* w = open();
+    w->show();
+    EXPECT_EQ(w->adoSource->Caption(), " no worksheets");
+    EXPECT_EQ(w->CurrentStatement(), 0);
+    EXPECT_TRUE(column(w->dgPayments, "Description").isEmpty());
+    EXPECT_EQ(w->txtRefNumber->text(), "");
+    EXPECT_TRUE(w->close());
+}
+
+TEST_F(WorksheetsScreenTest, BankDialogPreselectsTheLastBankAndImportsThroughTheScreen)
+{
+    env().SaveSetting("BankVersion", "nab");
+    frmWorksheets* w = open();
+    prompt.texts = {sourceDir() + "/tests/bankimport/statements/nab.csv"};
+    QStringList words;
+    bool dialogChecked = false;
+    whenShown<frmImportBank>([&](frmImportBank* bank) {
+        EXPECT_EQ(bank->windowTitle(), "Import bank statement");
+        EXPECT_EQ(bank->cboBank->currentText(), "National Australian Bank");
+        EXPECT_TRUE(bank->checkAutoClassify->isChecked());
+        EXPECT_TRUE(bank->cmdConfirm->isEnabled());
+        screenshot(bank, "frmImportBank");
+        bank->cboBank->setCurrentIndex(-1);
+        EXPECT_FALSE(bank->cmdConfirm->isEnabled()); // a bank must be chosen
+        bank->cboBank->setCurrentIndex(2);
+        dialogChecked = true;
+        // The new type dialog follows for each word the business does not know.
+        std::function<void()> answer;
+        whenShown<frmImportNewType>([&](frmImportNewType* type) {
+            words << type->txtCreate->text();
+            EXPECT_EQ(type->windowTitle(), "New payment type: CHEQUE WITHDRAWAL");
+            EXPECT_TRUE(type->optionIgnore->isChecked());
+            screenshot(type, "frmImportNewType");
+            // An empty name is refused and the dialog stays.
+            type->txtCreate->clear();
+            QTest::keyClick(type->txtCreate, Qt::Key_Backspace);
+            QTest::keyClicks(type->txtCreate, " ");
+            EXPECT_TRUE(type->optionCreate->isChecked());
+            QTest::mouseClick(type->cmdConfirm, Qt::LeftButton);
+            EXPECT_TRUE(type->isVisible());
+            ASSERT_FALSE(prompt.messages.isEmpty());
+            EXPECT_EQ(prompt.messages.last().text, "Please enter the name of the new payment type.");
+            // Mapped to an existing type through the list.
+            QTest::mouseClick(type->cboMap, Qt::LeftButton);
+            type->cboMap->hidePopup();
+            EXPECT_TRUE(type->optionMap->isChecked());
+            type->cboMap->setCurrentIndex(-1);
+            QTest::mouseClick(type->cmdConfirm, Qt::LeftButton);
+            EXPECT_EQ(prompt.messages.last().text, "Please choose an existing payment type.");
+            type->cboMap->setCurrentText("Cheque");
+            QTest::mouseClick(type->cmdConfirm, Qt::LeftButton);
+            // "BPAY": created, then cancelled: nothing is created.
+            whenShown<frmImportNewType>([&](frmImportNewType* next) {
+                words << next->txtCreate->text();
+                next->optionCreate->setChecked(true);
+                QTest::mouseClick(next->cmdCancel, Qt::LeftButton);
+            });
+        });
+        QTest::mouseClick(bank->cmdConfirm, Qt::LeftButton);
+    });
+    const int types = Db::scalar(db(), "SELECT COUNT(*) FROM BPaymentTypes").toInt();
+    QTest::mouseClick(w->cmdAddNew, Qt::LeftButton);
+    EXPECT_TRUE(dialogChecked);
+    EXPECT_EQ(words, QStringList({"CHEQUE WITHDRAWAL", "BPAY"}));
+    EXPECT_EQ(env().GetSetting("BankVersion"), "nab");
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BPaymentTypes").toInt(), types);
+    EXPECT_EQ(Db::scalar(db(), "SELECT [To] FROM XPaymentTypeMaps WHERE [From] = 'CHEQUE WITHDRAWAL'").toString(), "Cheque");
+    EXPECT_EQ(w->adoSource->Caption(), " worksheet 1 of 1");
+    EXPECT_EQ(column(w->dgPayments, "PaymentType"), QStringList({"EFTPOS", "Cheque", "BPAY", "EFTPOS"}));
+    ASSERT_EQ(prompt.questions.size(), 1);
+    EXPECT_EQ(prompt.questions[0].kind, "open");
+    EXPECT_EQ(prompt.questions[0].title, "Select a file to import");
+    EXPECT_EQ(prompt.questions[0].extra, "Comma separated values|*.csv");
+}
+
+TEST_F(WorksheetsScreenTest, TheCashbookExportIsRefused)
+{
+    Db::exec(db(), "INSERT INTO BTransactions ([Number], [ParentNumber], [Date], [SortDate], [Details], [Amount], [Payment]) "
+                   "VALUES (1, 0, '2025-03-01', '2025-03-01', 'Rent', 100, 1)");
+    const QString exported = path("cashbook.csv");
+    WriteCashbookCSV(false, QDate(2025, 3, 1), QDate(2025, 3, 31), exported);
+    frmWorksheets* w = open();
+    for (const char* bank : {"anz", "wpa"}) {
+        prompt.messages.clear();
+        EXPECT_FALSE(w->ImportBankStatement(bank, exported, true));
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, ImportMessages::OwnExport);
+        EXPECT_EQ(prompt.messages[0].title, "Import");
+    }
+    EXPECT_EQ(BankStatementStore::StatementCount(db()), 0);
+    EXPECT_EQ(BankStatementStore::LineCount(db()), 0);
+}
+
+TEST_F(WorksheetsScreenTest, ACancelledImportFromTheMenuKeepsTheScreenLoadedAndHidden)
+{
+    frmMenu* menu = WindowRegistry::instance().single<frmMenu>("frmMenu", [] { return new frmMenu; });
+    menu->show();
+    env().SaveSetting("BankVersion", "cba");
+    whenShown<frmImportBank>([](frmImportBank* bank) { QTest::mouseClick(bank->cmdConfirm, Qt::LeftButton); });
+    menu->entry("mnuBImportNew")->trigger(); // the file dialog is cancelled
+    QPointer<QWidget> screen = WindowRegistry::instance().find("frmWorksheets");
+    ASSERT_FALSE(screen.isNull());
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(prompt.questions.size(), 1);
+
+    menu->entry("mnuBImportStatement")->trigger();
+    EXPECT_EQ(WindowRegistry::instance().find("frmWorksheets"), screen.data());
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(qobject_cast<frmWorksheets*>(screen.data())->adoSource->Caption(), " no worksheets");
+}
+
+TEST_F(WorksheetsScreenTest, DeletingAWorksheetAsksAndNeedsTheRight)
+{
+    Db::exec(db(), "INSERT OR IGNORE INTO UUsers (Username) VALUES ('Tester')");
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 0");
+    Db::exec(db(), "INSERT INTO BTransactions ([Number], [ParentNumber], [Date], [SortDate], [Details], [Amount], [Payment]) "
+                   "VALUES (1, 0, '2025-02-03', '2025-02-03', 'Uploaded before', 45.5, 1)");
+    setDay(QDate(2025, 1, 10));
+    ASSERT_TRUE(ImportBankStatement(db(), "stg", sourceDir() + "/tests/bankimport/statements/stg.csv", false).ok());
+    setDay(QDate(2025, 2, 10));
+    ASSERT_TRUE(ImportBankStatement(db(), "cba", sourceDir() + "/tests/bankimport/statements/cba.csv", false).ok());
+    frmWorksheets* w = open();
+    w->show();
+    const qint64 latest = w->CurrentStatement();
+
+    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "You do not have permission to delete records.");
+    EXPECT_EQ(prompt.messages[0].title, "Access denied");
+    EXPECT_EQ(BankStatementStore::StatementCount(db()), 2);
+
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1");
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::No, MsgBox::Yes, MsgBox::Yes};
+    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "Are you sure you want to permanently delete this worksheet? Note that this action will "
+                                       "not delete any transactions which have already been imported.");
+    EXPECT_EQ(prompt.messages[0].title, "Confirmation");
+    EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2));
+    EXPECT_EQ(BankStatementStore::StatementCount(db()), 2);
+
+    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(BankStatementStore::StatementCount(db()), 1);
+    EXPECT_EQ(BankStatementStore::LineCount(db(), latest), 0);
+    EXPECT_EQ(w->adoSource->Caption(), " worksheet 1 of 1");
+    EXPECT_EQ(w->txtRefNumber->text(), "10 January 2025");
+    EXPECT_EQ(column(w->dgPayments, "Description").size(), 4);
+
+    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+    EXPECT_EQ(BankStatementStore::StatementCount(db()), 0);
+    EXPECT_EQ(BankStatementStore::LineCount(db()), 0);
+    EXPECT_EQ(w->adoSource->Caption(), " no worksheets");
+    EXPECT_TRUE(column(w->dgPayments, "Description").isEmpty());
+    EXPECT_FALSE(w->cmdDelete->isEnabled());
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt(), 1); // uploaded rows stay
+}
+
+TEST_F(WorksheetsScreenTest, AssociationsAreListedCorrectedAndDeleted)
+{
+    Db::exec(db(), "INSERT OR IGNORE INTO UUsers (Username) VALUES ('Tester')");
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1");
+    Db::exec(db(), "INSERT INTO XAccountMaps (BankVersion, [From], [To]) VALUES ('', 'TELSTRA', '6-1000'), "
+                   "('', 'ACME', '4-1000'), ('', 'TELSTRA', '6-2000')");
+    frmWorksheets* w = open();
+    w->resize(820, 540);
+    w->show();
+    EXPECT_FALSE(w->AssociationsBox->isVisible());
+    QTest::mouseClick(w->cmdEditAssociations, Qt::LeftButton);
+    ASSERT_TRUE(w->AssociationsBox->isVisible());
+    EXPECT_EQ(column(w->dgAssociations, "From"), QStringList({"ACME", "TELSTRA", "TELSTRA"}));
+    screenshot(w, "frmWorksheets_associations");
+
+    // The first TELSTRA row takes another account, which the next classification uses.
+    w->dgAssociations->setRow(1);
+    w->dgAssociations->setColumnValue(1, "6-3000");
+    QTest::mouseClick(w->cmdAssociationsOK, Qt::LeftButton);
+    EXPECT_FALSE(w->AssociationsBox->isVisible());
+    EXPECT_EQ(column(w->dgAssociations, "To"), QStringList({"4-1000", "6-3000", "6-2000"}));
+    BankStatementStore store(db());
+    EXPECT_EQ(store.AccountFor("telstra"), "6-3000");
+
+    QTest::mouseClick(w->cmdEditAssociations, Qt::LeftButton);
+    w->dgAssociations->setRow(0);
+    QTest::mouseClick(w->cmdAssociationsDelete, Qt::LeftButton);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM XAccountMaps WHERE [From] = 'ACME'").toInt(), 0);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM XAccountMaps").toInt(), 2);
+}
+
+TEST_F(WorksheetsScreenTest, TheTickedLinesAreUploadedAfterTheDuplicateQuestion)
+{
+    ImportCallbacks quiet;
+    quiet.AskNewType = [](const QString& word) { return NewTypeAnswer{"create", word}; };
+    ASSERT_TRUE(ImportBankStatement(db(), "cba", sourceDir() + "/tests/bankimport/statements/cba.csv", false, quiet).ok());
+    Db::exec(db(), "UPDATE XBankStatementLines SET WillImport = 1, Account = '6-1000' "
+                   "WHERE Description IN ('EFTPOS WOOLWORTHS 1234 BRISBANE', 'Cheque 000123', 'Direct Credit 301500 SMITH, J PAYROLL')");
+    // The cheque is in the cashbook already.
+    CashbookRecord::Insert(db(), {{"Number", 900}, {"ParentNumber", 0}, {"Date", QDate(2025, 2, 5)}, {"Details", "Cheque 123"},
+                                  {"Amount", 1234.56}, {"Payment", 1}, {"AmountMultiplier", -1}, {"Account", "6-1000"}});
+    frmWorksheets* w = open();
+    w->show();
+    ASSERT_TRUE(w->cmdImport->isEnabled());
+
+    prompt.answers = {MsgBox::No};
+    QTest::mouseClick(w->cmdImport, Qt::LeftButton);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].title, "Warning");
+    EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::YesNo) | int(MsgBox::Exclamation) | int(MsgBox::DefaultButton2));
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt(), 1);
+
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::Yes};
+    int shown = 0;
+    whenShown<frmSimilar>([&](frmSimilar* similar) {
+        ++shown;
+        EXPECT_EQ(similar->Details->text(), "Cheque 000123");
+        EXPECT_EQ(similar->PaymentDate->text(), "04/02/2025");
+        EXPECT_EQ(similar->Lines->topLevelItemCount(), 1);
+        EXPECT_EQ(similar->cmdConfirm->text(), "&Skip");
+        screenshot(similar, "frmSimilar_upload");
+        QTest::mouseClick(similar->cmdConfirm, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->cmdImport, Qt::LeftButton);
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(prompt.messages[1].text, "Successfully imported 2 transactions, skipped 1.");
+    EXPECT_EQ(prompt.messages[1].title, "Import");
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE Automatic <> 0 AND Reconciled <> 0").toInt(), 2);
+    EXPECT_EQ(column(w->dgPayments, "Imported"), QStringList({"true", "false", "false", "false"}));
+    EXPECT_EQ(column(w->dgReceipts, "Imported"), QStringList({"true"}));
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM XBankStatementLines WHERE WillImport <> 0").toInt(), 0);
+}
+
+} // namespace
