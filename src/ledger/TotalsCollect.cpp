@@ -5,7 +5,10 @@
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 
+#include "platform/Vb.h"
+
 #include <QSqlQuery>
+#include <cmath>
 
 namespace TotalsCollect {
 
@@ -90,11 +93,19 @@ void OrdinaryTransactions(TotalsRun& run)
     }
     insertSums(run, false);
 
-    // The cumulative accounts: everything up to the end of the period, in both.
+    // The cumulative accounts: everything up to the end of the period, in both. Rows before the
+    // start of an active period with opening balances are in those openings already, so they
+    // count from its start (once, through the openings, which a run from that start adds).
     if (cumulativeBit) {
+        QSqlQuery q = run.exec(QStringLiteral(
+            "SELECT p.PeriodStart FROM UPeriods AS p WHERE p.Active <> 0 AND EXISTS (SELECT 1 FROM BOpeningBalances "
+            "AS b WHERE b.[Period] = p.[Number]) ORDER BY p.[Number] DESC LIMIT 1"));
+        const QString openingsFrom = q.next() ? q.value(0).toString().left(10) : QString();
+        q.finish();
         collectSums(run,
             QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(%1), 0) AS p, 1 AS inPeriod").arg(amount), base,
-            {QStringLiteral(""), run.dayAfter}, true, QLatin1String(kCumulative));
+            {openingsFrom.isEmpty() || openingsFrom > run.fromDate ? QStringLiteral("") : openingsFrom, run.dayAfter},
+            true, QLatin1String(kCumulative));
         insertSums(run, false);
     }
 }
@@ -105,9 +116,10 @@ void AccruedTransactions(TotalsRun& run)
     run.refreshFound();
     // An accrual counts by its own days whatever the date column; no sign change.
     const QString days = AccruedDaysSql();
-    const QString sums = QStringLiteral("COALESCE(SUM(t.AccruedDaily * t.AmountMultiplier * %1), 0) AS y, "
-                                        "COALESCE(SUM(CASE WHEN t.AccruedTo >= ? THEN "
-                                        "t.AccruedDaily * t.AmountMultiplier * %1 END), 0) AS p, "
+    // Each account's shares to the cent.
+    const QString sums = QStringLiteral("round(COALESCE(SUM(t.AccruedDaily * t.AmountMultiplier * %1), 0), 2) AS y, "
+                                        "round(COALESCE(SUM(CASE WHEN t.AccruedTo >= ? THEN "
+                                        "t.AccruedDaily * t.AmountMultiplier * %1 END), 0), 2) AS p, "
                                         "MAX(t.AccruedTo >= ?) AS inPeriod")
                              .arg(days);
     collectSums(run, sums,
@@ -136,11 +148,17 @@ void Depreciation(TotalsRun& run)
                                "ORDER BY a.rowid"),
             {run.user, QString::fromLatin1(role), run.user});
     }
-    // The depreciation to date, with the totals and the sales, and within it the period's part:
-    // the same figures as one run from FromDate and one from 1 January 1900.
-    double period = 0;
-    const double toDate = CalculateDepreciation(
-        run.db, run.user, QDate(1900, 1, 1), run.periodEnd.addDays(1), true, run.periodStart, &period);
+    // The schedules from the first purchase, with the totals and the sales; the year to date from
+    // the year start and the period from FromDate (the written-down values use all of it).
+    double period = 0, toDate = 0;
+    // Each figure to the cent, as the written-down values are (see DepreciationTotals): the charge
+    // of a range is what the rounded depreciation to its end exceeds the rounded depreciation to
+    // its start by.
+    const double all = CalculateDepreciation(run.db, run.user, QDate(1900, 1, 1), run.periodEnd.addDays(1), true,
+        vb::DateFromSql(run.yearStart), &toDate, run.periodStart, &period);
+    const auto cent = [](double v) { return std::round(v * 100.0) / 100.0; };
+    toDate = cent(all) - cent(all - toDate);
+    period = cent(all) - cent(all - period);
     run.run(QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level], Amount, YTD) "
                            "SELECT ?, Account, ParentAccount, [Level], ?, ? FROM BAccounts "
                            "WHERE SpecialRole = 'Depreciation' ORDER BY rowid"),

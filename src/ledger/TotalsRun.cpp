@@ -68,6 +68,9 @@ void TotalsRun::prepareWorkTables()
                        "DebitAccrualsYTD REAL, Tax REAL)"));
     run(QStringLiteral(
         "CREATE TEMP TABLE IF NOT EXISTS TotalsFound (Account TEXT COLLATE NOCASE PRIMARY KEY, rid INTEGER)"));
+    run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsGross (rid INTEGER PRIMARY KEY, Amount REAL, YTD REAL, "
+                       "AccrualsAmount REAL, AccrualsYTD REAL)"));
+    run(QStringLiteral("DELETE FROM temp.TotalsGross"));
     run(QStringLiteral("DELETE FROM temp.TotalsSums"));
     run(QStringLiteral("DELETE FROM temp.TotalsInvoices"));
     run(QStringLiteral("DELETE FROM temp.TotalsShares"));

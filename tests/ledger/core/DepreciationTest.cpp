@@ -174,7 +174,9 @@ TEST_F(DepreciationTest, ASoldAssetLeavesOnlyItsOwnValueOutOfItsAccount)
     totals("2025-06-01", "2025-06-30", 0, "2024-07-01");
     EXPECT_NEAR(value("5501", "RealAmount"), 2000 - 200, 1e-9); // the second's written-down value
     const double soldValue = 1000 - 100.0 / 365 * 184;
-    EXPECT_NEAR(value("4011", "RealAmount"), 900 - soldValue, 1e-9);
+    // Sold in January: the loss (to the cent) is the year's, not June's.
+    EXPECT_NEAR(value("4011", "RealYTD"), 900 - soldValue, 0.005);
+    EXPECT_EQ(value("4011", "RealAmount"), 0);
     EXPECT_EQ(value("2004", "RealAmount"), 0);
 
     // Every asset sold: the account reads 0. The second sale's proceeds were never recorded:
@@ -182,7 +184,7 @@ TEST_F(DepreciationTest, ASoldAssetLeavesOnlyItsOwnValueOutOfItsAccount)
     Db::exec(db(), "UPDATE BDepreciation SET SellDate = '2025-02-01' WHERE [Number] = 2");
     totals("2025-06-01", "2025-06-30", 0, "2024-07-01");
     EXPECT_EQ(value("5501", "RealAmount"), 0);
-    EXPECT_NEAR(value("4011", "RealAmount"), (900 - soldValue) + (0 - (2000 - 200.0 / 365 * 215)), 1e-9);
+    EXPECT_NEAR(value("4011", "RealYTD"), (900 - soldValue) + (0 - (2000 - 200.0 / 365 * 215)), 0.01);
 }
 
 TEST_F(DepreciationTest, AGainOnSaleCountsOnceOnTheProfitAccountsOwnRow)
