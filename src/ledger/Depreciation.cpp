@@ -141,6 +141,8 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
                 q.value(4).toInt(), q.value(5).toDouble(), vb::DateFromSql(q.value(6)), q.value(7).toDouble()});
     }
 
+    // An asset's depreciation to a day, its proceeds and its gain are money: each to the cent.
+    const auto cents = [](double v) { return std::round(v * 100.0) / 100.0; };
     double total = 0.0;
     double since = 0.0;
     double period = 0.0;
@@ -157,7 +159,7 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
             // Sold: its gain or loss on the proceeds without GST is booked, in the year to date when
             // sold since SinceDate and in the period when sold since PeriodStart (with neither
             // date, in the period figure), and it leaves its account's written-down value.
-            const double gain = std::round((a.proceeds - (a.cost - dep)) * 100.0) / 100.0;
+            const double gain = cents(a.proceeds) - (a.cost - cents(dep));
             const bool inYear = !SinceDate.isValid() || a.sellDate >= SinceDate;
             const bool inPeriod = !PeriodStart.isValid() || a.sellDate >= PeriodStart;
             Db::exec(db,
@@ -178,7 +180,7 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
                 "VALUES (?, ?, ?, ?, 0) ON CONFLICT (Username, Account) DO UPDATE SET "
                 "Cost = COALESCE(Cost, 0) + excluded.Cost, Depreciation = COALESCE(Depreciation, 0) + "
                 "excluded.Depreciation, [Remove] = 0",
-                {Username, a.account, a.cost, dep})
+                {Username, a.account, a.cost, cents(dep)})
                 .finish();
         }
     }

@@ -156,9 +156,18 @@ void Depreciation(TotalsRun& run)
     // its start by.
     const double all = CalculateDepreciation(run.db, run.user, QDate(1900, 1, 1), run.periodEnd.addDays(1), true,
         vb::DateFromSql(run.yearStart), &toDate, run.periodStart, &period);
-    const auto cent = [](double v) { return std::round(v * 100.0) / 100.0; };
-    toDate = cent(all) - cent(all - toDate);
-    period = cent(all) - cent(all - period);
+    // Asset by asset, as the written-down values and the gains are rounded.
+    Q_UNUSED(all);
+    QSqlQuery q = run.exec(QStringLiteral(
+        "SELECT TOTAL(round(d, 2) - round(d - y, 2)), TOTAL(round(d, 2) - round(d - p, 2)) FROM (SELECT "
+        "TOTAL(AmountDepreciated) AS d, TOTAL(CASE WHEN [Year] * 100 + [Month] >= ? THEN AmountDepreciated END) AS y, "
+        "TOTAL(CASE WHEN [Year] * 100 + [Month] >= ? THEN AmountDepreciated END) AS p FROM ZDepreciation GROUP BY [Number])"),
+        {run.periodStart.isValid() ? vb::DateFromSql(run.yearStart).year() * 100 + vb::DateFromSql(run.yearStart).month() : 0,
+            run.periodStart.year() * 100 + run.periodStart.month()});
+    q.next();
+    toDate = -q.value(0).toDouble();
+    period = -q.value(1).toDouble();
+    q.finish();
     run.run(QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level], Amount, YTD) "
                            "SELECT ?, Account, ParentAccount, [Level], ?, ? FROM BAccounts "
                            "WHERE SpecialRole = 'Depreciation' ORDER BY rowid"),
@@ -192,9 +201,16 @@ void OutstandingInvoices(TotalsRun& run)
         const bool creditor = *ledger == 'C';
         const QString sign = creditor ? QStringLiteral("0.0 - ") : QString();
         const QString table = creditor ? QStringLiteral("CInvoiceLines") : QStringLiteral("DInvoiceLines");
+        const QString payments = creditor ? QStringLiteral("CInvoicePayments") : QStringLiteral("DInvoicePayments");
+        // What was still due at the end date: what is due now and what payments made after it paid.
+        const QString lines = QStringLiteral(
+            "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, round(x.StillDue + (SELECT TOTAL(p.Amount) FROM %1 AS p "
+            "JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber WHERE p.InvoiceLineNumber = x.LineNumber "
+            "AND t.[Date] >= ?), 2) AS StillDue FROM %2 AS x WHERE x.[Date] >= ? AND x.[Date] < ?)")
+                                  .arg(payments, table);
         QVariantList values = {QString::fromLatin1(ledger)};
         if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
-        values << run.yearStart << run.dayAfter;
+        values << run.dayAfter << run.yearStart << run.dayAfter;
         // Each account's lines are seeked in the lines' account index, summed, then joined.
         run.run(
             QStringLiteral("INSERT INTO temp.TotalsInvoices "
@@ -203,11 +219,10 @@ void OutstandingInvoices(TotalsRun& run)
                            "FROM (SELECT l.Account, %1COALESCE(SUM(%2), 0) AS Amount, %1COALESCE(SUM(%3), 0) AS Due, "
                            "COALESCE(SUM(%4), 0) AS Tax, %1COALESCE(SUM(%5), 0) AS AmountYTD, "
                            "%1COALESCE(SUM(l.StillDue), 0) AS DueYTD, COALESCE(SUM(%6), 0) AS TaxYTD "
-                           "FROM %7 AS l WHERE l.[Date] >= ? AND l.[Date] < ? "
-                           "AND l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account) AS s "
+                           "FROM %7 AS l WHERE l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account) AS s "
                            "JOIN BAccounts AS a ON a.Account = s.Account")
                 .arg(sign, inPeriod(invoiced), inPeriod(QStringLiteral("l.StillDue")), inPeriod(tax), invoiced, tax,
-                    table),
+                    lines),
             values);
     }
 

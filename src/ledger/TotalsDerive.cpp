@@ -171,13 +171,16 @@ void CashTiming(TotalsRun& run)
     }
 
     // A wages group's superannuation line is not paid with the wages (its parent's amount leaves
-    // it out): it is owed, in "Superannuation payable", until a payment to that account clears it.
+    // it out): it is owed, in "Superannuation payable", until a payment to that account clears it;
+    // the reversal of such a line undoes it there too.
     const QString super = run.role(QStringLiteral("SuperannuationPayable"));
     if (super.isEmpty()) return;
     QSqlQuery s = run.exec(
         QStringLiteral("SELECT TOTAL(CASE WHEN t.[Date] >= ? THEN t.Amount * t.AmountMultiplier END), "
                        "TOTAL(CASE WHEN t.[Date] >= ? THEN t.Amount * t.AmountMultiplier END) FROM BTransactions AS t "
-                       "WHERE t.ReferenceCode = 'SUPER' AND t.ParentNumber <> 0 AND t.Accrued = 0 AND %1 "
+                       "WHERE (t.ReferenceCode = 'SUPER' OR (t.ReferenceCode = 'REV' AND t.ReferenceNumber IN "
+                       "(SELECT s.[Number] FROM BTransactions AS s WHERE s.ReferenceCode = 'SUPER'))) "
+                       "AND t.ParentNumber <> 0 AND t.Accrued = 0 AND %1 "
                        "AND t.[Date] >= ? AND t.[Date] < ?")
             .arg(run.transactionFilter()),
         {run.fromDate, run.yearStart, run.yearStart, run.dayAfter});

@@ -28,6 +28,15 @@ class WrittenBooks : public DataFileFixture {
 protected:
     QDateTime now() const { return QDateTime(QDate(2025, 7, 1), QTime(9, 0)); }
 
+    // A new empty data file in place of the test's.
+    void freshFile()
+    {
+        env().CloseConnection();
+        dir.remove();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        env().CreateDatabase(dir.path(), "Test", false);
+    }
+
     // The year from 1 July 2024, active, with bank and proprietors' funds of 10,000.
     void openYear(const QString& model, double bank = 10000, double funds = 10000)
     {
@@ -105,7 +114,7 @@ protected:
             if (i == 1)
                 amount = withheld; // typed by the user
             if (i == 2)
-                amount = vb::ToNumber(env().GetSetting("SuperLevyRate")) * (net + withheld);
+                amount = std::round(vb::ToNumber(env().GetSetting("SuperLevyRate")) * (net + withheld) * 100.0) / 100.0;
             QVariantMap more = {{"PaymentType", c.value(C::PaymentType)}};
             if (i > 0) {
                 more.insert("ReferenceCode", c.value(C::ReferenceCode));
@@ -156,7 +165,7 @@ protected:
                  {vb::SqlDate(date), number});
         for (const auto& [account, price, rate] : lines) {
             const qint64 n = env().NextNumber(InvoiceStore::LineCounter(letter));
-            const double total = price * (1 + rate);
+            const double total = std::round(price * (1 + rate) * 100.0) / 100.0;
             Db::exec(db(),
                      QStringLiteral("INSERT INTO %1 (LineNumber, InvoiceNumber, [Date], SortDate, Description, Account, "
                                     "Quantity, Price, Tax, TaxAmount, TotalDue, StillDue) VALUES (?, ?, ?, ?, ?, ?, 1, ?, "

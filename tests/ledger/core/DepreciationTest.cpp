@@ -144,8 +144,9 @@ TEST_F(DepreciationTest, AllAssetsGiveMinusTheirSumAndOneTotalsRowPerAccount)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "5501");
     EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 13000);
+    // Each asset's depreciation to the cent.
     EXPECT_NEAR(q.value(2).toDouble(),
-        Db::scalar(db(), "SELECT SUM(AmountDepreciated) FROM ZDepreciation WHERE Account = '5501'").toDouble(), 1e-9);
+        Db::scalar(db(), "SELECT SUM(AmountDepreciated) FROM ZDepreciation WHERE Account = '5501'").toDouble(), 0.01);
     EXPECT_EQ(q.value(3).toInt(), 0);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "5502");
