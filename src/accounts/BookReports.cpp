@@ -58,8 +58,9 @@ struct Activity {
     double closing() const { return opening + debits() - credits(); }
 };
 
-// The text of an adjustment line.
-constexpr char kAdjustment[] = "Period adjustments (depreciation, accruals, invoices, payroll)";
+// The text of an adjustment line (depreciation, accrual shares and prepayments, unpaid invoice
+// lines, payroll netting).
+constexpr char kAdjustment[] = "Period adjustments";
 
 QList<Activity> activity(QSqlDatabase db, const QDate& from, const QDate& to, const QStringList& only = {})
 {

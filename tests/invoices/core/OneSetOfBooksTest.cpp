@@ -3,7 +3,9 @@
 #include "accounts/BookReports.h"
 #include "cashbook/CashbookReports.h"
 #include "ledger/FinancialStatements.h"
+#include "invoices/LedgerReports.h"
 #include "ledger/StatementTotals.h"
+#include "ledger/TaxFormReports.h"
 
 #include <QRandomGenerator>
 #include <cmath>
@@ -405,4 +407,31 @@ TEST_F(StatementCasesTest, CapitalAndDrawingsMoveTheBankAndTheFunds)
     EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), cashbook());
     EXPECT_DOUBLE_EQ(field(sheet, "ProprietorTotal"), 10600);
     EXPECT_DOUBLE_EQ(field(sheet, "AssetTotal") - field(sheet, "LiabilityTotal"), 10600);
+}
+
+// Many invoices paid and reconciled in one quarter: the GST report's GST is the BAS's to the cent.
+TEST_F(StatementCasesTest, TheGstReportEqualsTheBasOnFourHundredInvoicesEach)
+{
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        openYear(model);
+        QRandomGenerator rng(7);
+        Transaction tx(db());
+        for (int i = 0; i < 400; ++i)
+            for (const char* letter : {"D", "C"}) {
+                const QDate d(2024, 7, 1 + rng.bounded(28));
+                const qint64 n = invoice(letter, d, {{QString(letter) == "D" ? "1001.2" : "3000.2",
+                                                      rng.bounded(100, 99999) / 100.0, 0.1}});
+                pay(letter, n, d.addDays(rng.bounded(30)), d.addDays(31));
+            }
+        tx.commit();
+        const ReportParameters quarter = dates(QDate(2024, 7, 1), QDate(2024, 9, 30));
+        TaxFormReports::FormReport("BAS").Build(quarter, db());
+        const QHash<QString, double> boxes = TaxFormReports::StoredFigures(db(), env().UserName());
+        const ReportModel gst = LedgerReports::TaxReport().Build(quarter, db());
+        ASSERT_EQ(gst.sections.size(), 2);
+        EXPECT_NEAR(gst.sections[0].rows.last().cells[4].toDouble(), boxes.value("1A"), 0.005);
+        EXPECT_NEAR(gst.sections[1].rows.last().cells[4].toDouble(), boxes.value("1B"), 0.005);
+        freshFile();
+    }
 }
