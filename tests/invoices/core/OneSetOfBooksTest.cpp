@@ -4,6 +4,7 @@
 #include "cashbook/CashbookReports.h"
 #include "ledger/FinancialStatements.h"
 #include "invoices/LedgerReports.h"
+#include "ledger/LedgerCharts.h"
 #include "ledger/StatementTotals.h"
 #include "ledger/TaxFormReports.h"
 
@@ -121,6 +122,17 @@ protected:
             const double figure = sheet ? a.amount : -a.ytd;
             expect("d. trial balance of " + a.code, trial.value(a.code), figure);
         }
+        // g. Each bar of the expense chart is its line on the profit and loss statement.
+        ReportParameters chart;
+        chart.set("startdate", r.from.toString("dd/MM/yyyy"));
+        chart.set("enddate", r.to.toString("dd/MM/yyyy"));
+        chart.set("role", "'C','E'");
+        QHash<QString, double> lines;
+        for (const StatementTotals::Account& a : StatementTotals::Calculate(db(), env().UserName(), r.from, r.to, false).accounts)
+            if (a.reportRole == "C" || a.reportRole == "E")
+                lines.insert(a.description, -a.amount);
+        for (const auto& bar : LedgerCharts::ProfitLossValues(chart, db()))
+            expect("g. chart bar of " + bar.first, bar.second, lines.value(bar.first));
         return faults;
     }
 
