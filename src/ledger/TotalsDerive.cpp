@@ -157,6 +157,10 @@ void CashTiming(TotalsRun& run)
             q.value(4).toDouble(), q.value(5).toDouble()});
     q.finish();
     for (const Group& g : groups) {
+        // A data file without the account that holds the deferred part keeps the shares as they
+        // were (the bank then follows them), so the statements still balance.
+        const QString deferred = run.role(g.payment ? QStringLiteral("Prepayments") : QStringLiteral("IncomeInAdvance"));
+        if (deferred.isEmpty()) continue;
         const auto cent = [](double v) { return std::round(v * 100.0) / 100.0; };
         const double year = cent(g.wholeYear - g.shareYear);
         const double period = cent(g.wholePeriod - g.sharePeriod);
@@ -166,8 +170,7 @@ void CashTiming(TotalsRun& run)
         run.add(bank, period, year);
         run.add(run.role(g.payment ? QStringLiteral("TaxPaid") : QStringLiteral("TaxCollected")),
             -(period - deferredPeriod), -(year - deferredYear));
-        run.add(run.role(g.payment ? QStringLiteral("Prepayments") : QStringLiteral("IncomeInAdvance")),
-            -deferredPeriod, -deferredYear);
+        run.add(deferred, -deferredPeriod, -deferredYear);
     }
 
     // A wages group's superannuation line is not paid with the wages (its parent's amount leaves
