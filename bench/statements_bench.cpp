@@ -1,10 +1,12 @@
 // The profit and loss statement with the balance sheet, as the menu's combined command makes them:
 // the profit and loss runs the account totals, the balance sheet ("Precalculated") reuses that
 // run; each is built, rendered and printed to a PDF. Goal: both under 1 s on 100,000 cashbook
-// rows over 500 accounts (the totals benchmarks' data file; --rows=N, --layout=lean|upgraded).
+// rows over 500 accounts (the totals benchmarks' data file; --rows=N, --layout=lean|upgraded). The
+// trial balance and the general ledger of the same year are measured beside them.
 // Run with QT_QPA_PLATFORM=offscreen.
 #include "TotalsData.h"
 
+#include "accounts/BookReports.h"
 #include "ledger/FinancialStatements.h"
 #include "platform/ReportRenderer.h"
 #include "platform/widgets/ReportPainter.h"
@@ -63,6 +65,22 @@ void BM_BalanceSheetPrecalculatedModel(benchmark::State& state)
         benchmark::DoNotOptimize(BalanceSheetReport().Build(parameters(true), env().Connection()).rowCount());
 }
 BENCHMARK(BM_BalanceSheetPrecalculatedModel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The trial balance and the general ledger of the year: the statements' figures at both ends (two
+// totals runs) and the postings of every row in between.
+void BM_TrialBalanceModel(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BookReports::TrialBalance().Build(parameters(false), env().Connection()).rowCount());
+}
+BENCHMARK(BM_TrialBalanceModel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GeneralLedgerModel(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BookReports::GeneralLedger().Build(parameters(false), env().Connection()).rowCount());
+}
+BENCHMARK(BM_GeneralLedgerModel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -51,6 +51,15 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 105, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_Cheques ON BTransactions (CAST([PaymentNumber] AS REAL)) WHERE [PaymentType] = ''Cheque'' AND [Payment] <> 0');
 
+-- 1.0 revision 106: the accounts of the statements' cash timing: what is paid but not yet expensed,
+-- received but not yet earned, and the superannuation of a wages payment still owed.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 106, 1, 'INSERT OR IGNORE INTO BAccounts ([Account], [ParentAccount], [Description], [Level], [HasChildren], [CategoryAccount], [StartRange], [EndRange], [DataEntryRole], [ReportRole], [TaxCode], [CashItem], [Visible], [Fixed], [SpecialRole]) SELECT ''5005'', ''5000 - 5499'', ''Prepayments'', 1, 0, ''5000 - 5499'', 5005, 5005, ''N'', ''A'', ''NT'', 0, 1, 1, ''Prepayments'' WHERE NOT EXISTS (SELECT 1 FROM BAccounts WHERE SpecialRole = ''Prepayments'') AND EXISTS (SELECT 1 FROM BAccounts WHERE Account = ''5000 - 5499'')'),
+    (1, 0, 106, 2, 'INSERT OR IGNORE INTO BAccounts ([Account], [ParentAccount], [Description], [Level], [HasChildren], [CategoryAccount], [StartRange], [EndRange], [DataEntryRole], [ReportRole], [TaxCode], [CashItem], [Visible], [Fixed], [SpecialRole]) SELECT ''6002'', ''6000 - 6499'', ''Income received in advance'', 1, 0, ''6000 - 6499'', 6002, 6002, ''N'', ''L'', ''NT'', 0, 1, 1, ''IncomeInAdvance'' WHERE NOT EXISTS (SELECT 1 FROM BAccounts WHERE SpecialRole = ''IncomeInAdvance'') AND EXISTS (SELECT 1 FROM BAccounts WHERE Account = ''6000 - 6499'')'),
+    (1, 0, 106, 3, 'INSERT OR IGNORE INTO BAccounts ([Account], [ParentAccount], [Description], [Level], [HasChildren], [CategoryAccount], [StartRange], [EndRange], [DataEntryRole], [ReportRole], [TaxCode], [CashItem], [Visible], [Fixed], [SpecialRole]) SELECT ''6003'', ''6000 - 6499'', ''Superannuation payable'', 1, 0, ''6000 - 6499'', 6003, 6003, ''P'', ''L'', ''NT'', 0, 1, 1, ''SuperannuationPayable'' WHERE NOT EXISTS (SELECT 1 FROM BAccounts WHERE SpecialRole = ''SuperannuationPayable'') AND EXISTS (SELECT 1 FROM BAccounts WHERE Account = ''6000 - 6499'')'),
+    (1, 0, 106, 4, 'INSERT OR IGNORE INTO BAccountRules ([Account], [DebitAccount], [CreditAccount], [TaxAction], [DebitMultiplier], [CreditMultiplier]) SELECT Account, Account, Account, NULL, 1, 1 FROM BAccounts WHERE SpecialRole IN (''Prepayments'', ''IncomeInAdvance'')'),
+    (1, 0, 106, 5, 'INSERT OR IGNORE INTO BAccountRules ([Account], [DebitAccount], [CreditAccount], [TaxAction], [DebitMultiplier], [CreditMultiplier]) SELECT a.Account, b.Account, a.Account, NULL, 1, 1 FROM BAccounts AS a, (SELECT Account FROM BAccounts WHERE SpecialRole = ''CashAtBank'' LIMIT 1) AS b WHERE a.SpecialRole = ''SuperannuationPayable''');
+
 -- 1.0 revision 109: the statement formats of the five banks read amounts with thousands separators
 -- (a quoted "-1,234.56" whole), and the debit columns of St George and Westpac with or without
 -- a minus sign.

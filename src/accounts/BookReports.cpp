@@ -1,6 +1,7 @@
 #include "accounts/BookReports.h"
 
 #include "accounts/LedgerPostings.h"
+#include "ledger/StatementTotals.h"
 #include "platform/TabularReport.h"
 #include "platform/Vb.h"
 
@@ -33,21 +34,23 @@ QPair<QVariant, QVariant> sides(double balance)
     return {b, QVariant()};
 }
 
-// What the period did to each account: its opening balance and its postings, in chart order.
+// What the period did to each account: its opening balance, its postings and the adjustment that
+// takes it to the statements' figure at the end date, in chart order.
 struct Activity {
     LedgerPostings::AccountInfo account;
     double opening = 0;
     QList<Posting> postings;
+    double adjustment = 0; // debit positive
     double debits() const
     {
-        double s = 0;
+        double s = adjustment > 0 ? adjustment : 0;
         for (const Posting& p : postings)
             s += p.debit;
         return s;
     }
     double credits() const
     {
-        double s = 0;
+        double s = adjustment < 0 ? -adjustment : 0;
         for (const Posting& p : postings)
             s += p.credit;
         return s;
@@ -55,18 +58,28 @@ struct Activity {
     double closing() const { return opening + debits() - credits(); }
 };
 
+// The text of an adjustment line (depreciation, accrual shares and prepayments, unpaid invoice
+// lines, payroll netting).
+constexpr char kAdjustment[] = "Period adjustments";
+
 QList<Activity> activity(QSqlDatabase db, const QDate& from, const QDate& to, const QStringList& only = {})
 {
     QList<Activity> out;
     if (!from.isValid() || !to.isValid() || from > to)
         return out;
-    const QHash<QString, double> opening = LedgerPostings::OpeningBalances(db, from);
+    // The figures at the start and at the end are the statements': one totals run of the year to
+    // the day before the start, one to the end date.
+    const QDate yearStart = StatementTotals::YearStart(db, from);
+    const QHash<QString, double> before = LedgerPostings::StatementBalances(db, yearStart, from.addDays(-1));
+    const QHash<QString, double> after = LedgerPostings::StatementBalances(db, yearStart, to);
     QHash<QString, QList<Posting>> byAccount;
     for (const Posting& p : LedgerPostings::Collect(db, from, to))
         byAccount[p.account.toLower()] << p;
-    QHash<QString, double> openingByKey;
-    for (auto it = opening.cbegin(); it != opening.cend(); ++it)
+    QHash<QString, double> openingByKey, closingByKey;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
         openingByKey[it.key().toLower()] += it.value();
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        closingByKey[it.key().toLower()] += it.value();
     QSet<QString> wanted;
     for (const QString& code : only)
         wanted.insert(code.toLower());
@@ -74,11 +87,25 @@ QList<Activity> activity(QSqlDatabase db, const QDate& from, const QDate& to, co
         const QString key = a.code.toLower();
         if (!wanted.isEmpty() && !wanted.contains(key))
             continue;
-        Activity act{a, openingByKey.value(key), byAccount.value(key)};
-        if (cents(act.opening) != 0 || !act.postings.isEmpty())
+        Activity act{a, openingByKey.value(key), byAccount.value(key), 0};
+        act.adjustment = cents(closingByKey.value(key)) - cents(act.closing());
+        if (cents(act.opening) != 0 || !act.postings.isEmpty() || cents(act.adjustment) != 0)
             out << act;
     }
     return out;
+}
+
+// The adjustment line of an account, when it has one.
+void addAdjustment(Report::Section& s, const Activity& a, const QDate& to, bool accountColumn)
+{
+    if (cents(a.adjustment) == 0)
+        return;
+    const QVariant debit = a.adjustment > 0 ? QVariant(cents(a.adjustment)) : QVariant();
+    const QVariant credit = a.adjustment < 0 ? QVariant(cents(-a.adjustment)) : QVariant();
+    QVariantList cells{to, QVariant(), QString::fromLatin1(kAdjustment), debit, credit};
+    if (accountColumn)
+        cells = {QVariant(), to, QString::fromLatin1(kAdjustment), debit, credit};
+    s.rows << Report::Row{cells, Report::Style::Detail, 0};
 }
 
 Report::Row row(const QVariantList& cells, Report::Style style = Report::Style::Detail)
@@ -118,6 +145,9 @@ ReportModel TrialBalance::Build(const ReportParameters& parameters, QSqlDatabase
             debits += p.debit;
             credits += p.credit;
         }
+        addAdjustment(s, a, to, false);
+        debits += a.adjustment > 0 ? a.adjustment : 0;
+        credits += a.adjustment < 0 ? -a.adjustment : 0;
         s.rows << row({QVariant(), QVariant(), QStringLiteral("Total"), cents(debits), cents(credits)},
                       Report::Style::Subtotal);
         const auto [d, c] = sides(a.closing());
@@ -176,6 +206,7 @@ ReportModel GeneralLedger::Build(const ReportParameters& parameters, QSqlDatabas
         for (const Posting& p : a.postings)
             s.rows << row({QVariant(), p.date, p.details, p.debit != 0 ? QVariant(cents(p.debit)) : QVariant(),
                            p.credit != 0 ? QVariant(cents(p.credit)) : QVariant()});
+        addAdjustment(s, a, to, true);
         s.rows << row({QVariant(), QVariant(), QStringLiteral("Movements"), cents(a.debits()), cents(a.credits())},
                       Report::Style::Detail);
         const auto [cd, cc] = sides(a.closing());

@@ -1,6 +1,7 @@
 #include "accounts/LedgerPostings.h"
 
 #include "accounts/PostingExplainer.h"
+#include "ledger/StatementTotals.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
@@ -104,6 +105,22 @@ QHash<QString, double> OpeningBalances(QSqlDatabase db, const QDate& day)
     if (start < day)
         for (const Posting& posting : Collect(db, start, day.addDays(-1)))
             out[posting.account] += posting.debit - posting.credit;
+    return out;
+}
+
+QHash<QString, double> StatementBalances(QSqlDatabase db, const QDate& yearStart, const QDate& day)
+{
+    QHash<QString, double> out;
+    const StatementTotals::Totals totals = StatementTotals::Calculate(db, env().UserName(), yearStart, day, false);
+    for (const StatementTotals::Account& a : totals.accounts) {
+        if (a.reportRole == QLatin1String("N") || a.reportRole.isEmpty()
+            || a.specialRole.compare(QLatin1String("RetainedEarnings"), Qt::CaseInsensitive) == 0)
+            continue;
+        const bool sheet = a.reportRole == QLatin1String("A") || a.reportRole == QLatin1String("L");
+        const double figure = sheet ? a.amount : -a.ytd;
+        if (figure != 0)
+            out.insert(a.code, figure);
+    }
     return out;
 }
 

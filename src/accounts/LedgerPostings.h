@@ -7,8 +7,10 @@
 #include <QString>
 
 // The books as debits and credits: every cashbook row of a range explained by the posting of one
-// transaction (PostingExplainer), which balances per transaction, and the accounts' opening
-// balances. The trial balances and the general ledger are made from these, never from the totals
+// transaction (PostingExplainer), which balances per transaction, and each account's figure as
+// the statements show it. The trial balances and the general ledger are made from these: the
+// postings, and the period's adjustments (depreciation, accruals, unpaid invoice lines, payroll)
+// that take each account from its postings to the statements' figure; never from the totals
 // engine's Debit and Credit columns (which do not balance).
 namespace LedgerPostings {
 
@@ -30,6 +32,14 @@ QList<Posting> Collect(QSqlDatabase db, const QDate& from, const QDate& to);
 // period starting on or before the day (an asset's as a debit, every other account's as a credit),
 // with the postings from that period's start to the day before.
 QHash<QString, double> OpeningBalances(QSqlDatabase db, const QDate& day);
+
+// Each account's figure at the end of day as the statements show it, debit positive, from one
+// totals run of the year from yearStart to day (a day before yearStart gives the openings): an
+// asset or liability its balance, an income, expense or proprietor's account its year to date.
+// The retained earnings account and the accounts the statements fold into others (report role
+// "N") have none: the profit and loss accounts stand for the one, the others' figures are in the
+// accounts they fold into.
+QHash<QString, double> StatementBalances(QSqlDatabase db, const QDate& yearStart, const QDate& day);
 
 struct AccountInfo {
     QString code;

@@ -1,5 +1,6 @@
 #include "cashbook/CashbookSaveHandler.h"
 
+
 #include "cashbook/AuditWriter.h"
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookRowRules.h"
@@ -10,6 +11,8 @@
 #include "platform/Recordset.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
+
+#include <cmath>
 
 namespace CashbookSave {
 
@@ -132,7 +135,7 @@ void CashbookSaveHandler::SuperannuationStep(QSqlDatabase db, DataFlexGridCore& 
     const QString rate = AppEnvironment::GetSetting(db, QStringLiteral("SuperLevyRate")).trimmed();
     // Without a rate that reads as a number the line stays as it is.
     if (rate.isEmpty() || !vb::IsNumeric(rate)) return;
-    const double super = vb::ToNumber(rate) * total;
+    const double super = std::round(vb::ToNumber(rate) * total * 100.0) / 100.0; // money to the cent
     Recordset* lines = grid.Recordset();
     lines->setValue("Amount", super);
     lines->Update();

@@ -83,6 +83,7 @@ public:
     }
 
     QList<qint64> written() const { return m_written; }
+    QList<qint64> reversed() const { return m_done.values(); }
 
 private:
     QList<Row> Lines(qint64 number)
@@ -124,6 +125,21 @@ QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QDateT
                                                   vb::Nz(r.value(QStringLiteral("ReferenceNumber")), 0).toLongLong());
     for (const Row& companion : Rows(db, q.sql, q.values)) writer.Reverse(companion);
     CashbookRecord::GiveBackLoanLines(db, number, true);
+    // A reversed invoice payment gives its allocations back: each paid line is due again by what
+    // the reversed rows paid on it (to the cent), and their allocation rows go.
+    for (const qint64 reversed : writer.reversed()) {
+        for (const char* letter : {"D", "C"}) {
+            const QString lines = QStringLiteral("%1InvoiceLines").arg(QLatin1String(letter));
+            const QString payments = QStringLiteral("%1InvoicePayments").arg(QLatin1String(letter));
+            Db::exec(db,
+                     QStringLiteral("UPDATE %1 SET StillDue = round(COALESCE(StillDue, 0) + (SELECT TOTAL(p.Amount) FROM %2 "
+                                    "AS p WHERE p.InvoiceLineNumber = %1.LineNumber AND p.TransactionNumber = ?), 2) "
+                                    "WHERE LineNumber IN (SELECT InvoiceLineNumber FROM %2 WHERE TransactionNumber = ?)")
+                         .arg(lines, payments),
+                     {reversed, reversed});
+            Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE TransactionNumber = ?").arg(payments), {reversed});
+        }
+    }
     tx.commit();
     return writer.written();
 }

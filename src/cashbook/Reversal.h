@@ -9,7 +9,9 @@
 // row (its SortDate), with an audit row "reversed" for each. A row of a wages group takes the
 // rest of its group with it. A row with sub-detail lines is reversed as a split: a "REV" parent
 // with, under it, one "REV" line for every line without lines of its own at any depth, so that
-// every account's total is back where it was. A reversed loan repayment is due again.
+// every account's total is back where it was. A reversed invoice payment gives its allocations
+// back: the lines it paid are due again and its allocation rows are removed. A reversed loan
+// repayment is due again.
 namespace Reversal {
 
 // Reverses the row numbered number and the rest of its wages group, all in one transaction

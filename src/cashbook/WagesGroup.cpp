@@ -5,6 +5,8 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Vb.h"
 
+#include <cmath>
+
 namespace WagesGroup {
 
 namespace {
@@ -29,7 +31,9 @@ QList<Line> Lines(Kind kind, const QVariantMap& parent, const QString& superLevy
     const QVariant date = parent.value(QStringLiteral("Date"));
     const double amount = vb::Nz(parent.value(QStringLiteral("Amount")), 0).toDouble();
     const QString rate = superLevyRate.trimmed();
-    const double super = rate.isEmpty() || !vb::IsNumeric(rate) ? 0.0 : amount * vb::ToNumber(rate);
+    // Money to the cent.
+    const double super
+        = rate.isEmpty() || !vb::IsNumeric(rate) ? 0.0 : std::round(amount * vb::ToNumber(rate) * 100.0) / 100.0;
 
     Line wage;
     wage.cells = {{PayCol::Date, date},

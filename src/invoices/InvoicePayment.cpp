@@ -260,7 +260,9 @@ Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime&
                 paid = l.StillDue + remaining;
                 still = -remaining;
             }
-            Db::exec(db, QStringLiteral("UPDATE %1 SET StillDue = ? WHERE LineNumber = ?").arg(lineTable), {still, l.LineNumber});
+            // What is still due is money: stored to the cent, so a line paid in full is due 0.
+            Db::exec(db, QStringLiteral("UPDATE %1 SET StillDue = round(?, 2) WHERE LineNumber = ?").arg(lineTable),
+                     {still, l.LineNumber});
             if (paid != 0) {
                 const qint64 n = child(l.Account, paid, l.Description, letter + QStringLiteral("INVLINE"), l.LineNumber);
                 Db::exec(db,

@@ -177,18 +177,21 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
         Report::Section& s = model.addSection(target, {{QStringLiteral("Date"), K::Date}, {QStringLiteral("Invoice"), K::Text},
                                                        {QStringLiteral("Client"), K::Text}, {QStringLiteral("Total ex. GST"), K::Money},
                                                        {QStringLiteral("Total GST"), K::Money}, {QStringLiteral("Total inc. GST"), K::Money}});
-        double sums[3] = {0, 0, 0};
+        // Each invoice is shown to the cent; the totals, as the BAS's, are of the amounts themselves,
+        // rounded once.
+        double tax = 0, total = 0;
         for (const Invoice& i : std::as_const(invoices)) {
             const QString shown = InvoiceReports::ShownNumber(L, i.number, i.reference);
-            const double total = cents(i.total), tax = cents(i.tax);
-            s.rows.append({{i.date, shown, InvoiceReports::ClientName(db, i.client), total - tax, tax, total}});
-            sums[0] += total - tax;
-            sums[1] += tax;
-            sums[2] += total;
+            s.rows.append({{i.date, shown, InvoiceReports::ClientName(db, i.client), cents(i.total) - cents(i.tax),
+                            cents(i.tax), cents(i.total)}});
+            tax += i.tax;
+            total += i.total;
         }
         if (!s.rows.isEmpty())
-            s.rows.append({{QVariant(), QVariant(), QStringLiteral("Total"), sums[0], sums[1], sums[2]}, Report::Style::Total});
-        gst[ledgerIndex++] = sums[1];
+            s.rows.append({{QVariant(), QVariant(), QStringLiteral("Total"), cents(total) - cents(tax), cents(tax),
+                            cents(total)},
+                           Report::Style::Total});
+        gst[ledgerIndex++] = cents(tax);
     }
     if (model.rowCount() > 0) {
         model.setField(QStringLiteral("SummaryLabel"), QStringLiteral("Net GST (GST on sales less GST on purchases)"));

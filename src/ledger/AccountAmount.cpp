@@ -6,7 +6,8 @@
 QString AccruedDaysSql()
 {
     // date() drops a time of day, so a day counts whole.
-    return QStringLiteral("(julianday(min(date(t.AccruedTo), ?)) - julianday(max(date(t.AccruedFrom), ?)))");
+    // A range that ends before the accrual starts, or before it starts itself, holds no day.
+    return QStringLiteral("max(0, julianday(min(date(t.AccruedTo), ?)) - julianday(max(date(t.AccruedFrom), ?)))");
 }
 
 double GetAccountAmount(QSqlDatabase db, const QString& Account, const QDate& FromDate, const QDate& ToDate)

@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -37,7 +38,7 @@ namespace {
 // or after sinceDate.
 double schedule(qint64 number, const QString& account, const QVariant& purchaseDate, double startingAmount, int method,
     double rate, const QDate& fromDate, const QDate& toDate, QVariantList& rows, const QDate& sinceDate = QDate(),
-    double* since = nullptr)
+    double* since = nullptr, const QDate& periodDate = QDate(), double* period = nullptr)
 {
     const QDate purchase = vb::DateFromSql(purchaseDate);
     if (!purchase.isValid() || !toDate.isValid()) return 0.0;
@@ -70,6 +71,7 @@ double schedule(qint64 number, const QString& account, const QVariant& purchaseD
             rows << number << account << start.year() << start.month() << charge << wdv;
             result += charge;
             if (since && start >= sinceDate) *since += charge;
+            if (period && start >= periodDate) *period += charge;
         }
         if (wdv < 1.0) break;
         start = end;
@@ -110,7 +112,7 @@ double CalculateAssetDepreciation(QSqlDatabase db, qint64 Number, const QString&
 }
 
 double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDate& FromDate, const QDate& ToDate,
-    bool WithTotals, const QDate& SinceDate, double* Since)
+    bool WithTotals, const QDate& SinceDate, double* Since, const QDate& PeriodStart, double* Period)
 {
     Transaction tx(db);
     Db::exec(db, "DELETE FROM ZDepreciation").finish();
@@ -130,28 +132,41 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
     {
         QSqlQuery q = Db::exec(db,
             "SELECT [Number], Account, [Date], COALESCE(StartingAmount, 0), COALESCE(Method, 0), "
-            "COALESCE(Rate, 0), SellDate, COALESCE(SellAmount, 0) FROM QDepreciation ORDER BY [Number]");
+            "COALESCE(Rate, 0), SellDate, (SELECT TOTAL(s.Amount / (1 + COALESCE(c.Rate, 0))) FROM BTransactions AS s "
+            "LEFT JOIN BAccounts AS a ON a.Account = s.Account LEFT JOIN UTaxCodes AS c ON c.Code = a.TaxCode "
+            "WHERE s.DepreciationNumber = q.[Number] AND s.Depreciation <> 0 AND s.Payment = 0) "
+            "FROM QDepreciation AS q ORDER BY [Number]");
         while (q.next())
             assets.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2), q.value(3).toDouble(),
                 q.value(4).toInt(), q.value(5).toDouble(), vb::DateFromSql(q.value(6)), q.value(7).toDouble()});
     }
 
+    // An asset's depreciation to a day, its proceeds and its gain are money: each to the cent.
+    const auto cents = [](double v) { return std::round(v * 100.0) / 100.0; };
     double total = 0.0;
     double since = 0.0;
+    double period = 0.0;
     QVariantList rows;
     for (const Asset& a : assets) {
+        // An asset bought after the range is not held in it.
+        if (WithTotals && vb::DateFromSql(a.date).isValid() && vb::DateFromSql(a.date) >= ToDate) continue;
         const QDate end = a.sellDate.isValid() ? std::min(a.sellDate, ToDate) : ToDate;
         const double dep = schedule(a.number, a.account, a.date, a.cost, a.method, a.rate, FromDate, end, rows,
-            SinceDate, Since ? &since : nullptr);
+            SinceDate, Since ? &since : nullptr, PeriodStart, Period ? &period : nullptr);
         total += dep;
         if (!WithTotals) continue;
         if (a.sellDate.isValid() && a.sellDate <= ToDate) {
-            // Sold: its gain or loss is booked, and it leaves its account's written-down value.
-            const double gain = a.proceeds - (a.cost - dep);
+            // Sold: its gain or loss on the proceeds without GST is booked, in the year to date when
+            // sold since SinceDate and in the period when sold since PeriodStart (with neither
+            // date, in the period figure), and it leaves its account's written-down value.
+            const double gain = cents(a.proceeds) - (a.cost - cents(dep));
+            const bool inYear = !SinceDate.isValid() || a.sellDate >= SinceDate;
+            const bool inPeriod = !PeriodStart.isValid() || a.sellDate >= PeriodStart;
             Db::exec(db,
-                "UPDATE ZAccountTotals SET Amount = COALESCE(Amount, 0) + ? WHERE Username = ? AND Account IN "
-                "(SELECT Account FROM BAccounts WHERE SpecialRole = ?)",
-                {gain, Username, gain > 0 ? QStringLiteral("ProfitOnSale") : QStringLiteral("LossOnSale")})
+                "UPDATE ZAccountTotals SET Amount = COALESCE(Amount, 0) + ?, YTD = COALESCE(YTD, 0) + ? "
+                "WHERE Username = ? AND Account IN (SELECT Account FROM BAccounts WHERE SpecialRole = ?)",
+                {inPeriod ? gain : 0.0, inYear && SinceDate.isValid() ? gain : 0.0, Username,
+                 gain > 0 ? QStringLiteral("ProfitOnSale") : QStringLiteral("LossOnSale")})
                 .finish();
             Db::exec(db,
                 "INSERT INTO ZDepreciationTotals (Username, Account, Cost, Depreciation, [Remove]) "
@@ -165,12 +180,13 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
                 "VALUES (?, ?, ?, ?, 0) ON CONFLICT (Username, Account) DO UPDATE SET "
                 "Cost = COALESCE(Cost, 0) + excluded.Cost, Depreciation = COALESCE(Depreciation, 0) + "
                 "excluded.Depreciation, [Remove] = 0",
-                {Username, a.account, a.cost, dep})
+                {Username, a.account, a.cost, cents(dep)})
                 .finish();
         }
     }
     writeSchedule(db, rows);
     tx.commit();
     if (Since) *Since = -since;
+    if (Period) *Period = -period;
     return -total;
 }

@@ -31,7 +31,10 @@ double CalculateAssetDepreciation(QSqlDatabase db, qint64 Number, const QString&
 // gain to the user's totals rows of the "ProfitOnSale" account, a loss (or nothing gained) to
 // those of "LossOnSale". Proceeds that were never recorded count as 0. *Since (when given)
 // receives minus the depreciation of the periods starting on or after SinceDate: what a run from
-// SinceDate would return, so the totals engine needs one run for the period and to date. Runs in
-// one transaction, joining the caller's. Raises DbError.
+// SinceDate would return; *Period likewise from PeriodStart, so the totals engine needs one run for
+// the year to date and the period. A sale's gain is worked on its proceeds without GST and goes to
+// the year to date when sold on or after SinceDate, to the period when sold on or after
+// PeriodStart. Runs in one transaction, joining the caller's. Raises DbError.
 double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDate& FromDate, const QDate& ToDate,
-    bool WithTotals, const QDate& SinceDate = QDate(), double* Since = nullptr);
+    bool WithTotals, const QDate& SinceDate = QDate(), double* Since = nullptr, const QDate& PeriodStart = QDate(),
+    double* Period = nullptr);

@@ -252,7 +252,9 @@ ReportModel BalanceSheetReport::Build(const ReportParameters& parameters, QSqlDa
     if (!from.isValid() || !to.isValid() || from > to)
         return model;
     const int depth = qMax(0, parameters.value(QStringLiteral("Detail")).toInt());
-    const Totals totals = StatementTotals::Calculate(db, env().UserName(), from, to,
+    // A balance sheet is of its end date alone: it is worked from the year start whatever start
+    // date was chosen, so the funds hold the whole year's profit.
+    const Totals totals = StatementTotals::Calculate(db, env().UserName(), StatementTotals::YearStart(db, from), to,
                                                      parameters.value(QStringLiteral("Precalculated")).toBool());
 
     // Assets and liabilities at the end date (their period figure is their balance, depreciation

@@ -1,6 +1,9 @@
 #include "ledger/LedgerCharts.h"
 
 #include "ledger/Budget.h"
+#include "ledger/FinancialStatements.h"
+#include "ledger/StatementTotals.h"
+#include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/ReportModel.h"
 #include "platform/Vb.h"
@@ -28,32 +31,20 @@ QList<QPair<QString, double>> ProfitLossValues(const ReportParameters& parameter
     if (roles.isEmpty())
         return out;
 
-    // Rows split into lines count through their lines only.
-    const QString amounts = QStringLiteral(
-        "SELECT a.Account, a.Description, SUM(t.Amount * t.AmountMultiplier) FROM BTransactions AS t "
-        "INNER JOIN BAccounts AS a ON a.Account = t.Account "
-        "WHERE t.HasChildren = 0 AND t.[Date] >= ? AND t.[Date] < ? AND a.ReportRole IN (%1) "
-        "GROUP BY a.Account, a.Description");
-    const QVariantList range{vb::SqlDate(start), vb::SqlDate(end.addDays(1))};
-    QVariantList values = range;
-    for (const QString& r : roles)
-        values << r;
-    QSqlQuery q = Db::exec(db, amounts.arg(QStringList(roles.size(), QStringLiteral("?")).join(u',')), values);
-    while (q.next()) {
-        const double amount = qAbs(q.value(2).toDouble());
-        if (amount < 0.005)
+    // The profit and loss statement's own run: each account's line as the statement prints it
+    // (without GST, expenses and costs shown positive, to the cent).
+    const StatementTotals::Totals totals = StatementTotals::Calculate(db, env().UserName(), start, end, false);
+    for (const StatementTotals::Account& a : totals.accounts) {
+        if (!roles.contains(a.reportRole))
             continue;
-        const QString name = q.value(1).toString().isEmpty() ? q.value(0).toString() : q.value(1).toString();
-        out.append({name, amount});
+        const double sign = a.reportRole == QLatin1String("I") ? 1.0 : -1.0;
+        const double amount = Report::cents(sign * a.amount);
+        if (amount == 0)
+            continue;
+        out.append({a.description.isEmpty() ? a.code : a.description, amount});
     }
     if (parameters.value(QStringLiteral("fractionofsales")).toBool()) {
-        QVariantList incomeValues = range;
-        incomeValues << QStringLiteral("I");
-        QSqlQuery income = Db::exec(db, amounts.arg(QStringLiteral("?")), incomeValues);
-        double sales = 0;
-        while (income.next())
-            sales += income.value(2).toDouble();
-        sales = qAbs(sales);
+        const double sales = ProfitLossReport::Compute(totals, false).income;
         for (auto& v : out)
             v.second = sales > 0 ? v.second / sales * 100.0 : 0;
     }

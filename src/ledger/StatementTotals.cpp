@@ -49,7 +49,9 @@ Totals read(QSqlDatabase db, const QString& user, const QDate& yearStart, const 
 
 } // namespace
 
-int RunOptions() { return TotalsOptions::CumulativeBalances; }
+// Under "Cash Accounting" an unpaid invoice line is no income yet (the engine counts the lines under
+// accruals whatever this bit says).
+int RunOptions() { return TotalsOptions::CumulativeBalances | TotalsOptions::SkipOutstandingInvoices; }
 
 QDate YearStart(QSqlDatabase db, const QDate& from)
 {

@@ -118,7 +118,15 @@ ReportModel FormReport::Build(const ReportParameters& parameters, QSqlDatabase d
     const Period period = periodOf(parameters);
     const QString user = env().UserName();
     BasCalculation::CalculateBasFigures(db, user, period.start, period.end);
-    const QHash<QString, double> figures = StoredFigures(db, user);
+    QHash<QString, double> figures = StoredFigures(db, user);
+    if (m_form.toUpper() == QLatin1String("IAS")) {
+        // The instalment statement's totals are of its own boxes, as printed (the BAS rules' 8A
+        // and 8B hold the BAS's boxes).
+        const auto box = [&](const char* code) { return Report::cents(figures.value(QString::fromLatin1(code))); };
+        figures.insert(QStringLiteral("8A"), box("4") + box("5A") + box("6A") + box("7"));
+        figures.insert(QStringLiteral("8B"), box("5B") + box("6B"));
+        figures.insert(QStringLiteral("9"), figures.value(QStringLiteral("8A")) - figures.value(QStringLiteral("8B")));
+    }
 
     QHash<QString, QString> descriptions;
     QSqlQuery q = Db::exec(db, QStringLiteral("SELECT FieldCode, Description FROM BTaxFormRules WHERE FormCode = 'BAS'"));

@@ -9,10 +9,12 @@ namespace TotalsClose {
 
 namespace {
 
-// The number of the active period (the lowest when several are active); invalid when none is.
+// The number of the active period (the highest when several are active, as the statements take
+// it); invalid when none is.
 QVariant activePeriod(TotalsRun& run)
 {
-    QSqlQuery q = run.exec(QStringLiteral("SELECT [Number] FROM UPeriods WHERE Active <> 0 ORDER BY [Number] LIMIT 1"));
+    QSqlQuery q
+        = run.exec(QStringLiteral("SELECT [Number] FROM UPeriods WHERE Active <> 0 ORDER BY [Number] DESC LIMIT 1"));
     return q.next() ? q.value(0) : QVariant();
 }
 
@@ -36,7 +38,7 @@ void RetainedEarnings(TotalsRun& run)
 
 void DepreciationTotals(TotalsRun& run)
 {
-    run.run(QStringLiteral("UPDATE ZAccountTotals SET Amount = COALESCE(d.Cost, 0) - COALESCE(d.Depreciation, 0) "
+    run.run(QStringLiteral("UPDATE ZAccountTotals SET Amount = round(COALESCE(d.Cost, 0) - COALESCE(d.Depreciation, 0), 2) "
                            "FROM ZDepreciationTotals AS d WHERE d.Account = ZAccountTotals.Account "
                            "AND d.Username = ZAccountTotals.Username AND ZAccountTotals.Username = ?"),
         {run.user});

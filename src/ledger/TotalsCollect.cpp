@@ -5,7 +5,10 @@
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 
+#include "platform/Vb.h"
+
 #include <QSqlQuery>
+#include <cmath>
 
 namespace TotalsCollect {
 
@@ -90,11 +93,19 @@ void OrdinaryTransactions(TotalsRun& run)
     }
     insertSums(run, false);
 
-    // The cumulative accounts: everything up to the end of the period, in both.
+    // The cumulative accounts: everything up to the end of the period, in both. Rows before the
+    // start of an active period with opening balances are in those openings already, so they
+    // count from its start (once, through the openings, which a run from that start adds).
     if (cumulativeBit) {
+        QSqlQuery q = run.exec(QStringLiteral(
+            "SELECT p.PeriodStart FROM UPeriods AS p WHERE p.Active <> 0 AND EXISTS (SELECT 1 FROM BOpeningBalances "
+            "AS b WHERE b.[Period] = p.[Number]) ORDER BY p.[Number] DESC LIMIT 1"));
+        const QString openingsFrom = q.next() ? q.value(0).toString().left(10) : QString();
+        q.finish();
         collectSums(run,
             QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(%1), 0) AS p, 1 AS inPeriod").arg(amount), base,
-            {QStringLiteral(""), run.dayAfter}, true, QLatin1String(kCumulative));
+            {openingsFrom.isEmpty() || openingsFrom > run.fromDate ? QStringLiteral("") : openingsFrom, run.dayAfter},
+            true, QLatin1String(kCumulative));
         insertSums(run, false);
     }
 }
@@ -105,9 +116,10 @@ void AccruedTransactions(TotalsRun& run)
     run.refreshFound();
     // An accrual counts by its own days whatever the date column; no sign change.
     const QString days = AccruedDaysSql();
-    const QString sums = QStringLiteral("COALESCE(SUM(t.AccruedDaily * t.AmountMultiplier * %1), 0) AS y, "
-                                        "COALESCE(SUM(CASE WHEN t.AccruedTo >= ? THEN "
-                                        "t.AccruedDaily * t.AmountMultiplier * %1 END), 0) AS p, "
+    // Each account's shares to the cent.
+    const QString sums = QStringLiteral("round(COALESCE(SUM(t.AccruedDaily * t.AmountMultiplier * %1), 0), 2) AS y, "
+                                        "round(COALESCE(SUM(CASE WHEN t.AccruedTo >= ? THEN "
+                                        "t.AccruedDaily * t.AmountMultiplier * %1 END), 0), 2) AS p, "
                                         "MAX(t.AccruedTo >= ?) AS inPeriod")
                              .arg(days);
     collectSums(run, sums,
@@ -136,11 +148,26 @@ void Depreciation(TotalsRun& run)
                                "ORDER BY a.rowid"),
             {run.user, QString::fromLatin1(role), run.user});
     }
-    // The depreciation to date, with the totals and the sales, and within it the period's part:
-    // the same figures as one run from FromDate and one from 1 January 1900.
-    double period = 0;
-    const double toDate = CalculateDepreciation(
-        run.db, run.user, QDate(1900, 1, 1), run.periodEnd.addDays(1), true, run.periodStart, &period);
+    // The schedules from the first purchase, with the totals and the sales; the year to date from
+    // the year start and the period from FromDate (the written-down values use all of it).
+    double period = 0, toDate = 0;
+    // Each figure to the cent, as the written-down values are (see DepreciationTotals): the charge
+    // of a range is what the rounded depreciation to its end exceeds the rounded depreciation to
+    // its start by.
+    const double all = CalculateDepreciation(run.db, run.user, QDate(1900, 1, 1), run.periodEnd.addDays(1), true,
+        vb::DateFromSql(run.yearStart), &toDate, run.periodStart, &period);
+    // Asset by asset, as the written-down values and the gains are rounded.
+    Q_UNUSED(all);
+    QSqlQuery q = run.exec(QStringLiteral(
+        "SELECT TOTAL(round(d, 2) - round(d - y, 2)), TOTAL(round(d, 2) - round(d - p, 2)) FROM (SELECT "
+        "TOTAL(AmountDepreciated) AS d, TOTAL(CASE WHEN [Year] * 100 + [Month] >= ? THEN AmountDepreciated END) AS y, "
+        "TOTAL(CASE WHEN [Year] * 100 + [Month] >= ? THEN AmountDepreciated END) AS p FROM ZDepreciation GROUP BY [Number])"),
+        {run.periodStart.isValid() ? vb::DateFromSql(run.yearStart).year() * 100 + vb::DateFromSql(run.yearStart).month() : 0,
+            run.periodStart.year() * 100 + run.periodStart.month()});
+    q.next();
+    toDate = -q.value(0).toDouble();
+    period = -q.value(1).toDouble();
+    q.finish();
     run.run(QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level], Amount, YTD) "
                            "SELECT ?, Account, ParentAccount, [Level], ?, ? FROM BAccounts "
                            "WHERE SpecialRole = 'Depreciation' ORDER BY rowid"),
@@ -174,9 +201,16 @@ void OutstandingInvoices(TotalsRun& run)
         const bool creditor = *ledger == 'C';
         const QString sign = creditor ? QStringLiteral("0.0 - ") : QString();
         const QString table = creditor ? QStringLiteral("CInvoiceLines") : QStringLiteral("DInvoiceLines");
+        const QString payments = creditor ? QStringLiteral("CInvoicePayments") : QStringLiteral("DInvoicePayments");
+        // What was still due at the end date: what is due now and what payments made after it paid.
+        const QString lines = QStringLiteral(
+            "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, round(x.StillDue + (SELECT TOTAL(p.Amount) FROM %1 AS p "
+            "JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber WHERE p.InvoiceLineNumber = x.LineNumber "
+            "AND t.[Date] >= ?), 2) AS StillDue FROM %2 AS x WHERE x.[Date] >= ? AND x.[Date] < ?)")
+                                  .arg(payments, table);
         QVariantList values = {QString::fromLatin1(ledger)};
         if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
-        values << run.yearStart << run.dayAfter;
+        values << run.dayAfter << run.yearStart << run.dayAfter;
         // Each account's lines are seeked in the lines' account index, summed, then joined.
         run.run(
             QStringLiteral("INSERT INTO temp.TotalsInvoices "
@@ -185,11 +219,10 @@ void OutstandingInvoices(TotalsRun& run)
                            "FROM (SELECT l.Account, %1COALESCE(SUM(%2), 0) AS Amount, %1COALESCE(SUM(%3), 0) AS Due, "
                            "COALESCE(SUM(%4), 0) AS Tax, %1COALESCE(SUM(%5), 0) AS AmountYTD, "
                            "%1COALESCE(SUM(l.StillDue), 0) AS DueYTD, COALESCE(SUM(%6), 0) AS TaxYTD "
-                           "FROM %7 AS l WHERE l.[Date] >= ? AND l.[Date] < ? "
-                           "AND l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account) AS s "
+                           "FROM %7 AS l WHERE l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account) AS s "
                            "JOIN BAccounts AS a ON a.Account = s.Account")
                 .arg(sign, inPeriod(invoiced), inPeriod(QStringLiteral("l.StillDue")), inPeriod(tax), invoiced, tax,
-                    table),
+                    lines),
             values);
     }
 

@@ -1,5 +1,6 @@
 #include "ledger/TotalsDerive.h"
 
+#include "ledger/AccountAmount.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 
@@ -10,10 +11,21 @@ namespace TotalsDerive {
 
 void TaxExclusive(TotalsRun& run)
 {
+    // Money is held to the cent: each account's amounts with GST are rounded, kept as the gross the
+    // posting rules move the bank by, and their parts without GST rounded again, so the GST of an
+    // account is its gross less that part and every derived figure is a whole number of cents.
+    run.run(QStringLiteral("UPDATE ZAccountTotals SET Amount = round(Amount, 2), YTD = round(YTD, 2), "
+                           "AccrualsAmount = round(AccrualsAmount, 2), AccrualsYTD = round(AccrualsYTD, 2) "
+                           "WHERE Username = ?"),
+        {run.user});
+    run.run(QStringLiteral("INSERT INTO temp.TotalsGross (rid, Amount, YTD, AccrualsAmount, AccrualsYTD) "
+                           "SELECT rowid, Amount, YTD, AccrualsAmount, AccrualsYTD FROM ZAccountTotals WHERE Username = ?"),
+        {run.user});
     // Accounts whose tax code has no UTaxCodes row keep their amounts.
     run.run(QStringLiteral(
-                "UPDATE ZAccountTotals SET Amount = Amount / (1 + c.Rate), YTD = YTD / (1 + c.Rate), "
-                "AccrualsAmount = AccrualsAmount / (1 + c.Rate), AccrualsYTD = AccrualsYTD / (1 + c.Rate) "
+                "UPDATE ZAccountTotals SET Amount = round(Amount / (1 + c.Rate), 2), YTD = round(YTD / (1 + c.Rate), 2), "
+                "AccrualsAmount = round(AccrualsAmount / (1 + c.Rate), 2), "
+                "AccrualsYTD = round(AccrualsYTD / (1 + c.Rate), 2) "
                 "FROM BAccounts AS a JOIN (SELECT Code, COALESCE(Rate, 0) AS Rate FROM UTaxCodes) AS c "
                 "ON a.TaxCode = c.Code WHERE a.Account = ZAccountTotals.Account AND ZAccountTotals.Username = ?"),
         {run.user});
@@ -31,7 +43,9 @@ void PostingRules(TotalsRun& run)
     // user's rows whose account has a known tax code; the two tax accounts are never derived
     // through their own rules, nor the depreciation and sale accounts, whose amounts the run
     // computes itself and whose other side is the asset, never the bank (their default rules,
-    // inherited from the expense and income groups, would move the bank a second time). Shares come from the amounts' absolute values; the rule's tax
+    // inherited from the expense and income groups, would move the bank a second time). Shares
+    // come from the amounts' absolute values: the side a rule's tax action names takes the part
+    // without GST, the other side the gross, and the GST is the gross less that part; the tax
     // action takes the tax out of the Amount and YTD shares of its side. An empty multiplier
     // gives no share on its side.
     run.run(QStringLiteral("DELETE FROM temp.TotalsShares"));
@@ -42,21 +56,25 @@ void PostingRules(TotalsRun& run)
             "DebitAccrualsYTD, Tax) "
             "SELECT DebitAccount, CreditAccount, DebitAccount = ? COLLATE BINARY, CreditAccount = ? COLLATE BINARY, "
             "TaxAction, "
-            "ABS(Amount) * cf / CASE WHEN TaxAction = 'C' THEN 1 + Rate ELSE 1 END, "
-            "ABS(YTD) * cf / CASE WHEN TaxAction = 'C' THEN 1 + Rate ELSE 1 END, "
-            "ABS(AccrualsAmount) * cf, ABS(AccrualsYTD) * cf, "
-            "ABS(Amount) * df / CASE WHEN TaxAction = 'D' THEN 1 + Rate ELSE 1 END, "
-            "ABS(YTD) * df / CASE WHEN TaxAction = 'D' THEN 1 + Rate ELSE 1 END, "
-            "ABS(AccrualsAmount) * df, ABS(AccrualsYTD) * df, ABS(Amount * Rate) "
-            "FROM (SELECT Amount, YTD, AccrualsAmount, AccrualsYTD, DebitAccount, CreditAccount, TaxAction, Rate, "
-            "(1 + Rate) * COALESCE(CreditMultiplier, 0) AS cf, (1 + Rate) * COALESCE(DebitMultiplier, 0) AS df "
-            "FROM (SELECT z.Amount, z.YTD, z.AccrualsAmount, z.AccrualsYTD, r.DebitAccount, r.CreditAccount, "
-            "upper(COALESCE(r.TaxAction, '')) AS TaxAction, r.CreditMultiplier, r.DebitMultiplier, "
+            "CASE WHEN TaxAction = 'C' THEN ABS(Amount) ELSE ABS(Gross) END * cf, "
+            "CASE WHEN TaxAction = 'C' THEN ABS(YTD) ELSE ABS(GrossYTD) END * cf, "
+            "ABS(GrossAccruals) * cf, ABS(GrossAccrualsYTD) * cf, "
+            "CASE WHEN TaxAction = 'D' THEN ABS(Amount) ELSE ABS(Gross) END * df, "
+            "CASE WHEN TaxAction = 'D' THEN ABS(YTD) ELSE ABS(GrossYTD) END * df, "
+            "ABS(GrossAccruals) * df, ABS(GrossAccrualsYTD) * df, ABS(Gross) - ABS(Amount) "
+            "FROM (SELECT x.Amount, x.YTD, x.DebitAccount, x.CreditAccount, x.TaxAction, "
+            "COALESCE(g.Amount, x.Amount * (1 + x.Rate)) AS Gross, COALESCE(g.YTD, x.YTD * (1 + x.Rate)) AS GrossYTD, "
+            "COALESCE(g.AccrualsAmount, x.AccrualsAmount * (1 + x.Rate)) AS GrossAccruals, "
+            "COALESCE(g.AccrualsYTD, x.AccrualsYTD * (1 + x.Rate)) AS GrossAccrualsYTD, "
+            "COALESCE(x.CreditMultiplier, 0) AS cf, COALESCE(x.DebitMultiplier, 0) AS df "
+            "FROM (SELECT z.rowid AS rid, z.Amount, z.YTD, z.AccrualsAmount, z.AccrualsYTD, r.DebitAccount, "
+            "r.CreditAccount, upper(COALESCE(r.TaxAction, '')) AS TaxAction, r.CreditMultiplier, r.DebitMultiplier, "
             "CASE WHEN ? THEN 0 ELSE COALESCE(c.Rate, 0) END AS Rate "
             "FROM ZAccountTotals AS z JOIN BAccounts AS a ON a.Account = z.Account "
             "JOIN UTaxCodes AS c ON a.TaxCode = c.Code JOIN BAccountRules AS r ON r.Account = z.Account "
             "WHERE z.Username = ? AND z.Account <> ? AND z.Account <> ? "
-            "AND COALESCE(a.SpecialRole, '') NOT IN ('Depreciation', 'ProfitOnSale', 'LossOnSale')))"),
+            "AND COALESCE(a.SpecialRole, '') NOT IN ('Depreciation', 'ProfitOnSale', 'LossOnSale')) AS x "
+            "LEFT JOIN temp.TotalsGross AS g ON g.rid = x.rid)"),
         {bank, bank, run.has(TotalsOptions::KeepTaxInclusive), run.user, taxCollected, taxPaid});
 
     // The rule's debit account is credited and its credit account debited; where that is the
@@ -103,8 +121,87 @@ void PostingRules(TotalsRun& run)
     run.set(tradeCreditor, run.period.creditor, run.year.creditor);
 }
 
+void CashTiming(TotalsRun& run)
+{
+    const QString bank = run.role(QStringLiteral("CashAtBank"));
+    if (bank.isEmpty()) return;
+    const QString days = AccruedDaysSql();
+    const bool keepTax = run.has(TotalsOptions::KeepTaxInclusive);
+
+    // An accrued row moves the bank and the GST by the whole of it on its date; the rules moved
+    // them by the share accrued so far. The difference, without its GST, is paid but not yet
+    // expensed ("Prepayments") or received but not yet earned ("Income received in advance").
+    // A share accrued before the row is paid gives a negative difference: it stands as a
+    // negative prepayment (an amount owing) until the row's date.
+    QSqlQuery q = run.exec(
+        QStringLiteral(
+            "SELECT t.Payment <> 0, CASE WHEN ? THEN 0 ELSE COALESCE(c.Rate, 0) END AS Rate, "
+            "TOTAL(CASE WHEN t.[Date] >= ? AND t.[Date] < ? THEN t.Amount * t.AmountMultiplier END), "
+            "TOTAL(CASE WHEN t.[Date] >= ? AND t.[Date] < ? THEN t.Amount * t.AmountMultiplier END), "
+            "round(TOTAL(CASE WHEN t.AccruedFrom < ? AND t.AccruedTo >= ? THEN t.AccruedDaily * t.AmountMultiplier * %1 END), 2), "
+            "round(TOTAL(CASE WHEN t.AccruedFrom < ? AND t.AccruedTo >= ? THEN t.AccruedDaily * t.AmountMultiplier * %1 END), 2) "
+            "FROM BTransactions AS t JOIN BAccounts AS a ON a.Account = t.Account "
+            "JOIN BAccountRules AS r ON r.Account = t.Account LEFT JOIN UTaxCodes AS c ON c.Code = a.TaxCode "
+            "WHERE t.Accrued <> 0 AND %2 AND (r.DebitAccount = ? OR r.CreditAccount = ?) "
+            "GROUP BY t.Account, 1, 2")
+            .arg(days, run.transactionFilter()),
+        {keepTax, run.yearStart, run.dayAfter, run.fromDate, run.dayAfter, run.toDate, run.yearStart, run.toDate,
+            run.yearStart, run.toDate, run.fromDate, run.toDate, run.fromDate, bank, bank});
+    struct Group {
+        bool payment;
+        double rate, wholeYear, wholePeriod, shareYear, sharePeriod;
+    };
+    QList<Group> groups;
+    while (q.next())
+        groups.append({q.value(0).toBool(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(),
+            q.value(4).toDouble(), q.value(5).toDouble()});
+    q.finish();
+    for (const Group& g : groups) {
+        // A data file without the account that holds the deferred part keeps the shares as they
+        // were (the bank then follows them), so the statements still balance.
+        const QString deferred = run.role(g.payment ? QStringLiteral("Prepayments") : QStringLiteral("IncomeInAdvance"));
+        if (deferred.isEmpty()) continue;
+        const auto cent = [](double v) { return std::round(v * 100.0) / 100.0; };
+        const double year = cent(g.wholeYear - g.shareYear);
+        const double period = cent(g.wholePeriod - g.sharePeriod);
+        // The deferred part without GST to the cent; the GST is the rest.
+        const double deferredYear = cent(year / (1 + g.rate));
+        const double deferredPeriod = cent(period / (1 + g.rate));
+        run.add(bank, period, year);
+        run.add(run.role(g.payment ? QStringLiteral("TaxPaid") : QStringLiteral("TaxCollected")),
+            -(period - deferredPeriod), -(year - deferredYear));
+        run.add(deferred, -deferredPeriod, -deferredYear);
+    }
+
+    // A wages group's superannuation line is not paid with the wages (its parent's amount leaves
+    // it out): it is owed, in "Superannuation payable", until a payment to that account clears it;
+    // the reversal of such a line undoes it there too.
+    const QString super = run.role(QStringLiteral("SuperannuationPayable"));
+    if (super.isEmpty()) return;
+    QSqlQuery s = run.exec(
+        QStringLiteral("SELECT TOTAL(CASE WHEN t.[Date] >= ? THEN t.Amount * t.AmountMultiplier END), "
+                       "TOTAL(CASE WHEN t.[Date] >= ? THEN t.Amount * t.AmountMultiplier END) FROM BTransactions AS t "
+                       "WHERE (t.ReferenceCode = 'SUPER' OR (t.ReferenceCode = 'REV' AND t.ReferenceNumber IN "
+                       "(SELECT s.[Number] FROM BTransactions AS s WHERE s.ReferenceCode = 'SUPER'))) "
+                       "AND t.ParentNumber <> 0 AND t.Accrued = 0 AND %1 "
+                       "AND t.[Date] >= ? AND t.[Date] < ?")
+            .arg(run.transactionFilter()),
+        {run.fromDate, run.yearStart, run.yearStart, run.dayAfter});
+    s.next();
+    const double period = s.value(0).toDouble();
+    const double year = s.value(1).toDouble();
+    s.finish();
+    run.add(bank, -period, -year);
+    run.add(super, period, year);
+}
+
 void InvoiceTax(TotalsRun& run)
 {
+    const auto cent = [](double v) { return std::round(v * 100.0) / 100.0; };
+    for (TotalsRun::InvoiceSums* sums : {&run.period, &run.year}) {
+        sums->debtorTax = cent(sums->debtorTax);
+        sums->creditorTax = cent(sums->creditorTax);
+    }
     run.add(run.role(QStringLiteral("TaxCollected")), run.period.debtorTax, run.year.debtorTax);
     run.add(run.role(QStringLiteral("TaxPaid")), -run.period.creditorTax, -run.year.creditorTax);
     run.add(run.role(QStringLiteral("ProvisionForGSTCollected")), -run.period.debtorTax, -run.year.debtorTax);

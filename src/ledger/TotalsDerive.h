@@ -14,6 +14,11 @@ void TaxExclusive(TotalsRun& run);
 // creditor rows.
 void PostingRules(TotalsRun& run);
 
+// Step 9b: the bank and the GST moved by the whole of each accrued row on its date, the part not
+// yet accrued held as a prepayment or as income received in advance; a wages group's
+// superannuation line owed until paid rather than taken from the bank.
+void CashTiming(TotalsRun& run);
+
 // Step 10: the invoice tax sums into the GST accounts.
 void InvoiceTax(TotalsRun& run);
 

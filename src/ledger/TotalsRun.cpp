@@ -37,7 +37,10 @@ QString TotalsRun::transactionFilter() const
         f += QStringLiteral(
             " AND (t.ReferenceCode IS NULL OR t.ReferenceCode NOT IN ('DINV', 'CINV', 'DINVLINE', 'CINVLINE'))"
             " AND t.[Number] NOT IN (SELECT TransactionNumber FROM DInvoicePayments WHERE TransactionNumber IS NOT NULL"
-            " UNION SELECT TransactionNumber FROM CInvoicePayments WHERE TransactionNumber IS NOT NULL)");
+            " UNION SELECT TransactionNumber FROM CInvoicePayments WHERE TransactionNumber IS NOT NULL)"
+            // nor the reversal of a payment's row (its allocations were given back).
+            " AND NOT (t.ReferenceCode = 'REV' AND t.ReferenceNumber IN (SELECT r.[Number] FROM BTransactions AS r "
+            "WHERE r.ReferenceCode IN ('DINV', 'CINV', 'DINVLINE', 'CINVLINE')))");
     }
     return f;
 }
@@ -68,6 +71,9 @@ void TotalsRun::prepareWorkTables()
                        "DebitAccrualsYTD REAL, Tax REAL)"));
     run(QStringLiteral(
         "CREATE TEMP TABLE IF NOT EXISTS TotalsFound (Account TEXT COLLATE NOCASE PRIMARY KEY, rid INTEGER)"));
+    run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsGross (rid INTEGER PRIMARY KEY, Amount REAL, YTD REAL, "
+                       "AccrualsAmount REAL, AccrualsYTD REAL)"));
+    run(QStringLiteral("DELETE FROM temp.TotalsGross"));
     run(QStringLiteral("DELETE FROM temp.TotalsSums"));
     run(QStringLiteral("DELETE FROM temp.TotalsInvoices"));
     run(QStringLiteral("DELETE FROM temp.TotalsShares"));

@@ -144,8 +144,9 @@ TEST_F(DepreciationTest, AllAssetsGiveMinusTheirSumAndOneTotalsRowPerAccount)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "5501");
     EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 13000);
+    // Each asset's depreciation to the cent.
     EXPECT_NEAR(q.value(2).toDouble(),
-        Db::scalar(db(), "SELECT SUM(AmountDepreciated) FROM ZDepreciation WHERE Account = '5501'").toDouble(), 1e-9);
+        Db::scalar(db(), "SELECT SUM(AmountDepreciated) FROM ZDepreciation WHERE Account = '5501'").toDouble(), 0.01);
     EXPECT_EQ(q.value(3).toInt(), 0);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "5502");
@@ -174,7 +175,9 @@ TEST_F(DepreciationTest, ASoldAssetLeavesOnlyItsOwnValueOutOfItsAccount)
     totals("2025-06-01", "2025-06-30", 0, "2024-07-01");
     EXPECT_NEAR(value("5501", "RealAmount"), 2000 - 200, 1e-9); // the second's written-down value
     const double soldValue = 1000 - 100.0 / 365 * 184;
-    EXPECT_NEAR(value("4011", "RealAmount"), 900 - soldValue, 1e-9);
+    // Sold in January: the loss (to the cent) is the year's, not June's.
+    EXPECT_NEAR(value("4011", "RealYTD"), 900 - soldValue, 0.005);
+    EXPECT_EQ(value("4011", "RealAmount"), 0);
     EXPECT_EQ(value("2004", "RealAmount"), 0);
 
     // Every asset sold: the account reads 0. The second sale's proceeds were never recorded:
@@ -182,7 +185,7 @@ TEST_F(DepreciationTest, ASoldAssetLeavesOnlyItsOwnValueOutOfItsAccount)
     Db::exec(db(), "UPDATE BDepreciation SET SellDate = '2025-02-01' WHERE [Number] = 2");
     totals("2025-06-01", "2025-06-30", 0, "2024-07-01");
     EXPECT_EQ(value("5501", "RealAmount"), 0);
-    EXPECT_NEAR(value("4011", "RealAmount"), (900 - soldValue) + (0 - (2000 - 200.0 / 365 * 215)), 1e-9);
+    EXPECT_NEAR(value("4011", "RealYTD"), (900 - soldValue) + (0 - (2000 - 200.0 / 365 * 215)), 0.01);
 }
 
 TEST_F(DepreciationTest, AGainOnSaleCountsOnceOnTheProfitAccountsOwnRow)

@@ -30,14 +30,15 @@ TEST_F(ProfitLossChartTest, ExpenseChartSumsTheAccountsOfItsRoles)
     const auto values = LedgerCharts::ProfitLossValues(parameters, db());
     ASSERT_EQ(values.size(), 2); // largest first
     EXPECT_EQ(values[0].first, "Purchases");
-    EXPECT_NEAR(values[0].second, 412.50, 0.001);
+    // The profit and loss statement's lines: without GST, to the cent.
+    EXPECT_NEAR(values[0].second, 375.00, 0.001);
     EXPECT_EQ(values[1].first, "Electricity and gas");
-    EXPECT_NEAR(values[1].second, 200.00 + 30.15, 0.001); // split lines, not their parent
+    EXPECT_NEAR(values[1].second, 209.23, 0.001); // (200.00 + 30.15) / 1.1: split lines, not their parent
 
     parameters.set("fractionofsales", true);
     const auto fraction = LedgerCharts::ProfitLossValues(parameters, db());
     ASSERT_EQ(fraction.size(), 2);
-    EXPECT_NEAR(fraction[1].second, 230.15 / 1980.0 * 100.0, 0.001);
+    EXPECT_NEAR(fraction[1].second, 209.23 / 1800.0 * 100.0, 0.001); // of the income without GST
 }
 
 TEST_F(ProfitLossChartTest, TheChartIsOneSeriesNamedAfterItsRoles)
@@ -47,7 +48,7 @@ TEST_F(ProfitLossChartTest, TheChartIsOneSeriesNamedAfterItsRoles)
     EXPECT_EQ(chart.categories, QStringList({"Purchases", "Electricity and gas"}));
     ASSERT_EQ(chart.series.size(), 1);
     EXPECT_EQ(chart.series[0].name, "Expense, cost and other expense");
-    EXPECT_EQ(chart.series[0].values, QList<double>({412.50, 230.15}));
+    EXPECT_EQ(chart.series[0].values, QList<double>({375.00, 209.23}));
     EXPECT_FALSE(chart.percent);
 
     parameters.set("fractionofsales", true);

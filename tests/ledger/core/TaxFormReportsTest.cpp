@@ -87,8 +87,10 @@ TEST_F(TaxFormReportsTest, TheIasFormAndARefund)
     const ReportModel ias = TaxFormReports::FormReport("IAS").Build(period(), db());
     EXPECT_EQ(ias.title, "Instalment Activity Statement");
     EXPECT_EQ(text(ias, "T1_data"), "100.00"); // G1 - 1A
-    EXPECT_EQ(text(ias, "8B_data"), "40.00");
-    EXPECT_EQ(text(ias, "8A_data"), "10.00");
+    // The instalment statement's totals are of its own boxes (4, 5A, 6A and 7; 5B and 6B), none
+    // of which this quarter has: not the BAS's GST.
+    EXPECT_EQ(text(ias, "8B_data"), "0.00");
+    EXPECT_EQ(text(ias, "8A_data"), "0.00");
     EXPECT_EQ(text(ias, "G1_data"), "<none>"); // not a box of this form
     EXPECT_EQ(ias.removed, QStringList{"payment"});
     const ReportModel bas = TaxFormReports::FormReport("BAS").Build(period(), db());

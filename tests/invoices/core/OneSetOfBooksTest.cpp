@@ -1,0 +1,449 @@
+#include "WrittenBooks.h"
+
+#include "accounts/BookReports.h"
+#include "cashbook/CashbookReports.h"
+#include "ledger/FinancialStatements.h"
+#include "invoices/LedgerReports.h"
+#include "ledger/LedgerCharts.h"
+#include "ledger/StatementTotals.h"
+#include "ledger/TaxFormReports.h"
+
+#include <QRandomGenerator>
+#include <cmath>
+
+namespace {
+
+double cents(double v) { return std::round(v * 100.0) / 100.0; }
+
+struct Range {
+    const char* name;
+    QDate from;
+    QDate to;
+};
+const Range kRanges[] = {{"year", QDate(2024, 7, 1), QDate(2025, 6, 30)},
+                         {"first quarter", QDate(2024, 7, 1), QDate(2024, 9, 30)},
+                         {"later quarter", QDate(2025, 1, 1), QDate(2025, 3, 31)},
+                         {"October to the year end", QDate(2024, 10, 1), QDate(2025, 6, 30)}};
+const char* const kModels[] = {"Cash Accounting", "Accruals Accounting"};
+
+ReportParameters dates(const QDate& from, const QDate& to)
+{
+    ReportParameters p;
+    p.set("StartDate", from.toString("dd/MM/yyyy"));
+    p.set("EndDate", to.toString("dd/MM/yyyy"));
+    p.set("ShowYTD", true);
+    p.set("Detail", 9);
+    return p;
+}
+
+double field(const ReportModel& m, const QString& id)
+{
+    const Report::Field* f = m.field(id);
+    if (!f)
+        return 0;
+    return f->value.typeId() == QMetaType::QVariantList ? f->value.toList().value(0).toDouble() : f->value.toDouble();
+}
+double fieldYtd(const ReportModel& m, const QString& id)
+{
+    const Report::Field* f = m.field(id);
+    return f && f->value.typeId() == QMetaType::QVariantList ? f->value.toList().value(1).toDouble() : 0;
+}
+
+// The amount printed on a statement's line whose label starts with the code.
+std::optional<double> printed(const ReportModel& m, const QString& section, const QString& code)
+{
+    if (const Report::Section* s = m.section(section))
+        for (const Report::Row& r : s->rows)
+            if (r.style == Report::Style::Detail
+                && r.cells.value(0).toString().trimmed().remove(QChar(0x00A0)).startsWith(code + " "))
+                return r.cells.value(1).toDouble();
+    return std::nullopt;
+}
+
+} // namespace
+
+// The statements, the trial balance, the general ledger and the cashbook of books written through
+// the program's own writers agree, in both models and for the year, its first quarter, a later
+// quarter and October to the year end.
+class OneSetOfBooksTest : public WrittenBooks {
+protected:
+    // Every invariant that does not hold on the books, as text naming it and its figures.
+    QStringList check(const Range& r)
+    {
+        QStringList faults;
+        auto expect = [&](const QString& what, double a, double b) {
+            if (std::abs(cents(a) - cents(b)) >= 0.005)
+                faults << QStringLiteral("%1 (%2): %3 <> %4").arg(what, r.name).arg(a, 0, 'f', 2).arg(b, 0, 'f', 2);
+        };
+        const ReportParameters p = dates(r.from, r.to);
+        const ReportModel pl = ProfitLossReport().Build(p, db());
+        const ReportModel bs = BalanceSheetReport().Build(p, db());
+        // a. The balance sheet balances as printed.
+        const double funds = field(bs, "ProprietorTotal");
+        expect("a. assets - liabilities = funds", field(bs, "AssetTotal") - field(bs, "LiabilityTotal"), funds);
+        // b. The year's profit to the end date is the change in the funds since the openings.
+        const double openingFunds = Db::scalar(db(),
+                                               "SELECT TOTAL(b.OpeningAmount) FROM BOpeningBalances AS b JOIN BAccounts "
+                                               "AS a ON a.Account = b.Account WHERE a.ReportRole = 'P' AND b.[Period] = 1")
+                                        .toDouble();
+        // What the owners put in or took out in the year is no profit.
+        const double owners = Db::scalar(db(),
+                                         "SELECT TOTAL(t.Amount * t.AmountMultiplier) FROM BTransactions AS t JOIN BAccounts "
+                                         "AS a ON a.Account = t.Account WHERE a.ReportRole = 'P' AND t.HasChildren = 0 "
+                                         "AND t.[Date] >= '2024-07-01' AND t.[Date] <= ?",
+                                         {vb::SqlDate(r.to)})
+                                  .toDouble();
+        expect("b. net profit to date = change in funds", fieldYtd(pl, "NetTotals"), funds - openingFunds - owners);
+        // c. The bank on the balance sheet is the cashbook's.
+        expect("c. cash at bank = cashbook", printed(bs, "AssetDetail", "5001").value_or(0),
+               CashbookReports::Reconcile(db(), r.from, r.to).cashbook);
+        // d. The trial balance balances and shows each account as the statements do.
+        const ReportModel tb = BookReports::TrialBalanceSummary().Build(p, db());
+        QHash<QString, double> trial;
+        double debits = 0, credits = 0;
+        if (const Report::Section* s = tb.section("Detail"))
+            for (const Report::Row& row : s->rows) {
+                if (row.style == Report::Style::GrandTotal) {
+                    debits = row.cells.value(1).toDouble();
+                    credits = row.cells.value(2).toDouble();
+                    continue;
+                }
+                trial.insert(row.cells.value(0).toString().section(' ', 0, 0),
+                             row.cells.value(1).toDouble() - row.cells.value(2).toDouble());
+            }
+        expect("d. trial balance debits = credits", debits, credits);
+        const StatementTotals::Totals totals
+            = StatementTotals::Calculate(db(), env().UserName(), StatementTotals::YearStart(db(), r.from), r.to, false);
+        for (const StatementTotals::Account& a : totals.accounts) {
+            if (a.code.contains(" - ") || a.specialRole.compare("RetainedEarnings", Qt::CaseInsensitive) == 0
+                || a.reportRole == "N")
+                continue;
+            const bool sheet = a.reportRole == "A" || a.reportRole == "L";
+            const double figure = sheet ? a.amount : -a.ytd;
+            expect("d. trial balance of " + a.code, trial.value(a.code), figure);
+        }
+        // g. Each bar of the expense chart is its line on the profit and loss statement.
+        ReportParameters chart;
+        chart.set("startdate", r.from.toString("dd/MM/yyyy"));
+        chart.set("enddate", r.to.toString("dd/MM/yyyy"));
+        chart.set("role", "'C','E'");
+        QHash<QString, double> lines;
+        for (const StatementTotals::Account& a : StatementTotals::Calculate(db(), env().UserName(), r.from, r.to, false).accounts)
+            if (a.reportRole == "C" || a.reportRole == "E")
+                lines.insert(a.description, -a.amount);
+        for (const auto& bar : LedgerCharts::ProfitLossValues(chart, db()))
+            expect("g. chart bar of " + bar.first, bar.second, lines.value(bar.first));
+        return faults;
+    }
+
+    QStringList checkAll()
+    {
+        QStringList faults;
+        for (const Range& r : kRanges)
+            faults << check(r);
+        return faults;
+    }
+};
+
+TEST_F(OneSetOfBooksTest, TheStatementsTheTrialBalanceAndTheCashbookAgreeInBothModels)
+{
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        writeYear(model);
+        const QStringList faults = checkAll();
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+        freshFile(); // the other model on a file of its own
+    }
+}
+
+namespace {
+
+// A statement line's figure by code: the first figure, or the year to date (column 2).
+double figure(const ReportModel& m, const QString& section, const QString& code, int column = 1)
+{
+    if (const Report::Section* s = m.section(section))
+        for (const Report::Row& r : s->rows)
+            if (r.style == Report::Style::Detail
+                && r.cells.value(0).toString().trimmed().remove(QChar(0x00A0)).startsWith(code + " "))
+                return r.cells.value(column).toDouble();
+    return 0;
+}
+
+} // namespace
+
+class StatementCasesTest : public WrittenBooks {
+protected:
+    ReportModel pl(const QDate& from = QDate(2024, 7, 1), const QDate& to = QDate(2025, 6, 30))
+    {
+        return ProfitLossReport().Build(dates(from, to), db());
+    }
+    ReportModel bs(const QDate& from = QDate(2024, 7, 1), const QDate& to = QDate(2025, 6, 30))
+    {
+        return BalanceSheetReport().Build(dates(from, to), db());
+    }
+    double cashbook(const QDate& to = QDate(2025, 6, 30))
+    {
+        return CashbookReports::Reconcile(db(), QDate(2024, 7, 1), to).cashbook;
+    }
+};
+
+TEST_F(StatementCasesTest, AnAssetOfAnEarlierYearIsNotBoughtAgain)
+{
+    openYear("Cash Accounting");
+    opening("7002", 800);
+    buyAsset(QDate(2023, 7, 1), "5504", 1100, 1000, "20", QDate(2023, 7, 2));
+    const ReportModel sheet = bs();
+    EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), 10000);
+    EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5504"), 600);
+    EXPECT_DOUBLE_EQ(figure(sheet, "LiabilityDetail", "6102"), 0);
+    const ReportModel profit = pl();
+    EXPECT_DOUBLE_EQ(figure(profit, "ExpenseDetail", "4006"), 200);
+    EXPECT_DOUBLE_EQ(figure(profit, "ExpenseDetail", "4006", 2), 200);
+    EXPECT_DOUBLE_EQ(field(sheet, "ProprietorTotal"), 10600);
+}
+
+TEST_F(StatementCasesTest, AnAssetSoldWithGstGainsOnItsProceedsWithoutGst)
+{
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        openYear(model);
+        const qint64 asset = buyAsset(QDate(2024, 7, 1), "5503", 1100, 1000, "20", QDate(2024, 7, 2));
+        sellAsset(asset, QDate(2025, 1, 1), 1100, QDate(2025, 1, 2));
+        const ReportModel profit = pl();
+        EXPECT_DOUBLE_EQ(figure(profit, "ExpenseDetail", "4006"), 100.82);
+        EXPECT_DOUBLE_EQ(figure(profit, "IncomeDetail", "2004"), 100.82);
+        EXPECT_DOUBLE_EQ(figure(profit, "IncomeDetail", "2004", 2), 100.82);
+        EXPECT_DOUBLE_EQ(field(profit, "NetTotals"), 0);
+        const ReportModel sheet = bs();
+        EXPECT_DOUBLE_EQ(field(sheet, "ProprietorTotal"), 10000);
+        EXPECT_DOUBLE_EQ(field(sheet, "AssetTotal") - field(sheet, "LiabilityTotal"), 10000);
+        EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), cashbook());
+        freshFile();
+    }
+}
+
+TEST_F(StatementCasesTest, AnAccruedPremiumLeavesTheBankWhenPaidAndTheRestIsPrepaid)
+{
+    openYear("Cash Accounting");
+    accrued(QDate(2024, 10, 1), "4009", 1200, QDate(2024, 10, 1), QDate(2025, 9, 30), "Insurance", QDate(2024, 10, 2));
+    const ReportModel profit = pl();
+    EXPECT_DOUBLE_EQ(figure(profit, "ExpenseDetail", "4009"), 815.18);
+    const ReportModel sheet = bs();
+    EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), cashbook());
+    EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), 8800);
+    EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5005"), 275.73);
+    // GST paid stands against the liabilities: the whole premium's.
+    EXPECT_DOUBLE_EQ(figure(sheet, "LiabilityDetail", "6102"), -109.09);
+    EXPECT_DOUBLE_EQ(field(sheet, "AssetTotal") - field(sheet, "LiabilityTotal"), field(sheet, "ProprietorTotal"));
+}
+
+TEST_F(StatementCasesTest, AReversedInvoicePaymentMakesTheInvoiceDueAgain)
+{
+    openYear("Accruals Accounting");
+    invoice("D", QDate(2024, 9, 2), {{"1001.2", 100, 0.1}});
+    const qint64 half = invoice("D", QDate(2024, 9, 3), {{"1001.2", 50, 0.1}, {"1001.2", 50, 0.1}});
+    pay("D", half, QDate(2024, 9, 20), QDate(2024, 9, 21), {lineOf("D", half, 0)});
+    const qint64 undone = invoice("D", QDate(2024, 9, 4), {{"1001.2", 100, 0.1}});
+    const qint64 payment = pay("D", undone, QDate(2024, 9, 25), QDate(2024, 9, 26));
+    reverse(payment, false, QDate(2024, 9, 27), QDate(2024, 9, 28));
+
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT StillDue FROM DInvoiceLines WHERE InvoiceNumber = ?", {undone}).toDouble(), 110);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM DInvoicePayments WHERE InvoiceNumber = ?", {undone}).toInt(), 0);
+    EXPECT_DOUBLE_EQ(field(pl(), "IncomeTotals"), 300);
+    const ReportModel sheet = bs();
+    EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5004"), 275);
+    EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), 10055);
+    EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), cashbook());
+}
+
+TEST_F(StatementCasesTest, AnUnpaidInvoiceCountsOnlyUnderAccruals)
+{
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        const bool accruals = QString(model).startsWith("Accruals");
+        openYear(model);
+        row(QDate(2024, 8, 1), false, "1001.1", 1100, "Sale", QDate(2024, 8, 2));
+        const double income = field(pl(), "IncomeTotals");
+        const double debtors = figure(bs(), "AssetDetail", "5004");
+        invoice("D", QDate(2024, 9, 2), {{"1001.2", 200, 0.1}});
+        EXPECT_DOUBLE_EQ(field(pl(), "IncomeTotals") - income, accruals ? 200 : 0);
+        EXPECT_DOUBLE_EQ(figure(bs(), "AssetDetail", "5004") - debtors, accruals ? 220 : 0);
+        freshFile();
+    }
+}
+
+// Three hundred operations through the same writers from a fixed seed: rows, splits, wages groups,
+// reversals, invoices, their payments and the reversal of a payment, accruals, assets bought and
+// sold, and removals of top rows. The statements, the trial balance and the cashbook agree at
+// three end dates in both models, and an unpaid invoice counts only under accruals.
+TEST_F(OneSetOfBooksTest, ThreeHundredOperationsKeepTheBooksInAgreement)
+{
+    const QStringList payments = {"3000.1", "4002", "4004", "4012", "4014", "4018", "4016", "7003"};
+    const QStringList receipts = {"1001.1", "1002", "1004", "2002", "7002"};
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        openYear(model);
+        QRandomGenerator rng(20240701);
+        const QDate start(2024, 7, 1);
+        auto day = [&](const QDate& after = QDate(2024, 7, 1)) {
+            const qint64 span = after.daysTo(QDate(2025, 6, 30));
+            return after.addDays(span <= 0 ? 0 : rng.bounded(int(span) + 1));
+        };
+        auto money = [&](int most) { return double(rng.bounded(100, most * 100)) / 100.0; };
+        auto presented = [&](const QDate& d) { return rng.bounded(5) == 0 ? QDate() : d.addDays(rng.bounded(4)); };
+        auto pick = [&](const QString& sql) {
+            QList<qint64> found;
+            QSqlQuery q = Db::exec(db(), sql);
+            while (q.next())
+                found << q.value(0).toLongLong();
+            return found.isEmpty() ? 0 : found.at(rng.bounded(int(found.size())));
+        };
+        auto dateOf = [&](const QString& table, qint64 number, const QString& key = "Number") {
+            return vb::DateFromSql(
+                Db::scalar(db(), QStringLiteral("SELECT [Date] FROM %1 WHERE [%2] = ?").arg(table, key), {number}));
+        };
+        for (int op = 0; op < 300; ++op) {
+            const int kind = rng.bounded(11);
+            if (kind == 0) {
+                const bool payment = rng.bounded(2) == 0;
+                const QString account = payment ? payments.at(rng.bounded(int(payments.size())))
+                                                : receipts.at(rng.bounded(int(receipts.size())));
+                const QDate d = day();
+                row(d, payment, account, money(2000), "Row", presented(d));
+            } else if (kind == 1) {
+                const QDate d = day();
+                split(d, true, "4003", {{"4003.1", money(300)}, {"4003.2", money(300)}}, "Split", presented(d));
+            } else if (kind == 2) {
+                const QDate d = day();
+                wages(d, money(2000), double(rng.bounded(0, 400)), "Wages", presented(d));
+            } else if (kind == 3) {
+                const qint64 n = pick("SELECT t.[Number] FROM BTransactions AS t WHERE t.ParentNumber = 0 "
+                                      "AND t.ReferenceCode IS NULL AND t.Depreciation = 0 AND t.Accrued = 0 AND NOT EXISTS "
+                                      "(SELECT 1 FROM BTransactions AS r WHERE r.ReferenceCode = 'REV' "
+                                      "AND r.ReferenceNumber = t.[Number])");
+                if (n != 0) {
+                    const QDate d = day(dateOf("BTransactions", n));
+                    reverse(n, Db::scalar(db(), "SELECT Payment FROM BTransactions WHERE [Number] = ?", {n}).toInt() != 0,
+                            d, presented(d));
+                }
+            } else if (kind == 4) {
+                const QString letter = rng.bounded(2) == 0 ? "D" : "C";
+                const QString account = letter == "D" ? "1001.2" : "3000.2";
+                QList<std::tuple<QString, double, double>> lines;
+                for (int i = 0, n = 1 + rng.bounded(3); i < n; ++i)
+                    lines.append({account, rng.bounded(10, 5000) / 10.0, rng.bounded(3) == 0 ? 0.0 : 0.1});
+                invoice(letter, day(), lines);
+            } else if (kind == 5) {
+                const QString letter = rng.bounded(2) == 0 ? "D" : "C";
+                const qint64 n = pick(QStringLiteral("SELECT DISTINCT InvoiceNumber FROM %1InvoiceLines WHERE StillDue > 0")
+                                          .arg(letter));
+                if (n != 0) {
+                    const QDate d = day(dateOf(letter + "Invoices", n));
+                    const bool oneLine = rng.bounded(2) == 0;
+                    qint64 line = 0;
+                    for (const auto& l : InvoicePayment::ReadLines(db(), letter, n))
+                        if (l.StillDue > 0 && line == 0)
+                            line = l.LineNumber;
+                    pay(letter, n, d, presented(d), oneLine ? QList<qint64>{line} : QList<qint64>{});
+                }
+            } else if (kind == 6) {
+                const qint64 n = pick("SELECT t.[Number] FROM BTransactions AS t WHERE t.ParentNumber = 0 "
+                                      "AND t.ReferenceCode IN ('DINV', 'CINV') AND NOT EXISTS (SELECT 1 FROM BTransactions "
+                                      "AS r WHERE r.ReferenceCode = 'REV' AND r.ReferenceNumber = t.[Number])");
+                if (n != 0) {
+                    // Reversed the day it was made (see the closing note on later reversals).
+                    const QDate d = dateOf("BTransactions", n);
+                    reverse(n, Db::scalar(db(), "SELECT Payment FROM BTransactions WHERE [Number] = ?", {n}).toInt() != 0,
+                            d, presented(d));
+                }
+            } else if (kind == 7) {
+                const QDate d = day();
+                const QDate first = d.addDays(rng.bounded(-60, 60));
+                accrued(d, rng.bounded(2) == 0 ? "4009" : "4016", money(3000), first,
+                        first.addDays(30 + rng.bounded(400)), "Accrued", presented(d));
+            } else if (kind == 8) {
+                const QDate d = day();
+                const double cost = double(rng.bounded(200, 5000));
+                buyAsset(d, "5501", cost * 1.1, cost, QString::number(rng.bounded(5, 40)),
+                         presented(d));
+            } else if (kind == 9) {
+                const qint64 n = pick("SELECT d.[Number] FROM BDepreciation AS d WHERE d.SellDate IS NULL AND EXISTS "
+                                      "(SELECT 1 FROM BTransactions AS p WHERE p.DepreciationNumber = d.[Number] "
+                                      "AND p.Depreciation <> 0 AND p.Payment <> 0)");
+                if (n != 0) {
+                    const QDate d = day(dateOf("BDepreciation", n).addDays(1));
+                    // Proceeds whose GST is whole cents (see the closing note on several sales).
+                    sellAsset(n, d, rng.bounded(1, 2700) * 1.1, presented(d));
+                }
+            } else {
+                const qint64 n = pick("SELECT t.[Number] FROM BTransactions AS t WHERE t.ParentNumber = 0 "
+                                      "AND t.Depreciation = 0 AND COALESCE(t.ReferenceCode, '') <> 'REV' AND NOT EXISTS "
+                                      "(SELECT 1 FROM BTransactions AS r WHERE r.ReferenceCode = 'REV' "
+                                      "AND r.ReferenceNumber = t.[Number])");
+                if (n != 0) {
+                    // What the cashbook's removal does: the row's lines with the payments they
+                    // made, then the row.
+                    CashbookRecord::DeleteRelated(db(), n);
+                    Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {n});
+                }
+            }
+        }
+        QStringList faults;
+        for (const Range& r : {Range{"to September", start, QDate(2024, 9, 30)},
+                               Range{"October to February", QDate(2024, 10, 1), QDate(2025, 2, 28)},
+                               Range{"year", start, QDate(2025, 6, 30)}})
+            faults << check(r);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+
+        // h. An unpaid invoice: income and debtors move only under accruals.
+        const ReportParameters year = dates(start, QDate(2025, 6, 30));
+        const double income = field(ProfitLossReport().Build(year, db()), "IncomeTotals");
+        const double debtors
+            = printed(BalanceSheetReport().Build(year, db()), "AssetDetail", "5004").value_or(0);
+        invoice("D", QDate(2025, 6, 1), {{"1001.2", 300, 0.1}});
+        const bool accruals = QString(model).startsWith("Accruals");
+        EXPECT_NEAR(field(ProfitLossReport().Build(year, db()), "IncomeTotals") - income, accruals ? 300 : 0, 0.005);
+        EXPECT_NEAR(printed(BalanceSheetReport().Build(year, db()), "AssetDetail", "5004").value_or(0) - debtors,
+                    accruals ? 330 : 0, 0.005);
+
+        freshFile();
+    }
+}
+
+TEST_F(StatementCasesTest, CapitalAndDrawingsMoveTheBankAndTheFunds)
+{
+    openYear("Cash Accounting");
+    row(QDate(2024, 8, 1), false, "7002", 1000, "Capital", QDate(2024, 8, 1));
+    row(QDate(2024, 9, 1), true, "7003", 400, "Drawings", QDate(2024, 9, 1));
+    const ReportModel sheet = bs();
+    EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), cashbook());
+    EXPECT_DOUBLE_EQ(field(sheet, "ProprietorTotal"), 10600);
+    EXPECT_DOUBLE_EQ(field(sheet, "AssetTotal") - field(sheet, "LiabilityTotal"), 10600);
+}
+
+// Many invoices paid and reconciled in one quarter: the GST report's GST is the BAS's to the cent.
+TEST_F(StatementCasesTest, TheGstReportEqualsTheBasOnFourHundredInvoicesEach)
+{
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        openYear(model);
+        QRandomGenerator rng(7);
+        Transaction tx(db());
+        for (int i = 0; i < 400; ++i)
+            for (const char* letter : {"D", "C"}) {
+                const QDate d(2024, 7, 1 + rng.bounded(28));
+                const qint64 n = invoice(letter, d, {{QString(letter) == "D" ? "1001.2" : "3000.2",
+                                                      rng.bounded(100, 99999) / 100.0, 0.1}});
+                pay(letter, n, d.addDays(rng.bounded(30)), d.addDays(31));
+            }
+        tx.commit();
+        const ReportParameters quarter = dates(QDate(2024, 7, 1), QDate(2024, 9, 30));
+        TaxFormReports::FormReport("BAS").Build(quarter, db());
+        const QHash<QString, double> boxes = TaxFormReports::StoredFigures(db(), env().UserName());
+        const ReportModel gst = LedgerReports::TaxReport().Build(quarter, db());
+        ASSERT_EQ(gst.sections.size(), 2);
+        EXPECT_NEAR(gst.sections[0].rows.last().cells[4].toDouble(), boxes.value("1A"), 0.005);
+        EXPECT_NEAR(gst.sections[1].rows.last().cells[4].toDouble(), boxes.value("1B"), 0.005);
+        freshFile();
+    }
+}

@@ -1,0 +1,274 @@
+#pragma once
+
+#include "DataFileFixture.h"
+
+#include "accounts/OpeningBalanceSync.h"
+#include "cashbook/AccrualCalc.h"
+#include "cashbook/CashbookRecord.h"
+#include "cashbook/CashbookRowRules.h"
+#include "cashbook/DepreciationEntry.h"
+#include "cashbook/Reversal.h"
+#include "cashbook/WagesGroup.h"
+#include "invoices/InvoicePayment.h"
+#include "invoices/InvoiceStore.h"
+#include "platform/Db.h"
+#include "platform/Vb.h"
+
+#include <QDateTime>
+
+// Books written the way the program writes them: every cashbook row through the one row insert
+// the cashbook and the posting commands share (with the cells the cashbook grid gives it), a
+// wages group from its lines with the superannuation worked out as the save handler works it, an
+// accrual with the accrual dialog's daily amount, assets through the depreciation and sale
+// dialogs' writes, invoices through the invoice store with lines as the line grid stores them,
+// their payments through the payment posting, reversals through the reversal command, and the
+// openings through the openings screen's period rules. A row the bank has presented is ticked as
+// the reconciliation screen ticks it.
+class WrittenBooks : public DataFileFixture {
+protected:
+    QDateTime now() const { return QDateTime(QDate(2025, 7, 1), QTime(9, 0)); }
+
+    // A new empty data file in place of the test's.
+    void freshFile()
+    {
+        env().CloseConnection();
+        dir.remove();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+        env().CreateDatabase(dir.path(), "Test", false);
+    }
+
+    // The year from 1 July 2024, active, with bank and proprietors' funds of 10,000.
+    void openYear(const QString& model, double bank = 10000, double funds = 10000)
+    {
+        env().SaveSetting("AccountingModel", model);
+        env().SaveSetting("SuperLevyRate", "0.115");
+        Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2024-07-01', "
+                       "'2025-06-30', 1)");
+        OpeningBalanceSync::Sync(db(), 1, QDate(2024, 7, 1));
+        opening("5001", bank);
+        opening("7001", funds);
+    }
+    void opening(const QString& account, double amount)
+    {
+        Db::exec(db(), "UPDATE BOpeningBalances SET OpeningAmount = ? WHERE Account = ? AND [Period] = 1",
+                 {amount, account});
+    }
+
+    // A top row of the cashbook as the month grid stores it; presented: the day the bank
+    // presented it (empty: not yet).
+    qint64 row(const QDate& date, bool payment, const QString& account, double amount, const QString& details,
+               const QDate& presented, const QVariantMap& more = {})
+    {
+        const qint64 n = env().NextNumber("Transaction");
+        QVariantMap f = {{"Number", n},
+                         {"ParentNumber", 0},
+                         {"Date", date},
+                         {"SortDate", QDateTime(date, QTime(10, 0))},
+                         {"PaymentType", payment ? "EFT" : QVariant()},
+                         {"Details", details},
+                         {"Account", account},
+                         {"Amount", amount},
+                         {"AmountMultiplier", payment ? -1 : 1},
+                         {"Payment", payment ? 1 : 0},
+                         {"Reconciled", presented.isValid() ? 1 : 0},
+                         {"ReconciledDate", presented.isValid() ? QVariant(presented) : QVariant()}};
+        for (auto it = more.begin(); it != more.end(); ++it)
+            f.insert(it.key(), it.value());
+        CashbookRecord::Insert(db(), f);
+        return n;
+    }
+    // A line under a split parent.
+    qint64 line(qint64 parent, const QDate& date, bool payment, const QString& account, double amount,
+                const QString& details, const QDate& presented, const QVariantMap& more = {})
+    {
+        QVariantMap f = more;
+        f.insert("ParentNumber", parent);
+        return row(date, payment, account, amount, details, presented, f);
+    }
+    qint64 split(const QDate& date, bool payment, const QString& account, const QList<QPair<QString, double>>& lines,
+                 const QString& details, const QDate& presented)
+    {
+        double total = 0;
+        for (const auto& l : lines)
+            total += l.second;
+        const qint64 parent = row(date, payment, account, total, details, presented, {{"HasChildren", 1}});
+        for (const auto& l : lines)
+            line(parent, date, payment, l.first, l.second, details, presented);
+        return parent;
+    }
+
+    // A wages payment of net to the bank, its wage line, the PAYG withheld and the superannuation
+    // the save handler works out on the wage and withholding together.
+    qint64 wages(const QDate& date, double net, double withheld, const QString& details, const QDate& presented)
+    {
+        const QVariantMap parent = {{"Date", date}, {"PaymentType", "EFT"}, {"Details", details},
+                                    {"Account", "4020"}, {"Amount", net}};
+        const qint64 p = row(date, true, "4020", net, details, presented, {{"HasChildren", 1}});
+        const auto lines = WagesGroup::Lines(WagesGroup::ParentKind(db(), "4020"), parent,
+                                             env().GetSetting("SuperLevyRate"), db());
+        namespace C = CashbookRowRules::PayCol;
+        qint64 wage = 0;
+        for (int i = 0; i < lines.size(); ++i) {
+            const auto& c = lines[i].cells;
+            double amount = c.value(C::Amount).toDouble();
+            if (i == 1)
+                amount = withheld; // typed by the user
+            if (i == 2)
+                amount = std::round(vb::ToNumber(env().GetSetting("SuperLevyRate")) * (net + withheld) * 100.0) / 100.0;
+            QVariantMap more = {{"PaymentType", c.value(C::PaymentType)}};
+            if (i > 0) {
+                more.insert("ReferenceCode", c.value(C::ReferenceCode));
+                more.insert("ReferenceNumber", wage);
+            }
+            const qint64 n = line(p, date, true, c.value(C::Account).toString(), amount, c.value(C::Details).toString(),
+                                  presented, more);
+            if (i == 0)
+                wage = n;
+        }
+        return p;
+    }
+
+    // A payment spread over days from first up to, not including, end.
+    qint64 accrued(const QDate& date, const QString& account, double amount, const QDate& first, const QDate& end,
+                   const QString& details, const QDate& presented)
+    {
+        const double daily = AccrualCalc::AmountDaily(amount, AccrualCalc::PeriodDays(first, end));
+        return row(date, true, account, amount, details, presented,
+                   {{"Accrued", 1}, {"AccruedFrom", first}, {"AccruedTo", end}, {"AccruedDaily", daily}});
+    }
+
+    // An asset bought: the depreciation dialog's asset row and the row linked to it.
+    qint64 buyAsset(const QDate& date, const QString& account, double paid, double cost, const QString& rate,
+                    const QDate& presented)
+    {
+        const auto cells = DepreciationEntry::Depreciate(
+            db(), 0, {true, date.toString("dd/MM/yyyy"), 1, rate, QString::number(cost, 'f', 2)});
+        EXPECT_TRUE(cells.has_value());
+        row(date, true, account, paid, "Asset", presented,
+            {{"Depreciation", cells->depreciation ? 1 : 0}, {"DepreciationNumber", cells->number}});
+        return cells->number;
+    }
+    // The asset sold: a receipt on the proceeds account tied to it through the sale dialog.
+    qint64 sellAsset(qint64 asset, const QDate& date, double proceeds, const QDate& presented)
+    {
+        const auto cells = DepreciationEntry::Sell(db(), {true, asset, date.toString("dd/MM/yyyy")});
+        EXPECT_TRUE(cells.has_value());
+        return row(date, false, "2003", proceeds, "Asset sold", presented,
+                   {{"Depreciation", cells->depreciation ? 1 : 0}, {"DepreciationNumber", cells->number}});
+    }
+
+    // An invoice of the ledger with lines of (account, amount without GST, GST rate) on date.
+    qint64 invoice(const QString& letter, const QDate& date, const QList<std::tuple<QString, double, double>>& lines)
+    {
+        const qint64 number = InvoiceStore::AddInvoice(db(), letter, QString(), date, now());
+        Db::exec(db(), QStringLiteral("UPDATE %1 SET [Date] = ? WHERE [Number] = ?").arg(InvoiceStore::InvoiceTable(letter)),
+                 {vb::SqlDate(date), number});
+        for (const auto& [account, price, rate] : lines) {
+            const qint64 n = env().NextNumber(InvoiceStore::LineCounter(letter));
+            const double total = std::round(price * (1 + rate) * 100.0) / 100.0;
+            Db::exec(db(),
+                     QStringLiteral("INSERT INTO %1 (LineNumber, InvoiceNumber, [Date], SortDate, Description, Account, "
+                                    "Quantity, Price, Tax, TaxAmount, TotalDue, StillDue) VALUES (?, ?, ?, ?, ?, ?, 1, ?, "
+                                    "?, ?, ?, ?)")
+                         .arg(InvoiceStore::LineTable(letter)),
+                     {n, number, vb::SqlDate(date), vb::SqlDate(date), "Goods", account, price, rate, price * rate, total,
+                      total});
+        }
+        return number;
+    }
+    // Pays the invoice (the whole of it, or the lines given) to the bank; reconciled when
+    // presented is valid. Returns the parent row.
+    qint64 pay(const QString& letter, qint64 number, const QDate& date, const QDate& presented,
+               const QList<qint64>& onlyLines = {})
+    {
+        double amount = 0;
+        QStringList keys;
+        for (const auto& l : InvoicePayment::ReadLines(db(), letter, number))
+            if (onlyLines.isEmpty() || onlyLines.contains(l.LineNumber)) {
+                amount += l.StillDue;
+                keys << QStringLiteral("%1:").arg(l.LineNumber);
+            }
+        InvoicePayment::Request r;
+        r.letter = letter;
+        r.invoiceNumber = number;
+        r.invoiceText = QString::number(number);
+        r.amountText = QString::number(amount, 'f', 2);
+        r.dateText = date.toString("dd/MM/yyyy");
+        r.type = "EFT";
+        r.details = "Client";
+        r.account = "5001";
+        r.option = onlyLines.isEmpty() ? 1 : 0;
+        r.tickedKeys = keys;
+        const auto result = InvoicePayment::Post(db(), r, 0, now());
+        EXPECT_EQ(result.outcome, InvoicePayment::Outcome::Posted) << result.text.toStdString();
+        if (presented.isValid())
+            Db::exec(db(), "UPDATE BTransactions SET Reconciled = 1, ReconciledDate = ? WHERE [Number] = ? OR ParentNumber = ?",
+                     {vb::SqlDate(presented), result.parent, result.parent});
+        return result.parent;
+    }
+    qint64 lineOf(const QString& letter, qint64 invoice, int index)
+    {
+        return InvoicePayment::ReadLines(db(), letter, invoice).value(index).LineNumber;
+    }
+    QList<qint64> reverse(qint64 number, bool payment, const QDate& date, const QDate& presented)
+    {
+        const auto rows = Reversal::Reverse(db(), number, payment, QDateTime(date, QTime(11, 0)));
+        for (qint64 n : rows)
+            Db::exec(db(), "UPDATE BTransactions SET Reconciled = ?, ReconciledDate = ? WHERE [Number] = ?",
+                     {presented.isValid() ? 1 : 0, presented.isValid() ? QVariant(vb::SqlDate(presented)) : QVariant(), n});
+        return rows;
+    }
+
+    // The books of one year: sales and purchases with and without GST, a split, a wages group
+    // with its PAYG remitted later, an insurance premium accrued over twelve months, an
+    // unpresented cheque and deposit, debtor invoices unpaid, half paid and paid, a creditor
+    // invoice half paid, an invoice payment reversed, an asset of an earlier year carried at its
+    // written-down value, and an asset bought and sold in the year.
+    void writeYear(const QString& model)
+    {
+        openYear(model);
+        // The earlier year's computer, 1,000 ex GST at 20 % prime cost: 800 written down, carried
+        // in the funds.
+        opening("7002", 800);
+        buyAsset(QDate(2023, 7, 1), "5504", 1100, 1000, "20", QDate(2023, 7, 2));
+
+        const QDate q1(2024, 7, 5);
+        row(q1, false, "1001.1", 11000, "Catering", q1.addDays(1));
+        row(QDate(2024, 7, 20), false, "1002", 500, "GST-free sale", QDate(2024, 7, 21));
+        row(QDate(2024, 8, 1), true, "3000.1", 3300, "Flour", QDate(2024, 8, 5));
+        row(QDate(2024, 8, 31), true, "4004", 20, "Bank fees", QDate(2024, 8, 31));
+        split(QDate(2024, 8, 10), true, "4003", {{"4003.1", 220}, {"4003.2", 110}}, "Fuel and service",
+              QDate(2024, 8, 12));
+        // A row returned: reversed in full.
+        const qint64 supplies = row(QDate(2024, 9, 10), true, "4012", 165, "Paper", QDate(2024, 9, 11));
+        reverse(supplies, true, QDate(2024, 9, 12), QDate(2024, 9, 13));
+
+        wages(QDate(2024, 11, 15), 1600, 400, "Wages J Smith", QDate(2024, 11, 15));
+        row(QDate(2025, 1, 21), true, "6203", 400, "PAYG remitted", QDate(2025, 1, 22));
+
+        accrued(QDate(2024, 10, 1), "4009", 1200, QDate(2024, 10, 1), QDate(2025, 9, 30), "Shop insurance",
+                QDate(2024, 10, 2));
+
+        // Invoices of 110 each: unpaid, half paid, paid; a fourth paid then its payment reversed.
+        const double gst = 0.1;
+        invoice("D", QDate(2024, 9, 2), {{"1001.2", 100, gst}});
+        const qint64 half = invoice("D", QDate(2024, 9, 3), {{"1001.2", 50, gst}, {"1001.2", 50, gst}});
+        pay("D", half, QDate(2024, 9, 20), QDate(2024, 9, 21), {lineOf("D", half, 0)});
+        const qint64 paid = invoice("D", QDate(2024, 9, 4), {{"1001.2", 100, gst}});
+        pay("D", paid, QDate(2024, 9, 25), QDate(2024, 9, 26));
+        const qint64 undone = invoice("D", QDate(2025, 2, 3), {{"1001.2", 100, gst}});
+        const qint64 payment = pay("D", undone, QDate(2025, 2, 10), QDate(2025, 2, 11));
+        reverse(payment, false, QDate(2025, 2, 14), QDate(2025, 2, 15));
+        const qint64 bill = invoice("C", QDate(2024, 10, 7), {{"3000.2", 200, gst}, {"3000.2", 200, gst}});
+        pay("C", bill, QDate(2024, 10, 30), QDate(2024, 10, 31), {lineOf("C", bill, 0)});
+
+        // An asset of the year: bought with GST and sold with GST.
+        const qint64 asset = buyAsset(QDate(2024, 7, 1), "5503", 1100, 1000, "20", QDate(2024, 7, 2));
+        sellAsset(asset, QDate(2025, 1, 1), 1100, QDate(2025, 1, 2));
+
+        // At the year end: a cheque and a deposit the bank has not presented.
+        row(QDate(2025, 6, 28), true, "4014", 1100, "Rent for July", QDate(), {{"PaymentType", "Cheque"},
+                                                                               {"PaymentNumber", "103"}});
+        row(QDate(2025, 6, 29), false, "1001.2", 2200, "Catering deposit", QDate());
+    }
+};
