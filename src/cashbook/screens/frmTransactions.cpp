@@ -226,8 +226,9 @@ void frmTransactions::Form_Load()
 
     // The dialogs of the grids' drop-downs and the client form, where the program has them.
     WindowRegistry& windows = WindowRegistry::instance();
-    auto make = [&windows](const char* name) -> QWidget* {
-        return windows.hasScreen(QLatin1String(name)) ? windows.create(QLatin1String(name)) : nullptr;
+    // They belong to this window: hiding or closing one keeps it for the next cell.
+    auto make = [this, &windows](const char* name) -> QWidget* {
+        return windows.hasScreen(QLatin1String(name)) ? windows.createOwned(QLatin1String(name), this) : nullptr;
     };
     Recon = make("frmReconcile");
     Accrue = make("frmAccrue");
@@ -387,8 +388,33 @@ void frmTransactions::OpenLevel(bool payment, int Index, DataFlexGrid* grid)
     bind(grid, levels[size_t(Index)], std::move(rs));
 }
 
+void frmTransactions::ReloadLevels()
+{
+    if (!ActiveGrid) return;
+    const bool payment = ShowReceipts == 0;
+    QList<qint64> at; // the row each level stands on (0: none)
+    for (DataFlexGrid* g : std::as_const(*ActiveGrid)) {
+        Recordset* rs = g->core().Recordset();
+        at << (rs && !rs->isEOF() && !rs->isBOF() && !OnStartedRow(g) ? rs->Value(QStringLiteral("Number")).toLongLong() : 0);
+    }
+    LoadMonth();
+    for (int i = 0; i < at.size() && i < ActiveGrid->size(); ++i) {
+        DataFlexGrid* g = (*ActiveGrid)[i];
+        if (i > 0) OpenLevel(payment, i, g); // the lines of the parent found above, as stored
+        const bool found = at[i] != 0 && g->Find(QStringLiteral("Number = %1").arg(at[i]));
+        if (!found && i + 1 < ActiveGrid->size()) {
+            // The parent is gone: its levels close without writing anything back.
+            m_levelsStale = true;
+            ActiveStack()->CloseTo(i);
+            m_levelsStale = false;
+            break;
+        }
+    }
+}
+
 bool frmTransactions::LeavingLevel(bool payment, int Index)
 {
+    if (m_levelsStale) return true;
     const QList<DataFlexGrid*>& grids = payment ? dgPayments : dgReceipts;
     DataFlexGrid* lines = grids[Index];
     DataFlexGrid* above = grids[Index - 1];
@@ -874,20 +900,15 @@ void frmTransactions::mnuShowDebitsCredits_Click()
     if (!rs || rs->isEOF() || rs->isBOF()) return;
     // Nothing for the new-row line.
     if (OnStartedRow(grid) || grid->Row() >= rs->RecordCount()) return;
-    QWidget* view = WindowRegistry::instance().create(QStringLiteral("frmDebitCredit"));
+    // Owned for one modal run, then let go here (a window deleted on close would be gone once its
+    // run returns).
+    QWidget* view = WindowRegistry::instance().createOwned(QStringLiteral("frmDebitCredit"), this);
     if (!view) return;
-    view->setProperty("transaction", rs->Value(QStringLiteral("Number")));
     if (auto* dialog = qobject_cast<QDialog*>(view)) {
+        dialog->setProperty("transaction", rs->Value(QStringLiteral("Number")));
         dialog->exec();
-    } else {
-        QEventLoop loop;
-        connect(view, &QObject::destroyed, &loop, &QEventLoop::quit);
-        view->setWindowModality(Qt::ApplicationModal);
-        view->setAttribute(Qt::WA_DeleteOnClose);
-        view->show();
-        loop.exec();
     }
-    if (view && !view->testAttribute(Qt::WA_DeleteOnClose)) view->deleteLater();
+    view->deleteLater();
 }
 
 void frmTransactions::ShowPopupAtCell(QWidget* popup, DataFlexGrid* grid, bool modal)
@@ -1167,7 +1188,7 @@ void frmTransactions::cmdDelete_Click()
         grid->Delete();
         for (const QString& criteria : companions) grid->DeleteWhere(criteria);
     });
-    if (!removed && Save.RemovalFailed()) LoadMonth();
+    if (!removed && Save.RemovalFailed()) ReloadLevels();
     if (DataFlexGrid* g = DeepestGrid()) g->SetFocus();
 }
 
