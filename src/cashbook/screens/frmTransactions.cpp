@@ -169,7 +169,7 @@ frmTransactions::frmTransactions(QWidget* parent) : RecordScreen(QStringLiteral(
         return b;
     };
     cmdPrint = ckt("cmdPrint", "&Print", &frmTransactions::cmdPrint_Click);
-    cmdCheque = addButton("cmdCheque", "C&heque", [this] { frmCheque::ForCashbookRow(DeepestGrid(), ShowReceipts == 0); }, true);
+    cmdCheque = addButton("cmdCheque", " Cheque", [this] { frmCheque::ForCashbookRow(DeepestGrid(), ShowReceipts == 0); }, true);
     cmdHelp = ckt("cmdHelp", "&Help", &frmTransactions::cmdHelp_Click);
     cmdLessDetail->setEnabled(false); // until a level is open
     cmdConsolidate->hide();
