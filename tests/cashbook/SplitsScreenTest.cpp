@@ -352,6 +352,7 @@ TEST_F(SplitsScreenTest, APurchaseIsDepreciatedAndItsAssetSoldFromTheDialogs)
     dep->Rate->setEditText("20");
     dep->cmdConfirm_Click();
     EXPECT_FALSE(dep->isVisible());
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BDepreciation").toInt(), 0); // held until the row is stored
     ASSERT_TRUE(grid()->Commit());
     EXPECT_EQ(field("Depreciation", 1).toInt(), 1);
     EXPECT_EQ(field("DepreciationNumber", 1).toInt(), 5);
@@ -372,6 +373,35 @@ TEST_F(SplitsScreenTest, APurchaseIsDepreciatedAndItsAssetSoldFromTheDialogs)
     ASSERT_TRUE(grid()->Commit());
     EXPECT_EQ(Db::scalar(db(), "SELECT SellDate FROM BDepreciation WHERE [Number] = 5").toString().left(10), "2025-06-30");
     EXPECT_EQ(field("DepreciationNumber", 2).toInt(), 5);
+}
+
+// The asset is written with its purchase or not at all: a row whose edits are undone leaves no
+// asset, and an asset deleted in the dialog stays while its purchase is not stored.
+TEST_F(SplitsScreenTest, TheAssetIsWrittenWithItsRowAndDiscardedWithIt)
+{
+    Db::exec(db(), "UPDATE UNumbers SET NextNumber = 5 WHERE Counter = 'Depreciation'");
+    add(1, true, "Laptop", "4001", 1100);
+    open();
+    grid()->setRow(0);
+    dropDown(grid(), 12);
+    auto* dep = qobject_cast<frmDepreciate*>(form->Depreciate.data());
+    ASSERT_NE(dep, nullptr);
+    dep->setDepreciate(true);
+    dep->StartDate->setText("02/12/2026");
+    dep->Rate->setEditText("20");
+    dep->cmdConfirm_Click();
+    // The row cannot be stored without a payee; Cancel undoes its edits.
+    grid()->setColumnValue(3, "");
+    prompt.answers = {MsgBox::Cancel};
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BDepreciation").toInt(), 0);
+    EXPECT_EQ(field("Depreciation", 1).toInt(), 0);
+    // A later edit of the row stores no asset either.
+    grid()->setColumnValue(3, "Laptop bag");
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BDepreciation").toInt(), 0);
+    EXPECT_EQ(field("Depreciation", 1).toInt(), 0);
+    EXPECT_EQ(field("Details", 1).toString(), "Laptop bag");
 }
 
 TEST_F(SplitsScreenTest, APayeeIsLookedUpAmongTheClientsAndTheFormsClientComesBack)

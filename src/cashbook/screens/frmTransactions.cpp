@@ -283,6 +283,7 @@ void frmTransactions::bind(DataFlexGrid* grid, std::unique_ptr<Recordset>& holde
 void frmTransactions::LoadMonth()
 {
     if (!ActiveGrid) return;
+    m_heldAsset.reset();
     prompt().busy(true);
     ++m_monthLoads;
     m_monthShown = MonthOnView();
@@ -641,9 +642,30 @@ void frmTransactions::wireGrid(DataFlexGrid* grid, bool payment, int level)
         Response = check.response;
         if (Response == 1 && check.column >= 0) grid->setCol(check.column);
         if (Response == 2 && started) Save.RowDiscarded();
+        // An undone row takes its held asset write with it.
+        if (Response == 2 && m_heldAsset && m_heldAsset->grid == grid) m_heldAsset.reset();
+    };
+    // The held asset write goes with the row, in one transaction.
+    e.StoreRow = [this, grid](Recordset& Row, const std::function<void()>& Store) {
+        if (!m_heldAsset || m_heldAsset->grid != grid) {
+            Store();
+            return;
+        }
+        QSqlDatabase db = Row.Connection();
+        Transaction t(db);
+        const DepreciationEntry::Cells cells = DepreciationEntry::Apply(db, m_heldAsset->change);
+        Row.setValue(QStringLiteral("Depreciation"), cells.depreciation ? 1 : 0);
+        Row.setValue(QStringLiteral("DepreciationNumber"), cells.number != 0 ? QVariant(cells.number) : QVariant());
+        Store();
+        t.commit();
+        m_heldAsset.reset();
     };
     e.AfterUpdate = [this, grid, payment](Recordset& Row) { Save.AfterUpdate(env().Connection(), payment, grid->core(), Row); };
-    e.RowChange = [this, grid] { Save.RowChange(grid->core()); };
+    e.RowChange = [this, grid] {
+        // A row left without being stored (a started row dropped) leaves its held asset write.
+        if (m_heldAsset && (m_heldAsset->grid != grid || m_heldAsset->row != grid->Row())) m_heldAsset.reset();
+        Save.RowChange(grid->core());
+    };
     e.BeforeDelete = [this, grid, payment](bool& Cancel) { Cancel = Save.BeforeDelete(env().Connection(), payment, grid->core()); };
     e.AfterDelete = [this, grid, payment] { Save.AfterDelete(env().Connection(), payment, &grid->core()); };
     wireLookups(grid, payment);
@@ -839,14 +861,23 @@ void frmTransactions::Depreciate_Confirmed(bool& Cancel)
     if (auto* box = Depreciate->findChild<QComboBox*>(QStringLiteral("Method"))) entry.method = box->currentData().toInt();
     if (auto* box = Depreciate->findChild<QComboBox*>(QStringLiteral("Rate"))) entry.rate = box->currentText();
     if (auto* box = Depreciate->findChild<QLineEdit*>(QStringLiteral("Amount"))) entry.amount = box->text();
-    std::optional<DepreciationEntry::Cells> cells;
     const qint64 current = DepreciationEntry::CellNumber(grid->ColumnValue(columns.number));
-    if (!guarded([&] { cells = DepreciationEntry::Depreciate(env().Connection(), current, entry); }) || !cells) {
+    const std::optional<DepreciationEntry::AssetChange> change = DepreciationEntry::Depreciate(current, entry);
+    if (!change) {
         Cancel = true;
         return;
     }
-    grid->setColumnValue(columns.number, cells->number);
-    grid->setColumnValue(columns.flag, cells->depreciation);
+    HoldAsset(grid, *change);
+}
+
+void frmTransactions::HoldAsset(DataFlexGrid* grid, const DepreciationEntry::AssetChange& change)
+{
+    const auto columns = DepreciationEntry::Columns(ShowReceipts == 0);
+    m_heldAsset = HeldAsset{grid, grid->Row(), change};
+    // A new asset gets its number when it is written with the row.
+    grid->setColumnValue(columns.number, change.cells.number != 0 ? QVariant(change.cells.number) : QVariant());
+    grid->setColumnValue(columns.flag, change.cells.depreciation);
+    grid->core().MarkRowChanged();
 }
 
 void frmTransactions::DepSell_Confirmed(bool& Cancel)
@@ -858,13 +889,12 @@ void frmTransactions::DepSell_Confirmed(bool& Cancel)
     entry.sell = DepSell->property("DepreciateSell").toBool();
     entry.number = DepSell->property("Number").toLongLong();
     if (auto* box = DepSell->findChild<QLineEdit*>(QStringLiteral("SellDate"))) entry.sellDate = box->text();
-    std::optional<DepreciationEntry::Cells> cells;
-    if (!guarded([&] { cells = DepreciationEntry::Sell(env().Connection(), entry); }) || !cells) {
+    const std::optional<DepreciationEntry::AssetChange> change = DepreciationEntry::Sell(entry);
+    if (!change) {
         Cancel = true;
         return;
     }
-    grid->setColumnValue(columns.flag, cells->depreciation);
-    grid->setColumnValue(columns.number, cells->number);
+    HoldAsset(grid, *change);
 }
 
 void frmTransactions::Recon_Change()

@@ -14,6 +14,8 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include "cashbook/DepreciationEntry.h"
+
 #include <optional>
 #include <vector>
 
@@ -231,6 +233,14 @@ private:
     QDate m_monthShown;
     int m_monthLoads = 0;
     bool m_levelsStale = false; // closing levels whose parent is gone: nothing is written back
+    // The asset write a confirmed depreciation or sale dialog holds for one row until it is stored.
+    struct HeldAsset {
+        DataFlexGrid* grid = nullptr;
+        int row = 0;
+        DepreciationEntry::AssetChange change;
+    };
+    std::optional<HeldAsset> m_heldAsset;
+    void HoldAsset(DataFlexGrid* grid, const DepreciationEntry::AssetChange& change);
     int m_rowsStarted = 0; // rows started so far (a refused insert starts none)
     bool m_loaded = false;
 };
