@@ -85,6 +85,22 @@ protected:
     }
     DataFlexGrid* grid() { return form->DeepestGrid(); }
     int levels() { return int(form->ActiveGrid->size()); }
+    // A laptop bought for $1,100.00 (row 1, the first of the month) opened in the depreciation
+    // dialog, ticked to depreciate from 2 December 2026.
+    frmDepreciate* depreciateLaptop()
+    {
+        Db::exec(db(), "UPDATE UNumbers SET NextNumber = 5 WHERE Counter = 'Depreciation'");
+        add(1, true, "Laptop", "4001", 1100);
+        add(2, false, "Laptop sold", "1001", 300);
+        open();
+        grid()->setRow(0);
+        dropDown(grid(), 12);
+        auto* dep = qobject_cast<frmDepreciate*>(form->Depreciate.data());
+        if (!dep) return nullptr;
+        dep->setDepreciate(true);
+        dep->StartDate->setText("02/12/2026");
+        return dep;
+    }
     QVariant field(const char* name, qint64 number)
     {
         return Db::scalar(db(), QStringLiteral("SELECT %1 FROM BTransactions WHERE [Number] = ?").arg(name), {number});
@@ -334,16 +350,8 @@ TEST_F(SplitsScreenTest, TheDropDownsOpenThePickerOrTheRowsDialog)
 
 TEST_F(SplitsScreenTest, APurchaseIsDepreciatedAndItsAssetSoldFromTheDialogs)
 {
-    Db::exec(db(), "UPDATE UNumbers SET NextNumber = 5 WHERE Counter = 'Depreciation'");
-    add(1, true, "Laptop", "4001", 1100);
-    add(2, false, "Laptop sold", "1001", 300);
-    open();
-    grid()->setRow(0);
-    dropDown(grid(), 12);
-    auto* dep = qobject_cast<frmDepreciate*>(form->Depreciate.data());
+    frmDepreciate* dep = depreciateLaptop();
     ASSERT_NE(dep, nullptr);
-    dep->setDepreciate(true);
-    dep->StartDate->setText("02/12/2026");
     dep->Rate->setEditText("abc");
     dep->cmdConfirm_Click();
     EXPECT_EQ(prompt.messages.last().text, "Please enter a valid start date, rate and amount.");
@@ -379,15 +387,8 @@ TEST_F(SplitsScreenTest, APurchaseIsDepreciatedAndItsAssetSoldFromTheDialogs)
 // asset, and an asset deleted in the dialog stays while its purchase is not stored.
 TEST_F(SplitsScreenTest, TheAssetIsWrittenWithItsRowAndDiscardedWithIt)
 {
-    Db::exec(db(), "UPDATE UNumbers SET NextNumber = 5 WHERE Counter = 'Depreciation'");
-    add(1, true, "Laptop", "4001", 1100);
-    open();
-    grid()->setRow(0);
-    dropDown(grid(), 12);
-    auto* dep = qobject_cast<frmDepreciate*>(form->Depreciate.data());
+    frmDepreciate* dep = depreciateLaptop();
     ASSERT_NE(dep, nullptr);
-    dep->setDepreciate(true);
-    dep->StartDate->setText("02/12/2026");
     dep->Rate->setEditText("20");
     dep->cmdConfirm_Click();
     // The row cannot be stored without a payee; Cancel undoes its edits.
