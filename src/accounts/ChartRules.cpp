@@ -13,8 +13,10 @@ double ProposeRange(QSqlDatabase db, double S, double E)
 {
     const double step = E == S ? 0.1 : 1.0;
     for (int k = 1;; ++k) {
-        const double x = std::round((S + k * step) * 10.0) / 10.0;
-        if (Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM BAccounts WHERE ROUND(StartRange, 1) = ?"), {x}).toInt() == 0)
+        // S + k steps, cleared of the binary noise of the sum; compared at one decimal.
+        const double x = std::round((S + k * step) * 1e9) / 1e9;
+        const double atOneDecimal = std::round(x * 10.0) / 10.0;
+        if (Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM BAccounts WHERE ROUND(StartRange, 1) = ?"), {atOneDecimal}).toInt() == 0)
             return x;
     }
 }

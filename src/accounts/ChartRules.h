@@ -8,8 +8,8 @@
 namespace ChartRules {
 
 // The number proposed as start and end of a new sub-account of a parent with the range S to E:
-// x = S + k x step (step 1 for a range, 0.1 for a single number), rounded to one decimal, for the
-// first k = 1, 2, ... at which no account of the chart starts (compared at one decimal).
+// x = S + k x step (step 1 for a range, 0.1 for a single number), for the first k = 1, 2, ... at
+// which no account of the chart starts (compared at one decimal).
 // Raises DbError.
 double ProposeRange(QSqlDatabase db, double S, double E);
 

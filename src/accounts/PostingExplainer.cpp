@@ -192,9 +192,60 @@ std::optional<Sale> readSale(QSqlDatabase db, qint64 number, const QDateTime& no
     return s;
 }
 
+// The lines of a split cashbook row that post (those without lines of their own), at any depth;
+// none for a row without lines.
+QList<qint64> postingLines(QSqlDatabase db, qint64 number)
+{
+    QList<qint64> out;
+    QSqlQuery q = Db::exec(db,
+        "WITH RECURSIVE sub(n) AS (SELECT [Number] FROM BTransactions WHERE ParentNumber = ? AND ? IN "
+        "(SELECT [Number] FROM BTransactions WHERE HasChildren <> 0) "
+        "UNION SELECT t.[Number] FROM BTransactions AS t JOIN sub ON t.ParentNumber = sub.n) "
+        "SELECT b.[Number] FROM sub JOIN BTransactions AS b ON b.[Number] = sub.n WHERE COALESCE(b.HasChildren, 0) = 0 "
+        "ORDER BY b.SortDate, b.[Number]",
+        {number, number});
+    while (q.next()) out << q.value(0).toLongLong();
+    return out;
+}
+
+// Adds rows into sum: one row per account and basis, their debits and credits added up.
+void addUp(QList<Row>& sum, const QList<Row>& rows)
+{
+    auto plus = [](std::optional<double>& into, const std::optional<double>& v) {
+        if (v) into = into.value_or(0) + *v;
+    };
+    for (const Row& row : rows) {
+        auto same = std::find_if(sum.begin(), sum.end(), [&row](const Row& r) { return r.label == row.label && r.basis == row.basis; });
+        if (same == sum.end()) {
+            sum.append(row);
+            continue;
+        }
+        plus(same->debit, row.debit);
+        plus(same->credit, row.credit);
+    }
+}
+
+QList<Row> explain(QSqlDatabase db, qint64 number, const QString& transactionType, const QDateTime& now,
+    const AssetDepreciation& depreciation);
+
 } // namespace
 
 QList<Posting> ListPostings(QSqlDatabase db, qint64 number, const QString& transactionType, const QDateTime& now,
+    const AssetDepreciation& depreciation)
+{
+    QList<Row> rows;
+    // A split cashbook row posts through its lines, as the reports count it.
+    const QList<qint64> lines = transactionType.isEmpty() ? postingLines(db, number) : QList<qint64>();
+    if (lines.isEmpty()) rows = explain(db, number, transactionType, now, depreciation);
+    for (qint64 line : lines) addUp(rows, explain(db, line, transactionType, now, depreciation));
+    QList<Posting> out;
+    for (const Row& row : rows) out << row.posting();
+    return out;
+}
+
+namespace {
+
+QList<Row> explain(QSqlDatabase db, qint64 number, const QString& transactionType, const QDateTime& now,
     const AssetDepreciation& depreciation)
 {
     const QString type = transactionType.toUpper();
@@ -323,9 +374,9 @@ QList<Posting> ListPostings(QSqlDatabase db, qint64 number, const QString& trans
             taxRow(taxAccount(db, QStringLiteral("TaxCollected"), QStringLiteral("TaxPaid"), collected), tax, basis(r->cashItem));
     }
 
-    QList<Posting> out;
-    for (const Row& row : rows) out << row.posting();
-    return out;
+    return rows;
 }
+
+} // namespace
 
 } // namespace PostingExplainer

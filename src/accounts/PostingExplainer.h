@@ -37,6 +37,9 @@ using AssetDepreciation = std::function<double(QSqlDatabase db, qint64 Number, c
 //
 // transactionType: empty for a cashbook row (number = BTransactions.Number), "DINV" or "CINV"
 // for a debtor or creditor invoice line (number = LineNumber); any other type gives no rows.
+// A cashbook row with lines posts nothing of its own: its lines without lines of their own (at any
+// depth) are explained each, and their rows added up per account and basis, in the order they
+// first come.
 // No row for the number, or no posting rule for its account (or a rule naming an account the
 // chart lacks): no rows. A row whose system account no account holds is left out. An invoice
 // line is never explained as an asset sale. now is the moment a sale's depreciation runs up to

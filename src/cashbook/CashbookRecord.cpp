@@ -19,12 +19,10 @@ namespace {
 // The rows beneath the row numbered by the first bound value, at any depth ("sub"), and those of
 // them that paid an invoice line of one ledger, by the code bound second ("paid"). UNION rather
 // than UNION ALL ends the walk should parent numbers ever run in a circle.
+// The deleted row (the first bound value) and every row beneath it at any depth.
 const QString kSubtree = QStringLiteral(
-    "WITH RECURSIVE root(r, code) AS (SELECT ?, ?), "
-    "sub(n) AS (SELECT t.[Number] FROM BTransactions AS t, root WHERE t.ParentNumber = root.r "
-    "UNION SELECT t.[Number] FROM BTransactions AS t JOIN sub ON t.ParentNumber = sub.n), "
-    "paid(n) AS (SELECT sub.n FROM sub JOIN BTransactions AS b ON b.[Number] = sub.n, root "
-    "WHERE b.ReferenceCode = root.code AND sub.n <> root.r) ");
+    "WITH RECURSIVE doomed(n) AS (SELECT ? "
+    "UNION SELECT t.[Number] FROM BTransactions AS t JOIN doomed ON t.ParentNumber = doomed.n) ");
 
 QVariant stored(const QVariant& value)
 {
@@ -97,48 +95,44 @@ void DeleteRelated(QSqlDatabase db, qint64 Number)
 {
     if (Number == 0) return;
     Transaction tx(db);
-    const struct {
-        const char* code;
-        const char* lines;
-        const char* payments;
-    } ledgers[] = {{DebtorPaidLine, "DInvoiceLines", "DInvoicePayments"},
-                   {CreditorPaidLine, "CInvoiceLines", "CInvoicePayments"}};
-    for (const auto& l : ledgers) {
-        const QString lines = Db::identifier(QLatin1String(l.lines));
-        const QString payments = Db::identifier(QLatin1String(l.payments));
-        const QVariantList values{Number, QLatin1String(l.code)};
+    // Every payment record that names one of the rows is given back, whatever the row's code.
+    for (const char* ledger : {"D", "C"}) {
+        const QString lines = Db::identifier(QLatin1String(ledger) + QLatin1String("InvoiceLines"));
+        const QString payments = Db::identifier(QLatin1String(ledger) + QLatin1String("InvoicePayments"));
         Db::exec(db,
                  kSubtree
                      + QStringLiteral("UPDATE %1 SET StillDue = COALESCE(StillDue, 0) + (SELECT TOTAL(p.Amount) FROM %2 "
                                       "AS p WHERE p.InvoiceLineNumber = %1.LineNumber AND p.TransactionNumber IN "
-                                      "(SELECT n FROM paid)) WHERE LineNumber IN (SELECT p.InvoiceLineNumber FROM %2 "
-                                      "AS p WHERE p.TransactionNumber IN (SELECT n FROM paid))")
+                                      "(SELECT n FROM doomed)) WHERE LineNumber IN (SELECT p.InvoiceLineNumber FROM %2 "
+                                      "AS p WHERE p.TransactionNumber IN (SELECT n FROM doomed))")
                            .arg(lines, payments),
-                 values);
-        Db::exec(db,
-                 kSubtree + QStringLiteral("DELETE FROM %1 WHERE TransactionNumber IN (SELECT n FROM paid)").arg(payments),
-                 values);
+                 {Number});
+        Db::exec(db, kSubtree + QStringLiteral("DELETE FROM %1 WHERE TransactionNumber IN (SELECT n FROM doomed)").arg(payments),
+                 {Number});
     }
     GiveBackLoanLines(db, Number, false);
-    Db::exec(db, kSubtree + QStringLiteral("DELETE FROM BTransactions WHERE [Number] IN (SELECT n FROM sub, root WHERE n <> root.r)"),
-             {Number, QLatin1String(DebtorPaidLine)});
+    Db::exec(db, kSubtree + QStringLiteral("DELETE FROM BTransactions WHERE [Number] IN (SELECT n FROM doomed) AND [Number] <> ?"),
+             {Number, Number});
     tx.commit();
 }
 
 void GiveBackLoanLines(QSqlDatabase db, qint64 Number, bool includeRow)
 {
     if (Number == 0) return;
+    // The loan repayment lines among the rows (the row itself only when asked): each names the
+    // schedule line it paid in its ReferenceNumber.
     const QString lines = QStringLiteral(
         "(SELECT b.[Number], b.ReferenceNumber, b.Amount FROM BTransactions AS b WHERE b.ReferenceCode = ? "
-        "AND COALESCE(b.ParentNumber, 0) <> 0 AND b.[Number] IN (SELECT n FROM paid UNION SELECT r FROM root WHERE ?))");
+        "AND COALESCE(b.ParentNumber, 0) <> 0 AND b.[Number] IN (SELECT n FROM doomed WHERE n <> ? OR ?))");
     const QString code = QLatin1String(LoanRepayment);
+    const int withRow = includeRow ? 1 : 0;
     Db::exec(db,
              kSubtree
                  + QStringLiteral("UPDATE CLoanScheduleLines SET StillDue = MIN(COALESCE(Total, 0), COALESCE(StillDue, 0) + "
                                   "(SELECT TOTAL(g.Amount) FROM %1 AS g WHERE g.ReferenceNumber = CLoanScheduleLines.LineNumber)) "
                                   "WHERE LineNumber IN (SELECT g.ReferenceNumber FROM %1 AS g)")
                        .arg(lines),
-             {Number, code, code, includeRow ? 1 : 0, code, includeRow ? 1 : 0});
+             {Number, code, Number, withRow, code, Number, withRow});
 }
 
 } // namespace CashbookRecord

@@ -62,9 +62,9 @@ Statement AccountFilterQuery(bool payment, const QString& account, const QDate& 
 void Insert(QSqlDatabase db, const QVariantMap& fields);
 
 // Called after a cashbook row was deleted, with its number: every row beneath it at any depth is
-// deleted, and every paid invoice line among them ("DINVLINE", "CINVLINE") gives its payments
-// back first: the paid lines' StillDue rises by the sum of that row's payments, and its payment
-// rows are deleted, in the ledger of the code's first letter. All in one transaction (joining the
+// deleted, and every invoice payment record that names the row or one beneath it, whatever their
+// codes, is given back first: the paid invoice lines' StillDue rises by the sum of those payments,
+// and the payment records are deleted, in both ledgers. All in one transaction (joining the
 // caller's); 0 does nothing. Raises DbError (nothing is then changed).
 void DeleteRelated(QSqlDatabase db, qint64 Number);
 

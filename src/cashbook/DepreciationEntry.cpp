@@ -29,32 +29,20 @@ namespace {
 void Refuse() { prompt().msgBox(QString::fromLatin1(InvalidEntryText), MsgBox::Exclamation, QString::fromLatin1(Title)); }
 } // namespace
 
-std::optional<Cells> Depreciate(QSqlDatabase db, qint64 current, const Purchase& entry)
+std::optional<AssetChange> Depreciate(qint64 current, const Purchase& entry)
 {
-    if (!entry.depreciate) {
-        if (current != 0) Db::exec(db, QStringLiteral("DELETE FROM BDepreciation WHERE [Number] = ?"), {current});
-        return Cells{false, 0};
-    }
+    using Kind = AssetChange::Kind;
+    if (!entry.depreciate) return AssetChange{current != 0 ? Kind::Delete : Kind::None, current, {}, Cells{false, 0}};
     const QDate start = vb::ParseDate(entry.startDate.trimmed());
     if (!start.isValid() || !vb::IsNumeric(entry.rate) || !vb::IsNumeric(entry.amount)) {
         Refuse();
         return std::nullopt;
     }
     const QVariantList values = {vb::SqlDate(start), entry.method, vb::ToNumber(entry.rate), vb::ToNumber(entry.amount)};
-    if (current != 0) {
-        Db::exec(db, QStringLiteral("UPDATE BDepreciation SET [Date] = ?, Method = ?, Rate = ?, StartingAmount = ? WHERE [Number] = ?"),
-                 values + QVariantList{current});
-        return Cells{true, current};
-    }
-    Transaction t(db);
-    const qint64 number = env().NextNumber(QStringLiteral("Depreciation"));
-    Db::exec(db, QStringLiteral("INSERT INTO BDepreciation ([Number], [Date], Method, Rate, StartingAmount) VALUES (?, ?, ?, ?, ?)"),
-             QVariantList{number} + values);
-    t.commit();
-    return Cells{true, number};
+    return AssetChange{current != 0 ? Kind::Update : Kind::Insert, current, values, Cells{true, current}};
 }
 
-std::optional<Cells> Sell(QSqlDatabase db, const Sale& entry)
+std::optional<AssetChange> Sell(const Sale& entry)
 {
     QVariant sold;
     if (entry.sell) {
@@ -65,8 +53,32 @@ std::optional<Cells> Sell(QSqlDatabase db, const Sale& entry)
         }
         sold = vb::SqlDate(day);
     }
-    Db::exec(db, QStringLiteral("UPDATE BDepreciation SET SellDate = ? WHERE [Number] = ?"), {sold, entry.number});
-    return Cells{entry.sell, entry.sell ? entry.number : 0};
+    return AssetChange{AssetChange::Kind::Sell, entry.number, {sold}, Cells{entry.sell, entry.sell ? entry.number : 0}};
+}
+
+Cells Apply(QSqlDatabase db, const AssetChange& change)
+{
+    using Kind = AssetChange::Kind;
+    Transaction t(db);
+    Cells cells = change.cells;
+    switch (change.kind) {
+    case Kind::None: break;
+    case Kind::Delete: Db::exec(db, QStringLiteral("DELETE FROM BDepreciation WHERE [Number] = ?"), {change.number}); break;
+    case Kind::Update:
+        Db::exec(db, QStringLiteral("UPDATE BDepreciation SET [Date] = ?, Method = ?, Rate = ?, StartingAmount = ? WHERE [Number] = ?"),
+                 change.values + QVariantList{change.number});
+        break;
+    case Kind::Insert:
+        cells.number = env().NextNumber(QStringLiteral("Depreciation"));
+        Db::exec(db, QStringLiteral("INSERT INTO BDepreciation ([Number], [Date], Method, Rate, StartingAmount) VALUES (?, ?, ?, ?, ?)"),
+                 QVariantList{cells.number} + change.values);
+        break;
+    case Kind::Sell:
+        Db::exec(db, QStringLiteral("UPDATE BDepreciation SET SellDate = ? WHERE [Number] = ?"), {change.values.value(0), change.number});
+        break;
+    }
+    t.commit();
+    return cells;
 }
 
 } // namespace DepreciationEntry

@@ -704,7 +704,8 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
 
     // 0, and any answer that is neither 1 nor 2, saves.
     try {
-        m_rs->Update();
+        if (m_events.StoreRow) m_events.StoreRow(*m_rs, [this] { m_rs->Update(); });
+        else m_rs->Update();
     } catch (const DbError& e) {
         try {
             m_rs->CancelUpdate();

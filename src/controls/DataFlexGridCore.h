@@ -81,6 +81,9 @@ public:
     // Accepts the open cell and saves the current row; true when nothing is pending afterwards.
     // A failed save raises the database's DbError to the caller, with the row still modified.
     bool Commit();
+    // The current row counts as changed, so the next commit stores it (a write held for it
+    // that no cell shows).
+    void MarkRowChanged() { m_modified = true; }
     void PopulateRow(int Row);
 
     // ---- State the view draws --------------------------------------------------------------

@@ -44,6 +44,10 @@ struct DataFlexGridEvents {
     // The row's values are in Row's edit buffer. Response 0 saves; 1 keeps the row modified and
     // fails the commit; 2 undoes the row (the commit succeeds); any other value counts as 0.
     std::function<void(Recordset& Row, int& Response)> BeforeUpdate;
+    // Ours: when set, the store of a saved row runs through it. It must call Store (the record's
+    // write) and may write beside it in one transaction; a DbError it raises fails the save as a
+    // failed write does.
+    std::function<void(Recordset& Row, const std::function<void()>& Store)> StoreRow;
     std::function<void(Recordset& Row)> AfterUpdate;
     // Only Response 1 keeps the editor closed.
     std::function<void(int& ColIndex, int& Response)> BeforeColEdit;

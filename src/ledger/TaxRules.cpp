@@ -1,7 +1,11 @@
 #include "ledger/TaxRules.h"
 
+#include "ledger/TaxFormRules.h"
+
 #include "platform/Db.h"
 #include "platform/Vb.h"
+
+#include <QSqlQuery>
 
 namespace TaxRules {
 
@@ -50,6 +54,29 @@ bool CodeTaken(QSqlDatabase db, const QString& code, const QVariant& originalCod
 {
     if (!vb::IsNull(originalCode) && originalCode.toString().compare(code, Qt::CaseInsensitive) == 0) return false;
     return Db::scalar(db, "SELECT COUNT(*) FROM UTaxCodes WHERE Code = ?", {code}).toInt() > 0;
+}
+
+void RenameCode(QSqlDatabase db, const QString& oldCode, const QString& newCode)
+{
+    if (oldCode.isEmpty() || oldCode.compare(newCode, Qt::CaseInsensitive) == 0) return;
+    Transaction t(db);
+    Db::exec(db, "UPDATE BAccounts SET TaxCode = ? WHERE TaxCode = ?", {newCode, oldCode});
+    QList<QPair<qint64, QString>> renamed;
+    QSqlQuery q = Db::exec(db, "SELECT rowid, SelectTaxCode FROM BTaxFormRules WHERE SelectTaxCode IS NOT NULL");
+    while (q.next()) {
+        QStringList codes = TaxFormRules::ListItems(q.value(1).toString());
+        bool named = false;
+        for (QString& c : codes)
+            if (c.compare(oldCode, Qt::CaseInsensitive) == 0) {
+                c = newCode;
+                named = true;
+            }
+        if (named) renamed.append({q.value(0).toLongLong(), TaxFormRules::ListText(codes)});
+    }
+    q.finish();
+    for (const auto& [rowid, list] : renamed)
+        Db::exec(db, "UPDATE BTaxFormRules SET SelectTaxCode = ? WHERE rowid = ?", {list, rowid});
+    t.commit();
 }
 
 QString DeleteCodeProblem(QSqlDatabase db, const QString& code)

@@ -29,6 +29,10 @@ RowCheck CheckTaxCode(const QVariant& code, const QVariant& description, const Q
 bool CodeTaken(QSqlDatabase db, const QString& code, const QVariant& originalCode);
 // The refusal to delete a code that accounts still carry, or "" when it may go.
 QString DeleteCodeProblem(QSqlDatabase db, const QString& code);
+// A tax code renamed from oldCode to newCode: the accounts that use it and the tax form rules
+// whose code lists name it take the new code, in one transaction (joining the caller's). Codes
+// compare without regard to case; nothing happens when they are the same. Raises DbError.
+void RenameCode(QSqlDatabase db, const QString& oldCode, const QString& newCode);
 inline constexpr char DeleteTitle[] = "Delete";
 QString DuplicateCodeMessage(const QString& code);
 

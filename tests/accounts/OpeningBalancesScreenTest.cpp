@@ -129,6 +129,19 @@ TEST_F(OpeningBalancesScreenTest, MakingAPeriodCurrentAndMovingItsOpeningDate)
     form->txtStart->setText("not a date");
     form->txtEnd->setFocus();
     EXPECT_EQ(DumpTable(db(), "BOpeningBalances"), before);
+
+    // An account's own opening date stays when the box is passed through without a change.
+    form->txtStart->setFocus();
+    form->txtStart->setText("01/08/2025");
+    form->txtEnd->setFocus();
+    Db::exec(db(), "UPDATE BOpeningBalances SET OpeningDate = '2025-09-15' WHERE Period = 1 AND rowid = "
+                   "(SELECT MIN(rowid) FROM BOpeningBalances WHERE Period = 1)");
+    const QStringList kept = DumpTable(db(), "BOpeningBalances");
+    form->txtStart->setFocus();
+    QTest::keyClick(form->txtStart, Qt::Key_Tab);
+    form->txtEnd->setFocus();
+    EXPECT_EQ(DumpTable(db(), "BOpeningBalances"), kept);
+    EXPECT_EQ(rows(1, "OpeningDate = '2025-09-15'"), 1);
 }
 
 TEST_F(OpeningBalancesScreenTest, AFailedNewPeriodChangesNothing)

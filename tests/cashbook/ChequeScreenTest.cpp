@@ -97,6 +97,7 @@ TEST_F(ChequeScreenTest, TheCashbookCommandOpensTheChequeOfACurrentChequePayment
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_TRUE(form.cmdCheque->isEnabled());
+    EXPECT_EQ(form.cmdCheque->text(), " Cheque");
     form.DeepestGrid()->core().Recordset()->MoveFirst();
     form.cmdCheque->click();
     cheque = windows.find<frmCheque>("frmCheque");

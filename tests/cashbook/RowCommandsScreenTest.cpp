@@ -3,6 +3,7 @@
 #include "TestPaths.h"
 
 #include "cashbook/CashbookRecord.h"
+#include "accounts/screens/frmDebitCredit.h"
 #include "cashbook/screens/frmTransactions.h"
 #include "cktButton.h"
 #include "controls/DataFlexGridCore.h"
@@ -31,6 +32,7 @@
 #include <QSqlRecord>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTreeWidget>
 #include <QTimer>
 
 namespace {
@@ -366,6 +368,86 @@ TEST_F(RowCommandsScreenTest, ThePopupMenuHoldsTheRowCommandsTheViewAndTheSwitch
     ASSERT_TRUE(grid()->Find("Number = 1"));
     form->mnuReverse->trigger();
     EXPECT_EQ(audited("reversed").size(), 1);
+}
+
+// The real view, closed as a user closes it: OK, Enter or Esc. The window is deleted on close, so
+// nothing may touch it once its modal run returned; the cashbook goes on working.
+TEST_F(RowCommandsScreenTest, TheRealDebitAndCreditViewClosesWithOkEnterOrEscFromTheMenuAndAfterASave)
+{
+    add(1, "Rent", "4008", 70);
+    windows.registerScreen("frmDebitCredit", [] { return new frmDebitCredit; });
+    env().SaveLocalSetting("AutoShowDebitsCredits", "1");
+    open();
+    QList<int> linesSeen;
+    auto closeWith = [&linesSeen](int how) {
+        QTimer::singleShot(50, [&linesSeen, how] {
+            auto* view = qobject_cast<frmDebitCredit*>(QApplication::activeModalWidget());
+            if (!view) {
+                linesSeen << -1;
+                return;
+            }
+            linesSeen << view->Lines->topLevelItemCount();
+            if (how == 0) QTest::mouseClick(view->cmdOK, Qt::LeftButton);
+            else if (how == 1) QTest::keyClick(view, Qt::Key_Return);
+            else QTest::keyClick(view, Qt::Key_Escape);
+        });
+    };
+    for (int how = 0; how < 3; ++how) {
+        ASSERT_TRUE(grid()->Find("Number = 1"));
+        closeWith(how);
+        form->mnuShowDebitsCredits->trigger();
+        QTest::qWait(20);
+    }
+    // After a saved row the setting opens it again.
+    for (int how = 0; how < 3; ++how) {
+        ASSERT_TRUE(grid()->Find("Number = 1"));
+        grid()->setColumnValue(5, 80.0 + how);
+        closeWith(how);
+        ASSERT_TRUE(grid()->Commit());
+        QTest::qWait(20);
+    }
+    ASSERT_EQ(linesSeen.size(), 6);
+    for (int seen : linesSeen) EXPECT_GT(seen, 0);
+    EXPECT_DOUBLE_EQ(row(1)["Amount"].toDouble(), 82);
+    EXPECT_TRUE(form->isVisible());
+}
+
+// A line that cannot be deleted inside an open split: the view shows the same parent and its lines
+// as stored, so the next line goes under that parent and leaving the split rewrites only it.
+TEST_F(RowCommandsScreenTest, AFailedDeleteInsideASplitKeepsTheParentAndItsLinesAsStored)
+{
+    add(1, "Rent", "4008", 50);
+    add(2, "Office", "4008", 100, {{"HasChildren", true}});
+    add(21, "Paper", "4008", 60, {{"ParentNumber", 2}});
+    add(22, "Ink", "4008", 40, {{"ParentNumber", 2}});
+    open();
+    openLines(2);
+    Db::exec(db(), "CREATE TRIGGER Keep BEFORE DELETE ON BTransactions WHEN OLD.[Number] = 22 "
+                   "BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    ASSERT_TRUE(grid()->Find("Number = 22"));
+    form->cmdDelete->click();
+    EXPECT_EQ(lines(2), QList<qint64>({21, 22}));
+
+    ASSERT_EQ(form->ActiveGrid->size(), 2);
+    EXPECT_EQ(form->ActiveGrid->first()->core().Recordset()->Value("Number").toLongLong(), 2);
+    EXPECT_EQ(grid()->core().Recordset()->RecordCount(), 2);
+    EXPECT_EQ(grid()->core().Recordset()->Value("Number").toLongLong(), 22);
+
+    // The next line goes under the same parent; leaving the split totals that parent alone.
+    Db::exec(db(), "DROP TRIGGER Keep");
+    form->cmdNew->click();
+    grid()->setColumnValue(3, "Pens");
+    grid()->setColumnValue(4, "4008");
+    grid()->setColumnValue(5, 5.0);
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_EQ(lines(2).size(), 3);
+    prompt.answers = {MsgBox::OK}; // the lines' 105 becomes the parent's amount
+    form->cmdLessDetail->click();
+    ASSERT_EQ(form->ActiveGrid->size(), 1);
+    EXPECT_DOUBLE_EQ(row(2)["Amount"].toDouble(), 105);
+    EXPECT_DOUBLE_EQ(row(1)["Amount"].toDouble(), 50);
+    EXPECT_EQ(row(1)["HasChildren"].toInt(), 0);
+    EXPECT_TRUE(lines(1).isEmpty());
 }
 
 TEST_F(RowCommandsScreenTest, ThePrintMenuPrintsTheMonthOnViewOnceItsReportsExist)

@@ -85,6 +85,22 @@ protected:
     }
     DataFlexGrid* grid() { return form->DeepestGrid(); }
     int levels() { return int(form->ActiveGrid->size()); }
+    // A laptop bought for $1,100.00 (row 1, the first of the month) opened in the depreciation
+    // dialog, ticked to depreciate from 2 December 2026.
+    frmDepreciate* depreciateLaptop()
+    {
+        Db::exec(db(), "UPDATE UNumbers SET NextNumber = 5 WHERE Counter = 'Depreciation'");
+        add(1, true, "Laptop", "4001", 1100);
+        add(2, false, "Laptop sold", "1001", 300);
+        open();
+        grid()->setRow(0);
+        dropDown(grid(), 12);
+        auto* dep = qobject_cast<frmDepreciate*>(form->Depreciate.data());
+        if (!dep) return nullptr;
+        dep->setDepreciate(true);
+        dep->StartDate->setText("02/12/2026");
+        return dep;
+    }
     QVariant field(const char* name, qint64 number)
     {
         return Db::scalar(db(), QStringLiteral("SELECT %1 FROM BTransactions WHERE [Number] = ?").arg(name), {number});
@@ -334,16 +350,8 @@ TEST_F(SplitsScreenTest, TheDropDownsOpenThePickerOrTheRowsDialog)
 
 TEST_F(SplitsScreenTest, APurchaseIsDepreciatedAndItsAssetSoldFromTheDialogs)
 {
-    Db::exec(db(), "UPDATE UNumbers SET NextNumber = 5 WHERE Counter = 'Depreciation'");
-    add(1, true, "Laptop", "4001", 1100);
-    add(2, false, "Laptop sold", "1001", 300);
-    open();
-    grid()->setRow(0);
-    dropDown(grid(), 12);
-    auto* dep = qobject_cast<frmDepreciate*>(form->Depreciate.data());
+    frmDepreciate* dep = depreciateLaptop();
     ASSERT_NE(dep, nullptr);
-    dep->setDepreciate(true);
-    dep->StartDate->setText("02/12/2026");
     dep->Rate->setEditText("abc");
     dep->cmdConfirm_Click();
     EXPECT_EQ(prompt.messages.last().text, "Please enter a valid start date, rate and amount.");
@@ -352,6 +360,7 @@ TEST_F(SplitsScreenTest, APurchaseIsDepreciatedAndItsAssetSoldFromTheDialogs)
     dep->Rate->setEditText("20");
     dep->cmdConfirm_Click();
     EXPECT_FALSE(dep->isVisible());
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BDepreciation").toInt(), 0); // held until the row is stored
     ASSERT_TRUE(grid()->Commit());
     EXPECT_EQ(field("Depreciation", 1).toInt(), 1);
     EXPECT_EQ(field("DepreciationNumber", 1).toInt(), 5);
@@ -372,6 +381,28 @@ TEST_F(SplitsScreenTest, APurchaseIsDepreciatedAndItsAssetSoldFromTheDialogs)
     ASSERT_TRUE(grid()->Commit());
     EXPECT_EQ(Db::scalar(db(), "SELECT SellDate FROM BDepreciation WHERE [Number] = 5").toString().left(10), "2025-06-30");
     EXPECT_EQ(field("DepreciationNumber", 2).toInt(), 5);
+}
+
+// The asset is written with its purchase or not at all: a row whose edits are undone leaves no
+// asset, and an asset deleted in the dialog stays while its purchase is not stored.
+TEST_F(SplitsScreenTest, TheAssetIsWrittenWithItsRowAndDiscardedWithIt)
+{
+    frmDepreciate* dep = depreciateLaptop();
+    ASSERT_NE(dep, nullptr);
+    dep->Rate->setEditText("20");
+    dep->cmdConfirm_Click();
+    // The row cannot be stored without a payee; Cancel undoes its edits.
+    grid()->setColumnValue(3, "");
+    prompt.answers = {MsgBox::Cancel};
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BDepreciation").toInt(), 0);
+    EXPECT_EQ(field("Depreciation", 1).toInt(), 0);
+    // A later edit of the row stores no asset either.
+    grid()->setColumnValue(3, "Laptop bag");
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BDepreciation").toInt(), 0);
+    EXPECT_EQ(field("Depreciation", 1).toInt(), 0);
+    EXPECT_EQ(field("Details", 1).toString(), "Laptop bag");
 }
 
 TEST_F(SplitsScreenTest, APayeeIsLookedUpAmongTheClientsAndTheFormsClientComesBack)

@@ -3,6 +3,7 @@
 #include "controls/widgets/DataFlexGrid.h"
 #include "ledger/screens/frmTaxCodes.h"
 #include "ledger/screens/frmTaxRates.h"
+#include "ledger/TaxFormRules.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
 
@@ -60,6 +61,35 @@ TEST_F(GridScreenTest, AnIncompleteOrDuplicateTaxCodeIsRefused)
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_TRUE(prompt.messages[0].text.startsWith("The tax code 'gst' is already in use."));
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM UTaxCodes").toInt(), before);
+}
+
+// A code renamed while accounts use it: the accounts and the BAS rules' code lists follow it, so
+// the BAS lists the same accounts before and after.
+TEST_F(GridScreenTest, RenamingATaxCodeInUseRenamesItOnItsAccountsAndInTheBasRules)
+{
+    auto count = [this](const char* sql) { return Db::scalar(db(), sql).toInt(); };
+    auto lists = [this] {
+        TaxFormRules::UpdateTaxformAccountLists(db());
+        QStringList out;
+        QSqlQuery q = Db::exec(db(), "SELECT FieldCode, COALESCE(AccountList, '') FROM BTaxFormRules ORDER BY rowid");
+        while (q.next()) out << q.value(0).toString() + '=' + q.value(1).toString();
+        return out;
+    };
+    const int accounts = count("SELECT COUNT(*) FROM BAccounts WHERE TaxCode = 'GST'");
+    const int rules = count("SELECT COUNT(*) FROM BTaxFormRules WHERE SelectTaxCode LIKE '%\"GST\"%'");
+    ASSERT_GT(accounts, 0);
+    ASSERT_GT(rules, 0);
+    const QStringList before = lists();
+
+    auto form = open<frmTaxCodes>();
+    type(form->dgLines, rowOf(form->dgLines, "Code", "GST"), 0, "GSX");
+    ASSERT_TRUE(form->dgLines->Commit());
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BAccounts WHERE TaxCode = 'GSX'"), accounts);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BAccounts WHERE TaxCode = 'GST'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BTaxFormRules WHERE SelectTaxCode LIKE '%\"GSX\"%'"), rules);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BTaxFormRules WHERE SelectTaxCode LIKE '%\"GST\"%'"), 0);
+    EXPECT_EQ(lists(), before);
 }
 
 TEST_F(GridScreenTest, ATaxCodeInUseIsNotDeleted)

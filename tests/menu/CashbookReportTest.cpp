@@ -8,7 +8,9 @@
 #include "platform/widgets/QtReportEngine.h"
 #include "platform/widgets/frmReport.h"
 
+#include <QAction>
 #include <QDir>
+#include <QTest>
 #include <QFile>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
@@ -103,6 +105,16 @@ TEST_F(CashbookReportTest, AnEmptyPeriodShowsTheNoDataPage)
     ASSERT_TRUE(window->SaveAsPdf(pdf));
     EXPECT_TRUE(PdfTools::text(pdf).contains("Report Contains No Data"));
     PdfTools::firstPagePng(pdf, QDir(outputDir()).filePath("nodata-page1"));
+
+    // The commands have their keys, and Esc closes the window.
+    auto keys = [window](const char* name) { return window->findChild<QAction*>(name)->shortcuts(); };
+    EXPECT_TRUE(keys("cmdPrint").contains(QKeySequence("Alt+P")));
+    EXPECT_TRUE(keys("cmdSavePdf").contains(QKeySequence("Alt+D")));
+    EXPECT_TRUE(keys("cmdClose").contains(QKeySequence("Alt+C")));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(CashbookReportTest, ALongCashbookPrintsOnSeveralPagesWithoutSplittingARow)

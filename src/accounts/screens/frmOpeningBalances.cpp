@@ -177,7 +177,8 @@ void frmOpeningBalances::cmdCurrent_Click()
 void frmOpeningBalances::txtStart_LostFocus()
 {
     const qint64 number = shownPeriod();
-    if (number == 0 || !vb::IsDate(txtStart->text())) return;
+    // Only a changed date moves the opening dates: passing through the box keeps each account's own.
+    if (number == 0 || txtStart->text() == m_startOnEntry || !vb::IsDate(txtStart->text())) return;
     const QDate date = vb::ParseDate(txtStart->text());
     if (!guarded([&] { OpeningBalanceSync::MoveOpeningDate(env().Connection(), number, date); })) return;
     if (Recordset* rs = Level(dgAccounts->DeepestIndex())) {
@@ -197,8 +198,11 @@ bool frmOpeningBalances::eventFilter(QObject* watched, QEvent* event)
                 focusNextChild();
                 return true;
             }
+        } else if (event->type() == QEvent::FocusIn) {
+            m_startOnEntry = txtStart->text();
         } else if (event->type() == QEvent::FocusOut) {
             txtStart_LostFocus();
+            m_startOnEntry = txtStart->text();
         }
     }
     return AccountTreeScreen::eventFilter(watched, event);

@@ -42,6 +42,7 @@ private:
     void OpenLevel(int index, DataFlexGrid* grid);
     void RecordMove();
     void txtStart_LostFocus();
+    QString m_startOnEntry; // the start box's text when it took the focus
     qint64 shownPeriod() const;
 
     bool m_picking = false;

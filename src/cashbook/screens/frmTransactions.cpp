@@ -169,7 +169,7 @@ frmTransactions::frmTransactions(QWidget* parent) : RecordScreen(QStringLiteral(
         return b;
     };
     cmdPrint = ckt("cmdPrint", "&Print", &frmTransactions::cmdPrint_Click);
-    cmdCheque = addButton("cmdCheque", "C&heque", [this] { frmCheque::ForCashbookRow(DeepestGrid(), ShowReceipts == 0); }, true);
+    cmdCheque = addButton("cmdCheque", " Cheque", [this] { frmCheque::ForCashbookRow(DeepestGrid(), ShowReceipts == 0); }, true);
     cmdHelp = ckt("cmdHelp", "&Help", &frmTransactions::cmdHelp_Click);
     cmdLessDetail->setEnabled(false); // until a level is open
     cmdConsolidate->hide();
@@ -226,8 +226,9 @@ void frmTransactions::Form_Load()
 
     // The dialogs of the grids' drop-downs and the client form, where the program has them.
     WindowRegistry& windows = WindowRegistry::instance();
-    auto make = [&windows](const char* name) -> QWidget* {
-        return windows.hasScreen(QLatin1String(name)) ? windows.create(QLatin1String(name)) : nullptr;
+    // They belong to this window: hiding or closing one keeps it for the next cell.
+    auto make = [this, &windows](const char* name) -> QWidget* {
+        return windows.hasScreen(QLatin1String(name)) ? windows.createOwned(QLatin1String(name), this) : nullptr;
     };
     Recon = make("frmReconcile");
     Accrue = make("frmAccrue");
@@ -282,6 +283,7 @@ void frmTransactions::bind(DataFlexGrid* grid, std::unique_ptr<Recordset>& holde
 void frmTransactions::LoadMonth()
 {
     if (!ActiveGrid) return;
+    m_heldAsset.reset();
     prompt().busy(true);
     ++m_monthLoads;
     m_monthShown = MonthOnView();
@@ -387,8 +389,33 @@ void frmTransactions::OpenLevel(bool payment, int Index, DataFlexGrid* grid)
     bind(grid, levels[size_t(Index)], std::move(rs));
 }
 
+void frmTransactions::ReloadLevels()
+{
+    if (!ActiveGrid) return;
+    const bool payment = ShowReceipts == 0;
+    QList<qint64> at; // the row each level stands on (0: none)
+    for (DataFlexGrid* g : std::as_const(*ActiveGrid)) {
+        Recordset* rs = g->core().Recordset();
+        at << (rs && !rs->isEOF() && !rs->isBOF() && !OnStartedRow(g) ? rs->Value(QStringLiteral("Number")).toLongLong() : 0);
+    }
+    LoadMonth();
+    for (int i = 0; i < at.size() && i < ActiveGrid->size(); ++i) {
+        DataFlexGrid* g = (*ActiveGrid)[i];
+        if (i > 0) OpenLevel(payment, i, g); // the lines of the parent found above, as stored
+        const bool found = at[i] != 0 && g->Find(QStringLiteral("Number = %1").arg(at[i]));
+        if (!found && i + 1 < ActiveGrid->size()) {
+            // The parent is gone: its levels close without writing anything back.
+            m_levelsStale = true;
+            ActiveStack()->CloseTo(i);
+            m_levelsStale = false;
+            break;
+        }
+    }
+}
+
 bool frmTransactions::LeavingLevel(bool payment, int Index)
 {
+    if (m_levelsStale) return true;
     const QList<DataFlexGrid*>& grids = payment ? dgPayments : dgReceipts;
     DataFlexGrid* lines = grids[Index];
     DataFlexGrid* above = grids[Index - 1];
@@ -615,9 +642,30 @@ void frmTransactions::wireGrid(DataFlexGrid* grid, bool payment, int level)
         Response = check.response;
         if (Response == 1 && check.column >= 0) grid->setCol(check.column);
         if (Response == 2 && started) Save.RowDiscarded();
+        // An undone row takes its held asset write with it.
+        if (Response == 2 && m_heldAsset && m_heldAsset->grid == grid) m_heldAsset.reset();
+    };
+    // The held asset write goes with the row, in one transaction.
+    e.StoreRow = [this, grid](Recordset& Row, const std::function<void()>& Store) {
+        if (!m_heldAsset || m_heldAsset->grid != grid) {
+            Store();
+            return;
+        }
+        QSqlDatabase db = Row.Connection();
+        Transaction t(db);
+        const DepreciationEntry::Cells cells = DepreciationEntry::Apply(db, m_heldAsset->change);
+        Row.setValue(QStringLiteral("Depreciation"), cells.depreciation ? 1 : 0);
+        Row.setValue(QStringLiteral("DepreciationNumber"), cells.number != 0 ? QVariant(cells.number) : QVariant());
+        Store();
+        t.commit();
+        m_heldAsset.reset();
     };
     e.AfterUpdate = [this, grid, payment](Recordset& Row) { Save.AfterUpdate(env().Connection(), payment, grid->core(), Row); };
-    e.RowChange = [this, grid] { Save.RowChange(grid->core()); };
+    e.RowChange = [this, grid] {
+        // A row left without being stored (a started row dropped) leaves its held asset write.
+        if (m_heldAsset && (m_heldAsset->grid != grid || m_heldAsset->row != grid->Row())) m_heldAsset.reset();
+        Save.RowChange(grid->core());
+    };
     e.BeforeDelete = [this, grid, payment](bool& Cancel) { Cancel = Save.BeforeDelete(env().Connection(), payment, grid->core()); };
     e.AfterDelete = [this, grid, payment] { Save.AfterDelete(env().Connection(), payment, &grid->core()); };
     wireLookups(grid, payment);
@@ -813,14 +861,23 @@ void frmTransactions::Depreciate_Confirmed(bool& Cancel)
     if (auto* box = Depreciate->findChild<QComboBox*>(QStringLiteral("Method"))) entry.method = box->currentData().toInt();
     if (auto* box = Depreciate->findChild<QComboBox*>(QStringLiteral("Rate"))) entry.rate = box->currentText();
     if (auto* box = Depreciate->findChild<QLineEdit*>(QStringLiteral("Amount"))) entry.amount = box->text();
-    std::optional<DepreciationEntry::Cells> cells;
     const qint64 current = DepreciationEntry::CellNumber(grid->ColumnValue(columns.number));
-    if (!guarded([&] { cells = DepreciationEntry::Depreciate(env().Connection(), current, entry); }) || !cells) {
+    const std::optional<DepreciationEntry::AssetChange> change = DepreciationEntry::Depreciate(current, entry);
+    if (!change) {
         Cancel = true;
         return;
     }
-    grid->setColumnValue(columns.number, cells->number);
-    grid->setColumnValue(columns.flag, cells->depreciation);
+    HoldAsset(grid, *change);
+}
+
+void frmTransactions::HoldAsset(DataFlexGrid* grid, const DepreciationEntry::AssetChange& change)
+{
+    const auto columns = DepreciationEntry::Columns(ShowReceipts == 0);
+    m_heldAsset = HeldAsset{grid, grid->Row(), change};
+    // A new asset gets its number when it is written with the row.
+    grid->setColumnValue(columns.number, change.cells.number != 0 ? QVariant(change.cells.number) : QVariant());
+    grid->setColumnValue(columns.flag, change.cells.depreciation);
+    grid->core().MarkRowChanged();
 }
 
 void frmTransactions::DepSell_Confirmed(bool& Cancel)
@@ -832,13 +889,12 @@ void frmTransactions::DepSell_Confirmed(bool& Cancel)
     entry.sell = DepSell->property("DepreciateSell").toBool();
     entry.number = DepSell->property("Number").toLongLong();
     if (auto* box = DepSell->findChild<QLineEdit*>(QStringLiteral("SellDate"))) entry.sellDate = box->text();
-    std::optional<DepreciationEntry::Cells> cells;
-    if (!guarded([&] { cells = DepreciationEntry::Sell(env().Connection(), entry); }) || !cells) {
+    const std::optional<DepreciationEntry::AssetChange> change = DepreciationEntry::Sell(entry);
+    if (!change) {
         Cancel = true;
         return;
     }
-    grid->setColumnValue(columns.flag, cells->depreciation);
-    grid->setColumnValue(columns.number, cells->number);
+    HoldAsset(grid, *change);
 }
 
 void frmTransactions::Recon_Change()
@@ -874,20 +930,15 @@ void frmTransactions::mnuShowDebitsCredits_Click()
     if (!rs || rs->isEOF() || rs->isBOF()) return;
     // Nothing for the new-row line.
     if (OnStartedRow(grid) || grid->Row() >= rs->RecordCount()) return;
-    QWidget* view = WindowRegistry::instance().create(QStringLiteral("frmDebitCredit"));
+    // Owned for one modal run, then let go here (a window deleted on close would be gone once its
+    // run returns).
+    QWidget* view = WindowRegistry::instance().createOwned(QStringLiteral("frmDebitCredit"), this);
     if (!view) return;
-    view->setProperty("transaction", rs->Value(QStringLiteral("Number")));
     if (auto* dialog = qobject_cast<QDialog*>(view)) {
+        dialog->setProperty("transaction", rs->Value(QStringLiteral("Number")));
         dialog->exec();
-    } else {
-        QEventLoop loop;
-        connect(view, &QObject::destroyed, &loop, &QEventLoop::quit);
-        view->setWindowModality(Qt::ApplicationModal);
-        view->setAttribute(Qt::WA_DeleteOnClose);
-        view->show();
-        loop.exec();
     }
-    if (view && !view->testAttribute(Qt::WA_DeleteOnClose)) view->deleteLater();
+    view->deleteLater();
 }
 
 void frmTransactions::ShowPopupAtCell(QWidget* popup, DataFlexGrid* grid, bool modal)
@@ -1167,7 +1218,7 @@ void frmTransactions::cmdDelete_Click()
         grid->Delete();
         for (const QString& criteria : companions) grid->DeleteWhere(criteria);
     });
-    if (!removed && Save.RemovalFailed()) LoadMonth();
+    if (!removed && Save.RemovalFailed()) ReloadLevels();
     if (DataFlexGrid* g = DeepestGrid()) g->SetFocus();
 }
 

@@ -14,6 +14,8 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include "cashbook/DepreciationEntry.h"
+
 #include <optional>
 #include <vector>
 
@@ -210,6 +212,9 @@ private:
     void makeStack(DrillDownGrids*& stack, QList<DataFlexGrid*>& grids, bool payment);
     void OpenLevel(bool payment, int Index, DataFlexGrid* grid);
     bool LeavingLevel(bool payment, int Index);
+    // Reads every open level again from the data file, each on the row it stood on (after a
+    // removal that was rolled back, when the grids no longer show what is stored).
+    void ReloadLevels();
     void LevelsChanged();
     bool CloseLevels();
     void Grid_DropDown(bool payment, DataFlexGrid* grid, int ColIndex);
@@ -227,6 +232,15 @@ private:
     QSet<QString> m_side[2];
     QDate m_monthShown;
     int m_monthLoads = 0;
+    bool m_levelsStale = false; // closing levels whose parent is gone: nothing is written back
+    // The asset write a confirmed depreciation or sale dialog holds for one row until it is stored.
+    struct HeldAsset {
+        DataFlexGrid* grid = nullptr;
+        int row = 0;
+        DepreciationEntry::AssetChange change;
+    };
+    std::optional<HeldAsset> m_heldAsset;
+    void HoldAsset(DataFlexGrid* grid, const DepreciationEntry::AssetChange& change);
     int m_rowsStarted = 0; // rows started so far (a refused insert starts none)
     bool m_loaded = false;
 };

@@ -592,11 +592,9 @@ void frmInvoices::mnuPrintStatement_Click()
 
 void frmInvoices::NewInvoice()
 {
-    auto* select = qobject_cast<frmSelectClient*>(WindowRegistry::instance().create(QStringLiteral("frmSelectClient")));
-    if (!select) throw AppError(QStringLiteral("The client selection is not available."));
     // Owned here for one question: kept alive past its modal run, then deleted.
-    select->setAttribute(Qt::WA_DeleteOnClose, false);
-    select->setParent(this, select->windowFlags());
+    auto* select = qobject_cast<frmSelectClient*>(WindowRegistry::instance().createOwned(QStringLiteral("frmSelectClient"), this));
+    if (!select) throw AppError(QStringLiteral("The client selection is not available."));
     select->exec();
     const QString client = select->Selected();
     delete select;
@@ -704,11 +702,9 @@ void frmInvoices::cboClient_DropDown()
 frmClients* frmInvoices::ClientForm()
 {
     if (Client) return Client;
-    auto* form = qobject_cast<frmClients*>(WindowRegistry::instance().create(QStringLiteral("frmClients")));
-    if (!form) throw AppError(QStringLiteral("The client form is not available."));
     // Kept for later uses until the screen unloads, which unloads it too.
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
-    form->setParent(this, form->windowFlags());
+    auto* form = qobject_cast<frmClients*>(WindowRegistry::instance().createOwned(QStringLiteral("frmClients"), this));
+    if (!form) throw AppError(QStringLiteral("The client form is not available."));
     form->setProperty("Table", m_table);
     connect(form, &frmClients::Dismissed, this, &frmInvoices::Client_Dismissed);
     Client = form;
@@ -989,10 +985,8 @@ bool autoDebitsCredits() { return vb::Val(env().GetLocalSetting(QStringLiteral("
 // A window of the registry owned by the screen: it lives until the screen deletes it or unloads.
 template <class T> T* ownedWindow(QWidget* owner, const char* name, const char* missing)
 {
-    auto* w = qobject_cast<T*>(WindowRegistry::instance().create(QString::fromLatin1(name)));
+    auto* w = qobject_cast<T*>(WindowRegistry::instance().createOwned(QString::fromLatin1(name), owner));
     if (!w) throw AppError(QString::fromLatin1(missing));
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->setParent(owner, w->windowFlags());
     return w;
 }
 

@@ -5,6 +5,7 @@
 #include "controls/widgets/ScreenProcedures.h"
 #include "ledger/TaxRules.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
 #include "platform/UserRights.h"
@@ -54,6 +55,16 @@ void frmTaxCodes::Form_Load()
         if (check.ok()) return;
         Response = GridHelper::AskRetryValidation(check.message);
         dgLines->setCol(check.focusColumn);
+    };
+
+    // A renamed code is renamed where it is used, with the row.
+    e.StoreRow = [](Recordset& Row, const std::function<void()>& Store) {
+        const QVariant was = Row.OriginalValue(Row.FieldIndex("Code"));
+        const QString now = vb::Nz(Row.Value(QStringLiteral("Code"))).toString();
+        Transaction t(Row.Connection());
+        Store();
+        if (!vb::IsNull(was)) TaxRules::RenameCode(Row.Connection(), was.toString(), now);
+        t.commit();
     };
 
     if (m_rs->IsOpen()) dgLines->setRecordset(m_rs.get());

@@ -84,6 +84,15 @@ QWidget* WindowRegistry::create(const QString& name)
     return w;
 }
 
+QWidget* WindowRegistry::createOwned(const QString& name, QWidget* owner)
+{
+    QWidget* w = create(name);
+    if (!w) return nullptr;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (owner) w->setParent(owner, w->windowFlags() | Qt::Window);
+    return w;
+}
+
 QWidget* WindowRegistry::open(const QString& name)
 {
     if (QWidget* existing = find(name)) return existing;

@@ -46,6 +46,10 @@ public:
     QWidget* create(const QString& name);
     // The loaded window of that name, else a new one of that screen (nullptr when none is known).
     QWidget* open(const QString& name);
+    // A new window of that screen that belongs to owner (nullptr when none is known): a window of
+    // its own over owner, deleted with owner and never on close, so the owner may read it after a
+    // modal run (QDialog::exec deletes a window that is deleted on close) or show it again.
+    QWidget* createOwned(const QString& name, QWidget* owner);
 
     // Every loaded window: the registered ones (a closed one no longer counts, although its
     // deletion is still pending) and the visible top-level windows.

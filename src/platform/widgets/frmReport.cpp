@@ -28,11 +28,14 @@ frmReport::frmReport(const QString& reportName, RenderedReport report, QWidget* 
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     QAction* printAction = bar->addAction(QStringLiteral("&Print..."), this, &frmReport::print);
     printAction->setObjectName(QStringLiteral("cmdPrint"));
-    printAction->setShortcut(QKeySequence::Print);
+    // A tool bar shows no access keys: each command gets its own, and Esc closes the window.
+    printAction->setShortcuts({QKeySequence(QKeySequence::Print), QKeySequence(Qt::ALT | Qt::Key_P)});
     QAction* pdfAction = bar->addAction(QStringLiteral("Save as P&DF..."), this, &frmReport::saveAsPdf);
     pdfAction->setObjectName(QStringLiteral("cmdSavePdf"));
+    pdfAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_D));
     QAction* closeAction = bar->addAction(QStringLiteral("&Close"), this, &QWidget::close);
     closeAction->setObjectName(QStringLiteral("cmdClose"));
+    closeAction->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_C), QKeySequence(Qt::Key_Escape)});
     resize(900, 700);
     m_preview->fitToWidth();
 }

@@ -16,6 +16,9 @@ TEST_F(ChartRulesTest, ANewSubAccountIsProposedTheFirstFreeNumber)
     const double x = ChartRules::ProposeRange(db(), 3000, 3000);
     EXPECT_EQ(x, 3000.3);
     EXPECT_EQ(QString::number(x, 'g', 15), "3000.3");
+    // A parent of two decimals proposes its start plus the step, not a number rounded to one decimal.
+    const double y = ChartRules::ProposeRange(db(), 1000.15, 1000.15);
+    EXPECT_EQ(QString::number(y, 'g', 15), "1000.25");
 }
 
 TEST_F(ChartRulesTest, AnAccountInUseIsNotDeleted)

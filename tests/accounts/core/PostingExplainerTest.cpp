@@ -35,6 +35,33 @@ TEST_F(PostingExplainerTest, CashbookRowsFollowTheirRule)
     for (const Case& c : cases) EXPECT_EQ(postings(c.number), c.rows) << c.number;
 }
 
+// A split row posts nothing of its own: its lines do, and the view adds them up account by account
+// as the reports post them. Each line is still explained on its own.
+TEST_F(PostingExplainerTest, ASplitRowIsExplainedByItsLinesAddedUpPerAccount)
+{
+    account("4150", "Postage", "E", "GST", false);
+    rule("4100", "1100", "4100", "C");
+    rule("4150", "1100", "4150", "C");
+    row(10, "4100", 330, true);
+    row(11, "4100", 220, true);
+    row(12, "4150", 110, true);
+    row(13, "4150", 999, true); // a split line's own lines
+    row(14, "4150", 60, true);
+    row(15, "4150", 50, true);
+    Db::exec(db(), "UPDATE BTransactions SET HasChildren = 1 WHERE [Number] IN (10, 13)");
+    Db::exec(db(), "UPDATE BTransactions SET ParentNumber = 10 WHERE [Number] IN (11, 12)");
+    Db::exec(db(), "UPDATE BTransactions SET ParentNumber = 13 WHERE [Number] IN (14, 15)");
+
+    EXPECT_EQ(postings(10), QStringList({"P/L (4100) Stationery|$200.00| |accrual", "B/S (1100) Bank| |$330.00|accrual",
+                                         "B/S (2100) GST paid|$30.00| |accrual", "P/L (4150) Postage|$100.00| |accrual"}));
+    EXPECT_EQ(postings(12), QStringList({"P/L (4150) Postage|$100.00| |accrual", "B/S (1100) Bank| |$110.00|accrual",
+                                         "B/S (2100) GST paid|$10.00| |accrual"}));
+    // Deeper levels count by their leaves: 60 and 50, never the 999 of the line above them.
+    Db::exec(db(), "UPDATE BTransactions SET ParentNumber = 10 WHERE [Number] = 13");
+    EXPECT_EQ(postings(10), QStringList({"P/L (4100) Stationery|$200.00| |accrual", "B/S (1100) Bank| |$440.00|accrual",
+                                         "B/S (2100) GST paid|$40.00| |accrual", "P/L (4150) Postage|$200.00| |accrual"}));
+}
+
 TEST_F(PostingExplainerTest, NothingToExplainGivesNoRows)
 {
     row(1, "4100", 110, true);

@@ -112,15 +112,46 @@ TEST_F(DeleteRelatedTest, OtherLinesGoWithoutTouchingInvoices)
     row(400, 0);
     row(401, 400, "PAYG", 400);
     row(402, 400, "SUPER", 400);
-    paid("D", 1, 401, 100); // a payment row that happens to carry a withholding line's number
     row(500, 0);
     row(501, 500);
+    paid("D", 1, 501, 100); // a payment of a row that stays
     const QStringList invoices = DumpTables(db(), {"DInvoiceLines", "DInvoicePayments"});
 
     deleteTop(400);
 
     EXPECT_EQ(DumpTables(db(), {"DInvoiceLines", "DInvoicePayments"}), invoices);
     EXPECT_EQ(rows(), (QList<qint64>{500, 501}));
+}
+
+// A payment record that names a deleted row is given back whatever the row's code: the row deleted
+// on its own included (a paid line deleted inside its split), and a row of any code at any depth.
+TEST_F(DeleteRelatedTest, EveryPaymentNamingADeletedRowIsGivenBackTheDeletedRowItselfIncluded)
+{
+    line("D", 1, 100, 40);
+    line("D", 2, 50, 0);
+    line("C", 3, 70, 0);
+    row(100, 0, "DINV", 1);
+    row(101, 100, "DINVLINE", 1);
+    row(102, 100, "DINVLINE", 2);
+    paid("D", 1, 101, 60);
+    paid("D", 2, 102, 50);
+    row(300, 0);
+    row(301, 300);          // no code at all
+    row(302, 301, "CINV", 9);
+    paid("C", 3, 301, 30);
+    paid("C", 3, 302, 40);
+
+    // A paid line deleted on its own, as the grid deletes a line of an open split.
+    deleteTop(101);
+    EXPECT_DOUBLE_EQ(stillDue("D", 1), 100);
+    EXPECT_DOUBLE_EQ(stillDue("D", 2), 0);
+    EXPECT_EQ(payments("D"), (QList<qint64>{102}));
+
+    // A row whose own code names no paid line, with a line beneath it.
+    deleteTop(301);
+    EXPECT_DOUBLE_EQ(stillDue("C", 3), 70);
+    EXPECT_TRUE(payments("C").isEmpty());
+    EXPECT_EQ(rows(), (QList<qint64>{100, 102, 300}));
 }
 
 TEST_F(DeleteRelatedTest, NothingOrAllChanges)

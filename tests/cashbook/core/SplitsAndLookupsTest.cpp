@@ -225,19 +225,24 @@ TEST_F(DepreciationEntryTest, APurchaseIsInsertedThenUpdatedThenDeleted)
 {
     Db::exec(db(), "UPDATE UNumbers SET NextNumber = 7 WHERE Counter = 'Depreciation'");
     DepreciationEntry::Purchase p{true, "2/05/2026", 2, "12.5", "1000.00"};
-    auto cells = DepreciationEntry::Depreciate(db(), 0, p);
-    ASSERT_TRUE(cells);
-    EXPECT_TRUE(cells->depreciation);
-    EXPECT_EQ(cells->number, 7);
+    // Confirming writes nothing; the row's store applies it.
+    auto change = DepreciationEntry::Depreciate(0, p);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(assets(), 0);
+    auto cells = DepreciationEntry::Apply(db(), *change);
+    EXPECT_TRUE(cells.depreciation);
+    EXPECT_EQ(cells.number, 7);
     EXPECT_EQ(field("[Date]", 7).toString().left(10), "2026-05-02");
     EXPECT_EQ(field("Method", 7).toInt(), 2);
     EXPECT_DOUBLE_EQ(field("Rate", 7).toDouble(), 12.5);
     EXPECT_DOUBLE_EQ(field("StartingAmount", 7).toDouble(), 1000);
 
     p.rate = "20";
-    cells = DepreciationEntry::Depreciate(db(), DepreciationEntry::CellNumber("7"), p);
-    ASSERT_TRUE(cells);
-    EXPECT_EQ(cells->number, 7);
+    change = DepreciationEntry::Depreciate(DepreciationEntry::CellNumber("7"), p);
+    ASSERT_TRUE(change);
+    EXPECT_DOUBLE_EQ(field("Rate", 7).toDouble(), 12.5);
+    cells = DepreciationEntry::Apply(db(), *change);
+    EXPECT_EQ(cells.number, 7);
     EXPECT_EQ(assets(), 1);
     EXPECT_DOUBLE_EQ(field("Rate", 7).toDouble(), 20);
 
@@ -245,7 +250,7 @@ TEST_F(DepreciationEntryTest, APurchaseIsInsertedThenUpdatedThenDeleted)
     for (const auto& bad : {DepreciationEntry::Purchase{true, "2/05/2026", 1, "abc", "1"},
                             DepreciationEntry::Purchase{true, "31/02/2026", 1, "10", "1"},
                             DepreciationEntry::Purchase{true, "2/05/2026", 1, "10", ""}}) {
-        EXPECT_FALSE(DepreciationEntry::Depreciate(db(), 7, bad));
+        EXPECT_FALSE(DepreciationEntry::Depreciate(7, bad));
         EXPECT_EQ(prompt.messages.last().text, "Please enter a valid start date, rate and amount.");
         EXPECT_EQ(prompt.messages.last().title, "Depreciation");
     }
@@ -253,10 +258,12 @@ TEST_F(DepreciationEntryTest, APurchaseIsInsertedThenUpdatedThenDeleted)
 
     p.depreciate = false;
     p.rate = "abc"; // not read when not depreciating
-    cells = DepreciationEntry::Depreciate(db(), 7, p);
-    ASSERT_TRUE(cells);
-    EXPECT_FALSE(cells->depreciation);
-    EXPECT_EQ(cells->number, 0);
+    change = DepreciationEntry::Depreciate(7, p);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(assets(), 1);
+    cells = DepreciationEntry::Apply(db(), *change);
+    EXPECT_FALSE(cells.depreciation);
+    EXPECT_EQ(cells.number, 0);
     EXPECT_EQ(assets(), 0);
     EXPECT_EQ(DepreciationEntry::CellNumber(QVariant()), 0);
     EXPECT_EQ(DepreciationEntry::CellNumber(""), 0);
@@ -265,19 +272,22 @@ TEST_F(DepreciationEntryTest, APurchaseIsInsertedThenUpdatedThenDeleted)
 TEST_F(DepreciationEntryTest, ASaleSetsAndClearsTheSellDate)
 {
     Db::exec(db(), "INSERT INTO BDepreciation ([Number], [Date], Method, Rate, StartingAmount) VALUES (3, '2024-01-01', 1, 10, 500)");
-    auto cells = DepreciationEntry::Sell(db(), {true, 3, "30/06/2025"});
-    ASSERT_TRUE(cells);
-    EXPECT_TRUE(cells->depreciation);
-    EXPECT_EQ(cells->number, 3);
+    auto change = DepreciationEntry::Sell({true, 3, "30/06/2025"});
+    ASSERT_TRUE(change);
+    EXPECT_TRUE(field("SellDate", 3).isNull());
+    auto cells = DepreciationEntry::Apply(db(), *change);
+    EXPECT_TRUE(cells.depreciation);
+    EXPECT_EQ(cells.number, 3);
     EXPECT_EQ(field("SellDate", 3).toString().left(10), "2025-06-30");
 
-    EXPECT_FALSE(DepreciationEntry::Sell(db(), {true, 3, "soon"}));
+    EXPECT_FALSE(DepreciationEntry::Sell({true, 3, "soon"}));
     EXPECT_EQ(field("SellDate", 3).toString().left(10), "2025-06-30");
 
-    cells = DepreciationEntry::Sell(db(), {false, 3, "soon"});
-    ASSERT_TRUE(cells);
-    EXPECT_FALSE(cells->depreciation);
-    EXPECT_EQ(cells->number, 0);
+    change = DepreciationEntry::Sell({false, 3, "soon"});
+    ASSERT_TRUE(change);
+    cells = DepreciationEntry::Apply(db(), *change);
+    EXPECT_FALSE(cells.depreciation);
+    EXPECT_EQ(cells.number, 0);
     EXPECT_TRUE(field("SellDate", 3).isNull());
     EXPECT_EQ(DepreciationEntry::Columns(true).flag, 12);
     EXPECT_EQ(DepreciationEntry::Columns(false).number, 11);
