@@ -26,9 +26,9 @@ QString table(const QString& ledger)
     return t;
 }
 
-void showFailure(const QString& text)
+void showFailure(const AppError& e)
 {
-    prompt().msgBox(text, int(MsgBox::OKOnly) | int(MsgBox::Critical), QStringLiteral("Error"));
+    prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), Db::FailureTitle(e, QStringLiteral("Error")));
 }
 
 } // namespace
@@ -164,7 +164,7 @@ Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QS
         tx.commit();
         return Outcome::Posted;
     } catch (const AppError& e) {
-        showFailure(e.description());
+        showFailure(e);
         return Outcome::Failed;
     }
 }

@@ -290,7 +290,7 @@ Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime&
         res = Result();
         res.outcome = Outcome::Failed;
         res.text = e.description();
-        res.title = QStringLiteral("Error #%1").arg(e.number());
+        res.title = Db::FailureTitle(e, QStringLiteral("Error #%1").arg(e.number()));
     }
     return res;
 }
