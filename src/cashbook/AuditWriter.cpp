@@ -19,7 +19,7 @@ void Write(QSqlDatabase db, const Entry& entry, const QDateTime& now)
     double newTotal = 0;
     if (entry.newTotal) newTotal = *entry.newTotal;
     else if (hasAccount) newTotal = GetAccountAmount(db, entry.account.toString(), QDate(1900, 1, 1), now.date());
-    const qint64 number = env().NextNumber(QStringLiteral("audit"));
+    const qint64 number = AppEnvironment::NextNumber(db, QStringLiteral("audit"));
     Db::exec(db,
              QStringLiteral("INSERT INTO UAudit (AuditNumber, AuditTime, AuditUser, AuditAction, Account, AuditAmount, "
                             "AuditArea, AuditRecord, PreviousTotal, NewTotal, RecordKind) "

@@ -81,6 +81,7 @@ void Insert(QSqlDatabase db, const QVariantMap& fields)
     QStringList columns, marks;
     QVariantList values;
     for (const auto& [name, value] : std::as_const(row)) {
+        if (value.typeId() == QMetaType::QString) Db::checkLength(db, QStringLiteral("BTransactions"), name, value.toString());
         columns << QLatin1Char('[') + name + QLatin1Char(']');
         marks << QStringLiteral("?");
         values << value;

@@ -41,7 +41,8 @@ double Number(const QVariant& v)
 
 void ShowFailure(const AppError& e)
 {
-    prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), QStringLiteral("Error %1").arg(e.number()));
+    prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical),
+                    Db::FailureTitle(e, QStringLiteral("Error %1").arg(e.number())));
 }
 
 // The current row of a grid is the started one, which has no record yet.
@@ -220,8 +221,8 @@ bool CashbookSaveHandler::RemoveRow(QSqlDatabase db, const std::function<void()>
 {
     m_removalFailed = false;
     m_beforeDeleteSeen = false;
-    Transaction transaction(db);
     try {
+        Transaction transaction(db);
         remove();
         if (m_removalFailed) {
             transaction.rollback();
@@ -230,9 +231,9 @@ bool CashbookSaveHandler::RemoveRow(QSqlDatabase db, const std::function<void()>
         transaction.commit();
         return true;
     } catch (const AppError& e) {
+        // The transaction (when it began) has rolled back as it went out of scope.
         m_removalFailed = true;
         m_beforeDeleteSeen = false;
-        transaction.rollback();
         ShowFailure(e);
         return false;
     }

@@ -98,7 +98,8 @@ QString Check(const Fields& f)
 
 Outcome SaveCheque(QSqlDatabase db, const Fields& f, qint64 batch)
 {
-    const QString problem = Check(f);
+    QString problem = Check(f);
+    if (problem.isEmpty()) problem = Db::lengthProblem(db, QStringLiteral("BCheques"), QStringLiteral("Payee"), f.Payee);
     if (!problem.isEmpty()) {
         prompt().msgBox(problem, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Cheque"));
         return Outcome::Refused;

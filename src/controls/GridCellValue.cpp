@@ -119,18 +119,14 @@ QVariant ConvertCellValue(const QVariant& value, int fieldType, const QString& f
     }
     case FieldType::Double: {
         const QString t = text.isEmpty() ? QStringLiteral("0") : text;
-        if (format.contains('%') || t.contains('%')) {
-            if (t.contains('%')) {
-                const QString number = t.left(t.indexOf('%'));
-                if (!vb::IsNumeric(number)) {
-                    if (ok) *ok = false;
-                    return {};
-                }
-                return vb::ToNumber(number) / 100.0;
-            }
-            return vb::IsNumeric(t) ? vb::ToNumber(t) / 100.0 : 0.0;
+        const bool percent = t.contains('%');
+        const QString number = percent ? t.left(t.indexOf('%')) : t;
+        // Text that is no number is refused, as in a money column; an empty cell stores 0.
+        if (!vb::IsNumeric(number)) {
+            if (ok) *ok = false;
+            return {};
         }
-        return vb::IsNumeric(t) ? vb::ToNumber(t) : 0.0;
+        return percent || format.contains('%') ? vb::ToNumber(number) / 100.0 : vb::ToNumber(number);
     }
     case FieldType::Currency: {
         const QString t = text.isEmpty() ? QStringLiteral("0") : text;

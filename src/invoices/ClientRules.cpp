@@ -224,19 +224,24 @@ DeleteOutcome Delete(QSqlDatabase db, const QString& code, bool medical, const Q
 {
     try {
         if (!UserRights::CheckMayDelete(db)) return DeleteOutcome::NotAllowed;
-        const QStringList uses = ReferencedBy(db, code);
-        if (!uses.isEmpty()) {
+        auto refuse = [&](const QStringList& uses) {
             prompt().msgBox(QStringLiteral("This client cannot be deleted because %1 refer to it. "
                                            "Please delete those records first.")
                                 .arg(uses.join(QStringLiteral(", "))),
                             int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
             return DeleteOutcome::InUse;
-        }
+        };
+        if (const QStringList uses = ReferencedBy(db, code); !uses.isEmpty()) return refuse(uses);
         const int answer = prompt().msgBox(QString::fromLatin1(DeleteQuestion),
                                            int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
                                            title);
         if (answer != MsgBox::Yes) return DeleteOutcome::NotConfirmed;
         Transaction tx(db);
+        // Another user may have used the client while the question was open.
+        if (const QStringList uses = ReferencedBy(db, code); !uses.isEmpty()) {
+            tx.rollback();
+            return refuse(uses);
+        }
         if (medical) Db::exec(db, QStringLiteral("DELETE FROM BClientDetails_Patient WHERE Client = ?"), {code});
         QSqlQuery q = Db::exec(db, QStringLiteral("DELETE FROM BClients WHERE [Number] = ?"), {code});
         if (q.numRowsAffected() == 0) throw AppError(QStringLiteral("The client %1 was not found.").arg(code));

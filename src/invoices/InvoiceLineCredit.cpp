@@ -1,5 +1,7 @@
 #include "invoices/InvoiceLineCredit.h"
 
+#include "invoices/InvoiceLineRules.h"
+
 #include "cashbook/CashbookRecord.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -24,9 +26,9 @@ QString table(const QString& ledger)
     return t;
 }
 
-void showFailure(const QString& text)
+void showFailure(const AppError& e)
 {
-    prompt().msgBox(text, int(MsgBox::OKOnly) | int(MsgBox::Critical), QStringLiteral("Error"));
+    prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), Db::FailureTitle(e, QStringLiteral("Error")));
 }
 
 } // namespace
@@ -92,12 +94,13 @@ Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QS
 {
     try {
         const QString t = table(ledger);
-        const Line line = ReadLine(db, t, lineNumber);
         const double Q = number(quantityText);
         const double A = number(amountText);
         if (!(Q > 0) || !(A > 0)) throw AppError(QStringLiteral("The quantity and the amount must be positive."));
 
-        if (std::fabs(A - Q * line.Price * (1 + line.Tax)) >= Cent) {
+        // The question needs only the line's price and tax, which a payment does not change.
+        const Line shown = ReadLine(db, t, lineNumber);
+        if (std::fabs(A - Q * shown.Price * (1 + shown.Tax)) >= Cent) {
             const int answer = prompt().msgBox(
                 QStringLiteral("You are trying to credit an amount which comprises a fraction of the price of a single "
                                "item. Are you sure you want to generate this credit note ?."),
@@ -105,13 +108,24 @@ Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QS
             if (answer != MsgBox::Yes) return Outcome::NotConfirmed;
         }
 
+        // Everything written below is decided on what the file holds once no one else can write:
+        // another user may have paid or credited the line since the dialog opened.
+        Transaction tx(db);
+        const Line line = ReadLine(db, t, lineNumber);
+        const InvoiceLineRules::CreditOffer offer = InvoiceLineRules::CreditCheck(db, t, lineNumber);
+        if (!offer.ok || A - offer.MaxAmount >= Cent) {
+            tx.rollback();
+            prompt().msgBox(offer.ok ? StillCreditableText(offer.MaxAmount) : offer.text,
+                            int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QString::fromLatin1(RefusedTitle));
+            return Outcome::Refused;
+        }
+
         const double net = A / (line.Tax + 1);
         const double unitPrice = net / Q;
         const double unitTax = (A - net) / Q;
         const QString today = vb::SqlDate(now.date());
 
-        Transaction tx(db);
-        const qint64 creditNumber = env().NextNumber(t + QStringLiteral("InvoiceLine"));
+        const qint64 creditNumber = AppEnvironment::NextNumber(db, t + QStringLiteral("InvoiceLine"));
         Db::exec(db,
                  QStringLiteral("INSERT INTO %1InvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, "
                                 "Quantity, Price, Tax, TaxAmount, Payed, TotalDue, StillDue, Credit, CreditedLineNumber, "
@@ -120,11 +134,15 @@ Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QS
                  {creditNumber, line.InvoiceNumber, today, line.Description, line.Account, -Q, unitPrice, line.Tax,
                   unitTax, -A, line.LineNumber, line.SortDate});
 
-        double stillDue = line.StillDue - A;
+        Db::exec(db, QStringLiteral("UPDATE %1InvoiceLines SET StillDue = COALESCE(StillDue, 0) - ? WHERE LineNumber = ?").arg(t),
+                 {A, line.LineNumber});
+        const double stillDue =
+            Db::scalar(db, QStringLiteral("SELECT StillDue FROM %1InvoiceLines WHERE LineNumber = ?").arg(t), {line.LineNumber})
+                .toDouble();
         if (stillDue < 0) {
             const bool debtor = t == QLatin1String("D");
             CashbookRecord::Insert(
-                db, {{QStringLiteral("Number"), env().NextNumber(QStringLiteral("Transaction"))},
+                db, {{QStringLiteral("Number"), AppEnvironment::NextNumber(db, QStringLiteral("Transaction"))},
                      {QStringLiteral("ParentNumber"), 0},
                      {QStringLiteral("Date"), today},
                      {QStringLiteral("SortDate"), today},
@@ -140,16 +158,22 @@ Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QS
                      {QStringLiteral("ReferenceCode"), QString::fromLatin1(CashbookRecord::InvoiceCredit)},
                      {QStringLiteral("ReferenceNumber"), line.LineNumber},
                      {QStringLiteral("Timestamp"), vb::SqlDateTime(now)}});
-            stillDue = 0;
+            Db::exec(db, QStringLiteral("UPDATE %1InvoiceLines SET StillDue = 0 WHERE LineNumber = ?").arg(t),
+                     {line.LineNumber});
         }
-        Db::exec(db, QStringLiteral("UPDATE %1InvoiceLines SET StillDue = ? WHERE LineNumber = ?").arg(t),
-                 {stillDue, line.LineNumber});
         tx.commit();
         return Outcome::Posted;
     } catch (const AppError& e) {
-        showFailure(e.description());
+        showFailure(e);
         return Outcome::Failed;
     }
+}
+
+QString StillCreditableText(double maxAmount)
+{
+    return QStringLiteral("Another user has credited this line item meanwhile: only %1 of it can still be credited. "
+                          "Nothing has been posted.")
+        .arg(vb::FormatNumber(maxAmount, QStringLiteral("Currency")));
 }
 
 } // namespace InvoiceLineCredit

@@ -50,9 +50,16 @@ inline constexpr char NoticeTitle[] = "Notice";
 
 // The posting of a confirmed credit of quantity Q and amount A (tax included) on the line.
 // An amount that is not quantity x unit price asks the fraction question first (No: nothing).
+// What may still be credited is checked again inside the posting's transaction: a credit that
+// another user's credit has made too large is refused with a message and writes nothing
+// (Refused). The line's StillDue is lowered by the credit relative to what the file holds then.
 // Failures roll back and are shown (title "Error"); the connection is the one of the lines.
-enum class Outcome { Posted, NotConfirmed, Failed };
+enum class Outcome { Posted, NotConfirmed, Refused, Failed };
 Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QString& quantityText,
              const QString& amountText, const QDateTime& now);
+
+// The refusal of a credit larger than what remains on the line.
+QString StillCreditableText(double maxAmount);
+inline constexpr char RefusedTitle[] = "Quorvel";
 
 } // namespace InvoiceLineCredit

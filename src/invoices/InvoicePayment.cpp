@@ -179,7 +179,7 @@ Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime&
         } else {
             type = textOrNull(r.type);
             number = textOrNull(r.number);
-            parent = env().NextNumber(QStringLiteral("Transaction"));
+            parent = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
             CashbookRecord::Insert(db, {{QStringLiteral("Number"), parent},
                                         {QStringLiteral("ParentNumber"), 0},
                                         {QStringLiteral("Date"), date},
@@ -212,7 +212,7 @@ Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime&
         QString running = number.toString();
         auto child = [&](const QVariant& account, double paid, const QVariant& description, const QVariant& code,
                          qint64 reference) {
-            const qint64 n = env().NextNumber(QStringLiteral("Transaction"));
+            const qint64 n = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
             QVariant childNumber = number;
             if (cheque) {
                 running = NextChequeNumber(running);
@@ -292,7 +292,7 @@ Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime&
         res = Result();
         res.outcome = Outcome::Failed;
         res.text = e.description();
-        res.title = QStringLiteral("Error #%1").arg(e.number());
+        res.title = Db::FailureTitle(e, QStringLiteral("Error #%1").arg(e.number()));
     }
     return res;
 }

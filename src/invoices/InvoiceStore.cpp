@@ -71,7 +71,7 @@ qint64 AddInvoice(QSqlDatabase db, const QString& letter, const QString& client,
                   const QDateTime& now)
 {
     Transaction tx(db);
-    const qint64 number = env().NextNumber(InvoiceCounter(letter));
+    const qint64 number = AppEnvironment::NextNumber(db, InvoiceCounter(letter));
     Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], [Date], Client) VALUES (?, ?, ?)").arg(InvoiceTable(letter)),
              {number, vb::SqlDate(today), client});
     auditHeader(db, AuditWriter::Added, letter, number, now);
@@ -94,15 +94,21 @@ DeleteOutcome DeleteInvoice(QSqlDatabase db, const QString& letter, qint64 numbe
 {
     try {
         if (!UserRights::CheckMayDelete(db)) return DeleteOutcome::NotAllowed;
-        if (HasAllocations(db, letter, number)) {
+        auto refuse = [&] {
             prompt().msgBox(QString::fromLatin1(HasPaymentsText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
             return DeleteOutcome::HasPayments;
-        }
+        };
+        if (HasAllocations(db, letter, number)) return refuse();
         const int answer = prompt().msgBox(QString::fromLatin1(DeleteQuestion),
                                            int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
                                            QString::fromLatin1(DeleteTitle));
         if (answer != MsgBox::Yes) return DeleteOutcome::NotConfirmed;
         Transaction tx(db);
+        // Another user may have paid the invoice while the question was open.
+        if (HasAllocations(db, letter, number)) {
+            tx.rollback();
+            return refuse();
+        }
         Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE InvoiceNumber = ?").arg(LineTable(letter)), {number});
         Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(InvoiceTable(letter)), {number});
         auditHeader(db, AuditWriter::Deleted, letter, number, now);

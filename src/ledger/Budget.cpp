@@ -91,6 +91,8 @@ QStringList NewBudgetDefaults(const QDate& today)
 
 qint64 CreateBudget(QSqlDatabase db, const NewBudget& budget)
 {
+    if (budget.name.trimmed().isEmpty()) throw AppError(QString::fromLatin1(NoNameText));
+    Db::checkLength(db, QStringLiteral("BBudget"), QStringLiteral("BudgetName"), budget.name, QStringLiteral("budget name"));
     Transaction tx(db);
     const qint64 number = env().NextNumber(QStringLiteral("Budget"));
     Db::exec(db, "INSERT INTO BBudget ([Number], BudgetName, [Date], OpeningBalance) VALUES (?, ?, ?, ?)",

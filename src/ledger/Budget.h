@@ -59,8 +59,10 @@ NewBudget ReadNewBudget(const QString& name, const QString& startText, const QSt
 QStringList NewBudgetDefaults(const QDate& today);
 
 // Writes a new budget (header from the "Budget" counter and a row per qualifying top-level
-// account) in one transaction and returns its number. Raises DbError; nothing is written then.
+// account) in one transaction and returns its number. An empty name, or one longer than its
+// column, is refused with AppError; a failure raises DbError; nothing is written then.
 qint64 CreateBudget(QSqlDatabase db, const NewBudget& budget);
+inline constexpr char NoNameText[] = "Please give the budget a name.";
 
 // Recalculates the actual figures of every row of the budget, month by month through the account
 // totals (tax-inclusive, no derivations), the variances and the header's 36 month totals, in one

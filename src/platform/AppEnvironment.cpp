@@ -178,7 +178,11 @@ QVariant AppEnvironment::Nz(const QVariant& value, const QVariant& valueIfNull) 
 
 qint64 AppEnvironment::NextNumber(const QString& counter)
 {
-    QSqlDatabase db = Connection();
+    return NextNumber(Connection(), counter);
+}
+
+qint64 AppEnvironment::NextNumber(QSqlDatabase db, const QString& counter)
+{
     QVariant v = Db::scalar(db, "UPDATE UNumbers SET NextNumber = COALESCE(NextNumber, 1) + 1 "
                                 "WHERE Counter = ? COLLATE NOCASE RETURNING NextNumber - 1",
                             {counter});

@@ -62,6 +62,9 @@ public:
     // A new number of the named counter (case ignored). Runs on the caller's transaction when
     // there is one; a counter without a row starts at 1.
     qint64 NextNumber(const QString& counter);
+    // The same on the connection a posting works on, so the number joins that posting's
+    // transaction whichever connection it runs on.
+    static qint64 NextNumber(QSqlDatabase db, const QString& counter);
     // The number proposed for the next cheque: one more than the largest whole number among the
     // stored cheques and the cheque payments' references (reading it reserves nothing).
     qint64 NextChequeNumber();

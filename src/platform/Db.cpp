@@ -3,11 +3,14 @@
 #include "Vb.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <sqlite3.h>
 
+
+BusyError::BusyError() : DbError(Db::Error::Busy, QString::fromLatin1(Text)) {}
 
 namespace Db {
 
@@ -22,6 +25,7 @@ int errorNumber(const QSqlError& e)
 
 [[noreturn]] void raise(const QSqlError& e, const QString& context = {})
 {
+    if (Error::primary(errorNumber(e)) == Error::Busy) throw BusyError();
     QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
     if (text.isEmpty()) text = context;
     throw DbError(errorNumber(e), text);
@@ -125,6 +129,49 @@ void runScript(QSqlDatabase db, const QString& script)
     }
 }
 
+int declaredLength(QSqlDatabase db, const QString& table, const QString& column)
+{
+    // The lengths of each table's text columns, by file and table, lower-cased column names.
+    thread_local QHash<QString, QHash<QString, int>> lengths;
+    const QString key = db.databaseName() + QLatin1Char('|') + table.toLower();
+    auto it = lengths.find(key);
+    if (it == lengths.end()) {
+        QHash<QString, int> columns;
+        static const QRegularExpression sized(QStringLiteral("^\\s*\\w+\\s*\\(\\s*(\\d+)\\s*\\)"));
+        QSqlQuery q = exec(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+        while (q.next()) {
+            const QRegularExpressionMatch m = sized.match(q.value(1).toString());
+            if (m.hasMatch()) columns.insert(q.value(0).toString().toLower(), m.captured(1).toInt());
+        }
+        it = lengths.insert(key, columns);
+    }
+    return it->value(column.toLower(), 0);
+}
+
+QString tooLongText(const QString& field, int length)
+{
+    return QStringLiteral("The text for the field %1 is longer than its %2 characters.").arg(field).arg(length);
+}
+
+QString lengthProblem(QSqlDatabase db, const QString& table, const QString& column, const QString& text,
+                      const QString& field)
+{
+    const int length = declaredLength(db, table, column);
+    if (length > 0 && text.size() > length) return tooLongText(field.isEmpty() ? column : field, length);
+    return {};
+}
+
+void checkLength(QSqlDatabase db, const QString& table, const QString& column, const QString& text, const QString& field)
+{
+    const QString problem = lengthProblem(db, table, column, text, field);
+    if (!problem.isEmpty()) throw DbError(TooLong, problem);
+}
+
+QString FailureTitle(const std::exception& e, const QString& usual)
+{
+    return dynamic_cast<const BusyError*>(&e) ? QString::fromLatin1(BusyError::Title) : usual;
+}
+
 bool inTransaction(QSqlDatabase db)
 {
     if (sqlite3* h = handleOf(db)) return sqlite3_get_autocommit(h) == 0;
@@ -163,8 +210,9 @@ QString identifier(const QString& name)
 Transaction::Transaction(QSqlDatabase db) : m_db(db)
 {
     if (Db::inTransaction(m_db)) return; // joins the caller's transaction
+    // One wait of the busy timeout for another user's save to end, then the failure.
     QSqlQuery q(m_db);
-    if (!q.exec("BEGIN IMMEDIATE")) Db::exec(m_db, "BEGIN IMMEDIATE"); // raises with the reason
+    if (!q.exec("BEGIN IMMEDIATE")) Db::raise(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"));
     m_outer = true;
 }
 
@@ -185,7 +233,7 @@ void Transaction::commit()
         QSqlQuery r(m_db);
         r.exec("ROLLBACK");
         m_done = true;
-        throw DbError(e.nativeErrorCode().toInt(), e.databaseText().isEmpty() ? e.text() : e.databaseText());
+        Db::raise(e, QStringLiteral("COMMIT"));
     }
     m_done = true;
 }

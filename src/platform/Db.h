@@ -17,6 +17,15 @@ public:
     DbError(int number, const QString& description) : AppError(description, number) {}
 };
 
+// The data file held by another user's save for longer than the busy timeout. Every failure the
+// database reports as busy is raised as this, with the program's own text.
+class BusyError : public DbError {
+public:
+    BusyError();
+    static constexpr char Text[] = "The data file is busy: another user is saving. Please try again in a moment.";
+    static constexpr char Title[] = "Busy";
+};
+
 namespace Db {
 
 // The database's own numbers of the failures the program tells apart (primary result codes).
@@ -55,6 +64,22 @@ void runScript(QSqlDatabase db, const QString& script);
 
 // True when the connection has an open transaction.
 bool inTransaction(QSqlDatabase db);
+
+// The length declared for a text column in the data file's definition ("TEXT(50)"), 0 when it
+// declares none. Read once per file and table.
+int declaredLength(QSqlDatabase db, const QString& table, const QString& column);
+// Why the text cannot be stored in the column (longer than its declared length, naming the
+// field), or "" when it can. checkLength raises DbError with that text. Every writer of a text
+// the user typed checks it so, as the recordset does.
+QString lengthProblem(QSqlDatabase db, const QString& table, const QString& column, const QString& text,
+                      const QString& field = QString());
+void checkLength(QSqlDatabase db, const QString& table, const QString& column, const QString& text,
+                 const QString& field = QString());
+inline constexpr int TooLong = 3163;
+QString tooLongText(const QString& field, int length);
+
+// The title a failure is shown under: "Busy" for a busy data file, otherwise the one given.
+QString FailureTitle(const std::exception& e, const QString& usual);
 
 // Makes the database of `into` a copy of the database of `from`, page by page, in one
 // transaction of `into` (nothing changes when it fails). Raises DbError.

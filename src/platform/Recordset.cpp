@@ -12,6 +12,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cmath>
 #include <QSqlResult>
 #include <QTime>
 #include <QVector>
@@ -46,7 +47,7 @@ constexpr int kNoCurrentRow = 3021;
 constexpr int kNotUpdatable = 3251;
 constexpr int kNoSuchField = 3265;
 constexpr int kTypeMismatch = 3421;
-constexpr int kTooLong = 3163;
+constexpr int kTooLong = Db::TooLong;
 constexpr int kRowGone = 3167;
 constexpr int kClosed = 3704;
 
@@ -392,6 +393,8 @@ QVariant storedValue(const FieldMeta& meta, const QVariant& v)
         else if (text && s.isEmpty()) return QVariant();
         else if (text && vb::IsNumeric(s)) d = vb::ToNumber(s);
         else mismatch(f, v);
+        // No number field holds an infinity or a value that is no number.
+        if (!std::isfinite(d)) mismatch(f, v);
         if (f.type == FieldType::Long) {
             // The fields of whole numbers hold 32 bits; a number beyond them is refused, never cut.
             if (!vb::FitsLong(d)) mismatch(f, v);
@@ -447,9 +450,7 @@ QVariant storedValue(const FieldMeta& meta, const QVariant& v)
         else if (v.typeId() == QMetaType::QDate) out = vb::FormatDate(v.toDate(), "dd/mm/yyyy");
         else out = v.toString();
         if (f.size > 0 && out.size() > f.size)
-            throw DbError(kTooLong, QStringLiteral("The text for the field %1 is longer than its %2 characters.")
-                                        .arg(f.name)
-                                        .arg(f.size));
+            throw DbError(kTooLong, Db::tooLongText(f.name, f.size));
         return out;
     }
     default:

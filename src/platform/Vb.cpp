@@ -86,7 +86,7 @@ static bool parseNumeric(const QString& input, double* out)
     if (negative && (!m.captured(1).isEmpty() || !m.captured(2).isEmpty())) return false;
     bool ok = false;
     double v = (mantissa + m.captured(7)).toDouble(&ok);
-    if (!ok) return false;
+    if (!ok || !std::isfinite(v)) return false; // "1e309" is no number a field can hold
     if (m.captured(1) == "-" || m.captured(2) == "-" || negative) v = -v;
     if (out) *out = v;
     return true;

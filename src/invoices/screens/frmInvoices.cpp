@@ -1178,7 +1178,8 @@ void frmInvoices::cmdReverse_Click()
     const qint64 line = m_lines->Value(QStringLiteral("LineNumber")).toLongLong();
     const InvoiceLineRules::CreditOffer offer = InvoiceLineRules::CreditCheck(env().Connection(), m_table, line);
     if (!offer.ok) {
-        prompt().msgBox(offer.text, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Quorvel"));
+        prompt().msgBox(offer.text, int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+                        QString::fromLatin1(InvoiceLineCredit::RefusedTitle));
         return;
     }
     if (!Reverse) {
@@ -1219,7 +1220,8 @@ void frmInvoices::Reverse_Confirmed(bool&)
     guarded([this] {
         const InvoiceLineCredit::Outcome outcome = InvoiceLineCredit::Post(
             env().Connection(), m_table, m_reverseLine, Reverse->Quantity->text(), Reverse->Amount->text(), services().now());
-        if (outcome == InvoiceLineCredit::Outcome::Posted) LoadInvoiceLines();
+        if (outcome == InvoiceLineCredit::Outcome::Posted || outcome == InvoiceLineCredit::Outcome::Refused)
+            LoadInvoiceLines();
     });
 }
 

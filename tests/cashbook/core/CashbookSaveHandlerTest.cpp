@@ -5,6 +5,7 @@
 #include "cashbook/CashbookSaveHandler.h"
 #include "controls/DataFlexGridCore.h"
 #include "platform/Db.h"
+#include "platform/OwnConnection.h"
 #include "platform/Recordset.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
@@ -213,6 +214,24 @@ TEST_F(CashbookSaveHandlerTest, ARemovalThatFailsInItsLinesLeavesEverythingInPla
     EXPECT_TRUE(remove());
     EXPECT_EQ(rows(), 0);
     ASSERT_EQ(audits().size(), 1);
+}
+
+TEST_F(CashbookSaveHandlerTest, ARemovalWhileAnotherUserIsSavingSaysTheFileIsBusy)
+{
+    add(1, true, "4001", 80);
+    open(true);
+    goTo(1);
+    OwnConnection holder(db().databaseName(), false);
+    Db::exec(holder.db(), "BEGIN IMMEDIATE");
+    Db::exec(db(), "PRAGMA busy_timeout=50");
+    EXPECT_FALSE(remove());
+    Db::exec(holder.db(), "ROLLBACK");
+    Db::exec(db(), "PRAGMA busy_timeout=8000");
+    EXPECT_TRUE(handler.RemovalFailed());
+    EXPECT_EQ(rows(), 1);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].title, BusyError::Title);
+    EXPECT_EQ(prompt.messages[0].text, BusyError::Text);
 }
 
 TEST_F(CashbookSaveHandlerTest, RemovingAReceiptUndoesItsAssetSale)

@@ -25,10 +25,19 @@ TEST(ConvertCellValueTest, TypedTextBecomesTheFieldsValue)
         {"15", FieldType::Double, "0%", 0.15},
         {"15%", FieldType::Double, "", 0.15},
         {"12.5%", FieldType::Double, "0.00%", 0.125},
-        {"abc", FieldType::Double, "0%", 0.0},
+        {"abc", FieldType::Double, "0%", QVariant(), false},
         {"abc%", FieldType::Double, "0%", QVariant(), false},
-        // Doubles: the regional numeric test, anything else 0.
-        {"abc", FieldType::Double, "", 0.0},
+        // Doubles: the regional numeric test; an empty cell is 0, text that is no finite number
+        // is refused (never stored as 0).
+        {"abc", FieldType::Double, "", QVariant(), false},
+        {"12abc", FieldType::Double, "", QVariant(), false},
+        {"1,2,3", FieldType::Double, "", QVariant(), false},
+        {"1e309", FieldType::Double, "", QVariant(), false},
+        {"NaN", FieldType::Double, "", QVariant(), false},
+        {"inf", FieldType::Double, "", QVariant(), false},
+        {"-inf", FieldType::Currency, "$#,##0.00", QVariant(), false},
+        {"1e309", FieldType::Currency, "$#,##0.00", QVariant(), false},
+        {"1e308", FieldType::Double, "", 1e308},
         {"", FieldType::Double, "", 0.0},
         {"1,234.5", FieldType::Double, "", 1234.5},
         {"$12.50", FieldType::Double, "$#,##0.00", 12.5},

@@ -181,10 +181,20 @@ TEST_F(GridCoreTest, TypedValuesAreStoredConvertedAndRedisplayed)
     enter();
     EXPECT_TRUE(grid.Commit());
     EXPECT_DOUBLE_EQ(stored(3, "Rate").toDouble(), 0.15);
-    // "abc" in a double column stores 0.
+    // Text that is no number in a double column is refused in the cell, naming the column; it is
+    // never stored as 0. An empty cell stores 0.
     grid.setColumns(3, GridHelper::NewColumnDef("Rate", "Rate", "", 0.1, 0, false, 7, false, true, 0));
-    type(3, 4, "abc");
-    enter();
+    for (const char* typed : {"abc", "12abc", "1,2,3", "1e309", "NaN", "inf"}) {
+        SCOPED_TRACE(typed);
+        const int before = int(prompt.messages.size());
+        type(3, 4, typed);
+        enter();
+        ASSERT_EQ(prompt.messages.size(), before + 1);
+        EXPECT_TRUE(prompt.messages.last().text.contains("\"Rate\""));
+        EXPECT_TRUE(grid.isEditing());
+        grid.editor().setText("");
+        enter();
+    }
     EXPECT_TRUE(grid.Commit());
     EXPECT_DOUBLE_EQ(stored(3, "Rate").toDouble(), 0.0);
 }
@@ -380,6 +390,16 @@ TEST_F(GridCoreTest, ValueTheFieldRefusesFailsTheCommitNamingTheColumn)
     EXPECT_TRUE(prompt.messages.last().text.contains("\"Amount\""));
     EXPECT_TRUE(grid.isEditing());
     EXPECT_EQ(grid.editor().text(), "lots");
+    grid.editor().setText("0");
+    enter();
+
+    // A refused text of any length is quoted by its first 40 characters only.
+    type(1, 2, QString(10000, QLatin1Char('x')));
+    enter();
+    EXPECT_FALSE(grid.Commit());
+    EXPECT_TRUE(prompt.messages.last().text.contains("\"" + QString(40, QLatin1Char('x')) + "...\""))
+        << prompt.messages.last().text.left(200).toStdString();
+    EXPECT_LT(prompt.messages.last().text.size(), 200);
 }
 
 TEST_F(GridCoreTest, WholeNumbersBeyondALongAreRefusedNamingTheColumn)

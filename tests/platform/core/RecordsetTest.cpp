@@ -5,7 +5,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlQuery>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -153,7 +155,9 @@ TEST_F(RecordsetTest, ValuesAreWrittenInTheDataFilesFormAndNullsSurviveInEveryTy
         QVariant value;
     };
     const QList<Refused> refused = {{"L", "abc"}, {"D", "12x"}, {"T", "31/02/2003"}, {"B", "perhaps"},
-                                    {"S", "eleven char"}};
+                                    {"S", "eleven char"}, {"D", std::numeric_limits<double>::infinity()},
+                                    {"C", -std::numeric_limits<double>::infinity()}, {"D", std::nan("")},
+                                    {"D", 1e308 * 10.0 * 3.0}, {"D", "1e309"}};
     for (const Refused& r : refused) {
         EXPECT_THROW(rs.setValue(r.field, r.value), DbError) << r.field;
     }

@@ -19,7 +19,7 @@ TEST(Vb, IsNumericAcceptsMoneyForms)
 {
     for (const char* yes : {"1", " 12.50 ", "-3", "$1,234.56", "1,000", "(25.00)", "1e5", ".5", "-$5"})
         EXPECT_TRUE(IsNumeric(yes)) << yes;
-    for (const char* no : {"", "abc", "12abc", "1,00", "1.2.3", "--1", "$", "."})
+    for (const char* no : {"", "abc", "12abc", "1,00", "1.2.3", "--1", "$", ".", "1,2,3", "1e309", "-1e309", "NaN", "inf"})
         EXPECT_FALSE(IsNumeric(no)) << no;
     EXPECT_DOUBLE_EQ(ToNumber("$1,234.56"), 1234.56);
     EXPECT_DOUBLE_EQ(ToNumber("(25.00)"), -25.0);

@@ -1,0 +1,147 @@
+#include "InvoiceBooksFixture.h"
+#include "InterruptingPrompt.h"
+
+#include "invoices/ClientRules.h"
+#include "invoices/InvoiceLineCredit.h"
+#include "invoices/InvoiceLineRules.h"
+#include "invoices/InvoicePayment.h"
+#include "invoices/InvoiceStore.h"
+#include "platform/OwnConnection.h"
+
+#include <optional>
+
+namespace LC = InvoiceLineCredit;
+
+// Two users on one data file. The first user's command is held at its question (after it has
+// read what it checks, before its transaction) while the second user, on a connection of their
+// own, writes through the program's own postings.
+class TwoUsersTest : public InvoiceBooksFixture {
+protected:
+    void SetUp() override
+    {
+        InvoiceBooksFixture::SetUp();
+        services.prompt = &held;
+        Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1");
+        Db::exec(db(), "INSERT OR IGNORE INTO UUsers (Username, AllowDeletes) VALUES ('Tester', 1)");
+        client("ACME", "Acme");
+        invoice("D", 77, "2025-01-10", "ACME");
+        // Quantity 3 at 10 with tax 0.1: 33 due.
+        lineNumber = line("D", 77, "2025-01-10", "Widgets", "1001", 3, 10);
+        Db::exec(db(), "UPDATE UNumbers SET NextNumber = 900 WHERE Counter = 'DInvoiceLine'");
+        other.emplace(db().databaseName(), false);
+    }
+    void TearDown() override
+    {
+        other.reset();
+        InvoiceBooksFixture::TearDown();
+    }
+    // The second user pays the amount on invoice 77.
+    void otherPays(const QString& amount)
+    {
+        InvoicePayment::Request r;
+        r.letter = "D";
+        r.invoiceNumber = 77;
+        r.invoiceText = "77";
+        r.amountText = amount;
+        r.dateText = "04/03/2025";
+        r.type = "Cash";
+        r.details = "Acme (invoice 77";
+        r.account = "5001";
+        const InvoicePayment::Result res = InvoicePayment::Post(other->db(), r, 0, now);
+        ASSERT_EQ(res.outcome, InvoicePayment::Outcome::Posted) << res.text.toStdString();
+    }
+    void otherCredits(const QString& quantity, const QString& amount)
+    {
+        ASSERT_EQ(LC::Post(other->db(), "D", lineNumber, quantity, amount, now), LC::Outcome::Posted);
+    }
+    QVariant value(const QString& sql, const QVariantList& v = {}) { return Db::scalar(db(), sql, v); }
+    double stillDue() { return value("SELECT StillDue FROM DInvoiceLines WHERE LineNumber = ?", {lineNumber}).toDouble(); }
+    // What the line should still have due from everything written against it.
+    double owed()
+    {
+        const double allocated = value("SELECT COALESCE(SUM(Amount), 0) FROM DInvoicePayments WHERE InvoiceLineNumber = ?",
+                                       {lineNumber})
+                                     .toDouble();
+        const double credited = -value("SELECT COALESCE(SUM(TotalDue), 0) FROM DInvoiceLines WHERE CreditedLineNumber = ?",
+                                       {lineNumber})
+                                      .toDouble();
+        const double refunded = value("SELECT COALESCE(SUM(Amount), 0) FROM BTransactions WHERE ReferenceCode = 'CINVREV' "
+                                      "AND ReferenceNumber = ?",
+                                      {lineNumber})
+                                    .toDouble();
+        return 33 - allocated - credited + refunded;
+    }
+    int credits() { return value("SELECT COUNT(*) FROM DInvoiceLines WHERE Credit <> 0").toInt(); }
+
+    InterruptingPrompt held;
+    std::optional<OwnConnection> other;
+    qint64 lineNumber = 0;
+    const QDateTime now{QDate(2025, 3, 4), QTime(9, 30, 0)};
+};
+
+TEST_F(TwoUsersTest, ACreditLowersWhatIsStillDueAfterAPaymentMadeMeanwhile)
+{
+    // A credit of a fraction of a unit asks first; while it asks, the other user pays in full.
+    held.answers = {MsgBox::Yes};
+    held.meanwhile = [&] { otherPays("$33.00"); };
+    ASSERT_EQ(LC::Post(db(), "D", lineNumber, "1", "$16.50", now), LC::Outcome::Posted);
+    EXPECT_DOUBLE_EQ(stillDue(), 0);
+    EXPECT_DOUBLE_EQ(value("SELECT Amount FROM BTransactions WHERE ReferenceCode = 'CINVREV'").toDouble(), 16.5);
+    EXPECT_NEAR(stillDue(), owed(), 1e-9);
+}
+
+TEST_F(TwoUsersTest, WhatMayStillBeCreditedIsCheckedAgainWhenTheCreditIsPosted)
+{
+    // The dialog offered the whole line; the other user credits all of it before it is confirmed.
+    ASSERT_DOUBLE_EQ(InvoiceLineRules::CreditCheck(db(), "D", lineNumber).MaxAmount, 33);
+    otherCredits("3", "$33.00");
+    held.messages.clear();
+    EXPECT_EQ(LC::Post(db(), "D", lineNumber, "3", "$33.00", now), LC::Outcome::Refused);
+    ASSERT_EQ(held.messages.size(), 1);
+    EXPECT_EQ(held.messages[0].text, InvoiceLineRules::FullyReversedText);
+    EXPECT_EQ(credits(), 1);
+    EXPECT_NEAR(stillDue(), owed(), 1e-9);
+
+    // Part of it credited meanwhile (while the fraction question is open): what remains is named.
+    Db::exec(db(), "DELETE FROM DInvoiceLines WHERE Credit <> 0");
+    Db::exec(db(), "UPDATE DInvoiceLines SET StillDue = 33");
+    otherPays("$33.00");
+    held.messages.clear();
+    held.answers = {MsgBox::Yes};
+    held.meanwhile = [&] { otherCredits("2", "$22.00"); };
+    EXPECT_EQ(LC::Post(db(), "D", lineNumber, "3", "$32.00", now), LC::Outcome::Refused);
+    ASSERT_EQ(held.messages.size(), 2);
+    EXPECT_EQ(held.messages[1].text, LC::StillCreditableText(11));
+    EXPECT_TRUE(held.messages[1].text.contains("$11.00"));
+    EXPECT_EQ(credits(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'CINVREV'").toInt(), 1);
+    EXPECT_NEAR(stillDue(), owed(), 1e-9);
+
+    // What remains may still be credited.
+    EXPECT_EQ(LC::Post(db(), "D", lineNumber, "1", "$11.00", now), LC::Outcome::Posted);
+    EXPECT_EQ(InvoiceLineRules::CreditCheck(db(), "D", lineNumber).text, InvoiceLineRules::FullyReversedText);
+    EXPECT_NEAR(stillDue(), owed(), 1e-9);
+    EXPECT_NEAR(value("SELECT SUM(Amount) FROM BTransactions WHERE ReferenceCode = 'CINVREV'").toDouble(), 33, 1e-9);
+}
+
+TEST_F(TwoUsersTest, ADeleteIsRefusedWhenTheRecordWasUsedWhileItsQuestionWasOpen)
+{
+    // The invoice is paid while the delete question is open.
+    held.answers = {MsgBox::Yes};
+    held.meanwhile = [&] { otherPays("$10.00"); };
+    EXPECT_EQ(InvoiceStore::DeleteInvoice(db(), "D", 77, "Debtor Invoices", now), InvoiceStore::DeleteOutcome::HasPayments);
+    ASSERT_EQ(held.messages.size(), 2);
+    EXPECT_EQ(held.messages[1].text, InvoiceStore::HasPaymentsText);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DInvoices WHERE [Number] = 77").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DInvoiceLines").toInt(), 1);
+
+    // A client given an invoice while its delete question is open.
+    client("NEWCO", "New Co");
+    held.messages.clear();
+    held.answers = {MsgBox::Yes};
+    held.meanwhile = [&] { InvoiceStore::AddInvoice(other->db(), "D", "NEWCO", now.date(), now); };
+    EXPECT_EQ(ClientRules::Delete(db(), "NEWCO", false, "Client"), ClientRules::DeleteOutcome::InUse);
+    ASSERT_EQ(held.messages.size(), 2);
+    EXPECT_TRUE(held.messages[1].text.startsWith("This client cannot be deleted because invoices refer to it."));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BClients WHERE [Number] = 'NEWCO'").toInt(), 1);
+}

@@ -1,0 +1,59 @@
+#include "DataFileFixture.h"
+
+#include "platform/Db.h"
+#include "platform/Guarded.h"
+#include "platform/OwnConnection.h"
+
+#include <QSqlDriver>
+#include <QThread>
+#include <sqlite3.h>
+
+// Another user holds the data file for a save longer than this user is willing to wait.
+class BusyDataFileTest : public DataFileFixture {
+protected:
+    // Counts the waits (each new wait starts at 0) and gives up after a few short tries.
+    static int countWaits(void* waits, int tries)
+    {
+        if (tries == 0) ++*static_cast<int*>(waits);
+        QThread::msleep(10);
+        return tries < 3 ? 1 : 0;
+    }
+    void countWaitsOn(QSqlDatabase c)
+    {
+        const QVariant v = c.driver()->handle();
+        ASSERT_STREQ(v.typeName(), "sqlite3*");
+        sqlite3_busy_handler(*static_cast<sqlite3* const*>(v.data()), &BusyDataFileTest::countWaits, &waits);
+    }
+    int waits = 0;
+};
+
+TEST_F(BusyDataFileTest, ASaveWaitsOnceThenSaysTheFileIsBusy)
+{
+    OwnConnection holder(db().databaseName(), false);
+    OwnConnection mine(db().databaseName(), false);
+    countWaitsOn(mine.db());
+    Db::exec(holder.db(), "BEGIN IMMEDIATE");
+
+    try {
+        Transaction tx(mine.db());
+        ADD_FAILURE() << "the transaction began while another user held the file";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), Db::Error::Busy);
+        EXPECT_EQ(e.description(), BusyError::Text);
+    }
+    EXPECT_EQ(waits, 1);
+    EXPECT_FALSE(Db::inTransaction(mine.db()));
+
+    // A write outside a transaction says the same; a guarded step shows it under its own title.
+    EXPECT_THROW(Db::exec(mine.db(), "UPDATE UNumbers SET NextNumber = NextNumber + 1"), BusyError);
+    EXPECT_FALSE(Guarded::Run("Transactions", [&] { Transaction tx(mine.db()); }));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].title, "Busy");
+    EXPECT_EQ(prompt.messages[0].text, BusyError::Text);
+
+    // Once the other user's save is over, the next try goes through.
+    Db::exec(holder.db(), "ROLLBACK");
+    Transaction tx(mine.db());
+    Db::exec(mine.db(), "UPDATE UNumbers SET NextNumber = NextNumber + 1");
+    tx.commit();
+}
