@@ -35,6 +35,7 @@ TEST(TwoProcessesChild, Post)
     if (file.isEmpty()) GTEST_SKIP() << "only run by TwoProcessesTest";
     const QString role = qEnvironmentVariable("QV_CHILD_ROLE");
     const int times = postings();
+    TestServices services; // records what the postings say, so a failure can be told
     OwnConnection own(file, false);
     QRandomGenerator random(role == QLatin1String("pay") ? 7 : 11);
     const QDateTime now(QDate(2025, 3, 4), QTime(9, 30));
@@ -62,7 +63,10 @@ TEST(TwoProcessesChild, Post)
             switch (InvoiceLineCredit::Post(own.db(), "D", line, "1", "$55.00", now)) {
             case InvoiceLineCredit::Outcome::Posted: ++posted; break;
             case InvoiceLineCredit::Outcome::Refused: ++refused; break;
-            default: ++failed; break;
+            default:
+                ++failed;
+                if (!services.scripted.messages.isEmpty()) failures << services.scripted.messages.last().text;
+                break;
             }
         }
     }
