@@ -3,6 +3,7 @@
 #include "invoices/screens/frmAutoPayments.h"
 #include "invoices/screens/frmClients.h"
 #include "invoices/screens/frmInvoiceReverse.h"
+#include "invoices/screens/frmInvoiceTemplates.h"
 #include "invoices/screens/frmInvoices.h"
 #include "invoices/screens/frmPayment.h"
 #include "invoices/screens/frmSelectClient.h"
@@ -25,6 +26,8 @@ void RegisterInvoices()
     registry.registerScreen(QStringLiteral("frmInvoices"), [] { return new frmInvoices; });
     // A new scheduled payments wizard for each opener, which sets cn.
     registry.registerScreen(QStringLiteral("wizSchedule"), [] { return new wizSchedule; });
+    // A new invoice templates screen for each opener, which sets Table.
+    registry.registerScreen(QStringLiteral("frmInvoiceTemplates"), [] { return new frmInvoiceTemplates; });
     // The start-up offers the scheduled payments and loan repayments that have fallen due.
     services().commands.add(QStringLiteral("ProcessDueScheduledPayments"),
                             std::function<void()>([] { frmAutoPayments::ProcessDueScheduledPayments(); }));

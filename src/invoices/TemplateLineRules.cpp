@@ -1,0 +1,73 @@
+#include "invoices/TemplateLineRules.h"
+
+#include "invoices/InvoiceStore.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Vb.h"
+
+#include <QSqlQuery>
+
+namespace TemplateLineRules {
+
+QVariantList NewLine(const QString& defaultClient, const QString& defaultAccount, const QVariant& salesTaxRate,
+                     const QDateTime& now)
+{
+    return {now, QVariant(), defaultClient, defaultAccount, 1, 0, salesTaxRate, 0, 0, 0};
+}
+
+std::optional<InvoiceLineRules::Figures> Recalculate(int column, const InvoiceLineRules::Figures& line)
+{
+    switch (column) {
+    case QtyCol: return InvoiceLineRules::Recalculate(InvoiceLineRules::QtyCol, line);
+    case PriceCol: return InvoiceLineRules::Recalculate(InvoiceLineRules::PriceCol, line);
+    case RateCol: return InvoiceLineRules::Recalculate(InvoiceLineRules::RateCol, line);
+    case TotalCol: return InvoiceLineRules::Recalculate(InvoiceLineRules::TotalCol, line);
+    default: return std::nullopt;
+    }
+}
+
+bool ClientExists(QSqlDatabase db, const QString& code)
+{
+    return Db::exec(db, QStringLiteral("SELECT [Number] FROM BClients WHERE [Number] = ?"), {code}).next();
+}
+
+qint64 TemplateInvoice(QSqlDatabase db, const QString& letter, qint64 templateNumber, const QString& client, bool make,
+                       const QDateTime& now)
+{
+    const QString table = InvoiceStore::Letter(letter) + QStringLiteral("Invoices");
+    Transaction tx(db);
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT [Number] FROM %1 WHERE TemplateNumber = ? AND Client = ? ORDER BY [Number]")
+                               .arg(table),
+                           {templateNumber, client});
+    if (q.next()) return q.value(0).toLongLong();
+    if (!make) return 0;
+    const qint64 number = env().NextNumber(InvoiceStore::Letter(letter) + QStringLiteral("Invoice"));
+    Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], TemplateNumber, Client, [Date]) VALUES (?, ?, ?, ?)").arg(table),
+             {number, templateNumber, client, vb::SqlDateTime(now)});
+    tx.commit();
+    return number;
+}
+
+QString Check(QSqlDatabase db, const QString& letter, qint64 templateNumber, const QString& templateName, Line& line,
+              const QDateTime& now)
+{
+    QString text;
+    const QString crlf = QStringLiteral("\r\n");
+    const QString select = QString::fromLatin1(SelectClientText);
+    if (line.LineNumber == 0) {
+        line.LineNumber = env().NextNumber(InvoiceStore::Letter(letter) + QStringLiteral("InvoiceLine"));
+        line.TemplateNumber = templateNumber;
+        line.Description = templateName;
+    }
+    const QString client = line.TemplateClient.trimmed();
+    if (client.isEmpty()) text += select + crlf;
+    else line.InvoiceNumber = TemplateInvoice(db, letter, templateNumber, line.TemplateClient, true, now);
+    // The other fields in the line table's order: Date, Description, Account.
+    if (!vb::DateFromSql(line.Date).isValid()) text += QString::fromLatin1(InvalidDateText) + crlf;
+    if (line.Description.isEmpty()) text += QStringLiteral("Description cannot be empty.") + crlf;
+    if (line.Account.trimmed().isEmpty()) text += QStringLiteral("Account cannot be empty.") + crlf;
+    return text;
+}
+
+} // namespace TemplateLineRules

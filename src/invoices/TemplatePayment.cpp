@@ -1,0 +1,219 @@
+#include "invoices/TemplatePayment.h"
+
+#include "base/AppError.h"
+#include "cashbook/AuditWriter.h"
+#include "cashbook/CashbookRecord.h"
+#include "invoices/InvoiceStore.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Vb.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+
+namespace TemplatePayment {
+
+namespace {
+
+QString currency(double value) { return vb::FormatNumber(value, QStringLiteral("Currency")); }
+
+QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+double cents(double value) { return std::round(value * 100.0) / 100.0; }
+
+qint64 lineOfKey(const QString& key)
+{
+    const int colon = key.indexOf(QLatin1Char(':'));
+    if (colon <= 0) return 0;
+    bool ok = false;
+    const qint64 n = key.left(colon).toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+// What the dialog's selected-lines list shows beside a line's date.
+QString entryText(const Line& l)
+{
+    return l.ReferenceNumber.isEmpty() ? l.TemplateClient : l.TemplateClient + QStringLiteral(" - ") + l.ReferenceNumber;
+}
+
+} // namespace
+
+QList<Line> ReadLines(QSqlDatabase db, const QString& letter, qint64 templateNumber)
+{
+    QList<Line> lines;
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT LineNumber, InvoiceNumber, [Date], Account, StillDue, TemplateClient, "
+                                          "ReferenceNumber FROM %1 WHERE TemplateNumber = ? ORDER BY [Date], LineNumber")
+                               .arg(InvoiceStore::LineTable(letter)),
+                           {templateNumber});
+    while (q.next()) {
+        Line l;
+        l.LineNumber = q.value(0).toLongLong();
+        l.InvoiceNumber = q.value(1).toLongLong();
+        l.Date = q.value(2);
+        l.Account = q.value(3).toString();
+        l.StillDue = vb::Nz(q.value(4), 0).toDouble();
+        l.TemplateClient = q.value(5).toString();
+        l.ReferenceNumber = q.value(6).toString();
+        lines << l;
+    }
+    return lines;
+}
+
+InvoicePayment::Proposal ChangeOption(QSqlDatabase db, const QString& letter, int index, const QList<Line>& lines)
+{
+    // A template has no freight: the invoice's proposal serves with the lines alone.
+    QList<InvoicePayment::Line> invoiceLines;
+    for (const Line& l : lines)
+        invoiceLines << InvoicePayment::Line{l.LineNumber, l.Date, entryText(l), l.Account, l.StillDue};
+    return InvoicePayment::ChangeOption(db, letter, index, invoiceLines, QDate(), QVariant(), QVariant());
+}
+
+QString DetailsText(const Request& r)
+{
+    if (r.details.isEmpty()) return {};
+    const bool debtor = InvoiceStore::Letter(r.letter) == QLatin1String("D");
+    QStringList how;
+    if (debtor) {
+        if (!r.type.isEmpty()) how << r.type;
+        if (!r.number.isEmpty()) how << r.number;
+    }
+    const QString paid = how.join(QLatin1Char(' '));
+    if (r.details.contains(QLatin1Char('('))) // "<client> (<template> template": closed here
+        return r.details + (paid.isEmpty() ? QString() : QStringLiteral(", ") + paid) + QLatin1Char(')');
+    return paid.isEmpty() ? r.details : r.details + QStringLiteral(" (") + paid + QLatin1Char(')');
+}
+
+QString LineDetails(const Line& l)
+{
+    return l.ReferenceNumber.isEmpty() ? l.TemplateClient
+                                       : l.TemplateClient + QStringLiteral(" (ref. ") + l.ReferenceNumber + QLatin1Char(')');
+}
+
+InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QDateTime& now)
+{
+    using InvoicePayment::Outcome;
+    InvoicePayment::Result res;
+    try {
+        const QDate date = vb::ParseDate(r.dateText);
+        if (!date.isValid()) throw AppError(QString::fromLatin1(InvalidDateText), 13);
+        bool ok = false;
+        const double amount = InvoicePayment::ParseAmount(r.amountText, &ok);
+        if (!ok) throw AppError(QStringLiteral("Type mismatch"), 13);
+        if (amount == 0) return res;
+        const QString letter = InvoiceStore::Letter(r.letter);
+        const bool creditor = letter == QLatin1String("C");
+        const QString details = DetailsText(r);
+        const QVariant type = textOrNull(r.type);
+        const QVariant number = textOrNull(r.number);
+        const QString area = QStringLiteral("transactions (posted from template %1)").arg(r.templateName);
+
+        Transaction tx(db);
+        auto write = [&](qint64 n, qint64 parent, const QVariant& reference, const QVariant& description,
+                         const QString& account, double value, const QVariant& code, const QVariant& codeNumber) {
+            QVariantMap fields{{QStringLiteral("Number"), n},
+                               {QStringLiteral("ParentNumber"), parent},
+                               {QStringLiteral("Date"), date},
+                               {QStringLiteral("SortDate"), date},
+                               {QStringLiteral("PaymentType"), type},
+                               {QStringLiteral("PaymentNumber"), reference},
+                               {QStringLiteral("Details"), description},
+                               {QStringLiteral("AmountMultiplier"), creditor ? -1 : 1},
+                               {QStringLiteral("Payment"), creditor ? 1 : 0},
+                               {QStringLiteral("Account"), account},
+                               {QStringLiteral("Amount"), value},
+                               {QStringLiteral("ReferenceCode"), code},
+                               {QStringLiteral("ReferenceNumber"), codeNumber}};
+            if (parent == 0) fields.insert(QStringLiteral("HasChildren"), 1);
+            CashbookRecord::Insert(db, fields);
+            AuditWriter::Entry audit;
+            audit.action = QString::fromLatin1(AuditWriter::Added);
+            audit.account = account;
+            audit.amount = value;
+            audit.area = area;
+            audit.record = n;
+            audit.recordKind = 0;
+            AuditWriter::Write(db, audit, now);
+        };
+
+        const qint64 parent = env().NextNumber(QStringLiteral("Transaction"));
+        write(parent, 0, number, textOrNull(details), r.account, amount, letter + QStringLiteral("INV"), r.invoiceNumber);
+
+        const bool cheque = r.type.compare(QLatin1String("cheque"), Qt::CaseInsensitive) == 0;
+        QString running = r.number;
+        auto child = [&](const QString& account, double paid, const QVariant& description, const QVariant& code,
+                         const QVariant& reference) {
+            QVariant childNumber = number;
+            if (cheque) {
+                running = InvoicePayment::NextChequeNumber(running);
+                childNumber = running;
+            }
+            const qint64 n = env().NextNumber(QStringLiteral("Transaction"));
+            write(n, parent, childNumber, description, account, paid, code, reference);
+            return n;
+        };
+
+        // The lines to pay, read again here: in the grid's order, or in the order of the ticked entries.
+        const QList<Line> all = ReadLines(db, letter, r.templateNumber);
+        QList<Line> lines;
+        if (r.option != 0) {
+            lines = all;
+        } else {
+            for (const QString& key : r.tickedKeys) {
+                const qint64 wanted = lineOfKey(key);
+                auto it = std::find_if(all.begin(), all.end(), [&](const Line& l) { return l.LineNumber == wanted; });
+                if (it == all.end()) throw AppError(QStringLiteral("The template line %1 was not found.").arg(wanted));
+                lines << *it;
+            }
+        }
+
+        double remaining = amount;
+        const QString lineTable = InvoiceStore::LineTable(letter);
+        const QString paymentTable = InvoiceStore::PaymentTable(letter);
+        for (const Line& l : std::as_const(lines)) {
+            remaining -= l.StillDue;
+            double paid = l.StillDue;
+            double still = 0;
+            if (remaining < 0) {
+                paid = l.StillDue + remaining;
+                still = -remaining;
+            }
+            Db::exec(db, QStringLiteral("UPDATE %1 SET StillDue = ? WHERE LineNumber = ?").arg(lineTable), {still, l.LineNumber});
+            if (paid != 0) {
+                const qint64 n = child(l.Account, paid, textOrNull(LineDetails(l)), letter + QStringLiteral("INVLINE"),
+                                       l.LineNumber);
+                Db::exec(db,
+                         QStringLiteral("INSERT INTO %1 (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                                        "VALUES (?, ?, ?, ?)")
+                             .arg(paymentTable),
+                         {l.LineNumber, n, l.InvoiceNumber, paid});
+            }
+            if (remaining <= 0 && r.option != 0) break;
+            if (remaining < 0) break;
+        }
+
+        // No money is lost: what the lines did not take goes to the dialog's account, unallocated.
+        QString text = QString::fromLatin1(InvoicePayment::PostedText);
+        if (cents(remaining) >= 0.01) {
+            child(r.account, remaining, textOrNull(details), QVariant(), QVariant());
+            res.excess = cents(remaining);
+            text += QStringLiteral("\r\n\r\nThere was an excess of %1 while processing this payment. It has been posted to "
+                                   "account %2 as an unallocated amount.")
+                        .arg(currency(res.excess), r.account);
+        }
+        tx.commit();
+        res.outcome = Outcome::Posted;
+        res.text = text;
+        res.title = QStringLiteral("Information");
+        res.parent = parent;
+    } catch (const AppError& e) {
+        res = InvoicePayment::Result();
+        res.outcome = Outcome::Failed;
+        res.text = e.description();
+        res.title = QStringLiteral("Error #%1").arg(e.number());
+    }
+    return res;
+}
+
+} // namespace TemplatePayment

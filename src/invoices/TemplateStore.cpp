@@ -1,0 +1,100 @@
+#include "invoices/TemplateStore.h"
+
+#include "base/AppError.h"
+#include "invoices/InvoiceStore.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/UserRights.h"
+#include "platform/Vb.h"
+
+#include <QSqlQuery>
+
+namespace TemplateStore {
+
+namespace {
+
+QString table(const QString& letter) { return InvoiceStore::Letter(letter) + QStringLiteral("InvoiceTemplates"); }
+
+} // namespace
+
+QList<Template> Templates(QSqlDatabase db, const QString& letter)
+{
+    QList<Template> list;
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT [Number], Description, DefaultClient, DefaultAccount, ScheduleNumber "
+                                              "FROM %1 ORDER BY rowid")
+                                   .arg(table(letter)));
+    while (q.next())
+        list << Template{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                         vb::Nz(q.value(4), 0).toLongLong()};
+    return list;
+}
+
+int FirstNamed(const QList<Template>& templates, const QString& name)
+{
+    for (int i = 0; i < templates.size(); ++i)
+        if (templates[i].Description.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+qint64 NewTemplate(QSqlDatabase db, const QString& letter, const QString& name)
+{
+    if (name.isEmpty()) return 0;
+    Transaction tx(db);
+    const qint64 number = env().NextNumber(InvoiceStore::Letter(letter) + QStringLiteral("InvoiceTemplate"));
+    Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], Description) VALUES (?, ?)").arg(table(letter)), {number, name});
+    tx.commit();
+    return number;
+}
+
+void SaveDefaults(QSqlDatabase db, const QString& letter, qint64 number, const QString& client, const QString& account)
+{
+    Db::exec(db, QStringLiteral("UPDATE %1 SET DefaultClient = ?, DefaultAccount = ? WHERE [Number] = ?").arg(table(letter)),
+             {client.isEmpty() ? QVariant() : QVariant(client), account.isEmpty() ? QVariant() : QVariant(account), number});
+}
+
+void Rename(QSqlDatabase db, const QString& letter, qint64 number, const QString& name)
+{
+    if (name.isEmpty()) return;
+    Transaction tx(db);
+    Db::exec(db, QStringLiteral("UPDATE %1 SET Description = ? WHERE TemplateNumber = ?").arg(InvoiceStore::LineTable(letter)),
+             {name, number});
+    Db::exec(db, QStringLiteral("UPDATE %1 SET Description = ? WHERE [Number] = ?").arg(table(letter)), {name, number});
+    tx.commit();
+}
+
+bool HasPayments(QSqlDatabase db, const QString& letter, qint64 templateNumber)
+{
+    return Db::exec(db,
+                    QStringLiteral("SELECT 1 FROM %1 p JOIN %2 l ON l.LineNumber = p.InvoiceLineNumber "
+                                   "WHERE l.TemplateNumber = ? LIMIT 1")
+                        .arg(InvoiceStore::PaymentTable(letter), InvoiceStore::LineTable(letter)),
+                    {templateNumber})
+        .next();
+}
+
+bool LineHasPayments(QSqlDatabase db, const QString& letter, qint64 lineNumber)
+{
+    return Db::exec(db, QStringLiteral("SELECT 1 FROM %1 WHERE InvoiceLineNumber = ? LIMIT 1").arg(InvoiceStore::PaymentTable(letter)),
+                    {lineNumber})
+        .next();
+}
+
+void Delete(QSqlDatabase db, const QString& letter, qint64 number)
+{
+    if (!UserRights::MayDelete(db, env().UserName()))
+        throw AppError(QString::fromLatin1(UserRights::DeleteRefusedText));
+    const QString t = InvoiceStore::Letter(letter);
+    Transaction tx(db);
+    if (HasPayments(db, t, number)) throw AppError(QString::fromLatin1(HasPaymentsText));
+    const qint64 schedule =
+        vb::Nz(Db::scalar(db, QStringLiteral("SELECT ScheduleNumber FROM %1 WHERE [Number] = ?").arg(table(t)), {number}), 0)
+            .toLongLong();
+    Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE TemplateNumber = ?").arg(InvoiceStore::LineTable(t)), {number});
+    Db::exec(db, QStringLiteral("DELETE FROM %1Invoices WHERE TemplateNumber = ?").arg(t), {number});
+    if (schedule != 0 && t == QLatin1String("C"))
+        Db::exec(db, QStringLiteral("DELETE FROM CInvoiceSchedules WHERE [Number] = ?"), {schedule});
+    Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(table(t)), {number});
+    tx.commit();
+}
+
+} // namespace TemplateStore

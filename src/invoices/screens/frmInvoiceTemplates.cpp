@@ -1,0 +1,659 @@
+#include "invoices/screens/frmInvoiceTemplates.h"
+
+#include "base/AppError.h"
+#include "controls/ColumnDef.h"
+#include "controls/GridHelper.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/DropDownCombo.h"
+#include "controls/widgets/RecordNavigator.h"
+#include "controls/widgets/ScreenKit.h"
+#include "controls/widgets/ScreenProcedures.h"
+#include "controls/widgets/aFormHeader.h"
+#include "invoices/InvoiceLineRules.h"
+#include "invoices/InvoicePayment.h"
+#include "invoices/InvoiceStore.h"
+#include "invoices/ScheduledPayments.h"
+#include "invoices/TemplateLineRules.h"
+#include "invoices/TemplatePayment.h"
+#include "invoices/TemplateStore.h"
+#include "invoices/screens/frmClients.h"
+#include "invoices/screens/frmPayment.h"
+#include "invoices/screens/wizSchedule.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/Recordset.h"
+#include "platform/Services.h"
+#include "platform/UserRights.h"
+#include "platform/Vb.h"
+#include "platform/widgets/WindowRegistry.h"
+#include "startup/modCommon.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSqlQuery>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace TL = TemplateLineRules;
+
+// The columns of the line grid; the client column is "Supplier" in both ledgers.
+const QList<ColumnDef> kLineColumns = {
+    {.Caption = "Date", .Field = "Date", .Style = 3, .Width = 0.16, .Format = "dd/mm/yyyy", .Align = 1, .Updateable = true},
+    {.Caption = "Ref.num", .Field = "ReferenceNumber", .Width = 0.09, .Updateable = true},
+    {.Caption = "Supplier", .Field = "TemplateClient", .Style = 3, .Width = 0.12, .Updateable = true},
+    {.Caption = "Account", .Field = "Account", .Style = 3, .Width = 0.12, .Align = 1, .Updateable = true},
+    {.Caption = "Qty", .Field = "Quantity", .Width = 0.05, .Align = 7, .Updateable = true},
+    {.Caption = "Price", .Field = "Price", .Width = 0.10, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
+    {.Caption = "GST Rate", .Field = "Tax", .Width = 0.06, .Format = "0%", .Align = 7, .SkipFocus = true, .Updateable = true},
+    {.Caption = "GST Amount", .Field = "TaxAmount", .Width = 0.10, .Locked = true, .Format = "$#,##0.00", .Align = 7,
+     .SkipFocus = true, .Updateable = true},
+    {.Caption = "Total", .Field = "TotalDue", .Width = 0.10, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
+    {.Caption = "Still Due", .Field = "StillDue", .Width = 0.10, .Locked = true, .Format = "$#,##0.00", .Align = 7,
+     .SkipFocus = true, .Updateable = true},
+};
+
+QString captionWord(const QString& letter) { return letter == QLatin1String("C") ? QStringLiteral("Creditor") : QStringLiteral("Debtor"); }
+
+} // namespace
+
+frmInvoiceTemplates::frmInvoiceTemplates(QWidget* parent)
+    : RecordScreen(QStringLiteral("frmInvoiceTemplates"), QStringLiteral("Invoice Templates"), parent)
+{
+    m_title = windowTitle();
+    buildBody();
+    resize(860, 560);
+    ApplyFontSettings(this);
+}
+
+frmInvoiceTemplates::~frmInvoiceTemplates() = default;
+
+void frmInvoiceTemplates::buildBody()
+{
+    auto* host = new QWidget(this);
+    auto* stack = new QVBoxLayout(host);
+    stack->setContentsMargins(0, 0, 0, 0);
+
+    // Shown while the ledger has no template.
+    auto* empty = new QWidget(host);
+    empty->setObjectName(QStringLiteral("NoTemplates"));
+    auto* emptyLayout = new QVBoxLayout(empty);
+    Label3 = new QLabel(QStringLiteral("There are currently no existing invoice templates"), empty);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    QFont big = Label3->font();
+    big.setBold(true);
+    Label3->setFont(big);
+    Label4 = new QLabel(QStringLiteral("Click the 'Add new' button at the bottom of the screen to create a new invoice template."),
+                        empty);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setWordWrap(true);
+    Label3->setAlignment(Qt::AlignCenter);
+    Label4->setAlignment(Qt::AlignCenter);
+    emptyLayout->addStretch();
+    emptyLayout->addWidget(Label3);
+    emptyLayout->addWidget(Label4);
+    emptyLayout->addStretch(2);
+    stack->addWidget(empty, 1);
+
+    TheLot = new QWidget(host);
+    TheLot->setObjectName(QStringLiteral("TheLot"));
+    stack->addWidget(TheLot, 1);
+
+    cboTemplates = new DropDownCombo(TheLot);
+    cboTemplates->setObjectName(QStringLiteral("cboTemplates"));
+    cboTemplates->setEditable(true);
+    static_cast<DropDownCombo*>(cboTemplates)->setDropDown([this] { cboTemplates_DropDown(); });
+    cboTemplates->setMinimumWidth(260);
+    connect(cboTemplates, qOverload<int>(&QComboBox::activated), this, [this] { guarded([this] { cboTemplates_Click(); }); });
+    cboClient = DropDownCombo::typedNameBox(TheLot, QStringLiteral("cboClient"), [this] {
+        guarded([this] {
+            const QString typed = cboClient->currentText();
+            const QSignalBlocker block(cboClient);
+            cboClient->clear();
+            cboClient->addItems(InvoiceStore::ClientNames(env().Connection()));
+            cboClient->setCurrentIndex(-1);
+            cboClient->setEditText(typed);
+        });
+    });
+    cboClient->setMinimumWidth(260);
+    connect(cboClient, &QComboBox::editTextChanged, this, [this] { cboClient_Change(); });
+    txtClient = Kit::box(TheLot, QStringLiteral("txtClient"));
+    txtClient->hide();
+    connect(txtClient, &QLineEdit::textChanged, this, [this] { txtClient_Change(); });
+    cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("C&lient details"));
+    connect(cmdClientDetails, &QPushButton::clicked, this, [this] { guarded([this] { cmdClientDetails_Click(); }); });
+    cboAccount = Kit::box(TheLot, QStringLiteral("cboAccount"));
+    cboAccount->setMaximumWidth(160);
+    lblClient = Kit::label(TheLot, QStringLiteral("Default Client"));
+
+    auto* header = new QGridLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setHorizontalSpacing(8);
+    header->addWidget(Kit::label(TheLot, QStringLiteral("Template Name")), 0, 0);
+    header->addLayout(Kit::row({cboTemplates}, true), 0, 1);
+    header->addWidget(lblClient, 1, 0);
+    header->addLayout(Kit::row({cboClient, cmdClientDetails, txtClient}, true), 1, 1);
+    header->addWidget(Kit::label(TheLot, QStringLiteral("Default Account")), 2, 0);
+    header->addLayout(Kit::row({cboAccount}, true), 2, 1);
+    header->setColumnStretch(1, 1);
+
+    dgLines = new DataFlexGrid(TheLot);
+    dgLines->setObjectName(QStringLiteral("dgLines"));
+    wireLines();
+
+    SubButtons = new QWidget(TheLot);
+    SubButtons->setObjectName(QStringLiteral("SubButtons"));
+    cmdPay = Kit::button(SubButtons, QStringLiteral("cmdPay"), QStringLiteral("&Pay..."));
+    cmdDeleteLine = Kit::button(SubButtons, QStringLiteral("cmdDeleteLine"), QStringLiteral("&Delete line(s)"));
+    cmdAddLine = Kit::button(SubButtons, QStringLiteral("cmdAddLine"), QStringLiteral("Add &line"));
+    connect(cmdPay, &QPushButton::clicked, this, [this] { guarded([this] { cmdPay_Click(); }); });
+    connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdDeleteLine_Click(); }); });
+    connect(cmdAddLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdAddLine_Click(); }); });
+    auto* sub = new QHBoxLayout(SubButtons);
+    sub->setContentsMargins(0, 0, 0, 0);
+    sub->setSpacing(6);
+    sub->addWidget(cmdPay);
+    sub->addWidget(cmdDeleteLine);
+    sub->addWidget(cmdAddLine);
+
+    auto* lot = new QVBoxLayout(TheLot);
+    lot->setContentsMargins(10, 10, 10, 4);
+    lot->setSpacing(8);
+    lot->addLayout(header);
+    lot->addWidget(dgLines, 1);
+    lot->addWidget(SubButtons, 0, Qt::AlignRight);
+    addBody(host);
+    empty->setVisible(false);
+    TheLot->setProperty("emptyPage", QVariant::fromValue<QObject*>(empty));
+
+    cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("&Add new"), [this] { cmdAddNew_Click(); });
+    cmdActions = addButton(QStringLiteral("cmdActions"), QStringLiteral("&More actions..."), [this] { cmdActions_Click(); });
+    adoSource = new RecordNavigator(Buttons);
+    adoSource->setMinimumWidth(260);
+    adoSource->setToolTip(QStringLiteral("Use the arrows to navigate through the existing records"));
+    adoSource->events().WillMove = [this](bool& Cancel) { adoSource_WillMove(Cancel); };
+    adoSource->events().MoveComplete = [this] { adoSource_MoveComplete(); };
+    adoSource->events().Error = [](const QString&) {}; // the navigator's own errors are not shown
+    placeWidget(adoSource);
+    cmdPrint = addButton(QStringLiteral("cmdPrint"), QStringLiteral("P&rint"), [this] { cmdPrint_Click(); }, true);
+
+    mnuActions = new QMenu(QStringLiteral("Actions"), this);
+    mnuActions->setObjectName(QStringLiteral("mnuActions"));
+    auto entry = [this](QMenu* menu, const char* name, const char* caption, std::function<void()> onClick) {
+        QAction* a = menu->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, onClick] { guarded(onClick); });
+    };
+    entry(mnuActions, "mnuRename", "Rename this template", [this] { RenameTemplate(); });
+    entry(mnuActions, "mnuDelete", "Delete this template", [this] { DeleteTemplate(); });
+    mnuNew = new QMenu(QStringLiteral("New"), this);
+    mnuNew->setObjectName(QStringLiteral("mnuNew"));
+    entry(mnuNew, "mnuNewTemplate", "template ...", [this] {
+        if (SaveCurrentRecord(true)) NewTemplate();
+    });
+    entry(mnuNew, "mnuNewSchedule", "scheduled payment ...", [this] { mnuNewSchedule_Click(); });
+}
+
+Recordset* frmInvoiceTemplates::rs() const { return adoSource->recordset(); }
+
+bool frmInvoiceTemplates::onRow() const { return rs() && adoSource->Position() > 0; }
+
+qint64 frmInvoiceTemplates::CurrentNumber() const { return onRow() ? rs()->Value(QStringLiteral("Number")).toLongLong() : 0; }
+
+bool frmInvoiceTemplates::IsScheduled() const
+{
+    return onRow() && vb::Nz(rs()->Value(QStringLiteral("ScheduleNumber")), 0).toLongLong() != 0;
+}
+
+// ---- The ledger letter and the navigator ---------------------------------------------------------
+
+void frmInvoiceTemplates::setTable(const QString& letter)
+{
+    guarded([&] {
+        m_table = InvoiceStore::Letter(letter);
+        const bool creditor = m_table == QLatin1String("C");
+        m_title = captionWord(m_table) + QStringLiteral(" Invoice Templates");
+        setWindowTitle(m_title);
+        Header->setCaption(m_title);
+        lblClient->setText(creditor ? QStringLiteral("Default Supplier") : QStringLiteral("Default Client"));
+        cmdClientDetails->setText(creditor ? QStringLiteral("Supp&lier details") : QStringLiteral("C&lient details"));
+        m_skipSave = true;
+        m_loadLines = false;
+        const bool opened = adoSource->setRecordSource(
+            env().Connection(), QStringLiteral("SELECT * FROM %1InvoiceTemplates ORDER BY rowid").arg(m_table));
+        m_loadLines = true;
+        m_skipSave = false;
+        if (!opened) return;
+        if (adoSource->property("bound").isNull()) {
+            adoSource->setProperty("bound", true);
+            adoSource->bind(txtClient, QStringLiteral("DefaultClient"));
+            adoSource->bind(cboAccount, QStringLiteral("DefaultAccount"));
+        }
+        if (adoSource->RecordCount() > 0) adoSource->MoveLast();
+        else adoSource_MoveComplete();
+    });
+}
+
+void frmInvoiceTemplates::refreshTo(qint64 number)
+{
+    m_skipSave = true;
+    m_loadLines = false;
+    adoSource->Refresh();
+    m_loadLines = true;
+    m_skipSave = false;
+    if (number != 0 && adoSource->FindFirst(QStringLiteral("Number = %1").arg(number))) return;
+    if (adoSource->RecordCount() > 0) adoSource->MoveLast();
+    else adoSource_MoveComplete();
+}
+
+void frmInvoiceTemplates::adoSource_WillMove(bool& Cancel)
+{
+    if (m_skipSave) return;
+    if (!SaveCurrentRecord(false)) Cancel = true;
+}
+
+void frmInvoiceTemplates::adoSource_MoveComplete()
+{
+    const int count = rs() ? adoSource->RecordCount() : 0;
+    adoSource->setCaption(count > 0 ? QStringLiteral(" template %1 of %2").arg(adoSource->Position()).arg(count)
+                                    : QStringLiteral(" no templates"));
+    TheLot->setVisible(count > 0);
+    if (auto* empty = qobject_cast<QWidget*>(TheLot->property("emptyPage").value<QObject*>())) empty->setVisible(count == 0);
+    cmdActions->setEnabled(count > 0);
+    cmdPrint->setEnabled(count > 0);
+    if (!onRow()) {
+        dgLines->setRecordset(nullptr);
+        m_lines.reset();
+        return;
+    }
+    cboTemplates->setEditText(rs()->Value(QStringLiteral("Description")).toString());
+    txtClient_Change();
+    if (m_loadLines) LoadLines();
+}
+
+void frmInvoiceTemplates::LoadLines()
+{
+    guarded([this] {
+        auto lines = std::make_unique<Recordset>();
+        lines->Open(env().Connection(),
+                    QStringLiteral("SELECT * FROM %1 WHERE TemplateNumber = ? ORDER BY [Date], LineNumber")
+                        .arg(InvoiceStore::LineTable(m_table)),
+                    {CurrentNumber()}, CursorType::Keyset);
+        dgLines->setRecordset(lines.get());
+        dgLines->setColumnSet(kLineColumns);
+        dgLines->Populate();
+        m_lines = std::move(lines);
+    });
+}
+
+bool frmInvoiceTemplates::SaveCurrentRecord(bool GridOnly)
+{
+    bool committed = false;
+    if (!guarded([&] { committed = dgLines->Recordset() ? dgLines->Commit() : true; }) || !committed) return false;
+    if (GridOnly || !onRow()) return true;
+    // The template row: a failed write is shown and stops the caller.
+    return guarded([this] {
+        if (!adoSource->SaveBoundFields()) throw AppError(QStringLiteral("The template could not be saved."));
+        Recordset& r = *rs();
+        if (r.Mode() != EditMode::None) {
+            try {
+                r.Update();
+            } catch (...) {
+                r.CancelUpdate();
+                throw;
+            }
+        }
+    });
+}
+
+bool frmInvoiceTemplates::ConfirmClose()
+{
+    if (m_table.isEmpty()) return true;
+    return SaveCurrentRecord(false);
+}
+
+// ---- Template commands -------------------------------------------------------------------------
+
+void frmInvoiceTemplates::NewTemplate()
+{
+    const QString name = prompt().inputBox(QStringLiteral("Enter the name of the new template"), QStringLiteral("New"),
+                                           QStringLiteral("New template"));
+    if (name.isEmpty()) return;
+    const qint64 number = TemplateStore::NewTemplate(env().Connection(), m_table, name);
+    refreshTo(number);
+    cboTemplates->setFocus();
+}
+
+void frmInvoiceTemplates::RenameTemplate()
+{
+    if (!onRow() || !SaveCurrentRecord(false)) return;
+    const QString name = prompt().inputBox(QStringLiteral("Please enter a new name for this invoice template"),
+                                           QStringLiteral("Rename"), rs()->Value(QStringLiteral("Description")).toString());
+    if (name.isEmpty()) return;
+    const qint64 number = CurrentNumber();
+    TemplateStore::Rename(env().Connection(), m_table, number, name);
+    refreshTo(number);
+}
+
+void frmInvoiceTemplates::DeleteTemplate()
+{
+    if (!onRow() || !SaveCurrentRecord(false)) return;
+    if (!UserRights::CheckMayDelete(env().Connection())) return;
+    if (prompt().msgBox(QString::fromLatin1(TemplateStore::DeleteQuestion),
+                        int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
+                        QStringLiteral("Confirmation")) != MsgBox::Yes)
+        return;
+    const qint64 number = CurrentNumber();
+    try {
+        TemplateStore::Delete(env().Connection(), m_table, number);
+    } catch (const AppError& e) {
+        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
+        return;
+    }
+    dgLines->setRecordset(nullptr);
+    m_lines.reset();
+    refreshTo(0);
+}
+
+void frmInvoiceTemplates::cmdAddNew_Click()
+{
+    if (m_table == QLatin1String("C")) {
+        mnuNew->popup(cmdAddNew->mapToGlobal(QPoint(0, cmdAddNew->height())));
+        return;
+    }
+    if (SaveCurrentRecord(true)) NewTemplate();
+}
+
+void frmInvoiceTemplates::mnuNewSchedule_Click()
+{
+    if (!SaveCurrentRecord(true)) return;
+    auto* wizard = qobject_cast<wizSchedule*>(WindowRegistry::instance().create(QStringLiteral("wizSchedule")));
+    if (!wizard) throw AppError(QStringLiteral("The scheduled payment wizard is not available."));
+    wizard->setAttribute(Qt::WA_DeleteOnClose);
+    wizard->cn = env().Connection();
+    // Sched_Confirmed: the template the wizard wrote shows here at once.
+    connect(wizard, &wizSchedule::Confirmed, this, [this] { guarded([this] { refreshTo(0); }); });
+    wizard->show();
+}
+
+void frmInvoiceTemplates::cmdActions_Click()
+{
+    mnuActions->popup(cmdActions->mapToGlobal(QPoint(0, -mnuActions->sizeHint().height())));
+}
+
+void frmInvoiceTemplates::cmdPrint_Click()
+{
+    // Templates have no printed form: the command saves what was typed and opens nothing.
+    SaveCurrentRecord(false);
+}
+
+void frmInvoiceTemplates::cmdClientDetails_Click()
+{
+    if (txtClient->text().isEmpty()) return;
+    auto* form = qobject_cast<frmClients*>(WindowRegistry::instance().create(QStringLiteral("frmClients")));
+    if (!form) throw AppError(QStringLiteral("The client form is not available."));
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->setTable(m_table);
+    form->MoveToClient(txtClient->text());
+    form->show();
+}
+
+// ---- The header boxes --------------------------------------------------------------------------
+
+void frmInvoiceTemplates::cboTemplates_DropDown()
+{
+    guarded([this] {
+        const QString typed = cboTemplates->currentText();
+        const QSignalBlocker block(cboTemplates);
+        cboTemplates->clear();
+        QSqlQuery q = Db::exec(env().Connection(),
+                               QStringLiteral("SELECT Description FROM %1InvoiceTemplates ORDER BY Description").arg(m_table));
+        while (q.next()) cboTemplates->addItem(q.value(0).toString());
+        cboTemplates->setCurrentIndex(-1);
+        cboTemplates->setEditText(typed);
+    });
+}
+
+void frmInvoiceTemplates::cboTemplates_Click()
+{
+    const QString name = cboTemplates->currentText();
+    const QList<TemplateStore::Template> all = TemplateStore::Templates(env().Connection(), m_table);
+    const int i = TemplateStore::FirstNamed(all, name);
+    if (i < 0) return;
+    adoSource->FindFirst(QStringLiteral("Number = %1").arg(all[i].Number));
+}
+
+void frmInvoiceTemplates::txtClient_Change()
+{
+    guarded([this] {
+        const QString code = txtClient->text();
+        QSqlQuery q = Db::exec(env().Connection(), QStringLiteral("SELECT Name FROM BClients WHERE [Number] = ?"), {code});
+        const bool found = !code.isEmpty() && q.next();
+        cmdClientDetails->setEnabled(found);
+        if (found && cboClient->currentText() != q.value(0).toString()) {
+            const QSignalBlocker block(cboClient);
+            cboClient->setEditText(q.value(0).toString());
+        } else if (code.isEmpty() && !cboClient->currentText().isEmpty() && !cboClient->hasFocus()) {
+            const QSignalBlocker block(cboClient);
+            cboClient->setEditText(QString());
+        }
+    });
+}
+
+void frmInvoiceTemplates::cboClient_Change()
+{
+    guarded([this] {
+        const QString code = InvoiceStore::FirstClientNamed(env().Connection(), cboClient->currentText());
+        if (code != txtClient->text()) txtClient->setText(code);
+    });
+}
+
+// ---- The line grid -----------------------------------------------------------------------------
+
+void frmInvoiceTemplates::wireLines()
+{
+    DataFlexGridEvents& e = dgLines->events();
+    e.AfterInsert = [this] { dgLines_AfterInsert(); };
+    e.BeforeColUpdate = [this](int& ColIndex, QVariant& OldValue, QVariant& newValue, int&) {
+        if (ColIndex == TL::TotalCol) {
+            // A typed total that cannot give a price is refused; the price stays.
+            const double qty = vb::Nz(dgLines->ColumnValue(TL::QtyCol), 0).toDouble();
+            const double rate = vb::Nz(dgLines->ColumnValue(TL::RateCol), 0).toDouble();
+            if (InvoiceLineRules::TotalAccepted(qty, rate)) return;
+            prompt().msgBox(QString::fromLatin1(InvoiceLineRules::TotalRefusedText),
+                            int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
+            newValue = OldValue;
+        } else if (ColIndex == TL::ClientCol) {
+            const QString code = vb::Nz(newValue, QString()).toString();
+            if (code.isEmpty() || TL::ClientExists(env().Connection(), code)) return;
+            if (prompt().msgBox(QString::fromLatin1(TL::UnknownClientText), int(MsgBox::YesNo) | int(MsgBox::Question),
+                                QStringLiteral("Question")) != MsgBox::Yes) {
+                newValue = OldValue;
+                return;
+            }
+            const QString number = modCommon::NewClientNumber(env().Connection(), code);
+            Db::exec(env().Connection(), QStringLiteral("INSERT INTO BClients ([Number], [Name]) VALUES (?, ?)"), {number, code});
+            newValue = number;
+        }
+    };
+    e.AfterColUpdate = [this](int& ColIndex, QVariant& OldValue, QVariant&) { dgLines_AfterColUpdate(ColIndex, OldValue); };
+    e.BeforeUpdate = [this](Recordset& Row, int& Response) { dgLines_BeforeUpdate(Row, Response); };
+    // A stored line goes only for a user who may delete, and never with a payment allocated to it.
+    e.BeforeDelete = [this](bool& Cancel) {
+        if (dgLines->core().isNewRow()) return;
+        if (!UserRights::CheckMayDelete(env().Connection())) {
+            Cancel = true;
+            return;
+        }
+        const qint64 number = m_lines ? vb::Nz(m_lines->Value(0), 0).toLongLong() : 0;
+        if (TemplateStore::LineHasPayments(env().Connection(), m_table, number)) {
+            prompt().msgBox(QString::fromLatin1(InvoiceLineRules::HasPaymentsText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+                            m_title);
+            Cancel = true;
+        }
+    };
+}
+
+void frmInvoiceTemplates::dgLines_AfterInsert()
+{
+    const QVariantList cells = TL::NewLine(txtClient->text(), cboAccount->text(),
+                                           env().GetSetting(QStringLiteral("SalesTaxRate")), services().now());
+    for (int c = 0; c < cells.size(); ++c)
+        if (c != TL::RefCol) dgLines->setColumnValue(c, cells[c]);
+}
+
+void frmInvoiceTemplates::dgLines_AfterColUpdate(int ColIndex, const QVariant&)
+{
+    auto cell = [this](int c) { return vb::Nz(dgLines->ColumnValue(c), 0).toDouble(); };
+    InvoiceLineRules::Figures line;
+    line.Quantity = cell(TL::QtyCol);
+    line.Price = cell(TL::PriceCol);
+    line.Tax = cell(TL::RateCol);
+    line.TaxAmount = cell(TL::TaxAmountCol);
+    line.TotalDue = cell(TL::TotalCol);
+    line.StillDue = cell(TL::StillDueCol);
+    const std::optional<InvoiceLineRules::Figures> f = TL::Recalculate(ColIndex, line);
+    if (!f) return;
+    if (ColIndex == TL::TotalCol) dgLines->setColumnValue(TL::PriceCol, f->Price);
+    else dgLines->setColumnValue(TL::TotalCol, f->TotalDue);
+    dgLines->setColumnValue(TL::TaxAmountCol, f->TaxAmount);
+    dgLines->setColumnValue(TL::StillDueCol, f->StillDue);
+}
+
+void frmInvoiceTemplates::dgLines_BeforeUpdate(Recordset& Row, int& Response)
+{
+    TL::Line l;
+    l.LineNumber = vb::Nz(Row.Value(QStringLiteral("LineNumber")), 0).toLongLong();
+    l.InvoiceNumber = vb::Nz(Row.Value(QStringLiteral("InvoiceNumber")), 0).toLongLong();
+    l.TemplateNumber = vb::Nz(Row.Value(QStringLiteral("TemplateNumber")), 0).toLongLong();
+    l.Description = Row.Value(QStringLiteral("Description")).toString();
+    l.Date = Row.Value(QStringLiteral("Date"));
+    l.TemplateClient = Row.Value(QStringLiteral("TemplateClient")).toString();
+    l.Account = Row.Value(QStringLiteral("Account")).toString();
+    const QString name = onRow() ? rs()->Value(QStringLiteral("Description")).toString() : QString();
+    const QString message = TL::Check(env().Connection(), m_table, CurrentNumber(), name, l, services().now());
+    Row.setValue(QStringLiteral("LineNumber"), l.LineNumber);
+    Row.setValue(QStringLiteral("TemplateNumber"), l.TemplateNumber);
+    Row.setValue(QStringLiteral("Description"), l.Description);
+    if (l.InvoiceNumber != 0) Row.setValue(QStringLiteral("InvoiceNumber"), l.InvoiceNumber);
+    const QDate day = vb::DateFromSql(l.Date);
+    if (day.isValid()) Row.setValue(QStringLiteral("SortDate"), day);
+    if (message.isEmpty()) return;
+    Response = GridHelper::AskRetryValidation(message);
+}
+
+void frmInvoiceTemplates::cmdAddLine_Click()
+{
+    if (!onRow() || !m_lines || !SaveCurrentRecord(true)) return;
+    dgLines->SetFocus();
+    dgLines->AddNew();
+}
+
+void frmInvoiceTemplates::cmdDeleteLine_Click()
+{
+    if (!onRow() || !m_lines) return;
+    dgLines->Delete();
+}
+
+// ---- Payment -----------------------------------------------------------------------------------
+
+void frmInvoiceTemplates::cmdPay_Click()
+{
+    if (!onRow() || !m_lines || m_lines->RecordCount() == 0 || m_lines->isEOF() || m_lines->isBOF()) return;
+    if (!SaveCurrentRecord(false)) return;
+    if (IsScheduled()) {
+        const qint64 line = m_lines->Value(0).toLongLong();
+        if (line == 0) return;
+        const QString day = vb::FormatDate(vb::DateFromSql(m_lines->Value(QStringLiteral("Date"))), QStringLiteral("dd/mm/yyyy"));
+        if (prompt().msgBox(QStringLiteral("Are you sure you want to manually transfer to the transaction area this payment "
+                                           "scheduled for %1 ?.")
+                                .arg(day),
+                            int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Confirmation")) != MsgBox::Yes)
+            return;
+        ScheduledPayments::PayInvoiceScheduleLine(env().Connection(), line, services().now());
+        LoadLines();
+        return;
+    }
+    PayTemplate();
+}
+
+frmPayment* frmInvoiceTemplates::PaymentDialog()
+{
+    if (Payment) return Payment;
+    auto* dialog = qobject_cast<frmPayment*>(WindowRegistry::instance().create(QStringLiteral("frmPayment")));
+    if (!dialog) throw AppError(QStringLiteral("The payment dialog is not available."));
+    dialog->setParent(this, dialog->windowFlags());
+    connect(dialog, &frmPayment::ChangeOption, this, &frmInvoiceTemplates::Payment_ChangeOption);
+    connect(dialog, &frmPayment::Confirmed, this, &frmInvoiceTemplates::Payment_Confirmed);
+    Payment = dialog;
+    return dialog;
+}
+
+void frmInvoiceTemplates::PayTemplate()
+{
+    frmPayment* p = PaymentDialog();
+    p->setTable(m_table);
+    p->PaymentDate->setText(vb::FormatDate(services().today(), QStringLiteral("dd/mm/yyyy")));
+    const QString name = rs()->Value(QStringLiteral("Description")).toString() + QStringLiteral(" template");
+    p->PaymentDetails = cmdClientDetails->isEnabled() ? cboClient->currentText() + QStringLiteral(" (") + name : name;
+    p->ChequeName->setText(cboClient->currentText());
+    m_paying = true;
+    if (p->PaymentOption() == 1 && p->optionPayment[1]->isChecked()) Payment_ChangeOption(1);
+    else p->setPaymentOption(1);
+    p->exec();
+    m_paying = false;
+}
+
+void frmInvoiceTemplates::Payment_ChangeOption(int Index)
+{
+    if (!Payment || !m_paying || !onRow()) return;
+    guarded([&] {
+        const InvoicePayment::Proposal p = TemplatePayment::ChangeOption(
+            env().Connection(), m_table, Index, TemplatePayment::ReadLines(env().Connection(), m_table, CurrentNumber()));
+        {
+            const QSignalBlocker block(Payment->Lines);
+            for (const InvoicePayment::Entry& e : p.entries) {
+                auto* item = new QTreeWidgetItem(Payment->Lines, {e.date, e.description, e.amount});
+                item->setData(0, Qt::UserRole, e.key);
+                item->setCheckState(0, Qt::Unchecked);
+            }
+        }
+        Payment->Account = p.account;
+        Payment->Amount->setText(p.amount);
+    });
+}
+
+void frmInvoiceTemplates::Payment_Confirmed(bool&)
+{
+    if (!Payment || !m_paying || !onRow()) return;
+    TemplatePayment::Request r;
+    r.letter = m_table;
+    r.templateNumber = CurrentNumber();
+    r.templateName = rs()->Value(QStringLiteral("Description")).toString();
+    r.invoiceNumber = m_lines && !m_lines->isEOF() && !m_lines->isBOF()
+                          ? vb::Nz(m_lines->Value(QStringLiteral("InvoiceNumber")), 0).toLongLong()
+                          : 0;
+    r.amountText = Payment->Amount->text();
+    r.dateText = Payment->PaymentDate->text();
+    r.type = Payment->PaymentType->currentText();
+    r.number = Payment->PaymentNumber->text();
+    r.details = Payment->PaymentDetails;
+    r.account = Payment->Account;
+    r.option = Payment->PaymentOption();
+    for (int i = 0; i < Payment->Lines->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = Payment->Lines->topLevelItem(i);
+        if (item->checkState(0) == Qt::Checked) r.tickedKeys << item->data(0, Qt::UserRole).toString();
+    }
+    const InvoicePayment::Result res = TemplatePayment::Post(env().Connection(), r, services().now());
+    if (res.outcome == InvoicePayment::Outcome::Posted) LoadLines();
+    InvoicePayment::Show(res);
+}
