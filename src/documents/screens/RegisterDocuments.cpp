@@ -1,10 +1,17 @@
 #include "documents/screens/RegisterDocuments.h"
 
+#include "documents/PurchaseOrderReports.h"
+#include "documents/screens/frmPurchaseOrders.h"
 #include "documents/screens/wizLoan.h"
+#include "platform/Services.h"
 #include "platform/widgets/WindowRegistry.h"
 
 void RegisterDocuments()
 {
     // A new loan wizard for each opener (the loan schedules screen), which sets cn.
     WindowRegistry::instance().registerScreen(QStringLiteral("wizLoan"), [] { return new wizLoan; });
+    // A new purchase order screen for each opener, which sets Table.
+    WindowRegistry::instance().registerScreen(QStringLiteral("frmPurchaseOrders"), [] { return new frmPurchaseOrders; });
+    // Registered after the invoices' own "Invoice": a purchase order prints through it too.
+    services().reportBuilders.add(QStringLiteral("Invoice"), std::make_shared<PurchaseOrderReports::InvoiceOrPurchaseOrder>());
 }

@@ -1,0 +1,68 @@
+#include "documents/PurchaseOrderStore.h"
+
+#include "invoices/InvoiceStore.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/ReportDocument.h"
+#include "platform/ReportEngine.h"
+#include "platform/Services.h"
+#include "platform/UserRights.h"
+#include "platform/Vb.h"
+
+#include "base/AppError.h"
+
+namespace PurchaseOrderStore {
+
+QString OrderTable(const QString& letter) { return InvoiceStore::Letter(letter) + QStringLiteral("PurchaseOrders"); }
+QString LineTable(const QString& letter) { return InvoiceStore::Letter(letter) + QStringLiteral("PurchaseOrderLines"); }
+QString OrderCounter(const QString& letter) { return InvoiceStore::Letter(letter) + QStringLiteral("PurchaseOrder"); }
+QString LineCounter(const QString& letter) { return InvoiceStore::Letter(letter) + QStringLiteral("PurchaseOrderLine"); }
+
+QString ListSql(const QString& letter) { return QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(OrderTable(letter)); }
+
+QString LinesSql(const QString& letter)
+{
+    return QStringLiteral("SELECT * FROM %1 WHERE PurchaseOrderNumber = ? ORDER BY [Date], rowid").arg(LineTable(letter));
+}
+
+qint64 AddPurchaseOrder(QSqlDatabase db, const QString& letter, const QDate& today)
+{
+    Transaction tx(db);
+    const qint64 number = env().NextNumber(OrderCounter(letter));
+    Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], [Date], Client) VALUES (?, ?, ?)").arg(OrderTable(letter)),
+             {number, vb::SqlDate(today), QString::fromLatin1(NoSupplier)});
+    tx.commit();
+    return number;
+}
+
+DeleteOutcome DeletePurchaseOrder(QSqlDatabase db, const QString& letter, qint64 number, const QString& title)
+{
+    try {
+        if (!UserRights::CheckMayDelete(db)) return DeleteOutcome::NotAllowed;
+        const int answer = prompt().msgBox(QString::fromLatin1(DeleteQuestion),
+                                           int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
+                                           QString::fromLatin1(DeleteTitle));
+        if (answer != MsgBox::Yes) return DeleteOutcome::NotConfirmed;
+        Transaction tx(db);
+        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE PurchaseOrderNumber = ?").arg(LineTable(letter)), {number});
+        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(OrderTable(letter)), {number});
+        tx.commit();
+        return DeleteOutcome::Deleted;
+    } catch (const AppError& e) {
+        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), title);
+        return DeleteOutcome::Failed;
+    }
+}
+
+void PrintPurchaseOrder(QSqlDatabase db, const QString& letter, double number)
+{
+    std::shared_ptr<ReportDocument> report = reportEngine().OpenReport(QStringLiteral("Invoice"));
+    report->SetParameter(QStringLiteral("Number"), number);
+    report->SetParameter(QStringLiteral("Table"), QStringLiteral("PurchaseOrder"));
+    report->SetParameter(QStringLiteral("Spec"), InvoiceStore::Letter(letter));
+    report->SetParameter(QStringLiteral("Connection"), db.connectionName());
+    report->ShowDocument();
+}
+
+} // namespace PurchaseOrderStore
