@@ -50,3 +50,7 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
 -- 1.0 revision 105: the references of cheque payments by their value.
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 105, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_Cheques ON BTransactions (CAST([PaymentNumber] AS REAL)) WHERE [PaymentType] = ''Cheque'' AND [Payment] <> 0');
+
+-- 1.0 revision 115: the cashbook rows that name the record they came from (a loan's rows, removed with it).
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 115, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_Reference ON BTransactions ([ReferenceNumber], [ReferenceCode])');

@@ -1,5 +1,6 @@
 #include "documents/screens/RegisterDocuments.h"
 
+#include "documents/LoanReports.h"
 #include "documents/PurchaseOrderReports.h"
 #include "documents/screens/frmPurchaseOrders.h"
 #include "documents/screens/wizLoan.h"
@@ -14,4 +15,6 @@ void RegisterDocuments()
     WindowRegistry::instance().registerScreen(QStringLiteral("frmPurchaseOrders"), [] { return new frmPurchaseOrders; });
     // Registered after the invoices' own "Invoice": a purchase order prints through it too.
     services().reportBuilders.add(QStringLiteral("Invoice"), std::make_shared<PurchaseOrderReports::InvoiceOrPurchaseOrder>());
+    // The printed loan schedule of the loan screen's "P&rint".
+    services().reportBuilders.add(QStringLiteral("Loan"), std::make_shared<LoanReports::Loan>());
 }
