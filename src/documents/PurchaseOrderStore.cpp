@@ -11,7 +11,6 @@
 #include "platform/Services.h"
 #include "platform/Vb.h"
 
-#include "base/AppError.h"
 
 namespace PurchaseOrderStore {
 
