@@ -231,6 +231,9 @@ CREATE INDEX BTransactions_AccountSortDate ON BTransactions ([Account], [SortDat
 -- Top rows by date: the record search (newest first), the cashbook exports and
 -- the cashbook report.
 CREATE INDEX BTransactions_TopDate ON BTransactions ([ParentNumber], [Date]);
+-- Rows that name the record they came from (a loan's receipt and repayments, wages
+-- groups): the removal of a loan with its cashbook rows.
+CREATE INDEX BTransactions_Reference ON BTransactions ([ReferenceNumber], [ReferenceCode]);
 -- One account's ordinary rows over a run of days (account totals and amounts,
 -- the audit row's new total, budgets), answered from the index alone.
 CREATE INDEX BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number], [Reconciled], [ReconciledDate]);

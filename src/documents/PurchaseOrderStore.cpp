@@ -1,5 +1,7 @@
 #include "documents/PurchaseOrderStore.h"
 
+#include "documents/ConfirmedDelete.h"
+
 #include "invoices/InvoiceStore.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -7,10 +9,8 @@
 #include "platform/ReportDocument.h"
 #include "platform/ReportEngine.h"
 #include "platform/Services.h"
-#include "platform/UserRights.h"
 #include "platform/Vb.h"
 
-#include "base/AppError.h"
 
 namespace PurchaseOrderStore {
 
@@ -38,21 +38,12 @@ qint64 AddPurchaseOrder(QSqlDatabase db, const QString& letter, const QDate& tod
 
 DeleteOutcome DeletePurchaseOrder(QSqlDatabase db, const QString& letter, qint64 number, const QString& title)
 {
-    try {
-        if (!UserRights::CheckMayDelete(db)) return DeleteOutcome::NotAllowed;
-        const int answer = prompt().msgBox(QString::fromLatin1(DeleteQuestion),
-                                           int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
-                                           QString::fromLatin1(DeleteTitle));
-        if (answer != MsgBox::Yes) return DeleteOutcome::NotConfirmed;
+    return ConfirmedDelete::Run(db, QString::fromLatin1(DeleteQuestion), title, [&] {
         Transaction tx(db);
         Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE PurchaseOrderNumber = ?").arg(LineTable(letter)), {number});
         Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(OrderTable(letter)), {number});
         tx.commit();
-        return DeleteOutcome::Deleted;
-    } catch (const AppError& e) {
-        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), title);
-        return DeleteOutcome::Failed;
-    }
+    });
 }
 
 void PrintPurchaseOrder(QSqlDatabase db, const QString& letter, double number)

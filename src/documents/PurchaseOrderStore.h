@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/ConfirmedDelete.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -30,7 +32,7 @@ qint64 AddPurchaseOrder(QSqlDatabase db, const QString& letter, const QDate& tod
 // "Remove current purchase order": the delete right, the question, then the order's lines and
 // its row in one transaction. The messages go through the prompt; a failure is shown with title
 // and leaves both the row and its lines.
-enum class DeleteOutcome { Deleted, NotAllowed, NotConfirmed, Failed };
+using DeleteOutcome = ConfirmedDelete::Outcome;
 DeleteOutcome DeletePurchaseOrder(QSqlDatabase db, const QString& letter, qint64 number, const QString& title);
 
 inline constexpr char DeleteQuestion[] =

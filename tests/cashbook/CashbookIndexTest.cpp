@@ -46,7 +46,7 @@ protected:
 TEST_F(CashbookIndexTest, NewAndUpgradedFilesHoldTheSameFewIndexes)
 {
     const QStringList created = indexes();
-    EXPECT_EQ(created.size(), 11); // with the day book's two (banked and cheque days)
+    EXPECT_EQ(created.size(), 12); // with the day book's two (banked and cheque days) and the references
     upgrade();
     EXPECT_EQ(indexes(), created);
 
@@ -77,6 +77,8 @@ TEST_F(CashbookIndexTest, EveryReaderOfALargeCashbookUsesAnIndex)
          "SEARCH BTransactions USING INDEX BTransactions_Month (ParentNumber=? AND Payment=? AND SortDate>? AND SortDate<?)"},
         {"account filter", filter.sql, filter.values,
          "SEARCH BTransactions USING INDEX BTransactions_AccountSortDate (Account=? AND SortDate>? AND SortDate<?)"},
+        {"the rows of one loan, removed with it", "SELECT [Number] FROM BTransactions WHERE ReferenceNumber = ? AND ReferenceCode = ?",
+         {7, "LOANPMT"}, "USING INDEX BTransactions_Reference (ReferenceNumber=? AND ReferenceCode=?)"},
         {"a parent's lines (sub-detail levels, deleting a parent, the report's split lines)",
          "SELECT * FROM BTransactions WHERE ParentNumber = ?", {101}, "(ParentNumber=?)"},
         {"account amount and the audit row's new total",

@@ -1,5 +1,6 @@
 #include "documents/screens/RegisterDocuments.h"
 
+#include "documents/LoanReports.h"
 #include "documents/PurchaseOrderReports.h"
 #include "documents/QuoteReport.h"
 #include "documents/screens/frmPurchaseOrders.h"
@@ -21,4 +22,6 @@ void RegisterDocuments()
     // A new quotation screen for each opener, which sets Table.
     WindowRegistry::instance().registerScreen(QStringLiteral("frmQuotes"), [] { return new frmQuotes; });
     services().reportBuilders.add(QStringLiteral("Quote"), std::make_shared<QuoteReport>());
+    // The printed loan schedule of the loan screen's "P&rint".
+    services().reportBuilders.add(QStringLiteral("Loan"), std::make_shared<LoanReports::Loan>());
 }

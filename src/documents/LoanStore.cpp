@@ -1,0 +1,223 @@
+#include "documents/LoanStore.h"
+
+#include "base/AppError.h"
+#include "documents/LoanSchedule.h"
+#include "documents/LoanWriter.h"
+#include "invoices/ScheduledPayments.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/ReportDocument.h"
+#include "platform/ReportEngine.h"
+#include "platform/Services.h"
+#include "platform/Vb.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace LoanStore {
+
+namespace {
+
+using ScheduledPayments::Stored;
+
+QDate dateOf(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* format : {"dd/MM/yyyy", "d/M/yyyy"}) {
+        const QDate d = QDate::fromString(t, QString::fromLatin1(format));
+        if (d.isValid()) return d;
+    }
+    return {};
+}
+
+} // namespace
+
+double NewRate(const QString& text, bool* ok)
+{
+    bool numeric = false;
+    const double rate = LoanWriter::AnnualRate(text, &numeric);
+    // A comma is no decimal mark here, and a thousands separator has no place in a rate.
+    const bool good = numeric && !text.contains(QLatin1Char(',')) && rate >= 0;
+    if (ok) *ok = good;
+    return good ? rate : 0;
+}
+
+QList<StoredLine> RateChanged(const QList<StoredLine>& lines, const QDate& effective, const RateTerms& terms)
+{
+    auto start = std::find_if(lines.begin(), lines.end(), [&](const StoredLine& l) {
+        return !l.residual && l.date >= effective && !l.posted();
+    });
+    if (start == lines.end()) return {};
+
+    const double r = LoanSchedule::RatePerPeriod(terms.annualRate, terms.frequency, terms.unit);
+    const auto regular = [](const StoredLine& l) { return !l.residual; };
+    const int n = int(std::count_if(start, lines.end(), [&](const StoredLine& l) { return regular(l) && !l.posted(); }));
+    double b = start->balance + start->principal;
+    double p = terms.interestOnly ? 0 : LoanSchedule::Pmt(r, n, b, -terms.residual, terms.inAdvance ? 1 : 0);
+
+    QList<StoredLine> changed;
+    for (auto it = start; it != lines.end(); ++it) {
+        if (!regular(*it)) continue;
+        if (it->posted()) {
+            b -= it->principal;
+            continue;
+        }
+        StoredLine l = *it;
+        const double interest = r * b;
+        if (terms.interestOnly) {
+            l.principal = 0;
+            p = interest;
+        } else {
+            l.principal = p - interest;
+            b -= l.principal;
+        }
+        l.interest = interest;
+        l.stillDue = std::max(0.0, p - (it->total - it->stillDue));
+        l.total = p;
+        l.balance = b;
+        changed << l;
+    }
+    return changed;
+}
+
+StoredLine AmountsEdited(const StoredLine& line, double principal, double interest)
+{
+    StoredLine l = line;
+    l.principal = principal;
+    l.interest = interest;
+    l.total = principal + interest;
+    l.balance = line.balance + line.principal - principal;
+    if (line.total == 0 && line.stillDue == 0) l.stillDue = l.total;
+    return l;
+}
+
+QString ListSql() { return QStringLiteral("SELECT * FROM CLoanSchedules ORDER BY rowid"); }
+
+QString LinesSql() { return QStringLiteral("SELECT * FROM CLoanScheduleLines WHERE LoanNumber = ? ORDER BY [Date], LineNumber"); }
+
+QList<StoredLine> Lines(QSqlDatabase db, qint64 loan)
+{
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT LineNumber, [Date], Principal, Interest, Total, StillDue, Balance, Residual "
+                                          "FROM CLoanScheduleLines WHERE LoanNumber = ? ORDER BY [Date], LineNumber"),
+                           {loan});
+    QList<StoredLine> lines;
+    while (q.next()) {
+        StoredLine l;
+        l.lineNumber = q.value(0).toLongLong();
+        l.date = vb::DateFromSql(q.value(1));
+        l.principal = vb::Nz(q.value(2), 0).toDouble();
+        l.interest = vb::Nz(q.value(3), 0).toDouble();
+        l.total = vb::Nz(q.value(4), 0).toDouble();
+        l.stillDue = vb::Nz(q.value(5), 0).toDouble();
+        l.balance = vb::Nz(q.value(6), 0).toDouble();
+        l.residual = vb::Nz(q.value(7), 0).toInt() != 0;
+        lines << l;
+    }
+    return lines;
+}
+
+bool ChangeRate(QSqlDatabase db, const RateChangeRequest& r)
+{
+    const QDate effective = dateOf(r.effectiveDate);
+    if (!effective.isValid()) throw AppError(QString::fromLatin1(InvalidDate));
+    if (ScheduledPayments::UnitIndex(r.unit) < 0) throw AppError(QString::fromLatin1(NoUnit));
+    bool ok = false;
+    RateTerms terms;
+    terms.annualRate = NewRate(r.newRate, &ok);
+    if (!ok) throw AppError(QString::fromLatin1(InvalidRate));
+    terms.frequency = std::max(1, r.frequency);
+    terms.unit = r.unit;
+    terms.interestOnly = r.loanType == QLatin1String(LoanSchedule::InterestOnly);
+    terms.inAdvance = r.paymentTime != QLatin1String(LoanSchedule::Arrears);
+    terms.residual = vb::IsNumeric(r.residual) ? vb::ToNumber(r.residual) : 0;
+
+    Transaction tx(db);
+    // Read inside the transaction: another user may have posted a line since the screen showed it.
+    const QList<StoredLine> changed = RateChanged(Lines(db, r.loan), effective, terms);
+    if (changed.isEmpty()) return false;
+    Db::exec(db, QStringLiteral("UPDATE CLoanSchedules SET Rate = ? WHERE [Number] = ?"), {Stored(terms.annualRate), r.loan});
+    for (const StoredLine& l : changed) SaveAmounts(db, l);
+    tx.commit();
+    return true;
+}
+
+qint64 AddLine(QSqlDatabase db, qint64 loan, const QDateTime& now)
+{
+    Transaction tx(db);
+    const qint64 line = env().NextNumber(QStringLiteral("CLoanScheduleLine"));
+    Db::exec(db,
+             QStringLiteral("INSERT INTO CLoanScheduleLines (LineNumber, LoanNumber, [Date], Principal, Interest, Total, StillDue, "
+                            "Balance, Residual) VALUES (?, ?, ?, 0, 0, 0, 0, 0, 0)"),
+             {line, loan, vb::SqlDateTime(now)});
+    tx.commit();
+    return line;
+}
+
+void SaveAmounts(QSqlDatabase db, const StoredLine& l)
+{
+    Db::exec(db,
+             QStringLiteral("UPDATE CLoanScheduleLines SET Principal = ?, Interest = ?, Total = ?, StillDue = ?, "
+                            "Balance = ? WHERE LineNumber = ?"),
+             {Stored(l.principal), Stored(l.interest), Stored(l.total), Stored(l.stillDue),
+              Stored(l.balance), l.lineNumber});
+}
+
+void DeleteLine(QSqlDatabase db, qint64 lineNumber)
+{
+    Transaction tx(db);
+    // A line with nothing to pay was never posted; one whose amount has (partly) gone out was.
+    const QVariant posted = Db::scalar(db,
+                                       QStringLiteral("SELECT 1 FROM CLoanScheduleLines WHERE LineNumber = ? AND COALESCE(Total, 0) >= 0.01 "
+                                                      "AND COALESCE(StillDue, 0) < COALESCE(Total, 0) - 0.005"),
+                                       {lineNumber});
+    if (posted.isValid()) throw AppError(QString::fromLatin1(PostedLineText));
+    Db::exec(db, QStringLiteral("DELETE FROM CLoanScheduleLines WHERE LineNumber = ?"), {lineNumber});
+    tx.commit();
+}
+
+bool Rename(QSqlDatabase db, qint64 loan, const QString& name)
+{
+    if (name.isEmpty()) return false;
+    Db::exec(db, QStringLiteral("UPDATE CLoanSchedules SET Description = ? WHERE [Number] = ?"), {name, loan});
+    return true;
+}
+
+void RemoveLoan(QSqlDatabase db, qint64 loan)
+{
+    Transaction tx(db);
+    const QString parents = QStringLiteral("SELECT [Number] FROM BTransactions WHERE ReferenceNumber = ? AND ReferenceCode = 'LOANPMT' "
+                                           "AND COALESCE(ParentNumber, 0) = 0");
+    Db::exec(db, QStringLiteral("DELETE FROM BTransactions WHERE ParentNumber IN (%1) AND ParentNumber <> 0").arg(parents), {loan});
+    Db::exec(db, QStringLiteral("DELETE FROM BTransactions WHERE [Number] IN (%1)").arg(parents), {loan});
+    Db::exec(db, QStringLiteral("DELETE FROM BTransactions WHERE ReferenceNumber = ? AND ReferenceCode = 'LOAN'"), {loan});
+    Db::exec(db, QStringLiteral("DELETE FROM CLoanScheduleLines WHERE LoanNumber = ?"), {loan});
+    Db::exec(db, QStringLiteral("DELETE FROM CLoanSchedules WHERE [Number] = ?"), {loan});
+    tx.commit();
+}
+
+DeleteOutcome DeleteLoan(QSqlDatabase db, qint64 loan, const QString& title)
+{
+    return ConfirmedDelete::Run(db, QString::fromLatin1(DeleteQuestion), title, [&] { RemoveLoan(db, loan); });
+}
+
+qint64 AddInvoiceTemplate(QSqlDatabase db, const QString& name)
+{
+    if (name.isEmpty()) return 0;
+    Transaction tx(db);
+    const qint64 number = env().NextNumber(QStringLiteral("CInvoiceTemplate"));
+    Db::exec(db, QStringLiteral("INSERT INTO CInvoiceTemplates ([Number], Description) VALUES (?, ?)"), {number, name});
+    tx.commit();
+    return number;
+}
+
+void PrintLoan(qint64 loan)
+{
+    std::shared_ptr<ReportDocument> report = reportEngine().OpenReport(QStringLiteral("Loan"));
+    report->SetParameter(QStringLiteral("number"), loan);
+    report->ShowDocument();
+}
+
+} // namespace LoanStore
