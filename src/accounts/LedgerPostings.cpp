@@ -49,7 +49,7 @@ QList<Posting> Collect(QSqlDatabase db, const QDate& from, const QDate& to)
         }
     }
     QSqlQuery q = Db::exec(db,
-                           "SELECT [Number], [Date], Details, Account, Balance FROM QCashbook "
+                           "SELECT [Number], [Date], Details, Account, Balance, AccountName, Rate FROM QCashbook "
                            "WHERE HasChildren = 0 AND [Date] >= ? AND [Date] < ? ORDER BY [Date], "
                            "CASE WHEN ParentNumber = 0 THEN [Number] ELSE ParentNumber END, [Number]",
                            {vb::SqlDate(from), vb::SqlDate(to.addDays(1))});
@@ -59,17 +59,21 @@ QList<Posting> Collect(QSqlDatabase db, const QDate& from, const QDate& to)
         QString details;
         QString account;
         double balance;
+        QString accountName;
+        double rate;
     };
     QList<RowInfo> rows;
     while (q.next())
         rows << RowInfo{q.value(0).toLongLong(), vb::DateFromSql(q.value(1)), q.value(2).toString(),
-                        q.value(3).toString(), q.value(4).toDouble()};
+                        q.value(3).toString(), q.value(4).toDouble(), q.value(5).toString(), q.value(6).toDouble()};
     q.finish();
-    const QDateTime now(to, QTime(23, 59, 59));
+    // The chart's rules and system accounts are read once for the whole range.
+    PostingExplainer::CashbookExplainer explainer(db, QDateTime(to, QTime(23, 59, 59)));
     for (const RowInfo& row : rows) {
         const int way = ruleWay.value(row.account.toLower());
         const bool reverse = (way > 0 && row.balance < 0) || (way < 0 && row.balance > 0);
-        for (const PostingExplainer::Posting& p : PostingExplainer::ListPostings(db, row.number, QString(), now)) {
+        for (const PostingExplainer::Posting& p :
+             explainer.Explain(row.number, row.account, row.accountName, row.balance, row.rate)) {
             Posting posting{row.number, row.date, codeOf(p.Account), row.details, amountOf(p.Debit),
                             amountOf(p.Credit)};
             if (reverse)

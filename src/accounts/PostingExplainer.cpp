@@ -6,6 +6,7 @@
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,37 @@ struct Account {
 double multiplier(const QVariant& v) { return v.isNull() ? 1.0 : v.toDouble(); }
 
 const char kGroupWord[] = "CASE WHEN %1.ReportRole IN ('A','L','P') THEN 'B/S' ELSE 'P/L' END";
+
+// What explaining a transaction reads from the chart, each read once: the posting rules, accounts,
+// system accounts and which accounts lie within the sale of assets account.
+struct Lookups {
+    explicit Lookups(QSqlDatabase database) : db(database) {}
+
+    QSqlDatabase db;
+    QHash<QString, std::optional<Rule>> rules;
+    QHash<QString, std::optional<Account>> accounts;
+    QHash<QString, QString> system;
+    QHash<QString, bool> withinSale;
+
+    std::optional<Rule> rule(const QString& code);
+    std::optional<Account> account(const QString& code);
+    QString systemAccount(const QString& role)
+    {
+        auto it = system.constFind(role);
+        if (it == system.cend()) it = system.insert(role, AppEnvironment::GetSystemAccount(db, role));
+        return *it;
+    }
+    bool mayBeSale(const QString& code)
+    {
+        const QString key = code.toLower();
+        auto it = withinSale.constFind(key);
+        if (it == withinSale.cend()) {
+            const QString saleAccount = systemAccount(QStringLiteral("SaleOfAsset"));
+            it = withinSale.insert(key, !saleAccount.isEmpty() && AccountTree::IsWithin(db, saleAccount, code));
+        }
+        return *it;
+    }
+};
 
 std::optional<Transaction> readTransaction(QSqlDatabase db, qint64 number, const QString& ledger)
 {
@@ -144,10 +176,26 @@ std::optional<Account> readAccount(QSqlDatabase db, const QString& code)
 // The account a tax amount goes to: the account of the collected role for tax on a sale ("D"),
 // of the paid role for tax on a purchase ("C"); where only one of the two roles is held, that
 // account. The roles decide, not the order of the two codes, so a chart may number them either way.
-std::optional<Account> taxAccount(QSqlDatabase db, const QString& collectedRole, const QString& paidRole, bool collected)
+std::optional<Rule> Lookups::rule(const QString& code)
 {
-    std::optional<Account> a = readAccount(db, AppEnvironment::GetSystemAccount(db, collected ? collectedRole : paidRole));
-    if (!a) a = readAccount(db, AppEnvironment::GetSystemAccount(db, collected ? paidRole : collectedRole));
+    const QString key = code.toLower();
+    auto it = rules.constFind(key);
+    if (it == rules.cend()) it = rules.insert(key, readRule(db, code));
+    return *it;
+}
+
+std::optional<Account> Lookups::account(const QString& code)
+{
+    const QString key = code.toLower();
+    auto it = accounts.constFind(key);
+    if (it == accounts.cend()) it = accounts.insert(key, readAccount(db, code));
+    return *it;
+}
+
+std::optional<Account> taxAccount(Lookups& l, const QString& collectedRole, const QString& paidRole, bool collected)
+{
+    std::optional<Account> a = l.account(l.systemAccount(collected ? collectedRole : paidRole));
+    if (!a) a = l.account(l.systemAccount(collected ? paidRole : collectedRole));
     return a;
 }
 
@@ -162,14 +210,14 @@ struct Sale {
     QString accountName;
     double cost = 0;
     double depreciation = 0;
-    double profit = 0;
+    double profit = 0; // worked by the receipt that makes the sale
 };
 
 std::optional<Sale> readSale(QSqlDatabase db, qint64 number, const QDateTime& now, const AssetDepreciation& depreciate)
 {
     QSqlQuery q = Db::exec(db,
-        "SELECT q.[Number], q.Account, a.Description, q.[Date], q.StartingAmount, q.Method, q.Rate, q.SellDate, "
-        "q.SellAmount FROM QDepreciation AS q INNER JOIN BAccounts AS a ON q.Account = a.Account "
+        "SELECT q.[Number], q.Account, a.Description, q.[Date], q.StartingAmount, q.Method, q.Rate, q.SellDate "
+        "FROM QDepreciation AS q INNER JOIN BAccounts AS a ON q.Account = a.Account "
         "WHERE q.[Number] = (SELECT DepreciationNumber FROM BTransactions WHERE [Number] = ?)",
         {number});
     if (!q.next()) return std::nullopt;
@@ -182,13 +230,11 @@ std::optional<Sale> readSale(QSqlDatabase db, qint64 number, const QDateTime& no
     const int method = q.value(5).toInt();
     const double rate = q.value(6).toDouble();
     const QDate sold = vb::DateFromSql(q.value(7));
-    const double proceeds = q.value(8).toDouble();
     q.finish();
 
     // Up to the sale, or to now while the asset is held.
     const QDate end = std::min(sold.isValid() ? sold : QDate(9999, 1, 1), now.date());
     s.depreciation = depreciate(db, asset, s.account, purchased, s.cost, method, rate, vb::DateFromSql(purchased), end);
-    s.profit = proceeds - (s.cost - s.depreciation);
     return s;
 }
 
@@ -225,53 +271,89 @@ void addUp(QList<Row>& sum, const QList<Row>& rows)
     }
 }
 
-QList<Row> explain(QSqlDatabase db, qint64 number, const QString& transactionType, const QDateTime& now,
-    const AssetDepreciation& depreciation);
+QList<Row> explain(Lookups& l, qint64 number, const std::optional<Transaction>& t, const QString& transactionType,
+    const QDateTime& now, const AssetDepreciation& depreciation);
+
+QList<Row> explain(Lookups& l, qint64 number, const QString& transactionType, const QDateTime& now,
+    const AssetDepreciation& depreciation)
+{
+    const QString type = transactionType.toUpper();
+    if (!type.isEmpty() && type != QLatin1String("DINV") && type != QLatin1String("CINV")) return {};
+    return explain(l, number, readTransaction(l.db, number, type.left(1)), type, now, depreciation);
+}
+
+QList<Posting> postings(const QList<Row>& rows)
+{
+    QList<Posting> out;
+    for (const Row& row : rows) out << row.posting();
+    return out;
+}
 
 } // namespace
 
 QList<Posting> ListPostings(QSqlDatabase db, qint64 number, const QString& transactionType, const QDateTime& now,
     const AssetDepreciation& depreciation)
 {
+    Lookups l(db);
     QList<Row> rows;
     // A split cashbook row posts through its lines, as the reports count it.
     const QList<qint64> lines = transactionType.isEmpty() ? postingLines(db, number) : QList<qint64>();
-    if (lines.isEmpty()) rows = explain(db, number, transactionType, now, depreciation);
-    for (qint64 line : lines) addUp(rows, explain(db, line, transactionType, now, depreciation));
-    QList<Posting> out;
-    for (const Row& row : rows) out << row.posting();
-    return out;
+    if (lines.isEmpty()) rows = explain(l, number, transactionType, now, depreciation);
+    for (qint64 line : lines) addUp(rows, explain(l, line, transactionType, now, depreciation));
+    return postings(rows);
+}
+
+struct CashbookExplainer::Cache {
+    Lookups lookups;
+    QDateTime now;
+};
+
+CashbookExplainer::CashbookExplainer(QSqlDatabase db, const QDateTime& now)
+    : cache_(std::make_unique<Cache>(Cache{Lookups(db), now}))
+{
+}
+
+CashbookExplainer::~CashbookExplainer() = default;
+
+QList<Posting> CashbookExplainer::Explain(qint64 number, const QString& account, const QString& accountName,
+    double balance, double rate)
+{
+    Transaction t;
+    t.account = account;
+    t.accountName = accountName;
+    t.balance = balance;
+    t.rate = rate;
+    return postings(explain(cache_->lookups, number, t, QString(), cache_->now, {}));
 }
 
 namespace {
 
-QList<Row> explain(QSqlDatabase db, qint64 number, const QString& transactionType, const QDateTime& now,
-    const AssetDepreciation& depreciation)
+QList<Row> explain(Lookups& l, qint64 number, const std::optional<Transaction>& t, const QString& type,
+    const QDateTime& now, const AssetDepreciation& depreciation)
 {
-    const QString type = transactionType.toUpper();
-    if (!type.isEmpty() && type != QLatin1String("DINV") && type != QLatin1String("CINV")) return {};
+    QSqlDatabase db = l.db;
     const bool invoice = !type.isEmpty();
     const bool debtor = type == QLatin1String("DINV");
-    const QString ledger = invoice ? type.left(1) : QString();
-
-    const std::optional<Transaction> t = readTransaction(db, number, ledger);
     if (!t) return {};
-    const QString saleAccount = AppEnvironment::GetSystemAccount(db, QStringLiteral("SaleOfAsset"));
-    const bool mayBeSale
-        = !invoice && !saleAccount.isEmpty() && AccountTree::IsWithin(db, saleAccount, t->account);
-    const std::optional<Rule> r = readRule(db, t->account);
+    const bool mayBeSale = !invoice && l.mayBeSale(t->account);
+    const std::optional<Rule> r = l.rule(t->account);
     if (!r) return {};
+
+    const bool taxed = r->taxAction == QLatin1String("C") || r->taxAction == QLatin1String("D");
 
     std::optional<Sale> sale;
     std::optional<Account> profitOrLoss;
     if (mayBeSale) {
         sale = readSale(db, number, now, depreciation ? depreciation : AssetDepreciation(CalculateAssetDepreciation));
+        // The gain or loss is on this receipt's proceeds without their GST, so the sale balances:
+        // the bank and the accumulated depreciation against the cost, the gain and the GST.
         if (sale)
-            profitOrLoss = readAccount(db,
-                AppEnvironment::GetSystemAccount(
-                    db, sale->profit >= 0 ? QStringLiteral("ProfitOnSale") : QStringLiteral("LossOnSale")));
+            sale->profit = std::abs(t->balance) / (taxed ? t->rate + 1 : 1.0) - (sale->cost - sale->depreciation);
+        if (sale)
+            profitOrLoss = l.account(
+                l.systemAccount(sale->profit >= 0 ? QStringLiteral("ProfitOnSale") : QStringLiteral("LossOnSale")));
     }
-    const QString cashAtBank = AppEnvironment::GetSystemAccount(db, QStringLiteral("CashAtBank"));
+    const QString cashAtBank = l.systemAccount(QStringLiteral("CashAtBank"));
 
     // D goes in the debit column, C in the credit column.
     double D = 0;
@@ -289,9 +371,8 @@ QList<Row> explain(QSqlDatabase db, qint64 number, const QString& transactionTyp
         D = std::abs(t->balance) * r->creditMultiplier;
         C = std::abs(t->balance) * r->debitMultiplier;
     }
-    const bool taxed = r->taxAction == QLatin1String("C") || r->taxAction == QLatin1String("D");
     if (r->taxAction == QLatin1String("C")) D = D / (t->rate + 1);
-    if (r->taxAction == QLatin1String("D")) C = C / (t->rate + 1);
+    if (r->taxAction == QLatin1String("D") && !sale) C = C / (t->rate + 1);
 
     QList<Row> rows;
     if (sale) {
@@ -344,9 +425,8 @@ QList<Row> explain(QSqlDatabase db, qint64 number, const QString& transactionTyp
             basis(sameAccount(r->creditAccount, cashAtBank) ? r->cashItem : r->creditCash)});
 
     if (invoice) {
-        const std::optional<Account> trade = readAccount(db,
-            AppEnvironment::GetSystemAccount(
-                db, debtor ? QStringLiteral("TradeDebtor") : QStringLiteral("TradeCreditor")));
+        const std::optional<Account> trade
+            = l.account(l.systemAccount(debtor ? QStringLiteral("TradeDebtor") : QStringLiteral("TradeCreditor")));
         if (trade) {
             Row row{label(QStringLiteral("B/S"), trade->code, trade->description), std::nullopt, std::nullopt, kAccrual};
             (debtor ? row.debit : row.credit) = t->stillDue;
@@ -366,12 +446,12 @@ QList<Row> explain(QSqlDatabase db, qint64 number, const QString& transactionTyp
         if (invoice) {
             const double stillDueTax = std::abs(t->stillDue * t->rate / (t->rate + 1));
             if (stillDueTax != 0)
-                taxRow(taxAccount(db, QStringLiteral("ProvisionForGSTCollected"), QStringLiteral("ProvisionForGSTPaid"), collected),
+                taxRow(taxAccount(l, QStringLiteral("ProvisionForGSTCollected"), QStringLiteral("ProvisionForGSTPaid"), collected),
                     stillDueTax, kAccrual);
         }
         const double tax = std::abs(t->balance * t->rate / (t->rate + 1));
         if (tax != 0)
-            taxRow(taxAccount(db, QStringLiteral("TaxCollected"), QStringLiteral("TaxPaid"), collected), tax, basis(r->cashItem));
+            taxRow(taxAccount(l, QStringLiteral("TaxCollected"), QStringLiteral("TaxPaid"), collected), tax, basis(r->cashItem));
     }
 
     return rows;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 // What one transaction does to the books: the debits and credits that a cashbook row or an
 // invoice line posts under its account's posting rule and the chart's system accounts, one row
@@ -47,5 +48,25 @@ using AssetDepreciation = std::function<double(QSqlDatabase db, qint64 Number, c
 // Raises DbError.
 QList<Posting> ListPostings(QSqlDatabase db, qint64 number, const QString& transactionType, const QDateTime& now,
     const AssetDepreciation& depreciation = {});
+
+// The postings of many cashbook rows without lines of their own (a range's rows, as the trial
+// balance and the general ledger take them), the rows given as read by the caller and the chart's
+// posting rules and system accounts read once for all of them; each row's postings are those
+// ListPostings gives it. now as for ListPostings.
+class CashbookExplainer {
+public:
+    CashbookExplainer(QSqlDatabase db, const QDateTime& now);
+    ~CashbookExplainer();
+    CashbookExplainer(const CashbookExplainer&) = delete;
+    CashbookExplainer& operator=(const CashbookExplainer&) = delete;
+
+    // The row number, its account's code and name, its amount and its tax rate (a fraction of one).
+    QList<Posting> Explain(qint64 number, const QString& account, const QString& accountName, double balance,
+        double rate);
+
+private:
+    struct Cache;
+    std::unique_ptr<Cache> cache_;
+};
 
 } // namespace PostingExplainer

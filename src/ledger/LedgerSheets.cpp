@@ -81,8 +81,9 @@ ReportModel DepreciationSheet::Build(const ReportParameters& parameters, QSqlDat
             s.rows << Report::Row{{group}, Report::Style::Caption, 0};
         }
         const QDate purchase = vb::DateFromSql(a.purchased);
-        // The schedule's ranges end before their last date: the day after the one to count.
-        const QDate end = a.sold.isValid() && a.sold < to ? a.sold.addDays(1) : to.addDays(1);
+        // The schedule's ranges end before their last date: the day after the one to count. A sold
+        // asset depreciates up to its sale date, as the statements and the sale's postings count it.
+        const QDate end = a.sold.isValid() && a.sold <= to ? a.sold : to.addDays(1);
         const double before = from > purchase
             ? CalculateAssetDepreciation(db, a.number, a.account, a.purchased, a.cost, a.method, a.rate, purchase, from)
             : 0.0;

@@ -168,6 +168,19 @@ TEST_F(PostingExplainerTest, AssetSaleShowsCostDepreciationAndTheLossOrProfit)
         QStringList({"P/L (3500) Sale of assets| |$400.00|accrual", "B/S (1100) Bank|$400.00| |accrual"}));
 }
 
+// A sale with GST: the loss is on the proceeds without GST, and the GST collected balances it.
+TEST_F(PostingExplainerTest, AssetSaleWithGstLosesOnItsProceedsWithoutGst)
+{
+    soldAsset(1100);
+    rule("3500", "3500", "1100", "D", 1);
+    auto depreciation = [](QSqlDatabase, qint64, const QString&, const QVariant&, double, int, double, const QDate&,
+                            const QDate&) { return 1500.0; };
+    EXPECT_EQ(postings(71, "", depreciation),
+        QStringList({"B/S (1500) Equipment at cost| |$5,000.00|accrual",
+            "B/S (1500) Accumulated depreciation|$1,500.00| |accrual", "P/L (6100) Loss on sale|$2,500.00| |accrual",
+            "B/S (1100) Bank|$1,100.00| |accrual", "B/S (2200) GST collected| |$100.00|accrual"}));
+}
+
 // With the ledger's own depreciation the sale's debits and credits balance.
 TEST_F(PostingExplainerTest, AssetSaleBalancesWithTheScheduledDepreciation)
 {

@@ -1,10 +1,12 @@
 #include "WrittenBooks.h"
 
 #include "accounts/BookReports.h"
+#include "accounts/PostingExplainer.h"
 #include "cashbook/CashbookReports.h"
 #include "ledger/FinancialStatements.h"
 #include "invoices/LedgerReports.h"
 #include "ledger/LedgerCharts.h"
+#include "ledger/LedgerSheets.h"
 #include "ledger/StatementTotals.h"
 #include "ledger/TaxFormReports.h"
 
@@ -67,8 +69,9 @@ std::optional<double> printed(const ReportModel& m, const QString& section, cons
 // quarter and October to the year end.
 class OneSetOfBooksTest : public WrittenBooks {
 protected:
-    // Every invariant that does not hold on the books, as text naming it and its figures.
-    QStringList check(const Range& r)
+    // Every invariant that does not hold on the books, as text naming it and its figures; with
+    // reports, also the wages report's and the depreciation schedule's (f and g).
+    QStringList check(const Range& r, bool reports = true)
     {
         QStringList faults;
         auto expect = [&](const QString& what, double a, double b) {
@@ -121,6 +124,54 @@ protected:
             const bool sheet = a.reportRole == "A" || a.reportRole == "L";
             const double figure = sheet ? a.amount : -a.ytd;
             expect("d. trial balance of " + a.code, trial.value(a.code), figure);
+        }
+        // f. The wages report's gross is the wages on the profit and loss statement; the PAYG
+        // withheld in the year and not yet remitted by the end date is the PAYG liability.
+        if (reports) {
+            ReportBuilderRegistry reports;
+            CashbookReports::Register(reports);
+            ReportParameters w = p;
+            w.set("Account", "");
+            w.set("Detail", 0);
+            const ReportModel wages = reports.find("Wages")->Build(w, db());
+            double gross = 0;
+            if (!wages.sections.isEmpty() && !wages.sections[0].rows.isEmpty())
+                gross = wages.sections[0].rows.last().cells.value(2).toDouble();
+            expect("f. wages report gross = P&L wages", gross, printed(pl, "ExpenseDetail", "4020").value_or(0));
+            const double withheld = Db::scalar(db(),
+                                               "SELECT TOTAL(Amount) FROM BTransactions WHERE ReferenceCode = 'PAYG' "
+                                               "AND [Date] >= '2024-07-01' AND [Date] <= ?",
+                                               {vb::SqlDate(r.to)})
+                                        .toDouble();
+            const double remitted = Db::scalar(db(),
+                                               "SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE "
+                                               "Account = '6203' AND HasChildren = 0 AND [Date] >= '2024-07-01' AND [Date] <= ?",
+                                               {vb::SqlDate(r.to)})
+                                        .toDouble();
+            expect("f. PAYG withheld not remitted = PAYG liability", withheld + remitted,
+                   printed(bs, "LiabilityDetail", "6201").value_or(0));
+        }
+        // g. The depreciation schedule's charge is the depreciation on the profit and loss
+        // statement, and its written-down values at the end date are the balance sheet's asset lines.
+        if (reports) {
+            const ReportModel schedule = LedgerSheets::DepreciationSheet().Build(p, db());
+            double charged = 0;
+            QHash<QString, double> written;
+            QString account;
+            if (const Report::Section* s = schedule.section("Detail"))
+                for (const Report::Row& row : s->rows) {
+                    if (row.style == Report::Style::Caption)
+                        account = row.cells.value(0).toString().section(' ', 0, 0);
+                    else if (row.style == Report::Style::Detail)
+                        written[account] += row.cells.value(7).toDouble();
+                    else if (row.style == Report::Style::Total)
+                        charged = row.cells.value(6).toDouble();
+                }
+            expect("g. depreciation schedule = P&L depreciation", charged,
+                   printed(pl, "ExpenseDetail", "4006").value_or(0));
+            for (auto it = written.cbegin(); it != written.cend(); ++it)
+                expect("g. written-down value of " + it.key(), it.value(),
+                       printed(bs, "AssetDetail", it.key()).value_or(0));
         }
         // g. Each bar of the expense chart is its line on the profit and loss statement.
         ReportParameters chart;
@@ -208,7 +259,21 @@ TEST_F(StatementCasesTest, AnAssetSoldWithGstGainsOnItsProceedsWithoutGst)
         SCOPED_TRACE(model);
         openYear(model);
         const qint64 asset = buyAsset(QDate(2024, 7, 1), "5503", 1100, 1000, "20", QDate(2024, 7, 2));
-        sellAsset(asset, QDate(2025, 1, 1), 1100, QDate(2025, 1, 2));
+        const qint64 sale = sellAsset(asset, QDate(2025, 1, 1), 1100, QDate(2025, 1, 2));
+        // The sale's own postings: bank 1,100 and depreciation 100.82 against the cost 1,000, the
+        // gain 100.82 and the GST 100.
+        double debits = 0, credits = 0;
+        auto amount = [](QString cell) {
+            cell.remove('$').remove(',');
+            return cell.trimmed().isEmpty() ? 0.0 : cell.trimmed().toDouble();
+        };
+        for (const PostingExplainer::Posting& p :
+             PostingExplainer::ListPostings(db(), sale, QString(), QDateTime(QDate(2025, 6, 30), QTime(23, 0)))) {
+            debits += amount(p.Debit);
+            credits += amount(p.Credit);
+        }
+        EXPECT_DOUBLE_EQ(cents(debits), 1200.82);
+        EXPECT_DOUBLE_EQ(cents(credits), 1200.82);
         const ReportModel profit = pl();
         EXPECT_DOUBLE_EQ(figure(profit, "ExpenseDetail", "4006"), 100.82);
         EXPECT_DOUBLE_EQ(figure(profit, "IncomeDetail", "2004"), 100.82);
@@ -392,7 +457,7 @@ TEST_F(OneSetOfBooksTest, ThreeHundredOperationsKeepTheBooksInAgreement)
         for (const Range& r : {Range{"to September", start, QDate(2024, 9, 30)},
                                Range{"October to February", QDate(2024, 10, 1), QDate(2025, 2, 28)},
                                Range{"year", start, QDate(2025, 6, 30)}})
-            faults << check(r);
+            faults << check(r, false);
         EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
 
         // h. An unpaid invoice: income and debtors move only under accruals.
