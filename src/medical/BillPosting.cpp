@@ -110,9 +110,7 @@ QString RepostRefusal(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const 
                 .isValid();
         if (paid) return QString::fromLatin1(PaidRefusal);
     }
-    for (const BillRules::Line& l : linesOf(db, bill))
-        if (dayLinePaid(db, l.LineNumber)) return QString::fromLatin1(PaidRefusal);
-    return {};
+    return DayLinesPaid(db, bill) ? QString::fromLatin1(PaidRefusal) : QString();
 }
 
 Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day)
@@ -147,7 +145,7 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
                                          {bill});
         const QString patient = name.isValid() ? name.toString() : QString::fromLatin1(UnknownPatient);
 
-        for (const BillRules::Line& l : lines) deleteDayLines(db, l.LineNumber);
+        RemoveDayLines(db, bill);
 
         Outcome outcome = Outcome::None;
         for (const BillRules::Line& l : lines) {
@@ -188,6 +186,18 @@ bool DeleteBillLine(QSqlDatabase db, qint64 line)
     Db::exec(db, QStringLiteral("DELETE FROM MBillLines WHERE LineNumber = ?"), {line});
     tx.commit();
     return true;
+}
+
+bool DayLinesPaid(QSqlDatabase db, qint64 bill)
+{
+    for (const BillRules::Line& l : linesOf(db, bill))
+        if (dayLinePaid(db, l.LineNumber)) return true;
+    return false;
+}
+
+void RemoveDayLines(QSqlDatabase db, qint64 bill)
+{
+    for (const BillRules::Line& l : linesOf(db, bill)) deleteDayLines(db, l.LineNumber);
 }
 
 } // namespace BillPosting

@@ -43,6 +43,11 @@ QString RepostRefusal(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const 
 // transaction; refused (false, nothing written) when one of those invoice lines has a payment.
 bool DeleteBillLine(QSqlDatabase db, qint64 line);
 
+// True when a day-invoice line posted from one of the bill's lines has a payment allocated.
+bool DayLinesPaid(QSqlDatabase db, qint64 bill);
+// Removes the day-invoice lines posted from the bill's lines (in the caller's transaction).
+void RemoveDayLines(QSqlDatabase db, qint64 bill);
+
 inline constexpr char RepostQuestion[] =
     "This bill has already been posted to an invoice. Would you like to re-create the invoice now?\n\n"
     "(Answering 'Yes' will overwrite any changes you may have made to the invoice since it was created. "

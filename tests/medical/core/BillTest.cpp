@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 
 #include "medical/BillPosting.h"
+#include "medical/AppointmentRules.h"
 #include "medical/BillRules.h"
 #include "medical/MedicalReports.h"
 #include "medical/Timesheets.h"
@@ -324,4 +325,33 @@ TEST_F(BillPostingTest, TheIncomeReportTotalsThePostedLines)
             EXPECT_EQ(details, QList<double>({75})) << detail;
         EXPECT_DOUBLE_EQ(grand, 75) << detail;
     }
+}
+
+// Clearing the appointment of a posted bill takes its bulk-bill lines with it; the patient's
+// invoice stays. A paid bulk-bill line keeps the whole bill.
+TEST_F(BillPostingTest, ClearingAPostedAppointmentRemovesItsDayInvoiceLines)
+{
+    const qint64 paid = newBill();
+    Db::exec(db(), "UPDATE MBills SET SheetLineNumber = 2 WHERE [Number] = ?", {paid});
+    const qint64 paidLine = line(paid, "BB - Medicare", 30, 30, 0);
+    const qint64 bill = newBill();
+    line(bill, "pp - gap", 45, 30, 15);
+    const BillPosting::Result r = BillPosting::Post(db(), bill, 0, day);
+    ASSERT_TRUE(r.Ok);
+    ASSERT_TRUE(BillPosting::Post(db(), paid, 0, day).Ok);
+    const qint64 medicare = BillPosting::GetMedicareInvoice(db(), day);
+    ASSERT_EQ(rows(medicare).size(), 2);
+
+    EXPECT_TRUE(AppointmentRules::DeleteBill(db(), 1, 0));
+    EXPECT_EQ(rows(medicare).size(), 1);
+    EXPECT_EQ(rows(r.InvoiceNumber).size(), 1);
+    EXPECT_FALSE(Db::scalar(db(), "SELECT 1 FROM MBills WHERE [Number] = ?", {bill}).isValid());
+
+    Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                   "SELECT LineNumber, 1, InvoiceNumber, 5 FROM DInvoiceLines WHERE ReferenceNumber = ?",
+             {QString::number(paidLine)});
+    EXPECT_FALSE(AppointmentRules::BillDeletable(db(), 2, 0));
+    EXPECT_FALSE(AppointmentRules::DeleteBill(db(), 2, 0));
+    EXPECT_EQ(rows(medicare).size(), 1);
+    EXPECT_TRUE(Db::scalar(db(), "SELECT 1 FROM MBills WHERE [Number] = ?", {paid}).isValid());
 }
