@@ -1,5 +1,7 @@
 #include "medical/AppointmentRules.h"
 
+#include "medical/BillPosting.h"
+
 #include "controls/SearchQuery.h"
 #include "platform/Db.h"
 
@@ -47,15 +49,34 @@ qint64 BillOf(QSqlDatabase db, qint64 lineNumber, int boundColumn)
         .toLongLong();
 }
 
-void DeleteBill(QSqlDatabase db, qint64 lineNumber, int boundColumn)
+static QList<qint64> billsOf(QSqlDatabase db, qint64 lineNumber, int boundColumn)
+{
+    QList<qint64> bills;
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT [Number] FROM MBills WHERE SheetLineNumber = ? AND BoundColumn = ?"),
+                           {lineNumber, boundColumn});
+    while (q.next()) bills << q.value(0).toLongLong();
+    return bills;
+}
+
+bool BillDeletable(QSqlDatabase db, qint64 lineNumber, int boundColumn)
+{
+    for (const qint64 bill : billsOf(db, lineNumber, boundColumn))
+        if (BillPosting::DayLinesPaid(db, bill)) return false;
+    return true;
+}
+
+bool DeleteBill(QSqlDatabase db, qint64 lineNumber, int boundColumn)
 {
     Transaction tx(db);
+    if (!BillDeletable(db, lineNumber, boundColumn)) return false;
+    for (const qint64 bill : billsOf(db, lineNumber, boundColumn)) BillPosting::RemoveDayLines(db, bill);
     Db::exec(db,
              QStringLiteral("DELETE FROM MBillLines WHERE BillNumber IN "
                             "(SELECT [Number] FROM MBills WHERE SheetLineNumber = ? AND BoundColumn = ?)"),
              {lineNumber, boundColumn});
     Db::exec(db, QStringLiteral("DELETE FROM MBills WHERE SheetLineNumber = ? AND BoundColumn = ?"), {lineNumber, boundColumn});
     tx.commit();
+    return true;
 }
 
 QString BilledQuestion()

@@ -38,9 +38,12 @@ bool IsClientName(QSqlDatabase db, const QString& name);
 // BoundColumn; 0 when it has none. Raises DbError.
 qint64 BillOf(QSqlDatabase db, qint64 lineNumber, int boundColumn);
 
-// Deletes the bills of the appointment with their lines, in one transaction (joining the
-// caller's). An invoice they were posted to stays as it is. Raises DbError.
-void DeleteBill(QSqlDatabase db, qint64 lineNumber, int boundColumn);
+// Deletes the bills of the appointment with their lines and the day's bulk-bill invoice lines
+// posted from them, in one transaction (joining the caller's). The patient's invoice stays as it
+// is. Refused (false, nothing written) when one of those bulk-bill lines has a payment
+// allocated (BillDeletable). Raises DbError.
+bool DeleteBill(QSqlDatabase db, qint64 lineNumber, int boundColumn);
+bool BillDeletable(QSqlDatabase db, qint64 lineNumber, int boundColumn);
 
 inline constexpr char NotAClientTitle[] = "Question";
 inline constexpr char NotAClientQuestion[] =

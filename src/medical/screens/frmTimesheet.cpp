@@ -8,6 +8,7 @@
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "medical/AppointmentRules.h"
+#include "medical/BillPosting.h"
 #include "medical/Practitioners.h"
 #include "medical/Timesheets.h"
 #include "platform/AppEnvironment.h"
@@ -575,8 +576,11 @@ void frmTimesheet::dgLines_BeforeColUpdate(int col, const QVariant& oldValue, co
     if (prompt().msgBox(AppointmentRules::BilledQuestion(),
                         int(MsgBox::YesNo) | int(MsgBox::Exclamation) | int(MsgBox::DefaultButton2),
                         QString::fromLatin1(AppointmentRules::BilledTitle))
-        == MsgBox::Yes)
-        return;
+        == MsgBox::Yes) {
+        if (AppointmentRules::BillDeletable(db, slot, practitioner->BoundColumn)) return;
+        prompt().msgBox(QString::fromLatin1(BillPosting::LinePaidRefusal), MsgBox::Exclamation,
+                        QString::fromLatin1(AppointmentRules::BilledTitle));
+    }
     const QString old = text(oldValue);
     dgLines->setColumnValue(col, old);
     dgLines->setSelStart(0);

@@ -1,0 +1,203 @@
+#include "medical/BillPosting.h"
+
+#include "medical/BillRules.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Vb.h"
+
+#include <QDateTime>
+
+namespace BillPosting {
+
+namespace {
+
+QString setting(QSqlDatabase db, Payer payer)
+{
+    return AppEnvironment::GetSetting(db, payer == Payer::Medicare ? QStringLiteral("MedicareClient")
+                                                                    : QStringLiteral("RepatClient"))
+        .trimmed();
+}
+
+QList<BillRules::Line> linesOf(QSqlDatabase db, qint64 bill)
+{
+    QList<BillRules::Line> lines;
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT LineNumber, ItemCode, Description, BillCode, Fee, Medicare, Gap, Repat, "
+                                          "Total, Account FROM MBillLines WHERE BillNumber = ? ORDER BY LineNumber"),
+                           {bill});
+    while (q.next()) {
+        BillRules::Line l;
+        l.BillNumber = bill;
+        l.LineNumber = q.value(0).toLongLong();
+        l.ItemCode = q.value(1).toString();
+        l.Description = q.value(2).toString();
+        l.BillCode = q.value(3).toString();
+        l.Fee = q.value(4).toDouble();
+        l.Medicare = q.value(5).toDouble();
+        l.Gap = q.value(6).toDouble();
+        l.Repat = q.value(7).toDouble();
+        l.Total = q.value(8).toDouble();
+        l.Account = q.value(9).toString();
+        lines << l;
+    }
+    return lines;
+}
+
+// The day's bulk-bill invoices are those of the Medicare and the veterans' clients.
+const QString DayLinesOf = QStringLiteral(
+    "ReferenceNumber = ? AND InvoiceNumber IN (SELECT [Number] FROM DInvoices WHERE Client IN (?, ?) AND Client <> '')");
+
+QVariantList dayLineValues(QSqlDatabase db, qint64 line)
+{
+    return {QString::number(line), setting(db, Payer::Medicare), setting(db, Payer::Repat)};
+}
+
+// A line of a day's bulk-bill invoice posted from bill line `line` has a payment allocated.
+bool dayLinePaid(QSqlDatabase db, qint64 line)
+{
+    return Db::scalar(db,
+                      QStringLiteral("SELECT 1 FROM DInvoicePayments WHERE InvoiceLineNumber IN "
+                                     "(SELECT LineNumber FROM DInvoiceLines WHERE ") + DayLinesOf + QStringLiteral(") LIMIT 1"),
+                      dayLineValues(db, line))
+        .isValid();
+}
+
+void deleteDayLines(QSqlDatabase db, qint64 line)
+{
+    Db::exec(db, QStringLiteral("DELETE FROM DInvoiceLines WHERE ") + DayLinesOf, dayLineValues(db, line));
+}
+
+void insertLine(QSqlDatabase db, qint64 invoice, const QString& description, const BillRules::Line& l, double amount)
+{
+    const QString now = vb::SqlDateTime(QDateTime::currentDateTime());
+    Db::exec(db,
+             QStringLiteral("INSERT INTO DInvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, Price, "
+                            "TotalDue, StillDue, SortDate, ReferenceNumber) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {env().NextNumber(QStringLiteral("DInvoiceLine")), invoice, now, description, l.Account, amount, amount, amount,
+              now, QString::number(l.LineNumber)});
+}
+
+} // namespace
+
+qint64 DayInvoice(QSqlDatabase db, Payer payer, const QDate& day)
+{
+    const QString client = setting(db, payer);
+    if (client.isEmpty()) return 0;
+    const QVariant found = Db::scalar(db,
+                                      QStringLiteral("SELECT [Number] FROM DInvoices WHERE Client = ? AND [Date] = ? "
+                                                     "ORDER BY [Number] LIMIT 1"),
+                                      {client, vb::SqlDate(day)});
+    if (found.isValid()) return found.toLongLong();
+    Transaction tx(db);
+    const qint64 number = env().NextNumber(QStringLiteral("dinvoice"));
+    Db::exec(db, QStringLiteral("INSERT INTO DInvoices ([Number], [Date], Client) VALUES (?, ?, ?)"),
+             {number, vb::SqlDate(day), client});
+    tx.commit();
+    return number;
+}
+
+QString RepostRefusal(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate&)
+{
+    if (invoiceNumber != 0) {
+        const bool paid =
+            Db::scalar(db, QStringLiteral("SELECT 1 FROM DInvoicePayments WHERE InvoiceNumber = ? LIMIT 1"), {invoiceNumber})
+                .isValid() ||
+            Db::scalar(db,
+                       QStringLiteral("SELECT 1 FROM DInvoiceLines AS l WHERE l.InvoiceNumber = ? AND (l.Credit <> 0 OR "
+                                      "EXISTS (SELECT 1 FROM DInvoiceLines AS c WHERE c.CreditedLineNumber = l.LineNumber)) "
+                                      "LIMIT 1"),
+                       {invoiceNumber})
+                .isValid();
+        if (paid) return QString::fromLatin1(PaidRefusal);
+    }
+    return DayLinesPaid(db, bill) ? QString::fromLatin1(PaidRefusal) : QString();
+}
+
+Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day)
+{
+    Result r;
+    try {
+        Transaction tx(db);
+        const QString refusal = RepostRefusal(db, bill, invoiceNumber, day);
+        if (!refusal.isEmpty()) {
+            r.Error = refusal;
+            return r;
+        }
+        const QList<BillRules::Line> lines = linesOf(db, bill);
+        if (lines.isEmpty()) throw AppError(QStringLiteral("This bill has no lines."));
+        const qint64 medicare = DayInvoice(db, Payer::Medicare, day);
+        const qint64 repat = DayInvoice(db, Payer::Repat, day);
+
+        qint64 invoice = invoiceNumber;
+        if (invoice != 0) {
+            Db::exec(db, QStringLiteral("DELETE FROM DInvoiceLines WHERE InvoiceNumber = ?"), {invoice});
+            Db::exec(db, QStringLiteral("DELETE FROM DInvoices WHERE [Number] = ?"), {invoice});
+        } else {
+            invoice = env().NextNumber(QStringLiteral("DInvoice"));
+        }
+        Db::exec(db, QStringLiteral("UPDATE MBills SET InvoiceNumber = ?, Posted = 1 WHERE [Number] = ?"), {invoice, bill});
+        const QString client = Db::scalar(db, QStringLiteral("SELECT Client FROM MBills WHERE [Number] = ?"), {bill}).toString();
+        Db::exec(db, QStringLiteral("INSERT INTO DInvoices ([Number], [Date], Client) VALUES (?, ?, ?)"),
+                 {invoice, vb::SqlDate(day), client});
+        const QVariant name = Db::scalar(db,
+                                         QStringLiteral("SELECT c.Name FROM BClients AS c INNER JOIN MBills AS b "
+                                                        "ON b.Client = c.[Number] WHERE b.[Number] = ?"),
+                                         {bill});
+        const QString patient = name.isValid() ? name.toString() : QString::fromLatin1(UnknownPatient);
+
+        RemoveDayLines(db, bill);
+
+        Outcome outcome = Outcome::None;
+        for (const BillRules::Line& l : lines) {
+            const BillRules::Route route = BillRules::RouteOf(l);
+            const QString item = QStringLiteral("Item ") + l.ItemCode;
+            const QString bulk = item + QStringLiteral(" (") + patient + QLatin1Char(')');
+            if (route.ToMedicare) {
+                if (medicare == 0) throw AppError(QString::fromLatin1(NoMedicareClient));
+                insertLine(db, medicare, bulk, l, route.MedicareAmount);
+                if (outcome == Outcome::None) outcome = Outcome::Medicare;
+            }
+            if (route.ToRepat) {
+                if (repat == 0) throw AppError(QString::fromLatin1(NoRepatClient));
+                insertLine(db, repat, bulk, l, route.RepatAmount);
+                if (outcome == Outcome::None) outcome = Outcome::Repat;
+            }
+            if (route.ToPatient) {
+                insertLine(db, invoice, item, l, route.PatientAmount);
+                outcome = Outcome::Patient;
+            }
+        }
+        if (outcome != Outcome::Patient) Db::exec(db, QStringLiteral("DELETE FROM DInvoices WHERE [Number] = ?"), {invoice});
+        tx.commit();
+        r.Ok = true;
+        r.Posted = outcome;
+        r.InvoiceNumber = invoice;
+    } catch (const AppError& e) {
+        r.Error = QString::fromLatin1(ErrorText) + QStringLiteral("\n\n[") + e.description() + QLatin1Char(']');
+    }
+    return r;
+}
+
+bool DeleteBillLine(QSqlDatabase db, qint64 line)
+{
+    Transaction tx(db);
+    if (dayLinePaid(db, line)) return false;
+    deleteDayLines(db, line);
+    Db::exec(db, QStringLiteral("DELETE FROM MBillLines WHERE LineNumber = ?"), {line});
+    tx.commit();
+    return true;
+}
+
+bool DayLinesPaid(QSqlDatabase db, qint64 bill)
+{
+    for (const BillRules::Line& l : linesOf(db, bill))
+        if (dayLinePaid(db, l.LineNumber)) return true;
+    return false;
+}
+
+void RemoveDayLines(QSqlDatabase db, qint64 bill)
+{
+    for (const BillRules::Line& l : linesOf(db, bill)) deleteDayLines(db, l.LineNumber);
+}
+
+} // namespace BillPosting

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The arithmetic of a patient bill's line, without the data file: the fee is the Medicare rebate
+// plus the patient's gap, and the line's Total is the part its billing code charges.
+namespace BillRules {
+
+inline constexpr char Medicare[] = "BB - Medicare";
+inline constexpr char Repat[] = "BB - Repat";
+inline constexpr char Account[] = "PP - Account";
+inline constexpr char Cash[] = "pp - cash";
+inline constexpr char GapCode[] = "pp - gap";
+
+struct Line {
+    qint64 BillNumber = 0;
+    qint64 LineNumber = 0;
+    QString ItemCode;
+    QString Description;
+    QString BillCode;
+    double Fee = 0;
+    double Medicare = 0;
+    double Gap = 0;
+    double Repat = 0;
+    double Total = 0;
+    QString Account;
+};
+
+// The line's Total for the code: Medicare for "BB - Medicare", Repat for "BB - Repat", the Fee for
+// every other code. The codes are compared exactly, case included.
+void SetBillLineTotal(Line& line, const QString& billCode);
+
+// The edits of the bill grid's amount cells: a new Fee or Medicare amount sets the Gap to
+// Fee - Medicare, a new Gap sets the Fee to Medicare + Gap; a new Repat amount is stored. Each
+// then sets the Total by the line's own code.
+enum class Amount { Fee, Medicare, Gap, Repat };
+void Edit(Line& line, Amount which, double value);
+
+// The check of a line before it is written: the messages (each ending in a line break) and the
+// column the cursor goes to; empty text when the line may be written.
+struct Check {
+    QString Message;
+    int FocusColumn = -1;
+};
+Check CheckLine(const QString& itemCode, const QString& billCode);
+
+inline constexpr char NoItemCode[] = "You must specify a valid item code.";
+inline constexpr char NoBillCode[] = "Billing code cannot be empty.";
+inline constexpr char UnknownItem[] = "The item code you have entered does not exist in the database.";
+inline constexpr char UnknownItemTitle[] = "Item";
+
+// Where a posted line goes, by its code compared without regard to case: the amount of the day's
+// Medicare invoice, of the day's veterans' invoice and of the patient's invoice; Posted is false
+// for a code that is not posted at all.
+struct Route {
+    bool Posted = false;
+    bool ToMedicare = false;
+    bool ToRepat = false;
+    bool ToPatient = false;
+    double MedicareAmount = 0;
+    double RepatAmount = 0;
+    double PatientAmount = 0;
+};
+Route RouteOf(const Line& line);
+
+} // namespace BillRules

@@ -1,0 +1,72 @@
+#include "../ledger/GridScreenTest.h"
+
+#include "medical/screens/RegisterMedical.h"
+#include "medical/screens/frmPrices.h"
+#include "platform/widgets/WindowRegistry.h"
+
+#include <QPushButton>
+
+// The schedule of fees: new rows, the gap that follows the fee and the rebate, and the practice's
+// income account on every saved row.
+class FeeScheduleScreenTest : public GridScreenTest {
+protected:
+    QVariant fee(const char* column, const QString& item = "23")
+    {
+        return Db::scalar(db(), QStringLiteral("SELECT %1 FROM MPrices WHERE ItemCode = ?").arg(QLatin1String(column)), {item});
+    }
+    static QString cell(DataFlexGrid* grid, int row, int col) { return grid->core().cellText(row + 1, col + 1); }
+};
+
+TEST_F(FeeScheduleScreenTest, ANewFeeTakesItsGapAndTheIncomeAccount)
+{
+    Db::exec(db(), "DELETE FROM MPrices");
+    auto form = open<frmPrices>();
+    EXPECT_EQ(form->windowTitle(), "Schedule of fees");
+    QTest::mouseClick(form->cmdAddNew, Qt::LeftButton);
+    ASSERT_EQ(rows(form->dgAccounts), 1);
+    EXPECT_EQ(cell(form->dgAccounts, 0, 0), "0");
+    EXPECT_EQ(cell(form->dgAccounts, 0, 1), "New item");
+    for (int c = 2; c <= 5; ++c) EXPECT_EQ(cell(form->dgAccounts, 0, c), "$0.00") << c;
+
+    type(form->dgAccounts, 0, 0, "23");
+    type(form->dgAccounts, 0, 2, "120.00");
+    type(form->dgAccounts, 0, 3, "85.50");
+    EXPECT_EQ(cell(form->dgAccounts, 0, 4), "$34.50");
+    type(form->dgAccounts, 0, 4, "40.00");
+    ASSERT_TRUE(form->dgAccounts->Commit());
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+    EXPECT_DOUBLE_EQ(fee("Gap").toDouble(), 40);
+    EXPECT_EQ(fee("Account").toString(), "1100 - 1199");
+
+    // Another account in the row is replaced on the next save; the fee brings the gap back.
+    Db::exec(db(), "UPDATE MPrices SET Account = '9999'");
+    form = open<frmPrices>();
+    type(form->dgAccounts, 0, 2, "130.00");
+    ASSERT_TRUE(form->dgAccounts->Commit());
+    EXPECT_DOUBLE_EQ(fee("Gap").toDouble(), 44.5);
+    EXPECT_EQ(fee("Account").toString(), "1100 - 1199");
+    screenshot(form.get(), "frmPrices");
+
+    // Delete asks nothing.
+    QTest::mouseClick(form->cmdDelete, Qt::LeftButton);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM MPrices").toInt(), 0);
+}
+
+TEST_F(FeeScheduleScreenTest, WithoutTheIncomeAccountAFeeIsNotSaved)
+{
+    Db::exec(db(), "DELETE FROM MPrices");
+    Db::exec(db(), "UPDATE BAccounts SET SpecialRole = NULL WHERE SpecialRole = 'TopLevelMedicalIncome'");
+    auto form = open<frmPrices>();
+    QTest::mouseClick(form->cmdAddNew, Qt::LeftButton);
+    EXPECT_FALSE(form->dgAccounts->Commit());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].text.contains("income account"));
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM MPrices").toInt(), 0);
+}
+
+TEST_F(FeeScheduleScreenTest, TheScreenIsRegistered)
+{
+    RegisterMedical();
+    EXPECT_TRUE(WindowRegistry::instance().hasScreen("frmPrices"));
+}

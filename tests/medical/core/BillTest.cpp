@@ -1,0 +1,357 @@
+#include "DataFileFixture.h"
+
+#include "medical/BillPosting.h"
+#include "medical/AppointmentRules.h"
+#include "medical/BillRules.h"
+#include "medical/MedicalReports.h"
+#include "medical/Timesheets.h"
+#include "platform/ReportBuilder.h"
+#include "platform/Db.h"
+
+#include <QSqlRecord>
+#include <functional>
+
+using BillRules::Amount;
+using BillRules::Line;
+
+// The arithmetic of a bill line: the Total its code charges, and the Fee = Medicare + Gap triangle.
+TEST(BillRulesTest, TheTotalFollowsTheCodeExactly)
+{
+    struct Case {
+        const char* code;
+        double total;
+    } cases[] = {{"BB - Medicare", 30}, {"BB - Repat", 20}, {"PP - Account", 45}, {"pp - gap", 45},
+                 {"bb - medicare", 45}, {"BB - REPAT", 45}, {"", 45}};
+    for (const Case& c : cases) {
+        Line l;
+        l.Fee = 45, l.Medicare = 30, l.Gap = 15, l.Repat = 20;
+        BillRules::SetBillLineTotal(l, c.code);
+        EXPECT_DOUBLE_EQ(l.Total, c.total) << c.code;
+    }
+}
+
+TEST(BillRulesTest, FeeMedicareAndGapKeepEachOtherInStep)
+{
+    Line l;
+    l.BillCode = "PP - Account";
+    BillRules::Edit(l, Amount::Fee, 120);
+    BillRules::Edit(l, Amount::Medicare, 85.5);
+    EXPECT_DOUBLE_EQ(l.Gap, 34.5);
+    EXPECT_DOUBLE_EQ(l.Total, 120);
+    BillRules::Edit(l, Amount::Gap, 40);
+    EXPECT_DOUBLE_EQ(l.Fee, 125.5);
+    EXPECT_DOUBLE_EQ(l.Total, 125.5);
+
+    l.BillCode = "BB - Medicare";
+    BillRules::Edit(l, Amount::Medicare, 90);
+    EXPECT_DOUBLE_EQ(l.Gap, 35.5);
+    EXPECT_DOUBLE_EQ(l.Total, 90);
+
+    // A Repat edit sets the Total of a veterans' line too.
+    l.BillCode = "BB - Repat";
+    BillRules::Edit(l, Amount::Repat, 77);
+    EXPECT_DOUBLE_EQ(l.Total, 77);
+}
+
+TEST(BillRulesTest, ALineNeedsAnItemAndABillingCode)
+{
+    EXPECT_TRUE(BillRules::CheckLine("23", "PP - Account").Message.isEmpty());
+    const BillRules::Check both = BillRules::CheckLine("", "");
+    EXPECT_EQ(both.Message, QStringLiteral("You must specify a valid item code.\nBilling code cannot be empty.\n"));
+    EXPECT_EQ(both.FocusColumn, 0);
+    const BillRules::Check code = BillRules::CheckLine("23", "");
+    EXPECT_EQ(code.Message, QStringLiteral("Billing code cannot be empty.\n"));
+    EXPECT_EQ(code.FocusColumn, 2);
+}
+
+TEST(BillRulesTest, RoutingIgnoresCase)
+{
+    Line l;
+    l.Fee = 45, l.Medicare = 30, l.Gap = 15, l.Repat = 20, l.Total = 45;
+    struct Case {
+        const char* code;
+        double medicare, repat, patient;
+        bool posted;
+    } cases[] = {{"BB - MEDICARE", 45, 0, 0, true}, {"bb - repat", 0, 45, 0, true}, {"pp - account", 0, 0, 45, true},
+                 {"PP - Cash", 0, 0, 45, true},     {"PP - GAP", 30, 0, 15, true},   {"other", 0, 0, 0, false}};
+    for (const Case& c : cases) {
+        l.BillCode = c.code;
+        const BillRules::Route r = BillRules::RouteOf(l);
+        EXPECT_EQ(r.Posted, c.posted) << c.code;
+        EXPECT_DOUBLE_EQ(r.MedicareAmount, c.medicare) << c.code;
+        EXPECT_DOUBLE_EQ(r.RepatAmount, c.repat) << c.code;
+        EXPECT_DOUBLE_EQ(r.PatientAmount, c.patient) << c.code;
+    }
+}
+
+// Posting bills of one day on a fresh data file with a Medicare and a veterans' client.
+class BillPostingTest : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        for (const auto& [code, name] : {std::pair{"SMITH", "Smith"}, {"MEDI", "Medicare Australia"}, {"DVA", "Veterans"}})
+            Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES (?, ?)", {code, name});
+        env().SaveSetting("MedicareClient", "MEDI");
+        env().SaveSetting("RepatClient", "DVA");
+    }
+    qint64 newBill(const QString& client = "SMITH")
+    {
+        const qint64 n = env().NextNumber("bill");
+        Db::exec(db(), "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, Client) VALUES (?, 1, 1, 0, ?)",
+                 {n, client});
+        return n;
+    }
+    qint64 line(qint64 bill, const QString& code, double fee, double medicare, double gap, double repat = 0)
+    {
+        Line l;
+        l.BillCode = code;
+        l.Fee = fee, l.Medicare = medicare, l.Gap = gap, l.Repat = repat;
+        BillRules::SetBillLineTotal(l, code);
+        const qint64 n = env().NextNumber("BillLine");
+        Db::exec(db(),
+                 "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode, Description, BillCode, Fee, Medicare, Gap, Repat, "
+                 "Total, Account) VALUES (?, ?, '23', 'Consultation', ?, ?, ?, ?, ?, ?, '1110')",
+                 {bill, n, code, fee, medicare, gap, repat, l.Total});
+        return n;
+    }
+    QStringList rows(qint64 invoice)
+    {
+        QStringList out;
+        QSqlQuery q = Db::exec(db(),
+                               "SELECT Description, Price, TotalDue, StillDue, ReferenceNumber, Account FROM DInvoiceLines "
+                               "WHERE InvoiceNumber = ? ORDER BY LineNumber",
+                               {invoice});
+        while (q.next())
+            out << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                       .arg(q.value(0).toString())
+                       .arg(q.value(1).toDouble())
+                       .arg(q.value(2).toDouble())
+                       .arg(q.value(3).toDouble())
+                       .arg(q.value(4).toString(), q.value(5).toString());
+        return out;
+    }
+    // Every row of the invoices and the bills, to show that a failed posting wrote nothing.
+    QString snapshot()
+    {
+        QString s;
+        for (const char* sql : {"SELECT * FROM DInvoices ORDER BY [Number]", "SELECT * FROM DInvoiceLines ORDER BY LineNumber",
+                                "SELECT * FROM MBills ORDER BY [Number]"}) {
+            QSqlQuery q = Db::exec(db(), sql);
+            while (q.next()) {
+                for (int i = 0; i < q.record().count(); ++i) s += q.value(i).toString() + '|';
+                s += '\n';
+            }
+        }
+        return s;
+    }
+    const QDate day{2026, 3, 2};
+};
+
+TEST_F(BillPostingTest, SmithsBillGoesToTheDaysMedicareInvoiceAndHisOwn)
+{
+    const qint64 bill = newBill();
+    const qint64 bb = line(bill, "BB - Medicare", 30, 30, 0);
+    const qint64 gap = line(bill, "pp - gap", 45, 30, 15);
+    const BillPosting::Result r = BillPosting::Post(db(), bill, 0, day);
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    EXPECT_EQ(r.Posted, BillPosting::Outcome::Patient);
+
+    const qint64 medicare = BillPosting::GetMedicareInvoice(db(), day);
+    EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = ?", {medicare}).toString(), "MEDI");
+    EXPECT_EQ(Db::scalar(db(), "SELECT [Date] FROM DInvoices WHERE [Number] = ?", {medicare}).toString(), "2026-03-02");
+    EXPECT_EQ(rows(medicare), QStringList({QStringLiteral("Item 23 (Smith)|30|30|30|%1|1110").arg(bb),
+                                           QStringLiteral("Item 23 (Smith)|30|30|30|%1|1110").arg(gap)}));
+    EXPECT_EQ(rows(r.InvoiceNumber), QStringList({QStringLiteral("Item 23|15|15|15|%1|1110").arg(gap)}));
+    EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = ?", {r.InvoiceNumber}).toString(), "SMITH");
+    EXPECT_EQ(Db::scalar(db(), "SELECT InvoiceNumber || '/' || Posted FROM MBills WHERE [Number] = ?", {bill}).toString(),
+              QStringLiteral("%1/1").arg(r.InvoiceNumber));
+    // The veterans' invoice of the day is made too, and a second bill joins the same day invoices.
+    const qint64 repat = BillPosting::GetRepatInvoice(db(), day);
+    EXPECT_NE(repat, 0);
+    const qint64 second = newBill("NOBODY");
+    line(second, "BB - Medicare", 30, 30, 0);
+    ASSERT_TRUE(BillPosting::Post(db(), second, 0, day).Ok);
+    EXPECT_EQ(rows(medicare).size(), 3);
+    EXPECT_TRUE(rows(medicare).last().startsWith("Item 23 (unknown patient)|"));
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM DInvoices WHERE Client IN ('MEDI', 'DVA')").toInt(), 2);
+}
+
+TEST_F(BillPostingTest, ABillWithoutAPatientPartKeepsItsNumberButNoInvoice)
+{
+    const qint64 vets = newBill();
+    line(vets, "BB - Repat", 50, 0, 0, 40);
+    const BillPosting::Result r = BillPosting::Post(db(), vets, 0, day);
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(r.Posted, BillPosting::Outcome::Repat);
+    EXPECT_FALSE(Db::scalar(db(), "SELECT 1 FROM DInvoices WHERE [Number] = ?", {r.InvoiceNumber}).isValid());
+    EXPECT_EQ(Db::scalar(db(), "SELECT InvoiceNumber FROM MBills WHERE [Number] = ?", {vets}).toLongLong(), r.InvoiceNumber);
+    EXPECT_EQ(rows(BillPosting::GetRepatInvoice(db(), day)).size(), 1);
+
+    const qint64 other = newBill();
+    line(other, "Free", 50, 0, 0);
+    const BillPosting::Result none = BillPosting::Post(db(), other, 0, day);
+    ASSERT_TRUE(none.Ok);
+    EXPECT_EQ(none.Posted, BillPosting::Outcome::None);
+    EXPECT_EQ(Db::scalar(db(), "SELECT Posted FROM MBills WHERE [Number] = ?", {other}).toInt(), 1);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM DInvoiceLines").toInt(), 1);
+}
+
+TEST_F(BillPostingTest, AFailedPostingWritesNothing)
+{
+    const qint64 empty = newBill();
+    const qint64 smith = newBill();
+    line(smith, "BB - Medicare", 30, 30, 0);
+    line(smith, "pp - gap", 45, 30, 15);
+    struct Case {
+        const char* name;
+        qint64 bill;
+        std::function<void()> arrange;
+        const char* reason;
+    } cases[] = {
+        {"no lines", empty, [] {}, "[This bill has no lines.]"},
+        {"second line fails", smith,
+         [this] {
+             Db::exec(db(), "CREATE TEMP TRIGGER failSecond BEFORE INSERT ON DInvoiceLines "
+                            "WHEN (SELECT COUNT(*) FROM DInvoiceLines) >= 1 BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+         },
+         "disk full"},
+        {"no Medicare client", smith,
+         [this] {
+             Db::exec(db(), "DROP TRIGGER failSecond");
+             env().SaveSetting("MedicareClient", "");
+         },
+         "[No client is set for Medicare bulk-bill invoices.]"},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        const QString before = snapshot();
+        const BillPosting::Result r = BillPosting::Post(db(), c.bill, 0, day);
+        EXPECT_FALSE(r.Ok) << c.name;
+        EXPECT_TRUE(r.Error.startsWith("There was an error posting this bill to an invoice.\n\n[")) << c.name;
+        EXPECT_TRUE(r.Error.contains(c.reason)) << c.name << ": " << r.Error.toStdString();
+        EXPECT_EQ(snapshot(), before) << c.name;
+    }
+}
+
+TEST_F(BillPostingTest, RepostingReplacesThePatientInvoiceAndTheBillsDayLines)
+{
+    const qint64 bill = newBill();
+    const qint64 first = line(bill, "BB - Medicare", 30, 30, 0);
+    const qint64 second = line(bill, "PP - Account", 45, 30, 15);
+    const BillPosting::Result r = BillPosting::Post(db(), bill, 0, day);
+    ASSERT_TRUE(r.Ok);
+    const qint64 medicare = BillPosting::GetMedicareInvoice(db(), day);
+    ASSERT_EQ(rows(medicare).size(), 1);
+
+    // The Medicare line becomes a patient line: the day invoice loses it, the patient invoice
+    // keeps its number and gets both lines.
+    Db::exec(db(), "UPDATE MBillLines SET BillCode = 'PP - Account', Total = Fee WHERE LineNumber = ?", {first});
+    const BillPosting::Result again = BillPosting::Post(db(), bill, r.InvoiceNumber, day);
+    ASSERT_TRUE(again.Ok) << again.Error.toStdString();
+    EXPECT_EQ(again.InvoiceNumber, r.InvoiceNumber);
+    EXPECT_TRUE(rows(medicare).isEmpty());
+    EXPECT_EQ(rows(r.InvoiceNumber).size(), 2);
+
+    // Deleting a posted line removes its day-invoice line with it.
+    Db::exec(db(), "UPDATE MBillLines SET BillCode = 'BB - Medicare', Total = Medicare WHERE LineNumber = ?", {second});
+    ASSERT_TRUE(BillPosting::Post(db(), bill, r.InvoiceNumber, day).Ok);
+    ASSERT_EQ(rows(medicare).size(), 1);
+    EXPECT_TRUE(BillPosting::DeleteBillLine(db(), second));
+    EXPECT_TRUE(rows(medicare).isEmpty());
+    EXPECT_FALSE(Db::scalar(db(), "SELECT 1 FROM MBillLines WHERE LineNumber = ?", {second}).isValid());
+}
+
+TEST_F(BillPostingTest, APaidInvoiceIsNotRecreated)
+{
+    const qint64 bill = newBill();
+    const qint64 bb = line(bill, "BB - Medicare", 30, 30, 0);
+    line(bill, "PP - Account", 45, 30, 15);
+    const BillPosting::Result r = BillPosting::Post(db(), bill, 0, day);
+    ASSERT_TRUE(r.Ok);
+    const qint64 patientLine =
+        Db::scalar(db(), "SELECT LineNumber FROM DInvoiceLines WHERE InvoiceNumber = ?", {r.InvoiceNumber}).toLongLong();
+    const qint64 dayLine =
+        Db::scalar(db(), "SELECT LineNumber FROM DInvoiceLines WHERE ReferenceNumber = ?", {QString::number(bb)}).toLongLong();
+    for (const qint64 paid : {patientLine, dayLine}) {
+        Db::exec(db(), "DELETE FROM DInvoicePayments");
+        Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                       "SELECT LineNumber, 1, InvoiceNumber, 5 FROM DInvoiceLines WHERE LineNumber = ?",
+                 {paid});
+        const QString before = snapshot();
+        const BillPosting::Result again = BillPosting::Post(db(), bill, r.InvoiceNumber, day);
+        EXPECT_FALSE(again.Ok);
+        EXPECT_EQ(again.Error, QString::fromLatin1(BillPosting::PaidRefusal));
+        EXPECT_EQ(snapshot(), before);
+    }
+    // The paid day line also keeps its bill line.
+    EXPECT_FALSE(BillPosting::DeleteBillLine(db(), bb));
+    EXPECT_TRUE(Db::scalar(db(), "SELECT 1 FROM MBillLines WHERE LineNumber = ?", {bb}).isValid());
+}
+
+// The practitioner income report adds up what the bills posted: Smith's 30.00 Medicare line and
+// his 45.00 gap line (30.00 rebate + 15.00 gap).
+TEST_F(BillPostingTest, TheIncomeReportTotalsThePostedLines)
+{
+    const qint64 sheet = Timesheets::CreateTimesheet(db(), day);
+    const qint64 bill = newBill();
+    Db::exec(db(), "UPDATE MBills SET SheetNumber = ? WHERE [Number] = ?", {sheet, bill});
+    line(bill, "BB - Medicare", 30, 30, 0);
+    line(bill, "pp - gap", 45, 30, 15);
+    line(bill, "Free", 99, 0, 0);
+    const qint64 unposted = newBill();
+    Db::exec(db(), "UPDATE MBills SET SheetNumber = ? WHERE [Number] = ?", {sheet, unposted});
+    line(unposted, "PP - Account", 70, 0, 0);
+    ASSERT_TRUE(BillPosting::Post(db(), bill, 0, day).Ok);
+
+    ReportBuilderRegistry registry;
+    MedicalReports::Register(registry);
+    for (const char* detail : {"1", "0"}) {
+        ReportParameters p;
+        p.set("StartDate", "02/03/2026");
+        p.set("EndDate", "02/03/2026");
+        p.set("Detail", detail);
+        const ReportModel m = registry.find("MedicalBilling")->Build(p, db());
+        ASSERT_FALSE(m.sections.isEmpty());
+        QList<double> details;
+        double grand = -1;
+        for (const Report::Row& r : m.sections.first().rows) {
+            if (r.style == Report::Style::Detail) details << r.cells.last().toDouble();
+            if (r.style == Report::Style::GrandTotal) grand = r.cells.last().toDouble();
+        }
+        if (QByteArray(detail) == "1")
+            EXPECT_EQ(details, QList<double>({30, 45})) << detail;
+        else
+            EXPECT_EQ(details, QList<double>({75})) << detail;
+        EXPECT_DOUBLE_EQ(grand, 75) << detail;
+    }
+}
+
+// Clearing the appointment of a posted bill takes its bulk-bill lines with it; the patient's
+// invoice stays. A paid bulk-bill line keeps the whole bill.
+TEST_F(BillPostingTest, ClearingAPostedAppointmentRemovesItsDayInvoiceLines)
+{
+    const qint64 paid = newBill();
+    Db::exec(db(), "UPDATE MBills SET SheetLineNumber = 2 WHERE [Number] = ?", {paid});
+    const qint64 paidLine = line(paid, "BB - Medicare", 30, 30, 0);
+    const qint64 bill = newBill();
+    line(bill, "pp - gap", 45, 30, 15);
+    const BillPosting::Result r = BillPosting::Post(db(), bill, 0, day);
+    ASSERT_TRUE(r.Ok);
+    ASSERT_TRUE(BillPosting::Post(db(), paid, 0, day).Ok);
+    const qint64 medicare = BillPosting::GetMedicareInvoice(db(), day);
+    ASSERT_EQ(rows(medicare).size(), 2);
+
+    EXPECT_TRUE(AppointmentRules::DeleteBill(db(), 1, 0));
+    EXPECT_EQ(rows(medicare).size(), 1);
+    EXPECT_EQ(rows(r.InvoiceNumber).size(), 1);
+    EXPECT_FALSE(Db::scalar(db(), "SELECT 1 FROM MBills WHERE [Number] = ?", {bill}).isValid());
+
+    Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                   "SELECT LineNumber, 1, InvoiceNumber, 5 FROM DInvoiceLines WHERE ReferenceNumber = ?",
+             {QString::number(paidLine)});
+    EXPECT_FALSE(AppointmentRules::BillDeletable(db(), 2, 0));
+    EXPECT_FALSE(AppointmentRules::DeleteBill(db(), 2, 0));
+    EXPECT_EQ(rows(medicare).size(), 1);
+    EXPECT_TRUE(Db::scalar(db(), "SELECT 1 FROM MBills WHERE [Number] = ?", {paid}).isValid());
+}
