@@ -1,11 +1,20 @@
 #include "medical/screens/RegisterMedical.h"
 
+#include "medical/modMD.h"
 #include "medical/screens/frmTimesheet.h"
+#include "platform/Services.h"
 #include "platform/widgets/WindowRegistry.h"
+#include "startup/ILog.h"
+#include "startup/IProgress.h"
 
 void RegisterMedical()
 {
     // The menu keeps one appointment book; the record search and the invoice screen take the open
     // one or make another.
     WindowRegistry::instance().registerScreen(QStringLiteral("frmTimesheet"), [] { return new frmTimesheet; });
+    // The menu's import of the practice software's patient file ("ImportMDPatients"); the entry
+    // stays disabled in a program without it.
+    services().commands.add<void(const QString&, IProgress*, ILog*)>(
+        QStringLiteral("ImportMDPatients"),
+        [](const QString& path, IProgress* progress, ILog* log) { modMD::ImportMDPatients(path, progress, log); });
 }
