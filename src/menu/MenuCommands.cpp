@@ -113,4 +113,16 @@ void ReportFailure(const QString& what, const QString& why)
     prompt().msgBox(what + QStringLiteral("\r\n\r\n") + why, int(MsgBox::Exclamation), QString::fromLatin1(MenuTitle));
 }
 
+QString ImportSummary(const QStringList& lines)
+{
+    constexpr int MaxWarnings = 20;
+    QStringList results;
+    QStringList warnings;
+    for (const QString& line : lines) (line.startsWith(QLatin1String("Warning")) ? warnings : results) << line;
+    QStringList shown = results;
+    shown += warnings.mid(0, MaxWarnings);
+    if (warnings.size() > MaxWarnings) shown << QStringLiteral("and %1 more warnings.").arg(warnings.size() - MaxWarnings);
+    return shown.join(QLatin1Char('\n'));
+}
+
 } // namespace MenuCommands

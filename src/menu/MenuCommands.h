@@ -33,6 +33,9 @@ using ExportToExcelCommand = void(const QString& name, std::shared_ptr<ReportOpt
 // ImportMDPatientsCommand: imports the practice software's patient file at path.
 inline constexpr char ImportMDPatients[] = "ImportMDPatients";
 using ImportMDPatientsCommand = void(const QString& path, IProgress* progress, ILog* log);
+// The one message shown after the import: its result (or error) lines first, then at most 20
+// warnings and "and n more warnings." for the rest.
+QString ImportSummary(const QStringList& lines);
 
 // ---- Load ---------------------------------------------------------------------------------
 

@@ -2,9 +2,12 @@
 
 #include "medical/MedicalReports.h"
 #include "medical/screens/frmPrices.h"
-#include "platform/Services.h"
+#include "medical/modMD.h"
 #include "medical/screens/frmTimesheet.h"
+#include "platform/Services.h"
 #include "platform/widgets/WindowRegistry.h"
+#include "startup/ILog.h"
+#include "startup/IProgress.h"
 
 void RegisterMedical()
 {
@@ -13,4 +16,9 @@ void RegisterMedical()
     WindowRegistry::instance().registerScreen(QStringLiteral("frmTimesheet"), [] { return new frmTimesheet; });
     WindowRegistry::instance().registerScreen(QStringLiteral("frmPrices"), [] { return new frmPrices; });
     MedicalReports::Register(services().reportBuilders);
+    // The menu's import of the practice software's patient file ("ImportMDPatients"); the entry
+    // stays disabled in a program without it.
+    services().commands.add<void(const QString&, IProgress*, ILog*)>(
+        QStringLiteral("ImportMDPatients"),
+        [](const QString& path, IProgress* progress, ILog* log) { modMD::ImportMDPatients(path, progress, log); });
 }

@@ -764,13 +764,23 @@ void frmMenu::mnuXImportPatientsMD_Click()
     auto* progress = new frmProgress;
     progress->ProgressLabel()->setText(QStringLiteral("0"));
     progress->show();
-    BusyPointer busy;
-    MenuCommands::Guard(QStringLiteral("The patient details could not be imported."),
-                        [&] { importPatients(path, progress, this); });
+    QStringList lines;
+    {
+        BusyPointer busy;
+        m_logLines = &lines;
+        MenuCommands::Guard(QStringLiteral("The patient details could not be imported."),
+                            [&] { importPatients(path, progress, this); });
+        m_logLines = nullptr;
+    }
+    if (!lines.isEmpty()) Log(MenuCommands::ImportSummary(lines));
 }
 
 void frmMenu::Log(const QString& text)
 {
+    if (m_logLines) {
+        m_logLines->append(text);
+        return;
+    }
     prompt().msgBox(text, int(MsgBox::Information), QString::fromLatin1(MenuCommands::MenuTitle));
 }
 

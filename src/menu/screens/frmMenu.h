@@ -1,6 +1,6 @@
 #pragma once
 
-#include "menu/ILog.h"
+#include "startup/ILog.h"
 #include "menu/ReportCommands.h"
 #include "startup/DataFileCommands.h"
 
@@ -36,7 +36,8 @@ public:
     explicit frmMenu(QWidget* parent = nullptr);
     ~frmMenu() override;
 
-    // ILog: shows the line in an information message.
+    // ILog: shows the line in an information message; during the patient import the lines are
+    // gathered and shown together at the end.
     void Log(const QString& text) override;
     // The test-record generator's progress: moves the progress window and lets it paint.
     void Gen_Progress(double percent);
@@ -123,6 +124,7 @@ private:
 
     QPointer<QWidget> m_otherForm;
     QMetaObject::Connection m_otherFormUnload;
+    QStringList* m_logLines = nullptr;     // the lines gathered while an import runs
     ProgressLink* m_genProgress = nullptr; // the progress window of a running test-data command
     ReportCommands m_reports;
     bool m_timesheetPending = false;

@@ -2,6 +2,8 @@
 
 #include "accounts/AccountCode.h"
 #include "medical/AppointmentRules.h"
+#include "medical/AppointmentSearch.h"
+#include "medical/ProcedureNotes.h"
 #include "medical/PractitionerColumns.h"
 #include "medical/Practitioners.h"
 #include "medical/Timesheets.h"
@@ -322,4 +324,65 @@ TEST_F(AppointmentBookTest, ADaysTakingsAreReadByIndex)
     EXPECT_TRUE(text.contains("SEARCH t USING INDEX BTransactions_BankedDay")) << text.toStdString();
     EXPECT_TRUE(text.contains("SEARCH t USING INDEX BTransactions_ChequeDay")) << text.toStdString();
     EXPECT_FALSE(text.contains("SCAN t")) << text.toStdString();
+}
+
+TEST_F(AppointmentBookTest, AProcedureRowIsMadeOnceForTheColumnsPractitioner)
+{
+    const Practitioners::Entry first = add();
+    const Practitioners::Entry second = add();
+    Practitioners::SetActive(db(), first.Number, false); // grid column 1 is now the second practitioner
+    const qint64 sheet = Timesheets::CreateTimesheet(db(), QDate(2025, 3, 5));
+    const qint64 line = slot(sheet, "09:00");
+    const PractitionerColumns columns = PractitionerColumns::Read(db());
+
+    EXPECT_FALSE(ProcedureNotes::Open(db(), sheet, line, columns.at(0)));   // the time column
+    EXPECT_FALSE(ProcedureNotes::Open(db(), 0, line, columns.at(1)));       // no sheet
+    EXPECT_FALSE(ProcedureNotes::Open(db(), sheet, 0, columns.at(1)));      // no slot
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MProcedures"), 0);
+
+    const auto note = ProcedureNotes::Open(db(), sheet, line, columns.at(1));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MProcedures WHERE [Number] = ? AND SheetNumber = ? AND SheetLineNumber = ? "
+                    "AND Operator = ?",
+                    {note->Number, sheet, line, second.Number}),
+              1);
+    EXPECT_EQ(ProcedureNotes::Open(db(), sheet, line, columns.at(1))->Number, note->Number);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MProcedures"), 1);
+
+    ProcedureNotes::Save(db(), {note->Number, " Excision ", "left arm"});
+    const qint64 other = ProcedureNotes::Open(db(), sheet, slot(sheet, "09:15"), columns.at(1))->Number;
+    ProcedureNotes::Save(db(), {other, "biopsy", ""});
+    ProcedureNotes::Save(db(), {ProcedureNotes::Open(db(), sheet, slot(sheet, "10:00"), columns.at(1))->Number, "Excision", ""});
+    EXPECT_EQ(ProcedureNotes::KnownProcedures(db()), (QStringList{"biopsy", "Excision"}));
+    EXPECT_EQ(ProcedureNotes::Open(db(), sheet, line, columns.at(1))->Notes, "left arm");
+}
+
+TEST_F(AppointmentBookTest, TheSearchFindsEveryWordInAnyColumnOnEverySheetLatestFirst)
+{
+    const qint64 monday = Timesheets::CreateTimesheet(db(), QDate(2024, 3, 4));
+    const qint64 tuesday = Timesheets::CreateTimesheet(db(), QDate(2024, 3, 5));
+    auto book = [&](qint64 sheet, const QString& time, int column, const QString& name) {
+        Db::exec(db(), QStringLiteral("UPDATE MTimesheetLines SET Client_%1 = ? WHERE LineNumber = ?").arg(column),
+                 {name, slot(sheet, time)});
+    };
+    book(monday, "09:15", 0, "John Smith");
+    book(monday, "09:15", 12, "John Smith");   // the same name twice in one slot: one hit
+    book(tuesday, "10:00", 15, "SMITH, JOANNE");
+    book(tuesday, "11:00", 3, "John Brown");     // one word only
+    book(tuesday, "11:15", 4, "50% Smith_x \"Jo\"");
+
+    EXPECT_FALSE(AppointmentSearch::Find(db(), "jo"));
+    const QList<AppointmentSearch::Hit> hits = *AppointmentSearch::Find(db(), "sm jo");
+    ASSERT_EQ(hits.size(), 3);
+    EXPECT_EQ(hits[0].Text(), "50% Smith_x \"Jo\" (5/03/24 11:15)");
+    EXPECT_EQ(hits[1].Text(), "SMITH, JOANNE (5/03/24 10:00)");
+    EXPECT_EQ(hits[2].Text(), "John Smith (4/03/24 09:15)");
+    EXPECT_EQ(hits[2].LineNumber, slot(monday, "09:15"));
+
+    // Wildcards and quotes match themselves only.
+    EXPECT_EQ(AppointmentSearch::Find(db(), "50%")->size(), 1);
+    EXPECT_EQ(AppointmentSearch::Find(db(), "h_x")->size(), 1);
+    EXPECT_EQ(AppointmentSearch::Find(db(), "h_j")->size(), 0);
+    EXPECT_EQ(AppointmentSearch::Find(db(), "\"Jo\"")->size(), 1);
+    EXPECT_EQ(AppointmentSearch::Find(db(), "5%h")->size(), 0);
 }

@@ -1,9 +1,10 @@
 #include "DataFileFixture.h"
 
+#include "platform/Services.h"
 #include "platform/widgets/WindowRegistry.h"
 
 // The registrations of a program's subsystems (the build's RegisterSubsystems of that program):
-// quorvel-medical alone has the appointment book. Built once for each program, with
+// quorvel-medical alone has the appointment book and the patient import. Built once for each program, with
 // QV_MEDICAL_EDITION telling which.
 void RegisterSubsystems();
 
@@ -15,6 +16,7 @@ TEST_F(ProgramRegistration, OnlyTheMedicalProgramHasTheAppointmentBook)
     services.windows = &windows;
     RegisterSubsystems();
     EXPECT_EQ(windows.hasScreen("frmTimesheet"), QV_MEDICAL_EDITION != 0);
+    EXPECT_EQ(::services().commands.has("ImportMDPatients"), QV_MEDICAL_EDITION != 0);
     EXPECT_TRUE(windows.hasScreen("frmClients"));
     EXPECT_TRUE(windows.hasScreen("frmInvoices"));
 }

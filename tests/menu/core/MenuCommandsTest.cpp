@@ -53,3 +53,18 @@ TEST(MenuCommandsRules, TaxFormEntryShowsUnlessTheSettingIsExactlyNone)
 }
 
 } // namespace
+
+// The import's lines make one message: the result first, twenty warnings, then how many more.
+TEST(MenuCommandsRules, ImportSummaryPutsTheResultFirstAndShowsTwentyWarnings)
+{
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i) lines << QStringLiteral("Warning 0x3E9: line %1: the patient code is empty.").arg(i);
+    lines << QStringLiteral("Successfully imported 0/30 patient records");
+    const QStringList shown = MenuCommands::ImportSummary(lines).split('\n');
+    ASSERT_EQ(shown.size(), 22);
+    EXPECT_EQ(shown.first(), "Successfully imported 0/30 patient records");
+    EXPECT_TRUE(shown[20].contains("line 20:"));
+    EXPECT_EQ(shown.last(), "and 10 more warnings.");
+    EXPECT_EQ(MenuCommands::ImportSummary({"Successfully imported 2/2 patient records"}),
+              "Successfully imported 2/2 patient records");
+}
