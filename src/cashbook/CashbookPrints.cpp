@@ -1,5 +1,7 @@
 #include "cashbook/CashbookPrints.h"
 
+#include "ledger/UnreconciledRows.h"
+
 #include "platform/AppEnvironment.h"
 #include "platform/ReportBuilder.h"
 #include "platform/ReportEngine.h"
@@ -84,5 +86,6 @@ void CashbookPrints::mnuPrintBAS(QSqlDatabase db, const QDate& month)
     const long flags = ReportRun::TaxFormFlags(AppEnvironment::GetSetting(db, QStringLiteral("BASReporting")));
     const QStringList presets = Presets(month);
     services().commands.run(QStringLiteral("UpdateTaxformAccountLists"));
-    ReportRun::Show(m_engine, Options, flags, QStringLiteral("BAS"), {Option("StartDate"), Option("EndDate")}, presets);
+    ReportRun::Show(m_engine, Options, flags, QStringLiteral("BAS"), {Option("StartDate"), Option("EndDate")}, presets,
+                    UnreconciledRows::BeforeTaxForm(db));
 }

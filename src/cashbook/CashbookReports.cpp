@@ -186,7 +186,15 @@ void Register(ReportBuilderRegistry& registry)
         s.labelColumn = 3;
         auto summary = std::make_shared<TabularReport>(s);
         registry.add(QStringLiteral("PaymentSummary"), [summary](const ReportParameters& p, QSqlDatabase db) {
-            return titled(summary->Build(p, db), "Payment Summary");
+            // Each summary names its payment type; it lists every payment, so it has no period line.
+            const QString type = p.value(QStringLiteral("Type")).toString();
+            ReportModel model = titled(summary->Build(p, db), "Payment Summary");
+            if (!type.isEmpty())
+                model.title = type + QStringLiteral(" Payment Summary");
+            if (!model.isEmpty())
+                model.setField(QStringLiteral("Heading"), model.title);
+            model.removed << QStringLiteral("DateRange");
+            return model;
         });
     }
 

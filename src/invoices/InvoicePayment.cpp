@@ -24,6 +24,13 @@ QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : 
 
 double cents(double value) { return std::round(value * 100.0) / 100.0; }
 
+// The payment's new parent row could not be written (a locked file, a full disk).
+class ParentNotWritten : public AppError {
+public:
+    ParentNotWritten() : AppError(QStringLiteral("Error creating a transaction record."), 0) {}
+    static constexpr char Title[] = "Critical Error";
+};
+
 // The number at the start of a key "<LineNumber>:"; 0 for a key of no line (the freight).
 qint64 lineOfKey(const QString& key)
 {
@@ -180,6 +187,7 @@ Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime&
             type = textOrNull(r.type);
             number = textOrNull(r.number);
             parent = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
+            try {
             CashbookRecord::Insert(db, {{QStringLiteral("Number"), parent},
                                         {QStringLiteral("ParentNumber"), 0},
                                         {QStringLiteral("Date"), date},
@@ -198,6 +206,12 @@ Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime&
                                         {QStringLiteral("ChequeName"), r.chequeName},
                                         {QStringLiteral("ChequeBSB"), r.chequeBSB},
                                         {QStringLiteral("ChequeAccount"), r.chequeAccount}});
+            } catch (const BusyError&) {
+                throw;
+            } catch (const DbError& e) {
+                if (e.number() == Db::TooLong) throw; // the user's text: its own message
+                throw ParentNotWritten();
+            }
             AuditWriter::Entry audit;
             audit.action = QString::fromLatin1(AuditWriter::Added);
             audit.account = r.account;
@@ -292,7 +306,9 @@ Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime&
         res = Result();
         res.outcome = Outcome::Failed;
         res.text = e.description();
-        res.title = Db::FailureTitle(e, QStringLiteral("Error #%1").arg(e.number()));
+        res.title = dynamic_cast<const ParentNotWritten*>(&e)
+                        ? QString::fromLatin1(ParentNotWritten::Title)
+                        : Db::FailureTitle(e, QStringLiteral("Error #%1").arg(e.number()));
     }
     return res;
 }

@@ -52,23 +52,31 @@ public:
 
     // Adds the rows to the depth. cells makes a row's cells from its label and figures.
     using Cells = std::function<QVariantList(const QString& label, double amount, double ytd)>;
-    void addRows(Report::Section& section, int depth, const Cells& cells) const
+    // caption is the template's caption of the section ("Income"): an account of that name is
+    // not captioned and totalled again under it.
+    void addRows(Report::Section& section, int depth, const Cells& cells, const QString& caption = QString()) const
     {
-        // A section under one account ("Income", "Expenses") shows that account's lines straight
-        // away: the template's caption and total already name it.
-        if (m_roots.size() == 1 && depth > 0) {
-            const int root = m_roots.first();
+        // A section under one account with figures ("Income", "Expenses"), or an account named as
+        // the section, shows that account's lines straight away: the template's caption and total
+        // already name it.
+        QList<int> roots;
+        for (int i : m_roots)
+            if (!nil(nodeTotal(i, false), nodeTotal(i, true)))
+                roots << i;
+        for (int root : roots) {
             const Account& a = m_nodes[root];
+            const bool named = !caption.isEmpty() && a.description.compare(caption, Qt::CaseInsensitive) == 0;
+            if (depth == 0 || (roots.size() != 1 && !named)) {
+                addNode(section, root, 0, depth, cells);
+                continue;
+            }
             if (!nil(own(root, false), own(root, true)))
                 section.rows << Report::Row{cells(StatementTotals::Label(a.code, a.description), own(root, false),
                                                   own(root, true)),
                                             Report::Style::Detail, 0};
             for (int c : m_children.value(a.code.toLower()))
                 addNode(section, c, 0, depth - 1, cells);
-            return;
         }
-        for (int i : m_roots)
-            addNode(section, i, 0, depth, cells);
     }
 
 private:
@@ -213,11 +221,15 @@ ReportModel ProfitLossReport::Build(const ReportParameters& parameters, QSqlData
     const struct {
         const SectionTree& tree;
         const char* prefix;
-    } sections[] = {{s.income, "Income"}, {s.cost, "Cost"}, {s.expense, "Expense"}, {s.interest, "Interest"}};
+        const char* caption;
+    } sections[] = {{s.income, "Income", "Income"},
+                    {s.cost, "Cost", "Cost of Sales"},
+                    {s.expense, "Expense", "Expenses"},
+                    {s.interest, "Interest", "Interest"}};
     bool any = false;
     for (const auto& sec : sections) {
         Report::Section& section = model.addSection(QString::fromLatin1(sec.prefix) + QStringLiteral("Detail"), columns);
-        sec.tree.addRows(section, depth, cells);
+        sec.tree.addRows(section, depth, cells, QString::fromLatin1(sec.caption));
         any = any || !section.rows.isEmpty();
         const double amount = sec.tree.total(false);
         const double ytd = sec.tree.total(true);

@@ -2,6 +2,7 @@
 
 #include "menu/MenuCommands.h"
 #include "accounts/PeriodService.h"
+#include "ledger/UnreconciledRows.h"
 #include "platform/AppEnvironment.h"
 #include "platform/ChartBuilder.h"
 #include "platform/Db.h"
@@ -67,9 +68,10 @@ void ReportCommands::guarded(const QString& entry, const std::function<void(QStr
 }
 
 void ReportCommands::runReport(long flags, const QString& report, const QList<Parameter>& parameters,
-                               const QStringList& presets)
+                               const QStringList& presets, const ReportRun::Proceed& proceed)
 {
-    if (auto shown = ReportRun::Show(engine(), CurrentOptions, flags, report, parameters, presets)) CurrentReport = shown;
+    if (auto shown = ReportRun::Show(engine(), CurrentOptions, flags, report, parameters, presets, proceed))
+        CurrentReport = shown;
 }
 
 void ReportCommands::runChart(long flags, const QString& chart, const QList<Parameter>& parameters)
@@ -90,7 +92,7 @@ void ReportCommands::runTaxForm(const QString& report, const QString& reportingS
     // that keeps them (nothing while it is absent).
     services().commands.run(QString::fromLatin1(MenuCommands::UpdateTaxformAccountLists));
     const long flags = reportingSetting.isEmpty() ? 67 : TaxFormFlags(env().GetSetting(reportingSetting));
-    runReport(flags, report, {opt("StartDate"), opt("EndDate")});
+    runReport(flags, report, {opt("StartDate"), opt("EndDate")}, {}, UnreconciledRows::BeforeTaxForm(env().Connection()));
 }
 
 // ---- entries ---------------------------------------------------------------------------------
@@ -316,14 +318,24 @@ void ReportCommands::mnuTIASReport() { runTaxForm(QStringLiteral("IAS"), QString
 
 void ReportCommands::mnuTCalculations() { runTaxForm(QStringLiteral("BASCalculations"), QString()); }
 
-void ReportCommands::PrintBAS() { runReport(3, QStringLiteral("BAS"), {opt("StartDate"), opt("EndDate")}); }
+void ReportCommands::PrintBAS()
+{
+    runReport(3, QStringLiteral("BAS"), {opt("StartDate"), opt("EndDate")}, {},
+              UnreconciledRows::BeforeTaxForm(env().Connection()));
+}
 
-void ReportCommands::PrintBASBack() { runReport(3, QStringLiteral("BAS_Back"), {opt("StartDate"), opt("EndDate")}); }
+void ReportCommands::PrintBASBack()
+{
+    runReport(3, QStringLiteral("BAS_Back"), {opt("StartDate"), opt("EndDate")}, {},
+              UnreconciledRows::BeforeTaxForm(env().Connection()));
+}
 
 void ReportCommands::PrintBASBoth()
 {
     long flags = 3;
     if (engine().ShowOptions(flags, CurrentOptions) == ReportEngine::Cancelled)
+        return;
+    if (!UnreconciledRows::AskToGoOn(env().Connection(), CurrentOptions ? *CurrentOptions : ReportOptions()))
         return;
     runReport(0, QStringLiteral("BAS"), {opt("StartDate"), opt("EndDate")});
     runReport(0, QStringLiteral("BAS_Back"), {opt("StartDate"), opt("EndDate"), fixed("Precalculated", true)});

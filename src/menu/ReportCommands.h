@@ -91,7 +91,7 @@ private:
     QDate today() const;
     // The common sequence: options dialog (flags 0 skips it), open, parameters, show.
     void runReport(long flags, const QString& report, const QList<Parameter>& parameters,
-                   const QStringList& presets = {});
+                   const QStringList& presets = {}, const ReportRun::Proceed& proceed = {});
     void runChart(long flags, const QString& chart, const QList<Parameter>& parameters);
     void runTaxForm(const QString& report, const QString& reportingSetting);
     QVariant valueOf(const Parameter& parameter) const;

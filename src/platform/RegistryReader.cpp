@@ -53,11 +53,11 @@ QString RegistryReader::ReadValue(qint64 hive, const QString& key, const QString
     bool found = false;
     if (name.compare("sShortDate", Qt::CaseInsensitive) == 0) {
         QString v = overridden("QUORVEL_SHORTDATE", "sShortDate", &found);
-        return found ? v : QLocale::system().dateFormat(QLocale::ShortFormat);
+        return found ? v : QLocale().dateFormat(QLocale::ShortFormat); // the program's own locale
     }
     if (name.compare("Locale", Qt::CaseInsensitive) == 0) {
         QString v = overridden("QUORVEL_LOCALE", "Locale", &found);
-        return found ? v : LocaleNumber(QLocale::system().name());
+        return found ? v : LocaleNumber(QLocale().name());
     }
     return QString();
 }

@@ -12,9 +12,11 @@ QVariant ValueOf(const Parameter& parameter, const std::shared_ptr<ReportOptions
 }
 
 std::shared_ptr<ReportDocument> Show(ReportEngine& engine, std::shared_ptr<ReportOptions>& options, long flags,
-                                     const QString& report, const QList<Parameter>& parameters, const QStringList& presets)
+                                     const QString& report, const QList<Parameter>& parameters, const QStringList& presets,
+                                     const Proceed& proceed)
 {
     if (flags != 0 && engine.ShowOptions(flags, options, presets) == ReportEngine::Cancelled) return {};
+    if (proceed && !proceed(options ? *options : ReportOptions())) return {};
     std::shared_ptr<ReportDocument> document = engine.OpenReport(report);
     for (const Parameter& p : parameters) document->SetParameter(p.name, ValueOf(p, options));
     document->ShowDocument();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class ReportEngine;
@@ -29,9 +30,11 @@ QVariant ValueOf(const Parameter& parameter, const std::shared_ptr<ReportOptions
 
 // Runs the sequence. options is handed to the dialog and keeps the choices. Answers the
 // document shown; none when the dialog was cancelled.
+// proceed, when given, is asked after the dialog with its choices: false stops the run.
+using Proceed = std::function<bool(const ReportOptions&)>;
 std::shared_ptr<ReportDocument> Show(ReportEngine& engine, std::shared_ptr<ReportOptions>& options, long flags,
                                      const QString& report, const QList<Parameter>& parameters,
-                                     const QStringList& presets = {});
+                                     const QStringList& presets = {}, const Proceed& proceed = {});
 
 // The flags of the BAS or IAS dialog for a reporting setting: start and end date, plus 8192 for
 // "monthly", 64 for "quarterly", 16384 for "yearly" (compared exactly), nothing for any other.

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace modMain {
@@ -61,6 +62,8 @@ QString DateQuestionText()
            + "\r\n\r\n" + QStringLiteral("Do you want to continue running Quorvel?");
 }
 
+void SetProgramLocale() { QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia)); }
+
 bool CheckShortDateFormat(RegistryReader& reader)
 {
     const QString format = reader.ReadValue(RegistryReader::CurrentUser, kInternational, "sShortDate");
@@ -89,6 +92,7 @@ FirstWindow ChooseFirstWindow(const QString& setupDone, bool fileExists, bool re
 
 bool Main()
 {
+    SetProgramLocale();
     if (!CheckShortDateFormat()) {
         if (prompt().msgBox(DateQuestionText(), DateQuestionFlags, DateQuestionTitle) != MsgBox::Yes) return false;
     }

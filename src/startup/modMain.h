@@ -20,6 +20,9 @@ bool Main();
 
 // True when the user's short date format reads day, month, year (or, with no format set, when
 // the locale is English (Australia)).
+// The program's own locale, Australian English (dates day first, "$"), whatever the desktop's:
+// set first at start, so the date check below reads it.
+void SetProgramLocale();
 bool CheckShortDateFormat();
 bool CheckShortDateFormat(RegistryReader& reader);
 

@@ -162,6 +162,28 @@ TEST_F(MenuWindowTest, TaxReportEntriesFollowTheReportingSettings)
     }
 }
 
+// The report menus reached from the keyboard: no access key twice among the entries shown.
+TEST_F(MenuWindowTest, ReportMenusHaveUniqueAccessKeys)
+{
+    frmMenu* menu = openMenu();
+    env().SaveSetting("BASReporting", "quarterly");
+    env().SaveSetting("IASReporting", "quarterly");
+    for (int index : {1, 10}) {
+        menu->PreparePopup(index);
+        QStringList keys;
+        for (QAction* a : menu->popup(index)->actions()) {
+            if (!a->isVisible() || a->isSeparator())
+                continue;
+            const QString text = QString(a->text()).replace("&&", "");
+            const qsizetype at = text.indexOf('&');
+            ASSERT_GE(at, 0) << a->text().toStdString();
+            const QString key = text.mid(at + 1, 1).toLower();
+            EXPECT_FALSE(keys.contains(key)) << a->text().toStdString();
+            keys << key;
+        }
+    }
+}
+
 TEST_F(MenuWindowTest, AScreenHidesTheMenuUntilItCloses)
 {
     frmMenu* menu = openMenu();

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
+#include <QRegularExpression>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -115,7 +117,7 @@ TEST_F(CashbookReportTest, ChartWindowDrawsTheSeriesOfItsBuilder)
         m.categories = QStringList{"Jul", "Aug", "Sep"};
         m.periods = periods;
         for (int i = 0; i < series; ++i)
-            m.series << ChartModel::Series{QStringLiteral("Series %1").arg(i + 1), {100.0 * (i + 1), -50, 25}};
+            m.series << ChartModel::Series{QStringLiteral("Series %1").arg(i + 1), {1500.0 * (i + 1), -50, 25}};
         return m;
     });
     chart->SetParameter("quarter", "Q1");
@@ -139,6 +141,15 @@ TEST_F(CashbookReportTest, ChartWindowDrawsTheSeriesOfItsBuilder)
         const auto drawn = window->view()->chart()->series();
         ASSERT_EQ(drawn.size(), c.count) << c.drawn;
         EXPECT_STREQ(drawn[0]->metaObject()->className(), c.drawn);
+        // Amounts up the side as the reports write them.
+        if (c.drawn != std::string("QPieSeries")) {
+            const auto axes = window->view()->chart()->axes(Qt::Vertical);
+            ASSERT_EQ(axes.size(), 1);
+            auto* ticks = qobject_cast<QCategoryAxis*>(axes[0]);
+            ASSERT_NE(ticks, nullptr);
+            EXPECT_TRUE(ticks->categoriesLabels().filter(QRegularExpression("^\\$\\d,\\d{3}$")).size() > 0)
+                << ticks->categoriesLabels().join(' ').toStdString();
+        }
         if (auto* bars = qobject_cast<QBarSeries*>(drawn[0])) {
             EXPECT_EQ(bars->count(), c.series);
             EXPECT_EQ(bars->barSets().last()->label(), QStringLiteral("Series %1").arg(c.series));

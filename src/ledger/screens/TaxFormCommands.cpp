@@ -2,6 +2,7 @@
 
 #include "ledger/BasCalculation.h"
 #include "ledger/TaxFormRules.h"
+#include "ledger/UnreconciledRows.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Guarded.h"
 #include "platform/Prompt.h"
@@ -54,6 +55,8 @@ void UpdateTaxformAccountLists()
 void ExportToExcel(const QString& Name, std::shared_ptr<ReportOptions>& Options)
 {
     const ReportOptions options = Options ? *Options : ReportOptions();
+    if (!UnreconciledRows::AskToGoOn(env().Connection(), options))
+        return;
     const QString path = BasCalculation::ExportToExcel(Name, options, [] { return std::make_unique<ProgressWindow>(); });
     if (path.isEmpty()) return;
     const QUrl url = QUrl::fromLocalFile(path);

@@ -375,9 +375,9 @@ void frmMenu::buildPopups()
     addReportEntry(m, "mnuBProfitLossBalanceSheet", "&Profit and loss statement && balance sheet");
     addReportEntry(m, "mnuBProfitLoss", "&Profit and loss statement")->setVisible(false);
     addReportEntry(m, "mnuBBalanceSheet", "&Balance sheet")->setVisible(false);
-    addReportEntry(m, "mnuBMedicalIncomeReport", "&Medical income report");
+    addReportEntry(m, "mnuBMedicalIncomeReport", "Medical &income report");
     m->addSeparator();
-    QMenu* charts = addSubmenu(m, "mnuBCharts", "Charts");
+    QMenu* charts = addSubmenu(m, "mnuBCharts", "Cha&rts");
     addReportEntry(charts, "mnuBChartIncome", "P&&L Income distribution");
     addReportEntry(charts, "mnuBChartExpenses", "P&&L Expense distributions");
     addReportEntry(charts, "mnuBChartExpensesFraction", "Expense distribution as fraction of sales");
@@ -390,13 +390,13 @@ void frmMenu::buildPopups()
     addReportEntry(payments, "mnuBChequeSummary", "&Cheque");
     addReportEntry(payments, "mnuBCreditCardSummary", "C&redit Card");
     addReportEntry(payments, "mnuBBpaySummary", "&B-Pay");
-    addReportEntry(m, "mnuBWagesReport", "Wages report");
-    addReportEntry(m, "mnuBWithholdingReport", "Withholding Tax Contractors report");
+    addReportEntry(m, "mnuBWagesReport", "&Wages report");
+    addReportEntry(m, "mnuBWithholdingReport", "Withholding Ta&x Contractors report");
     m->addSeparator();
-    addReportEntry(m, "mnuBTrialBalanceSummary", "Trial Balance su&mmary");
+    addReportEntry(m, "mnuBTrialBalanceSummary", "Trial Balance summar&y");
     addReportEntry(m, "mnuBTrailBalanceReport", "&Trial Balance report");
     addReportEntry(m, "mnuBAudit", "A&udit trail");
-    addReportEntry(m, "mnuBGeneralLedgerReport", "&General Ledger report");
+    addReportEntry(m, "mnuBGeneralLedgerReport", "General &Ledger report");
 
     // Debtors
     m = addPopup(2, QStringLiteral("Debtor Data"));
@@ -456,9 +456,9 @@ void frmMenu::buildPopups()
     connect(rules, &QAction::triggered, this, &frmMenu::mnuTTaxFormRules_Click);
 
     m = addPopup(10, QStringLiteral("Tax Reports"));
-    addReportEntry(m, "mnuTBASReport", "Business activity statement (BAS)");
-    addReportEntry(m, "mnuTIASReport", "Instalment activity statement (IAS)");
-    addReportEntry(m, "mnuTCalculations", "Calculation sheet");
+    addReportEntry(m, "mnuTBASReport", "&Business activity statement (BAS)");
+    addReportEntry(m, "mnuTIASReport", "&Instalment activity statement (IAS)");
+    addReportEntry(m, "mnuTCalculations", "&Calculation sheet");
 
     // Settings
     m = addPopup(11, QStringLiteral("Application Settings"));

@@ -7,6 +7,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QFileInfo>
@@ -35,10 +36,23 @@ void addAxes(QChart* chart, QAbstractSeries* series, const ChartModel& model, QB
                 top = qMax(top, v);
                 bottom = qMin(bottom, v);
             }
-        y = new QValueAxis;
-        y->setRange(bottom * 1.1, top > 0 || bottom < 0 ? top * 1.1 : 1);
-        y->applyNiceNumbers(); // ticks at round amounts
-        y->setLabelFormat(model.percent ? QStringLiteral("%.0f%%") : QStringLiteral("%.0f"));
+        QValueAxis nice;
+        nice.setRange(bottom * 1.1, top > 0 || bottom < 0 ? top * 1.1 : 1);
+        nice.applyNiceNumbers(); // ticks at round amounts
+        // Each tick labelled as the reports write amounts ("$12,000") or shares ("25%").
+        auto* ticks = new QCategoryAxis;
+        ticks->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        ticks->setRange(nice.min(), nice.max());
+        ticks->setTickCount(nice.tickCount());
+        const int steps = qMax(1, nice.tickCount() - 1);
+        for (int i = 0; i <= steps; ++i) {
+            const double at = nice.min() + (nice.max() - nice.min()) * i / steps;
+            ticks->append(model.percent ? vb::FormatNumber(at, QStringLiteral("0")) + QLatin1Char('%')
+                                        : vb::FormatNumber(at, QStringLiteral("$#,##0")),
+                          at);
+        }
+        ticks->setStartValue(nice.min());
+        y = ticks;
         chart->addAxis(y, Qt::AlignLeft);
     }
     series->attachAxis(x);
@@ -54,6 +68,9 @@ frmReportChart::frmReportChart(const ChartModel& model, long chartType, QWidget*
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(model.title);
     auto* chart = new QChart;
+    // The bars' amounts with thousands separators, as the reports write them.
+    chart->setLocale(QLocale(QLocale::English, QLocale::Australia));
+    chart->setLocalizeNumbers(true);
     chart->setTitle(model.title);
     const bool percent = model.percent;
     auto label = [percent](double v) {

@@ -72,6 +72,11 @@ TEST_F(CashbookReportsTest, PaymentSummaryListsThePaymentsOfOneType)
         const ReportModel m = build("PaymentSummary", p);
         EXPECT_EQ(labels(m, "Detail", 3), c.payees) << c.type;
         EXPECT_DOUBLE_EQ(m.sections[0].rows.last().cells[4].toDouble(), c.total) << c.type;
+        // Its heading names its type; with no dates it has no period line.
+        EXPECT_EQ(m.title, QString(c.type) + " Payment Summary");
+        ASSERT_NE(m.field("Heading"), nullptr) << c.type;
+        EXPECT_EQ(m.field("Heading")->value.toString(), m.title);
+        EXPECT_TRUE(m.removed.contains("DateRange")) << c.type;
     }
     ReportParameters p;
     p.set("Type", "Cheque");

@@ -201,8 +201,20 @@ TEST_F(InvoicePaymentTest, AFailureLeavesEverythingAsItWasAndZeroWritesNothing)
     EXPECT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(count("BTransactions"), 0);
 
-    // Texts with quotes are bound: a client named O"Brien can be paid.
+    // The new parent row cannot be written: the system's own message, nothing kept.
     Db::exec(db(), "DROP TRIGGER fail_second");
+    Db::exec(db(), "CREATE TRIGGER fail_parent BEFORE INSERT ON BTransactions WHEN NEW.ReferenceCode = 'DINV' "
+                   "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    const IP::Result noParent = IP::Post(db(), request("$120.00"), 0, now);
+    EXPECT_EQ(noParent.outcome, IP::Outcome::Failed);
+    EXPECT_EQ(noParent.text, "Error creating a transaction record.");
+    EXPECT_EQ(noParent.title, "Critical Error");
+    EXPECT_EQ(count("BTransactions"), 0);
+    EXPECT_EQ(count("UAudit"), 0);
+    EXPECT_DOUBLE_EQ(stillDue(11), 100);
+    Db::exec(db(), "DROP TRIGGER fail_parent");
+
+    // Texts with quotes are bound: a client named O"Brien can be paid.
     IP::Request quoted = request("$1,000.50", "Chq \"x\"", "5'6");
     quoted.details = "O\"Brien (invoice 7";
     quoted.chequeName = "O'Brien \"Pty\"";

@@ -34,6 +34,9 @@ TEST_F(FinancialStatementsTest, ProfitAndLossTotalsAddUpToTheNetProfit)
     EXPECT_DOUBLE_EQ(field(m, "IncomeTotals"), 12000);
     EXPECT_DOUBLE_EQ(field(m, "CostTotals"), 3000);
     EXPECT_TRUE(labels(m, "IncomeDetail").contains("1001.1 Sales - goods"));
+    // The chart's "Income" account is the section's caption: not captioned or totalled again.
+    EXPECT_FALSE(labels(m, "IncomeDetail").contains("Income"));
+    EXPECT_FALSE(labels(m, "IncomeDetail").contains("Total Income"));
     // Each section's total is the sum of its top-level lines, and the totals follow one another.
     for (const char* s : {"Income", "Cost", "Expense"})
         EXPECT_NEAR(topLines(m, QString(s) + "Detail"), field(m, QString(s) + "Totals"), 0.005) << s;

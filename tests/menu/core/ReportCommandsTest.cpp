@@ -3,6 +3,7 @@
 #include "menu/MenuCommands.h"
 #include "menu/ReportCommands.h"
 #include "platform/Db.h"
+#include "platform/Prompt.h"
 #include "RecordingReportEngine.h"
 
 #include <QDate>
@@ -218,6 +219,37 @@ TEST_F(ReportCommandsTest, TaxFormFlagsFollowTheReportingSetting)
     commands.mnuTIASReport();
     EXPECT_EQ(engine.calls[0].value.toLongLong(), 8195);
     EXPECT_EQ(engine.calls[3].value.toLongLong(), 67);
+}
+
+// Under cash accounting the tax forms count reconciled rows only: with an unreconciled row in the
+// chosen period the user is asked first, and No makes nothing.
+TEST_F(ReportCommandsTest, TaxFormsAskAboutUnreconciledRowsUnderCashAccounting)
+{
+    exec("INSERT INTO BTransactions ([Number], ParentNumber, [Date], SortDate, Details, Account, Amount, "
+         "AmountMultiplier, Payment, HasChildren, Reconciled) VALUES (1, 0, '2024-08-01', '2024-08-01', 'Sale', "
+         "'1001', 55, 1, 0, 0, 0)");
+    for (const char* model : {"Cash Accounting", "Accruals Accounting"}) {
+        env().SaveSetting("AccountingModel", model);
+        const bool cash = QString(model) == "Cash Accounting";
+        for (const char* entry : {"mnuTBASReport", "mnuTIASReport", "mnuTCalculations"}) {
+            SCOPED_TRACE(std::string(model) + " " + entry);
+            for (int answer : {int(MsgBox::No), int(MsgBox::Yes)}) {
+                engine.calls.clear();
+                engine.answers = {1};
+                prompt.messages.clear();
+                prompt.answers = {answer};
+                commands.Run(entry);
+                ASSERT_EQ(prompt.messages.size(), cash ? 1 : 0);
+                const bool made = !cash || answer == int(MsgBox::Yes);
+                EXPECT_EQ(engine.callNames().size() > 1, made);
+                if (cash)
+                    EXPECT_TRUE(prompt.messages[0].text.startsWith("1 cashbook row of this period, $55.00 in all, is "
+                                                                   "not reconciled."));
+                if (!cash)
+                    break;
+            }
+        }
+    }
 }
 
 TEST_F(ReportCommandsTest, BudgetSheetReportsTheNewestBudget)

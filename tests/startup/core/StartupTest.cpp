@@ -53,11 +53,18 @@ TEST(DateCheck, RegistryReaderTakesSettingsThenEnvironment)
     env().setLocalSettingsFile(dir.filePath("settings.ini"));
     RegistryReader reader;
     const QString key = "Control Panel\\International";
-    // Without a setting: the user's locale.
+    // Without a setting: the program's locale, Australian English whatever the desktop's.
     qunsetenv("QUORVEL_SHORTDATE");
     qunsetenv("QUORVEL_LOCALE");
-    EXPECT_EQ(reader.ReadValue(RegistryReader::CurrentUser, key, "sShortDate"),
-              QLocale::system().dateFormat(QLocale::ShortFormat));
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_FALSE(modMain::CheckShortDateFormat(reader));
+    modMain::SetProgramLocale();
+    EXPECT_EQ(QLocale().name(), "en_AU");
+    EXPECT_EQ(reader.ReadValue(RegistryReader::CurrentUser, key, "sShortDate"), QLocale().dateFormat(QLocale::ShortFormat));
+    EXPECT_EQ(reader.ReadValue(RegistryReader::CurrentUser, key, "Locale"), "00000C09");
+    EXPECT_TRUE(modMain::CheckShortDateFormat(reader));
+    QLocale::setDefault(before);
     EXPECT_EQ(RegistryReader::LocaleNumber("en_AU"), "00000C09");
     EXPECT_EQ(RegistryReader::LocaleNumber("xx_YY"), "");
 
