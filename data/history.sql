@@ -92,8 +92,3 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 111, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_BankedDay ON BTransactions (date([BankedDate])) WHERE [BankedDate] IS NOT NULL'),
     (1, 0, 111, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_ChequeDay ON BTransactions (date([Date])) WHERE [PaymentType] = ''Cheque''');
-
--- 1.0 revision 114: the cashbook's rows of one kind by amount and date, where the bank statement
--- upload looks for rows like each line.
-INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
-    (1, 0, 114, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_Similar ON BTransactions ([Payment], [Amount], [Date])');

@@ -252,9 +252,6 @@ CREATE INDEX BTransactions_Cheques ON BTransactions (CAST([PaymentNumber] AS REA
 -- were banked, the cheques by the day they were taken.
 CREATE INDEX BTransactions_BankedDay ON BTransactions (date([BankedDate])) WHERE [BankedDate] IS NOT NULL;
 CREATE INDEX BTransactions_ChequeDay ON BTransactions (date([Date])) WHERE [PaymentType] = 'Cheque';
--- Rows of one kind by amount and date (the bank statement upload's similar
--- rows).
-CREATE INDEX BTransactions_Similar ON BTransactions ([Payment], [Amount], [Date]);
 
 -- Kept for deleted cashbook rows. Same columns as BTransactions, followed by
 -- when and by whom the row was deleted.

@@ -46,7 +46,7 @@ protected:
 TEST_F(CashbookIndexTest, NewAndUpgradedFilesHoldTheSameFewIndexes)
 {
     const QStringList created = indexes();
-    EXPECT_EQ(created.size(), 12); // with the day book's two (banked and cheque days) and the upload's similar rows
+    EXPECT_EQ(created.size(), 11); // with the day book's two (banked and cheque days)
     upgrade();
     EXPECT_EQ(indexes(), created);
 
