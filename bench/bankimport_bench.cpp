@@ -23,6 +23,11 @@ namespace {
 
 constexpr int kLines = 10000;
 
+// The amount of the statement's line i: lines within ten days of each other (a thousand lines)
+// differ by more than the wider amount range, so the rows the upload writes are not similar to
+// the lines after them and only the rows entered before are.
+double lineAmount(int i) { return 1000 + 11.0 * i + 0.5; }
+
 void writeRows(QSqlDatabase db, qint64 rows)
 {
     Transaction tx(db);
@@ -44,7 +49,7 @@ void writeRows(QSqlDatabase db, qint64 rows)
         const QString date = QDate(2025, 1, 1).addDays(i / 100).toString(Qt::ISODate);
         Db::exec(db, "INSERT INTO BTransactions ([Number], ParentNumber, [Date], SortDate, Details, Account, Amount, "
                      "AmountMultiplier, Payment) VALUES (?, 0, ?, ?, 'Entered before', '4001', ?, -1, 1)",
-                 {rows + 1 + i, date, date, 1000 + i % 997 + 0.5});
+                 {rows + 1 + i, date, date, lineAmount(i)});
     }
     // The counter goes on from the rows written, as the program keeps it.
     Db::exec(db, "UPDATE UNumbers SET NextNumber = (SELECT MAX(Number) + 1 FROM BTransactions) WHERE Counter = 'Transaction'");
@@ -66,7 +71,7 @@ QString writeStatement(const QString& path)
         const bool receipt = i % 4 == 3;
         const QString description = receipt ? QStringLiteral("Direct Credit %1 SMITH, J").arg(i)
                                             : QString::fromLatin1(kinds[i % 6]).arg(i % 300);
-        const QString amount = (receipt ? QStringLiteral("+") : QStringLiteral("-")) + QString::number(1000 + i % 997) + ".50";
+        const QString amount = (receipt ? QStringLiteral("+") : QStringLiteral("-")) + QString::number(lineAmount(i), 'f', 2);
         text += QStringLiteral("%1,\"%2\",\"%3\",\"+1,000.00\"\r\n").arg(date, amount, description).toUtf8();
     }
     QFile f(path);

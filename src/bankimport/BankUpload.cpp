@@ -6,11 +6,13 @@
 #include "ledger/AccountAmount.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/StatementCache.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
 
 #include <QHash>
 #include <memory>
+#include <optional>
 #include <QSqlQuery>
 #include <QVariantMap>
 
@@ -126,6 +128,11 @@ void Post(QSqlDatabase db, const Line& line, QHash<QString, double>& totals)
 
 Counts Upload(QSqlDatabase db, qint64 statement, const DuplicateQuestion& isDuplicate)
 {
+    // Every statement of a line, the cashbook's and the audit trail's writers' included, is
+    // prepared on the first line and run again for the others; not while a question is open, so
+    // the dialog's own reading keeps its own statements.
+    std::optional<Db::StatementCache> keep;
+    keep.emplace(db);
     Counts counts;
     QHash<QString, double> totals;
     // The lines are written in one transaction, committed before every question and at the end;
@@ -149,7 +156,9 @@ Counts Upload(QSqlDatabase db, qint64 statement, const DuplicateQuestion& isDupl
         bool skip = false;
         if (!similar.isEmpty() && isDuplicate) {
             commit();
+            keep.reset();
             skip = isDuplicate(line, similar);
+            keep.emplace(db);
         }
         if (!open) open = std::make_unique<Transaction>(db);
         if (skip) {

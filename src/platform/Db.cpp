@@ -1,8 +1,10 @@
 #include "Db.h"
+#include "StatementCache.h"
 
 #include "Vb.h"
 
 #include <QFileInfo>
+#include <memory>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -93,14 +95,46 @@ void registerFunctions(QSqlDatabase& db)
                                    nullptr, nullptr);
 }
 
+namespace {
+// The statements kept prepared, by connection and text, while a StatementCache is alive.
+thread_local QHash<QString, QHash<QString, std::shared_ptr<QSqlQuery>>> kept;
+
+// A second handle on the same prepared statement: a query's copies share its statement, which is
+// what the cache wants (and the one place the program copies a query).
+QSqlQuery share(const QSqlQuery& q)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return QSqlQuery(q);
+    QT_WARNING_POP
+}
+} // namespace
+
 QSqlQuery exec(QSqlDatabase db, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql)) raise(q.lastError(), sql);
+    auto cache = kept.find(db.connectionName());
+    std::shared_ptr<QSqlQuery> held = cache != kept.end() ? cache->value(sql) : nullptr;
+    QSqlQuery q = held ? share(*held) : QSqlQuery(db); // a kept statement is reset by running it again
+    if (!held) {
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) raise(q.lastError(), sql);
+        if (cache != kept.end()) cache->insert(sql, std::make_shared<QSqlQuery>(share(q)));
+    }
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
     if (!q.exec()) raise(q.lastError(), sql);
     return q;
+}
+
+StatementCache::StatementCache(QSqlDatabase db) : m_connection(db.connectionName())
+{
+    if (kept.contains(m_connection)) return;
+    kept.insert(m_connection, {});
+    m_outer = true;
+}
+
+StatementCache::~StatementCache()
+{
+    if (m_outer) kept.remove(m_connection);
 }
 
 QVariant scalar(QSqlDatabase db, const QString& sql, const QVariantList& values)

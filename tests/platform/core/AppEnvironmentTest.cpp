@@ -1,5 +1,6 @@
 #include "DataFileFixture.h"
 #include "platform/Db.h"
+#include "platform/StatementCache.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -133,6 +134,47 @@ TEST_F(AppEnvironmentTest, CountersIgnoreCaseAndNeverRepeat)
     }
     const qint64 p = env().NextNumber("Period");
     EXPECT_EQ(env().NextNumber("period"), p + 1);
+}
+
+// Statements kept prepared give each run its own values and rows, counters included, inside and
+// outside a transaction; a failing run leaves the next one sound; the keeping ends with the
+// outermost cache.
+TEST_F(AppEnvironmentTest, KeptStatementsRunAgainWithNewValues)
+{
+    Db::exec(db(), "CREATE TABLE Kept (Name TEXT PRIMARY KEY, Amount REAL)");
+    const QString add = QStringLiteral("INSERT INTO Kept (Name, Amount) VALUES (?, ?)");
+    const QString read = QStringLiteral("SELECT Name FROM Kept WHERE Amount >= ? ORDER BY Name");
+    auto names = [&](double from) {
+        QStringList found;
+        QSqlQuery q = Db::exec(db(), read, {from});
+        while (q.next()) found << q.value(0).toString();
+        return found;
+    };
+    {
+        Db::StatementCache outer(db());
+        {
+            Db::StatementCache inner(db());
+            Transaction tx(db());
+            Db::exec(db(), add, {"a", 1.0});
+            Db::exec(db(), add, {"b", 2.0});
+            EXPECT_THROW(Db::exec(db(), add, {"a", 3.0}), DbError); // the name is taken
+            Db::exec(db(), add, {"c", 3.0});
+            const qint64 first = env().NextNumber("Kept");
+            EXPECT_EQ(env().NextNumber("Kept"), first + 1);
+            tx.commit();
+        }
+        EXPECT_EQ(names(2), QStringList({"b", "c"}));
+        EXPECT_EQ(names(0), QStringList({"a", "b", "c"}));
+        EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM Kept WHERE Amount < ?", {3.0}).toInt(), 2);
+        EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM Kept WHERE Amount < ?", {2.0}).toInt(), 1);
+    }
+    // Without a cache every run prepares afresh, so a query read earlier is not disturbed.
+    QSqlQuery held = Db::exec(db(), read, {0.0});
+    EXPECT_EQ(names(3), QStringList({"c"}));
+    QStringList rest;
+    while (held.next()) rest << held.value(0).toString();
+    EXPECT_EQ(rest, QStringList({"a", "b", "c"}));
+    Db::exec(db(), "DROP TABLE Kept");
 }
 
 // Runs in a second process: takes numbers from one counter and writes them to a file.
