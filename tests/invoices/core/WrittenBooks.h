@@ -141,9 +141,10 @@ protected:
     qint64 buyAsset(const QDate& date, const QString& account, double paid, double cost, const QString& rate,
                     const QDate& presented)
     {
-        const auto cells = DepreciationEntry::Depreciate(
-            db(), 0, {true, date.toString("dd/MM/yyyy"), 1, rate, QString::number(cost, 'f', 2)});
-        EXPECT_TRUE(cells.has_value());
+        const auto change =
+            DepreciationEntry::Depreciate(0, {true, date.toString("dd/MM/yyyy"), 1, rate, QString::number(cost, 'f', 2)});
+        EXPECT_TRUE(change.has_value());
+        const auto cells = std::optional(DepreciationEntry::Apply(db(), *change));
         row(date, true, account, paid, "Asset", presented,
             {{"Depreciation", cells->depreciation ? 1 : 0}, {"DepreciationNumber", cells->number}});
         return cells->number;
@@ -151,8 +152,9 @@ protected:
     // The asset sold: a receipt on the proceeds account tied to it through the sale dialog.
     qint64 sellAsset(qint64 asset, const QDate& date, double proceeds, const QDate& presented)
     {
-        const auto cells = DepreciationEntry::Sell(db(), {true, asset, date.toString("dd/MM/yyyy")});
-        EXPECT_TRUE(cells.has_value());
+        const auto change = DepreciationEntry::Sell({true, asset, date.toString("dd/MM/yyyy")});
+        EXPECT_TRUE(change.has_value());
+        const auto cells = std::optional(DepreciationEntry::Apply(db(), *change));
         return row(date, false, "2003", proceeds, "Asset sold", presented,
                    {{"Depreciation", cells->depreciation ? 1 : 0}, {"DepreciationNumber", cells->number}});
     }
