@@ -183,16 +183,17 @@ TEST_F(TwoUsersTest, AChequeNumberAnotherPaymentTookMeanwhileIsAskedAbout)
     ASSERT_EQ(pay(other->db(), 82, proposed).outcome, InvoicePayment::Outcome::Posted);
     ASSERT_TRUE(held.messages.isEmpty());
 
-    // While the question is open the file is free: the other user pays again with the next number,
-    // so Yes takes the one after it.
+    // While the question is open the file is free: the other user pays with the number offered,
+    // so the Yes is checked again and asked about once more, offering the one after it.
     const qint64 next = proposed.toLongLong() + 1;
-    held.answers = {MsgBox::Yes};
+    const QString clash("Cheque number %1 is already used by another payment. Use %2 instead?");
+    held.answers = {MsgBox::Yes, MsgBox::Yes};
     held.meanwhile = [&] { ASSERT_EQ(pay(other->db(), 83, QString::number(next)).outcome, InvoicePayment::Outcome::Posted); };
     const InvoicePayment::Result yes = pay(db(), 81, proposed);
     ASSERT_EQ(yes.outcome, InvoicePayment::Outcome::Posted) << yes.text.toStdString();
-    ASSERT_GE(held.messages.size(), 1);
-    EXPECT_EQ(held.messages[0].text,
-              QString("Cheque number %1 is already used by another payment. Use %2 instead?").arg(proposed).arg(next + 1));
+    ASSERT_EQ(held.messages.size(), 2);
+    EXPECT_EQ(held.messages[0].text, clash.arg(proposed).arg(next));
+    EXPECT_EQ(held.messages[1].text, clash.arg(next).arg(next + 1));
     EXPECT_EQ(held.messages[0].flags & 0xFF, int(MsgBox::YesNo) | int(MsgBox::Question));
     EXPECT_EQ(numberOf(81), QString::number(next + 1));
     EXPECT_EQ(yes.number, QString::number(next + 1));
