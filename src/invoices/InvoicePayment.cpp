@@ -5,6 +5,7 @@
 #include "cashbook/CashbookRecord.h"
 #include "invoices/InvoiceStore.h"
 #include "platform/AppEnvironment.h"
+#include "platform/ChequeNumbers.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Vb.h"
@@ -151,7 +152,21 @@ QList<Similar> FindSimilar(QSqlDatabase db, const QString& letter, double amount
     return rows;
 }
 
-Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime& now)
+namespace {
+
+Result Failure(const AppError& e)
+{
+    Result res;
+    res.outcome = Outcome::Failed;
+    res.text = e.description();
+    res.title = dynamic_cast<const ParentNotWritten*>(&e) ? QString::fromLatin1(ParentNotWritten::Title)
+                                                          : Db::FailureTitle(e, QStringLiteral("Error #%1").arg(e.number()));
+    return res;
+}
+
+// One attempt at the posting; *clash set (nothing written) when a new cheque payment's number is
+// another payment's.
+Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime& now, bool* clash)
 {
     Result res;
     try {
@@ -186,6 +201,12 @@ Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime&
         } else {
             type = textOrNull(r.type);
             number = textOrNull(r.number);
+            if (creditor && !r.keepChequeNumber && type.toString().compare(QLatin1String("Cheque"), Qt::CaseInsensitive) == 0 &&
+                ChequeNumbers::Used(db, r.number)) {
+                *clash = true;
+                tx.rollback();
+                return res;
+            }
             parent = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
             try {
             CashbookRecord::Insert(db, {{QStringLiteral("Number"), parent},
@@ -302,15 +323,29 @@ Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime&
         res.text = text;
         res.title = QStringLiteral("Information");
         res.parent = parent;
+        res.number = number.toString();
     } catch (const AppError& e) {
-        res = Result();
-        res.outcome = Outcome::Failed;
-        res.text = e.description();
-        res.title = dynamic_cast<const ParentNotWritten*>(&e)
-                        ? QString::fromLatin1(ParentNotWritten::Title)
-                        : Db::FailureTitle(e, QStringLiteral("Error #%1").arg(e.number()));
+        res = Failure(e);
     }
     return res;
+}
+
+} // namespace
+
+Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime& now)
+{
+    Request request = r;
+    for (;;) {
+        bool clash = false;
+        const Result res = PostOnce(db, request, assigned, now, &clash);
+        if (!clash) return res;
+        // The posting has rolled back: nothing holds the data file while the user answers.
+        try {
+            request.number = ChequeNumbers::Ask(db, request.number, &request.keepChequeNumber);
+        } catch (const AppError& e) {
+            return Failure(e);
+        }
+    }
 }
 
 Cheque ChequeFields(QSqlDatabase db, const QString& number, const QString& details, const QString& amountText,

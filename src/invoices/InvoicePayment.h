@@ -58,6 +58,7 @@ struct Request {
     QString account;         // the parent's account
     int option = 1;          // 1 the whole invoice, 0 the ticked entries
     QStringList tickedKeys;  // option 0: the keys of the ticked entries, in list order
+    bool keepChequeNumber = false; // the user chose to keep a cheque number another payment has
 };
 
 // The parent's details: the dialog's text, for a debtor invoice followed by ", " and the type and
@@ -92,11 +93,15 @@ struct Result {
     QString title;         // "Information", or "Error #n" / "Critical Error"
     qint64 parent = 0;
     double excess = 0;     // the unallocated remainder, rounded to cents (0 when none)
+    QString number;        // the payment number posted (after a cheque number clash, the one chosen)
 };
 
 // Posts the payment in one transaction on db. assigned: the number of an offered row chosen as
 // the parent (checked again here: it must still be an unlinked top row), or 0 for a new parent.
 // An amount of 0 writes nothing (Nothing). Any failure rolls everything back (Failed).
+// A new cheque payment whose number another top-level cheque payment holds (looked up inside the
+// transaction) is rolled back and the user asked: Yes posts again with the then next cheque
+// number, No posts again keeping the number.
 Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime& now);
 // Shows a result in its message box: nothing for Nothing.
 void Show(const Result& result);

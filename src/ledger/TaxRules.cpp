@@ -40,9 +40,21 @@ QString DuplicateCodeMessage(const QString& code)
 
 RowCheck CheckTaxCode(const QVariant& code, const QVariant& description, const QVariant& rate, bool codeTaken)
 {
+    return CheckTaxCode(QSqlDatabase(), code, description, rate, codeTaken);
+}
+
+RowCheck CheckTaxCode(QSqlDatabase db, const QVariant& code, const QVariant& description, const QVariant& rate,
+                      bool codeTaken)
+{
     RowCheck check;
+    const QString tooLong = isEmpty(code) || !db.isValid()
+                                ? QString()
+                                : Db::lengthProblem(db, QStringLiteral("UTaxCodes"), QStringLiteral("Code"), code.toString(),
+                                                    QStringLiteral("Tax code"));
     if (isEmpty(code))
         check.fail(QStringLiteral("Tax code cannot be empty."), 0);
+    else if (!tooLong.isEmpty())
+        check.fail(tooLong, 0);
     else if (codeTaken)
         check.fail(DuplicateCodeMessage(code.toString()), 0);
     if (isEmpty(description)) check.fail(QStringLiteral("Description cannot be empty."), 1);

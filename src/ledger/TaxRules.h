@@ -24,6 +24,10 @@ bool IsRate(const QVariant& rate);
 // The checks of a tax code row in the table's column order: the code (empty, or already used by
 // another row when codeTaken), the description, the rate.
 RowCheck CheckTaxCode(const QVariant& code, const QVariant& description, const QVariant& rate, bool codeTaken);
+// The same checks with the data file's rule for every writer: a code longer than the length
+// declared for UTaxCodes.Code is refused with the message naming the field ("Tax code").
+RowCheck CheckTaxCode(QSqlDatabase db, const QVariant& code, const QVariant& description, const QVariant& rate,
+                      bool codeTaken);
 // True when another row than the one whose stored code is originalCode already has code (the
 // comparison ignores case, as the table's key does). originalCode is Null for a new row.
 bool CodeTaken(QSqlDatabase db, const QString& code, const QVariant& originalCode);

@@ -1,7 +1,9 @@
 #include "AppEnvironment.h"
 
+#include "ChequeNumbers.h"
 #include "Db.h"
 #include "ExclusiveDataFile.h"
+#include "TempFiles.h"
 #include "Vb.h"
 
 #include <QCoreApplication>
@@ -193,23 +195,7 @@ qint64 AppEnvironment::NextNumber(QSqlDatabase db, const QString& counter)
     return 1;
 }
 
-qint64 AppEnvironment::NextChequeNumber()
-{
-    QSqlDatabase db = Connection();
-    qint64 largest = Db::scalar(db, "SELECT COALESCE(MAX([Number]), 0) FROM BCheques").toLongLong();
-    // Cheque payments' references from the top of their index down to the first whole number
-    // ("100A" or "12.5" are skipped).
-    QSqlQuery q = Db::exec(db, "SELECT [PaymentNumber] FROM BTransactions WHERE [PaymentType] = 'Cheque' AND [Payment] <> 0 "
-                               "ORDER BY CAST([PaymentNumber] AS REAL) DESC");
-    static const QRegularExpression whole(QStringLiteral("^\\s*\\d{1,18}\\s*$"));
-    while (q.next()) {
-        const QString text = q.value(0).toString();
-        if (!whole.match(text).hasMatch()) continue;
-        largest = qMax(largest, text.trimmed().toLongLong());
-        break;
-    }
-    return largest + 1;
-}
+qint64 AppEnvironment::NextChequeNumber() { return ChequeNumbers::Next(Connection()); }
 
 QString AppEnvironment::GetSetting(const QString& name) { return GetSetting(Connection(), name); }
 
@@ -318,7 +304,7 @@ void AppEnvironment::CreateDatabase(const QString& folder, const QString& name, 
         throw DbError(-1, QStringLiteral("The data file \"%1\" already exists.").arg(QDir::toNativeSeparators(target)));
     if (!QDir().mkpath(dir)) throw DbError(-1, QStringLiteral("The folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(dir)));
 
-    const QString temp = dir + "." + name + "-" + QUuid::createUuid().toString(QUuid::Id128) + ".tmp";
+    const QString temp = TempFiles::PathIn(dir, name);
     const QString tempConnection = "quorvel-create";
     try {
         {

@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "OwnConnection.h"
+#include "TempFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -69,8 +70,7 @@ void ExclusiveDataFile::copyTo(const QString& dest)
             throw DbError(-1, QStringLiteral("The data file \"%1\" cannot be read.").arg(native(m_path)));
     }
     m_reader->seek(0);
-    const QString temp = QDir(QFileInfo(dest).absolutePath())
-                             .filePath("." + QFileInfo(dest).fileName() + "-" + QUuid::createUuid().toString(QUuid::Id128) + ".tmp");
+    const QString temp = TempFiles::PathIn(QFileInfo(dest).absolutePath(), QFileInfo(dest).fileName());
     auto fail = [&] {
         QFile::remove(temp);
         throw DbError(-1, QStringLiteral("\"%1\" cannot be copied to \"%2\".").arg(native(m_path), native(dest)));

@@ -9,6 +9,7 @@
 #include "platform/OwnConnection.h"
 #include "platform/Prompt.h"
 #include "platform/Services.h"
+#include "platform/TempFiles.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
 
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
-#include <QUuid>
 
 
 namespace DataFileCommands {
@@ -32,9 +32,16 @@ QString currentPath() { return env().DataPath() + env().DataFile() + env().DataF
 QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // A file name in folder that nothing else uses, for work in progress.
-QString tempPathIn(const QString& folder, const QString& purpose)
+QString tempPathIn(const QString& folder, const QString& purpose) { return TempFiles::PathIn(folder, purpose); }
+
+
+// A temporary copy of the books renamed to a data file of its own beside the data file
+// ("<name> before restore <date and time><extension>"); the old path when it cannot be renamed.
+QString keepAside(const QString& temp)
 {
-    return QDir(folder).filePath("." + purpose + "-" + QUuid::createUuid().toString(QUuid::Id128) + ".tmp");
+    const QString kept = env().DataPath() + env().DataFile() + QStringLiteral(" before restore ")
+                         + now().toString(QStringLiteral("yyyy-MM-dd hhmmss")) + env().DataFileExtension();
+    return QFile::rename(temp, kept) ? kept : temp;
 }
 
 void removeWithCompanions(const QString& path)
@@ -149,6 +156,13 @@ Result checkRight()
     return Result::Refused;
 }
 
+// Every data file command starts by removing what one killed half-way left behind.
+Result startCommand()
+{
+    TempFiles::RemoveStale(env().DataPath());
+    return checkRight();
+}
+
 QString failureText(const QString& what, const QString& why)
 {
     return what + "\r\n\r\n" + why;
@@ -237,7 +251,7 @@ bool CheckDataFile(const QString& path, QString* why)
 
 Result NewDatabase()
 {
-    if (Result r = checkRight(); r != Result::Done) return r;
+    if (Result r = startCommand(); r != Result::Done) return r;
     bool cancelled = false;
     const QString name =
         prompt().inputBox("Please enter the name of the new database :", NewTitle, "New Database", &cancelled);
@@ -360,7 +374,7 @@ Result ClearDatabase(const std::function<void()>& unloadOtherWindows)
 
 Result CompactDatabase()
 {
-    if (Result r = checkRight(); r != Result::Done) return r;
+    if (Result r = startCommand(); r != Result::Done) return r;
     const QString path = currentPath();
     try {
         closeDatabase();
@@ -377,7 +391,7 @@ Result CompactDatabase()
 
 Result BackupDatabase()
 {
-    if (Result r = checkRight(); r != Result::Done) return r;
+    if (Result r = startCommand(); r != Result::Done) return r;
     const QString folder = prompt().browseForFolder("Select the folder where you want to place the backup file");
     if (folder.isEmpty()) return Result::Cancelled;
     const QString dest = QDir(folder).filePath(BackupFileName(env().DataFile(), now()));
@@ -400,7 +414,7 @@ Result BackupDatabase()
 
 Result RestoreDatabase()
 {
-    if (Result r = checkRight(); r != Result::Done) return r;
+    if (Result r = startCommand(); r != Result::Done) return r;
     if (prompt().msgBox(RestoreQuestionText(), int(MsgBox::YesNo) | MsgBox::Question | MsgBox::DefaultButton2, BackupTitle)
         != MsgBox::Yes)
         return Result::Cancelled;
@@ -450,10 +464,12 @@ Result RestoreDatabase()
             ExclusiveDataFile file(path);
             file.replaceWith(previous);
         } catch (const DbError& e) {
-            // The only copy of the user's data is kept, and the user is told where.
+            // The only copy of the user's data is kept, under a name no clean-up ever removes, and
+            // the user is told where.
+            const QString kept = keepAside(previous);
             prompt().msgBox(failureText(QStringLiteral("The restored database could not be used, and the data it "
                                                        "replaced could not be put back. That data is kept in \"%1\".")
-                                            .arg(native(previous)),
+                                            .arg(native(kept)),
                                         e.description()),
                             MsgBox::Exclamation, BackupTitle);
             return Result::Failed;

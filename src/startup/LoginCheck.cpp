@@ -5,6 +5,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
+#include "platform/TempFiles.h"
 #include "platform/Vb.h"
 
 #include <QDir>
@@ -73,6 +74,8 @@ Outcome LogIn(const QString& selectedDataFile, const QString& userName, const QS
         }
     };
     store([&] { e.setDataFile(selectedDataFile); });
+    // What a command killed half-way left beside the data files goes now.
+    TempFiles::RemoveStale(e.DataPath());
     auto fileFailed = [&](const DbError& error) {
         prompt().msgBox(QStringLiteral("The data file '%1' could not be opened.\r\n\r\n%2")
                             .arg(QDir::toNativeSeparators(e.ConnectionString()), error.description()),

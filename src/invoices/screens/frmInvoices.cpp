@@ -1392,7 +1392,7 @@ void frmInvoices::Payment_Confirmed(bool&)
     // The posting has been committed: a failure from here on concerns the cheque only.
     Guarded::Run(QStringLiteral("Cheque"), [&] {
         const InvoicePayment::Cheque c =
-            InvoicePayment::ChequeFields(env().Connection(), r.number, r.details, r.amountText, services().today());
+            InvoicePayment::ChequeFields(env().Connection(), result.number, r.details, r.amountText, services().today());
         ShowCheque(c);
     });
 }

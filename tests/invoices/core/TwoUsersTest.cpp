@@ -6,6 +6,7 @@
 #include "invoices/InvoiceLineRules.h"
 #include "invoices/InvoicePayment.h"
 #include "invoices/InvoiceStore.h"
+#include "platform/ChequeNumbers.h"
 #include "platform/OwnConnection.h"
 
 #include <optional>
@@ -144,4 +145,68 @@ TEST_F(TwoUsersTest, ADeleteIsRefusedWhenTheRecordWasUsedWhileItsQuestionWasOpen
     ASSERT_EQ(held.messages.size(), 2);
     EXPECT_TRUE(held.messages[1].text.startsWith("This client cannot be deleted because invoices refer to it."));
     EXPECT_EQ(value("SELECT COUNT(*) FROM BClients WHERE [Number] = 'NEWCO'").toInt(), 1);
+}
+
+// Two users propose the same next cheque number and both pay a creditor invoice with it. The
+// second posting finds the number taken inside its transaction, rolls back and asks; Yes takes
+// the next cheque number as it is when answered, No keeps the number.
+TEST_F(TwoUsersTest, AChequeNumberAnotherPaymentTookMeanwhileIsAskedAbout)
+{
+    client("SUPP", "Supplier");
+    for (qint64 n : {81, 82, 83, 84}) {
+        invoice("C", n, "2025-01-10", "SUPP");
+        line("C", n, "2025-01-10", "Paper", "2001", 1, 100);
+    }
+    auto pay = [&](QSqlDatabase on, qint64 invoiceNumber, const QString& number) {
+        InvoicePayment::Request r;
+        r.letter = "C";
+        r.invoiceNumber = invoiceNumber;
+        r.invoiceText = QString::number(invoiceNumber);
+        r.amountText = "$110.00";
+        r.dateText = "04/03/2025";
+        r.type = "Cheque";
+        r.number = number;
+        r.details = "Supplier";
+        r.account = "5001";
+        return InvoicePayment::Post(on, r, 0, now);
+    };
+    auto numberOf = [&](qint64 invoiceNumber) {
+        return value("SELECT PaymentNumber FROM BTransactions WHERE ReferenceCode = 'CINV' AND ReferenceNumber = ?",
+                     {invoiceNumber})
+            .toString();
+    };
+
+    // Both propose the same number; the other user posts first. A payment's own lines extend its
+    // number and are no clash.
+    const QString proposed = QString::number(ChequeNumbers::Next(db()));
+    ASSERT_EQ(QString::number(ChequeNumbers::Next(other->db())), proposed);
+    ASSERT_EQ(pay(other->db(), 82, proposed).outcome, InvoicePayment::Outcome::Posted);
+    ASSERT_TRUE(held.messages.isEmpty());
+
+    // While the question is open the file is free: the other user pays with the number offered,
+    // so the Yes is checked again and asked about once more, offering the one after it.
+    const qint64 next = proposed.toLongLong() + 1;
+    const QString clash("Cheque number %1 is already used by another payment. Use %2 instead?");
+    held.answers = {MsgBox::Yes, MsgBox::Yes};
+    held.meanwhile = [&] { ASSERT_EQ(pay(other->db(), 83, QString::number(next)).outcome, InvoicePayment::Outcome::Posted); };
+    const InvoicePayment::Result yes = pay(db(), 81, proposed);
+    ASSERT_EQ(yes.outcome, InvoicePayment::Outcome::Posted) << yes.text.toStdString();
+    ASSERT_EQ(held.messages.size(), 2);
+    EXPECT_EQ(held.messages[0].text, clash.arg(proposed).arg(next));
+    EXPECT_EQ(held.messages[1].text, clash.arg(next).arg(next + 1));
+    EXPECT_EQ(held.messages[0].flags & 0xFF, int(MsgBox::YesNo) | int(MsgBox::Question));
+    EXPECT_EQ(numberOf(81), QString::number(next + 1));
+    EXPECT_EQ(yes.number, QString::number(next + 1));
+    EXPECT_EQ(numberOf(83), QString::number(next));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'CINV'").toInt(), 3);
+
+    // No keeps the number: two payments then share it, written once each.
+    held.messages.clear();
+    held.answers = {MsgBox::No};
+    const InvoicePayment::Result no = pay(db(), 84, proposed);
+    ASSERT_EQ(no.outcome, InvoicePayment::Outcome::Posted) << no.text.toStdString();
+    ASSERT_EQ(held.messages.size(), 1);
+    EXPECT_EQ(numberOf(84), proposed);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE ParentNumber = 0 AND PaymentNumber = ?", {proposed}).toInt(), 2);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CInvoicePayments").toInt(), 4);
 }

@@ -29,6 +29,30 @@ TEST(TaxRulesTest, TaxCodeRowMessagesComeInColumnOrder)
     }
 }
 
+// A code longer than its column is refused like any other writer's text, naming the field; the
+// length is the one the data file declares.
+class TaxCodeLengthTest : public DataFileFixture {};
+
+TEST_F(TaxCodeLengthTest, ATaxCodeLongerThanItsColumnIsRefused)
+{
+    const int length = Db::declaredLength(db(), "UTaxCodes", "Code");
+    ASSERT_GT(length, 0);
+    const struct {
+        QString code;
+        bool ok;
+    } cases[] = {{QString(length, 'G'), true}, {QString(length + 1, 'G'), false}, {QString(10000, 'G'), false}};
+    for (const auto& c : cases) {
+        const TaxRules::RowCheck check = TaxRules::CheckTaxCode(db(), c.code, "Goods", 0.1, false);
+        EXPECT_EQ(check.ok(), c.ok) << c.code.size();
+        if (c.ok) continue;
+        EXPECT_EQ(check.message, Db::tooLongText("Tax code", length) + "\r\n");
+        EXPECT_EQ(check.focusColumn, 0);
+    }
+    // The other checks still follow in column order.
+    EXPECT_EQ(TaxRules::CheckTaxCode(db(), QString(length + 1, 'G'), "", 0.1, true).message,
+              Db::tooLongText("Tax code", length) + "\r\nDescription cannot be empty.\r\n");
+}
+
 TEST(TaxRulesTest, CompanyRateIsTypedAsAPercentage)
 {
     const struct {

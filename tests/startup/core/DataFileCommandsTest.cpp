@@ -1,5 +1,6 @@
 #include "ShopFileFixture.h"
 
+#include "platform/TempFiles.h"
 #include "startup/ZipEngine.h"
 
 #include <QDir>
@@ -9,6 +10,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <zlib.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace DataFileCommands;
 
@@ -450,4 +455,53 @@ TEST_F(DataFileCommandsTest, ClearEmptiesTheFileAfterTwoYesesAndKeepsTheUser)
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt(), 0);
     EXPECT_EQ(Db::scalar(db(), "SELECT AllowMaintenance FROM UUsers WHERE Username = 'Tester'").toInt(), 1);
     EXPECT_TRUE(HasMaintenanceRight());
+}
+
+// A command killed half-way leaves its temporary files; the next command removes those of a
+// process that no longer runs (with their journals) and leaves a running one's alone.
+TEST_F(DataFileCommandsTest, TheNextCommandRemovesTheTemporaryFilesOfAKilledOne)
+{
+    env().CloseConnection();
+    const QString folder = dir.path();
+    auto temporary = [&] { return QDir(folder).entryList({".*.tmp*"}, QDir::Files | QDir::Hidden); };
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child writes what compaction, restore, backup and New write, then is stopped
+        // in the middle of its work.
+        for (const QString& purpose : {QString("restore"), QString("previous"), QString("Shop.qvdata.backup"), QString("Shop")}) {
+            const QString path = TempFiles::PathIn(folder, purpose);
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray(4096, 'x')) != 4096) _exit(1);
+            f.close();
+            QFile journal(path + "-journal");
+            if (!journal.open(QIODevice::WriteOnly)) _exit(1);
+        }
+        (void)!write(ready[1], "r", 1);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(temporary().size(), 8);
+
+    // While its process runs, nothing is taken away from it.
+    const QString mine = TempFiles::PathIn(folder, "restore");
+    writeFile(mine, "mine");
+    EXPECT_EQ(TempFiles::RemoveStale(folder), 0);
+    EXPECT_EQ(temporary().size(), 9);
+
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // Other hidden files and this process's own file stay.
+    writeFile(QDir(folder).filePath(".notes.tmp"), "notes");
+    EXPECT_EQ(CompactDatabase(), Result::Done);
+    EXPECT_EQ(temporary(), QStringList({".notes.tmp", QFileInfo(mine).fileName()}));
+    EXPECT_TRUE(CheckDataFile(shopPath()));
 }
