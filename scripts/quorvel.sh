@@ -37,7 +37,10 @@ case "$mode" in
     ;;
   test)
     cd "$build_dir"
-    ctest --output-on-failure -j "$jobs" --timeout 900
+    # The two programs started on a virtual screen and driven by keystrokes run on their own,
+    # after the rest: keystrokes sent at a fixed pace go astray on a machine busy with other tests.
+    ctest --output-on-failure -j "$jobs" --timeout 900 -E 'EndToEnd\.'
+    ctest --output-on-failure --timeout 900 -R 'EndToEnd\.'
     ;;
   *)
     echo "usage: $0 run|run-medical|test" >&2
