@@ -50,7 +50,7 @@ void frmTaxCodes::Form_Load()
             Row.setValue(QStringLiteral("Type"), QStringLiteral("BAS"));
             taken = TaxRules::CodeTaken(Row.Connection(), code.toString(), Row.OriginalValue(Row.FieldIndex("Code")));
         }
-        const TaxRules::RowCheck check = TaxRules::CheckTaxCode(code, Row.Value(QStringLiteral("Description")),
+        const TaxRules::RowCheck check = TaxRules::CheckTaxCode(Row.Connection(), code, Row.Value(QStringLiteral("Description")),
                                                                 Row.Value(QStringLiteral("Rate")), taken);
         if (check.ok()) return;
         Response = GridHelper::AskRetryValidation(check.message);
