@@ -91,7 +91,7 @@ namespace {
 // each read once and then carried on.
 void Post(QSqlDatabase db, const Line& line, QHash<QString, double>& totals)
 {
-    const qint64 number = env().NextNumber(QStringLiteral("Transaction"));
+    const qint64 number = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
     CashbookRecord::Insert(db, {{QStringLiteral("Number"), number},
                                 {QStringLiteral("ParentNumber"), 0},
                                 {QStringLiteral("Date"), line.Date},

@@ -147,7 +147,7 @@ bool ChangeRate(QSqlDatabase db, const RateChangeRequest& r)
 qint64 AddLine(QSqlDatabase db, qint64 loan, const QDateTime& now)
 {
     Transaction tx(db);
-    const qint64 line = env().NextNumber(QStringLiteral("CLoanScheduleLine"));
+    const qint64 line = AppEnvironment::NextNumber(db, QStringLiteral("CLoanScheduleLine"));
     Db::exec(db,
              QStringLiteral("INSERT INTO CLoanScheduleLines (LineNumber, LoanNumber, [Date], Principal, Interest, Total, StillDue, "
                             "Balance, Residual) VALUES (?, ?, ?, 0, 0, 0, 0, 0, 0)"),
@@ -207,7 +207,7 @@ qint64 AddInvoiceTemplate(QSqlDatabase db, const QString& name)
 {
     if (name.isEmpty()) return 0;
     Transaction tx(db);
-    const qint64 number = env().NextNumber(QStringLiteral("CInvoiceTemplate"));
+    const qint64 number = AppEnvironment::NextNumber(db, QStringLiteral("CInvoiceTemplate"));
     Db::exec(db, QStringLiteral("INSERT INTO CInvoiceTemplates ([Number], Description) VALUES (?, ?)"), {number, name});
     tx.commit();
     return number;

@@ -80,7 +80,7 @@ Created Create(QSqlDatabase db, const Request& r, const QDateTime& now)
     const QString first = vb::SqlDate(t.first);
 
     Created c;
-    c.loan = env().NextNumber(QStringLiteral("CLoanSchedule"));
+    c.loan = AppEnvironment::NextNumber(db, QStringLiteral("CLoanSchedule"));
     Db::exec(db,
              QStringLiteral("INSERT INTO CLoanSchedules ([Number], Account, Description, Client, StartDate, NumberOfPayments, "
                             "Frequency, FrequencyUnit, PaymentTime, Principal, Residual, Rate, LoanType, PaymentType) "
@@ -88,7 +88,7 @@ Created Create(QSqlDatabase db, const Request& r, const QDateTime& now)
              {c.loan, r.name, r.lender, first, t.number, t.frequency, t.unit, r.paymentTime, Stored(t.principal),
               Stored(t.residual), Stored(t.annualRate), r.loanType, r.paymentType});
 
-    c.receipt = env().NextNumber(QStringLiteral("transaction"));
+    c.receipt = AppEnvironment::NextNumber(db, QStringLiteral("transaction"));
     const QString account = ScheduledPayments::RoleAccount(db, QStringLiteral("CommercialLoan"));
     CashbookRecord::Insert(db, {{QStringLiteral("Number"), c.receipt},
                                 {QStringLiteral("Payment"), 0},
@@ -103,7 +103,7 @@ Created Create(QSqlDatabase db, const Request& r, const QDateTime& now)
                        now);
 
     for (const LoanSchedule::Line& l : LoanSchedule::Lines(t)) {
-        const qint64 line = env().NextNumber(QStringLiteral("CLoanScheduleLine"));
+        const qint64 line = AppEnvironment::NextNumber(db, QStringLiteral("CLoanScheduleLine"));
         Db::exec(db,
                  QStringLiteral("INSERT INTO CLoanScheduleLines (LineNumber, LoanNumber, [Date], Principal, Interest, Total, "
                                 "StillDue, Balance, Residual) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),

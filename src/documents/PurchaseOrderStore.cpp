@@ -29,7 +29,7 @@ QString LinesSql(const QString& letter)
 qint64 AddPurchaseOrder(QSqlDatabase db, const QString& letter, const QDate& today)
 {
     Transaction tx(db);
-    const qint64 number = env().NextNumber(OrderCounter(letter));
+    const qint64 number = AppEnvironment::NextNumber(db, OrderCounter(letter));
     Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], [Date], Client) VALUES (?, ?, ?)").arg(OrderTable(letter)),
              {number, vb::SqlDate(today), QString::fromLatin1(NoSupplier)});
     tx.commit();

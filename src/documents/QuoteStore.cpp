@@ -61,7 +61,7 @@ QString CategoryListSql(const QString& letter)
 qint64 AddQuote(QSqlDatabase db, const QString& letter, const QDate& today)
 {
     Transaction tx(db);
-    const qint64 number = env().NextNumber(QuoteCounter(letter));
+    const qint64 number = AppEnvironment::NextNumber(db, QuoteCounter(letter));
     Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], [Date], Client) VALUES (?, ?, ?)").arg(QuoteTable(letter)),
              {number, vb::SqlDate(today), QString::fromLatin1(NewClient)});
     tx.commit();
@@ -107,7 +107,7 @@ bool EnsureFirstCostLine(QSqlDatabase db, const QString& letter, const Line& lin
     Transaction tx(db);
     if (Db::scalar(db, QStringLiteral("SELECT 1 FROM %1 WHERE QuoteLineNumber = ? LIMIT 1").arg(t), {line.LineNumber}).isValid())
         return false;
-    const qint64 number = env().NextNumber(CostLineCounter(letter));
+    const qint64 number = AppEnvironment::NextNumber(db, CostLineCounter(letter));
     Db::exec(db,
              QStringLiteral("INSERT INTO %1 (CostLineNumber, QuoteLineNumber, QuoteNumber, Description, Quantity, Price, Tax) "
                             "VALUES (?, ?, ?, ?, ?, 0, ?)")

@@ -4,6 +4,7 @@
 #include "cashbook/AuditWriter.h"
 #include "cashbook/CashbookRecord.h"
 #include "invoices/InvoiceStore.h"
+#include "invoices/PaymentText.h"
 #include "platform/AppEnvironment.h"
 #include "platform/ChequeNumbers.h"
 #include "platform/Db.h"
@@ -19,11 +20,7 @@ namespace InvoicePayment {
 
 namespace {
 
-QString currency(double value) { return vb::FormatNumber(value, QStringLiteral("Currency")); }
-
-QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
-
-double cents(double value) { return std::round(value * 100.0) / 100.0; }
+using namespace PaymentText;
 
 // The payment's new parent row could not be written (a locked file, a full disk).
 class ParentNotWritten : public AppError {
@@ -31,16 +28,6 @@ public:
     ParentNotWritten() : AppError(QStringLiteral("Error creating a transaction record."), 0) {}
     static constexpr char Title[] = "Critical Error";
 };
-
-// The number at the start of a key "<LineNumber>:"; 0 for a key of no line (the freight).
-qint64 lineOfKey(const QString& key)
-{
-    const int colon = key.indexOf(QLatin1Char(':'));
-    if (colon <= 0) return 0;
-    bool ok = false;
-    const qint64 n = key.left(colon).toLongLong(&ok);
-    return ok ? n : 0;
-}
 
 } // namespace
 

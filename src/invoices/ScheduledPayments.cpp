@@ -153,9 +153,9 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
     const QString unit = Units().at(s.unit).code;
 
     Created c;
-    c.schedule = env().NextNumber(QStringLiteral("CInvoiceSchedule"));
-    c.templateNumber = env().NextNumber(QStringLiteral("CInvoiceTemplate"));
-    c.invoice = env().NextNumber(QStringLiteral("CInvoice"));
+    c.schedule = AppEnvironment::NextNumber(db, QStringLiteral("CInvoiceSchedule"));
+    c.templateNumber = AppEnvironment::NextNumber(db, QStringLiteral("CInvoiceTemplate"));
+    c.invoice = AppEnvironment::NextNumber(db, QStringLiteral("CInvoice"));
     Db::exec(db,
              QStringLiteral("INSERT INTO CInvoiceSchedules ([Number], StartDate, NumberOfPayments, Frequency, FrequencyUnit, "
                             "Amount, PaymentType) VALUES (?, ?, ?, ?, ?, ?, ?)"),
@@ -175,7 +175,7 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
     const QList<Instalment> instalments = Instalments(amount, rate, n, s.prepay, start, frequency, unit);
     for (int i = 0; i < instalments.size(); ++i) {
         const Instalment& in = instalments[i];
-        const qint64 line = env().NextNumber(QStringLiteral("CInvoiceLine"));
+        const qint64 line = AppEnvironment::NextNumber(db, QStringLiteral("CInvoiceLine"));
         Db::exec(db,
                  QStringLiteral("INSERT INTO CInvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, Price, "
                                 "TotalDue, StillDue, Tax, TaxAmount, ExtraTax, TemplateNumber, TemplateClient) "
@@ -217,7 +217,7 @@ qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QDateTim
     const QString paymentType = schedule.value(0).toString();
     const QString description = schedule.value(1).toString();
 
-    const qint64 number = env().NextNumber(QStringLiteral("Transaction"));
+    const qint64 number = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
     CashbookRecord::Insert(db, {{QStringLiteral("Number"), number},
                                 {QStringLiteral("ParentNumber"), 0},
                                 {QStringLiteral("Date"), date},
@@ -266,7 +266,7 @@ qint64 PayLoanScheduleLine(QSqlDatabase db, qint64 lineNumber, const QDateTime& 
     const QString code = QString::fromLatin1(CashbookRecord::LoanRepayment);
     auto write = [&](qint64 parent, const QString& details, int multiplier, const QString& account, double amount,
                      qint64 reference) {
-        const qint64 n = env().NextNumber(QStringLiteral("Transaction"));
+        const qint64 n = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
         QVariantMap f = {{QStringLiteral("Number"), n},
                          {QStringLiteral("ParentNumber"), parent},
                          {QStringLiteral("Date"), date},

@@ -4,6 +4,7 @@
 #include "cashbook/AuditWriter.h"
 #include "cashbook/CashbookRecord.h"
 #include "invoices/InvoiceStore.h"
+#include "invoices/PaymentText.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
@@ -16,20 +17,7 @@ namespace TemplatePayment {
 
 namespace {
 
-QString currency(double value) { return vb::FormatNumber(value, QStringLiteral("Currency")); }
-
-QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
-
-double cents(double value) { return std::round(value * 100.0) / 100.0; }
-
-qint64 lineOfKey(const QString& key)
-{
-    const int colon = key.indexOf(QLatin1Char(':'));
-    if (colon <= 0) return 0;
-    bool ok = false;
-    const qint64 n = key.left(colon).toLongLong(&ok);
-    return ok ? n : 0;
-}
+using namespace PaymentText;
 
 // What the dialog's selected-lines list shows beside a line's date.
 QString entryText(const Line& l)
@@ -137,7 +125,7 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QDateTime& 
             AuditWriter::Write(db, audit, now);
         };
 
-        const qint64 parent = env().NextNumber(QStringLiteral("Transaction"));
+        const qint64 parent = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
         write(parent, 0, number, textOrNull(details), r.account, amount, letter + QStringLiteral("INV"), r.invoiceNumber);
 
         const bool cheque = r.type.compare(QLatin1String("cheque"), Qt::CaseInsensitive) == 0;
@@ -149,7 +137,7 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QDateTime& 
                 running = InvoicePayment::NextChequeNumber(running);
                 childNumber = running;
             }
-            const qint64 n = env().NextNumber(QStringLiteral("Transaction"));
+            const qint64 n = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
             write(n, parent, childNumber, description, account, paid, code, reference);
             return n;
         };

@@ -73,7 +73,7 @@ void insertLine(QSqlDatabase db, qint64 invoice, const QString& description, con
     Db::exec(db,
              QStringLiteral("INSERT INTO DInvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, Price, "
                             "TotalDue, StillDue, SortDate, ReferenceNumber) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {env().NextNumber(QStringLiteral("DInvoiceLine")), invoice, now, description, l.Account, amount, amount, amount,
+             {AppEnvironment::NextNumber(db, QStringLiteral("DInvoiceLine")), invoice, now, description, l.Account, amount, amount, amount,
               now, QString::number(l.LineNumber)});
 }
 
@@ -89,7 +89,7 @@ qint64 DayInvoice(QSqlDatabase db, Payer payer, const QDate& day)
                                       {client, vb::SqlDate(day)});
     if (found.isValid()) return found.toLongLong();
     Transaction tx(db);
-    const qint64 number = env().NextNumber(QStringLiteral("dinvoice"));
+    const qint64 number = AppEnvironment::NextNumber(db, QStringLiteral("dinvoice"));
     Db::exec(db, QStringLiteral("INSERT INTO DInvoices ([Number], [Date], Client) VALUES (?, ?, ?)"),
              {number, vb::SqlDate(day), client});
     tx.commit();
@@ -133,7 +133,7 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
             Db::exec(db, QStringLiteral("DELETE FROM DInvoiceLines WHERE InvoiceNumber = ?"), {invoice});
             Db::exec(db, QStringLiteral("DELETE FROM DInvoices WHERE [Number] = ?"), {invoice});
         } else {
-            invoice = env().NextNumber(QStringLiteral("DInvoice"));
+            invoice = AppEnvironment::NextNumber(db, QStringLiteral("DInvoice"));
         }
         Db::exec(db, QStringLiteral("UPDATE MBills SET InvoiceNumber = ?, Posted = 1 WHERE [Number] = ?"), {invoice, bill});
         const QString client = Db::scalar(db, QStringLiteral("SELECT Client FROM MBills WHERE [Number] = ?"), {bill}).toString();

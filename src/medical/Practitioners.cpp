@@ -104,7 +104,7 @@ Added Add(QSqlDatabase db)
     range.finish();
 
     Entry p;
-    p.Number = env().NextNumber(QStringLiteral("Operator"));
+    p.Number = AppEnvironment::NextNumber(db, QStringLiteral("Operator"));
     p.Name = QStringLiteral("New");
     p.BoundColumn = freeBoundColumn(db);
     Db::exec(db, QStringLiteral("INSERT INTO MOperators ([Number], [Name], BoundColumn, Active) VALUES (?, ?, ?, 1)"),
