@@ -5,6 +5,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
+#include "platform/ReportModel.h"
 #include "platform/ReportOptions.h"
 #include "platform/Services.h"
 #include "platform/SheetWriter.h"
@@ -92,11 +93,12 @@ struct Sums {
     double PreTax = 0;
     double Tax = 0;
     double Total = 0;
+    // The lines are in cents, and so are their sums: what the sheet shows adds up.
     void add(const Line& l)
     {
-        PreTax += l.PreTax.toDouble();
-        Tax += l.Tax.toDouble();
-        Total += l.Total.toDouble();
+        PreTax = Report::cents(PreTax + l.PreTax.toDouble());
+        Tax = Report::cents(Tax + l.Tax.toDouble());
+        Total = Report::cents(Total + l.Total.toDouble());
     }
 };
 
@@ -134,12 +136,14 @@ QList<Line> readLines(QSqlDatabase db, const QString& where, const QVariantList&
         l.Details = q.value(3);
         l.TaxCode = q.value(4);
         if (!q.value(6).isNull()) {
-            const double total = q.value(6).toDouble();
+            // Each line to the cent, its tax what is left of the total after the pre-tax part, so
+            // a line's parts add up to it and the column totals to the lines shown.
+            const double total = Report::cents(q.value(6).toDouble());
             const double rate = q.value(5).isNull() ? 0.0 : q.value(5).toDouble();
-            const double preTax = total / (1 + rate);
+            const double preTax = Report::cents(total / (1 + rate));
             l.Total = total;
             l.PreTax = preTax;
-            l.Tax = total - preTax;
+            l.Tax = Report::cents(total - preTax);
         }
         lines.append(l);
     }
@@ -337,7 +341,7 @@ void CalculateBasFigures(QSqlDatabase db, const QString& Username, const QDate& 
 }
 
 void WriteBasWorksheet(SheetWriter& sheet, QSqlDatabase db, const QString& Username, const QDate& StartDate,
-                       const QDate& EndDate, const std::function<void(double)>& progress)
+                       const QDate& EndDate, const std::function<void(double)>& progress, int firstRow)
 {
     struct Box {
         QString FieldCode;
@@ -366,6 +370,7 @@ void WriteBasWorksheet(SheetWriter& sheet, QSqlDatabase db, const QString& Usern
     const QString dayAfter = vb::SqlDate(EndDate.addDays(1));
 
     SheetPass pass(sheet);
+    pass.row = firstRow;
     for (int i = 0; i < boxes.size(); ++i) {
         const Box& box = boxes[i];
         if (box.Amount != 0) {
@@ -412,10 +417,23 @@ void WriteBasWorksheet(SheetWriter& sheet, QSqlDatabase db, const QString& Usern
 }
 
 void ExportBasCalculations(const std::function<SheetWriter&()>& Sheet, QSqlDatabase db, const QString& Username,
-                           const QDate& StartDate, const QDate& EndDate, const std::function<void(double)>& progress)
+                           const QDate& StartDate, const QDate& EndDate, const std::function<void(double)>& progress,
+                           int firstRow)
 {
     CalculateBasFigures(db, Username, StartDate, EndDate);
-    WriteBasWorksheet(Sheet(), db, Username, StartDate, EndDate, progress);
+    WriteBasWorksheet(Sheet(), db, Username, StartDate, EndDate, progress, firstRow);
+}
+
+QString WorkbookTitle(const QString& Name, const QString& BusinessName, const QDate& StartDate, const QDate& EndDate)
+{
+    QString title = Name;
+    if (!BusinessName.trimmed().isEmpty()) title += u' ' + BusinessName.trimmed();
+    title += u' ' + vb::FormatDate(StartDate, QStringLiteral("dd-mm-yyyy")) + QStringLiteral(" to ")
+             + vb::FormatDate(EndDate, QStringLiteral("dd-mm-yyyy"));
+    // A business name may hold what a file name cannot.
+    for (QChar& c : title)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 32) c = u'-';
+    return title;
 }
 
 QString SheetName(const QString& Name, const QDate& today)
@@ -427,7 +445,12 @@ QString ExportToExcel(const QString& Name, const ReportOptions& Options, const P
                       const QDate& today)
 {
     const QDate day = today.isValid() ? today : services().today();
-    const QString path = AskWorkbookPath(Name, day);
+    const QDate start = QDate::fromString(Options.StartDate, QStringLiteral("dd/MM/yyyy"));
+    const QDate end = QDate::fromString(Options.EndDate, QStringLiteral("dd/MM/yyyy"));
+    const bool bas = Name == kBas;
+    const bool period = start.isValid() && end.isValid() && start <= end;
+    const QString business = bas ? AppEnvironment::GetSetting(env().Connection(), QStringLiteral("BusinessName")) : QString();
+    const QString path = AskWorkbookPath(bas && period ? WorkbookTitle(Name, business, start, end) : Name, day);
     if (path.isEmpty()) return {};
 
     std::unique_ptr<ExportProgress> progress;
@@ -448,16 +471,29 @@ QString ExportToExcel(const QString& Name, const ReportOptions& Options, const P
             book->AddSheet(SheetName(Name, day));
             return *book;
         };
-        if (Name == kBas) {
-            const QDate start = QDate::fromString(Options.StartDate, QStringLiteral("dd/MM/yyyy"));
-            const QDate end = QDate::fromString(Options.EndDate, QStringLiteral("dd/MM/yyyy"));
-            if (!start.isValid() || !end.isValid() || end < start)
+        if (bas) {
+            if (!period)
                 throw AppError(QStringLiteral("The period from %1 to %2 is not a valid period.")
                                    .arg(Options.StartDate, Options.EndDate));
-            ExportBasCalculations(openSheet, env().Connection(), env().UserName(), start, end,
-                                  [&](double fraction) {
-                                      if (progress) progress->setProgress(fraction);
-                                  });
+            // Whose figures and which period, above the worksheet, as the printed form says.
+            const auto titledSheet = [&]() -> SheetWriter& {
+                SheetWriter& sheet = openSheet();
+                CellStyle bold;
+                bold.bold = true;
+                sheet.WriteText(1, 1, business, bold);
+                sheet.WriteText(2, 1,
+                                QStringLiteral("BAS calculations for %1 to %2")
+                                    .arg(start.toString(QStringLiteral("dd/MM/yyyy")),
+                                         end.toString(QStringLiteral("dd/MM/yyyy"))),
+                                CellStyle());
+                return sheet;
+            };
+            ExportBasCalculations(
+                titledSheet, env().Connection(), env().UserName(), start, end,
+                [&](double fraction) {
+                    if (progress) progress->setProgress(fraction);
+                },
+                4);
         } else {
             openSheet();
         }

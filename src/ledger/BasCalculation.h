@@ -60,16 +60,22 @@ void CalculateBasFigures(QSqlDatabase db, const QString& Username, const QDate& 
 // The worksheet pass: writes the user's stored figures into sheet (its sheet already added):
 // every box whose figure is not 0, the account-list boxes first, by the first character of their
 // code, the number after it and the code; then the period's unreconciled transactions.
-// progress (when given) learns the position of each box among all boxes (0 to 1).
+// progress (when given) learns the position of each box among all boxes (0 to 1). Every line is
+// to the cent (its tax is its total less its pre-tax part) and the totals are the sums of the
+// lines as shown. The worksheet starts at firstRow.
 // Raises DbError and SheetError.
 void WriteBasWorksheet(SheetWriter& sheet, QSqlDatabase db, const QString& Username, const QDate& StartDate,
-                       const QDate& EndDate, const std::function<void(double)>& progress = {});
+                       const QDate& EndDate, const std::function<void(double)>& progress = {}, int firstRow = 1);
 
 // Both passes: the figures, and, only once they are stored, the worksheet into the sheet that
 // Sheet gives. Raises as the two passes do.
 void ExportBasCalculations(const std::function<SheetWriter&()>& Sheet, QSqlDatabase db, const QString& Username,
                            const QDate& StartDate, const QDate& EndDate,
-                           const std::function<void(double)>& progress = {});
+                           const std::function<void(double)>& progress = {}, int firstRow = 1);
+
+// "BAS Smith & Co 01-01-2004 to 31-03-2004": the workbook's name for a business and a period,
+// without the business when it has no name; characters a file name cannot hold become "-".
+QString WorkbookTitle(const QString& Name, const QString& BusinessName, const QDate& StartDate, const QDate& EndDate);
 
 // The progress window of an export, shown while the object lives.
 class ExportProgress {
@@ -83,10 +89,13 @@ using ProgressWindow = std::function<std::unique_ptr<ExportProgress>()>;
 // "BAS (05 Mar 2004)": the sheet's name for an export on that day.
 QString SheetName(const QString& Name, const QDate& today);
 
-// The workbook export by name: asks for the file (proposing "BAS (05 Mar 2004).xlsx"), shows
+// The workbook export by name: asks for the file (proposing, for "BAS", the WorkbookTitle of the
+// business and the period with the day, "BAS Smith & Co 01-01-2004 to 31-03-2004 (05 Mar 2004).xlsx",
+// else "IAS (05 Mar 2004).xlsx"), shows
 // the progress window ("Exporting") and the busy pointer, and writes a workbook of one sheet
 // named after the export and the day; only "BAS" fills it, for the period of Options (texts
-// "dd/mm/yyyy"). Returns the path written; "" when the save dialog was cancelled or the export
+// "dd/mm/yyyy"): the business name in A1, "BAS calculations for dd/mm/yyyy to dd/mm/yyyy" in A2
+// and the worksheet from row 4. Returns the path written; "" when the save dialog was cancelled or the export
 // failed. A failure is shown in a critical message; the progress window is gone, no workbook is
 // left and the stored figures are as they were.
 QString ExportToExcel(const QString& Name, const ReportOptions& Options, const ProgressWindow& progressWindow = {},

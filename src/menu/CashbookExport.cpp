@@ -120,15 +120,15 @@ void WriteCashbookCSV(bool BankRec, const QDate& first, const QDate& last, const
         const double amount = q.value(3).toDouble() * q.value(4).toDouble();
         out += CsvField(csvDate(q.value(6)));
         out += sep;
-        out += CsvField(text(q.value(0)));
+        out += CsvField(SpreadsheetText(text(q.value(0))));
         out += sep;
         out += CsvField(u'#' + text(q.value(1)));
         out += sep;
-        out += CsvField(text(q.value(2)));
+        out += CsvField(SpreadsheetText(text(q.value(2))));
         out += sep;
         out += QString::number(toCents(amount), 'f', 2);
         out += sep;
-        out += CsvField(text(q.value(5)));
+        out += CsvField(SpreadsheetText(text(q.value(5))));
         out += QStringLiteral("\r\n");
     }
 

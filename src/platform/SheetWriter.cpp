@@ -23,6 +23,18 @@ QString SheetWriter::CellAddress(int row, int col, bool absolute)
     return ColumnName(col) + QString::number(row);
 }
 
+QString SpreadsheetText(const QString& value)
+{
+    if (value.isEmpty()) return value;
+    if (value.front() == u'\t' || value.front() == u'\r') return u'\'' + value;
+    for (QChar c : value) {
+        if (c == u' ') continue;
+        if (c == u'=' || c == u'+' || c == u'-' || c == u'@') return u'\'' + value;
+        break;
+    }
+    return value;
+}
+
 QString ProposedWorkbookName(const QString& name, const QDate& today)
 {
     return name + QStringLiteral(" ") + vb::FormatDate(today, QStringLiteral("(dd mmm yyyy)")) + QStringLiteral(".xlsx");

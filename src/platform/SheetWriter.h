@@ -68,6 +68,12 @@ public:
     static constexpr int MaxFormulaLength = 8192;
 };
 
+// A text field as a spreadsheet shows it as text: a value whose first character other than spaces
+// is "=", "+", "-" or "@", or that starts with a tab or carriage return, gets a leading apostrophe
+// so a spreadsheet opening the file never calculates it as a formula. Other values are unchanged.
+// For text fields of a delimited file; amounts and dates are written as they are.
+QString SpreadsheetText(const QString& value);
+
 // "Cashbook (15 Jul 2003).xlsx" for the name "Cashbook" on that day.
 QString ProposedWorkbookName(const QString& name, const QDate& today);
 // The save dialog of a workbook export, proposing ProposedWorkbookName(Name, today); a name

@@ -163,6 +163,11 @@ TEST_F(FinancialReportsTest, ProfitAndLossChartsDrawTheAccountsOfTheirRoles)
         chart->grab().save(QDir(outputDir()).filePath(QString(entry) + ".png"));
         const QString pdf = QDir(outputDir()).filePath(QString(entry) + ".pdf");
         ASSERT_TRUE(chart->SaveAsPdf(pdf));
+        // The printed chart carries the footer of every report page.
+        const QString printed = PdfTools::text(pdf);
+        EXPECT_TRUE(printed.contains(chart->windowTitle())) << entry << printed.toStdString();
+        EXPECT_TRUE(printed.contains("page 1 of 1")) << entry;
+        EXPECT_TRUE(printed.contains("printed " + services.today().toString("dd/MM/yyyy"))) << entry;
     }
 }
 

@@ -307,8 +307,6 @@ int ReportPainter::paint(QPainter& painter, QPaintDevice* target, int first, int
         painter.restore();
     };
 
-    QFont footerFont(QStringLiteral("Verdana"));
-    footerFont.setPixelSize(qRound(7 * toDevice()));
     for (int page = first; page <= last; ++page) {
         if (page > first)
             newPage();
@@ -341,19 +339,27 @@ int ReportPainter::paint(QPainter& painter, QPaintDevice* target, int first, int
             }
         }
 
-        // The footer, in the bottom margin.
-        painter.save();
-        painter.setFont(footerFont);
-        painter.setPen(Qt::black);
-        const QRectF line(margin, (sheet.height() - MarginPoints + 12) * toDevice(), area.width(), 12 * toDevice());
-        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, m_report.title);
-        painter.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter,
-                         QStringLiteral("printed ") + m_printed.toString(QStringLiteral("dd/MM/yyyy")));
-        painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("page %1 of %2").arg(page + 1).arg(p.pages));
-        painter.restore();
+        PaintFooter(painter, toDevice(), sheet, m_report.title, m_printed, page + 1, p.pages);
     }
     painter.restore();
     return p.pages;
+}
+
+void ReportPainter::PaintFooter(QPainter& painter, qreal pointsToDevice, const QSizeF& sheetPoints,
+                                const QString& title, const QDate& printed, int page, int pages)
+{
+    QFont footerFont(QStringLiteral("Verdana"));
+    footerFont.setPixelSize(qRound(7 * pointsToDevice));
+    painter.save();
+    painter.setFont(footerFont);
+    painter.setPen(Qt::black);
+    const QRectF line(MarginPoints * pointsToDevice, (sheetPoints.height() - MarginPoints + 12) * pointsToDevice,
+                      (sheetPoints.width() - 2 * MarginPoints) * pointsToDevice, 12 * pointsToDevice);
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter,
+                     QStringLiteral("printed ") + printed.toString(QStringLiteral("dd/MM/yyyy")));
+    painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("page %1 of %2").arg(page).arg(pages));
+    painter.restore();
 }
 
 int ReportPainter::Print(QPrinter& printer) const

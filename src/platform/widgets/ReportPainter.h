@@ -44,6 +44,12 @@ public:
 
     static constexpr qreal MarginPoints = 19 * 72 / 25.4; // 19 mm on every side
 
+    // The footer every printed page carries, in the bottom margin of a sheet of the given height:
+    // the title on the left, "printed dd/mm/yyyy" in the middle, "page n of m" on the right.
+    // pointsToDevice: device units per point; page is counted from 1.
+    static void PaintFooter(QPainter& painter, qreal pointsToDevice, const QSizeF& sheetPoints, const QString& title,
+                            const QDate& printed, int page, int pages);
+
 private:
     struct Plan;
 

@@ -1,6 +1,8 @@
 #include "platform/widgets/frmReportChart.h"
 
 #include "platform/Prompt.h"
+#include "platform/Services.h"
+#include "platform/widgets/ReportPainter.h"
 #include "platform/Vb.h"
 
 #include <QAction>
@@ -139,10 +141,30 @@ frmReportChart::frmReportChart(const ChartModel& model, long chartType, QWidget*
 }
 
 namespace {
-void paintChart(QChartView* view, QPrinter& printer)
+// The chart on one A4 sheet across, within the reports' margins and above the footer every
+// report page carries: its title, the day printed and "page 1 of 1".
+void paintChart(QChartView* view, QPrinter& printer, const QString& title)
 {
-    QPainter painter(&printer);
-    view->render(&painter, printer.pageRect(QPrinter::DevicePixel), view->viewport()->rect());
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setFullPage(true);
+    printer.setDocName(title);
+    printer.setCreator(title);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    const qreal toDevice = printer.resolution() / 72.0;
+    const QSizeF sheet = printer.pageLayout().fullRect(QPageLayout::Point).size();
+    const qreal margin = ReportPainter::MarginPoints;
+    const QRectF area(margin * toDevice, margin * toDevice, (sheet.width() - 2 * margin) * toDevice,
+                      (sheet.height() - 2 * margin) * toDevice);
+    // The view's picture scaled to fit the area whole, its proportions kept, centred.
+    const QSizeF source = view->viewport()->rect().size();
+    QSizeF fitted = source.scaled(area.size(), Qt::KeepAspectRatio);
+    const QRectF target(area.left() + (area.width() - fitted.width()) / 2, area.top(), fitted.width(), fitted.height());
+    view->render(&painter, target, view->viewport()->rect());
+    ReportPainter::PaintFooter(painter, toDevice, sheet, title, services().today(), 1, 1);
+    painter.end();
 }
 } // namespace
 
@@ -153,8 +175,7 @@ bool frmReportChart::SaveAsPdf(const QString& path)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    paintChart(m_view, printer);
+    paintChart(m_view, printer, windowTitle());
     return QFileInfo(path).exists();
 }
 
@@ -164,7 +185,7 @@ void frmReportChart::print()
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted)
-        paintChart(m_view, printer);
+        paintChart(m_view, printer, windowTitle());
 }
 
 void frmReportChart::saveAsPdf()

@@ -3,6 +3,7 @@
 
 #include "ledger/BasCalculation.h"
 #include "ledger/TaxFormRules.h"
+#include "platform/AppEnvironment.h"
 #include "platform/ReportOptions.h"
 
 #include <QDir>
@@ -324,6 +325,29 @@ TEST_F(BasWorksheetTest, TheUnreconciledSectionIsAlwaysWritten)
     EXPECT_DOUBLE_EQ(at(total, 8)->value.toDouble(), 0);
 }
 
+TEST_F(BasWorksheetTest, LinesAreHeldToTheCentSoTheTotalsAddUpAsShown)
+{
+    // 1.05 with GST is 0.954545... before tax: each line shows 0.95 and 0.10, and the totals
+    // are the sums of what is shown, not of the unrounded parts (2.86 and 0.29).
+    for (const char* day : {"2004-02-10", "2004-02-11", "2004-02-12"}) reconciled(day, "1001", 1.05, false, "Sale");
+    box("G1", "{Account List}", "\"1001\"", "Total sales");
+    write();
+
+    const int first = rowOf("Total sales (G1)") + 2;
+    for (int line = first; line < first + 3; ++line) {
+        EXPECT_DOUBLE_EQ(at(line, 6)->value.toDouble(), 0.95);
+        EXPECT_DOUBLE_EQ(at(line, 7)->value.toDouble(), 0.10);
+        EXPECT_DOUBLE_EQ(at(line, 8)->value.toDouble(), 1.05);
+    }
+    for (const QString total : {"Total for 1001 - Account 1001", "Total for Total sales (G1)"}) {
+        const int row = rowOf(total);
+        ASSERT_GT(row, 0) << total.toStdString();
+        EXPECT_DOUBLE_EQ(at(row, 6)->value.toDouble(), 2.85) << total.toStdString();
+        EXPECT_DOUBLE_EQ(at(row, 7)->value.toDouble(), 0.30) << total.toStdString();
+        EXPECT_DOUBLE_EQ(at(row, 8)->value.toDouble(), 3.15) << total.toStdString();
+    }
+}
+
 // The export by name, with the program's own .xlsx writer.
 class BasExportTest : public BasFiguresTest {
 protected:
@@ -355,7 +379,7 @@ TEST_F(BasExportTest, TheWorkbookIsWrittenAndReadsBack)
     EXPECT_EQ(exportBas(), path);
     ASSERT_EQ(prompt.questions.size(), 1);
     EXPECT_EQ(prompt.questions[0].kind, "save");
-    EXPECT_EQ(prompt.questions[0].extra, "BAS (05 Mar 2004).xlsx");
+    EXPECT_EQ(prompt.questions[0].extra, "BAS 01-01-2004 to 31-03-2004 (05 Mar 2004).xlsx");
     EXPECT_EQ(log.first(), "shown");
     EXPECT_TRUE(log.contains("label Exporting"));
     EXPECT_EQ(log.last(), "unloaded");
@@ -379,6 +403,36 @@ TEST_F(BasExportTest, TheWorkbookIsWrittenAndReadsBack)
     EXPECT_TRUE(out.contains("Total for unreconciled transactions"));
     EXPECT_TRUE(out.contains("[$$-C09]#,##0.00;-[$$-C09]#,##0.00"));
     EXPECT_EQ(files(), QStringList({"quarter.xlsx"}));
+}
+
+TEST_F(BasExportTest, TheWorkbookSaysWhoseFiguresAndForWhichPeriod)
+{
+    env().SaveSetting("BusinessName", "Smith & Co: Pty/Ltd");
+    reconciled("2004-02-10", "1001", 110, false, "Sale one");
+    box("G1", "{Account List}", "\"1001\"", "Total sales");
+    const QString path = dir.filePath("quarter.xlsx");
+    prompt.texts = {path};
+    EXPECT_EQ(exportBas(), path);
+    ASSERT_EQ(prompt.questions.size(), 1);
+    EXPECT_EQ(prompt.questions[0].extra, "BAS Smith & Co- Pty-Ltd 01-01-2004 to 31-03-2004 (05 Mar 2004).xlsx");
+
+    // The cells of column A by row, read back from the file.
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import sys, zipfile, re\n"
+                             "z = zipfile.ZipFile(sys.argv[1])\n"
+                             "strings = re.findall(r'<t[^>]*>([^<]*)</t>', z.read('xl/sharedStrings.xml').decode())\n"
+                             "sheet = z.read('xl/worksheets/sheet1.xml').decode()\n"
+                             "for ref, body in re.findall(r'<c r=\"(A[0-9]+)\"[^>]*t=\"s\"[^>]*>(.*?)</c>', sheet):\n"
+                             "    print(ref, strings[int(re.search(r'<v>([0-9]+)</v>', body).group(1))])\n",
+                             path});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QStringList cells = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(cells.size(), 3);
+    EXPECT_EQ(cells[0], "A1 Smith &amp; Co: Pty/Ltd");
+    EXPECT_EQ(cells[1], "A2 BAS calculations for 01/01/2004 to 31/03/2004");
+    EXPECT_EQ(cells[2], "A4 Total sales (G1)") << "the worksheet starts below a blank row";
 }
 
 TEST_F(BasExportTest, CancelWritesNothing)

@@ -3,6 +3,7 @@
 #include "BuildInfo.h"
 #include "menu/CashbookExport.h"
 #include "RecordingReportEngine.h"
+#include "SpreadsheetReader.h"
 
 namespace {
 
@@ -158,4 +159,32 @@ TEST_F(CashbookCsvExportTest, CancelWritesNothingAndFailureIsReported)
     EXPECT_TRUE(prompt.messages[0].text.contains(unwritable));
 }
 
+// Text a spreadsheet would take for a formula ("=1+1", "+61 2", "-x", "@SUM(A1)") is written so
+// it shows as text, with an apostrophe in front; amounts stay numbers.
+TEST_F(CashbookCsvExportTest, TextThatLooksLikeAFormulaIsWrittenAsText)
+{
+    add({1, "2003-07-01", true, 12.5, "4001", "=1+1", "+61 2"});
+    add({2, "2003-07-02", true, 3, "-x", "@SUM(A1)", "Cash"});
+    add({3, "2003-07-03", false, 4, "1001", " =HYPERLINK(\"x\")", "Cash"});
+    add({4, "2003-07-04", false, 5, "1001", "Fees - July", "Cash"});
+    WriteCashbookCSV(false, QDate(2003, 7, 1), QDate(2003, 7, 31), file);
+
+    const QStringList written = lines(file);
+    ASSERT_EQ(written.size(), 6);
+    EXPECT_EQ(written[2], "01/07/2003, '+61 2, #, '=1+1, -12.50, 4001");
+    EXPECT_EQ(written[3], "02/07/2003, Cash, #, '@SUM(A1), -3.00, '-x");
+    EXPECT_EQ(written[4], "03/07/2003, Cash, #, \"' =HYPERLINK(\"\"x\"\")\", 4.00, 1001");
+    EXPECT_EQ(written[5], "04/07/2003, Cash, #, Fees - July, 5.00, 1001");
+
+    const auto shown = asASpreadsheetShowsIt(file);
+    if (!shown) GTEST_SKIP() << "LibreOffice is not installed";
+    ASSERT_EQ(shown->size(), 6) << shown->join('\n').toStdString();
+    // Each text stays the text written (behind its apostrophe), never a calculated value; the
+    // amount is still a number.
+    EXPECT_EQ((*shown)[2], "01/07/2003,'+61 2,#,'=1+1,-12.5,4001");
+    EXPECT_EQ((*shown)[3], "02/07/2003,Cash,#,'@SUM(A1),-3,'-x");
+    EXPECT_EQ((*shown)[4], "03/07/2003,Cash,#,\"' =HYPERLINK(\"\"x\"\")\",4,1001");
+}
+
 } // namespace
+

@@ -2,6 +2,7 @@
 
 #include "menu/CashbookExport.h"
 #include "RecordingSheetWriter.h"
+#include "SpreadsheetReader.h"
 #include "platform/XlsxSheetWriter.h"
 
 namespace {
@@ -375,6 +376,27 @@ print('Customer &amp; Co &lt;b&gt;' in strings, 'Cashbook (July 2003)' in string
     EXPECT_EQ(l[4], "True True True True True True True"); // red, blue, font, formats
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// Texts that look like formulas are string cells: a spreadsheet shows them as they were typed
+// and calculates nothing; amounts are numbers.
+TEST_F(CashbookWorkbookExportTest, TextThatLooksLikeAFormulaStaysText)
+{
+    add({1, "2003-07-01", true, 12.5, "4001", "=1+1", "+61 2"});
+    add({2, "2003-07-02", true, 3, "-x", "@SUM(A1)", "Cash"});
+    const QString file = path("formulas.xlsx");
+    prompt.texts = {file};
+    ASSERT_EQ(ExportCashbookXL("Cashbook", {QDate(2003, 7, 1), QDate(2003, 7, 31), CashbookSheetStyle::SortedByDate, true},
+                               {}, QDate(2003, 7, 15)),
+              file);
+
+    const auto shown = asASpreadsheetShowsIt(file);
+    if (!shown) GTEST_SKIP() << "LibreOffice is not installed";
+    const QString all = shown->join('\n');
+    for (const char* text : {"=1+1", "+61 2", "-x", "@SUM(A1)"})
+        EXPECT_TRUE(shown->join(',').split(',').contains(text)) << text << " in\n" << all.toStdString();
+    EXPECT_FALSE(shown->join(',').split(',').contains("2")) << "=1+1 was calculated:\n" << all.toStdString();
+    EXPECT_TRUE(shown->join(',').split(',').contains("-12.5")) << all.toStdString();
 }
 
 TEST_F(CashbookWorkbookExportTest, FailuresAreReportedAndLeaveTheOldFile)
