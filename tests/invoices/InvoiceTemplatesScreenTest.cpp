@@ -370,6 +370,11 @@ TEST_F(InvoiceTemplatesScreenTest, ADefaultClientOfNoClientMayBeAddedWhenTheBoxI
     Db::exec(db(), "INSERT INTO DInvoiceTemplates ([Number], Description, DefaultClient) VALUES (1, 'Rent', 'ACME')");
     frmInvoiceTemplates* w = screen("D");
     EXPECT_TRUE(w->cmdClientDetails->isEnabled());
+    // Enter moves on as Tab does.
+    w->cboClient->setFocus();
+    QTest::keyClick(w->cboClient->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(w->cboClient->hasFocus());
+    EXPECT_TRUE(prompt.messages.isEmpty());
 
     prompt.answers = {MsgBox::No};
     QTest::keyClick(w->cboClient->lineEdit(), Qt::Key_Backspace); // no completion of what is typed next
