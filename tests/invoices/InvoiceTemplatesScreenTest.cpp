@@ -73,9 +73,24 @@ TEST_F(InvoiceTemplatesScreenTest, AnEmptyLedgerThenANewTemplateRenamedAndDelete
     w->dgLines->setColumnValue(2, "ACME");
     w->dgLines->setColumnValue(3, "1001");
     w->dgLines->setColumnValue(6, 0.1);
-    w->dgLines->setColumnValue(4, 3);
-    w->dgLines->setColumnValue(5, 10);
+    typeCell(w, TL::QtyCol, "3");
+    typeCell(w, TL::PriceCol, "10");
+    EXPECT_NEAR(w->dgLines->ColumnValue(TL::TotalCol).toDouble(), 33, 1e-9);
+    EXPECT_NEAR(w->dgLines->ColumnValue(TL::TaxAmountCol).toDouble(), 1, 1e-9);
+    EXPECT_NEAR(w->dgLines->ColumnValue(TL::StillDueCol).toDouble(), 33, 1e-9);
     ASSERT_TRUE(w->SaveCurrentRecord(true));
+    // A typed total works the price back: 110 for two at 10 % is 50 each with 5 GST.
+    w->cmdAddLine_Click();
+    w->dgLines->setColumnValue(2, "ACME");
+    w->dgLines->setColumnValue(3, "1001");
+    w->dgLines->setColumnValue(6, 0.1);
+    typeCell(w, TL::QtyCol, "2");
+    typeCell(w, TL::TotalCol, "110");
+    EXPECT_NEAR(w->dgLines->ColumnValue(TL::PriceCol).toDouble(), 50, 1e-9);
+    EXPECT_NEAR(w->dgLines->ColumnValue(TL::TaxAmountCol).toDouble(), 5, 1e-9);
+    ASSERT_TRUE(w->SaveCurrentRecord(true));
+    QApplication::processEvents(); // the empty page has gone: let the layout settle before the picture
+    EXPECT_EQ(w->dgLines->Recordset()->RecordCount(), 2);
     shot(w, "frmInvoiceTemplates_debtor.png");
 
     prompt.texts = {QString("Lease")};
