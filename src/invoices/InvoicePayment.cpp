@@ -232,8 +232,8 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QDateT
 
         const bool cheque = type.toString().toLower() == QLatin1String("cheque");
         QString running = number.toString();
-        auto child = [&](const QVariant& account, double paid, const QVariant& description, const QVariant& code,
-                         qint64 reference) {
+        const ChildWriter child = [&](const QString& account, double paid, const QVariant& description, const QVariant& code,
+                                      const QVariant& reference) -> qint64 {
             const qint64 n = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
             QVariant childNumber = number;
             if (cheque) {
@@ -257,54 +257,13 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QDateT
         };
 
         // The lines to pay, in the grid's order or in the order of the ticked entries.
-        const QList<Line> all = ReadLines(db, letter, r.invoiceNumber);
-        QList<Line> lines;
-        if (r.option != 0) {
-            lines = all;
-        } else {
-            for (const QString& key : r.tickedKeys) {
-                const qint64 wanted = lineOfKey(key);
-                if (wanted == 0) continue; // the freight: it is part of the excess
-                auto it = std::find_if(all.begin(), all.end(), [&](const Line& l) { return l.LineNumber == wanted; });
-                if (it == all.end()) throw AppError(QStringLiteral("The invoice line %1 was not found.").arg(wanted));
-                lines << *it;
-            }
-        }
-
-        double remaining = amount;
-        const QString lineTable = InvoiceStore::LineTable(letter);
-        const QString paymentTable = InvoiceStore::PaymentTable(letter);
-        for (const Line& l : std::as_const(lines)) {
-            remaining -= l.StillDue;
-            double paid = l.StillDue;
-            double still = 0;
-            if (remaining < 0) {
-                paid = l.StillDue + remaining;
-                still = -remaining;
-            }
-            // What is still due is money: stored to the cent, so a line paid in full is due 0.
-            Db::exec(db, QStringLiteral("UPDATE %1 SET StillDue = round(?, 2) WHERE LineNumber = ?").arg(lineTable),
-                     {still, l.LineNumber});
-            if (paid != 0) {
-                const qint64 n = child(l.Account, paid, l.Description, letter + QStringLiteral("INVLINE"), l.LineNumber);
-                Db::exec(db,
-                         QStringLiteral("INSERT INTO %1 (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
-                                        "VALUES (?, ?, ?, ?)")
-                             .arg(paymentTable),
-                         {l.LineNumber, n, r.invoiceNumber, paid});
-            }
-            if (remaining < 0) break;
-        }
-
+        QList<PayLine> all;
+        for (const Line& l : ReadLines(db, letter, r.invoiceNumber))
+            all << PayLine{l.LineNumber, r.invoiceNumber, l.Account, l.StillDue, l.Description};
+        const double remaining = PayLines(db, letter, all, r.option, r.tickedKeys, amount, child,
+                                          QStringLiteral("The invoice line %1 was not found."));
         // No money is lost: what the lines did not take goes to the parent's account, unallocated.
-        QString text = QString::fromLatin1(PostedText);
-        if (cents(remaining) >= 0.01) {
-            child(r.account, remaining, textOrNull(details), QVariant(), 0);
-            res.excess = cents(remaining);
-            text += QStringLiteral("\r\n\r\nThere was an excess of %1 while processing this payment. It has been posted to "
-                                   "account %2 as an unallocated amount.")
-                        .arg(currency(res.excess), r.account);
-        }
+        const QString text = PostExcess(remaining, r.account, textOrNull(details), child, &res.excess);
         tx.commit();
         res.outcome = Outcome::Posted;
         res.text = text;
@@ -351,6 +310,63 @@ Cheque ChequeFields(QSqlDatabase db, const QString& number, const QString& detai
     bool ok = false;
     const double amount = ParseAmount(amountText, &ok);
     return {number, details, vb::FormatNumber(amount, money), vb::FormatDate(today, day), QString()};
+}
+
+double PayLines(QSqlDatabase db, const QString& letter, const QList<PayLine>& all, int option,
+                const QStringList& tickedKeys, double amount, const ChildWriter& child, const QString& missingText)
+{
+    QList<PayLine> lines;
+    if (option != 0) {
+        lines = all;
+    } else {
+        for (const QString& key : tickedKeys) {
+            const qint64 wanted = lineOfKey(key);
+            if (wanted == 0) continue; // the freight: it is part of the excess
+            auto it = std::find_if(all.begin(), all.end(), [&](const PayLine& l) { return l.LineNumber == wanted; });
+            if (it == all.end()) throw AppError(missingText.arg(wanted));
+            lines << *it;
+        }
+    }
+    double remaining = amount;
+    const QString lineTable = InvoiceStore::LineTable(letter);
+    const QString paymentTable = InvoiceStore::PaymentTable(letter);
+    for (const PayLine& l : std::as_const(lines)) {
+        remaining -= l.StillDue;
+        // What the binary fractions leave of an exact payment is nothing, not a sliver for the next line.
+        if (std::abs(remaining) < 1e-9) remaining = 0;
+        double paid = l.StillDue;
+        double still = 0;
+        if (remaining < 0) {
+            paid = l.StillDue + remaining;
+            still = -remaining;
+        }
+        // What is still due is money: stored to the cent, so a line paid in full is due 0.
+        Db::exec(db, QStringLiteral("UPDATE %1 SET StillDue = round(?, 2) WHERE LineNumber = ?").arg(lineTable),
+                 {still, l.LineNumber});
+        if (paid != 0) {
+            const qint64 n = child(l.Account, paid, l.Details, letter + QStringLiteral("INVLINE"), l.LineNumber);
+            Db::exec(db,
+                     QStringLiteral("INSERT INTO %1 (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                                    "VALUES (?, ?, ?, ?)")
+                         .arg(paymentTable),
+                     {l.LineNumber, n, l.InvoiceNumber, paid});
+        }
+        if (remaining <= 0) break;
+    }
+    return remaining;
+}
+
+QString PostExcess(double remaining, const QString& account, const QVariant& details, const ChildWriter& child,
+                   double* excess)
+{
+    QString text = QString::fromLatin1(PostedText);
+    *excess = 0;
+    if (cents(remaining) < 0.01) return text;
+    child(account, remaining, details, QVariant(), QVariant());
+    *excess = cents(remaining);
+    return text + QStringLiteral("\r\n\r\nThere was an excess of %1 while processing this payment. It has been posted to "
+                                 "account %2 as an unallocated amount.")
+                      .arg(currency(*excess), account);
 }
 
 void Show(const Result& result)

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 // The payment of one invoice into the cashbook, without the windows: what the payment dialog
 // proposes for either option, the cashbook rows that may already hold the same money, and the
 // posting itself: the parent row (or an offered row taken as the parent), its audit row, one child
@@ -105,6 +107,31 @@ struct Result {
 Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime& now);
 // Shows a result in its message box: nothing for Nothing.
 void Show(const Result& result);
+
+// The walk the invoice and template payments share, inside the posting's transaction.
+struct PayLine {
+    qint64 LineNumber = 0;
+    qint64 InvoiceNumber = 0; // the invoice the line's allocation names
+    QString Account;
+    double StillDue = 0;
+    QVariant Details;         // the details of the line's child row
+};
+// Writes one child row of the payment's parent and returns its number.
+using ChildWriter = std::function<qint64(const QString& account, double paid, const QVariant& details,
+                                         const QVariant& code, const QVariant& reference)>;
+// Pays lines from amount: all of them in their order (option 1), or those of the ticked keys in
+// the keys' order (option 0; a key of no line, the freight's, is passed over; a line that is not
+// in all raises AppError with missingText, "%1" the line). Each line takes what remains up to its
+// StillDue, which is lowered (stored to the cent); a line paid something gets a child coded
+// <letter>INVLINE with its line number and an allocation naming that child. The walk stops once
+// nothing remains. Returns the remainder.
+double PayLines(QSqlDatabase db, const QString& letter, const QList<PayLine>& all, int option,
+                const QStringList& tickedKeys, double amount, const ChildWriter& child, const QString& missingText);
+// A remainder of a cent or more becomes one more child on account, with no allocation and no
+// reference; *excess gets it to the cent (0 for none). Returns the completion text, with the
+// excess sentence when there is one.
+QString PostExcess(double remaining, const QString& account, const QVariant& details, const ChildWriter& child,
+                   double* excess);
 
 // The cheque form's texts after a cheque payment: the stored cheque of that number when there is
 // one, else the payment's number, details and amount with today's date and no body. A number

@@ -10,8 +10,6 @@
 #include "platform/Vb.h"
 
 #include <QSqlQuery>
-#include <algorithm>
-#include <cmath>
 
 namespace TemplatePayment {
 
@@ -130,8 +128,8 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QDateTime& 
 
         const bool cheque = r.type.compare(QLatin1String("cheque"), Qt::CaseInsensitive) == 0;
         QString running = r.number;
-        auto child = [&](const QString& account, double paid, const QVariant& description, const QVariant& code,
-                         const QVariant& reference) {
+        const InvoicePayment::ChildWriter child = [&](const QString& account, double paid, const QVariant& description,
+                                                      const QVariant& code, const QVariant& reference) -> qint64 {
             QVariant childNumber = number;
             if (cheque) {
                 running = InvoicePayment::NextChequeNumber(running);
@@ -143,53 +141,13 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QDateTime& 
         };
 
         // The lines to pay, read again here: in the grid's order, or in the order of the ticked entries.
-        const QList<Line> all = ReadLines(db, letter, r.templateNumber);
-        QList<Line> lines;
-        if (r.option != 0) {
-            lines = all;
-        } else {
-            for (const QString& key : r.tickedKeys) {
-                const qint64 wanted = lineOfKey(key);
-                auto it = std::find_if(all.begin(), all.end(), [&](const Line& l) { return l.LineNumber == wanted; });
-                if (it == all.end()) throw AppError(QStringLiteral("The template line %1 was not found.").arg(wanted));
-                lines << *it;
-            }
-        }
-
-        double remaining = amount;
-        const QString lineTable = InvoiceStore::LineTable(letter);
-        const QString paymentTable = InvoiceStore::PaymentTable(letter);
-        for (const Line& l : std::as_const(lines)) {
-            remaining -= l.StillDue;
-            double paid = l.StillDue;
-            double still = 0;
-            if (remaining < 0) {
-                paid = l.StillDue + remaining;
-                still = -remaining;
-            }
-            Db::exec(db, QStringLiteral("UPDATE %1 SET StillDue = ? WHERE LineNumber = ?").arg(lineTable), {still, l.LineNumber});
-            if (paid != 0) {
-                const qint64 n = child(l.Account, paid, textOrNull(LineDetails(l)), letter + QStringLiteral("INVLINE"),
-                                       l.LineNumber);
-                Db::exec(db,
-                         QStringLiteral("INSERT INTO %1 (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
-                                        "VALUES (?, ?, ?, ?)")
-                             .arg(paymentTable),
-                         {l.LineNumber, n, l.InvoiceNumber, paid});
-            }
-            if (remaining <= 0 && r.option != 0) break;
-            if (remaining < 0) break;
-        }
-
+        QList<InvoicePayment::PayLine> all;
+        for (const Line& l : ReadLines(db, letter, r.templateNumber))
+            all << InvoicePayment::PayLine{l.LineNumber, l.InvoiceNumber, l.Account, l.StillDue, textOrNull(LineDetails(l))};
+        const double remaining = InvoicePayment::PayLines(db, letter, all, r.option, r.tickedKeys, amount, child,
+                                                          QStringLiteral("The template line %1 was not found."));
         // No money is lost: what the lines did not take goes to the dialog's account, unallocated.
-        QString text = QString::fromLatin1(InvoicePayment::PostedText);
-        if (cents(remaining) >= 0.01) {
-            child(r.account, remaining, textOrNull(details), QVariant(), QVariant());
-            res.excess = cents(remaining);
-            text += QStringLiteral("\r\n\r\nThere was an excess of %1 while processing this payment. It has been posted to "
-                                   "account %2 as an unallocated amount.")
-                        .arg(currency(res.excess), r.account);
-        }
+        const QString text = InvoicePayment::PostExcess(remaining, r.account, textOrNull(details), child, &res.excess);
         tx.commit();
         res.outcome = Outcome::Posted;
         res.text = text;

@@ -49,14 +49,7 @@ protected:
         return w;
     }
     // Types into a cell of the current row and leaves the cell, as the user does.
-    void typeCell(frmInvoices* w, int col, const QString& text)
-    {
-        DataFlexGridCore& c = w->dgLines->core();
-        c.setCol(col);
-        ASSERT_TRUE(c.BeginCellEdit()) << col;
-        c.setText(text);
-        c.CommitCell();
-    }
+    void typeCell(frmInvoices* w, int col, const QString& text) { typeGridCell(w->dgLines, col, text); }
     double value(frmInvoices* w, int col) { return w->dgLines->ColumnValue(col).toDouble(); }
     QString cell(frmInvoices* w, int row, int column)
     {
@@ -308,11 +301,7 @@ TEST_F(InvoiceLinesScreenTest, TheDateAndAccountCellsOpenThePickerAndItsChoiceFi
     DataFlexGridCore& grid = w->dgLines->core();
     w->dgLines->setRow(0);
     // The drop-down button of an open cell, as the user presses it.
-    auto dropDown = [&](int col) {
-        grid.setCol(col);
-        grid.BeginCellEdit();
-        grid.dropDownButtonPressed();
-    };
+    auto dropDown = [&](int col) { pressDropDown(w->dgLines, col); };
     dropDown(LR::QtyCol);
     EXPECT_EQ(GetPicker()->Action(), 0);
     grid.EndCellEdit();

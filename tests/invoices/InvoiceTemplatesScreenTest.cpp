@@ -1,16 +1,29 @@
 #include "InvoicesScreenFixture.h"
 
+#include "cashbook/CashbookRecord.h"
+#include "controls/DataFlexGridCore.h"
+#include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "invoices/ScheduledPayments.h"
+#include "invoices/TemplateLineRules.h"
 #include "invoices/TemplateStore.h"
+#include "invoices/screens/frmClients.h"
 #include "invoices/screens/frmInvoiceTemplates.h"
 #include "invoices/screens/frmPayment.h"
+#include "ledger/AccountTotals.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Prompt.h"
 #include "platform/Recordset.h"
+#include "platform/UserRights.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTreeWidget>
+
+namespace TL = TemplateLineRules;
 
 // The invoice templates screen driven as the user does.
 class InvoiceTemplatesScreenTest : public InvoicesScreenFixture {
@@ -22,6 +35,7 @@ protected:
         show(w);
         return w;
     }
+    void typeCell(frmInvoiceTemplates* w, int col, const QString& text) { typeGridCell(w->dgLines, col, text); }
     void templateLine(const QString& t, qint64 templ, qint64 line, const QString& date, double due)
     {
         Db::exec(db(),
@@ -59,9 +73,24 @@ TEST_F(InvoiceTemplatesScreenTest, AnEmptyLedgerThenANewTemplateRenamedAndDelete
     w->dgLines->setColumnValue(2, "ACME");
     w->dgLines->setColumnValue(3, "1001");
     w->dgLines->setColumnValue(6, 0.1);
-    w->dgLines->setColumnValue(4, 3);
-    w->dgLines->setColumnValue(5, 10);
+    typeCell(w, TL::QtyCol, "3");
+    typeCell(w, TL::PriceCol, "10");
+    EXPECT_NEAR(w->dgLines->ColumnValue(TL::TotalCol).toDouble(), 33, 1e-9);
+    EXPECT_NEAR(w->dgLines->ColumnValue(TL::TaxAmountCol).toDouble(), 1, 1e-9);
+    EXPECT_NEAR(w->dgLines->ColumnValue(TL::StillDueCol).toDouble(), 33, 1e-9);
     ASSERT_TRUE(w->SaveCurrentRecord(true));
+    // A typed total works the price back: 110 for two at 10 % is 50 each with 5 GST.
+    w->cmdAddLine_Click();
+    w->dgLines->setColumnValue(2, "ACME");
+    w->dgLines->setColumnValue(3, "1001");
+    w->dgLines->setColumnValue(6, 0.1);
+    typeCell(w, TL::QtyCol, "2");
+    typeCell(w, TL::TotalCol, "110");
+    EXPECT_NEAR(w->dgLines->ColumnValue(TL::PriceCol).toDouble(), 50, 1e-9);
+    EXPECT_NEAR(w->dgLines->ColumnValue(TL::TaxAmountCol).toDouble(), 5, 1e-9);
+    ASSERT_TRUE(w->SaveCurrentRecord(true));
+    QApplication::processEvents(); // the empty page has gone: let the layout settle before the picture
+    EXPECT_EQ(w->dgLines->Recordset()->RecordCount(), 2);
     shot(w, "frmInvoiceTemplates_debtor.png");
 
     prompt.texts = {QString("Lease")};
@@ -116,4 +145,274 @@ TEST_F(InvoiceTemplatesScreenTest, TheGridWorksOutTheLineAndPayingTheWholeTempla
     w->DeleteTemplate();
     EXPECT_EQ(prompt.messages.last().text, TemplateStore::HasPaymentsText);
     EXPECT_EQ(count("CInvoiceTemplates"), 1);
+}
+
+// Lines entered in the grid and paid through the dialog, the payment then removed as the
+// cashbook removes a row: the lines get their money back, and under accruals the totals count
+// the lines' expense once whether the payment is there or not.
+TEST_F(InvoiceTemplatesScreenTest, APaymentRemovedInTheCashbookGivesItsLinesBackAndAccrualsCountTheLinesOnce)
+{
+    env().SaveSetting("AccountingModel", "Accruals Accounting");
+    client("ACME", "Acme Pty");
+    frmInvoiceTemplates* w = screen("C");
+    prompt.texts = {QString("Rent")};
+    w->NewTemplate();
+    ASSERT_EQ(w->adoSource->Caption(), " template 1 of 1");
+    for (const auto& [account, price] : {std::pair<QString, double>{"4007", 100}, {"4009", 200}}) {
+        w->cmdAddLine_Click();
+        w->dgLines->setColumnValue(TL::ClientCol, "ACME");
+        w->dgLines->setColumnValue(TL::AccountCol, account);
+        w->dgLines->setColumnValue(TL::RateCol, 0.1);
+        typeCell(w, TL::PriceCol, QString::number(price));
+        ASSERT_TRUE(w->SaveCurrentRecord(true));
+    }
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT SUM(StillDue) FROM CInvoiceLines").toDouble(), 330);
+    EXPECT_EQ(count("CInvoices WHERE TemplateNumber = 1 AND Client = 'ACME'"), 1);
+
+    auto expenses = [&] {
+        CalculateAccountTotals(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 3, 1), QDate(2025, 3, 31), 0);
+        auto value = [&](const char* account) {
+            return Db::scalar(db(), "SELECT RealAmount FROM ZAccountTotals WHERE Username = 'Tester' AND Account = ?", {account})
+                .toDouble();
+        };
+        return std::make_pair(value("4007"), value("4009"));
+    };
+    const auto before = expenses();
+    EXPECT_NEAR(std::abs(before.first), 100, 1e-9);
+    EXPECT_NEAR(std::abs(before.second), 200, 1e-9);
+
+    whenShown("frmPayment", [&](QWidget* dialog) {
+        auto* p = qobject_cast<frmPayment*>(dialog);
+        p->PaymentType_DropDown();
+        p->PaymentType->setCurrentIndex(p->PaymentType->findText("Cash"));
+        p->cmdConfirm->click();
+        if (p->isVisible()) static_cast<QDialog*>(p)->done(0);
+    });
+    w->cmdPay_Click();
+    const qint64 parent = Db::scalar(db(), "SELECT [Number] FROM BTransactions WHERE ReferenceCode = 'CINV'").toLongLong();
+    ASSERT_NE(parent, 0);
+    EXPECT_EQ(count("CInvoicePayments"), 2);
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT SUM(StillDue) FROM CInvoiceLines").toDouble(), 0);
+    // The grid shows what is left after the payment.
+    EXPECT_DOUBLE_EQ(w->dgLines->ColumnValue(TL::StillDueCol).toDouble(), 0);
+    const auto paid = expenses();
+    EXPECT_NEAR(paid.first, before.first, 1e-9);
+    EXPECT_NEAR(paid.second, before.second, 1e-9);
+
+    // The cashbook removes the parent row, then what hangs on it.
+    Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {parent});
+    CashbookRecord::DeleteRelated(db(), parent);
+    QSqlQuery back = Db::exec(db(), "SELECT StillDue FROM CInvoiceLines ORDER BY [Date], LineNumber");
+    QList<double> due;
+    while (back.next()) due << back.value(0).toDouble();
+    EXPECT_EQ(due, (QList<double>{110, 220}));
+    EXPECT_EQ(count("CInvoicePayments"), 0);
+    EXPECT_EQ(count("BTransactions"), 0);
+    const auto removed = expenses();
+    EXPECT_NEAR(removed.first, before.first, 1e-9);
+    EXPECT_NEAR(removed.second, before.second, 1e-9);
+}
+
+TEST_F(InvoiceTemplatesScreenTest, PayingAScheduledTemplateTransfersTheCurrentInstalmentAfterTheQuestion)
+{
+    client("RENT01", "Harbour Rentals");
+    ScheduledPayments::Schedule s;
+    s.name = "Rent";
+    s.supplier = "RENT01";
+    s.account = "4008";
+    s.paymentType = "Cheque";
+    s.startDate = "15/02/2024";
+    s.number = "3";
+    s.amount = "100";
+    s.frequency = "1";
+    s.unit = 2;
+    const ScheduledPayments::Created c = ScheduledPayments::Create(db(), s, QDate(2024, 2, 1));
+    frmInvoiceTemplates* w = screen("C");
+    ASSERT_TRUE(w->IsScheduled());
+    ASSERT_EQ(w->dgLines->Recordset()->RecordCount(), 3);
+    w->dgLines->setRow(0);
+
+    prompt.answers = {MsgBox::No};
+    w->cmdPay_Click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text,
+              "Are you sure you want to manually transfer to the transaction area this payment scheduled for 15/02/2024 ?.");
+    EXPECT_EQ(prompt.messages[0].title, "Confirmation");
+    EXPECT_EQ(count("BTransactions"), 0);
+
+    prompt.answers = {MsgBox::Yes};
+    w->cmdPay_Click();
+    EXPECT_EQ(count("BTransactions"), 1);
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT StillDue FROM CInvoiceLines WHERE LineNumber = ?", {c.lines[0]}).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(w->dgLines->ColumnValue(TL::StillDueCol).toDouble(), 0); // the grid shows it at once
+    EXPECT_FALSE(w->Payment); // no payment dialog for a scheduled template
+
+    // Print saves what was typed and opens nothing.
+    const QWidgetList before = QApplication::topLevelWidgets();
+    w->dgLines->setRow(1);
+    w->dgLines->setColumnValue(TL::RefCol, "Feb");
+    w->cmdPrint_Click();
+    EXPECT_EQ(Db::scalar(db(), "SELECT ReferenceNumber FROM CInvoiceLines WHERE LineNumber = ?", {c.lines[1]}).toString(), "Feb");
+    for (QWidget* t : QApplication::topLevelWidgets())
+        EXPECT_TRUE(before.contains(t) || !t->isVisible()) << t->objectName().toStdString();
+}
+
+TEST_F(InvoiceTemplatesScreenTest, TheDeleteNeedsTheRightAndTakesTheLinesAndTemplateInvoiceAlong)
+{
+    client("ACME", "Acme Pty");
+    Db::exec(db(), "INSERT INTO DInvoiceTemplates ([Number], Description, DefaultClient) VALUES (1, 'Rent', 'ACME')");
+    Db::exec(db(), "INSERT INTO DInvoices ([Number], [Date], Client, TemplateNumber) VALUES (50, '2024-01-01', 'ACME', 1)");
+    templateLine("D", 1, 11, "2024-01-15", 110);
+    frmInvoiceTemplates* w = screen("D");
+
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 0");
+    prompt.answers = {MsgBox::Yes};
+    w->DeleteTemplate();
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_EQ(prompt.messages.last().title, UserRights::AccessDeniedTitle);
+    EXPECT_EQ(count("DInvoiceTemplates"), 1);
+    EXPECT_EQ(count("DInvoiceLines"), 1);
+    // Nor does a line go.
+    w->dgLines->setRow(0);
+    w->cmdDeleteLine_Click();
+    EXPECT_EQ(count("DInvoiceLines"), 1);
+
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1");
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::Yes};
+    w->DeleteTemplate();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, TemplateStore::DeleteQuestion);
+    EXPECT_TRUE(prompt.messages[0].flags & int(MsgBox::DefaultButton2));
+    EXPECT_EQ(count("DInvoiceTemplates"), 0);
+    EXPECT_EQ(count("DInvoiceLines"), 0);
+    EXPECT_EQ(count("DInvoices"), 0);
+    EXPECT_EQ(w->adoSource->Caption(), " no templates");
+}
+
+// The pop-up lists of the grid's date, client and account cells and of the account box, the
+// client form opened from a line, and a client code that no client has.
+TEST_F(InvoiceTemplatesScreenTest, ThePickersTheClientFormOfALineAndAnUnknownClientCode)
+{
+    client("ACME", "Acme Pty");
+    client("BOLT", "Bolt Bros");
+    Db::exec(db(), "INSERT INTO CInvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount) "
+                   "VALUES (1, 'Rent', 'ACME', '4008')");
+    Db::exec(db(), "INSERT INTO CInvoices ([Number], [Date], Client, TemplateNumber) VALUES (50, '2024-01-01', 'ACME', 1)");
+    templateLine("C", 1, 11, "2024-01-15", 110);
+    frmInvoiceTemplates* w = screen("C");
+    frmPicker* picker = GetPicker();
+
+    // The account box offers the payment accounts on the creditor screen.
+    w->cboAccount->showPopup();
+    EXPECT_EQ(picker->Tag(), "combo");
+    EXPECT_EQ(picker->Action(), 2);
+    EXPECT_EQ(picker->ExtraData().toString(), "P");
+    picker->setValue("4009");
+    picker->Dismiss();
+    EXPECT_EQ(w->cboAccount->currentText(), "4009");
+    ASSERT_TRUE(w->SaveCurrentRecord(false));
+    EXPECT_EQ(Db::scalar(db(), "SELECT DefaultAccount FROM CInvoiceTemplates").toString(), "4009");
+
+    DataFlexGridCore& grid = w->dgLines->core();
+    w->dgLines->setRow(0);
+    auto dropDown = [&](int col) { pressDropDown(w->dgLines, col); };
+    dropDown(TL::AccountCol);
+    EXPECT_EQ(picker->Tag(), "grid");
+    EXPECT_EQ(picker->Action(), 2);
+    EXPECT_EQ(picker->ExtraData().toString(), "P");
+    picker->setValue("4007");
+    picker->Dismiss();
+    grid.CommitCell();
+    dropDown(TL::ClientCol);
+    EXPECT_EQ(picker->Action(), 8);
+    picker->setValue("BOLT");
+    picker->Dismiss();
+    grid.CommitCell();
+    dropDown(TL::DateCol);
+    EXPECT_EQ(picker->Action(), 1);
+    picker->setValue(QDate(2024, 1, 20));
+    picker->Dismiss();
+    grid.CommitCell();
+    ASSERT_TRUE(w->dgLines->Commit());
+    EXPECT_EQ(Db::scalar(db(), "SELECT Account || ' ' || TemplateClient || ' ' || date([Date]) FROM CInvoiceLines").toString(),
+              "4007 BOLT 2024-01-20");
+
+    // A double click on the client cell shows that client; the template keeps its default client.
+    QString shownClient;
+    bool openFlag = false;
+    whenShown("frmClients", [&](QWidget* f) {
+        auto* form = static_cast<frmClients*>(f);
+        shownClient = form->CurrentNumber();
+        openFlag = w->ClientFormOpen;
+        form->cmdClose->click();
+    });
+    w->dgLines->setCol(TL::ClientCol);
+    w->dgLines->events().DblClick();
+    EXPECT_EQ(shownClient, "BOLT");
+    EXPECT_TRUE(openFlag);
+    EXPECT_FALSE(w->ClientFormOpen);
+    EXPECT_EQ(w->txtClient->text(), "ACME");
+    EXPECT_EQ(w->cboClient->currentText(), "Acme Pty");
+
+    // A code of no client: No keeps the old code; Yes adds the client through its form.
+    prompt.answers = {MsgBox::No};
+    typeCell(w, TL::ClientCol, "ZED");
+    EXPECT_EQ(prompt.messages.last().text, TL::UnknownClientText);
+    EXPECT_EQ(w->dgLines->ColumnValue(TL::ClientCol).toString(), "BOLT");
+    QString added;
+    whenShown("frmClients", [&](QWidget* f) {
+        auto* form = static_cast<frmClients*>(f);
+        added = form->CurrentNumber();
+        form->cmdClose->click();
+    });
+    prompt.answers = {MsgBox::Yes};
+    typeCell(w, TL::ClientCol, "Zed Co");
+    ASSERT_FALSE(added.isEmpty());
+    EXPECT_EQ(w->dgLines->ColumnValue(TL::ClientCol).toString(), added);
+    EXPECT_EQ(Db::scalar(db(), "SELECT [Name] FROM BClients WHERE [Number] = ?", {added}).toString(), "Zed Co");
+    ASSERT_TRUE(w->dgLines->Commit());
+    EXPECT_EQ(w->txtClient->text(), "ACME");
+    // Every client of the template has its own template invoice.
+    EXPECT_EQ(count("CInvoices WHERE TemplateNumber = 1"), 3);
+}
+
+// The default client box: a name of no client, when left, may be added; No leaves the template
+// without a default client and the focus goes on.
+TEST_F(InvoiceTemplatesScreenTest, ADefaultClientOfNoClientMayBeAddedWhenTheBoxIsLeft)
+{
+    client("ACME", "Acme Pty");
+    Db::exec(db(), "INSERT INTO DInvoiceTemplates ([Number], Description, DefaultClient) VALUES (1, 'Rent', 'ACME')");
+    frmInvoiceTemplates* w = screen("D");
+    EXPECT_TRUE(w->cmdClientDetails->isEnabled());
+    // Enter moves on as Tab does.
+    w->cboClient->setFocus();
+    QTest::keyClick(w->cboClient->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(w->cboClient->hasFocus());
+    EXPECT_TRUE(prompt.messages.isEmpty());
+
+    prompt.answers = {MsgBox::No};
+    QTest::keyClick(w->cboClient->lineEdit(), Qt::Key_Backspace); // no completion of what is typed next
+    type(w->cboClient, "Nobody Ltd", w->cboAccount);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "The name you have entered does not appear in the database. Do you wish to add it ?..");
+    EXPECT_EQ(prompt.messages[0].title, "Question");
+    EXPECT_TRUE(w->cboAccount->hasFocus());
+    EXPECT_EQ(w->cboClient->currentText(), "Nobody Ltd");
+    EXPECT_TRUE(w->txtClient->text().isEmpty());
+    EXPECT_FALSE(w->cmdClientDetails->isEnabled());
+    ASSERT_TRUE(w->SaveCurrentRecord(false));
+    EXPECT_EQ(Db::scalar(db(), "SELECT COALESCE(DefaultClient, '') FROM DInvoiceTemplates").toString(), "");
+
+    whenShown("frmClients", [](QWidget* f) { static_cast<frmClients*>(f)->cmdClose->click(); });
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::Yes};
+    type(w->cboClient, "Nobody Pty", w->cboAccount);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    const QString code = Db::scalar(db(), "SELECT [Number] FROM BClients WHERE [Name] = 'Nobody Pty'").toString();
+    ASSERT_FALSE(code.isEmpty());
+    EXPECT_EQ(w->txtClient->text(), code);
+    EXPECT_TRUE(w->cmdClientDetails->isEnabled());
+    ASSERT_TRUE(w->SaveCurrentRecord(false));
+    EXPECT_EQ(Db::scalar(db(), "SELECT DefaultClient FROM DInvoiceTemplates").toString(), code);
 }

@@ -3,6 +3,8 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 
+#include "controls/DataFlexGridCore.h"
+#include "controls/widgets/DataFlexGrid.h"
 #include "invoices/screens/RegisterInvoices.h"
 #include "platform/Db.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -92,6 +94,23 @@ protected:
     QVariant clientField(const QString& code, const QString& field)
     {
         return Db::scalar(db(), QString("SELECT %1 FROM BClients WHERE [Number] = ?").arg(field), {code});
+    }
+    // Types into a cell of the grid's current row and leaves the cell, as the user does.
+    void typeGridCell(DataFlexGrid* grid, int col, const QString& text)
+    {
+        DataFlexGridCore& c = grid->core();
+        c.setCol(col);
+        ASSERT_TRUE(c.BeginCellEdit()) << col;
+        c.setText(text);
+        c.CommitCell();
+    }
+    // Presses the drop-down button of a cell of the grid's current row.
+    void pressDropDown(DataFlexGrid* grid, int col)
+    {
+        DataFlexGridCore& c = grid->core();
+        c.setCol(col);
+        c.BeginCellEdit();
+        c.dropDownButtonPressed();
     }
     int count(const QString& table) { return Db::scalar(db(), "SELECT COUNT(*) FROM " + table).toInt(); }
     void shot(QWidget* w, const QString& file) { ASSERT_TRUE(w->grab().save(testOutputDir() + "/" + file)); }

@@ -159,6 +159,7 @@ bool ClientNameBox::Validate()
 {
     const QString name = m_box->currentText();
     if (name.isEmpty() && m_code->text().isEmpty()) {
+        if (m_texts.optional) return true;
         prompt().msgBox(m_texts.invalid, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
         return false;
     }
@@ -166,8 +167,8 @@ bool ClientNameBox::Validate()
     const int answer = prompt().msgBox(
         QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
         int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Question"));
-    if (answer != MsgBox::Yes) return false;
-    return addClient(name);
+    if (answer != MsgBox::Yes) return m_texts.optional;
+    return addClient(name) || m_texts.optional;
 }
 
 bool ClientNameBox::addClient(const QString& name)

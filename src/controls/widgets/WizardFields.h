@@ -37,7 +37,7 @@ void FillPaymentTypes(QComboBox* list);
 
 } // namespace WizardFields
 
-// The client name box of a wizard (the supplier, the lender): a typed name box whose drop-down
+// The client name box of a wizard (the supplier, the lender) or of a screen's header: a typed name box whose drop-down
 // lists the clients of listSql, whose every change puts the code of the client of that exact name
 // into the hidden code box (empty for none) and completes the name from the client names, and
 // whose content is checked when the focus leaves it for another control of the window: nothing
@@ -51,6 +51,9 @@ public:
         QString listSql;   // the names offered on drop-down
         QString invalid;   // "You have not selected a valid supplier."
         bool lender = false; // a new client is a lender
+        // A box that may stay without a client (a template's default client): nothing typed is
+        // accepted, and a name the user does not add stays as typed, naming no client.
+        bool optional = false;
     };
     // newCode makes the code of a new client from its name. The check is skipped while the focus
     // goes to one of the buttons in skip.

@@ -2,12 +2,14 @@
 
 #include "base/AppError.h"
 #include "controls/ColumnDef.h"
+#include "controls/screens/frmPicker.h"
 #include "controls/GridHelper.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
+#include "controls/widgets/WizardFields.h"
 #include "controls/widgets/aFormHeader.h"
 #include "invoices/InvoiceLineRules.h"
 #include "invoices/InvoicePayment.h"
@@ -73,6 +75,8 @@ frmInvoiceTemplates::frmInvoiceTemplates(QWidget* parent)
     buildBody();
     resize(860, 560);
     ApplyFontSettings(this);
+    GetPicker()->setTag(QStringLiteral("init"));
+    connectPicker();
 }
 
 frmInvoiceTemplates::~frmInvoiceTemplates() = default;
@@ -114,25 +118,27 @@ void frmInvoiceTemplates::buildBody()
     static_cast<DropDownCombo*>(cboTemplates)->setDropDown([this] { cboTemplates_DropDown(); });
     cboTemplates->setMinimumWidth(260);
     connect(cboTemplates, qOverload<int>(&QComboBox::activated), this, [this] { guarded([this] { cboTemplates_Click(); }); });
-    cboClient = DropDownCombo::typedNameBox(TheLot, QStringLiteral("cboClient"), [this] {
-        guarded([this] {
-            const QString typed = cboClient->currentText();
-            const QSignalBlocker block(cboClient);
-            cboClient->clear();
-            cboClient->addItems(InvoiceStore::ClientNames(env().Connection()));
-            cboClient->setCurrentIndex(-1);
-            cboClient->setEditText(typed);
-        });
-    });
+    auto* clientBox = DropDownCombo::typedNameBox(TheLot, QStringLiteral("cboClient"), {});
+    cboClient = clientBox;
     cboClient->setMinimumWidth(260);
-    connect(cboClient, &QComboBox::editTextChanged, this, [this] { cboClient_Change(); });
     txtClient = Kit::box(TheLot, QStringLiteral("txtClient"));
     txtClient->hide();
     connect(txtClient, &QLineEdit::textChanged, this, [this] { txtClient_Change(); });
+    // Typing a client's name fills its code and completes the name; a name of no client may be
+    // added as a client when the box is left; nothing typed leaves the template without one.
+    ClientBox = new ClientNameBox(this, clientBox, txtClient,
+                                  {.listSql = QStringLiteral("SELECT Name FROM BClients ORDER BY Name"), .optional = true},
+                                  [](const QString& name) { return modCommon::NewClientNumber(env().Connection(), name); });
     cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("C&lient details"));
     connect(cmdClientDetails, &QPushButton::clicked, this, [this] { guarded([this] { cmdClientDetails_Click(); }); });
-    cboAccount = Kit::box(TheLot, QStringLiteral("cboAccount"));
+    cboClient->lineEdit()->installEventFilter(this);
+    cboAccount = new DropDownCombo(TheLot, [this] { cboAccount_DropDown(); }, DropDownCombo::List::Replaced);
+    cboAccount->setObjectName(QStringLiteral("cboAccount"));
+    cboAccount->setEditable(true);
+    cboAccount->setInsertPolicy(QComboBox::NoInsert);
+    cboAccount->setCompleter(nullptr);
     cboAccount->setMaximumWidth(160);
+    WizardFields::EnterMovesOn(this, {cboTemplates, cboClient, cboAccount});
     lblClient = Kit::label(TheLot, QStringLiteral("Default Client"));
 
     auto* header = new QGridLayout;
@@ -148,13 +154,16 @@ void frmInvoiceTemplates::buildBody()
 
     dgLines = new DataFlexGrid(TheLot);
     dgLines->setObjectName(QStringLiteral("dgLines"));
+    dgLines->setHeadLines(2); // "GST Rate" and "GST Amount" take two lines in their narrow columns
     wireLines();
 
     SubButtons = new QWidget(TheLot);
     SubButtons->setObjectName(QStringLiteral("SubButtons"));
     cmdPay = Kit::button(SubButtons, QStringLiteral("cmdPay"), QStringLiteral("&Pay..."));
     cmdDeleteLine = Kit::button(SubButtons, QStringLiteral("cmdDeleteLine"), QStringLiteral("&Delete line(s)"));
+    cmdDeleteLine->setToolTip(QStringLiteral("Remove selected entries from this invoice"));
     cmdAddLine = Kit::button(SubButtons, QStringLiteral("cmdAddLine"), QStringLiteral("Add &line"));
+    cmdAddLine->setToolTip(QStringLiteral("Add a new entry to this invoice"));
     connect(cmdPay, &QPushButton::clicked, this, [this] { guarded([this] { cmdPay_Click(); }); });
     connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdDeleteLine_Click(); }); });
     connect(cmdAddLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdAddLine_Click(); }); });
@@ -177,6 +186,7 @@ void frmInvoiceTemplates::buildBody()
 
     cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("&Add new"), [this] { cmdAddNew_Click(); });
     cmdActions = addButton(QStringLiteral("cmdActions"), QStringLiteral("&More actions..."), [this] { cmdActions_Click(); });
+    cmdActions->setToolTip(QStringLiteral("Show other actions which can performed"));
     adoSource = new RecordNavigator(Buttons);
     adoSource->setMinimumWidth(260);
     adoSource->setToolTip(QStringLiteral("Use the arrows to navigate through the existing records"));
@@ -193,8 +203,11 @@ void frmInvoiceTemplates::buildBody()
         a->setObjectName(QString::fromLatin1(name));
         connect(a, &QAction::triggered, this, [this, onClick] { guarded(onClick); });
     };
-    entry(mnuActions, "mnuRename", "Rename this template", [this] { RenameTemplate(); });
-    entry(mnuActions, "mnuDelete", "Delete this template", [this] { DeleteTemplate(); });
+    entry(mnuActions, "mnuActionNew", "Create new template", [this] {
+        if (SaveCurrentRecord(true)) NewTemplate();
+    });
+    entry(mnuActions, "mnuActionRename", "Rename this template", [this] { RenameTemplate(); });
+    entry(mnuActions, "mnuActionRemove", "Delete current template", [this] { DeleteTemplate(); });
     mnuNew = new QMenu(QStringLiteral("New"), this);
     mnuNew->setObjectName(QStringLiteral("mnuNew"));
     entry(mnuNew, "mnuNewTemplate", "template ...", [this] {
@@ -236,7 +249,7 @@ void frmInvoiceTemplates::setTable(const QString& letter)
         if (adoSource->property("bound").isNull()) {
             adoSource->setProperty("bound", true);
             adoSource->bind(txtClient, QStringLiteral("DefaultClient"));
-            adoSource->bind(cboAccount, QStringLiteral("DefaultAccount"));
+            adoSource->bind(cboAccount->lineEdit(), QStringLiteral("DefaultAccount"));
         }
         if (adoSource->RecordCount() > 0) adoSource->MoveLast();
         else adoSource_MoveComplete();
@@ -399,12 +412,120 @@ void frmInvoiceTemplates::cmdPrint_Click()
 void frmInvoiceTemplates::cmdClientDetails_Click()
 {
     if (txtClient->text().isEmpty()) return;
-    auto* form = qobject_cast<frmClients*>(WindowRegistry::instance().create(QStringLiteral("frmClients")));
-    if (!form) throw AppError(QStringLiteral("The client form is not available."));
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    form->setTable(m_table);
+    frmClients* form = ClientForm();
+    placeClientForm(form);
     form->MoveToClient(txtClient->text());
     form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+frmClients* frmInvoiceTemplates::ClientForm()
+{
+    if (Client) return Client;
+    // The screen's own form, shared by the client box's details button and the grid's client
+    // column, kept until the screen goes.
+    auto* form = qobject_cast<frmClients*>(WindowRegistry::instance().createOwned(QStringLiteral("frmClients"), this));
+    if (!form) throw AppError(QStringLiteral("The client form is not available."));
+    form->setTable(m_table);
+    connect(form, &frmClients::Dismissed, this, &frmInvoiceTemplates::Client_Dismissed);
+    Client = form;
+    return form;
+}
+
+void frmInvoiceTemplates::placeClientForm(QWidget* form)
+{
+    // Just below the details button, right edges aligned.
+    const QPoint corner = cmdClientDetails->mapToGlobal(QPoint(cmdClientDetails->width(), cmdClientDetails->height()));
+    form->move(corner.x() - form->frameGeometry().width(), corner.y());
+}
+
+void frmInvoiceTemplates::Client_Dismissed()
+{
+    // A form opened from the grid answers for its line, never for the template.
+    if (!Client || ClientFormOpen || !onRow()) return;
+    const QString code = Client->ClientNumber();
+    txtClient->setText(code);
+    if (code.isEmpty()) {
+        const QSignalBlocker block(cboClient);
+        cboClient->setEditText(QString());
+        cmdClientDetails->setEnabled(false);
+    }
+}
+
+bool frmInvoiceTemplates::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cboClient->lineEdit() && event->type() == QEvent::MouseButtonDblClick && cmdClientDetails->isEnabled())
+        guarded([this] { cmdClientDetails_Click(); });
+    return RecordScreen::eventFilter(watched, event);
+}
+
+// ---- The shared picker -------------------------------------------------------------------------
+
+frmPicker* frmInvoiceTemplates::connectPicker()
+{
+    // The shared picker is made again after the data file was closed: its events are followed anew.
+    frmPicker* picker = GetPicker();
+    if (m_picker == picker) return picker;
+    m_picker = picker;
+    connect(picker, &frmPicker::Change, this, &frmInvoiceTemplates::Picker_Change);
+    connect(picker, &frmPicker::Dismissed, this, &frmInvoiceTemplates::Picker_Dismissed);
+    return picker;
+}
+
+void frmInvoiceTemplates::cboAccount_DropDown()
+{
+    frmPicker* picker = connectPicker();
+    picker->setTag(QStringLiteral("combo"));
+    // The accounts of the ledger's data-entry role: payments for creditors, receipts for debtors.
+    picker->setExtraData(m_table == QLatin1String("C") ? QStringLiteral("P") : QStringLiteral("R"));
+    if (!guarded([picker] { picker->setAction(2); })) return;
+    picker->setValue(cboAccount->currentText());
+    if (picker->Action() == 0) return;
+    m_pickerOurs = true;
+    picker->PlaceAt(QRect(cboAccount->mapToGlobal(QPoint(0, 0)), cboAccount->size()));
+}
+
+void frmInvoiceTemplates::dgLines_DropDown(int ColIndex)
+{
+    frmPicker* picker = connectPicker();
+    picker->setAction(0);
+    int action = 0;
+    if (ColIndex == TL::DateCol) action = 1;
+    else if (ColIndex == TL::ClientCol) action = 8;
+    else if (ColIndex == TL::AccountCol) action = 2;
+    if (action == 0) return;
+    picker->setTag(QStringLiteral("grid"));
+    if (action == 2) picker->setExtraData(m_table == QLatin1String("C") ? QStringLiteral("P") : QStringLiteral("R"));
+    if (!guarded([picker, action] { picker->setAction(action); })) return;
+    if (picker->Action() == 0) return;
+    picker->setValue(dgLines->Value());
+    m_pickerOurs = true;
+    const QPoint at = dgLines->mapToGlobal(QPoint(dgLines->CellLeft(), dgLines->CellTop()));
+    picker->PlaceAt(QRect(at, QSize(dgLines->CellWidth(), dgLines->CellHeight())));
+}
+
+void frmInvoiceTemplates::Picker_Change()
+{
+    if (!m_pickerOurs) return;
+    frmPicker* picker = GetPicker();
+    if (picker->Tag() == QLatin1String("combo")) {
+        if (picker->Action() == 2) cboAccount->setEditText(picker->Value().toString());
+        return;
+    }
+    // The date, client and account cells take what was picked when it differs from what they hold.
+    const int action = picker->Action();
+    if (picker->Tag() != QLatin1String("grid") || (action != 1 && action != 2 && action != 8)) return;
+    if (!m_lines) return;
+    const QVariant cell = vb::Nz(dgLines->Value());
+    if (cell.toString().isEmpty() || cell.toString() != picker->Value().toString()) dgLines->setValue(picker->Value());
+}
+
+void frmInvoiceTemplates::Picker_Dismissed()
+{
+    if (!m_pickerOurs) return;
+    m_pickerOurs = false;
+    if (isVisible()) activateWindow();
 }
 
 // ---- The header boxes --------------------------------------------------------------------------
@@ -449,13 +570,6 @@ void frmInvoiceTemplates::txtClient_Change()
     });
 }
 
-void frmInvoiceTemplates::cboClient_Change()
-{
-    guarded([this] {
-        const QString code = InvoiceStore::FirstClientNamed(env().Connection(), cboClient->currentText());
-        if (code != txtClient->text()) txtClient->setText(code);
-    });
-}
 
 // ---- The line grid -----------------------------------------------------------------------------
 
@@ -473,18 +587,19 @@ void frmInvoiceTemplates::wireLines()
                             int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
             newValue = OldValue;
         } else if (ColIndex == TL::ClientCol) {
+            if (ClientFormOpen) return;
             const QString code = vb::Nz(newValue, QString()).toString();
             if (code.isEmpty() || TL::ClientExists(env().Connection(), code)) return;
-            if (prompt().msgBox(QString::fromLatin1(TL::UnknownClientText), int(MsgBox::YesNo) | int(MsgBox::Question),
-                                QStringLiteral("Question")) != MsgBox::Yes) {
+            QString added;
+            if (!AddGridClient(code, &added)) {
                 newValue = OldValue;
                 return;
             }
-            const QString number = modCommon::NewClientNumber(env().Connection(), code);
-            Db::exec(env().Connection(), QStringLiteral("INSERT INTO BClients ([Number], [Name]) VALUES (?, ?)"), {number, code});
-            newValue = number;
+            newValue = added;
         }
     };
+    e.DropDown = [this](Recordset&, int& ColIndex) { dgLines_DropDown(ColIndex); };
+    e.DblClick = [this] { guarded([this] { dgLines_DblClick(); }); };
     e.AfterColUpdate = [this](int& ColIndex, QVariant& OldValue, QVariant&) { dgLines_AfterColUpdate(ColIndex, OldValue); };
     e.BeforeUpdate = [this](Recordset& Row, int& Response) { dgLines_BeforeUpdate(Row, Response); };
     // A stored line goes only for a user who may delete, and never with a payment allocated to it.
@@ -503,9 +618,46 @@ void frmInvoiceTemplates::wireLines()
     };
 }
 
+bool frmInvoiceTemplates::AddGridClient(const QString& name, QString* code)
+{
+    if (prompt().msgBox(QString::fromLatin1(TL::UnknownClientText), int(MsgBox::YesNo) | int(MsgBox::Question),
+                        QStringLiteral("Question")) != MsgBox::Yes)
+        return false;
+    frmClients* form = ClientForm();
+    if (!form->AddClient(name, modCommon::NewClientNumber(env().Connection(), name))) return false;
+    *code = ShowGridClient();
+    return true;
+}
+
+QString frmInvoiceTemplates::ShowGridClient()
+{
+    frmClients* form = ClientForm();
+    placeClientForm(form);
+    ClientFormOpen = true;
+    form->exec();
+    ClientFormOpen = false;
+    return Client ? Client->ClientNumber() : QString();
+}
+
+void frmInvoiceTemplates::dgLines_DblClick()
+{
+    if (!m_lines || dgLines->Col() != TL::ClientCol) return;
+    const QString code = vb::Nz(dgLines->ColumnValue(TL::ClientCol), QString()).toString();
+    if (code.isEmpty()) return;
+    QString shown;
+    if (TL::ClientExists(env().Connection(), code)) {
+        frmClients* form = ClientForm();
+        form->MoveToClient(code);
+        shown = ShowGridClient();
+    } else if (!AddGridClient(code, &shown)) {
+        return;
+    }
+    if (shown != code) dgLines->setColumnValue(TL::ClientCol, shown);
+}
+
 void frmInvoiceTemplates::dgLines_AfterInsert()
 {
-    const QVariantList cells = TL::NewLine(txtClient->text(), cboAccount->text(),
+    const QVariantList cells = TL::NewLine(txtClient->text(), cboAccount->currentText(),
                                            env().GetSetting(QStringLiteral("SalesTaxRate")), services().now());
     for (int c = 0; c < cells.size(); ++c)
         if (c != TL::RefCol) dgLines->setColumnValue(c, cells[c]);

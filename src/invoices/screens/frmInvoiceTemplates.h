@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <memory>
 
+class ClientNameBox;
 class DataFlexGrid;
+class DropDownCombo;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -13,7 +15,9 @@ class QMenu;
 class QPushButton;
 class RecordNavigator;
 class Recordset;
+class frmClients;
 class frmPayment;
+class frmPicker;
 
 // The invoice templates of one ledger, one at a time: the template's name, default client and
 // default account at the top (bound to the record navigator over the ledger's templates, in the
@@ -47,7 +51,7 @@ public:
     QComboBox* cboTemplates = nullptr;
     QComboBox* cboClient = nullptr;
     QLineEdit* txtClient = nullptr;
-    QLineEdit* cboAccount = nullptr;
+    DropDownCombo* cboAccount = nullptr;
     QLabel* lblClient = nullptr;
     QPushButton* cmdClientDetails = nullptr;
     DataFlexGrid* dgLines = nullptr;
@@ -62,6 +66,11 @@ public:
     QMenu* mnuActions = nullptr;
     QMenu* mnuNew = nullptr;
     QPointer<frmPayment> Payment;
+    QPointer<frmClients> Client;
+    ClientNameBox* ClientBox = nullptr; // the default client box: look-up, type-ahead, the add question
+    // True while the client form opened from the grid's client column shows: its closing does not
+    // change the template's default client.
+    bool ClientFormOpen = false;
 
 public slots:
     void cmdAddNew_Click();
@@ -72,9 +81,13 @@ public slots:
     void cmdDeleteLine_Click();
     void cmdClientDetails_Click();
     void mnuNewSchedule_Click();
+    void cboAccount_DropDown();
+    void dgLines_DropDown(int ColIndex);
+    void dgLines_DblClick();
 
 protected:
     bool ConfirmClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Recordset* rs() const;
@@ -86,7 +99,16 @@ private:
     void adoSource_MoveComplete();
     void LoadLines();
     void txtClient_Change();
-    void cboClient_Change();
+    frmClients* ClientForm();
+    void Client_Dismissed();
+    // The grid's client cell: a code of no client may be added through the client form, shown
+    // modally; the code it closes on is the cell's. False when the user declined.
+    bool AddGridClient(const QString& name, QString* code);
+    QString ShowGridClient();
+    void placeClientForm(QWidget* form);
+    frmPicker* connectPicker();
+    void Picker_Change();
+    void Picker_Dismissed();
     void cboTemplates_DropDown();
     void cboTemplates_Click();
     frmPayment* PaymentDialog();
@@ -101,5 +123,7 @@ private:
     bool m_skipSave = false;
     bool m_loadLines = true;
     bool m_paying = false; // the payment dialog was opened by this screen's pay command
+    bool m_pickerOurs = false; // the shared picker was opened by this screen
+    QPointer<frmPicker> m_picker;
     std::unique_ptr<Recordset> m_lines;
 };

@@ -227,3 +227,24 @@ TEST_F(TemplatePaymentTest, SelectedLinesAndTheProposalsOfBothOptions)
     plain.number = "500";
     EXPECT_EQ(TP::DetailsText(plain), "Rent template (Cheque 500)");
 }
+
+// An amount that pays some lines exactly leaves nothing for the next line, even where the binary
+// fractions leave a sliver: no child of no money and no allocation of it.
+TEST_F(TemplatePaymentTest, AnExactPaymentOfSomeLinesLeavesTheNextLineUntouched)
+{
+    Db::exec(db(), "INSERT INTO CInvoiceTemplates ([Number], Description, DefaultClient) VALUES (3, 'Fees', 'ACME')");
+    Db::exec(db(), "INSERT INTO CInvoices ([Number], [Date], Client, TemplateNumber) VALUES (70, '2024-01-01', 'ACME', 3)");
+    line("C", 31, 70, 3, "2024-01-01", "4008", 0.3, "");
+    line("C", 32, 70, 3, "2024-01-02", "4008", 33.33, "");
+    line("C", 33, 70, 3, "2024-01-03", "4008", 10, "");
+    TP::Request r = creditor("$33.63");
+    r.templateNumber = 3;
+    r.invoiceNumber = 70;
+    const IP::Result res = TP::Post(db(), r, now);
+    ASSERT_EQ(res.outcome, IP::Outcome::Posted) << res.text.toStdString();
+    EXPECT_EQ(count(QString("BTransactions WHERE ParentNumber = %1").arg(res.parent)), 2);
+    EXPECT_EQ(count("CInvoicePayments WHERE InvoiceLineNumber = 33"), 0);
+    EXPECT_DOUBLE_EQ(stillDue("C", 31), 0);
+    EXPECT_DOUBLE_EQ(stillDue("C", 32), 0);
+    EXPECT_DOUBLE_EQ(stillDue("C", 33), 10);
+}
