@@ -6,6 +6,7 @@
 #include "invoices/InvoiceStore.h"
 #include "invoices/PaymentText.h"
 #include "platform/AppEnvironment.h"
+#include "platform/ChequeNumbers.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
@@ -94,107 +95,120 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QDateTime& 
         const bool creditor = letter == QLatin1String("C");
         const QString details = DetailsText(r);
         const QVariant type = textOrNull(r.type);
-        const QVariant number = textOrNull(r.number);
+        QVariant number;
         const QString area = QStringLiteral("transactions (posted from template %1)").arg(r.templateName);
 
-        Transaction tx(db);
-        auto write = [&](qint64 n, qint64 parent, const QVariant& reference, const QVariant& description,
-                         const QString& account, double value, const QVariant& code, const QVariant& codeNumber) {
-            QVariantMap fields{{QStringLiteral("Number"), n},
-                               {QStringLiteral("ParentNumber"), parent},
-                               {QStringLiteral("Date"), date},
-                               {QStringLiteral("SortDate"), date},
-                               {QStringLiteral("PaymentType"), type},
-                               {QStringLiteral("PaymentNumber"), reference},
-                               {QStringLiteral("Details"), description},
-                               {QStringLiteral("AmountMultiplier"), creditor ? -1 : 1},
-                               {QStringLiteral("Payment"), creditor ? 1 : 0},
-                               {QStringLiteral("Account"), account},
-                               {QStringLiteral("Amount"), value},
-                               {QStringLiteral("ReferenceCode"), code},
-                               {QStringLiteral("ReferenceNumber"), codeNumber}};
-            if (parent == 0) fields.insert(QStringLiteral("HasChildren"), 1);
-            CashbookRecord::Insert(db, fields);
-            AuditWriter::Entry audit;
-            audit.action = QString::fromLatin1(AuditWriter::Added);
-            audit.account = account;
-            audit.amount = value;
-            audit.area = area;
-            audit.record = n;
-            audit.recordKind = 0;
-            AuditWriter::Write(db, audit, now);
-        };
-
-        const qint64 parent = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
-        write(parent, 0, number, textOrNull(details), r.account, amount, letter + QStringLiteral("INV"), r.invoiceNumber);
-
         const bool cheque = r.type.compare(QLatin1String("cheque"), Qt::CaseInsensitive) == 0;
-        QString running = r.number;
-        auto child = [&](const QString& account, double paid, const QVariant& description, const QVariant& code,
-                         const QVariant& reference) {
-            QVariant childNumber = number;
-            if (cheque) {
-                running = InvoicePayment::NextChequeNumber(running);
-                childNumber = running;
+        QString text;
+        qint64 posted = 0;
+        // The posting with the payment's number: run again with the number the user chose when a
+        // new cheque payment's number was taken meanwhile.
+        auto post = [&](const QString& paymentNumber) {
+            number = textOrNull(paymentNumber);
+            auto write = [&](qint64 n, qint64 parent, const QVariant& reference, const QVariant& description,
+                             const QString& account, double value, const QVariant& code, const QVariant& codeNumber) {
+                QVariantMap fields{{QStringLiteral("Number"), n},
+                                   {QStringLiteral("ParentNumber"), parent},
+                                   {QStringLiteral("Date"), date},
+                                   {QStringLiteral("SortDate"), date},
+                                   {QStringLiteral("PaymentType"), type},
+                                   {QStringLiteral("PaymentNumber"), reference},
+                                   {QStringLiteral("Details"), description},
+                                   {QStringLiteral("AmountMultiplier"), creditor ? -1 : 1},
+                                   {QStringLiteral("Payment"), creditor ? 1 : 0},
+                                   {QStringLiteral("Account"), account},
+                                   {QStringLiteral("Amount"), value},
+                                   {QStringLiteral("ReferenceCode"), code},
+                                   {QStringLiteral("ReferenceNumber"), codeNumber}};
+                if (parent == 0) fields.insert(QStringLiteral("HasChildren"), 1);
+                CashbookRecord::Insert(db, fields);
+                AuditWriter::Entry audit;
+                audit.action = QString::fromLatin1(AuditWriter::Added);
+                audit.account = account;
+                audit.amount = value;
+                audit.area = area;
+                audit.record = n;
+                audit.recordKind = 0;
+                AuditWriter::Write(db, audit, now);
+            };
+
+            posted = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
+            write(posted, 0, number, textOrNull(details), r.account, amount, letter + QStringLiteral("INV"), r.invoiceNumber);
+
+            QString running = paymentNumber;
+            auto child = [&](const QString& account, double paid, const QVariant& description, const QVariant& code,
+                             const QVariant& reference) {
+                QVariant childNumber = number;
+                if (cheque) {
+                    running = InvoicePayment::NextChequeNumber(running);
+                    childNumber = running;
+                }
+                const qint64 n = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
+                write(n, posted, childNumber, description, account, paid, code, reference);
+                return n;
+            };
+
+            // The lines to pay, read again here: in the grid's order, or in the order of the ticked entries.
+            const QList<Line> all = ReadLines(db, letter, r.templateNumber);
+            QList<Line> lines;
+            if (r.option != 0) {
+                lines = all;
+            } else {
+                for (const QString& key : r.tickedKeys) {
+                    const qint64 wanted = lineOfKey(key);
+                    auto it = std::find_if(all.begin(), all.end(), [&](const Line& l) { return l.LineNumber == wanted; });
+                    if (it == all.end()) throw AppError(QStringLiteral("The template line %1 was not found.").arg(wanted));
+                    lines << *it;
+                }
             }
-            const qint64 n = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
-            write(n, parent, childNumber, description, account, paid, code, reference);
-            return n;
+
+            double remaining = amount;
+            const QString lineTable = InvoiceStore::LineTable(letter);
+            const QString paymentTable = InvoiceStore::PaymentTable(letter);
+            for (const Line& l : std::as_const(lines)) {
+                remaining -= l.StillDue;
+                double paid = l.StillDue;
+                double still = 0;
+                if (remaining < 0) {
+                    paid = l.StillDue + remaining;
+                    still = -remaining;
+                }
+                Db::exec(db, QStringLiteral("UPDATE %1 SET StillDue = ? WHERE LineNumber = ?").arg(lineTable), {still, l.LineNumber});
+                if (paid != 0) {
+                    const qint64 n = child(l.Account, paid, textOrNull(LineDetails(l)), letter + QStringLiteral("INVLINE"),
+                                           l.LineNumber);
+                    Db::exec(db,
+                             QStringLiteral("INSERT INTO %1 (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                                            "VALUES (?, ?, ?, ?)")
+                                 .arg(paymentTable),
+                             {l.LineNumber, n, l.InvoiceNumber, paid});
+                }
+                if (remaining <= 0 && r.option != 0) break;
+                if (remaining < 0) break;
+            }
+
+            // No money is lost: what the lines did not take goes to the dialog's account, unallocated.
+            text = QString::fromLatin1(InvoicePayment::PostedText);
+            if (cents(remaining) >= 0.01) {
+                child(r.account, remaining, textOrNull(details), QVariant(), QVariant());
+                res.excess = cents(remaining);
+                text += QStringLiteral("\r\n\r\nThere was an excess of %1 while processing this payment. It has been posted to "
+                                       "account %2 as an unallocated amount.")
+                            .arg(currency(res.excess), r.account);
+            }
         };
-
-        // The lines to pay, read again here: in the grid's order, or in the order of the ticked entries.
-        const QList<Line> all = ReadLines(db, letter, r.templateNumber);
-        QList<Line> lines;
-        if (r.option != 0) {
-            lines = all;
+        if (creditor && cheque) {
+            res.number = ChequeNumbers::Write(db, r.number, 0, post);
         } else {
-            for (const QString& key : r.tickedKeys) {
-                const qint64 wanted = lineOfKey(key);
-                auto it = std::find_if(all.begin(), all.end(), [&](const Line& l) { return l.LineNumber == wanted; });
-                if (it == all.end()) throw AppError(QStringLiteral("The template line %1 was not found.").arg(wanted));
-                lines << *it;
-            }
+            Transaction tx(db);
+            post(r.number);
+            tx.commit();
+            res.number = r.number;
         }
-
-        double remaining = amount;
-        const QString lineTable = InvoiceStore::LineTable(letter);
-        const QString paymentTable = InvoiceStore::PaymentTable(letter);
-        for (const Line& l : std::as_const(lines)) {
-            remaining -= l.StillDue;
-            double paid = l.StillDue;
-            double still = 0;
-            if (remaining < 0) {
-                paid = l.StillDue + remaining;
-                still = -remaining;
-            }
-            Db::exec(db, QStringLiteral("UPDATE %1 SET StillDue = ? WHERE LineNumber = ?").arg(lineTable), {still, l.LineNumber});
-            if (paid != 0) {
-                const qint64 n = child(l.Account, paid, textOrNull(LineDetails(l)), letter + QStringLiteral("INVLINE"),
-                                       l.LineNumber);
-                Db::exec(db,
-                         QStringLiteral("INSERT INTO %1 (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
-                                        "VALUES (?, ?, ?, ?)")
-                             .arg(paymentTable),
-                         {l.LineNumber, n, l.InvoiceNumber, paid});
-            }
-            if (remaining <= 0 && r.option != 0) break;
-            if (remaining < 0) break;
-        }
-
-        // No money is lost: what the lines did not take goes to the dialog's account, unallocated.
-        QString text = QString::fromLatin1(InvoicePayment::PostedText);
-        if (cents(remaining) >= 0.01) {
-            child(r.account, remaining, textOrNull(details), QVariant(), QVariant());
-            res.excess = cents(remaining);
-            text += QStringLiteral("\r\n\r\nThere was an excess of %1 while processing this payment. It has been posted to "
-                                   "account %2 as an unallocated amount.")
-                        .arg(currency(res.excess), r.account);
-        }
-        tx.commit();
         res.outcome = Outcome::Posted;
         res.text = text;
         res.title = QStringLiteral("Information");
-        res.parent = parent;
+        res.parent = posted;
     } catch (const AppError& e) {
         res = InvoicePayment::Result();
         res.outcome = Outcome::Failed;
