@@ -48,6 +48,13 @@ Statement MonthCondition(const QDate& dayInMonth)
     return {QStringLiteral("SortDate >= ? AND SortDate < ?"), {vb::SqlDate(first), vb::SqlDate(first.addMonths(1))}};
 }
 
+QString AccountLabel(const QString& row, const QString& account)
+{
+    return QStringLiteral("LTRIM(COALESCE(%1.Account, '') || CASE WHEN %2.Account IS NULL THEN ' %3' "
+                          "ELSE COALESCE(' ' || %2.Description, '') END)")
+        .arg(row, account, QLatin1String(AccountMissing));
+}
+
 Statement MonthQuery(bool payment, const QDate& dayInMonth)
 {
     const Statement month = MonthCondition(dayInMonth);
@@ -63,6 +70,25 @@ Statement AccountFilterQuery(bool payment, const QString& account, const QDate& 
     return {QStringLiteral("SELECT * FROM BTransactions WHERE HasChildren = 0 AND Account = ? AND Payment = ? AND ")
                 + month.sql + MonthOrder,
             QVariantList{account, payment ? 1 : 0} + month.values};
+}
+
+QList<Statement> CompletionStatements()
+{
+    return {
+        {QStringLiteral("UPDATE BTransactions SET ParentNumber = 0 WHERE ParentNumber IS NULL"), {}},
+        {QStringLiteral("UPDATE BTransactions SET Payment = 0 WHERE ParentNumber = 0 AND Payment IS NULL"), {}},
+        {QStringLiteral("UPDATE BTransactions SET [Date] = date(SortDate) WHERE [Date] IS NULL AND date(SortDate) IS NOT NULL"), {}},
+        {QStringLiteral("UPDATE BTransactions SET SortDate = [Date] WHERE ParentNumber = 0 AND Payment IN (0, 1) "
+                        "AND SortDate IS NULL AND [Date] IS NOT NULL"),
+         {}},
+    };
+}
+
+void CompleteRows(QSqlDatabase db)
+{
+    Transaction t(db);
+    for (const Statement& s : CompletionStatements()) Db::exec(db, s.sql, s.values);
+    t.commit();
 }
 
 void Insert(QSqlDatabase db, const QVariantMap& fields)

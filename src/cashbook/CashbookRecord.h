@@ -47,12 +47,26 @@ Statement MonthCondition(const QDate& dayInMonth);
 // then by ReferenceCode, a missing and an empty code first and alike; then by Number.
 extern const QString MonthOrder;
 
+// A row's account as the lists show it, in SQL over the row's alias and the alias of the account
+// it is joined to (LEFT JOIN BAccounts): its code and the account's description, or its code as
+// stored and "(account missing)" when the chart holds no such account (another program removed
+// it, or left the row without one), so the row is still listed and counted.
+QString AccountLabel(const QString& row = QStringLiteral("t"), const QString& account = QStringLiteral("a"));
+inline constexpr char AccountMissing[] = "(account missing)";
+
 // The month view of one kind: the top rows (ParentNumber 0) of payments or receipts in the month.
 Statement MonthQuery(bool payment, const QDate& dayInMonth);
 // The month view narrowed to one account: every row of the kind in the month booked to the
 // account that has no sub-detail lines, split lines included. An empty account gives the month
 // view.
 Statement AccountFilterQuery(bool payment, const QString& account, const QDate& dayInMonth);
+
+// Rows another program left incomplete are completed so every reader reaches them on its index:
+// a Null ParentNumber becomes 0 and a top row's Null Payment false (a receipt), a Null Date takes
+// the SortDate and a top row's Null SortDate the Date. The statements, each on an index that holds
+// the Null; CompleteRows runs them in one transaction (the login does, once the user is in).
+QList<Statement> CompletionStatements();
+void CompleteRows(QSqlDatabase db);
 
 // Adds one cashbook row with the named columns (names as in BTransactions, values bound; QDate
 // and QDateTime values are stored in the data file's text forms). Number must be given. A

@@ -1,5 +1,7 @@
 #include "cashbook/CashbookReports.h"
 
+#include "cashbook/CashbookRecord.h"
+
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/TabularReport.h"
@@ -17,8 +19,8 @@ using B = TabularReport::Bind;
 using Report::cents;
 
 
-// A row's account as the lists show it: its code and description.
-const char* const AccountLabel = "t.Account || COALESCE(' ' || a.Description, '')";
+// A row's account as the lists show it: its code and description, "(account missing)" without one.
+const QString AccountLabel = CashbookRecord::AccountLabel();
 
 // The rows of an ";"-separated list of account codes; every row when the list is empty.
 const char* const AccountFilter
@@ -116,11 +118,11 @@ void Register(ReportBuilderRegistry& registry)
         TabularReport::Spec s;
         s.sql = QStringLiteral("SELECT t.ReconciledDate AS Presented, %1 AS Account, t.Details AS Details, "
                                "CASE WHEN t.Payment <> 0 THEN t.Amount END AS Payments, "
-                               "CASE WHEN t.Payment = 0 THEN t.Amount END AS Receipts, %2 AS Movement "
+                               "CASE WHEN COALESCE(t.Payment, 0) = 0 THEN t.Amount END AS Receipts, %2 AS Movement "
                                "FROM BTransactions AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account "
                                "WHERE t.ParentNumber = 0 AND t.Reconciled <> 0 AND t.ReconciledDate >= :StartDate "
                                "AND t.ReconciledDate < :EndDate ORDER BY t.ReconciledDate, t.[Number]")
-                    .arg(QLatin1String(AccountLabel), QLatin1String(Movement));
+                    .arg(AccountLabel, QLatin1String(Movement));
         s.binds = dates;
         s.columns = {{QStringLiteral("Date Presented"), K::Date, QStringLiteral("Presented")},
                      {QStringLiteral("Account"), K::Text, QStringLiteral("Account")},
@@ -176,7 +178,7 @@ void Register(ReportBuilderRegistry& registry)
                                "FROM BTransactions AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account "
                                "WHERE t.ParentNumber = 0 AND t.Payment <> 0 AND t.PaymentType = :Type "
                                "ORDER BY t.[Date], t.[Number]")
-                    .arg(QLatin1String(AccountLabel));
+                    .arg(AccountLabel);
         s.columns = {{QStringLiteral("Ref.number"), K::Text, QStringLiteral("Reference")},
                      {QStringLiteral("Date"), K::Date, QStringLiteral("Date")},
                      {QStringLiteral("Account"), K::Text, QStringLiteral("Account")},
@@ -212,7 +214,7 @@ void Register(ReportBuilderRegistry& registry)
                     "AND COALESCE(t.ReferenceCode, '') NOT IN ('PAYG', 'SUPER') AND ")
                  + QLatin1String(AccountFilter)
                  + QStringLiteral(" ORDER BY a.StartRange, t.Account, t.[Date], t.[Number]"))
-                    .arg(QLatin1String(AccountLabel));
+                    .arg(AccountLabel);
         s.binds = dates;
         s.columns = {{QStringLiteral("Account"), K::Text, QStringLiteral("Account")},
                      {QStringLiteral("Details"), K::Text, QStringLiteral("Details")},

@@ -6,6 +6,7 @@
 #include "cashbook/CashbookRowRules.h"
 #include "controls/DataFlexGridCore.h"
 #include "platform/AppEnvironment.h"
+#include "platform/ChequeNumbers.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
@@ -26,6 +27,32 @@ bool IsAccountWithin(QSqlDatabase db, const QString& ancestor, const QString& ac
                                     "SELECT 1 FROM up WHERE a = ? OR p = ? LIMIT 1",
                                     {account, ancestor, ancestor});
     return hit.isValid() && !hit.isNull();
+}
+
+void StoreRow(int level, Recordset& row, const std::function<void()>& write)
+{
+    QSqlDatabase db = row.Connection();
+    const QString type = vb::Nz(row.Value(QStringLiteral("PaymentType"))).toString();
+    const QString number = vb::Nz(row.Value(QStringLiteral("PaymentNumber"))).toString();
+    bool checked = level == 0 && row.Value(QStringLiteral("Payment")).toBool()
+                   && type.compare(QLatin1String("Cheque"), Qt::CaseInsensitive) == 0 && !number.trimmed().isEmpty();
+    if (checked && row.Mode() != EditMode::Add) {
+        // A stored row keeps a number it already had without a question.
+        const QVariant typeWas = row.OriginalValue(row.FieldIndex(QStringLiteral("PaymentType")));
+        const QVariant numberWas = row.OriginalValue(row.FieldIndex(QStringLiteral("PaymentNumber")));
+        checked = vb::Nz(typeWas).toString().compare(type, Qt::CaseInsensitive) != 0
+                  || vb::Nz(numberWas).toString().trimmed() != number.trimmed();
+    }
+    if (!checked) {
+        Transaction t(db);
+        write();
+        t.commit();
+        return;
+    }
+    ChequeNumbers::Write(db, number, row.Value(QStringLiteral("Number")).toLongLong(), [&](const QString& answered) {
+        if (answered != number) row.setValue(QStringLiteral("PaymentNumber"), answered);
+        write();
+    });
 }
 
 } // namespace CashbookSave

@@ -67,6 +67,12 @@ private:
 namespace CashbookSave {
 // True when account is the ancestor or lies beneath it in the chart of accounts.
 bool IsAccountWithin(QSqlDatabase db, const QString& ancestor, const QString& account);
+// Stores a cashbook row in one transaction: write makes the row's side writes and calls the
+// grid's store. A top-level cheque payment that is new, or whose type or number changed, is
+// first looked at there for another top-level cheque payment of its number (its own lines do not
+// count); on a clash the transaction rolls back and the user is asked, Yes puts the then next
+// cheque number in the row, No keeps it, and the row is stored. write's errors go through.
+void StoreRow(int level, Recordset& row, const std::function<void()>& write);
 // "(unknown)": the account written for a removed payment that had none.
 inline constexpr char UnknownAccount[] = "(unknown)";
 } // namespace CashbookSave

@@ -105,18 +105,28 @@ Outcome SaveCheque(QSqlDatabase db, const Fields& f, qint64 batch)
         return Outcome::Refused;
     }
     const qint64 number = *wholeNumber(f.Number);
-    const bool stored = Db::scalar(db, "SELECT 1 FROM BCheques WHERE Number = ?", {number}).isValid();
-    if (stored
-        && prompt().msgBox(QString::fromLatin1(OverwriteText), int(MsgBox::YesNo) | int(MsgBox::Question),
-                           QString::fromLatin1(OverwriteTitle))
-               != MsgBox::Yes)
-        return Outcome::Declined;
-    Transaction t(db);
-    if (stored) Db::exec(db, "DELETE FROM BCheques WHERE Number = ?", {number});
-    Db::exec(db, "INSERT INTO BCheques ([Number], [Batch], [Date], Payee, Amount, Body) VALUES (?, ?, ?, ?, ?, ?)",
-             {number, QString::number(batch), vb::SqlDate(vb::ParseDate(f.Date)), f.Payee, vb::ToNumber(f.Amount), f.Body});
-    t.commit();
-    return Outcome::Saved;
+    // Whether the number is stored is looked at inside the transaction that writes, as another
+    // user may save a cheque of that number at any time; the question is asked outside it.
+    bool overwrite = false;
+    for (;;) {
+        {
+            Transaction t(db);
+            const bool stored = Db::scalar(db, "SELECT 1 FROM BCheques WHERE Number = ?", {number}).isValid();
+            if (!stored || overwrite) {
+                if (stored) Db::exec(db, "DELETE FROM BCheques WHERE Number = ?", {number});
+                Db::exec(db, "INSERT INTO BCheques ([Number], [Batch], [Date], Payee, Amount, Body) VALUES (?, ?, ?, ?, ?, ?)",
+                         {number, QString::number(batch), vb::SqlDate(vb::ParseDate(f.Date)), f.Payee, vb::ToNumber(f.Amount),
+                          f.Body});
+                t.commit();
+                return Outcome::Saved;
+            }
+        } // rolled back
+        if (prompt().msgBox(QString::fromLatin1(OverwriteText), int(MsgBox::YesNo) | int(MsgBox::Question),
+                            QString::fromLatin1(OverwriteTitle))
+            != MsgBox::Yes)
+            return Outcome::Declined;
+        overwrite = true;
+    }
 }
 
 std::optional<qint64> PaymentChequeNumber(bool paymentsOnShow, const QString& paymentType, const QVariant& paymentNumber)

@@ -6,6 +6,7 @@
 #include "invoices/InvoiceStore.h"
 #include "invoices/PaymentText.h"
 #include "platform/AppEnvironment.h"
+#include "platform/ChequeNumbers.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
@@ -92,67 +93,82 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QDateTime& 
         const bool creditor = letter == QLatin1String("C");
         const QString details = DetailsText(r);
         const QVariant type = textOrNull(r.type);
-        const QVariant number = textOrNull(r.number);
+        QVariant number;
         const QString area = QStringLiteral("transactions (posted from template %1)").arg(r.templateName);
 
-        Transaction tx(db);
-        auto write = [&](qint64 n, qint64 parent, const QVariant& reference, const QVariant& description,
-                         const QString& account, double value, const QVariant& code, const QVariant& codeNumber) {
-            QVariantMap fields{{QStringLiteral("Number"), n},
-                               {QStringLiteral("ParentNumber"), parent},
-                               {QStringLiteral("Date"), date},
-                               {QStringLiteral("SortDate"), date},
-                               {QStringLiteral("PaymentType"), type},
-                               {QStringLiteral("PaymentNumber"), reference},
-                               {QStringLiteral("Details"), description},
-                               {QStringLiteral("AmountMultiplier"), creditor ? -1 : 1},
-                               {QStringLiteral("Payment"), creditor ? 1 : 0},
-                               {QStringLiteral("Account"), account},
-                               {QStringLiteral("Amount"), value},
-                               {QStringLiteral("ReferenceCode"), code},
-                               {QStringLiteral("ReferenceNumber"), codeNumber}};
-            if (parent == 0) fields.insert(QStringLiteral("HasChildren"), 1);
-            CashbookRecord::Insert(db, fields);
-            AuditWriter::Entry audit;
-            audit.action = QString::fromLatin1(AuditWriter::Added);
-            audit.account = account;
-            audit.amount = value;
-            audit.area = area;
-            audit.record = n;
-            audit.recordKind = 0;
-            AuditWriter::Write(db, audit, now);
-        };
-
-        const qint64 parent = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
-        write(parent, 0, number, textOrNull(details), r.account, amount, letter + QStringLiteral("INV"), r.invoiceNumber);
-
         const bool cheque = r.type.compare(QLatin1String("cheque"), Qt::CaseInsensitive) == 0;
-        QString running = r.number;
-        const InvoicePayment::ChildWriter child = [&](const QString& account, double paid, const QVariant& description,
-                                                      const QVariant& code, const QVariant& reference) -> qint64 {
-            QVariant childNumber = number;
-            if (cheque) {
-                running = InvoicePayment::NextChequeNumber(running);
-                childNumber = running;
-            }
-            const qint64 n = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
-            write(n, parent, childNumber, description, account, paid, code, reference);
-            return n;
-        };
+        QString text;
+        qint64 posted = 0;
+        // The posting with the payment's number: run again with the number the user chose when a
+        // new cheque payment's number was taken meanwhile.
+        auto post = [&](const QString& paymentNumber) {
+            number = textOrNull(paymentNumber);
+            auto write = [&](qint64 n, qint64 parent, const QVariant& reference, const QVariant& description,
+                             const QString& account, double value, const QVariant& code, const QVariant& codeNumber) {
+                QVariantMap fields{{QStringLiteral("Number"), n},
+                                   {QStringLiteral("ParentNumber"), parent},
+                                   {QStringLiteral("Date"), date},
+                                   {QStringLiteral("SortDate"), date},
+                                   {QStringLiteral("PaymentType"), type},
+                                   {QStringLiteral("PaymentNumber"), reference},
+                                   {QStringLiteral("Details"), description},
+                                   {QStringLiteral("AmountMultiplier"), creditor ? -1 : 1},
+                                   {QStringLiteral("Payment"), creditor ? 1 : 0},
+                                   {QStringLiteral("Account"), account},
+                                   {QStringLiteral("Amount"), value},
+                                   {QStringLiteral("ReferenceCode"), code},
+                                   {QStringLiteral("ReferenceNumber"), codeNumber}};
+                if (parent == 0) fields.insert(QStringLiteral("HasChildren"), 1);
+                CashbookRecord::Insert(db, fields);
+                AuditWriter::Entry audit;
+                audit.action = QString::fromLatin1(AuditWriter::Added);
+                audit.account = account;
+                audit.amount = value;
+                audit.area = area;
+                audit.record = n;
+                audit.recordKind = 0;
+                AuditWriter::Write(db, audit, now);
+            };
 
-        // The lines to pay, read again here: in the grid's order, or in the order of the ticked entries.
-        QList<InvoicePayment::PayLine> all;
-        for (const Line& l : ReadLines(db, letter, r.templateNumber))
-            all << InvoicePayment::PayLine{l.LineNumber, l.InvoiceNumber, l.Account, l.StillDue, textOrNull(LineDetails(l))};
-        const double remaining = InvoicePayment::PayLines(db, letter, all, r.option, r.tickedKeys, amount, child,
-                                                          QStringLiteral("The template line %1 was not found."));
-        // No money is lost: what the lines did not take goes to the dialog's account, unallocated.
-        const QString text = InvoicePayment::PostExcess(remaining, r.account, textOrNull(details), child, &res.excess);
-        tx.commit();
+            posted = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
+            write(posted, 0, number, textOrNull(details), r.account, amount, letter + QStringLiteral("INV"), r.invoiceNumber);
+
+            QString running = paymentNumber;
+            const InvoicePayment::ChildWriter child = [&](const QString& account, double paid,
+                                                          const QVariant& description, const QVariant& code,
+                                                          const QVariant& reference) -> qint64 {
+                QVariant childNumber = number;
+                if (cheque) {
+                    running = InvoicePayment::NextChequeNumber(running);
+                    childNumber = running;
+                }
+                const qint64 n = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
+                write(n, posted, childNumber, description, account, paid, code, reference);
+                return n;
+            };
+
+            // The lines to pay, read again here: in the grid's order, or in the order of the ticked entries.
+            QList<InvoicePayment::PayLine> all;
+            for (const Line& l : ReadLines(db, letter, r.templateNumber))
+                all << InvoicePayment::PayLine{l.LineNumber, l.InvoiceNumber, l.Account, l.StillDue,
+                                               textOrNull(LineDetails(l))};
+            const double remaining = InvoicePayment::PayLines(db, letter, all, r.option, r.tickedKeys, amount, child,
+                                                              QStringLiteral("The template line %1 was not found."));
+            // No money is lost: what the lines did not take goes to the dialog's account, unallocated.
+            text = InvoicePayment::PostExcess(remaining, r.account, textOrNull(details), child, &res.excess);
+        };
+        if (creditor && cheque) {
+            res.number = ChequeNumbers::Write(db, r.number, 0, post);
+        } else {
+            Transaction tx(db);
+            post(r.number);
+            tx.commit();
+            res.number = r.number;
+        }
         res.outcome = Outcome::Posted;
         res.text = text;
         res.title = QStringLiteral("Information");
-        res.parent = parent;
+        res.parent = posted;
     } catch (const AppError& e) {
         res = InvoicePayment::Result();
         res.outcome = Outcome::Failed;

@@ -1,5 +1,6 @@
 #include "menu/CashbookReport.h"
 
+#include "cashbook/CashbookRecord.h"
 #include "platform/AppEnvironment.h"
 #include "platform/TabularReport.h"
 
@@ -8,17 +9,17 @@ namespace {
 // Rows of the period at level 0, the lines of split rows right under their parent at level 3
 // (the style sheet's small italic lines).
 const char* const RowsSql = R"(
-SELECT t.[Date] AS [Date], t.Account || COALESCE(' ' || a.Description, '') AS Account, t.Details AS Details,
+SELECT t.[Date] AS [Date], %1 AS Account, t.Details AS Details,
        CASE WHEN t.Payment <> 0 THEN t.Amount END AS Payments,
-       CASE WHEN t.Payment = 0 THEN t.Amount END AS Receipts,
+       CASE WHEN COALESCE(t.Payment, 0) = 0 THEN t.Amount END AS Receipts,
        CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END AS Movement,
        0 AS Level, t.[Date] AS SortDate, t.[Number] AS SortNumber, 0 AS SortLine
 FROM BTransactions AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account
 WHERE t.ParentNumber = 0 AND t.[Date] >= :StartDate AND t.[Date] < :EndDate
   AND (COALESCE(:Account, '') = '' OR instr(';' || :Account || ';', ';' || t.Account || ';') > 0)
 UNION ALL
-SELECT NULL, c.Account || COALESCE(' ' || a.Description, ''), c.Details,
-       CASE WHEN p.Payment <> 0 THEN c.Amount END, CASE WHEN p.Payment = 0 THEN c.Amount END,
+SELECT NULL, %2, c.Details,
+       CASE WHEN p.Payment <> 0 THEN c.Amount END, CASE WHEN COALESCE(p.Payment, 0) = 0 THEN c.Amount END,
        0, 3, p.[Date], p.[Number], c.[Number]
 FROM BTransactions AS c INNER JOIN BTransactions AS p ON p.[Number] = c.ParentNumber
 LEFT JOIN BAccounts AS a ON a.Account = c.Account
@@ -43,7 +44,7 @@ const TabularReport& table()
     using B = TabularReport::Bind;
     static const TabularReport report([] {
         TabularReport::Spec s;
-        s.sql = QString::fromUtf8(RowsSql);
+        s.sql = QString::fromUtf8(RowsSql).arg(CashbookRecord::AccountLabel(), CashbookRecord::AccountLabel(QStringLiteral("c")));
         s.binds = {{QStringLiteral("StartDate"), B::Date}, {QStringLiteral("EndDate"), B::DayAfter},
                    {QStringLiteral("Detail"), B::Number}};
         s.columns = {

@@ -53,4 +53,21 @@ QString Ask(QSqlDatabase db, const QString& number, bool* keep)
     return yes ? QString::number(next) : number;
 }
 
+QString Write(QSqlDatabase db, const QString& number, qint64 except, const std::function<void(const QString&)>& write)
+{
+    QString current = number;
+    bool keep = false;
+    for (;;) {
+        {
+            Transaction t(db);
+            if (keep || !Used(db, current, except)) {
+                write(current);
+                t.commit();
+                return current;
+            }
+        } // rolled back: nothing holds the data file while the user answers
+        current = Ask(db, current, &keep);
+    }
+}
+
 } // namespace ChequeNumbers

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 // The numbers of cheque payments. Two users proposing the next cheque at once get the same
 // number; the posting of a top-level cheque payment looks again, inside its transaction, for
@@ -22,5 +23,11 @@ QString ClashText(const QString& number, qint64 next);
 // Asks the user about a clash (Yes/No, Yes the default), outside any transaction: the number to
 // post with, the then next cheque number on Yes; keep is set on No (the number is kept).
 QString Ask(QSqlDatabase db, const QString& number, bool* keep);
+
+// Writes a top-level cheque payment numbered number (its row except, 0 for none yet) in one
+// transaction: write runs there with the number once it is found free inside the transaction,
+// or the user chose to keep it. On a clash the transaction rolls back and the user is asked
+// (Ask); write then runs with the number answered. Returns that number; write's errors go through.
+QString Write(QSqlDatabase db, const QString& number, qint64 except, const std::function<void(const QString&)>& write);
 
 } // namespace ChequeNumbers

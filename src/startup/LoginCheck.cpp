@@ -2,6 +2,7 @@
 
 #include "PasswordDigest.h"
 #include "modMain.h"
+#include "cashbook/CashbookRecord.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
@@ -100,6 +101,13 @@ Outcome LogIn(const QString& selectedDataFile, const QString& userName, const QS
     if (!result.ok) {
         prompt().msgBox(InvalidLoginText, MsgBox::Exclamation, InvalidLoginTitle);
         return Outcome::Rejected;
+    }
+    // Cashbook rows another program left without a parent, a kind or a date are completed, so
+    // the month view, the record search and the totals reach them; a busy file leaves it to the
+    // next login.
+    try {
+        CashbookRecord::CompleteRows(e.Connection());
+    } catch (const AppError&) {
     }
     store([&] { e.SaveLocalSetting("LastLogin", remember ? userName : QString()); });
     e.setUserName(userName);

@@ -127,6 +127,13 @@ TEST_F(CashbookIndexTest, EveryReaderOfALargeCashbookUsesAnIndex)
         EXPECT_FALSE(p.contains(QRegularExpression(QStringLiteral("SCAN (BTransactions|t|p|s)\\b"))))
             << c.reader << ": " << p.toStdString();
     }
+    // The completion of rows another program left incomplete, run at every login, reads no table.
+    for (const CashbookRecord::Statement& c : CashbookRecord::CompletionStatements()) {
+        const QString p = plan(c.sql, c.values);
+        EXPECT_TRUE(p.contains(QLatin1String("USING INDEX")) || p.contains(QLatin1String("USING COVERING INDEX")))
+            << c.sql.toStdString() << ": " << p.toStdString();
+        EXPECT_FALSE(p.contains(QLatin1String("SCAN"))) << c.sql.toStdString() << ": " << p.toStdString();
+    }
     // The search's first page comes in the index's order: no sort of every match first.
     EXPECT_FALSE(plan(search.sql, search.values).contains("TEMP B-TREE")) << plan(search.sql, search.values).toStdString();
 }

@@ -1,5 +1,6 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "cashbook/CashbookRecord.h"
 #include "platform/Db.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "menu/screens/RegisterMenu.h"
@@ -133,6 +134,10 @@ TEST_F(LoginTest, LoginOpensTheMenuAndKeepsTheName)
         upgraded = true;
         return true;
     });
+    // A cashbook row another program left without its kind: completed once the user is in.
+    CashbookRecord::Insert(db(), {{"Number", 1}, {"Date", QDate(2024, 3, 5)}, {"Account", "1001"}, {"Amount", 5.0}});
+    Db::exec(db(), "UPDATE BTransactions SET Payment = NULL WHERE [Number] = 1");
+    auto kind = [&] { return Db::scalar(db(), "SELECT Payment FROM BTransactions WHERE [Number] = 1"); };
     auto* login = new frmLogin;
     WindowRegistry::instance().add(login, "frmLogin");
     login->show();
@@ -158,6 +163,7 @@ TEST_F(LoginTest, LoginOpensTheMenuAndKeepsTheName)
     EXPECT_EQ(env().GetLocalSetting("LastLogin"), "someone");
     EXPECT_TRUE(upgraded);
     EXPECT_FALSE(WindowRegistry::instance().find("frmMenu"));
+    EXPECT_TRUE(kind().isNull());
 
     // Enter in the password box logs in.
     QPointer<frmLogin> alive(login);
@@ -168,6 +174,7 @@ TEST_F(LoginTest, LoginOpensTheMenuAndKeepsTheName)
     EXPECT_EQ(env().AccessLevel(), 128);
     EXPECT_EQ(env().GetLocalSetting("LastLogin"), "admin");
     EXPECT_TRUE(lastLogin(db(), "Admin").isValid());
+    EXPECT_EQ(kind().toString(), "0");
     QWidget* menu = WindowRegistry::instance().find("frmMenu");
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->windowTitle(), "Quorvel Menu");

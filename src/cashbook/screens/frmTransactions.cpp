@@ -645,20 +645,19 @@ void frmTransactions::wireGrid(DataFlexGrid* grid, bool payment, int level)
         // An undone row takes its held asset write with it.
         if (Response == 2 && m_heldAsset && m_heldAsset->grid == grid) m_heldAsset.reset();
     };
-    // The held asset write goes with the row, in one transaction.
-    e.StoreRow = [this, grid](Recordset& Row, const std::function<void()>& Store) {
-        if (!m_heldAsset || m_heldAsset->grid != grid) {
+    // The held asset write goes with the row, in one transaction; a cheque payment's number is
+    // looked at again there.
+    e.StoreRow = [this, grid, level](Recordset& Row, const std::function<void()>& Store) {
+        const bool held = m_heldAsset && m_heldAsset->grid == grid;
+        CashbookSave::StoreRow(level, Row, [&] {
+            if (held) {
+                const DepreciationEntry::Cells cells = DepreciationEntry::Apply(Row.Connection(), m_heldAsset->change);
+                Row.setValue(QStringLiteral("Depreciation"), cells.depreciation ? 1 : 0);
+                Row.setValue(QStringLiteral("DepreciationNumber"), cells.number != 0 ? QVariant(cells.number) : QVariant());
+            }
             Store();
-            return;
-        }
-        QSqlDatabase db = Row.Connection();
-        Transaction t(db);
-        const DepreciationEntry::Cells cells = DepreciationEntry::Apply(db, m_heldAsset->change);
-        Row.setValue(QStringLiteral("Depreciation"), cells.depreciation ? 1 : 0);
-        Row.setValue(QStringLiteral("DepreciationNumber"), cells.number != 0 ? QVariant(cells.number) : QVariant());
-        Store();
-        t.commit();
-        m_heldAsset.reset();
+        });
+        if (held) m_heldAsset.reset();
     };
     e.AfterUpdate = [this, grid, payment](Recordset& Row) { Save.AfterUpdate(env().Connection(), payment, grid->core(), Row); };
     e.RowChange = [this, grid] {

@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 
 #include "cashbook/CashbookRecord.h"
+#include "controls/SearchQuery.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
 
@@ -121,4 +122,49 @@ TEST_F(CashbookRecordTest, TheInsertFillsSortDateAndReferenceNumber)
     EXPECT_THROW(CR::Insert(db(), {{"Date", QDate(2024, 3, 1)}}), DbError);
     EXPECT_THROW(CR::Insert(db(), {{"Number", 9}, {"Amount; DROP TABLE UAudit", 1}}), DbError);
     EXPECT_TRUE(Db::tableExists(db(), "UAudit"));
+}
+
+// Another program left rows without a parent, a kind or a date. Once completed, the month view,
+// the record search and the month's totals by date reach every one of them.
+TEST_F(CashbookRecordTest, RowsLeftIncompleteByAnotherProgramAreReachedOnceCompleted)
+{
+    add(1, QDate(2024, 3, 5), QVariant(), 0, false);                  // loses its ParentNumber
+    add(2, QDate(2024, 3, 6), QVariant(), 0, false);                  // loses its Payment
+    add(3, QDate(2024, 3, 7), QVariant(), 0, true);                   // loses its Date
+    add(4, QDate(2024, 3, 8), QVariant(), 0, true);                   // loses its SortDate
+    add(5, QDate(2024, 3, 9), QVariant(), 0, true, 0, "4001", true);  // a parent ...
+    add(6, QDate(2024, 3, 9), QVariant(), 0, true, 5);                // ... whose line loses its Date
+    Db::exec(db(), "UPDATE BTransactions SET ParentNumber = NULL WHERE [Number] = 1");
+    Db::exec(db(), "UPDATE BTransactions SET Payment = NULL WHERE [Number] = 2");
+    Db::exec(db(), "UPDATE BTransactions SET [Date] = NULL WHERE [Number] IN (3, 6)");
+    Db::exec(db(), "UPDATE BTransactions SET SortDate = NULL WHERE [Number] = 4");
+    const QDate day(2024, 3, 1);
+    auto found = [&](SearchQuery::Type type, const QString& date) {
+        const SearchQuery::Statement s = SearchQuery::Build(type, "Date", date, day);
+        return numbers({s.sql, s.values});
+    };
+    auto dated = [&] {
+        return Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE [Date] >= '2024-03-01' AND [Date] < '2024-04-01'").toInt();
+    };
+    EXPECT_EQ(numbers(CR::MonthQuery(false, day)), QList<qint64>{});
+    EXPECT_EQ(numbers(CR::MonthQuery(true, day)), (QList<qint64>{3, 5}));
+    EXPECT_EQ(found(SearchQuery::Receipt, "5/3/2024"), QList<qint64>{});
+    EXPECT_EQ(found(SearchQuery::Receipt, "6/3/2024"), QList<qint64>{});
+    EXPECT_EQ(found(SearchQuery::Payment, "7/3/2024"), QList<qint64>{});
+    EXPECT_EQ(dated(), 4);
+
+    CR::CompleteRows(db());
+    EXPECT_EQ(numbers(CR::MonthQuery(false, day)), (QList<qint64>{1, 2}));
+    EXPECT_EQ(numbers(CR::MonthQuery(true, day)), (QList<qint64>{3, 4, 5}));
+    EXPECT_EQ(found(SearchQuery::Receipt, "5/3/2024"), QList<qint64>{1});
+    EXPECT_EQ(found(SearchQuery::Receipt, "6/3/2024"), QList<qint64>{2});
+    EXPECT_EQ(found(SearchQuery::Payment, "7/3/2024"), QList<qint64>{3});
+    EXPECT_EQ(dated(), 6);
+    EXPECT_EQ(Db::scalar(db(), "SELECT [Date] FROM BTransactions WHERE [Number] = 6").toString(), "2024-03-09");
+    // Done again it changes nothing.
+    CR::CompleteRows(db());
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE ParentNumber IS NULL OR [Date] IS NULL "
+                               "OR (ParentNumber = 0 AND (Payment IS NULL OR SortDate IS NULL))")
+                  .toInt(),
+              0);
 }

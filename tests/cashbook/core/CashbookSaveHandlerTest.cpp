@@ -1,9 +1,11 @@
+#include "AnotherUserSaving.h"
 #include "DataFileFixture.h"
 
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookRowRules.h"
 #include "cashbook/CashbookSaveHandler.h"
 #include "controls/DataFlexGridCore.h"
+#include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/OwnConnection.h"
 #include "platform/Recordset.h"
@@ -232,6 +234,74 @@ TEST_F(CashbookSaveHandlerTest, ARemovalWhileAnotherUserIsSavingSaysTheFileIsBus
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].title, BusyError::Title);
     EXPECT_EQ(prompt.messages[0].text, BusyError::Text);
+}
+
+// Two users type a cheque payment with the next cheque number proposed to both. The row is stored
+// in a transaction that looks for the number again; a clash is asked about with the next number
+// as it then is.
+TEST_F(CashbookSaveHandlerTest, AChequeNumberAnotherUserTookMeanwhileIsAskedAbout)
+{
+    add(1, true, "4001", 80, {{"PaymentType", "Cheque"}, {"PaymentNumber", "100"}, {"HasChildren", true}});
+    add(2, true, "4001", 80, {{"ParentNumber", 1}, {"PaymentType", "Cheque"}, {"PaymentNumber", "100.01"}});
+    open(true);
+    grid.events().StoreRow = [](Recordset& row, const std::function<void()>& store) { CashbookSave::StoreRow(0, row, store); };
+    const QString clash("Cheque number %1 is already used by another payment. Use %2 instead?");
+    auto other = [&](qint64 number, const QString& reference) {
+        return [=](QSqlDatabase on) {
+            CashbookRecord::Insert(on, {{"Number", number}, {"Date", QDate(2026, 5, 3)}, {"Payment", true},
+                                        {"PaymentType", "Cheque"}, {"PaymentNumber", reference}, {"Account", "4001"},
+                                        {"Amount", 5.0}, {"AmountMultiplier", -1}});
+        };
+    };
+    auto type = [&](double amount) {
+        grid.AddNew();
+        grid.setColumnValue(1, "Cheque");
+        grid.setColumnValue(2, QString::number(env().NextChequeNumber()));
+        grid.setColumnValue(3, "Bob");
+        grid.setColumnValue(4, "4001");
+        grid.setColumnValue(5, amount);
+    };
+    auto numberOf = [&](double amount) {
+        return Db::scalar(db(), "SELECT PaymentNumber FROM BTransactions WHERE Amount = ?", {amount}).toString();
+    };
+
+    // The other user stored 101 after the proposal; Yes takes 102.
+    type(10);
+    EXPECT_EQ(grid.ColumnValue(2).toString(), "101");
+    { OwnConnection own(db().databaseName(), false); other(500, "101")(own.db()); }
+    prompt.answers = {MsgBox::Yes};
+    ASSERT_TRUE(grid.Commit());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, clash.arg(101).arg(102));
+    EXPECT_EQ(prompt.messages[0].flags & 0xFF, int(MsgBox::YesNo) | int(MsgBox::Question));
+    EXPECT_EQ(numberOf(10), "102");
+    EXPECT_EQ(grid.ColumnValue(2).toString(), "102");
+
+    // The other user's save is still open when this row is stored: the row waits for it and then
+    // finds 103 taken; No keeps the number.
+    prompt.messages.clear();
+    type(20);
+    {
+        AnotherUserSaving saving(db().databaseName(), other(501, "103"));
+        prompt.answers = {MsgBox::No};
+        ASSERT_TRUE(grid.Commit());
+        EXPECT_TRUE(saving.join());
+    }
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, clash.arg(103).arg(104));
+    EXPECT_EQ(numberOf(20), "103");
+
+    // A stored row keeping its number is not asked about again; changing it to a used one is.
+    prompt.messages.clear();
+    grid.setColumnValue(3, "Bob Smith");
+    ASSERT_TRUE(grid.Commit());
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    grid.setColumnValue(2, "100");
+    prompt.answers = {MsgBox::No};
+    ASSERT_TRUE(grid.Commit());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, clash.arg(100).arg(104));
+    EXPECT_EQ(numberOf(20), "100");
 }
 
 TEST_F(CashbookSaveHandlerTest, RemovingAReceiptUndoesItsAssetSale)

@@ -1,3 +1,4 @@
+#include "AnotherUserSaving.h"
 #include "DataFileFixture.h"
 
 #include "cashbook/CashbookRecord.h"
@@ -75,6 +76,28 @@ TEST_F(ChequeStoreTest, AUsedNumberIsReplacedOnlyAfterYesAndAFailedInsertKeepsTh
     EXPECT_EQ(stored(100)[0].toString(), "7");
     EXPECT_EQ(stored(100)[2].toString(), "Second payee");
     EXPECT_EQ(count("BCheques"), 1);
+}
+
+// Another user saves a cheque of the same number while this user's save is on its way: the save
+// looks for the number inside its own transaction and asks the overwrite question, never failing
+// on the stored key.
+TEST_F(ChequeStoreTest, AChequeAnotherUserSavedMeanwhileUnderItsNumberIsAskedAbout)
+{
+    for (const int answer : {int(MsgBox::No), int(MsgBox::Yes)}) {
+        SCOPED_TRACE(answer);
+        Db::exec(db(), "DELETE FROM BCheques");
+        prompt.messages.clear();
+        prompt.answers = {answer};
+        AnotherUserSaving other(db().databaseName(), [&](QSqlDatabase on) {
+            ASSERT_EQ(SaveCheque(on, cheque("100", "Their payee"), 3), Outcome::Saved);
+        });
+        EXPECT_EQ(SaveCheque(db(), cheque("100", "My payee"), 0), answer == MsgBox::Yes ? Outcome::Saved : Outcome::Declined);
+        EXPECT_TRUE(other.join());
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, QString::fromLatin1(OverwriteText));
+        EXPECT_EQ(stored(100)[2].toString(), answer == MsgBox::Yes ? "My payee" : "Their payee");
+        EXPECT_EQ(count("BCheques"), 1);
+    }
 }
 
 TEST_F(ChequeStoreTest, ChequesThatCannotBeStoredAsTypedAreRefusedWithAMessage)

@@ -1,5 +1,7 @@
+#include "AnotherUserSaving.h"
 #include "DataFileFixture.h"
 
+#include "cashbook/CashbookRecord.h"
 #include "invoices/TemplatePayment.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
@@ -247,4 +249,35 @@ TEST_F(TemplatePaymentTest, AnExactPaymentOfSomeLinesLeavesTheNextLineUntouched)
     EXPECT_DOUBLE_EQ(stillDue("C", 31), 0);
     EXPECT_DOUBLE_EQ(stillDue("C", 32), 0);
     EXPECT_DOUBLE_EQ(stillDue("C", 33), 10);
+}
+
+// Another user stores a cheque payment with the number this user's template payment proposes
+// while it posts: the posting finds it inside its transaction, rolls back and asks; Yes takes the
+// next cheque number, which the lines' numbers then extend.
+TEST_F(TemplatePaymentTest, AChequeNumberAnotherUserTookMeanwhileIsAskedAbout)
+{
+    TP::Request r = creditor("$330.00");
+    r.type = "Cheque";
+    r.number = "300";
+    {
+        AnotherUserSaving other(db().databaseName(), [](QSqlDatabase on) {
+            CashbookRecord::Insert(on, {{"Number", 900}, {"Date", QDate(2024, 3, 1)}, {"Payment", true}, {"PaymentType", "Cheque"},
+                                        {"PaymentNumber", "300"}, {"Account", "4008"}, {"Amount", 5.0}, {"AmountMultiplier", -1}});
+        });
+        prompt.answers = {MsgBox::Yes};
+        const IP::Result res = TP::Post(db(), r, now);
+        ASSERT_EQ(res.outcome, IP::Outcome::Posted) << res.text.toStdString();
+        EXPECT_TRUE(other.join());
+        EXPECT_EQ(res.number, "301");
+        QStringList numbers;
+        QSqlQuery c = Db::exec(db(), "SELECT PaymentNumber FROM BTransactions WHERE [Number] = ? OR ParentNumber = ? "
+                                     "ORDER BY [Number]",
+                               {res.parent, res.parent});
+        while (c.next()) numbers << c.value(0).toString();
+        EXPECT_EQ(numbers, QStringList({"301", "301.01", "301.02"}));
+    }
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "Cheque number 300 is already used by another payment. Use 301 instead?");
+    EXPECT_EQ(count("CInvoicePayments"), 2);
+    EXPECT_DOUBLE_EQ(stillDue("C", 11) + stillDue("C", 12), 0);
 }

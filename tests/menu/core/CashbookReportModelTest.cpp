@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 
 #include "accounts/PeriodService.h"
+#include "cashbook/CashbookRecord.h"
 #include "menu/CashbookReport.h"
 #include "platform/Db.h"
 
@@ -85,6 +86,32 @@ TEST_F(CashbookReportModelTest, AccountsNarrowTheRowsAndAnEmptyPeriodIsEmpty)
     EXPECT_TRUE(build("01/07/2024", "30/09/2024", "100;").isEmpty());
     EXPECT_TRUE(build("01/01/2023", "31/01/2023").isEmpty());
     EXPECT_TRUE(build(QString(), QString()).isEmpty());
+}
+
+// Another program changed the file: one row's account is gone from the chart, one row has none and
+// one row lost its payment flag. Each is listed, the missing accounts marked, and the balance
+// still adds up to the cashbook's (a row without the flag counts as a receipt).
+TEST_F(CashbookReportModelTest, RowsOfAMissingAccountAreListedAndCounted)
+{
+    Db::exec(db(), "INSERT INTO BAccounts (Account, Description, ReportRole) VALUES ('4090', 'Sundries', 'E')");
+    CashbookRecord::Insert(db(), {{"Number", 7}, {"ParentNumber", 0}, {"Date", QDate(2024, 8, 20)}, {"Details", "Sundry costs"},
+                                  {"Account", "4090"}, {"Amount", 40.0}, {"AmountMultiplier", -1}, {"Payment", true}});
+    CashbookRecord::Insert(db(), {{"Number", 8}, {"ParentNumber", 0}, {"Date", QDate(2024, 8, 21)}, {"Details", "No account"},
+                                  {"Amount", 15.0}, {"AmountMultiplier", -1}, {"Payment", true}});
+    CashbookRecord::Insert(db(), {{"Number", 9}, {"ParentNumber", 0}, {"Date", QDate(2024, 8, 22)}, {"Details", "Flag lost"},
+                                  {"Account", "1001"}, {"Amount", 100.0}, {"AmountMultiplier", 1}, {"Payment", false}});
+    Db::exec(db(), "DELETE FROM BAccounts WHERE Account = '4090'");
+    Db::exec(db(), "UPDATE BTransactions SET Payment = NULL WHERE [Number] = 9");
+
+    const ReportModel m = build("01/08/2024", "30/09/2024");
+    EXPECT_EQ(column(m, 2), (QStringList{"Opening balance", "Cafe Rialto catering", "Sundry costs", "No account", "Flag lost",
+                                         "City Power & Gas", "Total"}));
+    EXPECT_EQ(column(m, 1)[2], "4090 (account missing)");
+    EXPECT_EQ(column(m, 1)[3], "(account missing)");
+    EXPECT_EQ(column(m, 1)[4], "1001 Sales");
+    EXPECT_EQ(column(m, 3), (QStringList{"", "", "$40.00", "$15.00", "", "$230.15", "$285.15"}));
+    EXPECT_EQ(column(m, 4), (QStringList{"", "$1,980.00", "", "", "$100.00", "", "$2,080.00"}));
+    EXPECT_NEAR(m.sections[0].rows.last().cells[5].toDouble(), 4587.50 + 2080.00 - 285.15, 0.001);
 }
 
 } // namespace
