@@ -138,9 +138,12 @@ protected:
             if (!wages.sections.isEmpty() && !wages.sections[0].rows.isEmpty())
                 gross = wages.sections[0].rows.last().cells.value(2).toDouble();
             expect("f. wages report gross = P&L wages", gross, printed(pl, "ExpenseDetail", "4020").value_or(0));
+            // What was withheld, less what reversals of wages groups took back.
             const double withheld = Db::scalar(db(),
-                                               "SELECT TOTAL(Amount) FROM BTransactions WHERE ReferenceCode = 'PAYG' "
-                                               "AND [Date] >= '2024-07-01' AND [Date] <= ?",
+                                               "SELECT TOTAL(t.Amount) FROM BTransactions AS t WHERE (t.ReferenceCode = "
+                                               "'PAYG' OR (t.ReferenceCode = 'REV' AND t.ReferenceNumber IN (SELECT "
+                                               "p.[Number] FROM BTransactions AS p WHERE p.ReferenceCode = 'PAYG'))) "
+                                               "AND t.[Date] >= '2024-07-01' AND t.[Date] <= ?",
                                                {vb::SqlDate(r.to)})
                                         .toDouble();
             const double remitted = Db::scalar(db(),
@@ -438,8 +441,9 @@ TEST_F(StatementCasesTest, AnUnpaidInvoiceCountsOnlyUnderAccruals)
 
 // Three hundred operations through the same writers from a fixed seed: rows, splits, wages groups,
 // reversals, invoices, their payments and the reversal of a payment, accruals, assets bought and
-// sold, and removals of top rows. The statements, the trial balance and the cashbook agree at
-// three end dates in both models, and an unpaid invoice counts only under accruals.
+// sold, and removals of top rows. The statements, the trial balance, the cashbook, the wages report
+// and the depreciation schedule agree at three end dates in both models, and an unpaid invoice
+// counts only under accruals.
 TEST_F(OneSetOfBooksTest, ThreeHundredOperationsKeepTheBooksInAgreement)
 {
     const QStringList payments = {"3000.1", "4002", "4004", "4012", "4014", "4018", "4016", "7003"};
