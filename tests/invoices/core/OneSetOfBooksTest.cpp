@@ -24,6 +24,7 @@ struct Range {
 };
 const Range kRanges[] = {{"year", QDate(2024, 7, 1), QDate(2025, 6, 30)},
                          {"first quarter", QDate(2024, 7, 1), QDate(2024, 9, 30)},
+                         {"second quarter", QDate(2024, 10, 1), QDate(2024, 12, 31)},
                          {"later quarter", QDate(2025, 1, 1), QDate(2025, 3, 31)},
                          {"October to the year end", QDate(2024, 10, 1), QDate(2025, 6, 30)}};
 const char* const kModels[] = {"Cash Accounting", "Accruals Accounting"};
@@ -64,9 +65,9 @@ std::optional<double> printed(const ReportModel& m, const QString& section, cons
 
 } // namespace
 
-// The statements, the trial balance, the general ledger and the cashbook of books written through
-// the program's own writers agree, in both models and for the year, its first quarter, a later
-// quarter and October to the year end.
+// The statements, the trial balance, the general ledger, the cashbook and the activity statements
+// of books written through the program's own writers agree, in both models and for the year, its
+// first two quarters, a later quarter and October to the year end.
 class OneSetOfBooksTest : public WrittenBooks {
 protected:
     // Every invariant that does not hold on the books, as text naming it and its figures; with
@@ -239,7 +240,6 @@ protected:
         const ReportParameters p = dates(r.from, r.to);
         TaxFormReports::FormReport("BAS").Build(p, db());
         const QHash<QString, double> boxes = TaxFormReports::StoredFigures(db(), env().UserName());
-        if (qEnvironmentVariableIsSet("QV_DUMP")) { for (auto it = boxes.cbegin(); it != boxes.cend(); ++it) if (it.value() != 0) qInfo() << r.name << it.key() << it.value(); }
         expect("e. 1A = GST collected", boxes.value("1A"), collected);
         expect("e. 1B = GST paid", boxes.value("1B"), paid);
         // Sales: the rows on income accounts and the proceeds of assets sold, counted as the BAS
@@ -421,6 +421,13 @@ TEST_F(StatementCasesTest, AReversedInvoicePaymentMakesTheInvoiceDueAgain)
     EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5004"), 275);
     EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), 10055);
     EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), cashbook());
+    // The BAS and the GST report count the three invoices' GST, the reversed payment's nowhere.
+    const ReportParameters quarter = dates(QDate(2024, 7, 1), QDate(2024, 9, 30));
+    TaxFormReports::FormReport("BAS").Build(quarter, db());
+    EXPECT_DOUBLE_EQ(cents(TaxFormReports::StoredFigures(db(), env().UserName()).value("1A")), 30);
+    const ReportModel gst = LedgerReports::TaxReport().Build(quarter, db());
+    ASSERT_FALSE(gst.sections.isEmpty());
+    EXPECT_DOUBLE_EQ(gst.sections[0].rows.last().cells[4].toDouble(), 30);
 }
 
 TEST_F(StatementCasesTest, AnUnpaidInvoiceCountsOnlyUnderAccruals)
