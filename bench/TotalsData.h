@@ -3,6 +3,9 @@
 // The data file of the totals benchmarks: 500 accounts with GST tax codes and posting rules and a
 // three-year cashbook of g_rows rows (accruals, split rows, invoice payments, debtor and creditor
 // invoice lines, depreciable assets, opening balances), on the upgraded layout or the lean one.
+// The books balance: every split's lines make up their parent, the openings are the bank's and the
+// proprietors' funds', an asset's cost is what was paid for it without GST, every invoice payment
+// names a line of a debtor invoice, and the counters stand after the numbers used.
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "startup/modUpgrade.h"
@@ -11,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +63,8 @@ inline void makeCashbook(QSqlDatabase db)
         "AccruedFrom, AccruedTo, AccruedDaily) VALUES (?, ?, ?, ?, 'Cash', 'Bench', ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, "
         "?, ?)");
     QSqlQuery pay(db);
-    pay.prepare("INSERT INTO DInvoicePayments VALUES (?, ?, 1, ?)");
+    pay.prepare("INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                "VALUES (?, ?, ?, ?)");
     const QDate first(2022, 7, 1);
     const int days = int(first.daysTo(kYearEnd)) + 1;
     qint64 number = 0;
@@ -91,7 +96,9 @@ inline void makeCashbook(QSqlDatabase db)
         } else if (kind < 9) {
             const qint64 parent = add(0, date, income, amount, 1, true, "DINV", false);
             const qint64 child = add(parent, date, income, amount, 1, false, "DINVLINE", false);
-            for (const QVariant& v : QVariantList{i, child, amount}) pay.addBindValue(v);
+            // A line of the debtor invoices written below.
+            const int line = 1 + i % std::max(1, g_rows / 20);
+            for (const QVariant& v : QVariantList{line, child, (line - 1) / 3 + 1, amount}) pay.addBindValue(v);
             if (!pay.exec()) qFatal("payment");
         } else if (kind % 2) {
             add(0, date, income, amount, 1, false, QVariant(), false);
@@ -116,25 +123,33 @@ inline void makeCashbook(QSqlDatabase db)
         }
     }
 
-    // Twenty depreciable assets on the plant accounts, two of them sold.
+    // Twenty depreciable assets of the year on the plant accounts, paid with GST, two of them sold.
     for (int i = 1; i <= 20; ++i) {
-        const QString bought = first.addDays(i * 30).toString(Qt::ISODate);
+        const QString bought = kYearStart.addDays(i * 15).toString(Qt::ISODate);
         Db::exec(db,
             "INSERT INTO BDepreciation ([Number], [Date], Method, Rate, StartingAmount, SellDate) VALUES (?, ?, ?, ?, "
             "?, ?)",
-            {i, bought, 1 + i % 2, 10 + i % 3 * 5, 1000.0 * i, i <= 2 ? QVariant("2024-09-30") : QVariant()});
-        add(0, QDate::fromString(bought, Qt::ISODate), QString("550%1").arg(1 + i % 4), 1000.0 * i, -1, false,
+            {i, bought, 1 + i % 2, 10 + i % 3 * 5, 1000.0 * i, i <= 2 ? QVariant("2025-03-31") : QVariant()});
+        add(0, QDate::fromString(bought, Qt::ISODate), QString("550%1").arg(1 + i % 4), 1100.0 * i, -1, false,
             QVariant(), false);
         Db::exec(
             db, "UPDATE BTransactions SET Depreciation = 1, DepreciationNumber = ? WHERE [Number] = ?", {i, number});
     }
 
-    // The active period with an opening balance for every account.
+    // The active period with an opening row for every account: the bank and the proprietors'
+    // funds 100,000, the rest nothing.
     Db::exec(db,
         "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2024-07-01', '2025-06-30', 1)");
     Db::exec(db,
         "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) "
-        "SELECT Account, 1, '2024-07-01', 100 FROM BAccounts");
+        "SELECT Account, 1, '2024-07-01', CASE WHEN Account IN ('5001', '7001') THEN 100000 ELSE 0 END FROM BAccounts");
+
+    // The counters after the numbers written.
+    const QList<QPair<const char*, QVariant>> counters = {{"Transaction", number + 1},
+        {"DInvoiceLine", g_rows / 20 + 1}, {"CInvoiceLine", g_rows / 20 + 1}, {"DInvoice", g_rows / 60 + 2},
+        {"CInvoice", g_rows / 60 + 2}, {"Period", 2}};
+    for (const auto& [counter, next] : counters)
+        Db::exec(db, "UPDATE UNumbers SET NextNumber = ? WHERE Counter = ?", {next, QString::fromLatin1(counter)});
 }
 
 inline void makeFile()

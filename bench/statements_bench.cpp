@@ -90,6 +90,13 @@ int main(int argc, char** argv)
     int restCount = int(rest.size());
     QApplication app(argc, argv);
     makeFile();
+    {
+        // The books balance: what the figures measured below stand on.
+        const ReportModel sheet = BalanceSheetReport().Build(parameters(false), env().Connection());
+        auto total = [&](const char* id) { return sheet.field(id) ? sheet.field(id)->value.toDouble() : 0.0; };
+        std::printf("Balance sheet: assets less liabilities %.2f, proprietors' funds %.2f\n",
+            total("AssetTotal") - total("LiabilityTotal"), total("ProprietorTotal"));
+    }
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -200,20 +200,22 @@ void Register(ReportBuilderRegistry& registry)
         });
     }
 
-    // Wages: each wages row with what was withheld from it.
+    // Wages: each wages row with what was withheld from it. The reversal of a wage takes back what
+    // was withheld from the wage it reverses, so a reversed group nets out.
     {
         TabularReport::Spec s;
         s.sql = (QStringLiteral(
                     "SELECT %1 AS Account, strftime('%d/%m/%Y', t.[Date]) || ' ' || COALESCE(t.Details, '') AS "
-                    "Details, t.Amount + COALESCE(w.Withheld, 0) AS Gross, COALESCE(w.Withheld, 0) AS Withheld, "
-                    "t.Amount AS Net, t.Account AS GroupKey FROM BTransactions AS t "
-                    "LEFT JOIN BAccounts AS a ON a.Account = t.Account "
-                    "LEFT JOIN (SELECT ReferenceNumber AS N, SUM(Amount) AS Withheld FROM BTransactions "
-                    "WHERE ReferenceCode = 'PAYG' GROUP BY ReferenceNumber) AS w ON w.N = t.[Number] "
+                    "Details, t.Amount + t.Withheld AS Gross, t.Withheld AS Withheld, t.Amount AS Net, "
+                    "t.Account AS GroupKey FROM (SELECT t.*, CASE WHEN t.ReferenceCode = 'REV' THEN -1 ELSE 1 END "
+                    "* (SELECT TOTAL(p.Amount) FROM BTransactions AS p WHERE p.ReferenceNumber = CASE WHEN "
+                    "t.ReferenceCode = 'REV' THEN t.ReferenceNumber ELSE t.[Number] END AND p.ReferenceCode = 'PAYG') "
+                    "AS Withheld FROM BTransactions AS t "
                     "WHERE t.HasChildren = 0 AND t.Payment <> 0 AND t.[Date] >= :StartDate AND t.[Date] < :EndDate "
                     "AND COALESCE(t.ReferenceCode, '') NOT IN ('PAYG', 'SUPER') AND ")
                  + QLatin1String(AccountFilter)
-                 + QStringLiteral(" ORDER BY a.StartRange, t.Account, t.[Date], t.[Number]"))
+                 + QStringLiteral(") AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account "
+                                  "ORDER BY a.StartRange, t.Account, t.[Date], t.[Number]"))
                     .arg(AccountLabel);
         s.binds = dates;
         s.columns = {{QStringLiteral("Account"), K::Text, QStringLiteral("Account")},

@@ -19,8 +19,10 @@ void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDat
     run.prepareWorkTables();
 
     TotalsCollect::OrdinaryTransactions(run);                        // 2
-    TotalsCollect::AccruedTransactions(run);                         // 3
-    if (!run.has(SkipDerivations)) TotalsCollect::Depreciation(run); // 4
+    // 3 and 4: under the tax forms' timing accrued rows counted whole in 2, and assets by their rows.
+    const bool taxForms = run.has(TaxFormTiming);
+    if (!taxForms) TotalsCollect::AccruedTransactions(run);                        // 3
+    if (!run.has(SkipDerivations) && !taxForms) TotalsCollect::Depreciation(run); // 4
     TotalsCollect::BlankRows(run);                                   // 5
     run.refreshFound();                                              // from here on every account has its row
     if (run.accrualsModel || !run.has(SkipOutstandingInvoices)) TotalsCollect::OutstandingInvoices(run); // 6
@@ -32,7 +34,7 @@ void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDat
     if (!run.has(SkipWagesNetting)) TotalsDerive::WagesNetting(run);           // 11a
     if (!run.has(SkipPayrollProvisions)) TotalsDerive::PayrollProvisions(run); // 11b
     TotalsClose::RetainedEarnings(run);                                        // 12
-    TotalsClose::DepreciationTotals(run);                                      // 13
+    if (!taxForms) TotalsClose::DepreciationTotals(run);                       // 13
     TotalsDerive::CompanyTax(run);                                             // 14
     TotalsClose::ProprietorsOpeningBalance(run);                               // 15
     TotalsClose::OpeningBalances(run);                                         // 16

@@ -262,7 +262,11 @@ double GetTaxFormAmount(QSqlDatabase db, const QString& Username, const QString&
 void CalculateBasFigures(QSqlDatabase db, const QString& Username, const QDate& StartDate, const QDate& EndDate)
 {
     Transaction transaction(db);
-    CalculateAccountTotals(db, Username, StartDate, StartDate, EndDate, 45);
+    // Tax-inclusive, reconciled rows under the cash model, no payroll provisions, no unpaid
+    // invoices under the cash model (45); and money counted when it moves, as the statements'
+    // bank and GST take it: an accrued row whole, never the share of its days in the period, and
+    // an asset at what was paid for it, never at its written-down value.
+    CalculateAccountTotals(db, Username, StartDate, StartDate, EndDate, 45 | TotalsOptions::TaxFormTiming);
     Db::exec(db, QStringLiteral("DELETE FROM ZTaxFormTotals WHERE Username = ?"), {Username});
 
     const QString marker = QString::fromLatin1(TaxFormRules::AccountListFormula);

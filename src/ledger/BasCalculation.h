@@ -46,7 +46,8 @@ double EvaluateFormula(const QString& Formula, const BoxAmount& amount);
 double GetTaxFormAmount(QSqlDatabase db, const QString& Username, const QString& Token);
 
 // The calculation pass, in one transaction (joining the caller's): an account totals run over
-// StartDate to EndDate (year start StartDate, options 45); the user's ZTaxFormTotals replaced by
+// StartDate to EndDate (year start StartDate, options 45 and
+// the tax forms' timing: accrued rows whole, assets by their rows); the user's ZTaxFormTotals replaced by
 //  - each account-list box: |sum of RealAmount| of the listed accounts (Null when none of them
 //    has a totals row, 0 for an empty list);
 //  - each computed box (a Null formula gets no row), evaluated in an insert pass and again in an

@@ -155,7 +155,8 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
             SinceDate, Since ? &since : nullptr, PeriodStart, Period ? &period : nullptr);
         total += dep;
         if (!WithTotals) continue;
-        if (a.sellDate.isValid() && a.sellDate <= ToDate) {
+        // ToDate is the day after the range: an asset sold on it is still held in the range.
+        if (a.sellDate.isValid() && a.sellDate < ToDate) {
             // Sold: its gain or loss on the proceeds without GST is booked, in the year to date when
             // sold since SinceDate and in the period when sold since PeriodStart (with neither
             // date, in the period figure), and it leaves its account's written-down value.

@@ -27,7 +27,8 @@ double CalculateAssetDepreciation(QSqlDatabase db, qint64 Number, const QString&
 // Runs the schedule of every asset of QDepreciation (each up to the earlier of its sale date and
 // ToDate) and returns minus the total depreciation of the range. With WithTotals it also rebuilds
 // the user's ZDepreciationTotals: per asset account the cost and depreciation of the assets still
-// held, Remove set when every asset of the account was sold by ToDate; and it adds each sale's
+// held, Remove set when every asset of the account was sold before ToDate (the
+// day after the range); and it adds each sale's
 // gain to the user's totals rows of the "ProfitOnSale" account, a loss (or nothing gained) to
 // those of "LossOnSale". Proceeds that were never recorded count as 0. *Since (when given)
 // receives minus the depreciation of the periods starting on or after SinceDate: what a run from

@@ -89,16 +89,20 @@ ReportModel DepreciationSheet::Build(const ReportParameters& parameters, QSqlDat
             : 0.0;
         const double during
             = CalculateAssetDepreciation(db, a.number, a.account, a.purchased, a.cost, a.method, a.rate, from, end);
-        const double open = purchase >= from ? 0.0 : a.cost - before;
-        const double close = a.sold.isValid() && a.sold <= to ? 0.0 : a.cost - before - during;
+        // Each figure to the cent as the statements hold it: the charge of the dates is what the
+        // rounded depreciation to their end exceeds the rounded depreciation to their start by, and
+        // the totals are of the figures printed.
+        const double charge = cents(before + during) - cents(before);
+        const double open = purchase >= from ? 0.0 : cents(a.cost) - cents(before);
+        const double close = a.sold.isValid() && a.sold <= to ? 0.0 : cents(a.cost) - cents(before + during);
         s.rows << Report::Row{{a.label, purchase, a.method == 2 ? QStringLiteral("Diminishing") : QStringLiteral("Prime cost"),
                                vb::FormatNumber(a.rate, QStringLiteral("0.##")) + QLatin1Char('%'), cents(a.cost),
-                               cents(open), cents(during), cents(close)},
+                               cents(open), cents(charge), cents(close)},
                               Report::Style::Detail, 0};
-        cost += a.cost;
-        opening += open;
-        charged += during;
-        closing += close;
+        cost += cents(a.cost);
+        opening += cents(open);
+        charged += cents(charge);
+        closing += cents(close);
     }
     s.rows << Report::Row{{QStringLiteral("Total"), QVariant(), QVariant(), QVariant(), cents(cost), cents(opening),
                            cents(charged), cents(closing)},

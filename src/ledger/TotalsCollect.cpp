@@ -73,7 +73,9 @@ void OrdinaryTransactions(TotalsRun& run)
 {
     const QString dc = run.reconciledOnly() ? QStringLiteral("t.ReconciledDate") : QStringLiteral("t.[Date]");
     const QString amount = QStringLiteral("t.Amount * t.AmountMultiplier");
-    const QString base = QStringLiteral("t.Accrued = 0 AND %1 AND %2 >= ? AND %2 < ?").arg(run.transactionFilter(), dc);
+    const QString accrued = run.has(TotalsOptions::TaxFormTiming) ? QStringLiteral("1") : QStringLiteral("t.Accrued = 0");
+    const QString base
+        = QStringLiteral("%1 AND %2 AND %3 >= ? AND %3 < ?").arg(accrued, run.transactionFilter(), dc);
     const bool cumulativeBit = run.has(TotalsOptions::CumulativeBalances);
 
     // The accounts that are not cumulative: the year from YearStart, the period from FromDate.

@@ -4,6 +4,7 @@
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <cmath>
 
@@ -121,10 +122,11 @@ void PostingRules(TotalsRun& run)
     run.set(tradeCreditor, run.period.creditor, run.year.creditor);
 }
 
-void CashTiming(TotalsRun& run)
+namespace {
+
+// The accrued rows' part of the cash timing (see CashTiming).
+void deferAccruals(TotalsRun& run, const QString& bank)
 {
-    const QString bank = run.role(QStringLiteral("CashAtBank"));
-    if (bank.isEmpty()) return;
     const QString days = AccruedDaysSql();
     const bool keepTax = run.has(TotalsOptions::KeepTaxInclusive);
 
@@ -139,8 +141,8 @@ void CashTiming(TotalsRun& run)
             "TOTAL(CASE WHEN t.[Date] >= ? AND t.[Date] < ? THEN t.Amount * t.AmountMultiplier END), "
             "TOTAL(CASE WHEN t.[Date] >= ? AND t.[Date] < ? THEN t.Amount * t.AmountMultiplier END), "
             "round(TOTAL(CASE WHEN t.AccruedFrom < ? AND t.AccruedTo >= ? THEN t.AccruedDaily * t.AmountMultiplier * %1 END), 2), "
-            "round(TOTAL(CASE WHEN t.AccruedFrom < ? AND t.AccruedTo >= ? THEN t.AccruedDaily * t.AmountMultiplier * %1 END), 2) "
-            "FROM BTransactions AS t JOIN BAccounts AS a ON a.Account = t.Account "
+            "round(TOTAL(CASE WHEN t.AccruedFrom < ? AND t.AccruedTo >= ? THEN t.AccruedDaily * t.AmountMultiplier * %1 END), 2), "
+            "t.Account FROM BTransactions AS t JOIN BAccounts AS a ON a.Account = t.Account "
             "JOIN BAccountRules AS r ON r.Account = t.Account LEFT JOIN UTaxCodes AS c ON c.Code = a.TaxCode "
             "WHERE t.Accrued <> 0 AND %2 AND (r.DebitAccount = ? OR r.CreditAccount = ?) "
             "GROUP BY t.Account, 1, 2")
@@ -150,28 +152,55 @@ void CashTiming(TotalsRun& run)
     struct Group {
         bool payment;
         double rate, wholeYear, wholePeriod, shareYear, sharePeriod;
+        QString account;
     };
     QList<Group> groups;
     while (q.next())
         groups.append({q.value(0).toBool(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(),
-            q.value(4).toDouble(), q.value(5).toDouble()});
+            q.value(4).toDouble(), q.value(5).toDouble(), q.value(6).toString()});
     q.finish();
+    // Each account's gross as the rules took it (period, year), grown by each group's difference:
+    // the GST of the account with its accrued rows whole is then that of its whole gross, to the
+    // cent, as if the rows had been ordinary ones.
+    QHash<QString, QPair<double, double>> gross;
+    const auto cent = [](double v) { return std::round(v * 100.0) / 100.0; };
     for (const Group& g : groups) {
         // A data file without the account that holds the deferred part keeps the shares as they
         // were (the bank then follows them), so the statements still balance.
         const QString deferred = run.role(g.payment ? QStringLiteral("Prepayments") : QStringLiteral("IncomeInAdvance"));
         if (deferred.isEmpty()) continue;
-        const auto cent = [](double v) { return std::round(v * 100.0) / 100.0; };
+        if (!gross.contains(g.account)) {
+            QSqlQuery r = run.exec(QStringLiteral("SELECT g.Amount, g.YTD FROM temp.TotalsGross AS g JOIN temp.TotalsFound "
+                                                  "AS f ON f.rid = g.rid WHERE f.Account = ?"),
+                {g.account});
+            gross.insert(g.account, r.next() ? qMakePair(r.value(0).toDouble(), r.value(1).toDouble()) : qMakePair(0.0, 0.0));
+        }
+        QPair<double, double>& before = gross[g.account];
         const double year = cent(g.wholeYear - g.shareYear);
         const double period = cent(g.wholePeriod - g.sharePeriod);
-        // The deferred part without GST to the cent; the GST is the rest.
-        const double deferredYear = cent(year / (1 + g.rate));
-        const double deferredPeriod = cent(period / (1 + g.rate));
+        // The deferred part without GST to the cent: what the part without GST of the account's
+        // gross grows by; the GST is the rest.
+        const auto without = [&](double v) { return cent(v / (1 + g.rate)); };
+        const double deferredYear = without(before.second + year) - without(before.second);
+        const double deferredPeriod = without(before.first + period) - without(before.first);
+        before.first += period;
+        before.second += year;
         run.add(bank, period, year);
         run.add(run.role(g.payment ? QStringLiteral("TaxPaid") : QStringLiteral("TaxCollected")),
             -(period - deferredPeriod), -(year - deferredYear));
         run.add(deferred, -deferredPeriod, -deferredYear);
     }
+}
+
+} // namespace
+
+void CashTiming(TotalsRun& run)
+{
+    const QString bank = run.role(QStringLiteral("CashAtBank"));
+    if (bank.isEmpty()) return;
+    // A run that counts accrued rows whole has moved the bank and the GST by them already.
+    if (!run.has(TotalsOptions::TaxFormTiming))
+        deferAccruals(run, bank);
 
     // A wages group's superannuation line is not paid with the wages (its parent's amount leaves
     // it out): it is owed, in "Superannuation payable", until a payment to that account clears it;

@@ -9,6 +9,10 @@ enum : int {
     SkipPayrollProvisions = 8,    // payroll provisions left as collected
     CumulativeBalances = 16,      // asset and liability accounts total everything up to the end date
     SkipOutstandingInvoices = 32, // no unpaid invoice lines, unless the accruals model is set
-    SkipWagesNetting = 64         // wages not netted against the payroll provisions
+    SkipWagesNetting = 64,        // wages not netted against the payroll provisions
+    // The tax forms' timing, where money counts when it moves: an accrued row whole, as an
+    // ordinary row, on its date (its reconciled date under ReconciledOnly); an asset account by
+    // its rows (what was bought), never the depreciation schedule's written-down values.
+    TaxFormTiming = 128
 };
 } // namespace TotalsOptions

@@ -24,6 +24,7 @@ struct Range {
 };
 const Range kRanges[] = {{"year", QDate(2024, 7, 1), QDate(2025, 6, 30)},
                          {"first quarter", QDate(2024, 7, 1), QDate(2024, 9, 30)},
+                         {"second quarter", QDate(2024, 10, 1), QDate(2024, 12, 31)},
                          {"later quarter", QDate(2025, 1, 1), QDate(2025, 3, 31)},
                          {"October to the year end", QDate(2024, 10, 1), QDate(2025, 6, 30)}};
 const char* const kModels[] = {"Cash Accounting", "Accruals Accounting"};
@@ -64,14 +65,14 @@ std::optional<double> printed(const ReportModel& m, const QString& section, cons
 
 } // namespace
 
-// The statements, the trial balance, the general ledger and the cashbook of books written through
-// the program's own writers agree, in both models and for the year, its first quarter, a later
-// quarter and October to the year end.
+// The statements, the trial balance, the general ledger, the cashbook and the activity statements
+// of books written through the program's own writers agree, in both models and for the year, its
+// first two quarters, a later quarter and October to the year end.
 class OneSetOfBooksTest : public WrittenBooks {
 protected:
     // Every invariant that does not hold on the books, as text naming it and its figures; with
-    // reports, also the wages report's and the depreciation schedule's (f and g).
-    QStringList check(const Range& r, bool reports = true)
+    // taxForms, also the activity statements' (e).
+    QStringList check(const Range& r, bool taxForms = true)
     {
         QStringList faults;
         auto expect = [&](const QString& what, double a, double b) {
@@ -127,7 +128,7 @@ protected:
         }
         // f. The wages report's gross is the wages on the profit and loss statement; the PAYG
         // withheld in the year and not yet remitted by the end date is the PAYG liability.
-        if (reports) {
+        {
             ReportBuilderRegistry reports;
             CashbookReports::Register(reports);
             ReportParameters w = p;
@@ -138,9 +139,12 @@ protected:
             if (!wages.sections.isEmpty() && !wages.sections[0].rows.isEmpty())
                 gross = wages.sections[0].rows.last().cells.value(2).toDouble();
             expect("f. wages report gross = P&L wages", gross, printed(pl, "ExpenseDetail", "4020").value_or(0));
+            // What was withheld, less what reversals of wages groups took back.
             const double withheld = Db::scalar(db(),
-                                               "SELECT TOTAL(Amount) FROM BTransactions WHERE ReferenceCode = 'PAYG' "
-                                               "AND [Date] >= '2024-07-01' AND [Date] <= ?",
+                                               "SELECT TOTAL(t.Amount) FROM BTransactions AS t WHERE (t.ReferenceCode = "
+                                               "'PAYG' OR (t.ReferenceCode = 'REV' AND t.ReferenceNumber IN (SELECT "
+                                               "p.[Number] FROM BTransactions AS p WHERE p.ReferenceCode = 'PAYG'))) "
+                                               "AND t.[Date] >= '2024-07-01' AND t.[Date] <= ?",
                                                {vb::SqlDate(r.to)})
                                         .toDouble();
             const double remitted = Db::scalar(db(),
@@ -153,7 +157,7 @@ protected:
         }
         // g. The depreciation schedule's charge is the depreciation on the profit and loss
         // statement, and its written-down values at the end date are the balance sheet's asset lines.
-        if (reports) {
+        {
             const ReportModel schedule = LedgerSheets::DepreciationSheet().Build(p, db());
             double charged = 0;
             QHash<QString, double> written;
@@ -173,6 +177,9 @@ protected:
                 expect("g. written-down value of " + it.key(), it.value(),
                        printed(bs, "AssetDetail", it.key()).value_or(0));
         }
+        // e. The activity statements.
+        if (taxForms)
+            faults << checkTaxForms(r, bs);
         // g. Each bar of the expense chart is its line on the profit and loss statement.
         ReportParameters chart;
         chart.set("startdate", r.from.toString("dd/MM/yyyy"));
@@ -184,6 +191,85 @@ protected:
                 lines.insert(a.description, -a.amount);
         for (const auto& bar : LedgerCharts::ProfitLossValues(chart, db()))
             expect("g. chart bar of " + bar.first, bar.second, lines.value(bar.first));
+        return faults;
+    }
+
+    // e. 1A and 1B are the GST the statements collected and paid in the range: what the balance
+    // sheet's GST lines moved by over it, under "Cash Accounting" taken to the rows the bank
+    // presented in the range, as the BAS counts them. G1 is the range's sales with their GST. The
+    // instalment statement's totals are of its own boxes as printed.
+    QStringList checkTaxForms(const Range& r, const ReportModel& sheetAtEnd)
+    {
+        QStringList faults;
+        auto expect = [&](const QString& what, double a, double b) {
+            if (std::abs(cents(a) - cents(b)) >= 0.005)
+                faults << QStringLiteral("%1 (%2): %3 <> %4").arg(what, r.name).arg(a, 0, 'f', 2).arg(b, 0, 'f', 2);
+        };
+        const bool cash = env().GetSetting("AccountingModel") == "Cash Accounting";
+        // The GST collected and paid on a balance sheet (a liability, and a claim against it).
+        struct Gst {
+            double collected, paid;
+        };
+        auto gstOn = [](const ReportModel& sheet) {
+            auto line = [&](const char* code) { return printed(sheet, "LiabilityDetail", code).value_or(0); };
+            return Gst{line("6101") + line("6103"), -(line("6102") + line("6104"))};
+        };
+        const Gst end = gstOn(sheetAtEnd);
+        const Gst before = r.from == QDate(2024, 7, 1)
+                               ? Gst{0, 0}
+                               : gstOn(BalanceSheetReport().Build(dates(QDate(2024, 7, 1), r.from.addDays(-1)), db()));
+        // The GST of the cashbook's rows on receipt (R) or payment (P) accounts in the range, by
+        // their date or, presented, by the day the bank presented them.
+        auto rowsGst = [&](const char* side, bool presented) {
+            const QString when = presented ? "t.Reconciled <> 0 AND t.ReconciledDate" : "t.[Date]";
+            return Db::scalar(db(),
+                              QStringLiteral("SELECT TOTAL(t.Amount * t.AmountMultiplier * c.Rate / (1 + c.Rate)) FROM "
+                                             "BTransactions AS t JOIN BAccounts AS a ON a.Account = t.Account JOIN "
+                                             "UTaxCodes AS c ON c.Code = a.TaxCode WHERE t.HasChildren = 0 AND "
+                                             "a.DataEntryRole = ? AND %1 >= ? AND %1 <= ?")
+                                  .arg(when),
+                              {side, vb::SqlDate(r.from), vb::SqlDate(r.to)})
+                .toDouble();
+        };
+        double collected = end.collected - before.collected;
+        double paid = end.paid - before.paid;
+        if (cash) {
+            collected += rowsGst("R", true) - rowsGst("R", false);
+            paid -= rowsGst("P", true) - rowsGst("P", false);
+        }
+        const ReportParameters p = dates(r.from, r.to);
+        TaxFormReports::FormReport("BAS").Build(p, db());
+        const QHash<QString, double> boxes = TaxFormReports::StoredFigures(db(), env().UserName());
+        expect("e. 1A = GST collected", boxes.value("1A"), collected);
+        expect("e. 1B = GST paid", boxes.value("1B"), paid);
+        // Sales: the rows on income accounts and the proceeds of assets sold, counted as the BAS
+        // counts them; under accruals the invoices' lines in place of their payments.
+        const QString invoicePayment = "%1.ReferenceCode IN ('DINV', 'CINV', 'DINVLINE', 'CINVLINE')";
+        double sales = Db::scalar(db(),
+                                  QStringLiteral("SELECT TOTAL(t.Amount * t.AmountMultiplier) FROM BTransactions AS t "
+                                                 "JOIN BAccounts AS a ON a.Account = t.Account WHERE t.HasChildren = 0 "
+                                                 "AND a.TaxCode <> 'NT' AND (a.ReportRole = 'I' OR a.SpecialRole = "
+                                                 "'SaleOfAsset') AND %1 >= ? AND %1 <= ? AND %2")
+                                      .arg(cash ? "t.Reconciled <> 0 AND t.ReconciledDate" : "t.[Date]",
+                                           cash ? QStringLiteral("1")
+                                                : QStringLiteral("COALESCE(NOT (%1), 1) AND NOT (COALESCE(t.ReferenceCode, '') = 'REV' "
+                                                                 "AND t.ReferenceNumber IN (SELECT x.[Number] FROM "
+                                                                 "BTransactions AS x WHERE %2))")
+                                                      .arg(invoicePayment.arg("t"), invoicePayment.arg("x"))),
+                                  {vb::SqlDate(r.from), vb::SqlDate(r.to)})
+                           .toDouble();
+        if (!cash)
+            sales += Db::scalar(db(), "SELECT TOTAL(TotalDue) FROM DInvoiceLines WHERE [Date] >= ? AND [Date] <= ?",
+                                {vb::SqlDate(r.from), vb::SqlDate(r.to)})
+                         .toDouble();
+        expect("e. G1 = sales with GST", boxes.value("G1"), sales);
+        // The instalment statement as printed.
+        const ReportModel ias = TaxFormReports::FormReport("IAS").Build(p, db());
+        auto box = [&](const char* code) {
+            return ias.field(QString(code) + "_data")->value.toString().remove(',').toDouble();
+        };
+        expect("e. IAS 8A = 4 + 5A + 6A + 7", box("8A"), box("4") + box("5A") + box("6A") + box("7"));
+        expect("e. IAS 8B = 5B + 6B", box("8B"), box("5B") + box("6B"));
         return faults;
     }
 
@@ -289,17 +375,33 @@ TEST_F(StatementCasesTest, AnAssetSoldWithGstGainsOnItsProceedsWithoutGst)
 
 TEST_F(StatementCasesTest, AnAccruedPremiumLeavesTheBankWhenPaidAndTheRestIsPrepaid)
 {
-    openYear("Cash Accounting");
-    accrued(QDate(2024, 10, 1), "4009", 1200, QDate(2024, 10, 1), QDate(2025, 9, 30), "Insurance", QDate(2024, 10, 2));
-    const ReportModel profit = pl();
-    EXPECT_DOUBLE_EQ(figure(profit, "ExpenseDetail", "4009"), 815.18);
-    const ReportModel sheet = bs();
-    EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), cashbook());
-    EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), 8800);
-    EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5005"), 275.73);
-    // GST paid stands against the liabilities: the whole premium's.
-    EXPECT_DOUBLE_EQ(figure(sheet, "LiabilityDetail", "6102"), -109.09);
-    EXPECT_DOUBLE_EQ(field(sheet, "AssetTotal") - field(sheet, "LiabilityTotal"), field(sheet, "ProprietorTotal"));
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        openYear(model);
+        accrued(QDate(2024, 10, 1), "4009", 1200, QDate(2024, 10, 1), QDate(2025, 9, 30), "Insurance",
+                QDate(2024, 10, 2));
+        const ReportModel profit = pl();
+        EXPECT_DOUBLE_EQ(figure(profit, "ExpenseDetail", "4009"), 815.18);
+        const ReportModel sheet = bs();
+        EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), cashbook());
+        EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), 8800);
+        EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5005"), 275.73);
+        // GST paid stands against the liabilities: the whole premium's.
+        EXPECT_DOUBLE_EQ(figure(sheet, "LiabilityDetail", "6102"), -109.09);
+        EXPECT_DOUBLE_EQ(field(sheet, "AssetTotal") - field(sheet, "LiabilityTotal"), field(sheet, "ProprietorTotal"));
+        // The activity statements take the GST whole in the quarter the premium was paid (and
+        // presented), none of it in the quarters its days run on into.
+        for (const auto& [from, to, gst] : {std::tuple{QDate(2024, 10, 1), QDate(2024, 12, 31), 109.09},
+                                            std::tuple{QDate(2025, 1, 1), QDate(2025, 3, 31), 0.0},
+                                            std::tuple{QDate(2024, 7, 1), QDate(2025, 6, 30), 109.09}}) {
+            SCOPED_TRACE(from.toString(Qt::ISODate).toStdString());
+            TaxFormReports::FormReport("BAS").Build(dates(from, to), db());
+            const QHash<QString, double> boxes = TaxFormReports::StoredFigures(db(), env().UserName());
+            EXPECT_DOUBLE_EQ(cents(boxes.value("1B")), gst);
+            EXPECT_DOUBLE_EQ(boxes.value("G11"), gst == 0 ? 0 : 1200);
+        }
+        freshFile();
+    }
 }
 
 TEST_F(StatementCasesTest, AReversedInvoicePaymentMakesTheInvoiceDueAgain)
@@ -319,6 +421,13 @@ TEST_F(StatementCasesTest, AReversedInvoicePaymentMakesTheInvoiceDueAgain)
     EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5004"), 275);
     EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), 10055);
     EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), cashbook());
+    // The BAS and the GST report count the three invoices' GST, the reversed payment's nowhere.
+    const ReportParameters quarter = dates(QDate(2024, 7, 1), QDate(2024, 9, 30));
+    TaxFormReports::FormReport("BAS").Build(quarter, db());
+    EXPECT_DOUBLE_EQ(cents(TaxFormReports::StoredFigures(db(), env().UserName()).value("1A")), 30);
+    const ReportModel gst = LedgerReports::TaxReport().Build(quarter, db());
+    ASSERT_FALSE(gst.sections.isEmpty());
+    EXPECT_DOUBLE_EQ(gst.sections[0].rows.last().cells[4].toDouble(), 30);
 }
 
 TEST_F(StatementCasesTest, AnUnpaidInvoiceCountsOnlyUnderAccruals)
@@ -339,8 +448,9 @@ TEST_F(StatementCasesTest, AnUnpaidInvoiceCountsOnlyUnderAccruals)
 
 // Three hundred operations through the same writers from a fixed seed: rows, splits, wages groups,
 // reversals, invoices, their payments and the reversal of a payment, accruals, assets bought and
-// sold, and removals of top rows. The statements, the trial balance and the cashbook agree at
-// three end dates in both models, and an unpaid invoice counts only under accruals.
+// sold, and removals of top rows. The statements, the trial balance, the cashbook, the wages report
+// and the depreciation schedule agree at three end dates in both models, and an unpaid invoice
+// counts only under accruals.
 TEST_F(OneSetOfBooksTest, ThreeHundredOperationsKeepTheBooksInAgreement)
 {
     const QStringList payments = {"3000.1", "4002", "4004", "4012", "4014", "4018", "4016", "7003"};
