@@ -15,6 +15,7 @@
 #include "controls/widgets/aFormHeader.h"
 #include "documents/LoanSchedule.h"
 #include "documents/QuoteStore.h"
+#include "documents/screens/ClientBox.h"
 #include "documents/screens/wizLoan.h"
 #include "invoices/InvoiceStore.h"
 #include "invoices/ScheduledPayments.h"
@@ -62,7 +63,6 @@ const QString Title = QStringLiteral("Loan Schedules");
 const QString AddClientQuestion =
     QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?..");
 
-QString tag(const QObject* w) { return w->property("Tag").toString(); }
 void setTag(QObject* w, const QString& t) { w->setProperty("Tag", t); }
 double num(const QVariant& v) { return vb::Nz(v, 0).toDouble(); }
 
@@ -108,24 +108,9 @@ void frmLoanSchedules::buildBody()
     auto* stack = new QVBoxLayout(host);
     stack->setContentsMargins(0, 0, 0, 0);
 
-    NoLoans = new QWidget(host);
-    NoLoans->setObjectName(QStringLiteral("NoLoans"));
-    auto* empty = new QVBoxLayout(NoLoans);
-    auto* none = new QLabel(QStringLiteral("There are currently no existing loan schedules"), NoLoans);
-    QFont big = none->font();
-    big.setBold(true);
-    none->setFont(big);
-    auto* hint = new QLabel(
-        QStringLiteral("Click the 'Add new' button at the bottom of the screen to create a new loan schedule."), NoLoans);
-    hint->setWordWrap(true);
-    none->setAlignment(Qt::AlignCenter);
-    hint->setAlignment(Qt::AlignCenter);
-    empty->setContentsMargins(40, 20, 40, 20);
-    empty->addStretch();
-    empty->addWidget(none);
-    empty->addWidget(hint);
-    empty->addStretch(2);
-    NoLoans->hide();
+    NoLoans = Kit::noRecords(host, QStringLiteral("NoLoans"), QStringLiteral("There are currently no existing loan schedules"),
+                             QStringLiteral("Click the 'Add new' button at the bottom of the screen to create a new "
+                                            "loan schedule."));
     stack->addWidget(NoLoans, 1);
 
     TheLot = new QWidget(host);
@@ -137,6 +122,7 @@ void frmLoanSchedules::buildBody()
     txtClient = Kit::box(TheLot, QStringLiteral("txtClient"));
     txtClient->hide();
     cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
+    m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, QString::fromLatin1(QuoteStore::NewClient));
     cboTemplates = new DropDownCombo(TheLot, [this] { cboTemplates_DropDown(); });
     cboTemplates->setObjectName(QStringLiteral("cboTemplates"));
     cboTemplates->setMinimumWidth(260);
@@ -679,69 +665,30 @@ void frmLoanSchedules::cmdPay_Click()
 
 void frmLoanSchedules::txtClient_Change()
 {
-    guarded([this] {
-        const QString code = txtClient->text();
-        if (code == QLatin1String(QuoteStore::NewClient)) {
-            setTag(cboClient, QStringLiteral("NoChange"));
-            cboClient->setEditText(QString());
-            setTag(cboClient, QString());
-            cmdClientDetails->setEnabled(false);
-            return;
-        }
-        bool found = false;
-        const QString name = QuoteStore::ClientName(env().Connection(), code, &found);
-        cmdClientDetails->setEnabled(found);
-        if (!found || cboClient->currentText() == name) return;
-        setTag(cboClient, QStringLiteral("NoChange"));
-        cboClient->setEditText(name);
-        setTag(cboClient, QString());
-    });
+    guarded([this] { m_clientBox->CodeChanged(); });
 }
 
 void frmLoanSchedules::cboClient_Change()
 {
-    guarded([this] {
-        const QString name = cboClient->currentText();
-        const QString code = InvoiceStore::FirstClientNamed(env().Connection(), name);
-        if (code.isEmpty()) {
-            if (!txtClient->text().isEmpty() && txtClient->text() != QLatin1String(QuoteStore::NewClient)) txtClient->clear();
-        } else if (txtClient->text() != code) {
-            txtClient->setText(code);
-        }
-        if (tag(cboClient).contains(QLatin1String("NoChange"))) {
-            setTag(cboClient, QString());
-            return;
-        }
-        if (name.isEmpty()) return;
-        QSqlDatabase none;
-        AutoComplete(cboClient, QStringLiteral("SELECT Name FROM BClients"), QString(), none);
-    });
+    guarded([this] { m_clientBox->NameChanged(); });
 }
 
 void frmLoanSchedules::cboClient_DropDown()
 {
-    guarded([this] {
-        const QString typed = cboClient->currentText();
-        const QStringList names = InvoiceStore::ClientNames(env().Connection());
-        const QSignalBlocker block(cboClient);
-        cboClient->clear();
-        cboClient->addItems(names);
-        cboClient->setCurrentIndex(-1);
-        cboClient->setEditText(typed);
-    });
+    guarded([this] { m_clientBox->FillNames(true); });
 }
 
 void frmLoanSchedules::cboClient_LostFocus()
 {
     const QString name = cboClient->currentText();
-    if (name.isEmpty() || (!txtClient->text().isEmpty() && txtClient->text() != QLatin1String(QuoteStore::NewClient))) return;
+    if (name.isEmpty() || !m_clientBox->NoClient()) return;
     const int answer =
         prompt().msgBox(AddClientQuestion, int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1), QStringLiteral("Question"));
     if (answer != MsgBox::Yes) return;
     guarded([&] {
         const QString code = modCommon::NewClientNumber(env().Connection(), name);
         QWidget* form = ClientForm();
-        placeClientForm(form);
+        m_clientBox->Place(form);
         bool ok = false;
         // A client added from the lender box is a lender, as one added in the wizard.
         QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, name), Q_ARG(QString, code),
@@ -766,28 +713,15 @@ QWidget* frmLoanSchedules::ClientForm()
     return Client;
 }
 
-void frmLoanSchedules::placeClientForm(QWidget* form)
-{
-    const QRect anchor(cmdClientDetails->mapToGlobal(QPoint(0, 0)), cmdClientDetails->size());
-    form->move(anchor.right() - form->width() + 4, anchor.bottom() - 4);
-}
-
 void frmLoanSchedules::Client_Dismissed()
 {
-    if (!Client) return;
-    const QString code = Client->property("ClientNumber").toString();
-    txtClient->setText(code);
-    if (!code.isEmpty()) return;
-    setTag(cboClient, QStringLiteral("NoChange"));
-    cboClient->setEditText(QString());
-    setTag(cboClient, QString());
-    cmdClientDetails->setEnabled(false);
+    if (Client) m_clientBox->Dismissed(Client->property("ClientNumber").toString());
 }
 
 void frmLoanSchedules::cmdClientDetails_Click()
 {
     QWidget* form = ClientForm();
-    placeClientForm(form);
+    m_clientBox->Place(form);
     bool ok = false;
     QMetaObject::invokeMethod(form, "MoveToClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, txtClient->text()));
     form->show();
@@ -796,9 +730,7 @@ void frmLoanSchedules::cmdClientDetails_Click()
 
 void frmLoanSchedules::focusChanged(QWidget* old, QWidget* now)
 {
-    if (m_validating || !isVisible() || !now || !TheLot->isVisible()) return;
-    if (old != cboClient && old != cboClient->lineEdit()) return;
-    if (now == cboClient || now == cboClient->lineEdit() || now->window() != this) return;
+    if (m_validating || !isVisible() || !TheLot->isVisible() || !m_clientBox->Left(old, now)) return;
     m_validating = true;
     cboClient_LostFocus();
     m_validating = false;

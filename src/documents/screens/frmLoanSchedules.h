@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <memory>
 
+class ClientBox;
 class DataFlexGrid;
 class DropDownCombo;
 class QCheckBox;
@@ -136,7 +137,6 @@ private:
     void cboTemplates_DropDown();
     void cboTemplates_Click(int index);
     QWidget* ClientForm();
-    void placeClientForm(QWidget* form);
     frmPicker* connectPicker();
     void Picker_Change();
     void Picker_Dismissed();
@@ -148,6 +148,7 @@ private:
 
     QString m_table;
     QList<Bound> m_bound;
+    std::unique_ptr<ClientBox> m_clientBox;
     std::unique_ptr<Recordset> m_lines;
     QPointer<frmPicker> m_picker;
     bool m_pickerOurs = false;
