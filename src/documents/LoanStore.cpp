@@ -7,6 +7,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
+#include "platform/Recordset.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportEngine.h"
 #include "platform/Services.h"
@@ -144,6 +145,63 @@ bool ChangeRate(QSqlDatabase db, const RateChangeRequest& r)
     return true;
 }
 
+QString Shown(const QVariant& stored, FieldKind kind)
+{
+    if (vb::IsNull(stored)) return QString();
+    switch (kind) {
+    case FieldKind::Money: return vb::FormatNumber(stored.toDouble(), QStringLiteral("$#,##0.00"));
+    case FieldKind::Rate: return vb::FormatNumber(stored.toDouble(), QStringLiteral("0.00%"));
+    case FieldKind::Whole: return QString::number(stored.toLongLong());
+    case FieldKind::Text: break;
+    }
+    return stored.toString();
+}
+
+QVariant Typed(const QString& text, FieldKind kind, bool* ok)
+{
+    *ok = true;
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return {};
+    switch (kind) {
+    case FieldKind::Money:
+        *ok = vb::IsNumeric(t) && vb::ToNumber(t) >= 0;
+        return *ok ? QVariant(vb::ToNumber(t)) : QVariant();
+    case FieldKind::Rate: {
+        const double rate = NewRate(t, ok);
+        return *ok ? QVariant(rate) : QVariant();
+    }
+    case FieldKind::Whole: {
+        const int n = ScheduledPayments::WholeCount(t, ok);
+        return *ok ? QVariant(n) : QVariant();
+    }
+    case FieldKind::Text: break;
+    }
+    return text;
+}
+
+QString BeforeLineSaved(Recordset& row, qint64 loan)
+{
+    if (vb::Nz(row.Value(QStringLiteral("LineNumber")), 0).toLongLong() == 0) {
+        row.setValue(QStringLiteral("LineNumber"), AppEnvironment::NextNumber(row.Connection(), QStringLiteral("CLoanScheduleLine")));
+        row.setValue(QStringLiteral("LoanNumber"), loan);
+    }
+    // A new line, or one laid down with nothing to pay, is due for what it now comes to.
+    const double total = vb::Nz(row.Value(QStringLiteral("Total")), 0).toDouble();
+    const bool nothingDue = row.Mode() == EditMode::Add ||
+                            (vb::Nz(row.OriginalValue(row.FieldIndex(QStringLiteral("Total"))), 0).toDouble() == 0 &&
+                             vb::Nz(row.OriginalValue(row.FieldIndex(QStringLiteral("StillDue"))), 0).toDouble() == 0);
+    if (nothingDue && vb::Nz(row.Value(QStringLiteral("StillDue")), 0).toDouble() != total)
+        row.setValue(QStringLiteral("StillDue"), Stored(total));
+    if (!vb::DateFromSql(row.Value(QStringLiteral("Date"))).isValid()) return QString::fromLatin1(InvalidDate) + QStringLiteral("\r\n");
+    return QString();
+}
+
+QString PayQuestion(const QDate& date)
+{
+    return QStringLiteral("Are you sure you want to manually transfer to the transaction area this loan payment scheduled for ") +
+           vb::FormatDate(date, QStringLiteral("dd/mm/yyyy")) + QStringLiteral(" ?.");
+}
+
 qint64 AddLine(QSqlDatabase db, qint64 loan, const QDateTime& now)
 {
     Transaction tx(db);
@@ -185,16 +243,24 @@ bool Rename(QSqlDatabase db, qint64 loan, const QString& name)
     return true;
 }
 
+QStringList RemovalStatements()
+{
+    // The repayments' parent rows lead (CROSS JOIN keeps them the outer loop): their lines are
+    // found through the parent's number, however few or many top rows the cashbook holds.
+    const QString parents = QStringLiteral("p.ReferenceNumber = ? AND p.ReferenceCode = 'LOANPMT' AND COALESCE(p.ParentNumber, 0) = 0");
+    return {QStringLiteral("DELETE FROM BTransactions WHERE rowid IN (SELECT c.rowid FROM BTransactions AS p CROSS JOIN "
+                           "BTransactions AS c ON c.ParentNumber = p.[Number] WHERE %1 AND c.ParentNumber <> 0)")
+                .arg(parents),
+            QStringLiteral("DELETE FROM BTransactions WHERE rowid IN (SELECT p.rowid FROM BTransactions AS p WHERE %1)").arg(parents),
+            QStringLiteral("DELETE FROM BTransactions WHERE ReferenceNumber = ? AND ReferenceCode = 'LOAN'"),
+            QStringLiteral("DELETE FROM CLoanScheduleLines WHERE LoanNumber = ?"),
+            QStringLiteral("DELETE FROM CLoanSchedules WHERE [Number] = ?")};
+}
+
 void RemoveLoan(QSqlDatabase db, qint64 loan)
 {
     Transaction tx(db);
-    const QString parents = QStringLiteral("SELECT [Number] FROM BTransactions WHERE ReferenceNumber = ? AND ReferenceCode = 'LOANPMT' "
-                                           "AND COALESCE(ParentNumber, 0) = 0");
-    Db::exec(db, QStringLiteral("DELETE FROM BTransactions WHERE ParentNumber IN (%1) AND ParentNumber <> 0").arg(parents), {loan});
-    Db::exec(db, QStringLiteral("DELETE FROM BTransactions WHERE [Number] IN (%1)").arg(parents), {loan});
-    Db::exec(db, QStringLiteral("DELETE FROM BTransactions WHERE ReferenceNumber = ? AND ReferenceCode = 'LOAN'"), {loan});
-    Db::exec(db, QStringLiteral("DELETE FROM CLoanScheduleLines WHERE LoanNumber = ?"), {loan});
-    Db::exec(db, QStringLiteral("DELETE FROM CLoanSchedules WHERE [Number] = ?"), {loan});
+    for (const QString& sql : RemovalStatements()) Db::exec(db, sql, {loan});
     tx.commit();
 }
 

@@ -7,6 +7,10 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class Recordset;
 
 // The loans of the creditor ledger (CLoanSchedules and CLoanScheduleLines) as the loan schedule
 // screen reads and changes them, beside the loan wizard's writer: the lines in due order, a change
@@ -84,7 +88,30 @@ struct RateChangeRequest {
 // RateChanged returns. Returns false, writing nothing (not even the rate), when no line changes.
 bool ChangeRate(QSqlDatabase db, const RateChangeRequest& r);
 
+// ---- The loan details panel ---------------------------------------------------------------------
+
+// How a field of the loan row shows in its box and how a typed text is stored: Text as it is,
+// Whole a count ("12"), Money "$10,000.00", Rate a fraction of one shown as "7.50%" (typed with
+// or without the sign). Amounts and rates are stored as typed, unrounded.
+enum class FieldKind { Text, Whole, Money, Rate };
+QString Shown(const QVariant& stored, FieldKind kind);
+// The value to store for a typed text (Null for an empty one); ok false for a text that is no
+// value of that kind (a count that is no whole number of 0 or more, a negative amount or rate).
+QVariant Typed(const QString& text, FieldKind kind, bool* ok);
+
 // ---- Lines ---------------------------------------------------------------------------------------
+
+// The grid's five columns (Date, Principal, Interest, Total, Balance) by index.
+enum LineColumn { DateCol = 0, PrincipalCol = 1, InterestCol = 2, TotalCol = 3, BalanceCol = 4 };
+// The colour of a posted line (StillDue 0) in the grid.
+inline constexpr quint32 PaidColour = 0x00D5F0FFu;
+// A line about to be saved from the grid, its new values in row's edit buffer: a line not yet
+// numbered takes its number from "CLoanScheduleLine" and the loan's number (also when it is then
+// refused); a line with nothing due yet becomes due for its Total. The validation text (empty when
+// the line may be saved): InvalidDate and a line break when the date is no date.
+QString BeforeLineSaved(Recordset& row, qint64 loan);
+// The question of "&Pay..." for a line of that date.
+QString PayQuestion(const QDate& date);
 
 // A line added in the grid: dated now, amounts 0, its number from "CLoanScheduleLine". Returns it.
 qint64 AddLine(QSqlDatabase db, qint64 loan, const QDateTime& now);
@@ -108,6 +135,8 @@ inline constexpr char DeleteTitle[] = "Confirmation";
 // their lines (by ParentNumber), its repayment lines and its row: another loan's rows stay even
 // when their numbers meet this loan's. Raises DbError; nothing is then removed.
 void RemoveLoan(QSqlDatabase db, qint64 loan);
+// RemoveLoan's statements in their order, each with the loan's number as its one value.
+QStringList RemovalStatements();
 // "Delete current template": the delete right, the question (No the default), then RemoveLoan;
 // a failure is shown with title and removes nothing.
 using DeleteOutcome = ConfirmedDelete::Outcome;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace Kit {
 
@@ -65,6 +66,28 @@ QFrame* panel(QWidget* parent, const QString& name)
     p->setAutoFillBackground(true);
     p->hide();
     return p;
+}
+
+QWidget* noRecords(QWidget* parent, const QString& name, const QString& heading, const QString& hint)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    auto* none = new QLabel(heading, w);
+    QFont big = none->font();
+    big.setBold(true);
+    none->setFont(big);
+    none->setAlignment(Qt::AlignCenter);
+    auto* more = new QLabel(hint, w);
+    more->setWordWrap(true);
+    more->setAlignment(Qt::AlignCenter);
+    auto* empty = new QVBoxLayout(w);
+    empty->setContentsMargins(40, 20, 40, 20);
+    empty->addStretch();
+    empty->addWidget(none);
+    empty->addWidget(more);
+    empty->addStretch(2);
+    w->hide();
+    return w;
 }
 
 Cell span(Cell cell, int n)

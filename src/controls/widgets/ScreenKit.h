@@ -30,6 +30,9 @@ QLineEdit* box(QWidget* parent, const QString& name);
 QLabel* label(QWidget* parent, const QString& text, bool top = false);
 // A raised panel, hidden until shown.
 QFrame* panel(QWidget* parent, const QString& name);
+// What a record screen shows in place of its body while it has no record: a bold heading over a
+// hint, centred; hidden until then.
+QWidget* noRecords(QWidget* parent, const QString& name, const QString& heading, const QString& hint);
 
 // One cell of a form row: a widget, a layout or a caption, over span columns.
 struct Cell {

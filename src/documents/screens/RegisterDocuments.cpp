@@ -3,6 +3,7 @@
 #include "documents/LoanReports.h"
 #include "documents/PurchaseOrderReports.h"
 #include "documents/QuoteReport.h"
+#include "documents/screens/frmLoanSchedules.h"
 #include "documents/screens/frmPurchaseOrders.h"
 #include "documents/screens/frmQuotes.h"
 #include "documents/screens/wizLoan.h"
@@ -13,6 +14,8 @@
 
 void RegisterDocuments()
 {
+    // A new loan schedules screen for each menu command, which sets Table.
+    WindowRegistry::instance().registerScreen(QStringLiteral("frmLoanSchedules"), [] { return new frmLoanSchedules; });
     // A new loan wizard for each opener (the loan schedules screen), which sets cn.
     WindowRegistry::instance().registerScreen(QStringLiteral("wizLoan"), [] { return new wizLoan; });
     // A new purchase order screen for each opener, which sets Table.

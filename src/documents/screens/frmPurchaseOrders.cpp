@@ -16,6 +16,7 @@
 #include "documents/PurchaseOrderDelivery.h"
 #include "documents/PurchaseOrderLineRules.h"
 #include "documents/PurchaseOrderStore.h"
+#include "documents/screens/ClientBox.h"
 #include "invoices/InvoiceHeaderRules.h"
 #include "invoices/InvoiceLineRules.h"
 #include "invoices/InvoiceStore.h"
@@ -66,10 +67,8 @@ const QList<ColumnDef> kLineColumns = {
 const QStringList kShipFields = {"ShipAddress", "ShipSuburb", "ShipState", "ShipPostcode", "ShipName"};
 const int kShipLength[5] = {255, 50, 3, 4, 255};
 
-QString tag(const QWidget* w) { return w->property("Tag").toString(); }
 void setTag(QWidget* w, const QString& t) { w->setProperty("Tag", t); }
 
-bool isNoClient(const QString& code) { return code.isEmpty() || code == QLatin1String(PurchaseOrderStore::NoSupplier); }
 
 double money(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumber(text) : 0; }
 
@@ -107,25 +106,9 @@ void frmPurchaseOrders::buildBody()
     stack->setContentsMargins(0, 0, 0, 0);
 
     // Shown in place of the body when there are no purchase orders.
-    NoOrders = new QWidget(host);
-    NoOrders->setObjectName(QStringLiteral("NoOrders"));
-    auto* empty = new QVBoxLayout(NoOrders);
-    auto* none = new QLabel(QStringLiteral("There are currently no existing purchase orders"), NoOrders);
-    QFont big = none->font();
-    big.setBold(true);
-    none->setFont(big);
-    auto* hint = new QLabel(QStringLiteral("Click the 'Add new' button at the bottom of the screen to create a new purchase "
-                                           "order and start editing it."),
-                            NoOrders);
-    hint->setWordWrap(true);
-    none->setAlignment(Qt::AlignCenter);
-    hint->setAlignment(Qt::AlignCenter);
-    empty->setContentsMargins(40, 20, 40, 20);
-    empty->addStretch();
-    empty->addWidget(none);
-    empty->addWidget(hint);
-    empty->addStretch(2);
-    NoOrders->hide();
+    NoOrders = Kit::noRecords(host, QStringLiteral("NoOrders"), QStringLiteral("There are currently no existing purchase orders"),
+                              QStringLiteral("Click the 'Add new' button at the bottom of the screen to create a new purchase "
+                                             "order and start editing it."));
     stack->addWidget(NoOrders, 1);
 
     TheLot = new QWidget(host);
@@ -147,6 +130,7 @@ void frmPurchaseOrders::buildBody()
     txtClient = Kit::box(TheLot, QStringLiteral("txtClient"));
     txtClient->hide();
     cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
+    m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, QString::fromLatin1(PurchaseOrderStore::NoSupplier));
     cmdShip = Kit::button(TheLot, QStringLiteral("cmdShip"), QStringLiteral("&Delivery address"));
 
     auto* header = new QGridLayout;
@@ -582,36 +566,14 @@ void frmPurchaseOrders::txtClient_Change()
 void frmPurchaseOrders::cboClient_Change()
 {
     guarded([this] {
-        const QString name = cboClient->currentText();
-        const QString code = InvoiceStore::FirstClientNamed(env().Connection(), name);
-        if (code.isEmpty()) {
-            if (!isNoClient(txtClient->text())) txtClient->clear();
-        } else if (txtClient->text() != code) {
-            txtClient->setText(code);
-            txtClient_Change();
-        }
-        if (tag(cboClient).contains(QLatin1String("NoChange"))) {
-            setTag(cboClient, QString());
-            return;
-        }
-        if (name.isEmpty()) return;
-        QSqlDatabase none;
-        AutoComplete(cboClient, QStringLiteral("SELECT Name FROM BClients"), QString(), none);
+        if (m_clientBox->NameChanged()) txtClient_Change();
     });
 }
 
 void frmPurchaseOrders::cboClient_DropDown()
 {
     // Every opening reads the names again.
-    guarded([this] {
-        const QString typed = cboClient->currentText();
-        const QStringList names = InvoiceStore::ClientNames(env().Connection());
-        const QSignalBlocker block(cboClient);
-        cboClient->clear();
-        cboClient->addItems(names);
-        cboClient->setCurrentIndex(-1);
-        cboClient->setEditText(typed);
-    });
+    guarded([this] { m_clientBox->FillNames(true); });
 }
 
 frmClients* frmPurchaseOrders::ClientForm()
@@ -628,13 +590,6 @@ frmClients* frmPurchaseOrders::ClientForm()
     return form;
 }
 
-void frmPurchaseOrders::placeClientForm(frmClients* form)
-{
-    // Its top right corner at the bottom right of "&Client details".
-    const QRect anchor(cmdClientDetails->mapToGlobal(QPoint(0, 0)), cmdClientDetails->size());
-    form->move(anchor.right() - form->width() + 4, anchor.bottom() - 4);
-}
-
 bool frmPurchaseOrders::cboClient_Validate()
 {
     const QString name = cboClient->currentText();
@@ -643,7 +598,7 @@ bool frmPurchaseOrders::cboClient_Validate()
                         int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
         return true; // the focus goes on
     }
-    if (!isNoClient(txtClient->text())) return true;
+    if (!m_clientBox->NoClient()) return true;
     const int answer = prompt().msgBox(
         QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
         int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Question"));
@@ -658,7 +613,7 @@ bool frmPurchaseOrders::cboClient_Validate()
         }))
         return true;
     if (!form->AddClient(name, code)) return true;
-    placeClientForm(form);
+    m_clientBox->Place(form);
     form->show();
     form->raise();
     return true;
@@ -668,7 +623,7 @@ void frmPurchaseOrders::cmdClientDetails_Click()
 {
     frmClients* form = ClientForm();
     form->MoveToClient(txtClient->text());
-    placeClientForm(form);
+    m_clientBox->Place(form);
     form->show();
     form->raise();
 }
@@ -676,22 +631,13 @@ void frmPurchaseOrders::cmdClientDetails_Click()
 void frmPurchaseOrders::Client_Dismissed()
 {
     if (!Client) return;
-    const QString code = Client->ClientNumber();
-    txtClient->setText(code);
-    if (code.isEmpty()) {
-        setTag(cboClient, QStringLiteral("NoChange"));
-        cboClient->setEditText(QString());
-        setTag(cboClient, QString());
-        cmdClientDetails->setEnabled(false);
-    }
+    m_clientBox->Dismissed(Client->ClientNumber());
     txtClient_Change();
 }
 
 void frmPurchaseOrders::focusChanged(QWidget* old, QWidget* now)
 {
-    if (m_validating || !isVisible() || !now || !TheLot->isVisible()) return;
-    if (old != cboClient && old != cboClient->lineEdit()) return;
-    if (now == cboClient || now == cboClient->lineEdit() || now->window() != this) return;
+    if (m_validating || !isVisible() || !TheLot->isVisible() || !m_clientBox->Left(old, now)) return;
     m_validating = true;
     cboClient_Validate();
     m_validating = false;

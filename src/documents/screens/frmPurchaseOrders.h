@@ -6,6 +6,7 @@
 #include <QVariantMap>
 #include <memory>
 
+class ClientBox;
 class DataFlexGrid;
 class QAction;
 class QComboBox;
@@ -128,7 +129,6 @@ private:
     bool cboClient_Validate();
     void Client_Dismissed();
     frmClients* ClientForm();
-    void placeClientForm(frmClients* form);
     void txtFreight_KeyPress();
     void txtFreight_LostFocus();
     frmPicker* connectPicker();
@@ -143,6 +143,7 @@ private:
 
     QString m_table;
     QString m_title;
+    std::unique_ptr<ClientBox> m_clientBox;
     std::unique_ptr<Recordset> m_lines;
     QPointer<frmPicker> m_picker;
     bool m_pickerOurs = false;

@@ -15,6 +15,7 @@
 #include "documents/QuoteCostRules.h"
 #include "documents/QuoteLineRules.h"
 #include "documents/QuoteStore.h"
+#include "documents/screens/ClientBox.h"
 #include "invoices/InvoiceLineRules.h"
 #include "invoices/InvoiceStore.h"
 #include "platform/AppEnvironment.h"
@@ -99,7 +100,6 @@ const struct {
 QString tag(const QObject* w) { return w->property("Tag").toString(); }
 void setTag(QObject* w, const QString& t) { w->setProperty("Tag", t); }
 
-bool isNoClient(const QString& code) { return code.isEmpty() || code == QLatin1String(QuoteStore::NewClient); }
 
 double num(const QVariant& v) { return vb::Nz(v, 0).toDouble(); }
 
@@ -132,25 +132,9 @@ void frmQuotes::buildBody()
     auto* stack = new QVBoxLayout(host);
     stack->setContentsMargins(0, 0, 0, 0);
 
-    NoQuotes = new QWidget(host);
-    NoQuotes->setObjectName(QStringLiteral("NoQuotes"));
-    auto* empty = new QVBoxLayout(NoQuotes);
-    auto* none = new QLabel(QStringLiteral("There are currently no existing quotations"), NoQuotes);
-    QFont big = none->font();
-    big.setBold(true);
-    none->setFont(big);
-    auto* hint = new QLabel(QStringLiteral("Click the 'Add new' button at the bottom of the screen to create a new quotation "
-                                           "and start editing it."),
-                            NoQuotes);
-    hint->setWordWrap(true);
-    none->setAlignment(Qt::AlignCenter);
-    hint->setAlignment(Qt::AlignCenter);
-    empty->setContentsMargins(40, 20, 40, 20);
-    empty->addStretch();
-    empty->addWidget(none);
-    empty->addWidget(hint);
-    empty->addStretch(2);
-    NoQuotes->hide();
+    NoQuotes = Kit::noRecords(host, QStringLiteral("NoQuotes"), QStringLiteral("There are currently no existing quotations"),
+                              QStringLiteral("Click the 'Add new' button at the bottom of the screen to create a new quotation and "
+                                             "start editing it."));
     stack->addWidget(NoQuotes, 1);
 
     TheLot = new QWidget(host);
@@ -172,6 +156,7 @@ void frmQuotes::buildBody()
     txtClient = Kit::box(TheLot, QStringLiteral("txtClient"));
     txtClient->hide();
     cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
+    m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, QString::fromLatin1(QuoteStore::NewClient));
 
     auto* header = new QGridLayout;
     header->setContentsMargins(0, 0, 0, 0);
@@ -943,7 +928,7 @@ void frmQuotes::dgCost_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVarian
 QString frmQuotes::SupplierThroughForm(const QString& name, const QString& code, bool add)
 {
     QWidget* form = ClientForm(ClientFor::Cost, QStringLiteral("C"));
-    placeClientForm(form);
+    m_clientBox->Place(form);
     bool ok = false;
     if (add) QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, name), Q_ARG(QString, code),
                                        Q_ARG(bool, false));
@@ -1040,62 +1025,18 @@ void frmQuotes::dgCost_DropDown(int ColIndex)
 
 void frmQuotes::txtClient_Change()
 {
-    guarded([this] {
-        const QString code = txtClient->text();
-        if (code == QLatin1String(QuoteStore::NewClient)) {
-            setTag(cboClient, QStringLiteral("NoChange"));
-            cboClient->setEditText(QString());
-            setTag(cboClient, QString());
-            cmdClientDetails->setEnabled(false);
-            return;
-        }
-        bool found = false;
-        const QString name = QuoteStore::ClientName(env().Connection(), code, &found);
-        if (!found) {
-            cmdClientDetails->setEnabled(false);
-            return;
-        }
-        if (cboClient->currentText() != name) {
-            setTag(cboClient, QStringLiteral("NoChange"));
-            cboClient->setEditText(name);
-            setTag(cboClient, QString());
-        }
-        cmdClientDetails->setEnabled(true);
-    });
+    guarded([this] { m_clientBox->CodeChanged(); });
 }
 
 void frmQuotes::cboClient_Change()
 {
-    guarded([this] {
-        const QString name = cboClient->currentText();
-        const QString code = InvoiceStore::FirstClientNamed(env().Connection(), name);
-        if (code.isEmpty()) {
-            if (!isNoClient(txtClient->text())) txtClient->clear();
-        } else if (txtClient->text() != code) {
-            txtClient->setText(code);
-        }
-        if (tag(cboClient).contains(QLatin1String("NoChange"))) {
-            setTag(cboClient, QString());
-            return;
-        }
-        if (name.isEmpty()) return;
-        QSqlDatabase none;
-        AutoComplete(cboClient, QStringLiteral("SELECT Name FROM BClients"), QString(), none);
-    });
+    guarded([this] { m_clientBox->NameChanged(); });
 }
 
 void frmQuotes::cboClient_DropDown()
 {
     // Filled once for the life of the screen.
-    if (cboClient->count() > 0) return;
-    guarded([this] {
-        const QString typed = cboClient->currentText();
-        const QStringList names = InvoiceStore::ClientNames(env().Connection());
-        const QSignalBlocker block(cboClient);
-        cboClient->addItems(names);
-        cboClient->setCurrentIndex(-1);
-        cboClient->setEditText(typed);
-    });
+    guarded([this] { m_clientBox->FillNames(false); });
 }
 
 void frmQuotes::cboClient_LostFocus()
@@ -1106,7 +1047,7 @@ void frmQuotes::cboClient_LostFocus()
                         int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
         return;
     }
-    if (!isNoClient(txtClient->text())) return;
+    if (!m_clientBox->NoClient()) return;
     const int answer = prompt().msgBox(
         QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
         int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1), QStringLiteral("Question"));
@@ -1114,7 +1055,7 @@ void frmQuotes::cboClient_LostFocus()
     guarded([&] {
         const QString code = modCommon::NewClientNumber(env().Connection(), name);
         QWidget* form = ClientForm(ClientFor::Combo, QStringLiteral("D"));
-        placeClientForm(form);
+        m_clientBox->Place(form);
         bool ok = false;
         QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, name), Q_ARG(QString, code),
                                   Q_ARG(bool, false));
@@ -1141,30 +1082,17 @@ QWidget* frmQuotes::ClientForm(ClientFor purpose, const QString& letter)
     return Client;
 }
 
-void frmQuotes::placeClientForm(QWidget* form)
-{
-    const QRect anchor(cmdClientDetails->mapToGlobal(QPoint(0, 0)), cmdClientDetails->size());
-    form->move(anchor.right() - form->width() + 4, anchor.bottom() - 4);
-}
-
 void frmQuotes::Client_Dismissed()
 {
     // The form opened for a supplier of the cost sheet is no answer for the client box.
     if (!Client || m_clientFor != ClientFor::Combo) return;
-    const QString code = Client->property("ClientNumber").toString();
-    txtClient->setText(code);
-    if (code.isEmpty()) {
-        setTag(cboClient, QStringLiteral("NoChange"));
-        cboClient->setEditText(QString());
-        setTag(cboClient, QString());
-        cmdClientDetails->setEnabled(false);
-    }
+    m_clientBox->Dismissed(Client->property("ClientNumber").toString());
 }
 
 void frmQuotes::cmdClientDetails_Click()
 {
     QWidget* form = ClientForm(ClientFor::Combo, QStringLiteral("D"));
-    placeClientForm(form);
+    m_clientBox->Place(form);
     bool ok = false;
     QMetaObject::invokeMethod(form, "MoveToClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, txtClient->text()));
     form->show();
@@ -1173,9 +1101,7 @@ void frmQuotes::cmdClientDetails_Click()
 
 void frmQuotes::focusChanged(QWidget* old, QWidget* now)
 {
-    if (m_validating || !isVisible() || !now || !TheLot->isVisible()) return;
-    if (old != cboClient && old != cboClient->lineEdit()) return;
-    if (now == cboClient || now == cboClient->lineEdit() || now->window() != this) return;
+    if (m_validating || !isVisible() || !TheLot->isVisible() || !m_clientBox->Left(old, now)) return;
     m_validating = true;
     cboClient_LostFocus();
     m_validating = false;

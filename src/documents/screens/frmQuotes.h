@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <memory>
 
+class ClientBox;
 class DataFlexGrid;
 class QComboBox;
 class QFrame;
@@ -142,7 +143,6 @@ private:
     void cboClient_DropDown();
     void cboClient_LostFocus();
     QWidget* ClientForm(ClientFor purpose, const QString& letter);
-    void placeClientForm(QWidget* form);
     frmPicker* connectPicker();
     void Picker_Change();
     void Picker_Dismissed();
@@ -172,6 +172,7 @@ private:
 
     QString m_table;
     QString m_title;
+    std::unique_ptr<ClientBox> m_clientBox;
     std::unique_ptr<Recordset> m_lines;
     std::unique_ptr<Recordset> m_cost;
     std::unique_ptr<Recordset> m_categories;

@@ -112,25 +112,9 @@ void frmInvoices::buildBody()
     stack->setContentsMargins(0, 0, 0, 0);
 
     // Shown in place of the body when the ledger has no invoices.
-    NoInvoices = new QWidget(host);
-    NoInvoices->setObjectName(QStringLiteral("NoInvoices"));
-    auto* empty = new QVBoxLayout(NoInvoices);
-    auto* none = new QLabel(QStringLiteral("There are currently no existing invoices"), NoInvoices);
-    QFont big = none->font();
-    big.setBold(true);
-    none->setFont(big);
-    auto* hint = new QLabel(QStringLiteral("Click the 'Add new' button at the bottom of the screen to create a new invoice "
-                                           "and start editing it."),
-                            NoInvoices);
-    hint->setWordWrap(true);
-    none->setAlignment(Qt::AlignCenter);
-    hint->setAlignment(Qt::AlignCenter);
-    empty->setContentsMargins(40, 20, 40, 20);
-    empty->addStretch();
-    empty->addWidget(none);
-    empty->addWidget(hint);
-    empty->addStretch(2);
-    NoInvoices->hide();
+    NoInvoices = Kit::noRecords(host, QStringLiteral("NoInvoices"), QStringLiteral("There are currently no existing invoices"),
+                                QStringLiteral("Click the 'Add new' button at the bottom of the screen to create a new "
+                                               "invoice and start editing it."));
     stack->addWidget(NoInvoices, 1);
 
     TheLot = new QWidget(host);

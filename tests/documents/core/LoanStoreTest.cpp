@@ -9,6 +9,8 @@
 #include "platform/Db.h"
 #include "platform/UserRights.h"
 
+#include <QSqlQuery>
+
 namespace {
 
 using LoanStore::StoredLine;
@@ -148,6 +150,36 @@ TEST(LoanLineEdit, ANewPrincipalMovesTotalAndBalanceAndAnEmptyLineBecomesDue)
     const StoredLine empty = LoanStore::AmountsEdited(StoredLine{2, QDate(2024, 3, 5)}, 50, 5);
     EXPECT_DOUBLE_EQ(empty.stillDue, 55);
     EXPECT_DOUBLE_EQ(empty.balance, -50);
+}
+
+TEST(LoanDetails, TheLoansFieldsShowAndStoreAsTheirKind)
+{
+    using K = LoanStore::FieldKind;
+    EXPECT_EQ(LoanStore::Shown(0.075, K::Rate), "7.50%");
+    EXPECT_EQ(LoanStore::Shown(10000.5, K::Money), "$10,000.50");
+    EXPECT_EQ(LoanStore::Shown(12, K::Whole), "12");
+    EXPECT_EQ(LoanStore::Shown(QVariant(), K::Money), "");
+    struct Case {
+        const char* text;
+        K kind;
+        bool ok;
+        QVariant stored;
+    };
+    const Case cases[] = {{"7.5%", K::Rate, true, 0.075},         {"7.5", K::Rate, true, 0.075},
+                          {"7,5", K::Rate, false, {}},            {"$12,000.00", K::Money, true, 12000.0},
+                          {"-5", K::Money, false, {}},            {"12", K::Whole, true, 12},
+                          {"twelve", K::Whole, false, {}},        {"", K::Money, true, {}},
+                          {"O'Neil", K::Text, true, "O'Neil"}};
+    for (const Case& c : cases) {
+        bool ok = !c.ok;
+        const QVariant v = LoanStore::Typed(c.text, c.kind, &ok);
+        EXPECT_EQ(ok, c.ok) << c.text;
+        if (!c.stored.isValid()) EXPECT_TRUE(v.isNull()) << c.text;
+        else if (c.kind == K::Text) EXPECT_EQ(v.toString(), c.stored.toString());
+        else EXPECT_DOUBLE_EQ(v.toDouble(), c.stored.toDouble()) << c.text;
+    }
+    EXPECT_EQ(LoanStore::PayQuestion(QDate(2024, 3, 5)),
+              "Are you sure you want to manually transfer to the transaction area this loan payment scheduled for 05/03/2024 ?.");
 }
 
 class LoanStoreTest : public DataFileFixture {
@@ -345,4 +377,27 @@ TEST_F(LoanStoreTest, TheLoanReportListsEachLineAndTheTotals)
 
     p.set("number", 999);
     EXPECT_TRUE(LoanReports::Loan().Build(p, db()).isEmpty());
+}
+
+TEST_F(LoanStoreTest, ALoansRemovalReadsTheCashbookByIndexWhateverItsShape)
+{
+    const LoanWriter::Created a = loan("Truck");
+    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[0], services.now());
+    Db::exec(db(), "ANALYZE").finish();
+    // A large cashbook of top rows alone: every row has the same ParentNumber, so a look-up by
+    // parent seems to the planner to read the whole table.
+    Db::exec(db(), "DELETE FROM sqlite_stat1 WHERE tbl = 'BTransactions'");
+    for (const auto& [index, stat] : {std::pair{"BTransactions_Month", "1000000 1000000 500000 2"},
+                                      std::pair{"BTransactions_TopDate", "1000000 1000000 2"},
+                                      std::pair{"BTransactions_Reference", "1000000 200 50"},
+                                      std::pair{"BTransactions_Date", "1000000 2"}})
+        Db::exec(db(), "INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES ('BTransactions', ?, ?)", {index, stat});
+    Db::exec(db(), "ANALYZE sqlite_master").finish();
+    for (const QString& sql : LoanStore::RemovalStatements()) {
+        QStringList plan;
+        QSqlQuery q = Db::exec(db(), "EXPLAIN QUERY PLAN " + sql, {a.loan});
+        while (q.next()) plan << q.value(3).toString();
+        const QString text = plan.join("; ");
+        EXPECT_FALSE(text.contains("SCAN ")) << text.toStdString();
+    }
 }

@@ -19,4 +19,5 @@ TEST_F(ProgramRegistration, OnlyTheMedicalProgramHasTheAppointmentBook)
     EXPECT_EQ(::services().commands.has("ImportMDPatients"), QV_MEDICAL_EDITION != 0);
     EXPECT_TRUE(windows.hasScreen("frmClients"));
     EXPECT_TRUE(windows.hasScreen("frmInvoices"));
+    EXPECT_TRUE(windows.hasScreen("frmLoanSchedules"));
 }

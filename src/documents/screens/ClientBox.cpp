@@ -1,0 +1,101 @@
+#include "documents/screens/ClientBox.h"
+
+#include <QComboBox>
+#include "controls/widgets/ScreenProcedures.h"
+#include "documents/QuoteStore.h"
+#include "invoices/InvoiceStore.h"
+#include "platform/AppEnvironment.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+const char NoChange[] = "NoChange";
+QString tag(const QWidget* w) { return w->property("Tag").toString(); }
+void setTag(QWidget* w, const QString& t) { w->setProperty("Tag", t); }
+} // namespace
+
+ClientBox::ClientBox(QComboBox* names, QLineEdit* code, QPushButton* details, const QString& marker)
+    : m_names(names), m_code(code), m_details(details), m_marker(marker)
+{
+}
+
+bool ClientBox::NoClient() const { return m_code->text().isEmpty() || m_code->text() == m_marker; }
+
+void ClientBox::ShowName(const QString& name)
+{
+    setTag(m_names, QString::fromLatin1(NoChange));
+    m_names->setEditText(name);
+    setTag(m_names, QString());
+}
+
+void ClientBox::CodeChanged()
+{
+    const QString code = m_code->text();
+    if (code == m_marker) {
+        ShowName(QString());
+        m_details->setEnabled(false);
+        return;
+    }
+    bool found = false;
+    const QString name = QuoteStore::ClientName(env().Connection(), code, &found);
+    m_details->setEnabled(found);
+    if (found && m_names->currentText() != name) ShowName(name);
+}
+
+bool ClientBox::NameChanged()
+{
+    const QString name = m_names->currentText();
+    const QString code = InvoiceStore::FirstClientNamed(env().Connection(), name);
+    bool changed = false;
+    if (code.isEmpty()) {
+        if (!NoClient()) {
+            m_code->clear();
+            changed = true;
+        }
+    } else if (m_code->text() != code) {
+        m_code->setText(code);
+        changed = true;
+    }
+    if (tag(m_names).contains(QLatin1String(NoChange))) {
+        setTag(m_names, QString());
+        return changed;
+    }
+    if (name.isEmpty()) return changed;
+    QSqlDatabase none;
+    AutoComplete(m_names, QStringLiteral("SELECT Name FROM BClients"), QString(), none);
+    return changed;
+}
+
+void ClientBox::FillNames(bool always)
+{
+    if (!always && m_names->count() > 0) return;
+    const QString typed = m_names->currentText();
+    const QStringList names = InvoiceStore::ClientNames(env().Connection());
+    const QSignalBlocker block(m_names);
+    m_names->clear();
+    m_names->addItems(names);
+    m_names->setCurrentIndex(-1);
+    m_names->setEditText(typed);
+}
+
+void ClientBox::Dismissed(const QString& code)
+{
+    m_code->setText(code);
+    if (!code.isEmpty()) return;
+    ShowName(QString());
+    m_details->setEnabled(false);
+}
+
+void ClientBox::Place(QWidget* form) const
+{
+    const QRect anchor(m_details->mapToGlobal(QPoint(0, 0)), m_details->size());
+    form->move(anchor.right() - form->width() + 4, anchor.bottom() - 4);
+}
+
+bool ClientBox::Left(QWidget* old, QWidget* now) const
+{
+    if (!now || (old != m_names && old != m_names->lineEdit())) return false;
+    return now != m_names && now != m_names->lineEdit() && now->window() == m_names->window();
+}
