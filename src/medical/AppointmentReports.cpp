@@ -129,7 +129,7 @@ ReportModel Daybook(const ReportParameters& p, QSqlDatabase db)
     if (s.rows.isEmpty()) return m;
     QVariantList cells{QStringLiteral("Total")};
     for (double t : totals) cells << Report::cents(t);
-    s.rows << Report::Row{cells, S::GrandTotal};
+    s.rows << Report::Row{cells, S::Total};
     return m;
 }
 

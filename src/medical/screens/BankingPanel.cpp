@@ -83,16 +83,21 @@ bool BankingPanel::Fill()
             item->setCheckState(0, l.Banked ? Qt::Checked : Qt::Unchecked);
         }
     }
-    const int width = BankLines->viewport()->width();
-    for (const auto& [column, share] : {std::pair{DateCol, 0.2}, {DescriptionCol, 0.4}, {AccountCol, 0.2}})
-        BankLines->setColumnWidth(column, int(width * share));
-    BankLines->setColumnWidth(AmountCol, qMax(60, int(width * 0.2) - 24));
     TrxTotalCash->setText(Banking::MoneyText(v.TotalCash));
     TrxBankedCash->setText(Banking::MoneyText(v.BankedCash));
     TrxBankTotal->setText(Banking::MoneyText(v.BankTotal));
     BankedCashOnEntry = v.BankedCash;
     FillingBankList = false;
     return true;
+}
+
+void BankingPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int width = BankLines->width() - 2 * BankLines->frameWidth();
+    for (const auto& [column, share] : {std::pair{DateCol, 0.2}, {DescriptionCol, 0.4}, {AccountCol, 0.2}})
+        BankLines->setColumnWidth(column, int(width * share));
+    BankLines->setColumnWidth(AmountCol, qMax(60, int(width * 0.2) - 24));
 }
 
 void BankingPanel::addTotal(double change)

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -176,7 +177,7 @@ void CashDrawerPanel::ShowReceipts()
     LoadCashDrawer();
 }
 
-bool CashDrawerPanel::Commit() { return !dgCash->recordset() || dgCash->Commit(); }
+bool CashDrawerPanel::Commit() { return !dgCash->Recordset() || dgCash->Commit(); }
 
 void CashDrawerPanel::TrxAdd_Click()
 {
@@ -189,7 +190,7 @@ void CashDrawerPanel::TrxAdd_Click()
 
 void CashDrawerPanel::TrxDelete_Click()
 {
-    if (!dgCash->recordset() || dgCash->Row() < 0) return;
+    if (!dgCash->Recordset() || dgCash->Row() < 0) return;
     const int position = dgCash->Row() + 1;
     if (position > m_rows->RecordCount()) {
         dgCash->Delete(); // the row started with "Add", never written: dropped
@@ -219,10 +220,15 @@ void CashDrawerPanel::TrxBank_Click()
     if (!Commit()) return;
     if (!Bank->Fill()) return;
     Pages->setCurrentWidget(Bank);
+    for (QRadioButton* kind : {optReceipts, optPayments}) kind->setEnabled(false);
     Bank->BankLines->setFocus();
 }
 
-void CashDrawerPanel::CloseBankView() { Pages->setCurrentIndex(0); }
+void CashDrawerPanel::CloseBankView()
+{
+    Pages->setCurrentIndex(0);
+    for (QRadioButton* kind : {optReceipts, optPayments}) kind->setEnabled(true);
+}
 
 void CashDrawerPanel::dropDown(int column)
 {

@@ -4,6 +4,7 @@
 #include "medical/Banking.h"
 #include "medical/BillPosting.h"
 #include "medical/CashDrawerRules.h"
+#include "medical/Practitioners.h"
 #include "medical/Timesheets.h"
 #include "cashbook/CashbookRecord.h"
 #include "invoices/InvoicePayment.h"
@@ -385,4 +386,75 @@ TEST_F(BankingTest, TheCandidatesAreReadByIndex)
     EXPECT_TRUE(text.contains("USING INDEX BTransactions_Unbanked")) << text.toStdString();
     EXPECT_TRUE(text.contains("USING INDEX BTransactions_BankedDay")) << text.toStdString();
     EXPECT_FALSE(text.contains("SCAN")) << text.toStdString();
+}
+
+// The daybook of a day: Smith's gap bill and veterans' line, 10.00 of it paid in cash that day.
+TEST_F(BankingTest, TheDaybookSplitsEachBillByWhoPaysAndHow)
+{
+    Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES ('SMITH', 'Smith'), ('MEDI', 'Medicare'), ('DVA', 'Veterans')");
+    env().SaveSetting("MedicareClient", "MEDI");
+    env().SaveSetting("RepatClient", "DVA");
+    const qint64 bill = env().NextNumber("bill");
+    Db::exec(db(), "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, Client) VALUES (?, ?, 1, 0, 'SMITH')",
+             {bill, sheet});
+    Db::exec(db(), "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode, BillCode, Fee, Medicare, Gap, Repat, Total, Account) "
+                   "VALUES (?, ?, '23', 'pp - gap', 45, 30, 15, 0, 45, '1004'), (?, ?, '36', 'BB - Repat', 20, 0, 0, 20, 20, '1004')",
+             {bill, env().NextNumber("BillLine"), bill, env().NextNumber("BillLine")});
+    const BillPosting::Result posted = BillPosting::Post(db(), bill, 0, kDay);
+    ASSERT_TRUE(posted.Ok) << posted.Error.toStdString();
+    InvoicePayment::Request pay;
+    pay.letter = "D";
+    pay.invoiceNumber = posted.InvoiceNumber;
+    pay.invoiceText = QString::number(posted.InvoiceNumber);
+    pay.amountText = "$10.00";
+    pay.dateText = "20/03/2026";
+    pay.type = "Cash";
+    pay.details = "Smith";
+    pay.account = "5001";
+    ASSERT_EQ(InvoicePayment::Post(db(), pay, 0, kNow).outcome, InvoicePayment::Outcome::Posted);
+
+    const ReportModel m = report("Daybook", "StartDate", kDay);
+    const Report::Section* s = m.section("Detail");
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->rows.size(), 2);
+    QStringList captions;
+    for (const Report::Column& c : s->columns) captions << c.caption;
+    EXPECT_EQ(captions.join(','), "Patient,Billing,Cash,Cheque,Credit,Account,Medicare,Vet Affairs,Workers Comp,Total");
+    auto texts = [](const Report::Row& r) {
+        QStringList out;
+        for (const QVariant& v : r.cells) out << v.toString();
+        return out.join('|');
+    };
+    EXPECT_EQ(texts(s->rows[0]), "Smith|65|10|0|0|5|30|20|0|65");
+    EXPECT_EQ(texts(s->rows[1]), "Total|65|10|0|0|5|30|20|0|65");
+    EXPECT_EQ(s->rows[1].style, Report::Style::Total);
+    // Another day has no bills.
+    EXPECT_TRUE(report("Daybook", "StartDate", kDay.addDays(1)).section("Detail")->rows.isEmpty());
+}
+
+TEST_F(BankingTest, TheScheduleListsEachDaysBookingsByTime)
+{
+    const Practitioners::Added a = Practitioners::Add(db());
+    ASSERT_EQ(a.Outcome, Practitioners::AddOutcome::Added);
+    Practitioners::Rename(db(), a.Practitioner.Number, "Dr Lee");
+    const QString field = QStringLiteral("Client_%1").arg(a.Practitioner.BoundColumn);
+    Db::exec(db(), QStringLiteral("UPDATE MTimesheetLines SET %1 = 'Smith' WHERE SheetNumber = ? AND [Time] = '09:15'").arg(field),
+             {sheet});
+    Db::exec(db(), QStringLiteral("UPDATE MTimesheetLines SET %1 = 'Jones' WHERE SheetNumber = ? AND [Time] = '08:00'").arg(field),
+             {sheet});
+    const qint64 later = Timesheets::CreateTimesheet(db(), kDay.addDays(10));
+    Db::exec(db(), QStringLiteral("UPDATE MTimesheetLines SET %1 = 'Brown' WHERE SheetNumber = ?").arg(field), {later});
+
+    ReportBuilderRegistry registry;
+    AppointmentReports::Register(registry);
+    ReportParameters p;
+    p.set("StartDate", "20/03/2026");
+    p.set("EndDate", "21/03/2026");
+    const ReportModel m = registry.find("MedicalSchedule")->Build(p, db());
+    const Report::Section* s = m.section("Detail");
+    ASSERT_TRUE(s);
+    QStringList rows;
+    for (const Report::Row& r : s->rows) rows << r.cells[0].toString() + '|' + r.cells[1].toString() + '|' + r.cells[2].toString();
+    EXPECT_EQ(rows, QStringList({"Friday, 20 March 2026||", "08:00|Dr Lee|Jones", "09:15|Dr Lee|Smith"}));
+    EXPECT_EQ(s->rows[0].style, Report::Style::Caption);
 }
