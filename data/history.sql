@@ -93,6 +93,10 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 111, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_BankedDay ON BTransactions (date([BankedDate])) WHERE [BankedDate] IS NOT NULL'),
     (1, 0, 111, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_ChequeDay ON BTransactions (date([Date])) WHERE [PaymentType] = ''Cheque''');
 
+-- 1.0 revision 114: the rows a banking of the cash drawer may still take.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 114, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_Unbanked ON BTransactions ([PaymentType]) WHERE [BankedCashDraw] = 0 AND ([CashDraw] <> 0 OR [ReferenceCode] = ''DINV'')');
+
 -- 1.0 revision 115: the cashbook rows that name the record they came from (a loan's rows, removed with it).
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 115, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_Reference ON BTransactions ([ReferenceNumber], [ReferenceCode])');

@@ -255,6 +255,9 @@ CREATE INDEX BTransactions_Cheques ON BTransactions (CAST([PaymentNumber] AS REA
 -- were banked, the cheques by the day they were taken.
 CREATE INDEX BTransactions_BankedDay ON BTransactions (date([BankedDate])) WHERE [BankedDate] IS NOT NULL;
 CREATE INDEX BTransactions_ChequeDay ON BTransactions (date([Date])) WHERE [PaymentType] = 'Cheque';
+-- The rows a banking of the cash drawer may still take: drawer rows and
+-- debtor payment parents not banked yet, by payment type.
+CREATE INDEX BTransactions_Unbanked ON BTransactions ([PaymentType]) WHERE [BankedCashDraw] = 0 AND ([CashDraw] <> 0 OR [ReferenceCode] = 'DINV');
 
 -- Kept for deleted cashbook rows. Same columns as BTransactions, followed by
 -- when and by whom the row was deleted.

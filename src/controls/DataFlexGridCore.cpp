@@ -649,7 +649,10 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
     m_commitInProgress = true;
     auto release = qScopeGuard([this] { m_commitInProgress = false; });
 
-    CommitCell();
+    // A cell the screen refused keeps the user's text in its editor: the grid has not accepted its
+    // pending edit, so the commit fails (an undone cell shows the stored text again).
+    if (!CommitCell() && m_editing && m_row > 0 && m_row < rowCount() && m_editor->text() != cellText(m_row, m_col))
+        return false;
     if (!m_modified) return true;
     if (row <= 0 || row >= rowCount() || !m_rs) return false;
 

@@ -78,7 +78,19 @@ QString DeleteRefusal(QSqlDatabase db, qint64 sheet)
                                                  "(COALESCE(TRIM([Procedure]), '') <> '' OR COALESCE(TRIM(Notes), '') <> '') LIMIT 1"),
                                   {sheet})
                            .isValid();
-    return bills || notes ? QString::fromLatin1(HoldsBillsMessage) : QString();
+    if (bills || notes) return QString::fromLatin1(HoldsBillsMessage);
+    // The takings of the sheet's day were banked: a sheet made again for the day would get a
+    // second bank row.
+    const bool banked = Db::scalar(db,
+                                   QStringLiteral("SELECT 1 FROM MTimesheets AS s INNER JOIN BTransactions AS t "
+                                                  "ON t.ReferenceNumber = s.[Number] AND t.ReferenceCode = 'BANK' "
+                                                  "WHERE s.[Number] = ? "
+                                                  "UNION ALL SELECT 1 FROM MTimesheets AS s INNER JOIN BTransactions AS t "
+                                                  "ON t.[Date] >= date(s.[Date]) AND t.[Date] < date(s.[Date], '+1 day') "
+                                                  "WHERE s.[Number] = ? AND t.ReferenceCode = 'BANK' LIMIT 1"),
+                                   {sheet, sheet})
+                            .isValid();
+    return banked ? QString::fromLatin1(BankedMessage) : QString();
 }
 
 DeleteOutcome DeleteTimesheet(QSqlDatabase db, qint64 sheet)

@@ -35,7 +35,8 @@ qint64 CreateTimesheet(QSqlDatabase db, const QDate& day);
 // The number of the first sheet dated day (0 when there is none). Raises DbError.
 qint64 SheetOn(QSqlDatabase db, const QDate& day);
 
-// Why the sheet may not be deleted (it holds a patient bill or a procedure note with text);
+// Why the sheet may not be deleted (it holds a patient bill or a procedure note with text, or
+// its day's takings were banked);
 // empty when nothing stands in the way. Raises DbError.
 QString DeleteRefusal(QSqlDatabase db, qint64 sheet);
 
@@ -50,5 +51,6 @@ inline constexpr char DeleteQuestion[] = "Are you sure you want to permanently d
 inline constexpr char DeleteTitle[] = "Confirmation";
 inline constexpr char HoldsBillsMessage[] =
     "This timesheet holds patient bills or procedure notes and cannot be deleted.";
+inline constexpr char BankedMessage[] = "The takings of this timesheet's day have been banked, so it cannot be deleted.";
 
 } // namespace Timesheets

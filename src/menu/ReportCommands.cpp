@@ -2,6 +2,7 @@
 
 #include "menu/MenuCommands.h"
 #include "accounts/PeriodService.h"
+#include "invoices/OverdueInvoices.h"
 #include "ledger/UnreconciledRows.h"
 #include "platform/AppEnvironment.h"
 #include "platform/ChartBuilder.h"
@@ -293,23 +294,7 @@ void ReportCommands::mnuDTaxReport() { mnuCTaxReport(); }
 void ReportCommands::mnuDDueInvoices()
 {
     // The overdue summary leaves this user's overdue invoices in ZAged; the invoice list follows.
-    std::shared_ptr<ReportDocument> summary = engine().OpenReport(QStringLiteral("OverdueSummary"));
-    summary->SetParameter(QStringLiteral("spec"), QStringLiteral("D"));
-    summary->ShowDocument();
-
-    QString list;
-    QSqlQuery rows = Db::exec(env().Connection(),
-                              QStringLiteral("SELECT [Number] FROM ZAged WHERE DaysOverdue > 0 AND Username = ? "
-                                             "ORDER BY [Number];"),
-                              {env().UserName()});
-    while (rows.next())
-        list += QLatin1Char(',') + rows.value(0).toString();
-
-    std::shared_ptr<ReportDocument> invoices = engine().OpenReport(QStringLiteral("MedicalInvoiceList"));
-    invoices->SetParameter(QStringLiteral("spec"), QStringLiteral("D"));
-    invoices->SetParameter(QStringLiteral("list"), list);
-    invoices->SetParameter(QStringLiteral("balance"), false);
-    invoices->ShowDocument();
+    OverdueInvoices::Show(engine(), env().Connection(), env().UserName());
 }
 
 void ReportCommands::mnuTBASReport() { runTaxForm(QStringLiteral("BAS"), QStringLiteral("BASReporting")); }

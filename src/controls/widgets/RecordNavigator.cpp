@@ -165,9 +165,16 @@ void RecordNavigator::bind(QLineEdit* box, const QString& field, bool isDate)
     if (Position() > 0) box->setText(shown(m_bindings.last()));
 }
 
+void RecordNavigator::bindMoney(QLineEdit* box, const QString& field)
+{
+    m_bindings.append({box, field, false, true});
+    if (Position() > 0) box->setText(shown(m_bindings.last()));
+}
+
 QString RecordNavigator::shown(const Binding& b) const
 {
     const QVariant v = m_rs->Value(b.field);
+    if (b.isMoney) return vb::FormatNumber(v.toDouble(), QStringLiteral("\"$\"#,##0.00"));
     if (v.isNull()) return QString();
     if (b.isDate) return vb::FormatDate(v.toDate(), QStringLiteral("dd/mm/yyyy"));
     return v.toString();
@@ -194,6 +201,8 @@ bool RecordNavigator::SaveBoundFields()
                     if (!d.isValid())
                         throw AppError(QStringLiteral("The date you have entered is invalid. Please check the value and try again."));
                     value = d;
+                } else if (b.isMoney) {
+                    value = vb::IsNumeric(text) ? vb::ToNumber(text) : 0.0;
                 } else {
                     value = text;
                 }

@@ -1,5 +1,6 @@
 #include "medical/screens/RegisterMedical.h"
 
+#include "medical/AppointmentReports.h"
 #include "medical/MedicalReports.h"
 #include "medical/screens/frmPrices.h"
 #include "medical/modMD.h"
@@ -16,6 +17,7 @@ void RegisterMedical()
     WindowRegistry::instance().registerScreen(QStringLiteral("frmTimesheet"), [] { return new frmTimesheet; });
     WindowRegistry::instance().registerScreen(QStringLiteral("frmPrices"), [] { return new frmPrices; });
     MedicalReports::Register(services().reportBuilders);
+    AppointmentReports::Register(services().reportBuilders);
     // The menu's import of the practice software's patient file ("ImportMDPatients"); the entry
     // stays disabled in a program without it.
     services().commands.add<void(const QString&, IProgress*, ILog*)>(

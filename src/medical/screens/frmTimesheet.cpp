@@ -11,6 +11,7 @@
 #include "medical/BillPosting.h"
 #include "medical/Practitioners.h"
 #include "medical/Timesheets.h"
+#include "medical/screens/CashDrawerPanel.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
@@ -269,6 +270,7 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     Picker->setTag(QStringLiteral("init"));
     connect(Picker, &frmPicker::Change, this, [this] { Picker_Change(); });
     connect(Picker, &frmPicker::Dismissed, this, [this] { m_pickerRequest = false; });
+    createDrawerAndPrints();
     m_slots = std::make_unique<Recordset>();
     guarded([this] {
         adoSource->setRecordSource(env().Connection(), QStringLiteral("SELECT * FROM MTimesheets ORDER BY [Date], [Number]"));
@@ -317,6 +319,8 @@ void frmTimesheet::ShowSheet()
     lblNoPractitionersHint->setVisible(!any);
     mnuActionRemove->setEnabled(any);
     const qint64 sheet = CurrentSheet();
+    cmdPrint->setEnabled(sheet != 0);
+    toggleTrx->setEnabled(sheet != 0);
     if (!sheet) {
         dgLines->setRecordset(nullptr);
         txtDate->clear();
@@ -420,7 +424,7 @@ bool frmTimesheet::CommitChanges(bool NoUpdate)
     return committed;
 }
 
-bool frmTimesheet::ConfirmClose() { return CommitChanges(true); }
+bool frmTimesheet::ConfirmClose() { return CommitChanges(true) && CashDrawer->Commit(); }
 
 int frmTimesheet::rowOfSlot(qint64 lineNumber) const { return int(m_slotNumbers.indexOf(lineNumber)); }
 

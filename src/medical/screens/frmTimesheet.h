@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <memory>
 
+class CashDrawerPanel;
 class DataFlexGrid;
 class QAction;
 class QCalendarWidget;
@@ -23,6 +24,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class RecordNavigator;
+class ReportOptions;
 class Recordset;
 class frmPicker;
 
@@ -66,6 +68,13 @@ public:
     void cmdOperDelete_Click();
     void cmdOperOK_Click();
 
+    // The cash drawer panel (opened and closed by toggleTrx) and the print menu.
+    void toggleTrx_Click();
+    void cmdPrint_Click();
+    void mnuPrintAppointments_Click();
+    void mnuPrintOverdueInvoices_Click();
+    void mnuPrintDaybook_Click();
+
     QWidget* TheLot = nullptr;
     QCalendarWidget* calDate = nullptr;
     QPushButton* cmdGoToDate = nullptr;
@@ -99,11 +108,18 @@ public:
     QPushButton* cmdOperDelete = nullptr;
     QPushButton* cmdOperOK = nullptr;
     frmPicker* Picker = nullptr;
+    QFrame* Trx = nullptr;
+    CashDrawerPanel* CashDrawer = nullptr;
+    QMenu* mnuPrint = nullptr;
+    QAction* mnuPrintAppointments = nullptr;
+    QAction* mnuPrintOverdueInvoices = nullptr;
+    QAction* mnuPrintDaybook = nullptr;
 
 protected:
     bool ConfirmClose() override;
 
 private:
+    void createDrawerAndPrints();
     void ShowSheet();
     bool moveToSheet(qint64 sheet);
     int rowOfSlot(qint64 lineNumber) const;
@@ -130,4 +146,5 @@ private:
     int LastRow = -1;
     bool m_pickerRequest = false;
     bool m_fillingOperators = false;
+    std::shared_ptr<ReportOptions> m_printOptions;
 };

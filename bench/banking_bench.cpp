@@ -1,0 +1,119 @@
+// The banking of the cash drawer at scale, on the upgraded layout: a cashbook of 100,000 and one
+// of 1,000,000 rows (the argument) over ten years, a tenth of them drawer takings and a tenth
+// payments of invoices a patient bill was posted to (each a parent with its child and allocation),
+// nearly all banked long ago; the last day has its drawer takings still to bank. Goals, each under
+// 100 ms: "Consolidate" (the candidates and the totals) and "Bank" (the whole banking, rolled back
+// each time so every run starts from the same file).
+
+#include "BenchDataFile.h"
+#include "medical/Banking.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QDate kFirstDay(2015, 1, 1);
+constexpr int kDays = 3653;
+const QDate kLastDay = kFirstDay.addDays(kDays - 1);
+
+void writeBook(QSqlDatabase db, qint64 rows)
+{
+    Transaction tx(db);
+    QSqlQuery row(db), paid(db), bill(db);
+    row.prepare("INSERT INTO BTransactions ([Number], ParentNumber, [Date], SortDate, PaymentType, Details, Account, Amount, "
+                "AmountMultiplier, Payment, CashDraw, BankedCashDraw, BankedDate, ReferenceCode, ReferenceNumber, HasChildren) "
+                "VALUES (?, ?, ?, ?, ?, ?, '1004', ?, 1, 0, ?, ?, ?, ?, ?, ?)");
+    paid.prepare("INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) VALUES (?, ?, ?, ?)");
+    bill.prepare("INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, Client, InvoiceNumber, Posted) "
+                 "VALUES (?, 1, 1, 0, 'Patient', ?, 1)");
+    auto add = [&row](qint64 number, qint64 parent, const QString& date, const QString& type, double amount, bool drawer,
+                      bool banked, const QVariant& code, qint64 reference, bool children) {
+        const QVariantList values{number, parent, date, date, type, QStringLiteral("Row %1").arg(number), amount, drawer ? 1 : 0,
+                                  banked ? 1 : 0, banked ? QVariant(date) : QVariant(), code, reference, children ? 1 : 0};
+        for (int i = 0; i < values.size(); ++i) row.bindValue(i, values[i]);
+        if (!row.exec()) qFatal("row failed");
+    };
+    const char* const types[] = {"Cash", "Cheque", "EFT"};
+    qint64 invoice = 0;
+    for (qint64 n = 1; n <= rows; ++n) {
+        const QDate day = kFirstDay.addDays(int((n - 1) * kDays / rows));
+        const QString date = day.toString(Qt::ISODate);
+        const bool today = day == kLastDay;
+        const double amount = double(n % 300) + 0.5;
+        if (n % 10 == 0) {
+            add(n, 0, date, n % 20 == 0 ? "Cash" : "Cheque", amount, true, !today, QVariant(), 0, false);
+        } else if (n % 10 == 5 && n < rows) {
+            // A bill's invoice paid: the parent, its child and the allocation; a few cheques never banked.
+            ++invoice;
+            const QString type = QString::fromLatin1(types[invoice % 3]);
+            const bool banked = type != QLatin1String("EFT") && !today && n % 10000 != 5;
+            add(n, 0, date, type, amount, false, banked, QStringLiteral("DINV"), invoice, true);
+            add(n + 1, n, date, type, amount, false, false, QStringLiteral("DINVLINE"), invoice, false);
+            const QVariantList p{invoice, n + 1, invoice, amount}, b{invoice, invoice};
+            for (int i = 0; i < p.size(); ++i) paid.bindValue(i, p[i]);
+            for (int i = 0; i < b.size(); ++i) bill.bindValue(i, b[i]);
+            if (!paid.exec() || !bill.exec()) qFatal("payment failed");
+            ++n;
+        } else {
+            add(n, 0, date, n % 3 ? "EFT" : "Cash", amount, false, false, QVariant(), 0, false);
+        }
+    }
+    Db::exec(db, "INSERT INTO MTimesheets ([Number], [Date], OpeningCash, IntroducedCash) VALUES (1, ?, 100, 10)",
+             {kLastDay.toString(Qt::ISODate)});
+    Db::exec(db, "INSERT OR REPLACE INTO UNumbers (Counter, NextNumber) VALUES ('Transaction', ?), ('bill', ?)",
+             {rows + 10, invoice + 10});
+    tx.commit();
+}
+
+void useFile(int rows) { UseBenchFile(rows, [](QSqlDatabase db, int n) { writeBook(db, n); }); }
+
+void BM_Consolidate(benchmark::State& state)
+{
+    useFile(int(state.range(0)));
+    QSqlDatabase db = env().Connection();
+    Banking::View v;
+    for (auto _ : state) benchmark::DoNotOptimize(v = Banking::Consolidate(db, kLastDay, 100, 10));
+    if (v.TotalCash <= 110) state.SkipWithError("the day's cash was not found");
+    state.counters["lines"] = double(v.Lines.size());
+}
+
+void BM_Bank(benchmark::State& state)
+{
+    useFile(int(state.range(0)));
+    QSqlDatabase db = env().Connection();
+    const Banking::View v = Banking::Consolidate(db, kLastDay, 100, 10);
+    Banking::Request r;
+    r.day = kLastDay;
+    r.sheet = 1;
+    r.openingCash = 100;
+    r.pettyCash = 10;
+    r.bankedCash = v.BankedCash - 50;
+    for (const Banking::Line& l : v.Lines) r.lines << qMakePair(l.Number, true);
+    for (auto _ : state) {
+        Transaction outer(db);
+        const Banking::Result result = Banking::Bank(db, r, QDateTime(kLastDay, QTime(17, 0)));
+        if (!result.ok) state.SkipWithError(qPrintable(result.error));
+        outer.rollback();
+    }
+}
+
+BENCHMARK(BM_Consolidate)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Bank)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    env().CloseConnection();
+    return 0;
+}

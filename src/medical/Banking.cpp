@@ -1,0 +1,262 @@
+#include "medical/Banking.h"
+
+#include "cashbook/AuditWriter.h"
+#include "cashbook/CashbookRecord.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/ReportModel.h"
+#include "platform/Vb.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace Banking {
+
+namespace {
+
+// The cashbook rows a banking may take: cash, cheque and manual card rows, not banked yet or
+// banked on the day, that are drawer rows (receipts or payments, of any day) or the parents of
+// payments of invoices a patient bill was posted to (every such parent is a "DINV" row). Rows whose
+// account is missing from the chart are taken too, so the cash counted is the cash banked.
+const QString Candidates = QStringLiteral(
+    "SELECT t.[Number], t.[Date], t.Details, a.Description, t.PaymentType, t.Amount, t.AmountMultiplier, "
+    "t.BankedCashDraw, t.CashDraw, t.Payment "
+    "FROM BTransactions AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account "
+    "WHERE t.[Number] IN ("
+    "SELECT [Number] FROM BTransactions WHERE BankedCashDraw = 0 AND (CashDraw <> 0 OR ReferenceCode = 'DINV') "
+    "AND PaymentType IN ('Cash', 'Cheque', 'Credit Card Manual') "
+    "UNION ALL "
+    "SELECT [Number] FROM BTransactions WHERE BankedDate IS NOT NULL AND date(BankedDate) = ? AND BankedCashDraw <> 0 "
+    "AND PaymentType IN ('Cash', 'Cheque', 'Credit Card Manual')) "
+    "AND (t.CashDraw <> 0 OR EXISTS (SELECT 1 FROM BTransactions AS b "
+    "INNER JOIN DInvoicePayments AS p ON p.TransactionNumber = b.[Number] "
+    "INNER JOIN MBills AS m ON m.InvoiceNumber = p.InvoiceNumber WHERE b.ParentNumber = t.[Number])) "
+    "ORDER BY t.BankedCashDraw DESC, t.SortDate DESC, t.[Number] DESC");
+
+struct Candidate {
+    Line line;
+    bool cash = false;
+    bool drawer = false;
+    bool payment = false;
+};
+
+QList<Candidate> readCandidates(QSqlDatabase db, const QDate& day)
+{
+    QList<Candidate> out;
+    QSqlQuery q = Db::exec(db, Candidates, {vb::SqlDate(day)});
+    while (q.next()) {
+        Candidate c;
+        c.line.Number = q.value(0).toLongLong();
+        c.line.Date = vb::DateFromSql(q.value(1));
+        c.line.Details = q.value(2).toString();
+        c.line.AccountName = q.value(3).toString();
+        c.line.Signed = Report::cents(q.value(5).toDouble() * q.value(6).toDouble());
+        c.line.Banked = q.value(7).toInt() != 0;
+        c.cash = q.value(4).toString().compare(QLatin1String("Cash"), Qt::CaseInsensitive) == 0;
+        c.drawer = q.value(8).toInt() != 0;
+        c.payment = q.value(9).toInt() != 0;
+        out << c;
+    }
+    return out;
+}
+
+double cashOf(const QList<Candidate>& candidates)
+{
+    double sum = 0;
+    for (const Candidate& c : candidates)
+        if (c.cash) sum += c.line.Signed;
+    return sum;
+}
+
+QString systemAccount(QSqlDatabase db, const char* role, const char* missing)
+{
+    const QString code = AppEnvironment::GetSystemAccount(db, QString::fromLatin1(role));
+    if (code.isEmpty()) throw AppError(QString::fromLatin1(missing));
+    return code;
+}
+
+void audit(QSqlDatabase db, const char* action, const QString& account, double change, qint64 number, const QDateTime& now)
+{
+    AuditWriter::Write(db, {QString::fromLatin1(action), account, change, AuditWriter::CashbookArea(false), number, {}, 0}, now);
+}
+
+// The day's retained-cash row of one sign (only the rows the banking wrote, by their details).
+QPair<qint64, double> retainedRow(QSqlDatabase db, const QString& account, const QDate& day, bool negative)
+{
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT [Number], Amount FROM BTransactions WHERE Account = ? AND SortDate >= ? "
+                                          "AND SortDate < ? AND [Date] >= ? AND [Date] < ? AND Details = ? AND CashDraw = 0 "
+                                          "AND Amount %1 0 ORDER BY [Number] LIMIT 1")
+                               .arg(negative ? QLatin1Char('<') : QLatin1Char('>')),
+                           {account, vb::SqlDate(day), vb::SqlDate(day.addDays(1)), vb::SqlDate(day), vb::SqlDate(day.addDays(1)),
+                            QString::fromLatin1(negative ? RetainedDetails : FundsDetails)});
+    if (!q.next()) return {0, 0};
+    return {q.value(0).toLongLong(), q.value(1).toDouble()};
+}
+
+// The day sheet's bank row of the day; invalid when there is none yet.
+QVariant bankRow(QSqlDatabase db, const QDate& day, qint64 sheet)
+{
+    return Db::scalar(db,
+                      QStringLiteral("SELECT [Number] FROM BTransactions WHERE ReferenceNumber = ? AND ReferenceCode = ? "
+                                     "AND [Date] >= ? AND [Date] < ? ORDER BY [Number] LIMIT 1"),
+                      {sheet, QString::fromLatin1(CashbookRecord::CashDrawBanking), vb::SqlDate(day), vb::SqlDate(day.addDays(1))});
+}
+
+} // namespace
+
+QString CandidatesSql() { return Candidates; }
+
+QString MoneyText(double amount) { return vb::FormatNumber(Report::cents(amount), QStringLiteral("Currency")); }
+
+double ReadMoney(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumber(text) : 0.0; }
+
+double ClampBanked(double typed, double totalCash) { return qMax(0.0, qMin(typed, totalCash)); }
+
+double GetRetainedCash(QSqlDatabase db, const QDate& day)
+{
+    const QString account = AppEnvironment::GetSystemAccount(db, QStringLiteral("RetainedCash"));
+    if (account.isEmpty()) return 0;
+    return qAbs(retainedRow(db, account, day, true).second);
+}
+
+View Consolidate(QSqlDatabase db, const QDate& day, double openingCash, double pettyCash)
+{
+    View v;
+    const QList<Candidate> candidates = readCandidates(db, day);
+    v.TotalCash = Report::cents(openingCash + pettyCash + cashOf(candidates));
+    v.BankedCash = ClampBanked(Report::cents(v.TotalCash - GetRetainedCash(db, day)), v.TotalCash);
+    double ticked = 0;
+    for (const Candidate& c : candidates) {
+        if (c.cash) continue;
+        v.Lines << c.line;
+        if (c.line.Banked) ticked += c.line.Signed;
+    }
+    v.BankTotal = Report::cents(ticked + v.BankedCash);
+    return v;
+}
+
+QList<qint64> SaveRetainedCash(QSqlDatabase db, const QDate& day, double retained, double funds, const QDateTime& now)
+{
+    const QString account = systemAccount(db, "RetainedCash", NoRetainedCashAccount);
+    QList<qint64> rows;
+    for (const bool negative : {true, false}) {
+        const double amount = Report::cents(negative ? -retained : funds);
+        const char* details = negative ? RetainedDetails : FundsDetails;
+        const auto [number, before] = retainedRow(db, account, day, negative);
+        if (number) {
+            if (amount == 0) {
+                Db::exec(db, QStringLiteral("DELETE FROM BTransactions WHERE [Number] = ?"), {number});
+                audit(db, AuditWriter::Deleted, account, -before, number, now);
+                continue;
+            }
+            Db::exec(db, QStringLiteral("UPDATE BTransactions SET Amount = ?, Details = ? WHERE [Number] = ?"),
+                     {amount, QString::fromLatin1(details), number});
+            if (amount != before) audit(db, AuditWriter::Modified, account, amount - before, number, now);
+            rows << number;
+        } else if (amount != 0) {
+            const qint64 n = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
+            CashbookRecord::Insert(db, {{QStringLiteral("Number"), n},
+                                        {QStringLiteral("ParentNumber"), 0},
+                                        {QStringLiteral("Date"), day},
+                                        {QStringLiteral("Details"), QString::fromLatin1(details)},
+                                        {QStringLiteral("Account"), account},
+                                        {QStringLiteral("Amount"), amount},
+                                        {QStringLiteral("AmountMultiplier"), -1},
+                                        {QStringLiteral("Payment"), 0},
+                                        {QStringLiteral("PaymentType"), QStringLiteral("Cash")},
+                                        {QStringLiteral("CashDraw"), 0},
+                                        {QStringLiteral("BankedCashDraw"), 0},
+                                        {QStringLiteral("BankedDate"), day}});
+            audit(db, AuditWriter::Added, account, amount, n, now);
+            rows << n;
+        }
+    }
+    return rows;
+}
+
+qint64 CreateBankTransaction(QSqlDatabase db, const QDate& day, qint64 sheet, const QDateTime&)
+{
+    const QVariant found = bankRow(db, day, sheet);
+    if (found.isValid()) return found.toLongLong();
+    const QString income = systemAccount(db, "TopLevelIncome", NoIncomeAccount);
+    const qint64 n = AppEnvironment::NextNumber(db, QStringLiteral("transaction"));
+    CashbookRecord::Insert(db, {{QStringLiteral("Number"), n},
+                                {QStringLiteral("Date"), day},
+                                {QStringLiteral("Details"), QString::fromLatin1(BankDetails)},
+                                {QStringLiteral("Account"), income},
+                                {QStringLiteral("ReferenceCode"), QString::fromLatin1(CashbookRecord::CashDrawBanking)},
+                                {QStringLiteral("ReferenceNumber"), sheet}});
+    return n;
+}
+
+Result Bank(QSqlDatabase db, const Request& r, const QDateTime& now)
+{
+    Result out;
+    try {
+        Transaction tx(db);
+        const QString day = vb::SqlDate(r.day);
+        // Everything the banking relies on is read again here, inside its transaction.
+        const QList<Candidate> candidates = readCandidates(db, r.day);
+        QHash<qint64, const Candidate*> listed;
+        for (const Candidate& c : candidates)
+            if (!c.cash) listed.insert(c.line.Number, &c);
+        for (const auto& [number, ticked] : r.lines)
+            if (ticked && !listed.contains(number)) throw AppError(QString::fromLatin1(LineTakenMeanwhile));
+
+        out.totalCash = Report::cents(r.openingCash + r.pettyCash + cashOf(candidates));
+        out.bankedCash = Report::cents(ClampBanked(r.bankedCash, out.totalCash));
+        const double retained = Report::cents(out.totalCash - out.bankedCash);
+
+        const int sheetRows = Db::exec(db,
+                                       QStringLiteral("UPDATE MTimesheets SET OpeningCash = ?, OpeningCheque = ?, OpeningCredit = ?, "
+                                                      "IntroducedCash = ?, BankedCash = ? WHERE [Number] = ?"),
+                                       {r.openingCash, r.openingCheque, r.openingCredit, r.pettyCash, out.bankedCash, r.sheet})
+                                  .numRowsAffected();
+        if (sheetRows != 1) throw AppError(QStringLiteral("The day sheet is no longer in the data file."));
+
+        const QList<qint64> retainedRows = SaveRetainedCash(db, r.day, retained, r.openingCash + r.pettyCash, now);
+        const bool made = !bankRow(db, r.day, r.sheet).isValid();
+        const qint64 bank = CreateBankTransaction(db, r.day, r.sheet, now);
+        const double before = Db::scalar(db, QStringLiteral("SELECT Amount FROM BTransactions WHERE [Number] = ?"), {bank}).toDouble();
+
+        const QString banked = QStringLiteral("UPDATE BTransactions SET ParentNumber = ?, BankedDate = ?, BankedCashDraw = 1 "
+                                              "WHERE [Number] = ?");
+        for (const auto& [number, ticked] : r.lines) {
+            if (!listed.contains(number)) continue; // banked on another day meanwhile: not this banking's
+            if (ticked) Db::exec(db, banked, {bank, day, number});
+            else
+                Db::exec(db, QStringLiteral("UPDATE BTransactions SET ParentNumber = 0, BankedDate = NULL, BankedCashDraw = 0 "
+                                            "WHERE [Number] = ?"),
+                         {number});
+        }
+        // Every cash row is banked; the drawer's cash payments stay top-level rows.
+        for (const Candidate& c : candidates) {
+            if (!c.cash) continue;
+            if (c.drawer && c.payment)
+                Db::exec(db, QStringLiteral("UPDATE BTransactions SET BankedDate = ?, BankedCashDraw = 1 WHERE [Number] = ?"),
+                         {day, c.line.Number});
+            else
+                Db::exec(db, banked, {bank, day, c.line.Number});
+        }
+        for (const qint64 n : retainedRows)
+            Db::exec(db, QStringLiteral("UPDATE BTransactions SET ParentNumber = ? WHERE [Number] = ?"), {bank, n});
+
+        out.amount = Report::cents(
+            Db::scalar(db, QStringLiteral("SELECT COALESCE(SUM(Amount), 0) FROM BTransactions WHERE ParentNumber = ?"), {bank}).toDouble());
+        Db::exec(db, QStringLiteral("UPDATE BTransactions SET HasChildren = 1, Amount = ? WHERE [Number] = ?"), {out.amount, bank});
+        if (made || out.amount != before)
+            audit(db, made ? AuditWriter::Added : AuditWriter::Modified,
+                  Db::scalar(db, QStringLiteral("SELECT Account FROM BTransactions WHERE [Number] = ?"), {bank}).toString(),
+                  out.amount - (made ? 0 : before), bank, now);
+        tx.commit();
+        out.bankRow = bank;
+        out.ok = true;
+    } catch (const AppError& e) {
+        out = Result{};
+        out.error = e.description();
+    }
+    return out;
+}
+
+} // namespace Banking

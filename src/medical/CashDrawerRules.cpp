@@ -1,0 +1,117 @@
+#include "medical/CashDrawerRules.h"
+
+#include "cashbook/AuditWriter.h"
+#include "controls/GridHelper.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Recordset.h"
+#include "platform/Vb.h"
+
+namespace CashDrawerRules {
+
+namespace {
+
+QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString().trimmed(); }
+
+// A date as the grid or the data file holds it: a date value, the stored text or a typed one.
+QDate dateOf(const QVariant& v)
+{
+    if (vb::IsNull(v)) return {};
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    const QDate stored = vb::DateFromSql(v);
+    return stored.isValid() ? stored : vb::ParseDate(v.toString());
+}
+
+} // namespace
+
+QList<ColumnDef> Columns()
+{
+    using GridHelper::NewColumnDef;
+    return {NewColumnDef(QStringLiteral("Description"), QStringLiteral("Details"), QString(), 0.3, 0, false, 1, false, true, 0),
+            NewColumnDef(QStringLiteral("Type"), QStringLiteral("PaymentType"), QString(), 0.2, 3, false, 1, false, true, 0),
+            NewColumnDef(QStringLiteral("Account"), QStringLiteral("Account"), QString(), 0.3, 3, false, 1, false, true, 0),
+            NewColumnDef(QStringLiteral("Amount"), QStringLiteral("Amount"), QStringLiteral("$#,##0.00"), 0.2, 0, false, 7, false,
+                         true, 0),
+            NewColumnDef(QString(), QStringLiteral("Date"), QStringLiteral("dd/mm/yyyy"), 0, 0, true, 9, false, true, 0),
+            NewColumnDef(QString(), QStringLiteral("CashDraw"), QString(), 0, 0, true, 9, false, true, 0)};
+}
+
+CashbookRecord::Statement DayQuery(bool payments, const QDate& day)
+{
+    // The day's rows whether Date holds the day alone or with a time of day.
+    return {QStringLiteral("SELECT * FROM BTransactions WHERE [Date] >= ? AND [Date] < ? AND CashDraw <> 0 AND Payment = ? "
+                           "ORDER BY SortDate, [Number]"),
+            {vb::SqlDate(day), vb::SqlDate(day.addDays(1)), payments ? 1 : 0}};
+}
+
+QMap<int, QVariant> NewRowDefaults(const QDate& day)
+{
+    return {{Col::Details, QString()}, {Col::Amount, 0}, {Col::Date, day}, {Col::CashDraw, 1}};
+}
+
+RowCheck CheckRow(QSqlDatabase db, Recordset& rs, bool paymentsShown)
+{
+    RowCheck out;
+    auto fail = [&out](const char* message, int column) {
+        out.message += QString::fromLatin1(message) + QLatin1Char('\n');
+        out.column = out.column < 0 ? column : qMin(out.column, column);
+    };
+    if (vb::Nz(rs.Value(QStringLiteral("Number")), 0).toLongLong() == 0) {
+        rs.setValue(QStringLiteral("Number"), AppEnvironment::NextNumber(db, QStringLiteral("Transaction")));
+        rs.setValue(QStringLiteral("ParentNumber"), 0);
+        rs.setValue(QStringLiteral("Payment"), paymentsShown ? 1 : 0);
+    }
+    // The kind is fixed at the first write; the sign follows it at every write.
+    rs.setValue(QStringLiteral("AmountMultiplier"), AmountMultiplier(rs.Value(QStringLiteral("Payment")).toInt() != 0));
+    rs.setValue(QStringLiteral("CashDraw"), 1);
+    if (text(rs.Value(QStringLiteral("Details"))).isEmpty()) fail(NoDescription, Col::Details);
+    if (text(rs.Value(QStringLiteral("Account"))).isEmpty()) fail(NoAccount, Col::Account);
+    if (text(rs.Value(QStringLiteral("PaymentType"))).isEmpty()) fail(NoPaymentType, Col::PaymentType);
+    const QDate day = dateOf(rs.Value(QStringLiteral("Date")));
+    if (!day.isValid()) {
+        fail(InvalidDate, Col::Details);
+    } else {
+        rs.setValue(QStringLiteral("Date"), vb::SqlDate(day));
+        rs.setValue(QStringLiteral("SortDate"), vb::SqlDate(day));
+    }
+    if (vb::IsNull(rs.Value(QStringLiteral("Amount")))) rs.setValue(QStringLiteral("Amount"), 0);
+    return out;
+}
+
+void StoreRow(QSqlDatabase db, Recordset& rs, const std::function<void()>& store, const QDateTime& now)
+{
+    const qint64 number = rs.Value(QStringLiteral("Number")).toLongLong();
+    const QVariant before = Db::scalar(db, QStringLiteral("SELECT Amount FROM BTransactions WHERE [Number] = ?"), {number});
+    Transaction tx(db);
+    store();
+    const double amount = rs.Value(QStringLiteral("Amount")).toDouble();
+    const bool added = !before.isValid();
+    const double change = amount - (added ? 0.0 : before.toDouble());
+    if (added || change != 0)
+        AuditWriter::Write(db, {added ? AuditWriter::Added : AuditWriter::Modified, rs.Value(QStringLiteral("Account")), change,
+                                AuditWriter::CashbookArea(rs.Value(QStringLiteral("Payment")).toInt() != 0), number, {}, 0},
+                           now);
+    tx.commit();
+}
+
+DeleteOutcome Delete(QSqlDatabase db, qint64 number, const QDateTime& now)
+{
+    Transaction tx(db);
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT Account, Amount, Payment, BankedCashDraw FROM BTransactions "
+                                          "WHERE [Number] = ? AND CashDraw <> 0"),
+                           {number});
+    if (!q.next()) return DeleteOutcome::Gone;
+    if (q.value(3).toInt() != 0) return DeleteOutcome::Banked;
+    const QVariant account = q.value(0);
+    const double amount = q.value(1).toDouble();
+    const bool payment = q.value(2).toInt() != 0;
+    q.finish();
+    Db::exec(db, QStringLiteral("DELETE FROM BTransactions WHERE [Number] = ?"), {number});
+    AuditWriter::Write(db, {AuditWriter::Deleted, account, -amount, AuditWriter::CashbookArea(payment), number, {}, 0}, now);
+    tx.commit();
+    return DeleteOutcome::Deleted;
+}
+
+} // namespace CashDrawerRules

@@ -1,0 +1,274 @@
+#include "medical/screens/CashDrawerPanel.h"
+
+#include "controls/GridHelper.h"
+#include "controls/screens/frmPicker.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/PopupPlacement.h"
+#include "controls/widgets/RecordNavigator.h"
+#include "controls/widgets/ScreenKit.h"
+#include "medical/Banking.h"
+#include "medical/CashDrawerRules.h"
+#include "medical/screens/BankingPanel.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Prompt.h"
+#include "platform/Recordset.h"
+#include "platform/Services.h"
+#include "platform/UserRights.h"
+#include "platform/Vb.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(); }
+} // namespace
+
+CashDrawerPanel::CashDrawerPanel(Host host, QWidget* parent) : QWidget(parent), m_host(std::move(host))
+{
+    setObjectName(QStringLiteral("CashDrawer"));
+    optReceipts = new QRadioButton(QStringLiteral("&Receipts"), this);
+    optReceipts->setObjectName(QStringLiteral("optReceipts"));
+    optReceipts->setToolTip(QStringLiteral("Show receipt transactions (income) (Alt + R)"));
+    optReceipts->setChecked(true);
+    optPayments = new QRadioButton(QStringLiteral("Pa&yments"), this);
+    optPayments->setObjectName(QStringLiteral("optPayments"));
+    optPayments->setToolTip(QStringLiteral("Show payment transactions (expenses) (Alt + P)"));
+
+    // The grid, or in the banking view the list and the banking frame in its place.
+    Pages = new QStackedWidget(this);
+    auto* drawerPage = new QWidget(Pages);
+    dgCash = new DataFlexGrid(drawerPage);
+    dgCash->setObjectName(QStringLiteral("dgCash"));
+    dgCash->setMinimumHeight(220);
+    TrxAdd = Kit::button(drawerPage, QStringLiteral("TrxAdd"), QStringLiteral("&Add"));
+    TrxDelete = Kit::button(drawerPage, QStringLiteral("TrxDelete"), QStringLiteral("&Delete"));
+    TrxOK = Kit::button(drawerPage, QStringLiteral("TrxOK"), QStringLiteral("&OK"));
+    TrxBank = Kit::button(drawerPage, QStringLiteral("TrxBank"), QStringLiteral("&Consolidate"));
+    auto money = [drawerPage](const QString& name) {
+        QLineEdit* box = Kit::box(drawerPage, name);
+        box->setAlignment(Qt::AlignRight);
+        box->setMaximumWidth(110);
+        return box;
+    };
+    const char* const names[] = {"Cash", "Cheque", "Credit"};
+    auto* opening = new QGroupBox(QStringLiteral("Opening balance"), drawerPage);
+    auto* openingRow = new QHBoxLayout(opening);
+    for (int i = 0; i < 3; ++i) {
+        TrxOpeningBalance[i] = money(QStringLiteral("TrxOpeningBalance_%1").arg(i));
+        openingRow->addWidget(new QLabel(QString::fromLatin1(names[i]), opening));
+        openingRow->addWidget(TrxOpeningBalance[i]);
+    }
+    TrxPettyCash = money(QStringLiteral("TrxPettyCash"));
+    auto* petty = new QHBoxLayout;
+    petty->addWidget(new QLabel(QStringLiteral("Petty cash introduced"), drawerPage));
+    petty->addWidget(TrxPettyCash);
+    petty->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(TrxAdd);
+    buttons->addWidget(TrxDelete);
+    buttons->addStretch();
+    buttons->addWidget(TrxBank);
+    buttons->addWidget(TrxOK);
+    auto* drawer = new QVBoxLayout(drawerPage);
+    drawer->setContentsMargins(0, 0, 0, 0);
+    drawer->addWidget(dgCash, 1);
+    drawer->addWidget(opening);
+    drawer->addLayout(petty);
+    drawer->addLayout(buttons);
+
+    Bank = new BankingPanel({[this] {
+                                 Banking::Request r;
+                                 r.day = m_host.day();
+                                 r.sheet = m_host.sheet();
+                                 r.openingCash = Banking::ReadMoney(TrxOpeningBalance[0]->text());
+                                 r.openingCheque = Banking::ReadMoney(TrxOpeningBalance[1]->text());
+                                 r.openingCredit = Banking::ReadMoney(TrxOpeningBalance[2]->text());
+                                 r.pettyCash = Banking::ReadMoney(TrxPettyCash->text());
+                                 return r;
+                             },
+                             m_host.guarded,
+                             [this] {
+                                 // The day sheet's figures as the banking wrote them.
+                                 m_host.guarded([this] {
+                                     if (Recordset* rs = m_host.sheetRecord->recordset()) rs->Resync();
+                                     m_host.sheetRecord->ShowBoundFields();
+                                 });
+                             }},
+                            Pages);
+    Pages->addWidget(drawerPage);
+    Pages->addWidget(Bank);
+
+    auto* kinds = new QHBoxLayout;
+    kinds->addWidget(optReceipts);
+    kinds->addWidget(optPayments);
+    kinds->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(kinds);
+    layout->addWidget(Pages, 1);
+
+    // The bound figures of the day sheet; the banking's "Cash banked" is one of them.
+    m_host.sheetRecord->bindMoney(TrxOpeningBalance[0], QStringLiteral("OpeningCash"));
+    m_host.sheetRecord->bindMoney(TrxOpeningBalance[1], QStringLiteral("OpeningCheque"));
+    m_host.sheetRecord->bindMoney(TrxOpeningBalance[2], QStringLiteral("OpeningCredit"));
+    m_host.sheetRecord->bindMoney(TrxPettyCash, QStringLiteral("IntroducedCash"));
+    m_host.sheetRecord->bindMoney(Bank->TrxBankedCash, QStringLiteral("BankedCash"));
+    TrxPettyCash->installEventFilter(this);
+
+    connect(optReceipts, &QRadioButton::clicked, this, [this] { LoadCashDrawer(); });
+    connect(optPayments, &QRadioButton::clicked, this, [this] { LoadCashDrawer(); });
+    connect(TrxAdd, &QPushButton::clicked, this, [this] { TrxAdd_Click(); });
+    connect(TrxDelete, &QPushButton::clicked, this, [this] { TrxDelete_Click(); });
+    connect(TrxOK, &QPushButton::clicked, this, [this] { TrxOK_Click(); });
+    connect(TrxBank, &QPushButton::clicked, this, [this] { TrxBank_Click(); });
+    connect(Bank, &BankingPanel::closed, this, [this] { CloseBankView(); });
+
+    DataFlexGridEvents& e = dgCash->events();
+    e.AfterInsert = [this] {
+        const QMap<int, QVariant> defaults = CashDrawerRules::NewRowDefaults(m_host.day());
+        for (auto it = defaults.begin(); it != defaults.end(); ++it) dgCash->setColumnValue(it.key(), it.value());
+    };
+    e.BeforeUpdate = [this](Recordset& Row, int& Response) {
+        CashDrawerRules::RowCheck check;
+        if (!m_host.guarded([&] { check = CashDrawerRules::CheckRow(env().Connection(), Row, optPayments->isChecked()); })) {
+            Response = 1;
+            return;
+        }
+        if (check.column < 0) return;
+        Response = GridHelper::AskRetryValidation(check.message);
+        dgCash->setCol(check.column);
+    };
+    e.StoreRow = [](Recordset& Row, const std::function<void()>& Store) {
+        CashDrawerRules::StoreRow(env().Connection(), Row, Store, services().now());
+    };
+    e.DropDown = [this](Recordset&, int& ColIndex) { dropDown(ColIndex); };
+    connect(m_host.picker, &frmPicker::Change, this, [this] { Picker_Change(); });
+    connect(m_host.picker, &frmPicker::Dismissed, this, [this] { m_pickerRequest = false; });
+    m_rows = std::make_unique<Recordset>();
+}
+
+CashDrawerPanel::~CashDrawerPanel() { dgCash->setRecordset(nullptr); }
+
+void CashDrawerPanel::LoadCashDrawer()
+{
+    const QDate day = m_host.day();
+    m_host.guarded([&] {
+        dgCash->setRecordset(nullptr);
+        const CashbookRecord::Statement s = CashDrawerRules::DayQuery(optPayments->isChecked(), day);
+        m_rows->Open(env().Connection(), s.sql, s.values);
+        dgCash->setRecordset(m_rows.get());
+        dgCash->setColumnSet(CashDrawerRules::Columns());
+        dgCash->Populate();
+    });
+}
+
+void CashDrawerPanel::ShowReceipts()
+{
+    optReceipts->setChecked(true);
+    LoadCashDrawer();
+}
+
+bool CashDrawerPanel::Commit() { return !dgCash->Recordset() || dgCash->Commit(); }
+
+void CashDrawerPanel::TrxAdd_Click()
+{
+    if (!Commit()) return;
+    TrxAdd->setFocus();
+    QApplication::processEvents();
+    dgCash->AddNew();
+    dgCash->SetFocus();
+}
+
+void CashDrawerPanel::TrxDelete_Click()
+{
+    if (!dgCash->Recordset() || dgCash->Row() < 0) return;
+    const int position = dgCash->Row() + 1;
+    if (position > m_rows->RecordCount()) {
+        dgCash->Delete(); // the row started with "Add", never written: dropped
+        return;
+    }
+    QSqlDatabase db = env().Connection();
+    if (!UserRights::CheckMayDelete(db) || !Commit()) return;
+    CashDrawerRules::DeleteOutcome outcome = CashDrawerRules::DeleteOutcome::Gone;
+    if (!m_host.guarded([&] {
+            m_rows->setAbsolutePosition(position);
+            outcome = CashDrawerRules::Delete(db, m_rows->Value(QStringLiteral("Number")).toLongLong(), services().now());
+        }))
+        return;
+    if (outcome == CashDrawerRules::DeleteOutcome::Banked)
+        prompt().msgBox(QString::fromLatin1(CashDrawerRules::BankedRefusal), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+                        window()->windowTitle());
+    LoadCashDrawer();
+}
+
+void CashDrawerPanel::TrxOK_Click()
+{
+    if (Commit()) emit closeRequested();
+}
+
+void CashDrawerPanel::TrxBank_Click()
+{
+    if (!Commit()) return;
+    if (!Bank->Fill()) return;
+    Pages->setCurrentWidget(Bank);
+    for (QRadioButton* kind : {optReceipts, optPayments}) kind->setEnabled(false);
+    Bank->BankLines->setFocus();
+}
+
+void CashDrawerPanel::CloseBankView()
+{
+    Pages->setCurrentIndex(0);
+    for (QRadioButton* kind : {optReceipts, optPayments}) kind->setEnabled(true);
+}
+
+void CashDrawerPanel::dropDown(int column)
+{
+    frmPicker* picker = m_host.picker;
+    picker->setAction(0);
+    picker->setExtraData(QVariant());
+    picker->setTag(QStringLiteral("cash"));
+    const int cellLeft = dgCash->mapTo(m_host.window, QPoint(dgCash->CellLeft(), 0)).x();
+    int left = cellLeft;
+    if (column == CashDrawerRules::Col::PaymentType) {
+        if (!m_host.guarded([picker] { picker->setAction(3); })) return;
+    } else if (column == CashDrawerRules::Col::Account) {
+        picker->setExtraData(optReceipts->isChecked() ? QStringLiteral("R") : QStringLiteral("P"));
+        if (!m_host.guarded([picker] { picker->setAction(2); })) return;
+        // The list ends at the cell's right edge.
+        left = cellLeft + dgCash->CellWidth() - picker->width() + 1;
+    } else {
+        return;
+    }
+    picker->setValue(dgCash->Value());
+    m_pickerRequest = true;
+    picker->move(left, picker->y());
+    ShowPopupAtCell(m_host.window, picker, dgCash, false);
+}
+
+void CashDrawerPanel::Picker_Change()
+{
+    // The shared picker reaches every holder: only the drawer's own request counts.
+    frmPicker* picker = m_host.picker;
+    if (!m_pickerRequest || picker->Tag() != QLatin1String("cash")) return;
+    const int action = picker->Action();
+    if (action != 2 && action != 3) return;
+    const QString picked = text(picker->Value());
+    if (picked != text(dgCash->Value())) dgCash->setValue(picked);
+}
+
+bool CashDrawerPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // Petty cash typed as a number is shown in the currency format when left.
+    if (watched == TrxPettyCash && event->type() == QEvent::FocusOut && vb::IsNumeric(TrxPettyCash->text()))
+        TrxPettyCash->setText(vb::FormatNumber(vb::ToNumber(TrxPettyCash->text()), QStringLiteral("\"$\"#,##0.00")));
+    return QWidget::eventFilter(watched, event);
+}

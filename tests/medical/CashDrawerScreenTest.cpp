@@ -1,0 +1,333 @@
+#include "DataFileFixture.h"
+#include "TestPaths.h"
+
+#include "cashbook/CashbookRecord.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/RecordNavigator.h"
+#include "invoices/screens/RegisterInvoices.h"
+#include "medical/Banking.h"
+#include "medical/BillPosting.h"
+#include "medical/CashDrawerRules.h"
+#include "medical/Practitioners.h"
+#include "medical/screens/BankingPanel.h"
+#include "medical/screens/CashDrawerPanel.h"
+#include "medical/screens/RegisterMedical.h"
+#include "medical/screens/frmTimesheet.h"
+#include "platform/Db.h"
+#include "platform/Recordset.h"
+#include "platform/Vb.h"
+#include "platform/widgets/QtReportEngine.h"
+#include "platform/widgets/WindowRegistry.h"
+#include "platform/widgets/frmReport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDir>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+namespace {
+const QDate kDay(2026, 3, 20);
+const QDateTime kNow(kDay, QTime(17, 30));
+} // namespace
+
+// The appointment book's cash drawer, banking view and print menu on a fresh data file of the
+// medical edition, driven through their controls.
+class CashDrawerScreenTest : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        services.clock = [] { return kNow; };
+        services.windows = &windows;
+        services.medicalEdition = true;
+        RegisterInvoices();
+        RegisterMedical();
+        Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) VALUES ('Tester', 1)");
+        const Practitioners::Added a = Practitioners::Add(db());
+        Practitioners::Rename(db(), a.Practitioner.Number, "Dr Lee");
+        form.reset(qobject_cast<frmTimesheet*>(windows.create("frmTimesheet")));
+        ASSERT_TRUE(form);
+        form->resize(1000, 700);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_EQ(form->CurrentDate(), kDay);
+        drawer = form->CashDrawer;
+    }
+    void TearDown() override
+    {
+        if (frmReport* w = QtReportEngine::instance().lastReportWindow()) delete w;
+        form.reset();
+        windows.unloadAllExcept({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DataFileFixture::TearDown();
+    }
+    QVariant value(const QString& sql, const QVariantList& values = {}) { return Db::scalar(db(), sql, values); }
+    // A drawer row written by the drawer's own rules, as its grid writes it.
+    qint64 drawerRow(bool payment, const QString& type, double amount, const QDate& day = kDay)
+    {
+        Recordset rs;
+        const CashbookRecord::Statement s = CashDrawerRules::DayQuery(payment, day);
+        rs.Open(db(), s.sql, s.values);
+        rs.AddNew();
+        for (const auto& [field, v] : {std::pair<QString, QVariant>{"Details", "Desk"}, {"PaymentType", type}, {"Account", "1004"},
+                                       {"Amount", amount}, {"Date", day}, {"CashDraw", 1}})
+            rs.setValue(field, v);
+        EXPECT_EQ(CashDrawerRules::CheckRow(db(), rs, payment).column, -1);
+        CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, kNow);
+        return rs.Value("Number").toLongLong();
+    }
+    void leave(QWidget* box)
+    {
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(box, &out);
+    }
+    void openDrawer()
+    {
+        form->toggleTrx->click();
+        ASSERT_TRUE(form->Trx->isVisible());
+    }
+    QStringList reportCalls() const { return services.reports.callNames(); }
+
+    WindowRegistry windows;
+    std::unique_ptr<frmTimesheet> form;
+    CashDrawerPanel* drawer = nullptr;
+};
+
+TEST_F(CashDrawerScreenTest, TheDrawerOpensOnReceiptsAndWritesRowsOfTheKindChosen)
+{
+    EXPECT_EQ(form->toggleTrx->text(), "Cas&h drawer");
+    openDrawer();
+    EXPECT_TRUE(drawer->optReceipts->isChecked());
+    EXPECT_EQ(drawer->optPayments->toolTip(), "Show payment transactions (expenses) (Alt + P)");
+    drawer->optPayments->click();
+
+    // A new row checked with nothing typed: three lines, the cursor in the description.
+    drawer->TrxAdd->click();
+    prompt.answers = {MsgBox::Retry};
+    drawer->TrxOK->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].text.startsWith(
+        "Please enter a description for this transaction.\nAccount cannot be empty.\nPayment type cannot be empty."))
+        << prompt.messages[0].text.toStdString();
+    EXPECT_EQ(prompt.messages[0].title, "Validation");
+    EXPECT_EQ(drawer->dgCash->Col(), 0);
+    EXPECT_TRUE(form->Trx->isVisible());
+    drawer->dgCash->setColumnValue(CashDrawerRules::Col::Details, "Milk");
+    prompt.answers = {MsgBox::Retry};
+    drawer->TrxOK->click();
+    EXPECT_EQ(drawer->dgCash->Col(), 1);
+
+    drawer->dgCash->setColumnValue(CashDrawerRules::Col::PaymentType, "Cash");
+    drawer->dgCash->setColumnValue(CashDrawerRules::Col::Account, "1004");
+    drawer->dgCash->setColumnValue(CashDrawerRules::Col::Amount, "4.50");
+    EXPECT_TRUE(form->Trx->grab().save(testOutputDir() + "/frmTimesheet_cash_drawer.png"));
+    drawer->TrxOK->click();
+    EXPECT_FALSE(form->Trx->isVisible());
+    EXPECT_FALSE(form->toggleTrx->isChecked());
+    EXPECT_EQ(value("SELECT printf('%d|%d|%d|%d|%s|%s|%g', Payment, AmountMultiplier, CashDraw, ParentNumber, [Date], SortDate, "
+                    "Amount) FROM BTransactions WHERE Details = 'Milk'")
+                  .toString(),
+              "1|-1|1|0|2026-03-20|2026-03-20|4.5");
+
+    // Opened again: the receipts, whatever was chosen last.
+    openDrawer();
+    EXPECT_TRUE(drawer->optReceipts->isChecked());
+    EXPECT_EQ(drawer->dgCash->Recordset()->RecordCount(), 0);
+
+    // Petty cash typed as a number shows as money when left, and is the day sheet's.
+    drawer->TrxPettyCash->setText("12.5");
+    leave(drawer->TrxPettyCash);
+    EXPECT_EQ(drawer->TrxPettyCash->text(), "$12.50");
+    drawer->TrxPettyCash->setText("abc");
+    leave(drawer->TrxPettyCash);
+    EXPECT_EQ(drawer->TrxPettyCash->text(), "abc");
+    drawer->TrxPettyCash->setText("$12.50");
+    ASSERT_TRUE(form->adoSource->SaveBoundFields());
+    EXPECT_DOUBLE_EQ(value("SELECT IntroducedCash FROM MTimesheets WHERE [Number] = ?", {form->CurrentSheet()}).toDouble(), 12.5);
+}
+
+TEST_F(CashDrawerScreenTest, TheBankingViewTicksLinesAndBanksTheDay)
+{
+    drawerRow(false, "Cash", 100);
+    drawerRow(false, "Cash", 50);
+    const qint64 cheque = drawerRow(false, "Cheque", 45, kDay.addDays(-3));
+    openDrawer();
+    drawer->TrxOpeningBalance[0]->setText("$20.00");
+    drawer->TrxPettyCash->setText("10");
+
+    drawer->TrxBank->click();
+    BankingPanel* bank = drawer->Bank;
+    ASSERT_EQ(drawer->Pages->currentWidget(), bank);
+    ASSERT_EQ(bank->BankLines->topLevelItemCount(), 1);
+    QTreeWidgetItem* line = bank->BankLines->topLevelItem(0);
+    EXPECT_EQ(line->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(line->text(3), "$45.00");
+    EXPECT_EQ(bank->TrxTotalCash->text(), "$180.00");
+    EXPECT_EQ(bank->TrxBankedCash->text(), "$180.00");
+    EXPECT_EQ(bank->TrxBankTotal->text(), "$180.00");
+    line->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(bank->TrxBankTotal->text(), "$225.00");
+
+    // Cash banked is kept between nothing and the total cash.
+    bank->TrxBankedCash->setText("500");
+    leave(bank->TrxBankedCash);
+    EXPECT_EQ(bank->TrxBankedCash->text(), "$180.00");
+    EXPECT_EQ(bank->TrxBankTotal->text(), "$225.00");
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(bank->TrxBankedCash, &in);
+    bank->TrxBankedCash->setText("-20");
+    leave(bank->TrxBankedCash);
+    EXPECT_EQ(bank->TrxBankedCash->text(), "$0.00");
+    EXPECT_EQ(bank->TrxBankTotal->text(), "$45.00");
+    QApplication::sendEvent(bank->TrxBankedCash, &in);
+    bank->TrxBankedCash->setText("180");
+    leave(bank->TrxBankedCash);
+    EXPECT_EQ(bank->TrxBankTotal->text(), "$225.00");
+    EXPECT_TRUE(form->Trx->grab().save(testOutputDir() + "/frmTimesheet_banking.png"));
+
+    prompt.answers = {MsgBox::Yes};
+    bank->TrxOKBank->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, QString::fromLatin1(Banking::SummaryQuestion));
+    EXPECT_EQ(prompt.messages[0].title, "Bank");
+    ASSERT_FALSE(services.reports.reports.isEmpty());
+    EXPECT_EQ(services.reports.reports.last()->name(), "BankSummary");
+    EXPECT_EQ(services.reports.reports.last()->parameter("Date").toString(), "20/03/2026");
+    EXPECT_EQ(drawer->Pages->currentIndex(), 0);
+    const qint64 bankRow = value("SELECT [Number] FROM BTransactions WHERE ReferenceCode = 'BANK'").toLongLong();
+    EXPECT_DOUBLE_EQ(value("SELECT Amount FROM BTransactions WHERE [Number] = ?", {bankRow}).toDouble(), 225);
+    EXPECT_EQ(value("SELECT ParentNumber FROM BTransactions WHERE [Number] = ?", {cheque}).toLongLong(), bankRow);
+    EXPECT_EQ(value("SELECT printf('%g|%g', IntroducedCash, BankedCash) FROM MTimesheets WHERE [Number] = ?", {form->CurrentSheet()})
+                  .toString(),
+              "10|180");
+    EXPECT_EQ(bank->TrxBankedCash->text(), "$180.00");
+}
+
+TEST_F(CashDrawerScreenTest, AFailedBankingIsToldAndTheViewStaysOpen)
+{
+    drawerRow(false, "Cash", 100);
+    Db::exec(db(), "CREATE TRIGGER FailBank BEFORE UPDATE OF HasChildren ON BTransactions WHEN NEW.ReferenceCode = 'BANK' "
+                   "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    openDrawer();
+    drawer->TrxBank->click();
+    drawer->Bank->TrxOKBank->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].text.startsWith(QString::fromLatin1(Banking::Failed)));
+    EXPECT_TRUE(prompt.messages[0].text.contains("disk full"));
+    EXPECT_EQ(prompt.messages[0].flags & 0x70, int(MsgBox::Critical));
+    EXPECT_EQ(drawer->Pages->currentWidget(), drawer->Bank);
+    EXPECT_FALSE(value("SELECT 1 FROM BTransactions WHERE ReferenceCode = 'BANK'").isValid());
+    EXPECT_TRUE(services.reports.reports.isEmpty());
+}
+
+TEST_F(CashDrawerScreenTest, ThePrintMenuRunsTheThreeReports)
+{
+    form->cmdPrint->click();
+    EXPECT_TRUE(form->mnuPrint->isVisible());
+    QStringList entries;
+    for (QAction* a : form->mnuPrint->actions()) entries << a->text();
+    EXPECT_EQ(entries, QStringList({"...appointment schedule", "...overdue invoices", "...daybook"}));
+    form->mnuPrint->hide();
+
+    // The options dialog cancelled: no schedule.
+    form->mnuPrintAppointments->trigger();
+    EXPECT_EQ(reportCalls(), QStringList({"ShowOptions"}));
+    services.reports.answers = {1};
+    services.reports.choose = [](ReportOptions& o) {
+        o.StartDate = "16/03/2026";
+        o.EndDate = "20/03/2026";
+    };
+    form->mnuPrintAppointments->trigger();
+    ASSERT_EQ(services.reports.reports.size(), 1);
+    EXPECT_EQ(services.reports.calls[1].value.toLongLong(), 3);
+    EXPECT_EQ(services.reports.reports[0]->name(), "MedicalSchedule");
+    EXPECT_EQ(services.reports.reports[0]->parameter("StartDate").toString(), "16/03/2026");
+    EXPECT_EQ(services.reports.reports[0]->parameter("EndDate").toString(), "20/03/2026");
+
+    // This user's overdue invoices only.
+    Db::exec(db(), "INSERT INTO ZAged (Username, [Number], DaysOverdue) VALUES ('Tester', 31, 40), ('Tester', 7, 3), "
+                   "('Tester', 9, 0), ('Other', 12, 50)");
+    form->mnuPrintOverdueInvoices->trigger();
+    ASSERT_EQ(services.reports.reports.size(), 3);
+    EXPECT_EQ(services.reports.reports[1]->name(), "OverdueSummary");
+    EXPECT_EQ(services.reports.reports[1]->parameter("spec").toString(), "D");
+    const auto& list = services.reports.reports[2];
+    EXPECT_EQ(list->name(), "MedicalInvoiceList");
+    EXPECT_EQ(list->parameter("spec").toString(), "D");
+    EXPECT_EQ(list->parameter("list").toString(), ",7,31");
+    EXPECT_EQ(list->parameter("balance"), QVariant(false));
+
+    // The daybook of the calendar's day, without a dialog.
+    const int dialogs = int(reportCalls().count("ShowOptions"));
+    form->mnuPrintDaybook->trigger();
+    ASSERT_EQ(services.reports.reports.size(), 4);
+    EXPECT_EQ(services.reports.reports[3]->name(), "Daybook");
+    EXPECT_EQ(services.reports.reports[3]->parameter("StartDate").toDate(), kDay);
+    EXPECT_EQ(reportCalls().count("ShowOptions"), dialogs);
+}
+
+TEST_F(CashDrawerScreenTest, ARefusedAppointmentShowsNoPrintMenu)
+{
+    DataFlexGrid* grid = form->dgLines;
+    grid->setRow(4);
+    grid->setCol(1);
+    grid->SetFocus();
+    grid->EditActive();
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, "Nobody Known");
+    prompt.answers = {MsgBox::No};
+    form->cmdPrint->click();
+    EXPECT_FALSE(form->mnuPrint->isVisible());
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_TRUE(services.reports.calls.isEmpty());
+}
+
+// Page one of each of the three reports, as the report window shows them.
+TEST_F(CashDrawerScreenTest, TheThreeReportsShowTheirFirstPage)
+{
+    drawerRow(false, "Cash", 100);
+    drawerRow(false, "Cash", 50);
+    Banking::Request r;
+    r.day = kDay;
+    r.sheet = form->CurrentSheet();
+    r.openingCash = 20;
+    r.pettyCash = 10;
+    r.bankedCash = 180;
+    ASSERT_TRUE(Banking::Bank(db(), r, kNow).ok);
+    Db::exec(db(), "UPDATE MTimesheetLines SET Client_0 = 'Smith' WHERE SheetNumber = ? AND [Time] = '09:00'", {form->CurrentSheet()});
+    env().SaveSetting("BankAccount", "Harbour Medical Practice");
+    Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES ('SMITH', 'Smith'), ('MEDI', 'Medicare')");
+    env().SaveSetting("MedicareClient", "MEDI");
+    Db::exec(db(), "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, Client) VALUES (1, ?, 1, 0, 'SMITH')",
+             {form->CurrentSheet()});
+    Db::exec(db(), "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode, BillCode, Fee, Medicare, Gap, Total, Account) "
+                   "VALUES (1, 1, '23', 'pp - gap', 45, 30, 15, 45, '1004')");
+    ASSERT_TRUE(BillPosting::Post(db(), 1, 0, kDay).Ok);
+
+    const QList<std::pair<QString, QList<std::pair<QString, QVariant>>>> reports = {
+        {"MedicalSchedule", {{"StartDate", "20/03/2026"}, {"EndDate", "20/03/2026"}}},
+        {"Daybook", {{"StartDate", kDay}}},
+        {"BankSummary", {{"Date", "20/03/2026"}}}};
+    for (const auto& [name, parameters] : reports) {
+        auto doc = QtReportEngine::instance().OpenReport(name);
+        for (const auto& [p, v] : parameters) doc->SetParameter(p, v);
+        doc->ShowDocument();
+        frmReport* window = QtReportEngine::instance().lastReportWindow();
+        ASSERT_NE(window, nullptr) << name.toStdString();
+        EXPECT_EQ(window->preview()->pageCount(), 1) << name.toStdString();
+        window->resize(900, 700);
+        window->preview()->fitToWidth();
+        EXPECT_TRUE(window->grab().save(QDir(reportOutputDir()).filePath(name + ".png")));
+    }
+}

@@ -1,0 +1,460 @@
+#include "DataFileFixture.h"
+
+#include "medical/AppointmentReports.h"
+#include "medical/Banking.h"
+#include "medical/BillPosting.h"
+#include "medical/CashDrawerRules.h"
+#include "medical/Practitioners.h"
+#include "medical/Timesheets.h"
+#include "cashbook/CashbookRecord.h"
+#include "invoices/InvoicePayment.h"
+#include "platform/Db.h"
+#include "platform/ReportBuilder.h"
+#include "platform/Recordset.h"
+#include "platform/Vb.h"
+
+#include <QSqlRecord>
+
+namespace {
+const QDate kDay(2026, 3, 20);
+const QDateTime kNow(kDay, QTime(17, 30));
+} // namespace
+
+// The cash drawer and the banking of a day's takings on a fresh data file; every drawer row is
+// written through the drawer's own row rules, as the grid writes it.
+class DrawerFixture : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        sheet = Timesheets::CreateTimesheet(db(), kDay);
+    }
+    QVariant value(const QString& sql, const QVariantList& values = {}) { return Db::scalar(db(), sql, values); }
+    QString row(qint64 number, const QString& fields)
+    {
+        QSqlQuery q = Db::exec(db(), QStringLiteral("SELECT %1 FROM BTransactions WHERE [Number] = ?").arg(fields), {number});
+        if (!q.next()) return QStringLiteral("(none)");
+        QStringList out;
+        for (int i = 0; i < q.record().count(); ++i) out << (q.isNull(i) ? QStringLiteral("Null") : q.value(i).toString());
+        return out.join('|');
+    }
+    // Starts a row in the drawer list of one kind, fills it and runs the row check; stores it when
+    // the check passes. Answers the check.
+    CashDrawerRules::RowCheck write(Recordset& rs, bool payments, const QString& details, const QString& type,
+                                    const QString& account, double amount)
+    {
+        const QMap<int, QVariant> defaults = CashDrawerRules::NewRowDefaults(kDay);
+        const QList<ColumnDef> columns = CashDrawerRules::Columns();
+        for (auto it = defaults.begin(); it != defaults.end(); ++it) rs.setValue(columns[it.key()].Field, it.value());
+        rs.setValue("Details", details);
+        rs.setValue("PaymentType", type);
+        rs.setValue("Account", account);
+        rs.setValue("Amount", amount);
+        const CashDrawerRules::RowCheck check = CashDrawerRules::CheckRow(db(), rs, payments);
+        if (check.column < 0) CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, kNow);
+        return check;
+    }
+    qint64 drawer(bool payment, const QString& type, double amount, const QString& account = "1004", const QDate& day = kDay)
+    {
+        Recordset rs;
+        const CashbookRecord::Statement s = CashDrawerRules::DayQuery(payment, day);
+        rs.Open(db(), s.sql, s.values);
+        rs.AddNew();
+        const CashDrawerRules::RowCheck c = write(rs, payment, "Desk", type, account, amount);
+        EXPECT_EQ(c.column, -1) << c.message.toStdString();
+        const qint64 number = rs.Value("Number").toLongLong();
+        if (day != kDay) Db::exec(db(), "UPDATE BTransactions SET [Date] = ?, SortDate = ? WHERE [Number] = ?",
+                                  {vb::SqlDate(day), vb::SqlDate(day), number});
+        return number;
+    }
+    Banking::Request request(double banked, QList<QPair<qint64, bool>> lines = {})
+    {
+        Banking::Request r;
+        r.day = kDay;
+        r.sheet = sheet;
+        r.openingCash = 20;
+        r.pettyCash = 10;
+        r.bankedCash = banked;
+        r.lines = lines;
+        return r;
+    }
+    qint64 bankRow() { return value("SELECT [Number] FROM BTransactions WHERE ReferenceCode = 'BANK'").toLongLong(); }
+    // Every row of the cashbook and the day sheets, to show that a failed banking wrote nothing.
+    QString snapshot()
+    {
+        QString s;
+        for (const char* sql : {"SELECT * FROM BTransactions ORDER BY [Number]", "SELECT * FROM MTimesheets ORDER BY [Number]",
+                                "SELECT COUNT(*) FROM UAudit"}) {
+            QSqlQuery q = Db::exec(db(), sql);
+            while (q.next()) {
+                for (int i = 0; i < q.record().count(); ++i) s += q.value(i).toString() + '|';
+                s += '\n';
+            }
+        }
+        return s;
+    }
+    ReportModel report(const char* name, const QString& parameter, const QVariant& v)
+    {
+        ReportBuilderRegistry registry;
+        AppointmentReports::Register(registry);
+        ReportParameters p;
+        p.set(parameter, v);
+        return registry.find(name)->Build(p, db());
+    }
+    // A patient's bill posted on the day and its invoice paid by type; without a bill, an invoice
+    // of the same client paid the same way.
+    qint64 paidInvoice(const QString& type, bool billed)
+    {
+        Db::exec(db(), "INSERT OR IGNORE INTO BClients ([Number], Name) VALUES ('SMITH', 'Smith')");
+        qint64 invoice = 0;
+        if (billed) {
+            const qint64 bill = env().NextNumber("bill");
+            Db::exec(db(), "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, Client) VALUES (?, ?, 1, 0, 'SMITH')",
+                     {bill, sheet});
+            Db::exec(db(), "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode, BillCode, Fee, Total, Account) "
+                           "VALUES (?, ?, '23', 'PP - Account', 60, 60, '1004')",
+                     {bill, env().NextNumber("BillLine")});
+            const BillPosting::Result posted = BillPosting::Post(db(), bill, 0, kDay);
+            EXPECT_TRUE(posted.Ok) << posted.Error.toStdString();
+            invoice = posted.InvoiceNumber;
+        } else {
+            invoice = env().NextNumber("DInvoice");
+            Db::exec(db(), "INSERT INTO DInvoices ([Number], Client, [Date]) VALUES (?, 'SMITH', ?)", {invoice, vb::SqlDate(kDay)});
+            Db::exec(db(), "INSERT INTO DInvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, Price, TotalDue, "
+                           "StillDue, SortDate) VALUES (?, ?, ?, 'Other', '1004', 60, 60, 60, ?)",
+                     {env().NextNumber("DInvoiceLine"), invoice, vb::SqlDate(kDay), vb::SqlDate(kDay)});
+        }
+        InvoicePayment::Request r;
+        r.letter = "D";
+        r.invoiceNumber = invoice;
+        r.invoiceText = QString::number(invoice);
+        r.amountText = "$60.00";
+        r.dateText = "20/03/2026";
+        r.type = type;
+        r.number = "501";
+        r.details = "Smith (invoice " + QString::number(invoice);
+        r.account = "5001";
+        const InvoicePayment::Result paid = InvoicePayment::Post(db(), r, 0, kNow);
+        EXPECT_EQ(paid.outcome, InvoicePayment::Outcome::Posted) << paid.text.toStdString();
+        return paid.parent;
+    }
+
+    qint64 sheet = 0;
+};
+
+using CashDrawerTest = DrawerFixture;
+using BankingTest = DrawerFixture;
+
+TEST_F(CashDrawerTest, ARowTakesItsKindNumberAndDayAtItsFirstWrite)
+{
+    const qint64 next = value("SELECT NextNumber FROM UNumbers WHERE Counter = 'Transaction'").toLongLong();
+    const qint64 payment = drawer(true, "Cash", 12.5, "1004");
+    EXPECT_EQ(payment, next);
+    EXPECT_EQ(row(payment, "Payment, AmountMultiplier, CashDraw, ParentNumber, [Date], SortDate, Amount"),
+              "1|-1|1|0|2026-03-20|2026-03-20|12.5");
+    // A receipt is signed 1, also on an asset account ("Petty cash").
+    const qint64 receipt = drawer(false, "Cash", 40, "5002");
+    EXPECT_EQ(row(receipt, "Payment, AmountMultiplier, CashDraw, ParentNumber"), "0|1|1|0");
+
+    // A later write keeps the kind it was first written with, whichever list is on show.
+    Recordset rs;
+    rs.Open(db(), "SELECT * FROM BTransactions WHERE [Number] = ?", {receipt});
+    rs.setValue("Account", "1004");
+    EXPECT_EQ(CashDrawerRules::CheckRow(db(), rs, true).column, -1);
+    CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, kNow);
+    EXPECT_EQ(row(receipt, "[Number], Payment, AmountMultiplier"), QStringLiteral("%1|0|1").arg(receipt));
+
+    // Each write of an amount has its audit row.
+    EXPECT_EQ(value("SELECT group_concat(AuditAction || ':' || AuditRecord || ':' || printf('%g', AuditAmount) || ':' || AuditArea, ';') "
+                    "FROM UAudit ORDER BY AuditNumber")
+                  .toString(),
+              QStringLiteral("added:%1:12.5:transactions (payments);added:%2:40:transactions (receipts)").arg(payment).arg(receipt));
+
+    // The list of a kind holds that day's rows of that kind only.
+    drawer(false, "Cash", 9, "1004", kDay.addDays(-1));
+    Recordset list;
+    const CashbookRecord::Statement receipts = CashDrawerRules::DayQuery(false, kDay);
+    list.Open(db(), receipts.sql, receipts.values);
+    EXPECT_EQ(list.RecordCount(), 1);
+}
+
+TEST_F(CashDrawerTest, MissingFieldsAreToldInOrderAndTheCursorGoesToTheLeftmost)
+{
+    struct Case {
+        const char *details, *type, *account, *message;
+        int column;
+    } cases[] = {
+        {"", "", "", "Please enter a description for this transaction.\nAccount cannot be empty.\nPayment type cannot be empty.\n", 0},
+        {"Float", "", "", "Account cannot be empty.\nPayment type cannot be empty.\n", 1},
+        {"Float", "Cash", "", "Account cannot be empty.\n", 2},
+        {"", "Cash", "1004", "Please enter a description for this transaction.\n", 0},
+        {"Float", "Cash", "1004", "", -1},
+    };
+    for (const Case& c : cases) {
+        Recordset rs;
+        const CashbookRecord::Statement s = CashDrawerRules::DayQuery(false, kDay);
+        rs.Open(db(), s.sql, s.values);
+        rs.AddNew();
+        const CashDrawerRules::RowCheck check = write(rs, false, c.details, c.type, c.account, 5);
+        EXPECT_EQ(check.message, QString::fromLatin1(c.message)) << c.details << c.type << c.account;
+        EXPECT_EQ(check.column, c.column) << c.details << c.type << c.account;
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE CashDraw <> 0").toInt(), 1);
+}
+
+TEST_F(CashDrawerTest, ABankedRowIsNotDeleted)
+{
+    const qint64 banked = drawer(false, "Cash", 100);
+    const qint64 open = drawer(false, "Cheque", 30);
+    ASSERT_TRUE(Banking::Bank(db(), request(130), {}).ok);
+    EXPECT_EQ(CashDrawerRules::Delete(db(), banked, kNow), CashDrawerRules::DeleteOutcome::Banked);
+    EXPECT_EQ(CashDrawerRules::Delete(db(), open, kNow), CashDrawerRules::DeleteOutcome::Deleted);
+    EXPECT_EQ(CashDrawerRules::Delete(db(), open, kNow), CashDrawerRules::DeleteOutcome::Gone);
+    EXPECT_EQ(row(banked, "Amount"), "100");
+    EXPECT_EQ(value("SELECT AuditAction || ':' || printf('%g', AuditAmount) FROM UAudit WHERE AuditRecord = ? ORDER BY AuditNumber DESC", {open})
+                  .toString(),
+              "deleted:-30");
+    // The day sheet of a banked day is kept, so the day never gets a second bank row.
+    EXPECT_EQ(Timesheets::DeleteRefusal(db(), sheet), QString::fromLatin1(Timesheets::BankedMessage));
+    EXPECT_EQ(Timesheets::DeleteTimesheet(db(), sheet), Timesheets::DeleteOutcome::Refused);
+}
+
+TEST(BankingMoneyTest, TextsAreAustralianCurrencyAndReadBackWithTheirSign)
+{
+    EXPECT_EQ(Banking::MoneyText(1234.5), "$1,234.50");
+    EXPECT_EQ(Banking::MoneyText(-12), "-$12.00");
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {{"$1,234.50", 1234.5}, {"-$12.00", -12}, {"12.5", 12.5}, {"($3.00)", -3}, {"abc", 0}, {"", 0}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(Banking::ReadMoney(c.text), c.value) << c.text;
+    EXPECT_DOUBLE_EQ(Banking::ClampBanked(500, 180), 180);
+    EXPECT_DOUBLE_EQ(Banking::ClampBanked(-5, 180), 0);
+    EXPECT_DOUBLE_EQ(Banking::ClampBanked(130, 180), 130);
+}
+
+TEST_F(BankingTest, TheFirstBankingOfADayBanksAllTheCash)
+{
+    const qint64 a = drawer(false, "Cash", 100), b = drawer(false, "Cash", 50);
+    const Banking::View v = Banking::Consolidate(db(), kDay, 20, 10);
+    EXPECT_DOUBLE_EQ(v.TotalCash, 180);
+    EXPECT_DOUBLE_EQ(v.BankedCash, 180);
+    EXPECT_DOUBLE_EQ(v.BankTotal, 180);
+    EXPECT_TRUE(v.Lines.isEmpty());
+
+    const Banking::Result r = Banking::Bank(db(), request(180), kNow);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const qint64 bank = r.bankRow;
+    EXPECT_EQ(bank, bankRow());
+    EXPECT_EQ(row(bank, "[Date], Details, ReferenceCode, ReferenceNumber, Account, HasChildren, Amount"),
+              QStringLiteral("2026-03-20|Bank|BANK|%1|1000 - 1999|1|180").arg(sheet));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE Details = 'Cash Funds Retained'").toInt(), 0);
+    const qint64 funds = value("SELECT [Number] FROM BTransactions WHERE Details = 'Cash Funds Banked'").toLongLong();
+    EXPECT_EQ(row(funds, "Amount, AmountMultiplier, PaymentType, Account, ParentNumber, Payment, CashDraw, BankedDate"),
+              QStringLiteral("30|-1|Cash|5003|%1|0|0|2026-03-20").arg(bank));
+    for (const qint64 receipt : {a, b})
+        EXPECT_EQ(row(receipt, "ParentNumber, BankedCashDraw, BankedDate"), QStringLiteral("%1|1|2026-03-20").arg(bank));
+    EXPECT_EQ(value("SELECT printf('%g|%g', IntroducedCash, BankedCash) FROM MTimesheets WHERE [Number] = ?", {sheet}).toString(), "10|180");
+    EXPECT_TRUE(value("SELECT 1 FROM UAudit WHERE AuditRecord = ? AND AuditAction = 'added'", {bank}).isValid());
+
+    // The slip of the day: no cheques, the cash line and the total.
+    const ReportModel slip = report("BankSummary", "Date", "20/03/2026");
+    const Report::Section* s = slip.section("Detail");
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->rows.size(), 2);
+    EXPECT_EQ(s->rows[0].cells[0].toString(), "Cash");
+    EXPECT_EQ(Report::formatValue(s->rows[0].cells[5], Report::Kind::Money), "$180.00");
+    EXPECT_EQ(Report::formatValue(s->rows[1].cells[5], Report::Kind::Money), "$180.00");
+}
+
+TEST_F(BankingTest, CashKeptBackIsRetainedAndProposedLessNextTime)
+{
+    drawer(false, "Cash", 100), drawer(false, "Cash", 50);
+    // Another row of the day on the retained-cash account is not the banking's.
+    CashbookRecord::Insert(db(), {{"Number", env().NextNumber("Transaction")}, {"Date", kDay}, {"Details", "Float"},
+                                  {"Account", "5003"}, {"Amount", -7}, {"PaymentType", "Cash"}, {"ParentNumber", 0}});
+    const qint64 other = value("SELECT [Number] FROM BTransactions WHERE Details = 'Float'").toLongLong();
+
+    ASSERT_TRUE(Banking::Bank(db(), request(180), kNow).ok);
+    const qint64 bank = bankRow();
+    const Banking::Result lowered = Banking::Bank(db(), request(130), kNow);
+    ASSERT_TRUE(lowered.ok);
+    EXPECT_EQ(lowered.bankRow, bank);
+    EXPECT_DOUBLE_EQ(lowered.amount, 130);
+    EXPECT_EQ(value("SELECT printf('%g|%d', Amount, ParentNumber) FROM BTransactions WHERE Details = 'Cash Funds Retained'").toString(),
+              QStringLiteral("-50|%1").arg(bank));
+    EXPECT_EQ(row(bank, "Amount"), "130");
+    EXPECT_DOUBLE_EQ(Banking::GetRetainedCash(db(), kDay), 50);
+    const Banking::View again = Banking::Consolidate(db(), kDay, 20, 10);
+    EXPECT_DOUBLE_EQ(again.TotalCash, 180);
+    EXPECT_DOUBLE_EQ(again.BankedCash, 130);
+    EXPECT_EQ(Banking::MoneyText(again.BankedCash), "$130.00");
+
+    // More than the total banks the total; a negative figure banks nothing; one bank row throughout.
+    const Banking::Result all = Banking::Bank(db(), request(500), kNow);
+    EXPECT_DOUBLE_EQ(all.bankedCash, 180);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE Details = 'Cash Funds Retained'").toInt(), 0);
+    const Banking::Result none = Banking::Bank(db(), request(-20), kNow);
+    EXPECT_DOUBLE_EQ(none.bankedCash, 0);
+    EXPECT_EQ(value("SELECT Amount FROM BTransactions WHERE Details = 'Cash Funds Retained'").toDouble(), -180);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'").toInt(), 1);
+    EXPECT_EQ(row(other, "Amount, ParentNumber"), "-7|0");
+}
+
+TEST_F(BankingTest, ChequesAreTickedIntoTheDaysBankingAndTakenOutAgain)
+{
+    drawer(false, "Cash", 100);
+    const qint64 cheque = drawer(false, "Cheque", 45, "1004", kDay.addDays(-3));
+    const qint64 billPaid = paidInvoice("Cheque", true);
+    paidInvoice("Cheque", false);
+
+    Banking::View v = Banking::Consolidate(db(), kDay, 20, 10);
+    ASSERT_EQ(v.Lines.size(), 2);
+    QList<qint64> listed;
+    for (const Banking::Line& l : v.Lines) {
+        listed << l.Number;
+        EXPECT_FALSE(l.Banked);
+    }
+    EXPECT_TRUE(listed.contains(cheque));
+    EXPECT_TRUE(listed.contains(billPaid));
+    EXPECT_DOUBLE_EQ(v.BankTotal, 130);
+
+    ASSERT_TRUE(Banking::Bank(db(), request(130, {{cheque, true}, {billPaid, false}}), kNow).ok);
+    const qint64 bank = bankRow();
+    EXPECT_EQ(row(cheque, "ParentNumber, BankedDate, BankedCashDraw"), QStringLiteral("%1|2026-03-20|1").arg(bank));
+    EXPECT_EQ(row(bank, "Amount"), "175");
+    v = Banking::Consolidate(db(), kDay, 20, 10);
+    ASSERT_EQ(v.Lines.size(), 2);
+    EXPECT_EQ(v.Lines[0].Number, cheque); // banked on the day: first, ticked
+    EXPECT_TRUE(v.Lines[0].Banked);
+    EXPECT_DOUBLE_EQ(v.BankTotal, 175);
+
+    ASSERT_TRUE(Banking::Bank(db(), request(130, {{cheque, false}, {billPaid, false}}), kNow).ok);
+    EXPECT_EQ(row(cheque, "ParentNumber, BankedDate, BankedCashDraw"), "0|Null|0");
+    EXPECT_EQ(row(bank, "Amount"), "130");
+
+    // A drawer payment in cash lowers the cash, is marked banked and stays a top-level row.
+    const qint64 paidOut = drawer(true, "Cash", 15);
+    EXPECT_DOUBLE_EQ(Banking::Consolidate(db(), kDay, 20, 10).TotalCash, 115);
+    ASSERT_TRUE(Banking::Bank(db(), request(115), kNow).ok);
+    EXPECT_EQ(row(paidOut, "ParentNumber, BankedCashDraw, BankedDate"), "0|1|2026-03-20");
+}
+
+TEST_F(BankingTest, CashOnAnAccountMissingFromTheChartIsCountedAsItIsBanked)
+{
+    const qint64 lost = drawer(false, "Cash", 25, "9999");
+    drawer(false, "Cash", 100);
+    const Banking::View v = Banking::Consolidate(db(), kDay, 0, 0);
+    EXPECT_DOUBLE_EQ(v.TotalCash, 125);
+    Banking::Request r = request(125);
+    r.openingCash = r.pettyCash = 0;
+    const Banking::Result done = Banking::Bank(db(), r, kNow);
+    ASSERT_TRUE(done.ok);
+    EXPECT_DOUBLE_EQ(done.amount, 125);
+    EXPECT_EQ(row(lost, "ParentNumber"), QString::number(done.bankRow));
+}
+
+TEST_F(BankingTest, AFailureAfterTheBankRowIsWrittenChangesNothing)
+{
+    drawer(false, "Cash", 100);
+    const qint64 cheque = drawer(false, "Cheque", 45);
+    const QString before = snapshot();
+    // The bank row's amount cannot be written: the banking stops after the row and the marks.
+    Db::exec(db(), "CREATE TRIGGER FailBank BEFORE UPDATE OF HasChildren ON BTransactions WHEN NEW.ReferenceCode = 'BANK' "
+                   "BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
+    const Banking::Result r = Banking::Bank(db(), request(150, {{cheque, true}}), kNow);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("forced failure")) << r.error.toStdString();
+    EXPECT_EQ(snapshot(), before);
+
+    // A ticked line banked on another day meanwhile fails the banking too.
+    Db::exec(db(), "DROP TRIGGER FailBank");
+    Db::exec(db(), "UPDATE BTransactions SET BankedCashDraw = 1, BankedDate = '2026-03-19' WHERE [Number] = ?", {cheque});
+    const QString meanwhile = snapshot();
+    const Banking::Result taken = Banking::Bank(db(), request(150, {{cheque, true}}), kNow);
+    EXPECT_FALSE(taken.ok);
+    EXPECT_EQ(taken.error, QString::fromLatin1(Banking::LineTakenMeanwhile));
+    EXPECT_EQ(snapshot(), meanwhile);
+}
+
+TEST_F(BankingTest, TheCandidatesAreReadByIndex)
+{
+    QStringList plan;
+    QSqlQuery q = Db::exec(db(), "EXPLAIN QUERY PLAN " + Banking::CandidatesSql(), {"2026-03-20"});
+    while (q.next()) plan << q.value(3).toString();
+    const QString text = plan.join("; ");
+    EXPECT_TRUE(text.contains("USING INDEX BTransactions_Unbanked")) << text.toStdString();
+    EXPECT_TRUE(text.contains("USING INDEX BTransactions_BankedDay")) << text.toStdString();
+    EXPECT_FALSE(text.contains("SCAN")) << text.toStdString();
+}
+
+// The daybook of a day: Smith's gap bill and veterans' line, 10.00 of it paid in cash that day.
+TEST_F(BankingTest, TheDaybookSplitsEachBillByWhoPaysAndHow)
+{
+    Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES ('SMITH', 'Smith'), ('MEDI', 'Medicare'), ('DVA', 'Veterans')");
+    env().SaveSetting("MedicareClient", "MEDI");
+    env().SaveSetting("RepatClient", "DVA");
+    const qint64 bill = env().NextNumber("bill");
+    Db::exec(db(), "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, Client) VALUES (?, ?, 1, 0, 'SMITH')",
+             {bill, sheet});
+    Db::exec(db(), "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode, BillCode, Fee, Medicare, Gap, Repat, Total, Account) "
+                   "VALUES (?, ?, '23', 'pp - gap', 45, 30, 15, 0, 45, '1004'), (?, ?, '36', 'BB - Repat', 20, 0, 0, 20, 20, '1004')",
+             {bill, env().NextNumber("BillLine"), bill, env().NextNumber("BillLine")});
+    const BillPosting::Result posted = BillPosting::Post(db(), bill, 0, kDay);
+    ASSERT_TRUE(posted.Ok) << posted.Error.toStdString();
+    InvoicePayment::Request pay;
+    pay.letter = "D";
+    pay.invoiceNumber = posted.InvoiceNumber;
+    pay.invoiceText = QString::number(posted.InvoiceNumber);
+    pay.amountText = "$10.00";
+    pay.dateText = "20/03/2026";
+    pay.type = "Cash";
+    pay.details = "Smith";
+    pay.account = "5001";
+    ASSERT_EQ(InvoicePayment::Post(db(), pay, 0, kNow).outcome, InvoicePayment::Outcome::Posted);
+
+    const ReportModel m = report("Daybook", "StartDate", kDay);
+    const Report::Section* s = m.section("Detail");
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->rows.size(), 2);
+    QStringList captions;
+    for (const Report::Column& c : s->columns) captions << c.caption;
+    EXPECT_EQ(captions.join(','), "Patient,Billing,Cash,Cheque,Credit,Account,Medicare,Vet Affairs,Workers Comp,Total");
+    auto texts = [](const Report::Row& r) {
+        QStringList out;
+        for (const QVariant& v : r.cells) out << v.toString();
+        return out.join('|');
+    };
+    EXPECT_EQ(texts(s->rows[0]), "Smith|65|10|0|0|5|30|20|0|65");
+    EXPECT_EQ(texts(s->rows[1]), "Total|65|10|0|0|5|30|20|0|65");
+    EXPECT_EQ(s->rows[1].style, Report::Style::Total);
+    // Another day has no bills.
+    EXPECT_TRUE(report("Daybook", "StartDate", kDay.addDays(1)).section("Detail")->rows.isEmpty());
+}
+
+TEST_F(BankingTest, TheScheduleListsEachDaysBookingsByTime)
+{
+    const Practitioners::Added a = Practitioners::Add(db());
+    ASSERT_EQ(a.Outcome, Practitioners::AddOutcome::Added);
+    Practitioners::Rename(db(), a.Practitioner.Number, "Dr Lee");
+    const QString field = QStringLiteral("Client_%1").arg(a.Practitioner.BoundColumn);
+    Db::exec(db(), QStringLiteral("UPDATE MTimesheetLines SET %1 = 'Smith' WHERE SheetNumber = ? AND [Time] = '09:15'").arg(field),
+             {sheet});
+    Db::exec(db(), QStringLiteral("UPDATE MTimesheetLines SET %1 = 'Jones' WHERE SheetNumber = ? AND [Time] = '08:00'").arg(field),
+             {sheet});
+    const qint64 later = Timesheets::CreateTimesheet(db(), kDay.addDays(10));
+    Db::exec(db(), QStringLiteral("UPDATE MTimesheetLines SET %1 = 'Brown' WHERE SheetNumber = ?").arg(field), {later});
+
+    ReportBuilderRegistry registry;
+    AppointmentReports::Register(registry);
+    ReportParameters p;
+    p.set("StartDate", "20/03/2026");
+    p.set("EndDate", "21/03/2026");
+    const ReportModel m = registry.find("MedicalSchedule")->Build(p, db());
+    const Report::Section* s = m.section("Detail");
+    ASSERT_TRUE(s);
+    QStringList rows;
+    for (const Report::Row& r : s->rows) rows << r.cells[0].toString() + '|' + r.cells[1].toString() + '|' + r.cells[2].toString();
+    EXPECT_EQ(rows, QStringList({"Friday, 20 March 2026||", "08:00|Dr Lee|Jones", "09:15|Dr Lee|Smith"}));
+    EXPECT_EQ(s->rows[0].style, Report::Style::Caption);
+}
