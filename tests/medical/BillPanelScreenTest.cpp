@@ -304,6 +304,28 @@ TEST_F(BillPanelScreenTest, DeletingALineTakesItsBulkBillLineUnlessPaid)
     EXPECT_EQ(invoiceLines(medicare).size(), 1);
 }
 
+// A bill without lines cannot be posted: nothing is written, and having no invoice yet the next
+// attempt asks no re-post question either.
+TEST_F(BillPanelScreenTest, ABillWithoutLinesIsNotPosted)
+{
+    open();
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    const QString before = snapshot();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        prompt.messages.clear();
+        form->Bill->cmdPostInvoice->click();
+        ASSERT_EQ(prompt.messages.size(), 1) << attempt;
+        EXPECT_EQ(prompt.messages[0].title, "Error");
+        EXPECT_TRUE(prompt.messages[0].text.startsWith("There was an error posting this bill to an invoice.\n\n["));
+        EXPECT_EQ(form->Bill->CurrentBillInvoiceNumber, 0);
+        EXPECT_EQ(snapshot(), before);
+    }
+    // "Show invoice" on a bill without lines does nothing.
+    form->Bill->cmdShowInvoice->click();
+    EXPECT_FALSE(form->InvoiceForm()->isVisible());
+}
+
 // The pickers of the bill grid: the fee items and the billing codes, each filling its line.
 TEST_F(BillPanelScreenTest, ThePickersFillTheLine)
 {

@@ -148,3 +148,26 @@ TEST_F(ProcedureSearchScreenTest, TheSearchListsEveryAppointmentOfTheNameAndGoes
     QTest::mouseClick(form->listSearch->viewport(), Qt::LeftButton, {}, where.center());
     EXPECT_EQ(form->CurrentSheet(), today);
 }
+
+// The patient card opened from the grid: closed without a client it takes the cell's name away;
+// with one it leaves the cell alone.
+TEST_F(ProcedureSearchScreenTest, ThePatientCardClosedWithoutAClientEmptiesTheCell)
+{
+    client("SMITHJ", "John Smith");
+    open();
+    book(slot("09:00"), 1, "John Smith");
+    ASSERT_TRUE(form->CommitChanges(false));
+    go(8, 1);
+    grid()->events().DblClick();
+    QWidget* card = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmClients" && w->isVisible()) card = w;
+    ASSERT_TRUE(card);
+    card->setProperty("ClientNumber", "SMITHJ");
+    QMetaObject::invokeMethod(card, "Dismissed");
+    EXPECT_EQ(grid()->Text(), "John Smith");
+    card->setProperty("ClientNumber", QString());
+    QMetaObject::invokeMethod(card, "Dismissed");
+    EXPECT_EQ(grid()->Text(), QString());
+    card->hide();
+}

@@ -84,8 +84,6 @@ public:
     // The appointment search: the hits of the typed words, and going to one of them.
     void txtSearch_Change();
     void listSearch_Click(QListWidgetItem* item);
-    // The patient card opened from the grid closed: without a client the cell's name goes.
-    void Client_Dismissed();
 
     // The practitioners panel.
     void OpenOperators();
@@ -140,6 +138,8 @@ public:
 public slots:
     // The invoice screen is closing: while the book is open it is hidden instead.
     void InvoiceForm_Unloading(int& Cancel);
+    // The patient card opened from the grid closed: without a client the cell's name goes.
+    void Client_Dismissed();
 
 protected:
     bool ConfirmClose() override;
