@@ -383,3 +383,27 @@ TEST_F(BillPanelScreenTest, TheFeeReportsPrint)
         EXPECT_TRUE(ReportPainter(page, QDate(2026, 3, 20)).PageImage(0, 80).save(testOutputDir() + "/" + c.report + "-page1.png"));
     }
 }
+
+// Another day closes the open bill first; a line that cannot be saved keeps the book where it is.
+TEST_F(BillPanelScreenTest, AnotherDayClosesTheBillFirst)
+{
+    open();
+    const qint64 today = form->CurrentSheet();
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    form->Bill->cmdAddLine->click();
+    billType(0, 2, QString());
+    prompt.answers = {MsgBox::Retry};
+    form->ShowDateSheet(QDate(2026, 3, 18));
+    EXPECT_EQ(form->CurrentSheet(), today);
+    EXPECT_TRUE(form->Bill->isVisible());
+
+    billType(0, 0, "23");
+    billType(0, 2, "PP - Account");
+    form->ShowDateSheet(QDate(2026, 3, 18));
+    EXPECT_EQ(form->CurrentDate(), QDate(2026, 3, 18));
+    EXPECT_FALSE(form->toggleBill->isChecked());
+    EXPECT_FALSE(form->Bill->isVisible());
+    EXPECT_TRUE(grid()->isEnabled());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MBillLines"), 1);
+}

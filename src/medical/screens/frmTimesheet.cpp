@@ -459,6 +459,7 @@ void frmTimesheet::ShowDateSheet(const QDate& day)
 {
     if (!day.isValid()) return;
     if (CurrentDate() == day && CurrentSheet()) return;
+    if (toggleBill->isChecked() && !closeBill()) return; // the open bill's line first
     guarded([&] {
         const qint64 sheet = Timesheets::SheetOn(env().Connection(), day);
         if (sheet) moveToSheet(sheet);
@@ -469,6 +470,7 @@ void frmTimesheet::ShowDateSheet(const QDate& day)
 
 void frmTimesheet::CreateTimesheet(const QDate& day)
 {
+    if (toggleBill->isChecked() && !closeBill()) return;
     if (!dgLines->Commit()) return;
     guarded([&] {
         const qint64 sheet = Timesheets::CreateTimesheet(env().Connection(), day.isValid() ? day : services().today());
