@@ -1,19 +1,27 @@
 // The appointment book at scale, on the upgraded layout: ten years of day sheets (with four
 // practitioners, bookings, bills and procedure notes) beside a cashbook of 100,000 and one of
 // 1,000,000 rows (the argument), a tenth of them cash and cheque takings of the cash drawer.
-// Goals, each under 100 ms: a day's sheet shown with its grid filled, and a day's sheet created
-// with its look-up of the previous day's takings (QDaybook).
+// Goals, each under 100 ms: a day's sheet shown with its grid filled, a day's sheet created
+// with its look-up of the previous day's takings (QDaybook), and the appointment search over all
+// the sheets (about 160,000 slots, four practitioners' columns filled). Under 5 s: importing
+// 10,000 patient records, half of them new, into a file holding 10,000 patients.
 
 #include "BenchDataFile.h"
 #include "controls/widgets/DataFlexGrid.h"
+#include "medical/AppointmentSearch.h"
 #include "medical/Practitioners.h"
+#include "medical/modMD.h"
 #include "medical/Timesheets.h"
 #include "medical/screens/frmTimesheet.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "startup/ILog.h"
+#include "startup/IProgress.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 
@@ -22,6 +30,7 @@ namespace {
 const QDate kFirstDay(2015, 1, 1);
 constexpr int kDays = 3653; // ten years of sheets
 constexpr int kSlots = 44;
+constexpr int kPatients = 10000;
 
 void writeCashbook(QSqlDatabase db, qint64 rows)
 {
@@ -57,7 +66,8 @@ void writeBook(QSqlDatabase db, qint64 cashbookRows)
     }
     QSqlQuery sheet(db), slot(db), bill(db), note(db);
     sheet.prepare("INSERT INTO MTimesheets ([Number], [Date], OpeningCash) VALUES (?, ?, 100)");
-    slot.prepare("INSERT INTO MTimesheetLines (LineNumber, SheetNumber, [Time], Client_0, Client_1, Client_2) VALUES (?, ?, ?, ?, ?, ?)");
+    slot.prepare("INSERT INTO MTimesheetLines (LineNumber, SheetNumber, [Time], Client_0, Client_1, Client_2, Client_3) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?)");
     bill.prepare("INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, Client) VALUES (?, ?, ?, 1, 'Patient')");
     note.prepare("INSERT INTO MProcedures ([Number], SheetNumber, SheetLineNumber, Operator, [Procedure]) VALUES (?, ?, ?, 1, 'Suture')");
     const QStringList times = Timesheets::SlotTimes();
@@ -74,7 +84,8 @@ void writeBook(QSqlDatabase db, qint64 cashbookRows)
             slot.bindValue(2, times[s]);
             slot.bindValue(3, s % 2 ? QVariant(QStringLiteral("Patient %1").arg(line % 997)) : QVariant());
             slot.bindValue(4, s % 3 ? QVariant(QStringLiteral("Patient %1").arg(line % 991)) : QVariant());
-            slot.bindValue(5, QVariant());
+            slot.bindValue(5, s % 4 ? QVariant(QStringLiteral("Patient %1 Smith").arg(line % 983)) : QVariant());
+            slot.bindValue(6, s % 5 ? QVariant(QStringLiteral("Jones %1").arg(line % 977)) : QVariant());
             if (!slot.exec()) qFatal("slot failed");
             if (s % 6 == 1) {
                 bill.bindValue(0, line);
@@ -89,6 +100,17 @@ void writeBook(QSqlDatabase db, qint64 cashbookRows)
                 if (!note.exec()) qFatal("note failed");
             }
         }
+    }
+    // The practice's patients: clients with their patient rows.
+    QSqlQuery client(db), patient(db);
+    client.prepare("INSERT INTO BClients ([Number], [Name], Address, Term) VALUES (?, ?, '1 High St', '30-I')");
+    patient.prepare("INSERT INTO BClientDetails_Patient (Client) VALUES (?)");
+    for (int p = 0; p < kPatients; ++p) {
+        const QString code = QStringLiteral("%1").arg(p, 6, 10, QLatin1Char('0'));
+        client.bindValue(0, code);
+        client.bindValue(1, QStringLiteral("Patient %1").arg(p));
+        patient.bindValue(0, code);
+        if (!client.exec() || !patient.exec()) qFatal("patient failed");
     }
     Db::exec(db, "INSERT OR REPLACE INTO UNumbers (Counter, NextNumber) VALUES ('Timesheet', 100000000), ('TimesheetLine', 100000000)");
     tx.commit();
@@ -127,6 +149,66 @@ void BM_DaySheetCreated(benchmark::State& state)
     }
 }
 
+// The search of every sheet's sixteen name fields for two words.
+void BM_AppointmentSearch(benchmark::State& state)
+{
+    useFile(int(state.range(0)));
+    QSqlDatabase db = env().Connection();
+    qsizetype hits = 0;
+    for (auto _ : state) hits = AppointmentSearch::Find(db, QStringLiteral("smith 97"))->size();
+    if (hits == 0) state.SkipWithError("nothing was found");
+    state.counters["hits"] = double(hits);
+}
+
+struct QuietLog : ILog {
+    QString last;
+    void Log(const QString& text) override { last = text; }
+};
+struct QuietProgress : IProgress {
+    double value = 0;
+    QString label;
+    double Progress() const override { return value; }
+    void setProgress(double f) override { value = f; }
+    QString Label() const override { return label; }
+    void setLabel(const QString& t) override { label = t; }
+};
+
+// 10,000 patient records, every second one new ("A"), the others updating a known patient
+// (rolled back each time, so every run starts from the same file).
+void BM_PatientImport(benchmark::State& state)
+{
+    useFile(int(state.range(0)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Patients.in");
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write the patient file");
+        for (int p = 0; p < kPatients; ++p) {
+            const bool added = p % 2 == 0;
+            const QStringList values = {added ? QStringLiteral("N%1").arg(p, 5, 10, QLatin1Char('0'))
+                                              : QStringLiteral("%1").arg(p, 6, 10, QLatin1Char('0')),
+                                        "MR", "PATIENT", QString::number(p), "2 LOW ST", "RYDE", "2112", "1/02/1970"};
+            QString line;
+            for (int i = 0; i < 21; ++i) {
+                const QString v = i < values.size() ? values[i] : i == 19 && added ? QStringLiteral("A") : QString();
+                line += v.leftJustified(modMD::Widths()[i], QLatin1Char(' '), true);
+            }
+            f.write(line.toLatin1() + "\r\n");
+        }
+    }
+    QSqlDatabase db = env().Connection();
+    QuietLog log;
+    QuietProgress progress;
+    for (auto _ : state) {
+        Transaction outer(db);
+        modMD::ImportMDPatients(db, path, &progress, &log);
+        outer.rollback();
+    }
+    if (!log.last.startsWith(QStringLiteral("Successfully imported 10000/10000"))) state.SkipWithError(qPrintable(log.last));
+}
+
+BENCHMARK(BM_AppointmentSearch)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PatientImport)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DaySheetShown)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_DaySheetCreated)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
 

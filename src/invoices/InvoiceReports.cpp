@@ -307,6 +307,75 @@ ReportModel Invoice::Build(const ReportParameters& parameters, QSqlDatabase db) 
     return model;
 }
 
+ReportModel MedicalInvoice::Build(const ReportParameters& parameters, QSqlDatabase db) const
+{
+    const QString L = InvoiceAgeing::LedgerOf(parameters.text(QStringLiteral("Spec")));
+    const bool receipt = flag(parameters, "Balance");
+    const qint64 number = qint64(vb::Val(parameters.text(QStringLiteral("Number"))));
+
+    ReportModel model;
+    model.title = receipt ? QStringLiteral("Receipt") : QStringLiteral("Memorandum of fees");
+    QSqlQuery h = Db::exec(db,
+                           QStringLiteral("SELECT [Date], Client FROM %1Invoices WHERE [Number] = ? AND COALESCE(TemplateNumber, 0) = 0")
+                               .arg(L),
+                           {number});
+    if (!h.next())
+        return model; // no such invoice: the no-data page
+    const QString client = h.value(1).toString();
+    model.setField(QStringLiteral("Heading"), model.title);
+    model.setField(QStringLiteral("InvoiceNumber"), QString::number(number));
+    model.setField(QStringLiteral("InvoiceDate"), h.value(0), K::Date);
+
+    // The envelope window: the patient's name, then the address lines that are filled in.
+    QStringList address;
+    QSqlQuery c = Db::exec(db, QStringLiteral("SELECT [Name], Address, Suburb, State, Postcode FROM BClients WHERE [Number] = ?"),
+                           {client});
+    if (c.next()) {
+        address << (c.value(0).toString().trimmed().isEmpty() ? client : c.value(0).toString().trimmed());
+        address << c.value(1).toString().trimmed().split(QLatin1Char('\n'));
+        address << joined({c.value(2).toString(), c.value(3).toString(), c.value(4).toString()});
+    } else {
+        address << client;
+    }
+    QStringList escaped;
+    for (const QString& a : std::as_const(address))
+        if (!a.trimmed().isEmpty())
+            escaped << a.trimmed().toHtmlEscaped();
+    model.setField(QStringLiteral("ClientInformation"), escaped.join(QStringLiteral("<br>")), K::Markup);
+
+    const QString last = receipt ? QStringLiteral("Paid") : QStringLiteral("Balance Owing");
+    model.setField(QStringLiteral("SubtotalColumnLabel"), QStringLiteral("Subtotal"));
+    model.setField(QStringLiteral("BalanceColumnLabel"), last);
+    Report::Section& lines = model.addSection(QStringLiteral("Detail"), {{QStringLiteral("Date"), K::Date},
+                                                                         {QStringLiteral("Description"), K::Text},
+                                                                         {QStringLiteral("Subtotal"), K::Money},
+                                                                         {last, K::Money}});
+    double total = 0, balance = 0;
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT [Date], Description, COALESCE(TotalDue, 0), COALESCE(StillDue, 0) FROM %1InvoiceLines "
+                                          "WHERE InvoiceNumber = ? ORDER BY SortDate, LineNumber")
+                               .arg(L),
+                           {number});
+    while (q.next()) {
+        const double due = cents(q.value(2).toDouble());
+        const double owed = cents(q.value(3).toDouble());
+        const double shown = receipt ? cents(due - owed) : owed;
+        lines.rows.append({{q.value(0), q.value(1).toString(), due, shown}});
+        total += due;
+        balance += shown;
+    }
+    model.setField(QStringLiteral("Total"), cents(total), K::Money);
+    model.setField(QStringLiteral("BalanceTotal"), cents(balance), K::Money);
+    QString conditions =
+        Db::scalar(db, QStringLiteral("SELECT COALESCE(Template, '') FROM UTemplates WHERE [Type] = 'InvoiceNotes'")).toString();
+    conditions.replace(QStringLiteral("<br>"), QStringLiteral(" "), Qt::CaseInsensitive);
+    if (receipt || conditions.trimmed().isEmpty())
+        model.removed << QStringLiteral("Conditions");
+    else
+        model.setField(QStringLiteral("ConditionsText"), conditions.trimmed());
+    return model;
+}
+
 ReportModel InvoiceList::Build(const ReportParameters& parameters, QSqlDatabase db) const
 {
     ReportModel model;

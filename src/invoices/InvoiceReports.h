@@ -39,6 +39,16 @@ public:
     ReportModel Build(const ReportParameters& parameters, QSqlDatabase db) const override;
 };
 
+// "MedicalInvoice" (Spec "D", "Number" the invoice, "Balance"): the memorandum of fees of a
+// patient's invoice: the business header, the date and "Account number", the patient's name and
+// address in the envelope window, each line with what it charged ("Subtotal", TotalDue) and what
+// is still owed ("Balance Owing", StillDue), and their totals. With "Balance" True it is the
+// receipt: headed "Receipt", its last column the amount paid on each line (TotalDue - StillDue).
+class MedicalInvoice : public ReportBuilder {
+public:
+    ReportModel Build(const ReportParameters& parameters, QSqlDatabase db) const override;
+};
+
 class InvoiceList : public ReportBuilder {
 public:
     ReportModel Build(const ReportParameters& parameters, QSqlDatabase db) const override;

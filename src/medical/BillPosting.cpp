@@ -3,6 +3,7 @@
 #include "medical/BillRules.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/Services.h"
 #include "platform/Vb.h"
 
 #include <QDateTime>
@@ -69,7 +70,7 @@ void deleteDayLines(QSqlDatabase db, qint64 line)
 
 void insertLine(QSqlDatabase db, qint64 invoice, const QString& description, const BillRules::Line& l, double amount)
 {
-    const QString now = vb::SqlDateTime(QDateTime::currentDateTime());
+    const QString now = vb::SqlDateTime(services().now());
     Db::exec(db,
              QStringLiteral("INSERT INTO DInvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, Price, "
                             "TotalDue, StillDue, SortDate, ReferenceNumber) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),

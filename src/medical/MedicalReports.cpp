@@ -40,18 +40,20 @@ void Register(ReportBuilderRegistry& registry)
     TabularReport::Spec detail;
     detail.sql = QLatin1String(PostedLines) + QStringLiteral(" ORDER BY Practitioner, t.[Date], b.[Number], l.LineNumber");
     detail.binds = dates;
+    // The page's four columns: practitioner, patient, description, amount.
     detail.columns = {{QStringLiteral("Practitioner"), K::Text, QStringLiteral("Practitioner")},
-                      {QStringLiteral("Date"), K::Date, QStringLiteral("Day")},
                       {QStringLiteral("Patient"), K::Text, QStringLiteral("Patient")},
                       {QStringLiteral("Description"), K::Text, QStringLiteral("Description")},
                       {QStringLiteral("Amount"), K::Money, QStringLiteral("Amount"), true}};
     detail.groupField = QStringLiteral("Practitioner");
 
     TabularReport::Spec summary;
-    summary.sql = QStringLiteral("SELECT Practitioner, SUM(Amount) AS Amount FROM (") + QLatin1String(PostedLines) +
-                  QStringLiteral(") GROUP BY Practitioner ORDER BY Practitioner");
+    summary.sql = QStringLiteral("SELECT Practitioner, '' AS Patient, '' AS Description, SUM(Amount) AS Amount FROM (") +
+                  QLatin1String(PostedLines) + QStringLiteral(") GROUP BY Practitioner ORDER BY Practitioner");
     summary.binds = dates;
     summary.columns = {{QStringLiteral("Practitioner"), K::Text, QStringLiteral("Practitioner")},
+                       {QStringLiteral("Patient"), K::Text, QStringLiteral("Patient")},
+                       {QStringLiteral("Description"), K::Text, QStringLiteral("Description")},
                        {QStringLiteral("Amount"), K::Money, QStringLiteral("Amount"), true}};
 
     auto byLine = std::make_shared<TabularReport>(detail);

@@ -110,6 +110,21 @@ void BusinessSettings::Load(AppEnvironment& env)
     accountingModel = pick(AccountingModels(), env.GetSetting(QStringLiteral("AccountingModel")));
     basReporting = pick(ReportingChoices(), env.GetSetting(QStringLiteral("BASReporting")));
     iasReporting = pick(ReportingChoices(), env.GetSetting(QStringLiteral("IASReporting")));
+    medicareClient = env.GetSetting(QStringLiteral("MedicareClient"));
+    repatClient = env.GetSetting(QStringLiteral("RepatClient"));
+}
+
+QString BusinessSettings::PayerRefusal(QSqlDatabase db) const
+{
+    if (!medical) return {};
+    const std::pair<QString, const char*> payers[] = {{medicareClient.trimmed(), "Medicare"},
+                                                      {repatClient.trimmed(), "veterans' affairs"}};
+    for (const auto& [code, payer] : payers) {
+        if (code.isEmpty()) continue;
+        if (!Db::scalar(db, QStringLiteral("SELECT 1 FROM BClients WHERE [Number] = ?"), {code}).isValid())
+            return QStringLiteral("No client has the code \"%1\" given as the %2 client.").arg(code, QLatin1String(payer));
+    }
+    return {};
 }
 
 void BusinessSettings::Save(AppEnvironment& env) const
@@ -125,6 +140,12 @@ void BusinessSettings::Save(AppEnvironment& env) const
     env.SaveSetting(QStringLiteral("AccountingModel"), accountingModel);
     env.SaveSetting(QStringLiteral("BASReporting"), basReporting);
     env.SaveSetting(QStringLiteral("IASReporting"), iasReporting);
+    if (medical) {
+        const QString refusal = PayerRefusal(db);
+        if (!refusal.isEmpty()) throw AppError(refusal);
+        env.SaveSetting(QStringLiteral("MedicareClient"), medicareClient.trimmed());
+        env.SaveSetting(QStringLiteral("RepatClient"), repatClient.trimmed());
+    }
     transaction.commit();
     // The names stay on this computer as well, once the data file has them.
     for (const Field& f : Fields())

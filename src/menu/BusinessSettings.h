@@ -44,11 +44,19 @@ public:
 
     QString fields[FieldCount];
     QString businessType, accountingModel, basReporting, iasReporting;
+    // The medical practice's bulk-bill payers: the client codes of the Medicare and the veterans'
+    // affairs invoices ("MedicareClient", "RepatClient"), written only when medical is set.
+    bool medical = false;
+    QString medicareClient, repatClient;
+
+    // Why the payer codes cannot be stored (a code no client has); empty when they can. Raises DbError.
+    QString PayerRefusal(QSqlDatabase db) const;
 
     // The names show the data file's own, or the copy kept on this computer when the file has none.
     void Load(AppEnvironment& env);
     // Writes every field and list and the account changes of the business type; the database
     // writes go together or not at all. The names are written to the data file as well, so
-    // reports and exports show them. Raises DbError.
+    // reports and exports show them. The payer codes are checked again inside the transaction; a
+    // refusal raises AppError with its text and writes nothing. Raises DbError.
     void Save(AppEnvironment& env) const;
 };

@@ -187,3 +187,45 @@ TEST_F(SettingsTest, Screenshot)
     QTest::mouseClick(form->chkTax, Qt::LeftButton);
     form->grab().save(testOutputDir() + "/frmSettings_tax.png");
 }
+
+// The medical practitioners' edition names the clients of the day's bulk-bill invoices; a code no
+// client has is refused and nothing is written. The other edition has no such boxes.
+TEST_F(SettingsTest, TheMedicalEditionKeepsTheBulkBillClients)
+{
+    open();
+    EXPECT_EQ(form->txtMedicareClient, nullptr);
+    form.reset();
+
+    services.medicalEdition = true;
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('MEDI', 'Medicare Australia'), ('DVA''S', 'Veterans')");
+    env().SaveSetting("RepatClient", "OLD");
+    open();
+    ASSERT_NE(form->txtMedicareClient, nullptr);
+    EXPECT_TRUE(form->txtMedicareClient->isVisible());
+    EXPECT_EQ(form->txtRepatClient->text(), "OLD");
+    type(0, "Harbour Clinic");
+    form->txtMedicareClient->setText("MEDI");
+    form->txtRepatClient->setText("NOBODY");
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmSettings_medical.png"));
+    QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "No client has the code \"NOBODY\" given as the veterans' affairs client.");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(env().GetSetting("MedicareClient"), "");
+    EXPECT_EQ(env().GetSetting("RepatClient"), "OLD");
+    EXPECT_NE(env().GetSetting("CompanyName"), "Harbour Clinic");
+
+    form->txtRepatClient->setText("DVA'S");
+    QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+    EXPECT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(env().GetSetting("MedicareClient"), "MEDI");
+    EXPECT_EQ(env().GetSetting("RepatClient"), "DVA'S");
+
+    // The check runs again as the settings are written.
+    BusinessSettings values;
+    values.Load(env());
+    values.medical = true;
+    values.medicareClient = "GONE";
+    EXPECT_THROW(values.Save(env()), AppError);
+    EXPECT_EQ(env().GetSetting("MedicareClient"), "MEDI");
+}

@@ -37,5 +37,6 @@ void RegisterInvoices()
     services().reportBuilders.add(QStringLiteral("TaxReport"), std::make_shared<LedgerReports::TaxReport>());
     services().reportBuilders.add(QStringLiteral("Statement"), std::make_shared<InvoiceReports::Statement>());
     services().reportBuilders.add(QStringLiteral("Invoice"), std::make_shared<InvoiceReports::Invoice>());
+    services().reportBuilders.add(QStringLiteral("MedicalInvoice"), std::make_shared<InvoiceReports::MedicalInvoice>());
     services().reportBuilders.add(QStringLiteral("MedicalInvoiceList"), std::make_shared<InvoiceReports::InvoiceList>());
 }

@@ -2,6 +2,7 @@
 
 #include "controls/GridHelper.h"
 #include "controls/screens/frmPicker.h"
+#include "controls/screens/frmSearch.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/PopupPlacement.h"
 #include "controls/widgets/RecordNavigator.h"
@@ -9,9 +10,13 @@
 #include "controls/widgets/ScreenProcedures.h"
 #include "medical/AppointmentRules.h"
 #include "medical/BillPosting.h"
+#include "medical/BillStore.h"
+#include "medical/AppointmentSearch.h"
 #include "medical/Practitioners.h"
+#include "medical/ProcedureNotes.h"
 #include "medical/Timesheets.h"
 #include "medical/screens/CashDrawerPanel.h"
+#include "medical/screens/BillPanel.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
@@ -24,6 +29,9 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QPlainTextEdit>
 #include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -43,6 +51,8 @@
 namespace {
 
 const QString Title = QStringLiteral("Appointments");
+const QString SearchPlaceholder = QStringLiteral("[Enter patient name]");
+const QString NoChange = QStringLiteral("NOCHANGE");
 constexpr quint32 HourColour = 0xD5F0FF;      // 14020863: the whole hours, light cream
 constexpr quint32 ProcedureColour = 0xC1D2FF; // 12702463: a cell with a recorded procedure, light salmon
 constexpr int KeyBackspace = 8, KeyEnter = 13, KeyDelete = 46;
@@ -56,11 +66,25 @@ bool onTheHour(const QVariant& time)
     return t.isValid() && t.minute() == 0;
 }
 
+// The procedure box: its list of known procedures is read again each time it drops down.
+class ProcedureBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> DropDown;
+    void showPopup() override
+    {
+        if (DropDown) DropDown();
+        QComboBox::showPopup();
+    }
+};
+
 } // namespace
 
 frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTimesheet"), Title, parent)
 {
     resize(1000, 680);
+    Picker = GetPicker();
+    Picker->setTag(QStringLiteral("init"));
 
     // The day sheet (TheLot), or with no sheet the two lines on how to begin.
     auto* body = new QWidget(this);
@@ -95,11 +119,12 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     calDate->setFixedSize(calDate->sizeHint().expandedTo(QSize(240, 180)));
     cmdGoToDate = Kit::button(TheLot, QStringLiteral("cmdGoToDate"), QStringLiteral("&Go >"));
     txtSearch = Kit::box(TheLot, QStringLiteral("txtSearch"));
-    txtSearch->setPlaceholderText(QStringLiteral("[Enter patient name]"));
-    txtSearch->setEnabled(false); // the appointment search comes with its own panel
+    // Out of focus the box shows what it is for; its Tag then keeps that text from searching.
+    txtSearch->setProperty("Tag", NoChange);
+    txtSearch->setText(SearchPlaceholder);
+    txtSearch->installEventFilter(this);
     listSearch = new QListWidget(TheLot);
     listSearch->setObjectName(QStringLiteral("listSearch"));
-    listSearch->setEnabled(false);
     lblDate = new QLabel(QStringLiteral("Selected date: "), TheLot);
     lblDate->setObjectName(QStringLiteral("lblDate"));
     txtDate = Kit::box(TheLot, QStringLiteral("txtDate"));
@@ -123,9 +148,25 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(lblDate);
     dateRow->addWidget(txtDate);
+    // The patient of the bill open under the appointment.
+    lblPatient = new QLabel(QStringLiteral("Patient"), TheLot);
+    lblPatient->setObjectName(QStringLiteral("lblPatient"));
+    QFont bold = lblPatient->font();
+    bold.setBold(true);
+    lblPatient->setFont(bold);
+    lblPatient->hide();
+    dateRow->addSpacing(16);
+    dateRow->addWidget(lblPatient);
     dateRow->addStretch();
     right->addLayout(dateRow);
     right->addWidget(dgLines, 1);
+    // The bill of the appointment, under the appointment grid shrunk to that appointment.
+    Bill = new BillPanel(TheLot, Picker);
+    dgBill = Bill->dgBill;
+    Bill->hide();
+    Bill->Day = [this] { return calDate->selectedDate(); };
+    Bill->ShowInvoiceNumber = [this](qint64 number) { ShowInvoiceNumber(number); };
+    right->addWidget(Bill, 1);
     auto* lot = new QHBoxLayout(TheLot);
     lot->setContentsMargins(10, 8, 10, 6);
     lot->setSpacing(12);
@@ -148,11 +189,29 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     cmdPrint = Kit::button(Buttons, QStringLiteral("cmdPrint"), QStringLiteral("&Print"));
     toggleTrx = Kit::toggle(Buttons, QStringLiteral("toggleTrx"), QStringLiteral("Cas&h drawer"));
     toggleBill = Kit::toggle(Buttons, QStringLiteral("toggleBill"), QStringLiteral("&Bill"));
-    // Procedures, invoices, search, printing, the cash drawer and bills come with their panels.
-    for (QPushButton* b : {toggleProc, cmdInvoice, cmdSearch, cmdPrint, toggleTrx, toggleBill}) {
-        b->setEnabled(false);
-        placeButton(b);
-    }
+    for (QPushButton* b : {toggleProc, cmdInvoice, cmdSearch, cmdPrint, toggleTrx, toggleBill}) placeButton(b);
+    // Printing and the cash drawer come with their panels.
+    for (QPushButton* b : {cmdPrint, toggleTrx}) b->setEnabled(false);
+    connect(toggleProc, &QPushButton::toggled, this, [this](bool pressed) { toggleProc_Click(pressed); });
+    connect(toggleBill, &QPushButton::toggled, this, [this](bool pressed) { toggleBill_Click(pressed); });
+    connect(cmdSearch, &QPushButton::clicked, this, [this] {
+        frmSearch search(this);
+        search.Add(QStringLiteral("debtor invoice"));
+        search.Add(QStringLiteral("creditor invoice"));
+        search.exec();
+    });
+    mnuShowInvoice = new QMenu(QStringLiteral("Invoice"), this);
+    mnuShowInvoice->setObjectName(QStringLiteral("mnuShowInvoice"));
+    mnuMedicareInvoice = mnuShowInvoice->addAction(QStringLiteral("medicare"));
+    mnuMedicareInvoice->setObjectName(QStringLiteral("mnuMedicareInvoice"));
+    mnuRepatInvoice = mnuShowInvoice->addAction(QStringLiteral("veteran affairs"));
+    mnuRepatInvoice->setObjectName(QStringLiteral("mnuRepatInvoice"));
+    connect(mnuMedicareInvoice, &QAction::triggered, this, [this] { ShowDayInvoice(BillPosting::Payer::Medicare); });
+    connect(mnuRepatInvoice, &QAction::triggered, this, [this] { ShowDayInvoice(BillPosting::Payer::Repat); });
+    connect(cmdInvoice, &QPushButton::clicked, this, [this] {
+        if (!CommitChanges(true)) return;
+        mnuShowInvoice->popup(cmdInvoice->mapToGlobal(QPoint(cmdInvoice->width() + 4, 0)));
+    });
     cmdOperators = addButton(QStringLiteral("cmdOperators"), QStringLiteral("Prac&titioners"), [this] { OpenOperators(); }, true);
     cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("Add &new"), [this] {
         CreateTimesheet();
@@ -166,9 +225,6 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     adoSource->setObjectName(QStringLiteral("adoSource"));
     adoSource->setToolTip(QStringLiteral("Use the arrows to navigate through the existing records"));
     placeWidget(adoSource);
-    lblPatient = new QLabel(QStringLiteral("Patient"), Buttons);
-    lblPatient->setObjectName(QStringLiteral("lblPatient"));
-    lblPatient->hide();
 
     mnuActions = new QMenu(QStringLiteral("Actions"), this);
     mnuActions->setObjectName(QStringLiteral("mnuActions"));
@@ -213,6 +269,34 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     connect(cmdOperDelete, &QPushButton::clicked, this, [this] { cmdOperDelete_Click(); });
     connect(cmdOperOK, &QPushButton::clicked, this, [this] { cmdOperOK_Click(); });
     connect(OperList, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { OperList_ItemChanged(item); });
+
+    // The procedure panel, centred over the book.
+    Proc = addPanel(QStringLiteral("Proc"));
+    Proc->setMinimumSize(420, 260);
+    auto* procedureBox = new ProcedureBox(Proc);
+    procedureBox->DropDown = [this] { refreshProcedureList(); };
+    cboProcedure = procedureBox;
+    cboProcedure->setObjectName(QStringLiteral("cboProcedure"));
+    cboProcedure->setEditable(true);
+    cboProcedure->setInsertPolicy(QComboBox::NoInsert);
+    txtProcedureNotes = new QPlainTextEdit(Proc);
+    txtProcedureNotes->setObjectName(QStringLiteral("txtProcedureNotes"));
+    txtProcedureNotes->setTabChangesFocus(true);
+    ProcOK = Kit::button(Proc, QStringLiteral("ProcOK"), QStringLiteral("&OK"));
+    auto* procLayout = new QGridLayout(Proc);
+    procLayout->setContentsMargins(14, 12, 14, 12);
+    procLayout->addWidget(new QLabel(QStringLiteral("Procedure"), Proc), 0, 0);
+    procLayout->addWidget(cboProcedure, 0, 1);
+    procLayout->addWidget(new QLabel(QStringLiteral("Notes"), Proc), 1, 0, Qt::AlignTop);
+    procLayout->addWidget(txtProcedureNotes, 1, 1);
+    procLayout->addWidget(ProcOK, 2, 1, Qt::AlignRight);
+    procLayout->setColumnStretch(1, 1);
+    procLayout->setRowStretch(1, 1);
+    connect(ProcOK, &QPushButton::clicked, this, [this] { ProcOK_Click(); });
+
+    // The appointment search.
+    connect(txtSearch, &QLineEdit::textChanged, this, [this] { txtSearch_Change(); });
+    connect(listSearch, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { listSearch_Click(item); });
 
     // The calendar moves the book only when the user clicks a day.
     connect(calDate, &QCalendarWidget::clicked, this, [this](const QDate& day) { ShowDateSheet(day); });
@@ -259,16 +343,18 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     };
 
     adoSource->events().WillMove = [this](bool& Cancel) {
-        if (!dgLines->Commit()) Cancel = true;
+        if (toggleBill->isChecked() && !closeBill()) Cancel = true;
+        else if (!dgLines->Commit()) Cancel = true;
     };
     adoSource->events().MoveComplete = [this] { ShowSheet(); };
     adoSource->events().Error = [](const QString&) {}; // the navigator's own messages are not shown
 
     // Loading, in order: fonts, the shared picker, the sheets, the calendar, today's sheet.
     ApplyFontSettings(this);
-    Picker = GetPicker();
-    Picker->setTag(QStringLiteral("init"));
-    connect(Picker, &frmPicker::Change, this, [this] { Picker_Change(); });
+    connect(Picker, &frmPicker::Change, this, [this] {
+        if (Picker->Tag() == QLatin1String("bill")) Bill->Picker_Change();
+        else Picker_Change();
+    });
     connect(Picker, &frmPicker::Dismissed, this, [this] { m_pickerRequest = false; });
     createDrawerAndPrints();
     m_slots = std::make_unique<Recordset>();
@@ -283,10 +369,14 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
         if (Db::scalar(env().Connection(), QStringLiteral("SELECT COUNT(*) FROM MOperators")).toInt() > 0)
             ShowDateSheet(services().today());
     });
+    // The book's own debtor invoice screen, kept hidden until an invoice is shown.
+    invoiceForm();
 }
 
 frmTimesheet::~frmTimesheet()
 {
+    Closing = true;
+    if (m_invoiceForm) delete m_invoiceForm.data();
     adoSource->events() = {};
     dgLines->setRecordset(nullptr);
     if (Client) delete Client.data();
@@ -373,6 +463,7 @@ void frmTimesheet::ShowDateSheet(const QDate& day)
 {
     if (!day.isValid()) return;
     if (CurrentDate() == day && CurrentSheet()) return;
+    if (toggleBill->isChecked() && !closeBill()) return; // the open bill's line first
     guarded([&] {
         const qint64 sheet = Timesheets::SheetOn(env().Connection(), day);
         if (sheet) moveToSheet(sheet);
@@ -383,6 +474,7 @@ void frmTimesheet::ShowDateSheet(const QDate& day)
 
 void frmTimesheet::CreateTimesheet(const QDate& day)
 {
+    if (toggleBill->isChecked() && !closeBill()) return;
     if (!dgLines->Commit()) return;
     guarded([&] {
         const qint64 sheet = Timesheets::CreateTimesheet(env().Connection(), day.isValid() ? day : services().today());
@@ -424,7 +516,14 @@ bool frmTimesheet::CommitChanges(bool NoUpdate)
     return committed;
 }
 
-bool frmTimesheet::ConfirmClose() { return CommitChanges(true) && CashDrawer->Commit(); }
+bool frmTimesheet::ConfirmClose()
+{
+    if (toggleBill->isChecked() && !closeBill()) return false;
+    if (!CommitChanges(true) || !CashDrawer->Commit()) return false;
+    Closing = true;
+    if (m_invoiceForm) m_invoiceForm->close();
+    return true;
+}
 
 int frmTimesheet::rowOfSlot(qint64 lineNumber) const { return int(m_slotNumbers.indexOf(lineNumber)); }
 
@@ -538,7 +637,11 @@ QWidget* frmTimesheet::clientForm()
 {
     if (!Client) {
         Client = WindowRegistry::instance().create(QStringLiteral("frmClients"));
-        if (Client) Client->setProperty("Table", QStringLiteral("D"));
+        if (Client) {
+            Client->setProperty("Table", QStringLiteral("D"));
+            if (Client->metaObject()->indexOfSignal("Dismissed()") >= 0)
+                connect(Client.data(), SIGNAL(Dismissed()), this, SLOT(Client_Dismissed()));
+        }
     }
     return Client;
 }
@@ -740,4 +843,258 @@ void frmTimesheet::cmdOperOK_Click()
     // The columns are built again even when today's sheet is the one shown.
     if (CurrentDate() == today && CurrentSheet()) ShowSheet();
     else ShowDateSheet(today);
+}
+
+// ---- The bill panel -------------------------------------------------------------------------
+
+void frmTimesheet::setBillToggle(bool pressed)
+{
+    if (toggleBill->isChecked() == pressed) return;
+    IgnoreNextBillToggle = true;
+    toggleBill->setChecked(pressed);
+}
+
+void frmTimesheet::toggleBill_Click(bool pressed)
+{
+    Bill->CurrentBillClient.clear();
+    if (IgnoreNextBillToggle) {
+        IgnoreNextBillToggle = false;
+        return;
+    }
+    if (pressed) openBill();
+    else closeBill();
+}
+
+// The appointment grid shows only the billed appointment (its row, its practitioner's column),
+// or again the whole sheet.
+void frmTimesheet::showBilledAppointment(bool billed)
+{
+    const int current = dgLines->Col();
+    for (int c = 1; c < dgLines->Cols(); ++c)
+        dgLines->Columns(c).Width = billed ? (c == current ? 0.9 : 0.0) : 0.9 / (dgLines->Cols() - 1);
+    if (billed) {
+        dgLines->setFixedHeight(DataFlexGrid::HeaderHeight(dgLines->RowHeight(), dgLines->HeadLines()) + dgLines->RowHeight() + 4);
+        dgLines->ScrollRowToTop();
+    } else {
+        dgLines->setMinimumHeight(0);
+        dgLines->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    dgLines->Resize();
+    dgLines->setEnabled(!billed);
+    Bill->setVisible(billed);
+    lblPatient->setVisible(billed);
+}
+
+void frmTimesheet::openBill()
+{
+    const auto springBack = [this] {
+        setBillToggle(false);
+        dgLines->SetFocus();
+    };
+    if (!dgLines->Commit()) return springBack();
+    const PractitionerColumns::Column* column = m_columns.at(dgLines->Col());
+    const qint64 sheet = CurrentSheet();
+    const qint64 slot = currentSlot();
+    const QString name = text(dgLines->ColumnValue(dgLines->Col()));
+    if (!column || !sheet || !slot || name.isEmpty()) return springBack();
+    std::optional<BillStore::Bill> bill;
+    if (!guarded([&] { bill = BillStore::Open(env().Connection(), sheet, slot, column, name); }) || !bill) return springBack();
+    if (!bill->ClientKnown)
+        prompt().msgBox(QString::fromLatin1(BillStore::NoSuchPatient), int(MsgBox::OKOnly) | int(MsgBox::Exclamation));
+    if (!guarded([&] { Bill->Load(*bill); })) return springBack();
+    lblPatient->setText(name);
+    showBilledAppointment(true);
+    dgBill->SetFocus();
+}
+
+bool frmTimesheet::closeBill()
+{
+    if (!Bill->Close()) {
+        setBillToggle(true);
+        dgBill->SetFocus();
+        return false;
+    }
+    setBillToggle(false);
+    showBilledAppointment(false);
+    dgLines->SetFocus();
+    return true;
+}
+
+// ---- The invoices -----------------------------------------------------------------------------
+
+QWidget* frmTimesheet::invoiceForm()
+{
+    if (!m_invoiceForm) {
+        m_invoiceForm = WindowRegistry::instance().create(QStringLiteral("frmInvoices"));
+        if (!m_invoiceForm) return nullptr;
+        m_invoiceForm->setProperty("Table", QStringLiteral("D"));
+        connect(m_invoiceForm.data(), SIGNAL(Unloading(int&)), this, SLOT(InvoiceForm_Unloading(int&)));
+    }
+    return m_invoiceForm;
+}
+
+void frmTimesheet::InvoiceForm_Unloading(int& Cancel)
+{
+    if (Closing || !m_invoiceForm) return;
+    Cancel = 1;
+    m_invoiceForm->hide();
+}
+
+void frmTimesheet::ShowInvoiceNumber(qint64 number)
+{
+    QWidget* form = invoiceForm();
+    if (!form) return;
+    guarded([&] {
+        if (auto* navigator = form->findChild<RecordNavigator*>(QStringLiteral("adoSource"))) navigator->Refresh();
+        bool found = false;
+        QMetaObject::invokeMethod(form, "ShowSearchHit", Q_RETURN_ARG(bool, found),
+                                  Q_ARG(QVariantMap, QVariantMap({{QStringLiteral("LedgerLetter"), QStringLiteral("D")},
+                                                                  {QStringLiteral("Number"), number}})));
+    });
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+void frmTimesheet::ShowDayInvoice(BillPosting::Payer payer)
+{
+    qint64 number = 0;
+    if (!guarded([&] { number = BillPosting::DayInvoice(env().Connection(), payer, calDate->selectedDate()); })) return;
+    if (number == 0) {
+        prompt().msgBox(QString::fromLatin1(payer == BillPosting::Payer::Medicare ? BillPosting::NoMedicareClient
+                                                                                    : BillPosting::NoRepatClient),
+                        int(MsgBox::OKOnly) | int(MsgBox::Exclamation), Title);
+        return;
+    }
+    ShowInvoiceNumber(number);
+}
+
+// ---- The procedure panel ----------------------------------------------------------------------
+
+void frmTimesheet::toggleProc_Click(bool pressed)
+{
+    QSqlDatabase db = env().Connection();
+    if (!pressed) {
+        // Released by OK or by the toggle itself: what was typed is stored either way.
+        Proc->hide();
+        if (!m_note) return;
+        ProcedureNotes::Note note = *m_note;
+        m_note.reset();
+        note.Procedure = cboProcedure->currentText();
+        note.Notes = txtProcedureNotes->toPlainText();
+        guarded([&] { ProcedureNotes::Save(db, note); });
+        repaintSlot(currentSlot());
+        dgLines->SetFocus();
+        return;
+    }
+    const auto springBack = [this] {
+        const QSignalBlocker quiet(toggleProc);
+        toggleProc->setChecked(false);
+    };
+    if (!dgLines->Commit()) return springBack();
+    std::optional<ProcedureNotes::Note> note;
+    if (!guarded([&] { note = ProcedureNotes::Open(db, CurrentSheet(), currentSlot(), m_columns.at(dgLines->Col())); }) || !note)
+        return springBack();
+    m_note = note;
+    cboProcedure->clear();
+    cboProcedure->setEditText(note->Procedure);
+    txtProcedureNotes->setPlainText(note->Notes);
+    showPanel(Proc);
+    cboProcedure->setFocus();
+}
+
+void frmTimesheet::ProcOK_Click() { toggleProc->setChecked(false); }
+
+void frmTimesheet::refreshProcedureList()
+{
+    const QString kept = cboProcedure->currentText();
+    QStringList known;
+    guarded([&] { known = ProcedureNotes::KnownProcedures(env().Connection()); });
+    cboProcedure->clear();
+    cboProcedure->addItems(known);
+    cboProcedure->setEditText(kept);
+}
+
+// The slot's row is drawn again, its cells taking or losing the procedure colour.
+void frmTimesheet::repaintSlot(qint64 lineNumber)
+{
+    const int row = rowOfSlot(lineNumber);
+    if (row < 0) return;
+    guarded([&] {
+        const bool any = Db::scalar(env().Connection(),
+                                    QStringLiteral("SELECT 1 FROM MProcedures WHERE SheetLineNumber = ? "
+                                                   "AND COALESCE(TRIM([Procedure]), '') <> '' LIMIT 1"),
+                                    {lineNumber})
+                             .isValid();
+        if (any) m_slotsWithProcedures.insert(lineNumber);
+        else m_slotsWithProcedures.remove(lineNumber);
+        dgLines->PopulateRow(row + 1);
+    });
+}
+
+// ---- The appointment search -------------------------------------------------------------------
+
+bool frmTimesheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtSearch) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            txtSearch->clear();
+            txtSearch->setProperty("Tag", QString());
+            break;
+        case QEvent::FocusOut:
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) break;
+            txtSearch->setProperty("Tag", NoChange);
+            txtSearch->setText(SearchPlaceholder);
+            break;
+        case QEvent::MouseButtonDblClick:
+            txtSearch->selectAll();
+            return true;
+        default:
+            break;
+        }
+    }
+    return RecordScreen::eventFilter(watched, event);
+}
+
+void frmTimesheet::txtSearch_Change()
+{
+    if (txtSearch->property("Tag").toString() == NoChange) return;
+    std::optional<QList<AppointmentSearch::Hit>> hits;
+    if (!guarded([&] { hits = AppointmentSearch::Find(env().Connection(), txtSearch->text()); }) || !hits) return;
+    listSearch->clear();
+    for (const AppointmentSearch::Hit& hit : *hits) {
+        auto* item = new QListWidgetItem(hit.Text(), listSearch);
+        item->setData(Qt::UserRole, hit.LineNumber);
+    }
+}
+
+void frmTimesheet::listSearch_Click(QListWidgetItem* item)
+{
+    if (!item) return;
+    const qint64 line = item->data(Qt::UserRole).toLongLong();
+    QVariant sheet;
+    if (!guarded([&] {
+            sheet = Db::scalar(env().Connection(), QStringLiteral("SELECT SheetNumber FROM MTimesheetLines WHERE LineNumber = ?"),
+                               {line});
+        }))
+        return;
+    if (!sheet.isValid()) return; // the slot is gone
+    if (!dgLines->Commit()) return;
+    if (!moveToSheet(sheet.toLongLong())) {
+        if (adoSource->RecordCount() > 0) adoSource->MoveFirst();
+        return;
+    }
+    const int row = rowOfSlot(line);
+    if (row < 0) return;
+    dgLines->setRow(row);
+    dgLines->setCol(1);
+    dgLines->ScrollRowToTop();
+    dgLines->SetFocus();
+}
+
+void frmTimesheet::Client_Dismissed()
+{
+    if (!Client || !Client->property("ClientNumber").toString().isEmpty()) return;
+    dgLines->setText(QString());
 }

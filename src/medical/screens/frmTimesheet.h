@@ -1,7 +1,9 @@
 #pragma once
 
 #include "controls/widgets/RecordScreen.h"
+#include "medical/BillPosting.h"
 #include "medical/PractitionerColumns.h"
+#include "medical/ProcedureNotes.h"
 #include "medical/Practitioners.h"
 
 #include <QDate>
@@ -10,16 +12,21 @@
 #include <QSet>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 
 class CashDrawerPanel;
+class BillPanel;
 class DataFlexGrid;
 class QAction;
 class QCalendarWidget;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -61,6 +68,24 @@ public:
     qint64 CurrentSheet() const;
     QDate CurrentDate() const;
     const PractitionerColumns& Columns() const { return m_columns; }
+
+    // The bill panel under the appointment ("&Bill"): opened on a patient's appointment, closed
+    // once its pending line is saved; the toggle springs back when either cannot be done.
+    void toggleBill_Click(bool pressed);
+    // The debtor invoice screen of the book, on that invoice; the day's bulk-bill invoice of the
+    // payer (made when missing).
+    void ShowInvoiceNumber(qint64 number);
+    void ShowDayInvoice(BillPosting::Payer payer);
+    QWidget* InvoiceForm() const { return m_invoiceForm; }
+
+    // The procedure panel ("Proced&ure") of the current appointment: pressed, it opens the row of
+    // the slot and the column's practitioner (made when missing); released, it stores what was
+    // typed and closes. On the time column, or with no slot or sheet, it springs back.
+    void toggleProc_Click(bool pressed);
+    void ProcOK_Click();
+    // The appointment search: the hits of the typed words, and going to one of them.
+    void txtSearch_Change();
+    void listSearch_Click(QListWidgetItem* item);
 
     // The practitioners panel.
     void OpenOperators();
@@ -114,9 +139,26 @@ public:
     QAction* mnuPrintAppointments = nullptr;
     QAction* mnuPrintOverdueInvoices = nullptr;
     QAction* mnuPrintDaybook = nullptr;
+    QFrame* Proc = nullptr;
+    QComboBox* cboProcedure = nullptr;
+    QPlainTextEdit* txtProcedureNotes = nullptr;
+    QPushButton* ProcOK = nullptr;
+    BillPanel* Bill = nullptr;
+    DataFlexGrid* dgBill = nullptr;
+    QMenu* mnuShowInvoice = nullptr;
+    QAction* mnuMedicareInvoice = nullptr;
+    QAction* mnuRepatInvoice = nullptr;
+    bool IgnoreNextBillToggle = false;
+
+public slots:
+    // The invoice screen is closing: while the book is open it is hidden instead.
+    void InvoiceForm_Unloading(int& Cancel);
+    // The patient card opened from the grid closed: without a client the cell's name goes.
+    void Client_Dismissed();
 
 protected:
     bool ConfirmClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createDrawerAndPrints();
@@ -136,6 +178,13 @@ private:
     void fillOperators();
     QTreeWidgetItem* addOperatorItem(const Practitioners::Entry& p);
     void OperList_ItemChanged(QTreeWidgetItem* item);
+    void openBill();
+    bool closeBill();
+    void setBillToggle(bool pressed);
+    void showBilledAppointment(bool billed);
+    QWidget* invoiceForm();
+    void refreshProcedureList();
+    void repaintSlot(qint64 lineNumber);
 
     PractitionerColumns m_columns;
     std::unique_ptr<Recordset> m_slots;
@@ -147,4 +196,7 @@ private:
     bool m_pickerRequest = false;
     bool m_fillingOperators = false;
     std::shared_ptr<ReportOptions> m_printOptions;
+    QPointer<QWidget> m_invoiceForm;
+    bool Closing = false;
+    std::optional<ProcedureNotes::Note> m_note;
 };

@@ -563,7 +563,9 @@ void frmMenu::RefreshEntryStates()
     m_entries.value("mnuBImportNew")->setEnabled(screenAvailable("frmWorksheets", Open::Single));
     m_entries.value("mnuUNewPeriod")->setEnabled(commands.has(MenuCommands::StartNewPeriod));
     m_entries.value("mnuXBasCalcXL")->setEnabled(commands.has(MenuCommands::ExportToExcel));
+    // The patient import belongs to the medical program: elsewhere the entry is not offered at all.
     m_entries.value("mnuXImportPatientsMD")->setEnabled(commands.has(MenuCommands::ImportMDPatients));
+    m_entries.value("mnuXImportPatientsMD")->setVisible(commands.has(MenuCommands::ImportMDPatients));
     m_entries.value("mnuUSynchMD")->setEnabled(false);
     for (const QString& entry : ReportCommands::Entries())
         if (QAction* a = m_entries.value(entry)) a->setEnabled(ReportCommands::Available(entry, services().reportBuilders, services().chartBuilders));

@@ -6,6 +6,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
+#include "platform/Services.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -87,7 +88,7 @@ QWidget* frmSettings::mainFields()
 {
     auto* main = new QWidget;
     QWidget* const* f = txtField;
-    Kit::form(main, {
+    QList<QList<Kit::Cell>> rows = {
         {"Phone / Fax / Mobile", Kit::span(Kit::row({f[6], f[7], f[8]}), 3)},
         {Kit::top(QStringLiteral("Additional Contact Information")), Kit::span(f[12], 3)},
         {"Email address", Kit::span(f[3], 3)},
@@ -95,7 +96,14 @@ QWidget* frmSettings::mainFields()
         {"ABN", f[1], "ACN (if applicable)", f[2]},
         {"Business Type", cboType, "Accounting Model", cboMethod},
         {"BAS Reporting", cboBAS, "IAS Reporting", cboIAS},
-    }, {1, 3}, QMargins(12, 4, 12, 8));
+    };
+    if (services().medicalEdition) {
+        // The clients of the day's bulk-bill invoices of the medical practice.
+        txtMedicareClient = Kit::box(this, QStringLiteral("txtMedicareClient"));
+        txtRepatClient = Kit::box(this, QStringLiteral("txtRepatClient"));
+        rows.append({"Medicare client", txtMedicareClient, "Veterans' affairs client", txtRepatClient});
+    }
+    Kit::form(main, rows, {1, 3}, QMargins(12, 4, 12, 8));
     return main;
 }
 
@@ -147,6 +155,10 @@ void frmSettings::Form_Load()
     select(cboMethod, values.accountingModel);
     select(cboBAS, values.basReporting);
     select(cboIAS, values.iasReporting);
+    if (txtMedicareClient) {
+        txtMedicareClient->setText(values.medicareClient);
+        txtRepatClient->setText(values.repatClient);
+    }
 }
 
 void frmSettings::showLowerPart()
@@ -174,5 +186,17 @@ void frmSettings::cmdSave_Click()
     values.accountingModel = cboMethod->currentText();
     values.basReporting = cboBAS->currentText();
     values.iasReporting = cboIAS->currentText();
+    if (txtMedicareClient) {
+        values.medical = true;
+        values.medicareClient = txtMedicareClient->text();
+        values.repatClient = txtRepatClient->text();
+        QString refusal;
+        if (!guarded([&] { refusal = values.PayerRefusal(env().Connection()); })) return;
+        if (!refusal.isEmpty()) {
+            prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), windowTitle());
+            (refusal.contains(QLatin1String("as the Medicare client")) ? txtMedicareClient : txtRepatClient)->setFocus();
+            return;
+        }
+    }
     if (guarded([&] { values.Save(env()); }, QStringLiteral("The business settings could not be saved."))) close();
 }

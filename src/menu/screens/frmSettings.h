@@ -3,6 +3,7 @@
 #include "controls/widgets/RecordScreen.h"
 
 class QComboBox;
+class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 
@@ -25,6 +26,9 @@ public:
     QPushButton* cmdSave = nullptr;
     QWidget* TaxDetails = nullptr;
     QWidget* BankDetails = nullptr;
+    // In the medical practitioners' edition: the clients of the day's bulk-bill invoices.
+    QLineEdit* txtMedicareClient = nullptr;
+    QLineEdit* txtRepatClient = nullptr;
 
     QString fieldText(int index) const;
     void setFieldText(int index, const QString& text);

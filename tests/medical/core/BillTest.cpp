@@ -1,8 +1,12 @@
 #include "DataFileFixture.h"
+#include "../BillTablesSnapshot.h"
 
 #include "medical/BillPosting.h"
 #include "medical/AppointmentRules.h"
 #include "medical/BillRules.h"
+#include "medical/BillStore.h"
+#include "invoices/InvoicePayment.h"
+#include "invoices/InvoiceReports.h"
 #include "medical/MedicalReports.h"
 #include "medical/Timesheets.h"
 #include "platform/ReportBuilder.h"
@@ -131,20 +135,7 @@ protected:
                        .arg(q.value(4).toString(), q.value(5).toString());
         return out;
     }
-    // Every row of the invoices and the bills, to show that a failed posting wrote nothing.
-    QString snapshot()
-    {
-        QString s;
-        for (const char* sql : {"SELECT * FROM DInvoices ORDER BY [Number]", "SELECT * FROM DInvoiceLines ORDER BY LineNumber",
-                                "SELECT * FROM MBills ORDER BY [Number]"}) {
-            QSqlQuery q = Db::exec(db(), sql);
-            while (q.next()) {
-                for (int i = 0; i < q.record().count(); ++i) s += q.value(i).toString() + '|';
-                s += '\n';
-            }
-        }
-        return s;
-    }
+    QString snapshot() { return BillTablesSnapshot(db()); }
     const QDate day{2026, 3, 2};
 };
 
@@ -313,6 +304,10 @@ TEST_F(BillPostingTest, TheIncomeReportTotalsThePostedLines)
         p.set("Detail", detail);
         const ReportModel m = registry.find("MedicalBilling")->Build(p, db());
         ASSERT_FALSE(m.sections.isEmpty());
+        // The page's own four columns, in both forms.
+        QStringList captions;
+        for (const Report::Column& c : m.sections.first().columns) captions << c.caption;
+        EXPECT_EQ(captions, (QStringList{"Practitioner", "Patient", "Description", "Amount"})) << detail;
         QList<double> details;
         double grand = -1;
         for (const Report::Row& r : m.sections.first().rows) {
@@ -354,4 +349,124 @@ TEST_F(BillPostingTest, ClearingAPostedAppointmentRemovesItsDayInvoiceLines)
     EXPECT_FALSE(AppointmentRules::DeleteBill(db(), 2, 0));
     EXPECT_EQ(rows(medicare).size(), 1);
     EXPECT_TRUE(Db::scalar(db(), "SELECT 1 FROM MBills WHERE [Number] = ?", {paid}).isValid());
+}
+
+// The bill of an appointment is found by its sheet, slot and the column's practitioner, made once,
+// and takes the client of the patient's name at every opening.
+TEST_F(BillPostingTest, AnAppointmentsBillIsMadeOnceAndTakesItsPatient)
+{
+    const qint64 sheet = Timesheets::CreateTimesheet(db(), day);
+    const qint64 slot = Db::scalar(db(), "SELECT MIN(LineNumber) FROM MTimesheetLines WHERE SheetNumber = ?", {sheet}).toLongLong();
+    const PractitionerColumns::Column baker{7, 3, "Dr Baker"};
+    const PractitionerColumns::Column chen{8, 4, "Dr Chen"};
+
+    // No practitioner (the time column), no slot or no name: nothing is made.
+    EXPECT_FALSE(BillStore::Open(db(), sheet, slot, nullptr, "Zed Nobody"));
+    EXPECT_FALSE(BillStore::Open(db(), sheet, 0, &baker, "Zed Nobody"));
+    EXPECT_FALSE(BillStore::Open(db(), sheet, slot, &baker, QString()));
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM MBills").toInt(), 0);
+
+    const qint64 next = Db::scalar(db(), "SELECT COALESCE(MAX([Number]), 0) FROM MBills").toLongLong();
+    const std::optional<BillStore::Bill> first = BillStore::Open(db(), sheet, slot, &baker, "Zed Nobody");
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->ClientKnown);
+    EXPECT_EQ(first->Client, "UNKNOWN");
+    EXPECT_EQ(first->InvoiceNumber, 0);
+    EXPECT_EQ(first->PractitionerNumber, 7);
+    EXPECT_GT(first->Number, next);
+    EXPECT_EQ(Db::scalar(db(), "SELECT SheetNumber || '/' || SheetLineNumber || '/' || BoundColumn || '/' || Client FROM MBills").toString(),
+              QStringLiteral("%1/%2/3/UNKNOWN").arg(sheet).arg(slot));
+
+    // Opened again once the patient is a client (any case of the name): the same bill, his code.
+    Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES ('ZED''S', 'Zed Nobody')");
+    Db::exec(db(), "UPDATE MBills SET InvoiceNumber = 77");
+    const std::optional<BillStore::Bill> again = BillStore::Open(db(), sheet, slot, &baker, "ZED NOBODY");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Number, first->Number);
+    EXPECT_TRUE(again->ClientKnown);
+    EXPECT_EQ(again->InvoiceNumber, 77);
+    EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM MBills").toString(), "ZED'S");
+
+    // The same slot of another practitioner has its own bill.
+    const std::optional<BillStore::Bill> other = BillStore::Open(db(), sheet, slot, &chen, "Zed Nobody");
+    ASSERT_TRUE(other);
+    EXPECT_NE(other->Number, first->Number);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM MBills").toInt(), 2);
+
+    // The schedule's item as a line: coded "PP - Account", Subtotal the fee; a quote in a code is a code.
+    Db::exec(db(), "INSERT INTO MPrices (ItemCode, Description, Fee, Medicare, Gap, Repat) VALUES ('2\"3', 'Long visit', 45, 30, 15, 40)");
+    const std::optional<BillRules::Line> item = BillStore::FeeItem(db(), "2\"3");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->Description, "Long visit");
+    EXPECT_EQ(item->BillCode, "PP - Account");
+    EXPECT_DOUBLE_EQ(item->Total, 45);
+    EXPECT_FALSE(BillStore::FeeItem(db(), "%"));
+}
+
+// The memorandum of fees of Smith's invoice after his bill was posted: the gap line he owes; the
+// receipt shows what he paid.
+TEST_F(BillPostingTest, TheMemorandumOfFeesShowsWhatThePatientOwes)
+{
+    Db::exec(db(), "UPDATE BClients SET Address = '1 High St', Suburb = 'Hobart', State = 'TAS', Postcode = '7000' "
+                   "WHERE [Number] = 'SMITH'");
+    const qint64 bill = newBill();
+    line(bill, "BB - Medicare", 30, 30, 0);
+    line(bill, "pp - gap", 45, 30, 15);
+    const BillPosting::Result r = BillPosting::Post(db(), bill, 0, day);
+    ASSERT_TRUE(r.Ok);
+
+    ReportBuilderRegistry registry;
+    registry.add("MedicalInvoice", std::make_shared<InvoiceReports::MedicalInvoice>());
+    auto build = [&](bool receipt) {
+        ReportParameters p;
+        p.set("Spec", "D");
+        p.set("Table", "Invoice");
+        p.set("Number", r.InvoiceNumber);
+        p.set("Balance", receipt);
+        return registry.find("MedicalInvoice")->Build(p, db());
+    };
+    auto field = [](const ReportModel& m, const char* id) {
+        const Report::Field* f = m.field(id);
+        return f ? Report::formatValue(f->value, f->kind) : QStringLiteral("<none>");
+    };
+    const ReportModel memo = build(false);
+    EXPECT_EQ(memo.title, "Memorandum of fees");
+    EXPECT_EQ(field(memo, "InvoiceNumber"), QString::number(r.InvoiceNumber));
+    EXPECT_EQ(field(memo, "InvoiceDate"), "02/03/2026");
+    EXPECT_EQ(field(memo, "ClientInformation"), "Smith<br>1 High St<br>Hobart TAS 7000");
+    const Report::Section* lines = memo.section("Detail");
+    ASSERT_NE(lines, nullptr);
+    ASSERT_EQ(lines->rows.size(), 1);
+    EXPECT_EQ(lines->rows[0].cells[1].toString(), "Item 23");
+    EXPECT_EQ(field(memo, "Total"), "$15.00");
+    EXPECT_EQ(field(memo, "BalanceColumnLabel"), "Balance Owing");
+    EXPECT_EQ(field(memo, "BalanceTotal"), "$15.00");
+
+    // 10.00 of it paid: the receipt shows the payment, the memorandum what is still owed.
+    InvoicePayment::Request pay;
+    pay.letter = "D";
+    pay.invoiceNumber = r.InvoiceNumber;
+    pay.invoiceText = QString::number(r.InvoiceNumber);
+    pay.amountText = "$10.00";
+    pay.dateText = "03/03/2026";
+    pay.type = "Cash";
+    pay.details = "Smith";
+    pay.account = InvoicePayment::ChangeOption(db(), "D", 1, InvoicePayment::ReadLines(db(), "D", r.InvoiceNumber), day, 0, 0).account;
+    const InvoicePayment::Result paid = InvoicePayment::Post(db(), pay, 0, QDateTime(QDate(2026, 3, 3), QTime(9, 0)));
+    ASSERT_EQ(paid.outcome, InvoicePayment::Outcome::Posted) << paid.text.toStdString();
+    const ReportModel receipt = build(true);
+    EXPECT_EQ(receipt.title, "Receipt");
+    EXPECT_EQ(field(receipt, "Heading"), "Receipt");
+    EXPECT_EQ(field(receipt, "BalanceColumnLabel"), "Paid");
+    EXPECT_EQ(field(receipt, "BalanceTotal"), "$10.00");
+    EXPECT_EQ(field(build(false), "BalanceTotal"), "$5.00");
+
+    // A patient who is no client, a name with markup: the envelope shows the code, escaped.
+    Db::exec(db(), "UPDATE BClients SET Name = '<b>Smith</b>', Address = NULL, Suburb = NULL, State = NULL, Postcode = NULL "
+                   "WHERE [Number] = 'SMITH'");
+    EXPECT_EQ(field(build(false), "ClientInformation"), "&lt;b&gt;Smith&lt;/b&gt;");
+    ReportParameters none;
+    none.set("Spec", "D");
+    none.set("Number", 987654);
+    EXPECT_TRUE(registry.find("MedicalInvoice")->Build(none, db()).isEmpty());
 }

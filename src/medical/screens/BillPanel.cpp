@@ -1,0 +1,361 @@
+#include "medical/screens/BillPanel.h"
+
+#include "controls/GridHelper.h"
+#include "controls/PickerValue.h"
+#include "controls/screens/frmPicker.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/PopupPlacement.h"
+#include "controls/widgets/ScreenKit.h"
+#include "medical/BillPosting.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Prompt.h"
+#include "platform/Recordset.h"
+#include "platform/Services.h"
+#include "platform/UserRights.h"
+#include "platform/Vb.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { ItemCol, DescriptionCol, BillingCol, FeeCol, MedicareCol, GapCol, RepatCol, SubtotalCol, AccountCol };
+
+const QList<ColumnDef> kColumns = {
+    GridHelper::NewColumnDef("Item", "ItemCode", "", 0.1, 3, false, 1, false, true, 0),
+    GridHelper::NewColumnDef("Description", "Description", "", 0.28, 0, true, 1, true, true, 0),
+    GridHelper::NewColumnDef("Billing", "BillCode", "", 0.12, 3, false, 1, false, true, 0),
+    GridHelper::NewColumnDef("Fee", "Fee", "$#,##0.00", 0.1, 0, false, 7, false, true, 0),
+    GridHelper::NewColumnDef("Medicare", "Medicare", "$#,##0.00", 0.1, 0, false, 7, false, true, 0),
+    GridHelper::NewColumnDef("Gap", "Gap", "$#,##0.00", 0.1, 0, false, 7, false, true, 0),
+    GridHelper::NewColumnDef("Repat", "Repat", "$#,##0.00", 0.1, 0, false, 7, false, true, 0),
+    GridHelper::NewColumnDef("Subtotal", "Total", "$#,##0.00", 0.1, 0, false, 7, false, true, 0),
+    GridHelper::NewColumnDef("", "Account", "", 0, 0, true, 9, true, true, 0),
+};
+
+const QString Title = QStringLiteral("Appointments");
+
+QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(); }
+double amount(const QVariant& v) { return vb::IsNull(v) ? 0.0 : vb::ToNumber(v.toString()); }
+
+// Runs a step of the panel; a failure of the data file is shown, never escaping into the event loop.
+template <class F>
+bool guard(F&& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const AppError& e) {
+        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), Title);
+        return false;
+    }
+}
+
+} // namespace
+
+BillPanel::BillPanel(QWidget* parent, frmPicker* picker) : QWidget(parent), Picker(picker)
+{
+    setObjectName(QStringLiteral("BillPanel"));
+    dgBill = new DataFlexGrid(this);
+    dgBill->setObjectName(QStringLiteral("dgBill"));
+    SubButtons = new QWidget(this);
+    SubButtons->setObjectName(QStringLiteral("SubButtons"));
+    cmdAddLine = Kit::button(SubButtons, QStringLiteral("cmdAddLine"), QStringLiteral("&Add line"));
+    cmdDeleteLine = Kit::button(SubButtons, QStringLiteral("cmdDeleteLine"), QStringLiteral("&Delete line"));
+    cmdPostInvoice = Kit::button(SubButtons, QStringLiteral("cmdPostInvoice"), QStringLiteral("Post to &invoice"));
+    cmdShowInvoice = Kit::button(SubButtons, QStringLiteral("cmdShowInvoice"), QStringLiteral("Show &invoice"));
+    auto* strip = new QHBoxLayout(SubButtons);
+    strip->setContentsMargins(0, 4, 0, 0);
+    for (QPushButton* b : {cmdAddLine, cmdDeleteLine, cmdPostInvoice, cmdShowInvoice}) strip->addWidget(b);
+    strip->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(dgBill, 1);
+    layout->addWidget(SubButtons);
+
+    connect(cmdAddLine, &QPushButton::clicked, this, [this] { AddBillLine(); });
+    connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { DeleteBillLine(); });
+    connect(cmdPostInvoice, &QPushButton::clicked, this, [this] { PostInvoice(); });
+    connect(cmdShowInvoice, &QPushButton::clicked, this, [this] { ShowInvoice(); });
+    if (Picker) connect(Picker, &frmPicker::Dismissed, this, [this] { m_pickerRequest = false; });
+
+    DataFlexGridEvents& e = dgBill->events();
+    e.AfterInsert = [this] {
+        // A new line: no item yet, charged to the patient's account, the practitioner's income account.
+        dgBill->setColumnValue(ItemCol, QString());
+        dgBill->setColumnValue(DescriptionCol, QString());
+        dgBill->setColumnValue(BillingCol, QString::fromLatin1(BillRules::Account));
+        for (int c = FeeCol; c <= SubtotalCol; ++c) dgBill->setColumnValue(c, QStringLiteral("0"));
+        QString account;
+        guard([&] { account = BillStore::PractitionerAccount(env().Connection(), CurrentPractitionerNumber); });
+        dgBill->setColumnValue(AccountCol, account);
+    };
+    e.BeforeColUpdate = [this](int& ColIndex, QVariant&, QVariant& newValue, int& Response) {
+        dgBill_BeforeColUpdate(ColIndex, newValue, Response);
+    };
+    e.BeforeUpdate = [this](Recordset& Row, int& Response) { dgBill_BeforeUpdate(Row, Response); };
+    e.DropDown = [this](Recordset&, int& ColIndex) { dgBill_DropDown(ColIndex); };
+
+    m_lines = std::make_unique<Recordset>();
+}
+
+BillPanel::~BillPanel() { dgBill->setRecordset(nullptr); }
+
+void BillPanel::Load(const BillStore::Bill& bill)
+{
+    CurrentBillNumber = bill.Number;
+    CurrentBillClient = bill.Client;
+    CurrentBillInvoiceNumber = bill.InvoiceNumber;
+    CurrentPractitionerNumber = bill.PractitionerNumber;
+    dgBill->setRecordset(nullptr);
+    m_lines->Open(env().Connection(), QString::fromLatin1(BillStore::LinesQuery), {bill.Number});
+    dgBill->setRecordset(m_lines.get());
+    dgBill->setColumnSet(kColumns);
+    dgBill->setHeadLines(1);
+    dgBill->Populate();
+}
+
+bool BillPanel::Close()
+{
+    if (!dgBill->Commit()) return false;
+    CurrentBillClient.clear();
+    return true;
+}
+
+void BillPanel::reload()
+{
+    m_lines->Requery();
+    dgBill->Populate();
+}
+
+int BillPanel::lineCount() const
+{
+    std::unique_ptr<Recordset> rs = dgBill->RecordsetClone();
+    return rs ? rs->RecordCount() : 0;
+}
+
+// ---- The line's amounts -----------------------------------------------------------------------
+
+BillRules::Line BillPanel::lineOfGrid() const
+{
+    BillRules::Line l;
+    l.ItemCode = text(dgBill->ColumnValue(ItemCol));
+    l.BillCode = text(dgBill->ColumnValue(BillingCol));
+    l.Fee = amount(dgBill->ColumnValue(FeeCol));
+    l.Medicare = amount(dgBill->ColumnValue(MedicareCol));
+    l.Gap = amount(dgBill->ColumnValue(GapCol));
+    l.Repat = amount(dgBill->ColumnValue(RepatCol));
+    l.Total = amount(dgBill->ColumnValue(SubtotalCol));
+    return l;
+}
+
+// Shows the line's amounts, all but the cell being stored (which takes its own new value).
+void BillPanel::showAmounts(const BillRules::Line& l, int except)
+{
+    const double values[] = {l.Fee, l.Medicare, l.Gap, l.Repat, l.Total};
+    for (int c = FeeCol; c <= SubtotalCol; ++c)
+        if (c != except) dgBill->setColumnValue(c, values[c - FeeCol]);
+}
+
+void BillPanel::SetBillLineTotal(const QString& billCode)
+{
+    BillRules::Line l = lineOfGrid();
+    BillRules::SetBillLineTotal(l, billCode);
+    dgBill->setColumnValue(SubtotalCol, l.Total);
+}
+
+void BillPanel::fillFromItem(const BillRules::Line& item)
+{
+    dgBill->setColumnValue(DescriptionCol, item.Description);
+    dgBill->setColumnValue(BillingCol, item.BillCode);
+    showAmounts(item);
+}
+
+void BillPanel::dgBill_BeforeColUpdate(int col, const QVariant& newValue, int& Response)
+{
+    switch (col) {
+    case ItemCol: {
+        std::optional<BillRules::Line> item;
+        if (!guard([&] { item = BillStore::FeeItem(env().Connection(), text(newValue)); })) {
+            Response = 1;
+            return;
+        }
+        if (!item) {
+            prompt().msgBox(QString::fromLatin1(BillRules::UnknownItem), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+                            QString::fromLatin1(BillRules::UnknownItemTitle));
+            Response = 1;
+            return;
+        }
+        fillFromItem(*item);
+        break;
+    }
+    case BillingCol:
+        SetBillLineTotal(text(newValue));
+        break;
+    case FeeCol:
+    case MedicareCol:
+    case GapCol:
+    case RepatCol: {
+        // The new value of the cell with the line's other amounts; a veterans' amount sets the
+        // Subtotal of a "BB - Repat" line at once, as the other amounts do.
+        static const BillRules::Amount which[] = {BillRules::Amount::Fee, BillRules::Amount::Medicare, BillRules::Amount::Gap,
+                                                  BillRules::Amount::Repat};
+        BillRules::Line l = lineOfGrid();
+        BillRules::Edit(l, which[col - FeeCol], amount(newValue));
+        showAmounts(l, col);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void BillPanel::dgBill_BeforeUpdate(Recordset& Row, int& Response)
+{
+    QSqlDatabase db = env().Connection();
+    if (vb::Nz(Row.Value(QStringLiteral("LineNumber")), 0).toLongLong() == 0) {
+        if (!guard([&] { Row.setValue(QStringLiteral("LineNumber"), AppEnvironment::NextNumber(db, QStringLiteral("BillLine"))); })) {
+            Response = 1;
+            return;
+        }
+    }
+    if (vb::Nz(Row.Value(QStringLiteral("BillNumber")), 0).toLongLong() == 0)
+        Row.setValue(QStringLiteral("BillNumber"), CurrentBillNumber);
+    const BillRules::Check check = BillRules::CheckLine(text(Row.Value(QStringLiteral("ItemCode"))),
+                                                        text(Row.Value(QStringLiteral("BillCode"))));
+    if (check.Message.isEmpty()) return;
+    Response = GridHelper::AskRetryValidation(check.Message);
+    dgBill->setCol(check.FocusColumn);
+}
+
+// ---- The pickers --------------------------------------------------------------------------------
+
+void BillPanel::dgBill_DropDown(int col)
+{
+    if (!Picker) return;
+    Picker->setAction(0);
+    Picker->setExtraData(QString());
+    Picker->setTag(QStringLiteral("bill"));
+    if (col == ItemCol) {
+        guard([this] { Picker->setAction(PickerValue::Prices); });
+    } else if (col == BillingCol) {
+        Picker->setExtraData(QString::fromLatin1(BillStore::BillCodesQuery));
+        guard([this] { Picker->setAction(PickerValue::CustomQuery); });
+    } else {
+        return;
+    }
+    Picker->setValue(dgBill->Value());
+    m_pickerRequest = true;
+    ShowPopupAtCell(window(), Picker, dgBill, false);
+}
+
+void BillPanel::Picker_Change()
+{
+    if (!Picker || !m_pickerRequest || Picker->Action() == 0 || Picker->Tag() != QLatin1String("bill")) return;
+    const QString picked = text(Picker->Value());
+    const QString cell = text(dgBill->Value());
+    if (Picker->Action() == PickerValue::Prices) {
+        if (picked != cell) dgBill->setValue(picked);
+        std::optional<BillRules::Line> item;
+        guard([&] { item = BillStore::FeeItem(env().Connection(), picked); });
+        if (!item) return; // the cell's own check reports an unknown code when it is stored
+        fillFromItem(*item);
+        SetBillLineTotal(text(dgBill->ColumnValue(BillingCol)));
+    } else if (Picker->Action() == PickerValue::CustomQuery) {
+        if (picked != cell) dgBill->setValue(picked);
+        SetBillLineTotal(text(dgBill->ColumnValue(BillingCol)));
+    }
+}
+
+// ---- The strip ----------------------------------------------------------------------------------
+
+void BillPanel::AddBillLine()
+{
+    if (!dgBill->Commit()) return;
+    dgBill->AddNew();
+    dgBill->setCol(ItemCol);
+    dgBill->SetFocus();
+}
+
+void BillPanel::DeleteBillLine()
+{
+    if (!dgBill->Commit() || dgBill->Row() < 0) return;
+    QSqlDatabase db = env().Connection();
+    if (!UserRights::CheckMayDelete(db)) return;
+    qint64 line = 0;
+    {
+        std::unique_ptr<Recordset> rs = dgBill->RecordsetClone();
+        if (!rs) return;
+        rs->MoveFirst();
+        for (int i = 0; i < dgBill->Row() && !rs->isEOF(); ++i) rs->MoveNext();
+        if (rs->isEOF()) return;
+        line = vb::Nz(rs->Value(QStringLiteral("LineNumber")), 0).toLongLong();
+    }
+    // The line goes with what it posted to the day's bulk-bill invoices, or not at all.
+    bool deleted = false;
+    if (!guard([&] { deleted = BillPosting::DeleteBillLine(db, line); })) return;
+    if (!deleted) {
+        prompt().msgBox(QString::fromLatin1(BillPosting::LinePaidRefusal), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), Title);
+        return;
+    }
+    guard([this] { reload(); });
+}
+
+void BillPanel::ShowInvoice()
+{
+    if (lineCount() < 1 || !ShowInvoiceNumber) return;
+    ShowInvoiceNumber(CurrentBillInvoiceNumber);
+}
+
+void BillPanel::PostInvoice()
+{
+    if (!dgBill->Commit()) return;
+    QSqlDatabase db = env().Connection();
+    const QDate day = Day ? Day() : services().today();
+    if (CurrentBillInvoiceNumber != 0) {
+        // Asked before anything is written, so no question holds the data file.
+        QString refusal;
+        if (!guard([&] { refusal = BillPosting::RepostRefusal(db, CurrentBillNumber, CurrentBillInvoiceNumber, day); })) return;
+        if (!refusal.isEmpty()) {
+            prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QString::fromLatin1(BillPosting::RepostTitle));
+            return;
+        }
+        const int answer = prompt().msgBox(QString::fromLatin1(BillPosting::RepostQuestion),
+                                           int(MsgBox::YesNoCancel) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
+                                           QString::fromLatin1(BillPosting::RepostTitle));
+        if (answer == MsgBox::No) ShowInvoice();
+        if (answer != MsgBox::Yes) return;
+    }
+    const BillPosting::Result r = BillPosting::Post(db, CurrentBillNumber, CurrentBillInvoiceNumber, day);
+    if (!r.Ok) {
+        // Nothing was written: the bill keeps the invoice number it had before.
+        prompt().msgBox(r.Error, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QString::fromLatin1(BillPosting::ErrorTitle));
+        return;
+    }
+    CurrentBillInvoiceNumber = r.InvoiceNumber;
+    const char* question = nullptr;
+    switch (r.Posted) {
+    case BillPosting::Outcome::Patient: question = BillPosting::PostedPatient; break;
+    case BillPosting::Outcome::Medicare: question = BillPosting::PostedMedicare; break;
+    case BillPosting::Outcome::Repat: question = BillPosting::PostedRepat; break;
+    case BillPosting::Outcome::None: return;
+    }
+    if (prompt().msgBox(QString::fromLatin1(question), int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
+                        QString::fromLatin1(BillPosting::PostedTitle))
+        != MsgBox::Yes)
+        return;
+    if (!ShowInvoiceNumber) return;
+    if (r.Posted == BillPosting::Outcome::Patient) {
+        ShowInvoiceNumber(r.InvoiceNumber);
+        return;
+    }
+    qint64 dayInvoice = 0;
+    guard([&] {
+        dayInvoice = r.Posted == BillPosting::Outcome::Medicare ? BillPosting::GetMedicareInvoice(db, day)
+                                                                : BillPosting::GetRepatInvoice(db, day);
+    });
+    if (dayInvoice) ShowInvoiceNumber(dayInvoice);
+}

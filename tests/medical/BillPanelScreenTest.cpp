@@ -1,0 +1,409 @@
+#include "TimesheetScreenFixture.h"
+
+#include "BillTablesSnapshot.h"
+
+#include "controls/PickerValue.h"
+#include "medical/BillPosting.h"
+#include "medical/BillStore.h"
+#include "medical/screens/BillPanel.h"
+#include "platform/AppEnvironment.h"
+#include "platform/ReportBuilder.h"
+#include "platform/ReportRenderer.h"
+#include "platform/Services.h"
+#include "platform/widgets/ReportPainter.h"
+
+#include <QMenu>
+#include <QSqlRecord>
+#include <QTableView>
+
+// The bill under an appointment, driven through the appointment book: Dr Adams is inactive, so
+// Dr Baker (BoundColumn 1) has the first column and Dr Chen the second. Item 23 of the schedule
+// costs 45.00: a 30.00 rebate and a 15.00 gap, 40.00 for veterans.
+class BillPanelScreenTest : public TimesheetScreenTest {
+protected:
+    void SetUp() override
+    {
+        TimesheetScreenTest::SetUp();
+        const qint64 adams = practitioner("Dr Adams");
+        baker = practitioner("Dr Baker");
+        practitioner("Dr Chen");
+        Practitioners::SetActive(db(), adams, false);
+        Db::exec(db(), "INSERT INTO MPrices (ItemCode, Description, Fee, Medicare, Gap, Repat) VALUES ('23', 'Consultation', 45, 30, 15, 40)");
+        for (const auto& [code, name] : {std::pair{"SMITH", "Smith"}, {"MEDI", "Medicare Australia"}, {"DVA", "Veterans"}})
+            client(code, name);
+        env().SaveSetting("MedicareClient", "MEDI");
+        env().SaveSetting("RepatClient", "DVA");
+    }
+    // Books the patient with Dr Baker at that time and shows the sheet again.
+    void book(const QString& time, const QString& name)
+    {
+        Db::exec(db(), "UPDATE MTimesheetLines SET Client_1 = ? WHERE LineNumber = ?", {name, slot(time)});
+        ASSERT_TRUE(form->CommitChanges(false));
+    }
+    void pressBill(int row, int col)
+    {
+        go(row, col);
+        form->toggleBill->click();
+    }
+    DataFlexGrid* lines() { return form->dgBill; }
+    QString cell(int row, int col) { return lines()->core().cellText(row + 1, col + 1); }
+    // Types into a cell of the bill and leaves it with Enter, as a user does.
+    void billType(int row, int col, const QString& text)
+    {
+        QTableView* t = lines()->innerGrid();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(row, col)).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        if (!text.isEmpty()) QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    // A new line of item 23 with that billing code.
+    void addLine(int row, const QString& code)
+    {
+        form->Bill->cmdAddLine->click();
+        billType(row, 0, "23");
+        billType(row, 2, code);
+    }
+    QStringList invoiceLines(qint64 invoice)
+    {
+        QStringList out;
+        QSqlQuery q = Db::exec(db(), "SELECT Description, TotalDue FROM DInvoiceLines WHERE InvoiceNumber = ? ORDER BY LineNumber",
+                               {invoice});
+        while (q.next()) out << QStringLiteral("%1|%2").arg(q.value(0).toString()).arg(q.value(1).toDouble());
+        return out;
+    }
+    QString snapshot() { return BillTablesSnapshot(db()); }
+    QString shownInvoice() { return form->InvoiceForm()->findChild<QLineEdit*>("txtNumber")->text(); }
+    qint64 baker = 0;
+};
+
+TEST_F(BillPanelScreenTest, TheBillOpensOnlyOnAPatientsAppointment)
+{
+    open();
+    book("09:00", "Zed Nobody");
+    // The time column and an empty slot: the toggle springs back, no bill.
+    pressBill(8, 0);
+    EXPECT_FALSE(form->toggleBill->isChecked());
+    pressBill(9, 1);
+    EXPECT_FALSE(form->toggleBill->isChecked());
+    EXPECT_FALSE(form->Bill->isVisible());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MBills"), 0);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+
+    // A name no client has: the message, and the bill of Dr Baker's column for "UNKNOWN".
+    pressBill(8, 1);
+    EXPECT_TRUE(form->toggleBill->isChecked());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "Patient does not exist.");
+    EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::OKOnly) | int(MsgBox::Exclamation));
+    EXPECT_EQ(value("SELECT SheetNumber || '/' || SheetLineNumber || '/' || BoundColumn || '/' || Client FROM MBills").toString(),
+              QStringLiteral("%1/%2/1/UNKNOWN").arg(form->CurrentSheet()).arg(slot("09:00")));
+    EXPECT_EQ(form->Bill->CurrentBillNumber, value("SELECT [Number] FROM MBills").toLongLong());
+    EXPECT_EQ(form->Bill->CurrentPractitionerNumber, baker);
+    // The appointment grid shows only the billed appointment, the bill grid its nine columns.
+    EXPECT_TRUE(form->Bill->isVisible());
+    EXPECT_TRUE(form->lblPatient->isVisible());
+    EXPECT_EQ(form->lblPatient->text(), "Zed Nobody");
+    EXPECT_FALSE(grid()->isEnabled());
+    EXPECT_DOUBLE_EQ(grid()->Columns(1).Width, 0.9);
+    EXPECT_DOUBLE_EQ(grid()->Columns(2).Width, 0.0);
+    EXPECT_LT(grid()->height(), 4 * grid()->RowHeight());
+    ASSERT_EQ(lines()->Cols(), 9);
+    EXPECT_EQ(lines()->Columns(7).Caption, "Subtotal");
+
+    // Released: the whole sheet again.
+    form->toggleBill->click();
+    EXPECT_FALSE(form->Bill->isVisible());
+    EXPECT_TRUE(grid()->isEnabled());
+    EXPECT_DOUBLE_EQ(grid()->Columns(1).Width, 0.45);
+    QApplication::processEvents();
+    EXPECT_GT(grid()->height(), 10 * grid()->RowHeight());
+
+    // Opened again once the patient is a client: the same bill, with his code, no message.
+    client("ZED", "Zed Nobody");
+    prompt.messages.clear();
+    pressBill(8, 1);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MBills"), 1);
+    EXPECT_EQ(value("SELECT Client FROM MBills").toString(), "ZED");
+}
+
+TEST_F(BillPanelScreenTest, ALinesAmountsFollowItsItemAndCode)
+{
+    open();
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    ASSERT_TRUE(form->toggleBill->isChecked());
+
+    // A new line: on the patient's account, five zeros, Dr Baker's income account.
+    form->Bill->cmdAddLine->click();
+    EXPECT_EQ(cell(0, 2), "PP - Account");
+    for (int c = 3; c <= 7; ++c) EXPECT_EQ(cell(0, c), "$0.00") << c;
+    const QString account = env().GetSystemAccount(QStringLiteral("Operator_%1").arg(baker));
+    EXPECT_FALSE(account.isEmpty());
+    EXPECT_EQ(lines()->ColumnValue(8).toString(), account);
+
+    // The item fills the line; the code decides the Subtotal; the amounts keep Fee = Medicare + Gap.
+    billType(0, 0, "23");
+    EXPECT_EQ(cell(0, 1), "Consultation");
+    EXPECT_EQ(QStringList({cell(0, 3), cell(0, 4), cell(0, 5), cell(0, 6), cell(0, 7)}),
+              QStringList({"$45.00", "$30.00", "$15.00", "$40.00", "$45.00"}));
+    billType(0, 2, "BB - Medicare");
+    EXPECT_EQ(cell(0, 7), "$30.00");
+    billType(0, 4, "25.00");
+    EXPECT_EQ(cell(0, 5), "$20.00");
+    EXPECT_EQ(cell(0, 7), "$25.00");
+    billType(0, 5, "10.00");
+    EXPECT_EQ(cell(0, 3), "$35.00");
+    EXPECT_EQ(cell(0, 7), "$25.00");
+    billType(0, 2, "BB - Repat");
+    EXPECT_EQ(cell(0, 7), "$40.00");
+    billType(0, 6, "50.00"); // a veterans' amount is charged at once
+    EXPECT_EQ(cell(0, 7), "$50.00");
+    ASSERT_TRUE(lines()->Commit());
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+    EXPECT_EQ(value("SELECT BillNumber || '/' || ItemCode || '/' || BillCode || '/' || Total || '/' || Account FROM MBillLines")
+                  .toString(),
+              QStringLiteral("%1/23/BB - Repat/50.0/%2").arg(form->Bill->CurrentBillNumber).arg(account));
+
+    // An item the schedule does not hold is refused in its cell.
+    billType(0, 0, "99");
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "The item code you have entered does not exist in the database.");
+    EXPECT_EQ(prompt.messages[0].title, "Item");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    // A line without item and code: both messages, the cursor in the item column; releasing the
+    // toggle keeps the panel open while the line stands.
+    prompt.messages.clear();
+    form->Bill->cmdAddLine->click();
+    billType(1, 2, QString());
+    prompt.answers = {MsgBox::Retry};
+    form->toggleBill->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].text.contains("You must specify a valid item code.\nBilling code cannot be empty."))
+        << prompt.messages[0].text.toStdString();
+    EXPECT_EQ(lines()->Col(), 0);
+    EXPECT_TRUE(form->toggleBill->isChecked());
+    EXPECT_TRUE(form->Bill->isVisible());
+    prompt.answers = {MsgBox::Cancel};
+    form->toggleBill->click();
+    EXPECT_FALSE(form->Bill->isVisible());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MBillLines"), 1);
+}
+
+TEST_F(BillPanelScreenTest, PostingGoesToTheDaysInvoicesAndShowsThem)
+{
+    open();
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    addLine(0, "BB - Medicare");
+    addLine(1, "pp - gap");
+    ASSERT_EQ(cell(1, 7), "$45.00");
+
+    prompt.answers = {MsgBox::Yes};
+    form->Bill->cmdPostInvoice->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "The bill was successfully posted to an invoice. Would you like to see the invoice now?");
+    EXPECT_EQ(prompt.messages[0].title, "Posted");
+    const qint64 invoice = value("SELECT InvoiceNumber FROM MBills WHERE Posted <> 0").toLongLong();
+    const qint64 medicare = BillPosting::GetMedicareInvoice(db(), QDate(2026, 3, 20));
+    EXPECT_EQ(form->Bill->CurrentBillInvoiceNumber, invoice);
+    EXPECT_EQ(invoiceLines(medicare), QStringList({"Item 23 (Smith)|30", "Item 23 (Smith)|30"}));
+    EXPECT_EQ(invoiceLines(invoice), QStringList({"Item 23|15"}));
+    ASSERT_TRUE(form->InvoiceForm());
+    EXPECT_TRUE(form->InvoiceForm()->isVisible());
+    EXPECT_EQ(shownInvoice(), QString::number(invoice));
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTimesheet_bill.png"));
+
+    // Closing the invoice screen while the book is open only hides it.
+    QWidget* invoices = form->InvoiceForm();
+    invoices->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->InvoiceForm(), invoices);
+    EXPECT_FALSE(invoices->isVisible());
+
+    // Posting again asks first: Cancel writes nothing.
+    const QString before = snapshot();
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::Cancel};
+    form->Bill->cmdPostInvoice->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].title, "Post to invoice");
+    EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::YesNoCancel) | int(MsgBox::Question));
+    EXPECT_EQ(snapshot(), before);
+
+    // A failing posting (no Medicare client) leaves everything as it was, the number too.
+    env().SaveSetting("MedicareClient", "");
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::Yes};
+    form->Bill->cmdPostInvoice->click();
+    ASSERT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(prompt.messages[1].text, "There was an error posting this bill to an invoice.\n\n"
+                                       "[No client is set for Medicare bulk-bill invoices.]");
+    EXPECT_EQ(prompt.messages[1].title, "Error");
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(form->Bill->CurrentBillInvoiceNumber, invoice);
+
+    // Re-posted with Yes after the line went to the patient's account: the same invoice number,
+    // nothing of it left on the Medicare invoice.
+    env().SaveSetting("MedicareClient", "MEDI");
+    billType(0, 2, "PP - Account");
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::Yes, MsgBox::No};
+    form->Bill->cmdPostInvoice->click();
+    ASSERT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(prompt.messages[1].title, "Posted");
+    EXPECT_EQ(invoiceLines(invoice), QStringList({"Item 23|45", "Item 23|15"}));
+    EXPECT_EQ(invoiceLines(medicare), QStringList({"Item 23 (Smith)|30"}));
+
+    // A paid invoice is not re-created.
+    Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                   "SELECT MIN(LineNumber), 1, InvoiceNumber, 5 FROM DInvoiceLines WHERE InvoiceNumber = ?",
+             {invoice});
+    const QString paid = snapshot();
+    prompt.messages.clear();
+    form->Bill->cmdPostInvoice->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, BillPosting::PaidRefusal);
+    EXPECT_EQ(snapshot(), paid);
+
+    // "Show &invoices", "medicare": the day's Medicare invoice in the same screen.
+    form->mnuMedicareInvoice->trigger();
+    EXPECT_TRUE(invoices->isVisible());
+    EXPECT_EQ(shownInvoice(), QString::number(medicare));
+}
+
+TEST_F(BillPanelScreenTest, DeletingALineTakesItsBulkBillLineUnlessPaid)
+{
+    open();
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    addLine(0, "BB - Medicare");
+    addLine(1, "BB - Medicare");
+    prompt.answers = {MsgBox::No};
+    form->Bill->cmdPostInvoice->click();
+    const qint64 medicare = BillPosting::GetMedicareInvoice(db(), QDate(2026, 3, 20));
+    ASSERT_EQ(invoiceLines(medicare).size(), 2);
+
+    prompt.messages.clear();
+    lines()->setRow(0);
+    form->Bill->cmdDeleteLine->click();
+    EXPECT_TRUE(prompt.messages.isEmpty()); // asks nothing
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MBillLines"), 1);
+    EXPECT_EQ(invoiceLines(medicare).size(), 1);
+
+    Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                   "SELECT LineNumber, 1, InvoiceNumber, 5 FROM DInvoiceLines WHERE InvoiceNumber = ?",
+             {medicare});
+    lines()->setRow(0);
+    form->Bill->cmdDeleteLine->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, BillPosting::LinePaidRefusal);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MBillLines"), 1);
+    EXPECT_EQ(invoiceLines(medicare).size(), 1);
+}
+
+// A bill without lines cannot be posted: nothing is written, and having no invoice yet the next
+// attempt asks no re-post question either.
+TEST_F(BillPanelScreenTest, ABillWithoutLinesIsNotPosted)
+{
+    open();
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    const QString before = snapshot();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        prompt.messages.clear();
+        form->Bill->cmdPostInvoice->click();
+        ASSERT_EQ(prompt.messages.size(), 1) << attempt;
+        EXPECT_EQ(prompt.messages[0].title, "Error");
+        EXPECT_TRUE(prompt.messages[0].text.startsWith("There was an error posting this bill to an invoice.\n\n["));
+        EXPECT_EQ(form->Bill->CurrentBillInvoiceNumber, 0);
+        EXPECT_EQ(snapshot(), before);
+    }
+    // "Show invoice" on a bill without lines does nothing.
+    form->Bill->cmdShowInvoice->click();
+    EXPECT_FALSE(form->InvoiceForm()->isVisible());
+}
+
+// The pickers of the bill grid: the fee items and the billing codes, each filling its line.
+TEST_F(BillPanelScreenTest, ThePickersFillTheLine)
+{
+    open();
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    form->Bill->cmdAddLine->click();
+    lines()->setCol(0);
+    Recordset row;
+    int col = 0;
+    lines()->events().DropDown(row, col);
+    EXPECT_EQ(form->Picker->Tag(), "bill");
+    EXPECT_EQ(form->Picker->Action(), PickerValue::Prices);
+    form->Picker->setValue("23");
+    form->Bill->Picker_Change();
+    EXPECT_EQ(cell(0, 1), "Consultation");
+    EXPECT_EQ(cell(0, 7), "$45.00");
+    lines()->setCol(2);
+    col = 2;
+    lines()->events().DropDown(row, col);
+    EXPECT_EQ(form->Picker->Action(), PickerValue::CustomQuery);
+    form->Picker->setValue("BB - Repat");
+    form->Bill->Picker_Change();
+    EXPECT_EQ(cell(0, 7), "$40.00");
+    form->Picker->Dismiss();
+}
+
+// Page 1 of the memorandum of fees and of the practitioner income report of the day.
+TEST_F(BillPanelScreenTest, TheFeeReportsPrint)
+{
+    open();
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    addLine(0, "BB - Medicare");
+    addLine(1, "pp - gap");
+    prompt.answers = {MsgBox::No};
+    form->Bill->cmdPostInvoice->click();
+    const qint64 invoice = value("SELECT InvoiceNumber FROM MBills").toLongLong();
+
+    struct Case {
+        const char* report;
+        QList<std::pair<const char*, QVariant>> parameters;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"MedicalInvoice", {{"Spec", "D"}, {"Number", invoice}, {"Balance", false}}, "$15.00"},
+        {"MedicalBilling", {{"StartDate", "20/03/2026"}, {"EndDate", "20/03/2026"}, {"Detail", 1}}, "$75.00"},
+    };
+    for (const Case& c : cases) {
+        ReportParameters p;
+        for (const auto& [name, v] : c.parameters) p.set(name, v);
+        const ReportModel m = services.reportBuilders.find(c.report)->Build(p, db());
+        const RenderedReport page = ReportRenderer::Render(c.report, m, ReportRenderer::OptionsFor(db(), p, QDate(2026, 3, 20)));
+        EXPECT_TRUE(page.wholeHtml().contains(c.shown)) << c.report;
+        EXPECT_TRUE(ReportPainter(page, QDate(2026, 3, 20)).PageImage(0, 80).save(testOutputDir() + "/" + c.report + "-page1.png"));
+    }
+}
+
+// Another day closes the open bill first; a line that cannot be saved keeps the book where it is.
+TEST_F(BillPanelScreenTest, AnotherDayClosesTheBillFirst)
+{
+    open();
+    const qint64 today = form->CurrentSheet();
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    form->Bill->cmdAddLine->click();
+    billType(0, 2, QString());
+    prompt.answers = {MsgBox::Retry};
+    form->ShowDateSheet(QDate(2026, 3, 18));
+    EXPECT_EQ(form->CurrentSheet(), today);
+    EXPECT_TRUE(form->Bill->isVisible());
+
+    billType(0, 0, "23");
+    billType(0, 2, "PP - Account");
+    form->ShowDateSheet(QDate(2026, 3, 18));
+    EXPECT_EQ(form->CurrentDate(), QDate(2026, 3, 18));
+    EXPECT_FALSE(form->toggleBill->isChecked());
+    EXPECT_FALSE(form->Bill->isVisible());
+    EXPECT_TRUE(grid()->isEnabled());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MBillLines"), 1);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "DataFileFixture.h"
+#include "TestPaths.h"
+
+#include "controls/DataFlexGridCore.h"
+#include "controls/screens/frmPicker.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/RecordNavigator.h"
+#include "invoices/screens/RegisterInvoices.h"
+#include "medical/Practitioners.h"
+#include "medical/Timesheets.h"
+#include "medical/screens/RegisterMedical.h"
+#include "medical/screens/frmTimesheet.h"
+#include "platform/Db.h"
+#include "platform/Recordset.h"
+#include "platform/widgets/WindowRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <memory>
+
+namespace {
+const QDateTime kNow(QDate(2026, 3, 20), QTime(8, 30));
+}
+
+// The appointment book on a fresh data file of the medical practitioners' edition, driven through
+// its controls; the practitioners and bills it meets are written by the book's own rules.
+class TimesheetScreenTest : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        services.clock = [] { return kNow; };
+        services.windows = &windows;
+        services.medicalEdition = true;
+        RegisterInvoices();
+        RegisterMedical();
+        Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) VALUES ('Tester', 1)");
+    }
+    void TearDown() override
+    {
+        form.reset();
+        windows.unloadAllExcept({});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DataFileFixture::TearDown();
+    }
+    void open()
+    {
+        form.reset(qobject_cast<frmTimesheet*>(windows.create("frmTimesheet")));
+        ASSERT_TRUE(form);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    qint64 practitioner(const QString& name)
+    {
+        const Practitioners::Added a = Practitioners::Add(db());
+        EXPECT_EQ(a.Outcome, Practitioners::AddOutcome::Added);
+        Practitioners::Rename(db(), a.Practitioner.Number, name);
+        return a.Practitioner.Number;
+    }
+    void client(const QString& code, const QString& name)
+    {
+        Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES (?, ?)", {code, name});
+    }
+    int count(const QString& sql, const QVariantList& values = {}) { return Db::scalar(db(), sql, values).toInt(); }
+    QVariant value(const QString& sql, const QVariantList& values = {}) { return Db::scalar(db(), sql, values); }
+    qint64 slot(const QString& time)
+    {
+        return value("SELECT LineNumber FROM MTimesheetLines WHERE SheetNumber = ? AND [Time] = ?", {form->CurrentSheet(), time})
+            .toLongLong();
+    }
+    DataFlexGrid* grid() { return form->dgLines; }
+    QString caption(int col) { return grid()->Columns(col).Caption; }
+    void go(int row, int col)
+    {
+        grid()->setRow(row);
+        grid()->setCol(col);
+    }
+    // Types into the cell at (row, col) and leaves it with Enter.
+    void type(int row, int col, const QString& text, bool clear = true)
+    {
+        go(row, col);
+        grid()->SetFocus();
+        grid()->EditActive();
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor);
+        if (clear)
+            if (auto* box = qobject_cast<QLineEdit*>(editor)) box->clear();
+        if (!text.isEmpty()) QTest::keyClicks(editor, text);
+    }
+    void closeModalSoon()
+    {
+        QTimer::singleShot(50, [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+        });
+    }
+    void bill(qint64 number, qint64 line, int boundColumn)
+    {
+        Db::exec(db(), "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, Client) VALUES (?, ?, ?, ?, 'X')",
+                 {number, form->CurrentSheet(), line, boundColumn});
+        Db::exec(db(), "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode) VALUES (?, ?, '23')", {number, number * 10});
+    }
+
+    WindowRegistry windows;
+    std::unique_ptr<frmTimesheet> form;
+};
