@@ -46,7 +46,7 @@ protected:
 TEST_F(CashbookIndexTest, NewAndUpgradedFilesHoldTheSameFewIndexes)
 {
     const QStringList created = indexes();
-    EXPECT_EQ(created.size(), 12); // with the day book's two (banked and cheque days) and the references
+    EXPECT_EQ(created.size(), 13); // with the day book's two (banked and cheque days), the references and the similar rows
     upgrade();
     EXPECT_EQ(indexes(), created);
 
