@@ -255,10 +255,10 @@ CREATE INDEX BTransactions_Cheques ON BTransactions (CAST([PaymentNumber] AS REA
 -- were banked, the cheques by the day they were taken.
 CREATE INDEX BTransactions_BankedDay ON BTransactions (date([BankedDate])) WHERE [BankedDate] IS NOT NULL;
 CREATE INDEX BTransactions_ChequeDay ON BTransactions (date([Date])) WHERE [PaymentType] = 'Cheque';
--- Rows by amount, then kind and date: the rows like a bank statement line that the
--- upload puts to the user, and those like an invoice payment. Amount leads so
--- that no reader of one kind or of a run of days is drawn to it.
-CREATE INDEX BTransactions_Similar ON BTransactions ([Amount], [Payment], [Date]);
+-- Rows by amount and kind: the rows like a bank statement line that the upload
+-- puts to the user, and those like an invoice payment. Amount leads and no date
+-- is held, so that no reader of one kind or of a run of days is drawn to it.
+CREATE INDEX BTransactions_Similar ON BTransactions ([Amount], [Payment]);
 
 -- Kept for deleted cashbook rows. Same columns as BTransactions, followed by
 -- when and by whom the row was deleted.

@@ -35,9 +35,9 @@ Ranges ReadRanges(QSqlDatabase db)
 
 QString SimilarSql()
 {
-    // The ranges the amount index serves (the amount's widened by half a cent), with the exact
-    // amount test beside them. The kind and the days are tested on the index's entries; "+" keeps
-    // the planner from walking every row of the days through the date index instead.
+    // The range the amount index serves (widened by half a cent), with the exact amount test beside
+    // it; the kind is tested on the index's entries, the days on the few rows found. "+" keeps the
+    // planner from walking every row of the days through the date index instead.
     return QStringLiteral("SELECT [Number], [Date], [Details], [Amount], [Account], [ReferenceCode], [ReferenceNumber], "
                           "abs(julianday(date([Date])) - julianday(?)) AS SortOrder FROM BTransactions "
                           "WHERE [Payment] = ? AND [Amount] BETWEEN ? AND ? AND abs([Amount] - ?) <= ? "

@@ -22,6 +22,7 @@
 #include "menu/screens/frmMenu.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
+#include "platform/Vb.h"
 #include "platform/widgets/QtReportEngine.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "platform/widgets/frmReport.h"
@@ -514,21 +515,20 @@ TEST_F(WorksheetsScreenTest, CellsCompleteWhatIsTypedAndTheirDropDownsOpenThePic
     DataFlexGridCore& c = grid->core();
     grid->setRow(1);
 
-    // "15/" offers the month and year of today, selected; Backspace is not completed again.
+    // "15/" offers the month and year of today, selected; Backspace is not completed again. (The
+    // open cell's editor reports each change of its text.)
     c.setCol(PayCol::Date);
     c.BeginCellEdit();
+    ASSERT_TRUE(c.isEditing());
     c.setText("15/");
-    c.editorContentChanged();
     EXPECT_EQ(c.Text(), "15/03/2026");
     EXPECT_EQ(c.SelStart(), 3);
     EXPECT_EQ(c.SelLength(), 7);
     int key = 8, shift = 0;
     grid->events().KeyDown(key, shift);
     c.setText("15/");
-    c.editorContentChanged();
     EXPECT_EQ(c.Text(), "15/");
     c.setText("15/03/");
-    c.editorContentChanged();
     EXPECT_EQ(c.Text(), "15/03/2026");
     c.EndCellEdit();
     c.Refresh();
@@ -594,6 +594,7 @@ TEST_F(WorksheetsScreenTest, APayeeDoubleClickedOpensItsClientWhoseNameComesBack
     ASSERT_FALSE(w->Client.isNull());
     DataFlexGrid* grid = w->dgPayments;
     grid->setRow(3);
+    ASSERT_TRUE(typeCell(grid, PayCol::Account, "6-1000"));
     ASSERT_TRUE(typeCell(grid, PayCol::Description, "o'brien's"));
     grid->core().EndCellEdit();
     grid->core().doubleClick();
@@ -628,7 +629,7 @@ TEST_F(WorksheetsScreenTest, PrintShowsTheBankStatementWithTheWorksheetsLines)
     ASSERT_EQ(services.reports.reports.size(), 1);
     const ReportParameters& p = services.reports.reports[0]->parameters();
     EXPECT_EQ(p.names(), QStringList({"StartDate", "EndDate", "ImportStatement"}));
-    EXPECT_EQ(p.value("StartDate").toDateTime(), QDateTime(QDate(2025, 1, 20), QTime(9, 30)));
+    EXPECT_EQ(vb::SqlDateTime(p.value("StartDate").toDateTime()), "2025-01-20 09:30:00");
     EXPECT_EQ(p.value("EndDate").toDate(), QDate(2025, 3, 4));
     EXPECT_EQ(p.value("ImportStatement").toLongLong(), statement);
 

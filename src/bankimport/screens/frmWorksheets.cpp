@@ -391,8 +391,10 @@ void frmWorksheets::cmdPrint_Click()
     const qint64 statement = CurrentStatement();
     if (!statement || !CommitActiveGrid()) return;
     // From the moment the statement was imported to today.
-    const QString stored = adoSource->recordset()->Value(QStringLiteral("Date")).toString();
-    QDateTime imported = QDateTime::fromString(stored.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QVariant stored = adoSource->recordset()->Value(QStringLiteral("Date"));
+    QDateTime imported = stored.typeId() == QMetaType::QDateTime
+                             ? stored.toDateTime()
+                             : QDateTime::fromString(stored.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!imported.isValid()) imported = vb::DateFromSql(stored).startOfDay();
     using ReportRun::Fixed;
     std::shared_ptr<ReportOptions> none;
