@@ -88,6 +88,11 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 109, 22, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''wpa'', ''"?([A-Za-z]+)'', 6, NULL, NULL, 0, NULL, NULL)'),
     (1, 0, 109, 23, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''wpa'', ''"?([0-9]+)'', 7, NULL, NULL, NULL, 0, NULL)');
 
+-- 1.0 revision 110: the cashbook's rows by amount and kind, where the bank statement upload (and an
+-- invoice payment) looks for rows like the one being entered.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 110, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_Similar ON BTransactions ([Amount], [Payment])');
+
 -- 1.0 revision 111: the day book's rows of one day (QDaybook), looked up when a day sheet is made.
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 111, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_BankedDay ON BTransactions (date([BankedDate])) WHERE [BankedDate] IS NOT NULL'),

@@ -258,6 +258,10 @@ CREATE INDEX BTransactions_ChequeDay ON BTransactions (date([Date])) WHERE [Paym
 -- The rows a banking of the cash drawer may still take: drawer rows and
 -- debtor payment parents not banked yet, by payment type.
 CREATE INDEX BTransactions_Unbanked ON BTransactions ([PaymentType]) WHERE [BankedCashDraw] = 0 AND ([CashDraw] <> 0 OR [ReferenceCode] = 'DINV');
+-- Rows by amount and kind: the rows like a bank statement line that the upload
+-- puts to the user, and those like an invoice payment. Amount leads and no date
+-- is held, so that no reader of one kind or of a run of days is drawn to it.
+CREATE INDEX BTransactions_Similar ON BTransactions ([Amount], [Payment]);
 
 -- Kept for deleted cashbook rows. Same columns as BTransactions, followed by
 -- when and by whom the row was deleted.

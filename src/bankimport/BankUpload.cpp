@@ -6,6 +6,7 @@
 #include "ledger/AccountAmount.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/Savepoint.h"
 #include "platform/StatementCache.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
@@ -20,20 +21,27 @@ namespace BankUpload {
 
 Ranges ReadRanges(QSqlDatabase db)
 {
+    // Both settings in one reading (it is repeated for every line of an upload).
     Ranges r;
-    r.Amount = vb::Val(AppEnvironment::GetSetting(db, QStringLiteral("SimilarAmountRange")));
-    r.Days = int(vb::Val(AppEnvironment::GetSetting(db, QStringLiteral("SimilarDateRange"))));
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT [Name], [Value] FROM USettings WHERE [Name] IN (?, ?)"),
+                           {QStringLiteral("SimilarAmountRange"), QStringLiteral("SimilarDateRange")});
+    while (q.next()) {
+        const double value = vb::Val(q.value(1).toString());
+        if (q.value(0).toString().compare(QLatin1String("SimilarAmountRange"), Qt::CaseInsensitive) == 0) r.Amount = value;
+        else r.Days = int(value);
+    }
     return r;
 }
 
 QString SimilarSql()
 {
-    // The ranges an index serves (the amount's widened by half a cent), with the exact amount test
-    // beside them.
+    // The range the amount index serves (widened by half a cent), with the exact amount test beside
+    // it; the kind is tested on the index's entries, the days on the few rows found. "+" keeps the
+    // planner from walking every row of the days through the date index instead.
     return QStringLiteral("SELECT [Number], [Date], [Details], [Amount], [Account], [ReferenceCode], [ReferenceNumber], "
                           "abs(julianday(date([Date])) - julianday(?)) AS SortOrder FROM BTransactions "
                           "WHERE [Payment] = ? AND [Amount] BETWEEN ? AND ? AND abs([Amount] - ?) <= ? "
-                          "AND [Date] >= ? AND [Date] < ? ORDER BY SortOrder, [Number]");
+                          "AND +[Date] >= ? AND +[Date] < ? ORDER BY SortOrder, [Number]");
 }
 
 QList<SimilarRow> FindSimilar(QSqlDatabase db, const Line& line, const Ranges& ranges)
@@ -89,7 +97,7 @@ namespace {
 // savepoint). totals holds the
 // accounts' cashbook totals after the rows of this upload so far (the audit row's new total),
 // each read once and then carried on.
-void Post(QSqlDatabase db, const Line& line, QHash<QString, double>& totals)
+void Post(QSqlDatabase db, const Line& line, const QDateTime& now, QHash<QString, double>& totals)
 {
     const qint64 number = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
     CashbookRecord::Insert(db, {{QStringLiteral("Number"), number},
@@ -106,7 +114,6 @@ void Post(QSqlDatabase db, const Line& line, QHash<QString, double>& totals)
                                 {QStringLiteral("Amount"), line.Amount},
                                 {QStringLiteral("AmountMultiplier"), line.Payment ? -1 : 1},
                                 {QStringLiteral("Automatic"), 1}});
-    const QDateTime now = services().now();
     std::optional<double> total;
     if (!line.Account.isEmpty()) {
         const QDate first(1900, 1, 1);
@@ -151,6 +158,8 @@ Counts Upload(QSqlDatabase db, qint64 statement, const DuplicateQuestion& isDupl
         open.reset();
         pending = 0;
     };
+    // The audit rows carry the moment the upload began, or went on after a question.
+    QDateTime now = services().now();
     for (const Line& line : TickedLines(db, statement)) {
         const QList<SimilarRow> similar = FindSimilar(db, line, ReadRanges(db));
         bool skip = false;
@@ -159,6 +168,7 @@ Counts Upload(QSqlDatabase db, qint64 statement, const DuplicateQuestion& isDupl
             keep.reset();
             skip = isDuplicate(line, similar);
             keep.emplace(db);
+            now = services().now();
         }
         if (!open) open = std::make_unique<Transaction>(db);
         if (skip) {
@@ -166,16 +176,14 @@ Counts Upload(QSqlDatabase db, qint64 statement, const DuplicateQuestion& isDupl
             ++counts.Skipped;
             continue;
         }
-        Db::exec(db, QStringLiteral("SAVEPOINT upload_line"));
         try {
-            Post(db, line, totals);
-            Db::exec(db, QStringLiteral("RELEASE upload_line"));
+            Savepoint written(db);
+            Post(db, line, now, totals);
+            written.release();
             ++counts.Uploaded;
             ++pending;
         } catch (const AppError&) {
-            // The line stays ticked and not imported.
-            Db::exec(db, QStringLiteral("ROLLBACK TO upload_line"));
-            Db::exec(db, QStringLiteral("RELEASE upload_line"));
+            // Rolled back to the savepoint: the line stays ticked and not imported.
             ++counts.Failed;
         }
         // The association is learnt whether or not the row was written.

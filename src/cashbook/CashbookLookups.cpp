@@ -30,20 +30,27 @@ QString CompletionSource(bool payment, int column, const QString& text, const QD
     const QString field = column >= 0 && column < (payment ? int(PayCol::Count) : int(RecCol::Count))
                               ? Columns(payment).at(column).Field
                               : QString();
-    if (field == QLatin1String("Date")) {
-        if (!text.endsWith(QLatin1Char('/'))) return {};
-        const int slashes = int(text.count(QLatin1Char('/')));
-        if (slashes == 1) return text + vb::FormatDate(today, QStringLiteral("mm/yyyy"));
-        if (slashes == 2) return text + vb::FormatDate(today, QStringLiteral("yyyy"));
-        return {};
-    }
+    if (field == QLatin1String("Date")) return DateCompletion(text, today);
     if (payment && field == QLatin1String("PaymentType")) return QStringLiteral("SELECT PaymentType FROM BPaymentTypes;");
-    if (field == QLatin1String("Details"))
-        return QStringLiteral("SELECT DISTINCT Details FROM BTransactions WHERE (Details IS NOT NULL) AND (Payment %1 0) "
-                              "ORDER BY Details;")
-            .arg(payment ? QStringLiteral("<>") : QStringLiteral("="));
+    if (field == QLatin1String("Details")) return DetailsSource(payment);
     if (field == QLatin1String("Account")) return QStringLiteral("SELECT Account FROM BAccounts;");
     return {};
+}
+
+QString DateCompletion(const QString& text, const QDate& today)
+{
+    if (!text.endsWith(QLatin1Char('/'))) return {};
+    const int slashes = int(text.count(QLatin1Char('/')));
+    if (slashes == 1) return text + vb::FormatDate(today, QStringLiteral("mm/yyyy"));
+    if (slashes == 2) return text + vb::FormatDate(today, QStringLiteral("yyyy"));
+    return {};
+}
+
+QString DetailsSource(bool payment)
+{
+    return QStringLiteral("SELECT DISTINCT Details FROM BTransactions WHERE (Details IS NOT NULL) AND (Payment %1 0) "
+                          "ORDER BY Details;")
+        .arg(payment ? QStringLiteral("<>") : QStringLiteral("="));
 }
 
 QSet<QString> SideAccounts(QSqlDatabase db, bool payment)

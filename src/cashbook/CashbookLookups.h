@@ -25,6 +25,12 @@ DropDown DropDownFor(bool payment, int column);
 // ("15/" gives "15/" + today "mm/yyyy", "15/11/" gives "15/11/" + today "yyyy"), a statement
 // whose first column completes it, or empty (nothing is completed).
 QString CompletionSource(bool payment, int column, const QString& text, const QDate& today);
+// The date part of it: the text completed from the clock when it ends with its first or second
+// "/", else empty.
+QString DateCompletion(const QString& text, const QDate& today);
+// The statement that completes a payee (payment) or a description (receipt): the details of the
+// cashbook's rows of that kind.
+QString DetailsSource(bool payment);
 
 // Row back colours (&HBBGGRR).
 inline constexpr quint32 ReversalColour = 0xC0E0FF;     // "REV" rows

@@ -80,6 +80,61 @@ Reconciliation Reconcile(QSqlDatabase db, const QDate& from, const QDate& to)
     return r;
 }
 
+ReportModel BankReconciliation(const ReportParameters& parameters, QSqlDatabase db)
+{
+    static const TabularReport statement = [] {
+        TabularReport::Spec s;
+        s.sql = QStringLiteral("SELECT t.ReconciledDate AS Presented, %1 AS Account, t.Details AS Details, "
+                               "CASE WHEN t.Payment <> 0 THEN t.Amount END AS Payments, "
+                               "CASE WHEN COALESCE(t.Payment, 0) = 0 THEN t.Amount END AS Receipts, %2 AS Movement "
+                               "FROM BTransactions AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account "
+                               "WHERE t.ParentNumber = 0 AND t.Reconciled <> 0 AND t.ReconciledDate >= :StartDate "
+                               "AND t.ReconciledDate < :EndDate ORDER BY t.ReconciledDate, t.[Number]")
+                    .arg(AccountLabel, QLatin1String(Movement));
+        s.binds = {{QStringLiteral("StartDate"), B::Date}, {QStringLiteral("EndDate"), B::DayAfter},
+                   {QStringLiteral("Opening"), B::Number}};
+        s.columns = {{QStringLiteral("Date Presented"), K::Date, QStringLiteral("Presented")},
+                     {QStringLiteral("Account"), K::Text, QStringLiteral("Account")},
+                     {QStringLiteral("Details"), K::Text, QStringLiteral("Details")},
+                     {QStringLiteral("Payments"), K::Money, QStringLiteral("Payments"), true},
+                     {QStringLiteral("Receipts"), K::Money, QStringLiteral("Receipts"), true},
+                     {QStringLiteral("Balance"), K::Money, QString()}};
+        s.labelColumn = 2;
+        s.balanceColumn = 5;
+        s.movementField = QStringLiteral("Movement");
+        // The presented balance at the start: the bank's opening amount and what the bank presented
+        // from the period's start to the day before.
+        s.openingSql = QStringLiteral("SELECT :Opening + COALESCE((SELECT SUM(%1) FROM BTransactions AS t "
+                                      "WHERE t.ParentNumber = 0 AND t.Reconciled <> 0 AND t.ReconciledDate >= "
+                                      ":PeriodStart AND t.ReconciledDate < :StartDate), 0)")
+                           .arg(QLatin1String(Movement));
+        s.openingLabel = QStringLiteral("Brought forward");
+        s.totalLabel = QStringLiteral("Presented balance");
+        return TabularReport(s);
+    }();
+    const QDate from = parameters.date(QStringLiteral("StartDate"));
+    const QDate to = parameters.date(QStringLiteral("EndDate"));
+    ReportParameters p = parameters;
+    const auto [opening, periodStart] = bankOpening(db, from);
+    p.set(QStringLiteral("Opening"), opening);
+    p.set(QStringLiteral("PeriodStart"), periodStart.isEmpty() ? vb::SqlDate(from) : periodStart);
+    ReportModel model = statement.Build(p, db);
+    if (!model.isEmpty() && from.isValid() && to.isValid()) {
+        const Reconciliation r = Reconcile(db, from, to);
+        Report::Section& section = model.sections.first();
+        section.rows.last().style = Report::Style::Subtotal; // the presented balance
+        auto line = [&](const QString& label, double amount, Report::Style style) {
+            section.rows << Report::Row{{to, QVariant(), label, QVariant(), QVariant(), cents(amount)}, style, 0};
+        };
+        line(QStringLiteral("Cashbook balance"), r.cashbook, Report::Style::Caption);
+        line(QStringLiteral("Add unpresented payments"), r.unpresentedPayments, Report::Style::Detail);
+        line(QStringLiteral("Less unpresented receipts"), r.unpresentedReceipts, Report::Style::Detail);
+        line(QStringLiteral("Bank statement balance"), r.cashbook + r.unpresentedPayments - r.unpresentedReceipts,
+             Report::Style::Subtotal);
+    }
+    return titled(model, "Bank Reconciliation Statement");
+}
+
 void Register(ReportBuilderRegistry& registry)
 {
     const QHash<QString, B> dates{{QStringLiteral("StartDate"), B::Date}, {QStringLiteral("EndDate"), B::DayAfter}};
@@ -113,61 +168,7 @@ void Register(ReportBuilderRegistry& registry)
         });
     }
 
-    // The bank reconciliation statement.
-    {
-        TabularReport::Spec s;
-        s.sql = QStringLiteral("SELECT t.ReconciledDate AS Presented, %1 AS Account, t.Details AS Details, "
-                               "CASE WHEN t.Payment <> 0 THEN t.Amount END AS Payments, "
-                               "CASE WHEN COALESCE(t.Payment, 0) = 0 THEN t.Amount END AS Receipts, %2 AS Movement "
-                               "FROM BTransactions AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account "
-                               "WHERE t.ParentNumber = 0 AND t.Reconciled <> 0 AND t.ReconciledDate >= :StartDate "
-                               "AND t.ReconciledDate < :EndDate ORDER BY t.ReconciledDate, t.[Number]")
-                    .arg(AccountLabel, QLatin1String(Movement));
-        s.binds = dates;
-        s.columns = {{QStringLiteral("Date Presented"), K::Date, QStringLiteral("Presented")},
-                     {QStringLiteral("Account"), K::Text, QStringLiteral("Account")},
-                     {QStringLiteral("Details"), K::Text, QStringLiteral("Details")},
-                     {QStringLiteral("Payments"), K::Money, QStringLiteral("Payments"), true},
-                     {QStringLiteral("Receipts"), K::Money, QStringLiteral("Receipts"), true},
-                     {QStringLiteral("Balance"), K::Money, QString()}};
-        s.labelColumn = 2;
-        s.balanceColumn = 5;
-        s.movementField = QStringLiteral("Movement");
-        // The presented balance at the start: the bank's opening amount and what the bank presented
-        // from the period's start to the day before.
-        s.openingSql = QStringLiteral("SELECT :Opening + COALESCE((SELECT SUM(%1) FROM BTransactions AS t "
-                                      "WHERE t.ParentNumber = 0 AND t.Reconciled <> 0 AND t.ReconciledDate >= "
-                                      ":PeriodStart AND t.ReconciledDate < :StartDate), 0)")
-                           .arg(QLatin1String(Movement));
-        s.openingLabel = QStringLiteral("Brought forward");
-        s.totalLabel = QStringLiteral("Presented balance");
-        s.binds.insert(QStringLiteral("Opening"), B::Number);
-        auto statement = std::make_shared<TabularReport>(s);
-        registry.add(QStringLiteral("BankStatement"), [statement](const ReportParameters& parameters, QSqlDatabase db) {
-            const QDate from = parameters.date(QStringLiteral("StartDate"));
-            const QDate to = parameters.date(QStringLiteral("EndDate"));
-            ReportParameters p = parameters;
-            const auto [opening, periodStart] = bankOpening(db, from);
-            p.set(QStringLiteral("Opening"), opening);
-            p.set(QStringLiteral("PeriodStart"), periodStart.isEmpty() ? vb::SqlDate(from) : periodStart);
-            ReportModel model = statement->Build(p, db);
-            if (!model.isEmpty() && from.isValid() && to.isValid()) {
-                const Reconciliation r = Reconcile(db, from, to);
-                Report::Section& section = model.sections.first();
-                section.rows.last().style = Report::Style::Subtotal; // the presented balance
-                auto line = [&](const QString& label, double amount, Report::Style style) {
-                    section.rows << Report::Row{{to, QVariant(), label, QVariant(), QVariant(), cents(amount)},
-                                                style, 0};
-                };
-                line(QStringLiteral("Cashbook balance"), r.cashbook, Report::Style::Caption);
-                line(QStringLiteral("Add unpresented payments"), r.unpresentedPayments, Report::Style::Detail);
-                line(QStringLiteral("Less unpresented receipts"), r.unpresentedReceipts, Report::Style::Detail);
-                line(QStringLiteral("Bank statement balance"),
-                     r.cashbook + r.unpresentedPayments - r.unpresentedReceipts, Report::Style::Subtotal);
-            }
-            return titled(model, "Bank Reconciliation Statement");
-        });
-    }
+    registry.add(QStringLiteral("BankStatement"), &BankReconciliation);
 
     // The payments of one type.
     {

@@ -28,6 +28,10 @@ struct Reconciliation {
 };
 Reconciliation Reconcile(QSqlDatabase db, const QDate& from, const QDate& to);
 
+// The model of "BankStatement" as registered here: the reconciliation statement of StartDate to
+// EndDate (other parameters are not read).
+ReportModel BankReconciliation(const ReportParameters& parameters, QSqlDatabase db);
+
 void Register(ReportBuilderRegistry& registry);
 
 } // namespace CashbookReports

@@ -175,22 +175,24 @@ bool CellOpens(const Context& ctx, int displayColumn, const QVariant& code, bool
     return true;
 }
 
+bool TypedDate(QVariant& newValue)
+{
+    const QString text = newValue.toString();
+    if (newValue.typeId() == QMetaType::QString && !text.contains('/') && text.size() == 8)
+        newValue = text.left(2) + '/' + text.mid(2, 2) + '/' + text.mid(4, 4);
+    return AsDateTime(newValue).isValid();
+}
+
 CellCheck CheckCell(const Context& ctx, int column, QVariant& newValue)
 {
     CellCheck out;
     if (column == Column(ctx.payment, "Date")) {
-        QString text = newValue.toString();
-        if (newValue.typeId() == QMetaType::QString && !text.contains('/') && text.size() == 8) {
-            text = text.left(2) + '/' + text.mid(2, 2) + '/' + text.mid(4, 4);
-            newValue = text;
-        }
-        const QDateTime when = AsDateTime(newValue);
-        if (!when.isValid()) {
+        if (!TypedDate(newValue)) {
             prompt().msgBox(InvalidDateText, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), DateTitle);
             out.response = 1;
             return out;
         }
-        const QDate day = when.date();
+        const QDate day = AsDateTime(newValue).date();
         // Without an active period there is nothing to compare the date with.
         if (ctx.period && (day < ctx.period->PeriodStart || day > ctx.period->PeriodEnd)) {
             if (prompt().msgBox(OutsidePeriodText, int(MsgBox::YesNo) | int(MsgBox::Information), PeriodTitle) != MsgBox::Yes)

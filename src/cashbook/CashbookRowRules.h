@@ -79,6 +79,10 @@ struct CellCheck {
 };
 CellCheck CheckCell(const Context& ctx, int column, QVariant& newValue);
 
+// A date typed into a date cell: eight characters without "/" are read as ddmmyyyy and rewritten
+// "dd/mm/yyyy" in newValue. True when the value is then a date.
+bool TypedDate(QVariant& newValue);
+
 inline constexpr char DateTitle[] = "Date";
 inline constexpr char InvalidDateText[] = "The date you have entered is invalid. Please check the value and try again.";
 inline constexpr char PeriodTitle[] = "Accounting Period";

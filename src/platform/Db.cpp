@@ -75,6 +75,10 @@ QSqlDatabase open(const QString& connectionName, const QString& path, bool readO
         // again on every query. A file that is no database refuses the setting; the caller's own
         // check of the file says so.
         QSqlQuery(db).exec("PRAGMA cache_size=-65536");
+        // Temporary tables, sorts and the journals of savepoints in memory: a posting that writes
+        // each record under a savepoint of its own (an upload, an import) would otherwise write
+        // every page it changes to a file first.
+        QSqlQuery(db).exec("PRAGMA temp_store=MEMORY");
         registerFunctions(db);
     } catch (...) {
         db.close();

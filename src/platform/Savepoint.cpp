@@ -2,12 +2,13 @@
 
 #include "platform/Db.h"
 
-#include <atomic>
 
 Savepoint::Savepoint(QSqlDatabase db) : m_db(db)
 {
-    static std::atomic<int> counter{0};
-    m_name = QStringLiteral("qv_savepoint_%1").arg(++counter);
+    // One name for every savepoint: they nest as the guards do, and RELEASE and ROLLBACK TO act on
+    // the innermost savepoint of the name. The same three statements then serve every record of a
+    // loop that keeps its statements prepared.
+    m_name = QStringLiteral("qv_savepoint");
     Db::exec(m_db, QStringLiteral("SAVEPOINT %1").arg(m_name));
 }
 

@@ -2,6 +2,8 @@
 #include "TestPaths.h"
 
 #include "bankimport/BankStatementStore.h"
+#include "bankimport/BankUpload.h"
+#include "bankimport/WorksheetLineRules.h"
 #include "bankimport/StatementImport.h"
 #include "bankimport/screens/RegisterBankimport.h"
 #include "bankimport/screens/frmImportBank.h"
@@ -9,14 +11,21 @@
 #include "bankimport/screens/frmSimilar.h"
 #include "cashbook/CashbookRecord.h"
 #include "bankimport/screens/frmWorksheets.h"
+#include "PdfTools.h"
+#include "cktButton.h"
+#include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
+#include "invoices/screens/RegisterInvoices.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/aFormHeader.h"
 #include "menu/CashbookExport.h"
 #include "menu/screens/frmMenu.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
+#include "platform/Vb.h"
+#include "platform/widgets/QtReportEngine.h"
 #include "platform/widgets/WindowRegistry.h"
+#include "platform/widgets/frmReport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +35,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -86,6 +96,36 @@ protected:
     {
         QApplication::processEvents();
         EXPECT_TRUE(w->grab().save(QDir(testOutputDir()).filePath(name + ".png")));
+    }
+    // Types into a cell of the current line and leaves the cell, as the user does; false when the
+    // cell was refused (it stays in editing).
+    static bool typeCell(DataFlexGrid* grid, int col, const QString& text)
+    {
+        DataFlexGridCore& c = grid->core();
+        c.setCol(col);
+        c.BeginCellEdit();
+        if (!c.isEditing()) return false;
+        c.setText(text);
+        return c.CommitCell();
+    }
+    QVariant stored(const char* field, const char* description)
+    {
+        return Db::scalar(db(), QStringLiteral("SELECT [%1] FROM XBankStatementLines WHERE Description = ?").arg(field),
+                          {description});
+    }
+    // The cba statement as a worksheet, imported on 20 January 2025, with its first payment uploaded.
+    qint64 worksheetWithAnUploadedLine()
+    {
+        setDay(QDate(2025, 1, 20));
+        ImportCallbacks quiet;
+        quiet.AskNewType = [](const QString& word) { return NewTypeAnswer{"create", word}; };
+        const ImportResult r = ImportBankStatement(db(), "cba", sourceDir() + "/tests/bankimport/statements/cba.csv", false, quiet);
+        EXPECT_TRUE(r.ok());
+        Db::exec(db(), "UPDATE XBankStatementLines SET WillImport = 1, Account = '6-1000' "
+                       "WHERE Description = 'EFTPOS WOOLWORTHS 1234 BRISBANE'");
+        setDay(QDate(2025, 3, 4));
+        EXPECT_EQ(BankUpload::Upload(db(), r.Statement, {}).Uploaded, 1);
+        return r.Statement;
     }
     static QStringList column(DataFlexGrid* grid, const QString& field)
     {
@@ -382,6 +422,242 @@ TEST_F(WorksheetsScreenTest, TheTickedLinesAreUploadedAfterTheDuplicateQuestion)
     EXPECT_EQ(column(w->dgPayments, "Imported"), QStringList({"true", "false", "false", "false"}));
     EXPECT_EQ(column(w->dgReceipts, "Imported"), QStringList({"true"}));
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM XBankStatementLines WHERE WillImport <> 0").toInt(), 0);
+}
+
+TEST_F(WorksheetsScreenTest, LinesAreCheckedAsTheyAreEditedAndAnUploadedLineIsNotEditedAtAll)
+{
+    using namespace WorksheetLineRules;
+    worksheetWithAnUploadedLine();
+    // The telephone bill was ticked before; the user takes the tick off.
+    Db::exec(db(), "UPDATE XBankStatementLines SET WillImport = 1 WHERE Description = 'BPAY 123456 TELSTRA'");
+    frmWorksheets* w = open();
+    w->resize(900, 540);
+    w->show();
+    DataFlexGrid* grid = w->dgPayments;
+    DataFlexGridCore& c = grid->core();
+    ASSERT_EQ(column(grid, "Description"), QStringList({"EFTPOS WOOLWORTHS 1234 BRISBANE", "Cheque 000123",
+                                                        "BPAY 123456 TELSTRA", "Visa Purchase O'BRIEN'S CAFE"}));
+
+    // The uploaded line: its own colour, and no cell opens, its tick included.
+    grid->setRow(0);
+    EXPECT_EQ(c.cellBackColour(1, 1), ImportedColour);
+    EXPECT_EQ(c.cellBackColour(2, 1), 0u);
+    for (int col : {PayCol::WillImport, PayCol::Date, PayCol::Account, PayCol::Amount})
+        EXPECT_FALSE(typeCell(grid, col, "1")) << col;
+    EXPECT_FALSE(c.isModified());
+    screenshot(w, "frmWorksheets_uploaded_line");
+
+    // The cheque: a date that is no date stays in its cell; eight digits become a date.
+    grid->setRow(1);
+    EXPECT_FALSE(typeCell(grid, PayCol::Date, "abc"));
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_EQ(prompt.messages.last().text, "The date you have entered is invalid. Please check the value and try again.");
+    EXPECT_EQ(prompt.messages.last().title, "Date");
+    EXPECT_TRUE(c.isEditing());
+    c.setText("01022025");
+    EXPECT_TRUE(c.CommitCell());
+    EXPECT_EQ(grid->ColumnValue(PayCol::Date).toDate(), QDate(2025, 2, 1));
+
+    // Without a payment type and an account the line is refused, the cursor on the type.
+    typeCell(grid, PayCol::PaymentType, "");
+    typeCell(grid, PayCol::Account, "");
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::Retry};
+    EXPECT_FALSE(grid->Commit());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].text.startsWith("Payment type cannot be empty.\r\nAccount cannot be empty.\r\n"));
+    EXPECT_EQ(grid->Col(), PayCol::PaymentType);
+    // The same invalid line keeps the view and stops the print.
+    prompt.answers = {MsgBox::Retry};
+    QTest::mouseClick(w->optReceipts, Qt::LeftButton);
+    EXPECT_TRUE(w->optPayments->isChecked());
+    prompt.answers = {MsgBox::Retry};
+    QTest::mouseClick(w->cmdPrint, Qt::LeftButton);
+    EXPECT_TRUE(services.reports.calls.isEmpty());
+
+    // A cheque needs its number, whatever the capitals.
+    typeCell(grid, PayCol::PaymentType, "CHEQUE");
+    typeCell(grid, PayCol::Account, "6-1000");
+    typeCell(grid, PayCol::PaymentNumber, "");
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::Retry};
+    EXPECT_FALSE(grid->Commit());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].text.startsWith("You must specify a cheque number.\r\n"));
+    EXPECT_EQ(grid->Col(), PayCol::PaymentNumber);
+    typeCell(grid, PayCol::PaymentNumber, "123");
+    EXPECT_TRUE(grid->Commit());
+    // Edited and saved: ticked for the upload.
+    EXPECT_EQ(stored("WillImport", "Cheque 000123").toInt(), 1);
+    EXPECT_EQ(stored("Date", "Cheque 000123").toString().left(10), "2025-02-01");
+    EXPECT_EQ(stored("Account", "Cheque 000123").toString(), "6-1000");
+
+    // Ticked on entry and unticked by the user: it stays unticked.
+    grid->setRow(2);
+    grid->setColumnValue(PayCol::WillImport, false);
+    typeCell(grid, PayCol::Account, "6-2000");
+    EXPECT_TRUE(grid->Commit());
+    EXPECT_EQ(stored("WillImport", "BPAY 123456 TELSTRA").toInt(), 0);
+    EXPECT_EQ(stored("Account", "BPAY 123456 TELSTRA").toString(), "6-2000");
+    // The uploaded line was never touched.
+    EXPECT_EQ(stored("Imported", "EFTPOS WOOLWORTHS 1234 BRISBANE").toInt(), 1);
+    EXPECT_EQ(stored("WillImport", "EFTPOS WOOLWORTHS 1234 BRISBANE").toInt(), 0);
+}
+
+TEST_F(WorksheetsScreenTest, CellsCompleteWhatIsTypedAndTheirDropDownsOpenThePicker)
+{
+    using namespace WorksheetLineRules;
+    worksheetWithAnUploadedLine();
+    setDay(QDate(2026, 3, 17));
+    frmWorksheets* w = open();
+    w->show();
+    DataFlexGrid* grid = w->dgPayments;
+    DataFlexGridCore& c = grid->core();
+    grid->setRow(1);
+
+    // "15/" offers the month and year of today, selected; Backspace is not completed again. (The
+    // open cell's editor reports each change of its text.)
+    c.setCol(PayCol::Date);
+    c.BeginCellEdit();
+    ASSERT_TRUE(c.isEditing());
+    c.setText("15/");
+    EXPECT_EQ(c.Text(), "15/03/2026");
+    EXPECT_EQ(c.SelStart(), 3);
+    EXPECT_EQ(c.SelLength(), 7);
+    int key = 8, shift = 0;
+    grid->events().KeyDown(key, shift);
+    c.setText("15/");
+    EXPECT_EQ(c.Text(), "15/");
+    c.setText("15/03/");
+    EXPECT_EQ(c.Text(), "15/03/2026");
+    c.EndCellEdit();
+    c.Refresh();
+
+    // The account's drop-down: the payments' accounts, and opening it changes nothing.
+    frmPicker* picker = GetPicker();
+    c.setCol(PayCol::Account);
+    c.BeginCellEdit();
+    c.dropDownButtonPressed();
+    EXPECT_EQ(picker->Tag(), "grid");
+    EXPECT_EQ(picker->Action(), 2);
+    EXPECT_EQ(picker->ExtraData().toString(), "P");
+    EXPECT_FALSE(c.isModified());
+    picker->setValue("6-3000");
+    picker->Dismiss();
+    c.CommitCell();
+    EXPECT_EQ(grid->ColumnValue(PayCol::Account).toString(), "6-3000");
+    EXPECT_TRUE(grid->Commit());
+    EXPECT_EQ(stored("Account", "Cheque 000123").toString(), "6-3000");
+
+    // A pick another screen asked for leaves the line alone.
+    picker->setTag("grid");
+    picker->setAction(2);
+    picker->setValue("9-9999");
+    picker->Dismiss();
+    EXPECT_EQ(grid->ColumnValue(PayCol::Account).toString(), "6-3000");
+
+    // Columns without a list open nothing; the receipts' accounts are those of receipts.
+    c.setCol(PayCol::Amount);
+    c.BeginCellEdit();
+    c.dropDownButtonPressed();
+    EXPECT_EQ(picker->Action(), 0);
+    c.EndCellEdit();
+    QTest::mouseClick(w->optReceipts, Qt::LeftButton);
+    ASSERT_EQ(w->ActiveGrid, w->dgReceipts);
+    w->dgReceipts->setRow(0);
+    w->dgReceipts->core().setCol(RecCol::Account);
+    w->dgReceipts->core().BeginCellEdit();
+    w->dgReceipts->core().dropDownButtonPressed();
+    EXPECT_EQ(picker->Action(), 2);
+    EXPECT_EQ(picker->ExtraData().toString(), "R");
+    picker->Dismiss();
+    w->dgReceipts->core().EndCellEdit();
+
+    // The tool tip over the headings.
+    float x = 10, y = 2;
+    int button = 0;
+    w->dgReceipts->events().MouseMove(button, shift, x, y);
+    EXPECT_EQ(w->dgReceipts->toolTip(), " Click on a column heading to sort the view by that field ");
+    y = float(w->dgReceipts->RowHeight() * 3);
+    w->dgReceipts->events().MouseMove(button, shift, x, y);
+    EXPECT_EQ(w->dgReceipts->toolTip(), "");
+}
+
+TEST_F(WorksheetsScreenTest, APayeeDoubleClickedOpensItsClientWhoseNameComesBack)
+{
+    using namespace WorksheetLineRules;
+    RegisterInvoices();
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('OBRIEN', 'O''Brien''s Cafe Pty Ltd')");
+    worksheetWithAnUploadedLine();
+    frmWorksheets* w = open();
+    w->show();
+    ASSERT_FALSE(w->Client.isNull());
+    DataFlexGrid* grid = w->dgPayments;
+    grid->setRow(3);
+    ASSERT_TRUE(typeCell(grid, PayCol::Account, "6-1000"));
+    ASSERT_TRUE(typeCell(grid, PayCol::Description, "o'brien's"));
+    grid->core().EndCellEdit();
+    grid->core().doubleClick();
+    EXPECT_TRUE(w->Client->isVisible());
+    QMetaObject::invokeMethod(w->Client, "CloseClientForm", Qt::DirectConnection);
+    EXPECT_EQ(grid->ColumnValue(PayCol::Description).toString(), "O'Brien's Cafe Pty Ltd");
+    ASSERT_TRUE(grid->Commit());
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM XBankStatementLines WHERE Description = 'O''Brien''s Cafe Pty Ltd'").toInt(), 1);
+
+    // A payee no client holds becomes a new client.
+    grid->setRow(2);
+    grid->core().setCol(PayCol::Description);
+    grid->core().doubleClick();
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BClients WHERE Name = 'BPAY 123456 TELSTRA'").toInt(), 1);
+    QMetaObject::invokeMethod(w->Client, "CloseClientForm", Qt::DirectConnection);
+    // The uploaded line opens nothing.
+    const int clients = Db::scalar(db(), "SELECT COUNT(*) FROM BClients").toInt();
+    grid->setRow(0);
+    grid->core().doubleClick();
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BClients").toInt(), clients);
+}
+
+TEST_F(WorksheetsScreenTest, PrintShowsTheBankStatementWithTheWorksheetsLines)
+{
+    const qint64 statement = worksheetWithAnUploadedLine();
+    env().SaveSetting("BusinessName", "Harbour Street Bakery");
+    frmWorksheets* w = open();
+    w->show();
+    EXPECT_TRUE(w->cmdPrint->isEnabled());
+    QTest::mouseClick(w->cmdPrint, Qt::LeftButton);
+    EXPECT_EQ(services.reports.callNames(), QStringList({"OpenReport BankStatement", "ShowDocument BankStatement"}));
+    ASSERT_EQ(services.reports.reports.size(), 1);
+    const ReportParameters& p = services.reports.reports[0]->parameters();
+    EXPECT_EQ(p.names(), QStringList({"StartDate", "EndDate", "ImportStatement"}));
+    EXPECT_EQ(vb::SqlDateTime(p.value("StartDate").toDateTime()), "2025-01-20 09:30:00");
+    EXPECT_EQ(p.value("EndDate").toDate(), QDate(2025, 3, 4));
+    EXPECT_EQ(p.value("ImportStatement").toLongLong(), statement);
+
+    // The report itself, through the program's engine.
+    auto doc = QtReportEngine::instance().OpenReport("BankStatement");
+    for (const auto& [name, value] : p.items()) doc->SetParameter(name, value);
+    doc->ShowDocument();
+    frmReport* window = QtReportEngine::instance().lastReportWindow();
+    ASSERT_NE(window, nullptr);
+    window->resize(900, 800);
+    window->preview()->fitToWidth();
+    screenshot(window, "BankStatement_worksheet");
+    const QString pdf = path("worksheet.pdf");
+    ASSERT_TRUE(window->SaveAsPdf(pdf));
+    const QString text = PdfTools::text(pdf);
+    EXPECT_TRUE(text.contains("Worksheet cba.csv, imported 20 January 2025")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Uploaded"));
+    EXPECT_TRUE(text.contains("Total payments"));
+    delete window;
+
+    // With no worksheet left there is nothing to print.
+    Db::exec(db(), "INSERT OR IGNORE INTO UUsers (Username) VALUES ('Tester')");
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1");
+    prompt.answers = {MsgBox::Yes};
+    QTest::mouseClick(w->cmdDelete, Qt::LeftButton);
+    EXPECT_FALSE(w->cmdPrint->isEnabled());
+    EXPECT_FALSE(w->cmdImport->isEnabled());
+    EXPECT_TRUE(w->cmdEditAssociations->isEnabled());
 }
 
 } // namespace

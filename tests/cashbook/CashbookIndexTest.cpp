@@ -46,7 +46,7 @@ protected:
 TEST_F(CashbookIndexTest, NewAndUpgradedFilesHoldTheSameFewIndexes)
 {
     const QStringList created = indexes();
-    EXPECT_EQ(created.size(), 13); // with the day book's two (banked and cheque days), the references and the unbanked drawer rows
+    EXPECT_EQ(created.size(), 14); // with the day book's two (banked and cheque days), the references, the unbanked drawer rows and the similar rows
     upgrade();
     EXPECT_EQ(indexes(), created);
 

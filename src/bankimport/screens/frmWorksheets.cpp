@@ -2,22 +2,32 @@
 
 #include "bankimport/BankStatementStore.h"
 #include "bankimport/BankUpload.h"
+#include "bankimport/WorksheetLineRules.h"
 #include "bankimport/screens/frmImportBank.h"
 #include "bankimport/screens/frmImportNewType.h"
 #include "bankimport/screens/frmSimilar.h"
+#include "cashbook/CashbookLookups.h"
+#include "cashbook/ClientLookup.h"
 #include "cktButton.h"
 #include "controls/GridHelper.h"
 #include "controls/screens/frmPicker.h"
+#include "controls/GridCellValue.h"
 #include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/PopupPlacement.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "controls/widgets/aFormHeader.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
+#include "platform/ReportEngine.h"
+#include "platform/ReportRun.h"
+#include "platform/Services.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
+#include "platform/widgets/WindowRegistry.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -43,18 +53,15 @@ ColumnDef column(const char* caption, const char* field, const char* format, dou
 QString tagOf(QWidget* w) { return w->property("Tag").toString(); }
 void setTag(QWidget* w, const QString& tag) { w->setProperty("Tag", tag); }
 
-// The lines are ticked for the upload on the worksheet, never added or removed there; a line
-// already uploaded is not ticked again.
-void keepRows(DataFlexGrid* grid)
+// A grid's marker for the type-ahead: "NoChange" leaves the next change of the cell text alone.
+const char kTag[] = "Tag";
+
+// The field of the current line of a grid; Null when the grid stands on no line.
+QVariant lineValue(DataFlexGrid* grid, const char* field)
 {
-    DataFlexGridEvents& e = grid->events();
-    e.BeforeInsert = [](int& Cancel) { Cancel = 1; };
-    e.BeforeDelete = [](bool& Cancel) { Cancel = true; };
-    e.BeforeColEdit = [grid](int& ColIndex, int& Response) {
-        ::Recordset* rs = grid->Recordset();
-        const bool imported = !rs || rs->isEOF() || rs->isBOF() || rs->Value(QStringLiteral("Imported")).toInt() != 0;
-        if (ColIndex != 1 || imported) Response = 1;
-    };
+    ::Recordset* rs = grid->Recordset();
+    if (!rs || rs->isEOF() || rs->isBOF()) return {};
+    return rs->Value(QLatin1String(field));
 }
 
 } // namespace
@@ -129,8 +136,8 @@ frmWorksheets::frmWorksheets(QWidget* parent) : RecordScreen(QStringLiteral("frm
 
     dgPayments = addGrid(QStringLiteral("dgPayments"));
     dgReceipts = addGrid(QStringLiteral("dgReceipts"));
-    keepRows(dgPayments);
-    keepRows(dgReceipts);
+    wireLines(dgPayments, true);
+    wireLines(dgReceipts, false);
     dgReceipts->hide();
 
     cmdDelete = addButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), [this] { cmdDelete_Click(); });
@@ -151,6 +158,7 @@ frmWorksheets::frmWorksheets(QWidget* parent) : RecordScreen(QStringLiteral("frm
     cmdPrint->setCaption(QStringLiteral(" &Print"));
     cmdPrint->setFixedSize(cmdAddNew->sizeHint().width() + 10, cmdAddNew->sizeHint().height());
     cmdPrint->setEnabled(false);
+    connect(cmdPrint, &cktButton::Click, this, [this] { cmdPrint_Click(); });
     placeWidget(cmdPrint, true);
 
     // The associations panel, hidden until asked for.
@@ -184,6 +192,18 @@ frmWorksheets::frmWorksheets(QWidget* parent) : RecordScreen(QStringLiteral("frm
     ApplyFontSettings(this);
     Picker = GetPicker();
     Picker->setTag(QString());
+    connect(Picker, &frmPicker::Change, this, [this] { Picker_Change(); });
+    connect(Picker, &frmPicker::Dismissed, this, [this] { Picker_Dismissed(); });
+    // The client form, where the program has one; it belongs to this screen.
+    WindowRegistry& windows = WindowRegistry::instance();
+    if (windows.hasScreen(QStringLiteral("frmClients"))) {
+        Client = windows.createOwned(QStringLiteral("frmClients"), this);
+        if (Client) {
+            Client->setProperty("Table", QStringLiteral("C"));
+            if (Client->metaObject()->indexOfSignal("Dismissed()") >= 0)
+                connect(Client, SIGNAL(Dismissed()), this, SLOT(onClientDismissed()));
+        }
+    }
     adoSource->events().WillMove = [this](bool& Cancel) {
         if (!CommitActiveGrid()) Cancel = true;
     };
@@ -202,6 +222,7 @@ frmWorksheets::frmWorksheets(QWidget* parent) : RecordScreen(QStringLiteral("frm
 frmWorksheets::~frmWorksheets()
 {
     adoSource->events() = {};
+    if (Client) Client->deleteLater();
     dgPayments->setRecordset(nullptr);
     dgReceipts->setRecordset(nullptr);
     dgAssociations->setRecordset(nullptr);
@@ -221,13 +242,167 @@ void frmWorksheets::adoSource_MoveComplete()
                                     : QStringLiteral(" no worksheets"));
     Recordset* rs = adoSource->recordset();
     const bool on = CurrentStatement() != 0;
-    cmdDelete->setEnabled(on);
-    cmdImport->setEnabled(on);
+    EnableCommands();
     txtRefNumber->setText(on ? vb::FormatDate(vb::DateFromSql(rs->Value(QStringLiteral("Date"))), QStringLiteral("d mmmm yyyy"))
                              : QString());
     if (!Loaded) return;
     // With no worksheet current the grids are emptied, so no line of a removed worksheet stays on view.
     guarded([this] { LoadLines(); });
+}
+
+void frmWorksheets::EnableCommands()
+{
+    // The worksheet's commands need a worksheet; the associations are always there.
+    const bool on = CurrentStatement() != 0;
+    cmdDelete->setEnabled(on);
+    cmdImport->setEnabled(on);
+    cmdPrint->setEnabled(on);
+}
+
+void frmWorksheets::wireLines(DataFlexGrid* grid, bool payment)
+{
+    using namespace WorksheetLineRules;
+    DataFlexGridEvents& e = grid->events();
+    // The lines come from the statement: none is added or removed here.
+    e.BeforeInsert = [](int& Cancel) { Cancel = 1; };
+    e.BeforeDelete = [](bool& Cancel) { Cancel = true; };
+    // An uploaded line is not edited again, its tick included; a line that cannot be read is.
+    e.BeforeColEdit = [grid](int&, int& Response) {
+        try {
+            if (!MayEdit(lineValue(grid, "Imported"))) Response = 1;
+        } catch (const AppError&) {
+        }
+    };
+    e.BeforeColUpdate = [](int& ColIndex, QVariant&, QVariant& newValue, int& Response) {
+        if (ColIndex == PayCol::Date) Response = CheckDateCell(newValue);
+    };
+    e.RowChange = [this, grid] {
+        WillImportOnEntry = false;
+        try {
+            WillImportOnEntry = vb::Nz(lineValue(grid, "WillImport"), false).toBool();
+        } catch (const AppError&) {
+        }
+    };
+    e.BeforeUpdate = [this, grid, payment](Recordset& Row, int& Response) {
+        const LineCheck check = CheckLine(payment, Row, WillImportOnEntry);
+        Response = check.response;
+        if (check.column >= 0) grid->setCol(check.column);
+    };
+    e.CellChange = [this, grid, payment] { guarded([&] { Grid_CellChange(grid, payment); }); };
+    e.KeyDown = [this, grid](int& KeyCode, int&) { MarkNoChange(grid, KeyCode); };
+    e.DropDown = [this, grid, payment](Recordset&, int& ColIndex) {
+        const int col = ColIndex;
+        guarded([&] { Grid_DropDown(grid, payment, col); });
+    };
+    e.MouseMove = [grid](int&, int&, float&, float& y) {
+        const bool heading = y < grid->RowHeight() * grid->HeadLines();
+        grid->setToolTip(heading ? QString::fromLatin1(CashbookLookups::HeaderToolTip) : QString());
+    };
+    e.Current = [](Recordset& Row, QString&, quint32& BgColour, QString&) {
+        if (const quint32 colour = LineColour(Row.Value(QStringLiteral("Imported")))) BgColour = colour;
+    };
+    if (payment) e.DblClick = [this, grid] { Grid_DblClick(grid); };
+}
+
+void frmWorksheets::MarkNoChange(DataFlexGrid* grid, int KeyCode)
+{
+    // Backspace and Delete: the characters removed are not completed again.
+    if (KeyCode == 8 || KeyCode == 46) grid->setProperty(kTag, QStringLiteral("NoChange"));
+}
+
+void frmWorksheets::Grid_CellChange(DataFlexGrid* grid, bool payment)
+{
+    if (grid->property(kTag).toString().contains(QLatin1String("NoChange")) || grid->Text().isEmpty()) {
+        grid->setProperty(kTag, QString());
+        return;
+    }
+    const QString source = WorksheetLineRules::CompletionSource(payment, grid->Col(), grid->Text(), services().today());
+    QSqlDatabase none;
+    AutoComplete(grid, source, QString(), none);
+}
+
+void frmWorksheets::Grid_DropDown(DataFlexGrid* grid, bool payment, int ColIndex)
+{
+    Picker->setAction(0);
+    Picker->setExtraData(QString());
+    Picker->setTag(QStringLiteral("grid"));
+    const WorksheetLineRules::DropDown what = WorksheetLineRules::DropDownFor(payment, ColIndex);
+    if (what.action == 0) return;
+    Picker->setAction(what.action);
+    if (!what.extraData.isEmpty()) Picker->setExtraData(what.extraData);
+    // The picker shows the cell's value; the Change this raises is not a pick.
+    m_pickerOurs = false;
+    Picker->setValue(grid->ColumnValue(ColIndex));
+    if (Picker->Action() == 0) return;
+    m_pickerOurs = true;
+    Picker->PlaceAt(CurrentCellOnScreen(grid, Picker->width(), what.rightAligned));
+}
+
+void frmWorksheets::Picker_Change()
+{
+    if (!m_pickerOurs || Picker->Action() == 0 || Picker->Tag() != QLatin1String("grid") || !ActiveGrid) return;
+    const int column = WorksheetLineRules::PickColumn(ActiveGrid == dgPayments, Picker->Action());
+    if (column < 0) return;
+    const QVariant value = Picker->Value();
+    // The value the cell holds already leaves the line as it was.
+    const QVariant cell = ActiveGrid->ColumnValue(column);
+    if (GridCellValue::SameValue(vb::Nz(cell), vb::Nz(value))) return;
+    ActiveGrid->setColumnValue(column, value);
+}
+
+void frmWorksheets::Picker_Dismissed()
+{
+    if (!m_pickerOurs) return;
+    m_pickerOurs = false;
+    if (isVisible()) activateWindow();
+}
+
+void frmWorksheets::Grid_DblClick(DataFlexGrid* grid)
+{
+    // The client form comes with the invoices; without it there is no look-up.
+    if (!Client || grid->Col() != WorksheetLineRules::PayCol::Description) return;
+    if (!WorksheetLineRules::MayEdit(lineValue(grid, "Imported"))) return;
+    const QString payee = vb::Nz(grid->Value()).toString();
+    if (payee.isEmpty()) return;
+    QString code;
+    if (!guarded([&] { code = ClientLookup::FindOrAdd(env().Connection(), payee); }) || code.isEmpty()) return;
+    m_clientLine = lineValue(grid, "Number").toLongLong();
+    ShowClientForm(Client, code);
+}
+
+void frmWorksheets::Client_Dismissed()
+{
+    const qint64 line = m_clientLine;
+    m_clientLine = 0;
+    if (!Client || !line) return;
+    const QString code = Client->property("ClientNumber").toString();
+    if (code.isEmpty()) return; // no client, or it was deleted
+    // Only into the line the form was opened from, while it is still the current one.
+    if (lineValue(dgPayments, "Number").toLongLong() != line) return;
+    guarded([&] {
+        const QVariant name = Db::scalar(env().Connection(), QStringLiteral("SELECT [Name] FROM BClients WHERE [Number] = ?"), {code});
+        if (!name.isValid()) return;
+        dgPayments->setColumnValue(WorksheetLineRules::PayCol::Description, vb::Nz(name).toString());
+    });
+}
+
+void frmWorksheets::cmdPrint_Click()
+{
+    const qint64 statement = CurrentStatement();
+    if (!statement || !CommitActiveGrid()) return;
+    // From the moment the statement was imported to today.
+    const QVariant stored = adoSource->recordset()->Value(QStringLiteral("Date"));
+    QDateTime imported = stored.typeId() == QMetaType::QDateTime
+                             ? stored.toDateTime()
+                             : QDateTime::fromString(stored.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!imported.isValid()) imported = vb::DateFromSql(stored).startOfDay();
+    using ReportRun::Fixed;
+    std::shared_ptr<ReportOptions> none;
+    guarded([&] {
+        ReportRun::Show(reportEngine(), none, 0, QStringLiteral("BankStatement"),
+                        {Fixed(QStringLiteral("StartDate"), imported), Fixed(QStringLiteral("EndDate"), services().today()),
+                         Fixed(QStringLiteral("ImportStatement"), statement)});
+    });
 }
 
 void frmWorksheets::LoadLines()

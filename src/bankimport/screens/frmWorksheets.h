@@ -5,6 +5,7 @@
 #include "controls/widgets/RecordScreen.h"
 
 #include <QList>
+#include <QPointer>
 #include <memory>
 
 class DataFlexGrid;
@@ -71,17 +72,35 @@ public:
     void cmdImport_Click();
     // Deletes the worksheet shown, with its lines, after asking.
     void cmdDelete_Click();
+    // Prints the worksheet shown: the bank statement report from its import to today, with its lines.
+    void cmdPrint_Click();
     static QList<ColumnDef> AssociationColumns();
 
     // The worksheet shown; 0 with none.
     qint64 CurrentStatement() const;
 
+    // The client form the payee of a payment line opens (made at load when the program has one).
+    QPointer<QWidget> Client;
+    // The client form closed: its client's name into the payee of the line it was opened from.
+    Q_INVOKABLE void Client_Dismissed();
+
 protected:
     bool ConfirmClose() override;
     void showEvent(QShowEvent* event) override;
 
+private slots:
+    void onClientDismissed() { Client_Dismissed(); }
+
 private:
     bool CommitActiveGrid();
+    void wireLines(DataFlexGrid* grid, bool payment);
+    void Grid_DropDown(DataFlexGrid* grid, bool payment, int ColIndex);
+    void Grid_CellChange(DataFlexGrid* grid, bool payment);
+    void Grid_DblClick(DataFlexGrid* grid);
+    void MarkNoChange(DataFlexGrid* grid, int KeyCode);
+    void Picker_Change();
+    void Picker_Dismissed();
+    void EnableCommands();
     void ShowActiveGrid();
     void optView_Click(bool receipts);
     void adoSource_MoveComplete();
@@ -94,4 +113,10 @@ private:
     std::unique_ptr<Recordset> m_receipts;
     std::unique_ptr<Recordset> m_associations;
     frmImportNewType* m_newType = nullptr;
+    // The tick of the line on entry: a line ticked then and unticked by the user stays unticked.
+    bool WillImportOnEntry = false;
+    // The picker is shared by every screen: only a pick this screen asked for fills a cell.
+    bool m_pickerOurs = false;
+    // The payment line whose payee opened the client form.
+    qint64 m_clientLine = 0;
 };

@@ -770,11 +770,7 @@ void frmTransactions::Grid_DropDown(bool payment, DataFlexGrid* grid, int ColInd
     }
     // Left edges aligned, or right edges (the account picker and the dialogs).
     if (popup == picker) {
-        QTableView* t = grid->innerGrid();
-        const QRect cell = t->visualRect(t->currentIndex());
-        const QPoint topLeft = t->viewport()->mapToGlobal(cell.topLeft());
-        const int left = what.rightAligned ? topLeft.x() + cell.width() - picker->width() + 1 : topLeft.x();
-        picker->PlaceAt(QRect(QPoint(left, topLeft.y()), cell.size()));
+        picker->PlaceAt(CurrentCellOnScreen(grid, picker->width(), what.rightAligned));
         return;
     }
     int left = grid->mapTo(this, QPoint(0, 0)).x() + grid->CellLeft();
@@ -825,14 +821,7 @@ void frmTransactions::Grid_DblClick(DataFlexGrid* grid)
     QString code;
     if (!guarded([&] { code = ClientLookup::FindOrAdd(env().Connection(), payee); }) || code.isEmpty()) return;
     // The form reads its clients again, the one just added among them.
-    Client->setProperty("Table", QStringLiteral("C"));
-    if (Client->metaObject()->indexOfMethod("MoveToClient(QString)") >= 0)
-        QMetaObject::invokeMethod(Client, "MoveToClient", Qt::DirectConnection, Q_ARG(QString, code));
-    else
-        Client->setProperty("ClientNumber", code);
-    Client->show();
-    Client->raise();
-    Client->activateWindow();
+    ShowClientForm(Client, code);
 }
 
 void frmTransactions::Client_Dismissed()

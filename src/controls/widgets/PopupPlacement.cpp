@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QScreen>
+#include <QTableView>
 #include <QWidget>
 
 void ShowPopupAtCell(QWidget* owner, QWidget* popup, DataFlexGrid* grid, bool modal)
@@ -25,4 +26,13 @@ void ShowPopupAtCell(QWidget* owner, QWidget* popup, DataFlexGrid* grid, bool mo
         popup->setWindowModality(Qt::ApplicationModal);
     }
     popup->show();
+}
+
+QRect CurrentCellOnScreen(DataFlexGrid* grid, int popupWidth, bool rightAligned)
+{
+    QTableView* t = grid->innerGrid();
+    const QRect cell = t->visualRect(t->currentIndex());
+    const QPoint topLeft = t->viewport()->mapToGlobal(cell.topLeft());
+    const int left = rightAligned ? topLeft.x() + cell.width() - popupWidth + 1 : topLeft.x();
+    return QRect(QPoint(left, topLeft.y()), cell.size());
 }

@@ -3,9 +3,16 @@
 // Places a pop-up (a picker, a small dialog) just below the current cell of a grid, or above it
 // near the bottom of the screen, and shows it. Every screen with a grid uses this one rule.
 
+#include <QRect>
+
 class QWidget;
 class DataFlexGrid;
 
 // `owner` is the window the grid sits in: the pop-up keeps its horizontal offset within it.
 // Modal shows a dialog with exec(); another widget is made application-modal and shown.
 void ShowPopupAtCell(QWidget* owner, QWidget* popup, DataFlexGrid* grid, bool modal);
+
+// The current cell of a grid on the screen, as a field a list of `popupWidth` pixels drops down
+// from (frmPicker::PlaceAt): the cell itself, or with rightAligned a field of the cell's height
+// whose right edge meets the cell's, so the list ends where the cell does.
+QRect CurrentCellOnScreen(DataFlexGrid* grid, int popupWidth, bool rightAligned);

@@ -202,6 +202,19 @@ void AutoComplete(QWidget* control, const QString& Source, const QString& Where,
     }
 }
 
+void ShowClientForm(QWidget* form, const QString& code)
+{
+    if (!form) return;
+    form->setProperty("Table", QStringLiteral("C"));
+    if (form->metaObject()->indexOfMethod("MoveToClient(QString)") >= 0)
+        QMetaObject::invokeMethod(form, "MoveToClient", Qt::DirectConnection, Q_ARG(QString, code));
+    else
+        form->setProperty("ClientNumber", code);
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
 namespace ShellOpenRules {
 
 QString DocumentsFolder()

@@ -32,6 +32,10 @@ void ApplyFontSettings(QWidget* window);
 // is given the data file's connection first. A statement that cannot be run raises DbError.
 void AutoComplete(QWidget* control, const QString& Source, const QString& Where, QSqlDatabase& Connection);
 
+// Shows a client form (frmClients, reached by name) without blocking, standing on the client of
+// that code: through its MoveToClient where it has one, else its ClientNumber; its Table "C".
+void ShowClientForm(QWidget* form, const QString& code);
+
 // Opens a web address (http, https), a "mailto:" link or a document under the program's
 // documents folder with the desktop's application for it. Anything else (other schemes, files
 // elsewhere, programs) is refused with a message. Returns 33 on success, 5 when refused, 2 when

@@ -143,7 +143,8 @@ TEST_F(BankUploadTest, TheSimilarRowsAreFoundThroughAnIndex)
                            {"2025-02-04", 1, 99.0, 101.0, 100.0, 1.0, "2025-02-01", "2025-02-08"});
     while (q.next()) plan << q.value(3).toString();
     const QString text = plan.join("; ");
-    EXPECT_TRUE(text.contains("USING INDEX")) << text.toStdString();
+    EXPECT_TRUE(text.contains("SEARCH BTransactions USING INDEX BTransactions_Similar (Amount>? AND Amount<?)"))
+        << text.toStdString();
     EXPECT_FALSE(text.contains("SCAN BTransactions")) << text.toStdString();
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/ReportBuilder.h"
+
+// "BankStatement" as the bank import extends it. Without "ImportStatement" it is the cashbook's
+// bank reconciliation statement of StartDate to EndDate. With "ImportStatement" (a worksheet's
+// number) the statement is followed by that worksheet's lines under the statement file's name and
+// the day it was imported: the payments, then the receipts, each line with its date, payment
+// type, reference, details, account and amount and "Uploaded" once it is in the cashbook, each
+// kind with its total.
+namespace WorksheetReport {
+
+ReportModel Build(const ReportParameters& parameters, QSqlDatabase db);
+
+// The template element the worksheet's lines go into, that of their heading and the element that
+// holds both (left out when there is no worksheet).
+inline constexpr char Section[] = "Worksheet";
+inline constexpr char Heading[] = "WorksheetHeading";
+inline constexpr char Part[] = "WorksheetPart";
+
+} // namespace WorksheetReport
