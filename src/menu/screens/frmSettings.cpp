@@ -6,6 +6,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -31,6 +32,7 @@ void select(QComboBox* box, const QString& text)
 frmSettings::frmSettings(QWidget* parent)
     : RecordScreen(QStringLiteral("frmSettings"), QStringLiteral("Business Settings"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("settings.html"));
     createFields();
     auto* upper = new QWidget;
     Kit::form(upper, {
