@@ -30,4 +30,8 @@ Reconciliation Reconcile(QSqlDatabase db, const QDate& from, const QDate& to);
 
 void Register(ReportBuilderRegistry& registry);
 
+// The cashbook lists' grand totals in the total's size: their many columns of figures leave no
+// room for the larger type beside each other.
+void TotalsInTotalSize(ReportModel& model);
+
 } // namespace CashbookReports
