@@ -25,6 +25,12 @@ DropDown DropDownFor(bool payment, int column)
     return {};
 }
 
+bool OpensDialog(bool payment, int column)
+{
+    const Opens opens = DropDownFor(payment, column).opens;
+    return opens != Opens::Nothing && opens != Opens::Picker;
+}
+
 QString CompletionSource(bool payment, int column, const QString& text, const QDate& today)
 {
     const QString field = column >= 0 && column < (payment ? int(PayCol::Count) : int(RecCol::Count))

@@ -20,6 +20,8 @@ struct DropDown {
     bool rightAligned = false; // right edges of popup and cell aligned; otherwise the left edges
 };
 DropDown DropDownFor(bool payment, int column);
+// Whether that drop-down is one of the row's dialogs (the Rec, Adj and Dep cells).
+bool OpensDialog(bool payment, int column);
 
 // The source of the completion of the text typed into a cell: a date completed from the clock
 // ("15/" gives "15/" + today "mm/yyyy", "15/11/" gives "15/11/" + today "yyyy"), a statement

@@ -26,14 +26,11 @@ const QString AccountLabel = CashbookRecord::AccountLabel();
 const char* const AccountFilter
     = "(COALESCE(:Account, '') = '' OR instr(';' || :Account || ';', ';' || t.Account || ';') > 0)";
 
-// The report's title; its grand total in the total's size, which the lists' many columns leave room for.
+// The report's title; its grand total in the total's size.
 ReportModel titled(ReportModel model, const char* title)
 {
     model.title = QString::fromLatin1(title);
-    for (Report::Section& section : model.sections)
-        for (Report::Row& row : section.rows)
-            if (row.style == Report::Style::GrandTotal)
-                row.style = Report::Style::Total;
+    TotalsInTotalSize(model);
     return model;
 }
 
@@ -237,6 +234,14 @@ void Register(ReportBuilderRegistry& registry)
             return titled(wages->Build(p, db), "Wages Report");
         });
     }
+}
+
+void TotalsInTotalSize(ReportModel& model)
+{
+    for (Report::Section& section : model.sections)
+        for (Report::Row& row : section.rows)
+            if (row.style == Report::Style::GrandTotal)
+                row.style = Report::Style::Total;
 }
 
 } // namespace CashbookReports

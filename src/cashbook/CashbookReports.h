@@ -34,4 +34,8 @@ ReportModel BankReconciliation(const ReportParameters& parameters, QSqlDatabase 
 
 void Register(ReportBuilderRegistry& registry);
 
+// The cashbook lists' grand totals in the total's size: their many columns of figures leave no
+// room for the larger type beside each other.
+void TotalsInTotalSize(ReportModel& model);
+
 } // namespace CashbookReports

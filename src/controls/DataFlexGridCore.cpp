@@ -545,6 +545,12 @@ bool DataFlexGridCore::BeginCellEdit()
     return true;
 }
 
+bool DataFlexGridCore::isCellTyped() const
+{
+    if (!m_editing || !m_editor->isOpen() || GridEditor::isCheckBoxStyle(m_editor->style())) return false;
+    return m_editor->text() != cellText(m_row, m_col);
+}
+
 bool DataFlexGridCore::EndCellEdit()
 {
     if (m_row == 0 || m_col == 0) return true;

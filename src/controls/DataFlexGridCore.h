@@ -102,6 +102,8 @@ public:
     int fieldOrdinal(int col) const;                // the column data: field ordinal, or -1
     bool HasBlankRow() const { return m_blankRow; }
     bool isEditing() const { return m_editing; }
+    // The open editor holds text typed into it that its cell does not show yet.
+    bool isCellTyped() const;
     bool isModified() const { return m_modified; }
     bool isNewRow() const { return m_newRow; }
     bool isDropDownPending() const { return m_dropDownPending; }

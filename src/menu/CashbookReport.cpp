@@ -1,6 +1,7 @@
 #include "menu/CashbookReport.h"
 
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/CashbookReports.h"
 #include "platform/AppEnvironment.h"
 #include "platform/TabularReport.h"
 
@@ -73,5 +74,6 @@ ReportModel CashbookReport::Build(const ReportParameters& parameters, QSqlDataba
     p.set(QStringLiteral("Bank"), AppEnvironment::GetSystemAccount(db, QStringLiteral("CashAtBank")));
     ReportModel model = table().Build(p, db);
     model.title = QStringLiteral("Cashbook Report");
+    CashbookReports::TotalsInTotalSize(model);
     return model;
 }

@@ -189,6 +189,10 @@ QString ReportRenderer::RowHtml(const Report::Section& section, const Report::Ro
             if (figure(kind))
                 out += QStringLiteral(" align=\"right\"");
             out += QStringLiteral(" style=\"white-space: nowrap; ");
+            // Room before a total's figure, in its larger type, so that it never touches the one
+            // beside it.
+            if (figure(kind) && row.style == Report::Style::Total)
+                out += QStringLiteral("padding-left: 6px; ");
             if (figure(kind) && !content.isEmpty())
                 out += rule;
             out += QStringLiteral("\">");

@@ -2,6 +2,7 @@
 #include "TestPaths.h"
 
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/CashbookRowRules.h"
 #include "cashbook/screens/frmReconcile.h"
 #include "cashbook/screens/frmTransactions.h"
 #include "controls/DataFlexGridCore.h"
@@ -10,15 +11,20 @@
 #include "controls/widgets/aFormHeader.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
+#include "platform/widgets/HelpWindow.h"
 #include "platform/widgets/WindowRegistry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QMenu>
 #include <QScreen>
+#include <QTableView>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 
@@ -393,4 +399,116 @@ TEST_F(CashbookScreenTest, APopupNearTheBottomOfTheScreenGoesAboveTheCell)
     EXPECT_LT(popup.y() + popup.height(), cellTop + grid()->CellHeight())
         << "screen " << screen.height() << " form " << form->y() << " cell " << cellTop << " popup " << popup.y();
     popup.hide();
+}
+
+// Keyboard only: Tab reaches the month and year lists (Ctrl+Tab leaves the grid, where Tab moves
+// between cells), Space and F2 open a row's Rec, Adj and Dep dialogs, Ctrl+arrows open and close
+// a row's lines, Shift+F10 and the menu key open the popup menu at the current cell, a right click
+// first moves to the row under the pointer, and F1 shows the cashbook's help page.
+TEST_F(CashbookScreenTest, TheKeyboardReachesTheMonthTheRowDialogsTheLinesAndThePopupMenu)
+{
+    add(1, true, QDate(2026, 5, 2), "Ace", "4001", 10);
+    add(2, true, QDate(2026, 5, 3), "Split", "4001", 30, {{"HasChildren", true}});
+    add(3, true, QDate(2026, 5, 3), "Line", "4001", 30, {{"ParentNumber", 2}});
+    env().setAppPath(sourceDir());
+    open();
+    form->resize(1000, 560);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, k, m);
+    };
+    auto backToGrid = [this](int row, int col) {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        grid()->SetFocus();
+        grid()->setRow(row);
+        grid()->setCol(col);
+    };
+
+    // Tab goes round the window's controls to the month and the year.
+    backToGrid(0, 0);
+    ASSERT_TRUE(grid()->isAncestorOf(QApplication::focusWidget()));
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(grid()->isAncestorOf(QApplication::focusWidget()));
+    for (int i = 0; i < 30 && QApplication::focusWidget() != form->cboMonth; ++i) key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->cboMonth);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->cboYear);
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form->cboMonth);
+
+    // Space or F2 on the Rec, Adj and Dep cells opens the row's dialog.
+    const QList<std::pair<const char*, QWidget*>> dialogs = {
+        {"Reconciled", form->Recon}, {"Accrued", form->Accrue}, {"Depreciation", form->Depreciate}};
+    for (Qt::Key k : {Qt::Key_Space, Qt::Key_F2}) {
+        for (const auto& [field, dialog] : dialogs) {
+            backToGrid(0, CashbookRowRules::Column(true, field));
+            ASSERT_TRUE(grid()->core().isEditing()) << field;
+            key(k);
+            EXPECT_TRUE(dialog->isVisible()) << field << " " << k;
+            dialog->hide();
+        }
+    }
+    // Elsewhere Space is typed into the cell.
+    backToGrid(0, CashbookRowRules::Column(true, "Details"));
+    key(Qt::Key_End);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(grid()->core().isCellTyped());
+    EXPECT_FALSE(form->Recon->isVisible());
+    key(Qt::Key_Escape);
+
+    // Ctrl+Right opens the lines of the current row, Ctrl+Left closes them; over typed text they
+    // move the caret.
+    backToGrid(1, CashbookRowRules::Column(true, "Details"));
+    key(Qt::Key_Right, Qt::ControlModifier);
+    ASSERT_EQ(form->ActiveGrid->size(), 2);
+    key(Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(form->ActiveGrid->size(), 1);
+    backToGrid(1, CashbookRowRules::Column(true, "Details"));
+    key(Qt::Key_X);
+    key(Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(form->ActiveGrid->size(), 1);
+    key(Qt::Key_Escape);
+
+    // Shift+F10 and the menu key open the popup menu at the current cell; the menu's own Esc
+    // closes it.
+    for (const auto& [k, m] : QList<std::pair<Qt::Key, Qt::KeyboardModifiers>>{{Qt::Key_F10, Qt::ShiftModifier},
+                                                                                {Qt::Key_Menu, Qt::NoModifier}}) {
+        backToGrid(1, CashbookRowRules::Column(true, "Account"));
+        key(k, m);
+        QTest::qWait(20);
+        ASSERT_TRUE(form->mnuPopup->isVisible()) << k;
+        QTableView* t = grid()->innerGrid();
+        const QRect cell(t->viewport()->mapToGlobal(t->visualRect(t->currentIndex()).topLeft()),
+                         t->visualRect(t->currentIndex()).size());
+        // At the current cell's height (the screen's edges may push it sideways or up a little).
+        const QRect menu = form->mnuPopup->geometry();
+        EXPECT_TRUE(menu.top() <= cell.bottom() && menu.bottom() >= cell.top()) << k;
+        if (m == Qt::NoModifier) {
+            EXPECT_TRUE(form->mnuPopup->grab().save(testOutputDir() + "/frmTransactions_menukey.png"));
+        }
+        form->mnuPopup->hide();
+    }
+
+    // A right click on another row moves to it first, so the menu acts on that row.
+    backToGrid(0, CashbookRowRules::Column(true, "Account"));
+    QTableView* t = grid()->innerGrid();
+    QTest::mouseClick(t->viewport(), Qt::RightButton, {}, t->visualRect(t->model()->index(1, 4)).center());
+    QTest::qWait(20);
+    EXPECT_EQ(grid()->Row(), 1);
+    EXPECT_EQ(grid()->ColumnValue(CashbookRowRules::Column(true, "Details")).toString(), "Split");
+    EXPECT_TRUE(form->mnuPopup->isVisible());
+    form->mnuPopup->hide();
+
+    // F1 shows the window's help page.
+    backToGrid(0, 0);
+    key(Qt::Key_F1);
+    HelpWindow* help = HelpWindow::current();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->browser()->source().path().endsWith("help/cashbook.html"));
+    EXPECT_EQ(help->browser()->documentTitle(), "Transactions data entry");
+    help->close();
 }

@@ -188,6 +188,13 @@ TEST_F(TaxAndLedgerReportsTest, EveryReportPrintsItsFirstPage)
     const QString aged = print("AgedSummary", debtors, "agedsummary");
     for (const char* expected : {"Aged Summary", "20/04/2025", "Acme Pty Ltd", "$330.00", "Baker & Sons", "$88.00", "$418.00"})
         EXPECT_TRUE(aged.contains(expected)) << expected << "\n" << aged.toStdString();
+    // Each heading keeps clear of the next: "Total owed", "Not due yet", "Current balance".
+    const QString agedPdf = QDir(outputDir()).filePath("agedsummary.pdf");
+    for (const auto& [left, right] : {std::pair{"owed", "Not"}, std::pair{"yet", "Current"}}) {
+        const QRectF a = PdfTools::wordBox(agedPdf, left), b = PdfTools::wordBox(agedPdf, right);
+        ASSERT_FALSE(a.isEmpty() || b.isEmpty()) << left << " " << right;
+        EXPECT_GE(b.left() - a.right(), 6) << left << " " << right;
+    }
 
     const QString overdue = print("OverdueSummary", debtors, "overduesummary");
     for (const char* expected : {"Overdue Summary", "Acme Pty Ltd", "$330.00", "110"})

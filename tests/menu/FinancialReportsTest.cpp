@@ -133,6 +133,12 @@ TEST_F(FinancialReportsTest, EveryReportOpensFromTheMenuWithTheFiguresOfTheBooks
         for (const QString& e : c.expected)
             EXPECT_TRUE(text.contains(e)) << c.entry << ": " << e.toStdString() << "\n" << text.toStdString();
     }
+    // The payment summary's amount keeps clear of the date presented beside it.
+    const QString cheques = QDir(outputDir()).filePath("cheques.pdf");
+    const QRectF amount = PdfTools::wordBox(cheques, "$3,300.00"), presented = PdfTools::wordBox(cheques, "05/08/2024");
+    ASSERT_FALSE(amount.isEmpty() || presented.isEmpty());
+    EXPECT_GE(presented.left() - amount.right(), 6);
+
     // The statements together: the balance sheet reuses the profit and loss run.
     const int runs = StatementTotals::RunCount();
     const QString both = run("mnuBProfitLossBalanceSheet", "balancesheet-after-profitloss");

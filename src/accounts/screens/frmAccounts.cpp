@@ -53,6 +53,7 @@ QList<ColumnDef> frmAccounts::Columns(int level)
 frmAccounts::frmAccounts(QWidget* parent)
     : AccountTreeScreen(QStringLiteral("frmAccounts"), QStringLiteral("Chart of Accounts"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("chart-of-accounts.html"), QStringLiteral("overview"));
     resize(720, 520);
     cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("&Add New"), [this] { cmdAddNew_Click(); });
     cmdAddNew->setToolTip(QStringLiteral("Add a new entry to the chart of accounts"));
@@ -71,8 +72,7 @@ void frmAccounts::Form_Load()
         const int answer = prompt().msgBox(warningText(), int(MsgBox::YesNoCancel) | int(MsgBox::Information),
                                            QStringLiteral("Chart of Accounts"));
         if (answer == MsgBox::Yes)
-            HelpWindow::ShowHelp(QDir(env().AppPath()).filePath(QStringLiteral("help/chart-of-accounts.html")),
-                                 QStringLiteral("overview"));
+            HelpWindow::ShowPage(QStringLiteral("chart-of-accounts.html"), QStringLiteral("overview"));
         else if (answer == MsgBox::Cancel)
             guarded([] { env().SaveLocalSetting(QStringLiteral("DisableChartWarning"), QStringLiteral("1")); });
     }

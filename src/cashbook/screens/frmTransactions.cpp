@@ -81,6 +81,7 @@ QDate DateOr(const QVariant& v, const QDate& fallback)
 
 frmTransactions::frmTransactions(QWidget* parent) : RecordScreen(QStringLiteral("frmTransactions"), QStringLiteral("Transactions"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("cashbook.html"), QStringLiteral("overview"));
     // The month and year lists, the guide and the Filters panel above the grids.
     auto* top = new QWidget;
     auto* bar = new QHBoxLayout(top);
@@ -793,13 +794,20 @@ void frmTransactions::Grid_CellChange(bool payment, DataFlexGrid* grid)
 
 void frmTransactions::Grid_KeyDown(DataFlexGrid* grid, int& KeyCode, int& Shift)
 {
-    const bool alt = Shift & 4;
-    if (alt && KeyCode == 39) {
+    const bool alt = Shift == 4;
+    // Ctrl+arrow as well, unless the arrow moves the caret over text being typed into the cell.
+    const bool ctrl = Shift == 2 && !grid->core().isCellTyped();
+    if ((alt || ctrl) && KeyCode == 39) {
         if (cmdMoreDetail->isEnabled()) cmdMoreDetail->click();
         KeyCode = 0;
-    } else if (alt && KeyCode == 37) {
+    } else if ((alt || ctrl) && KeyCode == 37) {
         if (cmdLessDetail->isEnabled()) cmdLessDetail->click();
         KeyCode = 0;
+    } else if ((KeyCode == 32 || KeyCode == 113) && Shift == 0 && grid->core().isEditing()
+               && CashbookLookups::OpensDialog(!ReceiptsStack->isAncestorOf(grid), grid->Col())) {
+        // Space or F2 on a Rec, Adj or Dep cell opens its dialog, as its button does.
+        KeyCode = 0;
+        grid->core().dropDownButtonPressed();
     } else if (KeyCode == 8 || KeyCode == 46) {
         grid->setProperty(kTag, QStringLiteral("NoChange"));
     }
@@ -1256,8 +1264,7 @@ void frmTransactions::mnuPrint_Click(const QString& entry)
 
 void frmTransactions::cmdHelp_Click()
 {
-    if (!HelpWindow::ShowHelp(QDir(env().AppPath()).filePath(QStringLiteral("help/cashbook.html")), QStringLiteral("overview")))
-        prompt().msgBox(QStringLiteral("The help could not be opened."), int(MsgBox::Exclamation), QStringLiteral("Help"));
+    HelpWindow::ShowPage(QStringLiteral("cashbook.html"), QStringLiteral("overview"));
 }
 
 void frmTransactions::cmdSearch_Click()

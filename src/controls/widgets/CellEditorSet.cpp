@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -409,6 +410,10 @@ bool CellEditorSet::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    case QEvent::ContextMenu:
+        // The menu key opens the grid's popup through its key press; the text box's own menu
+        // is for the mouse.
+        return static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse;
     case QEvent::MouseButtonPress:
         if (watched == m_dropdownButton) return false;
         m_grid->run([this] {
@@ -434,6 +439,14 @@ bool CellEditorSet::handleKey(QObject* watched, QKeyEvent* event)
     DataFlexGridCore* core = owner();
     if (!core) return false;
     int key = event->key();
+    if (GridKeys::isMenuKey(key, event->modifiers())) {
+        m_grid->ContextMenuAtCell();
+        return true;
+    }
+    if (GridKeys::isLeavingTab(key, event->modifiers())) {
+        m_grid->FocusOut(key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
     int shift = GridKeys::shiftMask(event->modifiers());
     const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
     if (tab) {

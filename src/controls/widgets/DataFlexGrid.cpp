@@ -199,6 +199,32 @@ void DataFlexGrid::EditActive()
     });
 }
 
+void DataFlexGrid::ContextMenuAtCell()
+{
+    const int row = m_core.currentRow(), col = m_core.currentCol();
+    QPoint at(m_table->viewport()->width() / 2, m_table->viewport()->height() / 2);
+    if (row >= 1 && col >= 1) at = m_table->visualRect(m_model->index(row - 1, col - 1)).center();
+    at += m_table->viewport()->pos();
+    run([&] {
+        int button = 2, shift = 0;
+        float x = float(at.x()), y = float(at.y());
+        if (m_core.events().MouseUp) m_core.events().MouseUp(button, shift, x, y);
+    });
+}
+
+void DataFlexGrid::FocusOut(bool forward)
+{
+    QWidget* const start = isInside(QApplication::focusWidget()) ? QApplication::focusWidget() : m_table;
+    QWidget* w = start;
+    while (true) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start) return;
+        if (isInside(w) || w->window() != window() || w->focusProxy()) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window())) break;
+    }
+    w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
 void DataFlexGrid::ScrollRowToTop()
 {
     QCoreApplication::processEvents();

@@ -124,6 +124,12 @@ public:
     // does in a text box. Nothing happens on a cell that cannot be edited.
     void EditActive();
     void PopulateRow(int Row) { m_core.PopulateRow(Row); }
+    // The popup menu from the keyboard: MouseUp is raised with the right button at the centre of
+    // the current cell, as a right click there would raise it.
+    void ContextMenuAtCell();
+    // Moves the keyboard focus to the window's next (forward) or previous control outside the
+    // grid, as Tab would if the grid did not keep it for its cells.
+    void FocusOut(bool forward);
 
     // ---- Saved properties: "BackColor", "ForeColor", "Enabled", "Font", "BorderStyle",
     // "Appearance", "Recordset" (never stored) and "HeadLines".

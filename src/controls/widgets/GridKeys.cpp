@@ -51,4 +51,16 @@ int buttonCode(Qt::MouseButtons buttons)
     return code;
 }
 
+bool isMenuKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers others = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (key == Qt::Key_Menu) return !others;
+    return key == Qt::Key_F10 && (modifiers & Qt::ShiftModifier) && !others;
+}
+
+bool isLeavingTab(int key, Qt::KeyboardModifiers modifiers)
+{
+    return (key == Qt::Key_Tab || key == Qt::Key_Backtab) && (modifiers & Qt::ControlModifier);
+}
+
 } // namespace GridKeys

@@ -11,5 +11,9 @@ namespace GridKeys {
 int keyCode(int qtKey);
 int shiftMask(Qt::KeyboardModifiers modifiers);
 int buttonCode(Qt::MouseButtons buttons);
+// The menu key, or Shift+F10: the grid's popup menu at the current cell.
+bool isMenuKey(int qtKey, Qt::KeyboardModifiers modifiers);
+// Ctrl+Tab and Ctrl+Shift+Tab: the focus leaves the grid (Tab alone moves between its cells).
+bool isLeavingTab(int qtKey, Qt::KeyboardModifiers modifiers);
 
 } // namespace GridKeys

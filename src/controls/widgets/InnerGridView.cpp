@@ -24,9 +24,11 @@ void InnerGridView::mousePressEvent(QMouseEvent* event)
     const int button = GridKeys::buttonCode(event->button());
     const int shift = GridKeys::shiftMask(event->modifiers());
     DataFlexGridCore& core = m_grid->core();
-    // Only the left button moves the current cell; other buttons are reported and change nothing.
+    // The left button moves the current cell and drags a selection; the right button moves it
+    // too, so the popup menu that follows acts on the row under the pointer. The middle button is
+    // reported and changes nothing.
     m_pressedInCells = index.isValid() && event->button() == Qt::LeftButton;
-    if (m_pressedInCells)
+    if (index.isValid() && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton))
         m_grid->run([&] { core.mousePressCell(index.row() + 1, index.column() + 1, button, shift, float(p.x()), float(p.y())); });
     else
         m_grid->run([&] { core.mousePressHeader(0, button, shift, float(p.x()), float(p.y())); });
@@ -67,6 +69,14 @@ void InnerGridView::keyPressEvent(QKeyEvent* event)
 {
     // A key the open editor did not use comes on to here: the editor has already reported it.
     if (m_grid->m_editors->isOpen() && m_grid->m_editors->contains(QApplication::focusWidget())) return;
+    if (GridKeys::isMenuKey(event->key(), event->modifiers())) {
+        m_grid->ContextMenuAtCell();
+        return;
+    }
+    if (GridKeys::isLeavingTab(event->key(), event->modifiers())) {
+        m_grid->FocusOut(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
     DataFlexGridCore& core = m_grid->core();
     const int vk = GridKeys::keyCode(event->key());
     const int shift = GridKeys::shiftMask(event->modifiers());

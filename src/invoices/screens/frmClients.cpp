@@ -13,6 +13,7 @@
 #include "platform/Services.h"
 #include "platform/Vb.h"
 #include "startup/modCommon.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -49,6 +50,7 @@ QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(
 
 frmClients::frmClients(QWidget* parent) : OwnedDialog(parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("clients.html"), QStringLiteral("overview"));
     setObjectName(QStringLiteral("frmClients"));
     setWindowTitle(Title);
 

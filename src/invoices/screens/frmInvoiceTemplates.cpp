@@ -30,6 +30,7 @@
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "startup/modCommon.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -71,6 +72,7 @@ QString captionWord(const QString& letter) { return letter == QLatin1String("C")
 frmInvoiceTemplates::frmInvoiceTemplates(QWidget* parent)
     : RecordScreen(QStringLiteral("frmInvoiceTemplates"), QStringLiteral("Invoice Templates"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("payments.html"), QStringLiteral("scheduled"));
     m_title = windowTitle();
     buildBody();
     resize(860, 560);

@@ -30,6 +30,7 @@
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "startup/modCommon.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,6 +87,7 @@ double money(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumber(te
 frmInvoices::frmInvoices(QWidget* parent)
     : RecordScreen(QStringLiteral("frmInvoices"), QStringLiteral("Debtor Invoices"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("invoices.html"), QStringLiteral("overview"));
     m_title = windowTitle();
     buildBody();
     buildPanels();

@@ -11,6 +11,7 @@
 #include "platform/Services.h"
 #include "platform/Vb.h"
 #include "startup/modCommon.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@ const QString Title = QStringLiteral(" Scheduled payments wizard");
 
 wizSchedule::wizSchedule(QWidget* parent) : QWidget(parent, Qt::Window)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("payments.html"), QStringLiteral("scheduled"));
     setObjectName(QStringLiteral("wizSchedule"));
     setWindowTitle(Title);
 

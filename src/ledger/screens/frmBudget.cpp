@@ -16,6 +16,7 @@
 #include "platform/ReportEngine.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QSqlQuery>
 
@@ -61,6 +62,7 @@ QLineEdit* figureBox(QWidget* parent, const QString& name, quint32 colour)
 
 frmBudget::frmBudget(QWidget* parent) : RecordScreen(QStringLiteral("frmBudget"), QStringLiteral("Budget"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("budgets.html"), QStringLiteral("overview"));
     resize(900, 600);
 
     // Header

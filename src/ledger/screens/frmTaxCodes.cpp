@@ -10,6 +10,7 @@
 #include "platform/Recordset.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QPushButton>
 
@@ -23,6 +24,7 @@ const QList<ColumnDef> kColumns = {
 
 frmTaxCodes::frmTaxCodes(QWidget* parent) : RecordScreen(QStringLiteral("frmTaxCodes"), QStringLiteral("Tax Codes"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("tax-codes.html"), QStringLiteral("overview"));
     resize(560, 380);
     dgLines = addGrid(QStringLiteral("dgLines"));
     cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("&Add New"), [this] { cmdAddNew_Click(); });

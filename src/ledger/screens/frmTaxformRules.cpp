@@ -10,6 +10,7 @@
 #include "platform/Db.h"
 #include "platform/Recordset.h"
 #include "platform/UserRights.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -59,6 +60,7 @@ bool isEmptyValue(const QVariant& v) { return v.isNull() || !v.isValid() || v.to
 frmTaxformRules::frmTaxformRules(QWidget* parent)
     : RecordScreen(QStringLiteral("frmTaxformRules"), QStringLiteral("BAS and IAS account selection"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("bas.html"), QStringLiteral("rules"));
     resize(720, 620);
     dgAccounts[0] = addGrid(QStringLiteral("dgAccounts_0"));
     dgFormula[0] = addGrid(QStringLiteral("dgFormula_0"));

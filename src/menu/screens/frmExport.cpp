@@ -3,6 +3,7 @@
 #include "platform/Prompt.h"
 #include "platform/Vb.h"
 #include "startup/IProgress.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,6 +54,7 @@ private:
 frmExport::frmExport(QWidget* parent, const QDate& today)
     : QDialog(parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("exports.html"));
     setWindowTitle(QStringLiteral("Export Settings"));
     QFont f(QStringLiteral("Verdana"));
     f.setPointSizeF(8);

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
@@ -111,6 +112,9 @@ frmMenu::frmMenu(QWidget* parent) : QMainWindow(parent)
     buildWindow();
     buildPopups();
     resize(kPageWidth + 80, 480);
+    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    helpKey->setObjectName(QStringLiteral("HelpKey"));
+    connect(helpKey, &QShortcut::activated, this, &frmMenu::ShowHelp);
     Form_Load();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QPushButton>
 
@@ -20,6 +21,7 @@ const QList<ColumnDef> kColumns = {
 
 frmNumbers::frmNumbers(QWidget* parent) : RecordScreen(QStringLiteral("frmNumbers"), QStringLiteral("Starting Numbers"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("settings.html"));
     resize(480, 360);
     dgLines = addGrid(QStringLiteral("dgLines"));
     cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("&Add New"), [this] { cmdAddNew_Click(); });

@@ -6,6 +6,7 @@
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Services.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -51,6 +52,7 @@ quint32 toValue(const QColor& c) { return quint32(c.red()) | (quint32(c.green())
 frmOptions::frmOptions(QWidget* parent)
     : RecordScreen(QStringLiteral("frmOptions"), QStringLiteral("Application Settings"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("settings.html"));
     auto* body = new QWidget;
     createControls(body);
     const auto wide = [](QWidget* w, int indent = 0) { return Kit::span(Kit::indent(w, indent), 3); };

@@ -7,6 +7,7 @@
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Services.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -32,6 +33,7 @@ void select(QComboBox* box, const QString& text)
 frmSettings::frmSettings(QWidget* parent)
     : RecordScreen(QStringLiteral("frmSettings"), QStringLiteral("Business Settings"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("settings.html"));
     createFields();
     auto* upper = new QWidget;
     Kit::form(upper, {

@@ -1,11 +1,15 @@
 #include "HelpWindow.h"
 
+#include "platform/AppEnvironment.h"
+#include "platform/Prompt.h"
 #include "platform/widgets/WindowRegistry.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -25,6 +29,22 @@ bool HelpWindow::ShowHelp(const QString& page, const QString& topic)
     w->raise();
     w->activateWindow();
     return true;
+}
+
+bool HelpWindow::ShowPage(const QString& name, const QString& topic)
+{
+    const QString page = QDir(env().AppPath()).filePath(QStringLiteral("help/") + name);
+    if (ShowHelp(page, topic)) return true;
+    prompt().msgBox(QStringLiteral("The help could not be opened."), int(MsgBox::Exclamation), QStringLiteral("Help"));
+    return false;
+}
+
+void HelpWindow::AddHelpKey(QWidget* window, const QString& name, const QString& topic)
+{
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    key->setObjectName(QStringLiteral("HelpKey"));
+    key->setContext(Qt::WindowShortcut);
+    QObject::connect(key, &QShortcut::activated, window, [name, topic] { ShowPage(name, topic); });
 }
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)

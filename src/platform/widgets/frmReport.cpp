@@ -1,6 +1,7 @@
 #include "platform/widgets/frmReport.h"
 
 #include "platform/Prompt.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 frmReport::frmReport(const QString& reportName, RenderedReport report, QWidget* parent)
     : QMainWindow(parent), m_name(reportName), m_painter(std::move(report))
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("reports.html"));
     setObjectName(QStringLiteral("frmReport"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(m_painter.report().title.isEmpty() ? reportName : m_painter.report().title);

@@ -31,6 +31,12 @@ void addAxes(QChart* chart, QAbstractSeries* series, const ChartModel& model, QB
     if (!x) {
         x = new QBarCategoryAxis;
         x->append(model.categories);
+        // Names that would not fit beside each other under their bars stand upright, whole.
+        qsizetype longest = 0;
+        for (const QString& c : model.categories)
+            longest = qMax(longest, c.size());
+        if (longest * model.categories.size() > 72) x->setLabelsAngle(-90);
+        x->setTruncateLabels(false);
         chart->addAxis(x, Qt::AlignBottom);
         double top = 0, bottom = 0;
         for (const ChartModel::Series& s : model.series)
@@ -120,6 +126,10 @@ frmReportChart::frmReportChart(const ChartModel& model, long chartType, QWidget*
         series->setLabelsVisible(model.series.size() == 1);
         series->setLabelsFormat(percent ? QStringLiteral("@value%") : QStringLiteral("$@value"));
         series->setLabelsPrecision(percent ? 3 : 12);
+        // Above each bar, in the axes' colour: an amount wider than its bar is not cut off.
+        series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+        for (QBarSet* set : series->barSets())
+            set->setLabelColor(Qt::black);
         chart->addSeries(series);
         addAxes(chart, series, model, x, y);
         chart->legend()->setVisible(named);

@@ -448,9 +448,9 @@ TEST_F(StatementCasesTest, AnUnpaidInvoiceCountsOnlyUnderAccruals)
 
 // Three hundred operations through the same writers from a fixed seed: rows, splits, wages groups,
 // reversals, invoices, their payments and the reversal of a payment, accruals, assets bought and
-// sold, and removals of top rows. The statements, the trial balance, the cashbook, the wages report
-// and the depreciation schedule agree at three end dates in both models, and an unpaid invoice
-// counts only under accruals.
+// sold, removals of top rows and of single lines of invoice payments. The statements, the trial
+// balance, the cashbook, the wages report and the depreciation schedule agree at three end dates
+// in both models, and an unpaid invoice counts only under accruals.
 TEST_F(OneSetOfBooksTest, ThreeHundredOperationsKeepTheBooksInAgreement)
 {
     const QStringList payments = {"3000.1", "4002", "4004", "4012", "4014", "4018", "4016", "7003"};
@@ -477,8 +477,9 @@ TEST_F(OneSetOfBooksTest, ThreeHundredOperationsKeepTheBooksInAgreement)
             return vb::DateFromSql(
                 Db::scalar(db(), QStringLiteral("SELECT [Date] FROM %1 WHERE [%2] = ?").arg(table, key), {number}));
         };
+        int linesRemoved = 0;
         for (int op = 0; op < 300; ++op) {
-            const int kind = rng.bounded(11);
+            const int kind = rng.bounded(12);
             if (kind == 0) {
                 const bool payment = rng.bounded(2) == 0;
                 const QString account = payment ? payments.at(rng.bounded(int(payments.size())))
@@ -550,6 +551,34 @@ TEST_F(OneSetOfBooksTest, ThreeHundredOperationsKeepTheBooksInAgreement)
                     // Proceeds whose GST is whole cents (see the closing note on several sales).
                     sellAsset(n, d, rng.bounded(1, 2700) * 1.1, presented(d));
                 }
+            } else if (kind == 10) {
+                // One line of an invoice payment removed inside its split, as the cashbook's
+                // removal does it: its payment goes back to its invoice line, and the parent is
+                // adjusted to its remaining lines when the split is left.
+                const qint64 n = pick("SELECT l.[Number] FROM BTransactions AS l JOIN BTransactions AS t "
+                                      "ON t.[Number] = l.ParentNumber WHERE l.ReferenceCode IN ('DINVLINE', 'CINVLINE') "
+                                      "AND t.ParentNumber = 0 AND NOT EXISTS (SELECT 1 FROM BTransactions AS r "
+                                      "WHERE r.ReferenceCode = 'REV' AND r.ReferenceNumber = t.[Number]) "
+                                      "AND (SELECT COUNT(*) FROM BTransactions AS s WHERE s.ParentNumber = t.[Number]) > 1");
+                if (n != 0) {
+                    const qint64 parent = Db::scalar(db(), "SELECT ParentNumber FROM BTransactions WHERE [Number] = ?", {n}).toLongLong();
+                    const QString letter = Db::scalar(db(), "SELECT substr(ReferenceCode, 1, 1) FROM BTransactions WHERE [Number] = ?", {n}).toString();
+                    const QString paid = QStringLiteral("SELECT TOTAL(Amount) FROM %1InvoicePayments WHERE TransactionNumber = ?").arg(letter);
+                    const QString due = QStringLiteral("SELECT TOTAL(StillDue) FROM %1InvoiceLines").arg(letter);
+                    const double given = Db::scalar(db(), paid, {n}).toDouble();
+                    const double dueBefore = Db::scalar(db(), due).toDouble();
+                    {
+                        Transaction tx(db());
+                        CashbookRecord::DeleteRelated(db(), n);
+                        Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {n});
+                        Db::exec(db(), "UPDATE BTransactions SET Amount = (SELECT TOTAL(Amount) FROM BTransactions "
+                                       "WHERE ParentNumber = ?) WHERE [Number] = ?", {parent, parent});
+                        tx.commit();
+                    }
+                    EXPECT_DOUBLE_EQ(Db::scalar(db(), paid, {n}).toDouble(), 0) << "line " << n;
+                    EXPECT_NEAR(Db::scalar(db(), due).toDouble() - dueBefore, given, 0.005) << "line " << n;
+                    ++linesRemoved;
+                }
             } else {
                 const qint64 n = pick("SELECT t.[Number] FROM BTransactions AS t WHERE t.ParentNumber = 0 "
                                       "AND t.Depreciation = 0 AND COALESCE(t.ReferenceCode, '') <> 'REV' AND NOT EXISTS "
@@ -563,6 +592,7 @@ TEST_F(OneSetOfBooksTest, ThreeHundredOperationsKeepTheBooksInAgreement)
                 }
             }
         }
+        EXPECT_GT(linesRemoved, 0);
         QStringList faults;
         for (const Range& r : {Range{"to September", start, QDate(2024, 9, 30)},
                                Range{"October to February", QDate(2024, 10, 1), QDate(2025, 2, 28)},

@@ -60,7 +60,7 @@ TEST_F(CashbookReportModelTest, BalanceColumnIsTheBankBalanceFromTheOpeningLine)
     EXPECT_EQ(column(m, 4), (QStringList{"", "$1,980.00", "", "$1,980.00"}));
     EXPECT_EQ(column(m, 0)[1], "15/08/2024");
     EXPECT_EQ(column(m, 1)[1], "1001 Sales");
-    EXPECT_EQ(m.sections[0].rows.last().style, Report::Style::GrandTotal);
+    EXPECT_EQ(m.sections[0].rows.last().style, Report::Style::Total); // in the total's size, as the other cashbook lists
     // Opening balance + receipts - payments = closing balance.
     EXPECT_NEAR(4587.50 + 1980.00 - 230.15, m.sections[0].rows.last().cells[5].toDouble(), 0.001);
 }
