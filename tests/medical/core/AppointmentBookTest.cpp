@@ -386,3 +386,22 @@ TEST_F(AppointmentBookTest, TheSearchFindsEveryWordInAnyColumnOnEverySheetLatest
     EXPECT_EQ(AppointmentSearch::Find(db(), "\"Jo\"")->size(), 1);
     EXPECT_EQ(AppointmentSearch::Find(db(), "5%h")->size(), 0);
 }
+
+TEST_F(AppointmentBookTest, TheSearchListsASlotsNamesOnceEachAlphabetically)
+{
+    const qint64 sheet = Timesheets::CreateTimesheet(db(), QDate(2024, 3, 4));
+    const qint64 line = slot(sheet, "09:15");
+    const QStringList names = {"Zoe Smith", "", "adam smith", "JO SMITH", "Bob Brown", "Jo Smith", "Émile Smith"};
+    for (int c = 0; c < names.size(); ++c)
+        Db::exec(db(), QStringLiteral("UPDATE MTimesheetLines SET Client_%1 = ? WHERE LineNumber = ?").arg(c * 2),
+                 {names[c], line});
+    Db::exec(db(), "UPDATE MTimesheetLines SET Client_1 = 'Ann Smith' WHERE LineNumber = ?", {slot(sheet, "09:30")});
+
+    const QList<AppointmentSearch::Hit> hits = *AppointmentSearch::Find(db(), "smith");
+    QStringList found;
+    for (const AppointmentSearch::Hit& hit : hits) found << hit.Name.toLower() + '@' + hit.Time.left(5);
+    // Latest slot first; in a slot each name once (whatever its case), ordered without regard to case.
+    EXPECT_EQ(found, (QStringList{"ann smith@09:30", "adam smith@09:15", "jo smith@09:15", "zoe smith@09:15",
+                                  "émile smith@09:15"}));
+    EXPECT_EQ(hits[1].LineNumber, line);
+}
