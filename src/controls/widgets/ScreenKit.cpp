@@ -2,12 +2,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace Kit {
 
@@ -46,6 +48,25 @@ QLineEdit* box(QWidget* parent, const QString& name)
     auto* t = new QLineEdit(parent);
     t->setObjectName(name);
     return t;
+}
+
+void reachByShortcut(QAbstractButton* button, const QString& what, const QKeySequence& shortcut)
+{
+    if (button->toolTip().isEmpty())
+        button->setToolTip(what + QStringLiteral(" (") + shortcut.toString(QKeySequence::NativeText) + u')');
+    button->setAccessibleName(what);
+    button->setShortcut(shortcut);
+}
+
+QToolButton* dateDropDown(QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QStringLiteral("cboDate"));
+    b->setArrowType(Qt::DownArrow);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolTip(QStringLiteral("Choose a date"));
+    b->setAccessibleName(QStringLiteral("Choose a date"));
+    return b;
 }
 
 QLabel* label(QWidget* parent, const QString& text, bool top)
