@@ -50,12 +50,15 @@ QLineEdit* box(QWidget* parent, const QString& name)
     return t;
 }
 
-void reachByShortcut(QAbstractButton* button, const QString& what, const QKeySequence& shortcut)
+void reachByShortcut(QAbstractButton* button, const QString& what, const QKeySequence& shortcut, bool handled)
 {
     if (button->toolTip().isEmpty())
         button->setToolTip(what + QStringLiteral(" (") + shortcut.toString(QKeySequence::NativeText) + u')');
     button->setAccessibleName(what);
-    button->setShortcut(shortcut);
+    if (handled)
+        button->setProperty("shortcutHandled", shortcut.toString());
+    else
+        button->setShortcut(shortcut);
 }
 
 QToolButton* dateDropDown(QWidget* parent)

@@ -34,7 +34,9 @@ QToolButton* dateDropDown(QWidget* parent);
 // A button whose text has no letter free for an access key (an arrow, a letter the window's other
 // buttons hold): its accessible name (and its tip, when it has none) say what it does, and the
 // shortcut reaches it.
-void reachByShortcut(QAbstractButton* button, const QString& what, const QKeySequence& shortcut);
+// A window whose own key handling clicks the button (its grids' Alt+arrows) passes handled: the
+// key is recorded for the button ("shortcutHandled") and no second shortcut competes with it.
+void reachByShortcut(QAbstractButton* button, const QString& what, const QKeySequence& shortcut, bool handled = false);
 // A caption level with a one-line box, or at the top of a multi-line one.
 QLabel* label(QWidget* parent, const QString& text, bool top = false);
 // A raised panel, hidden until shown.

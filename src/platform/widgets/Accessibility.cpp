@@ -321,6 +321,13 @@ struct KeyOwner {
     QKeySequence shortcut; // a button whose text has no letter is reached by its shortcut
 };
 
+// The button's shortcut, or the key its window's own handling clicks it by.
+QKeySequence shortcutOf(const QAbstractButton* button)
+{
+    if (!button->shortcut().isEmpty()) return button->shortcut();
+    return QKeySequence(button->property("shortcutHandled").toString());
+}
+
 QList<KeyOwner> keyOwners(QWidget* window)
 {
     QList<KeyOwner> owners;
@@ -332,11 +339,11 @@ QList<KeyOwner> keyOwners(QWidget* window)
                                action->shortcut()});
             else if (!action && !tool->text().trimmed().isEmpty())
                 owners.append({tool->text(), [tool](const QString& t) { tool->setText(t); }, w, KeyOwner::Button,
-                               tool->shortcut()});
+                               shortcutOf(tool)});
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             if (!button->text().trimmed().isEmpty())
                 owners.append({button->text(), [button](const QString& t) { button->setText(t); }, w, KeyOwner::Button,
-                               button->shortcut()});
+                               shortcutOf(button)});
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
             if (label->buddy() && label->textFormat() != Qt::RichText && !label->text().trimmed().isEmpty())
                 owners.append({label->text(), [label](const QString& t) { label->setText(t); }, w, KeyOwner::Caption, {}});

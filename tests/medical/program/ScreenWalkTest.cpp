@@ -194,6 +194,11 @@ TEST(Accessibility, KeysAreUniqueAmongControlsShownTogether)
         << "the pages' buttons never show together; Edit shows with each";
     EXPECT_EQ(f.withoutKey, QStringList({QString::fromUtf8("frmProbe: \u00bb")}));
     arrow->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    // A key the window's own handling clicks the button by counts as its shortcut.
+    auto* back = new QPushButton(QString::fromUtf8("\u00ab"), &window);
+    layout->addWidget(back);
+    EXPECT_EQ(Accessibility::Check(&window).withoutKey, QStringList({QString::fromUtf8("frmProbe: \u00ab")}));
+    back->setProperty("shortcutHandled", QKeySequence(Qt::ALT | Qt::Key_Left).toString());
     edit->setText("E&dit");
     f = Accessibility::Check(&window);
     EXPECT_TRUE(f.withoutKey.isEmpty()) << "an arrow is reached by its shortcut";
