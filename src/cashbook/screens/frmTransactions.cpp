@@ -125,6 +125,7 @@ frmTransactions::frmTransactions(QWidget* parent) : RecordScreen(QStringLiteral(
     // Its drop-down button opens the shared picker instead of its own list.
     cboFilter = new DropDownCombo(optFilter, [this] { cboFilter_DropDown(); }, DropDownCombo::List::Replaced);
     cboFilter->setObjectName("cboFilter");
+    cboFilter->setAccessibleName(QStringLiteral("Filter account")); // laid over its check box, not led by "Detail"
     cboFilter->setEditable(true);
     cboFilter->setEnabled(false);
     f->addWidget(Label2);
