@@ -1,4 +1,5 @@
 #include "platform/Services.h"
+#include "platform/widgets/Accessibility.h"
 #include "platform/widgets/QtPrompt.h"
 #include "platform/widgets/QtReportEngine.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvel");
     QApplication::setOrganizationName("Quorvel");
+    // Every window's captions reach their boxes by key and name them for a screen reader.
+    Accessibility::InstallForApplication(&app);
 
     QtPrompt prompt;
     WindowRegistry windows;

@@ -1,5 +1,7 @@
 #include "accounts/screens/AccountTreeScreen.h"
 
+#include "controls/widgets/ScreenKit.h"
+
 #include "controls/ColumnDef.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
@@ -7,6 +9,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Recordset.h"
 
+#include <QKeySequence>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QTableView>
@@ -39,6 +42,8 @@ void AccountTreeScreen::addDetailButtons(bool right)
     cmdDetailLevel = addButton(QStringLiteral("cmdDetailLevel"), QStringLiteral("Details"), [] {}, right);
     cmdMoreDetail = addButton(QStringLiteral("cmdMoreDetail"), QStringLiteral("\u00bb"), [this] { dgAccounts->MoreDetail(); }, right);
     for (QPushButton* b : {cmdLessDetail, cmdMoreDetail}) b->setFixedWidth(32);
+    Kit::reachByShortcut(cmdLessDetail, QStringLiteral("Less detail"), QKeySequence(Qt::ALT | Qt::Key_Left));
+    Kit::reachByShortcut(cmdMoreDetail, QStringLiteral("More detail"), QKeySequence(Qt::ALT | Qt::Key_Right));
     cmdLessDetail->setEnabled(false);
 }
 

@@ -64,6 +64,7 @@ frmSimilar::frmSimilar(QWidget* parent) : QDialog(parent)
 
     Lines = new QTreeWidget(this);
     Lines->setObjectName(QStringLiteral("Lines"));
+    Lines->setAccessibleName(QStringLiteral("Similar transactions"));
     Lines->setColumnCount(ColumnCount);
     Lines->setHeaderLabels({QStringLiteral("Date"), QStringLiteral("Description"), QStringLiteral("Still Due"),
                             QStringLiteral("Amount"), QStringLiteral("Account"), QStringLiteral("Invoice"),

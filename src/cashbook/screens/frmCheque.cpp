@@ -62,8 +62,12 @@ frmCheque::frmCheque(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
     Amount = box("Amount", "260,127,131,25");
     Amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Number = box("Number", "530,127,131,25");
+    // The cheque's face shows no captions: its boxes are named for a screen reader.
+    for (auto [b, name] : {std::pair{Date, "Date"}, {Payee, "Payee"}, {Amount, "Amount"}, {Number, "Cheque number"}})
+        b->setAccessibleName(QString::fromLatin1(name));
     Body = new QPlainTextEdit(this);
     Body->setObjectName(QStringLiteral("Body"));
+    Body->setAccessibleName(QStringLiteral("Cheque text"));
     Body->hide();
 
     auto hot = [this](const char* name, const char* rect, const QString& tip) {

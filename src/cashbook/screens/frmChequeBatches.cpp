@@ -69,9 +69,7 @@ frmChequeBatches::frmChequeBatches(QWidget* parent)
     txtName = Kit::box(Panel, QStringLiteral("txtName"));
     txtNumber->setMaximumWidth(110);
     txtDate->setMaximumWidth(110);
-    cboDate = new QToolButton(Panel);
-    cboDate->setObjectName(QStringLiteral("cboDate"));
-    cboDate->setArrowType(Qt::DownArrow);
+    cboDate = Kit::dateDropDown(Panel);
     dgLines = new DataFlexGrid(Panel);
     dgLines->setObjectName(QStringLiteral("dgLines"));
     cmdAddCheque = Kit::button(Panel, QStringLiteral("cmdAddCheque"), QStringLiteral("Add &cheque"));

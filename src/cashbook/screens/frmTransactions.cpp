@@ -15,6 +15,7 @@
 #include "cashbook/screens/frmCheque.h"
 #include "cashbook/screens/frmConsolidate.h"
 #include "cktButton.h"
+#include "controls/widgets/ScreenKit.h"
 #include "controls/DataFlexGridCore.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/screens/frmSearch.h"
@@ -35,6 +36,7 @@
 #include "platform/widgets/HelpWindow.h"
 #include "platform/widgets/WindowRegistry.h"
 
+#include <QKeySequence>
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
@@ -91,6 +93,8 @@ frmTransactions::frmTransactions(QWidget* parent) : RecordScreen(QStringLiteral(
     cboMonth->setMinimumContentsLength(10);
     cboYear = new QComboBox(top);
     cboYear->setObjectName("cboYear");
+    cboMonth->setAccessibleName(QStringLiteral("Month"));
+    cboYear->setAccessibleName(QStringLiteral("Year"));
     cboYear->setMinimumContentsLength(5);
     optWizard = new QRadioButton(QStringLiteral("&Guide"), top);
     optWizard->setObjectName("optWizard");
@@ -122,6 +126,7 @@ frmTransactions::frmTransactions(QWidget* parent) : RecordScreen(QStringLiteral(
     // Its drop-down button opens the shared picker instead of its own list.
     cboFilter = new DropDownCombo(optFilter, [this] { cboFilter_DropDown(); }, DropDownCombo::List::Replaced);
     cboFilter->setObjectName("cboFilter");
+    cboFilter->setAccessibleName(QStringLiteral("Filter account")); // laid over its check box, not led by "Detail"
     cboFilter->setEditable(true);
     cboFilter->setEnabled(false);
     f->addWidget(Label2);
@@ -158,6 +163,9 @@ frmTransactions::frmTransactions(QWidget* parent) : RecordScreen(QStringLiteral(
     cmdMoreDetail->setToolTip(QStringLiteral("Enter or edit the subdetails of the current transaction (Alt + RightArrow)"));
     cmdLessDetail = addButton("cmdLessDetail", QStringLiteral("\u00AB"), [this] { cmdLessDetail_Click(); });
     cmdLessDetail->setToolTip(QStringLiteral("Return back to the consolidated transaction (Alt + LeftArrow)"));
+    // The grids' own Alt+arrows click them (Grid_KeyDown).
+    Kit::reachByShortcut(cmdMoreDetail, QStringLiteral("More detail"), QKeySequence(Qt::ALT | Qt::Key_Right), true);
+    Kit::reachByShortcut(cmdLessDetail, QStringLiteral("Less detail"), QKeySequence(Qt::ALT | Qt::Key_Left), true);
     cmdSearch = addButton("cmdSearch", "&Search", [this] { cmdSearch_Click(); });
     cmdConsolidate = addButton("cmdConsolidate", "&Consolidate", [this] { frmConsolidate::ForCashbook(this); });
     auto ckt = [this](const char* name, const char* caption, void (frmTransactions::*click)()) {

@@ -11,10 +11,12 @@
 #include <QToolButton>
 
 namespace {
-QToolButton* arrow(QWidget* parent, const QString& name, QStyle::StandardPixmap icon)
+QToolButton* arrow(QWidget* parent, const QString& name, QStyle::StandardPixmap icon, const QString& what)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
+    b->setToolTip(what);
+    b->setAccessibleName(what);
     b->setIcon(parent->style()->standardIcon(icon));
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -25,10 +27,10 @@ RecordNavigator::RecordNavigator(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("adoSource"));
     setToolTip(QStringLiteral("Use the arrows to navigate through the existing records"));
-    cmdFirst = arrow(this, QStringLiteral("cmdFirst"), QStyle::SP_MediaSkipBackward);
-    cmdPrevious = arrow(this, QStringLiteral("cmdPrevious"), QStyle::SP_MediaSeekBackward);
-    cmdNext = arrow(this, QStringLiteral("cmdNext"), QStyle::SP_MediaSeekForward);
-    cmdLast = arrow(this, QStringLiteral("cmdLast"), QStyle::SP_MediaSkipForward);
+    cmdFirst = arrow(this, QStringLiteral("cmdFirst"), QStyle::SP_MediaSkipBackward, QStringLiteral("First record"));
+    cmdPrevious = arrow(this, QStringLiteral("cmdPrevious"), QStyle::SP_MediaSeekBackward, QStringLiteral("Previous record"));
+    cmdNext = arrow(this, QStringLiteral("cmdNext"), QStyle::SP_MediaSeekForward, QStringLiteral("Next record"));
+    cmdLast = arrow(this, QStringLiteral("cmdLast"), QStyle::SP_MediaSkipForward, QStringLiteral("Last record"));
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("Caption"));
     m_caption->setFrameShape(QFrame::StyledPanel);

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QToolButton>
 
 namespace Kit {
 
@@ -47,6 +49,28 @@ QLineEdit* box(QWidget* parent, const QString& name)
     auto* t = new QLineEdit(parent);
     t->setObjectName(name);
     return t;
+}
+
+void reachByShortcut(QAbstractButton* button, const QString& what, const QKeySequence& shortcut, bool handled)
+{
+    if (button->toolTip().isEmpty())
+        button->setToolTip(what + QStringLiteral(" (") + shortcut.toString(QKeySequence::NativeText) + u')');
+    button->setAccessibleName(what);
+    if (handled)
+        button->setProperty("shortcutHandled", shortcut.toString());
+    else
+        button->setShortcut(shortcut);
+}
+
+QToolButton* dateDropDown(QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QStringLiteral("cboDate"));
+    b->setArrowType(Qt::DownArrow);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolTip(QStringLiteral("Choose a date"));
+    b->setAccessibleName(QStringLiteral("Choose a date"));
+    return b;
 }
 
 QLabel* label(QWidget* parent, const QString& text, bool top)

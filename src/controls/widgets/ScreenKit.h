@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractButton;
 class QCheckBox;
+class QKeySequence;
 class QComboBox;
 class QFrame;
 class QGridLayout;
@@ -13,6 +15,7 @@ class QLabel;
 class QLayout;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 // The small pieces every screen is made of, each named the way the program's screens name their
@@ -26,6 +29,14 @@ QPushButton* toggle(QWidget* parent, const QString& name, const QString& caption
 QCheckBox* check(QWidget* parent, const QString& name, const QString& caption);
 QComboBox* list(QWidget* parent, const QString& name, const QStringList& entries = {});
 QLineEdit* box(QWidget* parent, const QString& name);
+// The arrow beside a date box that drops its calendar down ("cboDate"), named for a screen reader.
+QToolButton* dateDropDown(QWidget* parent);
+// A button whose text has no letter free for an access key (an arrow, a letter the window's other
+// buttons hold): its accessible name (and its tip, when it has none) say what it does, and the
+// shortcut reaches it.
+// A window whose own key handling clicks the button (its grids' Alt+arrows) passes handled: the
+// key is recorded for the button ("shortcutHandled") and no second shortcut competes with it.
+void reachByShortcut(QAbstractButton* button, const QString& what, const QKeySequence& shortcut, bool handled = false);
 // A caption level with a one-line box, or at the top of a multi-line one.
 QLabel* label(QWidget* parent, const QString& text, bool top = false);
 // A raised panel, hidden until shown.

@@ -121,13 +121,11 @@ void frmPurchaseOrders::buildBody()
     txtDate = Kit::box(TheLot, QStringLiteral("txtDate"));
     txtDate->setMaxLength(10);
     txtDate->setMaximumWidth(96);
-    cboDate = new QToolButton(TheLot);
-    cboDate->setObjectName(QStringLiteral("cboDate"));
-    cboDate->setArrowType(Qt::DownArrow);
-    cboDate->setFocusPolicy(Qt::NoFocus);
+    cboDate = Kit::dateDropDown(TheLot);
     cboClient = DropDownCombo::typedNameBox(TheLot, QStringLiteral("cboClient"), [this] { cboClient_DropDown(); });
     cboClient->setMinimumWidth(260);
     txtClient = Kit::box(TheLot, QStringLiteral("txtClient"));
+    txtClient->setAccessibleName(QStringLiteral("Client code"));
     txtClient->hide();
     cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
     m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, QString::fromLatin1(PurchaseOrderStore::NoSupplier));
@@ -157,7 +155,7 @@ void frmPurchaseOrders::buildBody()
     SubButtons = new QWidget(TheLot);
     SubButtons->setObjectName(QStringLiteral("SubButtons"));
     cmdAddLine = Kit::button(SubButtons, QStringLiteral("cmdAddLine"), QStringLiteral("&Add line"));
-    cmdDeleteLine = Kit::button(SubButtons, QStringLiteral("cmdDeleteLine"), QStringLiteral("&Delete line"));
+    cmdDeleteLine = Kit::button(SubButtons, QStringLiteral("cmdDeleteLine"), QStringLiteral("Delete l&ine"));
     connect(cmdAddLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdAddLine_Click(); }); });
     connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdDeleteLine_Click(); }); });
     auto* sub = new QHBoxLayout(SubButtons);
@@ -174,6 +172,7 @@ void frmPurchaseOrders::buildBody()
     txtFreightTax = Kit::box(Freight, QStringLiteral("txtFreightTax"));
     txtFreightTax->setReadOnly(true);
     txtFreightTax->setAlignment(Qt::AlignRight);
+    txtFreightTax->setAccessibleName(QStringLiteral("Freight tax"));
     txtFreightTax->hide();
     auto* freight = new QHBoxLayout(Freight);
     freight->setContentsMargins(0, 0, 0, 0);
@@ -228,8 +227,9 @@ void frmPurchaseOrders::buildPanels()
     txtShip[0]->setMinimumWidth(300);
     txtShip[2]->setMaximumWidth(60);
     txtShip[3]->setMaximumWidth(70);
+    txtShip[3]->setAccessibleName(QStringLiteral("Postcode")); // beside the state, under "State / Pcode"
     cmdUseDefault = Kit::button(Ship, QStringLiteral("cmdUseDefault"), QStringLiteral("&Use default"));
-    cmdMakeDefault = Kit::button(Ship, QStringLiteral("cmdMakeDefault"), QStringLiteral("Make this &default"));
+    cmdMakeDefault = Kit::button(Ship, QStringLiteral("cmdMakeDefault"), QStringLiteral("Make this de&fault"));
     cmdShipClose = Kit::button(Ship, QStringLiteral("cmdShipClose"), QStringLiteral("&OK"));
     cmdShipClose->setToolTip(QStringLiteral("Return to previous screen (Esc)"));
     auto* title = Kit::label(Ship, QStringLiteral("Delivery address"));
@@ -265,7 +265,7 @@ void frmPurchaseOrders::buildPanels()
     txtNotes = new QPlainTextEdit(Notes);
     txtNotes->setObjectName(QStringLiteral("txtNotes"));
     txtNotes->installEventFilter(this);
-    cmdNotesClose = Kit::button(Notes, QStringLiteral("cmdNotesClose"), QStringLiteral("&OK"));
+    cmdNotesClose = Kit::button(Notes, QStringLiteral("cmdNotesClose"), QStringLiteral("O&K"));
     cmdNotesClose->setToolTip(QStringLiteral("Return to previous screen (Esc)"));
     auto* notes = new QVBoxLayout(Notes);
     notes->setContentsMargins(12, 10, 12, 10);

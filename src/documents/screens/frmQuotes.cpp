@@ -27,6 +27,7 @@
 #include "platform/widgets/WindowRegistry.h"
 #include "startup/modCommon.h"
 
+#include <QKeySequence>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -147,13 +148,11 @@ void frmQuotes::buildBody()
     txtDate = Kit::box(TheLot, QStringLiteral("txtDate"));
     txtDate->setMaxLength(10);
     txtDate->setMaximumWidth(96);
-    cboDate = new QToolButton(TheLot);
-    cboDate->setObjectName(QStringLiteral("cboDate"));
-    cboDate->setArrowType(Qt::DownArrow);
-    cboDate->setFocusPolicy(Qt::NoFocus);
+    cboDate = Kit::dateDropDown(TheLot);
     cboClient = DropDownCombo::typedNameBox(TheLot, QStringLiteral("cboClient"), [this] { cboClient_DropDown(); });
     cboClient->setMinimumWidth(260);
     txtClient = Kit::box(TheLot, QStringLiteral("txtClient"));
+    txtClient->setAccessibleName(QStringLiteral("Client code"));
     txtClient->hide();
     cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
     m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, QString::fromLatin1(QuoteStore::NewClient));
@@ -190,6 +189,8 @@ void frmQuotes::buildBody()
     totalPrice = Kit::box(TotalBox, QStringLiteral("totalPrice"));
     totalMargin = Kit::box(TotalBox, QStringLiteral("totalMargin"));
     totalPcMargin = Kit::box(TotalBox, QStringLiteral("totalPcMargin"));
+    totalPrice->setAccessibleName(QStringLiteral("Total value"));
+    totalMargin->setAccessibleName(QStringLiteral("Total margin"));
     for (QLineEdit* b : {totalPrice, totalMargin, totalPcMargin}) {
         b->setReadOnly(true);
         b->setAlignment(Qt::AlignRight);
@@ -208,7 +209,7 @@ void frmQuotes::buildBody()
     TotalButtons = new QWidget(TheLot);
     TotalButtons->setObjectName(QStringLiteral("TotalButtons"));
     toggleTotal = Kit::toggle(TotalButtons, QStringLiteral("toggleTotal"), QStringLiteral("Show &Total"));
-    toggleCost = Kit::toggle(TotalButtons, QStringLiteral("toggleCost"), QStringLiteral("Co&st Sheet"));
+    toggleCost = Kit::toggle(TotalButtons, QStringLiteral("toggleCost"), QStringLiteral("Cost S&heet"));
     auto* tb = new QHBoxLayout(TotalButtons);
     tb->setContentsMargins(0, 0, 0, 0);
     tb->setSpacing(6);
@@ -219,7 +220,7 @@ void frmQuotes::buildBody()
 
     SubButtons = new QWidget(TheLot);
     SubButtons->setObjectName(QStringLiteral("SubButtons"));
-    cmdCategories = Kit::button(SubButtons, QStringLiteral("cmdCategories"), QStringLiteral("&Categories"));
+    cmdCategories = Kit::button(SubButtons, QStringLiteral("cmdCategories"), QStringLiteral("Cate&gories"));
     cmdAddLine = Kit::button(SubButtons, QStringLiteral("cmdAddLine"), QStringLiteral("&Add line"));
     cmdAddLine->setToolTip(QStringLiteral("Add a new entry to this quotation"));
     cmdDeleteLine = Kit::button(SubButtons, QStringLiteral("cmdDeleteLine"), QStringLiteral("&Delete line"));
@@ -312,8 +313,14 @@ void frmQuotes::buildPanels()
         tools->addWidget(cmdStyle[i]);
         connect(cmdStyle[i], &QPushButton::clicked, this, [this, i] { cmdStyle_Click(i); });
     }
+    const char* const styleNames[4] = {"Bold", "Italic", "Centre", "Underline"};
+    for (int i = 0; i < 4; ++i) cmdStyle[i]->setAccessibleName(QString::fromLatin1(styleNames[i]));
+    // Its letter is the default template's key: it is reached as text editors reach underlining.
+    Kit::reachByShortcut(cmdStyle[3], QStringLiteral("Underline"), QKeySequence(Qt::CTRL | Qt::Key_U));
     cmdTag = Kit::button(ToolbarBox, QStringLiteral("cmdTag"), QStringLiteral(" Insert tag"));
     cmdTag->setFocusPolicy(Qt::NoFocus);
+    // Every letter of its text is taken by the window's other buttons and captions.
+    Kit::reachByShortcut(cmdTag, QStringLiteral("Insert tag"), QKeySequence(Qt::CTRL | Qt::Key_T));
     tools->addWidget(cmdTag);
     tools->addStretch();
     mnuTagPopup = new QMenu(QStringLiteral("Tags"), this);
@@ -335,7 +342,7 @@ void frmQuotes::buildPanels()
     cmdUseDefault = Kit::button(PrintBox, QStringLiteral("cmdUseDefault"), QStringLiteral("&Use default template"));
     cmdEditDefault = Kit::button(PrintBox, QStringLiteral("cmdEditDefault"), QStringLiteral("&Edit template"));
     cmdSaveDefault = Kit::button(PrintBox, QStringLiteral("cmdSaveDefault"), QStringLiteral("&Save"));
-    cmdCancelDefault = Kit::button(PrintBox, QStringLiteral("cmdCancelDefault"), QStringLiteral("&Cancel"));
+    cmdCancelDefault = Kit::button(PrintBox, QStringLiteral("cmdCancelDefault"), QStringLiteral("Cance&l"));
     cmdPrintClose = Kit::button(PrintBox, QStringLiteral("cmdPrintClose"), QStringLiteral("&Print"));
     auto* pb = new QVBoxLayout(PrintBox);
     pb->setContentsMargins(12, 10, 12, 10);

@@ -34,6 +34,7 @@ wizLoan::wizLoan(QWidget* parent) : QWidget(parent, Qt::Window)
     txtName = Kit::box(page, QStringLiteral("txtName"));
     cboClient = DropDownCombo::typedNameBox(page, QStringLiteral("cboClient"), {});
     txtClient = Kit::box(page, QStringLiteral("txtClient"));
+    txtClient->setAccessibleName(QStringLiteral("Client code"));
     txtClient->hide();
     cboType = Kit::list(page, QStringLiteral("cboType"),
                         {QStringLiteral("Commercial Hire Purchase"), QStringLiteral("Commercial Lease"),
@@ -48,6 +49,7 @@ wizLoan::wizLoan(QWidget* parent) : QWidget(parent, Qt::Window)
     txtFreq = Kit::box(page, QStringLiteral("txtFreq"));
     txtFreq->setMaximumWidth(60);
     cboFreqUnits = Kit::list(page, QStringLiteral("cboFreqUnits"));
+    cboFreqUnits->setAccessibleName(QStringLiteral("Payment frequency unit"));
     for (int i = 0; i < ScheduledPayments::Units().size(); ++i) cboFreqUnits->addItem(ScheduledPayments::Units()[i].text, i);
     cboPaymentTime = Kit::list(page, QStringLiteral("cboPaymentTime"),
                                {QString::fromLatin1(LoanSchedule::Arrears), QString::fromLatin1(LoanSchedule::InAdvance)});

@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,6 +69,10 @@ frmClients::frmClients(QWidget* parent) : OwnedDialog(parent)
     txtField[14]->hide();
     txtField[28]->hide();
     txtField[5]->setMaximumWidth(60);
+    // Boxes sharing a caption's row, and those the window fills itself, are named for a screen reader.
+    const QList<QPair<int, const char*>> names = {
+        {6, "Postcode"}, {7, "Contact first name"}, {13, "Contact surname"}, {14, "Invoicing term"}, {28, "Link code"}};
+    for (const auto& [i, name] : names) txtField[i]->setAccessibleName(QString::fromLatin1(name));
     txtField[6]->setMaximumWidth(70);
 
     cboContactSalutation = Kit::list(this, QStringLiteral("cboContactSalutation"),
@@ -93,6 +98,9 @@ frmClients::frmClients(QWidget* parent) : OwnedDialog(parent)
         cmdNavigate[i]->setMaximumWidth(40);
         connect(cmdNavigate[i], &QPushButton::clicked, this, [this, i] { cmdNavigate_Click(i); });
     }
+    cmdNavigate[0]->setAccessibleName(QStringLiteral("Send an email"));
+    // Both buttons read "Go": the second is reached by its shortcut.
+    Kit::reachByShortcut(cmdNavigate[1], QStringLiteral("Open the web address"), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_G));
     cmdAdd = Kit::button(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add new"));
     cmdAdd->setToolTip(QStringLiteral("Add a new client (Alt + A)"));
     cmdDelete = Kit::button(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));

@@ -25,6 +25,7 @@ frmInvoiceReverse::frmInvoiceReverse(QWidget* parent) : OwnedDialog(parent)
     Amount = Kit::box(this, QStringLiteral("Amount"));
     CreditAmount = Kit::box(this, QStringLiteral("CreditAmount"));
     QLabel* creditLabel = Kit::label(this, QStringLiteral("Credit amount"));
+    CreditAmount->setAccessibleName(creditLabel->text());
     CreditAmount->hide();
     creditLabel->hide();
     Info = new QLabel(this);

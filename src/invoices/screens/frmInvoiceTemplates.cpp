@@ -124,6 +124,7 @@ void frmInvoiceTemplates::buildBody()
     cboClient = clientBox;
     cboClient->setMinimumWidth(260);
     txtClient = Kit::box(TheLot, QStringLiteral("txtClient"));
+    txtClient->setAccessibleName(QStringLiteral("Client code"));
     txtClient->hide();
     connect(txtClient, &QLineEdit::textChanged, this, [this] { txtClient_Change(); });
     // Typing a client's name fills its code and completes the name; a name of no client may be
@@ -164,7 +165,7 @@ void frmInvoiceTemplates::buildBody()
     cmdPay = Kit::button(SubButtons, QStringLiteral("cmdPay"), QStringLiteral("&Pay..."));
     cmdDeleteLine = Kit::button(SubButtons, QStringLiteral("cmdDeleteLine"), QStringLiteral("&Delete line(s)"));
     cmdDeleteLine->setToolTip(QStringLiteral("Remove selected entries from this invoice"));
-    cmdAddLine = Kit::button(SubButtons, QStringLiteral("cmdAddLine"), QStringLiteral("Add &line"));
+    cmdAddLine = Kit::button(SubButtons, QStringLiteral("cmdAddLine"), QStringLiteral("Add l&ine"));
     cmdAddLine->setToolTip(QStringLiteral("Add a new entry to this invoice"));
     connect(cmdPay, &QPushButton::clicked, this, [this] { guarded([this] { cmdPay_Click(); }); });
     connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdDeleteLine_Click(); }); });

@@ -129,22 +129,21 @@ void frmInvoices::buildBody()
     txtRefNumber = Kit::box(TheLot, QStringLiteral("txtRefNumber"));
     txtRefNumber->setMaxLength(20);
     txtRefNumber->setMaximumWidth(160);
+    txtRefNumber->setAccessibleName(QStringLiteral("Supplier's reference number"));
     txtRefNumber->hide();
     txtDate = Kit::box(TheLot, QStringLiteral("txtDate"));
     txtDate->setMaxLength(10);
     txtDate->setMaximumWidth(96);
-    cboDate = new QToolButton(TheLot);
-    cboDate->setObjectName(QStringLiteral("cboDate"));
-    cboDate->setArrowType(Qt::DownArrow);
-    cboDate->setFocusPolicy(Qt::NoFocus);
+    cboDate = Kit::dateDropDown(TheLot);
     cboClient = DropDownCombo::typedNameBox(TheLot, QStringLiteral("cboClient"), [this] { cboClient_DropDown(); });
     cboClient->setMinimumWidth(260);
     txtClient = Kit::box(TheLot, QStringLiteral("txtClient"));
+    txtClient->setAccessibleName(QStringLiteral("Client code"));
     txtClient->hide();
     cmdEditClient = Kit::button(TheLot, QStringLiteral("cmdEditClient"), QStringLiteral("C&lient details..."));
-    cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("C&lient details"));
+    cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("Client de&tails"));
     cmdClientDetails->hide();
-    cmdShip = Kit::button(TheLot, QStringLiteral("cmdShip"), QStringLiteral("Delivery addres&s"));
+    cmdShip = Kit::button(TheLot, QStringLiteral("cmdShip"), QStringLiteral("Deli&very address"));
     cmdShip->hide();
 
     lblNumber = Kit::label(TheLot, QStringLiteral("Invoice Number"));
@@ -172,7 +171,7 @@ void frmInvoices::buildBody()
 
     SubButtons = new QWidget(TheLot);
     SubButtons->setObjectName(QStringLiteral("SubButtons"));
-    cmdShowBill = Kit::button(SubButtons, QStringLiteral("cmdShowBill"), QStringLiteral("&Show original bill"));
+    cmdShowBill = Kit::button(SubButtons, QStringLiteral("cmdShowBill"), QStringLiteral("Show original &bill"));
     cmdShowBill->hide();
     cmdAddLine = Kit::button(SubButtons, QStringLiteral("cmdAddLine"), QStringLiteral("&Add line"));
     cmdAddLine->setToolTip(QStringLiteral("Add a new entry to this invoice"));
@@ -197,6 +196,7 @@ void frmInvoices::buildBody()
     txtFreight->setAlignment(Qt::AlignRight);
     txtFreightTax = Kit::box(Freight, QStringLiteral("txtFreightTax"));
     txtFreightTax->setReadOnly(true);
+    txtFreightTax->setAccessibleName(QStringLiteral("Freight tax"));
     txtFreightTax->hide();
     txtPurchaseOrder = Kit::box(Freight, QStringLiteral("txtPurchaseOrder"));
     txtPurchaseOrder->setMaximumWidth(160);
@@ -255,8 +255,9 @@ void frmInvoices::buildPanels()
     txtShip[0]->setMinimumWidth(300);
     txtShip[2]->setMaximumWidth(60);
     txtShip[3]->setMaximumWidth(70);
+    txtShip[3]->setAccessibleName(QStringLiteral("Postcode")); // beside the state, under "State / Pcode"
     cmdUseDefault = Kit::button(Ship, QStringLiteral("cmdUseDefault"), QStringLiteral("&Use default"));
-    cmdMakeDefault = Kit::button(Ship, QStringLiteral("cmdMakeDefault"), QStringLiteral("Make this &default"));
+    cmdMakeDefault = Kit::button(Ship, QStringLiteral("cmdMakeDefault"), QStringLiteral("Make this de&fault"));
     cmdShipClose = Kit::button(Ship, QStringLiteral("cmdShipClose"), QStringLiteral("&OK"));
     cmdShipClose->setToolTip(QStringLiteral("Return to previous screen (Esc)"));
     auto* title = Kit::label(Ship, QStringLiteral("Delivery address"));
@@ -292,7 +293,7 @@ void frmInvoices::buildPanels()
     txtNotes = new QPlainTextEdit(Notes);
     txtNotes->setObjectName(QStringLiteral("txtNotes"));
     txtNotes->installEventFilter(this);
-    cmdNotesClose = Kit::button(Notes, QStringLiteral("cmdNotesClose"), QStringLiteral("&OK"));
+    cmdNotesClose = Kit::button(Notes, QStringLiteral("cmdNotesClose"), QStringLiteral("O&K"));
     auto* notes = new QVBoxLayout(Notes);
     notes->setContentsMargins(12, 10, 12, 10);
     notes->addWidget(Kit::label(Notes, QStringLiteral("Special instructions")));

@@ -69,6 +69,7 @@ frmPayment::frmPayment(QWidget* parent) : OwnedDialog(parent)
     ChequeBSB = Kit::box(Details, QStringLiteral("ChequeBSB"));
     ChequeBSB->setMaximumWidth(90);
     ChequeAccount = Kit::box(Details, QStringLiteral("ChequeAccount"));
+    ChequeAccount->setAccessibleName(QStringLiteral("Cheque account no.")); // beside the BSB
     Amount = Kit::box(Details, QStringLiteral("Amount"));
     chkCheque = Kit::check(Details, QStringLiteral("chkCheque"), QStringLiteral("Print cheque ?"));
     Label6 = Kit::label(Details, QStringLiteral("Payment reference number"));

@@ -37,6 +37,7 @@ frmSelectClient::frmSelectClient(QWidget* parent) : OwnedDialog(parent)
     cboClient = DropDownCombo::typedNameBox(this, QStringLiteral("cboClient"), [this] { cboClient_DropDown(); });
     cboClient->setMinimumWidth(300);
     txtClient = Kit::box(this, QStringLiteral("txtClient"));
+    txtClient->setAccessibleName(QStringLiteral("Client code"));
     txtClient->hide();
     cmdOk = Kit::button(this, QStringLiteral("cmdOk"), QStringLiteral("&OK"));
     cmdOk->setDefault(true);

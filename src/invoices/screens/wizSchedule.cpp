@@ -39,6 +39,7 @@ wizSchedule::wizSchedule(QWidget* parent) : QWidget(parent, Qt::Window)
     txtName->setFont(bold);
     cboClient = DropDownCombo::typedNameBox(page, QStringLiteral("cboClient"), {});
     txtClient = Kit::box(page, QStringLiteral("txtClient"));
+    txtClient->setAccessibleName(QStringLiteral("Client code"));
     txtClient->hide();
     cboAccount = new DropDownCombo(page, [this] { cboAccount_DropDown(); }, DropDownCombo::List::Replaced);
     cboAccount->setObjectName(QStringLiteral("cboAccount"));
@@ -52,6 +53,7 @@ wizSchedule::wizSchedule(QWidget* parent) : QWidget(parent, Qt::Window)
     txtFreq = Kit::box(page, QStringLiteral("txtFreq"));
     txtFreq->setMaximumWidth(60);
     cboFreqUnits = Kit::list(page, QStringLiteral("cboFreqUnits"));
+    cboFreqUnits->setAccessibleName(QStringLiteral("Payment frequency unit"));
     for (int i = 0; i < ScheduledPayments::Units().size(); ++i) cboFreqUnits->addItem(ScheduledPayments::Units()[i].text, i);
     cboFreqUnits->setCurrentIndex(-1);
     chkPrepay = Kit::check(page, QStringLiteral("chkPrepay"), QStringLiteral("Prepay all GST with the first payment ?.."));

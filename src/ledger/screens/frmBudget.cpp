@@ -72,10 +72,7 @@ frmBudget::frmBudget(QWidget* parent) : RecordScreen(QStringLiteral("frmBudget")
     txtName = Kit::box(head, QStringLiteral("txtName"));
     txtName->setReadOnly(true);
     txtDate = Kit::box(head, QStringLiteral("txtDate"));
-    cboDate = new QToolButton(head);
-    cboDate->setObjectName(QStringLiteral("cboDate"));
-    cboDate->setArrowType(Qt::DownArrow);
-    cboDate->setFocusPolicy(Qt::NoFocus);
+    cboDate = Kit::dateDropDown(head);
     lblDesc = new QLabel(head);
     lblDesc->setObjectName(QStringLiteral("lblDesc"));
     txtNumber->setMaximumWidth(90);
@@ -125,6 +122,12 @@ frmBudget::frmBudget(QWidget* parent) : RecordScreen(QStringLiteral("frmBudget")
         totals->addWidget(Total.last(), 0, i + 1);
         totals->addWidget(Flow.last(), 1, i + 1);
         totals->setColumnStretch(i + 1, 11);
+        // Under the grid's columns: forecast, actual and variance of the two months shown.
+        static const char* const figures[3] = {"forecast", "actual", "variance"};
+        const QString column = QStringLiteral(" %1, %2 month shown").arg(QLatin1String(figures[i % 3]),
+                                                                         i < 3 ? QStringLiteral("first") : QStringLiteral("second"));
+        Total.last()->setAccessibleName(QStringLiteral("Total") + column);
+        Flow.last()->setAccessibleName(QStringLiteral("Cash flow") + column);
     }
     lot->addWidget(totalBox);
 
@@ -155,10 +158,11 @@ frmBudget::frmBudget(QWidget* parent) : RecordScreen(QStringLiteral("frmBudget")
     fillBox->addWidget(FillLabel, 0, 0, 1, 6);
     for (int k = 0; k < Budget::Months; ++k) {
         chkFillMonth << Kit::check(Fill, QStringLiteral("chkFillMonth_%1").arg(k), QString());
+        chkFillMonth.last()->setAccessibleName(QStringLiteral("Month %1").arg(k + 1)); // until a budget names it
         fillBox->addWidget(chkFillMonth.last(), 1 + k / 6, k % 6);
     }
     cmdFillOK = Kit::button(Fill, QStringLiteral("cmdFillOK"), QStringLiteral("&OK"));
-    cmdFillCancel = Kit::button(Fill, QStringLiteral("cmdFillCancel"), QStringLiteral("&Cancel"));
+    cmdFillCancel = Kit::button(Fill, QStringLiteral("cmdFillCancel"), QStringLiteral("Ca&ncel"));
     auto* fillButtons = new QHBoxLayout;
     fillButtons->addStretch();
     fillButtons->addWidget(cmdFillOK);
@@ -375,6 +379,7 @@ void frmBudget::showBudget()
         for (int k = 0; k < Budget::Months; ++k) {
             chkFillMonth[k]->setProperty("Tag", Budget::MonthName(start, k));
             chkFillMonth[k]->setText(Budget::MonthName(start, k, true));
+            chkFillMonth[k]->setAccessibleName(Budget::MonthName(start, k));
         }
         grid->Populate();
         m_offset = 0;

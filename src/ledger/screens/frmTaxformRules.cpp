@@ -12,6 +12,7 @@
 #include "platform/UserRights.h"
 #include "platform/widgets/HelpWindow.h"
 
+#include <QKeySequence>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -84,6 +85,9 @@ frmTaxformRules::frmTaxformRules(QWidget* parent)
     DeselectOne = Kit::button(SelectAccounts, QStringLiteral("DeselectOne"), QStringLiteral("<"));
     SelectOK = Kit::button(SelectAccounts, QStringLiteral("SelectOK"), QStringLiteral("&Save"));
     for (QPushButton* b : {SelectOne, DeselectOne}) b->setFixedWidth(36);
+    // Arrows carry no letter for an access key: they are reached by Alt and the arrow's direction.
+    Kit::reachByShortcut(SelectOne, QStringLiteral("Leave the chosen account off the BAS"), QKeySequence(Qt::ALT | Qt::Key_Right));
+    Kit::reachByShortcut(DeselectOne, QStringLiteral("Put the chosen account back on the BAS"), QKeySequence(Qt::ALT | Qt::Key_Left));
     auto* arrows = new QWidget(SelectAccounts);
     auto* arrowLayout = new QGridLayout(arrows);
     arrowLayout->setContentsMargins(0, 0, 0, 0);

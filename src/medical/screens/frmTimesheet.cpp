@@ -114,6 +114,7 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
 
     calDate = new QCalendarWidget(TheLot);
     calDate->setObjectName(QStringLiteral("calDate"));
+    calDate->setAccessibleName(QStringLiteral("Timesheet date"));
     calDate->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calDate->setGridVisible(false);
     calDate->setFixedSize(calDate->sizeHint().expandedTo(QSize(240, 180)));

@@ -76,6 +76,7 @@ frmEditTemplate::frmEditTemplate(QWidget* parent)
 
     txtBody = new QPlainTextEdit(this);
     txtBody->setObjectName(QStringLiteral("txtBody"));
+    txtBody->setAccessibleName(QStringLiteral("Template text"));
     outer->addWidget(txtBody, 1);
 
     auto* strip = new QHBoxLayout;

@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "platform/widgets/HelpWindow.h"
 
+#include <QKeySequence>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -108,6 +109,9 @@ void frmOptions::createControls(QWidget* body)
     txtSimilarDateRange = Kit::box(body, QStringLiteral("txtSimilarDateRange"));
     txtSimilarAmountRange = Kit::box(body, QStringLiteral("txtSimilarAmountRange"));
     txtSimilarDateRange->setMaximumWidth(70);
+    // Each range is followed by its unit, not led by a caption.
+    txtSimilarDateRange->setAccessibleName(QStringLiteral("Duplicate date range in days"));
+    txtSimilarAmountRange->setAccessibleName(QStringLiteral("Duplicate amount range in dollars"));
     txtSimilarAmountRange->setMaximumWidth(70);
     chkStartupTimesheet = Kit::check(body, QStringLiteral("chkStartupTimesheet"),
                                      QStringLiteral("On system startup, show timesheet screen"));
@@ -121,6 +125,8 @@ void frmOptions::createControls(QWidget* body)
         cmdBrowseMD[i] = Kit::button(body, QStringLiteral("cmdBrowseMD_%1").arg(i), QStringLiteral("Browse ..."));
         cmdBrowseMD[i]->setProperty("Tag", mdFilters[i]);
     }
+    // The third "Browse ..." finds every letter of its text taken by the two before it and the window's keys.
+    Kit::reachByShortcut(cmdBrowseMD[1], QStringLiteral("Browse for the data to MD"), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_B));
 }
 
 void frmOptions::connectControls()

@@ -78,6 +78,8 @@ void frmSettings::createFields()
         }
         w->setObjectName(QStringLiteral("txtField_%1").arg(f.index));
         w->setProperty("Tag", f.key);
+        // Boxes sharing a row that another box's caption leads are named by their own field.
+        if (QList<int>{4, 7, 8, 14}.contains(f.index)) w->setAccessibleName(f.label);
         txtField[f.index] = w;
     }
     cboType = Kit::list(this, QStringLiteral("cboType"), BusinessSettings::BusinessTypes());

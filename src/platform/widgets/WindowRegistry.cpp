@@ -73,6 +73,13 @@ void WindowRegistry::registerScreen(const QString& name, ScreenCreator create)
     else m_creators.remove(name);
 }
 
+QStringList WindowRegistry::screenNames() const
+{
+    QStringList names = m_creators.keys();
+    names.sort();
+    return names;
+}
+
 bool WindowRegistry::hasScreen(const QString& name) const { return bool(m_creators.value(name)); }
 
 QWidget* WindowRegistry::create(const QString& name)

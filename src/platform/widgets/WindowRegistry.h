@@ -42,6 +42,8 @@ public:
     using ScreenCreator = std::function<QWidget*()>;
     void registerScreen(const QString& name, ScreenCreator create); // an empty creator removes it
     bool hasScreen(const QString& name) const;
+    // The names of every screen that can be made, in alphabetical order.
+    QStringList screenNames() const;
     // A new window of that screen, registered under name, or nullptr when none is known.
     QWidget* create(const QString& name);
     // The loaded window of that name, else a new one of that screen (nullptr when none is known).
