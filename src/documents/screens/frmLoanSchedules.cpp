@@ -120,6 +120,7 @@ void frmLoanSchedules::buildBody()
     cboClient = DropDownCombo::typedNameBox(TheLot, QStringLiteral("cboClient"), [this] { cboClient_DropDown(); });
     cboClient->setMinimumWidth(260);
     txtClient = Kit::box(TheLot, QStringLiteral("txtClient"));
+    txtClient->setAccessibleName(QStringLiteral("Client code"));
     txtClient->hide();
     cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
     m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, QString::fromLatin1(QuoteStore::NewClient));
@@ -148,7 +149,7 @@ void frmLoanSchedules::buildBody()
     cmdPay->setEnabled(false);
     cmdDeleteLine = Kit::button(SubButtons, QStringLiteral("cmdDeleteLine"), QStringLiteral("&Delete line(s)"));
     cmdDeleteLine->setToolTip(QStringLiteral("Remove selected entries from this invoice"));
-    cmdAddLine = Kit::button(SubButtons, QStringLiteral("cmdAddLine"), QStringLiteral("Add &line"));
+    cmdAddLine = Kit::button(SubButtons, QStringLiteral("cmdAddLine"), QStringLiteral("Add l&ine"));
     cmdAddLine->setToolTip(QStringLiteral("Add a new entry to this invoice"));
     auto* sub = new QHBoxLayout(SubButtons);
     sub->setContentsMargins(0, 0, 0, 0);
@@ -203,7 +204,9 @@ void frmLoanSchedules::buildLoanPanel()
     txtFreq->setMaximumWidth(60);
     txtFreqUnit = Kit::box(Loan, QStringLiteral("txtFreqUnit"));
     txtFreqUnit->hide();
+    txtFreqUnit->setAccessibleName(QStringLiteral("Payment frequency unit code"));
     cboFreqUnits = Kit::list(Loan, QStringLiteral("cboFreqUnits"));
+    cboFreqUnits->setAccessibleName(QStringLiteral("Payment frequency unit"));
     for (int i = 0; i < ScheduledPayments::Units().size(); ++i) cboFreqUnits->addItem(ScheduledPayments::Units()[i].text, i);
     txtNumber = Kit::box(Loan, QStringLiteral("txtNumber"));
     txtPrincipal = Kit::box(Loan, QStringLiteral("txtPrincipal"));

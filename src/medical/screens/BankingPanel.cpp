@@ -46,7 +46,8 @@ BankingPanel::BankingPanel(Host host, QWidget* parent) : QWidget(parent), m_host
     TrxTotalCash = figure("TrxTotalCash", true);
     TrxBankedCash = figure("TrxBankedCash", false);
     TrxBankTotal = figure("TrxBankTotal", true);
-    TrxOKBank = Kit::button(BankFrame, QStringLiteral("TrxOKBank"), QStringLiteral("&Bank"));
+    TrxOKBank = Kit::button(BankFrame, QStringLiteral("TrxOKBank"), QStringLiteral("Bank"));
+    Kit::reachByShortcut(TrxOKBank, QStringLiteral("Bank the ticked lines"), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_B));
     TrxCancelBank = Kit::button(BankFrame, QStringLiteral("TrxCancelBank"), QStringLiteral("&Cancel"));
     Kit::form(BankFrame, {{"Total cash", TrxTotalCash, "", TrxOKBank},
                           {"Cash banked", TrxBankedCash, "", TrxCancelBank},

@@ -62,10 +62,10 @@ BillPanel::BillPanel(QWidget* parent, frmPicker* picker) : QWidget(parent), Pick
     dgBill->setObjectName(QStringLiteral("dgBill"));
     SubButtons = new QWidget(this);
     SubButtons->setObjectName(QStringLiteral("SubButtons"));
-    cmdAddLine = Kit::button(SubButtons, QStringLiteral("cmdAddLine"), QStringLiteral("&Add line"));
-    cmdDeleteLine = Kit::button(SubButtons, QStringLiteral("cmdDeleteLine"), QStringLiteral("&Delete line"));
-    cmdPostInvoice = Kit::button(SubButtons, QStringLiteral("cmdPostInvoice"), QStringLiteral("Post to &invoice"));
-    cmdShowInvoice = Kit::button(SubButtons, QStringLiteral("cmdShowInvoice"), QStringLiteral("Show &invoice"));
+    cmdAddLine = Kit::button(SubButtons, QStringLiteral("cmdAddLine"), QStringLiteral("Add &line"));
+    cmdDeleteLine = Kit::button(SubButtons, QStringLiteral("cmdDeleteLine"), QStringLiteral("Delete lin&e"));
+    cmdPostInvoice = Kit::button(SubButtons, QStringLiteral("cmdPostInvoice"), QStringLiteral("Post to in&voice"));
+    cmdShowInvoice = Kit::button(SubButtons, QStringLiteral("cmdShowInvoice"), QStringLiteral("Sho&w invoice"));
     auto* strip = new QHBoxLayout(SubButtons);
     strip->setContentsMargins(0, 4, 0, 0);
     for (QPushButton* b : {cmdAddLine, cmdDeleteLine, cmdPostInvoice, cmdShowInvoice}) strip->addWidget(b);

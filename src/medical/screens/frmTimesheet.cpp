@@ -283,7 +283,7 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     txtProcedureNotes = new QPlainTextEdit(Proc);
     txtProcedureNotes->setObjectName(QStringLiteral("txtProcedureNotes"));
     txtProcedureNotes->setTabChangesFocus(true);
-    ProcOK = Kit::button(Proc, QStringLiteral("ProcOK"), QStringLiteral("&OK"));
+    ProcOK = Kit::button(Proc, QStringLiteral("ProcOK"), QStringLiteral("O&K"));
     auto* procLayout = new QGridLayout(Proc);
     procLayout->setContentsMargins(14, 12, 14, 12);
     procLayout->addWidget(new QLabel(QStringLiteral("Procedure"), Proc), 0, 0);
