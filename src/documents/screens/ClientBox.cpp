@@ -5,6 +5,7 @@
 #include "documents/QuoteStore.h"
 #include "invoices/InvoiceStore.h"
 #include "platform/AppEnvironment.h"
+#include "startup/modCommon.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,6 +93,19 @@ void ClientBox::Place(QWidget* form) const
 {
     const QRect anchor(m_details->mapToGlobal(QPoint(0, 0)), m_details->size());
     form->move(anchor.right() - form->width() + 4, anchor.bottom() - 4);
+}
+
+bool ClientBox::OpenNewClient(QWidget* form, const QString& name, bool lender) const
+{
+    const QString code = modCommon::NewClientNumber(env().Connection(), name);
+    Place(form);
+    bool ok = false;
+    QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, name), Q_ARG(QString, code),
+                              Q_ARG(bool, lender));
+    if (!ok) return false;
+    form->show();
+    form->raise();
+    return true;
 }
 
 bool ClientBox::Left(QWidget* old, QWidget* now) const

@@ -34,6 +34,10 @@ public:
     void ShowName(const QString& name);
     // Places the client form at "&Client details": its top right corner at the button's bottom right.
     void Place(QWidget* form) const;
+    // Opens the client form on a new client of that name, under the next client number, placed at
+    // "&Client details" (a lender when lender is true). False when the form refused it. Raises
+    // DbError when no number can be taken.
+    bool OpenNewClient(QWidget* form, const QString& name, bool lender) const;
     // True when the focus has just left the list for another control of its window.
     bool Left(QWidget* old, QWidget* now) const;
 

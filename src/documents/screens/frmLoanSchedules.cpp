@@ -26,7 +26,6 @@
 #include "platform/Services.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
-#include "startup/modCommon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -688,18 +687,8 @@ void frmLoanSchedules::cboClient_LostFocus()
     const int answer =
         prompt().msgBox(AddClientQuestion, int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1), QStringLiteral("Question"));
     if (answer != MsgBox::Yes) return;
-    guarded([&] {
-        const QString code = modCommon::NewClientNumber(env().Connection(), name);
-        QWidget* form = ClientForm();
-        m_clientBox->Place(form);
-        bool ok = false;
-        // A client added from the lender box is a lender, as one added in the wizard.
-        QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, name), Q_ARG(QString, code),
-                                  Q_ARG(bool, true));
-        if (!ok) return;
-        form->show();
-        form->raise();
-    });
+    // A client added from the lender box is a lender, as one added in the wizard.
+    guarded([&] { m_clientBox->OpenNewClient(ClientForm(), name, true); });
 }
 
 QWidget* frmLoanSchedules::ClientForm()

@@ -1060,17 +1060,8 @@ void frmQuotes::cboClient_LostFocus()
         int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1), QStringLiteral("Question"));
     if (answer != MsgBox::Yes) return;
     guarded([&] {
-        const QString code = modCommon::NewClientNumber(env().Connection(), name);
-        QWidget* form = ClientForm(ClientFor::Combo, QStringLiteral("D"));
-        m_clientBox->Place(form);
-        bool ok = false;
-        QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, name), Q_ARG(QString, code),
-                                  Q_ARG(bool, false));
-        if (!ok) return;
         // The client list learns the new name; the user completes the client in the form.
-        cboClient->clear();
-        form->show();
-        form->raise();
+        if (m_clientBox->OpenNewClient(ClientForm(ClientFor::Combo, QStringLiteral("D")), name, false)) cboClient->clear();
     });
 }
 
