@@ -29,7 +29,6 @@
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
-#include "startup/modCommon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -605,17 +604,7 @@ bool frmPurchaseOrders::cboClient_Validate()
     if (answer != MsgBox::Yes) return true;
 
     // The quick add: the client is stored with its code and name before its form shows.
-    frmClients* form = nullptr;
-    QString code;
-    if (!guarded([&] {
-            code = modCommon::NewClientNumber(env().Connection(), name);
-            form = ClientForm();
-        }))
-        return true;
-    if (!form->AddClient(name, code)) return true;
-    m_clientBox->Place(form);
-    form->show();
-    form->raise();
+    guarded([&] { m_clientBox->OpenNewClient(ClientForm(), name, false); });
     return true;
 }
 
