@@ -2,7 +2,8 @@
 // the audit row's new total on a busy account, account totals over a month and a year, and a bulk
 // insert of 100,000 rows. Each runs on a file of 100,000 and one of 1,000,000 rows (the benchmark's
 // argument); 30 % of the rows are on one account, so that account holds 300,000 rows in the
-// larger file. Goal: the audit total under 20 ms.
+// larger file. Goals: the audit total under 20 ms, the orphan sweep under 10 ms and every search
+// page under 50 ms at 1,000,000 rows.
 //
 // QUORVEL_BENCH_LAYOUT=101 builds the files with the indexes of the layout before revision 102
 // instead, for comparison.
@@ -14,6 +15,7 @@
 #include "ledger/AccountAmount.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "startup/modFunctions.h"
 #include "startup/modUpgrade.h"
 
 #include <QCoreApplication>
@@ -157,6 +159,18 @@ void BM_SearchFirstPageByDate(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(firstPage(s));
 }
 
+// A payment search's first page for a typed text.
+void searchPayments(benchmark::State& state, const char* field, const char* text)
+{
+    useFile(int(state.range(0)));
+    const SearchQuery::Statement s = SearchQuery::Build(SearchQuery::Payment, field, text, kToday);
+    for (auto _ : state) benchmark::DoNotOptimize(firstPage(s));
+}
+
+// A payee that few rows hold: much of the history is walked before the page is full.
+void BM_SearchFirstPageRarePayee(benchmark::State& state) { searchPayments(state, "Payee", "cafe 96"); }
+void BM_SearchFirstPageByAmount(benchmark::State& state) { searchPayments(state, "Amount", "1234.25"); }
+
 // The audit row's new total: the busy account from 1 January 1900 to today.
 void BM_AuditTotal(benchmark::State& state)
 {
@@ -213,13 +227,24 @@ void bulkInsert(benchmark::State& state, bool helper)
 void BM_BulkInsert(benchmark::State& state) { bulkInsert(state, false); }
 void BM_BulkInsertThroughTheHelper(benchmark::State& state) { bulkInsert(state, true); }
 
+// The orphan sweep of every login, on books without orphans (nothing is deleted). Goal: under
+// 10 ms at 1,000,000 rows.
+void BM_OrphanSweep(benchmark::State& state)
+{
+    useFile(int(state.range(0)));
+    for (auto _ : state) modFunctions::DeleteOrphanRecords();
+}
+
 BENCHMARK(BM_MonthView)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccountFilter)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFirstPage)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFirstPageByDate)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFirstPageRarePayee)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchFirstPageByAmount)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuditTotal)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccountTotalsMonth)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccountTotalsYear)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrphanSweep)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkInsert)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BulkInsertThroughTheHelper)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -98,6 +98,12 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 111, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_BankedDay ON BTransactions (date([BankedDate])) WHERE [BankedDate] IS NOT NULL'),
     (1, 0, 111, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_ChequeDay ON BTransactions (date([Date])) WHERE [PaymentType] = ''Cheque''');
 
+-- 1.0 revision 112: the top rows by date hold the record search's columns, so that a search by
+-- payee reads the index alone, newest first.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 112, 1, 'DROP INDEX IF EXISTS BTransactions_TopDate'),
+    (1, 0, 112, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_TopDate ON BTransactions ([ParentNumber], [Date], [Number], [Payment], [Amount], [Details])');
+
 -- 1.0 revision 114: the rows a banking of the cash drawer may still take.
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 114, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_Unbanked ON BTransactions ([PaymentType]) WHERE [BankedCashDraw] = 0 AND ([CashDraw] <> 0 OR [ReferenceCode] = ''DINV'')');

@@ -228,9 +228,10 @@ CREATE TABLE BTransactions (
 CREATE INDEX BTransactions_Month ON BTransactions ([ParentNumber], [Payment], [SortDate]);
 -- Month view narrowed to one account (the cashbook's account filter).
 CREATE INDEX BTransactions_AccountSortDate ON BTransactions ([Account], [SortDate]);
--- Top rows by date: the record search (newest first), the cashbook exports and
--- the cashbook report.
-CREATE INDEX BTransactions_TopDate ON BTransactions ([ParentNumber], [Date]);
+-- Top rows by date: the record search (newest first, a day's rows by number, with
+-- the columns it shows and matches, so its pages are read from the index alone),
+-- the cashbook exports and the cashbook report.
+CREATE INDEX BTransactions_TopDate ON BTransactions ([ParentNumber], [Date], [Number], [Payment], [Amount], [Details]);
 -- Rows that name the record they came from (a loan's receipt and repayments, wages
 -- groups): the removal of a loan with its cashbook rows.
 CREATE INDEX BTransactions_Reference ON BTransactions ([ReferenceNumber], [ReferenceCode]);

@@ -190,10 +190,14 @@ SearchQuery::Statement SearchQuery::Build(Type type, const QString& fieldName, c
         } else {
             return {};
         }
+        // Newest first, a day's rows the last written first. Words and dates walk the top rows
+        // down the date index, which holds the columns shown, so the first page comes without
+        // reading the table; an amount looks its few rows up by amount instead (the "+" keeps the
+        // planner off the date index) and sorts them.
         Statement s;
         s.sql = QStringLiteral("SELECT [Number], [Date], Amount, Details FROM BTransactions "
-                               "WHERE ParentNumber = 0 AND Payment %1 AND (%2) ORDER BY [Date] DESC")
-                    .arg(type == Payment ? "<> 0" : "= 0", applyColumn(c.text, column));
+                               "WHERE %1ParentNumber = 0 AND Payment %2 AND (%3) ORDER BY [Date] DESC, [Number] DESC")
+                    .arg(field == "amount" ? "+" : "", type == Payment ? "<> 0" : "= 0", applyColumn(c.text, column));
         s.values = c.values;
         return s;
     }

@@ -21,19 +21,29 @@ bool IsAccountWithin(QSqlDatabase db, const QString& ancestor, const QString& ac
 
 void DeleteOrphanRecords() { DeleteOrphanRecords(env().Connection()); }
 
-void DeleteOrphanRecords(QSqlDatabase db)
+QStringList OrphanSweepStatements()
 {
     // Each statement sees the table as it was when it started, so a child whose parent it
-    // deletes itself survives until the next run.
-    Db::exec(db, "DELETE FROM BTransactions WHERE ParentNumber <> 0 AND rowid IN ("
-                 "SELECT t.rowid FROM BTransactions AS t LEFT JOIN BTransactions AS p ON t.ParentNumber = p.[Number] "
-                 "WHERE t.ParentNumber <> 0 AND p.[Number] IS NULL)");
-    Db::exec(db, "DELETE FROM CInvoiceLines WHERE rowid IN ("
-                 "SELECT l.rowid FROM CInvoiceLines AS l LEFT JOIN CInvoices AS i ON l.InvoiceNumber = i.[Number] "
-                 "WHERE i.[Number] IS NULL)");
-    Db::exec(db, "DELETE FROM DInvoiceLines WHERE rowid IN ("
-                 "SELECT l.rowid FROM DInvoiceLines AS l LEFT JOIN DInvoices AS i ON l.InvoiceNumber = i.[Number] "
-                 "WHERE i.[Number] IS NULL)");
+    // deletes itself survives until the next run. The parents named are read once each in the
+    // order of an index that leads with ParentNumber (in two ranges: any value but 0 and Null)
+    // and looked up by number, so the table itself is never read whole.
+    QStringList out{QStringLiteral(
+        "DELETE FROM BTransactions WHERE ParentNumber IN (SELECT o.n FROM ("
+        "SELECT DISTINCT ParentNumber AS n FROM BTransactions WHERE ParentNumber > 0 UNION ALL "
+        "SELECT DISTINCT ParentNumber FROM BTransactions WHERE ParentNumber < 0) AS o "
+        "WHERE NOT EXISTS (SELECT 1 FROM BTransactions AS p WHERE p.[Number] = o.n))")};
+    for (const char* ledger : {"C", "D"})
+        out << QStringLiteral("DELETE FROM %1InvoiceLines WHERE InvoiceNumber IS NULL OR InvoiceNumber IN ("
+                              "SELECT o.n FROM (SELECT DISTINCT InvoiceNumber AS n FROM %1InvoiceLines "
+                              "WHERE InvoiceNumber IS NOT NULL) AS o "
+                              "WHERE NOT EXISTS (SELECT 1 FROM %1Invoices AS i WHERE i.[Number] = o.n))")
+                   .arg(QLatin1String(ledger));
+    return out;
+}
+
+void DeleteOrphanRecords(QSqlDatabase db)
+{
+    for (const QString& sql : OrphanSweepStatements()) Db::exec(db, sql);
 }
 
 } // namespace modFunctions

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // Record procedures on the account tree and the start-up clean-up.
 namespace modFunctions {
@@ -16,5 +17,7 @@ bool IsAccountWithin(const QString& ancestor, const QString& account); // on the
 // child whose parent goes in the same run stays until the next one.
 void DeleteOrphanRecords(QSqlDatabase db);
 void DeleteOrphanRecords(); // on the current data file
+// The statements DeleteOrphanRecords runs, in their order.
+QStringList OrphanSweepStatements();
 
 } // namespace modFunctions

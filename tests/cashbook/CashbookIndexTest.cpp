@@ -6,6 +6,7 @@
 #include "controls/SearchQuery.h"
 #include "menu/CashbookExport.h"
 #include "platform/Db.h"
+#include "startup/modFunctions.h"
 #include "startup/modUpgrade.h"
 
 #include <QRegularExpression>
@@ -66,6 +67,7 @@ TEST_F(CashbookIndexTest, EveryReaderOfALargeCashbookUsesAnIndex)
     const CashbookRecord::Statement filter = CashbookRecord::AccountFilterQuery(true, "4001", day);
     const SearchQuery::Statement search = SearchQuery::Build(SearchQuery::Payment, "Payee", "plumbing north", day);
     const SearchQuery::Statement searchDate = SearchQuery::Build(SearchQuery::Receipt, "Date", "1/3/2020", day);
+    const SearchQuery::Statement searchAmount = SearchQuery::Build(SearchQuery::Payment, "Amount", "1234.25", day);
 
     const struct {
         const char* reader;
@@ -105,9 +107,11 @@ TEST_F(CashbookIndexTest, EveryReaderOfALargeCashbookUsesAnIndex)
          "AND t.[Date] < ? AND a.ReportRole IN (?, ?) GROUP BY a.Account, a.Description",
          month + QVariantList{"I", "E"}, "SEARCH t USING INDEX BTransactions_Date (Date>? AND Date<?)"},
         {"record search, first page newest first", search.sql, search.values,
-         "SEARCH BTransactions USING INDEX BTransactions_TopDate (ParentNumber=?)"},
+         "SEARCH BTransactions USING COVERING INDEX BTransactions_TopDate (ParentNumber=?)"},
         {"record search by date", searchDate.sql, searchDate.values,
-         "SEARCH BTransactions USING INDEX BTransactions_TopDate (ParentNumber=? AND Date>? AND Date<?)"},
+         "SEARCH BTransactions USING COVERING INDEX BTransactions_TopDate (ParentNumber=? AND Date>? AND Date<?)"},
+        {"record search by amount", searchAmount.sql, searchAmount.values,
+         "SEARCH BTransactions USING INDEX BTransactions_Similar (Amount=?)"},
         {"cashbook export", CashbookCsvSql(false), month,
          "SEARCH BTransactions USING INDEX BTransactions_TopDate (ParentNumber=? AND Date>? AND Date<?)"},
         {"cashbook report",
@@ -133,6 +137,13 @@ TEST_F(CashbookIndexTest, EveryReaderOfALargeCashbookUsesAnIndex)
         EXPECT_TRUE(p.contains(QLatin1String("USING INDEX")) || p.contains(QLatin1String("USING COVERING INDEX")))
             << c.sql.toStdString() << ": " << p.toStdString();
         EXPECT_FALSE(p.contains(QLatin1String("SCAN"))) << c.sql.toStdString() << ": " << p.toStdString();
+    }
+    // The orphan sweep of every login looks up the parents and invoices named, reading no table whole.
+    for (const QString& sql : modFunctions::OrphanSweepStatements()) {
+        const QString p = plan(sql, {});
+        EXPECT_FALSE(p.contains(QRegularExpression(QStringLiteral("SCAN (BTransactions|[CD]InvoiceLines|p|i)\\b"))))
+            << sql.toStdString() << ": " << p.toStdString();
+        EXPECT_FALSE(p.contains("TEMP B-TREE")) << sql.toStdString() << ": " << p.toStdString();
     }
     // The search's first page comes in the index's order: no sort of every match first.
     EXPECT_FALSE(plan(search.sql, search.values).contains("TEMP B-TREE")) << plan(search.sql, search.values).toStdString();

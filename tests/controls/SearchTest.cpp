@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
+#include <tuple>
 
 namespace {
 
@@ -91,6 +92,18 @@ TEST_F(SearchTest, PayeeWordsMatchInAnyOrderWithoutRegardToCase)
     EXPECT_EQ(sorted(run(SearchQuery::Payment, "Payee", " ", "Number")), ints({1, 2, 3}));
     // Newest first.
     EXPECT_EQ(run(SearchQuery::Payment, "Payee", "ab", "Number"), ints({3, 2, 1}));
+}
+
+TEST_F(SearchTest, EveryFieldListsNewestFirstADaysRowsTheLastWrittenFirst)
+{
+    for (const auto& [number, date, amount] : {std::tuple{1, "2025-03-01", 5.0}, std::tuple{2, "2025-03-02", 5.0},
+                                                std::tuple{3, "2025-03-01", 5.0}, std::tuple{4, "2025-03-02", 7.0},
+                                                std::tuple{5, "2025-03-03", 5.0}})
+        addTransaction(number, date, "Harbour Cafe", amount, number != 5);
+    EXPECT_EQ(run(SearchQuery::Payment, "Payee", "cafe", "Number"), ints({4, 2, 3, 1}));
+    EXPECT_EQ(run(SearchQuery::Payment, "Amount", "5", "Number"), ints({2, 3, 1}));
+    EXPECT_EQ(run(SearchQuery::Payment, "Date", "1/3/2025", "Number"), ints({3, 1}));
+    EXPECT_EQ(run(SearchQuery::Receipt, "Amount", "5", "Number"), ints({5}));
 }
 
 TEST_F(SearchTest, KeywordsAreValuesNotStatementText)

@@ -70,8 +70,9 @@ TEST_F(SharedRecords, IsAccountWithin)
 
 TEST_F(SharedRecords, DeleteOrphanRecordsOneLevelPerRun)
 {
-    // 1 top; 2 child of 1; 3 child of missing 99; 4 child of 3.
-    for (const auto& r : QList<QPair<int, int>>{{1, 0}, {2, 1}, {3, 99}, {4, 3}})
+    // 1 top; 2 child of 1; 3 child of missing 99; 4 child of 3; 5 child of missing -8; 6 child of
+    // -1; -1 top; 7 with no parent number at all.
+    for (const auto& r : QList<QPair<int, QVariant>>{{1, 0}, {2, 1}, {3, 99}, {4, 3}, {5, -8}, {6, -1}, {-1, 0}, {7, QVariant()}})
         Db::exec(db(), "INSERT INTO BTransactions ([Number], ParentNumber) VALUES (?, ?)", {r.first, r.second});
     Db::exec(db(), "INSERT INTO DInvoices ([Number]) VALUES (10)");
     Db::exec(db(), "INSERT INTO DInvoiceLines (LineNumber, InvoiceNumber) VALUES (1, 10), (2, 11), (3, NULL)");
@@ -84,9 +85,9 @@ TEST_F(SharedRecords, DeleteOrphanRecordsOneLevelPerRun)
         while (q.next()) out << q.value(0).toInt();
         return out;
     };
-    EXPECT_EQ(numbers("SELECT [Number] FROM BTransactions ORDER BY 1"), (QList<int>{1, 2, 4}));
+    EXPECT_EQ(numbers("SELECT [Number] FROM BTransactions ORDER BY 1"), (QList<int>{-1, 1, 2, 4, 6, 7}));
     EXPECT_EQ(numbers("SELECT LineNumber FROM DInvoiceLines ORDER BY 1"), (QList<int>{1}));
     EXPECT_EQ(numbers("SELECT LineNumber FROM CInvoiceLines"), QList<int>{});
     DeleteOrphanRecords();
-    EXPECT_EQ(numbers("SELECT [Number] FROM BTransactions ORDER BY 1"), (QList<int>{1, 2}));
+    EXPECT_EQ(numbers("SELECT [Number] FROM BTransactions ORDER BY 1"), (QList<int>{-1, 1, 2, 6, 7}));
 }
