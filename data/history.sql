@@ -60,6 +60,10 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 106, 4, 'INSERT OR IGNORE INTO BAccountRules ([Account], [DebitAccount], [CreditAccount], [TaxAction], [DebitMultiplier], [CreditMultiplier]) SELECT Account, Account, Account, NULL, 1, 1 FROM BAccounts WHERE SpecialRole IN (''Prepayments'', ''IncomeInAdvance'')'),
     (1, 0, 106, 5, 'INSERT OR IGNORE INTO BAccountRules ([Account], [DebitAccount], [CreditAccount], [TaxAction], [DebitMultiplier], [CreditMultiplier]) SELECT a.Account, b.Account, a.Account, NULL, 1, 1 FROM BAccounts AS a, (SELECT Account FROM BAccounts WHERE SpecialRole = ''CashAtBank'' LIMIT 1) AS b WHERE a.SpecialRole = ''SuperannuationPayable''');
 
+-- 1.0 revision 108: the cashbook rows that have lines, walked by the login's orphan sweep.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 108, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_Parents ON BTransactions ([Number], [HasChildren]) WHERE [HasChildren] <> 0');
+
 -- 1.0 revision 109: the statement formats of the five banks read amounts with thousands separators
 -- (a quoted "-1,234.56" whole), and the debit columns of St George and Westpac with or without
 -- a minus sign.

@@ -232,6 +232,9 @@ CREATE INDEX BTransactions_AccountSortDate ON BTransactions ([Account], [SortDat
 -- the columns it shows and matches, so its pages are read from the index alone),
 -- the cashbook exports and the cashbook report.
 CREATE INDEX BTransactions_TopDate ON BTransactions ([ParentNumber], [Date], [Number], [Payment], [Amount], [Details]);
+-- The rows that have lines: the login's orphan sweep walks them beside the
+-- parent numbers the lines name.
+CREATE INDEX BTransactions_Parents ON BTransactions ([Number], [HasChildren]) WHERE [HasChildren] <> 0;
 -- Rows that name the record they came from (a loan's receipt and repayments, wages
 -- groups): the removal of a loan with its cashbook rows.
 CREATE INDEX BTransactions_Reference ON BTransactions ([ReferenceNumber], [ReferenceCode]);

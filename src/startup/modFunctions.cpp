@@ -24,13 +24,16 @@ void DeleteOrphanRecords() { DeleteOrphanRecords(env().Connection()); }
 QStringList OrphanSweepStatements()
 {
     // Each statement sees the table as it was when it started, so a child whose parent it
-    // deletes itself survives until the next run. The parents named are read once each in the
-    // order of an index that leads with ParentNumber (in two ranges: any value but 0 and Null)
-    // and looked up by number, so the table itself is never read whole.
+    // deletes itself survives until the next run. The parent numbers the lines name (in the
+    // index that leads with ParentNumber) are walked beside the numbers of the rows that have
+    // lines (in their own small index), one pass over each in order; only a number missing there
+    // (a parent gone, or one not marked as having lines) is looked up, and negative parent
+    // numbers, which the program never writes, are looked up each.
     QStringList out{QStringLiteral(
         "DELETE FROM BTransactions WHERE ParentNumber IN (SELECT o.n FROM ("
-        "SELECT DISTINCT ParentNumber AS n FROM BTransactions WHERE ParentNumber > 0 UNION ALL "
-        "SELECT DISTINCT ParentNumber FROM BTransactions WHERE ParentNumber < 0) AS o "
+        "SELECT n FROM (SELECT ParentNumber AS n FROM BTransactions WHERE ParentNumber > 0 "
+        "EXCEPT SELECT [Number] FROM BTransactions WHERE HasChildren <> 0 ORDER BY 1) "
+        "UNION ALL SELECT ParentNumber FROM BTransactions WHERE ParentNumber < 0) AS o "
         "WHERE NOT EXISTS (SELECT 1 FROM BTransactions AS p WHERE p.[Number] = o.n))")};
     for (const char* ledger : {"C", "D"})
         out << QStringLiteral("DELETE FROM %1InvoiceLines WHERE InvoiceNumber IS NULL OR InvoiceNumber IN ("

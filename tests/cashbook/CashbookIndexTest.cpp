@@ -47,7 +47,7 @@ protected:
 TEST_F(CashbookIndexTest, NewAndUpgradedFilesHoldTheSameFewIndexes)
 {
     const QStringList created = indexes();
-    EXPECT_EQ(created.size(), 14); // with the day book's two (banked and cheque days), the references, the unbanked drawer rows and the similar rows
+    EXPECT_EQ(created.size(), 15); // with the day book's two (banked and cheque days), the references, the unbanked drawer rows, the similar rows and the parents
     upgrade();
     EXPECT_EQ(indexes(), created);
 
@@ -138,13 +138,19 @@ TEST_F(CashbookIndexTest, EveryReaderOfALargeCashbookUsesAnIndex)
             << c.sql.toStdString() << ": " << p.toStdString();
         EXPECT_FALSE(p.contains(QLatin1String("SCAN"))) << c.sql.toStdString() << ": " << p.toStdString();
     }
-    // The orphan sweep of every login looks up the parents and invoices named, reading no table whole.
-    for (const QString& sql : modFunctions::OrphanSweepStatements()) {
+    // The orphan sweep of every login reads no table whole: the cashbook's parent numbers are
+    // walked beside the rows that have lines, both in index order.
+    const QStringList sweep = modFunctions::OrphanSweepStatements();
+    for (const QString& sql : sweep) {
         const QString p = plan(sql, {});
-        EXPECT_FALSE(p.contains(QRegularExpression(QStringLiteral("SCAN (BTransactions|[CD]InvoiceLines|p|i)\\b"))))
+        EXPECT_FALSE(p.contains(QRegularExpression(
+            QStringLiteral("SCAN (BTransactions|[CD]InvoiceLines|p|i)\\b(?! USING COVERING INDEX)"))))
             << sql.toStdString() << ": " << p.toStdString();
         EXPECT_FALSE(p.contains("TEMP B-TREE")) << sql.toStdString() << ": " << p.toStdString();
     }
+    const QString walk = plan(sweep.value(0), {});
+    EXPECT_TRUE(walk.contains("MERGE (EXCEPT)") && walk.contains("COVERING INDEX BTransactions_Parents"))
+        << walk.toStdString();
     // The search's first page comes in the index's order: no sort of every match first.
     EXPECT_FALSE(plan(search.sql, search.values).contains("TEMP B-TREE")) << plan(search.sql, search.values).toStdString();
 }

@@ -74,6 +74,8 @@ TEST_F(SharedRecords, DeleteOrphanRecordsOneLevelPerRun)
     // -1; -1 top; 7 with no parent number at all.
     for (const auto& r : QList<QPair<int, QVariant>>{{1, 0}, {2, 1}, {3, 99}, {4, 3}, {5, -8}, {6, -1}, {-1, 0}, {7, QVariant()}})
         Db::exec(db(), "INSERT INTO BTransactions ([Number], ParentNumber) VALUES (?, ?)", {r.first, r.second});
+    // 8 marked as having lines, 9 its line; 10 marked too, with none.
+    Db::exec(db(), "INSERT INTO BTransactions ([Number], ParentNumber, HasChildren) VALUES (8, 0, 1), (9, 8, 0), (10, 0, 1)");
     Db::exec(db(), "INSERT INTO DInvoices ([Number]) VALUES (10)");
     Db::exec(db(), "INSERT INTO DInvoiceLines (LineNumber, InvoiceNumber) VALUES (1, 10), (2, 11), (3, NULL)");
     Db::exec(db(), "INSERT INTO CInvoiceLines (LineNumber, InvoiceNumber) VALUES (1, 5)");
@@ -85,9 +87,9 @@ TEST_F(SharedRecords, DeleteOrphanRecordsOneLevelPerRun)
         while (q.next()) out << q.value(0).toInt();
         return out;
     };
-    EXPECT_EQ(numbers("SELECT [Number] FROM BTransactions ORDER BY 1"), (QList<int>{-1, 1, 2, 4, 6, 7}));
+    EXPECT_EQ(numbers("SELECT [Number] FROM BTransactions ORDER BY 1"), (QList<int>{-1, 1, 2, 4, 6, 7, 8, 9, 10}));
     EXPECT_EQ(numbers("SELECT LineNumber FROM DInvoiceLines ORDER BY 1"), (QList<int>{1}));
     EXPECT_EQ(numbers("SELECT LineNumber FROM CInvoiceLines"), QList<int>{});
     DeleteOrphanRecords();
-    EXPECT_EQ(numbers("SELECT [Number] FROM BTransactions ORDER BY 1"), (QList<int>{-1, 1, 2, 6, 7}));
+    EXPECT_EQ(numbers("SELECT [Number] FROM BTransactions ORDER BY 1"), (QList<int>{-1, 1, 2, 6, 7, 8, 9, 10}));
 }
