@@ -40,6 +40,19 @@ double bareScan()
     return sum;
 }
 
+// The same sum read through the account index alone: the ordinary rows (no split parents, no
+// accruals), as the totals read them.
+double coveringSum()
+{
+    QSqlQuery q = Db::exec(env().Connection(),
+        "SELECT Account, SUM(Amount) FROM BTransactions INDEXED BY BTransactions_AccountDate WHERE HasChildren = 0 "
+        "AND Accrued = 0 AND [Date] >= ? AND [Date] < ? GROUP BY Account",
+        {kYearStart.toString(Qt::ISODate), kYearEnd.addDays(1).toString(Qt::ISODate)});
+    double sum = 0;
+    while (q.next()) sum += q.value(1).toDouble();
+    return sum;
+}
+
 void run(int options, const char* model = "Cash Accounting")
 {
     env().SaveSetting("AccountingModel", QString::fromLatin1(model));
@@ -98,18 +111,20 @@ double medianMs(const std::function<void()>& f, std::vector<double>& samples)
 // The figures for the closing note: the three timed in turn, five rounds, medians.
 void sideBySide()
 {
-    std::vector<double> bare, o0, o3;
-    double mb = 0, m0 = 0, m3 = 0;
+    std::vector<double> bare, covering, o0, o3;
+    double mb = 0, mc = 0, m0 = 0, m3 = 0;
     for (int i = 0; i < 5; ++i) {
         mb = medianMs([] { bareScan(); }, bare);
+        mc = medianMs([] { coveringSum(); }, covering);
         m0 = medianMs([] { run(0); }, o0);
         m3 = medianMs([] { run(3); }, o3);
     }
     std::printf("\nSide by side (%d rows, %s layout%s, medians of 5):\n", g_rows, g_lean ? "lean" : "upgraded",
         g_analyze ? ", with statistics" : "");
     std::printf("  bare scan          %9.1f ms\n", mb);
-    std::printf("  totals, Options 0  %9.1f ms   ratio %.2f\n", m0, m0 / mb);
-    std::printf("  totals, Options 3  %9.1f ms   ratio %.2f\n", m3, m3 / mb);
+    std::printf("  covering-index sum %9.1f ms\n", mc);
+    std::printf("  totals, Options 0  %9.1f ms   ratio %.2f   to the covering-index sum %.2f\n", m0, m0 / mb, m0 / mc);
+    std::printf("  totals, Options 3  %9.1f ms   ratio %.2f   to the covering-index sum %.2f\n", m3, m3 / mb, m3 / mc);
 }
 
 } // namespace
