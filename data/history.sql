@@ -60,10 +60,6 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 106, 4, 'INSERT OR IGNORE INTO BAccountRules ([Account], [DebitAccount], [CreditAccount], [TaxAction], [DebitMultiplier], [CreditMultiplier]) SELECT Account, Account, Account, NULL, 1, 1 FROM BAccounts WHERE SpecialRole IN (''Prepayments'', ''IncomeInAdvance'')'),
     (1, 0, 106, 5, 'INSERT OR IGNORE INTO BAccountRules ([Account], [DebitAccount], [CreditAccount], [TaxAction], [DebitMultiplier], [CreditMultiplier]) SELECT a.Account, b.Account, a.Account, NULL, 1, 1 FROM BAccounts AS a, (SELECT Account FROM BAccounts WHERE SpecialRole = ''CashAtBank'' LIMIT 1) AS b WHERE a.SpecialRole = ''SuperannuationPayable''');
 
--- 1.0 revision 108: the cashbook rows that have lines, walked by the login's orphan sweep.
-INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
-    (1, 0, 108, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_Parents ON BTransactions ([Number], [HasChildren]) WHERE [HasChildren] <> 0');
-
 -- 1.0 revision 109: the statement formats of the five banks read amounts with thousands separators
 -- (a quoted "-1,234.56" whole), and the debit columns of St George and Westpac with or without
 -- a minus sign.
@@ -102,12 +98,6 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 111, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_BankedDay ON BTransactions (date([BankedDate])) WHERE [BankedDate] IS NOT NULL'),
     (1, 0, 111, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_ChequeDay ON BTransactions (date([Date])) WHERE [PaymentType] = ''Cheque''');
 
--- 1.0 revision 112: the top rows by date hold the record search's columns, so that a search by
--- payee reads the index alone, newest first.
-INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
-    (1, 0, 112, 1, 'DROP INDEX IF EXISTS BTransactions_TopDate'),
-    (1, 0, 112, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_TopDate ON BTransactions ([ParentNumber], [Date], [Number], [Payment], [Amount], [Details])');
-
 -- 1.0 revision 114: the rows a banking of the cash drawer may still take.
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 114, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_Unbanked ON BTransactions ([PaymentType]) WHERE [BankedCashDraw] = 0 AND ([CashDraw] <> 0 OR [ReferenceCode] = ''DINV'')');
@@ -115,3 +105,13 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
 -- 1.0 revision 115: the cashbook rows that name the record they came from (a loan's rows, removed with it).
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 115, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_Reference ON BTransactions ([ReferenceNumber], [ReferenceCode])');
+
+-- 1.0 revision 119: the cashbook rows that have lines, walked by the login's orphan sweep.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 119, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_Parents ON BTransactions ([Number], [HasChildren]) WHERE [HasChildren] <> 0');
+
+-- 1.0 revision 120: the top rows by date hold the record search's columns, so that a search by
+-- payee reads the index alone, newest first.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 120, 1, 'DROP INDEX IF EXISTS BTransactions_TopDate'),
+    (1, 0, 120, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_TopDate ON BTransactions ([ParentNumber], [Date], [Number], [Payment], [Amount], [Details])');
