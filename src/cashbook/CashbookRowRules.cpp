@@ -43,28 +43,33 @@ QString Code(const Recordset& rs)
 
 QList<ColumnDef> Columns(bool payment)
 {
-    auto c = [](const char* caption, const char* field, const char* format, double width, int style, int align, bool skip) {
-        return GridHelper::NewColumnDef(QString::fromUtf8(caption), QString::fromLatin1(field), QString::fromLatin1(format),
-                                        width, style, false, align, skip, true, 0);
+    auto c = [](const char* caption, const char* field, const char* format, double width, ColumnStyle style,
+                ColumnAlign align, bool skip) {
+        return ColumnDef{.Caption = QString::fromUtf8(caption), .Field = QString::fromLatin1(field), .Style = style,
+                         .Width = width, .Format = QString::fromLatin1(format), .Align = align, .SkipFocus = skip,
+                         .Updateable = true};
     };
-    const ColumnDef date = c("Date", "Date", "dd/mm/yyyy", 0.16, 3, 1, false);
+    const ColumnDef date = c("Date", "Date", "dd/mm/yyyy", 0.16, ColumnStyle::DropDown, ColumnAlign::Left, false);
     const QList<ColumnDef> tail = {
-        c("Account", "Account", "", 0.16, 3, 1, false),
-        c("Amount", "Amount", "$#,##0.00", 0.12, 0, 7, false),
-        c("Rec", "Reconciled", "R;R; ", 0.05, 3, 4, true),
-        c("", "ReconciledDate", "dd/mm/yyyy", 0, 0, 9, false),
-        c("Adj", "Accrued", "A;A; ", 0.05, 3, 4, true),
-        c("", "AccruedFrom", "dd/mm/yyyy", 0, 0, 9, false),
-        c("", "AccruedTo", "dd/mm/yyyy", 0, 0, 9, false),
-        c("", "AccruedDaily", "$#,##0.00", 0, 0, 9, false),
-        c("Dep", "Depreciation", "\"D\";\"D\"; ", 0.05, 3, 4, true),
-        c("", "DepreciationNumber", "#", 0, 0, 9, false),
+        c("Account", "Account", "", 0.16, ColumnStyle::DropDown, ColumnAlign::Left, false),
+        c("Amount", "Amount", "$#,##0.00", 0.12, ColumnStyle::Text, ColumnAlign::Right, false),
+        c("Rec", "Reconciled", "R;R; ", 0.05, ColumnStyle::DropDown, ColumnAlign::Center, true),
+        c("", "ReconciledDate", "dd/mm/yyyy", 0, ColumnStyle::Text, ColumnAlign::General, false),
+        c("Adj", "Accrued", "A;A; ", 0.05, ColumnStyle::DropDown, ColumnAlign::Center, true),
+        c("", "AccruedFrom", "dd/mm/yyyy", 0, ColumnStyle::Text, ColumnAlign::General, false),
+        c("", "AccruedTo", "dd/mm/yyyy", 0, ColumnStyle::Text, ColumnAlign::General, false),
+        c("", "AccruedDaily", "$#,##0.00", 0, ColumnStyle::Text, ColumnAlign::General, false),
+        c("Dep", "Depreciation", "\"D\";\"D\"; ", 0.05, ColumnStyle::DropDown, ColumnAlign::Center, true),
+        c("", "DepreciationNumber", "#", 0, ColumnStyle::Text, ColumnAlign::General, false),
     };
-    if (!payment) return QList<ColumnDef>{date, c("Details", "Details", "", 0.41, 0, 1, false)} + tail;
-    return QList<ColumnDef>{date, c("Payment Type", "PaymentType", "", 0.14, 3, 1, false),
-                            c("Reference", "PaymentNumber", "", 0.10, 0, 1, false), c("Payee", "Details", "", 0.17, 3, 1, false)}
+    const auto text = ColumnStyle::Text, dropDown = ColumnStyle::DropDown;
+    if (!payment) return QList<ColumnDef>{date, c("Details", "Details", "", 0.41, text, ColumnAlign::Left, false)} + tail;
+    return QList<ColumnDef>{date, c("Payment Type", "PaymentType", "", 0.14, dropDown, ColumnAlign::Left, false),
+                            c("Reference", "PaymentNumber", "", 0.10, text, ColumnAlign::Left, false),
+                            c("Payee", "Details", "", 0.17, dropDown, ColumnAlign::Left, false)}
            + tail
-           + QList<ColumnDef>{c("", "ReferenceCode", "", 0, 0, 9, false), c("", "ReferenceNumber", "", 0, 0, 9, false)};
+           + QList<ColumnDef>{c("", "ReferenceCode", "", 0, text, ColumnAlign::General, false),
+                              c("", "ReferenceNumber", "", 0, text, ColumnAlign::General, false)};
 }
 
 int Column(bool payment, const QString& field)

@@ -125,7 +125,7 @@ void DataFlexGridCore::ensureTexts(int row) const
     for (int c = 1; c <= m_cols && size_t(c - 1) < r.values.size(); ++c) {
         if (!isBound(c)) continue;
         const ColumnDef& d = m_defs[size_t(c - 1)];
-        r.texts[size_t(c - 1)] = GridCellValue::CellText(r.values[size_t(c - 1)], fieldType(c), d.Style, d.Format);
+        r.texts[size_t(c - 1)] = GridCellValue::CellText(r.values[size_t(c - 1)], fieldType(c), int(d.Style), d.Format);
     }
     r.values.clear();
 }
@@ -486,7 +486,7 @@ void DataFlexGridCore::fillRowFromRecord(int row, bool raiseCurrent, quint32 ini
         const int ordinal = fieldOrdinal(c);
         if (ordinal < 0) continue;
         const ColumnDef& d = m_defs[size_t(c - 1)];
-        r.texts[size_t(c - 1)] = GridCellValue::CellText(m_rs->Value(ordinal), fieldType(c), d.Style, d.Format);
+        r.texts[size_t(c - 1)] = GridCellValue::CellText(m_rs->Value(ordinal), fieldType(c), int(d.Style), d.Format);
     }
     r.cellColours.clear();
     if (!criteria.isEmpty()) applyColourQuery(row, criteria, colour);
@@ -541,7 +541,7 @@ bool DataFlexGridCore::BeginCellEdit()
     if (m_row == rowCount() - 1 && m_blankRow) return true;
     if (m_editor->isOpen()) m_editor->close();
     m_editing = true;
-    m_editor->open(d->Style, m_row, m_col, cellText(m_row, m_col), d->Locked && !GridEditor::isCheckBoxStyle(d->Style));
+    m_editor->open(int(d->Style), m_row, m_col, cellText(m_row, m_col), d->Locked && !GridEditor::isCheckBoxStyle(int(d->Style)));
     return true;
 }
 
@@ -742,7 +742,7 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
             const ColumnDef& d = m_defs[size_t(c - 1)];
             const int ordinal = fieldOrdinal(c);
             if (ordinal < 0 || !d.Updateable) continue;
-            r.texts[size_t(c - 1)] = GridCellValue::CellText(m_rs->Value(ordinal), fieldType(c), d.Style, d.Format);
+            r.texts[size_t(c - 1)] = GridCellValue::CellText(m_rs->Value(ordinal), fieldType(c), int(d.Style), d.Format);
         }
     } catch (const DbError&) {
     }
@@ -766,7 +766,7 @@ void DataFlexGridCore::restoreRowFromRecord(int row)
             const int ordinal = fieldOrdinal(c);
             if (ordinal < 0) continue;
             const ColumnDef& d = m_defs[size_t(c - 1)];
-            gridRow(row).texts[size_t(c - 1)] = GridCellValue::CellText(m_rs->Value(ordinal), fieldType(c), d.Style, d.Format);
+            gridRow(row).texts[size_t(c - 1)] = GridCellValue::CellText(m_rs->Value(ordinal), fieldType(c), int(d.Style), d.Format);
         }
     } catch (const DbError&) {
     }

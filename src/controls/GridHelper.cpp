@@ -12,9 +12,9 @@ ColumnDef NewColumnDef(const QString& Caption, const QString& Field, const QStri
     d.Field = Field;
     d.Format = Format;
     d.Width = Width;
-    d.Style = Style;
+    d.Style = ColumnStyle(Style);
     d.Locked = Locked;
-    d.Align = Align;
+    d.Align = ColumnAlign(Align);
     d.SkipFocus = SkipFocus;
     d.Updateable = Updateable;
     d.BackColor = BackColor;

@@ -38,7 +38,7 @@ TEST_F(RulesScreenTest, TheRulesOfTheChartLevelByLevel)
     EXPECT_EQ(captions, QStringList({"Description", "Account", "Debit", "Credit"}));
     EXPECT_TRUE(top->Columns(0).Locked);
     EXPECT_TRUE(top->Columns(1).SkipFocus);
-    EXPECT_EQ(top->Columns(2).Style, 3);
+    EXPECT_EQ(top->Columns(2).Style, ColumnStyle::DropDown);
 
     const int income = rowShowing(top, 0, "Income");
     EXPECT_EQ(top->core().marginCellText(income + 1), "+");

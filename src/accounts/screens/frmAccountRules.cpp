@@ -20,12 +20,15 @@ QList<ColumnDef> frmAccountRules::Columns(int level)
 {
     const bool top = level == 0;
     auto caption = [top](const char* text) { return top ? QString::fromLatin1(text) : QString(); };
-    using GridHelper::NewColumnDef;
     return {
-        NewColumnDef(top ? QStringLiteral("Description") : QStringLiteral("Sub-accounts"), "Description", "", 0.4, 0, true, 1, true, false, 0),
-        NewColumnDef(caption("Account"), "Account", "", 0.2, 0, true, 1, true, false, 0),
-        NewColumnDef(caption("Debit"), "DebitAccount", "", 0.2, 3, false, 1, false, true, 0),
-        NewColumnDef(caption("Credit"), "CreditAccount", "", 0.2, 3, false, 1, false, true, 0),
+        ColumnDef{.Caption = top ? QStringLiteral("Description") : QStringLiteral("Sub-accounts"),
+                  .Field = "Description", .Width = 0.4, .Locked = true, .Align = ColumnAlign::Left, .SkipFocus = true},
+        ColumnDef{.Caption = caption("Account"), .Field = "Account", .Width = 0.2, .Locked = true,
+                  .Align = ColumnAlign::Left, .SkipFocus = true},
+        ColumnDef{.Caption = caption("Debit"), .Field = "DebitAccount", .Style = ColumnStyle::DropDown, .Width = 0.2,
+                  .Align = ColumnAlign::Left, .Updateable = true},
+        ColumnDef{.Caption = caption("Credit"), .Field = "CreditAccount", .Style = ColumnStyle::DropDown,
+                  .Width = 0.2, .Align = ColumnAlign::Left, .Updateable = true},
     };
 }
 

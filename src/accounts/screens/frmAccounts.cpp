@@ -37,16 +37,21 @@ QList<ColumnDef> frmAccounts::Columns(int level)
 {
     const bool top = level == 0;
     auto caption = [top](const char* text) { return top ? QString::fromLatin1(text) : QString(); };
-    using GridHelper::NewColumnDef;
     // The role columns are narrow but shown, so their pickers can be reached.
     return {
-        NewColumnDef(top ? QStringLiteral("Description") : QStringLiteral("Sub-accounts"), "Description", "", 0.43, 0, false, 9, false, true, 0),
-        NewColumnDef(caption("Start Range"), "StartRange", "", 0.13, 0, false, 7, false, true, 0),
-        NewColumnDef(caption("End Range"), "EndRange", "", 0.13, 0, false, 7, false, true, 0),
-        NewColumnDef(caption("Data Entry"), "DataEntryRole", "", 0.1, 3, false, 4, false, true, 0),
-        NewColumnDef(caption("Reports"), "ReportRole", "", 0.09, 3, false, 4, false, true, 0),
-        NewColumnDef(caption("Tax Code"), "TaxCode", "", 0.12, 3, false, 4, false, true, 0),
-        NewColumnDef(QString(), "CashItem", "", 0, 0, false, 9, false, true, 0),
+        ColumnDef{.Caption = top ? QStringLiteral("Description") : QStringLiteral("Sub-accounts"),
+                  .Field = "Description", .Width = 0.43, .Align = ColumnAlign::General, .Updateable = true},
+        ColumnDef{.Caption = caption("Start Range"), .Field = "StartRange", .Width = 0.13,
+                  .Align = ColumnAlign::Right, .Updateable = true},
+        ColumnDef{.Caption = caption("End Range"), .Field = "EndRange", .Width = 0.13, .Align = ColumnAlign::Right,
+                  .Updateable = true},
+        ColumnDef{.Caption = caption("Data Entry"), .Field = "DataEntryRole", .Style = ColumnStyle::DropDown,
+                  .Width = 0.1, .Align = ColumnAlign::Center, .Updateable = true},
+        ColumnDef{.Caption = caption("Reports"), .Field = "ReportRole", .Style = ColumnStyle::DropDown, .Width = 0.09,
+                  .Align = ColumnAlign::Center, .Updateable = true},
+        ColumnDef{.Caption = caption("Tax Code"), .Field = "TaxCode", .Style = ColumnStyle::DropDown, .Width = 0.12,
+                  .Align = ColumnAlign::Center, .Updateable = true},
+        ColumnDef{.Field = "CashItem", .Width = 0, .Align = ColumnAlign::General, .Updateable = true},
     };
 }
 

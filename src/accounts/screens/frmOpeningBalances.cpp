@@ -33,12 +33,16 @@ QList<ColumnDef> frmOpeningBalances::Columns(int level)
 {
     const bool top = level == 0;
     auto caption = [top](const char* text) { return top ? QString::fromLatin1(text) : QString(); };
-    using GridHelper::NewColumnDef;
     return {
-        NewColumnDef(top ? QStringLiteral("Description") : QStringLiteral("Sub-accounts"), "Description", "", 0.5, 0, true, 9, true, false, 0),
-        NewColumnDef(caption("Account"), "Account", "", 0.17, 0, true, 1, true, false, 0),
-        NewColumnDef(caption("Date"), "OpeningDate", "dd/mm/yyyy", 0.18, 3, false, 1, false, true, 0),
-        NewColumnDef(caption("Balance"), "OpeningAmount", "$#,##0.00", 0.15, 0, false, 7, false, true, 0),
+        ColumnDef{.Caption = top ? QStringLiteral("Description") : QStringLiteral("Sub-accounts"),
+                  .Field = "Description", .Width = 0.5, .Locked = true, .Align = ColumnAlign::General,
+                  .SkipFocus = true},
+        ColumnDef{.Caption = caption("Account"), .Field = "Account", .Width = 0.17, .Locked = true,
+                  .Align = ColumnAlign::Left, .SkipFocus = true},
+        ColumnDef{.Caption = caption("Date"), .Field = "OpeningDate", .Style = ColumnStyle::DropDown, .Width = 0.18,
+                  .Format = "dd/mm/yyyy", .Align = ColumnAlign::Left, .Updateable = true},
+        ColumnDef{.Caption = caption("Balance"), .Field = "OpeningAmount", .Width = 0.15, .Format = "$#,##0.00",
+                  .Align = ColumnAlign::Right, .Updateable = true},
     };
 }
 

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmImportBank::frmImportBank(QWidget* parent) : QDialog(parent)
+frmImportBank::frmImportBank(QWidget* parent) : RecordDialog(parent)
 {
     setObjectName(QStringLiteral("frmImportBank"));
     setWindowTitle(QStringLiteral("Import bank statement"));
@@ -59,7 +59,7 @@ bool frmImportBank::AutoClassify() const { return checkAutoClassify->isChecked()
 
 void frmImportBank::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    RecordDialog::showEvent(event);
     // Form_Activate
     if (cmdConfirm->isEnabled()) cmdConfirm->setFocus();
 }

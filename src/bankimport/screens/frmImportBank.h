@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "controls/widgets/RecordDialog.h"
 #include <QStringList>
 
 class QCheckBox;
@@ -12,7 +12,7 @@ class QPushButton;
 // preselected) and whether the lines are to take the accounts of earlier uploads. "&Import"
 // stores the choice as the database setting "BankVersion"; it is enabled once a bank is chosen.
 // The dialog only hides itself; its owner reads it and deletes it.
-class frmImportBank : public QDialog {
+class frmImportBank : public RecordDialog {
     Q_OBJECT
     Q_PROPERTY(bool Cancelled MEMBER Cancelled)
     Q_PROPERTY(QString Value READ Value)

@@ -21,7 +21,7 @@ namespace {
 const QString Caption = QStringLiteral("New payment type");
 }
 
-frmImportNewType::frmImportNewType(QWidget* parent) : QDialog(parent)
+frmImportNewType::frmImportNewType(QWidget* parent) : RecordDialog(parent)
 {
     setObjectName(QStringLiteral("frmImportNewType"));
     setWindowTitle(Caption);
@@ -101,7 +101,7 @@ QString frmImportNewType::Action() const
 
 void frmImportNewType::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    RecordDialog::showEvent(event);
     // Form_Activate
     cmdConfirm->setFocus();
 }
@@ -109,7 +109,7 @@ void frmImportNewType::showEvent(QShowEvent* event)
 bool frmImportNewType::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == cboMap && event->type() == QEvent::MouseButtonPress) optionMap->setChecked(true);
-    return QDialog::eventFilter(watched, event);
+    return RecordDialog::eventFilter(watched, event);
 }
 
 void frmImportNewType::cmdConfirm_Click()

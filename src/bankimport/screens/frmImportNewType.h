@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "controls/widgets/RecordDialog.h"
 
 class QComboBox;
 class QLabel;
@@ -12,7 +12,7 @@ class QRadioButton;
 // yet, and what to do about it: nothing, create a payment type of that (or another) name, or
 // translate it into an existing payment type. "&OK" refuses a choice without a name;
 // "&Cancel" takes no action. The dialog only hides itself; its owner reuses or deletes it.
-class frmImportNewType : public QDialog {
+class frmImportNewType : public RecordDialog {
     Q_OBJECT
     Q_PROPERTY(QString Value READ Value WRITE setValue)
     Q_PROPERTY(QString Action READ Action)

@@ -20,7 +20,7 @@ namespace {
 enum { DateCol, DescriptionCol, StillDueCol, AmountCol, AccountCol, InvoiceCol, SortCol, ColumnCount };
 }
 
-frmSimilar::frmSimilar(QWidget* parent) : QDialog(parent)
+frmSimilar::frmSimilar(QWidget* parent) : RecordDialog(parent)
 {
     setObjectName(QStringLiteral("frmSimilar"));
     setWindowTitle(QString());
@@ -151,7 +151,7 @@ void frmSimilar::layoutColumns()
 
 void frmSimilar::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    RecordDialog::showEvent(event);
     layoutColumns();
     updateConfirm();
     // Form_Activate: the focus to the list.
@@ -160,7 +160,7 @@ void frmSimilar::showEvent(QShowEvent* event)
 
 void frmSimilar::resizeEvent(QResizeEvent* event)
 {
-    QDialog::resizeEvent(event);
+    RecordDialog::resizeEvent(event);
     layoutColumns();
 }
 
@@ -170,7 +170,7 @@ bool frmSimilar::eventFilter(QObject* watched, QEvent* event)
         if (Amount->text().isEmpty()) Amount->setText(QStringLiteral("0"));
         Amount->setText(vb::FormatNumber(vb::ToNumber(Amount->text()), QStringLiteral("Currency")));
     }
-    return QDialog::eventFilter(watched, event);
+    return RecordDialog::eventFilter(watched, event);
 }
 
 void frmSimilar::cmdConfirm_Click()

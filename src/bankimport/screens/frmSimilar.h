@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "controls/widgets/RecordDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,7 +13,7 @@ class QWidget;
 // look like it. It decides nothing: its owner sets the texts of its explanation and its two
 // buttons, fills the four boxes and the list (AddEntry, nearest date first), shows it modally and
 // reads Cancelled and SelectedItem. It only hides itself; the owner deletes it when done.
-class frmSimilar : public QDialog {
+class frmSimilar : public RecordDialog {
     Q_OBJECT
     Q_PROPERTY(bool Cancelled MEMBER Cancelled)
     Q_PROPERTY(qint64 SelectedItem READ SelectedItem)

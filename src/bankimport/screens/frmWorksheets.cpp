@@ -44,10 +44,11 @@ namespace {
 
 const QString Title = QStringLiteral("Import Transactions");
 
-ColumnDef column(const char* caption, const char* field, const char* format, double width, int style, int align)
+ColumnDef column(const char* caption, const char* field, const char* format, double width, ColumnStyle style,
+                 ColumnAlign align)
 {
-    return GridHelper::NewColumnDef(QString::fromLatin1(caption), QString::fromLatin1(field), QString::fromLatin1(format), width,
-                                    style, false, align, false, true, 0);
+    return ColumnDef{.Caption = QString::fromLatin1(caption), .Field = QString::fromLatin1(field), .Style = style,
+                     .Width = width, .Format = QString::fromLatin1(format), .Align = align, .Updateable = true};
 }
 
 QString tagOf(QWidget* w) { return w->property("Tag").toString(); }
@@ -69,31 +70,32 @@ QVariant lineValue(DataFlexGrid* grid, const char* field)
 QList<ColumnDef> frmWorksheets::PaymentColumns()
 {
     return {
-        column("Import", "WillImport", "", 0.10, 4, 1),
-        column("Date", "Date", "dd/mm/yyyy", 0.16, 3, 1),
-        column("Payment Type", "PaymentType", "", 0.12, 3, 1),
-        column("Reference", "PaymentNumber", "", 0.08, 0, 1),
-        column("Payee", "Description", "", 0.30, 3, 1),
-        column("Account", "Account", "", 0.12, 3, 1),
-        column("Amount", "Amount", "$#,##0.00", 0.12, 0, 7),
-        column("", "Consolidate", "", 0, 0, 9),
+        column("Import", "WillImport", "", 0.10, ColumnStyle::CheckBox, ColumnAlign::Left),
+        column("Date", "Date", "dd/mm/yyyy", 0.16, ColumnStyle::DropDown, ColumnAlign::Left),
+        column("Payment Type", "PaymentType", "", 0.12, ColumnStyle::DropDown, ColumnAlign::Left),
+        column("Reference", "PaymentNumber", "", 0.08, ColumnStyle::Text, ColumnAlign::Left),
+        column("Payee", "Description", "", 0.30, ColumnStyle::DropDown, ColumnAlign::Left),
+        column("Account", "Account", "", 0.12, ColumnStyle::DropDown, ColumnAlign::Left),
+        column("Amount", "Amount", "$#,##0.00", 0.12, ColumnStyle::Text, ColumnAlign::Right),
+        column("", "Consolidate", "", 0, ColumnStyle::Text, ColumnAlign::General),
     };
 }
 
 QList<ColumnDef> frmWorksheets::AssociationColumns()
 {
-    return {column("Description", "From", "", 0.7, 0, 1), column("Account", "To", "", 0.3, 0, 1)};
+    return {column("Description", "From", "", 0.7, ColumnStyle::Text, ColumnAlign::Left),
+            column("Account", "To", "", 0.3, ColumnStyle::Text, ColumnAlign::Left)};
 }
 
 QList<ColumnDef> frmWorksheets::ReceiptColumns()
 {
     return {
-        column("Import", "WillImport", "", 0.10, 4, 1),
-        column("Date", "Date", "dd/mm/yyyy", 0.16, 3, 1),
-        column("Details", "Description", "", 0.50, 0, 1),
-        column("Account", "Account", "", 0.12, 3, 1),
-        column("Amount", "Amount", "$#,##0.00", 0.12, 0, 7),
-        column("", "Consolidate", "", 0, 0, 9),
+        column("Import", "WillImport", "", 0.10, ColumnStyle::CheckBox, ColumnAlign::Left),
+        column("Date", "Date", "dd/mm/yyyy", 0.16, ColumnStyle::DropDown, ColumnAlign::Left),
+        column("Details", "Description", "", 0.50, ColumnStyle::Text, ColumnAlign::Left),
+        column("Account", "Account", "", 0.12, ColumnStyle::DropDown, ColumnAlign::Left),
+        column("Amount", "Amount", "$#,##0.00", 0.12, ColumnStyle::Text, ColumnAlign::Right),
+        column("", "Consolidate", "", 0, ColumnStyle::Text, ColumnAlign::General),
     };
 }
 

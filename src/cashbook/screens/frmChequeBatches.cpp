@@ -36,10 +36,15 @@ const QString BatchesSql = QStringLiteral("SELECT * FROM BChequeBatches ORDER BY
 QList<ColumnDef> lineColumns()
 {
     return {
-        GridHelper::NewColumnDef(QStringLiteral("Date"), QStringLiteral("Date"), QStringLiteral("dd/mm/yyyy"), 0.18, 3, false, 1, false, true, 0),
-        GridHelper::NewColumnDef(QStringLiteral("Cheque Number"), QStringLiteral("Number"), QString(), 0.25, 0, false, 1, false, true, 0),
-        GridHelper::NewColumnDef(QStringLiteral("Payee"), QStringLiteral("Payee"), QString(), 0.4, 0, false, 1, false, true, 0),
-        GridHelper::NewColumnDef(QStringLiteral("Amount"), QStringLiteral("Amount"), QStringLiteral("$#,##0.00"), 0.17, 0, false, 7, false, true, 0),
+        ColumnDef{.Caption = QStringLiteral("Date"), .Field = QStringLiteral("Date"), .Style = ColumnStyle::DropDown,
+                  .Width = 0.18, .Format = QStringLiteral("dd/mm/yyyy"), .Align = ColumnAlign::Left,
+                  .Updateable = true},
+        ColumnDef{.Caption = QStringLiteral("Cheque Number"), .Field = QStringLiteral("Number"), .Width = 0.25,
+                  .Align = ColumnAlign::Left, .Updateable = true},
+        ColumnDef{.Caption = QStringLiteral("Payee"), .Field = QStringLiteral("Payee"), .Width = 0.4,
+                  .Align = ColumnAlign::Left, .Updateable = true},
+        ColumnDef{.Caption = QStringLiteral("Amount"), .Field = QStringLiteral("Amount"), .Width = 0.17,
+                  .Format = QStringLiteral("$#,##0.00"), .Align = ColumnAlign::Right, .Updateable = true},
     };
 }
 

@@ -73,7 +73,7 @@ public:
         const ColumnDef& c = m_columns[index.column()];
         if (role == Qt::DisplayRole) return SearchQuery::Display(c, value(index.row(), c.Field));
         if (role == Qt::TextAlignmentRole) {
-            const int h = c.Align == 7 ? Qt::AlignRight : Qt::AlignLeft;
+            const int h = c.Align == ColumnAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
             return int(h | Qt::AlignVCenter);
         }
         return {};
@@ -84,7 +84,7 @@ public:
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_columns.size())
             return m_columns[section].Caption;
         if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole && section < m_columns.size())
-            return int((m_columns[section].Align == 7 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            return int((m_columns[section].Align == ColumnAlign::Right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         return {};
     }
 

@@ -222,7 +222,7 @@ void CellEditorSet::open(int style, int row, int col, const QString& text, bool 
         }
         lineEditFor(style)->setReadOnly(locked);
         // Text is edited where the column shows it: numbers on the right, captions centred.
-        const int align = owner() ? owner()->Columns(col - 1).Align : 1;
+        const int align = owner() ? int(owner()->Columns(col - 1).Align) : int(ColumnAlign::Left);
         const Qt::Alignment horizontal = align >= 0 && align <= 8
                                              ? (align / 3 == 0 ? Qt::AlignLeft : (align / 3 == 1 ? Qt::AlignHCenter : Qt::AlignRight))
                                              : (vb::IsNumeric(text) ? Qt::AlignRight : Qt::AlignLeft);

@@ -22,8 +22,10 @@ class QTableView;
 //
 //     grid->setRecordset(rs.get());                       // not owned; keep it alive
 //     grid->setColumnSet({
-//         {.Caption = "Description", .Field = "Description", .Width = 0.65, .Align = 1, .Updateable = true},
-//         {.Caption = "Next Number", .Field = "NextNumber", .Width = 0.35, .Align = 7, .Updateable = true},
+//         {.Caption = "Description", .Field = "Description", .Width = 0.65, .Align = ColumnAlign::Left,
+//          .Updateable = true},
+//         {.Caption = "Next Number", .Field = "NextNumber", .Width = 0.35, .Align = ColumnAlign::Right,
+//          .Updateable = true},
 //     });
 //     grid->events().BeforeUpdate = [this](Recordset& Row, int& Response) {
 //         if (Row.Value("Description").toString().isEmpty())

@@ -48,7 +48,7 @@ QVariant DataFlexGridModel::data(const QModelIndex& index, int role) const
         if (m_core.isRowSelected(row)) return m_selectionText;
         return {};
     case Qt::TextAlignmentRole:
-        return int(alignment(m_core.Columns(col - 1).Align, m_core.cellText(row, col)));
+        return int(alignment(int(m_core.Columns(col - 1).Align), m_core.cellText(row, col)));
     default:
         return {};
     }
@@ -60,7 +60,7 @@ QVariant DataFlexGridModel::headerData(int section, Qt::Orientation orientation,
         if (section < 0 || section >= m_core.Cols()) return {};
         const ColumnDef& d = m_core.Columns(section);
         if (role == Qt::DisplayRole) return d.Caption;
-        if (role == Qt::TextAlignmentRole) return int(alignment(d.Align, QString()));
+        if (role == Qt::TextAlignmentRole) return int(alignment(int(d.Align), QString()));
         return {};
     }
     const int row = section + 1;

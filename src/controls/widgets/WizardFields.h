@@ -48,8 +48,8 @@ class ClientNameBox : public QObject {
     Q_OBJECT
 public:
     struct Texts {
-        QString listSql;   // the names offered on drop-down
-        QString invalid;   // "You have not selected a valid supplier."
+        QString listSql{}; // the names offered on drop-down
+        QString invalid{}; // "You have not selected a valid supplier."
         bool lender = false; // a new client is a lender
         // A box that may stay without a client (a template's default client): nothing typed is
         // accepted, and a name the user does not add stays as typed, naming no client.

@@ -47,15 +47,19 @@ namespace {
 using LoanStore::FieldKind;
 
 const QList<ColumnDef> kColumns = {
-    {.Caption = "Date", .Field = "Date", .Style = 3, .Width = 0.16, .Format = "dd/mm/yyyy", .Align = 1, .Updateable = true},
-    {.Caption = "Principal", .Field = "Principal", .Width = 0.21, .Format = "$#,##0.00", .Align = 7, .SkipFocus = true,
+    {.Caption = "Date", .Field = "Date", .Style = ColumnStyle::DropDown, .Width = 0.16, .Format = "dd/mm/yyyy",
+     .Align = ColumnAlign::Left, .Updateable = true},
+    {.Caption = "Principal", .Field = "Principal", .Width = 0.21, .Format = "$#,##0.00", .Align = ColumnAlign::Right,
+     .SkipFocus = true,
      .Updateable = true},
-    {.Caption = "Interest", .Field = "Interest", .Width = 0.21, .Format = "$#,##0.00", .Align = 7, .SkipFocus = true,
+    {.Caption = "Interest", .Field = "Interest", .Width = 0.21, .Format = "$#,##0.00", .Align = ColumnAlign::Right,
+     .SkipFocus = true,
      .Updateable = true},
-    {.Caption = "Total", .Field = "Total", .Width = 0.21, .Locked = true, .Format = "$#,##0.00", .Align = 7, .SkipFocus = true,
+    {.Caption = "Total", .Field = "Total", .Width = 0.21, .Locked = true, .Format = "$#,##0.00",
+     .Align = ColumnAlign::Right, .SkipFocus = true,
      .Updateable = true},
-    {.Caption = "Balance", .Field = "Balance", .Width = 0.21, .Locked = true, .Format = "$#,##0.00", .Align = 7,
-     .SkipFocus = true, .Updateable = true},
+    {.Caption = "Balance", .Field = "Balance", .Width = 0.21, .Locked = true, .Format = "$#,##0.00",
+     .Align = ColumnAlign::Right, .SkipFocus = true, .Updateable = true},
 };
 
 const QString Title = QStringLiteral("Loan Schedules");

@@ -7,6 +7,7 @@
 #include "controls/screens/frmPicker.h"
 #include "controls/screens/frmSearch.h"
 #include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/DocumentBlocks.h"
 #include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/PopupPlacement.h"
 #include "controls/widgets/RecordNavigator.h"
@@ -52,15 +53,21 @@ namespace LR = PurchaseOrderLineRules;
 
 // The columns of the line grid.
 const QList<ColumnDef> kLineColumns = {
-    {.Caption = "Date", .Field = "Date", .Style = 3, .Width = 0.16, .Format = "dd/mm/yyyy", .Align = 1, .Updateable = true},
-    {.Caption = "Description", .Field = "Description", .Width = 0.20, .Align = 9, .Updateable = true},
-    {.Caption = "Account", .Field = "Account", .Style = 3, .Width = 0.17, .Align = 1, .Updateable = true},
-    {.Caption = "Qty", .Field = "Quantity", .Width = 0.06, .Align = 7, .Updateable = true},
-    {.Caption = "Price", .Field = "Price", .Width = 0.11, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
-    {.Caption = "GST Rate", .Field = "Tax", .Width = 0.08, .Format = "0%", .Align = 7, .SkipFocus = true, .Updateable = true},
-    {.Caption = "GST Amount", .Field = "TaxAmount", .Width = 0.11, .Locked = true, .Format = "$#,##0.00", .Align = 7,
+    {.Caption = "Date", .Field = "Date", .Style = ColumnStyle::DropDown, .Width = 0.16, .Format = "dd/mm/yyyy",
+     .Align = ColumnAlign::Left, .Updateable = true},
+    {.Caption = "Description", .Field = "Description", .Width = 0.20, .Align = ColumnAlign::General,
+     .Updateable = true},
+    {.Caption = "Account", .Field = "Account", .Style = ColumnStyle::DropDown, .Width = 0.17,
+     .Align = ColumnAlign::Left, .Updateable = true},
+    {.Caption = "Qty", .Field = "Quantity", .Width = 0.06, .Align = ColumnAlign::Right, .Updateable = true},
+    {.Caption = "Price", .Field = "Price", .Width = 0.11, .Format = "$#,##0.00", .Align = ColumnAlign::Right,
+     .Updateable = true},
+    {.Caption = "GST Rate", .Field = "Tax", .Width = 0.08, .Format = "0%", .Align = ColumnAlign::Right,
      .SkipFocus = true, .Updateable = true},
-    {.Caption = "Total", .Field = "TotalDue", .Width = 0.11, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
+    {.Caption = "GST Amount", .Field = "TaxAmount", .Width = 0.11, .Locked = true, .Format = "$#,##0.00",
+     .Align = ColumnAlign::Right, .SkipFocus = true, .Updateable = true},
+    {.Caption = "Total", .Field = "TotalDue", .Width = 0.11, .Format = "$#,##0.00", .Align = ColumnAlign::Right,
+     .Updateable = true},
 };
 
 const QStringList kShipFields = {"ShipAddress", "ShipSuburb", "ShipState", "ShipPostcode", "ShipName"};
@@ -114,54 +121,26 @@ void frmPurchaseOrders::buildBody()
     TheLot->setObjectName(QStringLiteral("TheLot"));
     stack->addWidget(TheLot, 1);
 
-    txtNumber = Kit::box(TheLot, QStringLiteral("txtNumber"));
-    txtNumber->setReadOnly(true);
-    txtNumber->setMaximumWidth(110);
-    txtDate = Kit::box(TheLot, QStringLiteral("txtDate"));
-    txtDate->setMaxLength(10);
-    txtDate->setMaximumWidth(96);
-    cboDate = Kit::dateDropDown(TheLot);
-    cboClient = DropDownCombo::typedNameBox(TheLot, QStringLiteral("cboClient"), [this] { cboClient_DropDown(); });
-    cboClient->setMinimumWidth(260);
-    txtClient = Kit::box(TheLot, QStringLiteral("txtClient"));
-    txtClient->setAccessibleName(QStringLiteral("Client code"));
-    txtClient->hide();
-    cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
+    auto* header = new DocumentHeader(TheLot, QStringLiteral("Order Number"), QStringLiteral("Order Date"),
+                                      [this] { cboClient_DropDown(); });
+    txtNumber = header->txtNumber;
+    txtDate = header->txtDate;
+    cboDate = header->cboDate;
+    cboClient = header->cboClient;
+    txtClient = header->txtClient;
+    cmdClientDetails = Kit::button(header, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
     m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, QString::fromLatin1(PurchaseOrderStore::NoSupplier));
-    cmdShip = Kit::button(TheLot, QStringLiteral("cmdShip"), QStringLiteral("&Delivery address"));
+    cmdShip = Kit::button(header, QStringLiteral("cmdShip"), QStringLiteral("&Delivery address"));
+    header->arrange({}, {cmdClientDetails, cmdShip}, 8);
 
-    auto* header = new QGridLayout;
-    header->setContentsMargins(0, 0, 0, 0);
-    header->setHorizontalSpacing(8);
-    header->addWidget(Kit::label(TheLot, QStringLiteral("Order Number")), 0, 0);
-    header->addWidget(txtNumber, 0, 1);
-    header->addWidget(Kit::label(TheLot, QStringLiteral("Order Date")), 1, 0);
-    auto* dateRow = new QHBoxLayout;
-    dateRow->setSpacing(0);
-    dateRow->addWidget(txtDate);
-    dateRow->addWidget(cboDate);
-    dateRow->addStretch();
-    header->addLayout(dateRow, 1, 1);
-    header->addWidget(Kit::label(TheLot, QStringLiteral("Client Name")), 2, 0);
-    header->addLayout(Kit::row({cboClient, cmdClientDetails, cmdShip, txtClient}, true), 2, 1);
-    header->setColumnStretch(1, 1);
-
-    dgLines = new DataFlexGrid(TheLot);
-    dgLines->setObjectName(QStringLiteral("dgLines"));
-    dgLines->setHeadLines(2);
+    const DocumentLines lines(TheLot, QStringLiteral("Delete l&ine"));
+    dgLines = lines.dgLines;
     wireLines();
-
-    SubButtons = new QWidget(TheLot);
-    SubButtons->setObjectName(QStringLiteral("SubButtons"));
-    cmdAddLine = Kit::button(SubButtons, QStringLiteral("cmdAddLine"), QStringLiteral("&Add line"));
-    cmdDeleteLine = Kit::button(SubButtons, QStringLiteral("cmdDeleteLine"), QStringLiteral("Delete l&ine"));
+    SubButtons = lines.SubButtons;
+    cmdAddLine = lines.cmdAddLine;
+    cmdDeleteLine = lines.cmdDeleteLine;
     connect(cmdAddLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdAddLine_Click(); }); });
     connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdDeleteLine_Click(); }); });
-    auto* sub = new QHBoxLayout(SubButtons);
-    sub->setContentsMargins(0, 0, 0, 0);
-    sub->setSpacing(6);
-    sub->addWidget(cmdAddLine);
-    sub->addWidget(cmdDeleteLine);
 
     Freight = new QWidget(TheLot);
     Freight->setObjectName(QStringLiteral("Freight"));
@@ -187,7 +166,7 @@ void frmPurchaseOrders::buildBody()
     auto* lot = new QVBoxLayout(TheLot);
     lot->setContentsMargins(10, 10, 10, 4);
     lot->setSpacing(8);
-    lot->addLayout(header);
+    lot->addWidget(header);
     lot->addWidget(dgLines, 1);
     lot->addLayout(bottom);
     addBody(host);

@@ -6,6 +6,7 @@
 #include "controls/GridHelper.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/DocumentBlocks.h"
 #include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/PopupPlacement.h"
 #include "controls/widgets/RecordNavigator.h"
@@ -52,35 +53,49 @@ namespace LR = QuoteLineRules;
 namespace CR = QuoteCostRules;
 
 const QList<ColumnDef> kLineColumns = {
-    {.Caption = "Category", .Field = "Category", .Style = 3, .Width = 0.16, .Align = 1, .Updateable = true},
-    {.Caption = "Description", .Field = "Description", .Width = 0.27, .Align = 9, .Updateable = true},
-    {.Caption = "Qty", .Field = "Quantity", .Width = 0.05, .Align = 7, .Updateable = true},
-    {.Caption = "Price", .Field = "Price", .Width = 0.12, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
-    {.Caption = "GST Rate", .Field = "Tax", .Width = 0.06, .Format = "0%", .Align = 7, .SkipFocus = true, .Updateable = true},
-    {.Caption = "GST Amount", .Field = "TaxAmount", .Width = 0.10, .Locked = true, .Format = "$#,##0.00", .Align = 7,
+    {.Caption = "Category", .Field = "Category", .Style = ColumnStyle::DropDown, .Width = 0.16,
+     .Align = ColumnAlign::Left, .Updateable = true},
+    {.Caption = "Description", .Field = "Description", .Width = 0.27, .Align = ColumnAlign::General,
+     .Updateable = true},
+    {.Caption = "Qty", .Field = "Quantity", .Width = 0.05, .Align = ColumnAlign::Right, .Updateable = true},
+    {.Caption = "Price", .Field = "Price", .Width = 0.12, .Format = "$#,##0.00", .Align = ColumnAlign::Right,
+     .Updateable = true},
+    {.Caption = "GST Rate", .Field = "Tax", .Width = 0.06, .Format = "0%", .Align = ColumnAlign::Right,
      .SkipFocus = true, .Updateable = true},
-    {.Caption = "Total", .Field = "Total", .Width = 0.12, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
-    {.Caption = "Profit Margin", .Field = "Margin", .Width = 0.12, .Locked = true, .Format = "$#,##0.00", .Align = 7,
-     .SkipFocus = true, .Updateable = true},
+    {.Caption = "GST Amount", .Field = "TaxAmount", .Width = 0.10, .Locked = true, .Format = "$#,##0.00",
+     .Align = ColumnAlign::Right, .SkipFocus = true, .Updateable = true},
+    {.Caption = "Total", .Field = "Total", .Width = 0.12, .Format = "$#,##0.00", .Align = ColumnAlign::Right,
+     .Updateable = true},
+    {.Caption = "Profit Margin", .Field = "Margin", .Width = 0.12, .Locked = true, .Format = "$#,##0.00",
+     .Align = ColumnAlign::Right, .SkipFocus = true, .Updateable = true},
 };
 
 const QList<ColumnDef> kCostColumns = {
-    {.Caption = "Supplier", .Field = "Name", .Style = 3, .Width = 0.16, .Align = 1, .Updateable = false},
-    {.Caption = "Description", .Field = "Description", .Width = 0.27, .Align = 1, .Updateable = true},
-    {.Caption = "Qty", .Field = "Quantity", .Width = 0.05, .Align = 7, .Updateable = true},
-    {.Caption = "Cost", .Field = "Price", .Width = 0.12, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
-    {.Caption = "GST", .Field = "Tax", .Width = 0.06, .Format = "0%", .Align = 7, .SkipFocus = true, .Updateable = true},
-    {.Caption = "GST", .Field = "TaxAmount", .Width = 0.10, .Locked = true, .Format = "$#,##0.00", .Align = 7,
-     .SkipFocus = true, .Updateable = true},
-    {.Caption = "Total", .Field = "Total", .Width = 0.12, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
-    {.Caption = "", .Field = "Supplier", .Width = 0, .Align = 9, .SkipFocus = true, .Updateable = true},
+    {.Caption = "Supplier", .Field = "Name", .Style = ColumnStyle::DropDown, .Width = 0.16,
+     .Align = ColumnAlign::Left, .Updateable = false},
+    {.Caption = "Description", .Field = "Description", .Width = 0.27, .Align = ColumnAlign::Left, .Updateable = true},
+    {.Caption = "Qty", .Field = "Quantity", .Width = 0.05, .Align = ColumnAlign::Right, .Updateable = true},
+    {.Caption = "Cost", .Field = "Price", .Width = 0.12, .Format = "$#,##0.00", .Align = ColumnAlign::Right,
+     .Updateable = true},
+    {.Caption = "GST", .Field = "Tax", .Width = 0.06, .Format = "0%", .Align = ColumnAlign::Right, .SkipFocus = true,
+     .Updateable = true},
+    {.Caption = "GST", .Field = "TaxAmount", .Width = 0.10, .Locked = true, .Format = "$#,##0.00",
+     .Align = ColumnAlign::Right, .SkipFocus = true, .Updateable = true},
+    {.Caption = "Total", .Field = "Total", .Width = 0.12, .Format = "$#,##0.00", .Align = ColumnAlign::Right,
+     .Updateable = true},
+    {.Caption = "", .Field = "Supplier", .Width = 0, .Align = ColumnAlign::General, .SkipFocus = true,
+     .Updateable = true},
 };
 
 const QList<ColumnDef> kCategoryColumns = {
-    {.Caption = "Category", .Field = "Category", .Width = 0.55, .Locked = true, .Align = 1, .Updateable = true},
-    {.Caption = "Bold", .Field = "Bold", .Style = 4, .Width = 0.15, .Align = 9, .Updateable = true},
-    {.Caption = "Underline", .Field = "Underline", .Style = 4, .Width = 0.15, .Align = 9, .Updateable = true},
-    {.Caption = "Subtotal", .Field = "Subtotal", .Style = 4, .Width = 0.15, .Align = 9, .Updateable = true},
+    {.Caption = "Category", .Field = "Category", .Width = 0.55, .Locked = true, .Align = ColumnAlign::Left,
+     .Updateable = true},
+    {.Caption = "Bold", .Field = "Bold", .Style = ColumnStyle::CheckBox, .Width = 0.15, .Align = ColumnAlign::General,
+     .Updateable = true},
+    {.Caption = "Underline", .Field = "Underline", .Style = ColumnStyle::CheckBox, .Width = 0.15,
+     .Align = ColumnAlign::General, .Updateable = true},
+    {.Caption = "Subtotal", .Field = "Subtotal", .Style = ColumnStyle::CheckBox, .Width = 0.15,
+     .Align = ColumnAlign::General, .Updateable = true},
 };
 
 const char* const kStyleTags[4] = {"b", "i", "center", "u"};
@@ -142,40 +157,19 @@ void frmQuotes::buildBody()
     TheLot->setObjectName(QStringLiteral("TheLot"));
     stack->addWidget(TheLot, 1);
 
-    txtNumber = Kit::box(TheLot, QStringLiteral("txtNumber"));
-    txtNumber->setReadOnly(true);
-    txtNumber->setMaximumWidth(110);
-    txtDate = Kit::box(TheLot, QStringLiteral("txtDate"));
-    txtDate->setMaxLength(10);
-    txtDate->setMaximumWidth(96);
-    cboDate = Kit::dateDropDown(TheLot);
-    cboClient = DropDownCombo::typedNameBox(TheLot, QStringLiteral("cboClient"), [this] { cboClient_DropDown(); });
-    cboClient->setMinimumWidth(260);
-    txtClient = Kit::box(TheLot, QStringLiteral("txtClient"));
-    txtClient->setAccessibleName(QStringLiteral("Client code"));
-    txtClient->hide();
-    cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
+    auto* header = new DocumentHeader(TheLot, QStringLiteral("Quote Number"), QStringLiteral("Quote Date"),
+                                      [this] { cboClient_DropDown(); });
+    txtNumber = header->txtNumber;
+    txtDate = header->txtDate;
+    cboDate = header->cboDate;
+    cboClient = header->cboClient;
+    txtClient = header->txtClient;
+    cmdClientDetails = Kit::button(header, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
     m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, QString::fromLatin1(QuoteStore::NewClient));
+    header->arrange({}, {cmdClientDetails}, 6);
 
-    auto* header = new QGridLayout;
-    header->setContentsMargins(0, 0, 0, 0);
-    header->setHorizontalSpacing(8);
-    header->addWidget(Kit::label(TheLot, QStringLiteral("Quote Number")), 0, 0);
-    header->addWidget(txtNumber, 0, 1, Qt::AlignLeft);
-    header->addWidget(Kit::label(TheLot, QStringLiteral("Quote Date")), 1, 0);
-    auto* dateRow = new QHBoxLayout;
-    dateRow->setSpacing(0);
-    dateRow->addWidget(txtDate);
-    dateRow->addWidget(cboDate);
-    dateRow->addStretch();
-    header->addLayout(dateRow, 1, 1);
-    header->addWidget(Kit::label(TheLot, QStringLiteral("Client Name")), 2, 0);
-    header->addLayout(Kit::row({cboClient, cmdClientDetails, txtClient}, true), 2, 1);
-    header->setColumnStretch(1, 1);
-
-    dgLines = new DataFlexGrid(TheLot);
-    dgLines->setObjectName(QStringLiteral("dgLines"));
-    dgLines->setHeadLines(2);
+    const DocumentLines lines(TheLot, QStringLiteral("&Delete line"), {{"cmdCategories", "Cate&gories"}});
+    dgLines = lines.dgLines;
     wireLines();
     dgCost = new DataFlexGrid(TheLot);
     dgCost->setObjectName(QStringLiteral("dgCost"));
@@ -218,17 +212,16 @@ void frmQuotes::buildBody()
     connect(toggleTotal, &QPushButton::clicked, this, [this] { guarded([this] { toggleTotal_Click(); }); });
     connect(toggleCost, &QPushButton::clicked, this, [this] { guarded([this] { toggleCost_Click(); }); });
 
-    SubButtons = new QWidget(TheLot);
-    SubButtons->setObjectName(QStringLiteral("SubButtons"));
-    cmdCategories = Kit::button(SubButtons, QStringLiteral("cmdCategories"), QStringLiteral("Cate&gories"));
-    cmdAddLine = Kit::button(SubButtons, QStringLiteral("cmdAddLine"), QStringLiteral("&Add line"));
+    // The line buttons follow the totals' switches on Tab, after the grids.
+    SubButtons = lines.SubButtons;
+    cmdCategories = lines.button("cmdCategories");
+    cmdAddLine = lines.cmdAddLine;
     cmdAddLine->setToolTip(QStringLiteral("Add a new entry to this quotation"));
-    cmdDeleteLine = Kit::button(SubButtons, QStringLiteral("cmdDeleteLine"), QStringLiteral("&Delete line"));
+    cmdDeleteLine = lines.cmdDeleteLine;
     cmdDeleteLine->setToolTip(QStringLiteral("Remove selected entries from this quotation"));
-    auto* sub = new QHBoxLayout(SubButtons);
-    sub->setContentsMargins(0, 0, 0, 0);
-    sub->setSpacing(6);
-    for (QPushButton* b : {cmdCategories, cmdAddLine, cmdDeleteLine}) sub->addWidget(b);
+    QWidget::setTabOrder(toggleCost, cmdCategories);
+    QWidget::setTabOrder(cmdCategories, cmdAddLine);
+    QWidget::setTabOrder(cmdAddLine, cmdDeleteLine);
     connect(cmdAddLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdAddLine_Click(); }); });
     connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdDeleteLine_Click(); }); });
     connect(cmdCategories, &QPushButton::clicked, this, [this] { guarded([this] { cmdCategories_Click(); }); });
@@ -241,7 +234,7 @@ void frmQuotes::buildBody()
     auto* lot = new QVBoxLayout(TheLot);
     lot->setContentsMargins(10, 10, 10, 4);
     lot->setSpacing(6);
-    lot->addLayout(header);
+    lot->addWidget(header);
     lot->addWidget(dgLines, 1);
     lot->addWidget(dgCost, 1);
     lot->addWidget(TotalBox);

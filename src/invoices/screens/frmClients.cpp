@@ -49,7 +49,7 @@ QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(
 
 } // namespace
 
-frmClients::frmClients(QWidget* parent) : OwnedDialog(parent)
+frmClients::frmClients(QWidget* parent) : RecordDialog(parent)
 {
     HelpWindow::AddHelpKey(this, QStringLiteral("clients.html"), QStringLiteral("overview"));
     setObjectName(QStringLiteral("frmClients"));
@@ -447,5 +447,5 @@ bool frmClients::eventFilter(QObject* watched, QEvent* event)
         if (auto* box = qobject_cast<QLineEdit*>(w); box && txtField.key(box, -1) >= 0)
             QTimer::singleShot(0, box, [box] { box->selectAll(); });
     }
-    return OwnedDialog::eventFilter(watched, event);
+    return RecordDialog::eventFilter(watched, event);
 }

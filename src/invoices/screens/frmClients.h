@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invoices/screens/OwnedDialog.h"
+#include "controls/widgets/RecordDialog.h"
 
 #include <QMap>
 #include <QString>
@@ -21,7 +21,7 @@ class Recordset;
 //
 // Owners outside this subsystem reach it by name through the window registry and use its
 // properties, its signal and its invokable methods.
-class frmClients : public OwnedDialog {
+class frmClients : public RecordDialog {
     Q_OBJECT
     Q_PROPERTY(QString Table READ Table WRITE setTable)
     Q_PROPERTY(QString ClientNumber READ ClientNumber WRITE setClientNumber)

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-frmInvoiceReverse::frmInvoiceReverse(QWidget* parent) : OwnedDialog(parent)
+frmInvoiceReverse::frmInvoiceReverse(QWidget* parent) : RecordDialog(parent)
 {
     setObjectName(QStringLiteral("frmInvoiceReverse"));
     setWindowTitle(QStringLiteral("Credit"));
@@ -102,5 +102,5 @@ bool frmInvoiceReverse::eventFilter(QObject* watched, QEvent* event)
     if (box && event->type() == QEvent::FocusIn) QTimer::singleShot(0, box, [box] { box->selectAll(); });
     if (watched == Amount && event->type() == QEvent::FocusOut)
         Amount->setText(PaymentRules::LeaveAmount(Amount->text()));
-    return OwnedDialog::eventFilter(watched, event);
+    return RecordDialog::eventFilter(watched, event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invoices/screens/OwnedDialog.h"
+#include "controls/widgets/RecordDialog.h"
 
 
 class QLabel;
@@ -12,7 +12,7 @@ class QPushButton;
 // it modally, explains the consequence in Info on every Change, and posts the credit when
 // Confirmed arrives (InvoiceLineCredit). It resets and hides after a confirmation, on Cancel and
 // when another window of the program takes the activation.
-class frmInvoiceReverse : public OwnedDialog {
+class frmInvoiceReverse : public RecordDialog {
     Q_OBJECT
     Q_PROPERTY(double MaxAmount MEMBER MaxAmount)
     Q_PROPERTY(double MaxQuantity MEMBER MaxQuantity)

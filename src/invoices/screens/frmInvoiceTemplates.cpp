@@ -51,18 +51,24 @@ namespace TL = TemplateLineRules;
 
 // The columns of the line grid; the client column is "Supplier" in both ledgers.
 const QList<ColumnDef> kLineColumns = {
-    {.Caption = "Date", .Field = "Date", .Style = 3, .Width = 0.16, .Format = "dd/mm/yyyy", .Align = 1, .Updateable = true},
+    {.Caption = "Date", .Field = "Date", .Style = ColumnStyle::DropDown, .Width = 0.16, .Format = "dd/mm/yyyy",
+     .Align = ColumnAlign::Left, .Updateable = true},
     {.Caption = "Ref.num", .Field = "ReferenceNumber", .Width = 0.09, .Updateable = true},
-    {.Caption = "Supplier", .Field = "TemplateClient", .Style = 3, .Width = 0.12, .Updateable = true},
-    {.Caption = "Account", .Field = "Account", .Style = 3, .Width = 0.12, .Align = 1, .Updateable = true},
-    {.Caption = "Qty", .Field = "Quantity", .Width = 0.05, .Align = 7, .Updateable = true},
-    {.Caption = "Price", .Field = "Price", .Width = 0.10, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
-    {.Caption = "GST Rate", .Field = "Tax", .Width = 0.06, .Format = "0%", .Align = 7, .SkipFocus = true, .Updateable = true},
-    {.Caption = "GST Amount", .Field = "TaxAmount", .Width = 0.10, .Locked = true, .Format = "$#,##0.00", .Align = 7,
+    {.Caption = "Supplier", .Field = "TemplateClient", .Style = ColumnStyle::DropDown, .Width = 0.12,
+     .Updateable = true},
+    {.Caption = "Account", .Field = "Account", .Style = ColumnStyle::DropDown, .Width = 0.12,
+     .Align = ColumnAlign::Left, .Updateable = true},
+    {.Caption = "Qty", .Field = "Quantity", .Width = 0.05, .Align = ColumnAlign::Right, .Updateable = true},
+    {.Caption = "Price", .Field = "Price", .Width = 0.10, .Format = "$#,##0.00", .Align = ColumnAlign::Right,
+     .Updateable = true},
+    {.Caption = "GST Rate", .Field = "Tax", .Width = 0.06, .Format = "0%", .Align = ColumnAlign::Right,
      .SkipFocus = true, .Updateable = true},
-    {.Caption = "Total", .Field = "TotalDue", .Width = 0.10, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
-    {.Caption = "Still Due", .Field = "StillDue", .Width = 0.10, .Locked = true, .Format = "$#,##0.00", .Align = 7,
-     .SkipFocus = true, .Updateable = true},
+    {.Caption = "GST Amount", .Field = "TaxAmount", .Width = 0.10, .Locked = true, .Format = "$#,##0.00",
+     .Align = ColumnAlign::Right, .SkipFocus = true, .Updateable = true},
+    {.Caption = "Total", .Field = "TotalDue", .Width = 0.10, .Format = "$#,##0.00", .Align = ColumnAlign::Right,
+     .Updateable = true},
+    {.Caption = "Still Due", .Field = "StillDue", .Width = 0.10, .Locked = true, .Format = "$#,##0.00",
+     .Align = ColumnAlign::Right, .SkipFocus = true, .Updateable = true},
 };
 
 QString captionWord(const QString& letter) { return letter == QLatin1String("C") ? QStringLiteral("Creditor") : QStringLiteral("Debtor"); }

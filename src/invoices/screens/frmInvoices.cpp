@@ -6,6 +6,8 @@
 #include "controls/screens/frmPicker.h"
 #include "controls/screens/frmSearch.h"
 #include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/DocumentBlocks.h"
+#include "controls/widgets/RecordDialog.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
@@ -59,17 +61,22 @@ namespace {
 
 // The columns of the line grid.
 const QList<ColumnDef> kLineColumns = {
-    {.Caption = "Date", .Field = "Date", .Style = 3, .Width = 0.16, .Format = "dd/mm/yyyy", .Align = 1, .Updateable = true},
-    {.Caption = "Description", .Field = "Description", .Width = 0.16, .Align = 1, .Updateable = true},
-    {.Caption = "Account", .Field = "Account", .Style = 3, .Width = 0.17, .Align = 1, .Updateable = true},
-    {.Caption = "Qty", .Field = "Quantity", .Width = 0.05, .Align = 7, .Updateable = true},
-    {.Caption = "Price", .Field = "Price", .Width = 0.10, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
-    {.Caption = "GST Rate", .Field = "Tax", .Width = 0.06, .Format = "0%", .Align = 7, .SkipFocus = true, .Updateable = true},
-    {.Caption = "GST Amount", .Field = "TaxAmount", .Width = 0.10, .Locked = true, .Format = "$#,##0.00", .Align = 7,
+    {.Caption = "Date", .Field = "Date", .Style = ColumnStyle::DropDown, .Width = 0.16, .Format = "dd/mm/yyyy",
+     .Align = ColumnAlign::Left, .Updateable = true},
+    {.Caption = "Description", .Field = "Description", .Width = 0.16, .Align = ColumnAlign::Left, .Updateable = true},
+    {.Caption = "Account", .Field = "Account", .Style = ColumnStyle::DropDown, .Width = 0.17,
+     .Align = ColumnAlign::Left, .Updateable = true},
+    {.Caption = "Qty", .Field = "Quantity", .Width = 0.05, .Align = ColumnAlign::Right, .Updateable = true},
+    {.Caption = "Price", .Field = "Price", .Width = 0.10, .Format = "$#,##0.00", .Align = ColumnAlign::Right,
+     .Updateable = true},
+    {.Caption = "GST Rate", .Field = "Tax", .Width = 0.06, .Format = "0%", .Align = ColumnAlign::Right,
      .SkipFocus = true, .Updateable = true},
-    {.Caption = "Total", .Field = "TotalDue", .Width = 0.10, .Format = "$#,##0.00", .Align = 7, .Updateable = true},
-    {.Caption = "Still Due", .Field = "StillDue", .Width = 0.10, .Locked = true, .Format = "$#,##0.00", .Align = 7,
-     .SkipFocus = true, .Updateable = true},
+    {.Caption = "GST Amount", .Field = "TaxAmount", .Width = 0.10, .Locked = true, .Format = "$#,##0.00",
+     .Align = ColumnAlign::Right, .SkipFocus = true, .Updateable = true},
+    {.Caption = "Total", .Field = "TotalDue", .Width = 0.10, .Format = "$#,##0.00", .Align = ColumnAlign::Right,
+     .Updateable = true},
+    {.Caption = "Still Due", .Field = "StillDue", .Width = 0.10, .Locked = true, .Format = "$#,##0.00",
+     .Align = ColumnAlign::Right, .SkipFocus = true, .Updateable = true},
 };
 
 const QStringList kShipFields = {"ShipAddress", "ShipSuburb", "ShipState", "ShipPostcode", "ShipName"};
@@ -123,71 +130,45 @@ void frmInvoices::buildBody()
     TheLot->setObjectName(QStringLiteral("TheLot"));
     stack->addWidget(TheLot, 1);
 
-    txtNumber = Kit::box(TheLot, QStringLiteral("txtNumber"));
-    txtNumber->setReadOnly(true);
-    txtNumber->setMaximumWidth(110);
-    txtRefNumber = Kit::box(TheLot, QStringLiteral("txtRefNumber"));
+    auto* header = new DocumentHeader(TheLot, QStringLiteral("Invoice Number"), QStringLiteral("Invoice Date"),
+                                      [this] { cboClient_DropDown(); });
+    lblNumber = header->lblNumber;
+    txtNumber = header->txtNumber;
+    txtDate = header->txtDate;
+    cboDate = header->cboDate;
+    lblClient = header->lblClient;
+    cboClient = header->cboClient;
+    txtClient = header->txtClient;
+    txtRefNumber = Kit::box(header, QStringLiteral("txtRefNumber"));
     txtRefNumber->setMaxLength(20);
     txtRefNumber->setMaximumWidth(160);
     txtRefNumber->setAccessibleName(QStringLiteral("Supplier's reference number"));
     txtRefNumber->hide();
-    txtDate = Kit::box(TheLot, QStringLiteral("txtDate"));
-    txtDate->setMaxLength(10);
-    txtDate->setMaximumWidth(96);
-    cboDate = Kit::dateDropDown(TheLot);
-    cboClient = DropDownCombo::typedNameBox(TheLot, QStringLiteral("cboClient"), [this] { cboClient_DropDown(); });
-    cboClient->setMinimumWidth(260);
-    txtClient = Kit::box(TheLot, QStringLiteral("txtClient"));
-    txtClient->setAccessibleName(QStringLiteral("Client code"));
-    txtClient->hide();
-    cmdEditClient = Kit::button(TheLot, QStringLiteral("cmdEditClient"), QStringLiteral("C&lient details..."));
-    cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("Client de&tails"));
+    cmdEditClient = Kit::button(header, QStringLiteral("cmdEditClient"), QStringLiteral("C&lient details..."));
+    cmdClientDetails = Kit::button(header, QStringLiteral("cmdClientDetails"), QStringLiteral("Client de&tails"));
     cmdClientDetails->hide();
-    cmdShip = Kit::button(TheLot, QStringLiteral("cmdShip"), QStringLiteral("Deli&very address"));
+    cmdShip = Kit::button(header, QStringLiteral("cmdShip"), QStringLiteral("Deli&very address"));
     cmdShip->hide();
+    header->arrange({txtRefNumber}, {cmdEditClient, cmdClientDetails, cmdShip}, 8);
 
-    lblNumber = Kit::label(TheLot, QStringLiteral("Invoice Number"));
-    lblClient = Kit::label(TheLot, QStringLiteral("Client Name"));
-    auto* header = new QGridLayout;
-    header->setContentsMargins(0, 0, 0, 0);
-    header->setHorizontalSpacing(8);
-    header->addWidget(lblNumber, 0, 0);
-    header->addLayout(Kit::row({txtNumber, txtRefNumber}, true), 0, 1);
-    header->addWidget(Kit::label(TheLot, QStringLiteral("Invoice Date")), 1, 0);
-    auto* dateRow = new QHBoxLayout;
-    dateRow->setSpacing(0);
-    dateRow->addWidget(txtDate);
-    dateRow->addWidget(cboDate);
-    dateRow->addStretch();
-    header->addLayout(dateRow, 1, 1);
-    header->addWidget(lblClient, 2, 0);
-    header->addLayout(Kit::row({cboClient, cmdEditClient, cmdClientDetails, cmdShip, txtClient}, true), 2, 1);
-    header->setColumnStretch(1, 1);
-
-    dgLines = new DataFlexGrid(TheLot);
-    dgLines->setObjectName(QStringLiteral("dgLines"));
-    dgLines->setHeadLines(2); // "GST Rate" and "GST Amount" take two lines in their narrow columns
+    const DocumentLines lines(TheLot, QStringLiteral("&Delete line"), {{"cmdShowBill", "Show original &bill"}},
+                              {{"cmdPay", "&Pay..."}, {"cmdReverse", "&Credit line"}});
+    dgLines = lines.dgLines;
     wireLines();
-
-    SubButtons = new QWidget(TheLot);
-    SubButtons->setObjectName(QStringLiteral("SubButtons"));
-    cmdShowBill = Kit::button(SubButtons, QStringLiteral("cmdShowBill"), QStringLiteral("Show original &bill"));
+    SubButtons = lines.SubButtons;
+    cmdShowBill = lines.button("cmdShowBill");
     cmdShowBill->hide();
-    cmdAddLine = Kit::button(SubButtons, QStringLiteral("cmdAddLine"), QStringLiteral("&Add line"));
+    cmdAddLine = lines.cmdAddLine;
     cmdAddLine->setToolTip(QStringLiteral("Add a new entry to this invoice"));
-    cmdDeleteLine = Kit::button(SubButtons, QStringLiteral("cmdDeleteLine"), QStringLiteral("&Delete line"));
+    cmdDeleteLine = lines.cmdDeleteLine;
     cmdDeleteLine->setToolTip(QStringLiteral("Remove selected entries from this invoice"));
-    cmdPay = Kit::button(SubButtons, QStringLiteral("cmdPay"), QStringLiteral("&Pay..."));
-    cmdReverse = Kit::button(SubButtons, QStringLiteral("cmdReverse"), QStringLiteral("&Credit line"));
+    cmdPay = lines.button("cmdPay");
+    cmdReverse = lines.button("cmdReverse");
     connect(cmdAddLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdAddLine_Click(); }); });
     connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdDeleteLine_Click(); }); });
     connect(cmdPay, &QPushButton::clicked, this, [this] { guarded([this] { cmdPay_Click(); }); });
     connect(cmdReverse, &QPushButton::clicked, this, [this] { guarded([this] { cmdReverse_Click(); }); });
     connect(cmdShowBill, &QPushButton::clicked, this, [this] { guarded([this] { cmdShowBill_Click(); }); });
-    auto* sub = new QHBoxLayout(SubButtons);
-    sub->setContentsMargins(0, 0, 0, 0);
-    sub->setSpacing(6);
-    for (QPushButton* b : {cmdShowBill, cmdAddLine, cmdDeleteLine, cmdPay, cmdReverse}) sub->addWidget(b);
 
     Freight = new QWidget(TheLot);
     Freight->setObjectName(QStringLiteral("Freight"));
@@ -216,7 +197,7 @@ void frmInvoices::buildBody()
     auto* lot = new QVBoxLayout(TheLot);
     lot->setContentsMargins(10, 10, 10, 4);
     lot->setSpacing(8);
-    lot->addLayout(header);
+    lot->addWidget(header);
     lot->addWidget(dgLines, 1);
     lot->addLayout(bottom);
     addBody(host);
@@ -968,14 +949,6 @@ bool creditedLine(const Recordset* r)
 }
 
 bool autoDebitsCredits() { return vb::Val(env().GetLocalSetting(QStringLiteral("AutoShowDebitsCredits"))) == 1; }
-
-// A window of the registry owned by the screen: it lives until the screen deletes it or unloads.
-template <class T> T* ownedWindow(QWidget* owner, const char* name, const char* missing)
-{
-    auto* w = qobject_cast<T*>(WindowRegistry::instance().createOwned(QString::fromLatin1(name), owner));
-    if (!w) throw AppError(QString::fromLatin1(missing));
-    return w;
-}
 
 } // namespace
 

@@ -33,7 +33,7 @@ qint64 nextCheque() { return env().NextChequeNumber(); }
 
 } // namespace
 
-frmPayment::frmPayment(QWidget* parent) : OwnedDialog(parent)
+frmPayment::frmPayment(QWidget* parent) : RecordDialog(parent)
 {
     setObjectName(QStringLiteral("frmPayment"));
     setWindowTitle(Title);
@@ -299,7 +299,7 @@ bool frmPayment::event(QEvent* event)
         if (Lines->isVisible()) Lines->setFocus();
         ChequeName_LostFocus();
     }
-    return OwnedDialog::event(event);
+    return RecordDialog::event(event);
 }
 
 bool frmPayment::eventFilter(QObject* watched, QEvent* event)
@@ -319,5 +319,5 @@ bool frmPayment::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == Amount && event->type() == QEvent::FocusOut) {
         Amount->setText(PaymentRules::LeaveAmount(Amount->text()));
     }
-    return OwnedDialog::eventFilter(watched, event);
+    return RecordDialog::eventFilter(watched, event);
 }

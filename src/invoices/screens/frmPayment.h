@@ -1,7 +1,7 @@
 #pragma once
 
 #include "invoices/PaymentRules.h"
-#include "invoices/screens/OwnedDialog.h"
+#include "controls/widgets/RecordDialog.h"
 
 #include <QString>
 
@@ -20,7 +20,7 @@ class QTreeWidgetItem;
 // invoice or the ticked lines, the date, the payment type, the reference or cheque number, the
 // cheque particulars and the amount). It posts nothing: its owner fills it, answers ChangeOption
 // by filling Lines, Amount and Account, and posts when Confirmed arrives, reading the fields.
-class frmPayment : public OwnedDialog {
+class frmPayment : public RecordDialog {
     Q_OBJECT
     Q_PROPERTY(int PaymentOption READ PaymentOption WRITE setPaymentOption)
     Q_PROPERTY(QString Table READ Table WRITE setTable)

@@ -28,7 +28,7 @@ QString tag(const QWidget* w) { return w->property("Tag").toString(); }
 
 } // namespace
 
-frmSelectClient::frmSelectClient(QWidget* parent) : OwnedDialog(parent)
+frmSelectClient::frmSelectClient(QWidget* parent) : RecordDialog(parent)
 {
     setObjectName(QStringLiteral("frmSelectClient"));
     setWindowTitle(Title);
@@ -177,5 +177,5 @@ bool frmSelectClient::eventFilter(QObject* watched, QEvent* event)
             cboClient->setProperty("Tag", key == Qt::Key_Backspace || key == Qt::Key_Delete ? QStringLiteral("NoChange")
                                                                                              : QString());
     }
-    return OwnedDialog::eventFilter(watched, event);
+    return RecordDialog::eventFilter(watched, event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invoices/screens/OwnedDialog.h"
+#include "controls/widgets/RecordDialog.h"
 
 #include <QString>
 
@@ -13,7 +13,7 @@ class frmClients;
 // accepted; a name not yet there may be added on the spot, and the client form then opens on the
 // new client. The owner shows it modally and reads Selected: the client code, or empty after
 // Cancel.
-class frmSelectClient : public OwnedDialog {
+class frmSelectClient : public RecordDialog {
     Q_OBJECT
     Q_PROPERTY(QString Selected READ Selected)
 public:

@@ -280,20 +280,24 @@ QList<ColumnDef> frmBudget::columns(int level) const
 {
     const QDate start = startDate();
     QList<ColumnDef> cols;
-    cols << GridHelper::NewColumnDef(level == 0 ? QStringLiteral("Description") : QStringLiteral("Sub-accounts"),
-                                     QStringLiteral("Description"), QString(), 0.2, 0, true, 1, true, false, 0);
-    cols << GridHelper::NewColumnDef(level == 0 ? QStringLiteral("Account") : QString(), QStringLiteral("Account"),
-                                     QString(), 0.14, 0, true, 1, true, false, 0);
+    cols << ColumnDef{.Caption = level == 0 ? QStringLiteral("Description") : QStringLiteral("Sub-accounts"),
+                      .Field = QStringLiteral("Description"), .Width = 0.2, .Locked = true,
+                      .Align = ColumnAlign::Left, .SkipFocus = true};
+    cols << ColumnDef{.Caption = level == 0 ? QStringLiteral("Account") : QString(),
+                      .Field = QStringLiteral("Account"), .Width = 0.14, .Locked = true, .Align = ColumnAlign::Left,
+                      .SkipFocus = true};
     for (int k = 0; k < Budget::Months; ++k) {
         const QString month = level == 0 ? Budget::MonthName(start, k) + QStringLiteral("\r\n") : QString();
         auto caption = [&](const char* what) { return level == 0 ? month + QLatin1String(what) : QString(); };
-        cols << GridHelper::NewColumnDef(caption("Forecast"), QStringLiteral("Forecast_%1").arg(k), kCurrency, 0, 0, false,
-                                         7, false, true, 0);
-        cols << GridHelper::NewColumnDef(caption("Actual"), QStringLiteral("Actual_%1").arg(k), kCurrency, 0, 0, true, 7,
-                                         true, false, kActualColour);
+        cols << ColumnDef{.Caption = caption("Forecast"), .Field = QStringLiteral("Forecast_%1").arg(k), .Width = 0,
+                          .Format = kCurrency, .Align = ColumnAlign::Right, .Updateable = true};
+        cols << ColumnDef{.Caption = caption("Actual"), .Field = QStringLiteral("Actual_%1").arg(k), .Width = 0,
+                          .Locked = true, .Format = kCurrency, .Align = ColumnAlign::Right,
+                          .BackColor = kActualColour, .SkipFocus = true};
         // Locked, but written: a forecast edit sets the variance beside it.
-        cols << GridHelper::NewColumnDef(caption("Variance"), QStringLiteral("Variance_%1").arg(k), kCurrency, 0, 0, true,
-                                         7, true, true, kVarianceColour);
+        cols << ColumnDef{.Caption = caption("Variance"), .Field = QStringLiteral("Variance_%1").arg(k), .Width = 0,
+                          .Locked = true, .Format = kCurrency, .Align = ColumnAlign::Right,
+                          .BackColor = kVarianceColour, .SkipFocus = true, .Updateable = true};
     }
     return cols;
 }

@@ -18,9 +18,10 @@
 
 namespace {
 const QList<ColumnDef> kColumns = {
-    GridHelper::NewColumnDef("From", "From", "", 0.4, 0, false, 1, false, true, 0),
-    GridHelper::NewColumnDef("To", "To", "", 0.4, 0, false, 1, false, true, 0),
-    GridHelper::NewColumnDef("Rate", "Rate", "0.00%", 0.2, 0, false, 7, false, true, 0),
+    ColumnDef{.Caption = "From", .Field = "From", .Width = 0.4, .Align = ColumnAlign::Left, .Updateable = true},
+    ColumnDef{.Caption = "To", .Field = "To", .Width = 0.4, .Align = ColumnAlign::Left, .Updateable = true},
+    ColumnDef{.Caption = "Rate", .Field = "Rate", .Width = 0.2, .Format = "0.00%", .Align = ColumnAlign::Right,
+              .Updateable = true},
 };
 } // namespace
 

@@ -29,17 +29,19 @@ const QString kBas = QStringLiteral("BAS");
 const QString kClickToAdjust = QStringLiteral("(click to adjust)");
 
 const QList<ColumnDef> kAccountColumns = {
-    {.Caption = "Field", .Field = "FieldCode", .Width = 0.15, .Align = 1, .Updateable = true},
-    {.Caption = "Description", .Field = "Description", .Width = 0.55, .Align = 1, .Updateable = true},
-    {.Caption = "Accounts", .Field = "", .Style = 3, .Width = 0.30, .Align = 1},
-    {.Caption = "Formula", .Field = "Formula", .Width = 0, .Align = 9, .SkipFocus = true, .Updateable = true},
-    {.Caption = "", .Field = "UserExceptions", .Width = 0, .Align = 9, .SkipFocus = true, .Updateable = true},
+    {.Caption = "Field", .Field = "FieldCode", .Width = 0.15, .Align = ColumnAlign::Left, .Updateable = true},
+    {.Caption = "Description", .Field = "Description", .Width = 0.55, .Align = ColumnAlign::Left, .Updateable = true},
+    {.Caption = "Accounts", .Field = "", .Style = ColumnStyle::DropDown, .Width = 0.30, .Align = ColumnAlign::Left},
+    {.Caption = "Formula", .Field = "Formula", .Width = 0, .Align = ColumnAlign::General, .SkipFocus = true,
+     .Updateable = true},
+    {.Caption = "", .Field = "UserExceptions", .Width = 0, .Align = ColumnAlign::General, .SkipFocus = true,
+     .Updateable = true},
 };
 
 const QList<ColumnDef> kFormulaColumns = {
-    {.Caption = "Total Field", .Field = "FieldCode", .Width = 0.15, .Align = 1, .Updateable = true},
-    {.Caption = "Description", .Field = "Description", .Width = 0.55, .Align = 1, .Updateable = true},
-    {.Caption = "Formula", .Field = "Formula", .Width = 0.30, .Align = 1, .Updateable = true},
+    {.Caption = "Total Field", .Field = "FieldCode", .Width = 0.15, .Align = ColumnAlign::Left, .Updateable = true},
+    {.Caption = "Description", .Field = "Description", .Width = 0.55, .Align = ColumnAlign::Left, .Updateable = true},
+    {.Caption = "Formula", .Field = "Formula", .Width = 0.30, .Align = ColumnAlign::Left, .Updateable = true},
 };
 
 QTreeWidget* accountListView(QWidget* parent, const QString& name)

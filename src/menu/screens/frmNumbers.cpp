@@ -14,8 +14,8 @@
 
 namespace {
 const QList<ColumnDef> kColumns = {
-    {.Caption = "Description", .Field = "Description", .Width = 0.65, .Align = 1, .Updateable = true},
-    {.Caption = "Next Number", .Field = "NextNumber", .Width = 0.35, .Align = 7, .Updateable = true},
+    {.Caption = "Description", .Field = "Description", .Width = 0.65, .Align = ColumnAlign::Left, .Updateable = true},
+    {.Caption = "Next Number", .Field = "NextNumber", .Width = 0.35, .Align = ColumnAlign::Right, .Updateable = true},
 };
 } // namespace
 

@@ -26,9 +26,10 @@ namespace {
 bool sameUser(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 const QList<ColumnDef> kColumns = {
-    {.Caption = "Name", .Field = "Username", .Width = 0.65, .Align = 1, .Updateable = true},
+    {.Caption = "Name", .Field = "Username", .Width = 0.65, .Align = ColumnAlign::Left, .Updateable = true},
     // The last login is the login window's to write: shown, never written back from here.
-    {.Caption = "Last logged in", .Field = "LastLogin", .Width = 0.35, .Locked = true, .Align = 7, .SkipFocus = true},
+    {.Caption = "Last logged in", .Field = "LastLogin", .Width = 0.35, .Locked = true, .Align = ColumnAlign::Right,
+     .SkipFocus = true},
 };
 
 // OK and Cancel at the right of a panel.

@@ -11,9 +11,9 @@ TEST(GridHelperTest, NewColumnDefTakesCaptionFieldThenFormat)
     EXPECT_EQ(d.Field, "DueDate");
     EXPECT_EQ(d.Format, "dd/mm/yyyy");
     EXPECT_DOUBLE_EQ(d.Width, 0.15);
-    EXPECT_EQ(d.Style, 3);
+    EXPECT_EQ(d.Style, ColumnStyle::DropDown);
     EXPECT_TRUE(d.Locked);
-    EXPECT_EQ(d.Align, 7);
+    EXPECT_EQ(d.Align, ColumnAlign::Right);
     EXPECT_TRUE(d.SkipFocus);
     EXPECT_FALSE(d.Updateable);
     EXPECT_EQ(d.BackColor, 0xC0FFFFu);
@@ -22,7 +22,7 @@ TEST(GridHelperTest, NewColumnDefTakesCaptionFieldThenFormat)
 
     const ColumnDef empty;
     EXPECT_TRUE(empty.Caption.isEmpty() && empty.Field.isEmpty() && empty.Format.isEmpty());
-    EXPECT_EQ(empty.Style, 0);
+    EXPECT_EQ(empty.Style, ColumnStyle::Text);
     EXPECT_EQ(empty.Width, 0.0);
     EXPECT_FALSE(empty.Locked || empty.Visible || empty.SkipFocus || empty.Updateable);
 }
