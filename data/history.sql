@@ -60,6 +60,16 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 106, 4, 'INSERT OR IGNORE INTO BAccountRules ([Account], [DebitAccount], [CreditAccount], [TaxAction], [DebitMultiplier], [CreditMultiplier]) SELECT Account, Account, Account, NULL, 1, 1 FROM BAccounts WHERE SpecialRole IN (''Prepayments'', ''IncomeInAdvance'')'),
     (1, 0, 106, 5, 'INSERT OR IGNORE INTO BAccountRules ([Account], [DebitAccount], [CreditAccount], [TaxAction], [DebitMultiplier], [CreditMultiplier]) SELECT a.Account, b.Account, a.Account, NULL, 1, 1 FROM BAccounts AS a, (SELECT Account FROM BAccounts WHERE SpecialRole = ''CashAtBank'' LIMIT 1) AS b WHERE a.SpecialRole = ''SuperannuationPayable''');
 
+-- 1.0 revision 107: each account's cashbook total by month, kept current by triggers on the
+-- cashbook, from which the audit row's new total is added up; every month of the rows already
+-- written is left to be summed by its first reader.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 107, 1, 'CREATE TABLE IF NOT EXISTS BAccountMonths ([Account] TEXT(50) COLLATE NOCASE NOT NULL, [Month] TEXT NOT NULL, [Amount] DOUBLE, PRIMARY KEY ([Account], [Month])) WITHOUT ROWID'),
+    (1, 0, 107, 2, 'CREATE TRIGGER IF NOT EXISTS BTransactions_MonthAdded AFTER INSERT ON BTransactions WHEN NEW.[Account] IS NOT NULL AND typeof(NEW.[Date]) = ''text'' BEGIN INSERT INTO BAccountMonths ([Account], [Month]) VALUES (NEW.[Account], substr(NEW.[Date], 1, 7)) ON CONFLICT DO UPDATE SET [Amount] = NULL; END'),
+    (1, 0, 107, 3, 'CREATE TRIGGER IF NOT EXISTS BTransactions_MonthRemoved AFTER DELETE ON BTransactions WHEN OLD.[Account] IS NOT NULL AND typeof(OLD.[Date]) = ''text'' BEGIN INSERT INTO BAccountMonths ([Account], [Month]) VALUES (OLD.[Account], substr(OLD.[Date], 1, 7)) ON CONFLICT DO UPDATE SET [Amount] = NULL; END'),
+    (1, 0, 107, 4, 'CREATE TRIGGER IF NOT EXISTS BTransactions_MonthChanged AFTER UPDATE OF [Account], [Date], [Amount], [HasChildren], [Accrued] ON BTransactions BEGIN INSERT INTO BAccountMonths ([Account], [Month]) SELECT OLD.[Account], substr(OLD.[Date], 1, 7) WHERE OLD.[Account] IS NOT NULL AND typeof(OLD.[Date]) = ''text'' ON CONFLICT DO UPDATE SET [Amount] = NULL; INSERT INTO BAccountMonths ([Account], [Month]) SELECT NEW.[Account], substr(NEW.[Date], 1, 7) WHERE NEW.[Account] IS NOT NULL AND typeof(NEW.[Date]) = ''text'' ON CONFLICT DO UPDATE SET [Amount] = NULL; END'),
+    (1, 0, 107, 5, 'INSERT OR IGNORE INTO BAccountMonths ([Account], [Month]) SELECT DISTINCT [Account], substr([Date], 1, 7) FROM BTransactions WHERE [Account] IS NOT NULL AND typeof([Date]) = ''text''');
+
 -- 1.0 revision 109: the statement formats of the five banks read amounts with thousands separators
 -- (a quoted "-1,234.56" whole), and the debit columns of St George and Westpac with or without
 -- a minus sign.

@@ -120,7 +120,7 @@ void Post(QSqlDatabase db, const Line& line, const QDateTime& now, QHash<QString
         if (auto it = totals.constFind(line.Account); it != totals.constEnd())
             total = *it + (line.Date >= first && line.Date <= now.date() ? line.Amount : 0.0);
         else
-            total = GetAccountAmount(db, line.Account, first, now.date());
+            total = GetAccountTotal(db, line.Account, now.date());
     }
     AuditWriter::Write(db,
                        {AuditWriter::Added, line.Account.isEmpty() ? QVariant() : QVariant(line.Account), line.Amount,
