@@ -95,10 +95,10 @@ TEST_F(AccountAmountTest, TheTotalByMonthReadsItsIndexes)
         return steps.join(QLatin1Char('\n'));
     };
     const QString refresh = plan(AccountMonthsRefreshSql(), {"1900-01-01", "4001", "1900-01", "2025-03"});
-    EXPECT_TRUE(refresh.contains("SEARCH BAccountMonths USING PRIMARY KEY (Account=? AND Month>? AND Month<?)")) << refresh.toStdString();
+    EXPECT_TRUE(refresh.contains("BAccountMonths USING INDEX sqlite_autoindex_BAccountMonths_1 (Account=? AND Month>? AND Month<?)")) << refresh.toStdString();
     EXPECT_TRUE(refresh.contains("BTransactions_AccountDate (Account=? AND HasChildren=? AND Accrued=? AND Date>? AND Date<?)"))
         << refresh.toStdString();
     EXPECT_FALSE(refresh.contains("SCAN")) << refresh.toStdString();
     const QString months = plan(AccountMonthsSql(), {"4001", "1900-01", "2025-03"});
-    EXPECT_TRUE(months.contains("SEARCH BAccountMonths USING PRIMARY KEY (Account=? AND Month>? AND Month<?)")) << months.toStdString();
+    EXPECT_TRUE(months.contains("BAccountMonths USING INDEX sqlite_autoindex_BAccountMonths_1 (Account=? AND Month>? AND Month<?)")) << months.toStdString();
 }
