@@ -1,5 +1,7 @@
-// Cashbook exports of 100,000 rows: comma-separated values (goal: under a second) and a workbook
-// (goal: under ten seconds).
+// Cashbook exports of a year of 100,000 rows: comma-separated values (goal: under a second) and a
+// workbook (goal: under ten seconds); the same of 1,000,000 rows for comparison (the benchmark's
+// first argument).
+#include "BenchDataFile.h"
 #include "menu/CashbookExport.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -13,25 +15,21 @@
 
 namespace {
 
-constexpr int kRows = 100000;
 QTemporaryDir* g_dir = nullptr;
 
 // A year of cashbook rows: payments and receipts over a dozen accounts, every tenth row split.
-void fillDataFile()
+void fillDataFile(QSqlDatabase db, int rows)
 {
-    env().setLocalSettingsFile(g_dir->filePath("settings.ini"));
-    env().CreateDatabase(g_dir->path(), "Bench", false);
-    QSqlDatabase db = env().Connection();
     Transaction t(db);
     QSqlQuery q(db);
     q.prepare("INSERT INTO BTransactions ([Number], ParentNumber, [Date], SortDate, PaymentType, PaymentNumber, Details,"
               " Account, Amount, AmountMultiplier, Payment, Reconciled, ReconciledDate) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
     const QStringList accounts{"1001", "1002", "4001", "4002", "4003", "4004", "4005", "4006", "4007", "4008", "4009", "4010"};
     const QDate start(2003, 1, 1);
-    for (int i = 1; i <= kRows; ++i) {
+    for (int i = 1; i <= rows; ++i) {
         const bool split = i % 10 == 0;
         const bool payment = i % 3 != 0;
-        const QString date = vb::SqlDate(start.addDays((i - 1) * 365 / kRows));
+        const QString date = vb::SqlDate(start.addDays((i - 1) * 365 / rows));
         q.addBindValue(i);
         q.addBindValue(split ? i - 1 : 0);
         q.addBindValue(date);
@@ -50,27 +48,37 @@ void fillDataFile()
     t.commit();
 }
 
+void useFile(int rows) { UseBenchFile(rows, fillDataFile); }
+
 void BM_CashbookCsv(benchmark::State& state)
 {
+    useFile(int(state.range(0)));
     const QString path = g_dir->filePath("cashbook.csv");
     for (auto _ : state) WriteCashbookCSV(false, QDate(2003, 1, 1), QDate(2003, 12, 31), path);
 }
-BENCHMARK(BM_CashbookCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CashbookCsv)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CashbookWorkbook(benchmark::State& state)
 {
+    useFile(int(state.range(0)));
     const QString path = g_dir->filePath("cashbook.xlsx");
     WorkbookExportSettings settings{QDate(2003, 1, 1), QDate(2003, 12, 31),
-                                    state.range(0) ? CashbookSheetStyle::GroupedByAccount
+                                    state.range(1) ? CashbookSheetStyle::GroupedByAccount
                                                    : CashbookSheetStyle::SortedByDate,
-                                    state.range(1) != 0};
+                                    state.range(2) != 0};
     for (auto _ : state) {
         XlsxSheetWriter book(path);
         WriteCashbookWorkbook(book, settings);
     }
 }
-// Arguments: grouped by account, split by month.
-BENCHMARK(BM_CashbookWorkbook)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+// Arguments: rows, grouped by account, split by month.
+BENCHMARK(BM_CashbookWorkbook)
+    ->Args({100000, 0, 0})
+    ->Args({100000, 0, 1})
+    ->Args({100000, 1, 0})
+    ->Args({1000000, 0, 0})
+    ->Args({1000000, 1, 0})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -79,7 +87,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;
-    fillDataFile();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

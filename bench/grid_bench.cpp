@@ -120,9 +120,9 @@ void BM_RecordsetWalk(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RecordsetWalk)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridPopulate)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridOnScreen)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsetWalk)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridPopulate)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridOnScreen)->Arg(2000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -2,14 +2,16 @@
 // the audit row's new total on a busy account, account totals over a month and a year, and a bulk
 // insert of 100,000 rows. Each runs on a file of 100,000 and one of 1,000,000 rows (the benchmark's
 // argument); 30 % of the rows are on one account, so that account holds 300,000 rows in the
-// larger file. Goals: the audit total under 20 ms, the orphan sweep under 10 ms and every search
-// page under 50 ms at 1,000,000 rows.
+// larger file. Goals: the audit total under 20 ms, an audit row's write (its new total read by
+// month) under 5 ms, the orphan sweep under 10 ms and every search page under 50 ms at 1,000,000
+// rows.
 //
 // QUORVEL_BENCH_LAYOUT=101 builds the files with the indexes of the layout before revision 102
 // instead, for comparison.
 
 #include "../tests/support/OldCashbookIndexes.h"
 #include "BenchDataFile.h"
+#include "cashbook/AuditWriter.h"
 #include "cashbook/CashbookRecord.h"
 #include "controls/SearchQuery.h"
 #include "ledger/AccountAmount.h"
@@ -180,6 +182,36 @@ void BM_AuditTotal(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(GetAccountAmount(env().Connection(), kBusyAccount, QDate(1900, 1, 1), kToday));
 }
 
+// The audit row of a saved row of the busy account, in the row's transaction: before each,
+// untimed, a new row of the account in a month of the middle of the file, so that month is summed
+// again; the commit untimed. The months are
+// summed once before the first (as the first audit row after the upgrade does).
+void BM_AuditWrite(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    useFile(rows);
+    QSqlDatabase db = env().Connection();
+    const QDateTime now(kToday, QTime(12, 0));
+    AuditWriter::Write(db, {AuditWriter::Added, kBusyAccount, 0, AuditWriter::CashbookArea(true), 0, std::nullopt, 0}, now);
+    qint64 number = rows;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++number;
+        auto saving = std::make_unique<Transaction>(db); // the saved row's, committed untimed
+        CashbookRecord::Insert(db, {{"Number", number}, {"ParentNumber", 0}, {"Date", kMonth.addDays(int(number % 28))},
+                                    {"Account", kBusyAccount}, {"Amount", 12.5}, {"AmountMultiplier", -1}, {"Payment", 1}});
+        state.ResumeTiming();
+        AuditWriter::Write(db, {AuditWriter::Added, kBusyAccount, 12.5, AuditWriter::CashbookArea(true), number, std::nullopt, 0},
+                           now);
+        state.PauseTiming();
+        saving->commit();
+        saving.reset();
+        state.ResumeTiming();
+    }
+    Db::exec(db, "DELETE FROM BTransactions WHERE [Number] > ?", {rows});
+    Db::exec(db, "DELETE FROM UAudit");
+}
+
 double totals(const QDate& first, const QDate& next)
 {
     QSqlQuery q = Db::exec(env().Connection(),
@@ -242,6 +274,7 @@ BENCHMARK(BM_SearchFirstPageByDate)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::k
 BENCHMARK(BM_SearchFirstPageRarePayee)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFirstPageByAmount)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuditTotal)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditWrite)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccountTotalsMonth)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccountTotalsYear)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrphanSweep)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,8 @@
 // Opening a recordset over a large cashbook and showing its first rows must not wait for the
-// whole table: 100,000 BTransactions rows, open and read the first 50 rows field by field.
+// whole table: 100,000 and 1,000,000 BTransactions rows (the benchmark's argument), open and read
+// the first 50 rows field by field.
 
+#include "BenchDataFile.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
@@ -13,44 +15,42 @@
 
 namespace {
 
-constexpr int kRows = 100000;
 constexpr int kShown = 50;
 
-QSqlDatabase cashbook()
+// The rows of the file, over ten years in no order of date.
+void writeRows(QSqlDatabase db, int rows)
 {
-    static QTemporaryDir dir;
-    static bool made = false;
-    if (!made) {
-        env().setLocalSettingsFile(dir.filePath("settings.ini"));
-        env().CreateDatabase(dir.path(), "Bench", false);
-        QSqlDatabase db = env().Connection();
-        Transaction tx(db);
-        QSqlQuery q(db);
-        q.prepare("INSERT INTO BTransactions ([Number], ParentNumber, [Date], SortDate, PaymentType, Details, Account, "
-                  "Amount, AmountMultiplier, Payment, ReferenceNumber) VALUES (?, 0, ?, ?, 'Cash', ?, ?, ?, ?, ?, 0)");
-        const QDate start(2000, 1, 1);
-        for (int i = 1; i <= kRows; ++i) {
-            const QString date = start.addDays((i * 7919) % 3650).toString("yyyy-MM-dd");
-            const bool payment = i % 3 != 0;
-            q.addBindValue(i);
-            q.addBindValue(date);
-            q.addBindValue(date);
-            q.addBindValue(QString("Payment to supplier %1").arg(i % 977));
-            q.addBindValue(QString("%1").arg(6000 + i % 40));
-            q.addBindValue((i * 37 % 100000) / 100.0);
-            q.addBindValue(payment ? -1 : 1);
-            q.addBindValue(payment ? 1 : 0);
-            q.exec();
-        }
-        tx.commit();
-        made = true;
+    Transaction tx(db);
+    QSqlQuery q(db);
+    q.prepare("INSERT INTO BTransactions ([Number], ParentNumber, [Date], SortDate, PaymentType, Details, Account, "
+              "Amount, AmountMultiplier, Payment, ReferenceNumber) VALUES (?, 0, ?, ?, 'Cash', ?, ?, ?, ?, ?, 0)");
+    const QDate start(2000, 1, 1);
+    for (int i = 1; i <= rows; ++i) {
+        const QString date = start.addDays(int((qint64(i) * 7919) % 3650)).toString("yyyy-MM-dd");
+        const bool payment = i % 3 != 0;
+        q.addBindValue(i);
+        q.addBindValue(date);
+        q.addBindValue(date);
+        q.addBindValue(QString("Payment to supplier %1").arg(i % 977));
+        q.addBindValue(QString("%1").arg(6000 + i % 40));
+        q.addBindValue((qint64(i) * 37 % 100000) / 100.0);
+        q.addBindValue(payment ? -1 : 1);
+        q.addBindValue(payment ? 1 : 0);
+        q.exec();
     }
+    tx.commit();
+}
+
+// The file of the benchmark's rows (its argument), written the first time.
+QSqlDatabase cashbook(const benchmark::State& state)
+{
+    UseBenchFile(int(state.range(0)), writeRows);
     return env().Connection();
 }
 
 void openAndShow(benchmark::State& state, const char* sql)
 {
-    QSqlDatabase db = cashbook();
+    QSqlDatabase db = cashbook(state);
     for (auto _ : state) {
         Recordset rs;
         rs.Open(db, sql);
@@ -74,7 +74,7 @@ void BM_CashbookView(benchmark::State& state)
 void BM_UnindexedOrder(benchmark::State& state) { openAndShow(state, "SELECT * FROM BTransactions ORDER BY Amount"); }
 void BM_RecordCount(benchmark::State& state)
 {
-    QSqlDatabase db = cashbook();
+    QSqlDatabase db = cashbook(state);
     for (auto _ : state) {
         Recordset rs;
         rs.Open(db, "SELECT * FROM BTransactions ORDER BY [Date]");
@@ -83,7 +83,7 @@ void BM_RecordCount(benchmark::State& state)
 }
 void BM_MoveLast(benchmark::State& state)
 {
-    QSqlDatabase db = cashbook();
+    QSqlDatabase db = cashbook(state);
     for (auto _ : state) {
         Recordset rs;
         rs.Open(db, "SELECT * FROM BTransactions ORDER BY [Date]");
@@ -92,12 +92,12 @@ void BM_MoveLast(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_TableOrder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IndexedOrder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CashbookView)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnindexedOrder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordCount)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MoveLast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableOrder)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexedOrder)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashbookView)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnindexedOrder)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordCount)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveLast)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

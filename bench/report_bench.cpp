@@ -2,7 +2,9 @@
 // pages) from the data file to a PDF under 2 s; the renderer alone (model to page) on 100,000
 // rows under 0.5 s; a 100,000-row report never above 200 MB. Peak memory is reported per case
 // as "peak_MB" (the process's high-water mark after the case, so run one case per process with
-// --benchmark_filter to read it for that case alone).
+// --benchmark_filter to read it for that case alone). Each also at 1,000,000 rows, ten years of a
+// busy business (the painter's case counts the pages only).
+#include "BenchDataFile.h"
 #include "menu/CashbookReport.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -30,13 +32,8 @@ double peakMegabytes()
 
 // A data file of `rows` cashbook rows over one year, payments and receipts over a dozen
 // accounts, every tenth row split into two lines.
-QString makeDataFile(int rows)
+void writeDataFile(QSqlDatabase db, int rows)
 {
-    const QString name = QStringLiteral("Bench%1").arg(rows);
-    env().CloseConnection();
-    env().setLocalSettingsFile(g_dir->filePath("settings.ini"));
-    env().CreateDatabase(g_dir->path(), name, false);
-    QSqlDatabase db = env().Connection();
     Transaction t(db);
     QSqlQuery q(db);
     q.prepare("INSERT INTO BTransactions ([Number], ParentNumber, [Date], SortDate, PaymentType, Details, Account, Amount,"
@@ -71,8 +68,11 @@ QString makeDataFile(int rows)
         }
     }
     t.commit();
-    return name;
 }
+
+// The data file of that many rows, written on the first run of a size and kept for the
+// repetitions and the other benchmarks.
+void makeDataFile(int rows) { UseBenchFile(rows, writeDataFile); }
 
 ReportParameters year()
 {
@@ -98,7 +98,7 @@ void BM_CashbookToPdf(benchmark::State& state)
     state.counters["pages"] = pages;
     state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(BM_CashbookToPdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CashbookToPdf)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The builder alone: the data file to the model.
 void BM_CashbookModel(benchmark::State& state)
@@ -109,7 +109,7 @@ void BM_CashbookModel(benchmark::State& state)
         benchmark::DoNotOptimize(CashbookReport().Build(year(), db).rowCount());
     state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(BM_CashbookModel)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CashbookModel)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 ReportModel listModel(int rows)
 {
@@ -143,7 +143,7 @@ void BM_Renderer(benchmark::State& state)
     state.counters["page_KB"] = size * 2 / 1024.0;
     state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(BM_Renderer)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Renderer)->Args({100000, 0})->Args({100000, 1})->Args({1000000, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The painter alone: the pages of a rendered list, counted (range 1 = 0) or printed to a PDF.
 void BM_Painter(benchmark::State& state)
@@ -157,7 +157,7 @@ void BM_Painter(benchmark::State& state)
     state.counters["pages"] = pages;
     state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(BM_Painter)->Args({10000, 0})->Args({10000, 1})->Args({100000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Painter)->Args({10000, 0})->Args({10000, 1})->Args({100000, 1})->Args({1000000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

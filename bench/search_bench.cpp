@@ -1,5 +1,7 @@
 // The record search over a large cashbook: the first page of results must come back at once,
-// whatever the number of rows in the file.
+// whatever the number of rows in the file: 100,000 and 1,000,000 rows over eleven years (the
+// benchmark's argument).
+#include "BenchDataFile.h"
 #include "controls/SearchQuery.h"
 #include "controls/screens/frmSearch.h"
 #include "platform/AppEnvironment.h"
@@ -13,26 +15,19 @@
 
 namespace {
 
-constexpr int CashbookRows = 100000;
 constexpr int PageRows = 200;
 
-QTemporaryDir* folder = nullptr;
-
-void makeCashbook()
+void makeCashbook(QSqlDatabase db, int rows)
 {
-    folder = new QTemporaryDir;
-    env().setLocalSettingsFile(folder->filePath("settings.ini"));
-    env().CreateDatabase(folder->path(), "Bench", false);
-    QSqlDatabase db = env().Connection();
     const QStringList payees = {"Acme Hardware", "Harbour View Cafe", "Northside Plumbing", "City Council rates",
                                 "Telstra phone", "Fuel station", "O'Brien Electrical", "Office supplies 50% off"};
     Transaction t(db);
     QSqlQuery q(db);
     q.prepare("INSERT INTO BTransactions (Number, ParentNumber, [Date], Details, Amount, Payment) VALUES (?, 0, ?, ?, ?, ?)");
     const QDate start(2015, 7, 1);
-    for (int i = 1; i <= CashbookRows; ++i) {
+    for (int i = 1; i <= rows; ++i) {
         q.addBindValue(i);
-        q.addBindValue(start.addDays(i / 25).toString("yyyy-MM-dd"));
+        q.addBindValue(start.addDays(int(qint64(i) * 4000 / rows)).toString("yyyy-MM-dd"));
         q.addBindValue(payees[i % payees.size()] + " " + QString::number(i % 97));
         q.addBindValue(double(i % 5000) + 0.25);
         q.addBindValue(i % 3 == 0 ? 0 : 1);
@@ -40,6 +35,8 @@ void makeCashbook()
     }
     t.commit();
 }
+
+void useFile(const benchmark::State& state) { UseBenchFile(int(state.range(0)), makeCashbook); }
 
 int firstPage(SearchQuery::Type type, const QString& field, const QString& text)
 {
@@ -52,32 +49,37 @@ int firstPage(SearchQuery::Type type, const QString& field, const QString& text)
 
 void BM_PayeeWords(benchmark::State& state)
 {
+    useFile(state);
     for (auto _ : state) benchmark::DoNotOptimize(firstPage(SearchQuery::Payment, "Payee", "plumbing north"));
 }
-BENCHMARK(BM_PayeeWords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PayeeWords)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_PayeeRare(benchmark::State& state)
 {
+    useFile(state);
     // Few rows match: the whole cashbook is read before the page is full.
     for (auto _ : state) benchmark::DoNotOptimize(firstPage(SearchQuery::Payment, "Payee", "cafe 96"));
 }
-BENCHMARK(BM_PayeeRare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PayeeRare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_Amount(benchmark::State& state)
 {
+    useFile(state);
     for (auto _ : state) benchmark::DoNotOptimize(firstPage(SearchQuery::Payment, "Amount", "1234.25"));
 }
-BENCHMARK(BM_Amount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Amount)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_Date(benchmark::State& state)
 {
+    useFile(state);
     for (auto _ : state) benchmark::DoNotOptimize(firstPage(SearchQuery::Receipt, "Date", "1/3/2020"));
 }
-BENCHMARK(BM_Date)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Date)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The window: typing one letter fills the results grid with its first page.
 void BM_WindowTyping(benchmark::State& state)
 {
+    useFile(state);
     frmSearch search;
     search.Add("payment");
     search.cboField->setCurrentIndex(1);
@@ -87,7 +89,7 @@ void BM_WindowTyping(benchmark::State& state)
         benchmark::DoNotOptimize(search.ResultRows());
     }
 }
-BENCHMARK(BM_WindowTyping)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowTyping)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -95,11 +97,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    makeCashbook();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     env().CloseConnection();
-    delete folder;
     return 0;
 }

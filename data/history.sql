@@ -115,3 +115,13 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 120, 1, 'DROP INDEX IF EXISTS BTransactions_TopDate'),
     (1, 0, 120, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_TopDate ON BTransactions ([ParentNumber], [Date], [Number], [Payment], [Amount], [Details])');
+
+-- 1.0 revision 121: each account's cashbook total by month, kept current by triggers on the
+-- cashbook, from which the audit row's new total is added up; every month of the rows already
+-- written is left to be summed by its first reader.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 121, 1, 'CREATE TABLE IF NOT EXISTS BAccountMonths ( [Account] TEXT(50) COLLATE NOCASE NOT NULL, [Month] TEXT NOT NULL, [Amount] DOUBLE, PRIMARY KEY ([Account], [Month]) )'),
+    (1, 0, 121, 2, 'CREATE TRIGGER IF NOT EXISTS BTransactions_MonthAdded AFTER INSERT ON BTransactions WHEN NEW.[Account] IS NOT NULL AND typeof(NEW.[Date]) = ''text'' BEGIN INSERT INTO BAccountMonths ([Account], [Month]) VALUES (NEW.[Account], substr(NEW.[Date], 1, 7)) ON CONFLICT DO UPDATE SET [Amount] = NULL; END'),
+    (1, 0, 121, 3, 'CREATE TRIGGER IF NOT EXISTS BTransactions_MonthRemoved AFTER DELETE ON BTransactions WHEN OLD.[Account] IS NOT NULL AND typeof(OLD.[Date]) = ''text'' BEGIN INSERT INTO BAccountMonths ([Account], [Month]) VALUES (OLD.[Account], substr(OLD.[Date], 1, 7)) ON CONFLICT DO UPDATE SET [Amount] = NULL; END'),
+    (1, 0, 121, 4, 'CREATE TRIGGER IF NOT EXISTS BTransactions_MonthChanged AFTER UPDATE OF [Account], [Date], [Amount], [HasChildren], [Accrued] ON BTransactions BEGIN INSERT INTO BAccountMonths ([Account], [Month]) SELECT OLD.[Account], substr(OLD.[Date], 1, 7) WHERE OLD.[Account] IS NOT NULL AND typeof(OLD.[Date]) = ''text'' ON CONFLICT DO UPDATE SET [Amount] = NULL; INSERT INTO BAccountMonths ([Account], [Month]) SELECT NEW.[Account], substr(NEW.[Date], 1, 7) WHERE NEW.[Account] IS NOT NULL AND typeof(NEW.[Date]) = ''text'' ON CONFLICT DO UPDATE SET [Amount] = NULL; END'),
+    (1, 0, 121, 5, 'INSERT OR IGNORE INTO BAccountMonths ([Account], [Month]) SELECT DISTINCT [Account], substr([Date], 1, 7) FROM BTransactions WHERE [Account] IS NOT NULL AND typeof([Date]) = ''text''');

@@ -267,6 +267,21 @@ CREATE INDEX BTransactions_Unbanked ON BTransactions ([PaymentType]) WHERE [Bank
 -- is held, so that no reader of one kind or of a run of days is drawn to it.
 CREATE INDEX BTransactions_Similar ON BTransactions ([Amount], [Payment]);
 
+-- Each account's cashbook total of one month: its rows without split lines and not
+-- accrued whose Date begins with Month ("yyyy-MM"), from 1 January 1900 on. The
+-- audit row's new total adds the months before the current one from here. Amount
+-- Null: the month's rows changed since it was summed, and its next reader sums it
+-- again. The triggers mark the months a cashbook row enters and leaves.
+CREATE TABLE BAccountMonths (
+    [Account]             TEXT(50) COLLATE NOCASE NOT NULL,
+    [Month]               TEXT NOT NULL,
+    [Amount]              DOUBLE,
+    PRIMARY KEY ([Account], [Month])
+);
+CREATE TRIGGER BTransactions_MonthAdded AFTER INSERT ON BTransactions WHEN NEW.[Account] IS NOT NULL AND typeof(NEW.[Date]) = 'text' BEGIN INSERT INTO BAccountMonths ([Account], [Month]) VALUES (NEW.[Account], substr(NEW.[Date], 1, 7)) ON CONFLICT DO UPDATE SET [Amount] = NULL; END;
+CREATE TRIGGER BTransactions_MonthRemoved AFTER DELETE ON BTransactions WHEN OLD.[Account] IS NOT NULL AND typeof(OLD.[Date]) = 'text' BEGIN INSERT INTO BAccountMonths ([Account], [Month]) VALUES (OLD.[Account], substr(OLD.[Date], 1, 7)) ON CONFLICT DO UPDATE SET [Amount] = NULL; END;
+CREATE TRIGGER BTransactions_MonthChanged AFTER UPDATE OF [Account], [Date], [Amount], [HasChildren], [Accrued] ON BTransactions BEGIN INSERT INTO BAccountMonths ([Account], [Month]) SELECT OLD.[Account], substr(OLD.[Date], 1, 7) WHERE OLD.[Account] IS NOT NULL AND typeof(OLD.[Date]) = 'text' ON CONFLICT DO UPDATE SET [Amount] = NULL; INSERT INTO BAccountMonths ([Account], [Month]) SELECT NEW.[Account], substr(NEW.[Date], 1, 7) WHERE NEW.[Account] IS NOT NULL AND typeof(NEW.[Date]) = 'text' ON CONFLICT DO UPDATE SET [Amount] = NULL; END;
+
 -- Kept for deleted cashbook rows. Same columns as BTransactions, followed by
 -- when and by whom the row was deleted.
 CREATE TABLE BDeletedTransactions (

@@ -120,7 +120,7 @@ void Post(QSqlDatabase db, const Line& line, const QDateTime& now, QHash<QString
         if (auto it = totals.constFind(line.Account); it != totals.constEnd())
             total = *it + (line.Date >= first && line.Date <= now.date() ? line.Amount : 0.0);
         else
-            total = GetAccountAmount(db, line.Account, first, now.date());
+            total = GetAccountTotal(db, line.Account, now.date());
     }
     AuditWriter::Write(db,
                        {AuditWriter::Added, line.Account.isEmpty() ? QVariant() : QVariant(line.Account), line.Amount,
@@ -160,8 +160,12 @@ Counts Upload(QSqlDatabase db, qint64 statement, const DuplicateQuestion& isDupl
     };
     // The audit rows carry the moment the upload began, or went on after a question.
     QDateTime now = services().now();
+    // The similarity settings are read again for every line outside the transaction and once
+    // inside each transaction: while it is open no other user can change them.
+    std::optional<Ranges> ranges;
     for (const Line& line : TickedLines(db, statement)) {
-        const QList<SimilarRow> similar = FindSimilar(db, line, ReadRanges(db));
+        if (!open || !ranges) ranges = ReadRanges(db);
+        const QList<SimilarRow> similar = FindSimilar(db, line, *ranges);
         bool skip = false;
         if (!similar.isEmpty() && isDuplicate) {
             commit();
@@ -170,7 +174,10 @@ Counts Upload(QSqlDatabase db, qint64 statement, const DuplicateQuestion& isDupl
             keep.emplace(db);
             now = services().now();
         }
-        if (!open) open = std::make_unique<Transaction>(db);
+        if (!open) {
+            open = std::make_unique<Transaction>(db);
+            ranges.reset();
+        }
         if (skip) {
             Db::exec(db, QStringLiteral("UPDATE XBankStatementLines SET [WillImport] = 0 WHERE [Number] = ?"), {line.Number});
             ++counts.Skipped;

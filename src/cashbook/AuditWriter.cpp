@@ -18,7 +18,7 @@ void Write(QSqlDatabase db, const Entry& entry, const QDateTime& now)
     const bool hasAccount = !vb::IsNull(entry.account);
     double newTotal = 0;
     if (entry.newTotal) newTotal = *entry.newTotal;
-    else if (hasAccount) newTotal = GetAccountAmount(db, entry.account.toString(), QDate(1900, 1, 1), now.date());
+    else if (hasAccount) newTotal = GetAccountTotal(db, entry.account.toString(), now.date());
     const qint64 number = AppEnvironment::NextNumber(db, QStringLiteral("audit"));
     Db::exec(db,
              QStringLiteral("INSERT INTO UAudit (AuditNumber, AuditTime, AuditUser, AuditAction, Account, AuditAmount, "

@@ -4,6 +4,7 @@
 #include "platform/Vb.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 #include <QPair>
 #include <QStringList>
@@ -93,29 +94,63 @@ void CompleteRows(QSqlDatabase db)
 
 void Insert(QSqlDatabase db, const QVariantMap& fields)
 {
-    // Column names compare without case, as the data file's do.
-    QMap<QString, QPair<QString, QVariant>> row;
-    for (auto it = fields.constBegin(); it != fields.constEnd(); ++it)
-        row.insert(it.key().toLower(), {Db::identifier(it.key()), stored(it.value())});
-    auto given = [&row](const QString& key) { return !vb::IsNull(row.value(key).second); };
-    if (!given(QStringLiteral("number"))) throw DbError(-1, QStringLiteral("A cashbook row needs its number."));
-    if (!given(QStringLiteral("sortdate")))
-        row.insert(QStringLiteral("sortdate"), {QStringLiteral("SortDate"), row.value(QStringLiteral("date")).second});
-    if (!given(QStringLiteral("referencenumber")))
-        row.insert(QStringLiteral("referencenumber"), {QStringLiteral("ReferenceNumber"), 0});
-
-    QStringList columns, marks;
-    QVariantList values;
-    for (const auto& [name, value] : std::as_const(row)) {
-        if (value.typeId() == QMetaType::QString) Db::checkLength(db, QStringLiteral("BTransactions"), name, value.toString());
-        columns << QLatin1Char('[') + name + QLatin1Char(']');
-        marks << QStringLiteral("?");
-        values << value;
+    // The statement of a set of column names is worked out once, as they come for every row of a
+    // posting loop: the columns (names compare without case, as the data file's do), where each
+    // takes its value and the declared length of each text column.
+    struct Shape {
+        QString sql;
+        QList<int> from;     // per column: the position of its value among the fields, -1 none
+        QList<int> lengths;  // per column: its declared length, 0 for none
+        QStringList names;   // per column: its name as given
+        int number = -1, sortDate = -1, date = -1, reference = -1; // positions among the columns
+    };
+    thread_local QHash<QString, Shape> shapes;
+    const QStringList keys = fields.keys();
+    const QString key = db.databaseName() + QLatin1Char('\n') + keys.join(QLatin1Char('\n'));
+    auto found = shapes.constFind(key);
+    if (found == shapes.constEnd()) {
+        QMap<QString, QPair<QString, int>> row; // by lower-case name: the name given, its field
+        for (int i = 0; i < keys.size(); ++i) row.insert(keys[i].toLower(), {Db::identifier(keys[i]), i});
+        if (!row.contains(QStringLiteral("sortdate"))) row.insert(QStringLiteral("sortdate"), {QStringLiteral("SortDate"), -1});
+        if (!row.contains(QStringLiteral("referencenumber")))
+            row.insert(QStringLiteral("referencenumber"), {QStringLiteral("ReferenceNumber"), -1});
+        Shape shape;
+        QStringList columns, marks;
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+            const int column = int(shape.from.size());
+            if (it.key() == QLatin1String("number")) shape.number = column;
+            else if (it.key() == QLatin1String("sortdate")) shape.sortDate = column;
+            else if (it.key() == QLatin1String("date")) shape.date = column;
+            else if (it.key() == QLatin1String("referencenumber")) shape.reference = column;
+            shape.from << it->second;
+            shape.names << it->first;
+            shape.lengths << Db::declaredLength(db, QStringLiteral("BTransactions"), it->first);
+            columns << QLatin1Char('[') + it->first + QLatin1Char(']');
+            marks << QStringLiteral("?");
+        }
+        shape.sql = QStringLiteral("INSERT INTO BTransactions (%1) VALUES (%2)")
+                        .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        found = shapes.insert(key, shape);
     }
-    Db::exec(db,
-             QStringLiteral("INSERT INTO BTransactions (%1) VALUES (%2)")
-                 .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-             values);
+    const Shape& shape = *found;
+
+    const QVariantList given = fields.values();
+    QVariantList values;
+    values.reserve(shape.from.size());
+    for (int column = 0; column < shape.from.size(); ++column)
+        values << (shape.from[column] < 0 ? QVariant() : stored(given[shape.from[column]]));
+    if (shape.number < 0 || vb::IsNull(values[shape.number]))
+        throw DbError(-1, QStringLiteral("A cashbook row needs its number."));
+    // A missing or Null SortDate is the Date; a missing or Null ReferenceNumber is 0.
+    if (vb::IsNull(values[shape.sortDate])) values[shape.sortDate] = shape.date < 0 ? QVariant() : values[shape.date];
+    if (vb::IsNull(values[shape.reference])) values[shape.reference] = 0;
+    for (int column = 0; column < values.size(); ++column) {
+        const QVariant& value = values[column];
+        if (shape.lengths[column] > 0 && value.typeId() == QMetaType::QString
+            && value.toString().size() > shape.lengths[column])
+            throw DbError(Db::TooLong, Db::tooLongText(shape.names[column], shape.lengths[column]));
+    }
+    Db::exec(db, shape.sql, values);
 }
 
 void DeleteRelated(QSqlDatabase db, qint64 Number)

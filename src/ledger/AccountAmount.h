@@ -15,6 +15,20 @@
 // accounts are not included. Raises DbError.
 double GetAccountAmount(QSqlDatabase db, const QString& Account, const QDate& FromDate, const QDate& ToDate);
 
+// The account's total from 1 January 1900 to ToDate (GetAccountAmount over those days), the
+// whole months before ToDate's month read from their sums in BAccountMonths, so it costs the same
+// however long the account's history. A month whose rows changed since it was summed (its Amount
+// Null, as the cashbook's triggers leave it) is summed again and stored first: runs in the
+// caller's transaction, or in one of its own. Agrees with GetAccountAmount to the last bits of
+// the floating sum (added by month). Raises DbError.
+double GetAccountTotal(QSqlDatabase db, const QString& Account, const QDate& ToDate);
+
+// The statements of GetAccountTotal (for the query-plan tests): the stale months summed again,
+// binding the first day, the account, the first month and ToDate's month ("yyyy-MM"); the sum of
+// the months, binding the account, the first month and ToDate's month.
+QString AccountMonthsRefreshSql();
+QString AccountMonthsSql();
+
 // SQL of the days of an accrual (row alias t) that fall in a range, as GetAccountAmount counts
 // them: the earlier of AccruedTo and the last day less the later of AccruedFrom and the first
 // day. The statement binds the last day, then the first, where the text stands.

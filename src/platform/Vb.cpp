@@ -165,11 +165,66 @@ QDate ParseDate(const QString& input)
 
 bool IsDate(const QString& text) { return ParseDate(text).isValid(); }
 
-QString SqlDate(const QDate& date) { return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
+namespace {
+
+// "yyyy-MM-dd" of a date of a four-digit year written digit by digit (the data file's date form
+// is written and read for every row a loop posts or lists); other years through QDate's format.
+void putDigits(QChar* out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 10) out[i] = QChar(u'0' + value % 10);
+}
+
+bool fourDigitYear(const QDate& date) { return date.year() >= 1000 && date.year() <= 9999; }
+
+void putDate(QChar* out, const QDate& date)
+{
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    putDigits(out, y, 4);
+    out[4] = u'-';
+    putDigits(out + 5, m, 2);
+    out[7] = u'-';
+    putDigits(out + 8, d, 2);
+}
+
+int digitsAt(const QString& s, int from, int width)
+{
+    int value = 0;
+    for (int i = from; i < from + width; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
+QString SqlDate(const QDate& date)
+{
+    if (!date.isValid()) return {};
+    if (!fourDigitYear(date)) return date.toString(QStringLiteral("yyyy-MM-dd"));
+    QString text(10, Qt::Uninitialized);
+    putDate(text.data(), date);
+    return text;
+}
 
 QString SqlDateTime(const QDateTime& dt)
 {
-    return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    if (!dt.isValid()) return {};
+    const QDate date = dt.date();
+    if (!fourDigitYear(date)) return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QTime time = dt.time();
+    QString text(19, Qt::Uninitialized);
+    QChar* out = text.data();
+    putDate(out, date);
+    out[10] = u' ';
+    putDigits(out + 11, time.hour(), 2);
+    out[13] = u':';
+    putDigits(out + 14, time.minute(), 2);
+    out[16] = u':';
+    putDigits(out + 17, time.second(), 2);
+    return text;
 }
 
 QDate DateFromSql(const QVariant& value)
@@ -178,6 +233,14 @@ QDate DateFromSql(const QVariant& value)
     if (value.typeId() == QMetaType::QDate) return value.toDate();
     if (value.typeId() == QMetaType::QDateTime) return value.toDateTime().date();
     QString s = value.toString().trimmed();
+    // The stored form "yyyy-MM-dd" read digit by digit; anything else as before.
+    if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
+        const int y = digitsAt(s, 0, 4), m = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+        if (y >= 0 && m >= 0 && d >= 0) {
+            const QDate date(y, m, d);
+            if (date.isValid()) return date;
+        }
+    }
     if (s.size() >= 10) {
         QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
         if (d.isValid()) return d;

@@ -5,6 +5,7 @@
 #include "cashbook/CashbookRowRules.h"
 #include "controls/SearchQuery.h"
 #include "menu/CashbookExport.h"
+#include "ledger/AccountAmount.h"
 #include "platform/Db.h"
 #include "startup/modFunctions.h"
 #include "startup/modUpgrade.h"
@@ -18,13 +19,19 @@ protected:
     // Name and definition of every index of BTransactions, "IF NOT EXISTS" and spacing aside.
     QStringList indexes()
     {
+        return definitions("type = 'index' AND tbl_name = 'BTransactions' AND sql IS NOT NULL");
+    }
+    // The definitions of the file's objects that meet the condition, by name, "IF NOT EXISTS",
+    // spacing and a closing ";" aside.
+    QStringList definitions(const QString& condition)
+    {
         QStringList out;
-        QSqlQuery q = Db::exec(db(), "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = "
-                                     "'BTransactions' AND sql IS NOT NULL ORDER BY name");
+        QSqlQuery q = Db::exec(db(), "SELECT sql FROM sqlite_master WHERE " + condition + " ORDER BY name");
         while (q.next()) {
-            QString sql = q.value(1).toString();
+            QString sql = q.value(0).toString();
             sql.remove(QStringLiteral("IF NOT EXISTS "));
             sql.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+            sql.remove(QRegularExpression(QStringLiteral("\\s*;?\\s*$")));
             out << sql.trimmed();
         }
         return out;
@@ -56,6 +63,25 @@ TEST_F(CashbookIndexTest, NewAndUpgradedFilesHoldTheSameFewIndexes)
     env().SaveSetting("VersionRevision", "100");
     upgrade();
     EXPECT_EQ(indexes(), created);
+}
+
+// The accounts' month sums and the triggers that keep them: an upgraded file holds them as a new
+// one does, with the months of the rows it already held left to be summed.
+TEST_F(CashbookIndexTest, UpgradedFilesKeepTheMonthSumsAsNewOnesDo)
+{
+    const QString monthSums = "name = 'BAccountMonths' OR (type = 'trigger' AND tbl_name = 'BTransactions')";
+    const QStringList created = definitions(monthSums);
+    ASSERT_EQ(created.size(), 4);
+    CashbookRecord::Insert(db(), {{"Number", 1}, {"Date", QDate(2025, 1, 15)}, {"Account", "4001"}, {"Amount", 12.5}});
+    CashbookRecord::Insert(db(), {{"Number", 2}, {"Date", QDate(2025, 2, 15)}, {"Account", "4001"}, {"Amount", 30.0}});
+    for (const char* drop : {"DROP TRIGGER BTransactions_MonthAdded", "DROP TRIGGER BTransactions_MonthRemoved",
+                             "DROP TRIGGER BTransactions_MonthChanged", "DROP TABLE BAccountMonths"})
+        Db::exec(db(), drop);
+    env().SaveSetting("VersionRevision", "100");
+    upgrade();
+    EXPECT_EQ(definitions(monthSums), created);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BAccountMonths WHERE Account = '4001' AND Amount IS NULL").toInt(), 2);
+    EXPECT_DOUBLE_EQ(GetAccountTotal(db(), "4001", QDate(2025, 3, 1)), 42.5);
 }
 
 TEST_F(CashbookIndexTest, EveryReaderOfALargeCashbookUsesAnIndex)
