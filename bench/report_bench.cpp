@@ -91,14 +91,14 @@ void BM_CashbookToPdf(benchmark::State& state)
     QSqlDatabase db = env().Connection();
     int pages = 0;
     for (auto _ : state) {
-        const ReportModel model = CashbookReport().Build(year(), db);
+        const ReportModel model = CashbookReport().Stream(year(), db);
         RenderedReport page = ReportRenderer::Render("Cashbook", model, ReportRenderer::OptionsFor(db, year(), QDate(2025, 7, 1)));
         pages = ReportPainter(std::move(page)).PrintToPdf(g_dir->filePath("cashbook.pdf"));
     }
     state.counters["pages"] = pages;
     state.counters["peak_MB"] = peakMegabytes();
 }
-BENCHMARK(BM_CashbookToPdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CashbookToPdf)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The builder alone: the data file to the model.
 void BM_CashbookModel(benchmark::State& state)
