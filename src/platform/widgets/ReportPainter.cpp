@@ -271,7 +271,7 @@ const ReportPainter::Plan& ReportPainter::plan() const
 
     struct Cell {
         quint8 column, flags;
-        qreal x, down = 0; // where the text starts, and how far below the row's first line
+        qreal x; // where the text starts
         QByteArray text;
     };
     QList<Cell> cells;
@@ -288,7 +288,7 @@ const ReportPainter::Plan& ReportPainter::plan() const
             const QString text = Report::formatValue(value, kind);
             if (text.isEmpty())
                 continue;
-            Cell cell{quint8(c), 0, plan->left[c], 0, text.toUtf8()};
+            Cell cell{quint8(c), 0, plan->left[c], text.toUtf8()};
             if (Report::isNegative(value, kind))
                 cell.flags |= Negative;
             if (figure(kind) && row.style != Report::Style::Detail && row.style != Report::Style::Caption)
@@ -299,15 +299,7 @@ const ReportPainter::Plan& ReportPainter::plan() const
                 height = std::max(height,
                                   metrics.boundingRect(QRectF(0, 0, plan->width[c], 1e6), Qt::TextWordWrap, text).height());
             } else if (figure(kind)) {
-                cell.x = plan->left[c] + plan->width[c] - advance;
-                // A figure wider than its column runs on into the cell before it where that is
-                // empty, else stands whole on a line of its own under the row's first line.
-                const bool besideEmpty = c > 0 && (cells.isEmpty() || cells.last().column != c - 1)
-                    && cell.x >= plan->left[c - 1];
-                if (advance > plan->width[c] && !besideEmpty) {
-                    cell.down = metrics.height();
-                    height = std::max(height, 2 * metrics.height());
-                }
+                cell.x = plan->left[c] + plan->width[c] - advance; // one line, whole, whatever its width
             }
             cells << std::move(cell);
         }
@@ -321,7 +313,7 @@ const ReportPainter::Plan& ReportPainter::plan() const
         }
         out << float(top) << float(height) << quint8(f) << quint8(row.style) << quint8(cells.size());
         for (const Cell& cell : cells) {
-            out << cell.column << cell.flags << float(cell.x) << float(cell.down);
+            out << cell.column << cell.flags << float(cell.x);
             out << cell.text;
         }
         plan->rowPages[page].second = plan->rows->pos();
@@ -374,8 +366,8 @@ void ReportPainter::paintRows(QPainter& painter, int page) const
         const qreal baseline = top + font.metrics.ascent();
         for (int i = 0; i < count; ++i) {
             quint8 c = 0, flags = 0;
-            float x = 0, down = 0;
-            in >> c >> flags >> x >> down >> bytes;
+            float x = 0;
+            in >> c >> flags >> x >> bytes;
             if (c >= p.left.size())
                 continue;
             const QString text = QString::fromUtf8(bytes);
@@ -384,7 +376,7 @@ void ReportPainter::paintRows(QPainter& painter, int page) const
             if (flags & Wrapped)
                 painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
             else
-                painter.drawText(QPointF(x, baseline + down), text);
+                painter.drawText(QPointF(x, baseline), text);
             if (!(flags & Ruled))
                 continue;
             // The rule above a sum, and the double rule under a grand total.
