@@ -91,7 +91,7 @@ void BM_CashbookToPdf(benchmark::State& state)
     QSqlDatabase db = env().Connection();
     int pages = 0;
     for (auto _ : state) {
-        const ReportModel model = CashbookReport().Build(year(), db);
+        const ReportModel model = CashbookReport().Stream(year(), db);
         RenderedReport page = ReportRenderer::Render("Cashbook", model, ReportRenderer::OptionsFor(db, year(), QDate(2025, 7, 1)));
         pages = ReportPainter(std::move(page)).PrintToPdf(g_dir->filePath("cashbook.pdf"));
     }

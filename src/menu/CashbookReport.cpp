@@ -1,7 +1,6 @@
 #include "menu/CashbookReport.h"
 
 #include "cashbook/CashbookRecord.h"
-#include "cashbook/CashbookReports.h"
 #include "platform/AppEnvironment.h"
 #include "platform/TabularReport.h"
 
@@ -61,19 +60,35 @@ const TabularReport& table()
         s.balanceColumn = 5;
         s.movementField = QStringLiteral("Movement");
         s.openingSql = QString::fromUtf8(OpeningSql);
+        s.totalStyle = Report::Style::Total; // in the total's size, as the other cashbook lists
         return s;
     }());
     return report;
+}
+
+// The parameters with the bank's account.
+ReportParameters withBank(const ReportParameters& parameters, QSqlDatabase db)
+{
+    ReportParameters p = parameters;
+    p.set(QStringLiteral("Bank"), AppEnvironment::GetSystemAccount(db, QStringLiteral("CashAtBank")));
+    return p;
+}
+
+// The model with the report's title.
+ReportModel titled(ReportModel model)
+{
+    model.title = QStringLiteral("Cashbook Report");
+    return model;
 }
 
 } // namespace
 
 ReportModel CashbookReport::Build(const ReportParameters& parameters, QSqlDatabase db) const
 {
-    ReportParameters p = parameters;
-    p.set(QStringLiteral("Bank"), AppEnvironment::GetSystemAccount(db, QStringLiteral("CashAtBank")));
-    ReportModel model = table().Build(p, db);
-    model.title = QStringLiteral("Cashbook Report");
-    CashbookReports::TotalsInTotalSize(model);
-    return model;
+    return titled(table().Build(withBank(parameters, db), db));
+}
+
+ReportModel CashbookReport::Stream(const ReportParameters& parameters, QSqlDatabase db) const
+{
+    return titled(table().Stream(withBank(parameters, db), db));
 }

@@ -13,4 +13,6 @@
 class CashbookReport : public ReportBuilder {
 public:
     ReportModel Build(const ReportParameters& parameters, QSqlDatabase db) const override;
+    // A long list stays on its statement, read as the pages are laid out.
+    ReportModel Stream(const ReportParameters& parameters, QSqlDatabase db) const override;
 };

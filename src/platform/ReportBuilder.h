@@ -16,6 +16,9 @@ class ReportBuilder {
 public:
     virtual ~ReportBuilder() = default;
     virtual ReportModel Build(const ReportParameters& parameters, QSqlDatabase db) const = 0;
+    // The model as its pages take it: a long list may stay on a cursor over the data file
+    // (Report::Section::stream) rather than be read into memory. By default the model of Build.
+    virtual ReportModel Stream(const ReportParameters& parameters, QSqlDatabase db) const { return Build(parameters, db); }
 };
 
 // The builders by report name (names compared without regard to case). Subsystems add theirs

@@ -12,7 +12,8 @@ double number(const QVariant& value) { return value.toDouble(); }
 
 QString grouped(double value, int decimals)
 {
-    return QLocale(QLocale::English, QLocale::Australia).toString(value, 'f', decimals);
+    static const QLocale australian(QLocale::English, QLocale::Australia);
+    return australian.toString(value, 'f', decimals);
 }
 } // namespace
 
@@ -59,11 +60,23 @@ bool isNegative(const QVariant& value, Kind kind)
     return std::round(number(value) * 100.0) < 0;
 }
 
+RowReader Section::read() const
+{
+    if (stream)
+        return stream();
+    return [this, at = qsizetype(0)](Row& row) mutable {
+        if (at >= rows.size())
+            return false;
+        row = rows[at++];
+        return true;
+    };
+}
+
 } // namespace Report
 
 Report::Section& ReportModel::addSection(const QString& target, const QList<Report::Column>& columns)
 {
-    sections.append(Report::Section{target, columns, {}, false});
+    sections.append(Report::Section{target, columns, {}, false, {}});
     return sections.last();
 }
 
@@ -105,4 +118,14 @@ int ReportModel::rowCount() const
     for (const Report::Section& s : sections)
         n += int(s.rows.size());
     return n;
+}
+
+bool ReportModel::isEmpty() const
+{
+    if (!fields.isEmpty())
+        return false;
+    for (const Report::Section& s : sections)
+        if (!s.rows.isEmpty() || s.stream)
+            return false;
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 // What a report shows, before any template or page: the builder of a report turns its
 // parameters and the data file into this model, and the renderer fills the report's template
@@ -38,11 +39,25 @@ struct Row {
     int level = 0;
 };
 
+// Reads rows in order, one a call into `row`; false after the last.
+using RowReader = std::function<bool(Row& row)>;
+
+// A list longer than this is laid out row by row on its pages rather than as one document; a
+// builder may keep it on a cursor over the data file (Section::stream).
+inline constexpr int LongList = 400;
+
 struct Section {
     QString target; // the template element the rows go into
     QList<Column> columns;
     QList<Row> rows;
     bool heading = false; // the template has no heading row for it: the captions stand above the rows
+    // A long list kept on the data file rather than in `rows` (then empty): each call opens a
+    // reader of its rows from the first, so the whole list is never held in memory. A model keeps
+    // no more than one section so; the painter lays it out row by row.
+    std::function<RowReader()> stream;
+
+    // A reader of the section's rows, held or streamed.
+    RowReader read() const;
 };
 
 struct Field {
@@ -78,6 +93,7 @@ public:
     void setField(const QString& id, const QVariant& value, Report::Kind kind = Report::Kind::Text);
     const Report::Field* field(const QString& id) const;
 
+    // The rows held (a section kept on a stream counts none of its rows).
     int rowCount() const;
-    bool isEmpty() const { return rowCount() == 0 && fields.isEmpty(); }
+    bool isEmpty() const;
 };

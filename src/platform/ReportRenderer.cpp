@@ -141,10 +141,11 @@ QString pageTitle(const QString& html)
 
 QString RenderedReport::wholeHtml() const
 {
-    if (apart.rows.isEmpty())
+    if (apart.rows.isEmpty() && !apart.stream)
         return html;
     QString rows;
-    for (const Report::Row& row : apart.rows)
+    const Report::RowReader read = apart.read();
+    for (Report::Row row; read(row);)
         rows += ReportRenderer::RowHtml(apart, row);
     QString page = html;
     page.replace(RowsMark, rows);
@@ -329,11 +330,15 @@ RenderedReport ReportRenderer::Render(const ReportModel& model, const QString& t
         if (placeSection(html, model.sections[i], i))
             placed << i;
 
-    // The longest section of many rows stays apart, row by row.
+    // The longest section of many rows stays apart, row by row: one kept on the data file, else
+    // the one holding the most rows.
     int apart = -1;
     for (int i : placed)
-        if (model.sections[i].rows.size() > options.longSection
-            && (apart < 0 || model.sections[i].rows.size() > model.sections[apart].rows.size()))
+        if (model.sections[i].stream) {
+            apart = i;
+            break;
+        } else if (model.sections[i].rows.size() > options.longSection
+                   && (apart < 0 || model.sections[i].rows.size() > model.sections[apart].rows.size()))
             apart = i;
     if (apart >= 0) {
         out.apart = model.sections[apart];

@@ -41,7 +41,7 @@ public:
         bool colour = true;                 // the colour sheets, else the black-and-white ones
         QString logoPath;                   // an image file placed in "Logo" where the template keeps it
         QHash<QString, QString> tokens;     // header tokens without braces ("BusinessName" -> text)
-        int longSection = 400;              // a section of more rows is kept apart (RenderedReport::apart)
+        int longSection = Report::LongList; // a section of more rows is kept apart (RenderedReport::apart)
     };
 
     // The options of the data file and the user: the business tokens, the dates of the

@@ -5,6 +5,7 @@
 
 #include <QSqlRecord>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -64,17 +65,42 @@ QPair<QString, QVariantList> TabularReport::BindNamed(const QString& sql, const 
     return {out, values};
 }
 
-ReportModel TabularReport::Build(const ReportParameters& parameters, QSqlDatabase db) const
-{
-    const Spec& s = m_spec;
-    ReportModel model;
-    QList<Report::Column> columns;
-    for (const Column& c : s.columns)
-        columns << Report::Column{c.caption, c.kind};
-    Report::Section& section = model.addSection(s.target, columns);
-    const int n = int(s.columns.size());
+// The rows of the report in order, read from its statement one at a time: the opening line before
+// the first row, a subtotal where a group ends, the grand total after the last row.
+class TabularReport::Reader {
+public:
+    Reader(std::shared_ptr<const Spec> spec, const ReportParameters& parameters, QSqlDatabase db)
+        : m_spec(std::move(spec)), s(*m_spec), n(int(s.columns.size())), totals(n, 0.0), groupSums(n, 0.0)
+    {
+        hasBalance = s.balanceColumn >= 0 && s.balanceColumn < n;
+        if (hasBalance && !s.openingSql.isEmpty()) {
+            const auto opening = BindNamed(s.openingSql, parameters, s.binds);
+            balance = Db::scalar(db, opening.first, opening.second).toDouble();
+        }
+        const auto statement = BindNamed(s.sql, parameters, s.binds);
+        q = Db::exec(db, statement.first, statement.second);
+        q.setForwardOnly(true);
+        const QSqlRecord record = q.record();
+        for (const Column& c : s.columns)
+            fieldIndex << (c.field.isEmpty() ? -1 : record.indexOf(c.field));
+        levelIndex = s.levelField.isEmpty() ? -1 : record.indexOf(s.levelField);
+        groupIndex = s.groupField.isEmpty() ? -1 : record.indexOf(s.groupField);
+        movementIndex = s.movementField.isEmpty() ? -1 : record.indexOf(s.movementField);
+    }
 
-    auto labelRow = [&](const QString& label, Report::Style style, const QList<double>& sums, bool withSums) {
+    bool next(Report::Row& out)
+    {
+        while (pending.isEmpty() && !done)
+            readRow();
+        if (pending.isEmpty())
+            return false;
+        out = pending.takeFirst();
+        return true;
+    }
+
+private:
+    Report::Row labelRow(const QString& label, Report::Style style, const QList<double>& sums, bool withSums) const
+    {
         Report::Row row;
         row.style = style;
         row.cells.resize(n);
@@ -84,43 +110,39 @@ ReportModel TabularReport::Build(const ReportParameters& parameters, QSqlDatabas
                 if (s.columns[c].totalled)
                     row.cells[c] = cents(sums[c]);
         return row;
-    };
-
-    double balance = 0;
-    const bool hasBalance = s.balanceColumn >= 0 && s.balanceColumn < n;
-    if (hasBalance && !s.openingSql.isEmpty()) {
-        const auto opening = BindNamed(s.openingSql, parameters, s.binds);
-        balance = Db::scalar(db, opening.first, opening.second).toDouble();
     }
 
-    const auto statement = BindNamed(s.sql, parameters, s.binds);
-    QSqlQuery q = Db::exec(db, statement.first, statement.second);
-    q.setForwardOnly(true);
-    const QSqlRecord record = q.record();
-    QList<int> fieldIndex;
-    for (const Column& c : s.columns)
-        fieldIndex << (c.field.isEmpty() ? -1 : record.indexOf(c.field));
-    const int levelIndex = s.levelField.isEmpty() ? -1 : record.indexOf(s.levelField);
-    const int groupIndex = s.groupField.isEmpty() ? -1 : record.indexOf(s.groupField);
-    const int movementIndex = s.movementField.isEmpty() ? -1 : record.indexOf(s.movementField);
-
-    QList<double> totals(n, 0.0), groupSums(n, 0.0);
-    QVariant group;
-    bool inGroup = false;
-    bool any = false;
-    auto closeGroup = [&] {
+    void closeGroup()
+    {
         if (!inGroup)
             return;
-        section.rows << labelRow(s.subtotalLabel.arg(group.toString()), Report::Style::Subtotal, groupSums, true);
+        pending << labelRow(s.subtotalLabel.arg(group.toString()), Report::Style::Subtotal, groupSums, true);
         groupSums.fill(0.0);
         inGroup = false;
-    };
+    }
 
-    while (q.next()) {
+    // Queues the next statement row with the lines it brings (an opening, a subtotal), or the
+    // closing lines after the last.
+    void readRow()
+    {
+        if (!q.next()) {
+            done = true;
+            q.finish();
+            if (!any)
+                return; // empty: the no-data page
+            closeGroup();
+            if (s.grandTotal) {
+                Report::Row total = labelRow(s.totalLabel, s.totalStyle, totals, true);
+                if (hasBalance)
+                    total.cells[s.balanceColumn] = cents(balance);
+                pending << total;
+            }
+            return;
+        }
         if (!any && hasBalance && !s.openingSql.isEmpty()) {
             Report::Row opening = labelRow(s.openingLabel, Report::Style::Caption, totals, false);
             opening.cells[s.balanceColumn] = cents(balance);
-            section.rows << opening;
+            pending << opening;
         }
         any = true;
         const int level = levelIndex >= 0 ? q.value(levelIndex).toInt() : 0;
@@ -150,16 +172,78 @@ ReportModel TabularReport::Build(const ReportParameters& parameters, QSqlDatabas
                 balance += q.value(movementIndex).toDouble();
             row.cells[s.balanceColumn] = cents(balance);
         }
-        section.rows << std::move(row);
+        pending << std::move(row);
     }
-    if (!any)
-        return model; // empty: the no-data page
-    closeGroup();
-    if (s.grandTotal) {
-        Report::Row total = labelRow(s.totalLabel, Report::Style::GrandTotal, totals, true);
-        if (hasBalance)
-            total.cells[s.balanceColumn] = cents(balance);
-        section.rows << total;
-    }
+
+    std::shared_ptr<const Spec> m_spec;
+    const Spec& s;
+    const int n;
+    QSqlQuery q;
+    QList<int> fieldIndex;
+    int levelIndex = -1, groupIndex = -1, movementIndex = -1;
+    bool hasBalance = false;
+    double balance = 0;
+    QList<double> totals, groupSums;
+    QVariant group;
+    bool inGroup = false;
+    bool any = false;
+    bool done = false;
+    QList<Report::Row> pending;
+};
+
+ReportModel TabularReport::model() const
+{
+    ReportModel model;
+    QList<Report::Column> columns;
+    for (const Column& c : m_spec->columns)
+        columns << Report::Column{c.caption, c.kind};
+    model.addSection(m_spec->target, columns);
+    return model;
+}
+
+ReportModel TabularReport::Build(const ReportParameters& parameters, QSqlDatabase db) const
+{
+    ReportModel model = this->model();
+    Reader reader(m_spec, parameters, db);
+    Report::Row row;
+    while (reader.next(row))
+        model.sections.first().rows << std::move(row);
+    return model;
+}
+
+ReportModel TabularReport::Stream(const ReportParameters& parameters, QSqlDatabase db) const
+{
+    ReportModel model = this->model();
+    Report::Section& section = model.sections.first();
+    auto reader = std::make_shared<Reader>(m_spec, parameters, db);
+    Report::Row row;
+    while (section.rows.size() <= Report::LongList)
+        if (!reader->next(row))
+            return model; // a short list: held whole
+        else
+            section.rows << std::move(row);
+
+    // The first reader goes on from the rows already read; any later one runs the statement again.
+    struct First {
+        QList<Report::Row> rows;
+        std::shared_ptr<Reader> reader;
+    };
+    auto first = std::make_shared<First>(First{std::move(section.rows), std::move(reader)});
+    section.rows.clear();
+    section.stream = [first, spec = m_spec, parameters, db]() -> Report::RowReader {
+        std::shared_ptr<Reader> reader = std::move(first->reader);
+        QList<Report::Row> rows;
+        if (reader)
+            rows = std::exchange(first->rows, {});
+        else
+            reader = std::make_shared<Reader>(spec, parameters, db);
+        return [reader, rows = std::move(rows), at = qsizetype(0)](Report::Row& row) mutable {
+            if (at < rows.size()) {
+                row = rows[at++];
+                return true;
+            }
+            return reader->next(row);
+        };
+    };
     return model;
 }

@@ -45,15 +45,23 @@ public:
 
         bool grandTotal = true;
         QString totalLabel = QStringLiteral("Total");
+        Report::Style totalStyle = Report::Style::GrandTotal;
     };
 
-    explicit TabularReport(Spec spec) : m_spec(std::move(spec)) {}
+    explicit TabularReport(Spec spec) : m_spec(std::make_shared<const Spec>(std::move(spec))) {}
     ReportModel Build(const ReportParameters& parameters, QSqlDatabase db) const override;
+    // A list of more than Report::LongList rows stays on its statement, read as the pages are laid
+    // out (the rows it read to know that are handed on, so the statement runs once for the first
+    // reader); a shorter one is the model of Build.
+    ReportModel Stream(const ReportParameters& parameters, QSqlDatabase db) const override;
 
     // The statement with its ":Name" parameters replaced by "?" and their values in order.
     static QPair<QString, QVariantList> BindNamed(const QString& sql, const ReportParameters& parameters,
                                                   const QHash<QString, Bind>& binds);
 
 private:
-    Spec m_spec;
+    class Reader;
+    ReportModel model() const;
+
+    std::shared_ptr<const Spec> m_spec;
 };

@@ -58,6 +58,9 @@ protected:
         doc->ShowDocument();
         return QtReportEngine::instance().lastReportWindow();
     }
+
+    // A cashbook of that many receipts on several pages, each row whole on one page, once.
+    void printsEveryRowOnce(int rows);
 };
 
 TEST_F(CashbookReportTest, PreviewAndPdfShowTheRowsOfThePeriod)
@@ -117,15 +120,21 @@ TEST_F(CashbookReportTest, AnEmptyPeriodShowsTheNoDataPage)
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(CashbookReportTest, ALongCashbookPrintsOnSeveralPagesWithoutSplittingARow)
+TEST_F(CashbookReportTest, ALongCashbookPrintsOnSeveralPagesWithoutSplittingARow) { printsEveryRowOnce(150); }
+
+// Longer still, the list is read from the data file as its pages are laid out: the same pages.
+TEST_F(CashbookReportTest, ACashbookTooLongToHoldPrintsEveryRowOnce) { printsEveryRowOnce(Report::LongList + 50); }
+
+void CashbookReportTest::printsEveryRowOnce(int rows)
 {
-    const int rows = 150;
     for (int i = 1; i <= rows; ++i)
         addRow(i, QDate(2024, 7, 1).addDays(i).toString("yyyy-MM-dd"), QString("Row %1 of the test").arg(i, 3, 10, QChar('0')),
                "1001", 10 + i, false);
-    frmReport* window = show("01/07/2024", "30/06/2025");
+    // A row a day: a list longer than the year runs on into the next.
+    frmReport* window = show("01/07/2024", rows < 365 ? "30/06/2025" : "31/12/2025");
     ASSERT_NE(window, nullptr);
-    const QString pdf = QDir(outputDir()).filePath("cashbook-long.pdf");
+    EXPECT_EQ(bool(window->painter().report().apart.stream), rows > Report::LongList);
+    const QString pdf = QDir(outputDir()).filePath(rows > Report::LongList ? "cashbook-streamed.pdf" : "cashbook-long.pdf");
     ASSERT_TRUE(window->SaveAsPdf(pdf));
     const int pages = PdfTools::pages(pdf);
     ASSERT_GE(pages, 3);

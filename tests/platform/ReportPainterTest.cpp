@@ -147,6 +147,30 @@ TEST(ReportPainterTest, LongListsAreDrawnRowByRow)
     }
     EXPECT_EQ(expected, 151);
     EXPECT_TRUE(PdfTools::text(pdf, pages).contains("$12,825.00"));
+
+    // The same rows read from a stream rather than held: the same pages, word for word.
+    ReportModel streamed = m;
+    const QList<Report::Row> rows = d.rows;
+    streamed.sections.first().rows.clear();
+    streamed.sections.first().stream = [rows] {
+        return Report::RowReader([rows, at = 0](Report::Row& row) mutable {
+            if (at >= rows.size())
+                return false;
+            row = rows[at++];
+            return true;
+        });
+    };
+    const RenderedReport fromStream = ReportRenderer::Render("Cashbook", streamed, options());
+    EXPECT_TRUE(fromStream.apart.stream);
+    EXPECT_EQ(fromStream.wholeHtml(), once.html);
+    ReportPainter streamPainter(fromStream, QDate(2024, 9, 30));
+    const QString streamPdf = output("longlist-stream.pdf");
+    ASSERT_EQ(streamPainter.PrintToPdf(streamPdf), pages);
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_EQ(PdfTools::text(streamPdf, page), PdfTools::text(pdf, page)) << page;
+    // A page drawn on its own, out of order, is the page printed.
+    EXPECT_EQ(streamPainter.PageImage(pages - 1, 80), painter.PageImage(pages - 1, 80));
+    EXPECT_EQ(streamPainter.PageImage(0, 80), painter.PageImage(0, 80));
 }
 
 } // namespace

@@ -21,7 +21,7 @@ RenderedReport QtReportEngine::Render(const ReportDocument& document)
     if (!builder)
         throw ReportError(1, QStringLiteral("There is no report named \"") + document.name() + QStringLiteral("\"."));
     QSqlDatabase db = env().Connection();
-    const ReportModel model = builder->Build(document.parameters(), db);
+    const ReportModel model = builder->Stream(document.parameters(), db);
     return ReportRenderer::Render(document.name(), model,
                                   ReportRenderer::OptionsFor(db, document.parameters(), services().today()));
 }

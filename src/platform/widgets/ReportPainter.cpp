@@ -1,17 +1,25 @@
 #include "platform/widgets/ReportPainter.h"
 
 #include "TemplateFiller.h"
+#include "platform/ReportEngine.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QDataStream>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QTemporaryFile>
 #include <QTextTable>
+#include <array>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
+#include <vector>
 
 namespace {
 const QSizeF A4Points(595.276, 841.890);
@@ -78,22 +86,62 @@ QFont rowFont(const Report::Row& row)
     font.setItalic(italic);
     return font;
 }
+
+// Which of the row fonts a row takes: the detail levels, then the captions and subtotals, the
+// total and the grand total.
+int fontIndex(const Report::Row& row)
+{
+    switch (row.style) {
+    case Report::Style::Detail:
+        return qBound(0, row.level, 3);
+    case Report::Style::Caption:
+    case Report::Style::Subtotal:
+        return 4;
+    case Report::Style::Total:
+        return 5;
+    case Report::Style::GrandTotal:
+        return 6;
+    }
+    return 0;
+}
+constexpr int RowFonts = 7;
+
+// A row font with its metrics, made once for all the rows that take it.
+struct MeasuredFont {
+    QFont font;
+    QFontMetricsF metrics;
+    explicit MeasuredFont(const QFont& f) : font(f), metrics(f) {}
+
+    // The width of a text, remembered: a list repeats its accounts, payees, dates and amounts.
+    qreal advance(const QString& text)
+    {
+        if (const auto found = widths.constFind(text); found != widths.cend())
+            return *found;
+        if (widths.size() > 50000)
+            widths.clear();
+        return widths.insert(text, metrics.horizontalAdvance(text)).value();
+    }
+    QHash<QString, qreal> widths;
+};
+
+// A cell as the rows' pages keep it: laid out once, drawn as it is.
+enum CellFlag : quint8 { Negative = 1, Wrapped = 2, Ruled = 4 };
 } // namespace
 
-// Where everything goes: the pages of the head document, the place of every row kept apart,
-// and the place of the rest of the page after them.
+// Where everything goes: the pages of the head document, the rows kept apart laid out page by
+// page, and the place of the rest of the page after them.
 struct ReportPainter::Plan {
     std::unique_ptr<QTextDocument> head; // the whole page when nothing is kept apart
     std::unique_ptr<QTextDocument> tail;
     int headPages = 1;
     QRectF heading;                      // the table's heading row, in the head document
     QList<qreal> left, width;            // the columns
-    struct Place {
-        int page;
-        qreal top;    // from the top of the page's body
-        qreal height;
-    };
-    QList<Place> rows;
+    // The rows laid out, written page after page to a file of their own, so a long list is never
+    // held in memory: a row's place, font and style, then each cell drawn with its text and where
+    // it stands. rowPages[page]: where the page's rows start and end in the file.
+    std::unique_ptr<QTemporaryFile> rows;
+    QList<QPair<qint64, qint64>> rowPages;
+    std::vector<MeasuredFont> fonts;
     int tailPage = 0;
     qreal tailTop = 0;
     int pages = 1;
@@ -104,7 +152,7 @@ ReportPainter::ReportPainter(RenderedReport report, const QDate& printed)
     : m_report(std::move(report)), m_printed(printed), m_flow(FlowHtml(m_report.html))
 {
     const qsizetype mark = m_flow.indexOf(RenderedReport::RowsMark);
-    if (m_report.apart.rows.isEmpty() || mark < 0)
+    if ((m_report.apart.rows.isEmpty() && !m_report.apart.stream) || mark < 0)
         return;
     const qsizetype close = m_flow.indexOf(QLatin1String("</table>"), mark, Qt::CaseInsensitive);
     if (close < 0)
@@ -199,24 +247,61 @@ const ReportPainter::Plan& ReportPainter::plan() const
         }
     }
 
+    for (int f = 0; f < RowFonts; ++f)
+        plan->fonts.emplace_back(rowFont(f < 4 ? Report::Row{{}, Report::Style::Detail, f}
+                                               : Report::Row{{}, std::array{Report::Style::Subtotal, Report::Style::Total,
+                                                                            Report::Style::GrandTotal}[f - 4], 0}));
+
+    plan->rows = std::make_unique<QTemporaryFile>();
+    if (!plan->rows->open())
+        throw ReportError(1, QStringLiteral("The report's pages could not be laid out: no temporary file could be made."),
+                          QStringLiteral("ReportPainter"));
+    QDataStream out(plan->rows.get());
+    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+
     int page = std::max(0, int(tableBottom / pageHeight));
     qreal top = tableBottom - page * pageHeight;
     const qreal headingHeight = plan->heading.height();
-    plan->rows.reserve(section.rows.size());
-    QHash<QString, QFontMetricsF> metrics; // by font key
-    for (const Report::Row& row : section.rows) {
-        const QFont font = rowFont(row);
-        auto found = metrics.find(font.key());
-        if (found == metrics.end())
-            found = metrics.insert(font.key(), QFontMetricsF(font));
-        qreal height = found->height();
+    auto startPage = [&](int number) {
+        while (plan->rowPages.size() <= number)
+            plan->rowPages.append({-1, -1});
+        plan->rowPages[number] = {plan->rows->pos(), plan->rows->pos()};
+    };
+    startPage(page);
+
+    struct Cell {
+        quint8 column, flags;
+        qreal x; // where the text starts
+        QByteArray text;
+    };
+    QList<Cell> cells;
+    const Report::RowReader read = section.read();
+    for (Report::Row row; read(row);) {
+        const int f = fontIndex(row);
+        MeasuredFont& font = plan->fonts[f];
+        const QFontMetricsF& metrics = font.metrics;
+        qreal height = metrics.height();
+        cells.clear();
         for (int c = 0; c < columns; ++c) {
-            if (figure(section.columns[c].kind) || section.columns[c].kind == Report::Kind::Date)
-                continue; // one line
-            const QString text = Report::formatValue(row.cells.value(c), section.columns[c].kind);
-            if (text.isEmpty() || found->horizontalAdvance(text) <= plan->width[c])
+            const Report::Kind kind = section.columns[c].kind;
+            const QVariant value = row.cells.value(c);
+            const QString text = Report::formatValue(value, kind);
+            if (text.isEmpty())
                 continue;
-            height = std::max(height, found->boundingRect(QRectF(0, 0, plan->width[c], 1e6), Qt::TextWordWrap, text).height());
+            Cell cell{quint8(c), 0, plan->left[c], text.toUtf8()};
+            if (Report::isNegative(value, kind))
+                cell.flags |= Negative;
+            if (figure(kind) && row.style != Report::Style::Detail && row.style != Report::Style::Caption)
+                cell.flags |= Ruled;
+            const qreal advance = font.advance(text);
+            if (advance > plan->width[c] && !figure(kind) && kind != Report::Kind::Date) {
+                cell.flags |= Wrapped;
+                height = std::max(height,
+                                  metrics.boundingRect(QRectF(0, 0, plan->width[c], 1e6), Qt::TextWordWrap, text).height());
+            } else if (figure(kind)) {
+                cell.x = plan->left[c] + plan->width[c] - advance; // one line, whole, whatever its width
+            }
+            cells << std::move(cell);
         }
         height += 2 * plan->padding;
         if (row.style == Report::Style::GrandTotal)
@@ -224,10 +309,19 @@ const ReportPainter::Plan& ReportPainter::plan() const
         if (top + height > pageHeight && top > headingHeight + 0.5) {
             ++page;
             top = headingHeight;
+            startPage(page);
         }
-        plan->rows.append({page, top, height});
+        out << float(top) << float(height) << quint8(f) << quint8(row.style) << quint8(cells.size());
+        for (const Cell& cell : cells) {
+            out << cell.column << cell.flags << float(cell.x);
+            out << cell.text;
+        }
+        plan->rowPages[page].second = plan->rows->pos();
         top += height;
     }
+    if (out.status() != QDataStream::Ok || !plan->rows->flush())
+        throw ReportError(1, QStringLiteral("The report's pages could not be laid out: the temporary file could not be written."),
+                          QStringLiteral("ReportPainter"));
 
     plan->tail = document(m_tail);
     if (!plan->tail->toPlainText().trimmed().isEmpty()) {
@@ -250,31 +344,46 @@ int ReportPainter::pageCount() const { return plan().pages; }
 void ReportPainter::paintRows(QPainter& painter, int page) const
 {
     const Plan& p = plan();
-    const Report::Section& section = m_report.apart;
+    if (!p.rows || page >= p.rowPages.size() || p.rowPages[page].first < 0)
+        return;
     const qreal rule = 0.75 * toDevice();
-    // Rows are placed in order: find the first one on this page.
-    auto first = std::lower_bound(p.rows.cbegin(), p.rows.cend(), page,
-                                  [](const Plan::Place& place, int value) { return place.page < value; });
-    for (auto it = first; it != p.rows.cend() && it->page == page; ++it) {
-        const Report::Row& row = section.rows[int(it - p.rows.cbegin())];
-        painter.setFont(rowFont(row));
-        const qreal top = it->top + p.padding;
-        for (int c = 0; c < section.columns.size(); ++c) {
-            const Report::Kind kind = section.columns[c].kind;
-            const QVariant value = row.cells.value(c);
-            const QString text = Report::formatValue(value, kind);
-            if (text.isEmpty())
+    QFile& file = *p.rows;
+    const auto [begin, end] = p.rowPages[page];
+    if (!file.seek(begin))
+        return;
+    QDataStream in(&file);
+    in.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    const QColor red(0xff, 0, 0), black(Qt::black);
+    const QPen rulePen(Qt::black, rule);
+    QByteArray bytes;
+    while (file.pos() < end && in.status() == QDataStream::Ok) {
+        float rowTop = 0, rowHeight = 0;
+        quint8 f = 0, style = 0, count = 0;
+        in >> rowTop >> rowHeight >> f >> style >> count;
+        const MeasuredFont& font = p.fonts[std::min<int>(f, RowFonts - 1)];
+        painter.setFont(font.font);
+        const qreal top = rowTop + p.padding;
+        const qreal baseline = top + font.metrics.ascent();
+        for (int i = 0; i < count; ++i) {
+            quint8 c = 0, flags = 0;
+            float x = 0;
+            in >> c >> flags >> x >> bytes;
+            if (c >= p.left.size())
                 continue;
-            const QRectF cell(p.left[c], top, p.width[c], it->height - 2 * p.padding);
-            painter.setPen(Report::isNegative(value, kind) && m_report.colour ? QColor(0xff, 0, 0) : QColor(Qt::black));
-            painter.drawText(cell, (figure(kind) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextWordWrap, text);
-            if (!figure(kind) || row.style == Report::Style::Detail || row.style == Report::Style::Caption)
+            const QString text = QString::fromUtf8(bytes);
+            painter.setPen((flags & Negative) && m_report.colour ? red : black);
+            const QRectF cell(p.left[c], top, p.width[c], rowHeight - 2 * p.padding);
+            if (flags & Wrapped)
+                painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+            else
+                painter.drawText(QPointF(x, baseline), text);
+            if (!(flags & Ruled))
                 continue;
             // The rule above a sum, and the double rule under a grand total.
-            painter.setPen(QPen(Qt::black, rule));
-            painter.drawLine(QPointF(cell.left(), it->top + rule), QPointF(cell.right(), it->top + rule));
-            if (row.style == Report::Style::GrandTotal) {
-                const qreal bottom = it->top + it->height - rule;
+            painter.setPen(rulePen);
+            painter.drawLine(QPointF(cell.left(), rowTop + rule), QPointF(cell.right(), rowTop + rule));
+            if (Report::Style(style) == Report::Style::GrandTotal) {
+                const qreal bottom = rowTop + rowHeight - rule;
                 painter.drawLine(QPointF(cell.left(), bottom), QPointF(cell.right(), bottom));
                 painter.drawLine(QPointF(cell.left(), bottom - 2.5 * rule), QPointF(cell.right(), bottom - 2.5 * rule));
             }
@@ -364,6 +473,17 @@ void ReportPainter::PaintFooter(QPainter& painter, qreal pointsToDevice, const Q
 
 int ReportPainter::Print(QPrinter& printer) const
 {
+#ifdef __GLIBC__
+    // The PDF engine takes two buffers of ten megabytes for every page it writes. Kept by the
+    // allocator rather than handed back to the system after each page, they are not faulted in
+    // again page after page (which costs more than drawing a page of a long list).
+    static const bool keepBuffers = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(keepBuffers);
+#endif
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(m_report.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setFullPage(true);

@@ -114,4 +114,48 @@ TEST_F(CashbookReportModelTest, RowsOfAMissingAccountAreListedAndCounted)
     EXPECT_NEAR(m.sections[0].rows.last().cells[5].toDouble(), 4587.50 + 2080.00 - 285.15, 0.001);
 }
 
+// A list longer than a few hundred rows stays on its statement for the pages: read through, it
+// gives the rows of the model held whole, line for line, and again when it is read a second time;
+// a short one is held whole.
+TEST_F(CashbookReportModelTest, ALongListStreamsTheRowsOfTheModelHeldWhole)
+{
+    for (int i = 0; i < Report::LongList + 50; ++i)
+        CashbookRecord::Insert(db(), {{"Number", 100 + i}, {"ParentNumber", 0}, {"Date", QDate(2024, 7, 3).addDays(i % 80)},
+                                      {"Details", QString("Row %1").arg(i)}, {"Account", i % 3 ? "4007" : "1001"},
+                                      {"Amount", 10.0 + i}, {"AmountMultiplier", i % 3 ? -1 : 1}, {"Payment", i % 3 != 0}});
+    ReportParameters p;
+    p.set("StartDate", "01/07/2024");
+    p.set("EndDate", "30/09/2024");
+    p.set("Account", QString());
+    p.set("Detail", 1);
+    const ReportModel whole = CashbookReport().Build(p, db());
+    const ReportModel streamed = CashbookReport().Stream(p, db());
+    ASSERT_EQ(streamed.sections.size(), 1);
+    const Report::Section& section = streamed.sections[0];
+    ASSERT_TRUE(section.stream);
+    EXPECT_TRUE(section.rows.isEmpty());
+    EXPECT_FALSE(streamed.isEmpty());
+    EXPECT_EQ(streamed.title, whole.title);
+    EXPECT_EQ(whole.sections[0].rows.size(), Report::LongList + 50 + 7); // opening, 5 rows and lines, total
+    for (int pass = 0; pass < 2; ++pass) {
+        const Report::RowReader read = section.read();
+        int n = 0;
+        for (Report::Row row; read(row); ++n) {
+            ASSERT_LT(n, whole.sections[0].rows.size());
+            const Report::Row& expected = whole.sections[0].rows[n];
+            EXPECT_EQ(row.cells, expected.cells) << "pass " << pass << " row " << n;
+            EXPECT_EQ(row.style, expected.style);
+            EXPECT_EQ(row.level, expected.level);
+        }
+        EXPECT_EQ(n, whole.sections[0].rows.size()) << "pass " << pass;
+    }
+    EXPECT_EQ(whole.sections[0].rows.last().style, Report::Style::Total);
+
+    p.set("EndDate", "02/07/2024");
+    const ReportModel held = CashbookReport().Stream(p, db());
+    ASSERT_EQ(held.sections.size(), 1);
+    EXPECT_FALSE(held.sections[0].stream);
+    EXPECT_EQ(held.sections[0].rows.size(), 3); // opening, the row of 2 July, total
+}
+
 } // namespace
