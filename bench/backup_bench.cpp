@@ -171,8 +171,8 @@ int main(int argc, char** argv)
     ScriptedPrompt prompt;
     Services services;
     services.prompt = &prompt;
-    services.commands.add(modMain::CloseDatabaseCommand, [] { env().CloseConnection(); });
-    services.commands.add<bool(IProgress*, bool)>(modMain::UpgradeDataFileCommand, [](IProgress*, bool) { return true; });
+    services.commands.add(CommandKeys::CloseDatabase, [] { env().CloseConnection(); });
+    services.commands.add(CommandKeys::UpgradeDataFile, [](IProgress*, bool) { return true; });
     ServicesScope installed(services);
     g_dir = &dir;
     g_prompt = &prompt;

@@ -85,7 +85,7 @@ void CashbookPrints::mnuPrintBAS(QSqlDatabase db, const QDate& month)
 {
     const long flags = ReportRun::TaxFormFlags(AppEnvironment::GetSetting(db, QStringLiteral("BASReporting")));
     const QStringList presets = Presets(month);
-    services().commands.run(QStringLiteral("UpdateTaxformAccountLists"));
+    services().commands.run(CommandKeys::UpdateTaxformAccountLists);
     ReportRun::Show(m_engine, Options, flags, QStringLiteral("BAS"), {Option("StartDate"), Option("EndDate")}, presets,
                     UnreconciledRows::BeforeTaxForm(db));
 }

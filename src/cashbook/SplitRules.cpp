@@ -67,7 +67,7 @@ bool Leave(Recordset& parent, Recordset& lines)
     bool adjust = false;
     if (sum.lines >= 1 && CurrencyUnits(amount) != sum.units) {
         const int answer = prompt().msgBox(DiscrepancyText(sum.total(), amount),
-                                           MsgBox::OKCancel | MsgBox::Information | MsgBox::DefaultButton2,
+                                           int(MsgBox::OKCancel) | int(MsgBox::Information) | int(MsgBox::DefaultButton2),
                                            QString::fromLatin1(DiscrepancyTitle));
         adjust = answer == MsgBox::OK;
         close = adjust;

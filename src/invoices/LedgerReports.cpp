@@ -125,7 +125,7 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
     model.title = QStringLiteral("GST Report");
     double gst[2] = {0, 0};
     int ledgerIndex = 0;
-    for (const QString L : {QStringLiteral("D"), QStringLiteral("C")}) {
+    for (const QString& L : {QStringLiteral("D"), QStringLiteral("C")}) {
         // Per invoice: its date, reference, client, amount including tax and the tax in it.
         const QString sql =
             accruals

@@ -43,11 +43,11 @@ QList<TemplateEntry> Templates()
 void RunLoadSteps()
 {
     const CommandRegistry& commands = services().commands;
-    if (const auto requery = commands.get<void()>(RequeryAccountRules))
+    if (const auto requery = commands.get(CommandKeys::RequeryAccountRules))
         Guard(QStringLiteral("The trial balance rules could not be refreshed."), requery);
     Guard(QStringLiteral("Records left without their parent could not be removed."),
             [] { modFunctions::DeleteOrphanRecords(); });
-    if (const auto due = commands.get<void()>(ProcessDueScheduledPayments))
+    if (const auto due = commands.get(CommandKeys::ProcessDueScheduledPayments))
         Guard(QStringLiteral("The scheduled payments that have fallen due could not be processed."), due);
 }
 
@@ -78,10 +78,10 @@ bool ConfirmTaxFormRules()
 bool ExportBasCalculations(std::shared_ptr<ReportOptions>& options, ReportEngine* engine)
 {
     const CommandRegistry& commands = services().commands;
-    const auto exportToExcel = commands.get<ExportToExcelCommand>(ExportToExcel);
+    const auto exportToExcel = commands.get(CommandKeys::ExportToExcel);
     if (!exportToExcel) return false;
     ReportEngine& e = engine ? *engine : reportEngine();
-    if (const auto update = commands.get<void()>(UpdateTaxformAccountLists);
+    if (const auto update = commands.get(CommandKeys::UpdateTaxformAccountLists);
         update && !Guard(QStringLiteral("The tax form account lists could not be refreshed."), update))
         return false;
     long flags = 67;

@@ -8,31 +8,15 @@
 #include <functional>
 #include <memory>
 
-class ILog;
-class IProgress;
 class ReportEngine;
 
 // The rules behind the main menu's commands: the texts it shows, what it reads from the data
 // file when it loads, and the procedures of other parts of the program that its commands call.
-// Those procedures are commands of the services' command registry, registered by the part of the
-// program that provides them; while one is absent its menu entry is disabled, or its load step
-// is skipped. Their names and signatures:
+// Those procedures are commands of the services' command registry (platform/CommandKeys.h: the
+// main menu's keys), registered by the part of the program that provides them; while one is
+// absent its menu entry is disabled, or its load step is skipped.
 namespace MenuCommands {
 
-// void(): refreshes the posting rules (the trial balance rules screen's requery).
-inline constexpr char RequeryAccountRules[] = "RequeryAccountRules";
-// void(): offers the scheduled payments that have fallen due and posts the ticked ones.
-inline constexpr char ProcessDueScheduledPayments[] = "ProcessDueScheduledPayments";
-// void(): asks, then closes the active accounting period and opens the next one.
-inline constexpr char StartNewPeriod[] = "StartNewPeriod";
-// void(): refreshes the tax form account lists (before the BAS workbook and the tax form reports).
-inline constexpr char UpdateTaxformAccountLists[] = "UpdateTaxformAccountLists";
-// ExportToExcelCommand: writes a workbook by name ("BAS") for the chosen options.
-inline constexpr char ExportToExcel[] = "ExportToExcel";
-using ExportToExcelCommand = void(const QString& name, std::shared_ptr<ReportOptions>& options);
-// ImportMDPatientsCommand: imports the practice software's patient file at path.
-inline constexpr char ImportMDPatients[] = "ImportMDPatients";
-using ImportMDPatientsCommand = void(const QString& path, IProgress* progress, ILog* log);
 // The one message shown after the import: its result (or error) lines first, then at most 20
 // warnings and "and n more warnings." for the rest.
 QString ImportSummary(const QStringList& lines);

@@ -91,7 +91,7 @@ void ReportCommands::runTaxForm(const QString& report, const QString& reportingS
 {
     // The tax form account lists are refreshed first, by the command of the part of the program
     // that keeps them (nothing while it is absent).
-    services().commands.run(QString::fromLatin1(MenuCommands::UpdateTaxformAccountLists));
+    services().commands.run(CommandKeys::UpdateTaxformAccountLists);
     const long flags = reportingSetting.isEmpty() ? 67 : TaxFormFlags(env().GetSetting(reportingSetting));
     runReport(flags, report, {opt("StartDate"), opt("EndDate")}, {}, UnreconciledRows::BeforeTaxForm(env().Connection()));
 }

@@ -1,44 +1,47 @@
 #pragma once
 
+#include "platform/CommandKeys.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <any>
 #include <functional>
+#include <type_traits>
 
-// The program's commands by name. A subsystem registers the procedures it offers to the rest of
-// the program ("RequeryAccountRules", "StartNewPeriod", "UpdateTaxformAccountLists" ...) from its
-// own Register function at start-up; callers such as the main menu look a command up by name, and
-// an entry whose command is absent stays disabled (or its step is skipped).
+// The program's commands by key (platform/CommandKeys.h). A subsystem registers the procedures it
+// offers to the rest of the program ("RequeryAccountRules", "StartNewPeriod",
+// "UpdateTaxformAccountLists" ...) from its own Register function at start-up; callers such as the
+// main menu look a command up by the same key, and an entry whose command is absent stays
+// disabled (or its step is skipped).
 //
-// A command is a std::function of any signature; it is found again under the same signature.
+// The key carries the command's signature: a procedure registered or asked for under another
+// signature does not compile.
 class CommandRegistry {
 public:
-    template <class Sig> void add(const QString& name, std::function<Sig> command)
+    template <class Sig> void add(CommandKey<Sig> key, std::type_identity_t<std::function<Sig>> command)
     {
+        const QString name = QString::fromLatin1(key.name);
         if (command) m_commands.insert(name, std::any(std::move(command)));
         else m_commands.remove(name);
     }
-    // The common case: a command without arguments.
-    void add(const QString& name, std::function<void()> command) { add<void()>(name, std::move(command)); }
-    void remove(const QString& name) { m_commands.remove(name); }
+    template <class Sig> void remove(CommandKey<Sig> key) { m_commands.remove(QString::fromLatin1(key.name)); }
 
-    bool has(const QString& name) const { return m_commands.contains(name); }
+    template <class Sig> bool has(CommandKey<Sig> key) const { return m_commands.contains(QString::fromLatin1(key.name)); }
 
-    // The command of that name and signature; an empty function when absent or of another
-    // signature.
-    template <class Sig> std::function<Sig> get(const QString& name) const
+    // The command of that key; an empty function when absent.
+    template <class Sig> std::function<Sig> get(CommandKey<Sig> key) const
     {
-        const auto it = m_commands.constFind(name);
+        const auto it = m_commands.constFind(QString::fromLatin1(key.name));
         if (it == m_commands.constEnd()) return {};
         if (const auto* f = std::any_cast<std::function<Sig>>(&*it)) return *f;
         return {};
     }
 
     // Runs a command without arguments; false when it is absent.
-    bool run(const QString& name) const
+    bool run(CommandKey<void()> key) const
     {
-        const auto f = get<void()>(name);
+        const auto f = get(key);
         if (!f) return false;
         f();
         return true;

@@ -38,17 +38,17 @@ QString commandLine() { return services().commandLine; }
 
 void ShowLogin()
 {
-    if (const auto show = services().commands.get<void()>(ShowLoginCommand)) show();
+    if (const auto show = services().commands.get(CommandKeys::ShowLogin)) show();
 }
 
 void RunCloseDatabase()
 {
-    if (!services().commands.run(QString::fromLatin1(CloseDatabaseCommand))) CloseDatabase();
+    if (!services().commands.run(CommandKeys::CloseDatabase)) CloseDatabase();
 }
 
 bool RunUpgradeDataFile(IProgress* progress, bool quiet)
 {
-    if (const auto upgrade = services().commands.get<bool(IProgress*, bool)>(UpgradeDataFileCommand))
+    if (const auto upgrade = services().commands.get(CommandKeys::UpgradeDataFile))
         return upgrade(progress, quiet);
     return modUpgrade::UpgradeDataFile(progress, quiet);
 }
@@ -118,7 +118,7 @@ bool Main()
     const bool exists = !e.DataFile().isEmpty() && QFileInfo(file).isFile();
     const FirstWindow first = ChooseFirstWindow(e.GetLocalSetting("SetupDone", false), exists, reset);
     if (first == FirstWindow::WizardOpeningPage || first == FirstWindow::WizardDataFilePage) s.setupMode = true;
-    const auto showWizard = s.commands.get<void(bool, QString)>(ShowWizardCommand);
+    const auto showWizard = s.commands.get(CommandKeys::ShowWizard);
     switch (first) {
     case FirstWindow::WizardOpeningPage:
         if (showWizard) showWizard(false, QString());
@@ -134,7 +134,7 @@ bool Main()
 
 void CloseDatabase()
 {
-    if (const auto unload = services().commands.get<void(QStringList)>(UnloadWindowsCommand))
+    if (const auto unload = services().commands.get(CommandKeys::UnloadWindows))
         unload({QStringLiteral("wizConfiguration"), QStringLiteral("frmLogin"), QStringLiteral("frmMenu")});
     env().CloseConnection();
 }

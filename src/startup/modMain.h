@@ -50,29 +50,17 @@ bool SetupMode();
 QString commandLine();
 
 // What the start-up needs of the windowing side, as commands of the services (the screens
-// register them; while one is absent nothing is shown):
-//   "ShowWizard"     void(bool onDataFilePage, QString dataFilePath): a new set-up wizard, shown
-//                    without blocking, on its opening page or moved on to its data file page with
-//                    "connect to an existing database" chosen, the path in its box and Previous
-//                    disabled;
-//   "ShowLogin"      void(): the login window (one instance), shown without blocking;
-//   "UnloadWindows"  void(QStringList keep): unloads every loaded window not named in keep, the
-//                    shared picker with them.
-inline constexpr char ShowWizardCommand[] = "ShowWizard";
-inline constexpr char ShowLoginCommand[] = "ShowLogin";
-inline constexpr char UnloadWindowsCommand[] = "UnloadWindows";
+// register them; while one is absent nothing is shown): CommandKeys::ShowWizard, ShowLogin and
+// UnloadWindows (platform/CommandKeys.h).
 void ShowLogin();
 
-// The data file upgrade run before a login and after the wizard creates a file:
-// bool(progress, quiet), true when the file needed nothing or was upgraded. The services' command
-// "UpgradeDataFile" of that signature when there is one (tests), else modUpgrade::UpgradeDataFile.
-using UpgradeFunction = std::function<bool(IProgress*, bool)>;
-inline constexpr char UpgradeDataFileCommand[] = "UpgradeDataFile";
+// The data file upgrade run before a login and after the wizard creates a file: true when the
+// file needed nothing or was upgraded. The services' command CommandKeys::UpgradeDataFile when
+// there is one (tests), else modUpgrade::UpgradeDataFile.
 bool RunUpgradeDataFile(IProgress* progress, bool quiet);
 
 // Closing the data file for a command that replaces or upgrades it: the services' command
-// "CloseDatabase" (void()) when there is one (tests), else CloseDatabase.
-inline constexpr char CloseDatabaseCommand[] = "CloseDatabase";
+// CommandKeys::CloseDatabase when there is one (tests), else CloseDatabase.
 void RunCloseDatabase();
 
 } // namespace modMain

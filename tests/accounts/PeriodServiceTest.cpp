@@ -163,12 +163,12 @@ TEST_F(PeriodServiceTest, ANewPeriodKeepsOpeningRowsAlreadyThere)
 TEST_F(PeriodServiceTest, TheCommandsAreRegistered)
 {
     RegisterAccounts();
-    EXPECT_TRUE(services.commands.has("RequeryAccountRules"));
+    EXPECT_TRUE(services.commands.has(CommandKeys::RequeryAccountRules));
     addPeriod(1, "2024-07-01", "2025-06-30", true);
     prompt.answers = {MsgBox::Yes};
-    EXPECT_TRUE(services.commands.run("StartNewPeriod"));
+    EXPECT_TRUE(services.commands.run(CommandKeys::StartNewPeriod));
     EXPECT_EQ(Db::scalar(db(), "SELECT PeriodStart FROM UPeriods WHERE Active <> 0").toString(), "2025-07-01");
     Db::exec(db(), "INSERT INTO BAccounts (Account, ParentAccount, [Level]) VALUES ('8000', '0', 0)");
-    EXPECT_TRUE(services.commands.run("RequeryAccountRules"));
+    EXPECT_TRUE(services.commands.run(CommandKeys::RequeryAccountRules));
     EXPECT_EQ(Db::scalar(db(), "SELECT DebitAccount FROM BAccountRules WHERE Account = '8000'").toString(), "8000");
 }

@@ -1,4 +1,4 @@
-#include "DataFileFixture.h"
+#include "CashbookScreenFixture.h"
 #include "TestPaths.h"
 
 #include "cashbook/CashbookRecord.h"
@@ -48,13 +48,12 @@ private:
 
 // The cashbook window over a test file, with doubles for the dialogs other parts of the program
 // register.
-class CashbookScreenTest : public DataFileFixture {
+class CashbookScreenTest : public CashbookScreenFixture {
 protected:
+    CashbookScreenTest() : CashbookScreenFixture(kNow) {}
     void SetUp() override
     {
-        DataFileFixture::SetUp();
-        services.clock = [] { return kNow; };
-        services.windows = &windows;
+        CashbookScreenFixture::SetUp();
         for (const char* name : {"frmReconcile", "frmAccrue", "frmDepreciate", "frmDepreciateSell", "frmClients"})
             windows.registerScreen(QLatin1String(name), [name] {
                 auto* w = new QWidget;
@@ -63,14 +62,6 @@ protected:
                 return w;
             });
         windows.registerScreen("frmDebitCredit", [this] { return new DebitCreditDouble(&debitCreditShown); });
-        Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) VALUES ('Tester', 1)");
-        Db::exec(db(), "UPDATE UNumbers SET NextNumber = 1000 WHERE Counter = 'Transaction'");
-    }
-    void TearDown() override
-    {
-        form.reset();
-        windows.unloadAllExcept({});
-        DataFileFixture::TearDown();
     }
     void add(qint64 number, bool payment, const QDate& date, const QString& details, const QString& account, double amount,
              const QVariantMap& more = {})
@@ -81,13 +72,6 @@ protected:
         for (auto it = more.begin(); it != more.end(); ++it) f.insert(it.key(), it.value());
         CashbookRecord::Insert(db(), f);
     }
-    void open()
-    {
-        form = std::make_unique<frmTransactions>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    DataFlexGrid* grid() { return form->DeepestGrid(); }
     QList<int> listed()
     {
         QList<int> numbers;
@@ -104,9 +88,7 @@ protected:
     }
     int rows() { return Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt(); }
 
-    WindowRegistry windows;
     QList<qint64> debitCreditShown;
-    std::unique_ptr<frmTransactions> form;
 };
 
 TEST_F(CashbookScreenTest, AnEmptyFileOpensOnTodaysMonthWithOnlyTheNewRowLine)
@@ -284,7 +266,7 @@ TEST_F(CashbookScreenTest, ARemovalWhoseLinesCannotGoLeavesTheRowOnView)
 TEST_F(CashbookScreenTest, TheGuideButtonAsksForThisWindowsGuides)
 {
     QStringList asked;
-    services.commands.add<void(const QString&)>("ShowGuide", [&](const QString& name) { asked << name; });
+    services.commands.add(CommandKeys::ShowGuide, [&](const QString& name) { asked << name; });
     open();
     form->optWizard->click();
     EXPECT_EQ(asked, QStringList({"frmTransactions"}));

@@ -1,4 +1,4 @@
-#include "DataFileFixture.h"
+#include "CashbookScreenFixture.h"
 #include "TestPaths.h"
 #include "WindowActivation.h"
 
@@ -28,15 +28,12 @@ namespace {
 const QDateTime kNow(QDate(2026, 5, 14), QTime(10, 15));
 }
 
-class ConsolidateScreenTest : public DataFileFixture {
+class ConsolidateScreenTest : public CashbookScreenFixture {
 protected:
+    ConsolidateScreenTest() : CashbookScreenFixture(kNow, 900) {}
     void SetUp() override
     {
-        DataFileFixture::SetUp();
-        services.clock = [] { return kNow; };
-        services.windows = &windows;
-        Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) VALUES ('Tester', 1)");
-        Db::exec(db(), "UPDATE UNumbers SET NextNumber = 900 WHERE Counter = 'Transaction'");
+        CashbookScreenFixture::SetUp();
         int n = 1;
         for (const auto& r : QList<QPair<QString, double>>{
                  {"Jones", 100}, {"Smith cheque", 250.5}, {"smithers", 49.5}, {"Bank", 70}, {"Refund", -5}}) {
@@ -45,9 +42,8 @@ protected:
                                           {"AmountMultiplier", 1}});
             ++n;
         }
-        form = std::make_unique<frmTransactions>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        open();
+        ASSERT_FALSE(HasFatalFailure());
         form->optReceipts->setChecked(true);
         ASSERT_TRUE(form->cmdConsolidate->isVisible());
         form->cmdConsolidate->click();
@@ -58,15 +54,11 @@ protected:
     void TearDown() override
     {
         delete other;
-        form.reset();
-        windows.unloadAllExcept({});
-        DataFileFixture::TearDown();
+        CashbookScreenFixture::TearDown();
     }
     QTreeWidgetItem* line(int i) { return dialog->Lines->topLevelItem(i); }
     QString money(double v) { return vb::FormatNumber(v, "Currency"); }
 
-    WindowRegistry windows;
-    std::unique_ptr<frmTransactions> form;
     QPointer<frmConsolidate> dialog;
     QWidget* other = nullptr;
 };

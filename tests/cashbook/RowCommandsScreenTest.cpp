@@ -1,4 +1,4 @@
-#include "DataFileFixture.h"
+#include "CashbookScreenFixture.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
 
@@ -71,23 +71,13 @@ public:
 } // namespace
 
 // The cashbook window's row commands, menus and buttons over a test file in December 2026.
-class RowCommandsScreenTest : public DataFileFixture {
+class RowCommandsScreenTest : public CashbookScreenFixture {
 protected:
+    RowCommandsScreenTest() : CashbookScreenFixture(kNow) {}
     void SetUp() override
     {
-        DataFileFixture::SetUp();
-        services.clock = [] { return kNow; };
-        services.windows = &windows;
+        CashbookScreenFixture::SetUp();
         windows.registerScreen("frmDebitCredit", [this] { return new DebitCreditView(&viewsShown); });
-        Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) VALUES ('Tester', 1)");
-        Db::exec(db(), "UPDATE UNumbers SET NextNumber = 1000 WHERE Counter = 'Transaction'");
-    }
-    void TearDown() override
-    {
-        form.reset();
-        if (HelpWindow* help = HelpWindow::current()) help->close();
-        windows.unloadAllExcept({});
-        DataFileFixture::TearDown();
     }
     void add(qint64 number, const QString& details, const QString& account, double amount, const QVariantMap& more = {})
     {
@@ -97,15 +87,7 @@ protected:
         for (auto it = more.begin(); it != more.end(); ++it) f.insert(it.key(), it.value());
         CashbookRecord::Insert(db(), f);
     }
-    void open()
-    {
-        form = std::make_unique<frmTransactions>();
-        form->resize(1000, 560);
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    DataFlexGrid* grid() { return form->DeepestGrid(); }
+    void open() { CashbookScreenFixture::open(QSize(1000, 560)); }
     // Opens the lines of the month row numbered number.
     void openLines(qint64 number)
     {
@@ -155,9 +137,7 @@ protected:
         menu->hide();
     }
 
-    WindowRegistry windows;
     QList<qint64> viewsShown;
-    std::unique_ptr<frmTransactions> form;
 };
 
 TEST_F(RowCommandsScreenTest, AddUnderAWagesPaymentWritesTheWageWithholdingAndSuperannuationLines)

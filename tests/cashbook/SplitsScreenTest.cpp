@@ -1,4 +1,4 @@
-#include "DataFileFixture.h"
+#include "CashbookScreenFixture.h"
 #include "TestPaths.h"
 
 #include "cashbook/CashbookLookups.h"
@@ -44,13 +44,12 @@ signals:
 };
 
 // The cashbook window over a test file with a payment split into lines, the clock in December 2026.
-class SplitsScreenTest : public DataFileFixture {
+class SplitsScreenTest : public CashbookScreenFixture {
 protected:
+    SplitsScreenTest() : CashbookScreenFixture(QDateTime(QDate(2026, 12, 14), QTime(10, 0))) {}
     void SetUp() override
     {
-        DataFileFixture::SetUp();
-        services.clock = [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); };
-        services.windows = &windows;
+        CashbookScreenFixture::SetUp();
         windows.registerScreen("frmReconcile", [] {
             auto* w = new QWidget;
             w->setProperty("Reconciled", false);
@@ -58,14 +57,6 @@ protected:
         });
         windows.registerScreen("frmDepreciate", [] { return new frmDepreciate; });
         windows.registerScreen("frmDepreciateSell", [] { return new frmDepreciateSell; });
-        Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) VALUES ('Tester', 1)");
-        Db::exec(db(), "UPDATE UNumbers SET NextNumber = 1000 WHERE Counter = 'Transaction'");
-    }
-    void TearDown() override
-    {
-        form.reset();
-        windows.unloadAllExcept({});
-        DataFileFixture::TearDown();
     }
     void add(qint64 number, bool payment, const QString& details, const QString& account, double amount, const QVariantMap& more = {})
     {
@@ -75,15 +66,7 @@ protected:
         for (auto it = more.begin(); it != more.end(); ++it) f.insert(it.key(), it.value());
         CashbookRecord::Insert(db(), f);
     }
-    void open()
-    {
-        form = std::make_unique<frmTransactions>();
-        form->resize(1000, 560);
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    DataFlexGrid* grid() { return form->DeepestGrid(); }
+    void open() { CashbookScreenFixture::open(QSize(1000, 560)); }
     int levels() { return int(form->ActiveGrid->size()); }
     // A laptop bought for $1,100.00 (row 1, the first of the month) opened in the depreciation
     // dialog, ticked to depreciate from 2 December 2026.
@@ -115,9 +98,6 @@ protected:
         g->setCol(col);
         g->core().dropDownButtonPressed();
     }
-
-    WindowRegistry windows;
-    std::unique_ptr<frmTransactions> form;
 };
 
 TEST_F(SplitsScreenTest, LevelsOpenUnderTheRowAndLeavingChecksTheLinesAgainstIt)

@@ -246,7 +246,7 @@ TEST_F(ScheduledPaymentsScreenTest, AFailingLineStopsTheRunWithAMessageNamingIt)
     Db::exec(db(), "CREATE TRIGGER failSecond BEFORE INSERT ON CInvoicePayments WHEN NEW.InvoiceLineNumber = " +
                        QString::number(lines[1]) + " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     whenShown("frmAutoPayments", [](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>("cmdConfirm"), Qt::LeftButton); });
-    const auto command = services.commands.get<void()>("ProcessDueScheduledPayments");
+    const auto command = services.commands.get(CommandKeys::ProcessDueScheduledPayments);
     ASSERT_TRUE(command);
     try {
         command();

@@ -316,7 +316,7 @@ TEST_F(TaxformRulesScreenTest, AFailedRefreshOfTheListsIsReportedAndChangesNothi
     Db::exec(db(), "UPDATE BTaxFormRules SET AccountList = 'before'");
     Db::exec(db(), "CREATE TRIGGER refuse BEFORE UPDATE ON BTaxFormRules WHEN new.FieldCode = 'G1' "
                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    ASSERT_TRUE(services.commands.run("UpdateTaxformAccountLists"));
+    ASSERT_TRUE(services.commands.run(CommandKeys::UpdateTaxformAccountLists));
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].flags & 0xF0, int(MsgBox::Critical));
     EXPECT_TRUE(prompt.messages[0].text.contains("refused")) << prompt.messages[0].text.toStdString();
@@ -324,7 +324,7 @@ TEST_F(TaxformRulesScreenTest, AFailedRefreshOfTheListsIsReportedAndChangesNothi
 
     Db::exec(db(), "DROP TRIGGER refuse");
     prompt.messages.clear();
-    ASSERT_TRUE(services.commands.run("UpdateTaxformAccountLists"));
+    ASSERT_TRUE(services.commands.run(CommandKeys::UpdateTaxformAccountLists));
     EXPECT_TRUE(prompt.messages.isEmpty());
     EXPECT_EQ(column("G1", "AccountList").toString(), "\"101\",\"102\",\"103\"");
     EXPECT_EQ(column("G10", "AccountList").toString(), "");

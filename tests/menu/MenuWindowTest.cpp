@@ -367,9 +367,9 @@ TEST_F(MenuWindowTest, MaintenanceCommandsNeedTheMaintenanceRight)
 TEST_F(MenuWindowTest, LoadingAnotherFileHandsOverToTheLogin)
 {
     RecordingStartupWindows host{services};
-    services.commands.add<void(QStringList)>(modMain::UnloadWindowsCommand,
+    services.commands.add(CommandKeys::UnloadWindows,
                                              [](QStringList keep) { WindowRegistry::instance().unloadAllExcept(keep); });
-    services.commands.add<bool(IProgress*, bool)>(modMain::UpgradeDataFileCommand, [](IProgress*, bool) { return true; });
+    services.commands.add(CommandKeys::UpgradeDataFile, [](IProgress*, bool) { return true; });
     env().CreateDatabase(dir.path(), "Other", false);
     env().setDataFile("Test");
     exec("INSERT INTO UUsers (Username, AllowMaintenance) VALUES ('Tester', 1)");
@@ -419,7 +419,7 @@ TEST_F(MenuWindowTest, EntriesWithoutTheirProcedureAreDisabled)
 
     // The new period runs its procedure and opens the opening balances whatever the answer.
     int periods = 0;
-    services.commands.add(MenuCommands::StartNewPeriod, [&] { ++periods; });
+    services.commands.add(CommandKeys::StartNewPeriod, [&] { ++periods; });
     registerStub("frmOpeningBalances");
     menu->RefreshEntryStates();
     ASSERT_TRUE(menu->entry("mnuUNewPeriod")->isEnabled());
@@ -445,9 +445,9 @@ TEST_F(MenuWindowTest, BasWorkbookExportsUnlessTheDialogIsCancelled)
     frmMenu* menu = openMenu();
     QStringList exported;
     int refreshed = 0;
-    services.commands.add(MenuCommands::UpdateTaxformAccountLists, [&] { ++refreshed; });
-    services.commands.add<MenuCommands::ExportToExcelCommand>(
-        MenuCommands::ExportToExcel, [&](const QString& name, std::shared_ptr<ReportOptions>& options) {
+    services.commands.add(CommandKeys::UpdateTaxformAccountLists, [&] { ++refreshed; });
+    services.commands.add(
+        CommandKeys::ExportToExcel, [&](const QString& name, std::shared_ptr<ReportOptions>& options) {
             exported << name + " " + (options ? options->StartDate : QString());
         });
     menu->RefreshEntryStates();

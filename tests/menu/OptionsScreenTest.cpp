@@ -20,9 +20,9 @@ protected:
     void SetUp() override
     {
         DataFileFixture::SetUp();
-        services.commands.add<frmOptions::ChooseColourCommand>(frmOptions::ChooseColour,
+        services.commands.add(CommandKeys::ChooseColour,
                                                                [this](const QColor&, QWidget*) { return nextColour; });
-        services.commands.add<frmOptions::ChooseFontCommand>(frmOptions::ChooseFont,
+        services.commands.add(CommandKeys::ChooseFont,
                                                              [this](const QFont&, QWidget*) { return nextFont; });
     }
     void TearDown() override

@@ -55,7 +55,7 @@ protected:
     // The upgrade the login runs; an empty function: the program's own.
     void setUpgradeDataFile(std::function<bool(IProgress*, bool)> upgrade)
     {
-        services.commands.add<bool(IProgress*, bool)>(modMain::UpgradeDataFileCommand, std::move(upgrade));
+        services.commands.add(CommandKeys::UpgradeDataFile, std::move(upgrade));
     }
 };
 

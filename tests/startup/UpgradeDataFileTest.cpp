@@ -60,7 +60,7 @@ protected:
         DataFileFixture::SetUp();
         ASSERT_TRUE(appDir.isValid());
         env().setAppPath(appDir.path());
-        services.commands.add(modMain::CloseDatabaseCommand, [this] {
+        services.commands.add(CommandKeys::CloseDatabase, [this] {
             ++closes;
             env().CloseConnection();
         });
@@ -319,7 +319,7 @@ TEST_F(UpgradeDataFileTest, TheProgressWindowMayBeUnloadedInTheMiddle)
 {
     writeHistory(pending());
     // Closing the data file unloads every window but three, as the start-up's CloseDatabase does.
-    services.commands.add(modMain::CloseDatabaseCommand, [] {
+    services.commands.add(CommandKeys::CloseDatabase, [] {
         WindowRegistry::instance().unloadAllExcept({"wizConfiguration", "frmLogin", "frmMenu"});
         env().CloseConnection();
     });

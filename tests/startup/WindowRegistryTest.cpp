@@ -36,9 +36,9 @@ protected:
 TEST_F(WindowRegistryTest, CloseDatabaseKeepsOnlyTheStartWindows)
 {
     const CommandRegistry& commands = services.commands;
-    commands.get<void(bool, QString)>(modMain::ShowWizardCommand)(false, QString());
-    commands.run(modMain::ShowLoginCommand);
-    commands.run(modMain::ShowLoginCommand);
+    commands.get(CommandKeys::ShowWizard)(false, QString());
+    commands.run(CommandKeys::ShowLogin);
+    commands.run(CommandKeys::ShowLogin);
     EXPECT_EQ(WindowRegistry::instance().findAll("frmLogin").size(), 1);
     QPointer<QWidget> menu = named("frmMenu");
     menu->show();

@@ -88,7 +88,7 @@ protected:
 
     void setUpgradeDataFile(std::function<bool(IProgress*, bool)> upgrade)
     {
-        services.commands.add<bool(IProgress*, bool)>(modMain::UpgradeDataFileCommand, std::move(upgrade));
+        services.commands.add(CommandKeys::UpgradeDataFile, std::move(upgrade));
     }
 
     RecordingStartupWindows host{services};

@@ -11,15 +11,15 @@ class RecordingStartupWindows {
 public:
     explicit RecordingStartupWindows(Services& services)
     {
-        services.commands.add<void(bool, QString)>(modMain::ShowWizardCommand, [this](bool onDataFilePage, QString file) {
+        services.commands.add(CommandKeys::ShowWizard, [this](bool onDataFilePage, QString file) {
             shown << (onDataFilePage ? "wizard:datafile" : "wizard:opening");
             path = file;
         });
-        services.commands.add(modMain::ShowLoginCommand, [this] {
+        services.commands.add(CommandKeys::ShowLogin, [this] {
             shown << "login";
             ++logins;
         });
-        services.commands.add<void(QStringList)>(modMain::UnloadWindowsCommand, [this](QStringList keep) { kept = keep; });
+        services.commands.add(CommandKeys::UnloadWindows, [this](QStringList keep) { kept = keep; });
     }
 
     QStringList shown; // "wizard:opening", "wizard:datafile", "login" in order

@@ -15,9 +15,9 @@ void RegisterAccounts()
 {
     CommandRegistry& commands = services().commands;
     // The menu's load brings the posting rules in step with the chart; a failure goes to the caller.
-    commands.add(QStringLiteral("RequeryAccountRules"), [] { PostingRules::Requery(env().Connection()); });
+    commands.add(CommandKeys::RequeryAccountRules, [] { PostingRules::Requery(env().Connection()); });
     // "Start a new accounting period": asks, and reports its own failure.
-    commands.add(QStringLiteral("StartNewPeriod"),
+    commands.add(CommandKeys::StartNewPeriod,
                  [] { PeriodService::StartNewPeriod(env().Connection(), services().today()); });
     BookReports::Register(services().reportBuilders);
     WindowRegistry& screens = WindowRegistry::instance();

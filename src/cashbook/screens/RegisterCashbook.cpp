@@ -22,8 +22,8 @@ void RegisterCashbook()
     // and the reports it and the batch window print.
     windows.registerScreen(QStringLiteral("frmCheque"), [] { return new frmCheque; });
     windows.registerScreen(QStringLiteral("frmChequeBatches"), [] { return new frmChequeBatches; });
-    services().commands.add<void(qint64, QString, QString, QString)>(
-        QStringLiteral("OpenCheque"), [](qint64 number, QString payee, QString amount, QString body) {
+    services().commands.add(
+        CommandKeys::OpenCheque, [](qint64 number, QString payee, QString amount, QString body) {
             frmCheque::OpenCheque(number, payee, amount, body);
         });
     ChequeReports::Register(services().reportBuilders);

@@ -1,6 +1,5 @@
 #include "cashbook/screens/frmConsolidate.h"
 
-#include "cashbook/screens/frmTransactions.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DeactivationWatch.h"
@@ -251,19 +250,8 @@ bool frmConsolidate::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-frmConsolidate* frmConsolidate::ForCashbook(frmTransactions* owner)
+frmConsolidate* frmConsolidate::ForCashbook(QWidget* owner, Recordset& rs, qint64 parent, std::function<void()> written)
 {
-    DataFlexGrid* grid = owner->DeepestGrid();
-    Recordset* rs = grid ? grid->core().Recordset() : nullptr;
-    if (!rs || !owner->ActiveGrid) return nullptr;
-    // The shown level's parent: 0 at the month level, else the current row of the level above.
-    qint64 parent = 0;
-    const QList<DataFlexGrid*>& levels = *owner->ActiveGrid;
-    if (levels.size() > 1) {
-        Recordset* above = levels[levels.size() - 2]->core().Recordset();
-        if (!above || above->isEOF() || above->isBOF()) return nullptr;
-        parent = above->Value(QStringLiteral("Number")).toLongLong();
-    }
     // Only the newest dialog reports to the cashbook; the hidden ones of earlier clicks go.
     for (frmConsolidate* earlier : owner->findChildren<frmConsolidate*>(Qt::FindDirectChildrenOnly)) {
         disconnect(earlier, &frmConsolidate::Confirmed, owner, nullptr);
@@ -272,38 +260,27 @@ frmConsolidate* frmConsolidate::ForCashbook(frmTransactions* owner)
     prompt().busy(true);
     auto* dialog = new frmConsolidate(owner);
     Guarded::Run(Title, [&] {
-        dialog->setLines(ReceiptGrouping::Candidates(*rs, parent));
+        dialog->setLines(ReceiptGrouping::Candidates(rs, parent));
         dialog->Account = env().GetSystemAccount(QStringLiteral("DefaultReceipt"));
     });
     dialog->PaymentDate->setText(vb::FormatDate(services().today(), QStringLiteral("dd/mm/yyyy")));
     dialog->Amount->setText(vb::FormatNumber(0, QStringLiteral("Currency")));
-    QPointer<frmTransactions> cashbook(owner);
-    connect(dialog, &frmConsolidate::Confirmed, owner, [dialog, cashbook, parent](bool& Cancel) {
+    connect(dialog, &frmConsolidate::Confirmed, owner, [dialog, parent, written](bool& Cancel) {
         const QString problem = ReceiptGrouping::Check(dialog->PaymentDate->text(), dialog->Amount->text());
         if (!problem.isEmpty()) {
             prompt().msgBox(problem, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), Title);
             Cancel = true;
             return;
         }
-        bool written = Guarded::Run(Title, [&] {
+        bool done = Guarded::Run(Title, [&] {
             ReceiptGrouping::Confirm(env().Connection(), parent, dialog->PaymentDate->text(), dialog->Amount->text(),
                                      dialog->Account, dialog->TickedKeys());
         });
-        if (!written) {
+        if (!done) {
             Cancel = true;
             return;
         }
-        if (!cashbook) return;
-        DataFlexGrid* shown = cashbook->DeepestGrid();
-        Guarded::Run(Title, [&] {
-            if (cashbook->ActiveGrid && cashbook->ActiveGrid->size() == 1) {
-                cashbook->ApplyFilter(cashbook->cboFilter->isEnabled());
-            } else if (Recordset* r = shown->core().Recordset()) {
-                r->Requery();
-                shown->Populate();
-            }
-            if (Recordset* r = shown->core().Recordset(); r && r->RecordCount() > 0) shown->setRow(r->RecordCount() - 1);
-        });
+        if (written) Guarded::Run(Title, written);
     });
     dialog->show();
     prompt().busy(false);

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -13,8 +14,8 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class Recordset;
 class frmPicker;
-class frmTransactions;
 
 // The grouping dialog: the receipts of the shown cashbook level with a check box each, the date
 // banked and the total of the ticked ones, a search panel, and Confirm. Modeless and made anew
@@ -26,9 +27,11 @@ class frmConsolidate : public QDialog {
 public:
     explicit frmConsolidate(QWidget* parent = nullptr);
 
-    // The cashbook's "Consolidate": a new dialog over the receipts of the shown level of owner,
-    // whose confirmation writes the bank row there.
-    static frmConsolidate* ForCashbook(frmTransactions* owner);
+    // The cashbook's "Consolidate": a new dialog over the receipts of rs, the shown level of the
+    // cashbook owner, whose rows stand under parent (0 at the month level). Its confirmation writes
+    // the bank row under parent, then calls written, by which the cashbook shows it. Earlier
+    // dialogs of owner stop reporting to it.
+    static frmConsolidate* ForCashbook(QWidget* owner, Recordset& rs, qint64 parent, std::function<void()> written);
 
     void setLines(const QList<ReceiptGrouping::Line>& lines);
     // The keys of the ticked lines, in list order.

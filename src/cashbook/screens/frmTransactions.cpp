@@ -79,6 +79,35 @@ QDate DateOr(const QVariant& v, const QDate& fallback)
     return d.isValid() ? d : fallback;
 }
 
+// "Consolidate": the grouping dialog over the receipts of the shown level; the bank row it writes
+// is shown in the cashbook, the newest row current.
+void consolidate(frmTransactions* owner)
+{
+    DataFlexGrid* grid = owner->DeepestGrid();
+    Recordset* rs = grid ? grid->core().Recordset() : nullptr;
+    if (!rs || !owner->ActiveGrid) return;
+    // The shown level's parent: 0 at the month level, else the current row of the level above.
+    qint64 parent = 0;
+    const QList<DataFlexGrid*>& levels = *owner->ActiveGrid;
+    if (levels.size() > 1) {
+        Recordset* above = levels[levels.size() - 2]->core().Recordset();
+        if (!above || above->isEOF() || above->isBOF()) return;
+        parent = above->Value(QStringLiteral("Number")).toLongLong();
+    }
+    QPointer<frmTransactions> cashbook(owner);
+    frmConsolidate::ForCashbook(owner, *rs, parent, [cashbook] {
+        if (!cashbook) return;
+        DataFlexGrid* shown = cashbook->DeepestGrid();
+        if (cashbook->ActiveGrid && cashbook->ActiveGrid->size() == 1) {
+            cashbook->ApplyFilter(cashbook->cboFilter->isEnabled());
+        } else if (Recordset* r = shown->core().Recordset()) {
+            r->Requery();
+            shown->Populate();
+        }
+        if (Recordset* r = shown->core().Recordset(); r && r->RecordCount() > 0) shown->setRow(r->RecordCount() - 1);
+    });
+}
+
 } // namespace
 
 frmTransactions::frmTransactions(QWidget* parent) : RecordScreen(QStringLiteral("frmTransactions"), QStringLiteral("Transactions"), parent)
@@ -167,7 +196,7 @@ frmTransactions::frmTransactions(QWidget* parent) : RecordScreen(QStringLiteral(
     Kit::reachByShortcut(cmdMoreDetail, QStringLiteral("More detail"), QKeySequence(Qt::ALT | Qt::Key_Right), true);
     Kit::reachByShortcut(cmdLessDetail, QStringLiteral("Less detail"), QKeySequence(Qt::ALT | Qt::Key_Left), true);
     cmdSearch = addButton("cmdSearch", "&Search", [this] { cmdSearch_Click(); });
-    cmdConsolidate = addButton("cmdConsolidate", "&Consolidate", [this] { frmConsolidate::ForCashbook(this); });
+    cmdConsolidate = addButton("cmdConsolidate", "&Consolidate", [this] { consolidate(this); });
     auto ckt = [this](const char* name, const char* caption, void (frmTransactions::*click)()) {
         auto* b = new cktButton(Buttons, QLatin1String(name));
         b->setObjectName(QLatin1String(name));
@@ -186,7 +215,7 @@ frmTransactions::frmTransactions(QWidget* parent) : RecordScreen(QStringLiteral(
     // Under the accruals model a new row is confirmed first (frmConfirm); a registered command
     // of that name takes its place.
     ConfirmManualEntry = [this](int& Cancel) { Cancel = ::ConfirmManualEntry(this, ShowReceipts == 0, &OtherForm); };
-    if (auto cmd = services().commands.get<void(int&)>(QStringLiteral("ConfirmManualEntry"))) ConfirmManualEntry = cmd;
+    if (auto cmd = services().commands.get(CommandKeys::ConfirmManualEntry)) ConfirmManualEntry = cmd;
     Save.ShowDebitsCredits = [this] { mnuShowDebitsCredits_Click(); };
 
     connect(optPayments, &QRadioButton::toggled, this, [this](bool on) { if (on) optKind_Click(false); });
@@ -599,7 +628,7 @@ void frmTransactions::Picker_Dismissed()
 
 void frmTransactions::optWizard_Click()
 {
-    if (auto guide = services().commands.get<void(const QString&)>(QStringLiteral("ShowGuide")))
+    if (auto guide = services().commands.get(CommandKeys::ShowGuide))
         guide(QStringLiteral("frmTransactions"));
     optWizard->setChecked(false);
 }
@@ -888,7 +917,6 @@ void frmTransactions::DepSell_Confirmed(bool& Cancel)
 {
     DataFlexGrid* grid = DeepestGrid();
     if (!grid || !DepSell) return;
-    const auto columns = DepreciationEntry::Columns(ShowReceipts == 0);
     DepreciationEntry::Sale entry;
     entry.sell = DepSell->property("DepreciateSell").toBool();
     entry.number = DepSell->property("Number").toLongLong();

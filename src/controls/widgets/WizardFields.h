@@ -49,7 +49,7 @@ class ClientNameBox : public QObject {
 public:
     struct Texts {
         QString listSql{}; // the names offered on drop-down
-        QString invalid{}; // "You have not selected a valid supplier."
+        QString invalid{}; // "You have not selected a valid supplier."; none for an optional box
         bool lender = false; // a new client is a lender
         // A box that may stay without a client (a template's default client): nothing typed is
         // accepted, and a name the user does not add stays as typed, naming no client.

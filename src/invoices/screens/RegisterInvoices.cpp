@@ -29,8 +29,7 @@ void RegisterInvoices()
     // A new invoice templates screen for each opener, which sets Table.
     registry.registerScreen(QStringLiteral("frmInvoiceTemplates"), [] { return new frmInvoiceTemplates; });
     // The start-up offers the scheduled payments and loan repayments that have fallen due.
-    services().commands.add(QStringLiteral("ProcessDueScheduledPayments"),
-                            std::function<void()>([] { frmAutoPayments::ProcessDueScheduledPayments(); }));
+    services().commands.add(CommandKeys::ProcessDueScheduledPayments, [] { frmAutoPayments::ProcessDueScheduledPayments(); });
     // The debtor and creditor reports read the invoice tables.
     services().reportBuilders.add(QStringLiteral("AgedSummary"), std::make_shared<LedgerReports::AgedSummary>());
     services().reportBuilders.add(QStringLiteral("OverdueSummary"), std::make_shared<LedgerReports::OverdueSummary>());

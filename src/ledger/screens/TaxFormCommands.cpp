@@ -69,8 +69,8 @@ void ExportToExcel(const QString& Name, std::shared_ptr<ReportOptions>& Options)
 void Register()
 {
     CommandRegistry& commands = services().commands;
-    commands.add(QStringLiteral("UpdateTaxformAccountLists"), [] { UpdateTaxformAccountLists(); });
-    commands.add<void(const QString&, std::shared_ptr<ReportOptions>&)>(QStringLiteral("ExportToExcel"), ExportToExcel);
+    commands.add(CommandKeys::UpdateTaxformAccountLists, [] { UpdateTaxformAccountLists(); });
+    commands.add(CommandKeys::ExportToExcel, ExportToExcel);
 }
 
 } // namespace TaxFormCommands

@@ -20,7 +20,7 @@ void RegisterMedical()
     AppointmentReports::Register(services().reportBuilders);
     // The menu's import of the practice software's patient file ("ImportMDPatients"); the entry
     // stays disabled in a program without it.
-    services().commands.add<void(const QString&, IProgress*, ILog*)>(
-        QStringLiteral("ImportMDPatients"),
+    services().commands.add(
+        CommandKeys::ImportMDPatients,
         [](const QString& path, IProgress* progress, ILog* log) { modMD::ImportMDPatients(path, progress, log); });
 }

@@ -22,7 +22,7 @@ void RegisterMenu()
     // The cashbook report belongs with the cashbook export.
     services().reportBuilders.add(QStringLiteral("Cashbook"), std::make_shared<CashbookReport>());
     // A screen's guide button: the guide window lists the guides written for that screen.
-    services().commands.add<void(const QString&)>(QStringLiteral("ShowGuide"), [](const QString& formName) {
+    services().commands.add(CommandKeys::ShowGuide, [](const QString& formName) {
         wizMini* guide = wizMini::instance();
         guide->setFormName(formName);
         guide->show();

@@ -565,11 +565,11 @@ void frmMenu::RefreshEntryStates()
     for (const ScreenEntry& e : m_screenEntries) e.action->setEnabled(screenAvailable(e.screen, e.mode));
     const CommandRegistry& commands = services().commands;
     m_entries.value("mnuBImportNew")->setEnabled(screenAvailable("frmWorksheets", Open::Single));
-    m_entries.value("mnuUNewPeriod")->setEnabled(commands.has(MenuCommands::StartNewPeriod));
-    m_entries.value("mnuXBasCalcXL")->setEnabled(commands.has(MenuCommands::ExportToExcel));
+    m_entries.value("mnuUNewPeriod")->setEnabled(commands.has(CommandKeys::StartNewPeriod));
+    m_entries.value("mnuXBasCalcXL")->setEnabled(commands.has(CommandKeys::ExportToExcel));
     // The patient import belongs to the medical program: elsewhere the entry is not offered at all.
-    m_entries.value("mnuXImportPatientsMD")->setEnabled(commands.has(MenuCommands::ImportMDPatients));
-    m_entries.value("mnuXImportPatientsMD")->setVisible(commands.has(MenuCommands::ImportMDPatients));
+    m_entries.value("mnuXImportPatientsMD")->setEnabled(commands.has(CommandKeys::ImportMDPatients));
+    m_entries.value("mnuXImportPatientsMD")->setVisible(commands.has(CommandKeys::ImportMDPatients));
     m_entries.value("mnuUSynchMD")->setEnabled(false);
     for (const QString& entry : ReportCommands::Entries())
         if (QAction* a = m_entries.value(entry)) a->setEnabled(ReportCommands::Available(entry, services().reportBuilders, services().chartBuilders));
@@ -732,7 +732,7 @@ void frmMenu::mnuTTaxFormRules_Click()
 
 void frmMenu::mnuUNewPeriod_Click()
 {
-    const auto startNewPeriod = services().commands.get<void()>(MenuCommands::StartNewPeriod);
+    const auto startNewPeriod = services().commands.get(CommandKeys::StartNewPeriod);
     if (!startNewPeriod) return;
     MenuCommands::Guard(QStringLiteral("The new accounting period could not be started."), startNewPeriod);
     OpenScreen(QStringLiteral("frmOpeningBalances"), Open::New);
@@ -762,7 +762,7 @@ void frmMenu::mnuXBasCalcXL_Click() { MenuCommands::ExportBasCalculations(m_repo
 
 void frmMenu::mnuXImportPatientsMD_Click()
 {
-    const auto importPatients = services().commands.get<MenuCommands::ImportMDPatientsCommand>(MenuCommands::ImportMDPatients);
+    const auto importPatients = services().commands.get(CommandKeys::ImportMDPatients);
     if (!importPatients) return;
     const QString path = prompt().openFile(QString(), QStringLiteral("Medical Director Files|Patients.in;Patients.out"));
     if (path.isEmpty()) return;
@@ -824,7 +824,7 @@ void frmMenu::RunDataFileCommand(const QString& entry)
         std::unique_ptr<BusyPointer> busy;
         result = ClearDatabase([&busy, &otherWindows] {
             busy = std::make_unique<BusyPointer>();
-            if (const auto unload = services().commands.get<void(QStringList)>(modMain::UnloadWindowsCommand))
+            if (const auto unload = services().commands.get(CommandKeys::UnloadWindows))
                 unload(otherWindows);
             else
                 WindowRegistry::instance().unloadAllExcept(otherWindows);

@@ -28,7 +28,7 @@ namespace {
 
 std::optional<QColor> chooseColour(const QColor& initial, QWidget* parent)
 {
-    if (const auto choose = services().commands.get<frmOptions::ChooseColourCommand>(frmOptions::ChooseColour))
+    if (const auto choose = services().commands.get(CommandKeys::ChooseColour))
         return choose(initial, parent);
     const QColor c = QColorDialog::getColor(initial, parent, QStringLiteral("Report colour scheme"));
     if (!c.isValid()) return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<QColor> chooseColour(const QColor& initial, QWidget* parent)
 
 std::optional<QFont> chooseFont(const QFont& initial, QWidget* parent)
 {
-    if (const auto choose = services().commands.get<frmOptions::ChooseFontCommand>(frmOptions::ChooseFont))
+    if (const auto choose = services().commands.get(CommandKeys::ChooseFont))
         return choose(initial, parent);
     bool ok = false;
     const QFont f = QFontDialog::getFont(&ok, initial, parent);

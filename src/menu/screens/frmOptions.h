@@ -24,13 +24,6 @@ class frmOptions : public RecordScreen {
 public:
     explicit frmOptions(QWidget* parent = nullptr);
 
-    // The colour and font dialogs: the services' commands of these names and signatures when
-    // there are such (tests), else Qt's dialogs; nullopt means cancelled.
-    using ChooseColourCommand = std::optional<QColor>(const QColor&, QWidget*);
-    using ChooseFontCommand = std::optional<QFont>(const QFont&, QWidget*);
-    static constexpr char ChooseColour[] = "ChooseColour";
-    static constexpr char ChooseFont[] = "ChooseFont";
-
     QComboBox* cboFont = nullptr;
     QPushButton* cmdFont = nullptr;
     QMenu* mnuFontPopup = nullptr;

@@ -375,11 +375,6 @@ bool together(const QWidget* a, const QWidget* b)
     return true;
 }
 
-bool hasLetter(const QString& text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
-}
-
 // The text with an access key on the first free letter that starts a word, else on any free
 // letter or digit; the text as it is when every one is taken.
 QString withKey(const QString& text, const QSet<QChar>& used)

@@ -38,9 +38,9 @@ void unloadWindowsExcept(const QStringList& keep)
 void Register()
 {
     CommandRegistry& commands = services().commands;
-    commands.add<void(bool, QString)>(modMain::ShowWizardCommand, showWizard);
-    commands.add(modMain::ShowLoginCommand, showLogin);
-    commands.add<void(QStringList)>(modMain::UnloadWindowsCommand, unloadWindowsExcept);
+    commands.add(CommandKeys::ShowWizard, showWizard);
+    commands.add(CommandKeys::ShowLogin, showLogin);
+    commands.add(CommandKeys::UnloadWindows, unloadWindowsExcept);
 }
 
 } // namespace StartupScreens

@@ -126,7 +126,9 @@ TEST_F(WorksheetLineRulesTest, DropDownsPicksAndTypeAheadByColumn)
         EXPECT_EQ(what.extraData, d.extra) << d.payment << d.column;
         EXPECT_EQ(what.rightAligned, d.right) << d.payment << d.column;
         // A pick fills the column it was opened from.
-        if (d.action) EXPECT_EQ(PickColumn(d.payment, d.action), d.column);
+        if (d.action) {
+            EXPECT_EQ(PickColumn(d.payment, d.action), d.column);
+        }
     }
     EXPECT_EQ(PickColumn(false, 3), -1);
     EXPECT_EQ(PickColumn(false, 4), -1);

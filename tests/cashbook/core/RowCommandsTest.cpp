@@ -301,7 +301,7 @@ TEST_F(RowCommandsTest, TheBasDialogFollowsTheReportingSettingAfterTheAccountLis
 {
     RecordingReportEngine& engine = services.reports;
     CashbookPrints prints(engine);
-    services.commands.add<void()>("UpdateTaxformAccountLists", std::function<void()>([&engine] {
+    services.commands.add(CommandKeys::UpdateTaxformAccountLists, std::function<void()>([&engine] {
                                       engine.calls.append({"UpdateTaxformAccountLists", {}, {}, {}});
                                   }));
     const QList<QPair<QString, long>> table = {{"monthly", 8195}, {"quarterly", 67}, {"yearly", 16387}, {"none", 3}, {"", 3}};
@@ -316,7 +316,7 @@ TEST_F(RowCommandsTest, TheBasDialogFollowsTheReportingSettingAfterTheAccountLis
         EXPECT_EQ(engine.calls[1].value.toLongLong(), flags);
     }
     // Absent, the update is skipped.
-    services.commands.remove("UpdateTaxformAccountLists");
+    services.commands.remove(CommandKeys::UpdateTaxformAccountLists);
     engine.calls.clear();
     prints.mnuPrintBAS(db(), QDate(2024, 2, 1));
     EXPECT_EQ(engine.callNames(), QStringList({"ShowOptions"}));

@@ -70,7 +70,7 @@ TEST_F(SplitRulesTest, ADiscrepancyOffersToAdjustTheParentAndCancelKeepsTheLevel
     ASSERT_EQ(prompt.messages.size(), 1);
     const auto& m = prompt.messages.first();
     EXPECT_EQ(m.title, "Discrepancy");
-    EXPECT_EQ(m.flags, MsgBox::OKCancel | MsgBox::Information | MsgBox::DefaultButton2);
+    EXPECT_EQ(m.flags, int(MsgBox::OKCancel) | int(MsgBox::Information) | int(MsgBox::DefaultButton2));
     EXPECT_EQ(m.text, "The total of the sub-detail transactions you have entered ($1,020.00) does not match the consolidated "
                       "total entered on the previous screen ($1,000.00).\n\nClick OK to adjust the consolidated figure by "
                       "$20.00 to match the sub-details amount, or click Cancel to continue editing the sub-details.");
@@ -150,7 +150,9 @@ TEST_F(CashbookLookupsTest, TheDropDownOfEachColumn)
         EXPECT_EQ(d.opens, c.opens) << c.payment << " " << c.column;
         EXPECT_EQ(d.action, c.action) << c.payment << " " << c.column;
         EXPECT_EQ(d.extraData, c.extra) << c.payment << " " << c.column;
-        if (d.opens != Opens::Nothing) EXPECT_EQ(d.rightAligned, c.right) << c.payment << " " << c.column;
+        if (d.opens != Opens::Nothing) {
+            EXPECT_EQ(d.rightAligned, c.right) << c.payment << " " << c.column;
+        }
     }
     EXPECT_EQ(ReconProposedDate(false, QVariant(), "2026-05-02").toString(), "2026-05-02");
     EXPECT_EQ(ReconProposedDate(true, "2026-05-09", "2026-05-02").toString(), "2026-05-09");

@@ -127,7 +127,9 @@ TEST_F(TemplatePaymentTest, TheWholeTemplateIsPaidLineByLineInTheGridsOrder)
                                 .arg(want.line)
                                 .arg(want.amount)),
                       want.line ? 1 : 0);
-            if (want.line == 11) EXPECT_EQ(ch.value(5).toString(), "ACME (ref. R1)");
+            if (want.line == 11) {
+                EXPECT_EQ(ch.value(5).toString(), "ACME (ref. R1)");
+            }
         }
         EXPECT_FALSE(ch.next());
         EXPECT_EQ(count("CInvoicePayments"), c.children.size() - (c.excess > 0 ? 1 : 0));

@@ -100,7 +100,9 @@ TEST(BudgetRulesTest, TheNewBudgetDialogReadsMoneyAndDates)
     for (const auto& c : cases) {
         const Budget::NewBudget b = Budget::ReadNewBudget("x", c.start, c.cash);
         EXPECT_EQ(b.problem.isEmpty(), c.ok) << c.start << " " << c.cash;
-        if (c.ok) EXPECT_EQ(b.openingBalance, c.opening) << c.cash;
+        if (c.ok) {
+            EXPECT_EQ(b.openingBalance, c.opening) << c.cash;
+        }
     }
 }
 

@@ -65,7 +65,9 @@ TEST(TaxRulesTest, CompanyRateIsTypedAsAPercentage)
         bool ok = false;
         const double v = TaxRules::CompanyRateFromText(c.typed, &ok);
         EXPECT_EQ(ok, c.ok) << c.typed;
-        if (c.ok) EXPECT_EQ(TaxRules::StoredNumber(v), TaxRules::StoredNumber(c.stored)) << c.typed;
+        if (c.ok) {
+            EXPECT_EQ(TaxRules::StoredNumber(v), TaxRules::StoredNumber(c.stored)) << c.typed;
+        }
     }
     EXPECT_EQ(TaxRules::StoredNumber(3 / 100.0), "0.03");
     EXPECT_EQ(TaxRules::CompanyRateText("0.3"), "30.00%");

@@ -170,7 +170,9 @@ TEST_F(PatientImportTest, BadInputGivesClearLinesAndLeavesOnlyWholeRecords)
         for (int i = 0; i < log.size(); ++i) EXPECT_TRUE(log[i].startsWith(c.expected[i])) << log[i].toStdString();
         EXPECT_EQ(clients(), c.added);
         expectPaired();
-        if (!c.nameOf.isEmpty()) EXPECT_EQ(value("SELECT Name FROM BClients WHERE Number = ?", {c.nameOf}).toString(), c.expectedName);
+        if (!c.nameOf.isEmpty()) {
+            EXPECT_EQ(value("SELECT Name FROM BClients WHERE Number = ?", {c.nameOf}).toString(), c.expectedName);
+        }
     }
     // A missing file names its path and writes nothing.
     const QStringList log = importPath(path("none/Patients.in"));

@@ -16,7 +16,7 @@ TEST_F(ProgramRegistration, OnlyTheMedicalProgramHasTheAppointmentBook)
     services.windows = &windows;
     RegisterSubsystems();
     EXPECT_EQ(windows.hasScreen("frmTimesheet"), QV_MEDICAL_EDITION != 0);
-    EXPECT_EQ(::services().commands.has("ImportMDPatients"), QV_MEDICAL_EDITION != 0);
+    EXPECT_EQ(::services().commands.has(CommandKeys::ImportMDPatients), QV_MEDICAL_EDITION != 0);
     EXPECT_TRUE(windows.hasScreen("frmClients"));
     EXPECT_TRUE(windows.hasScreen("frmInvoices"));
     EXPECT_TRUE(windows.hasScreen("frmLoanSchedules"));

@@ -14,11 +14,11 @@ TEST_F(MenuCommandsTest, LoadStepsGoOnAfterAFailure)
 {
     Db::exec(db(), "INSERT INTO BTransactions ([Number], [ParentNumber]) VALUES (7, 70)");
     QStringList ran;
-    services.commands.add(MenuCommands::RequeryAccountRules, [&] {
+    services.commands.add(CommandKeys::RequeryAccountRules, [&] {
         ran << "rules";
         throw DbError(5, "The rules table is locked.");
     });
-    services.commands.add(MenuCommands::ProcessDueScheduledPayments, [&] { ran << "payments"; });
+    services.commands.add(CommandKeys::ProcessDueScheduledPayments, [&] { ran << "payments"; });
     MenuCommands::RunLoadSteps();
     EXPECT_EQ(ran, (QStringList{"rules", "payments"}));
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt(), 0);
@@ -28,8 +28,8 @@ TEST_F(MenuCommandsTest, LoadStepsGoOnAfterAFailure)
     EXPECT_EQ(prompt.messages[0].title, "Quorvel Menu");
 
     // Unset procedures are skipped.
-    services.commands.remove(MenuCommands::RequeryAccountRules);
-    services.commands.remove(MenuCommands::ProcessDueScheduledPayments);
+    services.commands.remove(CommandKeys::RequeryAccountRules);
+    services.commands.remove(CommandKeys::ProcessDueScheduledPayments);
     prompt.messages.clear();
     MenuCommands::RunLoadSteps();
     EXPECT_TRUE(prompt.messages.isEmpty());

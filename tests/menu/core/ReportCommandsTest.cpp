@@ -196,7 +196,7 @@ TEST_F(ReportCommandsTest, TaxFormFlagsFollowTheReportingSetting)
         env().SaveSetting("IASReporting", c.first);
         for (const char* entry : {"mnuTBASReport", "mnuTIASReport"}) {
             int refreshed = 0;
-            services.commands.add(MenuCommands::UpdateTaxformAccountLists, [&] {
+            services.commands.add(CommandKeys::UpdateTaxformAccountLists, [&] {
                 ++refreshed;
                 EXPECT_TRUE(engine.calls.isEmpty()); // before the dialog
             });
@@ -210,7 +210,7 @@ TEST_F(ReportCommandsTest, TaxFormFlagsFollowTheReportingSetting)
         }
     }
     // Each setting for its own report.
-    services.commands.remove(MenuCommands::UpdateTaxformAccountLists);
+    services.commands.remove(CommandKeys::UpdateTaxformAccountLists);
     env().SaveSetting("BASReporting", "monthly");
     env().SaveSetting("IASReporting", "quarterly");
     engine.calls.clear();
@@ -242,9 +242,10 @@ TEST_F(ReportCommandsTest, TaxFormsAskAboutUnreconciledRowsUnderCashAccounting)
                 ASSERT_EQ(prompt.messages.size(), cash ? 1 : 0);
                 const bool made = !cash || answer == int(MsgBox::Yes);
                 EXPECT_EQ(engine.callNames().size() > 1, made);
-                if (cash)
+                if (cash) {
                     EXPECT_TRUE(prompt.messages[0].text.startsWith("1 cashbook row of this period, $55.00 in all, is "
                                                                    "not reconciled."));
+                }
                 if (!cash)
                     break;
             }

@@ -24,11 +24,11 @@ protected:
         Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES ('ACME', 'Acme Pty Ltd')");
         Db::exec(db(), "INSERT INTO BTransactions ([Number], [Date], Account, Details, Amount) VALUES "
                        "(1, '2004-03-01', '1001', 'Opening sale', 125.5)");
-        services.commands.add<bool(IProgress*, bool)>(modMain::UpgradeDataFileCommand, [this](IProgress*, bool quiet) {
+        services.commands.add(CommandKeys::UpgradeDataFile, [this](IProgress*, bool quiet) {
             upgradeCalls << quiet;
             return upgradeAnswer;
         });
-        services.commands.add(modMain::CloseDatabaseCommand, [] { env().CloseConnection(); });
+        services.commands.add(CommandKeys::CloseDatabase, [] { env().CloseConnection(); });
     }
 
     void addUser(const QString& name, bool maintenance)
