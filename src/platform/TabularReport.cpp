@@ -2,6 +2,7 @@
 
 #include "platform/Db.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <QSqlRecord>
 #include <cmath>
@@ -21,8 +22,6 @@ QVariant boundValue(const QVariant& value, TabularReport::Bind bind)
         return QVariant(); // no date: the comparison finds nothing
     return vb::SqlDate(bind == TabularReport::Bind::DayAfter ? d.addDays(1) : d);
 }
-
-double cents(double v) { return std::round(v * 100.0) / 100.0; }
 
 } // namespace
 
@@ -82,7 +81,7 @@ ReportModel TabularReport::Build(const ReportParameters& parameters, QSqlDatabas
         if (withSums)
             for (int c = 0; c < n; ++c)
                 if (s.columns[c].totalled)
-                    row.cells[c] = cents(sums[c]);
+                    row.cells[c] = Money::Cents(sums[c]);
         return row;
     };
 
@@ -119,7 +118,7 @@ ReportModel TabularReport::Build(const ReportParameters& parameters, QSqlDatabas
     while (q.next()) {
         if (!any && hasBalance && !s.openingSql.isEmpty()) {
             Report::Row opening = labelRow(s.openingLabel, Report::Style::Caption, totals, false);
-            opening.cells[s.balanceColumn] = cents(balance);
+            opening.cells[s.balanceColumn] = Money::Cents(balance);
             section.rows << opening;
         }
         any = true;
@@ -148,7 +147,7 @@ ReportModel TabularReport::Build(const ReportParameters& parameters, QSqlDatabas
         if (hasBalance && level == 0) {
             if (movementIndex >= 0)
                 balance += q.value(movementIndex).toDouble();
-            row.cells[s.balanceColumn] = cents(balance);
+            row.cells[s.balanceColumn] = Money::Cents(balance);
         }
         section.rows << std::move(row);
     }
@@ -158,7 +157,7 @@ ReportModel TabularReport::Build(const ReportParameters& parameters, QSqlDatabas
     if (s.grandTotal) {
         Report::Row total = labelRow(s.totalLabel, Report::Style::GrandTotal, totals, true);
         if (hasBalance)
-            total.cells[s.balanceColumn] = cents(balance);
+            total.cells[s.balanceColumn] = Money::Cents(balance);
         section.rows << total;
     }
     return model;
