@@ -4,6 +4,7 @@
 #include "ledger/StatementTotals.h"
 #include "platform/TabularReport.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <QSet>
 #include <cmath>
@@ -15,7 +16,6 @@ namespace {
 using K = Report::Kind;
 using LedgerPostings::Posting;
 
-using Report::cents;
 
 
 QString label(const LedgerPostings::AccountInfo& a)
@@ -26,7 +26,7 @@ QString label(const LedgerPostings::AccountInfo& a)
 // A balance (debit positive) on its side: {debit, credit}, the other cell empty.
 QPair<QVariant, QVariant> sides(double balance)
 {
-    const double b = cents(balance);
+    const double b = Money::Cents(balance);
     if (b == 0)
         return {QVariant(), QVariant()};
     if (b < 0)
@@ -88,8 +88,8 @@ QList<Activity> activity(QSqlDatabase db, const QDate& from, const QDate& to, co
         if (!wanted.isEmpty() && !wanted.contains(key))
             continue;
         Activity act{a, openingByKey.value(key), byAccount.value(key), 0};
-        act.adjustment = cents(closingByKey.value(key)) - cents(act.closing());
-        if (cents(act.opening) != 0 || !act.postings.isEmpty() || cents(act.adjustment) != 0)
+        act.adjustment = Money::Cents(closingByKey.value(key)) - Money::Cents(act.closing());
+        if (Money::Cents(act.opening) != 0 || !act.postings.isEmpty() || Money::Cents(act.adjustment) != 0)
             out << act;
     }
     return out;
@@ -98,10 +98,10 @@ QList<Activity> activity(QSqlDatabase db, const QDate& from, const QDate& to, co
 // The adjustment line of an account, when it has one.
 void addAdjustment(Report::Section& s, const Activity& a, const QDate& to, bool accountColumn)
 {
-    if (cents(a.adjustment) == 0)
+    if (Money::Cents(a.adjustment) == 0)
         return;
-    const QVariant debit = a.adjustment > 0 ? QVariant(cents(a.adjustment)) : QVariant();
-    const QVariant credit = a.adjustment < 0 ? QVariant(cents(-a.adjustment)) : QVariant();
+    const QVariant debit = a.adjustment > 0 ? QVariant(Money::Cents(a.adjustment)) : QVariant();
+    const QVariant credit = a.adjustment < 0 ? QVariant(Money::Cents(-a.adjustment)) : QVariant();
     QVariantList cells{to, QVariant(), QString::fromLatin1(kAdjustment), debit, credit};
     if (accountColumn)
         cells = {QVariant(), to, QString::fromLatin1(kAdjustment), debit, credit};
@@ -133,29 +133,29 @@ ReportModel TrialBalance::Build(const ReportParameters& parameters, QSqlDatabase
     for (const Activity& a : accounts) {
         s.rows << row({QVariant(), label(a.account)}, Report::Style::Caption);
         double debits = 0, credits = 0;
-        if (cents(a.opening) != 0) {
+        if (Money::Cents(a.opening) != 0) {
             const auto [d, c] = sides(a.opening);
             s.rows << row({from, QVariant(), QStringLiteral("Opening balance"), d, c});
             debits += d.toDouble();
             credits += c.toDouble();
         }
         for (const Posting& p : a.postings) {
-            s.rows << row({p.date, QVariant(), p.details, p.debit != 0 ? QVariant(cents(p.debit)) : QVariant(),
-                           p.credit != 0 ? QVariant(cents(p.credit)) : QVariant()});
+            s.rows << row({p.date, QVariant(), p.details, p.debit != 0 ? QVariant(Money::Cents(p.debit)) : QVariant(),
+                           p.credit != 0 ? QVariant(Money::Cents(p.credit)) : QVariant()});
             debits += p.debit;
             credits += p.credit;
         }
         addAdjustment(s, a, to, false);
         debits += a.adjustment > 0 ? a.adjustment : 0;
         credits += a.adjustment < 0 ? -a.adjustment : 0;
-        s.rows << row({QVariant(), QVariant(), QStringLiteral("Total"), cents(debits), cents(credits)},
+        s.rows << row({QVariant(), QVariant(), QStringLiteral("Total"), Money::Cents(debits), Money::Cents(credits)},
                       Report::Style::Subtotal);
         const auto [d, c] = sides(a.closing());
         s.rows << row({to, QVariant(), QStringLiteral("Balance"), d, c}, Report::Style::Subtotal);
         totalDebits += debits;
         totalCredits += credits;
     }
-    s.rows << row({QVariant(), QStringLiteral("Total"), QVariant(), cents(totalDebits), cents(totalCredits)},
+    s.rows << row({QVariant(), QStringLiteral("Total"), QVariant(), Money::Cents(totalDebits), Money::Cents(totalCredits)},
                   Report::Style::GrandTotal);
     return model;
 }
@@ -180,7 +180,7 @@ ReportModel TrialBalanceSummary::Build(const ReportParameters& parameters, QSqlD
         debits += d.toDouble();
         credits += c.toDouble();
     }
-    s.rows << row({QStringLiteral("Total"), cents(debits), cents(credits)}, Report::Style::GrandTotal);
+    s.rows << row({QStringLiteral("Total"), Money::Cents(debits), Money::Cents(credits)}, Report::Style::GrandTotal);
     return model;
 }
 
@@ -204,10 +204,10 @@ ReportModel GeneralLedger::Build(const ReportParameters& parameters, QSqlDatabas
         const auto [od, oc] = sides(a.opening);
         s.rows << row({QVariant(), from, QStringLiteral("Opening balance"), od.isNull() && oc.isNull() ? 0.0 : od, oc});
         for (const Posting& p : a.postings)
-            s.rows << row({QVariant(), p.date, p.details, p.debit != 0 ? QVariant(cents(p.debit)) : QVariant(),
-                           p.credit != 0 ? QVariant(cents(p.credit)) : QVariant()});
+            s.rows << row({QVariant(), p.date, p.details, p.debit != 0 ? QVariant(Money::Cents(p.debit)) : QVariant(),
+                           p.credit != 0 ? QVariant(Money::Cents(p.credit)) : QVariant()});
         addAdjustment(s, a, to, true);
-        s.rows << row({QVariant(), QVariant(), QStringLiteral("Movements"), cents(a.debits()), cents(a.credits())},
+        s.rows << row({QVariant(), QVariant(), QStringLiteral("Movements"), Money::Cents(a.debits()), Money::Cents(a.credits())},
                       Report::Style::Detail);
         const auto [cd, cc] = sides(a.closing());
         s.rows << row({QVariant(), to, QStringLiteral("Closing balance"), cd.isNull() && cc.isNull() ? 0.0 : cd, cc},

@@ -33,40 +33,6 @@ Ranges ReadRanges(QSqlDatabase db)
     return r;
 }
 
-QString SimilarSql()
-{
-    // The range the amount index serves (widened by half a cent), with the exact amount test beside
-    // it; the kind is tested on the index's entries, the days on the few rows found. "+" keeps the
-    // planner from walking every row of the days through the date index instead.
-    return QStringLiteral("SELECT [Number], [Date], [Details], [Amount], [Account], [ReferenceCode], [ReferenceNumber], "
-                          "abs(julianday(date([Date])) - julianday(?)) AS SortOrder FROM BTransactions "
-                          "WHERE [Payment] = ? AND [Amount] BETWEEN ? AND ? AND abs([Amount] - ?) <= ? "
-                          "AND +[Date] >= ? AND +[Date] < ? ORDER BY SortOrder, [Number]");
-}
-
-QList<SimilarRow> FindSimilar(QSqlDatabase db, const Line& line, const Ranges& ranges)
-{
-    const double low = line.Amount - ranges.Amount - 0.005;
-    const double high = line.Amount + ranges.Amount + 0.005;
-    QSqlQuery q = Db::exec(db, SimilarSql(),
-                           {vb::SqlDate(line.Date), line.Payment ? 1 : 0, low, high, line.Amount, ranges.Amount,
-                            vb::SqlDate(line.Date.addDays(-ranges.Days)), vb::SqlDate(line.Date.addDays(ranges.Days + 1))});
-    QList<SimilarRow> rows;
-    while (q.next()) {
-        SimilarRow r;
-        r.Number = q.value(0).toLongLong();
-        r.Date = vb::DateFromSql(q.value(1));
-        r.Details = q.value(2).toString();
-        r.Amount = q.value(3).toDouble();
-        r.Account = q.value(4).toString();
-        const QString code = q.value(5).toString().toUpper();
-        if (code == QLatin1String("DINV") || code == QLatin1String("CINV")) r.Invoice = q.value(6).toLongLong();
-        r.Days = int(q.value(7).toDouble());
-        rows << r;
-    }
-    return rows;
-}
-
 QList<Line> TickedLines(QSqlDatabase db, qint64 statement)
 {
     QSqlQuery q = Db::exec(db,
@@ -165,7 +131,8 @@ Counts Upload(QSqlDatabase db, qint64 statement, const DuplicateQuestion& isDupl
     std::optional<Ranges> ranges;
     for (const Line& line : TickedLines(db, statement)) {
         if (!open || !ranges) ranges = ReadRanges(db);
-        const QList<SimilarRow> similar = FindSimilar(db, line, *ranges);
+        const QList<SimilarRow> similar =
+            SimilarRows::ForLine(db, line.Payment, line.Amount, line.Date, ranges->Amount, ranges->Days);
         bool skip = false;
         if (!similar.isEmpty() && isDuplicate) {
             commit();

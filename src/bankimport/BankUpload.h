@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cashbook/SimilarRows.h"
+
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -8,12 +10,12 @@
 
 // The upload of a worksheet's ticked lines into the cashbook. Each line is first compared with
 // the cashbook: rows of the same kind whose amount and date lie within the ranges of the settings
-// "SimilarAmountRange" and "SimilarDateRange" are put to the user, who skips the line or lets it
-// through. A line let through becomes a reconciled, automatic top-level cashbook row with its
-// audit row, and the line is marked imported; the three writes stand or fall together (a failing
-// line is counted failed and stays ticked). The writes are committed before every question and at
-// the end, so no question waits inside a transaction. Every line let through also teaches the
-// association of its description with its account, even when its row failed.
+// "SimilarAmountRange" and "SimilarDateRange" (SimilarRows::ForLine) are put to the user, who
+// skips the line or lets it through. A line let through becomes a reconciled, automatic top-level
+// cashbook row with its audit row, and the line is marked imported; the three writes stand or fall
+// together (a failing line is counted failed and stays ticked). The writes are committed before
+// every question and at the end, so no question waits inside a transaction. Every line let through
+// also teaches the association of its description with its account, even when its row failed.
 namespace BankUpload {
 
 // A ticked line of the worksheet.
@@ -26,15 +28,7 @@ struct Line {
 };
 
 // A cashbook row that looks like the line.
-struct SimilarRow {
-    qint64 Number = 0;
-    QDate Date;
-    QString Details;
-    double Amount = 0;
-    QString Account;
-    qint64 Invoice = 0; // the invoice a payment of an invoice paid, else 0
-    int Days = 0;       // days between the row's date and the line's
-};
+using SimilarRow = SimilarRows::Row;
 
 // The ranges of the settings (read by the leading-number rule; missing: 0).
 struct Ranges {
@@ -42,13 +36,6 @@ struct Ranges {
     int Days = 0;
 };
 Ranges ReadRanges(QSqlDatabase db);
-
-// The cashbook rows, parents and children alike, of the line's kind whose amount differs by at
-// most the amount range and whose date by at most the days of the range; the nearest day first.
-QList<SimilarRow> FindSimilar(QSqlDatabase db, const Line& line, const Ranges& ranges);
-// The statement of FindSimilar, for its plan; values in order: the line's date, payment, the
-// amount's bounds, the amount, the amount range, the first day and the day after the last.
-QString SimilarSql();
 
 struct Counts {
     int Uploaded = 0, Skipped = 0, Failed = 0;

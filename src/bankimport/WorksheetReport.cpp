@@ -3,6 +3,7 @@
 #include "cashbook/CashbookReports.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <QSqlQuery>
 
@@ -58,7 +59,7 @@ ReportModel Build(const ReportParameters& parameters, QSqlDatabase db)
         if (kind < 0) return;
         section.rows << Report::Row{{QVariant(), QVariant(), QVariant(),
                                      kind ? QStringLiteral("Total payments") : QStringLiteral("Total receipts"), QVariant(),
-                                     Report::cents(total), QVariant()},
+                                     Money::Cents(total), QVariant()},
                                     S::Subtotal, 0};
     };
     while (q.next()) {

@@ -1,6 +1,7 @@
 #include "cashbook/AccrualCalc.h"
 
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 namespace AccrualCalc {
 
@@ -14,7 +15,7 @@ qint64 PeriodMonths(const QDate& from, const QDate& to)
 double AmountDaily(double amount, qint64 days)
 {
     if (days <= 0) return 0;
-    return vb::RoundHalfEven(amount / double(days), 4);
+    return Money::Four(amount / double(days));
 }
 
 double AmountValue(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumber(text) : 0.0; }

@@ -6,6 +6,7 @@
 #include "platform/Db.h"
 #include "platform/TabularReport.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <cmath>
 
@@ -16,7 +17,6 @@ namespace {
 using K = Report::Kind;
 using B = TabularReport::Bind;
 
-using Report::cents;
 
 
 // A row's account as the lists show it: its code and description, "(account missing)" without one.
@@ -121,7 +121,7 @@ ReportModel BankReconciliation(const ReportParameters& parameters, QSqlDatabase 
         Report::Section& section = model.sections.first();
         section.rows.last().style = Report::Style::Subtotal; // the presented balance
         auto line = [&](const QString& label, double amount, Report::Style style) {
-            section.rows << Report::Row{{to, QVariant(), label, QVariant(), QVariant(), cents(amount)}, style, 0};
+            section.rows << Report::Row{{to, QVariant(), label, QVariant(), QVariant(), Money::Cents(amount)}, style, 0};
         };
         line(QStringLiteral("Cashbook balance"), r.cashbook, Report::Style::Caption);
         line(QStringLiteral("Add unpresented payments"), r.unpresentedPayments, Report::Style::Detail);

@@ -1,27 +1,10 @@
 #include "cashbook/ClientLookup.h"
 
+#include "cashbook/ClientStore.h"
 #include "controls/SearchQuery.h"
 #include "platform/Db.h"
 
-#include <QSet>
-
 namespace ClientLookup {
-
-QString NewClientNumber(QSqlDatabase db, const QString& name)
-{
-    QString compact = name;
-    compact.remove(QChar(' '));
-    const QString base = compact.left(6).toUpper();
-
-    QSet<QString> taken;
-    QSqlQuery q = Db::exec(db, "SELECT [Number] FROM BClients");
-    while (q.next()) taken.insert(q.value(0).toString().toUpper());
-    q.finish();
-
-    QString candidate = base;
-    for (qint64 n = 1; taken.contains(candidate.toUpper()); ++n) candidate = base + QString::number(n);
-    return candidate;
-}
 
 QString FirstNameContaining(QSqlDatabase db, const QString& text)
 {
@@ -37,8 +20,8 @@ QString FindOrAdd(QSqlDatabase db, const QString& payee)
     if (payee.isEmpty()) return {};
     const QString found = FirstNameContaining(db, payee);
     if (!found.isEmpty()) return found;
-    const QString code = NewClientNumber(db, payee);
-    Db::exec(db, QStringLiteral("INSERT INTO BClients ([Number], [Name]) VALUES (?, ?)"), {code, payee});
+    const QString code = ClientStore::NewClientNumber(db, payee);
+    ClientStore::Add(db, {{QStringLiteral("Number"), code}, {QStringLiteral("Name"), payee}});
     return code;
 }
 

@@ -4,16 +4,12 @@
 #include <QString>
 
 // The client behind a payee typed in the cashbook: the first client whose name holds the payee,
-// or a new client under that name; and the code a new client is given.
+// or a new client under that name (through ClientStore).
 namespace ClientLookup {
-
-// A client number not yet used: the name without blanks, its first six characters in capitals,
-// followed by 1, 2, 3 ... while that code is taken. Writes nothing.
-QString NewClientNumber(QSqlDatabase db, const QString& name);
 
 // The code of the first client (in the table's order) whose Name contains the payee, compared
 // without regard to case (the payee is matched literally: quotes, "%" and "_" included); when
-// none does, a client is added with NewClientNumber of the payee as Number and the payee as
+// none does, a client is added with ClientStore::NewClientNumber of the payee as Number and the payee as
 // Name. An empty payee gives an empty code and adds nothing. Raises DbError.
 QString FindOrAdd(QSqlDatabase db, const QString& payee);
 

@@ -2,6 +2,7 @@
 
 #include "platform/Recordset.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -134,7 +135,7 @@ QVariant ConvertCellValue(const QVariant& value, int fieldType, const QString& f
             if (ok) *ok = false;
             return {};
         }
-        return vb::RoundHalfEven(vb::ToNumber(t), 4);
+        return Money::Four(vb::ToNumber(t));
     }
     case FieldType::Date: {
         if (isDateType(value)) return value;

@@ -5,6 +5,7 @@
 #include "invoices/InvoiceStore.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <QSqlQuery>
 
@@ -95,23 +96,23 @@ ReportModel PurchaseOrder::Build(const ReportParameters& parameters, QSqlDatabas
                            {number});
     while (q.next()) {
         const double quantity = q.value(2).toDouble();
-        const double lineTax = Report::cents(quantity * q.value(4).toDouble());
-        const double total = Report::cents(q.value(5).toDouble());
+        const double lineTax = Money::Cents(quantity * q.value(4).toDouble());
+        const double total = Money::Cents(q.value(5).toDouble());
         beforeTax += total - lineTax;
         tax += lineTax;
         QList<Report::Row>& page = onFront.size() < InvoiceReports::FrontPageLines ? onFront : onSecond;
         page.append({{q.value(0), q.value(1).toString(), quantity, q.value(3).toDouble(), lineTax, total}});
     }
-    const double freight = Report::cents(h.value(3).toDouble());
-    const double freightTax = Report::cents(h.value(4).toDouble());
+    const double freight = Money::Cents(h.value(3).toDouble());
+    const double freightTax = Money::Cents(h.value(4).toDouble());
     model.setField(QStringLiteral("TaxColumnLabel"), QStringLiteral("GST"));
     model.setField(QStringLiteral("SubtotalColumnLabel"), QStringLiteral("Total"));
     model.setField(QStringLiteral("ActionWord"), QStringLiteral("Order"));
-    model.setField(QStringLiteral("TotalBeforeTax"), Report::cents(beforeTax), K::Money);
-    model.setField(QStringLiteral("TotalTax"), Report::cents(tax), K::Money);
+    model.setField(QStringLiteral("TotalBeforeTax"), Money::Cents(beforeTax), K::Money);
+    model.setField(QStringLiteral("TotalTax"), Money::Cents(tax), K::Money);
     model.setField(QStringLiteral("Freight"), freight, K::Money);
     model.setField(QStringLiteral("FreightTax"), freightTax, K::Money);
-    model.setField(QStringLiteral("Total"), Report::cents(beforeTax + tax + freight + freightTax), K::Money);
+    model.setField(QStringLiteral("Total"), Money::Cents(beforeTax + tax + freight + freightTax), K::Money);
     model.addSection(QStringLiteral("Detail"), columns).rows = onFront;
     if (!onSecond.isEmpty()) {
         model.addSection(QStringLiteral("Detail2"), columns).rows = onSecond;

@@ -8,6 +8,7 @@
 #include "platform/ReportEngine.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -131,7 +132,7 @@ bool RegisterCategory(QSqlDatabase db, const QString& letter, qint64 quoteNumber
 
 namespace {
 // An amount as the panel's boxes show it, read back.
-double shown(double amount) { return std::round(amount * 100) / 100; }
+double shown(double amount) { return Money::Cents(amount); }
 } // namespace
 
 double Totals::Margin() const { return shown(Price) - Cost; }

@@ -1,12 +1,12 @@
 #include "invoices/ClientRules.h"
 
 #include "cashbook/ClientLookup.h"
+#include "cashbook/ClientStore.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
-#include "startup/modCommon.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -81,7 +81,7 @@ Filled FillOnLeave(QSqlDatabase db, const QString& name, const QString& code, co
 {
     Filled out{name, code};
     if (out.name.isEmpty() && !first.isEmpty() && !last.isEmpty()) out.name = first + QLatin1Char(' ') + last;
-    if (out.code.isEmpty() && !out.name.isEmpty()) out.code = modCommon::NewClientNumber(db, out.name);
+    if (out.code.isEmpty() && !out.name.isEmpty()) out.code = ClientStore::NewClientNumber(db, out.name);
     return out;
 }
 
@@ -243,9 +243,7 @@ DeleteOutcome Delete(QSqlDatabase db, const QString& code, bool medical, const Q
             return refuse(uses);
         }
         if (medical) Db::exec(db, QStringLiteral("DELETE FROM BClientDetails_Patient WHERE Client = ?"), {code});
-        QSqlQuery q = Db::exec(db, QStringLiteral("DELETE FROM BClients WHERE [Number] = ?"), {code});
-        if (q.numRowsAffected() == 0) throw AppError(QStringLiteral("The client %1 was not found.").arg(code));
-        q.finish();
+        if (!ClientStore::Remove(db, code)) throw AppError(QStringLiteral("The client %1 was not found.").arg(code));
         tx.commit();
         return DeleteOutcome::Deleted;
     } catch (const AppError& e) {

@@ -33,7 +33,7 @@ QString ClampTermDays(const QString& daysText);
 QString TermText(const QString& daysText, const QString& letter);
 
 // What leaving a box fills in: an empty name takes the contact's first and last name when both
-// are given; then an empty code takes NewClientNumber of the name.
+// are given; then an empty code takes ClientStore::NewClientNumber of the name.
 struct Filled {
     QString name;
     QString code;

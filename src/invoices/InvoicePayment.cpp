@@ -10,6 +10,7 @@
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <QSqlQuery>
 #include <QVariantMap>
@@ -108,35 +109,6 @@ QString NextChequeNumber(const QString& current)
 {
     const double next = vb::Val(current) + 0.01;
     return QString::number(next, 'g', 15);
-}
-
-QList<Similar> FindSimilar(QSqlDatabase db, const QString& letter, double amount, const QDate& date, double dateRange,
-                           double amountRange)
-{
-    const QString days = QStringLiteral("CAST(ROUND(ABS(julianday(date([Date])) - julianday(?))) AS INTEGER)");
-    const QString sql =
-        QStringLiteral("SELECT [Number], [Date], Details, Amount, Account, ReferenceCode, ReferenceNumber, %1 AS SortOrder "
-                       "FROM BTransactions WHERE COALESCE(HasChildren, 0) = 0 AND COALESCE(ParentNumber, 0) = 0 "
-                       "AND ReferenceCode IS NULL AND ABS(Amount - ?) <= ? AND %1 < ? "
-                       "AND (COALESCE(Payment, 0) <> 0) = ? AND Amount = ? ORDER BY SortOrder, [Number]")
-            .arg(days);
-    const QString day = vb::SqlDate(date);
-    const bool payments = InvoiceStore::Letter(letter) == QLatin1String("C");
-    QSqlQuery q = Db::exec(db, sql, {day, amount, amountRange, day, dateRange + 1, payments ? 1 : 0, amount});
-    QList<Similar> rows;
-    while (q.next()) {
-        Similar s;
-        s.Number = q.value(0).toLongLong();
-        s.Date = vb::DateFromSql(q.value(1));
-        s.Details = q.value(2).toString();
-        s.Amount = q.value(3).toDouble();
-        s.Account = q.value(4).toString();
-        const QString code = q.value(5).toString().toUpper();
-        s.Invoice = code == QLatin1String("DINV") || code == QLatin1String("CINV") ? q.value(6).toLongLong() : 0;
-        s.SortOrder = q.value(7).toInt();
-        if (s.Amount > 0) rows << s;
-    }
-    return rows;
 }
 
 namespace {
@@ -361,9 +333,9 @@ QString PostExcess(double remaining, const QString& account, const QVariant& det
 {
     QString text = QString::fromLatin1(PostedText);
     *excess = 0;
-    if (cents(remaining) < 0.01) return text;
+    if (Money::Cents(remaining) < 0.01) return text;
     child(account, remaining, details, QVariant(), QVariant());
-    *excess = cents(remaining);
+    *excess = Money::Cents(remaining);
     return text + QStringLiteral("\r\n\r\nThere was an excess of %1 while processing this payment. It has been posted to "
                                  "account %2 as an unallocated amount.")
                       .arg(currency(*excess), account);

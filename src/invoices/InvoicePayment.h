@@ -72,22 +72,6 @@ double ParseAmount(const QString& text, bool* ok);
 // with 15 significant digits ("1234" -> "1234.01", "1234.09" -> "1234.1").
 QString NextChequeNumber(const QString& current);
 
-// A cashbook row that may already hold the payment: a top row that is no split parent and no
-// invoice payment yet, of the ledger's kind (receipts for "D", payments for "C"), of the same
-// amount (and within amountRange of it), at most dateRange days from the payment's date.
-struct Similar {
-    qint64 Number = 0;
-    QDate Date;
-    QString Details;
-    double Amount = 0;
-    QString Account;
-    qint64 Invoice = 0;
-    int SortOrder = 0; // days from the payment's date
-};
-// Nearest date first. Rows with an amount of 0 or less are not offered.
-QList<Similar> FindSimilar(QSqlDatabase db, const QString& letter, double amount, const QDate& date, double dateRange,
-                           double amountRange);
-
 enum class Outcome { Posted, Nothing, Failed };
 struct Result {
     Outcome outcome = Outcome::Nothing;

@@ -8,6 +8,7 @@
 #include "platform/Vb.h"
 
 #include "TemplateFiller.h"
+#include "platform/Money.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -18,8 +19,7 @@ namespace {
 
 using K = Report::Kind;
 
-double cents(double v) { return std::round(v * 100.0) / 100.0; }
-QVariant amount(double v) { return std::abs(v) < 0.005 ? QVariant() : QVariant(cents(v)); }
+QVariant amount(double v) { return std::abs(v) < 0.005 ? QVariant() : QVariant(Money::Cents(v)); }
 
 bool flag(const ReportParameters& parameters, const char* name)
 {
@@ -130,14 +130,14 @@ ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db
         ++listed;
         lastName = name;
         s.rows.append({{vb::SqlDate(start), QStringLiteral("Brought forward"), QVariant(), QVariant(), QVariant(), QVariant(),
-                        cents(opening)}});
-        double sums[4] = {0, 0, 0, cents(opening)};
+                        Money::Cents(opening)}});
+        double sums[4] = {0, 0, 0, Money::Cents(opening)};
         for (const Row& r : std::as_const(invoices)) {
-            s.rows.append({{r.date, name, ShownNumber(L, r.number, r.reference), cents(r.total), amount(r.credited), amount(r.paid), cents(r.stillDue)}});
-            sums[0] += cents(r.total);
-            sums[1] += cents(r.credited);
-            sums[2] += cents(r.paid);
-            sums[3] += cents(r.stillDue);
+            s.rows.append({{r.date, name, ShownNumber(L, r.number, r.reference), Money::Cents(r.total), amount(r.credited), amount(r.paid), Money::Cents(r.stillDue)}});
+            sums[0] += Money::Cents(r.total);
+            sums[1] += Money::Cents(r.credited);
+            sums[2] += Money::Cents(r.paid);
+            sums[3] += Money::Cents(r.stillDue);
             if (!detail)
                 continue;
             // Under the invoice: its credits and its payments, shown and not summed again.
@@ -147,7 +147,7 @@ ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db
                                    {r.number});
             while (c.next())
                 s.rows.append({{c.value(0), QStringLiteral("Credit: ") + c.value(1).toString(), QVariant(), QVariant(),
-                                cents(c.value(2).toDouble()), QVariant(), QVariant()},
+                                Money::Cents(c.value(2).toDouble()), QVariant(), QVariant()},
                                Report::Style::Detail, 3});
             QSqlQuery p = Db::exec(db, QStringLiteral("SELECT t.[Date], COALESCE(parent.PaymentType, t.PaymentType), SUM(p.Amount) "
                                                       "FROM %1InvoicePayments AS p INNER JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber "
@@ -157,7 +157,7 @@ ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db
                                    {r.number});
             while (p.next())
                 s.rows.append({{p.value(0), joined({QStringLiteral("Payment"), p.value(1).toString()}), QVariant(), QVariant(),
-                                QVariant(), cents(p.value(2).toDouble()), QVariant()},
+                                QVariant(), Money::Cents(p.value(2).toDouble()), QVariant()},
                                Report::Style::Detail, 3});
         }
         s.rows.append({{QVariant(), QStringLiteral("Total ") + name, QVariant(), sums[0], sums[1], sums[2], sums[3]},
@@ -276,7 +276,7 @@ ReportModel Invoice::Build(const ReportParameters& parameters, QSqlDatabase db) 
                                     .toDouble();
         const double grand = total + freight + freightTax;
         conditions = QStringLiteral("Amount paid: %1.  Balance owing: %2.  ")
-                         .arg(Report::formatValue(cents(grand - stillDue), K::Money), Report::formatValue(cents(stillDue), K::Money))
+                         .arg(Report::formatValue(Money::Cents(grand - stillDue), K::Money), Report::formatValue(Money::Cents(stillDue), K::Money))
                      + conditions;
     }
     if (conditions.trimmed().isEmpty())
@@ -284,11 +284,11 @@ ReportModel Invoice::Build(const ReportParameters& parameters, QSqlDatabase db) 
     else
         model.setField(QStringLiteral("ConditionsText"), conditions.trimmed());
     model.setField(QStringLiteral("ActionWord"), credit ? QStringLiteral("Credit") : creditor ? QStringLiteral("Purchases") : QStringLiteral("Sales"));
-    model.setField(QStringLiteral("TotalBeforeTax"), cents(beforeTax), K::Money);
-    model.setField(QStringLiteral("TotalTax"), cents(total - beforeTax), K::Money);
-    model.setField(QStringLiteral("Freight"), cents(freight), K::Money);
-    model.setField(QStringLiteral("FreightTax"), cents(freightTax), K::Money);
-    model.setField(QStringLiteral("Total"), cents(total + freight + freightTax), K::Money);
+    model.setField(QStringLiteral("TotalBeforeTax"), Money::Cents(beforeTax), K::Money);
+    model.setField(QStringLiteral("TotalTax"), Money::Cents(total - beforeTax), K::Money);
+    model.setField(QStringLiteral("Freight"), Money::Cents(freight), K::Money);
+    model.setField(QStringLiteral("FreightTax"), Money::Cents(freightTax), K::Money);
+    model.setField(QStringLiteral("Total"), Money::Cents(total + freight + freightTax), K::Money);
 
     const QList<Report::Column> columns = {{QStringLiteral("Date"), K::Date},       {QStringLiteral("Description"), K::Text},
                                            {QStringLiteral("Qty"), K::Number},       {QStringLiteral("Price/unit"), K::Money},
@@ -357,15 +357,15 @@ ReportModel MedicalInvoice::Build(const ReportParameters& parameters, QSqlDataba
                                .arg(L),
                            {number});
     while (q.next()) {
-        const double due = cents(q.value(2).toDouble());
-        const double owed = cents(q.value(3).toDouble());
-        const double shown = receipt ? cents(due - owed) : owed;
+        const double due = Money::Cents(q.value(2).toDouble());
+        const double owed = Money::Cents(q.value(3).toDouble());
+        const double shown = receipt ? Money::Cents(due - owed) : owed;
         lines.rows.append({{q.value(0), q.value(1).toString(), due, shown}});
         total += due;
         balance += shown;
     }
-    model.setField(QStringLiteral("Total"), cents(total), K::Money);
-    model.setField(QStringLiteral("BalanceTotal"), cents(balance), K::Money);
+    model.setField(QStringLiteral("Total"), Money::Cents(total), K::Money);
+    model.setField(QStringLiteral("BalanceTotal"), Money::Cents(balance), K::Money);
     QString conditions =
         Db::scalar(db, QStringLiteral("SELECT COALESCE(Template, '') FROM UTemplates WHERE [Type] = 'InvoiceNotes'")).toString();
     conditions.replace(QStringLiteral("<br>"), QStringLiteral(" "), Qt::CaseInsensitive);

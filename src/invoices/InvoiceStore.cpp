@@ -3,13 +3,13 @@
 #include "accounts/PeriodService.h"
 #include "base/AppError.h"
 #include "cashbook/AuditWriter.h"
+#include "cashbook/ClientStore.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/ReportEngine.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
-#include "startup/modCommon.h"
 
 #include <QSqlQuery>
 
@@ -148,21 +148,17 @@ std::optional<QStringList> DefaultDelivery(QSqlDatabase db, const QString& clien
 
 bool MakeDefaultDelivery(QSqlDatabase db, const QString& client, const QStringList& delivery)
 {
-    QStringList sets;
-    QVariantList values;
+    QVariantMap columns;
     for (int i = 0; i < DeliveryColumns.size(); ++i) {
-        sets << DeliveryColumns[i] + QStringLiteral(" = ?");
         const QString v = delivery.value(i);
-        values << (v.isEmpty() ? QVariant() : QVariant(v));
+        columns.insert(DeliveryColumns[i], v.isEmpty() ? QVariant() : QVariant(v));
     }
-    values << client;
-    QSqlQuery q = Db::exec(db, QStringLiteral("UPDATE BClients SET %1 WHERE [Number] = ?").arg(sets.join(", ")), values);
-    return q.numRowsAffected() > 0;
+    return ClientStore::Update(db, client, columns);
 }
 
 QString ClientFilter(const QString& client)
 {
-    return QStringLiteral("Client = '%1'").arg(modCommon::SqlQuote(client));
+    return QStringLiteral("Client = '%1'").arg(Db::SqlQuote(client));
 }
 
 QStringList StatementPresets(QSqlDatabase db, const QString& client, const QDate& today)

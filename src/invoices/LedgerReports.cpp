@@ -6,6 +6,7 @@
 #include "platform/Db.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -30,9 +31,8 @@ QMap<QString, QList<InvoiceAgeing::AgedInvoice>> agedByClient(const ReportParame
     return out;
 }
 
-double cents(double v) { return std::round(v * 100.0) / 100.0; }
 // A part of what is owed: left empty when there is none.
-QVariant part(double v) { return std::abs(v) < 0.005 ? QVariant() : QVariant(cents(v)); }
+QVariant part(double v) { return std::abs(v) < 0.005 ? QVariant() : QVariant(Money::Cents(v)); }
 
 } // namespace
 
@@ -65,8 +65,8 @@ ReportModel AgedSummary::Build(const ReportParameters& parameters, QSqlDatabase 
         Report::Row row;
         row.cells = {it.key(), InvoiceReports::ClientName(db, it.key())};
         for (size_t i = 0; i < sums.size(); ++i) {
-            row.cells << (i == 0 ? QVariant(cents(sums[i])) : part(sums[i]));
-            all[i] += cents(sums[i]);
+            row.cells << (i == 0 ? QVariant(Money::Cents(sums[i])) : part(sums[i]));
+            all[i] += Money::Cents(sums[i]);
         }
         s.rows.append(row);
     }
@@ -104,10 +104,10 @@ ReportModel OverdueSummary::Build(const ReportParameters& parameters, QSqlDataba
         }
         if (days == 0)
             continue; // nothing of this client is overdue
-        s.rows.append({{it.key(), InvoiceReports::ClientName(db, it.key()), cents(clientOwed), part(clientNotDue), part(clientOverdue), days}});
-        owed += cents(clientOwed);
-        notDue += cents(clientNotDue);
-        overdue += cents(clientOverdue);
+        s.rows.append({{it.key(), InvoiceReports::ClientName(db, it.key()), Money::Cents(clientOwed), part(clientNotDue), part(clientOverdue), days}});
+        owed += Money::Cents(clientOwed);
+        notDue += Money::Cents(clientNotDue);
+        overdue += Money::Cents(clientOverdue);
     }
     if (!s.rows.isEmpty())
         s.rows.append({{QVariant(), QStringLiteral("Total"), owed, part(notDue), part(overdue), QVariant()}, Report::Style::GrandTotal});
@@ -182,16 +182,16 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
         double tax = 0, total = 0;
         for (const Invoice& i : std::as_const(invoices)) {
             const QString shown = InvoiceReports::ShownNumber(L, i.number, i.reference);
-            s.rows.append({{i.date, shown, InvoiceReports::ClientName(db, i.client), cents(i.total) - cents(i.tax),
-                            cents(i.tax), cents(i.total)}});
+            s.rows.append({{i.date, shown, InvoiceReports::ClientName(db, i.client), Money::Cents(i.total) - Money::Cents(i.tax),
+                            Money::Cents(i.tax), Money::Cents(i.total)}});
             tax += i.tax;
             total += i.total;
         }
         if (!s.rows.isEmpty())
-            s.rows.append({{QVariant(), QVariant(), QStringLiteral("Total"), cents(total) - cents(tax), cents(tax),
-                            cents(total)},
+            s.rows.append({{QVariant(), QVariant(), QStringLiteral("Total"), Money::Cents(total) - Money::Cents(tax), Money::Cents(tax),
+                            Money::Cents(total)},
                            Report::Style::Total});
-        gst[ledgerIndex++] = cents(tax);
+        gst[ledgerIndex++] = Money::Cents(tax);
     }
     if (model.rowCount() > 0) {
         model.setField(QStringLiteral("SummaryLabel"), QStringLiteral("Net GST (GST on sales less GST on purchases)"));

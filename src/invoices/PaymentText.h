@@ -1,7 +1,7 @@
 #pragma once
 
 // Small value rules shared by the postings of invoice and template payments: money as the
-// payment messages show it, optional text for a cashbook field, the cent, and the line of a
+// payment messages show it, optional text for a cashbook field and the line of a
 // payment dialog's entry key.
 
 #include "platform/Vb.h"
@@ -16,8 +16,6 @@ namespace PaymentText {
 inline QString currency(double value) { return vb::FormatNumber(value, QStringLiteral("Currency")); }
 
 inline QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
-
-inline double cents(double value) { return std::round(value * 100.0) / 100.0; }
 
 // The number at the start of a key "<LineNumber>:"; 0 for a key of no line (the freight).
 inline qint64 lineOfKey(const QString& key)

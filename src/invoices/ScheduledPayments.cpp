@@ -6,6 +6,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -16,9 +17,6 @@ namespace {
 
 // The most lines one schedule or loan may have: enough for daily payments over decades.
 constexpr double MaxCount = 9999;
-
-// Money kept to the cent (an instalment's StillDue).
-double cents(double value) { return std::round(value * 100.0) / 100.0; }
 
 QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
@@ -181,7 +179,7 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
                                 "TotalDue, StillDue, Tax, TaxAmount, ExtraTax, TemplateNumber, TemplateClient) "
                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {line, c.invoice, vb::SqlDate(in.date), s.name + QStringLiteral(" #") + QString::number(i + 1), s.account,
-                  Stored(in.price), Stored(in.total), cents(in.total), Stored(rate), Stored(in.taxAmount),
+                  Stored(in.price), Stored(in.total), Money::Cents(in.total), Stored(rate), Stored(in.taxAmount),
                   Stored(in.extraTax), c.templateNumber, s.supplier});
         c.lines << line;
     }

@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 #include "platform/SheetWriter.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -96,9 +97,9 @@ struct Sums {
     // The lines are in cents, and so are their sums: what the sheet shows adds up.
     void add(const Line& l)
     {
-        PreTax = Report::cents(PreTax + l.PreTax.toDouble());
-        Tax = Report::cents(Tax + l.Tax.toDouble());
-        Total = Report::cents(Total + l.Total.toDouble());
+        PreTax = Money::Cents(PreTax + l.PreTax.toDouble());
+        Tax = Money::Cents(Tax + l.Tax.toDouble());
+        Total = Money::Cents(Total + l.Total.toDouble());
     }
 };
 
@@ -138,12 +139,12 @@ QList<Line> readLines(QSqlDatabase db, const QString& where, const QVariantList&
         if (!q.value(6).isNull()) {
             // Each line to the cent, its tax what is left of the total after the pre-tax part, so
             // a line's parts add up to it and the column totals to the lines shown.
-            const double total = Report::cents(q.value(6).toDouble());
+            const double total = Money::Cents(q.value(6).toDouble());
             const double rate = q.value(5).isNull() ? 0.0 : q.value(5).toDouble();
-            const double preTax = Report::cents(total / (1 + rate));
+            const double preTax = Money::Cents(total / (1 + rate));
             l.Total = total;
             l.PreTax = preTax;
-            l.Tax = Report::cents(total - preTax);
+            l.Tax = Money::Cents(total - preTax);
         }
         lines.append(l);
     }

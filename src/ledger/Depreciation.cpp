@@ -2,6 +2,7 @@
 
 #include "platform/Db.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -142,7 +143,7 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
     }
 
     // An asset's depreciation to a day, its proceeds and its gain are money: each to the cent.
-    const auto cents = [](double v) { return std::round(v * 100.0) / 100.0; };
+    const auto cents = Money::Cents;
     double total = 0.0;
     double since = 0.0;
     double period = 0.0;

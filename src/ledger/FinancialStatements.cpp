@@ -3,6 +3,7 @@
 #include "ledger/LedgerSheets.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <QHash>
 #include <QSet>
@@ -16,7 +17,6 @@ namespace {
 
 using K = Report::Kind;
 
-using Report::cents;
 
 
 // The accounts of a statement's section as a tree of the chart, shown to a depth.
@@ -47,7 +47,7 @@ public:
         double sum = 0;
         for (int i : m_roots)
             sum += nodeTotal(i, ytd);
-        return cents(sum);
+        return Money::Cents(sum);
     }
 
     // Adds the rows to the depth. cells makes a row's cells from its label and figures.
@@ -81,15 +81,15 @@ public:
 
 private:
     // Each account's figure to the cent, so every total is the sum of the lines shown.
-    double own(int i, bool ytd) const { return cents(m_sign * (ytd ? m_nodes[i].ytd : m_nodes[i].amount)); }
+    double own(int i, bool ytd) const { return Money::Cents(m_sign * (ytd ? m_nodes[i].ytd : m_nodes[i].amount)); }
     double nodeTotal(int i, bool ytd) const
     {
         double sum = own(i, ytd);
         for (int c : m_children.value(m_nodes[i].code.toLower()))
             sum += nodeTotal(c, ytd);
-        return cents(sum);
+        return Money::Cents(sum);
     }
-    static bool nil(double amount, double ytd) { return cents(amount) == 0 && cents(ytd) == 0; }
+    static bool nil(double amount, double ytd) { return Money::Cents(amount) == 0 && Money::Cents(ytd) == 0; }
     static QString indent(int level) { return QString(level * 4, QChar(0x00A0)); }
 
     void addNode(Report::Section& section, int i, int level, int depth, const Cells& cells) const
@@ -202,11 +202,11 @@ ReportModel ProfitLossReport::Build(const ReportParameters& parameters, QSqlData
     if (showPercent)
         columns << Report::Column{QStringLiteral("% of income"), K::Percent};
     auto figures = [&](double amount, double ytd) {
-        QVariantList cells{cents(amount)};
+        QVariantList cells{Money::Cents(amount)};
         if (showYtd)
-            cells << cents(ytd);
+            cells << Money::Cents(ytd);
         if (showPercent)
-            cells << (cents(period.income) != 0 ? QVariant(amount / period.income) : QVariant());
+            cells << (Money::Cents(period.income) != 0 ? QVariant(amount / period.income) : QVariant());
         return cells;
     };
     auto cells = [&](const QString& label, double amount, double ytd) { return QVariantList{label} + figures(amount, ytd); };
@@ -277,7 +277,7 @@ ReportModel BalanceSheetReport::Build(const ReportParameters& parameters, QSqlDa
     double belowTheLine = 0;
     for (const Account& a : totals.accounts)
         if (a.reportRole == QLatin1String("B"))
-            belowTheLine += cents(a.ytd);
+            belowTheLine += Money::Cents(a.ytd);
     QList<Account> accounts = totals.accounts;
     for (Account& a : accounts) {
         if (a.reportRole == QLatin1String("P"))
@@ -291,7 +291,7 @@ ReportModel BalanceSheetReport::Build(const ReportParameters& parameters, QSqlDa
     const SectionTree liabilities(accounts, role("L"), -1.0);
 
     const QList<Report::Column> columns{{QStringLiteral("Account"), K::Text}, {QStringLiteral("Amount"), K::Money}};
-    auto cells = [](const QString& label, double amount, double) { return QVariantList{label, cents(amount)}; };
+    auto cells = [](const QString& label, double amount, double) { return QVariantList{label, Money::Cents(amount)}; };
     const struct {
         const SectionTree& tree;
         const char* detail;
@@ -304,14 +304,14 @@ ReportModel BalanceSheetReport::Build(const ReportParameters& parameters, QSqlDa
         Report::Section& section = model.addSection(QString::fromLatin1(sec.detail), columns);
         sec.tree.addRows(section, depth, cells);
         any = any || !section.rows.isEmpty();
-        model.setField(QString::fromLatin1(sec.total), cents(sec.tree.total(false)), K::Money);
+        model.setField(QString::fromLatin1(sec.total), Money::Cents(sec.tree.total(false)), K::Money);
     }
     if (!any) {
         model.sections.clear();
         model.fields.clear();
         return model;
     }
-    model.setField(QStringLiteral("NetAssets"), cents(assets.total(false) - liabilities.total(false)), K::Money);
+    model.setField(QStringLiteral("NetAssets"), Money::Cents(assets.total(false) - liabilities.total(false)), K::Money);
     return model;
 }
 

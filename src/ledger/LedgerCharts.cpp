@@ -7,6 +7,7 @@
 #include "platform/Db.h"
 #include "platform/ReportModel.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -38,7 +39,7 @@ QList<QPair<QString, double>> ProfitLossValues(const ReportParameters& parameter
         if (!roles.contains(a.reportRole))
             continue;
         const double sign = a.reportRole == QLatin1String("I") ? 1.0 : -1.0;
-        const double amount = Report::cents(sign * a.amount);
+        const double amount = Money::Cents(sign * a.amount);
         if (amount == 0)
             continue;
         out.append({a.description.isEmpty() ? a.code : a.description, amount});
@@ -116,8 +117,8 @@ ChartModel BudgetChart(const ReportParameters& parameters, QSqlDatabase db)
     ChartModel::Series actual{QStringLiteral("Actual"), {}};
     for (int k = 0; k < Budget::Months && Budget::MonthPeriod(start, k).from <= end; ++k) {
         model.categories << Budget::MonthName(start, k, true);
-        forecast.values << Report::cents(header.forecast[k]);
-        actual.values << Report::cents(header.actual[k]);
+        forecast.values << Money::Cents(header.forecast[k]);
+        actual.values << Money::Cents(header.actual[k]);
     }
     model.series << forecast << actual;
     return model;

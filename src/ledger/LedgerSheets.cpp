@@ -4,6 +4,7 @@
 #include "ledger/Depreciation.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -15,7 +16,6 @@ namespace {
 
 using K = Report::Kind;
 
-using Report::cents;
 
 
 } // namespace
@@ -92,20 +92,20 @@ ReportModel DepreciationSheet::Build(const ReportParameters& parameters, QSqlDat
         // Each figure to the cent as the statements hold it: the charge of the dates is what the
         // rounded depreciation to their end exceeds the rounded depreciation to their start by, and
         // the totals are of the figures printed.
-        const double charge = cents(before + during) - cents(before);
-        const double open = purchase >= from ? 0.0 : cents(a.cost) - cents(before);
-        const double close = a.sold.isValid() && a.sold <= to ? 0.0 : cents(a.cost) - cents(before + during);
+        const double charge = Money::Cents(before + during) - Money::Cents(before);
+        const double open = purchase >= from ? 0.0 : Money::Cents(a.cost) - Money::Cents(before);
+        const double close = a.sold.isValid() && a.sold <= to ? 0.0 : Money::Cents(a.cost) - Money::Cents(before + during);
         s.rows << Report::Row{{a.label, purchase, a.method == 2 ? QStringLiteral("Diminishing") : QStringLiteral("Prime cost"),
-                               vb::FormatNumber(a.rate, QStringLiteral("0.##")) + QLatin1Char('%'), cents(a.cost),
-                               cents(open), cents(charge), cents(close)},
+                               vb::FormatNumber(a.rate, QStringLiteral("0.##")) + QLatin1Char('%'), Money::Cents(a.cost),
+                               Money::Cents(open), Money::Cents(charge), Money::Cents(close)},
                               Report::Style::Detail, 0};
-        cost += cents(a.cost);
-        opening += cents(open);
-        charged += cents(charge);
-        closing += cents(close);
+        cost += Money::Cents(a.cost);
+        opening += Money::Cents(open);
+        charged += Money::Cents(charge);
+        closing += Money::Cents(close);
     }
-    s.rows << Report::Row{{QStringLiteral("Total"), QVariant(), QVariant(), QVariant(), cents(cost), cents(opening),
-                           cents(charged), cents(closing)},
+    s.rows << Report::Row{{QStringLiteral("Total"), QVariant(), QVariant(), QVariant(), Money::Cents(cost), Money::Cents(opening),
+                           Money::Cents(charged), Money::Cents(closing)},
                           Report::Style::Total, 0};
     return model;
 }
@@ -146,7 +146,7 @@ ReportModel BudgetSheet::Build(const ReportParameters& parameters, QSqlDatabase 
         for (int kind = 0; kind < 3; ++kind) {
             QVariantList cells{indent + QString(4, QChar(0x00A0)) + QString::fromLatin1(names[kind])};
             for (int k = 0; k < Budget::Months; ++k)
-                cells << cents(q.value(3 + kind * Budget::Months + k).toDouble());
+                cells << Money::Cents(q.value(3 + kind * Budget::Months + k).toDouble());
             s.rows << Report::Row{cells, Report::Style::Detail, 0};
         }
     }
@@ -161,7 +161,7 @@ ReportModel BudgetSheet::Build(const ReportParameters& parameters, QSqlDatabase 
     for (int kind = 0; kind < 3; ++kind) {
         QVariantList cells{QString::fromLatin1(names[kind])};
         for (int k = 0; k < Budget::Months; ++k)
-            cells << cents(kind == 0 ? header.forecast[k] : kind == 1 ? header.actual[k] : header.variance[k]);
+            cells << Money::Cents(kind == 0 ? header.forecast[k] : kind == 1 ? header.actual[k] : header.variance[k]);
         s.rows << Report::Row{cells, kind == 0 ? Report::Style::Subtotal : Report::Style::Detail, 0};
     }
     return model;

@@ -5,6 +5,7 @@
 #include "platform/Db.h"
 #include "platform/SheetWriter.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -122,7 +123,7 @@ ReportModel FormReport::Build(const ReportParameters& parameters, QSqlDatabase d
     if (m_form.toUpper() == QLatin1String("IAS")) {
         // The instalment statement's totals are of its own boxes, as printed (the BAS rules' 8A
         // and 8B hold the BAS's boxes).
-        const auto box = [&](const char* code) { return Report::cents(figures.value(QString::fromLatin1(code))); };
+        const auto box = [&](const char* code) { return Money::Cents(figures.value(QString::fromLatin1(code))); };
         figures.insert(QStringLiteral("8A"), box("4") + box("5A") + box("6A") + box("7"));
         figures.insert(QStringLiteral("8B"), box("5B") + box("6B"));
         figures.insert(QStringLiteral("9"), figures.value(QStringLiteral("8A")) - figures.value(QStringLiteral("8B")));

@@ -3,6 +3,7 @@
 #include "ledger/AccountAmount.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
+#include "platform/Money.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -163,7 +164,7 @@ void deferAccruals(TotalsRun& run, const QString& bank)
     // the GST of the account with its accrued rows whole is then that of its whole gross, to the
     // cent, as if the rows had been ordinary ones.
     QHash<QString, QPair<double, double>> gross;
-    const auto cent = [](double v) { return std::round(v * 100.0) / 100.0; };
+    const auto cent = Money::Cents;
     for (const Group& g : groups) {
         // A data file without the account that holds the deferred part keeps the shares as they
         // were (the bank then follows them), so the statements still balance.
@@ -226,7 +227,7 @@ void CashTiming(TotalsRun& run)
 
 void InvoiceTax(TotalsRun& run)
 {
-    const auto cent = [](double v) { return std::round(v * 100.0) / 100.0; };
+    const auto cent = Money::Cents;
     for (TotalsRun::InvoiceSums* sums : {&run.period, &run.year}) {
         sums->debtorTax = cent(sums->debtorTax);
         sums->creditorTax = cent(sums->creditorTax);

@@ -5,6 +5,7 @@
 #include "platform/Db.h"
 #include "platform/ReportBuilder.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <QHash>
 
@@ -115,10 +116,10 @@ ReportModel Daybook(const ReportParameters& p, QSqlDatabase db)
             else if (type.compare(QLatin1String("Cheque"), Qt::CaseInsensitive) == 0) cheque += amount;
             else credit += amount;
         }
-        const double account = Report::cents(patient - cash - cheque - credit);
-        const QList<double> row{Report::cents(medicare + repat + patient), Report::cents(cash), Report::cents(cheque),
-                                Report::cents(credit), account, Report::cents(medicare), Report::cents(repat), 0,
-                                Report::cents(cash + cheque + credit + account + medicare + repat)};
+        const double account = Money::Cents(patient - cash - cheque - credit);
+        const QList<double> row{Money::Cents(medicare + repat + patient), Money::Cents(cash), Money::Cents(cheque),
+                                Money::Cents(credit), account, Money::Cents(medicare), Money::Cents(repat), 0,
+                                Money::Cents(cash + cheque + credit + account + medicare + repat)};
         QVariantList cells{bills.value(1).toString()};
         for (int i = 0; i < row.size(); ++i) {
             cells << row[i];
@@ -128,7 +129,7 @@ ReportModel Daybook(const ReportParameters& p, QSqlDatabase db)
     }
     if (s.rows.isEmpty()) return m;
     QVariantList cells{QStringLiteral("Total")};
-    for (double t : totals) cells << Report::cents(t);
+    for (double t : totals) cells << Money::Cents(t);
     s.rows << Report::Row{cells, S::Total};
     return m;
 }
@@ -162,7 +163,7 @@ ReportModel BankSummary(const ReportParameters& p, QSqlDatabase db)
                            {vb::SqlDate(day), vb::SqlDate(day.addDays(1))});
     double cash = 0, total = 0;
     while (q.next()) {
-        const double amount = Report::cents(q.value(6).toDouble());
+        const double amount = Money::Cents(q.value(6).toDouble());
         total += amount;
         if (q.value(0).toString().compare(QLatin1String("Cash"), Qt::CaseInsensitive) == 0) {
             cash += amount;
@@ -170,8 +171,8 @@ ReportModel BankSummary(const ReportParameters& p, QSqlDatabase db)
         }
         s.rows << Report::Row{{q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), amount}};
     }
-    s.rows << Report::Row{{QStringLiteral("Cash"), QVariant(), QVariant(), QVariant(), QVariant(), Report::cents(cash)}};
-    s.rows << Report::Row{{QStringLiteral("Total"), QVariant(), QVariant(), QVariant(), QVariant(), Report::cents(total)}, S::GrandTotal};
+    s.rows << Report::Row{{QStringLiteral("Cash"), QVariant(), QVariant(), QVariant(), QVariant(), Money::Cents(cash)}};
+    s.rows << Report::Row{{QStringLiteral("Total"), QVariant(), QVariant(), QVariant(), QVariant(), Money::Cents(total)}, S::GrandTotal};
     return m;
 }
 

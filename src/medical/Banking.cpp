@@ -6,6 +6,7 @@
 #include "platform/Db.h"
 #include "platform/ReportModel.h"
 #include "platform/Vb.h"
+#include "platform/Money.h"
 
 #include <QHash>
 #include <QSet>
@@ -50,7 +51,7 @@ QList<Candidate> readCandidates(QSqlDatabase db, const QDate& day)
         c.line.Date = vb::DateFromSql(q.value(1));
         c.line.Details = q.value(2).toString();
         c.line.AccountName = q.value(3).toString();
-        c.line.Signed = Report::cents(q.value(5).toDouble() * q.value(6).toDouble());
+        c.line.Signed = Money::Cents(q.value(5).toDouble() * q.value(6).toDouble());
         c.line.Banked = q.value(7).toInt() != 0;
         c.cash = q.value(4).toString().compare(QLatin1String("Cash"), Qt::CaseInsensitive) == 0;
         c.drawer = q.value(8).toInt() != 0;
@@ -107,7 +108,7 @@ QVariant bankRow(QSqlDatabase db, const QDate& day, qint64 sheet)
 
 QString CandidatesSql() { return Candidates; }
 
-QString MoneyText(double amount) { return vb::FormatNumber(Report::cents(amount), QStringLiteral("Currency")); }
+QString MoneyText(double amount) { return vb::FormatNumber(Money::Cents(amount), QStringLiteral("Currency")); }
 
 double ReadMoney(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumber(text) : 0.0; }
 
@@ -124,15 +125,15 @@ View Consolidate(QSqlDatabase db, const QDate& day, double openingCash, double p
 {
     View v;
     const QList<Candidate> candidates = readCandidates(db, day);
-    v.TotalCash = Report::cents(openingCash + pettyCash + cashOf(candidates));
-    v.BankedCash = ClampBanked(Report::cents(v.TotalCash - GetRetainedCash(db, day)), v.TotalCash);
+    v.TotalCash = Money::Cents(openingCash + pettyCash + cashOf(candidates));
+    v.BankedCash = ClampBanked(Money::Cents(v.TotalCash - GetRetainedCash(db, day)), v.TotalCash);
     double ticked = 0;
     for (const Candidate& c : candidates) {
         if (c.cash) continue;
         v.Lines << c.line;
         if (c.line.Banked) ticked += c.line.Signed;
     }
-    v.BankTotal = Report::cents(ticked + v.BankedCash);
+    v.BankTotal = Money::Cents(ticked + v.BankedCash);
     return v;
 }
 
@@ -141,7 +142,7 @@ QList<qint64> SaveRetainedCash(QSqlDatabase db, const QDate& day, double retaine
     const QString account = systemAccount(db, "RetainedCash", NoRetainedCashAccount);
     QList<qint64> rows;
     for (const bool negative : {true, false}) {
-        const double amount = Report::cents(negative ? -retained : funds);
+        const double amount = Money::Cents(negative ? -retained : funds);
         const char* details = negative ? RetainedDetails : FundsDetails;
         const auto [number, before] = retainedRow(db, account, day, negative);
         if (number) {
@@ -204,9 +205,9 @@ Result Bank(QSqlDatabase db, const Request& r, const QDateTime& now)
         for (const auto& [number, ticked] : r.lines)
             if (ticked && !listed.contains(number)) throw AppError(QString::fromLatin1(LineTakenMeanwhile));
 
-        out.totalCash = Report::cents(r.openingCash + r.pettyCash + cashOf(candidates));
-        out.bankedCash = Report::cents(ClampBanked(r.bankedCash, out.totalCash));
-        const double retained = Report::cents(out.totalCash - out.bankedCash);
+        out.totalCash = Money::Cents(r.openingCash + r.pettyCash + cashOf(candidates));
+        out.bankedCash = Money::Cents(ClampBanked(r.bankedCash, out.totalCash));
+        const double retained = Money::Cents(out.totalCash - out.bankedCash);
 
         const int sheetRows = Db::exec(db,
                                        QStringLiteral("UPDATE MTimesheets SET OpeningCash = ?, OpeningCheque = ?, OpeningCredit = ?, "
@@ -242,7 +243,7 @@ Result Bank(QSqlDatabase db, const Request& r, const QDateTime& now)
         for (const qint64 n : retainedRows)
             Db::exec(db, QStringLiteral("UPDATE BTransactions SET ParentNumber = ? WHERE [Number] = ?"), {bank, n});
 
-        out.amount = Report::cents(
+        out.amount = Money::Cents(
             Db::scalar(db, QStringLiteral("SELECT COALESCE(SUM(Amount), 0) FROM BTransactions WHERE ParentNumber = ?"), {bank}).toDouble());
         Db::exec(db, QStringLiteral("UPDATE BTransactions SET HasChildren = 1, Amount = ? WHERE [Number] = ?"), {out.amount, bank});
         if (made || out.amount != before)

@@ -1,5 +1,6 @@
 #include "medical/modMD.h"
 
+#include "cashbook/ClientStore.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Savepoint.h"
@@ -210,11 +211,11 @@ void ImportMDPatientRecord(QSqlDatabase db, QStringList& f, const QString& defau
     while (f.size() < Widths().size()) f << QString();
     const bool found = Db::scalar(db, QStringLiteral("SELECT 1 FROM BClients WHERE [Number] = ?"), {f[0]}).isValid();
     auto addClient = [&] {
-        Db::exec(db, QStringLiteral("INSERT INTO BClients ([Number], Term) VALUES (?, ?)"), {f[0], defaultTerm});
+        ClientStore::Add(db, {{QStringLiteral("Number"), f[0]}, {QStringLiteral("Term"), defaultTerm}});
     };
     auto addPatient = [&] { Db::exec(db, QStringLiteral("INSERT INTO BClientDetails_Patient ([Client]) VALUES (?)"), {f[0]}); };
     if (f[StatusField] == QLatin1String("A")) {
-        if (found) f[0] = modCommon::NewClientNumber(db, f[2] + QLatin1Char(' ') + f[3]);
+        if (found) f[0] = ClientStore::NewClientNumber(db, f[2] + QLatin1Char(' ') + f[3]);
         addClient();
         addPatient();
     } else if (!found) {
@@ -223,11 +224,16 @@ void ImportMDPatientRecord(QSqlDatabase db, QStringList& f, const QString& defau
     } else if (!Db::scalar(db, QStringLiteral("SELECT 1 FROM BClientDetails_Patient WHERE [Client] = ?"), {f[0]}).isValid()) {
         addPatient();
     }
-    Db::exec(db,
-             QStringLiteral("UPDATE BClients SET [Name] = ?, ContactSalutation = ?, ContactLast = ?, ContactFirst = ?, "
-                            "Address = ?, Suburb = ?, Postcode = ?, Phone = ?, Mobile = ? WHERE [Number] = ?"),
-             {ProperCase(f[3] + QLatin1Char(' ') + f[2]), ProperCase(f[1]), ProperCase(f[2]), ProperCase(f[3]),
-              ProperCase(f[4]), ProperCase(f[5]), f[6], f[12], f[13], f[0]});
+    ClientStore::Update(db, f[0],
+                        {{QStringLiteral("Name"), ProperCase(f[3] + QLatin1Char(' ') + f[2])},
+                         {QStringLiteral("ContactSalutation"), ProperCase(f[1])},
+                         {QStringLiteral("ContactLast"), ProperCase(f[2])},
+                         {QStringLiteral("ContactFirst"), ProperCase(f[3])},
+                         {QStringLiteral("Address"), ProperCase(f[4])},
+                         {QStringLiteral("Suburb"), ProperCase(f[5])},
+                         {QStringLiteral("Postcode"), f[6]},
+                         {QStringLiteral("Phone"), f[12]},
+                         {QStringLiteral("Mobile"), f[13]}});
     const QDate born = dateOfBirth(f[7]);
     if (born.isValid())
         Db::exec(db, QStringLiteral("UPDATE BClientDetails_Patient SET DateOfBirth = ? WHERE [Client] = ?"),

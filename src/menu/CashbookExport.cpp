@@ -8,6 +8,7 @@
 #include "platform/ReportEngine.h"
 #include "platform/Vb.h"
 #include "startup/IProgress.h"
+#include "platform/Money.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -23,7 +24,7 @@ QString text(const QVariant& value) { return vb::Nz(value).toString(); }
 
 double toCents(double value)
 {
-    double cents = std::round(value * 100.0) / 100.0;
+    const double cents = Money::Cents(value);
     return cents == 0 ? 0.0 : cents; // no negative zero
 }
 

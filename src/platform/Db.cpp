@@ -243,6 +243,18 @@ QString identifier(const QString& name)
     return name;
 }
 
+static QString quoteWith(const QString& text, const QString& quote)
+{
+    QString s = text;
+    s.replace(quote + quote, quote);
+    s.replace(quote, quote + quote);
+    return s;
+}
+
+QString SqlQuote(const QString& text) { return quoteWith(text, QStringLiteral("'")); }
+
+QString SqlQuoteDouble(const QString& text) { return quoteWith(text, QStringLiteral("\"")); }
+
 } // namespace Db
 
 Transaction::Transaction(QSqlDatabase db) : m_db(db)

@@ -92,6 +92,12 @@ bool tableExists(QSqlDatabase db, const QString& name);
 // must be a plain identifier; anything else raises DbError.
 QString identifier(const QString& name);
 
+// For text placed between single (double) quotes in SQL: quotes doubled. Applying it to a text
+// already quoted this way changes nothing. Only for a filter text that cannot take parameters
+// (a recordset's Filter or FindFirst); statements bind their values.
+QString SqlQuote(const QString& text);
+QString SqlQuoteDouble(const QString& text);
+
 } // namespace Db
 
 // Runs a group of writes as one: the transaction rolls back unless commit() succeeded.

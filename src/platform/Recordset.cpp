@@ -1,6 +1,7 @@
 #include "Recordset.h"
 
 #include "Db.h"
+#include "Money.h"
 #include "RecordsetCriteria.h"
 #include "Vb.h"
 
@@ -401,7 +402,7 @@ QVariant storedValue(const FieldMeta& meta, const QVariant& v)
             if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return v.toLongLong();
             return static_cast<qlonglong>(vb::CLng(d));
         }
-        if (f.type == FieldType::Currency) return vb::RoundHalfEven(d, 4);
+        if (f.type == FieldType::Currency) return Money::Four(d);
         return d;
     }
     case FieldType::Date: {

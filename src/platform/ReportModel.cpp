@@ -1,5 +1,6 @@
 #include "platform/ReportModel.h"
 
+#include "platform/Money.h"
 #include "platform/Vb.h"
 
 #include <QLocale>
@@ -32,7 +33,7 @@ QString formatValue(const QVariant& value, Kind kind)
         return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : value.toString();
     }
     case Kind::Money: {
-        const double v = std::round(number(value) * 100.0) / 100.0;
+        const double v = Money::Cents(number(value));
         const QString text = QStringLiteral("$") + grouped(std::fabs(v), 2);
         return v < 0 ? QStringLiteral("-") + text : text;
     }
@@ -48,8 +49,6 @@ QString formatValue(const QVariant& value, Kind kind)
     }
     return value.toString();
 }
-
-double cents(double value) { return std::round(value * 100.0) / 100.0; }
 
 bool isNegative(const QVariant& value, Kind kind)
 {

@@ -70,8 +70,6 @@ struct Field {
 // "dd/mm/yyyy" (from a date or an ISO text), percentages from a fraction of one ("12.50%"),
 // numbers with thousands separators and no more than two decimals. Null or invalid: empty.
 QString formatValue(const QVariant& value, Kind kind);
-// An amount to the cent, as the reports add their lines.
-double cents(double value);
 // True when a money, number or percent value is below zero (shown with the negative highlight).
 bool isNegative(const QVariant& value, Kind kind);
 

@@ -1,6 +1,7 @@
 #include "platform/TabularReport.h"
 
 #include "platform/Db.h"
+#include "platform/Money.h"
 #include "platform/Vb.h"
 
 #include <QSqlRecord>
@@ -23,7 +24,6 @@ QVariant boundValue(const QVariant& value, TabularReport::Bind bind)
     return vb::SqlDate(bind == TabularReport::Bind::DayAfter ? d.addDays(1) : d);
 }
 
-double cents(double v) { return std::round(v * 100.0) / 100.0; }
 
 } // namespace
 
@@ -108,7 +108,7 @@ private:
         if (withSums)
             for (int c = 0; c < n; ++c)
                 if (s.columns[c].totalled)
-                    row.cells[c] = cents(sums[c]);
+                    row.cells[c] = Money::Cents(sums[c]);
         return row;
     }
 
@@ -134,14 +134,14 @@ private:
             if (s.grandTotal) {
                 Report::Row total = labelRow(s.totalLabel, s.totalStyle, totals, true);
                 if (hasBalance)
-                    total.cells[s.balanceColumn] = cents(balance);
+                    total.cells[s.balanceColumn] = Money::Cents(balance);
                 pending << total;
             }
             return;
         }
         if (!any && hasBalance && !s.openingSql.isEmpty()) {
             Report::Row opening = labelRow(s.openingLabel, Report::Style::Caption, totals, false);
-            opening.cells[s.balanceColumn] = cents(balance);
+            opening.cells[s.balanceColumn] = Money::Cents(balance);
             pending << opening;
         }
         any = true;
@@ -170,7 +170,7 @@ private:
         if (hasBalance && level == 0) {
             if (movementIndex >= 0)
                 balance += q.value(movementIndex).toDouble();
-            row.cells[s.balanceColumn] = cents(balance);
+            row.cells[s.balanceColumn] = Money::Cents(balance);
         }
         pending << std::move(row);
     }

@@ -2,6 +2,7 @@
 
 #include "cashbook/AuditWriter.h"
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/ClientStore.h"
 #include "ledger/AccountAmount.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -113,7 +114,7 @@ void Generator::GenerateInvoices(qint32 HowMany)
     QSqlDatabase db = e.Connection();
     for (const QString& company : m_companies) {
         try {
-            Db::exec(db, "INSERT INTO BClients ([Number], Name) VALUES (?, ?)", {company.toUpper(), company});
+            ClientStore::Add(db, {{QStringLiteral("Number"), company.toUpper()}, {QStringLiteral("Name"), company}});
         } catch (const DbError&) {
             // Already a client: left as it is.
         }

@@ -1,17 +1,6 @@
 #include "modCommon.h"
 
-#include "cashbook/ClientLookup.h"
-
-#include "platform/AppEnvironment.h"
-#include "platform/Db.h"
-
-#include <QSet>
-
 namespace modCommon {
-
-QString NewClientNumber(const QString& name) { return NewClientNumber(env().Connection(), name); }
-
-QString NewClientNumber(QSqlDatabase db, const QString& name) { return ClientLookup::NewClientNumber(db, name); }
 
 QStringList SplitFixedWidth(const QString& line, const QList<int>& widths)
 {
@@ -34,17 +23,5 @@ QString CollapseWhitespace(const QString& text)
     if (s.endsWith(' ')) s.chop(1);
     return s;
 }
-
-static QString quoteWith(const QString& text, const QString& quote)
-{
-    QString s = text;
-    s.replace(quote + quote, quote);
-    s.replace(quote, quote + quote);
-    return s;
-}
-
-QString SqlQuote(const QString& text) { return quoteWith(text, "'"); }
-
-QString SqlQuoteDouble(const QString& text) { return quoteWith(text, "\""); }
 
 } // namespace modCommon

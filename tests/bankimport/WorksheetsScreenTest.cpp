@@ -6,9 +6,10 @@
 #include "bankimport/WorksheetLineRules.h"
 #include "bankimport/StatementImport.h"
 #include "bankimport/screens/RegisterBankimport.h"
+#include "cashbook/screens/RegisterCashbook.h"
+#include "cashbook/screens/frmSimilar.h"
 #include "bankimport/screens/frmImportBank.h"
 #include "bankimport/screens/frmImportNewType.h"
-#include "bankimport/screens/frmSimilar.h"
 #include "cashbook/CashbookRecord.h"
 #include "bankimport/screens/frmWorksheets.h"
 #include "PdfTools.h"
@@ -52,6 +53,7 @@ protected:
         DataFileFixture::SetUp();
         env().setDataPath(dir.path());
         env().setDataFile("Test");
+        RegisterCashbook();
         RegisterBankimport();
         setDay(QDate(2025, 3, 4));
     }

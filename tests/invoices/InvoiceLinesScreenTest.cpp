@@ -1,8 +1,8 @@
 #include "InvoicesScreenFixture.h"
 
 #include "accounts/screens/RegisterAccounts.h"
-#include "bankimport/screens/RegisterBankimport.h"
-#include "bankimport/screens/frmSimilar.h"
+#include "cashbook/screens/RegisterCashbook.h"
+#include "cashbook/screens/frmSimilar.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "invoices/InvoiceLineRules.h"
@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         InvoicesScreenFixture::SetUp();
-        RegisterBankimport();
+        RegisterCashbook();
         client("ACME", "Acme");
         Db::exec(db(), "INSERT INTO DInvoices ([Number], [Date], Client) VALUES (7, '2025-03-01', 'ACME')");
     }
@@ -201,29 +201,6 @@ TEST_F(InvoiceLinesScreenTest, PayingTheInvoiceOffersTheSimilarReceiptAndAssigns
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE ParentNumber = 300 AND PaymentType = 'EFT'").toInt(), 2);
     EXPECT_EQ(cell(w, 0, LR::StillDueCol), "$0.00");
     EXPECT_EQ(count("UAudit"), 0);
-}
-
-TEST(frmSimilarTest, KeysSortingAndTheCancelButton)
-{
-    frmSimilar s;
-    s.AddEntry("1234:", "02/03/2025", "Ten", 10.0, "1001", "0", 1);
-    s.AddEntry("77:", "01/03/2025", "Nine fifty", 9.5, "1001", "0", 2);
-    EXPECT_EQ(s.SelectedItem(), 0);
-    s.setConfirmNeedsSelection(true);
-    EXPECT_FALSE(s.cmdConfirm->isEnabled());
-    s.Lines->setCurrentItem(s.Lines->topLevelItem(0));
-    EXPECT_EQ(s.SelectedItem(), 1234);
-    EXPECT_TRUE(s.cmdConfirm->isEnabled());
-    s.Lines_ColumnClick(2);
-    EXPECT_EQ(s.Lines->topLevelItem(0)->text(2), "$9.50");
-    s.Lines_ColumnClick(2);
-    EXPECT_EQ(s.Lines->topLevelItem(0)->text(2), "$10.00");
-    s.Amount->setText("5");
-    s.show();
-    QTest::keyClick(&s, Qt::Key_Escape);
-    EXPECT_TRUE(s.Cancelled);
-    EXPECT_TRUE(s.Amount->text().isEmpty());
-    EXPECT_FALSE(s.isVisible());
 }
 
 TEST_F(InvoiceLinesScreenTest, ACommittedChequePaymentStaysWhenTheChequeFormIsNotAvailable)

@@ -1,6 +1,5 @@
 #include "bankimport/screens/RegisterBankimport.h"
 
-#include "bankimport/screens/frmSimilar.h"
 #include "bankimport/WorksheetReport.h"
 #include "bankimport/screens/frmWorksheets.h"
 #include "platform/Services.h"
@@ -8,8 +7,6 @@
 
 void RegisterBankimport()
 {
-    // A new possible-duplicate dialog for each transaction checked; its owner deletes it.
-    WindowRegistry::instance().registerScreen(QStringLiteral("frmSimilar"), [] { return new frmSimilar; });
     // The one worksheets screen; the menu finds the loaded one before making another.
     WindowRegistry::instance().registerScreen(QStringLiteral("frmWorksheets"), [] { return new frmWorksheets; });
     // The bank statement report with a worksheet's lines after it; it takes the place of the

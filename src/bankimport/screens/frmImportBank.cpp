@@ -1,7 +1,7 @@
 #include "bankimport/screens/frmImportBank.h"
 
 #include "bankimport/StatementImport.h"
-#include "bankimport/screens/DialogButtons.h"
+#include "controls/widgets/DialogButtons.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/AppEnvironment.h"

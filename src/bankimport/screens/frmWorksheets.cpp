@@ -5,9 +5,9 @@
 #include "bankimport/WorksheetLineRules.h"
 #include "bankimport/screens/frmImportBank.h"
 #include "bankimport/screens/frmImportNewType.h"
-#include "bankimport/screens/frmSimilar.h"
 #include "cashbook/CashbookLookups.h"
 #include "cashbook/ClientLookup.h"
+#include "cashbook/SimilarRows.h"
 #include "cktButton.h"
 #include "controls/GridHelper.h"
 #include "controls/screens/frmPicker.h"
@@ -589,27 +589,28 @@ void frmWorksheets::cmdImport_Click()
         Buttons->setFocus();
         return;
     }
-    frmSimilar similar(this);
-    similar.LabelInfo->setText(QStringLiteral("To avoid duplicate entries, please check these transactions carefully and if "
-                                              "one of them matches the transaction being imported, press 'Skip'. Otherwise, "
-                                              "press the 'New transaction' button to import the transaction anyway."));
-    similar.LabelInfoCaption->setText(QStringLiteral("Transaction being imported"));
-    similar.cmdConfirm->setText(QStringLiteral("&Skip"));
-    similar.cmdCancel->setText(QStringLiteral("&New transaction"));
-    const auto isDuplicate = [&similar](const BankUpload::Line& line, const QList<BankUpload::SimilarRow>& rows) {
-        similar.Cancelled = true;
-        similar.Lines->clear();
-        // A row of no amount is not listed, although it brought the question.
-        for (const BankUpload::SimilarRow& r : rows)
-            if (r.Amount > 0)
-                similar.AddEntry(QString::number(r.Number) + QLatin1Char(':'), vb::FormatDate(r.Date, QStringLiteral("dd/mm/yyyy")),
-                                 r.Details, r.Amount, r.Account, vb::FormatNumber(double(r.Invoice), QStringLiteral("0")), r.Days);
-        similar.Account->setText(line.Account);
-        similar.Details->setText(line.Description);
-        similar.PaymentDate->setText(vb::FormatDate(line.Date, QStringLiteral("dd/mm/yyyy")));
-        similar.Amount->setText(vb::FormatNumber(line.Amount, QStringLiteral("Currency")));
-        similar.exec();
-        return !similar.Cancelled;
+    // One possible-duplicate dialog asked about every line with similar rows.
+    QWidget* similar = WindowRegistry::instance().createOwned(QString::fromLatin1(SimilarRows::DialogName), this);
+    if (!similar) {
+        prompt().msgBox(QString::fromLatin1(SimilarRows::DialogMissing), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+                        QStringLiteral("Import"));
+        return;
+    }
+    const std::unique_ptr<QWidget> owned(similar);
+    SimilarRows::Request request;
+    request.explanation = QStringLiteral("To avoid duplicate entries, please check these transactions carefully and if "
+                                         "one of them matches the transaction being imported, press 'Skip'. Otherwise, "
+                                         "press the 'New transaction' button to import the transaction anyway.");
+    request.caption = QStringLiteral("Transaction being imported");
+    request.confirmText = QStringLiteral("&Skip");
+    request.cancelText = QStringLiteral("&New transaction");
+    const auto isDuplicate = [&](const BankUpload::Line& line, const QList<BankUpload::SimilarRow>& rows) {
+        request.rows = rows;
+        request.account = line.Account;
+        request.details = line.Description;
+        request.date = line.Date;
+        request.amount = line.Amount;
+        return SimilarRows::Ask(similar, request).confirmed;
     };
     BankUpload::Counts counts;
     if (!guarded([&] { counts = BankUpload::Upload(env().Connection(), statement, isDuplicate); })) return;

@@ -1,11 +1,11 @@
 #include "documents/screens/ClientBox.h"
 
 #include <QComboBox>
+#include "cashbook/ClientStore.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "documents/QuoteStore.h"
 #include "invoices/InvoiceStore.h"
 #include "platform/AppEnvironment.h"
-#include "startup/modCommon.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,7 +97,7 @@ void ClientBox::Place(QWidget* form) const
 
 bool ClientBox::OpenNewClient(QWidget* form, const QString& name, bool lender) const
 {
-    const QString code = modCommon::NewClientNumber(env().Connection(), name);
+    const QString code = ClientStore::NewClientNumber(env().Connection(), name);
     Place(form);
     bool ok = false;
     QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, name), Q_ARG(QString, code),

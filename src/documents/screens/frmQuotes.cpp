@@ -1,6 +1,7 @@
 #include "documents/screens/frmQuotes.h"
 
 #include "base/AppError.h"
+#include "cashbook/ClientStore.h"
 #include "cktButton.h"
 #include "controls/ColumnDef.h"
 #include "controls/GridHelper.h"
@@ -26,7 +27,6 @@
 #include "platform/Services.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
-#include "startup/modCommon.h"
 
 #include <QKeySequence>
 #include <QAction>
@@ -918,7 +918,7 @@ void frmQuotes::dgCost_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVarian
         return;
     }
     QString added;
-    if (!guarded([&] { added = SupplierThroughForm(name, modCommon::NewClientNumber(env().Connection(), name), true); })) {
+    if (!guarded([&] { added = SupplierThroughForm(name, ClientStore::NewClientNumber(env().Connection(), name), true); })) {
         Response = 1;
         return;
     }
@@ -1003,7 +1003,7 @@ void frmQuotes::dgCost_DblClick()
             int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Question"));
         if (answer != MsgBox::Yes) return;
         const QString name = vb::Nz(dgCost->ColumnValue(CR::SupplierNameCol), QString()).toString();
-        after = SupplierThroughForm(name, modCommon::NewClientNumber(env().Connection(), name), true);
+        after = SupplierThroughForm(name, ClientStore::NewClientNumber(env().Connection(), name), true);
     }
     if (after.isEmpty()) return;
     dgCost->setColumnValue(CR::SupplierCol, after);

@@ -1,5 +1,6 @@
 #include "documents/screens/wizLoan.h"
 
+#include "cashbook/ClientStore.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/ScreenKit.h"
@@ -12,7 +13,6 @@
 #include "platform/Prompt.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
-#include "startup/modCommon.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -82,7 +82,7 @@ wizLoan::wizLoan(QWidget* parent) : QWidget(parent, Qt::Window)
         this, cboClient, txtClient,
         {QStringLiteral("SELECT [Name] FROM BClients WHERE Lender <> 0 ORDER BY [Name]"),
          QStringLiteral("You have not selected a valid lender."), true},
-        [](const QString& name) { return modCommon::NewClientNumber(env().Connection(), name); }, {cmdCancel, cmdClose});
+        [](const QString& name) { return ClientStore::NewClientNumber(env().Connection(), name); }, {cmdCancel, cmdClose});
     connect(qApp, &QApplication::focusChanged, this, &wizLoan::focusChanged);
 
     // Form_Load

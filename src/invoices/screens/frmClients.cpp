@@ -7,12 +7,12 @@
 #include "controls/widgets/ScreenProcedures.h"
 #include "invoices/ClientRules.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Db.h"
 #include "platform/Guarded.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
-#include "startup/modCommon.h"
 #include "platform/widgets/HelpWindow.h"
 
 #include <QCloseEvent>
@@ -253,7 +253,7 @@ void frmClients::ShowRecord()
 bool frmClients::MoveToClient(const QString& code)
 {
     if (adoSource->RecordCount() > 0) adoSource->MoveFirst();
-    if (adoSource->FindFirst(QStringLiteral("Number = '%1'").arg(modCommon::SqlQuote(code)))) return true;
+    if (adoSource->FindFirst(QStringLiteral("Number = '%1'").arg(Db::SqlQuote(code)))) return true;
     ShowNoClient();
     return false;
 }

@@ -1,6 +1,7 @@
 #include "invoices/screens/frmInvoiceTemplates.h"
 
 #include "base/AppError.h"
+#include "cashbook/ClientStore.h"
 #include "controls/ColumnDef.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/GridHelper.h"
@@ -29,7 +30,6 @@
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
-#include "startup/modCommon.h"
 #include "platform/widgets/HelpWindow.h"
 
 #include <QComboBox>
@@ -137,7 +137,7 @@ void frmInvoiceTemplates::buildBody()
     // added as a client when the box is left; nothing typed leaves the template without one.
     ClientBox = new ClientNameBox(this, clientBox, txtClient,
                                   {.listSql = QStringLiteral("SELECT Name FROM BClients ORDER BY Name"), .optional = true},
-                                  [](const QString& name) { return modCommon::NewClientNumber(env().Connection(), name); });
+                                  [](const QString& name) { return ClientStore::NewClientNumber(env().Connection(), name); });
     cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("C&lient details"));
     connect(cmdClientDetails, &QPushButton::clicked, this, [this] { guarded([this] { cmdClientDetails_Click(); }); });
     cboClient->lineEdit()->installEventFilter(this);
@@ -633,7 +633,7 @@ bool frmInvoiceTemplates::AddGridClient(const QString& name, QString* code)
                         QStringLiteral("Question")) != MsgBox::Yes)
         return false;
     frmClients* form = ClientForm();
-    if (!form->AddClient(name, modCommon::NewClientNumber(env().Connection(), name))) return false;
+    if (!form->AddClient(name, ClientStore::NewClientNumber(env().Connection(), name))) return false;
     *code = ShowGridClient();
     return true;
 }

@@ -1,6 +1,8 @@
 #include "invoices/screens/frmInvoices.h"
 
 #include "base/AppError.h"
+#include "cashbook/ClientStore.h"
+#include "cashbook/SimilarRows.h"
 #include "cktButton.h"
 #include "controls/ColumnDef.h"
 #include "controls/screens/frmPicker.h"
@@ -12,7 +14,6 @@
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "controls/widgets/aFormHeader.h"
-#include "bankimport/screens/frmSimilar.h"
 #include "controls/GridHelper.h"
 #include "invoices/InvoiceHeaderRules.h"
 #include "invoices/InvoiceLineCredit.h"
@@ -31,7 +32,6 @@
 #include "platform/Services.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
-#include "startup/modCommon.h"
 #include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
@@ -697,7 +697,7 @@ bool frmInvoices::cboClient_Validate()
     frmClients* form = nullptr;
     QString code;
     if (!guarded([&] {
-            code = modCommon::NewClientNumber(env().Connection(), name);
+            code = ClientStore::NewClientNumber(env().Connection(), name);
             form = ClientForm();
         }))
         return false;
@@ -1317,30 +1317,28 @@ void frmInvoices::Payment_Confirmed(bool&)
             const double amount = InvoicePayment::ParseAmount(r.amountText, &ok);
             const QDate date = vb::ParseDate(r.dateText);
             if (!ok || amount == 0 || !date.isValid()) return;
-            const QList<InvoicePayment::Similar> found = InvoicePayment::FindSimilar(
-                env().Connection(), m_table, amount, date, vb::Val(env().GetSetting(QStringLiteral("SimilarDateRange"))),
+            SimilarRows::Request ask;
+            ask.rows = SimilarRows::ForPayment(
+                env().Connection(), InvoiceStore::Letter(m_table) == QLatin1String("C"), amount, date,
+                vb::Val(env().GetSetting(QStringLiteral("SimilarDateRange"))),
                 vb::Val(env().GetSetting(QStringLiteral("SimilarAmountRange"))));
-            if (found.isEmpty()) return;
-            if (!WindowRegistry::instance().hasScreen(QStringLiteral("frmSimilar"))) return;
-            auto* similar = ownedWindow<frmSimilar>(this, "frmSimilar", "The possible-duplicate dialog is not available.");
-            similar->LabelInfo->setText(QStringLiteral(
+            if (ask.rows.isEmpty()) return;
+            if (!WindowRegistry::instance().hasScreen(QString::fromLatin1(SimilarRows::DialogName))) return;
+            auto* similar = ownedWindow<QDialog>(this, SimilarRows::DialogName, SimilarRows::DialogMissing);
+            ask.explanation = QStringLiteral(
                 "These transactions were entered via automatic bank statement import.\r\n\r\nTo avoid duplicate entries, please "
                 "check these transactions and if one of them matches the invoice being payed, select it and press 'Assign'. "
-                "Otherwise, press the 'New payment' button to enter a new payment for this invoice."));
-            similar->LabelInfoCaption->setText(QStringLiteral("Payment transaction"));
-            similar->cmdConfirm->setText(QStringLiteral("&Assign"));
-            similar->cmdCancel->setText(QStringLiteral("&New payment"));
-            similar->setConfirmNeedsSelection(true);
-            similar->Cancelled = true;
-            for (const InvoicePayment::Similar& s : found)
-                similar->AddEntry(QString::number(s.Number) + QLatin1Char(':'), vb::FormatDate(s.Date, QStringLiteral("dd/mm/yyyy")),
-                                  s.Details, s.Amount, s.Account, QString::number(s.Invoice), s.SortOrder);
-            similar->Account->setText(r.account);
-            similar->Details->setText(InvoicePayment::DetailsText(r));
-            similar->PaymentDate->setText(vb::FormatDate(date, QStringLiteral("dd/mm/yyyy")));
-            similar->Amount->setText(vb::FormatNumber(amount, QStringLiteral("Currency")));
-            similar->exec();
-            if (!similar->Cancelled) assigned = similar->SelectedItem();
+                "Otherwise, press the 'New payment' button to enter a new payment for this invoice.");
+            ask.caption = QStringLiteral("Payment transaction");
+            ask.confirmText = QStringLiteral("&Assign");
+            ask.cancelText = QStringLiteral("&New payment");
+            ask.confirmNeedsSelection = true;
+            ask.account = r.account;
+            ask.details = InvoicePayment::DetailsText(r);
+            ask.date = date;
+            ask.amount = amount;
+            const SimilarRows::Result answer = SimilarRows::Ask(similar, ask);
+            if (answer.confirmed) assigned = answer.selected;
             delete similar;
         }))
         return;

@@ -1,5 +1,6 @@
 #include "invoices/screens/frmSelectClient.h"
 
+#include "cashbook/ClientStore.h"
 #include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
@@ -8,7 +9,6 @@
 #include "platform/Db.h"
 #include "platform/Guarded.h"
 #include "platform/Prompt.h"
-#include "startup/modCommon.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -121,7 +121,7 @@ bool frmSelectClient::ValidateClient()
     if (answer != MsgBox::Yes) return false;
 
     QString newCode;
-    if (!Guarded::Run(Title, [&] { newCode = modCommon::NewClientNumber(env().Connection(), name); })) return false;
+    if (!Guarded::Run(Title, [&] { newCode = ClientStore::NewClientNumber(env().Connection(), name); })) return false;
     if (!Client->AddClient(name, newCode)) return false;
     Client->exec();
     cboClient_DropDown();

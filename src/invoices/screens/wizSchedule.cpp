@@ -1,5 +1,6 @@
 #include "invoices/screens/wizSchedule.h"
 
+#include "cashbook/ClientStore.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/ScreenKit.h"
@@ -10,7 +11,6 @@
 #include "platform/Prompt.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
-#include "startup/modCommon.h"
 #include "platform/widgets/HelpWindow.h"
 
 #include <QCheckBox>
@@ -85,7 +85,7 @@ wizSchedule::wizSchedule(QWidget* parent) : QWidget(parent, Qt::Window)
         this, cboClient, txtClient,
         {QStringLiteral("SELECT [Name] FROM BClients ORDER BY [Name]"), QStringLiteral("You have not selected a valid supplier."),
          false},
-        [](const QString& name) { return modCommon::NewClientNumber(env().Connection(), name); }, {cmdCancel, cmdClose});
+        [](const QString& name) { return ClientStore::NewClientNumber(env().Connection(), name); }, {cmdCancel, cmdClose});
 
     // Form_Load
     ApplyFontSettings(this);

@@ -17,6 +17,7 @@
 #include "platform/Services.h"
 #include "platform/Vb.h"
 #include "platform/widgets/HelpWindow.h"
+#include "platform/Money.h"
 
 #include <QSqlQuery>
 
@@ -567,7 +568,7 @@ bool frmBudget::LessDetail()
             const QDate start = startDate();
             for (int k = 0; k < Budget::Months; ++k) {
                 const double p = line->Value(QStringLiteral("Forecast_%1").arg(k)).toDouble();
-                if (vb::RoundHalfEven(p - sums[k], 4) != 0) differ << Budget::Discrepancy{Budget::MonthName(start, k), sums[k], p};
+                if (Money::Four(p - sums[k]) != 0) differ << Budget::Discrepancy{Budget::MonthName(start, k), sums[k], p};
             }
             if (!differ.isEmpty()) {
                 const int answer = prompt().msgBox(Budget::DiscrepancyQuestion(differ),

@@ -1,5 +1,6 @@
 #include "medical/screens/frmTimesheet.h"
 
+#include "cashbook/ClientStore.h"
 #include "controls/GridHelper.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/screens/frmSearch.h"
@@ -25,7 +26,6 @@
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
-#include "startup/modCommon.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -668,7 +668,7 @@ void frmTimesheet::dgLines_BeforeColUpdate(int col, const QVariant& oldValue, co
         bool added = false;
         if (form)
             QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, added), Q_ARG(QString, name),
-                                      Q_ARG(QString, modCommon::NewClientNumber(db, name)), Q_ARG(bool, false));
+                                      Q_ARG(QString, ClientStore::NewClientNumber(db, name)), Q_ARG(bool, false));
         if (!added) {
             Response = 1;
             return;
@@ -721,7 +721,7 @@ void frmTimesheet::dgLines_DblClick()
         if (!code.isEmpty()) QMetaObject::invokeMethod(form, "MoveToClient", Q_RETURN_ARG(bool, found), Q_ARG(QString, code));
         if (!found)
             QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, found), Q_ARG(QString, name),
-                                      Q_ARG(QString, modCommon::NewClientNumber(db, name)), Q_ARG(bool, false));
+                                      Q_ARG(QString, ClientStore::NewClientNumber(db, name)), Q_ARG(bool, false));
         if (!found) return;
         form->show();
         form->activateWindow();

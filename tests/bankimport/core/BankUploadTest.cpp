@@ -2,6 +2,7 @@
 
 #include "bankimport/BankUpload.h"
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/SimilarRows.h"
 #include "platform/Db.h"
 
 #include <QSqlQuery>
@@ -36,12 +37,10 @@ protected:
     int count(const QString& sql, const QVariantList& values = {}) { return Db::scalar(db(), sql, values).toInt(); }
     QList<qint64> similar(const char* date, bool payment, double amount)
     {
-        BankUpload::Line l;
-        l.Date = QDate::fromString(date, Qt::ISODate);
-        l.Payment = payment;
-        l.Amount = amount;
+        const BankUpload::Ranges ranges = BankUpload::ReadRanges(db());
         QList<qint64> numbers;
-        for (const BankUpload::SimilarRow& r : BankUpload::FindSimilar(db(), l, BankUpload::ReadRanges(db())))
+        for (const BankUpload::SimilarRow& r : SimilarRows::ForLine(db(), payment, amount, QDate::fromString(date, Qt::ISODate),
+                                                                     ranges.Amount, ranges.Days))
             numbers << r.Number;
         return numbers;
     }
@@ -139,7 +138,7 @@ TEST_F(BankUploadTest, AFailedLineStaysTickedAndIsReported)
 TEST_F(BankUploadTest, TheSimilarRowsAreFoundThroughAnIndex)
 {
     QStringList plan;
-    QSqlQuery q = Db::exec(db(), "EXPLAIN QUERY PLAN " + BankUpload::SimilarSql(),
+    QSqlQuery q = Db::exec(db(), "EXPLAIN QUERY PLAN " + SimilarRows::LineSql(),
                            {"2025-02-04", 1, 99.0, 101.0, 100.0, 1.0, "2025-02-01", "2025-02-08"});
     while (q.next()) plan << q.value(3).toString();
     const QString text = plan.join("; ");

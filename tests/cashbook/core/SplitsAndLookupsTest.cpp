@@ -3,6 +3,7 @@
 #include "cashbook/CashbookLookups.h"
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/ClientLookup.h"
+#include "cashbook/ClientStore.h"
 #include "cashbook/DepreciationEntry.h"
 #include "cashbook/SplitRules.h"
 #include "platform/Db.h"
@@ -309,6 +310,6 @@ TEST_F(ClientLookupTest, AFoundClientOrANewOneUnderANewNumber)
     EXPECT_EQ(ClientLookup::FindOrAdd(db(), "Dan O'Brien"), "DANO'B");
     EXPECT_EQ(Db::scalar(db(), "SELECT [Name] FROM BClients WHERE [Number] = 'DANO''B'").toString(), "Dan O'Brien");
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BClients").toInt(), before + 2);
-    EXPECT_EQ(ClientLookup::NewClientNumber(db(), "Dan O'Brien"), "DANO'B1");
+    EXPECT_EQ(ClientStore::NewClientNumber(db(), "Dan O'Brien"), "DANO'B1");
     EXPECT_EQ(ClientLookup::FindOrAdd(db(), ""), "");
 }

@@ -1,5 +1,6 @@
 #include "DataFileFixture.h"
 
+#include "cashbook/SimilarRows.h"
 #include "invoices/InvoicePayment.h"
 #include "ledger/AccountTotals.h"
 #include "platform/Db.h"
@@ -238,15 +239,15 @@ TEST_F(InvoicePaymentTest, SimilarRowsAreOfferedAndAnAssignedRowBecomesTheParent
     row(4, "2025-03-03", 120, 0, 90, "DINVLINE"); // an earlier payment's child: never
     row(5, "2025-03-05", 120, 0);             // the day after: nearest
     row(6, "2025-03-04", 110, 0);             // another amount
-    QList<IP::Similar> found = IP::FindSimilar(db(), "D", 120, QDate(2025, 3, 4), 3, 0);
+    QList<SimilarRows::Row> found = SimilarRows::ForPayment(db(), false, 120, QDate(2025, 3, 4), 3, 0);
     ASSERT_EQ(found.size(), 2);
     EXPECT_EQ(found[0].Number, 5);
-    EXPECT_EQ(found[0].SortOrder, 1);
+    EXPECT_EQ(found[0].Days, 1);
     EXPECT_EQ(found[1].Number, 1);
-    EXPECT_EQ(found[1].SortOrder, 2);
-    EXPECT_EQ(IP::FindSimilar(db(), "D", 120, QDate(2025, 3, 4), 0, 0).size(), 0);
-    EXPECT_EQ(IP::FindSimilar(db(), "D", 120, QDate(2025, 3, 4), 3, -1).size(), 0);
-    EXPECT_EQ(IP::FindSimilar(db(), "C", 120, QDate(2025, 3, 4), 3, 0).size(), 1);
+    EXPECT_EQ(found[1].Days, 2);
+    EXPECT_EQ(SimilarRows::ForPayment(db(), false, 120, QDate(2025, 3, 4), 0, 0).size(), 0);
+    EXPECT_EQ(SimilarRows::ForPayment(db(), false, 120, QDate(2025, 3, 4), 3, -1).size(), 0);
+    EXPECT_EQ(SimilarRows::ForPayment(db(), true, 120, QDate(2025, 3, 4), 3, 0).size(), 1);
 
     const int audits = count("UAudit");
     const IP::Result res = IP::Post(db(), request("$120.00"), 1, now);

@@ -9,13 +9,12 @@
 #include "ledger/LedgerSheets.h"
 #include "ledger/StatementTotals.h"
 #include "ledger/TaxFormReports.h"
+#include "platform/Money.h"
 
 #include <QRandomGenerator>
 #include <cmath>
 
 namespace {
-
-double cents(double v) { return std::round(v * 100.0) / 100.0; }
 
 struct Range {
     const char* name;
@@ -76,7 +75,7 @@ protected:
     {
         QStringList faults;
         auto expect = [&](const QString& what, double a, double b) {
-            if (std::abs(cents(a) - cents(b)) >= 0.005)
+            if (std::abs(Money::Cents(a) - Money::Cents(b)) >= 0.005)
                 faults << QStringLiteral("%1 (%2): %3 <> %4").arg(what, r.name).arg(a, 0, 'f', 2).arg(b, 0, 'f', 2);
         };
         const ReportParameters p = dates(r.from, r.to);
@@ -202,7 +201,7 @@ protected:
     {
         QStringList faults;
         auto expect = [&](const QString& what, double a, double b) {
-            if (std::abs(cents(a) - cents(b)) >= 0.005)
+            if (std::abs(Money::Cents(a) - Money::Cents(b)) >= 0.005)
                 faults << QStringLiteral("%1 (%2): %3 <> %4").arg(what, r.name).arg(a, 0, 'f', 2).arg(b, 0, 'f', 2);
         };
         const bool cash = env().GetSetting("AccountingModel") == "Cash Accounting";
@@ -358,8 +357,8 @@ TEST_F(StatementCasesTest, AnAssetSoldWithGstGainsOnItsProceedsWithoutGst)
             debits += amount(p.Debit);
             credits += amount(p.Credit);
         }
-        EXPECT_DOUBLE_EQ(cents(debits), 1200.82);
-        EXPECT_DOUBLE_EQ(cents(credits), 1200.82);
+        EXPECT_DOUBLE_EQ(Money::Cents(debits), 1200.82);
+        EXPECT_DOUBLE_EQ(Money::Cents(credits), 1200.82);
         const ReportModel profit = pl();
         EXPECT_DOUBLE_EQ(figure(profit, "ExpenseDetail", "4006"), 100.82);
         EXPECT_DOUBLE_EQ(figure(profit, "IncomeDetail", "2004"), 100.82);
@@ -397,7 +396,7 @@ TEST_F(StatementCasesTest, AnAccruedPremiumLeavesTheBankWhenPaidAndTheRestIsPrep
             SCOPED_TRACE(from.toString(Qt::ISODate).toStdString());
             TaxFormReports::FormReport("BAS").Build(dates(from, to), db());
             const QHash<QString, double> boxes = TaxFormReports::StoredFigures(db(), env().UserName());
-            EXPECT_DOUBLE_EQ(cents(boxes.value("1B")), gst);
+            EXPECT_DOUBLE_EQ(Money::Cents(boxes.value("1B")), gst);
             EXPECT_DOUBLE_EQ(boxes.value("G11"), gst == 0 ? 0 : 1200);
         }
         freshFile();
@@ -424,7 +423,7 @@ TEST_F(StatementCasesTest, AReversedInvoicePaymentMakesTheInvoiceDueAgain)
     // The BAS and the GST report count the three invoices' GST, the reversed payment's nowhere.
     const ReportParameters quarter = dates(QDate(2024, 7, 1), QDate(2024, 9, 30));
     TaxFormReports::FormReport("BAS").Build(quarter, db());
-    EXPECT_DOUBLE_EQ(cents(TaxFormReports::StoredFigures(db(), env().UserName()).value("1A")), 30);
+    EXPECT_DOUBLE_EQ(Money::Cents(TaxFormReports::StoredFigures(db(), env().UserName()).value("1A")), 30);
     const ReportModel gst = LedgerReports::TaxReport().Build(quarter, db());
     ASSERT_FALSE(gst.sections.isEmpty());
     EXPECT_DOUBLE_EQ(gst.sections[0].rows.last().cells[4].toDouble(), 30);

@@ -22,36 +22,7 @@ TEST(SharedText, CollapseWhitespace)
     EXPECT_EQ(CollapseWhitespace("   "), "");
 }
 
-TEST(SharedText, SqlQuoteIsIdempotent)
-{
-    EXPECT_EQ(SqlQuote("O'Brien"), "O''Brien");
-    EXPECT_EQ(SqlQuote("O''Brien"), "O''Brien");
-    EXPECT_EQ(SqlQuote(SqlQuote("a'b'''c")), SqlQuote("a'b'''c"));
-    EXPECT_EQ(SqlQuoteDouble("say \"hi\""), "say \"\"hi\"\"");
-    EXPECT_EQ(SqlQuoteDouble("say \"\"hi\"\""), "say \"\"hi\"\"");
-    EXPECT_EQ(SqlQuote("100% _x_; --"), "100% _x_; --");
-}
-
 using SharedRecords = DataFileFixture;
-
-TEST_F(SharedRecords, NewClientNumber)
-{
-    EXPECT_EQ(NewClientNumber("Jo Li"), "JOLI");
-    EXPECT_EQ(NewClientNumber("Smith & Sons Pty"), "SMITH&");
-    EXPECT_EQ(NewClientNumber("3M Australia"), "3MAUST");
-    EXPECT_EQ(NewClientNumber("O'Brien"), "O'BRIE");
-    EXPECT_EQ(NewClientNumber(""), "");
-    auto add = [&](const QString& n) { Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES (?, ?)", {n, n}); };
-    add("SMITH");
-    add("SMITH1");
-    EXPECT_EQ(NewClientNumber("Smith"), "SMITH2");
-    for (int i = 2; i <= 10; ++i) add("SMITH" + QString::number(i));
-    EXPECT_EQ(NewClientNumber("Smith"), "SMITH11");
-    add("");
-    EXPECT_EQ(NewClientNumber(""), "1");
-    add("O'BRIE");
-    EXPECT_EQ(NewClientNumber("O'Brien"), "O'BRIE1");
-}
 
 TEST_F(SharedRecords, IsAccountWithin)
 {

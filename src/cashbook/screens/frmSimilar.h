@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cashbook/SimilarRows.h"
 #include "controls/widgets/RecordDialog.h"
 
 class QLabel;
@@ -10,15 +11,18 @@ class QTreeWidgetItem;
 class QWidget;
 
 // The possible-duplicate dialog: one transaction about to be entered beside the cashbook rows that
-// look like it. It decides nothing: its owner sets the texts of its explanation and its two
-// buttons, fills the four boxes and the list (AddEntry, nearest date first), shows it modally and
-// reads Cancelled and SelectedItem. It only hides itself; the owner deletes it when done.
-class frmSimilar : public RecordDialog {
+// look like it. It decides nothing: its opener asks it a SimilarRows::Request (the texts of its
+// explanation and its two buttons, the four boxes and the rows, nearest date first) and reads the
+// answer, a SimilarRows::Result. It only hides itself; the opener deletes it when done.
+class frmSimilar : public RecordDialog, public SimilarRows::Dialog {
     Q_OBJECT
     Q_PROPERTY(bool Cancelled MEMBER Cancelled)
     Q_PROPERTY(qint64 SelectedItem READ SelectedItem)
 public:
     explicit frmSimilar(QWidget* parent = nullptr);
+
+    // Fills the dialog from the request, shows it modally and gives the user's choice.
+    SimilarRows::Result Ask(const SimilarRows::Request& request) override;
 
     // True after the cancel button (or Esc), false after the confirm button; the owner may
     // preset it.

@@ -1,4 +1,4 @@
-#include "bankimport/screens/DialogButtons.h"
+#include "controls/widgets/DialogButtons.h"
 
 #include "controls/widgets/ScreenKit.h"
 

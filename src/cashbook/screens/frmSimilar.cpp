@@ -1,6 +1,6 @@
-#include "bankimport/screens/frmSimilar.h"
+#include "cashbook/screens/frmSimilar.h"
 
-#include "bankimport/screens/DialogButtons.h"
+#include "controls/widgets/DialogButtons.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/Vb.h"
@@ -99,6 +99,31 @@ frmSimilar::frmSimilar(QWidget* parent) : RecordDialog(parent)
     Lines->clear();
     layoutColumns();
     Lines->sortItems(SortCol, Qt::AscendingOrder);
+}
+
+SimilarRows::Result frmSimilar::Ask(const SimilarRows::Request& request)
+{
+    LabelInfo->setText(request.explanation);
+    LabelInfoCaption->setText(request.caption);
+    cmdConfirm->setText(request.confirmText);
+    cmdCancel->setText(request.cancelText);
+    setConfirmNeedsSelection(request.confirmNeedsSelection);
+    Cancelled = true;
+    Lines->clear();
+    // A row of no amount is not listed.
+    for (const SimilarRows::Row& r : request.rows)
+        if (r.Amount > 0)
+            AddEntry(QString::number(r.Number) + QLatin1Char(':'), vb::FormatDate(r.Date, QStringLiteral("dd/mm/yyyy")),
+                     r.Details, r.Amount, r.Account, QString::number(r.Invoice), r.Days);
+    Account->setText(request.account);
+    Details->setText(request.details);
+    PaymentDate->setText(vb::FormatDate(request.date, QStringLiteral("dd/mm/yyyy")));
+    Amount->setText(vb::FormatNumber(request.amount, QStringLiteral("Currency")));
+    exec();
+    SimilarRows::Result result;
+    result.confirmed = !Cancelled;
+    if (result.confirmed) result.selected = SelectedItem();
+    return result;
 }
 
 qint64 frmSimilar::SelectedItem() const

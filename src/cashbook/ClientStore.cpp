@@ -1,0 +1,59 @@
+#include "cashbook/ClientStore.h"
+
+#include "platform/Db.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace ClientStore {
+
+QString NewClientNumber(QSqlDatabase db, const QString& name)
+{
+    QString compact = name;
+    compact.remove(QChar(' '));
+    const QString base = compact.left(6).toUpper();
+
+    QSet<QString> taken;
+    QSqlQuery q = Db::exec(db, "SELECT [Number] FROM BClients");
+    while (q.next()) taken.insert(q.value(0).toString().toUpper());
+    q.finish();
+
+    QString candidate = base;
+    for (qint64 n = 1; taken.contains(candidate.toUpper()); ++n) candidate = base + QString::number(n);
+    return candidate;
+}
+
+void Add(QSqlDatabase db, const QVariantMap& columns)
+{
+    QStringList names, marks;
+    QVariantList values;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        names << QLatin1Char('[') + Db::identifier(it.key()) + QLatin1Char(']');
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    Db::exec(db, QStringLiteral("INSERT INTO BClients (%1) VALUES (%2)").arg(names.join(", "), marks.join(", ")), values);
+}
+
+bool Update(QSqlDatabase db, const QString& number, const QVariantMap& columns)
+{
+    if (columns.isEmpty()) return false;
+    QStringList sets;
+    QVariantList values;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        sets << QLatin1Char('[') + Db::identifier(it.key()) + QStringLiteral("] = ?");
+        values << it.value();
+    }
+    values << number;
+    QSqlQuery q = Db::exec(db, QStringLiteral("UPDATE BClients SET %1 WHERE [Number] = ?").arg(sets.join(", ")), values);
+    return q.numRowsAffected() > 0;
+}
+
+bool Remove(QSqlDatabase db, const QString& number)
+{
+    QSqlQuery q = Db::exec(db, QStringLiteral("DELETE FROM BClients WHERE [Number] = ?"), {number});
+    return q.numRowsAffected() > 0;
+}
+
+} // namespace ClientStore
