@@ -166,7 +166,7 @@ TEST_F(TemplatePaymentTest, DebtorChequesAreNumberedOnAndAFailureLeavesEverythin
     Db::exec(db(), "CREATE TRIGGER fail_second BEFORE INSERT ON BTransactions "
                    "WHEN NEW.ReferenceNumber = 22 AND NEW.ReferenceCode = 'DINVLINE' "
                    "BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
-    const IP::Result failed = TP::Post(db(), r, env().UserName(), env().UserName(), now);
+    const IP::Result failed = TP::Post(db(), r, env().UserName(), now);
     EXPECT_EQ(failed.outcome, IP::Outcome::Failed);
     EXPECT_TRUE(failed.title.startsWith("Error #"));
     EXPECT_EQ(count("BTransactions"), 0);
@@ -175,7 +175,7 @@ TEST_F(TemplatePaymentTest, DebtorChequesAreNumberedOnAndAFailureLeavesEverythin
     EXPECT_DOUBLE_EQ(stillDue("D", 21), 10);
     Db::exec(db(), "DROP TRIGGER fail_second");
 
-    const IP::Result res = TP::Post(db(), r, env().UserName(), env().UserName(), now);
+    const IP::Result res = TP::Post(db(), r, env().UserName(), now);
     ASSERT_EQ(res.outcome, IP::Outcome::Posted) << res.text.toStdString();
     QSqlQuery p = Db::exec(db(), "SELECT Details, PaymentNumber, Payment, AmountMultiplier, ReferenceCode FROM BTransactions "
                                  "WHERE [Number] = ?",
@@ -213,7 +213,7 @@ TEST_F(TemplatePaymentTest, SelectedLinesAndTheProposalsOfBothOptions)
     TP::Request r = creditor("$220.00");
     r.option = 0;
     r.tickedKeys = {"12:"};
-    const IP::Result res = TP::Post(db(), r, env().UserName(), env().UserName(), now);
+    const IP::Result res = TP::Post(db(), r, env().UserName(), now);
     ASSERT_EQ(res.outcome, IP::Outcome::Posted);
     EXPECT_DOUBLE_EQ(stillDue("C", 11), 110);
     EXPECT_DOUBLE_EQ(stillDue("C", 12), 0);
@@ -242,7 +242,7 @@ TEST_F(TemplatePaymentTest, AnExactPaymentOfSomeLinesLeavesTheNextLineUntouched)
     TP::Request r = creditor("$33.63");
     r.templateNumber = 3;
     r.invoiceNumber = 70;
-    const IP::Result res = TP::Post(db(), r, env().UserName(), env().UserName(), now);
+    const IP::Result res = TP::Post(db(), r, env().UserName(), now);
     ASSERT_EQ(res.outcome, IP::Outcome::Posted) << res.text.toStdString();
     EXPECT_EQ(count(QString("BTransactions WHERE ParentNumber = %1").arg(res.parent)), 2);
     EXPECT_EQ(count("CInvoicePayments WHERE InvoiceLineNumber = 33"), 0);
@@ -265,7 +265,7 @@ TEST_F(TemplatePaymentTest, AChequeNumberAnotherUserTookMeanwhileIsAskedAbout)
                                         {"PaymentNumber", "300"}, {"Account", "4008"}, {"Amount", 5.0}, {"AmountMultiplier", -1}});
         });
         prompt.answers = {MsgBox::Yes};
-        const IP::Result res = TP::Post(db(), r, env().UserName(), env().UserName(), now);
+        const IP::Result res = TP::Post(db(), r, env().UserName(), now);
         ASSERT_EQ(res.outcome, IP::Outcome::Posted) << res.text.toStdString();
         EXPECT_TRUE(other.join());
         EXPECT_EQ(res.number, "301");
