@@ -123,7 +123,7 @@ void BM_UploadWorksheet(benchmark::State& state)
         state.PauseTiming();
         Db::exec(db, "UPDATE XBankStatementLines SET WillImport = 1, Imported = 0");
         state.ResumeTiming();
-        const BankUpload::Counts c = BankUpload::Upload(db, imported.Statement, [&](const BankUpload::Line&, const QList<BankUpload::SimilarRow>&) {
+        const BankUpload::Counts c = BankUpload::Upload(db, imported.Statement, env().UserName(), [&](const BankUpload::Line&, const QList<BankUpload::SimilarRow>&) {
             ++asked;
             return false;
         });

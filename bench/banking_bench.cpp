@@ -96,7 +96,7 @@ void BM_Bank(benchmark::State& state)
     for (const Banking::Line& l : v.Lines) r.lines << qMakePair(l.Number, true);
     for (auto _ : state) {
         Transaction outer(db);
-        const Banking::Result result = Banking::Bank(db, r, QDateTime(kLastDay, QTime(17, 0)));
+        const Banking::Result result = Banking::Bank(db, r, env().UserName(), QDateTime(kLastDay, QTime(17, 0)));
         if (!result.ok) state.SkipWithError(qPrintable(result.error));
         outer.rollback();
     }

@@ -60,7 +60,7 @@ void BM_RateChangeOf360Lines(benchmark::State& state)
 {
     UseBenchFile(int(state.range(0)), writeCashbook);
     QSqlDatabase db = env().Connection();
-    const LoanWriter::Created loan = LoanWriter::Create(db, loanOf(360), Now);
+    const LoanWriter::Created loan = LoanWriter::Create(db, loanOf(360), env().UserName(), Now);
     LoanStore::RateChangeRequest r;
     r.loan = loan.loan;
     r.effectiveDate = "01/07/2016";
@@ -83,10 +83,10 @@ void BM_RemoveLoanWith120PostedRepayments(benchmark::State& state)
     QSqlDatabase db = env().Connection();
     for (auto _ : state) {
         state.PauseTiming();
-        const LoanWriter::Created loan = LoanWriter::Create(db, loanOf(120), Now);
+        const LoanWriter::Created loan = LoanWriter::Create(db, loanOf(120), env().UserName(), Now);
         {
             Transaction tx(db);
-            for (qint64 line : loan.lines) ScheduledPayments::PayLoanScheduleLine(db, line, Now);
+            for (qint64 line : loan.lines) ScheduledPayments::PayLoanScheduleLine(db, line, env().UserName(), Now);
             tx.commit();
         }
         state.ResumeTiming();

@@ -2,6 +2,7 @@
 
 #include "accounts/LedgerPostings.h"
 #include "ledger/StatementTotals.h"
+#include "platform/AppEnvironment.h"
 #include "platform/TabularReport.h"
 #include "platform/Vb.h"
 #include "platform/Money.h"
@@ -62,7 +63,8 @@ struct Activity {
 // lines, payroll netting).
 constexpr char kAdjustment[] = "Period adjustments";
 
-QList<Activity> activity(QSqlDatabase db, const QDate& from, const QDate& to, const QStringList& only = {})
+QList<Activity> activity(QSqlDatabase db, const QString& user, const QDate& from, const QDate& to,
+                         const QStringList& only = {})
 {
     QList<Activity> out;
     if (!from.isValid() || !to.isValid() || from > to)
@@ -70,8 +72,8 @@ QList<Activity> activity(QSqlDatabase db, const QDate& from, const QDate& to, co
     // The figures at the start and at the end are the statements': one totals run of the year to
     // the day before the start, one to the end date.
     const QDate yearStart = StatementTotals::YearStart(db, from);
-    const QHash<QString, double> before = LedgerPostings::StatementBalances(db, yearStart, from.addDays(-1));
-    const QHash<QString, double> after = LedgerPostings::StatementBalances(db, yearStart, to);
+    const QHash<QString, double> before = LedgerPostings::StatementBalances(db, user, yearStart, from.addDays(-1));
+    const QHash<QString, double> after = LedgerPostings::StatementBalances(db, user, yearStart, to);
     QHash<QString, QList<Posting>> byAccount;
     for (const Posting& p : LedgerPostings::Collect(db, from, to))
         byAccount[p.account.toLower()] << p;
@@ -121,7 +123,7 @@ ReportModel TrialBalance::Build(const ReportParameters& parameters, QSqlDatabase
     model.title = QStringLiteral("Trial Balance Report");
     const QDate from = parameters.date(QStringLiteral("StartDate"));
     const QDate to = parameters.date(QStringLiteral("EndDate"));
-    const QList<Activity> accounts = activity(db, from, to);
+    const QList<Activity> accounts = activity(db, env().UserName(), from, to);
     if (accounts.isEmpty())
         return model;
     Report::Section& s = model.addSection(QStringLiteral("Detail"), {{QStringLiteral("Date"), K::Date},
@@ -165,7 +167,7 @@ ReportModel TrialBalanceSummary::Build(const ReportParameters& parameters, QSqlD
     ReportModel model;
     model.title = QStringLiteral("Trial Balance Summary");
     const QList<Activity> accounts
-        = activity(db, parameters.date(QStringLiteral("StartDate")), parameters.date(QStringLiteral("EndDate")));
+        = activity(db, env().UserName(), parameters.date(QStringLiteral("StartDate")), parameters.date(QStringLiteral("EndDate")));
     if (accounts.isEmpty())
         return model;
     Report::Section& s = model.addSection(
@@ -191,7 +193,7 @@ ReportModel GeneralLedger::Build(const ReportParameters& parameters, QSqlDatabas
     const QDate from = parameters.date(QStringLiteral("StartDate"));
     const QDate to = parameters.date(QStringLiteral("EndDate"));
     const QList<Activity> accounts
-        = activity(db, from, to, LedgerPostings::AccountList(parameters.text(QStringLiteral("Account"))));
+        = activity(db, env().UserName(), from, to, LedgerPostings::AccountList(parameters.text(QStringLiteral("Account"))));
     if (accounts.isEmpty())
         return model;
     Report::Section& s = model.addSection(QStringLiteral("Detail"), {{QStringLiteral("Account"), K::Text},

@@ -112,10 +112,10 @@ QHash<QString, double> OpeningBalances(QSqlDatabase db, const QDate& day)
     return out;
 }
 
-QHash<QString, double> StatementBalances(QSqlDatabase db, const QDate& yearStart, const QDate& day)
+QHash<QString, double> StatementBalances(QSqlDatabase db, const QString& user, const QDate& yearStart, const QDate& day)
 {
     QHash<QString, double> out;
-    const StatementTotals::Totals totals = StatementTotals::Calculate(db, env().UserName(), yearStart, day, false);
+    const StatementTotals::Totals totals = StatementTotals::Calculate(db, user, yearStart, day, false);
     for (const StatementTotals::Account& a : totals.accounts) {
         if (a.reportRole == QLatin1String("N") || a.reportRole.isEmpty()
             || a.specialRole.compare(QLatin1String("RetainedEarnings"), Qt::CaseInsensitive) == 0)

@@ -39,7 +39,7 @@ QHash<QString, double> OpeningBalances(QSqlDatabase db, const QDate& day);
 // The retained earnings account and the accounts the statements fold into others (report role
 // "N") have none: the profit and loss accounts stand for the one, the others' figures are in the
 // accounts they fold into.
-QHash<QString, double> StatementBalances(QSqlDatabase db, const QDate& yearStart, const QDate& day);
+QHash<QString, double> StatementBalances(QSqlDatabase db, const QString& user, const QDate& yearStart, const QDate& day);
 
 struct AccountInfo {
     QString code;

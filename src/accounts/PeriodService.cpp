@@ -1,6 +1,6 @@
 #include "accounts/PeriodService.h"
 
-#include "platform/AppEnvironment.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Vb.h"
@@ -29,8 +29,7 @@ QDate PeriodEnd(const QDate& start)
 qint64 CreatePeriod(QSqlDatabase db, const QDate& start, const QDate& end)
 {
     Transaction tx(db);
-    // The counter is the environment's, on the connection callers pass.
-    const qint64 number = env().NextNumber(QStringLiteral("Period"));
+    const qint64 number = Counters::Next(db, QStringLiteral("Period"));
     Db::exec(db, QStringLiteral("UPDATE UPeriods SET Active = 0 WHERE Active <> 0"));
     Db::exec(db,
              QStringLiteral("INSERT OR IGNORE INTO BOpeningBalances (Account, Period, OpeningDate, OpeningAmount) "

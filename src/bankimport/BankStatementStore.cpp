@@ -1,6 +1,6 @@
 #include "bankimport/BankStatementStore.h"
 
-#include "platform/AppEnvironment.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
@@ -87,7 +87,7 @@ QList<BankStatementStore::Format> BankStatementStore::Formats(const QString& ban
 
 qint64 BankStatementStore::AddStatement(const QString& description, const QDateTime& at)
 {
-    const qint64 number = AppEnvironment::NextNumber(m_db, QStringLiteral("xbankstatement"));
+    const qint64 number = Counters::Next(m_db, QStringLiteral("xbankstatement"));
     Db::exec(m_db, QStringLiteral("INSERT INTO XBankStatements ([Number], [Date], [Description]) VALUES (?, ?, ?)"),
              {number, vb::SqlDateTime(at), description});
     return number;
@@ -95,7 +95,7 @@ qint64 BankStatementStore::AddStatement(const QString& description, const QDateT
 
 void BankStatementStore::AddLine(Line& line)
 {
-    line.Number = AppEnvironment::NextNumber(m_db, QStringLiteral("xbankstatementline"));
+    line.Number = Counters::Next(m_db, QStringLiteral("xbankstatementline"));
     const QString date = vb::SqlDate(line.Date);
     run(m_addLine, {line.Number, line.StatementNumber, date, date, line.Payment ? 1 : 0, line.PaymentType,
                     line.PaymentNumber, line.Description, line.Account, line.Amount, line.Original});

@@ -1,10 +1,8 @@
 #include "bankimport/BankUpload.h"
 
 #include "base/AppError.h"
-#include "cashbook/AuditWriter.h"
-#include "cashbook/CashbookRecord.h"
+#include "cashbook/CashbookPosting.h"
 #include "ledger/AccountAmount.h"
-#include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Savepoint.h"
 #include "platform/StatementCache.h"
@@ -63,23 +61,23 @@ namespace {
 // savepoint). totals holds the
 // accounts' cashbook totals after the rows of this upload so far (the audit row's new total),
 // each read once and then carried on.
-void Post(QSqlDatabase db, const Line& line, const QDateTime& now, QHash<QString, double>& totals)
+void Post(QSqlDatabase db, const Line& line, const QString& user, const QDateTime& now, QHash<QString, double>& totals)
 {
-    const qint64 number = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
-    CashbookRecord::Insert(db, {{QStringLiteral("Number"), number},
-                                {QStringLiteral("ParentNumber"), 0},
-                                {QStringLiteral("Date"), line.Date},
-                                {QStringLiteral("SortDate"), line.Date},
-                                {QStringLiteral("Reconciled"), 1},
-                                {QStringLiteral("ReconciledDate"), line.ReconciledDate},
-                                {QStringLiteral("Payment"), line.Payment ? 1 : 0},
-                                {QStringLiteral("PaymentType"), line.PaymentType},
-                                {QStringLiteral("PaymentNumber"), line.PaymentNumber},
-                                {QStringLiteral("Details"), line.Description},
-                                {QStringLiteral("Account"), line.Account},
-                                {QStringLiteral("Amount"), line.Amount},
-                                {QStringLiteral("AmountMultiplier"), line.Payment ? -1 : 1},
-                                {QStringLiteral("Automatic"), 1}});
+    CashbookRow row;
+    row.Date = line.Date;
+    row.SortDate = line.Date.startOfDay();
+    row.Reconciled = true;
+    row.ReconciledDate = line.ReconciledDate;
+    row.Payment = line.Payment;
+    row.PaymentType = line.PaymentType;
+    row.PaymentNumber = line.PaymentNumber;
+    row.Details = line.Description;
+    row.Account = line.Account;
+    row.Amount = line.Amount;
+    row.AmountMultiplier = line.Payment ? -1 : 1;
+    row.Automatic = true;
+    CashbookPosting posting(db, user, now);
+    const qint64 number = posting.Add(row);
     std::optional<double> total;
     if (!line.Account.isEmpty()) {
         const QDate first(1900, 1, 1);
@@ -88,10 +86,9 @@ void Post(QSqlDatabase db, const Line& line, const QDateTime& now, QHash<QString
         else
             total = GetAccountTotal(db, line.Account, now.date());
     }
-    AuditWriter::Write(db,
-                       {AuditWriter::Added, line.Account.isEmpty() ? QVariant() : QVariant(line.Account), line.Amount,
-                        AuditWriter::CashbookArea(line.Payment), number, total, 0},
-                       now);
+    posting.Audit({AuditWriter::Added, line.Account.isEmpty() ? QVariant() : QVariant(line.Account), line.Amount,
+                   AuditWriter::CashbookArea(line.Payment), number, total, 0});
+    posting.Commit();
     Db::exec(db, QStringLiteral("UPDATE XBankStatementLines SET [WillImport] = 0, [Imported] = 1 WHERE [Number] = ?"),
              {line.Number});
     if (total) totals[line.Account] = *total;
@@ -99,7 +96,7 @@ void Post(QSqlDatabase db, const Line& line, const QDateTime& now, QHash<QString
 
 } // namespace
 
-Counts Upload(QSqlDatabase db, qint64 statement, const DuplicateQuestion& isDuplicate)
+Counts Upload(QSqlDatabase db, qint64 statement, const QString& user, const DuplicateQuestion& isDuplicate)
 {
     // Every statement of a line, the cashbook's and the audit trail's writers' included, is
     // prepared on the first line and run again for the others; not while a question is open, so
@@ -152,7 +149,7 @@ Counts Upload(QSqlDatabase db, qint64 statement, const DuplicateQuestion& isDupl
         }
         try {
             Savepoint written(db);
-            Post(db, line, now, totals);
+            Post(db, line, user, now, totals);
             written.release();
             ++counts.Uploaded;
             ++pending;

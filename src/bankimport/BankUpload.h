@@ -47,7 +47,7 @@ using DuplicateQuestion = std::function<bool(const Line& line, const QList<Simil
 // The ticked lines of the worksheet, in the order they were imported.
 QList<Line> TickedLines(QSqlDatabase db, qint64 statement);
 // Uploads the ticked lines; the ranges are read again for every line.
-Counts Upload(QSqlDatabase db, qint64 statement, const DuplicateQuestion& isDuplicate);
+Counts Upload(QSqlDatabase db, qint64 statement, const QString& user, const DuplicateQuestion& isDuplicate);
 
 // The closing message.
 QString Summary(const Counts& counts);

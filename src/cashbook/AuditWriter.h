@@ -31,10 +31,12 @@ struct Entry {
 QString CashbookArea(bool payment);
 
 // Appends the entry's row, numbered from the counter "audit", stamped with now as
-// "yyyy-MM-dd HH:mm:ss" and the logged-in user, PreviousTotal 0. NewTotal is the given one, or
-// else the account's cashbook total from 1 January 1900 to now's day (GetAccountTotal); 0 for an
-// entry without an account. Runs in the caller's transaction, or in one of its own; db is the
-// environment's connection, where the counter is drawn and the total read. Raises DbError.
-void Write(QSqlDatabase db, const Entry& entry, const QDateTime& now = QDateTime::currentDateTime());
+// "yyyy-MM-dd HH:mm:ss" and the given user (the one logged in), PreviousTotal 0. NewTotal is the
+// given one, or else the account's cashbook total from 1 January 1900 to now's day
+// (GetAccountTotal); 0 for an entry without an account. Runs in the caller's transaction, or in
+// one of its own, on the given connection, where the counter is drawn and the total read. Raises
+// DbError.
+void Write(QSqlDatabase db, const Entry& entry, const QString& user,
+           const QDateTime& now = QDateTime::currentDateTime());
 
 } // namespace AuditWriter

@@ -8,8 +8,8 @@
 
 // The cashbook row (BTransactions), shared by every part of the program that posts money: its
 // reference codes, the month rule that places and orders rows in the cashbook's month view, the
-// one insert every writer of cashbook rows uses, and the removal of a deleted row's sub-detail
-// lines with the invoice payments they made.
+// insert under the posting call (CashbookPosting, which every writer of cashbook rows uses), and
+// the removal of a deleted row's sub-detail lines with the invoice payments they made.
 namespace CashbookRecord {
 
 // Reference codes (ReferenceCode) and what they mark; ReferenceNumber says which record the
@@ -68,7 +68,8 @@ Statement AccountFilterQuery(bool payment, const QString& account, const QDate& 
 QList<Statement> CompletionStatements();
 void CompleteRows(QSqlDatabase db);
 
-// Adds one cashbook row with the named columns (names as in BTransactions, values bound; QDate
+// Adds one cashbook row with the named columns (for CashbookPosting and test set-ups only; write
+// rows through CashbookPosting) (names as in BTransactions, values bound; QDate
 // and QDateTime values are stored in the data file's text forms). Number must be given. A
 // missing or Null SortDate is taken from Date, so the row is listed in its date's month, and a
 // missing or Null ReferenceNumber is 0. Runs as one statement on the caller's transaction, if

@@ -2,7 +2,8 @@
 
 #include "cashbook/CashbookRecord.h"
 #include "controls/GridHelper.h"
-#include "platform/AppEnvironment.h"
+#include "platform/ChequeNumbers.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
@@ -205,7 +206,7 @@ CellCheck CheckCell(const Context& ctx, int column, QVariant& newValue)
         }
     } else if (ctx.payment && column == PayCol::PaymentType) {
         if (newValue.toString() == QLatin1String("Cheque"))
-            out.referenceCell = QString::number(env().NextChequeNumber());
+            out.referenceCell = QString::number(ChequeNumbers::Next(ctx.db));
         else
             out.referenceCell = QString();
     }
@@ -228,7 +229,7 @@ RowCheck CheckRow(const Context& ctx, Recordset& rs)
         const QVariant value = rs.Value(i);
         if (name.compare("Number", Qt::CaseInsensitive) == 0) {
             if (!vb::IsNull(value) && value.toLongLong() != 0) continue;
-            rs.setValue(i, env().NextNumber(QStringLiteral("Transaction")));
+            rs.setValue(i, Counters::Next(ctx.db, QStringLiteral("Transaction")));
             if (ctx.level == 0 || !ctx.parent) {
                 rs.setValue("ParentNumber", 0);
                 rs.setValue("AmountMultiplier", ctx.payment ? -1 : 1);
@@ -259,7 +260,7 @@ RowCheck CheckRow(const Context& ctx, Recordset& rs)
             if (IsEmpty(value)) {
                 fail(QStringLiteral("Account cannot be empty."), Column(ctx.payment, "Account"));
             } else {
-                const QVariant role = Db::scalar(env().Connection(), "SELECT ReportRole FROM BAccounts WHERE Account = ?",
+                const QVariant role = Db::scalar(ctx.db, "SELECT ReportRole FROM BAccounts WHERE Account = ?",
                                                  {value.toString()});
                 if (role.toString() == QLatin1String("A")) rs.setValue("AmountMultiplier", ctx.payment ? -1 : 1);
             }

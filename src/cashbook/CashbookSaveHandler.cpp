@@ -102,7 +102,8 @@ void CashbookSaveHandler::RowChange(DataFlexGridCore& grid)
     }
 }
 
-void CashbookSaveHandler::AfterUpdate(QSqlDatabase db, bool payment, DataFlexGridCore& grid, Recordset& rs)
+void CashbookSaveHandler::AfterUpdate(QSqlDatabase db, bool payment, DataFlexGridCore& grid, Recordset& rs,
+                                      const QString& user, bool autoShow)
 {
     const double remembered = RememberedAmount;
     try {
@@ -115,13 +116,13 @@ void CashbookSaveHandler::AfterUpdate(QSqlDatabase db, bool payment, DataFlexGri
         // 1. The reconciliation goes down to the row's lines at every depth; a failure is ignored.
         if (!IsNewRow) {
             try {
-                env().UpdateRecordTree(QStringLiteral("BTransactions"), {QStringLiteral("Reconciled"), QStringLiteral("ReconciledDate")},
+                AppEnvironment::UpdateRecordTree(db, QStringLiteral("BTransactions"), {QStringLiteral("Reconciled"), QStringLiteral("ReconciledDate")},
                                        {reconciled.toBool() ? 1 : 0, reconciledDate}, QStringLiteral("Number = ?"), {number},
                                        QStringLiteral("Number"), QStringLiteral("ParentNumber"));
             } catch (const AppError&) {
             }
         }
-        const bool autoView = !SuppressAutoView && env().GetLocalSetting(QStringLiteral("AutoShowDebitsCredits"), true).trimmed() == QLatin1String("1");
+        const bool autoView = !SuppressAutoView && autoShow;
         // 2. Payments show the debit and credit view before the superannuation and the audit.
         if (payment && autoView && ShowDebitsCredits) ShowDebitsCredits();
         // 3. The superannuation line of a wages group.
@@ -129,7 +130,8 @@ void CashbookSaveHandler::AfterUpdate(QSqlDatabase db, bool payment, DataFlexGri
         // 4. The audit row of the saved row.
         if (amount != remembered) {
             AuditWriter::Write(db, {IsNewRow ? AuditWriter::Added : AuditWriter::Modified, account, amount - remembered,
-                                    AuditWriter::CashbookArea(payment), number, {}, 0});
+                                    AuditWriter::CashbookArea(payment), number, {}, 0},
+                               user);
         }
         // 5. The amount of the row the grid now stands on.
         if (Recordset* current = grid.Recordset(); current && !current->isEOF() && !current->isBOF())
@@ -210,7 +212,7 @@ bool CashbookSaveHandler::BeforeDelete(QSqlDatabase db, bool payment, DataFlexGr
     return false;
 }
 
-void CashbookSaveHandler::AfterDelete(QSqlDatabase db, bool payment, DataFlexGridCore* grid)
+void CashbookSaveHandler::AfterDelete(QSqlDatabase db, bool payment, const QString& user, DataFlexGridCore* grid)
 {
     const bool started = m_removingStarted || !m_beforeDeleteSeen;
     m_beforeDeleteSeen = false;
@@ -232,7 +234,8 @@ void CashbookSaveHandler::AfterDelete(QSqlDatabase db, bool payment, DataFlexGri
                 QString account = DeletedAccount;
                 if (payment && account.isEmpty()) account = QLatin1String(CashbookSave::UnknownAccount);
                 AuditWriter::Write(db, {AuditWriter::Deleted, account, -removed, AuditWriter::CashbookArea(payment),
-                                        DeletedNumber, {}, 0});
+                                        DeletedNumber, {}, 0},
+                                   user);
             }
         } catch (const AppError& e) {
             m_removalFailed = true;

@@ -37,9 +37,12 @@ public:
     // The grid's current row moved.
     void RowChange(DataFlexGridCore& grid);
 
-    // After the grid stored its current row (rs on it). Failures are shown (the description,
-    // the critical icon, the title "Error " and the number) and end the handling.
-    void AfterUpdate(QSqlDatabase db, bool payment, DataFlexGridCore& grid, Recordset& rs);
+    // After the grid stored its current row (rs on it). user names the audit row; autoShow is the
+    // local setting "AutoShowDebitsCredits" (the debit and credit view after a save). Failures are
+    // shown (the description, the critical icon, the title "Error " and the number) and end the
+    // handling.
+    void AfterUpdate(QSqlDatabase db, bool payment, DataFlexGridCore& grid, Recordset& rs, const QString& user,
+                     bool autoShow);
 
     // Before the grid removes its current row: true to cancel. A stored row needs the delete
     // right ("Access denied"); a started row may always go.
@@ -47,8 +50,8 @@ public:
     // After the row is gone: the asset sale undone (receipts), the lines deleted, the audit row.
     // A failure is shown and marks the removal failed (RemovalFailed) so RemoveRow rolls back.
     // grid, when given, is the grid that removed the row: the amount of its new current row is
-    // remembered afterwards.
-    void AfterDelete(QSqlDatabase db, bool payment, DataFlexGridCore* grid = nullptr);
+    // remembered afterwards. user names the audit row.
+    void AfterDelete(QSqlDatabase db, bool payment, const QString& user, DataFlexGridCore* grid = nullptr);
 
     // Runs remove (the grid's Delete or DeleteWhere) in one transaction with the handlers it
     // raises: committed when the removal went through, rolled back when a handler failed or

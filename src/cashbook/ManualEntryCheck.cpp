@@ -5,13 +5,13 @@
 
 namespace ManualEntryCheck {
 
-Decision ConfirmManualEntry(QSqlDatabase db, bool paymentsOnView, bool invoicesAvailable,
+Decision ConfirmManualEntry(QSqlDatabase db, bool paymentsOnView, bool invoicesAvailable, const QString& remembered,
     const std::function<int()>& ask)
 {
     Decision d;
     if (AppEnvironment::GetSetting(db, QStringLiteral("AccountingModel")) != QLatin1String("Accruals Accounting"))
         return d;
-    int answer = int(vb::Val(env().GetLocalSetting(QString::fromLatin1(SettingName))));
+    int answer = int(vb::Val(remembered));
     if (answer == 0 && ask) answer = ask();
     switch (answer) {
     case No:
@@ -28,9 +28,9 @@ Decision ConfirmManualEntry(QSqlDatabase db, bool paymentsOnView, bool invoicesA
     return d;
 }
 
-void RememberAnswer(int answer, bool neverAskAgain)
+QString RememberedText(int answer, bool neverAskAgain)
 {
-    env().SaveLocalSetting(QString::fromLatin1(SettingName), neverAskAgain ? QString::number(answer) : QStringLiteral("0"));
+    return neverAskAgain ? QString::number(answer) : QStringLiteral("0");
 }
 
 } // namespace ManualEntryCheck

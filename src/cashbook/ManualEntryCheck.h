@@ -22,15 +22,15 @@ struct Decision {
 };
 
 // The check before a new row. Under any model but "Accruals Accounting" the row goes ahead.
-// Otherwise the remembered answer holds; without one ask() shows the dialog and gives its
-// Result. Yes (and a closed dialog) lets the row go ahead, No refuses it; a jump refuses it and
+// Otherwise the remembered answer (remembered: the local setting's text) holds; without one ask()
+// shows the dialog and gives its Result. Yes (and a closed dialog) lets the row go ahead, No refuses it; a jump refuses it and
 // asks for the invoices of the kind on view, unless invoicesAvailable is false, when the row is
 // refused without anything opening. Raises DbError (reading the model).
-Decision ConfirmManualEntry(QSqlDatabase db, bool paymentsOnView, bool invoicesAvailable,
+Decision ConfirmManualEntry(QSqlDatabase db, bool paymentsOnView, bool invoicesAvailable, const QString& remembered,
     const std::function<int()>& ask);
 
-// The dialog's answer stored: the answer when "Never ask me about this again" is ticked, "0"
-// otherwise. Raises DbError when the settings cannot be stored.
-void RememberAnswer(int answer, bool neverAskAgain);
+// The text the local setting stores for the dialog's answer: the answer when "Never ask me about
+// this again" is ticked, "0" otherwise.
+QString RememberedText(int answer, bool neverAskAgain);
 
 } // namespace ManualEntryCheck

@@ -1,7 +1,6 @@
 #include "cashbook/ReceiptGrouping.h"
 
-#include "cashbook/CashbookRecord.h"
-#include "platform/AppEnvironment.h"
+#include "cashbook/CashbookPosting.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
 #include "platform/Vb.h"
@@ -85,21 +84,20 @@ qint64 Confirm(QSqlDatabase db, qint64 parent, const QString& dateText, const QS
                const QStringList& tickedKeys)
 {
     const QDate banked = vb::ParseDate(dateText);
-    Transaction t(db);
-    const qint64 number = env().NextNumber(QStringLiteral("Transaction"));
-    CashbookRecord::Insert(db, {{QStringLiteral("Number"), number},
-                                {QStringLiteral("ParentNumber"), parent},
-                                {QStringLiteral("Date"), banked},
-                                {QStringLiteral("SortDate"), banked},
-                                {QStringLiteral("Account"), account},
-                                {QStringLiteral("Details"), QStringLiteral("Bank")},
-                                {QStringLiteral("Amount"), vb::RoundHalfEven(vb::ToNumber(totalText), 4)},
-                                {QStringLiteral("AmountMultiplier"), 1},
-                                {QStringLiteral("Payment"), 0},
-                                {QStringLiteral("HasChildren"), 1}});
+    // The banking row writes no audit row: the posting needs no user.
+    CashbookPosting posting(db, QString());
+    CashbookRow row;
+    row.ParentNumber = parent;
+    row.Date = banked;
+    row.SortDate = banked.startOfDay();
+    row.Account = account;
+    row.Details = QStringLiteral("Bank");
+    row.Amount = vb::RoundHalfEven(vb::ToNumber(totalText), 4);
+    row.HasChildren = true;
+    const qint64 number = posting.Add(row);
     for (const QString& key : tickedKeys)
         Db::exec(db, "UPDATE BTransactions SET ParentNumber = ? WHERE Number = ?", {number, key.section(':', 0, 0).toLongLong()});
-    t.commit();
+    posting.Commit();
     return number;
 }
 

@@ -1,11 +1,10 @@
 #include "cashbook/Reversal.h"
 
-#include "cashbook/AuditWriter.h"
+#include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/SplitRules.h"
 #include "cashbook/WagesGroup.h"
 #include "ledger/AccountAmount.h"
-#include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
@@ -31,9 +30,20 @@ QList<Row> Rows(QSqlDatabase db, const QString& sql, const QVariantList& values)
     return rows;
 }
 
+// A stored SortDate as the posting takes it: its day and time of day, when it has one.
+QDateTime SortDateOf(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDateTime) return value.toDateTime();
+    const QDateTime withTime =
+        QDateTime::fromString(value.toString().trimmed().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (withTime.isValid()) return withTime;
+    const QDate day = vb::DateFromSql(value);
+    return day.isValid() ? day.startOfDay() : QDateTime();
+}
+
 class Writer {
 public:
-    Writer(QSqlDatabase db, bool payment, const QDateTime& now) : m_db(db), m_payment(payment), m_now(now) {}
+    Writer(CashbookPosting& posting, bool payment) : m_posting(posting), m_db(posting.db()), m_payment(payment) {}
 
     // One reversing row under parentNumber; its audit row. Answers its number.
     qint64 WriteOne(const Row& r, qint64 parentNumber, bool hasChildren)
@@ -41,28 +51,26 @@ public:
         const qint64 number = r.value(QStringLiteral("Number")).toLongLong();
         const QString account = vb::Nz(r.value(QStringLiteral("Account"))).toString();
         const double amount = vb::Nz(r.value(QStringLiteral("Amount")), 0).toDouble();
-        const qint64 n = env().NextNumber(QStringLiteral("Transaction"));
+        const QDateTime& now = m_posting.now();
         // The account's total before the reversing row is written.
-        const double total = GetAccountAmount(m_db, account, QDate(1900, 1, 1), m_now.date());
-        QVariantMap f = {{"Number", n},
-                         {"ParentNumber", vb::Nz(r.value(QStringLiteral("ParentNumber")), 0).toLongLong()},
-                         {"Date", m_now.date()},
-                         {"PaymentType", vb::Nz(r.value(QStringLiteral("PaymentType"))).toString()},
-                         {"PaymentNumber", vb::Nz(r.value(QStringLiteral("PaymentNumber"))).toString()},
-                         {"Account", account},
-                         {"Details", vb::Nz(r.value(QStringLiteral("Details"))).toString()},
-                         {"Amount", -amount},
-                         {"AmountMultiplier", r.value(QStringLiteral("AmountMultiplier"))},
-                         {"Payment", r.value(QStringLiteral("Payment"))},
-                         {"ReferenceCode", QString::fromLatin1(CashbookRecord::Reversal)},
-                         {"ReferenceNumber", number},
-                         {"SortDate", r.value(QStringLiteral("SortDate"))},
-                         {"Timestamp", m_now}};
-        if (parentNumber >= 0) f.insert(QStringLiteral("ParentNumber"), parentNumber);
-        if (hasChildren) f.insert(QStringLiteral("HasChildren"), 1);
-        CashbookRecord::Insert(m_db, f);
-        AuditWriter::Write(m_db, {AuditWriter::Reversed, account, -amount, AuditWriter::CashbookArea(m_payment), number, total, 0},
-                           m_now);
+        const double total = GetAccountAmount(m_db, account, QDate(1900, 1, 1), now.date());
+        CashbookRow f;
+        f.ParentNumber = parentNumber >= 0 ? parentNumber : vb::Nz(r.value(QStringLiteral("ParentNumber")), 0).toLongLong();
+        f.Date = now.date();
+        f.PaymentType = vb::Nz(r.value(QStringLiteral("PaymentType"))).toString();
+        f.PaymentNumber = vb::Nz(r.value(QStringLiteral("PaymentNumber"))).toString();
+        f.Account = account;
+        f.Details = vb::Nz(r.value(QStringLiteral("Details"))).toString();
+        f.Amount = -amount;
+        f.AmountMultiplier = r.value(QStringLiteral("AmountMultiplier")).toInt();
+        f.Payment = r.value(QStringLiteral("Payment")).toInt() != 0;
+        f.ReferenceCode = QString::fromLatin1(CashbookRecord::Reversal);
+        f.ReferenceNumber = number;
+        f.SortDate = SortDateOf(r.value(QStringLiteral("SortDate")));
+        f.Timestamp = now;
+        f.HasChildren = hasChildren;
+        const qint64 n = m_posting.Add(
+            f, AuditWriter::Entry{AuditWriter::Reversed, account, -amount, AuditWriter::CashbookArea(m_payment), number, total, 0});
         m_written << n;
         return n;
     }
@@ -104,22 +112,22 @@ private:
         for (const Row& line : lines) ReverseLeaves(line, parent);
     }
 
+    CashbookPosting& m_posting;
     QSqlDatabase m_db;
     bool m_payment;
-    QDateTime m_now;
     QSet<qint64> m_done;
     QList<qint64> m_written;
 };
 
 } // namespace
 
-QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QDateTime& now)
+QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QString& user, const QDateTime& now)
 {
-    Transaction tx(db);
+    CashbookPosting posting(db, user, now);
     const QList<Row> pressed = Rows(db, QStringLiteral("SELECT * FROM BTransactions WHERE [Number] = ?"), {number});
     if (pressed.isEmpty()) return {};
     const Row& r = pressed.first();
-    Writer writer(db, payment, now);
+    Writer writer(posting, payment);
     writer.Reverse(r);
     const auto q = WagesGroup::ReversalCompanions(vb::Nz(r.value(QStringLiteral("ReferenceCode"))).toString(), number,
                                                   vb::Nz(r.value(QStringLiteral("ReferenceNumber")), 0).toLongLong());
@@ -140,7 +148,7 @@ QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QDateT
             Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE TransactionNumber = ?").arg(payments), {reversed});
         }
     }
-    tx.commit();
+    posting.Commit();
     return writer.written();
 }
 

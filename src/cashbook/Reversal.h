@@ -15,9 +15,9 @@
 namespace Reversal {
 
 // Reverses the row numbered number and the rest of its wages group, all in one transaction
-// (joining the caller's): the rows are written or none is. payment is the side on view (the
-// audit area). Answers the numbers of the rows written, in the order written; none when the row
+// (a savepoint of the caller's, if any): the rows are written or none is. payment is the side on
+// view (the audit area); user names the audit rows. Answers the numbers of the rows written, in the order written; none when the row
 // does not exist. Raises DbError.
-QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QDateTime& now);
+QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QString& user, const QDateTime& now);
 
 } // namespace Reversal

@@ -1,7 +1,7 @@
 #include "documents/LoanWriter.h"
 
 #include "base/AppError.h"
-#include "cashbook/AuditWriter.h"
+#include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
 #include "documents/LoanSchedule.h"
 #include "invoices/ScheduledPayments.h"
@@ -57,9 +57,9 @@ QStringList Check(const Request& r)
     return lines;
 }
 
-Created Create(QSqlDatabase db, const Request& r, const QDateTime& now)
+Created Create(QSqlDatabase db, const Request& r, const QString& user, const QDateTime& now)
 {
-    Transaction tx(db);
+    CashbookPosting posting(db, user, now);
     QStringList problems = Check(r);
     // The lender may have been deleted since it was chosen.
     if (!r.lender.isEmpty() && !Db::scalar(db, QStringLiteral("SELECT 1 FROM BClients WHERE [Number] = ?"), {r.lender}).isValid())
@@ -88,19 +88,17 @@ Created Create(QSqlDatabase db, const Request& r, const QDateTime& now)
              {c.loan, r.name, r.lender, first, t.number, t.frequency, t.unit, r.paymentTime, Stored(t.principal),
               Stored(t.residual), Stored(t.annualRate), r.loanType, r.paymentType});
 
-    c.receipt = AppEnvironment::NextNumber(db, QStringLiteral("transaction"));
     const QString account = ScheduledPayments::RoleAccount(db, QStringLiteral("CommercialLoan"));
-    CashbookRecord::Insert(db, {{QStringLiteral("Number"), c.receipt},
-                                {QStringLiteral("Payment"), 0},
-                                {QStringLiteral("Details"), QStringLiteral("Loan: ") + r.name},
-                                {QStringLiteral("Date"), t.first},
-                                {QStringLiteral("Account"), account},
-                                {QStringLiteral("Amount"), Stored(t.principal)},
-                                {QStringLiteral("AmountMultiplier"), -1},
-                                {QStringLiteral("ReferenceCode"), QString::fromLatin1(CashbookRecord::LoanDrawdown)},
-                                {QStringLiteral("ReferenceNumber"), c.loan}});
-    AuditWriter::Write(db, {AuditWriter::Added, account, Stored(t.principal), AuditWriter::CashbookArea(false), c.receipt, {}, 0},
-                       now);
+    CashbookRow receipt;
+    receipt.Details = QStringLiteral("Loan: ") + r.name;
+    receipt.Date = t.first;
+    receipt.Account = account;
+    receipt.Amount = Stored(t.principal);
+    receipt.AmountMultiplier = -1;
+    receipt.ReferenceCode = QString::fromLatin1(CashbookRecord::LoanDrawdown);
+    receipt.ReferenceNumber = c.loan;
+    c.receipt = posting.Add(receipt, AuditWriter::Entry{AuditWriter::Added, account, Stored(t.principal),
+                                                        AuditWriter::CashbookArea(false), 0, {}, 0});
 
     for (const LoanSchedule::Line& l : LoanSchedule::Lines(t)) {
         const qint64 line = AppEnvironment::NextNumber(db, QStringLiteral("CLoanScheduleLine"));
@@ -111,7 +109,7 @@ Created Create(QSqlDatabase db, const Request& r, const QDateTime& now)
                   Stored(l.total), Stored(l.balance), l.residual ? 1 : 0});
         c.lines << line;
     }
-    tx.commit();
+    posting.Commit();
     return c;
 }
 

@@ -47,7 +47,8 @@ struct Created {
 // Checks again (AppError with the incomplete text when the page is incomplete or the lender has
 // gone), then writes the loan, its receipt dated the first repayment on the "CommercialLoan"
 // role's account and its lines, drawing the counters "CLoanSchedule", "transaction" and
-// "CLoanScheduleLine" in that order, in one transaction on db (the environment's connection).
-Created Create(QSqlDatabase db, const Request& r, const QDateTime& now);
+// "CLoanScheduleLine" in that order, in one transaction on db (a savepoint of the caller's, if
+// any); user names the receipt's audit row.
+Created Create(QSqlDatabase db, const Request& r, const QString& user, const QDateTime& now);
 
 } // namespace LoanWriter

@@ -2,8 +2,10 @@
 
 #include "invoices/InvoiceLineRules.h"
 
+#include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Vb.h"
@@ -125,7 +127,7 @@ Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QS
         const double unitTax = (A - net) / Q;
         const QString today = vb::SqlDate(now.date());
 
-        const qint64 creditNumber = AppEnvironment::NextNumber(db, t + QStringLiteral("InvoiceLine"));
+        const qint64 creditNumber = Counters::Next(db, t + QStringLiteral("InvoiceLine"));
         Db::exec(db,
                  QStringLiteral("INSERT INTO %1InvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, "
                                 "Quantity, Price, Tax, TaxAmount, Payed, TotalDue, StillDue, Credit, CreditedLineNumber, "
@@ -141,23 +143,23 @@ Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QS
                 .toDouble();
         if (stillDue < 0) {
             const bool debtor = t == QLatin1String("D");
-            CashbookRecord::Insert(
-                db, {{QStringLiteral("Number"), AppEnvironment::NextNumber(db, QStringLiteral("Transaction"))},
-                     {QStringLiteral("ParentNumber"), 0},
-                     {QStringLiteral("Date"), today},
-                     {QStringLiteral("SortDate"), today},
-                     {QStringLiteral("PaymentType"), QStringLiteral("Other")},
-                     {QStringLiteral("PaymentNumber"), QString()},
-                     {QStringLiteral("Account"),
-                      AppEnvironment::GetSystemAccount(db, debtor ? QStringLiteral("TradeCreditor")
-                                                                  : QStringLiteral("TradeDebtor"))},
-                     {QStringLiteral("Details"), QStringLiteral("Credit for inv. %1").arg(line.InvoiceNumber)},
-                     {QStringLiteral("Amount"), -stillDue},
-                     {QStringLiteral("AmountMultiplier"), debtor ? -1 : 1},
-                     {QStringLiteral("Payment"), true},
-                     {QStringLiteral("ReferenceCode"), QString::fromLatin1(CashbookRecord::InvoiceCredit)},
-                     {QStringLiteral("ReferenceNumber"), line.LineNumber},
-                     {QStringLiteral("Timestamp"), vb::SqlDateTime(now)}});
+            // The credit writes no audit row: the posting needs no user.
+            CashbookPosting posting(db, QString(), now);
+            CashbookRow row;
+            row.Date = now.date();
+            row.SortDate = now.date().startOfDay();
+            row.PaymentType = QStringLiteral("Other");
+            row.Account = AppEnvironment::GetSystemAccount(db, debtor ? QStringLiteral("TradeCreditor")
+                                                                      : QStringLiteral("TradeDebtor"));
+            row.Details = QStringLiteral("Credit for inv. %1").arg(line.InvoiceNumber);
+            row.Amount = -stillDue;
+            row.AmountMultiplier = debtor ? -1 : 1;
+            row.Payment = true;
+            row.ReferenceCode = QString::fromLatin1(CashbookRecord::InvoiceCredit);
+            row.ReferenceNumber = line.LineNumber;
+            row.Timestamp = now;
+            posting.Add(row);
+            posting.Commit();
             Db::exec(db, QStringLiteral("UPDATE %1InvoiceLines SET StillDue = 0 WHERE LineNumber = ?").arg(t),
                      {line.LineNumber});
         }

@@ -3,6 +3,7 @@
 #include "cashbook/AuditWriter.h"
 #include "invoices/InvoiceStore.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
@@ -106,7 +107,7 @@ QDate dateOf(const QVariant& v)
 }
 
 void writeAudit(QSqlDatabase db, const QString& letter, const QString& action, const QString& account, double amount,
-                qint64 record, const QDateTime& now)
+                qint64 record, const QString& user, const QDateTime& now)
 {
     AuditWriter::Entry e;
     e.action = action;
@@ -115,7 +116,7 @@ void writeAudit(QSqlDatabase db, const QString& letter, const QString& action, c
     e.area = AuditArea(letter);
     e.record = record;
     e.recordKind = 1;
-    AuditWriter::Write(db, e, now);
+    AuditWriter::Write(db, e, user, now);
 }
 
 } // namespace
@@ -146,7 +147,7 @@ QString LineSave::BeforeUpdate(QSqlDatabase db, const QString& letter, Recordset
     for (const QString& name : row.FieldNames()) {
         if (name.compare(QLatin1String("LineNumber"), Qt::CaseInsensitive) == 0) {
             if (vb::Nz(row.Value(name), 0).toLongLong() == 0) {
-                row.setValue(name, env().NextNumber(InvoiceStore::LineCounter(letter)));
+                row.setValue(name, Counters::Next(db, InvoiceStore::LineCounter(letter)));
                 row.setValue(QStringLiteral("InvoiceNumber"), invoiceNumber);
             }
         } else if (name.compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0 ||
@@ -167,7 +168,7 @@ QString LineSave::BeforeUpdate(QSqlDatabase db, const QString& letter, Recordset
     return message;
 }
 
-bool LineSave::AfterUpdate(QSqlDatabase db, const QString& letter, Recordset& row, const QDateTime& now)
+bool LineSave::AfterUpdate(QSqlDatabase db, const QString& letter, Recordset& row, const QString& user, const QDateTime& now)
 {
     bool audited = false;
     try {
@@ -175,7 +176,7 @@ bool LineSave::AfterUpdate(QSqlDatabase db, const QString& letter, Recordset& ro
         if (!vb::IsNull(stillDue) && stillDue.toDouble() != LineStillDue) {
             LineAuditAction = IsNewLine ? QString::fromLatin1(AuditWriter::Added) : QString::fromLatin1(AuditWriter::Modified);
             writeAudit(db, letter, LineAuditAction, row.Value(QStringLiteral("Account")).toString(),
-                       stillDue.toDouble() - LineStillDue, row.Value(QStringLiteral("LineNumber")).toLongLong(), now);
+                       stillDue.toDouble() - LineStillDue, row.Value(QStringLiteral("LineNumber")).toLongLong(), user, now);
             audited = true;
         }
         if (m_pending) m_pending->commit();
@@ -216,13 +217,13 @@ bool LineSave::BeforeDelete(QSqlDatabase db, const QString& letter, Recordset& r
     return false;
 }
 
-bool LineSave::AfterDelete(QSqlDatabase db, const QString& letter, const QDateTime& now)
+bool LineSave::AfterDelete(QSqlDatabase db, const QString& letter, const QString& user, const QDateTime& now)
 {
     const double was = LineStillDue;
     LineStillDue = 0;
     if (was == 0 || DeletedLineNumber == 0) return false;
     LineAuditAction = QString::fromLatin1(AuditWriter::Deleted);
-    writeAudit(db, letter, LineAuditAction, DeletedLineAccount, -was, DeletedLineNumber, now);
+    writeAudit(db, letter, LineAuditAction, DeletedLineAccount, -was, DeletedLineNumber, user, now);
     return true;
 }
 

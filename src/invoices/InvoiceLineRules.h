@@ -102,7 +102,7 @@ public:
     QString FailingField;
     // After the grid wrote the row: its audit row when its StillDue changed, then the commit.
     // True when an audit row was written. Raises DbError (the write is then rolled back).
-    bool AfterUpdate(QSqlDatabase db, const QString& letter, Recordset& row, const QDateTime& now);
+    bool AfterUpdate(QSqlDatabase db, const QString& letter, Recordset& row, const QString& user, const QDateTime& now);
     // Rolls back a write that the grid did not finish (its Update failed): nothing is kept.
     void Abandon();
     bool WritePending() const { return m_pending != nullptr; }
@@ -113,7 +113,7 @@ public:
     bool BeforeDelete(QSqlDatabase db, const QString& letter, Recordset& row, bool startedRow, const QString& title);
     // After the removal: its audit row when the line still had something due. Runs in the
     // caller's transaction. True when an audit row was written. Raises DbError.
-    bool AfterDelete(QSqlDatabase db, const QString& letter, const QDateTime& now);
+    bool AfterDelete(QSqlDatabase db, const QString& letter, const QString& user, const QDateTime& now);
 
 private:
     std::unique_ptr<Transaction> m_pending;

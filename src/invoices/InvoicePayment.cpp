@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "cashbook/AuditWriter.h"
+#include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
 #include "invoices/InvoiceStore.h"
 #include "invoices/PaymentText.h"
@@ -125,7 +126,7 @@ Result Failure(const AppError& e)
 
 // One attempt at the posting; *clash set (nothing written) when a new cheque payment's number is
 // another payment's.
-Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime& now, bool* clash)
+Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QString& user, const QDateTime& now, bool* clash)
 {
     Result res;
     try {
@@ -140,6 +141,7 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QDateT
         const QString details = DetailsText(r);
 
         Transaction tx(db);
+        CashbookPosting posting(db, user, now);
         qint64 parent = 0;
         QVariant type;
         QVariant number;
@@ -163,29 +165,28 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QDateT
             if (creditor && !r.keepChequeNumber && type.toString().compare(QLatin1String("Cheque"), Qt::CaseInsensitive) == 0 &&
                 ChequeNumbers::Used(db, r.number)) {
                 *clash = true;
-                tx.rollback();
-                return res;
+                return res; // the posting and the transaction roll back
+
             }
-            parent = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
+            CashbookRow row;
+            row.Date = date;
+            row.SortDate = date.startOfDay();
+            row.PaymentType = type.toString();
+            row.PaymentNumber = number.toString();
+            row.Details = textOrNull(details).toString();
+            row.AmountMultiplier = creditor ? -1 : 1;
+            row.Payment = creditor;
+            row.Account = r.account;
+            row.Amount = amount;
+            row.ReferenceCode = letter + QStringLiteral("INV");
+            row.ReferenceNumber = r.invoiceNumber;
+            row.HasChildren = true;
+            row.ChequeBank = r.chequeBank;
+            row.ChequeName = r.chequeName;
+            row.ChequeBSB = r.chequeBSB;
+            row.ChequeAccount = r.chequeAccount;
             try {
-            CashbookRecord::Insert(db, {{QStringLiteral("Number"), parent},
-                                        {QStringLiteral("ParentNumber"), 0},
-                                        {QStringLiteral("Date"), date},
-                                        {QStringLiteral("SortDate"), date},
-                                        {QStringLiteral("PaymentType"), type},
-                                        {QStringLiteral("PaymentNumber"), number},
-                                        {QStringLiteral("Details"), textOrNull(details)},
-                                        {QStringLiteral("AmountMultiplier"), creditor ? -1 : 1},
-                                        {QStringLiteral("Payment"), creditor ? 1 : 0},
-                                        {QStringLiteral("Account"), r.account},
-                                        {QStringLiteral("Amount"), amount},
-                                        {QStringLiteral("ReferenceCode"), letter + QStringLiteral("INV")},
-                                        {QStringLiteral("ReferenceNumber"), r.invoiceNumber},
-                                        {QStringLiteral("HasChildren"), 1},
-                                        {QStringLiteral("ChequeBank"), r.chequeBank},
-                                        {QStringLiteral("ChequeName"), r.chequeName},
-                                        {QStringLiteral("ChequeBSB"), r.chequeBSB},
-                                        {QStringLiteral("ChequeAccount"), r.chequeAccount}});
+                parent = posting.Add(row);
             } catch (const BusyError&) {
                 throw;
             } catch (const DbError& e) {
@@ -199,32 +200,32 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QDateT
             audit.area = QStringLiteral("transactions (posted from inv. %1)").arg(r.invoiceText);
             audit.record = parent;
             audit.recordKind = 0;
-            AuditWriter::Write(db, audit, now);
+            posting.Audit(audit);
         }
 
         const bool cheque = type.toString().toLower() == QLatin1String("cheque");
         QString running = number.toString();
         const ChildWriter child = [&](const QString& account, double paid, const QVariant& description, const QVariant& code,
                                       const QVariant& reference) -> qint64 {
-            const qint64 n = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
             QVariant childNumber = number;
             if (cheque) {
                 running = NextChequeNumber(running);
                 childNumber = running;
             }
-            CashbookRecord::Insert(db, {{QStringLiteral("Number"), n},
-                                        {QStringLiteral("ParentNumber"), parent},
-                                        {QStringLiteral("Date"), date},
-                                        {QStringLiteral("SortDate"), date},
-                                        {QStringLiteral("PaymentType"), type},
-                                        {QStringLiteral("PaymentNumber"), childNumber},
-                                        {QStringLiteral("Details"), description},
-                                        {QStringLiteral("AmountMultiplier"), creditor ? -1 : 1},
-                                        {QStringLiteral("Payment"), creditor ? 1 : 0},
-                                        {QStringLiteral("Account"), account},
-                                        {QStringLiteral("Amount"), paid},
-                                        {QStringLiteral("ReferenceCode"), code},
-                                        {QStringLiteral("ReferenceNumber"), reference}});
+            CashbookRow row;
+            row.ParentNumber = parent;
+            row.Date = date;
+            row.SortDate = date.startOfDay();
+            row.PaymentType = type.toString();
+            row.PaymentNumber = childNumber.toString();
+            row.Details = description.toString();
+            row.AmountMultiplier = creditor ? -1 : 1;
+            row.Payment = creditor;
+            row.Account = account;
+            row.Amount = paid;
+            row.ReferenceCode = code.toString();
+            row.ReferenceNumber = reference.toLongLong();
+            const qint64 n = posting.Add(row);
             return n;
         };
 
@@ -236,6 +237,7 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QDateT
                                           QStringLiteral("The invoice line %1 was not found."));
         // No money is lost: what the lines did not take goes to the parent's account, unallocated.
         const QString text = PostExcess(remaining, r.account, textOrNull(details), child, &res.excess);
+        posting.Commit();
         tx.commit();
         res.outcome = Outcome::Posted;
         res.text = text;
@@ -250,12 +252,12 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QDateT
 
 } // namespace
 
-Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime& now)
+Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QString& user, const QDateTime& now)
 {
     Request request = r;
     for (;;) {
         bool clash = false;
-        const Result res = PostOnce(db, request, assigned, now, &clash);
+        const Result res = PostOnce(db, request, assigned, user, now, &clash);
         if (!clash) return res;
         // The posting has rolled back: nothing holds the data file while the user answers.
         try {

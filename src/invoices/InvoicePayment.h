@@ -88,7 +88,7 @@ struct Result {
 // A new cheque payment whose number another top-level cheque payment holds (looked up inside the
 // transaction) is rolled back and the user asked: Yes posts again with the then next cheque
 // number, No posts again keeping the number.
-Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QDateTime& now);
+Result Post(QSqlDatabase db, const Request& r, qint64 assigned, const QString& user, const QDateTime& now);
 // Shows a result in its message box: nothing for Nothing.
 void Show(const Result& result);
 

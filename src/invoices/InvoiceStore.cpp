@@ -5,6 +5,7 @@
 #include "cashbook/AuditWriter.h"
 #include "cashbook/ClientStore.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/ReportEngine.h"
@@ -26,14 +27,15 @@ const QStringList PostalColumns = {QStringLiteral("Address"), QStringLiteral("Su
 QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(); }
 
 // The audit row of an invoice header: no account, amount 0, record kind 1.
-void auditHeader(QSqlDatabase db, const char* action, const QString& letter, qint64 number, const QDateTime& now)
+void auditHeader(QSqlDatabase db, const char* action, const QString& letter, qint64 number, const QString& user,
+                 const QDateTime& now)
 {
     AuditWriter::Entry audit;
     audit.action = QString::fromLatin1(action);
     audit.area = AuditArea(letter);
     audit.record = number;
     audit.recordKind = 1;
-    AuditWriter::Write(db, audit, now);
+    AuditWriter::Write(db, audit, user, now);
 }
 
 } // namespace
@@ -68,13 +70,13 @@ QString LinesSql(const QString& letter)
 }
 
 qint64 AddInvoice(QSqlDatabase db, const QString& letter, const QString& client, const QDate& today,
-                  const QDateTime& now)
+                  const QString& user, const QDateTime& now)
 {
     Transaction tx(db);
-    const qint64 number = AppEnvironment::NextNumber(db, InvoiceCounter(letter));
+    const qint64 number = Counters::Next(db, InvoiceCounter(letter));
     Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], [Date], Client) VALUES (?, ?, ?)").arg(InvoiceTable(letter)),
              {number, vb::SqlDate(today), client});
-    auditHeader(db, AuditWriter::Added, letter, number, now);
+    auditHeader(db, AuditWriter::Added, letter, number, user, now);
     tx.commit();
     return number;
 }
@@ -90,7 +92,7 @@ bool HasAllocations(QSqlDatabase db, const QString& letter, qint64 number)
 }
 
 DeleteOutcome DeleteInvoice(QSqlDatabase db, const QString& letter, qint64 number, const QString& title,
-                            const QDateTime& now)
+                            const QString& user, const QDateTime& now)
 {
     try {
         if (!UserRights::CheckMayDelete(db)) return DeleteOutcome::NotAllowed;
@@ -111,7 +113,7 @@ DeleteOutcome DeleteInvoice(QSqlDatabase db, const QString& letter, qint64 numbe
         }
         Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE InvoiceNumber = ?").arg(LineTable(letter)), {number});
         Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(InvoiceTable(letter)), {number});
-        auditHeader(db, AuditWriter::Deleted, letter, number, now);
+        auditHeader(db, AuditWriter::Deleted, letter, number, user, now);
         tx.commit();
         return DeleteOutcome::Deleted;
     } catch (const AppError& e) {

@@ -33,10 +33,10 @@ QString ListSql(const QString& letter);
 QString LinesSql(const QString& letter);
 
 // Adds an invoice for the client, dated today: the number from the ledger's counter, the row and
-// its "added" audit row in one transaction on db (the environment's connection). Returns the
-// number. Raises DbError; nothing is then written and no number is used.
+// its "added" audit row (naming user) in one transaction on db, the counter drawn there. Returns
+// the number. Raises DbError; nothing is then written and no number is used.
 qint64 AddInvoice(QSqlDatabase db, const QString& letter, const QString& client, const QDate& today,
-                  const QDateTime& now);
+                  const QString& user, const QDateTime& now);
 
 // True when a payment is allocated to the invoice or to one of its lines.
 bool HasAllocations(QSqlDatabase db, const QString& letter, qint64 number);
@@ -46,7 +46,7 @@ bool HasAllocations(QSqlDatabase db, const QString& letter, qint64 number);
 // in one transaction. The messages go through the prompt; a failure is shown with title.
 enum class DeleteOutcome { Deleted, NotAllowed, HasPayments, NotConfirmed, Failed };
 DeleteOutcome DeleteInvoice(QSqlDatabase db, const QString& letter, qint64 number, const QString& title,
-                            const QDateTime& now);
+                            const QString& user, const QDateTime& now);
 
 inline constexpr char DeleteQuestion[] =
     "Are you sure you want to permanently delete this invoice and all of its associated data ?..";

@@ -1,9 +1,10 @@
 #include "invoices/ScheduledPayments.h"
 
 #include "base/AppError.h"
-#include "cashbook/AuditWriter.h"
+#include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 #include "platform/Money.h"
@@ -19,12 +20,6 @@ namespace {
 constexpr double MaxCount = 9999;
 
 QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
-
-// Appends the "added" audit row of a cashbook payment row just written.
-void audit(QSqlDatabase db, const QString& account, double amount, qint64 number, const QDateTime& now)
-{
-    AuditWriter::Write(db, {AuditWriter::Added, account, amount, AuditWriter::CashbookArea(true), number, {}, 0}, now);
-}
 
 } // namespace
 
@@ -151,9 +146,9 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
     const QString unit = Units().at(s.unit).code;
 
     Created c;
-    c.schedule = AppEnvironment::NextNumber(db, QStringLiteral("CInvoiceSchedule"));
-    c.templateNumber = AppEnvironment::NextNumber(db, QStringLiteral("CInvoiceTemplate"));
-    c.invoice = AppEnvironment::NextNumber(db, QStringLiteral("CInvoice"));
+    c.schedule = Counters::Next(db, QStringLiteral("CInvoiceSchedule"));
+    c.templateNumber = Counters::Next(db, QStringLiteral("CInvoiceTemplate"));
+    c.invoice = Counters::Next(db, QStringLiteral("CInvoice"));
     Db::exec(db,
              QStringLiteral("INSERT INTO CInvoiceSchedules ([Number], StartDate, NumberOfPayments, Frequency, FrequencyUnit, "
                             "Amount, PaymentType) VALUES (?, ?, ?, ?, ?, ?, ?)"),
@@ -173,7 +168,7 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
     const QList<Instalment> instalments = Instalments(amount, rate, n, s.prepay, start, frequency, unit);
     for (int i = 0; i < instalments.size(); ++i) {
         const Instalment& in = instalments[i];
-        const qint64 line = AppEnvironment::NextNumber(db, QStringLiteral("CInvoiceLine"));
+        const qint64 line = Counters::Next(db, QStringLiteral("CInvoiceLine"));
         Db::exec(db,
                  QStringLiteral("INSERT INTO CInvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, Price, "
                                 "TotalDue, StillDue, Tax, TaxAmount, ExtraTax, TemplateNumber, TemplateClient) "
@@ -189,9 +184,9 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
 
 // ---- Postings -----------------------------------------------------------------------------------
 
-qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QDateTime& now)
+qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString& user, const QDateTime& now)
 {
-    Transaction tx(db);
+    CashbookPosting posting(db, user, now);
     QSqlQuery line = Db::exec(db,
                               QStringLiteral("SELECT InvoiceNumber, [Date], Account, TotalDue, ExtraTax, TemplateNumber, "
                                              "StillDue FROM CInvoiceLines WHERE LineNumber = ?"),
@@ -215,31 +210,30 @@ qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QDateTim
     const QString paymentType = schedule.value(0).toString();
     const QString description = schedule.value(1).toString();
 
-    const qint64 number = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
-    CashbookRecord::Insert(db, {{QStringLiteral("Number"), number},
-                                {QStringLiteral("ParentNumber"), 0},
-                                {QStringLiteral("Date"), date},
-                                {QStringLiteral("PaymentType"), textOrNull(paymentType)},
-                                {QStringLiteral("PaymentNumber"), QStringLiteral("0")},
-                                {QStringLiteral("Details"), QStringLiteral("Sched. ") + description},
-                                {QStringLiteral("AmountMultiplier"), -1},
-                                {QStringLiteral("Payment"), 1},
-                                {QStringLiteral("Account"), account},
-                                {QStringLiteral("Amount"), total},
-                                {QStringLiteral("ExtraTax"), extraTax}});
-    audit(db, account, total, number, now);
+    CashbookRow row;
+    row.Date = date;
+    row.PaymentType = textOrNull(paymentType).toString();
+    row.PaymentNumber = QStringLiteral("0");
+    row.Details = QStringLiteral("Sched. ") + description;
+    row.AmountMultiplier = -1;
+    row.Payment = true;
+    row.Account = account;
+    row.Amount = total;
+    row.ExtraTax = extraTax;
+    const qint64 number = posting.Add(row, AuditWriter::Entry{AuditWriter::Added, account, total,
+                                                              AuditWriter::CashbookArea(true), 0, {}, 0});
     Db::exec(db,
              QStringLiteral("INSERT INTO CInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
                             "VALUES (?, ?, ?, ?)"),
              {lineNumber, number, invoice, total});
     Db::exec(db, QStringLiteral("UPDATE CInvoiceLines SET StillDue = 0 WHERE LineNumber = ?"), {lineNumber});
-    tx.commit();
+    posting.Commit();
     return number;
 }
 
-qint64 PayLoanScheduleLine(QSqlDatabase db, qint64 lineNumber, const QDateTime& now)
+qint64 PayLoanScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString& user, const QDateTime& now)
 {
-    Transaction tx(db);
+    CashbookPosting posting(db, user, now);
     QSqlQuery line = Db::exec(db,
                               QStringLiteral("SELECT LoanNumber, [Date], Principal, Interest, Total, StillDue "
                                              "FROM CLoanScheduleLines WHERE LineNumber = ?"),
@@ -264,30 +258,28 @@ qint64 PayLoanScheduleLine(QSqlDatabase db, qint64 lineNumber, const QDateTime& 
     const QString code = QString::fromLatin1(CashbookRecord::LoanRepayment);
     auto write = [&](qint64 parent, const QString& details, int multiplier, const QString& account, double amount,
                      qint64 reference) {
-        const qint64 n = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
-        QVariantMap f = {{QStringLiteral("Number"), n},
-                         {QStringLiteral("ParentNumber"), parent},
-                         {QStringLiteral("Date"), date},
-                         {QStringLiteral("PaymentType"), paymentType},
-                         {QStringLiteral("PaymentNumber"), QStringLiteral("0")},
-                         {QStringLiteral("Details"), details + description},
-                         {QStringLiteral("AmountMultiplier"), multiplier},
-                         {QStringLiteral("Payment"), 1},
-                         {QStringLiteral("Account"), account},
-                         {QStringLiteral("Amount"), amount},
-                         {QStringLiteral("ExtraTax"), 0},
-                         {QStringLiteral("ReferenceCode"), code},
-                         {QStringLiteral("ReferenceNumber"), reference}};
-        if (parent == 0) f.insert(QStringLiteral("HasChildren"), 1);
-        CashbookRecord::Insert(db, f);
-        audit(db, account, amount, n, now);
+        CashbookRow f;
+        f.ParentNumber = parent;
+        f.Date = date;
+        f.PaymentType = paymentType.toString();
+        f.PaymentNumber = QStringLiteral("0");
+        f.Details = details + description;
+        f.AmountMultiplier = multiplier;
+        f.Payment = true;
+        f.Account = account;
+        f.Amount = amount;
+        f.ReferenceCode = code;
+        f.ReferenceNumber = reference;
+        f.HasChildren = parent == 0;
+        const qint64 n = posting.Add(
+            f, AuditWriter::Entry{AuditWriter::Added, account, amount, AuditWriter::CashbookArea(true), 0, {}, 0});
         return n;
     };
     const qint64 parent = write(0, QStringLiteral("Loan: "), -1, loanAccount, total, loan);
     write(parent, QStringLiteral("Principal: "), 1, loanAccount, principal, lineNumber);
     write(parent, QStringLiteral("Interest: "), -1, interestAccount, interest, lineNumber);
     Db::exec(db, QStringLiteral("UPDATE CLoanScheduleLines SET StillDue = 0 WHERE LineNumber = ?"), {lineNumber});
-    tx.commit();
+    posting.Commit();
     return parent;
 }
 
@@ -325,12 +317,12 @@ QList<DueLine> DueLines(QSqlDatabase db, const QDate& today)
     return lines;
 }
 
-void PostDue(QSqlDatabase db, const QList<DueLine>& lines, const QDateTime& now)
+void PostDue(QSqlDatabase db, const QList<DueLine>& lines, const QString& user, const QDateTime& now)
 {
     for (const DueLine& d : lines) {
         try {
-            if (d.Type == QLatin1String(SchedType)) PayInvoiceScheduleLine(db, d.LineNumber, now);
-            else PayLoanScheduleLine(db, d.LineNumber, now);
+            if (d.Type == QLatin1String(SchedType)) PayInvoiceScheduleLine(db, d.LineNumber, user, now);
+            else PayLoanScheduleLine(db, d.LineNumber, user, now);
         } catch (const AppError& e) {
             throw AppError(QStringLiteral("The scheduled payment \"%1\" due on %2 could not be posted; it and the payments "
                                           "after it stay due.\r\n\r\n%3")

@@ -86,7 +86,7 @@ struct Created {
 };
 // Checks the page again (AppError with IncompleteText when incomplete), then writes the schedule,
 // the template, the invoice dated today and the instalments, drawing the counters in that order,
-// all in one transaction on db (the environment's connection): everything is written or nothing,
+// all in one transaction on db, where the counters are drawn: everything is written or nothing,
 // counters included. The tax rate is the account's tax code's Rate (0 without one).
 Created Create(QSqlDatabase db, const Schedule& s, const QDate& today);
 
@@ -96,17 +96,17 @@ inline constexpr char AlreadyPostedText[] = "This payment has already been trans
 
 // Posts one instalment: a top cashbook payment of the line's TotalDue on its account, dated the
 // line's date, "Sched. " and the template's description, with its audit row; its CInvoicePayments
-// row; the line's StillDue 0. One transaction (joining the caller's). A line with less than 0.01
+// row; the line's StillDue 0. One transaction (a savepoint of the caller's, if any). A line with less than 0.01
 // still due is refused (AppError AlreadyPostedText), and so is a line of no schedule. Returns the
 // cashbook row's number.
-qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QDateTime& now);
+qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString& user, const QDateTime& now);
 
 // Posts one loan repayment: a parent "Loan: <loan>" for the line's Total on the loan account (the
 // loan's own, else the "CommercialLoan" role's), a principal child on the same account
 // (multiplier 1) and an interest child on the "DefaultInterest" role's account, all "LOANPMT", the
 // parent naming the loan and the children the line, each with its audit row; the line's StillDue
-// 0. One transaction (joining the caller's); refused as above. Returns the parent's number.
-qint64 PayLoanScheduleLine(QSqlDatabase db, qint64 lineNumber, const QDateTime& now);
+// 0. One transaction (a savepoint of the caller's, if any); refused as above. Returns the parent's number.
+qint64 PayLoanScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString& user, const QDateTime& now);
 
 // ---- Due at start-up ----------------------------------------------------------------------------
 
@@ -129,6 +129,6 @@ QList<DueLine> DueLines(QSqlDatabase db, const QDate& today);
 // Posts the lines in order, each in its own transaction: "SCHED" exactly by
 // PayInvoiceScheduleLine, any other type by PayLoanScheduleLine. A line that fails stops the run
 // with an AppError naming it; the lines before it stay posted and the rest stay due.
-void PostDue(QSqlDatabase db, const QList<DueLine>& lines, const QDateTime& now);
+void PostDue(QSqlDatabase db, const QList<DueLine>& lines, const QString& user, const QDateTime& now);
 
 } // namespace ScheduledPayments

@@ -1,8 +1,7 @@
 #include "invoices/TemplatePayment.h"
 
 #include "base/AppError.h"
-#include "cashbook/AuditWriter.h"
-#include "cashbook/CashbookRecord.h"
+#include "cashbook/CashbookPosting.h"
 #include "invoices/InvoiceStore.h"
 #include "invoices/PaymentText.h"
 #include "platform/AppEnvironment.h"
@@ -78,7 +77,7 @@ QString LineDetails(const Line& l)
                                        : l.TemplateClient + QStringLiteral(" (ref. ") + l.ReferenceNumber + QLatin1Char(')');
 }
 
-InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QDateTime& now)
+InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QString& user, const QDateTime& now)
 {
     using InvoicePayment::Outcome;
     InvoicePayment::Result res;
@@ -103,35 +102,33 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QDateTime& 
         // new cheque payment's number was taken meanwhile.
         auto post = [&](const QString& paymentNumber) {
             number = textOrNull(paymentNumber);
-            auto write = [&](qint64 n, qint64 parent, const QVariant& reference, const QVariant& description,
-                             const QString& account, double value, const QVariant& code, const QVariant& codeNumber) {
-                QVariantMap fields{{QStringLiteral("Number"), n},
-                                   {QStringLiteral("ParentNumber"), parent},
-                                   {QStringLiteral("Date"), date},
-                                   {QStringLiteral("SortDate"), date},
-                                   {QStringLiteral("PaymentType"), type},
-                                   {QStringLiteral("PaymentNumber"), reference},
-                                   {QStringLiteral("Details"), description},
-                                   {QStringLiteral("AmountMultiplier"), creditor ? -1 : 1},
-                                   {QStringLiteral("Payment"), creditor ? 1 : 0},
-                                   {QStringLiteral("Account"), account},
-                                   {QStringLiteral("Amount"), value},
-                                   {QStringLiteral("ReferenceCode"), code},
-                                   {QStringLiteral("ReferenceNumber"), codeNumber}};
-                if (parent == 0) fields.insert(QStringLiteral("HasChildren"), 1);
-                CashbookRecord::Insert(db, fields);
+            CashbookPosting posting(db, user, now);
+            auto write = [&](qint64 parent, const QVariant& reference, const QVariant& description, const QString& account,
+                             double value, const QVariant& code, const QVariant& codeNumber) {
+                CashbookRow row;
+                row.ParentNumber = parent;
+                row.Date = date;
+                row.SortDate = date.startOfDay();
+                row.PaymentType = type.toString();
+                row.PaymentNumber = reference.toString();
+                row.Details = description.toString();
+                row.AmountMultiplier = creditor ? -1 : 1;
+                row.Payment = creditor;
+                row.Account = account;
+                row.Amount = value;
+                row.ReferenceCode = code.toString();
+                row.ReferenceNumber = codeNumber.toLongLong();
+                row.HasChildren = parent == 0;
                 AuditWriter::Entry audit;
                 audit.action = QString::fromLatin1(AuditWriter::Added);
                 audit.account = account;
                 audit.amount = value;
                 audit.area = area;
-                audit.record = n;
                 audit.recordKind = 0;
-                AuditWriter::Write(db, audit, now);
+                return posting.Add(row, audit);
             };
 
-            posted = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
-            write(posted, 0, number, textOrNull(details), r.account, amount, letter + QStringLiteral("INV"), r.invoiceNumber);
+            posted = write(0, number, textOrNull(details), r.account, amount, letter + QStringLiteral("INV"), r.invoiceNumber);
 
             QString running = paymentNumber;
             const InvoicePayment::ChildWriter child = [&](const QString& account, double paid,
@@ -142,9 +139,7 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QDateTime& 
                     running = InvoicePayment::NextChequeNumber(running);
                     childNumber = running;
                 }
-                const qint64 n = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
-                write(n, posted, childNumber, description, account, paid, code, reference);
-                return n;
+                return write(posted, childNumber, description, account, paid, code, reference);
             };
 
             // The lines to pay, read again here: in the grid's order, or in the order of the ticked entries.
@@ -156,6 +151,7 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QDateTime& 
                                                               QStringLiteral("The template line %1 was not found."));
             // No money is lost: what the lines did not take goes to the dialog's account, unallocated.
             text = InvoicePayment::PostExcess(remaining, r.account, textOrNull(details), child, &res.excess);
+            posting.Commit();
         };
         if (creditor && cheque) {
             res.number = ChequeNumbers::Write(db, r.number, 0, post);

@@ -60,7 +60,7 @@ QString LineDetails(const Line& l);
 // Posts the payment in one transaction on db. The date is checked first; an amount of 0 writes
 // nothing (Nothing). The lines are read again inside the transaction. Any failure rolls
 // everything back (Failed, titled "Error #n").
-InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QDateTime& now);
+InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QString& user, const QDateTime& now);
 
 inline constexpr char InvalidDateText[] = "The date you have entered is invalid.";
 

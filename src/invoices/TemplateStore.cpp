@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "invoices/InvoiceStore.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
@@ -40,7 +41,7 @@ qint64 NewTemplate(QSqlDatabase db, const QString& letter, const QString& name)
 {
     if (name.isEmpty()) return 0;
     Transaction tx(db);
-    const qint64 number = env().NextNumber(InvoiceStore::Letter(letter) + QStringLiteral("InvoiceTemplate"));
+    const qint64 number = Counters::Next(db, InvoiceStore::Letter(letter) + QStringLiteral("InvoiceTemplate"));
     Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], Description) VALUES (?, ?)").arg(table(letter)), {number, name});
     tx.commit();
     return number;
@@ -79,9 +80,9 @@ bool LineHasPayments(QSqlDatabase db, const QString& letter, qint64 lineNumber)
         .next();
 }
 
-void Delete(QSqlDatabase db, const QString& letter, qint64 number)
+void Delete(QSqlDatabase db, const QString& letter, qint64 number, const QString& user)
 {
-    if (!UserRights::MayDelete(db, env().UserName()))
+    if (!UserRights::MayDelete(db, user))
         throw AppError(QString::fromLatin1(UserRights::DeleteRefusedText));
     const QString t = InvoiceStore::Letter(letter);
     Transaction tx(db);

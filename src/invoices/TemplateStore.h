@@ -39,7 +39,7 @@ bool LineHasPayments(QSqlDatabase db, const QString& letter, qint64 lineNumber);
 // schedule row in one transaction. A template with payments allocated to its lines is refused
 // (AppError HasPaymentsText) and nothing is removed; so is a removal by a user without the delete
 // right (AppError UserRights::DeleteRefusedText). The checks run again inside the transaction.
-void Delete(QSqlDatabase db, const QString& letter, qint64 number);
+void Delete(QSqlDatabase db, const QString& letter, qint64 number, const QString& user);
 
 inline constexpr char HasPaymentsText[] =
     "This template has payments allocated to its lines. Delete or reverse those payments in the cashbook before "

@@ -3,6 +3,7 @@
 #include "ledger/AccountTotals.h"
 #include "ledger/TotalsOptions.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/UserRights.h"
@@ -94,7 +95,7 @@ qint64 CreateBudget(QSqlDatabase db, const NewBudget& budget)
     if (budget.name.trimmed().isEmpty()) throw AppError(QString::fromLatin1(NoNameText));
     Db::checkLength(db, QStringLiteral("BBudget"), QStringLiteral("BudgetName"), budget.name, QStringLiteral("budget name"));
     Transaction tx(db);
-    const qint64 number = env().NextNumber(QStringLiteral("Budget"));
+    const qint64 number = Counters::Next(db, QStringLiteral("Budget"));
     Db::exec(db, "INSERT INTO BBudget ([Number], BudgetName, [Date], OpeningBalance) VALUES (?, ?, ?, ?)",
              {number, budget.name, vb::SqlDate(budget.start), budget.openingBalance});
     Db::exec(db,

@@ -1,6 +1,6 @@
 #include "medical/Banking.h"
 
-#include "cashbook/AuditWriter.h"
+#include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -76,9 +76,15 @@ QString systemAccount(QSqlDatabase db, const char* role, const char* missing)
     return code;
 }
 
-void audit(QSqlDatabase db, const char* action, const QString& account, double change, qint64 number, const QDateTime& now)
+AuditWriter::Entry entry(const char* action, const QString& account, double change, qint64 number)
 {
-    AuditWriter::Write(db, {QString::fromLatin1(action), account, change, AuditWriter::CashbookArea(false), number, {}, 0}, now);
+    return {QString::fromLatin1(action), account, change, AuditWriter::CashbookArea(false), number, {}, 0};
+}
+
+void audit(QSqlDatabase db, const char* action, const QString& account, double change, qint64 number, const QString& user,
+           const QDateTime& now)
+{
+    AuditWriter::Write(db, entry(action, account, change, number), user, now);
 }
 
 // The day's retained-cash row of one sign (only the rows the banking wrote, by their details).
@@ -137,7 +143,8 @@ View Consolidate(QSqlDatabase db, const QDate& day, double openingCash, double p
     return v;
 }
 
-QList<qint64> SaveRetainedCash(QSqlDatabase db, const QDate& day, double retained, double funds, const QDateTime& now)
+QList<qint64> SaveRetainedCash(QSqlDatabase db, const QDate& day, double retained, double funds, const QString& user,
+                              const QDateTime& now)
 {
     const QString account = systemAccount(db, "RetainedCash", NoRetainedCashAccount);
     QList<qint64> rows;
@@ -148,50 +155,50 @@ QList<qint64> SaveRetainedCash(QSqlDatabase db, const QDate& day, double retaine
         if (number) {
             if (amount == 0) {
                 Db::exec(db, QStringLiteral("DELETE FROM BTransactions WHERE [Number] = ?"), {number});
-                audit(db, AuditWriter::Deleted, account, -before, number, now);
+                audit(db, AuditWriter::Deleted, account, -before, number, user, now);
                 continue;
             }
             Db::exec(db, QStringLiteral("UPDATE BTransactions SET Amount = ?, Details = ? WHERE [Number] = ?"),
                      {amount, QString::fromLatin1(details), number});
-            if (amount != before) audit(db, AuditWriter::Modified, account, amount - before, number, now);
+            if (amount != before) audit(db, AuditWriter::Modified, account, amount - before, number, user, now);
             rows << number;
         } else if (amount != 0) {
-            const qint64 n = AppEnvironment::NextNumber(db, QStringLiteral("Transaction"));
-            CashbookRecord::Insert(db, {{QStringLiteral("Number"), n},
-                                        {QStringLiteral("ParentNumber"), 0},
-                                        {QStringLiteral("Date"), day},
-                                        {QStringLiteral("Details"), QString::fromLatin1(details)},
-                                        {QStringLiteral("Account"), account},
-                                        {QStringLiteral("Amount"), amount},
-                                        {QStringLiteral("AmountMultiplier"), -1},
-                                        {QStringLiteral("Payment"), 0},
-                                        {QStringLiteral("PaymentType"), QStringLiteral("Cash")},
-                                        {QStringLiteral("CashDraw"), 0},
-                                        {QStringLiteral("BankedCashDraw"), 0},
-                                        {QStringLiteral("BankedDate"), day}});
-            audit(db, AuditWriter::Added, account, amount, n, now);
+            CashbookPosting posting(db, user, now);
+            CashbookRow row;
+            row.Date = day;
+            row.Details = QString::fromLatin1(details);
+            row.Account = account;
+            row.Amount = amount;
+            row.AmountMultiplier = -1;
+            row.PaymentType = QStringLiteral("Cash");
+            row.BankedDate = day;
+            const qint64 n = posting.Add(row, entry(AuditWriter::Added, account, amount, 0));
+            posting.Commit();
             rows << n;
         }
     }
     return rows;
 }
 
-qint64 CreateBankTransaction(QSqlDatabase db, const QDate& day, qint64 sheet, const QDateTime&)
+qint64 CreateBankTransaction(QSqlDatabase db, const QDate& day, qint64 sheet, const QDateTime& now)
 {
     const QVariant found = bankRow(db, day, sheet);
     if (found.isValid()) return found.toLongLong();
     const QString income = systemAccount(db, "TopLevelIncome", NoIncomeAccount);
-    const qint64 n = AppEnvironment::NextNumber(db, QStringLiteral("transaction"));
-    CashbookRecord::Insert(db, {{QStringLiteral("Number"), n},
-                                {QStringLiteral("Date"), day},
-                                {QStringLiteral("Details"), QString::fromLatin1(BankDetails)},
-                                {QStringLiteral("Account"), income},
-                                {QStringLiteral("ReferenceCode"), QString::fromLatin1(CashbookRecord::CashDrawBanking)},
-                                {QStringLiteral("ReferenceNumber"), sheet}});
+    // The bank row writes no audit row: the posting needs no user.
+    CashbookPosting posting(db, QString(), now);
+    CashbookRow row;
+    row.Date = day;
+    row.Details = QString::fromLatin1(BankDetails);
+    row.Account = income;
+    row.ReferenceCode = QString::fromLatin1(CashbookRecord::CashDrawBanking);
+    row.ReferenceNumber = sheet;
+    const qint64 n = posting.Add(row);
+    posting.Commit();
     return n;
 }
 
-Result Bank(QSqlDatabase db, const Request& r, const QDateTime& now)
+Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateTime& now)
 {
     Result out;
     try {
@@ -216,7 +223,7 @@ Result Bank(QSqlDatabase db, const Request& r, const QDateTime& now)
                                   .numRowsAffected();
         if (sheetRows != 1) throw AppError(QStringLiteral("The day sheet is no longer in the data file."));
 
-        const QList<qint64> retainedRows = SaveRetainedCash(db, r.day, retained, r.openingCash + r.pettyCash, now);
+        const QList<qint64> retainedRows = SaveRetainedCash(db, r.day, retained, r.openingCash + r.pettyCash, user, now);
         const bool made = !bankRow(db, r.day, r.sheet).isValid();
         const qint64 bank = CreateBankTransaction(db, r.day, r.sheet, now);
         const double before = Db::scalar(db, QStringLiteral("SELECT Amount FROM BTransactions WHERE [Number] = ?"), {bank}).toDouble();
@@ -249,7 +256,7 @@ Result Bank(QSqlDatabase db, const Request& r, const QDateTime& now)
         if (made || out.amount != before)
             audit(db, made ? AuditWriter::Added : AuditWriter::Modified,
                   Db::scalar(db, QStringLiteral("SELECT Account FROM BTransactions WHERE [Number] = ?"), {bank}).toString(),
-                  out.amount - (made ? 0 : before), bank, now);
+                  out.amount - (made ? 0 : before), bank, user, now);
         tx.commit();
         out.bankRow = bank;
         out.ok = true;

@@ -77,13 +77,14 @@ struct Result {
 // cash rows, the bank row's amount and the audit rows. The candidates and the total cash are read
 // again inside it; a ticked line banked meanwhile on another day fails the banking. Any failure
 // rolls everything back and is answered in error.
-Result Bank(QSqlDatabase db, const Request& request, const QDateTime& now);
+Result Bank(QSqlDatabase db, const Request& request, const QString& user, const QDateTime& now);
 
 // The steps of Bank, each on the caller's transaction. SaveRetainedCash writes the two
 // retained-cash rows of the day (rewritten, or removed when their amount becomes 0) and answers
 // their numbers; CreateBankTransaction finds or makes the day sheet's bank row and answers its
 // number. Raise DbError.
-QList<qint64> SaveRetainedCash(QSqlDatabase db, const QDate& day, double retained, double funds, const QDateTime& now);
+QList<qint64> SaveRetainedCash(QSqlDatabase db, const QDate& day, double retained, double funds, const QString& user,
+                              const QDateTime& now);
 qint64 CreateBankTransaction(QSqlDatabase db, const QDate& day, qint64 sheet, const QDateTime& now);
 
 inline constexpr char RetainedDetails[] = "Cash Funds Retained";

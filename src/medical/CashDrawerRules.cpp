@@ -3,6 +3,7 @@
 #include "cashbook/AuditWriter.h"
 #include "controls/GridHelper.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
 #include "platform/Vb.h"
@@ -58,7 +59,7 @@ RowCheck CheckRow(QSqlDatabase db, Recordset& rs, bool paymentsShown)
         out.column = out.column < 0 ? column : qMin(out.column, column);
     };
     if (vb::Nz(rs.Value(QStringLiteral("Number")), 0).toLongLong() == 0) {
-        rs.setValue(QStringLiteral("Number"), AppEnvironment::NextNumber(db, QStringLiteral("Transaction")));
+        rs.setValue(QStringLiteral("Number"), Counters::Next(db, QStringLiteral("Transaction")));
         rs.setValue(QStringLiteral("ParentNumber"), 0);
         rs.setValue(QStringLiteral("Payment"), paymentsShown ? 1 : 0);
     }
@@ -79,7 +80,7 @@ RowCheck CheckRow(QSqlDatabase db, Recordset& rs, bool paymentsShown)
     return out;
 }
 
-void StoreRow(QSqlDatabase db, Recordset& rs, const std::function<void()>& store, const QDateTime& now)
+void StoreRow(QSqlDatabase db, Recordset& rs, const std::function<void()>& store, const QString& user, const QDateTime& now)
 {
     const qint64 number = rs.Value(QStringLiteral("Number")).toLongLong();
     const QVariant before = Db::scalar(db, QStringLiteral("SELECT Amount FROM BTransactions WHERE [Number] = ?"), {number});
@@ -91,11 +92,11 @@ void StoreRow(QSqlDatabase db, Recordset& rs, const std::function<void()>& store
     if (added || change != 0)
         AuditWriter::Write(db, {added ? AuditWriter::Added : AuditWriter::Modified, rs.Value(QStringLiteral("Account")), change,
                                 AuditWriter::CashbookArea(rs.Value(QStringLiteral("Payment")).toInt() != 0), number, {}, 0},
-                           now);
+                           user, now);
     tx.commit();
 }
 
-DeleteOutcome Delete(QSqlDatabase db, qint64 number, const QDateTime& now)
+DeleteOutcome Delete(QSqlDatabase db, qint64 number, const QString& user, const QDateTime& now)
 {
     Transaction tx(db);
     QSqlQuery q = Db::exec(db,
@@ -109,7 +110,7 @@ DeleteOutcome Delete(QSqlDatabase db, qint64 number, const QDateTime& now)
     const bool payment = q.value(2).toInt() != 0;
     q.finish();
     Db::exec(db, QStringLiteral("DELETE FROM BTransactions WHERE [Number] = ?"), {number});
-    AuditWriter::Write(db, {AuditWriter::Deleted, account, -amount, AuditWriter::CashbookArea(payment), number, {}, 0}, now);
+    AuditWriter::Write(db, {AuditWriter::Deleted, account, -amount, AuditWriter::CashbookArea(payment), number, {}, 0}, user, now);
     tx.commit();
     return DeleteOutcome::Deleted;
 }

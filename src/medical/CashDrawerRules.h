@@ -53,12 +53,12 @@ inline constexpr char InvalidDate[] = "The date you have entered is invalid.";
 
 // Stores a checked row through store (the grid's write) with its audit row, in one transaction:
 // "added" for a new row, "modified" when its amount changed. Raises DbError (nothing is written).
-void StoreRow(QSqlDatabase db, Recordset& rs, const std::function<void()>& store, const QDateTime& now);
+void StoreRow(QSqlDatabase db, Recordset& rs, const std::function<void()>& store, const QString& user, const QDateTime& now);
 
 // Deletes a drawer row with its audit row, in one transaction, after checking inside it that the
 // row is still an unbanked drawer row. Raises DbError.
 enum class DeleteOutcome { Deleted, Banked, Gone };
-DeleteOutcome Delete(QSqlDatabase db, qint64 number, const QDateTime& now);
+DeleteOutcome Delete(QSqlDatabase db, qint64 number, const QString& user, const QDateTime& now);
 inline constexpr char BankedRefusal[] = "This transaction has been banked and cannot be deleted.";
 
 } // namespace CashDrawerRules

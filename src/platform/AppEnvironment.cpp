@@ -1,6 +1,7 @@
 #include "AppEnvironment.h"
 
 #include "ChequeNumbers.h"
+#include "Counters.h"
 #include "Db.h"
 #include "ExclusiveDataFile.h"
 #include "TempFiles.h"
@@ -183,17 +184,7 @@ qint64 AppEnvironment::NextNumber(const QString& counter)
     return NextNumber(Connection(), counter);
 }
 
-qint64 AppEnvironment::NextNumber(QSqlDatabase db, const QString& counter)
-{
-    QVariant v = Db::scalar(db, "UPDATE UNumbers SET NextNumber = COALESCE(NextNumber, 1) + 1 "
-                                "WHERE Counter = ? COLLATE NOCASE RETURNING NextNumber - 1",
-                            {counter});
-    if (v.isValid()) return v.toLongLong();
-    // A counter without a row starts at 1.
-    Db::exec(db, "INSERT INTO UNumbers (Counter, Description, NextNumber, Configurable) VALUES (?, ?, 2, 0)",
-             {counter, counter});
-    return 1;
-}
+qint64 AppEnvironment::NextNumber(QSqlDatabase db, const QString& counter) { return Counters::Next(db, counter); }
 
 qint64 AppEnvironment::NextChequeNumber() { return ChequeNumbers::Next(Connection()); }
 
@@ -224,6 +215,13 @@ void AppEnvironment::UpdateRecordTree(const QString& table, const QStringList& f
                                       const QString& where, const QVariantList& whereValues, const QString& keyField,
                                       const QString& parentField)
 {
+    UpdateRecordTree(Connection(), table, fields, values, where, whereValues, keyField, parentField);
+}
+
+void AppEnvironment::UpdateRecordTree(QSqlDatabase db, const QString& table, const QStringList& fields,
+                                      const QVariantList& values, const QString& where, const QVariantList& whereValues,
+                                      const QString& keyField, const QString& parentField)
+{
     if (fields.isEmpty()) return;
     const QString t = Db::identifier(table), k = Db::identifier(keyField), p = Db::identifier(parentField);
     QStringList sets;
@@ -236,7 +234,7 @@ void AppEnvironment::UpdateRecordTree(const QString& table, const QStringList& f
     // The tree's condition comes first in the text, so its values are bound first.
     QVariantList ordered = whereValues;
     ordered.append(values);
-    Db::exec(Connection(), sql, ordered);
+    Db::exec(db, sql, ordered);
 }
 
 QVariant AppEnvironment::Max(const QVariant& a, const QVariant& b)

@@ -59,11 +59,9 @@ public:
 
     static QVariant Nz(const QVariant& value, const QVariant& valueIfNull = QString());
 
-    // A new number of the named counter (case ignored). Runs on the caller's transaction when
-    // there is one; a counter without a row starts at 1.
+    // A new number of the named counter on this connection (Counters::Next).
     qint64 NextNumber(const QString& counter);
-    // The same on the connection a posting works on, so the number joins that posting's
-    // transaction whichever connection it runs on.
+    // The same on a given connection: forwards to Counters::Next, the one way to take a number.
     static qint64 NextNumber(QSqlDatabase db, const QString& counter);
     // The number proposed for the next cheque: one more than the largest whole number among the
     // stored cheques and the cheque payments' references (reading it reserves nothing).
@@ -83,6 +81,10 @@ public:
     void UpdateRecordTree(const QString& table, const QStringList& fields, const QVariantList& values,
                           const QString& where, const QVariantList& whereValues, const QString& keyField,
                           const QString& parentField);
+    // The same on a given connection (rules that take their connection).
+    static void UpdateRecordTree(QSqlDatabase db, const QString& table, const QStringList& fields, const QVariantList& values,
+                                 const QString& where, const QVariantList& whereValues, const QString& keyField,
+                                 const QString& parentField);
 
     static QVariant Max(const QVariant& a, const QVariant& b);
     static QVariant Min(const QVariant& a, const QVariant& b);

@@ -24,7 +24,6 @@ QVariant boundValue(const QVariant& value, TabularReport::Bind bind)
     return vb::SqlDate(bind == TabularReport::Bind::DayAfter ? d.addDays(1) : d);
 }
 
-
 } // namespace
 
 QPair<QString, QVariantList> TabularReport::BindNamed(const QString& sql, const ReportParameters& parameters,

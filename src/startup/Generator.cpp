@@ -1,7 +1,6 @@
 #include "Generator.h"
 
-#include "cashbook/AuditWriter.h"
-#include "cashbook/CashbookRecord.h"
+#include "cashbook/CashbookPosting.h"
 #include "cashbook/ClientStore.h"
 #include "ledger/AccountAmount.h"
 #include "platform/AppEnvironment.h"
@@ -79,7 +78,6 @@ void Generator::GenerateTransactions(qint32 HowMany)
     const QDate today = m_today ? m_today() : QDate::currentDate();
     for (qint32 i = 1; i <= HowMany; ++i) {
         QSqlDatabase db = e.Connection();
-        const qint64 number = e.NextNumber("Transaction");
         const double r1 = draw();
         const double r2 = draw();
         const QDate day = CashbookDay(today, r1, r2);
@@ -88,12 +86,16 @@ void Generator::GenerateTransactions(qint32 HowMany)
         const QStringList& accounts = payment ? m_paymentAccounts : m_receiptAccounts;
         const QString account = accounts.at(PickIndex(draw(), int(accounts.size())));
         const QString details = m_companies.at(PickIndex(draw(), int(m_companies.size())));
-        QVariantMap row{{"Number", number},   {"Date", day},
-                        {"Account", account}, {"Details", details},
-                        {"Amount", amount},   {"AmountMultiplier", payment ? -1 : 1},
-                        {"Payment", payment}};
-        if (payment) row.insert("PaymentType", QStringLiteral("Cash"));
-        CashbookRecord::Insert(db, row);
+        CashbookRow row;
+        row.Date = day;
+        row.Account = account;
+        row.Details = details;
+        row.Amount = amount;
+        row.AmountMultiplier = payment ? -1 : 1;
+        row.Payment = payment;
+        if (payment) row.PaymentType = QStringLiteral("Cash");
+        CashbookPosting posting(db, e.UserName());
+        const qint64 number = posting.Add(row);
         AuditWriter::Entry audit;
         audit.action = AuditWriter::Added;
         audit.account = account;
@@ -102,7 +104,8 @@ void Generator::GenerateTransactions(qint32 HowMany)
         audit.record = number;
         // The generator's total runs to the row's own day.
         audit.newTotal = GetAccountAmount(db, account, QDate(1900, 1, 1), day);
-        AuditWriter::Write(db, audit);
+        posting.Audit(audit);
+        posting.Commit();
         progress.recordWritten(i);
     }
     progress.finished();

@@ -126,7 +126,7 @@ protected:
         Db::exec(db(), "UPDATE XBankStatementLines SET WillImport = 1, Account = '6-1000' "
                        "WHERE Description = 'EFTPOS WOOLWORTHS 1234 BRISBANE'");
         setDay(QDate(2025, 3, 4));
-        EXPECT_EQ(BankUpload::Upload(db(), r.Statement, {}).Uploaded, 1);
+        EXPECT_EQ(BankUpload::Upload(db(), r.Statement, env().UserName(), {}).Uploaded, 1);
         return r.Statement;
     }
     static QStringList column(DataFlexGrid* grid, const QString& field)

@@ -68,7 +68,7 @@ protected:
         r.frequency = "1";
         r.unit = 2;
         r.paymentTime = "arrears";
-        return LoanWriter::Create(db(), r, services.now());
+        return LoanWriter::Create(db(), r, env().UserName(), services.now());
     }
     frmLoanSchedules* open()
     {
@@ -141,8 +141,8 @@ TEST_F(LoanSchedulesScreenTest, TheScreenOpensOnTheLastLoanOrSaysThereAreNone)
 TEST_F(LoanSchedulesScreenTest, PayPostsTheLineAfterTheQuestionAndPaintsIt)
 {
     const LoanWriter::Created a = loan("Truck");
-    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[0], services.now());
-    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[1], services.now());
+    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[0], env().UserName(), services.now());
+    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[1], env().UserName(), services.now());
     frmLoanSchedules* w = open();
     DataFlexGrid* g = w->dgLines;
     g->setRow(0);
@@ -227,7 +227,7 @@ TEST_F(LoanSchedulesScreenTest, LinesAreEditedAddedAndCheckedInTheGrid)
                      50);
 
     // A posted line cannot be removed; one still due can.
-    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[1], services.now());
+    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[1], env().UserName(), services.now());
     delete screen.data();
     w = open();
     g = w->dgLines;
@@ -245,7 +245,7 @@ TEST_F(LoanSchedulesScreenTest, TheRatePanelChangesTheRateFromADate)
 {
     const LoanWriter::Created a = loan("Truck");
     const LoanWriter::Created b = loan("Van");
-    for (int i = 0; i < 3; ++i) ScheduledPayments::PayLoanScheduleLine(db(), b.lines[i], services.now());
+    for (int i = 0; i < 3; ++i) ScheduledPayments::PayLoanScheduleLine(db(), b.lines[i], env().UserName(), services.now());
     frmLoanSchedules* w = open();
     w->cmdLoanDetails->click();
     EXPECT_TRUE(w->Loan->isVisible());
@@ -293,8 +293,8 @@ TEST_F(LoanSchedulesScreenTest, DeletingRenamingAndTemplatesFromThePopup)
 {
     const LoanWriter::Created a = loan("Truck");
     const LoanWriter::Created b = loan("Van");
-    ScheduledPayments::PayLoanScheduleLine(db(), b.lines[0], services.now());
-    ScheduledPayments::PayLoanScheduleLine(db(), b.lines[1], services.now());
+    ScheduledPayments::PayLoanScheduleLine(db(), b.lines[0], env().UserName(), services.now());
+    ScheduledPayments::PayLoanScheduleLine(db(), b.lines[1], env().UserName(), services.now());
     const int rows = scalar("SELECT COUNT(*) FROM BTransactions").toInt();
     frmLoanSchedules* w = open();
 

@@ -83,7 +83,7 @@ protected:
                                        {"Amount", amount}, {"Date", day}, {"CashDraw", 1}})
             rs.setValue(field, v);
         EXPECT_EQ(CashDrawerRules::CheckRow(db(), rs, payment).column, -1);
-        CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, kNow);
+        CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, env().UserName(), kNow);
         return rs.Value("Number").toLongLong();
     }
     void leave(QWidget* box)
@@ -304,7 +304,7 @@ TEST_F(CashDrawerScreenTest, TheThreeReportsShowTheirFirstPage)
     r.openingCash = 20;
     r.pettyCash = 10;
     r.bankedCash = 180;
-    ASSERT_TRUE(Banking::Bank(db(), r, kNow).ok);
+    ASSERT_TRUE(Banking::Bank(db(), r, env().UserName(), kNow).ok);
     Db::exec(db(), "UPDATE MTimesheetLines SET Client_0 = 'Smith' WHERE SheetNumber = ? AND [Time] = '09:00'", {form->CurrentSheet()});
     env().SaveSetting("BankAccount", "Harbour Medical Practice");
     Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES ('SMITH', 'Smith'), ('MEDI', 'Medicare')");

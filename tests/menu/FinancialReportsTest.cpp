@@ -66,7 +66,7 @@ protected:
         BookReports::Register(services.reportBuilders);
         CashbookReports::Register(services.reportBuilders);
         LedgerCharts::Register(services.chartBuilders);
-        AuditWriter::Write(db(), {AuditWriter::Added, "4002", 550, AuditWriter::CashbookArea(true), 6, 550.0, 0},
+        AuditWriter::Write(db(), {AuditWriter::Added, "4002", 550, AuditWriter::CashbookArea(true), 6, 550.0, 0}, env().UserName(),
                            QDateTime(QDate(2024, 9, 1), QTime(9, 30)));
         Budget::NewBudget b{"FY2025", QDate(2024, 7, 1), 10000, {}};
         const qint64 number = Budget::CreateBudget(db(), b);

@@ -613,7 +613,7 @@ void frmWorksheets::cmdImport_Click()
         return SimilarRows::Ask(similar, request).confirmed;
     };
     BankUpload::Counts counts;
-    if (!guarded([&] { counts = BankUpload::Upload(env().Connection(), statement, isDuplicate); })) return;
+    if (!guarded([&] { counts = BankUpload::Upload(env().Connection(), statement, env().UserName(), isDuplicate); })) return;
     guarded([this] { LoadLines(); });
     prompt().msgBox(BankUpload::Summary(counts), int(MsgBox::OKOnly) | int(MsgBox::Information), QStringLiteral("Import"));
 }

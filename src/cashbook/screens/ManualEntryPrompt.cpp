@@ -13,7 +13,8 @@ int ConfirmManualEntry(QWidget* cashbook, bool paymentsOnView, QPointer<QWidget>
     ManualEntryCheck::Decision d;
     d.Cancel = 1;
     Guarded::Run(QStringLiteral("Confirmation"), [&] {
-        d = ManualEntryCheck::ConfirmManualEntry(env().Connection(), paymentsOnView, registry.hasScreen(invoices), [&] {
+        const QString remembered = env().GetLocalSetting(QString::fromLatin1(ManualEntryCheck::SettingName));
+        d = ManualEntryCheck::ConfirmManualEntry(env().Connection(), paymentsOnView, registry.hasScreen(invoices), remembered, [&] {
             frmConfirm dialog(cashbook);
             dialog.exec();
             return dialog.Result;

@@ -2,6 +2,7 @@
 
 #include "cashbook/ManualEntryCheck.h"
 #include "controls/widgets/ScreenProcedures.h"
+#include "platform/AppEnvironment.h"
 #include "platform/Guarded.h"
 #include "platform/widgets/WindowRegistry.h"
 
@@ -66,6 +67,9 @@ frmConfirm::frmConfirm(QWidget* parent) : QDialog(parent)
 void frmConfirm::SetResult(int value)
 {
     Result = value;
-    Guarded::Run(windowTitle(), [&] { ManualEntryCheck::RememberAnswer(value, CheckAccountingModel->isChecked()); });
+    Guarded::Run(windowTitle(), [&] {
+        env().SaveLocalSetting(QString::fromLatin1(ManualEntryCheck::SettingName),
+                               ManualEntryCheck::RememberedText(value, CheckAccountingModel->isChecked()));
+    });
     accept();
 }

@@ -697,14 +697,17 @@ void frmTransactions::wireGrid(DataFlexGrid* grid, bool payment, int level)
         });
         if (held) m_heldAsset.reset();
     };
-    e.AfterUpdate = [this, grid, payment](Recordset& Row) { Save.AfterUpdate(env().Connection(), payment, grid->core(), Row); };
+    e.AfterUpdate = [this, grid, payment](Recordset& Row) {
+        const bool autoShow = env().GetLocalSetting(QStringLiteral("AutoShowDebitsCredits"), true).trimmed() == QLatin1String("1");
+        Save.AfterUpdate(env().Connection(), payment, grid->core(), Row, env().UserName(), autoShow);
+    };
     e.RowChange = [this, grid] {
         // A row left without being stored (a started row dropped) leaves its held asset write.
         if (m_heldAsset && (m_heldAsset->grid != grid || m_heldAsset->row != grid->Row())) m_heldAsset.reset();
         Save.RowChange(grid->core());
     };
     e.BeforeDelete = [this, grid, payment](bool& Cancel) { Cancel = Save.BeforeDelete(env().Connection(), payment, grid->core()); };
-    e.AfterDelete = [this, grid, payment] { Save.AfterDelete(env().Connection(), payment, &grid->core()); };
+    e.AfterDelete = [this, grid, payment] { Save.AfterDelete(env().Connection(), payment, env().UserName(), &grid->core()); };
     wireLookups(grid, payment);
     DrillDownGrids* stack = payment ? PaymentsStack : ReceiptsStack;
     e.RowClick = [stack, level](Recordset& Row) {
@@ -1222,7 +1225,7 @@ void frmTransactions::cmdReverse_Click()
     Recordset* rs = grid->core().Recordset();
     if (!rs || rs->isEOF() || rs->isBOF() || grid->Row() >= rs->RecordCount()) return;
     const qint64 number = rs->Value(QStringLiteral("Number")).toLongLong();
-    Reversal::Reverse(rs->Connection(), number, ShowReceipts == 0, services().now());
+    Reversal::Reverse(rs->Connection(), number, ShowReceipts == 0, env().UserName(), services().now());
     requeryDeepest();
 }
 

@@ -661,7 +661,7 @@ void frmLoanSchedules::cmdPay_Click()
                                        int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
                                        QStringLiteral("Confirmation"));
     if (answer != MsgBox::Yes) return;
-    ScheduledPayments::PayLoanScheduleLine(env().Connection(), line, services().now());
+    ScheduledPayments::PayLoanScheduleLine(env().Connection(), line, env().UserName(), services().now());
     m_lines->Resync();
     dgLines->PopulateRow(dgLines->Row() + 1);
     EnablePay();

@@ -144,7 +144,7 @@ void wizLoan::cmdClose_Click()
         return;
     }
     QSqlDatabase db = cn.isValid() ? cn : env().Connection();
-    if (!Guarded::Run(QString::fromLatin1(LoanWriter::Title), [&] { LoanWriter::Create(db, r, services().now()); })) return;
+    if (!Guarded::Run(QString::fromLatin1(LoanWriter::Title), [&] { LoanWriter::Create(db, r, env().UserName(), services().now()); })) return;
     emit Confirmed();
     close();
 }

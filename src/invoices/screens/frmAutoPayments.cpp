@@ -171,5 +171,5 @@ void frmAutoPayments::ProcessDueScheduledPayments()
         if (!dialog.Ask()) return;
         ticked = dialog.Ticked();
     }
-    ScheduledPayments::PostDue(db, ticked, services().now());
+    ScheduledPayments::PostDue(db, ticked, env().UserName(), services().now());
 }

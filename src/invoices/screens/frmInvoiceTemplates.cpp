@@ -376,7 +376,7 @@ void frmInvoiceTemplates::DeleteTemplate()
         return;
     const qint64 number = CurrentNumber();
     try {
-        TemplateStore::Delete(env().Connection(), m_table, number);
+        TemplateStore::Delete(env().Connection(), m_table, number, env().UserName());
     } catch (const AppError& e) {
         prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
         return;
@@ -740,7 +740,7 @@ void frmInvoiceTemplates::cmdPay_Click()
                                 .arg(day),
                             int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Confirmation")) != MsgBox::Yes)
             return;
-        ScheduledPayments::PayInvoiceScheduleLine(env().Connection(), line, services().now());
+        ScheduledPayments::PayInvoiceScheduleLine(env().Connection(), line, env().UserName(), services().now());
         LoadLines();
         return;
     }
@@ -814,7 +814,7 @@ void frmInvoiceTemplates::Payment_Confirmed(bool&)
         QTreeWidgetItem* item = Payment->Lines->topLevelItem(i);
         if (item->checkState(0) == Qt::Checked) r.tickedKeys << item->data(0, Qt::UserRole).toString();
     }
-    const InvoicePayment::Result res = TemplatePayment::Post(env().Connection(), r, services().now());
+    const InvoicePayment::Result res = TemplatePayment::Post(env().Connection(), r, env().UserName(), services().now());
     if (res.outcome == InvoicePayment::Outcome::Posted) LoadLines();
     InvoicePayment::Show(res);
 }

@@ -569,7 +569,7 @@ void frmInvoices::NewInvoice()
     if (client.isEmpty()) return;
 
     const qint64 number =
-        InvoiceStore::AddInvoice(env().Connection(), m_table, client, services().today(), services().now());
+        InvoiceStore::AddInvoice(env().Connection(), m_table, client, services().today(), env().UserName(), services().now());
     if (mnuEditFilter->isChecked() && rs()) {
         // The new invoice is shown among all of them.
         mnuEditFilter->setChecked(false);
@@ -590,7 +590,7 @@ void frmInvoices::DeleteInvoice()
 {
     if (!onRow() || !SaveCurrentRecord(false)) return;
     const InvoiceStore::DeleteOutcome outcome = InvoiceStore::DeleteInvoice(env().Connection(), m_table, CurrentNumber(),
-                                                                            m_title, services().now());
+                                                                            m_title, env().UserName(), services().now());
     if (outcome != InvoiceStore::DeleteOutcome::Deleted) return;
     m_skipSave = true;
     LoadLines = false;
@@ -985,7 +985,7 @@ void frmInvoices::wireLines()
         if (!m_lines) return;
         Cancel = LineState.BeforeDelete(env().Connection(), m_table, *m_lines, dgLines->core().isNewRow(), m_title);
     };
-    e.AfterDelete = [this] { LineState.AfterDelete(env().Connection(), m_table, services().now()); };
+    e.AfterDelete = [this] { LineState.AfterDelete(env().Connection(), m_table, env().UserName(), services().now()); };
     e.DropDown = [this](Recordset&, int& ColIndex) { dgLines_DropDown(ColIndex); };
     e.Current = [](Recordset& Row, QString&, quint32& BgColour, QString&) {
         if (creditedLine(&Row)) BgColour = 0xC0E0FF; // red 255, green 224, blue 192
@@ -1055,7 +1055,7 @@ void frmInvoices::dgLines_BeforeUpdate(Recordset& Row, int& Response)
 void frmInvoices::dgLines_AfterUpdate(Recordset& Row)
 {
     const qint64 line = Row.Value(QStringLiteral("LineNumber")).toLongLong();
-    if (!guarded([&] { LineState.AfterUpdate(env().Connection(), m_table, Row, services().now()); })) {
+    if (!guarded([&] { LineState.AfterUpdate(env().Connection(), m_table, Row, env().UserName(), services().now()); })) {
         // The line and its audit row were rolled back together: show what is stored.
         reloadLinesLater();
         return;
@@ -1343,7 +1343,7 @@ void frmInvoices::Payment_Confirmed(bool&)
         }))
         return;
 
-    const InvoicePayment::Result result = InvoicePayment::Post(env().Connection(), r, assigned, services().now());
+    const InvoicePayment::Result result = InvoicePayment::Post(env().Connection(), r, assigned, env().UserName(), services().now());
     if (result.outcome == InvoicePayment::Outcome::Posted) LoadInvoiceLines();
     InvoicePayment::Show(result);
     if (result.outcome != InvoicePayment::Outcome::Posted || !cheque) return;

@@ -150,7 +150,7 @@ void BankingPanel::TrxOKBank_Click()
         const QTreeWidgetItem* item = BankLines->topLevelItem(i);
         r.lines << qMakePair(item->data(0, NumberRole).toLongLong(), item->checkState(0) == Qt::Checked);
     }
-    const Banking::Result result = Banking::Bank(env().Connection(), r, services().now());
+    const Banking::Result result = Banking::Bank(env().Connection(), r, env().UserName(), services().now());
     if (!result.ok) {
         // Nothing was written: the view stays open with what was ticked and typed.
         prompt().msgBox(QString::fromLatin1(Banking::Failed) + QStringLiteral("\n\n") + result.error,

@@ -153,7 +153,7 @@ CashDrawerPanel::CashDrawerPanel(Host host, QWidget* parent) : QWidget(parent), 
         dgCash->setCol(check.column);
     };
     e.StoreRow = [](Recordset& Row, const std::function<void()>& Store) {
-        CashDrawerRules::StoreRow(env().Connection(), Row, Store, services().now());
+        CashDrawerRules::StoreRow(env().Connection(), Row, Store, env().UserName(), services().now());
     };
     e.DropDown = [this](Recordset&, int& ColIndex) { dropDown(ColIndex); };
     connect(m_host.picker, &frmPicker::Change, this, [this] { Picker_Change(); });
@@ -206,7 +206,7 @@ void CashDrawerPanel::TrxDelete_Click()
     CashDrawerRules::DeleteOutcome outcome = CashDrawerRules::DeleteOutcome::Gone;
     if (!m_host.guarded([&] {
             m_rows->setAbsolutePosition(position);
-            outcome = CashDrawerRules::Delete(db, m_rows->Value(QStringLiteral("Number")).toLongLong(), services().now());
+            outcome = CashDrawerRules::Delete(db, m_rows->Value(QStringLiteral("Number")).toLongLong(), env().UserName(), services().now());
         }))
         return;
     if (outcome == CashDrawerRules::DeleteOutcome::Banked)

@@ -56,7 +56,7 @@ TEST_F(BankUploadTest, TickedLinesBecomeReconciledRowsAndASkippedOneIsLeft)
     line(13, "2025-02-05", false, 30, "SALE", "4-1000");
     line(14, "2025-02-06", true, 40, "NOT TICKED", "6-1000", false);
     int asked = 0;
-    const BankUpload::Counts c = BankUpload::Upload(db(), 1, [&](const BankUpload::Line& l, const QList<BankUpload::SimilarRow>& rows) {
+    const BankUpload::Counts c = BankUpload::Upload(db(), 1, env().UserName(), [&](const BankUpload::Line& l, const QList<BankUpload::SimilarRow>& rows) {
         ++asked;
         EXPECT_EQ(l.Number, 12);
         EXPECT_EQ(rows.size(), 1);
@@ -93,7 +93,7 @@ TEST_F(BankUploadTest, TickedLinesBecomeReconciledRowsAndASkippedOneIsLeft)
               2);
 
     // Nothing ticked any more.
-    const BankUpload::Counts none = BankUpload::Upload(db(), 1, {});
+    const BankUpload::Counts none = BankUpload::Upload(db(), 1, env().UserName(), {});
     EXPECT_EQ(BankUpload::Summary(none), "Successfully imported 0 transactions.");
 }
 
@@ -121,7 +121,7 @@ TEST_F(BankUploadTest, AFailedLineStaysTickedAndIsReported)
     line(13, "2025-02-05", true, 30, "LAST", "6-1000");
     Db::exec(db(), "CREATE TRIGGER refuse BEFORE INSERT ON BTransactions WHEN NEW.Details = 'REFUSED' "
                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    const BankUpload::Counts c = BankUpload::Upload(db(), 1, {});
+    const BankUpload::Counts c = BankUpload::Upload(db(), 1, env().UserName(), {});
     EXPECT_EQ(c.Uploaded, 2);
     EXPECT_EQ(c.Failed, 1);
     EXPECT_TRUE(BankUpload::Summary(c).endsWith(

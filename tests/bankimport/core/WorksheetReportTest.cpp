@@ -51,7 +51,7 @@ TEST_F(WorksheetReportTest, TheStatementIsFollowedByThatWorksheetsLinesAlone)
                    "'Direct Credit 301500 SMITH, J PAYROLL')",
              {first});
     setDay(QDate(2025, 3, 4));
-    ASSERT_EQ(BankUpload::Upload(db(), first, {}).Uploaded, 3);
+    ASSERT_EQ(BankUpload::Upload(db(), first, env().UserName(), {}).Uploaded, 3);
 
     const ReportModel m = WorksheetReport::Build(parameters(first), db());
     EXPECT_EQ(m.title, "Bank Reconciliation Statement");

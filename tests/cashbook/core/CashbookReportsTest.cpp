@@ -113,11 +113,11 @@ TEST_F(CashbookReportsTest, WagesShowGrossWithheldAndNetFromTheRolesAccount)
 
 TEST_F(CashbookReportsTest, AuditListsTheChangesOfTheDatesAccountsAndUser)
 {
-    AuditWriter::Write(db(), {AuditWriter::Added, "4002", 550, AuditWriter::CashbookArea(true), 6, 550.0, 0},
+    AuditWriter::Write(db(), {AuditWriter::Added, "4002", 550, AuditWriter::CashbookArea(true), 6, 550.0, 0}, env().UserName(),
                        QDateTime(QDate(2024, 9, 1), QTime(9, 30)));
-    AuditWriter::Write(db(), {AuditWriter::Added, "1001.1", 11000, AuditWriter::CashbookArea(false), 1, 11000.0, 0},
+    AuditWriter::Write(db(), {AuditWriter::Added, "1001.1", 11000, AuditWriter::CashbookArea(false), 1, 11000.0, 0}, env().UserName(),
                        QDateTime(QDate(2024, 7, 5), QTime(10, 0)));
-    AuditWriter::Write(db(), {AuditWriter::Modified, "4002", -50, AuditWriter::CashbookArea(true), 6, 500.0, 0},
+    AuditWriter::Write(db(), {AuditWriter::Modified, "4002", -50, AuditWriter::CashbookArea(true), 6, 500.0, 0}, env().UserName(),
                        QDateTime(QDate(2025, 7, 2), QTime(8, 0)));
     ReportParameters p = period();
     p.set("Account", "");

@@ -64,10 +64,13 @@ protected:
             response = check.response;
             if (response == 2) handler.RowDiscarded();
         };
-        grid.events().AfterUpdate = [this](Recordset& row) { handler.AfterUpdate(db(), m_payment, grid, row); };
+        grid.events().AfterUpdate = [this](Recordset& row) {
+            const bool autoShow = env().GetLocalSetting("AutoShowDebitsCredits", true).trimmed() == "1";
+            handler.AfterUpdate(db(), m_payment, grid, row, env().UserName(), autoShow);
+        };
         grid.events().RowChange = [this] { handler.RowChange(grid); };
         grid.events().BeforeDelete = [this](bool& cancel) { cancel = handler.BeforeDelete(db(), m_payment, grid); };
-        grid.events().AfterDelete = [this] { handler.AfterDelete(db(), m_payment, &grid); };
+        grid.events().AfterDelete = [this] { handler.AfterDelete(db(), m_payment, env().UserName(), &grid); };
         grid.Populate();
     }
     void goTo(qint64 number) { ASSERT_TRUE(grid.Find(QStringLiteral("Number = %1").arg(number))); }
@@ -379,7 +382,7 @@ TEST_F(CashbookSaveHandlerTest, AReconciledSplitRowPassesItsReconciliationToEver
     rs->setValue("Reconciled", true);
     rs->setValue("ReconciledDate", QDate(2026, 5, 20));
     rs->Update();
-    handler.AfterUpdate(db(), true, grid, *rs);
+    handler.AfterUpdate(db(), true, grid, *rs, env().UserName(), false);
     for (int n : {1, 2, 3}) {
         EXPECT_EQ(stored(n, "Reconciled").toInt(), 1) << n;
         EXPECT_EQ(vb::DateFromSql(stored(n, "ReconciledDate")), QDate(2026, 5, 20)) << n;
@@ -393,7 +396,7 @@ TEST_F(CashbookSaveHandlerTest, AReconciledSplitRowPassesItsReconciliationToEver
     handler.IsNewRow = true;
     rs->setValue("Reconciled", true);
     rs->Update();
-    handler.AfterUpdate(db(), true, grid, *rs);
+    handler.AfterUpdate(db(), true, grid, *rs, env().UserName(), false);
     EXPECT_EQ(stored(2, "Reconciled").toInt(), 0);
 }
 

@@ -32,7 +32,7 @@ TEST_F(ManualEntryCheckTest, TheModelTheRememberedAnswerAndTheDialog)
         env().SaveSetting("AccountingModel", c.model);
         env().SaveLocalSetting(ME::SettingName, c.remembered ? c.remembered : "");
         int asked = 0;
-        const ME::Decision d = ME::ConfirmManualEntry(db(), c.payments, c.invoices, [&] {
+        const ME::Decision d = ME::ConfirmManualEntry(db(), c.payments, c.invoices, env().GetLocalSetting(ME::SettingName), [&] {
             ++asked;
             return c.dialog;
         });
@@ -48,10 +48,10 @@ TEST_F(ManualEntryCheckTest, TheModelTheRememberedAnswerAndTheDialog)
 
 TEST_F(ManualEntryCheckTest, TheAnswerIsRememberedOnlyWhenAsked)
 {
-    ME::RememberAnswer(ME::Yes, true);
+    env().SaveLocalSetting(ME::SettingName, ME::RememberedText(ME::Yes, true));
     EXPECT_EQ(env().GetLocalSetting(ME::SettingName), "6");
-    ME::RememberAnswer(ME::No, false);
+    env().SaveLocalSetting(ME::SettingName, ME::RememberedText(ME::No, false));
     EXPECT_EQ(env().GetLocalSetting(ME::SettingName), "0");
-    ME::RememberAnswer(ME::No, true);
+    env().SaveLocalSetting(ME::SettingName, ME::RememberedText(ME::No, true));
     EXPECT_EQ(env().GetLocalSetting(ME::SettingName), "7");
 }

@@ -78,7 +78,7 @@ TEST_F(RowCommandsTest, AReversalMirrorsThePaymentOnTheDayItIsMadeAndIsAudited)
     row(8, 40, "4008", {{"Date", QDate(2024, 2, 1)}});
     const double before = total("4008");
 
-    const QList<qint64> written = Reversal::Reverse(db(), 7, true, kReversedOn);
+    const QList<qint64> written = Reversal::Reverse(db(), 7, true, env().UserName(), kReversedOn);
 
     ASSERT_EQ(written, QList<qint64>({1000}));
     const QVariantMap r = one(db(), "SELECT * FROM BTransactions WHERE [Number] = 1000");
@@ -107,9 +107,9 @@ TEST_F(RowCommandsTest, AReversalMirrorsThePaymentOnTheDayItIsMadeAndIsAudited)
 
     // A receipt reversed from the receipts is audited there; a missing row writes nothing.
     row(9, 60, "1001", {{"Payment", false}, {"AmountMultiplier", 1}});
-    Reversal::Reverse(db(), 9, false, kReversedOn);
+    Reversal::Reverse(db(), 9, false, env().UserName(), kReversedOn);
     EXPECT_EQ(one(db(), "SELECT AuditArea FROM UAudit WHERE AuditRecord = 9")["AuditArea"].toString(), "transactions (receipts)");
-    EXPECT_TRUE(Reversal::Reverse(db(), 999, true, kReversedOn).isEmpty());
+    EXPECT_TRUE(Reversal::Reverse(db(), 999, true, env().UserName(), kReversedOn).isEmpty());
     EXPECT_EQ(count("UAudit"), 2);
 }
 
@@ -127,7 +127,7 @@ TEST_F(RowCommandsTest, AWagesLineOrItsWithholdingLineReversesTheWholeGroup)
         wagesGroup(10, 11, 800, 200, 90);
         wagesGroup(10, 21, 500, 100, 45); // a second group stays as it is
 
-        Reversal::Reverse(db(), c.pressed, true, kReversedOn);
+        Reversal::Reverse(db(), c.pressed, true, env().UserName(), kReversedOn);
 
         QList<qint64> reversed;
         for (const QVariantMap& r : reversals()) {
@@ -151,7 +151,7 @@ TEST_F(RowCommandsTest, ASplitRowIsReversedAsASplitSoEveryAccountIsBackWhereItWa
     row(24, 100, "4004", {{"ParentNumber", 22}});
     EXPECT_DOUBLE_EQ(total("4003"), 300);
 
-    const QList<qint64> written = Reversal::Reverse(db(), 20, true, kReversedOn);
+    const QList<qint64> written = Reversal::Reverse(db(), 20, true, env().UserName(), kReversedOn);
 
     ASSERT_EQ(written.size(), 4);
     const QList<QVariantMap> rev = reversals();
@@ -180,7 +180,7 @@ TEST_F(RowCommandsTest, AReversalThatFailsHalfWayWritesNothing)
                    "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     const int rows = count("BTransactions");
 
-    EXPECT_THROW(Reversal::Reverse(db(), 20, true, kReversedOn), DbError);
+    EXPECT_THROW(Reversal::Reverse(db(), 20, true, env().UserName(), kReversedOn), DbError);
 
     EXPECT_EQ(count("BTransactions"), rows);
     EXPECT_EQ(count("UAudit"), 0);

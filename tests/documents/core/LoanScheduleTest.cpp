@@ -148,7 +148,7 @@ protected:
 
 TEST_F(LoanWriterTest, ALoanIsItsRowItsReceiptAndItsSchedule)
 {
-    const LoanWriter::Created c = LoanWriter::Create(db(), truck(), services.now());
+    const LoanWriter::Created c = LoanWriter::Create(db(), truck(), env().UserName(), services.now());
     const QVariantMap loan = RowOf(db(), "SELECT * FROM CLoanSchedules");
     EXPECT_EQ(loan["Number"].toLongLong(), c.loan);
     EXPECT_EQ(loan["Account"].toString(), "");
@@ -215,12 +215,12 @@ TEST_F(LoanWriterTest, TheCheckListsEveryMissingFieldAndAFailureWritesNothing)
     r.number = "0";
     EXPECT_EQ(LoanWriter::Check(r), QStringList{" - You must enter the number of payments"});
     const qint64 loans = counter("CLoanSchedule"), lines = counter("CLoanScheduleLine");
-    EXPECT_THROW(LoanWriter::Create(db(), empty, services.now()), AppError);
+    EXPECT_THROW(LoanWriter::Create(db(), empty, env().UserName(), services.now()), AppError);
 
     const qint64 transactions = counter("Transaction");
     Db::exec(db(), "CREATE TRIGGER failLine BEFORE INSERT ON CLoanScheduleLines WHEN NEW.[Date] = '2024-03-29' "
                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    EXPECT_THROW(LoanWriter::Create(db(), truck(), services.now()), AppError);
+    EXPECT_THROW(LoanWriter::Create(db(), truck(), env().UserName(), services.now()), AppError);
     for (const char* table : {"CLoanSchedules", "CLoanScheduleLines", "BTransactions"}) EXPECT_EQ(count(table), 0) << table;
     EXPECT_EQ(counter("CLoanSchedule"), loans);
     EXPECT_EQ(counter("Transaction"), transactions);
@@ -241,13 +241,13 @@ TEST_F(LoanWriterTest, TheRateBoxShowsThreeDecimals)
 
 TEST_F(LoanWriterTest, ARepaymentIsAParentWithPrincipalAndInterestLinesAndIsPostedOnce)
 {
-    const LoanWriter::Created c = LoanWriter::Create(db(), truck(), services.now());
+    const LoanWriter::Created c = LoanWriter::Create(db(), truck(), env().UserName(), services.now());
     // The repayment as rounded on the schedule: 888.49 = 788.49 + 100.00.
     Db::exec(db(), "UPDATE CLoanScheduleLines SET Principal = 788.49, Interest = 100, Total = 888.49, StillDue = 888.49 "
                    "WHERE LineNumber = ?",
              {c.lines[0]});
     const int audits = Db::scalar(db(), "SELECT COUNT(*) FROM UAudit").toInt();
-    const qint64 parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], services.now());
+    const qint64 parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now());
 
     const QList<QVariantMap> rows = RowsOf(db(), "SELECT * FROM BTransactions WHERE [Number] >= ? ORDER BY [Number]", {parent});
     ASSERT_EQ(rows.size(), 3);
@@ -284,23 +284,23 @@ TEST_F(LoanWriterTest, ARepaymentIsAParentWithPrincipalAndInterestLinesAndIsPost
     }
     EXPECT_EQ(stillDue(c.lines[0]), 0);
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM UAudit").toInt(), audits + 3);
-    EXPECT_THROW(ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], services.now()), AppError);
+    EXPECT_THROW(ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now()), AppError);
     EXPECT_EQ(count("BTransactions"), 4);
 
     // A loan naming its own account uses it for the parent and the principal.
     Db::exec(db(), "UPDATE CLoanSchedules SET Account = '6502'");
-    const qint64 second = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[1], services.now());
+    const qint64 second = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[1], env().UserName(), services.now());
     EXPECT_EQ(RowOf(db(), "SELECT Account FROM BTransactions WHERE [Number] = ?", {second})["Account"].toString(), "6502");
     EXPECT_EQ(RowOf(db(), "SELECT Account FROM BTransactions WHERE [Number] = ?", {second + 1})["Account"].toString(), "6502");
 }
 
 TEST_F(LoanWriterTest, AFailedInterestLineWritesNothing)
 {
-    const LoanWriter::Created c = LoanWriter::Create(db(), truck(), services.now());
+    const LoanWriter::Created c = LoanWriter::Create(db(), truck(), env().UserName(), services.now());
     const qint64 transactions = counter("Transaction");
     Db::exec(db(), "CREATE TRIGGER failInterest BEFORE INSERT ON BTransactions WHEN NEW.Details LIKE 'Interest:%' "
                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    EXPECT_THROW(ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], services.now()), AppError);
+    EXPECT_THROW(ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now()), AppError);
     EXPECT_EQ(count("BTransactions"), 1); // the receipt alone
     EXPECT_NEAR(stillDue(c.lines[0]), 888.4878867834, 1e-9);
     EXPECT_EQ(counter("Transaction"), transactions);
@@ -308,11 +308,11 @@ TEST_F(LoanWriterTest, AFailedInterestLineWritesNothing)
 
 TEST_F(LoanWriterTest, DeletingOrReversingARepaymentMakesItsLineDueAgain)
 {
-    const LoanWriter::Created c = LoanWriter::Create(db(), truck(), services.now());
+    const LoanWriter::Created c = LoanWriter::Create(db(), truck(), env().UserName(), services.now());
     const double total = Db::scalar(db(), "SELECT Total FROM CLoanScheduleLines WHERE LineNumber = ?", {c.lines[0]}).toDouble();
 
     // Deleted in the cashbook: the parent goes, then its related rows.
-    qint64 parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], services.now());
+    qint64 parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now());
     Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {parent});
     CashbookRecord::DeleteRelated(db(), parent);
     EXPECT_NEAR(stillDue(c.lines[0]), total, 1e-9);
@@ -320,12 +320,12 @@ TEST_F(LoanWriterTest, DeletingOrReversingARepaymentMakesItsLineDueAgain)
     EXPECT_EQ(ScheduledPayments::DueLines(db(), QDate(2024, 1, 31)).size(), 1);
 
     // Reversed: the rows stay, with their reversal, and the line is due again once.
-    parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], services.now());
-    Reversal::Reverse(db(), parent, true, services.now());
+    parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now());
+    Reversal::Reverse(db(), parent, true, env().UserName(), services.now());
     EXPECT_NEAR(stillDue(c.lines[0]), total, 1e-9);
     // Reversing one line of a repayment gives back that part alone.
-    parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], services.now());
-    Reversal::Reverse(db(), parent + 2, true, services.now());
+    parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now());
+    Reversal::Reverse(db(), parent + 2, true, env().UserName(), services.now());
     EXPECT_NEAR(stillDue(c.lines[0]), 100, 1e-9);
     // The other lines are untouched.
     EXPECT_NEAR(stillDue(c.lines[1]), total, 1e-9);
@@ -333,7 +333,7 @@ TEST_F(LoanWriterTest, DeletingOrReversingARepaymentMakesItsLineDueAgain)
 
 TEST_F(LoanWriterTest, LoanAndInstalmentLinesAreDueSideBySideAndPostedEachByItsOwnPosting)
 {
-    const LoanWriter::Created c = LoanWriter::Create(db(), truck(), services.now());
+    const LoanWriter::Created c = LoanWriter::Create(db(), truck(), env().UserName(), services.now());
     // A scheduled line of the same number as the first loan line.
     Db::exec(db(), "INSERT INTO CInvoiceSchedules ([Number], PaymentType) VALUES (1, 'Cash')");
     Db::exec(db(), "INSERT INTO CInvoiceTemplates ([Number], Description, ScheduleNumber) VALUES (1, 'Rent', 1)");
@@ -345,7 +345,7 @@ TEST_F(LoanWriterTest, LoanAndInstalmentLinesAreDueSideBySideAndPostedEachByItsO
     EXPECT_EQ(due[0].Key(), "SCHED:" + QString::number(c.lines[0]));
     EXPECT_EQ(due[1].Key(), "LOAN:" + QString::number(c.lines[0]));
     EXPECT_EQ(due[1].Desc, "Loan: Truck");
-    ScheduledPayments::PostDue(db(), due, services.now());
+    ScheduledPayments::PostDue(db(), due, env().UserName(), services.now());
     EXPECT_EQ(count("BTransactions"), 1 + 1 + 3);
     EXPECT_EQ(count("CInvoicePayments"), 1);
     EXPECT_TRUE(ScheduledPayments::DueLines(db(), QDate(2024, 1, 31)).isEmpty());

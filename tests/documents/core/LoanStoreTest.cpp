@@ -208,7 +208,7 @@ protected:
         r.frequency = "1";
         r.unit = 2;
         r.paymentTime = "arrears";
-        return LoanWriter::Create(db(), r, services.now());
+        return LoanWriter::Create(db(), r, env().UserName(), services.now());
     }
 
     LoanStore::RateChangeRequest change(qint64 number, const QString& rate, const QString& date)
@@ -282,9 +282,9 @@ TEST_F(LoanStoreTest, DeletingALoanTakesItsCashbookRowsAndNoOtherLoansRows)
 {
     const LoanWriter::Created a = loan("Truck"); // loan 1, lines 1 to 12
     const LoanWriter::Created b = loan("Van");   // loan 2, whose number one of Truck's lines also has
-    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[0], services.now());
-    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[1], services.now());
-    ScheduledPayments::PayLoanScheduleLine(db(), b.lines[0], services.now());
+    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[0], env().UserName(), services.now());
+    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[1], env().UserName(), services.now());
+    ScheduledPayments::PayLoanScheduleLine(db(), b.lines[0], env().UserName(), services.now());
     ASSERT_EQ(b.loan, a.lines[1]);
     const int cashbook = count("SELECT COUNT(*) FROM BTransactions");
 
@@ -326,7 +326,7 @@ TEST_F(LoanStoreTest, DeletingALoanTakesItsCashbookRowsAndNoOtherLoansRows)
 TEST_F(LoanStoreTest, LinesNamesAndTemplates)
 {
     const LoanWriter::Created a = loan("Truck");
-    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[0], services.now());
+    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[0], env().UserName(), services.now());
     try {
         LoanStore::DeleteLine(db(), a.lines[0]);
         ADD_FAILURE();
@@ -382,7 +382,7 @@ TEST_F(LoanStoreTest, TheLoanReportListsEachLineAndTheTotals)
 TEST_F(LoanStoreTest, ALoansRemovalReadsTheCashbookByIndexWhateverItsShape)
 {
     const LoanWriter::Created a = loan("Truck");
-    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[0], services.now());
+    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[0], env().UserName(), services.now());
     Db::exec(db(), "ANALYZE").finish();
     // A large cashbook of top rows alone: every row has the same ParentNumber, so a look-up by
     // parent seems to the planner to read the whole table.

@@ -30,7 +30,7 @@ TEST_F(DeclaredLengthsTest, TextsLongerThanTheirColumnsAreRefusedNamingTheField)
     r.type = "Cash";
     r.details = QString(20000, QLatin1Char('d'));
     r.account = "1001";
-    const InvoicePayment::Result res = InvoicePayment::Post(db(), r, 0, now);
+    const InvoicePayment::Result res = InvoicePayment::Post(db(), r, 0, env().UserName(), now);
     EXPECT_EQ(res.outcome, InvoicePayment::Outcome::Failed);
     EXPECT_EQ(res.text, Db::tooLongText("Details", 255));
     EXPECT_EQ(count("BTransactions"), 0);

@@ -72,7 +72,7 @@ protected:
             return false;
         }
         rs->Update();
-        save_.AfterUpdate(db(), "D", *rs, now);
+        save_.AfterUpdate(db(), "D", *rs, env().UserName(), now);
         return true;
     }
     int audits() { return Db::scalar(db(), "SELECT COUNT(*) FROM UAudit").toInt(); }
@@ -165,7 +165,7 @@ TEST_F(InvoiceLineSaveTest, RemovalAuditsWhatWasDueAndRefusesPaidLinesAndUsersWi
         ASSERT_TRUE(rs->Find(QString("LineNumber = %1").arg(line)));
         if (save_.BeforeDelete(db(), "D", *rs, false, "Debtor Invoices")) return;
         rs->Delete();
-        save_.AfterDelete(db(), "D", now);
+        save_.AfterDelete(db(), "D", env().UserName(), now);
     };
     remove(5);
     EXPECT_EQ(audits(), 0);

@@ -52,7 +52,7 @@ protected:
 
 TEST_F(InvoicePaymentTest, APaymentIsAParentWithOneChildAndOneAllocationPerLinePaid)
 {
-    const IP::Result res = IP::Post(db(), request("$120.00"), 0, now);
+    const IP::Result res = IP::Post(db(), request("$120.00"), 0, env().UserName(), now);
     ASSERT_EQ(res.outcome, IP::Outcome::Posted) << res.text.toStdString();
     EXPECT_EQ(res.text, IP::PostedText);
     EXPECT_EQ(res.title, "Information");
@@ -109,7 +109,7 @@ TEST_F(InvoicePaymentTest, APaymentIsAParentWithOneChildAndOneAllocationPerLineP
 
 TEST_F(InvoicePaymentTest, AnExcessBecomesAnUnallocatedChildSoTheChildrenAddUpToTheParent)
 {
-    const IP::Result res = IP::Post(db(), request("$200.00"), 0, now);
+    const IP::Result res = IP::Post(db(), request("$200.00"), 0, env().UserName(), now);
     ASSERT_EQ(res.outcome, IP::Outcome::Posted);
     EXPECT_DOUBLE_EQ(res.excess, 50);
     EXPECT_EQ(res.text, QString(IP::PostedText) +
@@ -132,9 +132,9 @@ TEST_F(InvoicePaymentTest, AnExcessBecomesAnUnallocatedChildSoTheChildrenAddUpTo
 
     // The threshold: a remainder of 0.01 is an excess; of less, none.
     line("D", 13, 7, "2025-03-03", "More", "1001", 10);
-    EXPECT_DOUBLE_EQ(IP::Post(db(), request("$10.01"), 0, now).excess, 0.01);
+    EXPECT_DOUBLE_EQ(IP::Post(db(), request("$10.01"), 0, env().UserName(), now).excess, 0.01);
     line("D", 14, 7, "2025-03-04", "Last", "1001", 10);
-    const IP::Result exact = IP::Post(db(), request("$10.004"), 0, now);
+    const IP::Result exact = IP::Post(db(), request("$10.004"), 0, env().UserName(), now);
     EXPECT_DOUBLE_EQ(exact.excess, 0);
     EXPECT_EQ(exact.text, IP::PostedText);
 
@@ -142,7 +142,7 @@ TEST_F(InvoicePaymentTest, AnExcessBecomesAnUnallocatedChildSoTheChildrenAddUpTo
     IP::Request freight = request("$11.00");
     freight.option = 0;
     freight.tickedKeys = {"Freight"};
-    const IP::Result f = IP::Post(db(), freight, 0, now);
+    const IP::Result f = IP::Post(db(), freight, 0, env().UserName(), now);
     EXPECT_DOUBLE_EQ(f.excess, 11);
     EXPECT_DOUBLE_EQ(value("SELECT SUM(Amount) FROM BTransactions WHERE ParentNumber = ?", {f.parent}).toDouble(), 11);
 }
@@ -151,7 +151,7 @@ TEST_F(InvoicePaymentTest, ChequeChildrenAreNumberedOnAndTickedLinesArePaidInLis
 {
     line("D", 13, 7, "2025-03-03", "Third", "1001", 30);
     IP::Request r = request("$180.00", "CHEQUE", "1234");
-    ASSERT_EQ(IP::Post(db(), r, 0, now).outcome, IP::Outcome::Posted);
+    ASSERT_EQ(IP::Post(db(), r, 0, env().UserName(), now).outcome, IP::Outcome::Posted);
     QStringList numbers;
     QSqlQuery q = Db::exec(db(), "SELECT PaymentNumber FROM BTransactions WHERE ParentNumber = 500 ORDER BY [Number]");
     while (q.next()) numbers << q.value(0).toString();
@@ -165,7 +165,7 @@ TEST_F(InvoicePaymentTest, ChequeChildrenAreNumberedOnAndTickedLinesArePaidInLis
     IP::Request s = request("$12.00", "EFT", "77");
     s.option = 0;
     s.tickedKeys = {"22:", "21:"};
-    const IP::Result res = IP::Post(db(), s, 0, now);
+    const IP::Result res = IP::Post(db(), s, 0, env().UserName(), now);
     ASSERT_EQ(res.outcome, IP::Outcome::Posted);
     QSqlQuery c = Db::exec(db(), "SELECT ReferenceNumber, Amount, PaymentNumber FROM BTransactions WHERE ParentNumber = ? "
                                  "ORDER BY [Number]",
@@ -183,7 +183,7 @@ TEST_F(InvoicePaymentTest, AFailureLeavesEverythingAsItWasAndZeroWritesNothing)
     Db::exec(db(), "CREATE TRIGGER fail_second BEFORE INSERT ON BTransactions "
                    "WHEN NEW.ReferenceNumber = 12 AND NEW.ReferenceCode = 'DINVLINE' "
                    "BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
-    const IP::Result res = IP::Post(db(), request("$120.00"), 0, now);
+    const IP::Result res = IP::Post(db(), request("$120.00"), 0, env().UserName(), now);
     EXPECT_EQ(res.outcome, IP::Outcome::Failed);
     EXPECT_TRUE(res.title.startsWith("Error #")) << res.title.toStdString();
     EXPECT_TRUE(res.text.contains("forced failure"));
@@ -196,7 +196,7 @@ TEST_F(InvoicePaymentTest, AFailureLeavesEverythingAsItWasAndZeroWritesNothing)
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].title, res.title);
 
-    const IP::Result zero = IP::Post(db(), request("$0.00"), 0, now);
+    const IP::Result zero = IP::Post(db(), request("$0.00"), 0, env().UserName(), now);
     EXPECT_EQ(zero.outcome, IP::Outcome::Nothing);
     IP::Show(zero);
     EXPECT_EQ(prompt.messages.size(), 1);
@@ -206,7 +206,7 @@ TEST_F(InvoicePaymentTest, AFailureLeavesEverythingAsItWasAndZeroWritesNothing)
     Db::exec(db(), "DROP TRIGGER fail_second");
     Db::exec(db(), "CREATE TRIGGER fail_parent BEFORE INSERT ON BTransactions WHEN NEW.ReferenceCode = 'DINV' "
                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    const IP::Result noParent = IP::Post(db(), request("$120.00"), 0, now);
+    const IP::Result noParent = IP::Post(db(), request("$120.00"), 0, env().UserName(), now);
     EXPECT_EQ(noParent.outcome, IP::Outcome::Failed);
     EXPECT_EQ(noParent.text, "Error creating a transaction record.");
     EXPECT_EQ(noParent.title, "Critical Error");
@@ -219,7 +219,7 @@ TEST_F(InvoicePaymentTest, AFailureLeavesEverythingAsItWasAndZeroWritesNothing)
     IP::Request quoted = request("$1,000.50", "Chq \"x\"", "5'6");
     quoted.details = "O\"Brien (invoice 7";
     quoted.chequeName = "O'Brien \"Pty\"";
-    const IP::Result ok = IP::Post(db(), quoted, 0, now);
+    const IP::Result ok = IP::Post(db(), quoted, 0, env().UserName(), now);
     ASSERT_EQ(ok.outcome, IP::Outcome::Posted) << ok.text.toStdString();
     EXPECT_EQ(value("SELECT Details FROM BTransactions WHERE [Number] = ?", {ok.parent}).toString(),
               "O\"Brien (invoice 7, Chq \"x\" 5'6)");
@@ -250,7 +250,7 @@ TEST_F(InvoicePaymentTest, SimilarRowsAreOfferedAndAnAssignedRowBecomesTheParent
     EXPECT_EQ(SimilarRows::ForPayment(db(), true, 120, QDate(2025, 3, 4), 3, 0).size(), 1);
 
     const int audits = count("UAudit");
-    const IP::Result res = IP::Post(db(), request("$120.00"), 1, now);
+    const IP::Result res = IP::Post(db(), request("$120.00"), 1, env().UserName(), now);
     ASSERT_EQ(res.outcome, IP::Outcome::Posted) << res.text.toStdString();
     EXPECT_EQ(res.parent, 1);
     QSqlQuery p = Db::exec(db(), "SELECT HasChildren, ReferenceCode, ReferenceNumber, Amount, [Date] FROM BTransactions WHERE [Number] = 1");
@@ -269,7 +269,7 @@ TEST_F(InvoicePaymentTest, SimilarRowsAreOfferedAndAnAssignedRowBecomesTheParent
 
     // Assigned again (now linked): refused, nothing written.
     const int rows = count("BTransactions");
-    const IP::Result again = IP::Post(db(), request("$120.00"), 1, now);
+    const IP::Result again = IP::Post(db(), request("$120.00"), 1, env().UserName(), now);
     EXPECT_EQ(again.outcome, IP::Outcome::Failed);
     EXPECT_EQ(again.text, IP::AssignedGoneText);
     EXPECT_EQ(count("BTransactions"), rows);
@@ -321,7 +321,7 @@ TEST_F(InvoicePaymentTest, TheChequeFormGetsTheStoredChequeOrThePayment)
 
 TEST_F(InvoicePaymentTest, ANegativeAmountGoesOnTheFirstLineAndStops)
 {
-    const IP::Result res = IP::Post(db(), request("-10"), 0, now);
+    const IP::Result res = IP::Post(db(), request("-10"), 0, env().UserName(), now);
     ASSERT_EQ(res.outcome, IP::Outcome::Posted);
     EXPECT_DOUBLE_EQ(stillDue(11), 110);
     EXPECT_DOUBLE_EQ(stillDue(12), 50);

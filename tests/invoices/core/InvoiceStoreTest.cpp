@@ -108,7 +108,7 @@ TEST_F(InvoiceStoreTest, ANewInvoiceTakesTheLedgersNumberWithItsAuditRow)
         if (counter(letter + "Invoice") != 41)
             Db::exec(db(), "INSERT INTO UNumbers (Counter, NextNumber) VALUES (?, 41)", {letter + "Invoice"});
         Db::exec(db(), "DELETE FROM UAudit");
-        const qint64 number = IS::AddInvoice(db(), letter, "O'BRIE", now.date(), now);
+        const qint64 number = IS::AddInvoice(db(), letter, "O'BRIE", now.date(), env().UserName(), now);
         EXPECT_EQ(number, 41);
         EXPECT_EQ(counter(letter + "Invoice"), 42);
         QSqlQuery q = Db::exec(db(), QString("SELECT [Date], Client, TemplateNumber FROM %1Invoices WHERE [Number] = 41").arg(letter));
@@ -135,7 +135,7 @@ TEST_F(InvoiceStoreTest, ANewInvoiceThatCannotBeWrittenLeavesNoNumberUsedAndNoAu
     const qint64 next = counter("DInvoice") ? counter("DInvoice") : 1;
     invoice("D", next, "TAKEN"); // a row already holds the counter's next number
     const int audits = count("UAudit");
-    EXPECT_THROW(IS::AddInvoice(db(), "D", "ACME", now.date(), now), DbError);
+    EXPECT_THROW(IS::AddInvoice(db(), "D", "ACME", now.date(), env().UserName(), now), DbError);
     EXPECT_EQ(counter("DInvoice") ? counter("DInvoice") : 1, next);
     EXPECT_EQ(count("UAudit"), audits);
     EXPECT_EQ(count("DInvoices"), 1);
@@ -150,7 +150,7 @@ TEST_F(InvoiceStoreTest, DeletingAnInvoiceRemovesItsLinesAndHeaderInOneStepWithA
     line("D", 21, 2);
 
     prompt.answers = {MsgBox::No};
-    EXPECT_EQ(IS::DeleteInvoice(db(), "D", 1, "Debtor Invoices", now), IS::DeleteOutcome::NotConfirmed);
+    EXPECT_EQ(IS::DeleteInvoice(db(), "D", 1, "Debtor Invoices", env().UserName(), now), IS::DeleteOutcome::NotConfirmed);
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].text, IS::DeleteQuestion);
     EXPECT_EQ(prompt.messages[0].title, "Confirmation");
@@ -158,7 +158,7 @@ TEST_F(InvoiceStoreTest, DeletingAnInvoiceRemovesItsLinesAndHeaderInOneStepWithA
     EXPECT_EQ(count("DInvoiceLines"), 3);
 
     prompt.answers = {MsgBox::Yes};
-    EXPECT_EQ(IS::DeleteInvoice(db(), "D", 1, "Debtor Invoices", now), IS::DeleteOutcome::Deleted);
+    EXPECT_EQ(IS::DeleteInvoice(db(), "D", 1, "Debtor Invoices", env().UserName(), now), IS::DeleteOutcome::Deleted);
     EXPECT_EQ(count("DInvoices"), 1);
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM DInvoiceLines WHERE InvoiceNumber = 2").toInt(), 1);
     EXPECT_EQ(count("DInvoiceLines"), 1);
@@ -179,7 +179,7 @@ TEST_F(InvoiceStoreTest, AnInvoiceWithPaymentsOrWithoutTheRightStaysWhole)
     // would still point at this invoice's line).
     Db::exec(db(), "INSERT INTO CInvoicePayments VALUES (52, 900, 0, 10)");
     prompt.answers = {MsgBox::Yes};
-    EXPECT_EQ(IS::DeleteInvoice(db(), "C", 5, "Creditor Invoices", now), IS::DeleteOutcome::HasPayments);
+    EXPECT_EQ(IS::DeleteInvoice(db(), "C", 5, "Creditor Invoices", env().UserName(), now), IS::DeleteOutcome::HasPayments);
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].text, IS::HasPaymentsText);
     EXPECT_EQ(count("CInvoices"), 1);
@@ -188,7 +188,7 @@ TEST_F(InvoiceStoreTest, AnInvoiceWithPaymentsOrWithoutTheRightStaysWhole)
     Db::exec(db(), "DELETE FROM CInvoicePayments");
     Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 0");
     prompt.messages.clear();
-    EXPECT_EQ(IS::DeleteInvoice(db(), "C", 5, "Creditor Invoices", now), IS::DeleteOutcome::NotAllowed);
+    EXPECT_EQ(IS::DeleteInvoice(db(), "C", 5, "Creditor Invoices", env().UserName(), now), IS::DeleteOutcome::NotAllowed);
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].text, UserRights::DeleteRefusedText);
     EXPECT_EQ(prompt.messages[0].title, UserRights::AccessDeniedTitle);

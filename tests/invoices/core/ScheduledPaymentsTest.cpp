@@ -215,7 +215,7 @@ TEST_F(ScheduledPaymentsTest, AnInstalmentIsPostedOnceAsAPaymentOfItsTotalWithIt
 {
     const Created c = Create(db(), rent(), QDate(2024, 6, 3));
     const int audits = count("UAudit");
-    const qint64 n = PayInvoiceScheduleLine(db(), c.lines[0], services.now());
+    const qint64 n = PayInvoiceScheduleLine(db(), c.lines[0], env().UserName(), services.now());
 
     ASSERT_EQ(count("BTransactions"), 1);
     const QVariantMap t = RowOf(db(), "SELECT * FROM BTransactions WHERE [Number] = ?", {n});
@@ -246,7 +246,7 @@ TEST_F(ScheduledPaymentsTest, AnInstalmentIsPostedOnceAsAPaymentOfItsTotalWithIt
 
     // A second posting is refused and writes nothing.
     try {
-        PayInvoiceScheduleLine(db(), c.lines[0], services.now());
+        PayInvoiceScheduleLine(db(), c.lines[0], env().UserName(), services.now());
         ADD_FAILURE() << "posted twice";
     } catch (const AppError& e) {
         EXPECT_EQ(e.description(), AlreadyPostedText);
@@ -258,14 +258,14 @@ TEST_F(ScheduledPaymentsTest, AnInstalmentIsPostedOnceAsAPaymentOfItsTotalWithIt
 TEST_F(ScheduledPaymentsTest, APrepaidFirstInstalmentCarriesItsExtraTaxAndAFailedAllocationWritesNothing)
 {
     const Created c = Create(db(), rent(true), QDate(2024, 6, 3));
-    PayInvoiceScheduleLine(db(), c.lines[0], services.now());
+    PayInvoiceScheduleLine(db(), c.lines[0], env().UserName(), services.now());
     const QVariantMap t = RowOf(db(), "SELECT * FROM BTransactions");
     EXPECT_DOUBLE_EQ(t["Amount"].toDouble(), 130);
     EXPECT_EQ(t["ExtraTax"].toDouble(), 18.1818181818182);
 
     const qint64 transactions = counter("Transaction");
     Db::exec(db(), "CREATE TRIGGER failPayment BEFORE INSERT ON CInvoicePayments BEGIN SELECT RAISE(ABORT, 'locked'); END");
-    EXPECT_THROW(PayInvoiceScheduleLine(db(), c.lines[1], services.now()), AppError);
+    EXPECT_THROW(PayInvoiceScheduleLine(db(), c.lines[1], env().UserName(), services.now()), AppError);
     EXPECT_EQ(count("BTransactions"), 1);
     EXPECT_DOUBLE_EQ(line(c.lines[1])["StillDue"].toDouble(), 100);
     EXPECT_EQ(counter("Transaction"), transactions);
@@ -288,7 +288,7 @@ TEST_F(ScheduledPaymentsTest, UnderAccrualsAPostedInstalmentCountsOnceByItsLine)
     const auto before = figures();
     EXPECT_NEAR(std::abs(before.first), 100, 1e-9);
     EXPECT_NEAR(std::abs(before.second), 10, 1e-9);
-    PayInvoiceScheduleLine(db(), c.lines[0], services.now());
+    PayInvoiceScheduleLine(db(), c.lines[0], env().UserName(), services.now());
     const auto after = figures();
     EXPECT_NEAR(after.first, before.first, 1e-9);
     EXPECT_NEAR(after.second, before.second, 1e-9);
@@ -333,7 +333,7 @@ TEST_F(ScheduledPaymentsTest, PostingTheDueLinesStopsAtAFailingLineNamingItAndKe
     ASSERT_EQ(due.size(), 3);
     Db::exec(db(), "UPDATE CInvoiceLines SET StillDue = 0 WHERE LineNumber = ?", {c.lines[1]}); // posted meanwhile
     try {
-        PostDue(db(), due, services.now());
+        PostDue(db(), due, env().UserName(), services.now());
         ADD_FAILURE() << "no failure";
     } catch (const AppError& e) {
         EXPECT_TRUE(e.description().contains("\"Sched: Rent\" due on 15/02/2024")) << e.description().toStdString();

@@ -87,7 +87,7 @@ TEST_F(TemplatePaymentTest, TheWholeTemplateIsPaidLineByLineInTheGridsOrder)
         Db::exec(db(), "DELETE FROM BTransactions");
         Db::exec(db(), "DELETE FROM CInvoicePayments");
         Db::exec(db(), "UPDATE CInvoiceLines SET StillDue = TotalDue");
-        const IP::Result res = TP::Post(db(), creditor(c.amount), now);
+        const IP::Result res = TP::Post(db(), creditor(c.amount), env().UserName(), now);
         ASSERT_EQ(res.outcome, IP::Outcome::Posted) << res.text.toStdString();
         QString text = IP::PostedText;
         if (c.excess > 0)
@@ -141,10 +141,10 @@ TEST_F(TemplatePaymentTest, TheWholeTemplateIsPaidLineByLineInTheGridsOrder)
     }
 
     // Nothing to pay writes nothing; a date that is none is refused before anything is written.
-    EXPECT_EQ(TP::Post(db(), creditor("$0.00"), now).outcome, IP::Outcome::Nothing);
+    EXPECT_EQ(TP::Post(db(), creditor("$0.00"), env().UserName(), now).outcome, IP::Outcome::Nothing);
     TP::Request bad = creditor("$10.00");
     bad.dateText = "31/02/2024";
-    const IP::Result refused = TP::Post(db(), bad, now);
+    const IP::Result refused = TP::Post(db(), bad, env().UserName(), now);
     EXPECT_EQ(refused.outcome, IP::Outcome::Failed);
     EXPECT_EQ(refused.text, TP::InvalidDateText);
     EXPECT_EQ(count("BTransactions WHERE Amount = 10"), 0);
@@ -168,7 +168,7 @@ TEST_F(TemplatePaymentTest, DebtorChequesAreNumberedOnAndAFailureLeavesEverythin
     Db::exec(db(), "CREATE TRIGGER fail_second BEFORE INSERT ON BTransactions "
                    "WHEN NEW.ReferenceNumber = 22 AND NEW.ReferenceCode = 'DINVLINE' "
                    "BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
-    const IP::Result failed = TP::Post(db(), r, now);
+    const IP::Result failed = TP::Post(db(), r, env().UserName(), now);
     EXPECT_EQ(failed.outcome, IP::Outcome::Failed);
     EXPECT_TRUE(failed.title.startsWith("Error #"));
     EXPECT_EQ(count("BTransactions"), 0);
@@ -177,7 +177,7 @@ TEST_F(TemplatePaymentTest, DebtorChequesAreNumberedOnAndAFailureLeavesEverythin
     EXPECT_DOUBLE_EQ(stillDue("D", 21), 10);
     Db::exec(db(), "DROP TRIGGER fail_second");
 
-    const IP::Result res = TP::Post(db(), r, now);
+    const IP::Result res = TP::Post(db(), r, env().UserName(), now);
     ASSERT_EQ(res.outcome, IP::Outcome::Posted) << res.text.toStdString();
     QSqlQuery p = Db::exec(db(), "SELECT Details, PaymentNumber, Payment, AmountMultiplier, ReferenceCode FROM BTransactions "
                                  "WHERE [Number] = ?",
@@ -215,7 +215,7 @@ TEST_F(TemplatePaymentTest, SelectedLinesAndTheProposalsOfBothOptions)
     TP::Request r = creditor("$220.00");
     r.option = 0;
     r.tickedKeys = {"12:"};
-    const IP::Result res = TP::Post(db(), r, now);
+    const IP::Result res = TP::Post(db(), r, env().UserName(), now);
     ASSERT_EQ(res.outcome, IP::Outcome::Posted);
     EXPECT_DOUBLE_EQ(stillDue("C", 11), 110);
     EXPECT_DOUBLE_EQ(stillDue("C", 12), 0);
@@ -244,7 +244,7 @@ TEST_F(TemplatePaymentTest, AnExactPaymentOfSomeLinesLeavesTheNextLineUntouched)
     TP::Request r = creditor("$33.63");
     r.templateNumber = 3;
     r.invoiceNumber = 70;
-    const IP::Result res = TP::Post(db(), r, now);
+    const IP::Result res = TP::Post(db(), r, env().UserName(), now);
     ASSERT_EQ(res.outcome, IP::Outcome::Posted) << res.text.toStdString();
     EXPECT_EQ(count(QString("BTransactions WHERE ParentNumber = %1").arg(res.parent)), 2);
     EXPECT_EQ(count("CInvoicePayments WHERE InvoiceLineNumber = 33"), 0);
@@ -267,7 +267,7 @@ TEST_F(TemplatePaymentTest, AChequeNumberAnotherUserTookMeanwhileIsAskedAbout)
                                         {"PaymentNumber", "300"}, {"Account", "4008"}, {"Amount", 5.0}, {"AmountMultiplier", -1}});
         });
         prompt.answers = {MsgBox::Yes};
-        const IP::Result res = TP::Post(db(), r, now);
+        const IP::Result res = TP::Post(db(), r, env().UserName(), now);
         ASSERT_EQ(res.outcome, IP::Outcome::Posted) << res.text.toStdString();
         EXPECT_TRUE(other.join());
         EXPECT_EQ(res.number, "301");

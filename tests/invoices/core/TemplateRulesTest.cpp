@@ -131,18 +131,18 @@ TEST_F(TemplateRulesTest, NewRenameAndDeleteOfATemplate)
     // A paid line stops the delete; without the right nothing goes either.
     Db::exec(db(), "INSERT INTO CInvoicePayments VALUES (?, 1, 0, 5)", {paid});
     EXPECT_TRUE(TS::LineHasPayments(db(), "C", paid));
-    EXPECT_THROW(TS::Delete(db(), "C", c), AppError);
+    EXPECT_THROW(TS::Delete(db(), "C", c, env().UserName()), AppError);
     EXPECT_EQ(count("CInvoiceLines"), 2);
     Db::exec(db(), "DELETE FROM CInvoicePayments");
     Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 0");
-    EXPECT_THROW(TS::Delete(db(), "C", c), AppError);
+    EXPECT_THROW(TS::Delete(db(), "C", c, env().UserName()), AppError);
     EXPECT_EQ(count("CInvoiceTemplates"), 1);
     Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1");
 
     // The template goes with its lines, its template invoices and its schedule.
     Db::exec(db(), "INSERT INTO CInvoiceSchedules ([Number]) VALUES (7)");
     Db::exec(db(), "UPDATE CInvoiceTemplates SET ScheduleNumber = 7 WHERE [Number] = ?", {c});
-    TS::Delete(db(), "C", c);
+    TS::Delete(db(), "C", c, env().UserName());
     EXPECT_EQ(count("CInvoiceTemplates"), 0);
     EXPECT_EQ(count("CInvoiceLines"), 0);
     EXPECT_EQ(count("CInvoices"), 0);

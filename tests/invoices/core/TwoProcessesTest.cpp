@@ -52,7 +52,7 @@ TEST(TwoProcessesChild, Post)
             r.type = "Cash";
             r.details = "Client";
             r.account = "5001";
-            const InvoicePayment::Result res = InvoicePayment::Post(own.db(), r, 0, now);
+            const InvoicePayment::Result res = InvoicePayment::Post(own.db(), r, 0, env().UserName(), now);
             if (res.outcome == InvoicePayment::Outcome::Posted) ++posted;
             else {
                 ++failed;

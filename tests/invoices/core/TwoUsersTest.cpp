@@ -48,7 +48,7 @@ protected:
         r.type = "Cash";
         r.details = "Acme (invoice 77";
         r.account = "5001";
-        const InvoicePayment::Result res = InvoicePayment::Post(other->db(), r, 0, now);
+        const InvoicePayment::Result res = InvoicePayment::Post(other->db(), r, 0, env().UserName(), now);
         ASSERT_EQ(res.outcome, InvoicePayment::Outcome::Posted) << res.text.toStdString();
     }
     void otherCredits(const QString& quantity, const QString& amount)
@@ -130,7 +130,7 @@ TEST_F(TwoUsersTest, ADeleteIsRefusedWhenTheRecordWasUsedWhileItsQuestionWasOpen
     // The invoice is paid while the delete question is open.
     held.answers = {MsgBox::Yes};
     held.meanwhile = [&] { otherPays("$10.00"); };
-    EXPECT_EQ(InvoiceStore::DeleteInvoice(db(), "D", 77, "Debtor Invoices", now), InvoiceStore::DeleteOutcome::HasPayments);
+    EXPECT_EQ(InvoiceStore::DeleteInvoice(db(), "D", 77, "Debtor Invoices", env().UserName(), now), InvoiceStore::DeleteOutcome::HasPayments);
     ASSERT_EQ(held.messages.size(), 2);
     EXPECT_EQ(held.messages[1].text, InvoiceStore::HasPaymentsText);
     EXPECT_EQ(value("SELECT COUNT(*) FROM DInvoices WHERE [Number] = 77").toInt(), 1);
@@ -140,7 +140,7 @@ TEST_F(TwoUsersTest, ADeleteIsRefusedWhenTheRecordWasUsedWhileItsQuestionWasOpen
     client("NEWCO", "New Co");
     held.messages.clear();
     held.answers = {MsgBox::Yes};
-    held.meanwhile = [&] { InvoiceStore::AddInvoice(other->db(), "D", "NEWCO", now.date(), now); };
+    held.meanwhile = [&] { InvoiceStore::AddInvoice(other->db(), "D", "NEWCO", now.date(), env().UserName(), now); };
     EXPECT_EQ(ClientRules::Delete(db(), "NEWCO", false, "Client"), ClientRules::DeleteOutcome::InUse);
     ASSERT_EQ(held.messages.size(), 2);
     EXPECT_TRUE(held.messages[1].text.startsWith("This client cannot be deleted because invoices refer to it."));
@@ -168,7 +168,7 @@ TEST_F(TwoUsersTest, AChequeNumberAnotherPaymentTookMeanwhileIsAskedAbout)
         r.number = number;
         r.details = "Supplier";
         r.account = "5001";
-        return InvoicePayment::Post(on, r, 0, now);
+        return InvoicePayment::Post(on, r, 0, env().UserName(), now);
     };
     auto numberOf = [&](qint64 invoiceNumber) {
         return value("SELECT PaymentNumber FROM BTransactions WHERE ReferenceCode = 'CINV' AND ReferenceNumber = ?",

@@ -162,7 +162,7 @@ protected:
     // An invoice of the ledger with lines of (account, amount without GST, GST rate) on date.
     qint64 invoice(const QString& letter, const QDate& date, const QList<std::tuple<QString, double, double>>& lines)
     {
-        const qint64 number = InvoiceStore::AddInvoice(db(), letter, QString(), date, now());
+        const qint64 number = InvoiceStore::AddInvoice(db(), letter, QString(), date, env().UserName(), now());
         Db::exec(db(), QStringLiteral("UPDATE %1 SET [Date] = ? WHERE [Number] = ?").arg(InvoiceStore::InvoiceTable(letter)),
                  {vb::SqlDate(date), number});
         for (const auto& [account, price, rate] : lines) {
@@ -201,7 +201,7 @@ protected:
         r.account = "5001";
         r.option = onlyLines.isEmpty() ? 1 : 0;
         r.tickedKeys = keys;
-        const auto result = InvoicePayment::Post(db(), r, 0, now());
+        const auto result = InvoicePayment::Post(db(), r, 0, env().UserName(), now());
         EXPECT_EQ(result.outcome, InvoicePayment::Outcome::Posted) << result.text.toStdString();
         if (presented.isValid())
             Db::exec(db(), "UPDATE BTransactions SET Reconciled = 1, ReconciledDate = ? WHERE [Number] = ? OR ParentNumber = ?",
@@ -214,7 +214,7 @@ protected:
     }
     QList<qint64> reverse(qint64 number, bool payment, const QDate& date, const QDate& presented)
     {
-        const auto rows = Reversal::Reverse(db(), number, payment, QDateTime(date, QTime(11, 0)));
+        const auto rows = Reversal::Reverse(db(), number, payment, env().UserName(), QDateTime(date, QTime(11, 0)));
         for (qint64 n : rows)
             Db::exec(db(), "UPDATE BTransactions SET Reconciled = ?, ReconciledDate = ? WHERE [Number] = ?",
                      {presented.isValid() ? 1 : 0, presented.isValid() ? QVariant(vb::SqlDate(presented)) : QVariant(), n});

@@ -452,7 +452,7 @@ TEST_F(BillPostingTest, TheMemorandumOfFeesShowsWhatThePatientOwes)
     pay.type = "Cash";
     pay.details = "Smith";
     pay.account = InvoicePayment::ChangeOption(db(), "D", 1, InvoicePayment::ReadLines(db(), "D", r.InvoiceNumber), day, 0, 0).account;
-    const InvoicePayment::Result paid = InvoicePayment::Post(db(), pay, 0, QDateTime(QDate(2026, 3, 3), QTime(9, 0)));
+    const InvoicePayment::Result paid = InvoicePayment::Post(db(), pay, 0, env().UserName(), QDateTime(QDate(2026, 3, 3), QTime(9, 0)));
     ASSERT_EQ(paid.outcome, InvoicePayment::Outcome::Posted) << paid.text.toStdString();
     const ReportModel receipt = build(true);
     EXPECT_EQ(receipt.title, "Receipt");

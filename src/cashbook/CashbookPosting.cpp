@@ -1,0 +1,95 @@
+#include "cashbook/CashbookPosting.h"
+
+#include "cashbook/CashbookRecord.h"
+#include "platform/Counters.h"
+#include "platform/Vb.h"
+
+#include <QVariantMap>
+
+namespace {
+
+QVariant date(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
+QVariant text(const QString& s) { return s.isNull() ? QVariant() : QVariant(s); }
+
+QVariantMap Fields(const CashbookRow& r)
+{
+    QVariant sortDate;
+    if (r.SortDate.isValid())
+        sortDate = r.SortDate.time() == QTime(0, 0) ? QVariant(r.SortDate.date()) : QVariant(r.SortDate);
+    return {{QStringLiteral("Number"), r.Number},
+            {QStringLiteral("ParentNumber"), r.ParentNumber},
+            {QStringLiteral("Date"), date(r.Date)},
+            {QStringLiteral("SortDate"), sortDate},
+            {QStringLiteral("PaymentType"), text(r.PaymentType)},
+            {QStringLiteral("PaymentNumber"), text(r.PaymentNumber)},
+            {QStringLiteral("Details"), text(r.Details)},
+            {QStringLiteral("Account"), text(r.Account)},
+            {QStringLiteral("Amount"), r.Amount},
+            {QStringLiteral("AmountMultiplier"), r.AmountMultiplier},
+            {QStringLiteral("Payment"), r.Payment},
+            {QStringLiteral("HasChildren"), r.HasChildren},
+            {QStringLiteral("ReferenceCode"), text(r.ReferenceCode)},
+            {QStringLiteral("ReferenceNumber"), r.ReferenceNumber},
+            {QStringLiteral("Reconciled"), r.Reconciled},
+            {QStringLiteral("ReconciledDate"), date(r.ReconciledDate)},
+            {QStringLiteral("Accrued"), r.Accrued},
+            {QStringLiteral("AccruedFrom"), date(r.AccruedFrom)},
+            {QStringLiteral("AccruedTo"), date(r.AccruedTo)},
+            {QStringLiteral("AccruedDaily"), r.AccruedDaily},
+            {QStringLiteral("Depreciation"), r.Depreciation},
+            {QStringLiteral("DepreciationNumber"), r.DepreciationNumber},
+            {QStringLiteral("ExtraTax"), r.ExtraTax},
+            {QStringLiteral("Automatic"), r.Automatic},
+            {QStringLiteral("ChequeBank"), text(r.ChequeBank)},
+            {QStringLiteral("ChequeName"), text(r.ChequeName)},
+            {QStringLiteral("ChequeBSB"), text(r.ChequeBSB)},
+            {QStringLiteral("ChequeAccount"), text(r.ChequeAccount)},
+            {QStringLiteral("Timestamp"), r.Timestamp.isValid() ? QVariant(r.Timestamp) : QVariant()},
+            {QStringLiteral("CashDraw"), r.CashDraw},
+            {QStringLiteral("BankedCashDraw"), r.BankedCashDraw},
+            {QStringLiteral("BankedDate"), date(r.BankedDate)}};
+}
+
+} // namespace
+
+CashbookPosting::CashbookPosting(QSqlDatabase db, const QString& user, const QDateTime& now)
+    : m_db(db), m_user(user), m_now(now), m_tx(db)
+{
+    if (!m_tx.isOuter()) m_inner.emplace(db);
+}
+
+qint64 CashbookPosting::Add(const CashbookRow& row, const std::optional<AuditWriter::Entry>& audit)
+{
+    CashbookRow r = row;
+    if (r.Number == 0) r.Number = Counters::Next(m_db, QStringLiteral("Transaction"));
+    CashbookRecord::Insert(m_db, Fields(r));
+    if (audit) {
+        AuditWriter::Entry e = *audit;
+        if (e.record == 0) e.record = r.Number;
+        Audit(e);
+    }
+    return r.Number;
+}
+
+void CashbookPosting::Audit(const AuditWriter::Entry& entry) { AuditWriter::Write(m_db, entry, m_user, m_now); }
+
+void CashbookPosting::Commit()
+{
+    if (m_inner) m_inner->release();
+    m_tx.commit();
+}
+
+QList<qint64> CashbookPosting::Post(QSqlDatabase db, const QString& user, const Line& parent, const QList<Line>& children,
+                                    const QDateTime& now)
+{
+    CashbookPosting posting(db, user, now);
+    QList<qint64> numbers;
+    numbers << posting.Add(parent.row, parent.audit);
+    for (const Line& child : children) {
+        CashbookRow r = child.row;
+        r.ParentNumber = numbers.first();
+        numbers << posting.Add(r, child.audit);
+    }
+    posting.Commit();
+    return numbers;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "cashbook/AuditWriter.h"
+#include "platform/Db.h"
+#include "platform/Savepoint.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// One cashbook row (BTransactions) as a posting writes it. Every field starts as the data file's
+// default; a null text is stored as Null, an empty one as empty text, an invalid date as Null.
+struct CashbookRow {
+    qint64 Number = 0;        // 0: the posting numbers the row from the counter "Transaction"
+    qint64 ParentNumber = 0;  // a child of a posted parent takes the parent's number
+    QDate Date;
+    QDateTime SortDate;       // invalid: the row's Date; a time of 00:00:00 is stored as the day
+    QString PaymentType;
+    QString PaymentNumber;
+    QString Details;
+    QString Account;
+    double Amount = 0;
+    int AmountMultiplier = 1;
+    bool Payment = false;
+    bool HasChildren = false;
+    QString ReferenceCode;
+    qint64 ReferenceNumber = 0;
+    bool Reconciled = false;
+    QDate ReconciledDate;
+    bool Accrued = false;
+    QDate AccruedFrom;
+    QDate AccruedTo;
+    double AccruedDaily = 0;
+    bool Depreciation = false;
+    qint64 DepreciationNumber = 0;
+    double ExtraTax = 0;
+    bool Automatic = false;
+    QString ChequeBank;
+    QString ChequeName;
+    QString ChequeBSB;
+    QString ChequeAccount;
+    QDateTime Timestamp;
+    bool CashDraw = false;
+    bool BankedCashDraw = false;
+    QDate BankedDate;
+};
+
+// The one way to post to the cashbook. A posting writes its rows and their audit rows on the
+// given connection in one transaction: its own when the connection has none, otherwise a
+// savepoint inside the caller's, so a failure undoes the posting's own work and the caller decides
+// about the rest. Rows are numbered from the counter "Transaction" (Counters::Next) on that
+// connection, in the order they are added. Nothing is kept unless Commit() succeeded.
+class CashbookPosting {
+public:
+    CashbookPosting(QSqlDatabase db, const QString& user, const QDateTime& now = QDateTime::currentDateTime());
+    CashbookPosting(const CashbookPosting&) = delete;
+    CashbookPosting& operator=(const CashbookPosting&) = delete;
+
+    // A row with the audit row to write after it, if any. An audit entry's record 0 stands for the
+    // row's own number.
+    struct Line {
+        CashbookRow row;
+        std::optional<AuditWriter::Entry> audit;
+    };
+
+    // Writes the row (numbered when its Number is 0) and then its audit row; answers its number.
+    // Raises DbError (a text longer than its column allows included).
+    qint64 Add(const CashbookRow& row, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
+    // Appends an audit row stamped with the posting's user and time.
+    void Audit(const AuditWriter::Entry& entry);
+    // Keeps the writes (raises DbError when the database refuses them).
+    void Commit();
+
+    QSqlDatabase db() const { return m_db; }
+    const QDateTime& now() const { return m_now; }
+
+    // The one call: writes parent, then each child beneath it (ParentNumber set to the parent's
+    // number), each followed by its audit row, and commits; answers the numbers written, the
+    // parent's first. A failure anywhere writes nothing of it and raises.
+    static QList<qint64> Post(QSqlDatabase db, const QString& user, const Line& parent, const QList<Line>& children = {},
+                              const QDateTime& now = QDateTime::currentDateTime());
+
+private:
+    QSqlDatabase m_db;
+    QString m_user;
+    QDateTime m_now;
+    Transaction m_tx;                 // declared before the savepoint: undone after it
+    std::optional<Savepoint> m_inner; // when the caller's transaction is already open
+};

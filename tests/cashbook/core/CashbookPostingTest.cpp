@@ -1,0 +1,163 @@
+#include "DataFileFixture.h"
+
+#include "cashbook/CashbookPosting.h"
+#include "platform/Db.h"
+#include "platform/Savepoint.h"
+
+#include <QSqlRecord>
+
+namespace {
+const QDateTime kNow(QDate(2025, 8, 4), QTime(10, 15, 30));
+
+CashbookRow payment(const QString& account, double amount, const QString& details)
+{
+    CashbookRow r;
+    r.Date = QDate(2025, 8, 1);
+    r.Payment = true;
+    r.AmountMultiplier = -1;
+    r.PaymentType = QStringLiteral("Cheque");
+    r.PaymentNumber = QStringLiteral("311");
+    r.Account = account;
+    r.Amount = amount;
+    r.Details = details;
+    return r;
+}
+
+AuditWriter::Entry added(const QString& account, double amount)
+{
+    return {AuditWriter::Added, account, amount, AuditWriter::CashbookArea(true), 0, {}, 0};
+}
+} // namespace
+
+// The one posting call: rows numbered from the counter on the given connection, each with its
+// audit row, all in one transaction of its own or a savepoint of the caller's.
+class CashbookPostingTest : public DataFileFixture {
+protected:
+    void SetUp() override
+    {
+        DataFileFixture::SetUp();
+        Db::exec(db(), "UPDATE UNumbers SET NextNumber = 500 WHERE Counter = 'Transaction'");
+    }
+    int count(const QString& table) { return Db::scalar(db(), "SELECT COUNT(*) FROM " + table).toInt(); }
+    QVariantMap stored(qint64 number)
+    {
+        QSqlQuery q = Db::exec(db(), "SELECT * FROM BTransactions WHERE [Number] = ?", {number});
+        QVariantMap out;
+        if (!q.next()) return out;
+        for (int i = 0; i < q.record().count(); ++i) out.insert(q.record().fieldName(i), q.value(i));
+        return out;
+    }
+    qint64 nextTransaction()
+    {
+        return Db::scalar(db(), "SELECT NextNumber FROM UNumbers WHERE Counter = 'Transaction'").toLongLong();
+    }
+    // A child of this amount is refused by the data file, as a failing write would be.
+    void refuseAmount(double amount)
+    {
+        Db::exec(db(), QStringLiteral("CREATE TRIGGER Refuse BEFORE INSERT ON BTransactions WHEN NEW.Amount = %1 "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                           .arg(amount));
+    }
+};
+
+TEST_F(CashbookPostingTest, AParentAndItsChildrenAreNumberedStoredAndAuditedTogether)
+{
+    CashbookRow parent = payment("4008", 300, "Ace Plumbing");
+    parent.HasChildren = true;
+    parent.SortDate = QDateTime(QDate(2025, 8, 1), QTime(9, 0, 5));
+    const QList<qint64> numbers = CashbookPosting::Post(
+        db(), "Ann O'Neil", {parent, added("4008", 300)},
+        {{payment("4001", 200, "Pipes"), added("4001", 200)}, {payment("4002", 100, "Labour"), std::nullopt}}, kNow);
+
+    EXPECT_EQ(numbers, QList<qint64>({500, 501, 502}));
+    EXPECT_EQ(nextTransaction(), 503);
+    const QVariantMap p = stored(500), c1 = stored(501), c2 = stored(502);
+    EXPECT_EQ(p["ParentNumber"].toLongLong(), 0);
+    EXPECT_EQ(p["HasChildren"].toInt(), 1);
+    EXPECT_EQ(p["Date"].toString(), "2025-08-01");
+    EXPECT_EQ(p["SortDate"].toString(), "2025-08-01 09:00:05");
+    EXPECT_EQ(c1["ParentNumber"].toLongLong(), 500);
+    EXPECT_EQ(c2["ParentNumber"].toLongLong(), 500);
+    EXPECT_EQ(c1["SortDate"].toString(), "2025-08-01"); // no SortDate: the row's date
+    EXPECT_EQ(c2["Account"].toString(), "4002");
+    EXPECT_EQ(c2["AmountMultiplier"].toInt(), -1);
+    EXPECT_EQ(c2["Payment"].toInt(), 1);
+    // Texts left null are stored as Null, defaults as the data file's.
+    EXPECT_TRUE(p["ChequeBank"].isNull());
+    EXPECT_TRUE(p["ReferenceCode"].isNull());
+    EXPECT_EQ(p["ReferenceNumber"].toLongLong(), 0);
+    EXPECT_EQ(p["Reconciled"].toInt(), 0);
+
+    QSqlQuery a = Db::exec(db(), "SELECT AuditRecord, AuditUser, AuditTime, Account FROM UAudit ORDER BY AuditNumber");
+    QList<qint64> records;
+    while (a.next()) {
+        records << a.value(0).toLongLong();
+        EXPECT_EQ(a.value(1).toString(), "Ann O'Neil");
+        EXPECT_EQ(a.value(2).toString(), "2025-08-04 10:15:30");
+    }
+    EXPECT_EQ(records, QList<qint64>({500, 501})); // the second child has no audit entry
+}
+
+TEST_F(CashbookPostingTest, AFailingChildTakesBackTheWholePostingAndItsNumbers)
+{
+    refuseAmount(100);
+    CashbookRow parent = payment("4008", 300, "Ace Plumbing");
+    parent.HasChildren = true;
+    EXPECT_THROW(CashbookPosting::Post(db(), "Tester", {parent, added("4008", 300)},
+                                       {{payment("4001", 200, "Pipes"), added("4001", 200)},
+                                        {payment("4002", 100, "Labour"), added("4002", 100)}},
+                                       kNow),
+                 DbError);
+    EXPECT_EQ(count("BTransactions"), 0);
+    EXPECT_EQ(count("UAudit"), 0);
+    EXPECT_EQ(nextTransaction(), 500); // the counter is rolled back with the rows
+    EXPECT_FALSE(Db::inTransaction(db()));
+
+    // A text longer than its column is refused the same way.
+    CashbookRow tooLong = payment("4001", 5, QString(300, QLatin1Char('x')));
+    EXPECT_THROW(CashbookPosting::Post(db(), "Tester", {tooLong, std::nullopt}, {}, kNow), DbError);
+    EXPECT_EQ(count("BTransactions"), 0);
+}
+
+TEST_F(CashbookPostingTest, InsideACallersTransactionAFailureTakesBackOnlyItsOwnWork)
+{
+    refuseAmount(100);
+    Transaction outer(db());
+    Db::exec(db(), "INSERT INTO BChequeBatches ([Number], [Name]) VALUES (1, 'Kept')");
+    const QList<qint64> first = CashbookPosting::Post(db(), "Tester", {payment("4001", 50, "Kept"), added("4001", 50)}, {}, kNow);
+    {
+        // The caller's own savepoint around a posting, as the bank upload keeps one per line.
+        Savepoint line(db());
+        EXPECT_THROW(CashbookPosting::Post(db(), "Tester", {payment("4001", 70, "Parent"), added("4001", 70)},
+                                           {{payment("4002", 100, "Refused"), std::nullopt}}, kNow),
+                     DbError);
+        EXPECT_TRUE(Db::inTransaction(db())); // the caller's transaction is still open
+        line.release();
+    }
+    // A posting the caller abandons without committing leaves nothing either.
+    {
+        CashbookPosting abandoned(db(), "Tester", kNow);
+        abandoned.Add(payment("4003", 30, "Abandoned"), added("4003", 30));
+    }
+    const QList<qint64> last = CashbookPosting::Post(db(), "Tester", {payment("4001", 20, "Kept too"), std::nullopt}, {}, kNow);
+    outer.commit();
+
+    EXPECT_EQ(first, QList<qint64>({500}));
+    EXPECT_EQ(last, QList<qint64>({501})); // the numbers of the undone postings are drawn again
+    EXPECT_EQ(count("BTransactions"), 2);
+    EXPECT_EQ(count("UAudit"), 1);
+    EXPECT_EQ(count("BChequeBatches"), 1);
+    EXPECT_EQ(stored(501)["Details"].toString(), "Kept too");
+}
+
+TEST_F(CashbookPostingTest, TheCallersTransactionDecidesAboutAPostingMadeInsideIt)
+{
+    {
+        Transaction outer(db());
+        CashbookPosting::Post(db(), "Tester", {payment("4001", 50, "Posted"), added("4001", 50)}, {}, kNow);
+        // outer is not committed: everything goes
+    }
+    EXPECT_EQ(count("BTransactions"), 0);
+    EXPECT_EQ(count("UAudit"), 0);
+    EXPECT_EQ(nextTransaction(), 500);
+}
