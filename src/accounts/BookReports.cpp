@@ -1,11 +1,15 @@
 #include "accounts/BookReports.h"
 
 #include "accounts/LedgerPostings.h"
+#include "ledger/AccountTotals.h"
 #include "ledger/StatementTotals.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Db.h"
 #include "platform/TabularReport.h"
 #include "platform/Vb.h"
 
 #include <QSet>
+#include <QSqlQuery>
 #include <cmath>
 
 namespace BookReports {
@@ -20,6 +24,8 @@ using Report::cents;
 
 QString label(const LedgerPostings::AccountInfo& a)
 {
+    if (a.code.isEmpty())
+        return a.description;
     return a.description.isEmpty() ? a.code : a.code + QLatin1Char(' ') + a.description;
 }
 
@@ -41,16 +47,33 @@ struct Activity {
     double opening = 0;
     QList<Posting> postings;
     double adjustment = 0; // debit positive
+    // The adjustment by kind (text, amount), in the order the lines show them; they add up to it.
+    QList<QPair<QString, double>> parts;
+    double adjustmentDebits() const
+    {
+        double s = 0;
+        for (const auto& part : parts)
+            s += part.second > 0 ? part.second : 0;
+        return s;
+    }
+    double adjustmentCredits() const
+    {
+        double s = 0;
+        for (const auto& part : parts)
+            s += part.second < 0 ? -part.second : 0;
+        return s;
+    }
+    // Until the adjustment is split into its kinds it counts whole on its side.
     double debits() const
     {
-        double s = adjustment > 0 ? adjustment : 0;
+        double s = parts.isEmpty() ? (adjustment > 0 ? adjustment : 0) : adjustmentDebits();
         for (const Posting& p : postings)
             s += p.debit;
         return s;
     }
     double credits() const
     {
-        double s = adjustment < 0 ? -adjustment : 0;
+        double s = parts.isEmpty() ? (adjustment < 0 ? -adjustment : 0) : adjustmentCredits();
         for (const Posting& p : postings)
             s += p.credit;
         return s;
@@ -58,9 +81,84 @@ struct Activity {
     double closing() const { return opening + debits() - credits(); }
 };
 
-// The text of an adjustment line (depreciation, accrual shares and prepayments, unpaid invoice
-// lines, payroll netting).
+// The texts of the adjustment lines, one per kind: depreciation and the gains and losses of assets
+// sold; accrual shares and what stands prepaid or received in advance; unpaid invoice lines (and
+// their GST) under accruals; PAYG netted into wages and held as a liability, superannuation owed;
+// and whatever none of these names (GST rounded per account rather than per row).
+constexpr char kDepreciation[] = "Depreciation and asset sales";
+constexpr char kAccruals[] = "Accruals and prepayments";
+constexpr char kUnpaid[] = "Unpaid invoice lines";
+constexpr char kPayroll[] = "PAYG withheld and superannuation owed";
 constexpr char kAdjustment[] = "Period adjustments";
+
+// Splits each account's adjustment into its kinds. An account takes the kind its role or its rows
+// give it; the bank's share of superannuation owed is the superannuation account's own adjustment
+// turned round, the rest of the bank's is of no named kind.
+void splitByKind(QSqlDatabase db, const QDate& from, const QDate& to, QList<Activity>& accounts)
+{
+    QHash<QString, QString> roles; // lower-case code -> special role
+    {
+        QSqlQuery q = Db::exec(db, "SELECT Account, SpecialRole FROM BAccounts WHERE SpecialRole IS NOT NULL");
+        while (q.next())
+            roles.insert(q.value(0).toString().toLower(), q.value(1).toString());
+    }
+    QSet<QString> assets;
+    {
+        QSqlQuery q = Db::exec(db, "SELECT Account FROM ZDepreciationTotals WHERE Username = ?", {env().UserName()});
+        while (q.next())
+            assets.insert(q.value(0).toString().toLower());
+    }
+    const bool accruals = env().GetSetting(QStringLiteral("AccountingModel")) == QLatin1String("Accruals Accounting");
+    const auto in = [](const QString& role, std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (role.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    double superOwed = 0;
+    for (const Activity& a : accounts)
+        if (in(roles.value(a.account.code.toLower()), {"SuperannuationPayable"}))
+            superOwed += cents(a.adjustment);
+    const QString dayAfter = vb::SqlDate(to.addDays(1));
+    for (Activity& a : accounts) {
+        const double total = cents(a.adjustment);
+        if (total == 0)
+            continue;
+        const QString key = a.account.code.toLower();
+        const QString role = roles.value(key);
+        const char* kind = kAdjustment;
+        if (in(role, {"Depreciation", "ProfitOnSale", "LossOnSale", "SaleOfAsset"}) || assets.contains(key))
+            kind = kDepreciation;
+        else if (in(role, {"Wages", "WagesWithholding", "ProvisionForPAYG", "ProvisionForWithholding", "PAYGTax",
+                           "WithholdingTax", "SuperannuationPayable", "SuperLevy"}))
+            kind = kPayroll;
+        else if (in(role, {"Prepayments", "IncomeInAdvance"}))
+            kind = kAccruals;
+        else if (in(role, {"TradeDebtor", "TradeCreditor", "ProvisionForGSTCollected", "ProvisionForGSTPaid"}))
+            kind = kUnpaid;
+        else if (in(role, {"CashAtBank"})) {
+            const double owed = -superOwed;
+            if (owed != 0)
+                a.parts << qMakePair(QString::fromLatin1(kPayroll), owed);
+            if (cents(total - owed) != 0)
+                a.parts << qMakePair(QString::fromLatin1(kAdjustment), cents(total - owed));
+            continue;
+        } else if (in(role, {"TaxCollected", "TaxPaid"}))
+            kind = accruals ? kUnpaid : kAdjustment;
+        else if (accruals
+                 && Db::scalar(db, "SELECT EXISTS (SELECT 1 FROM DInvoiceLines WHERE Account = ? AND [Date] < ?) "
+                                   "OR EXISTS (SELECT 1 FROM CInvoiceLines WHERE Account = ? AND [Date] < ?)",
+                               {a.account.code, dayAfter, a.account.code, dayAfter})
+                        .toBool())
+            kind = kUnpaid;
+        else if (Db::scalar(db, "SELECT EXISTS (SELECT 1 FROM BTransactions WHERE Account = ? AND Accrued <> 0 "
+                                "AND AccruedFrom < ? AND AccruedTo >= ?)",
+                            {a.account.code, dayAfter, vb::SqlDate(from)})
+                     .toBool())
+            kind = kAccruals;
+        a.parts << qMakePair(QString::fromLatin1(kind), total);
+    }
+}
 
 QList<Activity> activity(QSqlDatabase db, const QDate& from, const QDate& to, const QStringList& only = {})
 {
@@ -83,29 +181,34 @@ QList<Activity> activity(QSqlDatabase db, const QDate& from, const QDate& to, co
     QSet<QString> wanted;
     for (const QString& code : only)
         wanted.insert(code.toLower());
-    for (const LedgerPostings::AccountInfo& a : LedgerPostings::Chart(db)) {
+    // The chart's accounts, then the line of the rows whose account is missing.
+    QList<LedgerPostings::AccountInfo> chart = LedgerPostings::Chart(db);
+    chart << LedgerPostings::AccountInfo{QString::fromLatin1(kMissingAccount), StatementTotals::MissingAccountLabel(),
+                                         QStringLiteral("L")};
+    for (const LedgerPostings::AccountInfo& a : chart) {
         const QString key = a.code.toLower();
         if (!wanted.isEmpty() && !wanted.contains(key))
             continue;
-        Activity act{a, openingByKey.value(key), byAccount.value(key), 0};
+        Activity act{a, openingByKey.value(key), byAccount.value(key), 0, {}};
         act.adjustment = cents(closingByKey.value(key)) - cents(act.closing());
         if (cents(act.opening) != 0 || !act.postings.isEmpty() || cents(act.adjustment) != 0)
             out << act;
     }
+    splitByKind(db, from, to, out);
     return out;
 }
 
-// The adjustment line of an account, when it has one.
+// The adjustment lines of an account, one per kind, at the end date after its postings.
 void addAdjustment(Report::Section& s, const Activity& a, const QDate& to, bool accountColumn)
 {
-    if (cents(a.adjustment) == 0)
-        return;
-    const QVariant debit = a.adjustment > 0 ? QVariant(cents(a.adjustment)) : QVariant();
-    const QVariant credit = a.adjustment < 0 ? QVariant(cents(-a.adjustment)) : QVariant();
-    QVariantList cells{to, QVariant(), QString::fromLatin1(kAdjustment), debit, credit};
-    if (accountColumn)
-        cells = {QVariant(), to, QString::fromLatin1(kAdjustment), debit, credit};
-    s.rows << Report::Row{cells, Report::Style::Detail, 0};
+    for (const auto& [text, amount] : a.parts) {
+        const QVariant debit = amount > 0 ? QVariant(cents(amount)) : QVariant();
+        const QVariant credit = amount < 0 ? QVariant(cents(-amount)) : QVariant();
+        QVariantList cells{to, QVariant(), text, debit, credit};
+        if (accountColumn)
+            cells = {QVariant(), to, text, debit, credit};
+        s.rows << Report::Row{cells, Report::Style::Detail, 0};
+    }
 }
 
 Report::Row row(const QVariantList& cells, Report::Style style = Report::Style::Detail)
@@ -146,8 +249,8 @@ ReportModel TrialBalance::Build(const ReportParameters& parameters, QSqlDatabase
             credits += p.credit;
         }
         addAdjustment(s, a, to, false);
-        debits += a.adjustment > 0 ? a.adjustment : 0;
-        credits += a.adjustment < 0 ? -a.adjustment : 0;
+        debits += a.adjustmentDebits();
+        credits += a.adjustmentCredits();
         s.rows << row({QVariant(), QVariant(), QStringLiteral("Total"), cents(debits), cents(credits)},
                       Report::Style::Subtotal);
         const auto [d, c] = sides(a.closing());

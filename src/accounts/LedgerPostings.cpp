@@ -1,6 +1,7 @@
 #include "accounts/LedgerPostings.h"
 
 #include "accounts/PostingExplainer.h"
+#include "ledger/AccountTotals.h"
 #include "ledger/StatementTotals.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -49,7 +50,8 @@ QList<Posting> Collect(QSqlDatabase db, const QDate& from, const QDate& to)
         }
     }
     QSqlQuery q = Db::exec(db,
-                           "SELECT [Number], [Date], Details, Account, Balance, AccountName, Rate FROM QCashbook "
+                           "SELECT [Number], [Date], Details, Account, Balance, AccountName, Rate, NOT EXISTS "
+                           "(SELECT 1 FROM BAccounts AS a WHERE a.Account = QCashbook.Account) FROM QCashbook "
                            "WHERE HasChildren = 0 AND [Date] >= ? AND [Date] < ? ORDER BY [Date], "
                            "CASE WHEN ParentNumber = 0 THEN [Number] ELSE ParentNumber END, [Number]",
                            {vb::SqlDate(from), vb::SqlDate(to.addDays(1))});
@@ -61,15 +63,28 @@ QList<Posting> Collect(QSqlDatabase db, const QDate& from, const QDate& to)
         double balance;
         QString accountName;
         double rate;
+        bool missing;
     };
     QList<RowInfo> rows;
     while (q.next())
         rows << RowInfo{q.value(0).toLongLong(), vb::DateFromSql(q.value(1)), q.value(2).toString(),
-                        q.value(3).toString(), q.value(4).toDouble(), q.value(5).toString(), q.value(6).toDouble()};
+                        q.value(3).toString(), q.value(4).toDouble(), q.value(5).toString(), q.value(6).toDouble(),
+                        q.value(7).toBool()};
     q.finish();
     // The chart's rules and system accounts are read once for the whole range.
     PostingExplainer::CashbookExplainer explainer(db, QDateTime(to, QTime(23, 59, 59)));
     for (const RowInfo& row : rows) {
+        if (row.missing) {
+            // No account, so no rule: the money moved the bank against the missing account's line.
+            const double moneyIn = row.balance > 0 ? row.balance : 0;
+            const double moneyOut = row.balance < 0 ? -row.balance : 0;
+            if (moneyIn != 0 || moneyOut != 0) {
+                out << Posting{row.number, row.date, bank, row.details, moneyIn, moneyOut};
+                out << Posting{row.number, row.date, QString::fromLatin1(kMissingAccount), row.details, moneyOut,
+                               moneyIn};
+            }
+            continue;
+        }
         const int way = ruleWay.value(row.account.toLower());
         const bool reverse = (way > 0 && row.balance < 0) || (way < 0 && row.balance > 0);
         for (const PostingExplainer::Posting& p :
