@@ -12,26 +12,6 @@
 
 namespace LedgerPostings {
 
-namespace {
-
-// "$1,234.56" (or one blank) as a number.
-double amountOf(const QString& text)
-{
-    QString t = text.trimmed();
-    t.remove(QLatin1Char('$')).remove(QLatin1Char(','));
-    return t.isEmpty() ? 0.0 : t.toDouble();
-}
-
-// The code in a posting's label: "P/L (4002) Advertising" -> "4002".
-QString codeOf(const QString& label)
-{
-    const qsizetype open = label.indexOf(QLatin1Char('('));
-    const qsizetype close = label.indexOf(QLatin1Char(')'), open + 1);
-    return open < 0 || close < 0 ? QString() : label.mid(open + 1, close - open - 1);
-}
-
-} // namespace
-
 QList<Posting> Collect(QSqlDatabase db, const QDate& from, const QDate& to)
 {
     QList<Posting> out;
@@ -87,10 +67,9 @@ QList<Posting> Collect(QSqlDatabase db, const QDate& from, const QDate& to)
         }
         const int way = ruleWay.value(row.account.toLower());
         const bool reverse = (way > 0 && row.balance < 0) || (way < 0 && row.balance > 0);
-        for (const PostingExplainer::Posting& p :
-             explainer.Explain(row.number, row.account, row.accountName, row.balance, row.rate)) {
-            Posting posting{row.number, row.date, codeOf(p.Account), row.details, amountOf(p.Debit),
-                            amountOf(p.Credit)};
+        for (const PostingExplainer::CashbookExplainer::Amount& p :
+             explainer.ExplainAmounts(row.number, row.account, row.accountName, row.balance, row.rate)) {
+            Posting posting{row.number, row.date, p.account, row.details, p.debit, p.credit};
             if (reverse)
                 std::swap(posting.debit, posting.credit);
             if (posting.debit != 0 || posting.credit != 0)
