@@ -7,6 +7,7 @@
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -29,9 +30,15 @@ QList<Posting> Collect(QSqlDatabase db, const QDate& from, const QDate& to)
             ruleWay.insert(r.value(0).toString().toLower(), in == out ? 0 : (in ? 1 : -1));
         }
     }
+    // The chart's codes: a row whose account is not among them (Null, empty or removed) is missing.
+    QSet<QString> chart;
+    {
+        QSqlQuery c = Db::exec(db, "SELECT Account FROM BAccounts");
+        while (c.next())
+            chart.insert(c.value(0).toString().toLower());
+    }
     QSqlQuery q = Db::exec(db,
-                           "SELECT [Number], [Date], Details, Account, Balance, AccountName, Rate, NOT EXISTS "
-                           "(SELECT 1 FROM BAccounts AS a WHERE a.Account = QCashbook.Account) FROM QCashbook "
+                           "SELECT [Number], [Date], Details, Account, Balance, AccountName, Rate FROM QCashbook "
                            "WHERE HasChildren = 0 AND [Date] >= ? AND [Date] < ? ORDER BY [Date], "
                            "CASE WHEN ParentNumber = 0 THEN [Number] ELSE ParentNumber END, [Number]",
                            {vb::SqlDate(from), vb::SqlDate(to.addDays(1))});
@@ -49,7 +56,7 @@ QList<Posting> Collect(QSqlDatabase db, const QDate& from, const QDate& to)
     while (q.next())
         rows << RowInfo{q.value(0).toLongLong(), vb::DateFromSql(q.value(1)), q.value(2).toString(),
                         q.value(3).toString(), q.value(4).toDouble(), q.value(5).toString(), q.value(6).toDouble(),
-                        q.value(7).toBool()};
+                        !chart.contains(q.value(3).toString().toLower())};
     q.finish();
     // The chart's rules and system accounts are read once for the whole range.
     PostingExplainer::CashbookExplainer explainer(db, QDateTime(to, QTime(23, 59, 59)));
