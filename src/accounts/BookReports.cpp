@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <cmath>
+#include <optional>
 
 namespace BookReports {
 
@@ -120,6 +121,19 @@ void splitByKind(QSqlDatabase db, const QDate& from, const QDate& to, QList<Acti
         if (in(roles.value(a.account.code.toLower()), {"SuperannuationPayable"}))
             superOwed += cents(a.adjustment);
     const QString dayAfter = vb::SqlDate(to.addDays(1));
+    // The accounts with invoice lines to the end date, and with accrued rows in the range, each
+    // read once and only when an account needs them.
+    std::optional<QSet<QString>> invoiced, accrued;
+    const auto codesOf = [&](std::optional<QSet<QString>>& codes, const char* sql,
+                             const QVariantList& values) -> const QSet<QString>& {
+        if (!codes) {
+            codes.emplace();
+            QSqlQuery q = Db::exec(db, sql, values);
+            while (q.next())
+                codes->insert(q.value(0).toString().toLower());
+        }
+        return *codes;
+    };
     for (Activity& a : accounts) {
         const double total = cents(a.adjustment);
         if (total == 0)
@@ -145,16 +159,13 @@ void splitByKind(QSqlDatabase db, const QDate& from, const QDate& to, QList<Acti
             continue;
         } else if (in(role, {"TaxCollected", "TaxPaid"}))
             kind = accruals ? kUnpaid : kAdjustment;
-        else if (accruals
-                 && Db::scalar(db, "SELECT EXISTS (SELECT 1 FROM DInvoiceLines WHERE Account = ? AND [Date] < ?) "
-                                   "OR EXISTS (SELECT 1 FROM CInvoiceLines WHERE Account = ? AND [Date] < ?)",
-                               {a.account.code, dayAfter, a.account.code, dayAfter})
-                        .toBool())
+        else if (accruals && codesOf(invoiced, "SELECT Account FROM DInvoiceLines WHERE [Date] < ? UNION "
+                                               "SELECT Account FROM CInvoiceLines WHERE [Date] < ?",
+                                     {dayAfter, dayAfter}).contains(key))
             kind = kUnpaid;
-        else if (Db::scalar(db, "SELECT EXISTS (SELECT 1 FROM BTransactions WHERE Account = ? AND Accrued <> 0 "
-                                "AND AccruedFrom < ? AND AccruedTo >= ?)",
-                            {a.account.code, dayAfter, vb::SqlDate(from)})
-                     .toBool())
+        else if (codesOf(accrued, "SELECT DISTINCT Account FROM BTransactions WHERE Accrued <> 0 "
+                                  "AND AccruedFrom < ? AND AccruedTo >= ?",
+                         {dayAfter, vb::SqlDate(from)}).contains(key))
             kind = kAccruals;
         a.parts << qMakePair(QString::fromLatin1(kind), total);
     }
