@@ -192,7 +192,8 @@ void BM_AuditWrite(benchmark::State& state)
     useFile(rows);
     QSqlDatabase db = env().Connection();
     const QDateTime now(kToday, QTime(12, 0));
-    AuditWriter::Write(db, {AuditWriter::Added, kBusyAccount, 0, AuditWriter::CashbookArea(true), 0, std::nullopt, 0}, now);
+    AuditWriter::Write(db, {AuditWriter::Added, kBusyAccount, 0, AuditWriter::CashbookArea(true), 0, std::nullopt, 0},
+                       QStringLiteral("Bench"), now);
     qint64 number = rows;
     for (auto _ : state) {
         state.PauseTiming();
@@ -202,7 +203,7 @@ void BM_AuditWrite(benchmark::State& state)
                                     {"Account", kBusyAccount}, {"Amount", 12.5}, {"AmountMultiplier", -1}, {"Payment", 1}});
         state.ResumeTiming();
         AuditWriter::Write(db, {AuditWriter::Added, kBusyAccount, 12.5, AuditWriter::CashbookArea(true), number, std::nullopt, 0},
-                           now);
+                           QStringLiteral("Bench"), now);
         state.PauseTiming();
         saving->commit();
         saving.reset();

@@ -1,14 +1,18 @@
 #include "accounts/BookReports.h"
 
 #include "accounts/LedgerPostings.h"
+#include "ledger/AccountTotals.h"
 #include "ledger/StatementTotals.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Db.h"
+#include "platform/Money.h"
 #include "platform/TabularReport.h"
 #include "platform/Vb.h"
-#include "platform/Money.h"
 
 #include <QSet>
+#include <QSqlQuery>
 #include <cmath>
+#include <optional>
 
 namespace BookReports {
 
@@ -17,10 +21,10 @@ namespace {
 using K = Report::Kind;
 using LedgerPostings::Posting;
 
-
-
 QString label(const LedgerPostings::AccountInfo& a)
 {
+    if (a.code.isEmpty())
+        return a.description;
     return a.description.isEmpty() ? a.code : a.code + QLatin1Char(' ') + a.description;
 }
 
@@ -42,16 +46,33 @@ struct Activity {
     double opening = 0;
     QList<Posting> postings;
     double adjustment = 0; // debit positive
+    // The adjustment by kind (text, amount), in the order the lines show them; they add up to it.
+    QList<QPair<QString, double>> parts;
+    double adjustmentDebits() const
+    {
+        double s = 0;
+        for (const auto& part : parts)
+            s += part.second > 0 ? part.second : 0;
+        return s;
+    }
+    double adjustmentCredits() const
+    {
+        double s = 0;
+        for (const auto& part : parts)
+            s += part.second < 0 ? -part.second : 0;
+        return s;
+    }
+    // Until the adjustment is split into its kinds it counts whole on its side.
     double debits() const
     {
-        double s = adjustment > 0 ? adjustment : 0;
+        double s = parts.isEmpty() ? (adjustment > 0 ? adjustment : 0) : adjustmentDebits();
         for (const Posting& p : postings)
             s += p.debit;
         return s;
     }
     double credits() const
     {
-        double s = adjustment < 0 ? -adjustment : 0;
+        double s = parts.isEmpty() ? (adjustment < 0 ? -adjustment : 0) : adjustmentCredits();
         for (const Posting& p : postings)
             s += p.credit;
         return s;
@@ -59,9 +80,94 @@ struct Activity {
     double closing() const { return opening + debits() - credits(); }
 };
 
-// The text of an adjustment line (depreciation, accrual shares and prepayments, unpaid invoice
-// lines, payroll netting).
+// The texts of the adjustment lines, one per kind: depreciation and the gains and losses of assets
+// sold; accrual shares and what stands prepaid or received in advance; unpaid invoice lines (and
+// their GST) under accruals; PAYG netted into wages and held as a liability, superannuation owed;
+// and whatever none of these names (GST rounded per account rather than per row).
+constexpr char kDepreciation[] = "Depreciation and asset sales";
+constexpr char kAccruals[] = "Accruals and prepayments";
+constexpr char kUnpaid[] = "Unpaid invoice lines";
+constexpr char kPayroll[] = "PAYG withheld and superannuation owed";
 constexpr char kAdjustment[] = "Period adjustments";
+
+// Splits each account's adjustment into its kinds. An account takes the kind its role or its rows
+// give it; the bank's share of superannuation owed is the superannuation account's own adjustment
+// turned round, the rest of the bank's is of no named kind.
+void splitByKind(QSqlDatabase db, const QString& user, const QDate& from, const QDate& to, QList<Activity>& accounts)
+{
+    QHash<QString, QString> roles; // lower-case code -> special role
+    {
+        QSqlQuery q = Db::exec(db, "SELECT Account, SpecialRole FROM BAccounts WHERE SpecialRole IS NOT NULL");
+        while (q.next())
+            roles.insert(q.value(0).toString().toLower(), q.value(1).toString());
+    }
+    QSet<QString> assets;
+    {
+        QSqlQuery q = Db::exec(db, "SELECT Account FROM ZDepreciationTotals WHERE Username = ?", {user});
+        while (q.next())
+            assets.insert(q.value(0).toString().toLower());
+    }
+    const bool accruals = env().GetSetting(QStringLiteral("AccountingModel")) == QLatin1String("Accruals Accounting");
+    const auto in = [](const QString& role, std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (role.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    double superOwed = 0;
+    for (const Activity& a : accounts)
+        if (in(roles.value(a.account.code.toLower()), {"SuperannuationPayable"}))
+            superOwed += Money::Cents(a.adjustment);
+    const QString dayAfter = vb::SqlDate(to.addDays(1));
+    // The accounts with invoice lines to the end date, and with accrued rows in the range, each
+    // read once and only when an account needs them.
+    std::optional<QSet<QString>> invoiced, accrued;
+    const auto codesOf = [&](std::optional<QSet<QString>>& codes, const char* sql,
+                             const QVariantList& values) -> const QSet<QString>& {
+        if (!codes) {
+            codes.emplace();
+            QSqlQuery q = Db::exec(db, sql, values);
+            while (q.next())
+                codes->insert(q.value(0).toString().toLower());
+        }
+        return *codes;
+    };
+    for (Activity& a : accounts) {
+        const double total = Money::Cents(a.adjustment);
+        if (total == 0)
+            continue;
+        const QString key = a.account.code.toLower();
+        const QString role = roles.value(key);
+        const char* kind = kAdjustment;
+        if (in(role, {"Depreciation", "ProfitOnSale", "LossOnSale", "SaleOfAsset"}) || assets.contains(key))
+            kind = kDepreciation;
+        else if (in(role, {"Wages", "WagesWithholding", "ProvisionForPAYG", "ProvisionForWithholding", "PAYGTax",
+                           "WithholdingTax", "SuperannuationPayable", "SuperLevy"}))
+            kind = kPayroll;
+        else if (in(role, {"Prepayments", "IncomeInAdvance"}))
+            kind = kAccruals;
+        else if (in(role, {"TradeDebtor", "TradeCreditor", "ProvisionForGSTCollected", "ProvisionForGSTPaid"}))
+            kind = kUnpaid;
+        else if (in(role, {"CashAtBank"})) {
+            const double owed = -superOwed;
+            if (owed != 0)
+                a.parts << qMakePair(QString::fromLatin1(kPayroll), owed);
+            if (Money::Cents(total - owed) != 0)
+                a.parts << qMakePair(QString::fromLatin1(kAdjustment), Money::Cents(total - owed));
+            continue;
+        } else if (in(role, {"TaxCollected", "TaxPaid"}))
+            kind = accruals ? kUnpaid : kAdjustment;
+        else if (accruals && codesOf(invoiced, "SELECT Account FROM DInvoiceLines WHERE [Date] < ? UNION "
+                                               "SELECT Account FROM CInvoiceLines WHERE [Date] < ?",
+                                     {dayAfter, dayAfter}).contains(key))
+            kind = kUnpaid;
+        else if (codesOf(accrued, "SELECT DISTINCT Account FROM BTransactions WHERE Accrued <> 0 "
+                                  "AND AccruedFrom < ? AND AccruedTo >= ?",
+                         {dayAfter, vb::SqlDate(from)}).contains(key))
+            kind = kAccruals;
+        a.parts << qMakePair(QString::fromLatin1(kind), total);
+    }
+}
 
 QList<Activity> activity(QSqlDatabase db, const QString& user, const QDate& from, const QDate& to,
                          const QStringList& only = {})
@@ -85,29 +191,34 @@ QList<Activity> activity(QSqlDatabase db, const QString& user, const QDate& from
     QSet<QString> wanted;
     for (const QString& code : only)
         wanted.insert(code.toLower());
-    for (const LedgerPostings::AccountInfo& a : LedgerPostings::Chart(db)) {
+    // The chart's accounts, then the line of the rows whose account is missing.
+    QList<LedgerPostings::AccountInfo> chart = LedgerPostings::Chart(db);
+    chart << LedgerPostings::AccountInfo{QString::fromLatin1(kMissingAccount), StatementTotals::MissingAccountLabel(),
+                                         QStringLiteral("L")};
+    for (const LedgerPostings::AccountInfo& a : chart) {
         const QString key = a.code.toLower();
         if (!wanted.isEmpty() && !wanted.contains(key))
             continue;
-        Activity act{a, openingByKey.value(key), byAccount.value(key), 0};
+        Activity act{a, openingByKey.value(key), byAccount.value(key), 0, {}};
         act.adjustment = Money::Cents(closingByKey.value(key)) - Money::Cents(act.closing());
         if (Money::Cents(act.opening) != 0 || !act.postings.isEmpty() || Money::Cents(act.adjustment) != 0)
             out << act;
     }
+    splitByKind(db, user, from, to, out);
     return out;
 }
 
-// The adjustment line of an account, when it has one.
+// The adjustment lines of an account, one per kind, at the end date after its postings.
 void addAdjustment(Report::Section& s, const Activity& a, const QDate& to, bool accountColumn)
 {
-    if (Money::Cents(a.adjustment) == 0)
-        return;
-    const QVariant debit = a.adjustment > 0 ? QVariant(Money::Cents(a.adjustment)) : QVariant();
-    const QVariant credit = a.adjustment < 0 ? QVariant(Money::Cents(-a.adjustment)) : QVariant();
-    QVariantList cells{to, QVariant(), QString::fromLatin1(kAdjustment), debit, credit};
-    if (accountColumn)
-        cells = {QVariant(), to, QString::fromLatin1(kAdjustment), debit, credit};
-    s.rows << Report::Row{cells, Report::Style::Detail, 0};
+    for (const auto& [text, amount] : a.parts) {
+        const QVariant debit = amount > 0 ? QVariant(Money::Cents(amount)) : QVariant();
+        const QVariant credit = amount < 0 ? QVariant(Money::Cents(-amount)) : QVariant();
+        QVariantList cells{to, QVariant(), text, debit, credit};
+        if (accountColumn)
+            cells = {QVariant(), to, text, debit, credit};
+        s.rows << Report::Row{cells, Report::Style::Detail, 0};
+    }
 }
 
 Report::Row row(const QVariantList& cells, Report::Style style = Report::Style::Detail)
@@ -148,8 +259,8 @@ ReportModel TrialBalance::Build(const ReportParameters& parameters, QSqlDatabase
             credits += p.credit;
         }
         addAdjustment(s, a, to, false);
-        debits += a.adjustment > 0 ? a.adjustment : 0;
-        credits += a.adjustment < 0 ? -a.adjustment : 0;
+        debits += a.adjustmentDebits();
+        credits += a.adjustmentCredits();
         s.rows << row({QVariant(), QVariant(), QStringLiteral("Total"), Money::Cents(debits), Money::Cents(credits)},
                       Report::Style::Subtotal);
         const auto [d, c] = sides(a.closing());

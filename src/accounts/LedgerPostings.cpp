@@ -1,35 +1,17 @@
 #include "accounts/LedgerPostings.h"
 
 #include "accounts/PostingExplainer.h"
+#include "ledger/AccountTotals.h"
 #include "ledger/StatementTotals.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 
 namespace LedgerPostings {
-
-namespace {
-
-// "$1,234.56" (or one blank) as a number.
-double amountOf(const QString& text)
-{
-    QString t = text.trimmed();
-    t.remove(QLatin1Char('$')).remove(QLatin1Char(','));
-    return t.isEmpty() ? 0.0 : t.toDouble();
-}
-
-// The code in a posting's label: "P/L (4002) Advertising" -> "4002".
-QString codeOf(const QString& label)
-{
-    const qsizetype open = label.indexOf(QLatin1Char('('));
-    const qsizetype close = label.indexOf(QLatin1Char(')'), open + 1);
-    return open < 0 || close < 0 ? QString() : label.mid(open + 1, close - open - 1);
-}
-
-} // namespace
 
 QList<Posting> Collect(QSqlDatabase db, const QDate& from, const QDate& to)
 {
@@ -48,6 +30,13 @@ QList<Posting> Collect(QSqlDatabase db, const QDate& from, const QDate& to)
             ruleWay.insert(r.value(0).toString().toLower(), in == out ? 0 : (in ? 1 : -1));
         }
     }
+    // The chart's codes: a row whose account is not among them (Null, empty or removed) is missing.
+    QSet<QString> chart;
+    {
+        QSqlQuery c = Db::exec(db, "SELECT Account FROM BAccounts");
+        while (c.next())
+            chart.insert(c.value(0).toString().toLower());
+    }
     QSqlQuery q = Db::exec(db,
                            "SELECT [Number], [Date], Details, Account, Balance, AccountName, Rate FROM QCashbook "
                            "WHERE HasChildren = 0 AND [Date] >= ? AND [Date] < ? ORDER BY [Date], "
@@ -61,21 +50,33 @@ QList<Posting> Collect(QSqlDatabase db, const QDate& from, const QDate& to)
         double balance;
         QString accountName;
         double rate;
+        bool missing;
     };
     QList<RowInfo> rows;
     while (q.next())
         rows << RowInfo{q.value(0).toLongLong(), vb::DateFromSql(q.value(1)), q.value(2).toString(),
-                        q.value(3).toString(), q.value(4).toDouble(), q.value(5).toString(), q.value(6).toDouble()};
+                        q.value(3).toString(), q.value(4).toDouble(), q.value(5).toString(), q.value(6).toDouble(),
+                        !chart.contains(q.value(3).toString().toLower())};
     q.finish();
     // The chart's rules and system accounts are read once for the whole range.
     PostingExplainer::CashbookExplainer explainer(db, QDateTime(to, QTime(23, 59, 59)));
     for (const RowInfo& row : rows) {
+        if (row.missing) {
+            // No account, so no rule: the money moved the bank against the missing account's line.
+            const double moneyIn = row.balance > 0 ? row.balance : 0;
+            const double moneyOut = row.balance < 0 ? -row.balance : 0;
+            if (moneyIn != 0 || moneyOut != 0) {
+                out << Posting{row.number, row.date, bank, row.details, moneyIn, moneyOut};
+                out << Posting{row.number, row.date, QString::fromLatin1(kMissingAccount), row.details, moneyOut,
+                               moneyIn};
+            }
+            continue;
+        }
         const int way = ruleWay.value(row.account.toLower());
         const bool reverse = (way > 0 && row.balance < 0) || (way < 0 && row.balance > 0);
-        for (const PostingExplainer::Posting& p :
-             explainer.Explain(row.number, row.account, row.accountName, row.balance, row.rate)) {
-            Posting posting{row.number, row.date, codeOf(p.Account), row.details, amountOf(p.Debit),
-                            amountOf(p.Credit)};
+        for (const PostingExplainer::CashbookExplainer::Amount& p :
+             explainer.ExplainAmounts(row.number, row.account, row.accountName, row.balance, row.rate)) {
+            Posting posting{row.number, row.date, p.account, row.details, p.debit, p.credit};
             if (reverse)
                 std::swap(posting.debit, posting.credit);
             if (posting.debit != 0 || posting.credit != 0)

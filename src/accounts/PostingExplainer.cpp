@@ -318,12 +318,27 @@ CashbookExplainer::~CashbookExplainer() = default;
 QList<Posting> CashbookExplainer::Explain(qint64 number, const QString& account, const QString& accountName,
     double balance, double rate)
 {
-    Transaction t;
-    t.account = account;
-    t.accountName = accountName;
-    t.balance = balance;
-    t.rate = rate;
-    return postings(explain(cache_->lookups, number, t, QString(), cache_->now, {}));
+    return postings(explain(cache_->lookups, number, Transaction{account, accountName, balance, rate, 0, 0}, QString(),
+        cache_->now, {}));
+}
+
+QList<CashbookExplainer::Amount> CashbookExplainer::ExplainAmounts(qint64 number, const QString& account,
+    const QString& accountName, double balance, double rate)
+{
+    // money() prints the amount rounded half to even, its sign in front.
+    const auto cent = [](const std::optional<double>& v) {
+        return v ? std::copysign(vb::RoundHalfEven(std::fabs(*v), 2), *v) : 0.0;
+    };
+    QList<Amount> out;
+    for (const Row& row : explain(cache_->lookups, number, Transaction{account, accountName, balance, rate, 0, 0}, QString(),
+             cache_->now, {})) {
+        // The code between the label's brackets: "P/L (4002) Advertising".
+        const qsizetype open = row.label.indexOf(QLatin1Char('('));
+        const qsizetype close = row.label.indexOf(QLatin1Char(')'), open + 1);
+        out << Amount{open < 0 || close < 0 ? QString() : row.label.mid(open + 1, close - open - 1), cent(row.debit),
+            cent(row.credit)};
+    }
+    return out;
 }
 
 namespace {

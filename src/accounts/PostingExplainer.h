@@ -64,6 +64,16 @@ public:
     QList<Posting> Explain(qint64 number, const QString& account, const QString& accountName, double balance,
         double rate);
 
+    // The same postings as figures: each account by its code, each amount as Explain's text gives
+    // it (to the cent, half to even; an empty cell 0), without making or reading the texts.
+    struct Amount {
+        QString account;
+        double debit = 0;
+        double credit = 0;
+    };
+    QList<Amount> ExplainAmounts(qint64 number, const QString& account, const QString& accountName, double balance,
+        double rate);
+
 private:
     struct Cache;
     std::unique_ptr<Cache> cache_;

@@ -30,6 +30,7 @@ void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDat
     // 8: the statements below read the rows as they stand.
     if (!run.has(SkipDerivations)) TotalsDerive::PostingRules(run);            // 9
     if (!run.has(SkipDerivations)) TotalsDerive::CashTiming(run);              // 9b
+    if (!run.has(SkipDerivations)) TotalsDerive::MissingAccounts(run);         // 9c
     TotalsDerive::InvoiceTax(run);                                             // 10
     if (!run.has(SkipWagesNetting)) TotalsDerive::WagesNetting(run);           // 11a
     if (!run.has(SkipPayrollProvisions)) TotalsDerive::PayrollProvisions(run); // 11b

@@ -18,5 +18,10 @@
 // and raises DbError, so the user's previous results stay whole. Every statement keeps to the
 // user's own scratch rows; besides them a run writes the proprietors' opening amount of the
 // active period and, unless SkipDerivations, the user's depreciation totals.
+//
+// Rows whose account is Null, empty or not in the chart (another program may leave them) count in
+// one row of their own, under the empty code (kMissingAccount): a suspense liability the bank
+// moved against, so the bank still equals the cashbook and no profit is guessed for them.
+inline constexpr char kMissingAccount[] = "";
 void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,
     const QDate& ToDate, int Options);

@@ -33,8 +33,9 @@ public:
         for (const Account& a : m_nodes)
             codes.insert(a.code.toLower());
         for (int i = 0; i < m_nodes.size(); ++i) {
+            // An account is never its own parent (the missing account's line has no code and no parent).
             const QString parent = m_nodes[i].parent.toLower();
-            if (codes.contains(parent))
+            if (codes.contains(parent) && parent != m_nodes[i].code.toLower())
                 m_children[parent] << i;
             else
                 m_roots << i;

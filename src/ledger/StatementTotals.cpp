@@ -44,6 +44,23 @@ Totals read(QSqlDatabase db, const QString& user, const QDate& yearStart, const 
         a.balanceYtd = q.value(8).toDouble();
         t.accounts << a;
     }
+    q.finish();
+    // The rows of a missing account: one liability line, after the chart's accounts.
+    QSqlQuery m = Db::exec(db,
+        "SELECT TOTAL(RealAmount), TOTAL(RealYTD), TOTAL(Amount), TOTAL(YTD) FROM ZAccountTotals "
+        "WHERE Username = ? AND Account = ?",
+        {user, QString::fromLatin1(kMissingAccount)});
+    if (m.next() && (m.value(0).toDouble() != 0 || m.value(1).toDouble() != 0)) {
+        Account a;
+        a.code = QString::fromLatin1(kMissingAccount);
+        a.description = MissingAccountLabel();
+        a.reportRole = QStringLiteral("L");
+        a.amount = m.value(0).toDouble();
+        a.ytd = m.value(1).toDouble();
+        a.balance = m.value(2).toDouble();
+        a.balanceYtd = m.value(3).toDouble();
+        t.accounts << a;
+    }
     return t;
 }
 
@@ -74,6 +91,8 @@ Totals Calculate(QSqlDatabase db, const QString& user, const QDate& from, const 
 }
 
 int RunCount() { return g_runs; }
+
+QString MissingAccountLabel() { return QStringLiteral("(account missing)"); }
 
 QString Label(const QString& code, const QString& description)
 {

@@ -29,7 +29,9 @@ struct Totals {
     QDate yearStart;
     QDate from;
     QDate to;
-    QList<Account> accounts; // chart order: by StartRange, then code
+    // chart order: by StartRange, then code; last, when any row's account is missing, a
+    // liability line with the empty code (kMissingAccount) labelled MissingAccountLabel()
+    QList<Account> accounts;
 };
 
 // The options of the statements' run: asset and liability accounts total everything up to the end
@@ -47,6 +49,9 @@ Totals Calculate(QSqlDatabase db, const QString& user, const QDate& from, const 
 
 // How many runs Calculate made since the program started (tests and benchmarks check the reuse).
 int RunCount();
+
+// The text that stands for a missing account on the statements, trial balance and ledger.
+QString MissingAccountLabel();
 
 // The label of an account on a statement: the code and the description ("4002 Advertising"); a
 // range account ("1000 - 1999") shows its description alone.

@@ -99,15 +99,9 @@ void OrdinaryTransactions(TotalsRun& run)
     // start of an active period with opening balances are in those openings already, so they
     // count from its start (once, through the openings, which a run from that start adds).
     if (cumulativeBit) {
-        QSqlQuery q = run.exec(QStringLiteral(
-            "SELECT p.PeriodStart FROM UPeriods AS p WHERE p.Active <> 0 AND EXISTS (SELECT 1 FROM BOpeningBalances "
-            "AS b WHERE b.[Period] = p.[Number]) ORDER BY p.[Number] DESC LIMIT 1"));
-        const QString openingsFrom = q.next() ? q.value(0).toString().left(10) : QString();
-        q.finish();
         collectSums(run,
             QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(%1), 0) AS p, 1 AS inPeriod").arg(amount), base,
-            {openingsFrom.isEmpty() || openingsFrom > run.fromDate ? QStringLiteral("") : openingsFrom, run.dayAfter},
-            true, QLatin1String(kCumulative));
+            {run.cumulativeFrom(), run.dayAfter}, true, QLatin1String(kCumulative));
         insertSums(run, false);
     }
 }

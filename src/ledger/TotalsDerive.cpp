@@ -1,6 +1,7 @@
 #include "ledger/TotalsDerive.h"
 
 #include "ledger/AccountAmount.h"
+#include "ledger/AccountTotals.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 #include "platform/Money.h"
@@ -223,6 +224,41 @@ void CashTiming(TotalsRun& run)
     s.finish();
     run.add(bank, -period, -year);
     run.add(super, period, year);
+}
+
+void MissingAccounts(TotalsRun& run)
+{
+    // Counted as the bank counts its own rows: up to the end date from the openings when the
+    // balances are cumulative, otherwise the year and the period; every row whole, on its date.
+    const QString dc = run.reconciledOnly() ? QStringLiteral("t.ReconciledDate") : QStringLiteral("t.[Date]");
+    const bool cumulative = run.has(TotalsOptions::CumulativeBalances);
+    // The codes the rows use are walked in the cashbook's account index, one seek each, so a
+    // book of a million rows is never read whole for the few rows of a missing account.
+    const QString rows = QStringLiteral(
+        "SELECT t.Amount * t.AmountMultiplier AS v, %1 AS d FROM BTransactions AS t "
+        "WHERE %2 AND %3 AND %1 >= ? AND %1 < ?");
+    const QString filter = run.transactionFilter();
+    const QString from = cumulative ? run.cumulativeFrom() : run.yearStart;
+    QSqlQuery q = run.exec(
+        QStringLiteral("WITH RECURSIVE c(a) AS (SELECT MIN(Account) FROM BTransactions UNION ALL "
+                       "SELECT (SELECT MIN(b.Account) FROM BTransactions AS b WHERE b.Account > c.a) FROM c "
+                       "WHERE c.a IS NOT NULL), "
+                       "m(a) AS (SELECT a FROM c WHERE a IS NOT NULL AND NOT EXISTS "
+                       "(SELECT 1 FROM BAccounts AS x WHERE x.Account = c.a)) "
+                       "SELECT COUNT(*), TOTAL(CASE WHEN d >= ? THEN v END), TOTAL(v) FROM (%1 UNION ALL %2)")
+            .arg(rows.arg(dc, QStringLiteral("t.Account IN (SELECT a FROM m)"), filter),
+                rows.arg(dc, QStringLiteral("t.Account IS NULL"), filter)),
+        {cumulative ? from : run.fromDate, from, run.dayAfter, from, run.dayAfter});
+    q.next();
+    if (q.value(0).toLongLong() == 0) return;
+    const auto cent = [](double v) { return std::round(v * 100.0) / 100.0; };
+    const double period = cent(q.value(1).toDouble());
+    const double year = cent(q.value(2).toDouble());
+    q.finish();
+    run.add(run.role(QStringLiteral("CashAtBank")), period, year);
+    // A liability: money received stands to its credit, money paid to its debit.
+    run.run(QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, [Level], Amount, YTD) VALUES (?, ?, 0, ?, ?)"),
+        {run.user, QString::fromLatin1(kMissingAccount), -period, -year});
 }
 
 void InvoiceTax(TotalsRun& run)

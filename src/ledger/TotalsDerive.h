@@ -19,6 +19,10 @@ void PostingRules(TotalsRun& run);
 // superannuation line owed until paid rather than taken from the bank.
 void CashTiming(TotalsRun& run);
 
+// Step 9c: the rows of a missing account (see kMissingAccount): the bank moved by each, receipts
+// in and payments out, with no GST (a row has no tax code of its own), against one suspense row.
+void MissingAccounts(TotalsRun& run);
+
 // Step 10: the invoice tax sums into the GST accounts.
 void InvoiceTax(TotalsRun& run);
 

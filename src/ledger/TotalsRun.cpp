@@ -45,6 +45,15 @@ QString TotalsRun::transactionFilter() const
     return f;
 }
 
+QString TotalsRun::cumulativeFrom() const
+{
+    QSqlQuery q = exec(QStringLiteral(
+        "SELECT p.PeriodStart FROM UPeriods AS p WHERE p.Active <> 0 AND EXISTS (SELECT 1 FROM BOpeningBalances "
+        "AS b WHERE b.[Period] = p.[Number]) ORDER BY p.[Number] DESC LIMIT 1"));
+    const QString openingsFrom = q.next() ? q.value(0).toString().left(10) : QString();
+    return openingsFrom.isEmpty() || openingsFrom > fromDate ? QStringLiteral("") : openingsFrom;
+}
+
 QString TotalsRun::role(const QString& name)
 {
     auto it = m_roles.constFind(name);

@@ -39,6 +39,11 @@ public:
     // payment rows (by reference code, or named by an invoice payment).
     QString transactionFilter() const;
 
+    // Where the cumulative accounts start counting rows: the start of the latest active period
+    // with opening balances when it is on or before FromDate (earlier rows are in its openings),
+    // otherwise "" (every row).
+    QString cumulativeFrom() const;
+
     // The account of a special role ("" when no account holds it), asked once per run.
     QString role(const QString& name);
 

@@ -62,6 +62,46 @@ std::optional<double> printed(const ReportModel& m, const QString& section, cons
     return std::nullopt;
 }
 
+const QStringList kAdjustmentKinds = {"Depreciation and asset sales", "Accruals and prepayments", "Unpaid invoice lines",
+                                      "PAYG withheld and superannuation owed", "Period adjustments"};
+
+// The adjustment lines of a trial balance or general ledger, by account code (the first word of
+// its caption; the missing account's line by the empty code) and text, debit positive; each
+// account's lines are checked to add up to the totals they show.
+QHash<QString, QHash<QString, double>> adjustmentLines(const ReportModel& m, bool ledger, QStringList* faults)
+{
+    QHash<QString, QHash<QString, double>> out;
+    const Report::Section* s = m.section("Detail");
+    if (!s)
+        return out;
+    const int textColumn = 2, captionColumn = ledger ? 0 : 1;
+    QString code;
+    double debits = 0, credits = 0;
+    for (const Report::Row& r : s->rows) {
+        const QString text = r.cells.value(textColumn).toString();
+        if (r.style == Report::Style::Caption) {
+            const QString label = r.cells.value(captionColumn).toString();
+            code = label == StatementTotals::MissingAccountLabel() ? QString() : label.section(' ', 0, 0);
+            debits = credits = 0;
+        } else if (r.style == Report::Style::Detail && text != "Movements" && !(ledger && text == "Opening balance")) {
+            debits += r.cells.value(3).toDouble();
+            credits += r.cells.value(4).toDouble();
+            if (kAdjustmentKinds.contains(text)) {
+                if (out[code].contains(text))
+                    *faults << QStringLiteral("two \"%1\" lines on %2").arg(text, code);
+                out[code][text] += r.cells.value(3).toDouble() - r.cells.value(4).toDouble();
+            }
+        } else if ((ledger && text == "Movements") || (!ledger && text == "Total")) {
+            // The ledger's lines after the opening add up to its movements, the trial balance's
+            // lines with the opening to its total.
+            if (std::abs(cents(debits) - cents(r.cells.value(3).toDouble())) >= 0.005
+                || std::abs(cents(credits) - cents(r.cells.value(4).toDouble())) >= 0.005)
+                *faults << QStringLiteral("lines of %1 do not add up to %2").arg(code, text);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 // The statements, the trial balance, the general ledger, the cashbook and the activity statements
@@ -111,7 +151,9 @@ protected:
                     credits = row.cells.value(2).toDouble();
                     continue;
                 }
-                trial.insert(row.cells.value(0).toString().section(' ', 0, 0),
+                // The line of a missing account is keyed by its empty code.
+                const QString label = row.cells.value(0).toString();
+                trial.insert(label == StatementTotals::MissingAccountLabel() ? QString() : label.section(' ', 0, 0),
                              row.cells.value(1).toDouble() - row.cells.value(2).toDouble());
             }
         expect("d. trial balance debits = credits", debits, credits);
@@ -124,6 +166,17 @@ protected:
             const bool sheet = a.reportRole == "A" || a.reportRole == "L";
             const double figure = sheet ? a.amount : -a.ytd;
             expect("d. trial balance of " + a.code, trial.value(a.code), figure);
+        }
+        // d. The adjustment lines: one per kind and account, adding up with the postings to the
+        // totals shown, the same in the trial balance and the general ledger.
+        {
+            const auto trialLines = adjustmentLines(BookReports::TrialBalance().Build(p, db()), false, &faults);
+            ReportParameters all = p;
+            all.set("Account", "");
+            const auto ledgerLines = adjustmentLines(BookReports::GeneralLedger().Build(all, db()), true, &faults);
+            if (trialLines != ledgerLines)
+                faults << QStringLiteral("d. adjustment lines of the trial balance <> general ledger (%1)").arg(r.name);
+            lastAdjustments = trialLines;
         }
         // f. The wages report's gross is the wages on the profit and loss statement; the PAYG
         // withheld in the year and not yet remitted by the end date is the PAYG liability.
@@ -272,6 +325,9 @@ protected:
         return faults;
     }
 
+    // The adjustment lines of the last range checked, by account and kind.
+    QHash<QString, QHash<QString, double>> lastAdjustments;
+
     QStringList checkAll()
     {
         QStringList faults;
@@ -288,7 +344,91 @@ TEST_F(OneSetOfBooksTest, TheStatementsTheTrialBalanceAndTheCashbookAgreeInBothM
         writeYear(model);
         const QStringList faults = checkAll();
         EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+        // The year's adjustments, each under its kind.
+        check(kRanges[0], false);
+        QStringList shown;
+        for (auto a = lastAdjustments.cbegin(); a != lastAdjustments.cend(); ++a)
+            for (auto k = a.value().cbegin(); k != a.value().cend(); ++k)
+                shown << QStringLiteral("%1 %2 %3").arg(a.key(), k.key()).arg(k.value(), 0, 'f', 2);
+        shown.sort();
+        const std::string all = shown.join("; ").toStdString();
+        // Depreciation and the asset sold; the premium's unexpired share; PAYG netted into wages and
+        // held until remitted, superannuation owed rather than paid from the bank; under accruals
+        // the unpaid invoice lines with their GST. Nothing is left without a kind.
+        std::string expected = "4006 Depreciation and asset sales 300.82; 4009 Accruals and prepayments -275.73; "
+                               "4020 PAYG withheld and superannuation owed 400.00; "
+                               "5001 PAYG withheld and superannuation owed 230.00; 5005 Accruals and prepayments 275.73; "
+                               "5503 Depreciation and asset sales -100.82; 5504 Depreciation and asset sales -200.00; "
+                               "6003 PAYG withheld and superannuation owed -230.00; "
+                               "6203 PAYG withheld and superannuation owed -400.00";
+        if (std::string(model) == "Accruals Accounting")
+            expected = "1001.2 Unpaid invoice lines -250.00; 3000.2 Unpaid invoice lines 200.00; "
+                       "4006 Depreciation and asset sales 300.82; 4009 Accruals and prepayments -275.73; "
+                       "4020 PAYG withheld and superannuation owed 400.00; "
+                       "5001 PAYG withheld and superannuation owed 230.00; 5004 Unpaid invoice lines 275.00; "
+                       "5005 Accruals and prepayments 275.73; 5503 Depreciation and asset sales -100.82; "
+                       "5504 Depreciation and asset sales -200.00; 6001 Unpaid invoice lines -220.00; "
+                       "6003 PAYG withheld and superannuation owed -230.00; 6103 Unpaid invoice lines -25.00; "
+                       "6104 Unpaid invoice lines 20.00; 6203 PAYG withheld and superannuation owed -400.00";
+        EXPECT_EQ(all, expected);
         freshFile(); // the other model on a file of its own
+    }
+}
+
+// Rows whose account another program removed from the chart, emptied or left Null move the bank
+// as the cashbook does, and stand as one "(account missing)" liability on the balance sheet, the
+// trial balance and the general ledger; every invariant still holds.
+TEST_F(OneSetOfBooksTest, RowsOfAMissingAccountMoveTheBankAndStandInSuspense)
+{
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        writeYear(model);
+        const QDate day(2024, 8, 20);
+        const qint64 nulled = row(day, false, "1001.1", 550, "Sale, account lost", day.addDays(1));
+        const qint64 emptied = row(day, true, "4002", 220, "Advertising, account lost", day.addDays(1));
+        row(QDate(2025, 2, 3), true, "4016", 330, "Subscription", QDate(2025, 2, 4));
+        const qint64 parent = split(QDate(2024, 11, 3), true, "4015", {{"4015", 100}, {"4019", 44}}, "Repairs and travel",
+                                    QDate(2024, 11, 4));
+        // As another program would leave them.
+        Db::exec(db(), "UPDATE BTransactions SET Account = NULL WHERE [Number] = ?", {nulled});
+        Db::exec(db(), "UPDATE BTransactions SET Account = '' WHERE [Number] = ?", {emptied});
+        Db::exec(db(), "DELETE FROM BAccountRules WHERE Account = '4016'");
+        Db::exec(db(), "DELETE FROM BAccounts WHERE Account = '4016'");
+        Db::exec(db(), "UPDATE BTransactions SET Account = 'X99' WHERE ParentNumber = ? AND Account = '4019'", {parent});
+
+        const QStringList faults = checkAll();
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+
+        // The suspense line: received 550, paid 220, 330 and 44 (the later ones by their dates).
+        const struct {
+            QDate to;
+            double suspense;
+        } ends[] = {{QDate(2024, 9, 30), 330}, {QDate(2024, 12, 31), 286}, {QDate(2025, 6, 30), -44}};
+        for (const auto& e : ends) {
+            const ReportParameters p = dates(QDate(2024, 7, 1), e.to);
+            const ReportModel bs = BalanceSheetReport().Build(p, db());
+            double line = 0;
+            if (const Report::Section* s = bs.section("LiabilityDetail"))
+                for (const Report::Row& r : s->rows)
+                    if (r.cells.value(0).toString().trimmed() == StatementTotals::MissingAccountLabel())
+                        line = r.cells.value(1).toDouble();
+            EXPECT_DOUBLE_EQ(cents(line), e.suspense) << e.to.toString().toStdString();
+            // The general ledger closes the line where the trial balance shows it.
+            const ReportModel gl = BookReports::GeneralLedger().Build(p, db());
+            const Report::Section* s = gl.section("Detail");
+            ASSERT_NE(s, nullptr);
+            bool inLine = false;
+            std::optional<double> closing;
+            for (const Report::Row& r : s->rows) {
+                if (r.style == Report::Style::Caption)
+                    inLine = r.cells.value(0).toString() == StatementTotals::MissingAccountLabel();
+                else if (inLine && r.cells.value(2).toString() == "Closing balance")
+                    closing = r.cells.value(3).toDouble() - r.cells.value(4).toDouble();
+            }
+            ASSERT_TRUE(closing.has_value()) << e.to.toString().toStdString();
+            EXPECT_DOUBLE_EQ(cents(*closing), -e.suspense) << e.to.toString().toStdString();
+        }
+        freshFile();
     }
 }
 
