@@ -94,8 +94,8 @@ QHash<QString, QHash<QString, double>> adjustmentLines(const ReportModel& m, boo
         } else if ((ledger && text == "Movements") || (!ledger && text == "Total")) {
             // The ledger's lines after the opening add up to its movements, the trial balance's
             // lines with the opening to its total.
-            if (std::abs(cents(debits) - cents(r.cells.value(3).toDouble())) >= 0.005
-                || std::abs(cents(credits) - cents(r.cells.value(4).toDouble())) >= 0.005)
+            if (std::abs(Money::Cents(debits) - Money::Cents(r.cells.value(3).toDouble())) >= 0.005
+                || std::abs(Money::Cents(credits) - Money::Cents(r.cells.value(4).toDouble())) >= 0.005)
                 *faults << QStringLiteral("lines of %1 do not add up to %2").arg(code, text);
         }
     }
@@ -412,7 +412,7 @@ TEST_F(OneSetOfBooksTest, RowsOfAMissingAccountMoveTheBankAndStandInSuspense)
                 for (const Report::Row& r : s->rows)
                     if (r.cells.value(0).toString().trimmed() == StatementTotals::MissingAccountLabel())
                         line = r.cells.value(1).toDouble();
-            EXPECT_DOUBLE_EQ(cents(line), e.suspense) << e.to.toString().toStdString();
+            EXPECT_DOUBLE_EQ(Money::Cents(line), e.suspense) << e.to.toString().toStdString();
             // The general ledger closes the line where the trial balance shows it.
             const ReportModel gl = BookReports::GeneralLedger().Build(p, db());
             const Report::Section* s = gl.section("Detail");
@@ -426,7 +426,7 @@ TEST_F(OneSetOfBooksTest, RowsOfAMissingAccountMoveTheBankAndStandInSuspense)
                     closing = r.cells.value(3).toDouble() - r.cells.value(4).toDouble();
             }
             ASSERT_TRUE(closing.has_value()) << e.to.toString().toStdString();
-            EXPECT_DOUBLE_EQ(cents(*closing), -e.suspense) << e.to.toString().toStdString();
+            EXPECT_DOUBLE_EQ(Money::Cents(*closing), -e.suspense) << e.to.toString().toStdString();
         }
         freshFile();
     }
