@@ -106,6 +106,26 @@ double ParseAmount(const QString& text, bool* ok)
     return numeric ? vb::ToNumber(text) : 0;
 }
 
+CashbookRow PaymentRow(qint64 parent, const QDate& date, const QVariant& type, const QVariant& number,
+                       const QVariant& details, bool creditor, const QString& account, double amount,
+                       const QVariant& code, const QVariant& reference)
+{
+    CashbookRow row;
+    row.ParentNumber = parent;
+    row.Date = date;
+    row.SortDate = date.startOfDay();
+    row.PaymentType = type.toString();
+    row.PaymentNumber = number.toString();
+    row.Details = details.toString();
+    row.AmountMultiplier = creditor ? -1 : 1;
+    row.Payment = creditor;
+    row.Account = account;
+    row.Amount = amount;
+    row.ReferenceCode = code.toString();
+    row.ReferenceNumber = reference.toLongLong();
+    return row;
+}
+
 QString NextChequeNumber(const QString& current)
 {
     const double next = vb::Val(current) + 0.01;
@@ -168,18 +188,8 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QStrin
                 return res; // the posting and the transaction roll back
 
             }
-            CashbookRow row;
-            row.Date = date;
-            row.SortDate = date.startOfDay();
-            row.PaymentType = type.toString();
-            row.PaymentNumber = number.toString();
-            row.Details = textOrNull(details).toString();
-            row.AmountMultiplier = creditor ? -1 : 1;
-            row.Payment = creditor;
-            row.Account = r.account;
-            row.Amount = amount;
-            row.ReferenceCode = letter + QStringLiteral("INV");
-            row.ReferenceNumber = r.invoiceNumber;
+            CashbookRow row = PaymentRow(0, date, type, number, textOrNull(details), creditor, r.account, amount,
+                                         letter + QStringLiteral("INV"), r.invoiceNumber);
             row.HasChildren = true;
             row.ChequeBank = r.chequeBank;
             row.ChequeName = r.chequeName;
@@ -212,21 +222,8 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QStrin
                 running = NextChequeNumber(running);
                 childNumber = running;
             }
-            CashbookRow row;
-            row.ParentNumber = parent;
-            row.Date = date;
-            row.SortDate = date.startOfDay();
-            row.PaymentType = type.toString();
-            row.PaymentNumber = childNumber.toString();
-            row.Details = description.toString();
-            row.AmountMultiplier = creditor ? -1 : 1;
-            row.Payment = creditor;
-            row.Account = account;
-            row.Amount = paid;
-            row.ReferenceCode = code.toString();
-            row.ReferenceNumber = reference.toLongLong();
-            const qint64 n = posting.Add(row);
-            return n;
+            return posting.Add(PaymentRow(parent, date, type, childNumber, description, creditor, account, paid, code,
+                                          reference));
         };
 
         // The lines to pay, in the grid's order or in the order of the ticked entries.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cashbook/CashbookPosting.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -71,6 +73,13 @@ double ParseAmount(const QString& text, bool* ok);
 // The next sub-number of a cheque payment: the leading number of the text plus 0.01, written
 // with 15 significant digits ("1234" -> "1234.01", "1234.09" -> "1234.1").
 QString NextChequeNumber(const QString& current);
+
+// The cashbook row of an invoice's payment or of one of its lines, dated and sorted by the
+// payment's day: a payment when the invoice is a creditor's, a receipt when a debtor's. The
+// reference is the invoice (code "DINV"/"CINV" and its number) or the line's own.
+CashbookRow PaymentRow(qint64 parent, const QDate& date, const QVariant& type, const QVariant& number,
+                       const QVariant& details, bool creditor, const QString& account, double amount,
+                       const QVariant& code, const QVariant& reference);
 
 enum class Outcome { Posted, Nothing, Failed };
 struct Result {

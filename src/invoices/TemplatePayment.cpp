@@ -105,19 +105,8 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QString& us
             CashbookPosting posting(db, user, now);
             auto write = [&](qint64 parent, const QVariant& reference, const QVariant& description, const QString& account,
                              double value, const QVariant& code, const QVariant& codeNumber) {
-                CashbookRow row;
-                row.ParentNumber = parent;
-                row.Date = date;
-                row.SortDate = date.startOfDay();
-                row.PaymentType = type.toString();
-                row.PaymentNumber = reference.toString();
-                row.Details = description.toString();
-                row.AmountMultiplier = creditor ? -1 : 1;
-                row.Payment = creditor;
-                row.Account = account;
-                row.Amount = value;
-                row.ReferenceCode = code.toString();
-                row.ReferenceNumber = codeNumber.toLongLong();
+                CashbookRow row = InvoicePayment::PaymentRow(parent, date, type, reference, description, creditor, account,
+                                                             value, code, codeNumber);
                 row.HasChildren = parent == 0;
                 AuditWriter::Entry audit;
                 audit.action = QString::fromLatin1(AuditWriter::Added);
