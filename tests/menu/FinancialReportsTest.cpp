@@ -122,7 +122,7 @@ TEST_F(FinancialReportsTest, EveryReportOpensFromTheMenuWithTheFiguresOfTheBooks
                                                 "Add unpresented payments", "$1,100.00", "$2,200.00", "$10,090.00"}},
         {"mnuBChequeSummary", "cheques", {"Payment Summary", "Northside Flour Mills", "$3,300.00", "05/08/2024"}},
         {"mnuBCreditCardSummary", "creditcards", {"Fuel and service", "$330.00"}},
-        {"mnuBBpaySummary", "bpay", {"Paper and toner returned", "-$165.00"}},
+        {"mnuBBpaySummary", "bpay", {"Paper and toner", "-$165.00"}}, // the reversal keeps the row's details
         {"mnuBWagesReport", "wages", {"Wages Report", "Wages J Smith", "$2,000.00", "$400.00", "$1,600.00"}},
         {"mnuBDepreciation", "depreciation", {"Depreciation Schedule", "Point of sale", "computer", "$3,000.00", "Prime", "Closing"}},
         {"mnuBBudgetReport", "budget", {"Cash Flow Budget Sheet", "Jul", "Jun", "Forecast", "Actual", "Variance"}},

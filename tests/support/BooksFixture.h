@@ -1,68 +1,52 @@
 #pragma once
 
-#include "DataFileFixture.h"
+#include "WrittenRows.h"
 
-#include "platform/Db.h"
 #include "platform/ReportModel.h"
 
 #include <QStringList>
 #include <cmath>
 
-// A small business's year on the new data file's chart: the year from 1 July 2024 as the active
-// period, $10,000.00 at the bank and in the proprietors' opening balance, and a year of known rows:
-// a sale, a purchase of stock, a split motor vehicle payment, an advertising payment, an office
-// supplies payment and its reversal, an insurance premium accrued over twelve months, wages with
-// PAYG withheld and superannuation, a computer bought as a depreciating asset, and at the end of
-// June a rent cheque and a receipt the bank has not yet presented. Every other row is presented.
-class BooksFixture : public DataFileFixture {
+// A small business's year on the new data file's chart, written through the program's own
+// writers: the year from 1 July 2024 as the active period, $10,000.00 at the bank and in the
+// proprietors' opening balance, and a year of known rows: a sale, a purchase of stock, a split
+// motor vehicle payment, an advertising payment, an office supplies payment and its reversal, an
+// insurance premium accrued over twelve months, a wages group with PAYG withheld and superannuation
+// (both paid the same day), a computer bought as a depreciating asset, and at the end of June
+// a rent cheque and a receipt the bank has not yet presented. Every other row is presented.
+class BooksFixture : public WrittenRows {
 protected:
     void SetUp() override
     {
-        DataFileFixture::SetUp();
+        WrittenRows::SetUp();
         env().SaveSetting("BusinessName", "Harbour Street Bakery");
-        env().SaveSetting("AccountingModel", "Cash Accounting");
-        Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2024-07-01', "
-                       "'2025-06-30', 1)");
-        Db::exec(db(), "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES "
-                       "('5001', 1, '2024-07-01', 10000), ('7001', 1, '2024-07-01', 10000)");
-        // Number, parent, date, type, cheque, details, account, amount, payment, split, code, reference,
-        // presented on.
-        row(1, 0, "2024-07-05", "EFT", "", "Cafe Rialto catering", "1001.1", 11000, false, false, "", 0, "2024-07-06");
-        row(2, 0, "2024-08-01", "Cheque", "100", "Northside Flour Mills", "3000.1", 3300, true, false, "", 0, "2024-08-05");
-        row(3, 0, "2024-08-10", "Credit Card", "", "Fuel and service", "4003", 330, true, true, "", 0, "2024-08-12");
-        row(4, 3, "2024-08-10", "Credit Card", "", "Fuel", "4003.1", 220, true, false, "", 0, "2024-08-12");
-        row(5, 3, "2024-08-10", "Credit Card", "", "Service", "4003.2", 110, true, false, "", 0, "2024-08-12");
-        row(6, 0, "2024-09-01", "Cheque", "101", "Radio advertising", "4002", 550, true, false, "", 0, "2024-09-04");
-        row(7, 0, "2024-09-10", "B-Pay", "5501", "Paper and toner", "4012", 165, true, false, "", 0, "2024-09-11");
-        row(8, 0, "2024-09-12", "B-Pay", "5502", "Paper and toner returned", "4012", -165, true, false, "REV", 7,
-            "2024-09-13");
-        row(9, 0, "2024-10-01", "EFT", "", "Shop insurance", "4009", 1200, true, false, "", 0, "2024-10-02");
-        Db::exec(db(), "UPDATE BTransactions SET Accrued = 1, AccruedFrom = '2024-10-01', AccruedTo = '2025-09-30', "
-                       "AccruedDaily = 1200.0 / 364 WHERE [Number] = 9");
-        row(10, 0, "2024-11-15", "EFT", "", "Wages J Smith", "4020", 1600, true, false, "", 0, "2024-11-15");
-        row(11, 0, "2024-11-15", "EFT", "", "PAYG J Smith", "6201", 400, true, false, "PAYG", 10, "2024-11-15");
-        row(12, 0, "2024-11-15", "EFT", "", "Super J Smith", "4017", 230, true, false, "SUPER", 10, "2024-11-16");
-        row(13, 0, "2025-01-10", "Cheque", "102", "Point of sale computer", "5504", 3300, true, false, "", 0,
-            "2025-01-14");
-        Db::exec(db(), "UPDATE BTransactions SET Depreciation = 1, DepreciationNumber = 1 WHERE [Number] = 13");
-        Db::exec(db(), "INSERT INTO BDepreciation ([Number], [Date], Method, Rate, StartingAmount) VALUES "
-                       "(1, '2025-01-10', 1, 25, 3000)");
-        row(14, 0, "2025-06-28", "Cheque", "103", "Rent for July", "4014", 1100, true, false, "", 0, "");
-        row(15, 0, "2025-06-29", "EFT", "", "Catering deposit", "1001.2", 2200, false, false, "", 0, "");
-    }
-
-    void row(int number, int parent, const QString& date, const QString& type, const QString& cheque,
-             const QString& details, const QString& account, double amount, bool payment, bool split,
-             const QString& code, int reference, const QString& presented)
-    {
-        Db::exec(db(),
-                 "INSERT INTO BTransactions ([Number], ParentNumber, [Date], SortDate, PaymentType, PaymentNumber, "
-                 "Details, Account, Amount, AmountMultiplier, Payment, HasChildren, ReferenceCode, ReferenceNumber, "
-                 "Reconciled, ReconciledDate, ChequeName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                 {number, parent, date, date, type, cheque.isEmpty() ? QVariant() : QVariant(cheque), details, account,
-                  amount, payment ? -1 : 1, payment ? 1 : 0, split ? 1 : 0, code.isEmpty() ? QVariant() : QVariant(code),
-                  reference, presented.isEmpty() ? 0 : 1, presented.isEmpty() ? QVariant() : QVariant(presented),
-                  type == QLatin1String("Cheque") ? QVariant(details) : QVariant()});
+        openYear("Cash Accounting");
+        auto cheque = [](const char* number) { return QVariantMap{{"PaymentType", "Cheque"}, {"PaymentNumber", number}}; };
+        auto type = [](const char* type, const char* number = nullptr) {
+            QVariantMap m{{"PaymentType", type}};
+            if (number)
+                m.insert("PaymentNumber", number);
+            return m;
+        };
+        row(QDate(2024, 7, 5), false, "1001.1", 11000, "Cafe Rialto catering", QDate(2024, 7, 6), type("EFT"));
+        row(QDate(2024, 8, 1), true, "3000.1", 3300, "Northside Flour Mills", QDate(2024, 8, 5), cheque("100"));
+        const qint64 fuel = row(QDate(2024, 8, 10), true, "4003", 330, "Fuel and service", QDate(2024, 8, 12),
+                                {{"PaymentType", "Credit Card"}, {"HasChildren", 1}});
+        line(fuel, QDate(2024, 8, 10), true, "4003.1", 220, "Fuel", QDate(2024, 8, 12), type("Credit Card"));
+        line(fuel, QDate(2024, 8, 10), true, "4003.2", 110, "Service", QDate(2024, 8, 12), type("Credit Card"));
+        row(QDate(2024, 9, 1), true, "4002", 550, "Radio advertising", QDate(2024, 9, 4), cheque("101"));
+        const qint64 paper
+            = row(QDate(2024, 9, 10), true, "4012", 165, "Paper and toner", QDate(2024, 9, 11), type("B-Pay", "5501"));
+        reverse(paper, true, QDate(2024, 9, 12), QDate(2024, 9, 13));
+        accrued(QDate(2024, 10, 1), "4009", 1200, QDate(2024, 10, 1), QDate(2025, 9, 30), "Shop insurance",
+                QDate(2024, 10, 2));
+        wages(QDate(2024, 11, 15), 1600, 400, "Wages J Smith", QDate(2024, 11, 15));
+        row(QDate(2024, 11, 15), true, "6203", 400, "PAYG J Smith", QDate(2024, 11, 15));
+        row(QDate(2024, 11, 15), true, "6003", 230, "Super J Smith", QDate(2024, 11, 16));
+        buyAsset(QDate(2025, 1, 10), "5504", 3300, 3000, "25", QDate(2025, 1, 14), "Point of sale computer",
+                 cheque("102"));
+        row(QDate(2025, 6, 28), true, "4014", 1100, "Rent for July", QDate(), cheque("103"));
+        row(QDate(2025, 6, 29), false, "1001.2", 2200, "Catering deposit", QDate(), type("EFT"));
     }
 
     static ReportParameters period(const QString& start = "01/07/2024", const QString& end = "30/06/2025")

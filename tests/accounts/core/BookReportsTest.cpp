@@ -37,8 +37,9 @@ TEST_F(BookReportsTest, EveryTransactionBalancesAndRefundsPostTheOtherWay)
     QHash<qint64, double> net;
     for (const auto& p : postings)
         net[p.transaction] += p.debit - p.credit;
-    // Every row of the year but the split parent (its lines post instead).
-    EXPECT_EQ(net.size(), 14);
+    // Every row of the year but the split parent and the wages group's parent (their lines post
+    // instead).
+    EXPECT_EQ(net.size(), 16);
     for (auto it = net.cbegin(); it != net.cend(); ++it)
         EXPECT_NEAR(it.value(), 0.0, 0.005) << "transaction " << it.key();
     // The sale: the bank debited with the whole receipt, sales credited ex GST, GST collected.
@@ -98,7 +99,8 @@ TEST_F(BookReportsTest, TrialBalanceDebitsEqualCreditsAndTheSummaryAgrees)
     // The bank: 10,000 opening + receipts less payments of the cashbook, presented or not.
     const auto bank = std::find_if(rows.cbegin(), rows.cend(), [](const Line& l) { return l.label.startsWith("5001 "); });
     ASSERT_NE(bank, rows.cend());
-    EXPECT_NEAR(bank->debit, 10000 + 11000 + 2200 - 3300 - 330 - 550 - 165 + 165 - 1200 - 1600 - 230 - 3300 - 1100, 0.005);
+    EXPECT_NEAR(bank->debit, 10000 + 11000 + 2200 - 3300 - 330 - 550 - 165 + 165 - 1200 - 1600 - 400 - 230 - 3300 - 1100,
+                0.005);
 }
 
 TEST_F(BookReportsTest, GeneralLedgerClosesAtOpeningPlusDebitsLessCreditsAndAgreesWithTheTrialBalance)

@@ -64,7 +64,7 @@ TEST_F(CashbookReportsTest, PaymentSummaryListsThePaymentsOfOneType)
     const QList<Case> cases{
         {"Cheque", {"Northside Flour Mills", "Radio advertising", "Point of sale computer", "Rent for July", "Total"}, 8250},
         {"Credit Card", {"Fuel and service", "Total"}, 330},
-        {"B-Pay", {"Paper and toner", "Paper and toner returned", "Total"}, 0},
+        {"B-Pay", {"Paper and toner", "Paper and toner", "Total"}, 0}, // the reversal keeps the row's details
     };
     for (const Case& c : cases) {
         ReportParameters p;
@@ -123,10 +123,12 @@ TEST_F(CashbookReportsTest, AuditListsTheChangesOfTheDatesAccountsAndUser)
     p.set("Account", "");
     p.set("User", "");
     ReportModel m = build("Audit", p);
-    EXPECT_EQ(labels(m, "Detail", 2), (QStringList{"1001.1 Sales - goods", "4002 Advertising", ""}));
+    // The fixture's reversal of the office supplies wrote its own audit row.
+    EXPECT_EQ(labels(m, "Detail", 2), (QStringList{"1001.1 Sales - goods", "4002 Advertising", "4012 Office supplies", ""}));
     EXPECT_DOUBLE_EQ(m.sections[0].rows[0].cells[4].toDouble(), 11000); // a receipt: credit
     EXPECT_DOUBLE_EQ(m.sections[0].rows[1].cells[3].toDouble(), 550);   // a payment: debit
-    EXPECT_DOUBLE_EQ(m.sections[0].rows.last().cells[5].toDouble(), 11550);
+    EXPECT_DOUBLE_EQ(m.sections[0].rows[2].cells[3].toDouble(), -165);  // a payment reversed
+    EXPECT_DOUBLE_EQ(m.sections[0].rows.last().cells[5].toDouble(), 11550 - 165);
     p.set("Account", "4002;");
     EXPECT_EQ(build("Audit", p).sections[0].rows.size(), 2);
     p.set("User", "Somebody else");
