@@ -52,22 +52,26 @@ QVariantMap Fields(const CashbookRow& r)
             {QStringLiteral("BankedDate"), date(r.BankedDate)}};
 }
 
-// Per column of BTransactions (lower-case name) its declared default when the data file gives
-// none (Null) or a number; a column whose default is anything else is not listed. Read once per
-// data file.
-const QHash<QString, QVariant>& ColumnDefaults(QSqlDatabase db)
+// Per field of a posted row (named as Fields names it) its column's declared default when the
+// data file gives none (Null) or a number; a field whose default is anything else is not listed.
+// Read once per data file.
+const QHash<QString, QVariant>& FieldDefaults(QSqlDatabase db)
 {
     thread_local QHash<QString, QHash<QString, QVariant>> byFile;
     auto found = byFile.constFind(db.databaseName());
     if (found != byFile.constEnd()) return *found;
+    QHash<QString, QString> spelt; // by lower-case name: the field's name
+    for (const QString& field : Fields(CashbookRow()).keys()) spelt.insert(field.toLower(), field);
     QHash<QString, QVariant> defaults;
     QSqlQuery q = Db::exec(db, QStringLiteral("SELECT [name], [dflt_value] FROM pragma_table_info('BTransactions')"));
     while (q.next()) {
+        const QString field = spelt.value(q.value(0).toString().toLower());
+        if (field.isEmpty()) continue;
         const QVariant given = q.value(1);
         bool number = false;
         const double value = given.toString().toDouble(&number);
-        if (vb::IsNull(given)) defaults.insert(q.value(0).toString().toLower(), QVariant());
-        else if (number) defaults.insert(q.value(0).toString().toLower(), value);
+        if (vb::IsNull(given)) defaults.insert(field, QVariant());
+        else if (number) defaults.insert(field, value);
     }
     return *byFile.insert(db.databaseName(), defaults);
 }
@@ -76,15 +80,16 @@ const QHash<QString, QVariant>& ColumnDefaults(QSqlDatabase db)
 // and the shorter statement binds fewer values.
 void DropDefaults(QSqlDatabase db, QVariantMap& fields)
 {
-    const QHash<QString, QVariant>& defaults = ColumnDefaults(db);
+    const QHash<QString, QVariant>& defaults = FieldDefaults(db);
     for (auto it = fields.begin(); it != fields.end();) {
-        const auto d = defaults.constFind(it.key().toLower());
+        const auto d = defaults.constFind(it.key());
         bool same = false;
         if (d != defaults.constEnd()) {
-            if (vb::IsNull(*d)) same = vb::IsNull(it.value());
-            else if (!vb::IsNull(it.value()) && it.value().typeId() != QMetaType::QString
-                     && it.value().typeId() != QMetaType::QDate && it.value().typeId() != QMetaType::QDateTime)
-                same = it.value().toDouble() == d->toDouble();
+            const QVariant& v = it.value();
+            if (vb::IsNull(*d)) same = vb::IsNull(v);
+            else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double
+                     || v.typeId() == QMetaType::Bool)
+                same = v.toDouble() == d->toDouble();
         }
         it = same ? fields.erase(it) : std::next(it);
     }
