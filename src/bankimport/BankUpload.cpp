@@ -76,7 +76,7 @@ void Post(QSqlDatabase db, const Line& line, const QString& user, const QDateTim
     row.Amount = line.Amount;
     row.AmountMultiplier = line.Payment ? -1 : 1;
     row.Automatic = true;
-    CashbookPosting posting(db, user, now);
+    CashbookPosting posting(db, user, now, CashbookPosting::Savepoints::Callers);
     const qint64 number = posting.Add(row);
     std::optional<double> total;
     if (!line.Account.isEmpty()) {

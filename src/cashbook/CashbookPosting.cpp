@@ -4,6 +4,8 @@
 #include "platform/Counters.h"
 #include "platform/Vb.h"
 
+#include <QHash>
+#include <QSqlQuery>
 #include <QVariantMap>
 
 namespace {
@@ -50,19 +52,64 @@ QVariantMap Fields(const CashbookRow& r)
             {QStringLiteral("BankedDate"), date(r.BankedDate)}};
 }
 
+// Per field of a posted row (named as Fields names it) its column's declared default when the
+// data file gives none (Null) or a number; a field whose default is anything else is not listed.
+// Read once per data file.
+const QHash<QString, QVariant>& FieldDefaults(QSqlDatabase db)
+{
+    thread_local QHash<QString, QHash<QString, QVariant>> byFile;
+    auto found = byFile.constFind(db.databaseName());
+    if (found != byFile.constEnd()) return *found;
+    QHash<QString, QString> spelt; // by lower-case name: the field's name
+    for (const QString& field : Fields(CashbookRow()).keys()) spelt.insert(field.toLower(), field);
+    QHash<QString, QVariant> defaults;
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT [name], [dflt_value] FROM pragma_table_info('BTransactions')"));
+    while (q.next()) {
+        const QString field = spelt.value(q.value(0).toString().toLower());
+        if (field.isEmpty()) continue;
+        const QVariant given = q.value(1);
+        bool number = false;
+        const double value = given.toString().toDouble(&number);
+        if (vb::IsNull(given)) defaults.insert(field, QVariant());
+        else if (number) defaults.insert(field, value);
+    }
+    return *byFile.insert(db.databaseName(), defaults);
+}
+
+// Leaves out the fields that hold their column's default: the data file writes the same value,
+// and the shorter statement binds fewer values.
+void DropDefaults(QSqlDatabase db, QVariantMap& fields)
+{
+    const QHash<QString, QVariant>& defaults = FieldDefaults(db);
+    for (auto it = fields.begin(); it != fields.end();) {
+        const auto d = defaults.constFind(it.key());
+        bool same = false;
+        if (d != defaults.constEnd()) {
+            const QVariant& v = it.value();
+            if (vb::IsNull(*d)) same = vb::IsNull(v);
+            else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double
+                     || v.typeId() == QMetaType::Bool)
+                same = v.toDouble() == d->toDouble();
+        }
+        it = same ? fields.erase(it) : std::next(it);
+    }
+}
+
 } // namespace
 
-CashbookPosting::CashbookPosting(QSqlDatabase db, const QString& user, const QDateTime& now)
+CashbookPosting::CashbookPosting(QSqlDatabase db, const QString& user, const QDateTime& now, Savepoints savepoints)
     : m_db(db), m_user(user), m_now(now), m_tx(db)
 {
-    if (!m_tx.isOuter()) m_inner.emplace(db);
+    if (!m_tx.isOuter() && savepoints == Savepoints::Own) m_inner.emplace(db);
 }
 
 qint64 CashbookPosting::Add(const CashbookRow& row, const std::optional<AuditWriter::Entry>& audit)
 {
     CashbookRow r = row;
     if (r.Number == 0) r.Number = Counters::Next(m_db, QStringLiteral("Transaction"));
-    CashbookRecord::Insert(m_db, Fields(r));
+    QVariantMap fields = Fields(r);
+    DropDefaults(m_db, fields);
+    CashbookRecord::Insert(m_db, fields);
     if (audit) {
         AuditWriter::Entry e = *audit;
         if (e.record == 0) e.record = r.Number;

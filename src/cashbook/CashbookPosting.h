@@ -53,9 +53,13 @@ struct CashbookRow {
 // savepoint inside the caller's, so a failure undoes the posting's own work and the caller decides
 // about the rest. Rows are numbered from the counter "Transaction" (Counters::Next) on that
 // connection, in the order they are added. Nothing is kept unless Commit() succeeded.
+// A caller that already keeps the posting in a savepoint of its own (and rolls back to it when the
+// posting raises) passes Savepoints::Callers, and the posting opens no second one.
 class CashbookPosting {
 public:
-    CashbookPosting(QSqlDatabase db, const QString& user, const QDateTime& now = QDateTime::currentDateTime());
+    enum class Savepoints { Own, Callers };
+    CashbookPosting(QSqlDatabase db, const QString& user, const QDateTime& now = QDateTime::currentDateTime(),
+                    Savepoints savepoints = Savepoints::Own);
     CashbookPosting(const CashbookPosting&) = delete;
     CashbookPosting& operator=(const CashbookPosting&) = delete;
 

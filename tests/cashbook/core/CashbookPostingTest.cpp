@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 
 #include "cashbook/CashbookPosting.h"
+#include "cashbook/CashbookRecord.h"
 #include "platform/Db.h"
 #include "platform/Savepoint.h"
 
@@ -160,4 +161,61 @@ TEST_F(CashbookPostingTest, TheCallersTransactionDecidesAboutAPostingMadeInsideI
     EXPECT_EQ(count("BTransactions"), 0);
     EXPECT_EQ(count("UAudit"), 0);
     EXPECT_EQ(nextTransaction(), 500);
+}
+
+TEST_F(CashbookPostingTest, ARowOfDefaultsIsStoredAsAFullInsertStoresIt)
+{
+    // The posting leaves out the fields that hold their column's default; the stored row must be
+    // the one an insert of every column writes, value and storage class alike.
+    CashbookRow plain;
+    plain.Number = 900;
+    CashbookPosting::Post(db(), "Tester", {plain, std::nullopt}, {}, kNow);
+    QVariantMap every;
+    for (const char* zero : {"ParentNumber", "Payment", "HasChildren", "ReferenceNumber", "Reconciled", "Accrued",
+                             "Depreciation", "DepreciationNumber", "Automatic", "CashDraw", "BankedCashDraw"})
+        every.insert(zero, 0);
+    for (const char* none : {"Date", "SortDate", "PaymentType", "PaymentNumber", "Details", "Account", "ReferenceCode",
+                             "ReconciledDate", "AccruedFrom", "AccruedTo", "ChequeBank", "ChequeName", "ChequeBSB",
+                             "ChequeAccount", "Timestamp", "BankedDate"})
+        every.insert(none, QVariant());
+    every.insert("Number", 901);
+    every.insert("Amount", 0.0);
+    every.insert("AccruedDaily", 0.0);
+    every.insert("ExtraTax", 0.0);
+    every.insert("AmountMultiplier", 1);
+    CashbookRecord::Insert(db(), every);
+
+    QSqlQuery columns = Db::exec(db(), "SELECT [name] FROM pragma_table_info('BTransactions') WHERE [name] <> 'Number'");
+    int compared = 0;
+    while (columns.next()) {
+        const QString c = Db::identifier(columns.value(0).toString());
+        const QString sql = QStringLiteral("SELECT typeof(%1) || ':' || quote(%1) FROM BTransactions WHERE [Number] = ?").arg(c);
+        EXPECT_EQ(Db::scalar(db(), sql, {900}).toString(), Db::scalar(db(), sql, {901}).toString()) << c.toStdString();
+        ++compared;
+    }
+    EXPECT_EQ(compared, every.size() - 1);
+}
+
+TEST_F(CashbookPostingTest, APostingInTheCallersSavepointIsUndoneWithIt)
+{
+    refuseAmount(100);
+    Transaction outer(db());
+    {
+        Savepoint line(db());
+        CashbookPosting posting(db(), "Tester", kNow, CashbookPosting::Savepoints::Callers);
+        posting.Add(payment("4001", 50, "Undone"), added("4001", 50));
+        EXPECT_THROW(posting.Add(payment("4002", 100, "Refused")), DbError);
+        // the caller rolls back to its savepoint when the posting raises
+    }
+    {
+        Savepoint line(db());
+        CashbookPosting posting(db(), "Tester", kNow, CashbookPosting::Savepoints::Callers);
+        posting.Add(payment("4001", 20, "Kept"), added("4001", 20));
+        posting.Commit();
+        line.release();
+    }
+    outer.commit();
+    EXPECT_EQ(count("BTransactions"), 1);
+    EXPECT_EQ(count("UAudit"), 1);
+    EXPECT_EQ(stored(500)["Details"].toString(), "Kept"); // the undone number is drawn again
 }
