@@ -125,11 +125,15 @@ Counts Upload(QSqlDatabase db, qint64 statement, const QString& user, const Dupl
     QDateTime now = services().now();
     // The similarity settings are read again for every line outside the transaction and once
     // inside each transaction: while it is open no other user can change them.
-    std::optional<Ranges> ranges;
+    Ranges ranges;
+    bool rangesRead = false;
     for (const Line& line : TickedLines(db, statement)) {
-        if (!open || !ranges) ranges = ReadRanges(db);
+        if (!open || !rangesRead) {
+            ranges = ReadRanges(db);
+            rangesRead = true;
+        }
         const QList<SimilarRow> similar =
-            SimilarRows::ForLine(db, line.Payment, line.Amount, line.Date, ranges->Amount, ranges->Days);
+            SimilarRows::ForLine(db, line.Payment, line.Amount, line.Date, ranges.Amount, ranges.Days);
         bool skip = false;
         if (!similar.isEmpty() && isDuplicate) {
             commit();
@@ -140,7 +144,7 @@ Counts Upload(QSqlDatabase db, qint64 statement, const QString& user, const Dupl
         }
         if (!open) {
             open = std::make_unique<Transaction>(db);
-            ranges.reset();
+            rangesRead = false;
         }
         if (skip) {
             Db::exec(db, QStringLiteral("UPDATE XBankStatementLines SET [WillImport] = 0 WHERE [Number] = ?"), {line.Number});
