@@ -9,6 +9,7 @@
 #include "platform/Money.h"
 
 #include <cmath>
+#include <functional>
 
 namespace CashbookReports {
 
@@ -48,6 +49,53 @@ QPair<double, QString> bankOpening(QSqlDatabase db, const QDate& day)
 }
 
 const char* const Movement = "CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END";
+
+// A list of the cashbook or its audit trail: a table whose grand total stands in the total's size,
+// held whole (Build) or kept on its statement for the pages (Stream), with the report's title and
+// what else the report sets on its model. Before the table reads them the parameters may be
+// completed (a default account).
+class CashbookList : public ReportBuilder {
+public:
+    using Prepare = std::function<ReportParameters(const ReportParameters&, QSqlDatabase)>;
+    using Finish = std::function<void(ReportModel&, const ReportParameters&)>;
+
+    CashbookList(TabularReport::Spec spec, const char* title, Finish finish = {}, Prepare prepare = {})
+        : m_table(withTotalSize(std::move(spec))), m_title(title), m_finish(std::move(finish)),
+          m_prepare(std::move(prepare))
+    {
+    }
+    ReportModel Build(const ReportParameters& parameters, QSqlDatabase db) const override
+    {
+        return finished(m_table.Build(prepared(parameters, db), db), parameters);
+    }
+    ReportModel Stream(const ReportParameters& parameters, QSqlDatabase db) const override
+    {
+        return finished(m_table.Stream(prepared(parameters, db), db), parameters);
+    }
+
+private:
+    static TabularReport::Spec withTotalSize(TabularReport::Spec spec)
+    {
+        spec.totalStyle = Report::Style::Total; // a streamed list's rows are not held to be restyled
+        return spec;
+    }
+    ReportParameters prepared(const ReportParameters& parameters, QSqlDatabase db) const
+    {
+        return m_prepare ? m_prepare(parameters, db) : parameters;
+    }
+    ReportModel finished(ReportModel model, const ReportParameters& parameters) const
+    {
+        model = titled(std::move(model), m_title);
+        if (m_finish)
+            m_finish(model, parameters);
+        return model;
+    }
+
+    TabularReport m_table;
+    const char* m_title;
+    Finish m_finish;
+    Prepare m_prepare;
+};
 
 } // namespace
 
@@ -159,10 +207,7 @@ void Register(ReportBuilderRegistry& registry)
                      {QStringLiteral("Previous Total"), K::Money, QStringLiteral("PreviousTotal")},
                      {QStringLiteral("New Total"), K::Money, QStringLiteral("NewTotal")}};
         s.labelColumn = 1;
-        auto audit = std::make_shared<TabularReport>(s);
-        registry.add(QStringLiteral("Audit"), [audit](const ReportParameters& p, QSqlDatabase db) {
-            return titled(audit->Build(p, db), "Audit Trail");
-        });
+        registry.add(QStringLiteral("Audit"), std::make_shared<CashbookList>(s, "Audit Trail"));
     }
 
     registry.add(QStringLiteral("BankStatement"), &BankReconciliation);
@@ -184,18 +229,16 @@ void Register(ReportBuilderRegistry& registry)
                      {QStringLiteral("Amount"), K::Money, QStringLiteral("Amount"), true},
                      {QStringLiteral("Presented on"), K::Date, QStringLiteral("Presented")}};
         s.labelColumn = 3;
-        auto summary = std::make_shared<TabularReport>(s);
-        registry.add(QStringLiteral("PaymentSummary"), [summary](const ReportParameters& p, QSqlDatabase db) {
-            // Each summary names its payment type; it lists every payment, so it has no period line.
+        // Each summary names its payment type; it lists every payment, so it has no period line.
+        auto named = [](ReportModel& model, const ReportParameters& p) {
             const QString type = p.value(QStringLiteral("Type")).toString();
-            ReportModel model = titled(summary->Build(p, db), "Payment Summary");
             if (!type.isEmpty())
                 model.title = type + QStringLiteral(" Payment Summary");
             if (!model.isEmpty())
                 model.setField(QStringLiteral("Heading"), model.title);
             model.removed << QStringLiteral("DateRange");
-            return model;
-        });
+        };
+        registry.add(QStringLiteral("PaymentSummary"), std::make_shared<CashbookList>(s, "Payment Summary", named));
     }
 
     // Wages: each wages row with what was withheld from it. The reversal of a wage takes back what
@@ -223,16 +266,16 @@ void Register(ReportBuilderRegistry& registry)
                      {QStringLiteral("Net wage"), K::Money, QStringLiteral("Net"), true}};
         s.groupField = QStringLiteral("GroupKey");
         s.labelColumn = 1;
-        auto wages = std::make_shared<TabularReport>(s);
-        registry.add(QStringLiteral("Wages"), [wages](const ReportParameters& parameters, QSqlDatabase db) {
+        auto roleAccount = [](const ReportParameters& parameters, QSqlDatabase db) {
             ReportParameters p = parameters;
             if (p.text(QStringLiteral("Account")).trimmed().isEmpty())
                 p.set(QStringLiteral("Account"),
                       AppEnvironment::GetSystemAccount(db, p.value(QStringLiteral("Withholding")).toBool()
                                                                ? QStringLiteral("WagesWithholding")
                                                                : QStringLiteral("Wages")));
-            return titled(wages->Build(p, db), "Wages Report");
-        });
+            return p;
+        };
+        registry.add(QStringLiteral("Wages"), std::make_shared<CashbookList>(s, "Wages Report", nullptr, roleAccount));
     }
 }
 
