@@ -125,3 +125,8 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 121, 3, 'CREATE TRIGGER IF NOT EXISTS BTransactions_MonthRemoved AFTER DELETE ON BTransactions WHEN OLD.[Account] IS NOT NULL AND typeof(OLD.[Date]) = ''text'' BEGIN INSERT INTO BAccountMonths ([Account], [Month]) VALUES (OLD.[Account], substr(OLD.[Date], 1, 7)) ON CONFLICT DO UPDATE SET [Amount] = NULL; END'),
     (1, 0, 121, 4, 'CREATE TRIGGER IF NOT EXISTS BTransactions_MonthChanged AFTER UPDATE OF [Account], [Date], [Amount], [HasChildren], [Accrued] ON BTransactions BEGIN INSERT INTO BAccountMonths ([Account], [Month]) SELECT OLD.[Account], substr(OLD.[Date], 1, 7) WHERE OLD.[Account] IS NOT NULL AND typeof(OLD.[Date]) = ''text'' ON CONFLICT DO UPDATE SET [Amount] = NULL; INSERT INTO BAccountMonths ([Account], [Month]) SELECT NEW.[Account], substr(NEW.[Date], 1, 7) WHERE NEW.[Account] IS NOT NULL AND typeof(NEW.[Date]) = ''text'' ON CONFLICT DO UPDATE SET [Amount] = NULL; END'),
     (1, 0, 121, 5, 'INSERT OR IGNORE INTO BAccountMonths ([Account], [Month]) SELECT DISTINCT [Account], substr([Date], 1, 7) FROM BTransactions WHERE [Account] IS NOT NULL AND typeof([Date]) = ''text''');
+
+-- 1.0 revision 125: the audit rows by time, so that the audit trail of a run of days is read in
+-- its order rather than sorted whole first.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 125, 1, 'CREATE INDEX IF NOT EXISTS UAudit_Time ON UAudit ([AuditTime], [AuditNumber])');

@@ -77,6 +77,8 @@ CREATE TABLE UAudit (
     [NewTotal]       DOUBLE DEFAULT 0,
     [RecordKind]     LONG DEFAULT 0
 );
+-- The audit trail of a run of days, read in its order (the "Audit" report).
+CREATE INDEX UAudit_Time ON UAudit ([AuditTime], [AuditNumber]);
 
 -- Goods and services tax codes. Rate is a fraction of one (0.1 is 10 %).
 CREATE TABLE UTaxCodes (

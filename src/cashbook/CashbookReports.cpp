@@ -180,12 +180,14 @@ ReportModel BankReconciliation(const ReportParameters& parameters, QSqlDatabase 
     return titled(model, "Bank Reconciliation Statement");
 }
 
-void Register(ReportBuilderRegistry& registry)
-{
-    const QHash<QString, B> dates{{QStringLiteral("StartDate"), B::Date}, {QStringLiteral("EndDate"), B::DayAfter}};
+namespace {
 
-    // The audit trail.
-    {
+const QHash<QString, B> Dates{{QStringLiteral("StartDate"), B::Date}, {QStringLiteral("EndDate"), B::DayAfter}};
+
+// The audit trail.
+const TabularReport::Spec& auditSpec()
+{
+    static const TabularReport::Spec spec = [] {
         TabularReport::Spec s;
         s.sql = QStringLiteral(
                     "SELECT strftime('%d/%m/%Y %H:%M', u.AuditTime) AS Stamp, u.AuditAction || "
@@ -197,7 +199,7 @@ void Register(ReportBuilderRegistry& registry)
                     "WHERE u.AuditTime >= :StartDate AND u.AuditTime < :EndDate "
                     "AND (COALESCE(:Account, '') = '' OR instr(';' || :Account || ';', ';' || u.Account || ';') > 0) "
                     "AND (COALESCE(:User, '') = '' OR u.AuditUser = :User) ORDER BY u.AuditTime, u.AuditNumber");
-        s.binds = dates;
+        s.binds = Dates;
         s.columns = {{QStringLiteral("Timestamp"), K::Text, QStringLiteral("Stamp")},
                      {QStringLiteral("Action"), K::Text, QStringLiteral("Action")},
                      {QStringLiteral("Account"), K::Text, QStringLiteral("Account")},
@@ -207,13 +209,15 @@ void Register(ReportBuilderRegistry& registry)
                      {QStringLiteral("Previous Total"), K::Money, QStringLiteral("PreviousTotal")},
                      {QStringLiteral("New Total"), K::Money, QStringLiteral("NewTotal")}};
         s.labelColumn = 1;
-        registry.add(QStringLiteral("Audit"), std::make_shared<CashbookList>(s, "Audit Trail"));
-    }
+        return s;
+    }();
+    return spec;
+}
 
-    registry.add(QStringLiteral("BankStatement"), &BankReconciliation);
-
-    // The payments of one type.
-    {
+// The payments of one type.
+const TabularReport::Spec& paymentSummarySpec()
+{
+    static const TabularReport::Spec spec = [] {
         TabularReport::Spec s;
         s.sql = QStringLiteral("SELECT t.PaymentNumber AS Reference, t.[Date] AS [Date], %1 AS Account, "
                                "COALESCE(NULLIF(t.ChequeName, ''), t.Details) AS Payee, t.Amount AS Amount, "
@@ -229,21 +233,16 @@ void Register(ReportBuilderRegistry& registry)
                      {QStringLiteral("Amount"), K::Money, QStringLiteral("Amount"), true},
                      {QStringLiteral("Presented on"), K::Date, QStringLiteral("Presented")}};
         s.labelColumn = 3;
-        // Each summary names its payment type; it lists every payment, so it has no period line.
-        auto named = [](ReportModel& model, const ReportParameters& p) {
-            const QString type = p.value(QStringLiteral("Type")).toString();
-            if (!type.isEmpty())
-                model.title = type + QStringLiteral(" Payment Summary");
-            if (!model.isEmpty())
-                model.setField(QStringLiteral("Heading"), model.title);
-            model.removed << QStringLiteral("DateRange");
-        };
-        registry.add(QStringLiteral("PaymentSummary"), std::make_shared<CashbookList>(s, "Payment Summary", named));
-    }
+        return s;
+    }();
+    return spec;
+}
 
-    // Wages: each wages row with what was withheld from it. The reversal of a wage takes back what
-    // was withheld from the wage it reverses, so a reversed group nets out.
-    {
+// Wages: each wages row with what was withheld from it. The reversal of a wage takes back what
+// was withheld from the wage it reverses, so a reversed group nets out.
+const TabularReport::Spec& wagesSpec()
+{
+    static const TabularReport::Spec spec = [] {
         TabularReport::Spec s;
         s.sql = (QStringLiteral(
                     "SELECT %1 AS Account, strftime('%d/%m/%Y', t.[Date]) || ' ' || COALESCE(t.Details, '') AS "
@@ -258,7 +257,7 @@ void Register(ReportBuilderRegistry& registry)
                  + QStringLiteral(") AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account "
                                   "ORDER BY a.StartRange, t.Account, t.[Date], t.[Number]"))
                     .arg(AccountLabel);
-        s.binds = dates;
+        s.binds = Dates;
         s.columns = {{QStringLiteral("Account"), K::Text, QStringLiteral("Account")},
                      {QStringLiteral("Details"), K::Text, QStringLiteral("Details")},
                      {QStringLiteral("Gross wage"), K::Money, QStringLiteral("Gross"), true},
@@ -266,17 +265,53 @@ void Register(ReportBuilderRegistry& registry)
                      {QStringLiteral("Net wage"), K::Money, QStringLiteral("Net"), true}};
         s.groupField = QStringLiteral("GroupKey");
         s.labelColumn = 1;
-        auto roleAccount = [](const ReportParameters& parameters, QSqlDatabase db) {
-            ReportParameters p = parameters;
-            if (p.text(QStringLiteral("Account")).trimmed().isEmpty())
-                p.set(QStringLiteral("Account"),
-                      AppEnvironment::GetSystemAccount(db, p.value(QStringLiteral("Withholding")).toBool()
-                                                               ? QStringLiteral("WagesWithholding")
-                                                               : QStringLiteral("Wages")));
-            return p;
-        };
-        registry.add(QStringLiteral("Wages"), std::make_shared<CashbookList>(s, "Wages Report", nullptr, roleAccount));
-    }
+        return s;
+    }();
+    return spec;
+}
+
+} // namespace
+
+void Register(ReportBuilderRegistry& registry)
+{
+    registry.add(QStringLiteral("Audit"), std::make_shared<CashbookList>(auditSpec(), "Audit Trail"));
+    registry.add(QStringLiteral("BankStatement"), &BankReconciliation);
+
+    // Each summary names its payment type; it lists every payment, so it has no period line.
+    auto named = [](ReportModel& model, const ReportParameters& p) {
+        const QString type = p.value(QStringLiteral("Type")).toString();
+        if (!type.isEmpty())
+            model.title = type + QStringLiteral(" Payment Summary");
+        if (!model.isEmpty())
+            model.setField(QStringLiteral("Heading"), model.title);
+        model.removed << QStringLiteral("DateRange");
+    };
+    registry.add(QStringLiteral("PaymentSummary"), std::make_shared<CashbookList>(paymentSummarySpec(), "Payment Summary", named));
+
+    auto roleAccount = [](const ReportParameters& parameters, QSqlDatabase db) {
+        ReportParameters p = parameters;
+        if (p.text(QStringLiteral("Account")).trimmed().isEmpty())
+            p.set(QStringLiteral("Account"),
+                  AppEnvironment::GetSystemAccount(db, p.value(QStringLiteral("Withholding")).toBool()
+                                                           ? QStringLiteral("WagesWithholding")
+                                                           : QStringLiteral("Wages")));
+        return p;
+    };
+    registry.add(QStringLiteral("Wages"), std::make_shared<CashbookList>(wagesSpec(), "Wages Report", nullptr, roleAccount));
+}
+
+QPair<QString, QVariantList> ListStatement(const QString& report, const ReportParameters& parameters)
+{
+    const TabularReport::Spec* spec = nullptr;
+    if (report.compare(QStringLiteral("Audit"), Qt::CaseInsensitive) == 0)
+        spec = &auditSpec();
+    else if (report.compare(QStringLiteral("PaymentSummary"), Qt::CaseInsensitive) == 0)
+        spec = &paymentSummarySpec();
+    else if (report.compare(QStringLiteral("Wages"), Qt::CaseInsensitive) == 0)
+        spec = &wagesSpec();
+    if (!spec)
+        return {};
+    return TabularReport::BindNamed(spec->sql, parameters, spec->binds);
 }
 
 void TotalsInTotalSize(ReportModel& model)

@@ -34,6 +34,11 @@ ReportModel BankReconciliation(const ReportParameters& parameters, QSqlDatabase 
 
 void Register(ReportBuilderRegistry& registry);
 
+// The statement that reads the rows of "Audit", "PaymentSummary" or "Wages" and the values of the
+// parameters as given, in its order (for a check of how the data file answers it); empty for any
+// other report.
+QPair<QString, QVariantList> ListStatement(const QString& report, const ReportParameters& parameters);
+
 // The cashbook lists' grand totals in the total's size: their many columns of figures leave no
 // room for the larger type beside each other.
 void TotalsInTotalSize(ReportModel& model);

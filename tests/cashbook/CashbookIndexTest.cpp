@@ -2,6 +2,7 @@
 #include "OldCashbookIndexes.h"
 
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/CashbookReports.h"
 #include "cashbook/CashbookRowRules.h"
 #include "controls/SearchQuery.h"
 #include "menu/CashbookExport.h"
@@ -207,5 +208,39 @@ TEST_F(CashbookIndexTest, TheCashbookWindowsLoadAndNewRowsReadTheDateIndex)
         const QString p = plan(c.sql, c.values);
         EXPECT_TRUE(p.contains(QLatin1String(c.expected))) << c.reader << ": " << p.toStdString();
         EXPECT_FALSE(p.contains("TEMP B-TREE")) << c.reader << ": " << p.toStdString();
+    }
+}
+
+// The long lists are read in their own order from an index, so that their rows go to the pages
+// as they come rather than being sorted whole first; the wages report sorts only its own rows
+// (by account), found by date. A file upgraded from before the audit trail's index has it too.
+TEST_F(CashbookIndexTest, TheLongListsReadTheirRowsInTheirOrder)
+{
+    Db::exec(db(), "DROP INDEX UAudit_Time");
+    env().SaveSetting("VersionRevision", "124");
+    upgrade();
+    ReportParameters p;
+    p.set("StartDate", "01/07/2024");
+    p.set("EndDate", "30/06/2025");
+    p.set("Account", "4020;");
+    p.set("User", "");
+    p.set("Type", "Cheque");
+    const struct {
+        const char* report;
+        const char* expected; // a fragment of the plan
+        bool sorted;
+    } cases[] = {
+        {"Audit", "SEARCH u USING INDEX UAudit_Time (AuditTime>? AND AuditTime<?)", false},
+        {"PaymentSummary", "SEARCH t USING INDEX BTransactions_TopDate (ParentNumber=?)", false},
+        {"Wages", "SEARCH t USING INDEX BTransactions_Date (Date>? AND Date<?)", true},
+    };
+    for (const auto& c : cases) {
+        const auto statement = CashbookReports::ListStatement(c.report, p);
+        ASSERT_FALSE(statement.first.isEmpty()) << c.report;
+        const QString found = plan(statement.first, statement.second);
+        EXPECT_TRUE(found.contains(QLatin1String(c.expected))) << c.report << ": " << found.toStdString();
+        EXPECT_EQ(found.contains("TEMP B-TREE"), c.sorted) << c.report << ": " << found.toStdString();
+        EXPECT_FALSE(found.contains(QRegularExpression(QStringLiteral("SCAN (UAudit|BTransactions|u|t|p)\\b"))))
+            << c.report << ": " << found.toStdString();
     }
 }
