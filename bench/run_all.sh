@@ -68,7 +68,7 @@ for name in "${programs[@]}"; do
   p="$bin/$name"
   if [[ " $rows_flag " == *" $name "* ]]; then
     # The list comes from a small file; the cases are the same at every size.
-    cases="$("$p" --rows=1000 --side-by-side=0 --benchmark_list_tests=true 2>/dev/null | grep '^BM_' || true)"
+    cases="$(env -u QV_BENCH_CACHE "$p" --rows=1000 --side-by-side=0 --benchmark_list_tests=true 2>/dev/null | grep '^BM_' || true)"
     for rows in $sizes; do
       if [ "$name" = totals_bench ]; then printf '%s;%s;%s;%s;%s\n' "$name" '' "$rows" "--rows=$rows" '' >> "$prime"; fi
       for c in $cases; do
@@ -80,7 +80,7 @@ for name in "${programs[@]}"; do
       fi
     done
   elif [ "$name" = backup_bench ]; then
-    cases="$(QV_BENCH_MB=1 "$p" --benchmark_list_tests=true 2>/dev/null | grep '^BM_' || true)"
+    cases="$(env -u QV_BENCH_CACHE QV_BENCH_MB=1 "$p" --benchmark_list_tests=true 2>/dev/null | grep '^BM_' || true)"
     for rows in $sizes; do
       var="BACKUP_MB_$rows"
       mb="${!var:-}"
@@ -90,7 +90,7 @@ for name in "${programs[@]}"; do
     done
   else
     # The size is the first argument of a case.
-    cases="$("$p" --benchmark_list_tests=true 2>/dev/null | grep '^BM_' || true)"
+    cases="$(env -u QV_BENCH_CACHE "$p" --benchmark_list_tests=true 2>/dev/null | grep '^BM_' || true)"
     for rows in $sizes; do
       mine="$(grep -E "^[^/]+/$rows(/|$)" <<< "$cases" || true)"
       [ -n "$mine" ] || continue
