@@ -9,6 +9,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "startup/modUpgrade.h"
+#include "BenchDataFile.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@ namespace totalsdata {
 inline int g_rows = 100000;
 inline bool g_lean = false;
 inline bool g_analyze = false;
+inline bool g_sideBySide = true;
 inline QTemporaryDir* g_dir = nullptr;
 inline const QDate kYearStart(2024, 7, 1);
 inline const QDate kYearEnd(2025, 6, 30);
@@ -152,6 +154,10 @@ inline void makeCashbook(QSqlDatabase db)
         Db::exec(db, "UPDATE UNumbers SET NextNumber = ? WHERE Counter = ?", {next, QString::fromLatin1(counter)});
 }
 
+inline void makeNewFile();
+
+// Makes the data file, or copies the one kept in QV_BENCH_CACHE (the same for every program of
+// the totals benchmarks); with QV_BENCH_PREPARE=1 the program ends once it is there.
 inline void makeFile()
 {
     g_dir = new QTemporaryDir;
@@ -162,6 +168,29 @@ inline void makeFile()
     }
     env().setLocalSettingsFile(g_dir->filePath("settings.ini"));
     env().setUserName(kUser);
+    const QString key = QStringLiteral("totals-%1%2%3").arg(g_rows).arg(g_lean ? "-lean" : "").arg(g_analyze ? "-analyze" : "");
+    if (benchcache::restore(key, g_dir->path())) {
+        env().setDataPath(g_dir->path());
+        env().setDataFile("Bench");
+    } else {
+        makeNewFile();
+        Db::exec(env().Connection(), "PRAGMA wal_checkpoint(TRUNCATE)").finish();
+        env().CloseConnection();
+        benchcache::keep(key, g_dir->path());
+    }
+    if (benchcache::preparing()) {
+        env().CloseConnection();
+        delete g_dir;
+        benchcache::stop();
+    }
+    // The account lists of the chart, as makeChart names them.
+    if (g_income.isEmpty())
+        for (int i = 0; i < 415; ++i)
+            (i < 200 ? g_income : g_expense) << (i < 200 ? QString("1001.%1") : QString("4003.%1")).arg(100 + i);
+}
+
+inline void makeNewFile()
+{
     env().CreateDatabase(g_dir->path(), "Bench", false);
     if (!modUpgrade::UpgradeDataFile(nullptr, true)) qFatal("upgrade failed");
     QSqlDatabase db = env().Connection();
@@ -198,8 +227,8 @@ inline void makeFile()
     std::printf("Cashbook indexes: %s\n", qPrintable(names.join(", ")));
 }
 
-// Reads --rows=N, --layout=lean|upgraded and --analyze; returns the other arguments (the
-// program's name first) for the benchmark library.
+// Reads --rows=N, --layout=lean|upgraded, --analyze and --side-by-side=0 (no closing figures);
+// returns the other arguments (the program's name first) for the benchmark library.
 inline std::vector<char*> readArguments(int argc, char** argv)
 {
     std::vector<char*> rest;
@@ -210,6 +239,8 @@ inline std::vector<char*> readArguments(int argc, char** argv)
             g_lean = true;
         else if (std::strcmp(argv[i], "--analyze") == 0)
             g_analyze = true;
+        else if (std::strcmp(argv[i], "--side-by-side=0") == 0)
+            g_sideBySide = false;
         else if (std::strcmp(argv[i], "--layout=upgraded") != 0)
             rest.push_back(argv[i]);
     }

@@ -1,7 +1,9 @@
 // Backup and restore of a data file of about 100 MB, next to gzip -9 and gunzip on the same file.
 // Goal: the compression and expansion take no longer than 1.15 times those tools.
-// Run: backup_bench [--benchmark_filter=...]; QV_BENCH_MB sets another size.
+// Run: backup_bench [--benchmark_filter=...]; QV_BENCH_MB sets another size (about 100,000 cashbook
+// rows are 40 MB), QV_BENCH_CACHE keeps the file for later runs (BenchDataFile.h).
 
+#include "BenchDataFile.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
@@ -177,7 +179,21 @@ int main(int argc, char** argv)
     g_dir = &dir;
     g_prompt = &prompt;
     const qint64 mb = qEnvironmentVariableIsSet("QV_BENCH_MB") ? qEnvironmentVariableIntValue("QV_BENCH_MB") : 100;
-    makeDataFile(mb * 1024 * 1024);
+    const QString key = benchcache::key(QStringLiteral("%1MB").arg(mb));
+    if (benchcache::restore(key, dir.path())) {
+        env().setLocalSettingsFile(dir.filePath("settings.ini"));
+        env().setDataPath(dir.path());
+        env().setDataFile("Shop");
+        env().setUserName("Bench");
+    } else {
+        makeDataFile(mb * 1024 * 1024);
+        benchcache::keep(key, dir.path());
+    }
+    std::printf("Data file: %lld cashbook rows, %.0f MB\n",
+                Db::scalar(env().Connection(), "SELECT COUNT(*) FROM BTransactions").toLongLong(),
+                QFileInfo(dataFile()).size() / 1048576.0);
+    env().CloseConnection();
+    if (benchcache::preparing()) return 0;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     env().CloseConnection();

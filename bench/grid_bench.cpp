@@ -1,5 +1,6 @@
 // How long the data-entry grid takes to fill: a month of cashbook lines (2,000 rows) should be on
 // screen well under 100 ms, and a 100,000-row table under a second.
+#include "BenchDataFile.h"
 #include "controls/GridHelper.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "platform/Db.h"
@@ -21,15 +22,28 @@ QSqlDatabase dataFile(int rows)
     static std::map<int, QSqlDatabase> files;
     auto it = files.find(rows);
     if (it != files.end()) return it->second;
-    QSqlDatabase db = Db::open(QStringLiteral("grid-bench-%1").arg(rows), dir.filePath(QStringLiteral("bench%1.qvdata").arg(rows)));
-    Db::exec(db, "CREATE TABLE Lines (Number LONG NOT NULL PRIMARY KEY, LineDate DATETIME, Details TEXT(50), "
-                 "Amount CURRENCY, Rate DOUBLE, Cleared YESNO)");
-    Db::exec(db, "BEGIN");
-    for (int i = 1; i <= rows; ++i)
-        Db::exec(db, "INSERT INTO Lines VALUES (?, ?, ?, ?, ?, ?)",
-                 {i, QStringLiteral("2024-03-%1").arg(1 + i % 28, 2, 10, QChar('0')), QStringLiteral("Payment %1").arg(i),
-                  i * 1.25, 0.1, i % 2});
-    Db::exec(db, "COMMIT");
+    // Each size in a folder of its own, as the kept copies are (BenchDataFile.h).
+    const QString folder = dir.filePath(QString::number(rows));
+    QDir().mkpath(folder);
+    const QString key = benchcache::key(QString::number(rows));
+    const bool kept = benchcache::restore(key, folder);
+    QSqlDatabase db = Db::open(QStringLiteral("grid-bench-%1").arg(rows), QDir(folder).filePath("bench.qvdata"));
+    if (!kept) {
+        Db::exec(db, "CREATE TABLE Lines (Number LONG NOT NULL PRIMARY KEY, LineDate DATETIME, Details TEXT(50), "
+                     "Amount CURRENCY, Rate DOUBLE, Cleared YESNO)");
+        Db::exec(db, "BEGIN");
+        for (int i = 1; i <= rows; ++i)
+            Db::exec(db, "INSERT INTO Lines VALUES (?, ?, ?, ?, ?, ?)",
+                     {i, QStringLiteral("2024-03-%1").arg(1 + i % 28, 2, 10, QChar('0')), QStringLiteral("Payment %1").arg(i),
+                      i * 1.25, 0.1, i % 2});
+        Db::exec(db, "COMMIT");
+        Db::exec(db, "PRAGMA wal_checkpoint(TRUNCATE)").finish();
+        benchcache::keep(key, folder);
+    }
+    if (benchcache::preparing()) {
+        dir.remove();
+        benchcache::stop();
+    }
     files[rows] = db;
     return db;
 }

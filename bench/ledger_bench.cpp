@@ -111,7 +111,8 @@ void useFile(int rows)
     UseBenchFile(rows, [](QSqlDatabase db, int n) { writeRows(db, 1, n, n); },
                  [](QSqlDatabase db) {
                      if (oldLayout()) UseOldCashbookIndexes(db);
-                 });
+                 },
+                 oldLayout() ? QStringLiteral("-layout101") : QString());
 }
 
 int readAll(const CashbookRecord::Statement& s)

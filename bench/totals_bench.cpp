@@ -3,8 +3,8 @@
 // debtor and creditor invoice lines, depreciable assets and opening balances. The run covers one
 // financial year of a three-year cashbook. Goal: a full run within 3 times the bare scan.
 //
-//   totals_bench [--rows=N] [--layout=upgraded|lean] [--analyze] [benchmark options]
-// --rows: cashbook rows (100000 by default). --layout=lean drops the cashbook's secondary indexes
+//   totals_bench [--rows=N] [--layout=upgraded|lean] [--analyze] [--side-by-side=0] [benchmark options]
+// --rows: cashbook rows (100000 by default; 1000000 for ten years of a busy business). --layout=lean drops the cashbook's secondary indexes
 // of a new file and of revision 101 and puts one (Date, Account, Amount) index in their place, a
 // stand-in for a leaner index set that serves the bare scan; the totals' own indexes (revision
 // 103) stay. --analyze gathers the planner's statistics first (the program itself never does).
@@ -139,7 +139,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    sideBySide();
+    if (g_sideBySide) sideBySide();
     env().CloseConnection();
     delete g_dir;
     return 0;
