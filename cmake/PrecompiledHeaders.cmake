@@ -14,11 +14,19 @@
 # (the Qt modules' QT_*_LIB macros in particular). Only system headers and the tests' printers go
 # in: a core's guard against widget headers and the include roots of the subsystems work as before.
 #
-# -DQUORVEL_PRECOMPILED_HEADERS=OFF builds without them, which shows an include a file forgot.
-# With ccache as the compiler launcher, the launcher is given the sloppiness a precompiled header
-# needs, so that ccache still answers from its cache.
+# -DQUORVEL_PRECOMPILED_HEADERS=OFF builds without them, which also shows an include a file forgot.
+# They are off by default when ccache is the compiler launcher: GCC does not make the same
+# precompiled header twice from the same headers, and ccache, which must hash it into the key of
+# every file that uses it, would then miss for every file of every fresh build folder. Turned on
+# with ccache all the same, the launcher is given the sloppiness a precompiled header needs.
 
-option(QUORVEL_PRECOMPILED_HEADERS "Share precompiled Qt, standard library and test framework headers" ON)
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(_qv_pch_default OFF)
+else()
+  set(_qv_pch_default ON)
+endif()
+option(QUORVEL_PRECOMPILED_HEADERS "Share precompiled Qt, standard library and test framework headers"
+       ${_qv_pch_default})
 
 set(QV_PCH_DIR ${CMAKE_BINARY_DIR}/pch)
 
