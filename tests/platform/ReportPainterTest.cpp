@@ -102,13 +102,36 @@ TEST(ReportPainterTest, TaxFormPrintsBothG1FieldsInTheTaxSheet)
 
 namespace {
 
+// The columns of the cashbook's list.
+Report::Section& cashbookSection(ReportModel& m)
+{
+    return m.addSection("Detail", {{"Date", K::Date}, {"Account"}, {"Details"}, {"Payments", K::Money},
+                                   {"Receipts", K::Money}, {"Balance", K::Money}});
+}
+
+// The model with its list's rows read from a stream, as a builder keeps a long list, rather than held.
+ReportModel streamedCopy(const ReportModel& m)
+{
+    ReportModel streamed = m;
+    const QList<Report::Row> rows = m.sections.first().rows;
+    streamed.sections.first().rows.clear();
+    streamed.sections.first().stream = [rows] {
+        return Report::RowReader([rows, at = 0](Report::Row& row) mutable {
+            if (at >= rows.size())
+                return false;
+            row = rows[at++];
+            return true;
+        });
+    };
+    return streamed;
+}
+
 // A long list is drawn row by row under its template's heading row: every row once, in order,
 // whole, the heading row on every page and the report's heading on the first.
 TEST(ReportPainterTest, LongListsAreDrawnRowByRow)
 {
     ReportModel m;
-    Report::Section& d = m.addSection("Detail", {{"Date", K::Date}, {"Account"}, {"Details"}, {"Payments", K::Money},
-                                                  {"Receipts", K::Money}, {"Balance", K::Money}});
+    Report::Section& d = cashbookSection(m);
     for (int i = 1; i <= 150; ++i)
         d.rows.append({{QDate(2024, 7, 1).addDays(i), "1001 Sales", QString("Line %1 here").arg(i, 3, 10, QChar('0')),
                         QVariant(), 10 + i, 100 * i}});
@@ -149,17 +172,7 @@ TEST(ReportPainterTest, LongListsAreDrawnRowByRow)
     EXPECT_TRUE(PdfTools::text(pdf, pages).contains("$12,825.00"));
 
     // The same rows read from a stream rather than held: the same pages, word for word.
-    ReportModel streamed = m;
-    const QList<Report::Row> rows = d.rows;
-    streamed.sections.first().rows.clear();
-    streamed.sections.first().stream = [rows] {
-        return Report::RowReader([rows, at = 0](Report::Row& row) mutable {
-            if (at >= rows.size())
-                return false;
-            row = rows[at++];
-            return true;
-        });
-    };
+    const ReportModel streamed = streamedCopy(m);
     const RenderedReport fromStream = ReportRenderer::Render("Cashbook", streamed, options());
     EXPECT_TRUE(fromStream.apart.stream);
     EXPECT_EQ(fromStream.wholeHtml(), once.html);
@@ -183,8 +196,7 @@ namespace {
 TEST(ReportPainterTest, FiguresWiderThanTheirHeadingStandClearOfTheirNeighbours)
 {
     ReportModel m;
-    Report::Section& d = m.addSection("Detail", {{"Date", K::Date}, {"Account"}, {"Details"}, {"Payments", K::Money},
-                                                  {"Receipts", K::Money}, {"Balance", K::Money}});
+    Report::Section& d = cashbookSection(m);
     for (int i = 1; i <= 60; ++i)
         d.rows.append({{QDate(2024, 7, 1).addDays(i), "1001 Sales", QString("Line %1 of the takings").arg(i), QVariant(), 10,
                         100 * i}});
@@ -195,17 +207,7 @@ TEST(ReportPainterTest, FiguresWiderThanTheirHeadingStandClearOfTheirNeighbours)
     ReportRenderer::Options apart = options();
     apart.longSection = 20;
 
-    ReportModel streamed = m;
-    const QList<Report::Row> rows = d.rows;
-    streamed.sections.first().rows.clear();
-    streamed.sections.first().stream = [rows] {
-        return Report::RowReader([rows, at = 0](Report::Row& row) mutable {
-            if (at >= rows.size())
-                return false;
-            row = rows[at++];
-            return true;
-        });
-    };
+    const ReportModel streamed = streamedCopy(m);
     for (const auto& [name, model] : {std::pair{"wide-figures", m}, std::pair{"wide-figures-stream", streamed}}) {
         SCOPED_TRACE(name);
         const RenderedReport page = ReportRenderer::Render("Cashbook", model, apart);
