@@ -399,28 +399,40 @@ void headingColumns(QTextDocument& doc, QTextTable* table, QList<qreal>& left, Q
 }
 
 // The widths the columns take so that every one-line column holds its widest text (`need`):
-// what they gain is taken from the columns of wrapping text, in proportion to what each has
-// above its least (`least`), never below it. `width` is changed in place; false when nothing
-// needs to change.
-bool widenColumns(QList<qreal>& width, const QList<qreal>& need, const QList<bool>& oneLine, const QList<qreal>& least)
+// what they gain is taken from the columns of wrapping text, first from the room each has
+// beside its widest text (`widest`), then in proportion to what each has above its least
+// (`least`), never below it. `width` is changed in place; false when nothing needs to change.
+bool widenColumns(QList<qreal>& width, const QList<qreal>& need, const QList<bool>& oneLine, const QList<qreal>& widest,
+                  const QList<qreal>& least)
 {
-    qreal gain = 0, spare = 0;
-    for (int c = 0; c < width.size(); ++c) {
+    qreal gain = 0;
+    for (int c = 0; c < width.size(); ++c)
         if (oneLine[c])
             gain += std::max<qreal>(0, need[c] - width[c]);
-        else
-            spare += std::max<qreal>(0, width[c] - least[c]);
-    }
     if (gain <= 0)
         return false;
-    // Beyond what the text columns can give up the figures still stand whole: the page's edge
-    // is the last thing to go.
-    const qreal share = spare > 0 ? std::min<qreal>(1, gain / spare) : 0;
-    for (int c = 0; c < width.size(); ++c) {
+    for (int c = 0; c < width.size(); ++c)
         if (oneLine[c])
             width[c] = std::max(width[c], need[c]);
-        else
-            width[c] -= std::max<qreal>(0, width[c] - least[c]) * share;
+    // Beyond what the text columns can give up the figures still stand whole: the page's edge
+    // is the last thing to go.
+    for (const bool wrapping : {false, true}) {
+        auto room = [&](int c) {
+            return oneLine[c] ? 0 : std::max<qreal>(0, width[c] - (wrapping ? least[c] : std::max(least[c], widest[c])));
+        };
+        qreal spare = 0;
+        for (int c = 0; c < width.size(); ++c)
+            spare += room(c);
+        if (spare <= 0)
+            continue;
+        const qreal share = std::min<qreal>(1, gain / spare);
+        for (int c = 0; c < width.size(); ++c) {
+            const qreal taken = room(c) * share;
+            width[c] -= taken;
+            gain -= taken;
+        }
+        if (gain <= 1e-6)
+            break;
     }
     return true;
 }
@@ -478,7 +490,7 @@ const ReportPainter::Plan& ReportPainter::plan() const
                            QStringLiteral("ReportPainter"));
     };
 
-    // The measuring pass: every row's cells as text with their widths, and the widest figure of
+    // The measuring pass: every row's cells as text with their widths, and the widest text of
     // each column.
     QList<qreal> widest(columns, 0);
     {
@@ -506,8 +518,7 @@ const ReportPainter::Plan& ReportPainter::plan() const
                 if (figure(kind) && row.style != Report::Style::Detail && row.style != Report::Style::Caption)
                     flags |= Ruled;
                 const qreal advance = font.advance(text);
-                if (plan->oneLine[c])
-                    widest[c] = std::max(widest[c], advance);
+                widest[c] = std::max(widest[c], advance);
                 cells.push_back({quint8(c), flags, float(advance), text.toUtf8()});
             }
             out.beginRow(quint8(f), quint8(row.style), quint8(cells.size()));
@@ -525,8 +536,8 @@ const ReportPainter::Plan& ReportPainter::plan() const
 
     // The columns fitted to the widest figures (a hair more for the rounding of the widths).
     QList<qreal> need = widest;
-    for (qreal& n : need)
-        n = n > 0 ? n + 0.01 * toDevice() : 0;
+    for (int c = 0; c < columns; ++c)
+        need[c] = plan->oneLine[c] && widest[c] > 0 ? widest[c] + 0.01 * toDevice() : 0;
     if (table) {
         QList<qreal> least;
         for (int c = 0; c < columns; ++c)
@@ -535,7 +546,7 @@ const ReportPainter::Plan& ReportPainter::plan() const
             least << (caption && caption->lineCount() > 0 ? caption->lineAt(0).naturalTextWidth() : 0);
         }
         QList<qreal> width = plan->width;
-        if (widenColumns(width, need, plan->oneLine, least)) {
+        if (widenColumns(width, need, plan->oneLine, widest, least)) {
             // The heading row follows the columns: each cell takes its new width, with what the
             // cells had beyond their text (padding, borders) kept as it was.
             const qreal edges = (plan->head->documentLayout()->frameBoundingRect(table).width()
@@ -562,7 +573,7 @@ const ReportPainter::Plan& ReportPainter::plan() const
         }
     } else {
         QList<qreal> width = plan->width;
-        if (widenColumns(width, need, plan->oneLine, QList<qreal>(columns, 0))) {
+        if (widenColumns(width, need, plan->oneLine, widest, QList<qreal>(columns, 0))) {
             qreal x = plan->padding;
             for (int c = 0; c < columns; ++c) {
                 plan->left[c] = x;
