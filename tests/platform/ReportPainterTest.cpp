@@ -102,13 +102,36 @@ TEST(ReportPainterTest, TaxFormPrintsBothG1FieldsInTheTaxSheet)
 
 namespace {
 
+// The columns of the cashbook's list.
+Report::Section& cashbookSection(ReportModel& m)
+{
+    return m.addSection("Detail", {{"Date", K::Date}, {"Account"}, {"Details"}, {"Payments", K::Money},
+                                   {"Receipts", K::Money}, {"Balance", K::Money}});
+}
+
+// The model with its list's rows read from a stream, as a builder keeps a long list, rather than held.
+ReportModel streamedCopy(const ReportModel& m)
+{
+    ReportModel streamed = m;
+    const QList<Report::Row> rows = m.sections.first().rows;
+    streamed.sections.first().rows.clear();
+    streamed.sections.first().stream = [rows] {
+        return Report::RowReader([rows, at = 0](Report::Row& row) mutable {
+            if (at >= rows.size())
+                return false;
+            row = rows[at++];
+            return true;
+        });
+    };
+    return streamed;
+}
+
 // A long list is drawn row by row under its template's heading row: every row once, in order,
 // whole, the heading row on every page and the report's heading on the first.
 TEST(ReportPainterTest, LongListsAreDrawnRowByRow)
 {
     ReportModel m;
-    Report::Section& d = m.addSection("Detail", {{"Date", K::Date}, {"Account"}, {"Details"}, {"Payments", K::Money},
-                                                  {"Receipts", K::Money}, {"Balance", K::Money}});
+    Report::Section& d = cashbookSection(m);
     for (int i = 1; i <= 150; ++i)
         d.rows.append({{QDate(2024, 7, 1).addDays(i), "1001 Sales", QString("Line %1 here").arg(i, 3, 10, QChar('0')),
                         QVariant(), 10 + i, 100 * i}});
@@ -149,17 +172,7 @@ TEST(ReportPainterTest, LongListsAreDrawnRowByRow)
     EXPECT_TRUE(PdfTools::text(pdf, pages).contains("$12,825.00"));
 
     // The same rows read from a stream rather than held: the same pages, word for word.
-    ReportModel streamed = m;
-    const QList<Report::Row> rows = d.rows;
-    streamed.sections.first().rows.clear();
-    streamed.sections.first().stream = [rows] {
-        return Report::RowReader([rows, at = 0](Report::Row& row) mutable {
-            if (at >= rows.size())
-                return false;
-            row = rows[at++];
-            return true;
-        });
-    };
+    const ReportModel streamed = streamedCopy(m);
     const RenderedReport fromStream = ReportRenderer::Render("Cashbook", streamed, options());
     EXPECT_TRUE(fromStream.apart.stream);
     EXPECT_EQ(fromStream.wholeHtml(), once.html);
@@ -171,6 +184,53 @@ TEST(ReportPainterTest, LongListsAreDrawnRowByRow)
     // A page drawn on its own, out of order, is the page printed.
     EXPECT_EQ(streamPainter.PageImage(pages - 1, 80), painter.PageImage(pages - 1, 80));
     EXPECT_EQ(streamPainter.PageImage(0, 80), painter.PageImage(0, 80));
+}
+
+} // namespace
+
+namespace {
+
+// A figure wider than its column's heading widens the column, taking the room from the text
+// columns, so it never runs over its neighbour; the heading row moves with it. Held and streamed
+// rows alike: the widest figure is found in the one measuring pass.
+TEST(ReportPainterTest, FiguresWiderThanTheirHeadingStandClearOfTheirNeighbours)
+{
+    ReportModel m;
+    Report::Section& d = cashbookSection(m);
+    for (int i = 1; i <= 60; ++i)
+        d.rows.append({{QDate(2024, 7, 1).addDays(i), "1001 Sales", QString("Line %1 of the takings").arg(i), QVariant(), 10,
+                        100 * i}});
+    // Far into the list, so the columns are known only once every row has been measured.
+    d.rows[45].cells[3] = 777777777.77;
+    d.rows[50].cells[4] = 123456789012.34;
+    d.rows[50].cells[5] = -987654321098.76;
+    ReportRenderer::Options apart = options();
+    apart.longSection = 20;
+
+    const ReportModel streamed = streamedCopy(m);
+    for (const auto& [name, model] : {std::pair{"wide-figures", m}, std::pair{"wide-figures-stream", streamed}}) {
+        SCOPED_TRACE(name);
+        const RenderedReport page = ReportRenderer::Render("Cashbook", model, apart);
+        ASSERT_TRUE(page.apart.rows.size() == 60 || page.apart.stream);
+        const QString pdf = print(name, page);
+        const QRectF payment = PdfTools::wordBox(pdf, "$777,777,777.77");
+        const QRectF receipt = PdfTools::wordBox(pdf, "$123,456,789,012.34");
+        const QRectF balance = PdfTools::wordBox(pdf, "-$987,654,321,098.76");
+        ASSERT_FALSE(receipt.isNull() || balance.isNull() || payment.isNull()) << PdfTools::text(pdf).toStdString();
+        EXPECT_LT(payment.right(), receipt.left());
+        EXPECT_LT(receipt.right(), balance.left());
+        EXPECT_LE(balance.right(), 595.3 - 53.8 + 0.5); // within the right margin
+        // The text beside the figures keeps to its own column, wrapped where it must be.
+        const QRectF details = PdfTools::wordBox(pdf, "takings");
+        ASSERT_FALSE(details.isNull());
+        EXPECT_LT(details.right(), payment.left());
+        // The figures stand right under their captions, which moved with them.
+        for (const auto& [caption, figureBox] : {std::pair{"Receipts", receipt}, std::pair{"Balance", balance}}) {
+            const QRectF heading = PdfTools::wordBox(pdf, caption);
+            ASSERT_FALSE(heading.isNull()) << caption;
+            EXPECT_NEAR(heading.right(), figureBox.right(), 1.5) << caption;
+        }
+    }
 }
 
 } // namespace

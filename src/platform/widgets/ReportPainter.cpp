@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -14,7 +15,10 @@
 #include <QTextDocument>
 #include <QTemporaryFile>
 #include <QTextTable>
+#include <QTextLayout>
 #include <array>
+#include <cstring>
+#include <numeric>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -124,8 +128,130 @@ struct MeasuredFont {
     QHash<QString, qreal> widths;
 };
 
-// A cell as the rows' pages keep it: laid out once, drawn as it is.
-enum CellFlag : quint8 { Negative = 1, Wrapped = 2, Ruled = 4 };
+// A cell as the rows' file keeps it.
+enum CellFlag : quint8 { Negative = 1, Ruled = 2 };
+
+// Figures and dates stand on one line, whole: their column is made as wide as the widest of them.
+bool oneLine(Report::Kind kind) { return figure(kind) || kind == Report::Kind::Date; }
+
+// The rows' file is written through a buffer and read back a row at a time: each row is its
+// length, then its font, style and number of cells, then each cell's column, flags, width and
+// text (UTF-8), so a row is read whole and its cells point into the buffer.
+class RowWriter {
+public:
+    explicit RowWriter(QFile& file) : m_file(file) { m_buffer.reserve(Chunk + 4096); }
+    qint64 pos() const { return m_written + m_buffer.size(); }
+    void beginRow(quint8 font, quint8 style, quint8 cells)
+    {
+        m_rowStart = m_buffer.size();
+        put(quint32(0));
+        put(font);
+        put(style);
+        put(cells);
+    }
+    void cell(quint8 column, quint8 flags, float advance, const QByteArray& text)
+    {
+        put(column);
+        put(flags);
+        put(advance);
+        put(quint32(text.size()));
+        m_buffer.append(text);
+    }
+    bool endRow()
+    {
+        const quint32 size = quint32(m_buffer.size() - m_rowStart);
+        std::memcpy(m_buffer.data() + m_rowStart, &size, sizeof size);
+        return m_buffer.size() < Chunk || flush();
+    }
+    bool flush()
+    {
+        const bool ok = m_file.write(m_buffer) == m_buffer.size();
+        m_written += m_buffer.size();
+        m_buffer.clear();
+        return ok;
+    }
+
+private:
+    static constexpr qsizetype Chunk = 1 << 20;
+    template <typename T> void put(T value) { m_buffer.append(reinterpret_cast<const char*>(&value), sizeof value); }
+    QFile& m_file;
+    QByteArray m_buffer;
+    qint64 m_written = 0;
+    qsizetype m_rowStart = 0;
+};
+
+struct RowCell {
+    quint8 column, flags;
+    float advance;
+    const char* text;
+    quint32 size;
+    QString string() const { return QString::fromUtf8(text, size); }
+};
+
+struct RowRecord {
+    quint8 font = 0, style = 0;
+    std::vector<RowCell> cells;
+};
+
+class RowReader {
+public:
+    RowReader(QFile& file, qint64 from, qint64 to) : m_file(file), m_pos(from), m_end(to) { m_ok = file.seek(from); }
+    qint64 pos() const { return m_pos; }
+    // The next row; false after the last one or when the file cannot be read.
+    bool next(RowRecord& row)
+    {
+        if (!m_ok || m_pos >= m_end || !ensure(sizeof(quint32)))
+            return false;
+        quint32 size = 0;
+        std::memcpy(&size, m_buffer.constData() + m_at, sizeof size);
+        if (size < 7 || !ensure(size))
+            return m_ok = false;
+        const char* p = m_buffer.constData() + m_at + sizeof size;
+        const char* end = m_buffer.constData() + m_at + size;
+        row.font = quint8(p[0]);
+        row.style = quint8(p[1]);
+        const int count = quint8(p[2]);
+        p += 3;
+        row.cells.resize(count);
+        for (RowCell& cell : row.cells) {
+            if (end - p < 10)
+                return m_ok = false;
+            cell.column = quint8(p[0]);
+            cell.flags = quint8(p[1]);
+            std::memcpy(&cell.advance, p + 2, sizeof cell.advance);
+            std::memcpy(&cell.size, p + 6, sizeof cell.size);
+            cell.text = p + 10;
+            p += 10 + cell.size;
+            if (p > end)
+                return m_ok = false;
+        }
+        m_at += size;
+        m_pos += size;
+        return true;
+    }
+
+private:
+    bool ensure(qsizetype size)
+    {
+        if (m_buffer.size() - m_at >= size)
+            return true;
+        m_buffer.remove(0, m_at);
+        m_at = 0;
+        const qint64 want = std::max<qint64>(size - m_buffer.size(), std::min<qint64>(1 << 20, m_end - m_pos - m_buffer.size()));
+        if (want > 0) {
+            const qsizetype had = m_buffer.size();
+            m_buffer.resize(had + want);
+            const qint64 got = m_file.read(m_buffer.data() + had, want);
+            m_buffer.resize(had + std::max<qint64>(got, 0));
+        }
+        return m_buffer.size() >= size;
+    }
+    QFile& m_file;
+    QByteArray m_buffer;
+    qsizetype m_at = 0;
+    qint64 m_pos, m_end;
+    bool m_ok = true;
+};
 } // namespace
 
 // Where everything goes: the pages of the head document, the rows kept apart laid out page by
@@ -136,16 +262,66 @@ struct ReportPainter::Plan {
     int headPages = 1;
     QRectF heading;                      // the table's heading row, in the head document
     QList<qreal> left, width;            // the columns
-    // The rows laid out, written page after page to a file of their own, so a long list is never
-    // held in memory: a row's place, font and style, then each cell drawn with its text and where
-    // it stands. rowPages[page]: where the page's rows start and end in the file.
+    QList<bool> oneLine;                 // figures and dates: on one line, never wrapped
+    QList<bool> right;                   // figures: to the right of their column
+    // The rows measured, written to a file of their own, so a long list is never held in memory;
+    // rowPages[page]: where the page's rows start and end in the file, and the first one's top.
     std::unique_ptr<QTemporaryFile> rows;
-    QList<QPair<qint64, qint64>> rowPages;
+    struct Rows {
+        qint64 begin = -1, end = -1;
+        qreal top = 0;
+    };
+    QList<Rows> rowPages;
     std::vector<MeasuredFont> fonts;
     int tailPage = 0;
     qreal tailTop = 0;
     int pages = 1;
     qreal padding = 0;
+
+    // A row's height on the page: its font's line, or the lines of a text wrapped in its column.
+    qreal rowHeight(const RowRecord& row) const
+    {
+        const QFontMetricsF& metrics = fonts[std::min<int>(row.font, RowFonts - 1)].metrics;
+        qreal height = metrics.height();
+        for (const RowCell& cell : row.cells)
+            if (wrapped(cell))
+                height = std::max(height, metrics.boundingRect(QRectF(0, 0, width[cell.column], 1e6), Qt::TextWordWrap,
+                                                               cell.string())
+                                              .height());
+        height += 2 * padding;
+        if (Report::Style(row.style) == Report::Style::GrandTotal)
+            height += 3 * toDevice(); // the double rule
+        return height;
+    }
+    // A text of one line in a row font as glyphs, shaped once: a list repeats its dates,
+    // accounts, payees and amounts, and drawing glyphs already placed skips the text layout.
+    struct Shaped {
+        QList<QGlyphRun> runs;
+        qreal ascent = 0; // the runs' baseline below their top
+    };
+    mutable std::vector<QHash<QByteArray, Shaped>> shaped;
+    const Shaped& shape(int font, const RowCell& cell) const
+    {
+        QHash<QByteArray, Shaped>& cache = shaped[font];
+        if (const auto found = cache.constFind(QByteArray::fromRawData(cell.text, qsizetype(cell.size))); found != cache.cend())
+            return *found;
+        if (cache.size() > 20000)
+            cache.clear();
+        QTextLayout layout(cell.string(), fonts[font].font, layoutDevice());
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        return *cache.insert(QByteArray(cell.text, qsizetype(cell.size)), Shaped{layout.glyphRuns(), line.ascent()});
+    }
+
+    bool wrapped(const RowCell& cell) const
+    {
+        return cell.column < width.size() && !oneLine[cell.column] && cell.advance > width[cell.column];
+    }
 };
 
 ReportPainter::ReportPainter(RenderedReport report, const QDate& printed)
@@ -209,8 +385,63 @@ std::unique_ptr<QTextDocument> ReportPainter::document(const QString& html) cons
     return doc;
 }
 
+namespace {
+// The columns of a table's heading row as its cells' text lays them out.
+void headingColumns(QTextDocument& doc, QTextTable* table, QList<qreal>& left, QList<qreal>& width)
+{
+    left.clear();
+    width.clear();
+    for (int c = 0; c < table->columns(); ++c) {
+        const QRectF cell = doc.documentLayout()->blockBoundingRect(table->cellAt(0, c).firstCursorPosition().block());
+        left << cell.left();
+        width << cell.width();
+    }
+}
+
+// The widths the columns take so that every one-line column holds its widest text (`need`):
+// what they gain is taken from the columns of wrapping text, first from the room each has
+// beside its widest text (`widest`), then in proportion to what each has above its least
+// (`least`), never below it. `width` is changed in place; false when nothing needs to change.
+bool widenColumns(QList<qreal>& width, const QList<qreal>& need, const QList<bool>& oneLine, const QList<qreal>& widest,
+                  const QList<qreal>& least)
+{
+    qreal gain = 0;
+    for (int c = 0; c < width.size(); ++c)
+        if (oneLine[c])
+            gain += std::max<qreal>(0, need[c] - width[c]);
+    if (gain <= 0)
+        return false;
+    for (int c = 0; c < width.size(); ++c)
+        if (oneLine[c])
+            width[c] = std::max(width[c], need[c]);
+    // Beyond what the text columns can give up the figures still stand whole: the page's edge
+    // is the last thing to go.
+    for (const bool wrapping : {false, true}) {
+        auto room = [&](int c) {
+            return oneLine[c] ? 0 : std::max<qreal>(0, width[c] - (wrapping ? least[c] : std::max(least[c], widest[c])));
+        };
+        qreal spare = 0;
+        for (int c = 0; c < width.size(); ++c)
+            spare += room(c);
+        if (spare <= 0)
+            continue;
+        const qreal share = std::min<qreal>(1, gain / spare);
+        for (int c = 0; c < width.size(); ++c) {
+            const qreal taken = room(c) * share;
+            width[c] -= taken;
+            gain -= taken;
+        }
+        if (gain <= 1e-6)
+            break;
+    }
+    return true;
+}
+} // namespace
+
 // A section kept apart is drawn row by row under its table's heading row: a row that does not
-// fit goes whole to the next page, which starts with the heading row again.
+// fit goes whole to the next page, which starts with the heading row again. The rows are read
+// once, measured and written to the rows' file; the columns are then fitted to the widest
+// figures, and the pages numbered from the file.
 const ReportPainter::Plan& ReportPainter::plan() const
 {
     if (m_plan)
@@ -223,22 +454,20 @@ const ReportPainter::Plan& ReportPainter::plan() const
         return *plan;
     }
     plan->head = document(m_head);
-    plan->headPages = plan->head->pageCount();
     const qreal pageHeight = body().height();
     const Report::Section& section = m_report.apart;
-    const int columns = int(section.columns.size());
+    const int columns = std::min<int>(int(section.columns.size()), 255);
     plan->padding = 2 * toDevice();
+    for (int c = 0; c < columns; ++c) {
+        plan->oneLine << oneLine(section.columns[c].kind);
+        plan->right << figure(section.columns[c].kind);
+    }
 
     QTextTable* table = lastTable(plan->head->rootFrame());
-    qreal tableBottom = plan->head->documentLayout()->documentSize().height();
-    if (table && table->columns() == columns) {
-        plan->heading = plan->head->documentLayout()->frameBoundingRect(table);
-        tableBottom = plan->heading.bottom();
-        for (int c = 0; c < columns; ++c) {
-            const QRectF cell = plan->head->documentLayout()->blockBoundingRect(table->cellAt(0, c).firstCursorPosition().block());
-            plan->left << cell.left();
-            plan->width << cell.width();
-        }
+    if (table && table->columns() != columns)
+        table = nullptr;
+    if (table) {
+        headingColumns(*plan->head, table, plan->left, plan->width);
     } else {
         // No heading row to follow: equal columns across the page.
         for (int c = 0; c < columns; ++c) {
@@ -256,72 +485,134 @@ const ReportPainter::Plan& ReportPainter::plan() const
     if (!plan->rows->open())
         throw ReportError(1, QStringLiteral("The report's pages could not be laid out: no temporary file could be made."),
                           QStringLiteral("ReportPainter"));
-    QDataStream out(plan->rows.get());
-    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    const auto failed = [] {
+        return ReportError(1, QStringLiteral("The report's pages could not be laid out: the temporary file could not be written."),
+                           QStringLiteral("ReportPainter"));
+    };
 
+    // The measuring pass: every row's cells as text with their widths, and the widest text of
+    // each column.
+    QList<qreal> widest(columns, 0);
+    {
+        RowWriter out(*plan->rows);
+        struct Cell {
+            quint8 column, flags;
+            float advance;
+            QByteArray text;
+        };
+        std::vector<Cell> cells;
+        const Report::RowReader read = section.read();
+        for (Report::Row row; read(row);) {
+            const int f = fontIndex(row);
+            MeasuredFont& font = plan->fonts[f];
+            cells.clear();
+            for (int c = 0; c < columns && c < row.cells.size(); ++c) {
+                const Report::Kind kind = section.columns[c].kind;
+                const QVariant& value = row.cells.at(c);
+                const QString text = Report::formatValue(value, kind);
+                if (text.isEmpty())
+                    continue;
+                quint8 flags = 0;
+                if (Report::isNegative(value, kind))
+                    flags |= Negative;
+                if (figure(kind) && row.style != Report::Style::Detail && row.style != Report::Style::Caption)
+                    flags |= Ruled;
+                const qreal advance = font.advance(text);
+                widest[c] = std::max(widest[c], advance);
+                cells.push_back({quint8(c), flags, float(advance), text.toUtf8()});
+            }
+            out.beginRow(quint8(f), quint8(row.style), quint8(cells.size()));
+            for (const Cell& cell : cells)
+                out.cell(cell.column, cell.flags, cell.advance, cell.text);
+            if (!out.endRow())
+                throw failed();
+        }
+        if (!out.flush() || !plan->rows->flush())
+            throw failed();
+    }
+    for (MeasuredFont& font : plan->fonts)
+        font.widths = {};
+    plan->shaped.resize(plan->fonts.size());
+
+    // The columns fitted to the widest figures (a hair more for the rounding of the widths).
+    QList<qreal> need = widest;
+    for (int c = 0; c < columns; ++c)
+        need[c] = plan->oneLine[c] && widest[c] > 0 ? widest[c] + 0.01 * toDevice() : 0;
+    if (table) {
+        QList<qreal> least;
+        for (int c = 0; c < columns; ++c)
+        for (int c = 0; c < columns; ++c) {
+            const QTextLayout* caption = table->cellAt(0, c).firstCursorPosition().block().layout();
+            least << (caption && caption->lineCount() > 0 ? caption->lineAt(0).naturalTextWidth() : 0);
+        }
+        QList<qreal> width = plan->width;
+        if (widenColumns(width, need, plan->oneLine, widest, least)) {
+            // The heading row follows the columns: each cell takes its new width, with what the
+            // cells had beyond their text (padding, borders) kept as it was.
+            const qreal edges = (plan->head->documentLayout()->frameBoundingRect(table).width()
+                                 - std::accumulate(plan->width.cbegin(), plan->width.cend(), qreal(0))) / columns;
+            // A fixed width is in the style sheet's pixels, which the text engine scales to the device.
+            const qreal toPixels = 96.0 / layoutDevice()->logicalDpiX();
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                QList<QTextLength> lengths;
+                for (int c = 0; c < columns; ++c)
+                    lengths << QTextLength(QTextLength::FixedLength, (width[c] + edges) * toPixels);
+                QTextTableFormat format = table->format();
+                format.setColumnWidthConstraints(lengths);
+                table->setFormat(format);
+                headingColumns(*plan->head, table, plan->left, plan->width);
+                bool short_ = false;
+                for (int c = 0; c < columns; ++c)
+                    if (plan->oneLine[c] && plan->width[c] < need[c]) {
+                        width[c] += need[c] - plan->width[c];
+                        short_ = true;
+                    }
+                if (!short_)
+                    break;
+            }
+        }
+    } else {
+        QList<qreal> width = plan->width;
+        if (widenColumns(width, need, plan->oneLine, widest, QList<qreal>(columns, 0))) {
+            qreal x = plan->padding;
+            for (int c = 0; c < columns; ++c) {
+                plan->left[c] = x;
+                plan->width[c] = width[c];
+                x += width[c] + 2 * plan->padding;
+            }
+        }
+    }
+    plan->headPages = plan->head->pageCount();
+    qreal tableBottom = plan->head->documentLayout()->documentSize().height();
+    if (table) {
+        plan->heading = plan->head->documentLayout()->frameBoundingRect(table);
+        tableBottom = plan->heading.bottom();
+    }
+
+    // The numbering pass: the rows' heights from the cached metrics, nothing drawn.
     int page = std::max(0, int(tableBottom / pageHeight));
     qreal top = tableBottom - page * pageHeight;
     const qreal headingHeight = plan->heading.height();
-    auto startPage = [&](int number) {
+    auto startPage = [&](int number, qint64 at) {
         while (plan->rowPages.size() <= number)
-            plan->rowPages.append({-1, -1});
-        plan->rowPages[number] = {plan->rows->pos(), plan->rows->pos()};
+            plan->rowPages.append(Plan::Rows());
+        plan->rowPages[number] = {at, at, top};
     };
-    startPage(page);
-
-    struct Cell {
-        quint8 column, flags;
-        qreal x; // where the text starts
-        QByteArray text;
-    };
-    QList<Cell> cells;
-    const Report::RowReader read = section.read();
-    for (Report::Row row; read(row);) {
-        const int f = fontIndex(row);
-        MeasuredFont& font = plan->fonts[f];
-        const QFontMetricsF& metrics = font.metrics;
-        qreal height = metrics.height();
-        cells.clear();
-        for (int c = 0; c < columns; ++c) {
-            const Report::Kind kind = section.columns[c].kind;
-            const QVariant value = row.cells.value(c);
-            const QString text = Report::formatValue(value, kind);
-            if (text.isEmpty())
-                continue;
-            Cell cell{quint8(c), 0, plan->left[c], text.toUtf8()};
-            if (Report::isNegative(value, kind))
-                cell.flags |= Negative;
-            if (figure(kind) && row.style != Report::Style::Detail && row.style != Report::Style::Caption)
-                cell.flags |= Ruled;
-            const qreal advance = font.advance(text);
-            if (advance > plan->width[c] && !figure(kind) && kind != Report::Kind::Date) {
-                cell.flags |= Wrapped;
-                height = std::max(height,
-                                  metrics.boundingRect(QRectF(0, 0, plan->width[c], 1e6), Qt::TextWordWrap, text).height());
-            } else if (figure(kind)) {
-                cell.x = plan->left[c] + plan->width[c] - advance; // one line, whole, whatever its width
-            }
-            cells << std::move(cell);
-        }
-        height += 2 * plan->padding;
-        if (row.style == Report::Style::GrandTotal)
-            height += 3 * toDevice(); // the double rule
+    startPage(page, 0);
+    RowReader in(*plan->rows, 0, plan->rows->size());
+    RowRecord row;
+    for (qint64 at = 0; in.next(row); at = in.pos()) {
+        const qreal height = plan->rowHeight(row);
         if (top + height > pageHeight && top > headingHeight + 0.5) {
             ++page;
             top = headingHeight;
-            startPage(page);
+            startPage(page, at);
         }
-        out << float(top) << float(height) << quint8(f) << quint8(row.style) << quint8(cells.size());
-        for (const Cell& cell : cells) {
-            out << cell.column << cell.flags << float(cell.x);
-            out << cell.text;
-        }
-        plan->rowPages[page].second = plan->rows->pos();
+        plan->rowPages[page].end = in.pos();
         top += height;
     }
-    if (out.status() != QDataStream::Ok || !plan->rows->flush())
-        throw ReportError(1, QStringLiteral("The report's pages could not be laid out: the temporary file could not be written."),
-                          QStringLiteral("ReportPainter"));
+    if (in.pos() != plan->rows->size())
+        throw failed();
 
     plan->tail = document(m_tail);
     if (!plan->tail->toPlainText().trimmed().isEmpty()) {
@@ -344,50 +635,58 @@ int ReportPainter::pageCount() const { return plan().pages; }
 void ReportPainter::paintRows(QPainter& painter, int page) const
 {
     const Plan& p = plan();
-    if (!p.rows || page >= p.rowPages.size() || p.rowPages[page].first < 0)
+    if (!p.rows || page >= p.rowPages.size() || p.rowPages[page].begin < 0)
         return;
     const qreal rule = 0.75 * toDevice();
-    QFile& file = *p.rows;
-    const auto [begin, end] = p.rowPages[page];
-    if (!file.seek(begin))
-        return;
-    QDataStream in(&file);
-    in.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    const Plan::Rows& place = p.rowPages[page];
+    RowReader in(*p.rows, place.begin, place.end);
     const QColor red(0xff, 0, 0), black(Qt::black);
     const QPen rulePen(Qt::black, rule);
-    QByteArray bytes;
-    while (file.pos() < end && in.status() == QDataStream::Ok) {
-        float rowTop = 0, rowHeight = 0;
-        quint8 f = 0, style = 0, count = 0;
-        in >> rowTop >> rowHeight >> f >> style >> count;
-        const MeasuredFont& font = p.fonts[std::min<int>(f, RowFonts - 1)];
-        painter.setFont(font.font);
+    qreal rowTop = place.top;
+    int font = -1;
+    QColor pen;
+    RowRecord row;
+    while (in.next(row)) {
+        const qreal rowHeight = p.rowHeight(row);
+        const int f = std::min<int>(row.font, RowFonts - 1);
+        const MeasuredFont& measured = p.fonts[f];
+        if (f != font) {
+            painter.setFont(measured.font);
+            font = f;
+        }
         const qreal top = rowTop + p.padding;
-        const qreal baseline = top + font.metrics.ascent();
-        for (int i = 0; i < count; ++i) {
-            quint8 c = 0, flags = 0;
-            float x = 0;
-            in >> c >> flags >> x >> bytes;
+        const qreal baseline = top + measured.metrics.ascent();
+        for (const RowCell& cell : row.cells) {
+            const int c = cell.column;
             if (c >= p.left.size())
                 continue;
-            const QString text = QString::fromUtf8(bytes);
-            painter.setPen((flags & Negative) && m_report.colour ? red : black);
-            const QRectF cell(p.left[c], top, p.width[c], rowHeight - 2 * p.padding);
-            if (flags & Wrapped)
-                painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
-            else
-                painter.drawText(QPointF(x, baseline), text);
-            if (!(flags & Ruled))
+            const QColor& colour = (cell.flags & Negative) && m_report.colour ? red : black;
+            if (colour != pen) {
+                painter.setPen(colour);
+                pen = colour;
+            }
+            const QRectF box(p.left[c], top, p.width[c], rowHeight - 2 * p.padding);
+            if (p.wrapped(cell)) {
+                painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cell.string());
+            } else {
+                const Plan::Shaped& glyphs = p.shape(f, cell);
+                const QPointF at(p.right[c] ? box.right() - cell.advance : box.left(), baseline - glyphs.ascent);
+                for (const QGlyphRun& run : glyphs.runs)
+                    painter.drawGlyphRun(at, run);
+            }
+            if (!(cell.flags & Ruled))
                 continue;
             // The rule above a sum, and the double rule under a grand total.
             painter.setPen(rulePen);
-            painter.drawLine(QPointF(cell.left(), rowTop + rule), QPointF(cell.right(), rowTop + rule));
-            if (Report::Style(style) == Report::Style::GrandTotal) {
+            pen = QColor();
+            painter.drawLine(QPointF(box.left(), rowTop + rule), QPointF(box.right(), rowTop + rule));
+            if (Report::Style(row.style) == Report::Style::GrandTotal) {
                 const qreal bottom = rowTop + rowHeight - rule;
-                painter.drawLine(QPointF(cell.left(), bottom), QPointF(cell.right(), bottom));
-                painter.drawLine(QPointF(cell.left(), bottom - 2.5 * rule), QPointF(cell.right(), bottom - 2.5 * rule));
+                painter.drawLine(QPointF(box.left(), bottom), QPointF(box.right(), bottom));
+                painter.drawLine(QPointF(box.left(), bottom - 2.5 * rule), QPointF(box.right(), bottom - 2.5 * rule));
             }
         }
+        rowTop += rowHeight;
     }
 }
 

@@ -25,7 +25,10 @@ public:
     ~ReportPainter();
 
     const RenderedReport& report() const { return m_report; }
+    // The number of pages, from one measuring pass over the rows (nothing drawn).
     int pageCount() const;
+    // The sheet (A4, on its side for a landscape report), in points.
+    QSizeF paper() const;
 
     // Paints every page on a printer (set up here: A4, orientation, full page); the number of
     // pages, 0 when the printer cannot be painted on.
@@ -53,7 +56,6 @@ public:
 private:
     struct Plan;
 
-    QSizeF paper() const;
     QSizeF body() const; // on the layout device
     void prepare(QTextDocument& doc, QPaintDevice* device) const;
     std::unique_ptr<QTextDocument> document(const QString& html) const;

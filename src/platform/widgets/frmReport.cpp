@@ -6,7 +6,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
+#include <QLabel>
 #include <QPrinter>
 #include <QToolBar>
 
@@ -18,10 +18,8 @@ frmReport::frmReport(const QString& reportName, RenderedReport report, QWidget* 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(m_painter.report().title.isEmpty() ? reportName : m_painter.report().title);
 
-    m_preview = new QPrintPreviewWidget(this);
+    m_preview = new ReportPreview(m_painter, this);
     m_preview->setObjectName(QStringLiteral("txtPreview"));
-    m_preview->setOrientation(m_painter.report().landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) { m_painter.Print(*printer); });
     setCentralWidget(m_preview);
 
     QToolBar* bar = addToolBar(QStringLiteral("Report"));
@@ -35,11 +33,39 @@ frmReport::frmReport(const QString& reportName, RenderedReport report, QWidget* 
     QAction* pdfAction = bar->addAction(QStringLiteral("Save as P&DF..."), this, &frmReport::saveAsPdf);
     pdfAction->setObjectName(QStringLiteral("cmdSavePdf"));
     pdfAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_D));
+    bar->addSeparator();
+    auto command = [&](const QString& caption, const char* name, const QList<QKeySequence>& keys, auto slot) {
+        QAction* action = bar->addAction(caption);
+        connect(action, &QAction::triggered, this, slot);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(keys);
+        return action;
+    };
+    command(QStringLiteral("Zoom &In"), "cmdZoomIn", {QKeySequence(Qt::ALT | Qt::Key_I), QKeySequence::ZoomIn},
+            [this] { m_preview->zoomIn(); });
+    command(QStringLiteral("Zoom &Out"), "cmdZoomOut", {QKeySequence(Qt::ALT | Qt::Key_O), QKeySequence::ZoomOut},
+            [this] { m_preview->zoomOut(); });
+    command(QStringLiteral("Fit &Width"), "cmdFitWidth", {QKeySequence(Qt::ALT | Qt::Key_W)}, [this] { m_preview->fitToWidth(); });
+    bar->addSeparator();
+    command(QStringLiteral("P&revious Page"), "cmdPreviousPage", {QKeySequence(Qt::ALT | Qt::Key_R)},
+            [this] { m_preview->setCurrentPage(m_preview->currentPage() - 1); });
+    command(QStringLiteral("&Next Page"), "cmdNextPage", {QKeySequence(Qt::ALT | Qt::Key_N)},
+            [this] { m_preview->setCurrentPage(m_preview->currentPage() + 1); });
+    m_page = new QLabel(bar);
+    m_page->setObjectName(QStringLiteral("lblPage"));
+    m_page->setContentsMargins(8, 0, 8, 0);
+    bar->addWidget(m_page);
+    auto showPage = [this] {
+        m_page->setText(QStringLiteral("Page %1 of %2").arg(m_preview->currentPage()).arg(m_preview->pageCount()));
+    };
+    connect(m_preview, &ReportPreview::previewChanged, this, showPage);
+    bar->addSeparator();
     QAction* closeAction = bar->addAction(QStringLiteral("&Close"), this, &QWidget::close);
     closeAction->setObjectName(QStringLiteral("cmdClose"));
     closeAction->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_C), QKeySequence(Qt::Key_Escape)});
     resize(900, 700);
     m_preview->fitToWidth();
+    showPage();
 }
 
 bool frmReport::SaveAsPdf(const QString& path) const

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "platform/widgets/ReportPainter.h"
+#include "platform/widgets/ReportPreview.h"
 
 #include <QMainWindow>
 
-class QPrintPreviewWidget;
+class QLabel;
 
-// The report window: the report's pages in a preview, with Print and Save as PDF. The preview,
-// the printer and the PDF file are all painted by one ReportPainter, so what the user sees is
-// what is printed.
+// The report window: the report's pages in a preview, with Print and Save as PDF, zoom and the
+// moves from page to page. The preview, the printer and the PDF file are all painted by one
+// ReportPainter, so what the user sees is what is printed; the preview draws a page only when it
+// is shown.
 class frmReport : public QMainWindow {
     Q_OBJECT
 public:
@@ -16,7 +18,7 @@ public:
 
     QString reportName() const { return m_name; }
     const ReportPainter& painter() const { return m_painter; }
-    QPrintPreviewWidget* preview() const { return m_preview; }
+    ReportPreview* preview() const { return m_preview; }
 
     // Writes the report as a PDF file (A4); false when the file cannot be written.
     bool SaveAsPdf(const QString& path) const;
@@ -28,5 +30,6 @@ public slots:
 private:
     QString m_name;
     ReportPainter m_painter;
-    QPrintPreviewWidget* m_preview;
+    ReportPreview* m_preview;
+    QLabel* m_page;
 };
