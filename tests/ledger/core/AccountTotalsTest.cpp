@@ -259,3 +259,44 @@ TEST_F(AccountTotalsTest, ARunJoinsTheCallersTransaction)
     }
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM ZAccountTotals").toInt(), 0);
 }
+
+TEST_F(AccountTotalsTest, ARunAfterTheDataFileIsOpenedAgainCountsItsRowsAfresh)
+{
+    // The engine keeps its statements prepared between runs; closing the connection must not
+    // leave it running ones the close has let go of.
+    row("2025-03-05", "1001", 11);
+    totals("2025-03-01", "2025-03-31", KeepTaxInclusive);
+    EXPECT_DOUBLE_EQ(value("1001", "RealAmount"), 11);
+    env().CloseConnection();
+    row("2025-03-06", "1001", 22);
+    totals("2025-03-01", "2025-03-31", KeepTaxInclusive);
+    EXPECT_DOUBLE_EQ(value("1001", "RealAmount"), 33);
+    EXPECT_EQ(rowsOf("1001"), 1);
+    // A run leaves no statement holding the file: another connection sees its rows and can write.
+    QSqlDatabase other = Db::open(QStringLiteral("AccountTotalsTest.other"), db().databaseName());
+    {
+        EXPECT_DOUBLE_EQ(Db::scalar(other, "SELECT RealAmount FROM ZAccountTotals WHERE Account = '1001'").toDouble(), 33);
+        Db::exec(other, "UPDATE ZAccountTotals SET RealAmount = 0 WHERE Account = '1001'");
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("AccountTotalsTest.other"));
+    EXPECT_DOUBLE_EQ(value("1001", "RealAmount"), 0);
+}
+
+TEST_F(AccountTotalsTest, TheConnectionsDurabilityIsAsItWasAfterARunThatSucceedsOrFails)
+{
+    const auto level = [&] { return Db::scalar(db(), "PRAGMA synchronous").toInt(); };
+    for (int before : {2, 3, 1}) {
+        SCOPED_TRACE(before);
+        Db::exec(db(), QStringLiteral("PRAGMA synchronous = %1").arg(before));
+        totals("2025-03-01", "2025-03-31", 0);
+        EXPECT_EQ(level(), before);
+        Db::exec(db(),
+            "CREATE TEMP TRIGGER fail AFTER INSERT ON main.ZAccountTotals BEGIN SELECT RAISE(ABORT, 'forced'); END");
+        EXPECT_THROW(totals("2025-03-01", "2025-03-31", 0), DbError);
+        Db::exec(db(), "DROP TRIGGER temp.fail");
+        EXPECT_EQ(level(), before);
+        EXPECT_FALSE(Db::inTransaction(db()));
+    }
+}
