@@ -148,6 +148,7 @@ void TotalsRun::prepareWorkTables()
         "CREATE TEMP TABLE IF NOT EXISTS TotalsFound (Account TEXT COLLATE NOCASE PRIMARY KEY, rid INTEGER)"));
     run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsGross (rid INTEGER PRIMARY KEY, Amount REAL, YTD REAL, "
                        "AccrualsAmount REAL, AccrualsYTD REAL)"));
+    run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsPaidAfter (LineNumber NUMERIC PRIMARY KEY, Paid REAL)"));
     run(QStringLiteral("DELETE FROM temp.TotalsGross"));
     run(QStringLiteral("DELETE FROM temp.TotalsSums"));
     run(QStringLiteral("DELETE FROM temp.TotalsInvoices"));
