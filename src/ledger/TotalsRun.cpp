@@ -73,9 +73,10 @@ QString TotalsRun::transactionFilter() const
             " AND (t.ReferenceCode IS NULL OR t.ReferenceCode NOT IN ('DINV', 'CINV', 'DINVLINE', 'CINVLINE'))"
             " AND t.[Number] NOT IN (SELECT TransactionNumber FROM DInvoicePayments WHERE TransactionNumber IS NOT NULL"
             " UNION SELECT TransactionNumber FROM CInvoicePayments WHERE TransactionNumber IS NOT NULL)"
-            // nor the reversal of a payment's row (its allocations were given back).
-            " AND NOT (t.ReferenceCode = 'REV' AND t.ReferenceNumber IN (SELECT r.[Number] FROM BTransactions AS r "
-            "WHERE r.ReferenceCode IN ('DINV', 'CINV', 'DINVLINE', 'CINVLINE')))");
+            // nor the reversal of a payment's row (its allocations were given back), nor one that
+            // names no row. The reversed row is seeked by its number, never looked for among all rows.
+            " AND NOT (t.ReferenceCode = 'REV' AND (t.ReferenceNumber IS NULL OR EXISTS (SELECT 1 FROM BTransactions "
+            "AS r WHERE r.[Number] = t.ReferenceNumber AND r.ReferenceCode IN ('DINV', 'CINV', 'DINVLINE', 'CINVLINE'))))");
     }
     return f;
 }

@@ -75,6 +75,30 @@ TEST_F(AccountTotalsTest, AccrualsModelLeavesOutInvoicePaymentsAndCountsUnpaidLi
     EXPECT_NEAR(value("6104", "RealAmount"), 10, 1e-9);
 }
 
+TEST_F(AccountTotalsTest, AccrualsModelLeavesOutTheReversalOfAPaymentRowOnly)
+{
+    // A reversal counts unless the row it names is an invoice payment's; one naming no row stays
+    // out, as it always has. Unpaid invoice lines count their payments made after the end date.
+    model("Accruals Accounting");
+    const qint64 payment = row("2025-02-05", "1001", 20, 1, {{"ReferenceCode", "DINVLINE"}});
+    const qint64 ordinary = row("2025-02-06", "1001", 5);
+    row("2025-03-05", "1001", 20, -1, {{"ReferenceCode", "REV"}, {"ReferenceNumber", payment}});
+    row("2025-03-06", "1001", 5, -1, {{"ReferenceCode", "REV"}, {"ReferenceNumber", ordinary}});
+    row("2025-03-07", "1001", 3, -1, {{"ReferenceCode", "REV"}, {"ReferenceNumber", QVariant()}});
+    row("2025-03-08", "1001", 9);
+    const qint64 paidLater = line("D", "2025-03-10", "1001", 40, 10, 0);
+    const qint64 after = row("2025-04-02", "5001", 30);
+    Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                   "VALUES (?, ?, 1, 30)",
+        {paidLater, after});
+    totals("2025-03-01", "2025-03-31", KeepTaxInclusive | SkipDerivations);
+
+    // 9 - 5 of the rows, and the line's 40 invoiced.
+    EXPECT_DOUBLE_EQ(value("1001", "RealAmount"), 44);
+    // Still due at the end date: the 10 due now and the 30 paid after it.
+    EXPECT_DOUBLE_EQ(value("1001", "AccrualsAmount"), 40);
+}
+
 TEST_F(AccountTotalsTest, BasOptionsUnderTheCashModelCountReconciledRowsByTheirReconciledDate)
 {
     row("2025-03-05", "1001", 20);                                                           // not reconciled
