@@ -199,14 +199,24 @@ void OutstandingInvoices(TotalsRun& run)
         const QString table = creditor ? QStringLiteral("CInvoiceLines") : QStringLiteral("DInvoiceLines");
         const QString payments = creditor ? QStringLiteral("CInvoicePayments") : QStringLiteral("DInvoicePayments");
         // What was still due at the end date: what is due now and what payments made after it paid.
+        // The payments after it are summed once for each of the year's lines that has any, and
+        // looked up by the sums below.
+        run.run(QStringLiteral("DELETE FROM temp.TotalsPaidAfter"));
+        run.run(QStringLiteral("INSERT OR IGNORE INTO temp.TotalsPaidAfter (LineNumber, Paid) SELECT x.LineNumber, "
+                               "(SELECT TOTAL(p.Amount) FROM %1 AS p JOIN BTransactions AS t ON t.[Number] = "
+                               "p.TransactionNumber WHERE p.InvoiceLineNumber = x.LineNumber AND t.[Date] >= ?) "
+                               "FROM %2 AS x WHERE x.[Date] >= ? AND x.[Date] < ? AND EXISTS "
+                               "(SELECT 1 FROM %1 AS p WHERE p.InvoiceLineNumber = x.LineNumber)")
+                    .arg(payments, table),
+            {run.dayAfter, run.yearStart, run.dayAfter});
         const QString lines = QStringLiteral(
-            "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, round(x.StillDue + (SELECT TOTAL(p.Amount) FROM %1 AS p "
-            "JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber WHERE p.InvoiceLineNumber = x.LineNumber "
-            "AND t.[Date] >= ?), 2) AS StillDue FROM %2 AS x WHERE x.[Date] >= ? AND x.[Date] < ?)")
-                                  .arg(payments, table);
+            "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, round(x.StillDue + COALESCE((SELECT d.Paid FROM "
+            "temp.TotalsPaidAfter AS d WHERE d.LineNumber = x.LineNumber), 0.0), 2) AS StillDue FROM %1 AS x "
+            "WHERE x.[Date] >= ? AND x.[Date] < ?)")
+                                  .arg(table);
         QVariantList values = {QString::fromLatin1(ledger)};
         if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
-        values << run.dayAfter << run.yearStart << run.dayAfter;
+        values << run.yearStart << run.dayAfter;
         // Each account's lines are seeked in the lines' account index, summed, then joined.
         run.run(
             QStringLiteral("INSERT INTO temp.TotalsInvoices "

@@ -212,8 +212,8 @@ void CashTiming(TotalsRun& run)
     QSqlQuery s = run.exec(
         QStringLiteral("SELECT TOTAL(CASE WHEN t.[Date] >= ? THEN t.Amount * t.AmountMultiplier END), "
                        "TOTAL(CASE WHEN t.[Date] >= ? THEN t.Amount * t.AmountMultiplier END) FROM BTransactions AS t "
-                       "WHERE (t.ReferenceCode = 'SUPER' OR (t.ReferenceCode = 'REV' AND t.ReferenceNumber IN "
-                       "(SELECT s.[Number] FROM BTransactions AS s WHERE s.ReferenceCode = 'SUPER'))) "
+                       "WHERE (t.ReferenceCode = 'SUPER' OR (t.ReferenceCode = 'REV' AND EXISTS (SELECT 1 FROM "
+                       "BTransactions AS s WHERE s.[Number] = t.ReferenceNumber AND s.ReferenceCode = 'SUPER'))) "
                        "AND t.ParentNumber <> 0 AND t.Accrued = 0 AND %1 "
                        "AND t.[Date] >= ? AND t.[Date] < ?")
             .arg(run.transactionFilter()),

@@ -5,11 +5,46 @@
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
+#include <QPointer>
+#include <QSqlDriver>
+#include <QSqlResult>
+#include <memory>
+
 namespace {
 // Bound text must never be a null QString: that would bind NULL, and "x <> NULL" matches nothing.
 QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 
 constexpr char kFound[] = "SELECT rid FROM temp.TotalsFound WHERE Account = ?";
+
+// The run's statements stay prepared on their connection from one run to the next: a run is a
+// few dozen statements over a few hundred rows, and preparing them again would cost a fifth of
+// it. A statement is kept with the database handle it was prepared on; closing the connection
+// finalizes it, so one without a statement, or of another handle, is prepared again.
+struct KeptStatements {
+    QPointer<QSqlDriver> driver;
+    QHash<QString, std::shared_ptr<QSqlQuery>> queries;
+};
+thread_local QHash<QString, KeptStatements> kept;
+
+// The address a handle QVariant holds (the database's or a statement's), null when none.
+const void* pointerOf(const QVariant& handle)
+{
+    return handle.isValid() ? *static_cast<const void* const*>(handle.constData()) : nullptr;
+}
+
+// A second handle on a kept statement, which the caller reads: a query's copies share its statement.
+QSqlQuery share(const QSqlQuery& q)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return QSqlQuery(q);
+    QT_WARNING_POP
+}
+
+bool stillPrepared(const QSqlQuery& q, const void* database)
+{
+    return q.result() && pointerOf(q.result()->handle()) && q.driver() && pointerOf(q.driver()->handle()) == database;
+}
 } // namespace
 
 TotalsRun::TotalsRun(QSqlDatabase db_, const QString& user_, const QDate& yearStart_, const QDate& fromDate_,
@@ -38,9 +73,10 @@ QString TotalsRun::transactionFilter() const
             " AND (t.ReferenceCode IS NULL OR t.ReferenceCode NOT IN ('DINV', 'CINV', 'DINVLINE', 'CINVLINE'))"
             " AND t.[Number] NOT IN (SELECT TransactionNumber FROM DInvoicePayments WHERE TransactionNumber IS NOT NULL"
             " UNION SELECT TransactionNumber FROM CInvoicePayments WHERE TransactionNumber IS NOT NULL)"
-            // nor the reversal of a payment's row (its allocations were given back).
-            " AND NOT (t.ReferenceCode = 'REV' AND t.ReferenceNumber IN (SELECT r.[Number] FROM BTransactions AS r "
-            "WHERE r.ReferenceCode IN ('DINV', 'CINV', 'DINVLINE', 'CINVLINE')))");
+            // nor the reversal of a payment's row (its allocations were given back), nor one that
+            // names no row. The reversed row is seeked by its number, never looked for among all rows.
+            " AND NOT (t.ReferenceCode = 'REV' AND (t.ReferenceNumber IS NULL OR EXISTS (SELECT 1 FROM BTransactions "
+            "AS r WHERE r.[Number] = t.ReferenceNumber AND r.ReferenceCode IN ('DINV', 'CINV', 'DINVLINE', 'CINVLINE'))))");
     }
     return f;
 }
@@ -63,7 +99,38 @@ QString TotalsRun::role(const QString& name)
     return account;
 }
 
-QSqlQuery TotalsRun::exec(const QString& sql, const QVariantList& values) const { return Db::exec(db, sql, values); }
+QSqlQuery TotalsRun::exec(const QString& sql, const QVariantList& values) const
+{
+    KeptStatements& mine = kept[db.connectionName()];
+    if (mine.driver != db.driver()) {
+        mine.queries.clear();
+        mine.driver = db.driver();
+    }
+    const void* database = pointerOf(db.driver()->handle());
+    auto it = mine.queries.find(sql);
+    if (it == mine.queries.end() || !stillPrepared(**it, database)) {
+        auto q = std::make_shared<QSqlQuery>(db);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) return Db::exec(db, sql, values); // raises the failure as every statement does
+        it = mine.queries.insert(sql, q);
+    }
+    QSqlQuery& q = **it;
+    for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+    if (!q.exec()) {
+        // A failed statement changed nothing: it runs once more the usual way, which raises its
+        // failure as every statement does.
+        mine.queries.erase(it);
+        return Db::exec(db, sql, values);
+    }
+    return share(q);
+}
+
+void TotalsRun::finishStatements() const
+{
+    auto mine = kept.find(db.connectionName());
+    if (mine == kept.end()) return;
+    for (const auto& q : std::as_const(mine->queries)) q->finish();
+}
 
 void TotalsRun::run(const QString& sql, const QVariantList& values) const { exec(sql, values).finish(); }
 
@@ -82,6 +149,7 @@ void TotalsRun::prepareWorkTables()
         "CREATE TEMP TABLE IF NOT EXISTS TotalsFound (Account TEXT COLLATE NOCASE PRIMARY KEY, rid INTEGER)"));
     run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsGross (rid INTEGER PRIMARY KEY, Amount REAL, YTD REAL, "
                        "AccrualsAmount REAL, AccrualsYTD REAL)"));
+    run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsPaidAfter (LineNumber NUMERIC PRIMARY KEY, Paid REAL)"));
     run(QStringLiteral("DELETE FROM temp.TotalsGross"));
     run(QStringLiteral("DELETE FROM temp.TotalsSums"));
     run(QStringLiteral("DELETE FROM temp.TotalsInvoices"));

@@ -17,6 +17,9 @@ class TotalsRun {
 public:
     TotalsRun(QSqlDatabase db, const QString& user, const QDate& yearStart, const QDate& fromDate, const QDate& toDate,
         int options);
+    ~TotalsRun() { finishStatements(); }
+    TotalsRun(const TotalsRun&) = delete;
+    TotalsRun& operator=(const TotalsRun&) = delete;
 
     QSqlDatabase db;
     QString user;
@@ -50,9 +53,12 @@ public:
     // Creates (once per connection) and empties the connection's own work tables of a run.
     void prepareWorkTables();
 
-    // Runs one statement with its values bound; raises DbError.
+    // Runs one statement with its values bound; raises DbError. The statement stays prepared for
+    // the connection's next run, and the query returned is good until it runs again.
     QSqlQuery exec(const QString& sql, const QVariantList& values = {}) const;
     void run(const QString& sql, const QVariantList& values = {}) const;
+    // Lets go of every kept statement's rows, so none holds the data file's snapshot once the run ends.
+    void finishStatements() const;
 
     // Notes every account's found row, (Account, rid), in the work table temp.TotalsFound, which
     // the set-based statements and the helpers below join: the refresh of the totals cursor,

@@ -75,6 +75,30 @@ TEST_F(AccountTotalsTest, AccrualsModelLeavesOutInvoicePaymentsAndCountsUnpaidLi
     EXPECT_NEAR(value("6104", "RealAmount"), 10, 1e-9);
 }
 
+TEST_F(AccountTotalsTest, AccrualsModelLeavesOutTheReversalOfAPaymentRowOnly)
+{
+    // A reversal counts unless the row it names is an invoice payment's; one naming no row stays
+    // out, as it always has. Unpaid invoice lines count their payments made after the end date.
+    model("Accruals Accounting");
+    const qint64 payment = row("2025-02-05", "1001", 20, 1, {{"ReferenceCode", "DINVLINE"}});
+    const qint64 ordinary = row("2025-02-06", "1001", 5);
+    row("2025-03-05", "1001", 20, -1, {{"ReferenceCode", "REV"}, {"ReferenceNumber", payment}});
+    row("2025-03-06", "1001", 5, -1, {{"ReferenceCode", "REV"}, {"ReferenceNumber", ordinary}});
+    row("2025-03-07", "1001", 3, -1, {{"ReferenceCode", "REV"}, {"ReferenceNumber", QVariant()}});
+    row("2025-03-08", "1001", 9);
+    const qint64 paidLater = line("D", "2025-03-10", "1001", 40, 10, 0);
+    const qint64 after = row("2025-04-02", "5001", 30);
+    Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                   "VALUES (?, ?, 1, 30)",
+        {paidLater, after});
+    totals("2025-03-01", "2025-03-31", KeepTaxInclusive | SkipDerivations);
+
+    // 9 - 5 of the rows, and the line's 40 invoiced.
+    EXPECT_DOUBLE_EQ(value("1001", "RealAmount"), 44);
+    // Still due at the end date: the 10 due now and the 30 paid after it.
+    EXPECT_DOUBLE_EQ(value("1001", "AccrualsAmount"), 40);
+}
+
 TEST_F(AccountTotalsTest, BasOptionsUnderTheCashModelCountReconciledRowsByTheirReconciledDate)
 {
     row("2025-03-05", "1001", 20);                                                           // not reconciled
@@ -258,4 +282,45 @@ TEST_F(AccountTotalsTest, ARunJoinsTheCallersTransaction)
         outer.rollback();
     }
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM ZAccountTotals").toInt(), 0);
+}
+
+TEST_F(AccountTotalsTest, ARunAfterTheDataFileIsOpenedAgainCountsItsRowsAfresh)
+{
+    // The engine keeps its statements prepared between runs; closing the connection must not
+    // leave it running ones the close has let go of.
+    row("2025-03-05", "1001", 11);
+    totals("2025-03-01", "2025-03-31", KeepTaxInclusive);
+    EXPECT_DOUBLE_EQ(value("1001", "RealAmount"), 11);
+    env().CloseConnection();
+    row("2025-03-06", "1001", 22);
+    totals("2025-03-01", "2025-03-31", KeepTaxInclusive);
+    EXPECT_DOUBLE_EQ(value("1001", "RealAmount"), 33);
+    EXPECT_EQ(rowsOf("1001"), 1);
+    // A run leaves no statement holding the file: another connection sees its rows and can write.
+    QSqlDatabase other = Db::open(QStringLiteral("AccountTotalsTest.other"), db().databaseName());
+    {
+        EXPECT_DOUBLE_EQ(Db::scalar(other, "SELECT RealAmount FROM ZAccountTotals WHERE Account = '1001'").toDouble(), 33);
+        Db::exec(other, "UPDATE ZAccountTotals SET RealAmount = 0 WHERE Account = '1001'");
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("AccountTotalsTest.other"));
+    EXPECT_DOUBLE_EQ(value("1001", "RealAmount"), 0);
+}
+
+TEST_F(AccountTotalsTest, TheConnectionsDurabilityIsAsItWasAfterARunThatSucceedsOrFails)
+{
+    const auto level = [&] { return Db::scalar(db(), "PRAGMA synchronous").toInt(); };
+    for (int before : {2, 3, 1}) {
+        SCOPED_TRACE(before);
+        Db::exec(db(), QStringLiteral("PRAGMA synchronous = %1").arg(before));
+        totals("2025-03-01", "2025-03-31", 0);
+        EXPECT_EQ(level(), before);
+        Db::exec(db(),
+            "CREATE TEMP TRIGGER fail AFTER INSERT ON main.ZAccountTotals BEGIN SELECT RAISE(ABORT, 'forced'); END");
+        EXPECT_THROW(totals("2025-03-01", "2025-03-31", 0), DbError);
+        Db::exec(db(), "DROP TRIGGER temp.fail");
+        EXPECT_EQ(level(), before);
+        EXPECT_FALSE(Db::inTransaction(db()));
+    }
 }
