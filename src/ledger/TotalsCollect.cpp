@@ -19,6 +19,21 @@ namespace {
 constexpr char kCumulative[] = "(a.ReportRole IN ('A', 'L') AND (a.SpecialRole IS NULL OR a.SpecialRole IN "
                                "('TopLevelNoncurrentAssets', 'TopLevelNoncurrentLiabilities', 'CommercialLoan')))";
 
+// Fills temp.TotalsSums from per-account sums: sums is a statement that gives each account's
+// year sum, period sum and whether any row falls in the period (columns Account, y, p and
+// inPeriod), joined to the accounts (a) for their place in the chart.
+void fillSums(TotalsRun& run, const QString& sums, const QVariantList& values, bool flipAssets)
+{
+    run.run(QStringLiteral("DELETE FROM temp.TotalsSums"));
+    const QString flip = flipAssets ? QStringLiteral("a.ReportRole IN ('A', 'L')") : QStringLiteral("0");
+    run.run(QStringLiteral("INSERT INTO temp.TotalsSums (Account, ParentAccount, [Level], YTD, Amount, InPeriod) "
+                           "SELECT a.Account, a.ParentAccount, a.[Level], CASE WHEN %1 THEN 0.0 - s.y ELSE s.y END, "
+                           "CASE WHEN %1 THEN 0.0 - s.p ELSE s.p END, s.inPeriod "
+                           "FROM (%2) AS s JOIN BAccounts AS a ON a.Account = s.Account")
+                .arg(flip, sums),
+        values);
+}
+
 // Per-account sums of one kind of cashbook row, grouped in a single pass over the rows (t) that
 // where selects: the year sum, the period sum and whether any row falls in the period
 // (selectSums names them y, p and inPeriod), for the accounts (a) that meet a condition. The
@@ -27,17 +42,47 @@ constexpr char kCumulative[] = "(a.ReportRole IN ('A', 'L') AND (a.SpecialRole I
 void collectSums(TotalsRun& run, const QString& selectSums, const QString& where, const QVariantList& values,
     bool flipAssets, const QString& accounts = QStringLiteral("1"))
 {
-    run.run(QStringLiteral("DELETE FROM temp.TotalsSums"));
-    const QString flip = flipAssets ? QStringLiteral("a.ReportRole IN ('A', 'L')") : QStringLiteral("0");
-    const QString only
-        = QStringLiteral(" AND t.Account IN (SELECT a.Account FROM BAccounts AS a WHERE %1)").arg(accounts);
-    run.run(QStringLiteral("INSERT INTO temp.TotalsSums (Account, ParentAccount, [Level], YTD, Amount, InPeriod) "
-                           "SELECT a.Account, a.ParentAccount, a.[Level], CASE WHEN %1 THEN 0.0 - s.y ELSE s.y END, "
-                           "CASE WHEN %1 THEN 0.0 - s.p ELSE s.p END, s.inPeriod "
-                           "FROM (SELECT t.Account, %2 FROM BTransactions AS t WHERE %3%4 GROUP BY t.Account) AS s "
-                           "JOIN BAccounts AS a ON a.Account = s.Account")
-                .arg(flip, selectSums, where, only),
-        values);
+    fillSums(run,
+        QStringLiteral("SELECT t.Account, %1 FROM BTransactions AS t WHERE %2 AND t.Account IN "
+                       "(SELECT a.Account FROM BAccounts AS a WHERE %3) GROUP BY t.Account")
+            .arg(selectSums, where, accounts),
+        values, flipAssets);
+}
+
+// What step 2 reads: the date a row counts by (dc), its signed amount, and the condition on the
+// rows (t) with the range's first day and the day after its last bound last.
+struct OrdinaryRows {
+    explicit OrdinaryRows(const TotalsRun& run)
+        : dc(run.reconciledOnly() ? QStringLiteral("t.ReconciledDate") : QStringLiteral("t.[Date]")),
+          amount(QStringLiteral("t.Amount * t.AmountMultiplier")),
+          base(QStringLiteral("%1 AND %2 AND %3 >= ? AND %3 < ?")
+                   .arg(run.has(TotalsOptions::TaxFormTiming) ? QStringLiteral("1") : QStringLiteral("t.Accrued = 0"),
+                       run.transactionFilter(), dc))
+    {
+    }
+    QString dc, amount, base;
+};
+
+// The kinds of rows MonthSums collects.
+enum MonthKind { OrdinaryKind = 0, AccruedKind = 1 };
+
+// The sums of the run's month from what MonthSums collected, as collectSums would read them
+// from the cashbook: the ordinary rows' year is their months' sums to this one, an accrual's
+// shares were collected for each month whole.
+void monthSums(TotalsRun& run, MonthKind kind, bool flipAssets, const QString& accounts = QStringLiteral("1"))
+{
+    const bool ordinary = kind == OrdinaryKind;
+    const QString sums = ordinary ? QStringLiteral("TOTAL(m.Amount) AS y, TOTAL(CASE WHEN m.Month = ? THEN m.Amount "
+                                                   "END) AS p, MAX(m.Month = ?) AS inPeriod")
+                                  : QStringLiteral("round(TOTAL(m.YTD), 2) AS y, round(TOTAL(m.Amount), 2) AS p, "
+                                                   "MAX(m.InPeriod) AS inPeriod");
+    const QVariantList values = ordinary ? QVariantList{run.month, run.month, int(kind), run.month}
+                                         : QVariantList{int(kind), run.month};
+    fillSums(run,
+        QStringLiteral("SELECT m.Account, %1 FROM temp.TotalsMonthSums AS m WHERE m.Kind = ? AND m.Month %2 ? "
+                       "AND m.Account IN (SELECT a.Account FROM BAccounts AS a WHERE %3) GROUP BY m.Account")
+            .arg(sums, ordinary ? QStringLiteral("<=") : QStringLiteral("="), accounts),
+        values, flipAssets);
 }
 
 // The collected sums become rows: YTD and Amount in ZAccountTotals (the period sum is what the
@@ -71,16 +116,17 @@ void rebuildLookup(TotalsRun& run)
 
 void OrdinaryTransactions(TotalsRun& run)
 {
-    const QString dc = run.reconciledOnly() ? QStringLiteral("t.ReconciledDate") : QStringLiteral("t.[Date]");
-    const QString amount = QStringLiteral("t.Amount * t.AmountMultiplier");
-    const QString accrued = run.has(TotalsOptions::TaxFormTiming) ? QStringLiteral("1") : QStringLiteral("t.Accrued = 0");
-    const QString base
-        = QStringLiteral("%1 AND %2 AND %3 >= ? AND %3 < ?").arg(accrued, run.transactionFilter(), dc);
+    const OrdinaryRows rows(run);
+    const QString& dc = rows.dc;
+    const QString& amount = rows.amount;
+    const QString& base = rows.base;
     const bool cumulativeBit = run.has(TotalsOptions::CumulativeBalances);
 
     // The accounts that are not cumulative: the year from YearStart, the period from FromDate.
     const QString notCumulative = QStringLiteral("NOT ") + QLatin1String(kCumulative);
-    if (run.yearStart == run.fromDate) {
+    if (run.month >= 0) {
+        monthSums(run, OrdinaryKind, true, cumulativeBit ? notCumulative : QStringLiteral("1"));
+    } else if (run.yearStart == run.fromDate) {
         // One range: the period sum is the year sum (the database computes it once).
         collectSums(run,
             QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(%1), 0) AS p, 1 AS inPeriod").arg(amount), base,
@@ -118,10 +164,13 @@ void AccruedTransactions(TotalsRun& run)
                                         "t.AccruedDaily * t.AmountMultiplier * %1 END), 0), 2) AS p, "
                                         "MAX(t.AccruedTo >= ?) AS inPeriod")
                              .arg(days);
-    collectSums(run, sums,
-        QStringLiteral("t.Accrued <> 0 AND %1 AND t.AccruedFrom < ? AND t.AccruedTo >= ?").arg(run.transactionFilter()),
-        {run.toDate, run.yearStart, run.fromDate, run.toDate, run.fromDate, run.fromDate, run.dayAfter, run.yearStart},
-        false);
+    if (run.month >= 0)
+        monthSums(run, AccruedKind, false);
+    else
+        collectSums(run, sums,
+            QStringLiteral("t.Accrued <> 0 AND %1 AND t.AccruedFrom < ? AND t.AccruedTo >= ?").arg(run.transactionFilter()),
+            {run.toDate, run.yearStart, run.fromDate, run.toDate, run.fromDate, run.fromDate, run.dayAfter, run.yearStart},
+            false);
 
     // Accounts with a row: the accruals are added to it.
     run.run(QStringLiteral(
@@ -243,6 +292,56 @@ void OutstandingInvoices(TotalsRun& run)
         (debtor ? run.year.debtor : run.year.creditor) += q.value(3).toDouble();
         (debtor ? run.year.debtorTax : run.year.creditorTax) += q.value(4).toDouble();
     }
+}
+
+void MonthSums(TotalsRun& run, const QList<QDate>& ends)
+{
+    run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsMonthDates (Month INTEGER PRIMARY KEY, FromDate, "
+                           "ToDate, DayAfter)"));
+    run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsMonthSums (Kind INTEGER, Account TEXT COLLATE NOCASE, "
+                           "Month INTEGER, Amount REAL, YTD REAL, InPeriod INTEGER, PRIMARY KEY (Kind, Account, Month))"));
+    run.run(QStringLiteral("DELETE FROM temp.TotalsMonthDates"));
+    run.run(QStringLiteral("DELETE FROM temp.TotalsMonthSums"));
+    // The dates as a month's own run binds them (untyped columns compare as bound values do).
+    const OrdinaryRows rows(run);
+    QString month = QStringLiteral("CASE");
+    QVariantList dayAfters;
+    QDate from = vb::DateFromSql(run.yearStart);
+    for (int k = 0; k < ends.size(); ++k) {
+        const QString dayAfter = vb::SqlDate(ends[k].addDays(1));
+        run.run(QStringLiteral("INSERT INTO temp.TotalsMonthDates (Month, FromDate, ToDate, DayAfter) VALUES (?, ?, ?, ?)"),
+            {k, vb::SqlDate(from), vb::SqlDate(ends[k]), dayAfter});
+        month += QStringLiteral(" WHEN %1 < ? THEN %2").arg(rows.dc).arg(k);
+        dayAfters << dayAfter;
+        from = ends[k].addDays(1);
+    }
+    month += QStringLiteral(" END");
+    if (ends.isEmpty()) return;
+
+    // The ordinary rows of the months in one pass over the cashbook's account index, each row's
+    // month found by its date, so a month's run totals whole months.
+    QVariantList values = dayAfters;
+    values << run.yearStart << dayAfters.last();
+    run.run(QStringLiteral("INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, InPeriod) "
+                           "SELECT %1, t.Account, %2 AS m, COALESCE(SUM(%3), 0), 1 FROM BTransactions AS t "
+                           "WHERE %4 AND t.Account IN (SELECT a.Account FROM BAccounts AS a) GROUP BY t.Account, m")
+                .arg(int(OrdinaryKind))
+                .arg(month, rows.amount, rows.base),
+        values);
+
+    // Each accrual in every month a run of that month reads it (from the month of its first day
+    // on): the days of the month and of the year to the month's end, as step 3 counts them.
+    const QString share = QStringLiteral("t.AccruedDaily * t.AmountMultiplier * %1");
+    run.run(QStringLiteral("INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, YTD, InPeriod) "
+                           "SELECT %1, t.Account, m.Month, SUM(CASE WHEN t.AccruedTo >= m.FromDate THEN %2 END), "
+                           "SUM(%3), MAX(t.AccruedTo >= m.FromDate) "
+                           "FROM BTransactions AS t CROSS JOIN temp.TotalsMonthDates AS m "
+                           "WHERE t.Accrued <> 0 AND %4 AND t.AccruedFrom < m.DayAfter AND t.AccruedTo >= ? "
+                           "AND t.Account IN (SELECT a.Account FROM BAccounts AS a) GROUP BY t.Account, m.Month")
+                .arg(int(AccruedKind))
+                .arg(share.arg(AccruedDaysSql(QStringLiteral("m.ToDate"), QStringLiteral("m.FromDate"))),
+                    share.arg(AccruedDaysSql(QStringLiteral("m.ToDate"), QStringLiteral("?"))), run.transactionFilter()),
+        {run.yearStart, run.yearStart});
 }
 
 } // namespace TotalsCollect

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDate>
+#include <QList>
+
 class TotalsRun;
 
 // Steps 2 to 6 of an account totals run: every account's base amounts. Each step is a few
@@ -24,5 +27,11 @@ void BlankRows(TotalsRun& run);
 
 // Step 6: the unpaid invoice lines, and the invoice sums that steps 9 and 10 use.
 void OutstandingInvoices(TotalsRun& run);
+
+// Steps 2 and 3 read once for consecutive months from YearStart, month k ending on ends[k]:
+// each account's ordinary rows and its accruals' shares by month, kept in the connection's
+// temp.TotalsMonthSums, which a month's run (TotalsRun::month) totals in steps 2 and 3 in place
+// of reading the cashbook again.
+void MonthSums(TotalsRun& run, const QList<QDate>& ends);
 
 } // namespace TotalsCollect
