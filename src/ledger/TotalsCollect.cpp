@@ -55,13 +55,47 @@ struct OrdinaryRows {
     explicit OrdinaryRows(const TotalsRun& run)
         : dc(run.reconciledOnly() ? QStringLiteral("t.ReconciledDate") : QStringLiteral("t.[Date]")),
           amount(QStringLiteral("t.Amount * t.AmountMultiplier")),
-          base(QStringLiteral("%1 AND %2 AND %3 >= ? AND %3 < ?")
+          condition(QStringLiteral("%1 AND %2")
                    .arg(run.has(TotalsOptions::TaxFormTiming) ? QStringLiteral("1") : QStringLiteral("t.Accrued = 0"),
-                       run.transactionFilter(), dc))
+                       run.transactionFilter())),
+          base(QStringLiteral("%1 AND %2 >= ? AND %2 < ?").arg(condition, dc))
     {
     }
-    QString dc, amount, base;
+    QString dc, amount;
+    QString condition; // without the range
+    QString base;
 };
+
+// The invoice lines of step 6, creditors' then debtors'.
+struct Ledger {
+    const char* type;
+    const char* lines;
+    const char* payments;
+};
+constexpr Ledger kLedgers[] = {{"C", "CInvoiceLines", "CInvoicePayments"}, {"D", "DInvoiceLines", "DInvoicePayments"}};
+
+// Step 6's sums of one ledger's unpaid lines: lines gives them (l: Account, TotalDue, Tax and
+// StillDue as at the end date), summed by account and by what `by` adds, for the period (the
+// lines inPeriod selects, every line when it is empty) and for the year. Each account's lines
+// are seeked in the lines' account index, summed, then joined.
+QString invoiceSums(const TotalsRun& run, const Ledger& ledger, const QString& lines, const QString& inPeriod,
+    const QString& by = QString())
+{
+    // Under the accruals model a line counts by what was invoiced, and its payments count
+    // nowhere else; the unpaid part still makes the debtor and creditor sums and the tax
+    // provisions. Under any other model a line counts by its unpaid part alone.
+    const QString invoiced = run.accrualsModel ? QStringLiteral("l.TotalDue") : QStringLiteral("l.StillDue");
+    const QString tax = QStringLiteral("l.StillDue - l.StillDue / (1 + l.Tax)");
+    const auto period = [&](const QString& value) {
+        return inPeriod.isEmpty() ? value : QStringLiteral("CASE WHEN %1 THEN %2 END").arg(inPeriod, value);
+    };
+    const QString sign = *ledger.type == 'C' ? QStringLiteral("0.0 - ") : QString();
+    return QStringLiteral("SELECT l.Account%8, %1COALESCE(SUM(%2), 0) AS Amount, %1COALESCE(SUM(%3), 0) AS Due, "
+                          "COALESCE(SUM(%4), 0) AS Tax, %1COALESCE(SUM(%5), 0) AS AmountYTD, "
+                          "%1COALESCE(SUM(l.StillDue), 0) AS DueYTD, COALESCE(SUM(%6), 0) AS TaxYTD "
+                          "FROM %7 AS l WHERE l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account%8")
+        .arg(sign, period(invoiced), period(QStringLiteral("l.StillDue")), period(tax), invoiced, tax, lines, by);
+}
 
 // The kinds of rows MonthSums collects.
 enum MonthKind { OrdinaryKind = 0, AccruedKind = 1 };
@@ -231,44 +265,29 @@ void BlankRows(TotalsRun& run)
 
 void OutstandingInvoices(TotalsRun& run)
 {
-    // Under the accruals model a line counts by what was invoiced, and its payments count
-    // nowhere else; the unpaid part still makes the debtor and creditor sums and the tax
-    // provisions. Under any other model a line counts by its unpaid part alone.
-    const QString invoiced = run.accrualsModel ? QStringLiteral("l.TotalDue") : QStringLiteral("l.StillDue");
-    const QString tax = QStringLiteral("l.StillDue - l.StillDue / (1 + l.Tax)");
-    // The period part of a sum over the year's lines; the year's sum itself when the two ranges
-    // are one.
-    const bool oneRange = run.yearStart == run.fromDate;
-    const auto inPeriod = [&](const QString& value) {
-        return oneRange ? value : QStringLiteral("CASE WHEN l.[Date] >= ? THEN %1 END").arg(value);
-    };
-    for (const char* ledger : {"C", "D"}) {
-        const bool creditor = *ledger == 'C';
-        const QString sign = creditor ? QStringLiteral("0.0 - ") : QString();
-        const QString table = creditor ? QStringLiteral("CInvoiceLines") : QStringLiteral("DInvoiceLines");
-        const QString payments = creditor ? QStringLiteral("CInvoicePayments") : QStringLiteral("DInvoicePayments");
-        // What was still due at the end date: what is due now and what payments made after it paid.
-        const QString lines = QStringLiteral(
-            "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, round(x.StillDue + (SELECT TOTAL(p.Amount) FROM %1 AS p "
-            "JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber WHERE p.InvoiceLineNumber = x.LineNumber "
-            "AND t.[Date] >= ?), 2) AS StillDue FROM %2 AS x WHERE x.[Date] >= ? AND x.[Date] < ?)")
-                                  .arg(payments, table);
-        QVariantList values = {QString::fromLatin1(ledger)};
-        if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
-        values << run.dayAfter << run.yearStart << run.dayAfter;
-        // Each account's lines are seeked in the lines' account index, summed, then joined.
-        run.run(
-            QStringLiteral("INSERT INTO temp.TotalsInvoices "
-                           "(Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, TaxYTD) "
-                           "SELECT a.Account, ?, s.Amount, s.Due, s.Tax, s.AmountYTD, s.DueYTD, s.TaxYTD "
-                           "FROM (SELECT l.Account, %1COALESCE(SUM(%2), 0) AS Amount, %1COALESCE(SUM(%3), 0) AS Due, "
-                           "COALESCE(SUM(%4), 0) AS Tax, %1COALESCE(SUM(%5), 0) AS AmountYTD, "
-                           "%1COALESCE(SUM(l.StillDue), 0) AS DueYTD, COALESCE(SUM(%6), 0) AS TaxYTD "
-                           "FROM %7 AS l WHERE l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account) AS s "
-                           "JOIN BAccounts AS a ON a.Account = s.Account")
-                .arg(sign, inPeriod(invoiced), inPeriod(QStringLiteral("l.StillDue")), inPeriod(tax), invoiced, tax,
-                    lines),
-            values);
+    if (run.month >= 0) {
+        run.run(QStringLiteral("INSERT INTO temp.TotalsInvoices (Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, "
+                               "TaxYTD) SELECT Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, TaxYTD "
+                               "FROM temp.TotalsMonthInvoices WHERE Month = ? ORDER BY rowid"),
+            {run.month});
+    } else {
+        const bool oneRange = run.yearStart == run.fromDate;
+        for (const Ledger& ledger : kLedgers) {
+            // What was still due at the end date: what is due now and what payments made after it paid.
+            const QString lines = QStringLiteral(
+                "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, round(x.StillDue + (SELECT TOTAL(p.Amount) FROM %1 AS p "
+                "JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber WHERE p.InvoiceLineNumber = x.LineNumber "
+                "AND t.[Date] >= ?), 2) AS StillDue FROM %2 AS x WHERE x.[Date] >= ? AND x.[Date] < ?)")
+                                      .arg(QLatin1String(ledger.payments), QLatin1String(ledger.lines));
+            QVariantList values = {QString::fromLatin1(ledger.type)};
+            if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
+            values << run.dayAfter << run.yearStart << run.dayAfter;
+            run.run(QStringLiteral("INSERT INTO temp.TotalsInvoices (Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, "
+                                   "TaxYTD) SELECT a.Account, ?, s.Amount, s.Due, s.Tax, s.AmountYTD, s.DueYTD, s.TaxYTD "
+                                   "FROM (%1) AS s JOIN BAccounts AS a ON a.Account = s.Account")
+                        .arg(invoiceSums(run, ledger, lines, oneRange ? QString() : QStringLiteral("l.[Date] >= ?"))),
+                values);
+        }
     }
 
     // Each ledger's period amount goes with its own year row, so an account on both debtor and
@@ -296,38 +315,47 @@ void OutstandingInvoices(TotalsRun& run)
 
 void MonthSums(TotalsRun& run, const QList<QDate>& ends)
 {
-    run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsMonthDates (Month INTEGER PRIMARY KEY, FromDate, "
-                           "ToDate, DayAfter)"));
-    run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsMonthSums (Kind INTEGER, Account TEXT COLLATE NOCASE, "
-                           "Month INTEGER, Amount REAL, YTD REAL, InPeriod INTEGER, PRIMARY KEY (Kind, Account, Month))"));
-    run.run(QStringLiteral("DELETE FROM temp.TotalsMonthDates"));
-    run.run(QStringLiteral("DELETE FROM temp.TotalsMonthSums"));
-    // The dates as a month's own run binds them (untyped columns compare as bound values do).
-    const OrdinaryRows rows(run);
-    QString month = QStringLiteral("CASE");
+    // The month's work tables, made once per connection and emptied. The dates are untyped, so
+    // they compare as the values a month's own run binds.
+    const char* const tables[][2] = {
+        {"TotalsMonthDates", "Month INTEGER PRIMARY KEY, FromDate, ToDate, DayAfter"},
+        {"TotalsMonthSums", "Kind INTEGER, Account TEXT COLLATE NOCASE, Month INTEGER, Amount REAL, YTD REAL, "
+                            "InPeriod INTEGER, PRIMARY KEY (Kind, Account, Month)"},
+        {"TotalsMonthPayments", "Type TEXT, Line INTEGER, Month INTEGER, Amount REAL, PRIMARY KEY (Type, Line, Month)"},
+        {"TotalsMonthInvoices", "Month INTEGER, Account TEXT COLLATE NOCASE, Type TEXT, Amount REAL, Due REAL, Tax REAL, "
+                                "AmountYTD REAL, DueYTD REAL, TaxYTD REAL"}};
+    for (const auto& table : tables) {
+        run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(QLatin1String(table[0]), QLatin1String(table[1])));
+        run.run(QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(table[0])));
+    }
+    if (ends.isEmpty()) return;
     QVariantList dayAfters;
     QDate from = vb::DateFromSql(run.yearStart);
     for (int k = 0; k < ends.size(); ++k) {
         const QString dayAfter = vb::SqlDate(ends[k].addDays(1));
         run.run(QStringLiteral("INSERT INTO temp.TotalsMonthDates (Month, FromDate, ToDate, DayAfter) VALUES (?, ?, ?, ?)"),
             {k, vb::SqlDate(from), vb::SqlDate(ends[k]), dayAfter});
-        month += QStringLiteral(" WHEN %1 < ? THEN %2").arg(rows.dc).arg(k);
         dayAfters << dayAfter;
         from = ends[k].addDays(1);
     }
-    month += QStringLiteral(" END");
-    if (ends.isEmpty()) return;
+    // The month of a date (binding the days after the months' ends): the first month that ends on
+    // or after it; after the last month, the number of months.
+    const auto monthOf = [&](const QString& date) {
+        QString sql = QStringLiteral("CASE");
+        for (int k = 0; k < ends.size(); ++k) sql += QStringLiteral(" WHEN %1 < ? THEN %2").arg(date).arg(k);
+        return sql + QStringLiteral(" ELSE %1 END").arg(ends.size());
+    };
+    const OrdinaryRows rows(run);
 
-    // The ordinary rows of the months in one pass over the cashbook's account index, each row's
-    // month found by its date, so a month's run totals whole months.
-    QVariantList values = dayAfters;
-    values << run.yearStart << dayAfters.last();
+    // The ordinary rows of the months in one pass over the cashbook's account index: each
+    // account's rows of a month are seeked and summed (a sum of nothing, no rows, is dropped).
     run.run(QStringLiteral("INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, InPeriod) "
-                           "SELECT %1, t.Account, %2 AS m, COALESCE(SUM(%3), 0), 1 FROM BTransactions AS t "
-                           "WHERE %4 AND t.Account IN (SELECT a.Account FROM BAccounts AS a) GROUP BY t.Account, m")
+                           "SELECT %1, a.Account, m.Month, (SELECT SUM(COALESCE(%2, 0)) FROM BTransactions AS t "
+                           "WHERE t.Account = a.Account AND %3 AND %4 >= m.FromDate AND %4 < m.DayAfter), 1 "
+                           "FROM BAccounts AS a CROSS JOIN temp.TotalsMonthDates AS m")
                 .arg(int(OrdinaryKind))
-                .arg(month, rows.amount, rows.base),
-        values);
+                .arg(rows.amount, rows.condition, rows.dc));
+    run.run(QStringLiteral("DELETE FROM temp.TotalsMonthSums WHERE Kind = ? AND Amount IS NULL"), {int(OrdinaryKind)});
 
     // Each accrual in every month a run of that month reads it (from the month of its first day
     // on): the days of the month and of the year to the month's end, as step 3 counts them.
@@ -342,6 +370,42 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
                 .arg(share.arg(AccruedDaysSql(QStringLiteral("m.ToDate"), QStringLiteral("m.FromDate"))),
                     share.arg(AccruedDaysSql(QStringLiteral("m.ToDate"), QStringLiteral("?"))), run.transactionFilter()),
         {run.yearStart, run.yearStart});
+
+    // Step 6's unpaid lines of each month: a line of the year counts in every month from its own,
+    // still due at a month's end by what payments after that end paid.
+    if (!run.accrualsModel && run.has(TotalsOptions::SkipOutstandingInvoices)) return;
+    for (const Ledger& ledger : kLedgers) {
+        const QString type = QString::fromLatin1(ledger.type);
+        // What payments made after each month's end paid on each line of the year.
+        run.run(QStringLiteral("INSERT INTO temp.TotalsMonthPayments (Type, Line, Month, Amount) "
+                               "SELECT ?, p.InvoiceLineNumber, m.Month, TOTAL(p.Amount) FROM (SELECT x.LineNumber "
+                               "FROM %2 AS x WHERE x.[Date] >= ? AND x.[Date] < ?) AS x CROSS JOIN %1 AS p "
+                               "ON p.InvoiceLineNumber = x.LineNumber CROSS JOIN BTransactions AS t "
+                               "ON t.[Number] = p.TransactionNumber CROSS JOIN temp.TotalsMonthDates AS m "
+                               "ON t.[Date] >= m.DayAfter GROUP BY p.InvoiceLineNumber, m.Month")
+                    .arg(QLatin1String(ledger.payments), QLatin1String(ledger.lines)),
+            {type, run.yearStart, dayAfters.last()});
+        // The lines as step 6 sums them, in fewer rows: a line's part still due at every month's end
+        // is its StillDue now, summed with the account's other lines of the month at the same rate
+        // from that month on, and what was paid after the month's end as a line of that month alone.
+        const QString year = QStringLiteral("x.[Date] >= ? AND x.[Date] < ?");
+        const QString lines = QStringLiteral(
+            "(SELECT g.Account, g.lm, m.Month, g.TotalDue, g.Tax, g.StillDue FROM (SELECT x.Account, %1 AS lm, x.Tax, "
+            "TOTAL(x.TotalDue) AS TotalDue, TOTAL(round(x.StillDue, 2)) AS StillDue FROM %2 AS x WHERE %3 "
+            "GROUP BY x.Account, lm, x.Tax) AS g CROSS JOIN temp.TotalsMonthDates AS m ON m.Month >= g.lm "
+            "UNION ALL SELECT x.Account, x.lm, p.Month, 0, x.Tax, round(x.StillDue + p.Amount, 2) - round(x.StillDue, 2) "
+            "FROM temp.TotalsMonthPayments AS p CROSS JOIN (SELECT x.LineNumber, x.Account, x.Tax, x.StillDue, %1 AS lm "
+            "FROM %2 AS x WHERE %3) AS x ON x.LineNumber = p.Line WHERE p.Type = ? AND p.Month >= x.lm)")
+                                  .arg(monthOf(QStringLiteral("x.[Date]")), QLatin1String(ledger.lines), year);
+        QVariantList bound = QVariantList{type};
+        for (int part = 0; part < 2; ++part) bound << dayAfters << run.yearStart << dayAfters.last();
+        bound << type;
+        run.run(QStringLiteral("INSERT INTO temp.TotalsMonthInvoices (Month, Account, Type, Amount, Due, Tax, AmountYTD, "
+                               "DueYTD, TaxYTD) SELECT s.Month, a.Account, ?, s.Amount, s.Due, s.Tax, s.AmountYTD, "
+                               "s.DueYTD, s.TaxYTD FROM (%1) AS s JOIN BAccounts AS a ON a.Account = s.Account")
+                    .arg(invoiceSums(run, ledger, lines, QStringLiteral("l.lm = l.Month"), QStringLiteral(", l.Month"))),
+            bound);
+    }
 }
 
 } // namespace TotalsCollect

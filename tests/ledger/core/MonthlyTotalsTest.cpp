@@ -1,10 +1,9 @@
 #include "BooksFixture.h"
+#include "MonthRuns.h"
 
-#include "ledger/AccountTotals.h"
-#include "ledger/Budget.h"
 #include "ledger/TotalsOptions.h"
 
-#include <QMap>
+using namespace MonthRuns;
 
 // The twelve months of one totals run against twelve runs of one month each, on a year of books
 // written through the program's writers (a split, a reversal, an accrual over the year's end,
@@ -14,61 +13,12 @@ class MonthlyTotalsTest : public BooksFixture {
 protected:
     static constexpr const char* kModels[] = {"Cash Accounting", "Accruals Accounting"};
     static constexpr const char* kUser = "Tester";
-
-    struct Figure {
-        double amount = 0;
-        double ytd = 0;
-    };
-    using Month = QMap<QString, Figure>;
-
-    static QList<QDate> ends(const QDate& start)
-    {
-        QList<QDate> list;
-        for (int k = 0; k < Budget::Months; ++k) list << Budget::MonthPeriod(start, k).to;
-        return list;
-    }
-    Month read(const QString& sql, const QVariantList& values)
-    {
-        Month m;
-        QSqlQuery q = Db::exec(db(), sql, values);
-        while (q.next()) m.insert(q.value(0).toString(), {q.value(1).toDouble(), q.value(2).toDouble()});
-        return m;
-    }
-    // What a run of month k alone gives: each account's first row.
-    Month single(const QDate& start, int k, int options)
-    {
-        const Budget::Period p = Budget::MonthPeriod(start, k);
-        CalculateAccountTotals(db(), kUser, start, p.from, p.to, options);
-        return read("SELECT Account, Amount, YTD FROM ZAccountTotals WHERE rowid IN (SELECT MIN(rowid) FROM "
-                    "ZAccountTotals WHERE Username = ? AND Account IS NOT NULL GROUP BY Account)",
-                    {kUser});
-    }
-    QList<Month> monthly(const QDate& start, int options)
-    {
-        CalculateMonthlyAccountTotals(db(), kUser, start, ends(start), options);
-        QList<Month> months;
-        for (int k = 0; k < Budget::Months; ++k)
-            months << read("SELECT Account, Amount, YTD FROM temp.TotalsMonths WHERE Month = ?", {k});
-        return months;
-    }
-    static void expectSame(const Month& expected, const Month& actual, const QString& where)
-    {
-        EXPECT_EQ(expected.keys(), actual.keys()) << qPrintable(where);
-        for (auto it = expected.begin(); it != expected.end(); ++it) {
-            const Figure f = actual.value(it.key());
-            EXPECT_NEAR(it->amount, f.amount, 1e-6) << qPrintable(where + " account " + it.key() + " amount");
-            EXPECT_NEAR(it->ytd, f.ytd, 1e-6) << qPrintable(where + " account " + it.key() + " year to date");
-        }
-    }
 };
 
 TEST_F(MonthlyTotalsTest, EachMonthOfOneRunIsWhatARunOfThatMonthGives)
 {
     using namespace TotalsOptions;
-    const struct {
-        int options;
-        const char* name;
-    } cases[] = {
+    const MonthRuns::Case cases[] = {
         {KeepTaxInclusive | SkipDerivations, "the budget's"},
         {0, "every derivation"},
         {ReconciledOnly, "reconciled rows by their dates"},
@@ -80,19 +30,14 @@ TEST_F(MonthlyTotalsTest, EachMonthOfOneRunIsWhatARunOfThatMonthGives)
     for (const QDate& start : {QDate(2024, 7, 1), QDate(2024, 8, 15)})
         for (const char* model : kModels) {
             env().SaveSetting("AccountingModel", model);
-            for (const auto& c : cases) {
-                const QString where = QStringLiteral("%1, %2, from %3, month ").arg(model, c.name, start.toString(Qt::ISODate));
-                const QList<Month> months = monthly(start, c.options);
-                ASSERT_EQ(months.size(), Budget::Months);
-                for (int k = 0; k < Budget::Months; ++k) expectSame(single(start, k, c.options), months[k], where + QString::number(k));
-            }
+            for (const auto& c : cases) ExpectSameMonths(db(), kUser, start, c.options, QStringLiteral("%1, %2").arg(model, c.name));
         }
 }
 
 TEST_F(MonthlyTotalsTest, TheMonthsHoldTheBooksFigures)
 {
     using namespace TotalsOptions;
-    const QList<Month> months = monthly(QDate(2024, 7, 1), KeepTaxInclusive | SkipDerivations);
+    const QList<Month> months = Monthly(db(), kUser, QDate(2024, 7, 1), KeepTaxInclusive | SkipDerivations);
     // The sale of 5 July in July alone, and in the year to every later month.
     EXPECT_DOUBLE_EQ(months[0].value("1001.1").amount, 11000);
     EXPECT_DOUBLE_EQ(months[1].value("1001.1").amount, 0);
@@ -117,7 +62,7 @@ TEST_F(MonthlyTotalsTest, TheBudgetTakesEachMonthAsARunOfThatMonthGivesIt)
         Budget::RecalculateBudget(db(), kUser, n, start);
         int checked = 0;
         for (int k = 0; k < Budget::Months; ++k) {
-            const Month expected = single(start, k, KeepTaxInclusive | SkipDerivations);
+            const Month expected = Single(db(), kUser, start, k, KeepTaxInclusive | SkipDerivations);
             QSqlQuery q = Db::exec(db(),
                                    QStringLiteral("SELECT Account, Actual_%1, Variance_%1, COALESCE(Forecast_%1, 0) FROM "
                                                   "BBudgetDetails WHERE [Number] = ?")
