@@ -28,10 +28,11 @@ void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDat
     const QDate& ToDate, int Options);
 
 // The account totals of consecutive months of a year in one run: month k runs from the day after
-// month k - 1 ends (month 0 from YearStart) to MonthEnds[k]. The cashbook's ordinary rows and
-// accruals are read once for all the months and summed by account and month; each month then
-// takes the steps after them as a run of that month alone (CalculateAccountTotals with the same
-// YearStart and Options) takes them, with the same figures. Each month's rows are kept in the
+// month k - 1 ends (month 0 from YearStart) to MonthEnds[k]. The cashbook's ordinary rows, its
+// accruals and the unpaid invoice lines are read once for all the months and summed by account
+// and month; each month then takes the other steps as a run of that month alone
+// (CalculateAccountTotals with the same YearStart and Options) takes them, and its figures are
+// that run's (the same rows summed, in another order). Each month's rows are kept in the
 // connection's temp.TotalsMonths (Month, Account, Amount, YTD: the account's first row) until the
 // next run; ZAccountTotals holds the last month's. One transaction, as a run.
 void CalculateMonthlyAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart,

@@ -49,8 +49,8 @@ void collectSums(TotalsRun& run, const QString& selectSums, const QString& where
         values, flipAssets);
 }
 
-// What step 2 reads: the date a row counts by (dc), its signed amount, and the condition on the
-// rows (t) with the range's first day and the day after its last bound last.
+// What step 2 reads: the date a row counts by (dc), its signed amount, the condition on the rows
+// (t), and the condition with the range (base), binding its first day and the day after its last.
 struct OrdinaryRows {
     explicit OrdinaryRows(const TotalsRun& run)
         : dc(run.reconciledOnly() ? QStringLiteral("t.ReconciledDate") : QStringLiteral("t.[Date]")),
@@ -271,6 +271,7 @@ void OutstandingInvoices(TotalsRun& run)
                                "FROM temp.TotalsMonthInvoices WHERE Month = ? ORDER BY rowid"),
             {run.month});
     } else {
+        // The period's sums are the year's when the two ranges are one.
         const bool oneRange = run.yearStart == run.fromDate;
         for (const Ledger& ledger : kLedgers) {
             // What was still due at the end date: what is due now and what payments made after it paid.
