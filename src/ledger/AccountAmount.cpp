@@ -3,11 +3,14 @@
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
-QString AccruedDaysSql()
+QString AccruedDaysSql() { return AccruedDaysSql(QStringLiteral("?"), QStringLiteral("?")); }
+
+QString AccruedDaysSql(const QString& last, const QString& first)
 {
     // date() drops a time of day, so a day counts whole.
     // A range that ends before the accrual starts, or before it starts itself, holds no day.
-    return QStringLiteral("max(0, julianday(min(date(t.AccruedTo), ?)) - julianday(max(date(t.AccruedFrom), ?)))");
+    return QStringLiteral("max(0, julianday(min(date(t.AccruedTo), %1)) - julianday(max(date(t.AccruedFrom), %2)))")
+        .arg(last, first);
 }
 
 namespace {

@@ -33,3 +33,5 @@ QString AccountMonthsSql();
 // them: the earlier of AccruedTo and the last day less the later of AccruedFrom and the first
 // day. The statement binds the last day, then the first, where the text stands.
 QString AccruedDaysSql();
+// The same days with the last and the first day given as SQL terms (columns of a table of ranges).
+QString AccruedDaysSql(const QString& last, const QString& first);

@@ -43,16 +43,10 @@ private:
     int m_level = 0;
 };
 
-} // namespace
-
-void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,
-    const QDate& ToDate, int Options)
+// Steps 1 to 18 of a run.
+void runSteps(TotalsRun& run)
 {
     using namespace TotalsOptions;
-    RelaxedSync sync(db);
-    Transaction tx(db);
-    TotalsRun run(db, Username, YearStart, FromDate, ToDate, Options);
-
     // 1. The user's previous results go.
     run.run(QStringLiteral("DELETE FROM ZAccountTotals WHERE Username = ?"), {run.user});
     run.run(QStringLiteral("DELETE FROM ZAccountTotalsYTD WHERE Username = ?"), {run.user});
@@ -81,7 +75,43 @@ void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDat
     TotalsClose::OpeningBalances(run);                                         // 16
     TotalsClose::KeepOwnAmounts(run);                                          // 17
     TotalsClose::RollUp(run);                                                  // 18
+}
 
+} // namespace
+
+void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,
+    const QDate& ToDate, int Options)
+{
+    RelaxedSync sync(db);
+    Transaction tx(db);
+    TotalsRun run(db, Username, YearStart, FromDate, ToDate, Options);
+    runSteps(run);
     run.finishStatements();
+    tx.commit();
+}
+
+void CalculateMonthlyAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart,
+    const QList<QDate>& MonthEnds, int Options)
+{
+    RelaxedSync sync(db);
+    Transaction tx(db);
+    {
+        TotalsRun whole(db, Username, YearStart, YearStart, MonthEnds.isEmpty() ? YearStart : MonthEnds.last(), Options);
+        TotalsCollect::MonthSums(whole, MonthEnds);
+        whole.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsMonths (Month INTEGER, Account TEXT COLLATE NOCASE, "
+                                 "Amount REAL, YTD REAL, PRIMARY KEY (Month, Account))"));
+        whole.run(QStringLiteral("DELETE FROM temp.TotalsMonths"));
+    }
+    QDate from = YearStart;
+    for (int k = 0; k < MonthEnds.size(); ++k) {
+        TotalsRun run(db, Username, YearStart, from, MonthEnds[k], Options);
+        run.month = k;
+        runSteps(run);
+        run.run(QStringLiteral("INSERT INTO temp.TotalsMonths (Month, Account, Amount, YTD) SELECT ?, Account, Amount, YTD "
+                               "FROM ZAccountTotals WHERE rowid IN (SELECT MIN(rowid) FROM ZAccountTotals WHERE Username = ? "
+                               "AND Account IS NOT NULL GROUP BY Account)"),
+            {k, run.user});
+        from = MonthEnds[k].addDays(1);
+    }
     tx.commit();
 }

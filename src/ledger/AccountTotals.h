@@ -3,6 +3,7 @@
 #include "ledger/TotalsOptions.h"
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -25,3 +26,14 @@
 inline constexpr char kMissingAccount[] = "";
 void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,
     const QDate& ToDate, int Options);
+
+// The account totals of consecutive months of a year in one run: month k runs from the day after
+// month k - 1 ends (month 0 from YearStart) to MonthEnds[k]. The cashbook's ordinary rows, its
+// accruals and the unpaid invoice lines are read once for all the months and summed by account
+// and month; each month then takes the other steps as a run of that month alone
+// (CalculateAccountTotals with the same YearStart and Options) takes them, and its figures are
+// that run's (the same rows summed, in another order). Each month's rows are kept in the
+// connection's temp.TotalsMonths (Month, Account, Amount, YTD: the account's first row) until the
+// next run; ZAccountTotals holds the last month's. One transaction, as a run.
+void CalculateMonthlyAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart,
+    const QList<QDate>& MonthEnds, int Options);

@@ -110,19 +110,21 @@ qint64 CreateBudget(QSqlDatabase db, const NewBudget& budget)
 void RecalculateBudget(QSqlDatabase db, const QString& userName, qint64 number, const QDate& start)
 {
     Transaction tx(db);
+    QList<QDate> ends;
+    for (int k = 0; k < Months; ++k) ends << MonthPeriod(start, k).to;
+    // The twelve months in one totals run; an account may hold two totals rows (the sale roles),
+    // and the month's figures keep its first one.
+    CalculateMonthlyAccountTotals(db, userName, start, ends,
+                                  TotalsOptions::KeepTaxInclusive | TotalsOptions::SkipDerivations);
     for (int k = 0; k < Months; ++k) {
-        const Period p = MonthPeriod(start, k);
-        CalculateAccountTotals(db, userName, start, p.from, p.to,
-                               TotalsOptions::KeepTaxInclusive | TotalsOptions::SkipDerivations);
-        // An account may hold two totals rows (the sale roles); its first one counts.
-        const QString amount = QStringLiteral("(SELECT z.Amount FROM ZAccountTotals AS z WHERE z.Username = ? "
-                                              "AND z.Account = BBudgetDetails.Account ORDER BY z.rowid LIMIT 1)");
+        const QString amount = QStringLiteral("(SELECT z.Amount FROM temp.TotalsMonths AS z WHERE z.Month = ? "
+                                              "AND z.Account = BBudgetDetails.Account)");
         Db::exec(db,
                  QStringLiteral("UPDATE BBudgetDetails SET %1 = %3, %2 = %3 - COALESCE(%4, 0) WHERE [Number] = ? "
-                                "AND EXISTS (SELECT 1 FROM ZAccountTotals AS z WHERE z.Username = ? "
+                                "AND EXISTS (SELECT 1 FROM temp.TotalsMonths AS z WHERE z.Month = ? "
                                 "AND z.Account = BBudgetDetails.Account)")
                      .arg(column("Actual", k), column("Variance", k), amount, column("Forecast", k)),
-                 {userName, userName, number, userName});
+                 {k, k, number, k});
     }
     const QList<double> sums = HeaderSums(db, number);
     QStringList sets;

@@ -64,9 +64,9 @@ QStringList NewBudgetDefaults(const QDate& today);
 qint64 CreateBudget(QSqlDatabase db, const NewBudget& budget);
 inline constexpr char NoNameText[] = "Please give the budget a name.";
 
-// Recalculates the actual figures of every row of the budget, month by month through the account
-// totals (tax-inclusive, no derivations), the variances and the header's 36 month totals, in one
-// transaction. Raises DbError; nothing is written then.
+// Recalculates the actual figures of every row of the budget, the twelve months through one run of
+// the account totals (tax-inclusive, no derivations), the variances and the header's 36 month
+// totals, in one transaction. Raises DbError; nothing is written then.
 void RecalculateBudget(QSqlDatabase db, const QString& userName, qint64 number, const QDate& start);
 
 // The 36 month totals over the budget's visible cash-item leaves, as stored by the recalculation:

@@ -19,6 +19,21 @@ namespace {
 constexpr char kCumulative[] = "(a.ReportRole IN ('A', 'L') AND (a.SpecialRole IS NULL OR a.SpecialRole IN "
                                "('TopLevelNoncurrentAssets', 'TopLevelNoncurrentLiabilities', 'CommercialLoan')))";
 
+// Fills temp.TotalsSums from per-account sums: sums is a statement that gives each account's
+// year sum, period sum and whether any row falls in the period (columns Account, y, p and
+// inPeriod), joined to the accounts (a) for their place in the chart.
+void fillSums(TotalsRun& run, const QString& sums, const QVariantList& values, bool flipAssets)
+{
+    run.run(QStringLiteral("DELETE FROM temp.TotalsSums"));
+    const QString flip = flipAssets ? QStringLiteral("a.ReportRole IN ('A', 'L')") : QStringLiteral("0");
+    run.run(QStringLiteral("INSERT INTO temp.TotalsSums (Account, ParentAccount, [Level], YTD, Amount, InPeriod) "
+                           "SELECT a.Account, a.ParentAccount, a.[Level], CASE WHEN %1 THEN 0.0 - s.y ELSE s.y END, "
+                           "CASE WHEN %1 THEN 0.0 - s.p ELSE s.p END, s.inPeriod "
+                           "FROM (%2) AS s JOIN BAccounts AS a ON a.Account = s.Account")
+                .arg(flip, sums),
+        values);
+}
+
 // Per-account sums of one kind of cashbook row, grouped in a single pass over the rows (t) that
 // where selects: the year sum, the period sum and whether any row falls in the period
 // (selectSums names them y, p and inPeriod), for the accounts (a) that meet a condition. The
@@ -27,17 +42,81 @@ constexpr char kCumulative[] = "(a.ReportRole IN ('A', 'L') AND (a.SpecialRole I
 void collectSums(TotalsRun& run, const QString& selectSums, const QString& where, const QVariantList& values,
     bool flipAssets, const QString& accounts = QStringLiteral("1"))
 {
-    run.run(QStringLiteral("DELETE FROM temp.TotalsSums"));
-    const QString flip = flipAssets ? QStringLiteral("a.ReportRole IN ('A', 'L')") : QStringLiteral("0");
-    const QString only
-        = QStringLiteral(" AND t.Account IN (SELECT a.Account FROM BAccounts AS a WHERE %1)").arg(accounts);
-    run.run(QStringLiteral("INSERT INTO temp.TotalsSums (Account, ParentAccount, [Level], YTD, Amount, InPeriod) "
-                           "SELECT a.Account, a.ParentAccount, a.[Level], CASE WHEN %1 THEN 0.0 - s.y ELSE s.y END, "
-                           "CASE WHEN %1 THEN 0.0 - s.p ELSE s.p END, s.inPeriod "
-                           "FROM (SELECT t.Account, %2 FROM BTransactions AS t WHERE %3%4 GROUP BY t.Account) AS s "
-                           "JOIN BAccounts AS a ON a.Account = s.Account")
-                .arg(flip, selectSums, where, only),
-        values);
+    fillSums(run,
+        QStringLiteral("SELECT t.Account, %1 FROM BTransactions AS t WHERE %2 AND t.Account IN "
+                       "(SELECT a.Account FROM BAccounts AS a WHERE %3) GROUP BY t.Account")
+            .arg(selectSums, where, accounts),
+        values, flipAssets);
+}
+
+// What step 2 reads: the date a row counts by (dc), its signed amount, the condition on the rows
+// (t), and the condition with the range (base), binding its first day and the day after its last.
+struct OrdinaryRows {
+    explicit OrdinaryRows(const TotalsRun& run)
+        : dc(run.reconciledOnly() ? QStringLiteral("t.ReconciledDate") : QStringLiteral("t.[Date]")),
+          amount(QStringLiteral("t.Amount * t.AmountMultiplier")),
+          condition(QStringLiteral("%1 AND %2")
+                   .arg(run.has(TotalsOptions::TaxFormTiming) ? QStringLiteral("1") : QStringLiteral("t.Accrued = 0"),
+                       run.transactionFilter())),
+          base(QStringLiteral("%1 AND %2 >= ? AND %2 < ?").arg(condition, dc))
+    {
+    }
+    QString dc, amount;
+    QString condition; // without the range
+    QString base;
+};
+
+// The invoice lines of step 6, creditors' then debtors'.
+struct Ledger {
+    const char* type;
+    const char* lines;
+    const char* payments;
+};
+constexpr Ledger kLedgers[] = {{"C", "CInvoiceLines", "CInvoicePayments"}, {"D", "DInvoiceLines", "DInvoicePayments"}};
+
+// Step 6's sums of one ledger's unpaid lines: lines gives them (l: Account, TotalDue, Tax and
+// StillDue as at the end date), summed by account and by what `by` adds, for the period (the
+// lines inPeriod selects, every line when it is empty) and for the year. Each account's lines
+// are seeked in the lines' account index, summed, then joined.
+QString invoiceSums(const TotalsRun& run, const Ledger& ledger, const QString& lines, const QString& inPeriod,
+    const QString& by = QString())
+{
+    // Under the accruals model a line counts by what was invoiced, and its payments count
+    // nowhere else; the unpaid part still makes the debtor and creditor sums and the tax
+    // provisions. Under any other model a line counts by its unpaid part alone.
+    const QString invoiced = run.accrualsModel ? QStringLiteral("l.TotalDue") : QStringLiteral("l.StillDue");
+    const QString tax = QStringLiteral("l.StillDue - l.StillDue / (1 + l.Tax)");
+    const auto period = [&](const QString& value) {
+        return inPeriod.isEmpty() ? value : QStringLiteral("CASE WHEN %1 THEN %2 END").arg(inPeriod, value);
+    };
+    const QString sign = *ledger.type == 'C' ? QStringLiteral("0.0 - ") : QString();
+    return QStringLiteral("SELECT l.Account%8, %1COALESCE(SUM(%2), 0) AS Amount, %1COALESCE(SUM(%3), 0) AS Due, "
+                          "COALESCE(SUM(%4), 0) AS Tax, %1COALESCE(SUM(%5), 0) AS AmountYTD, "
+                          "%1COALESCE(SUM(l.StillDue), 0) AS DueYTD, COALESCE(SUM(%6), 0) AS TaxYTD "
+                          "FROM %7 AS l WHERE l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account%8")
+        .arg(sign, period(invoiced), period(QStringLiteral("l.StillDue")), period(tax), invoiced, tax, lines, by);
+}
+
+// The kinds of rows MonthSums collects.
+enum MonthKind { OrdinaryKind = 0, AccruedKind = 1 };
+
+// The sums of the run's month from what MonthSums collected, as collectSums would read them
+// from the cashbook: the ordinary rows' year is their months' sums to this one, an accrual's
+// shares were collected for each month whole.
+void monthSums(TotalsRun& run, MonthKind kind, bool flipAssets, const QString& accounts = QStringLiteral("1"))
+{
+    const bool ordinary = kind == OrdinaryKind;
+    const QString sums = ordinary ? QStringLiteral("TOTAL(m.Amount) AS y, TOTAL(CASE WHEN m.Month = ? THEN m.Amount "
+                                                   "END) AS p, MAX(m.Month = ?) AS inPeriod")
+                                  : QStringLiteral("round(TOTAL(m.YTD), 2) AS y, round(TOTAL(m.Amount), 2) AS p, "
+                                                   "MAX(m.InPeriod) AS inPeriod");
+    const QVariantList values = ordinary ? QVariantList{run.month, run.month, int(kind), run.month}
+                                         : QVariantList{int(kind), run.month};
+    fillSums(run,
+        QStringLiteral("SELECT m.Account, %1 FROM temp.TotalsMonthSums AS m WHERE m.Kind = ? AND m.Month %2 ? "
+                       "AND m.Account IN (SELECT a.Account FROM BAccounts AS a WHERE %3) GROUP BY m.Account")
+            .arg(sums, ordinary ? QStringLiteral("<=") : QStringLiteral("="), accounts),
+        values, flipAssets);
 }
 
 // The collected sums become rows: YTD and Amount in ZAccountTotals (the period sum is what the
@@ -71,16 +150,17 @@ void rebuildLookup(TotalsRun& run)
 
 void OrdinaryTransactions(TotalsRun& run)
 {
-    const QString dc = run.reconciledOnly() ? QStringLiteral("t.ReconciledDate") : QStringLiteral("t.[Date]");
-    const QString amount = QStringLiteral("t.Amount * t.AmountMultiplier");
-    const QString accrued = run.has(TotalsOptions::TaxFormTiming) ? QStringLiteral("1") : QStringLiteral("t.Accrued = 0");
-    const QString base
-        = QStringLiteral("%1 AND %2 AND %3 >= ? AND %3 < ?").arg(accrued, run.transactionFilter(), dc);
+    const OrdinaryRows rows(run);
+    const QString& dc = rows.dc;
+    const QString& amount = rows.amount;
+    const QString& base = rows.base;
     const bool cumulativeBit = run.has(TotalsOptions::CumulativeBalances);
 
     // The accounts that are not cumulative: the year from YearStart, the period from FromDate.
     const QString notCumulative = QStringLiteral("NOT ") + QLatin1String(kCumulative);
-    if (run.yearStart == run.fromDate) {
+    if (run.month >= 0) {
+        monthSums(run, OrdinaryKind, true, cumulativeBit ? notCumulative : QStringLiteral("1"));
+    } else if (run.yearStart == run.fromDate) {
         // One range: the period sum is the year sum (the database computes it once).
         collectSums(run,
             QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(%1), 0) AS p, 1 AS inPeriod").arg(amount), base,
@@ -118,10 +198,13 @@ void AccruedTransactions(TotalsRun& run)
                                         "t.AccruedDaily * t.AmountMultiplier * %1 END), 0), 2) AS p, "
                                         "MAX(t.AccruedTo >= ?) AS inPeriod")
                              .arg(days);
-    collectSums(run, sums,
-        QStringLiteral("t.Accrued <> 0 AND %1 AND t.AccruedFrom < ? AND t.AccruedTo >= ?").arg(run.transactionFilter()),
-        {run.toDate, run.yearStart, run.fromDate, run.toDate, run.fromDate, run.fromDate, run.dayAfter, run.yearStart},
-        false);
+    if (run.month >= 0)
+        monthSums(run, AccruedKind, false);
+    else
+        collectSums(run, sums,
+            QStringLiteral("t.Accrued <> 0 AND %1 AND t.AccruedFrom < ? AND t.AccruedTo >= ?").arg(run.transactionFilter()),
+            {run.toDate, run.yearStart, run.fromDate, run.toDate, run.fromDate, run.fromDate, run.dayAfter, run.yearStart},
+            false);
 
     // Accounts with a row: the accruals are added to it.
     run.run(QStringLiteral(
@@ -182,54 +265,40 @@ void BlankRows(TotalsRun& run)
 
 void OutstandingInvoices(TotalsRun& run)
 {
-    // Under the accruals model a line counts by what was invoiced, and its payments count
-    // nowhere else; the unpaid part still makes the debtor and creditor sums and the tax
-    // provisions. Under any other model a line counts by its unpaid part alone.
-    const QString invoiced = run.accrualsModel ? QStringLiteral("l.TotalDue") : QStringLiteral("l.StillDue");
-    const QString tax = QStringLiteral("l.StillDue - l.StillDue / (1 + l.Tax)");
-    // The period part of a sum over the year's lines; the year's sum itself when the two ranges
-    // are one.
-    const bool oneRange = run.yearStart == run.fromDate;
-    const auto inPeriod = [&](const QString& value) {
-        return oneRange ? value : QStringLiteral("CASE WHEN l.[Date] >= ? THEN %1 END").arg(value);
-    };
-    for (const char* ledger : {"C", "D"}) {
-        const bool creditor = *ledger == 'C';
-        const QString sign = creditor ? QStringLiteral("0.0 - ") : QString();
-        const QString table = creditor ? QStringLiteral("CInvoiceLines") : QStringLiteral("DInvoiceLines");
-        const QString payments = creditor ? QStringLiteral("CInvoicePayments") : QStringLiteral("DInvoicePayments");
-        // What was still due at the end date: what is due now and what payments made after it paid.
-        // The payments after it are summed once for each of the year's lines that has any, and
-        // looked up by the sums below.
-        run.run(QStringLiteral("DELETE FROM temp.TotalsPaidAfter"));
-        run.run(QStringLiteral("INSERT OR IGNORE INTO temp.TotalsPaidAfter (LineNumber, Paid) SELECT x.LineNumber, "
-                               "(SELECT TOTAL(p.Amount) FROM %1 AS p JOIN BTransactions AS t ON t.[Number] = "
-                               "p.TransactionNumber WHERE p.InvoiceLineNumber = x.LineNumber AND t.[Date] >= ?) "
-                               "FROM %2 AS x WHERE x.[Date] >= ? AND x.[Date] < ? AND EXISTS "
-                               "(SELECT 1 FROM %1 AS p WHERE p.InvoiceLineNumber = x.LineNumber)")
-                    .arg(payments, table),
-            {run.dayAfter, run.yearStart, run.dayAfter});
-        const QString lines = QStringLiteral(
-            "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, round(x.StillDue + COALESCE((SELECT d.Paid FROM "
-            "temp.TotalsPaidAfter AS d WHERE d.LineNumber = x.LineNumber), 0.0), 2) AS StillDue FROM %1 AS x "
-            "WHERE x.[Date] >= ? AND x.[Date] < ?)")
-                                  .arg(table);
-        QVariantList values = {QString::fromLatin1(ledger)};
-        if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
-        values << run.yearStart << run.dayAfter;
-        // Each account's lines are seeked in the lines' account index, summed, then joined.
-        run.run(
-            QStringLiteral("INSERT INTO temp.TotalsInvoices "
-                           "(Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, TaxYTD) "
-                           "SELECT a.Account, ?, s.Amount, s.Due, s.Tax, s.AmountYTD, s.DueYTD, s.TaxYTD "
-                           "FROM (SELECT l.Account, %1COALESCE(SUM(%2), 0) AS Amount, %1COALESCE(SUM(%3), 0) AS Due, "
-                           "COALESCE(SUM(%4), 0) AS Tax, %1COALESCE(SUM(%5), 0) AS AmountYTD, "
-                           "%1COALESCE(SUM(l.StillDue), 0) AS DueYTD, COALESCE(SUM(%6), 0) AS TaxYTD "
-                           "FROM %7 AS l WHERE l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account) AS s "
-                           "JOIN BAccounts AS a ON a.Account = s.Account")
-                .arg(sign, inPeriod(invoiced), inPeriod(QStringLiteral("l.StillDue")), inPeriod(tax), invoiced, tax,
-                    lines),
-            values);
+    if (run.month >= 0) {
+        run.run(QStringLiteral("INSERT INTO temp.TotalsInvoices (Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, "
+                               "TaxYTD) SELECT Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, TaxYTD "
+                               "FROM temp.TotalsMonthInvoices WHERE Month = ? ORDER BY rowid"),
+            {run.month});
+    } else {
+        // The period's sums are the year's when the two ranges are one.
+        const bool oneRange = run.yearStart == run.fromDate;
+        for (const Ledger& ledger : kLedgers) {
+            // What was still due at the end date: what is due now and what payments made after it paid.
+            // The payments after it are summed once for each of the year's lines that has any, and
+            // looked up by the sums below.
+            run.run(QStringLiteral("DELETE FROM temp.TotalsPaidAfter"));
+            run.run(QStringLiteral("INSERT OR IGNORE INTO temp.TotalsPaidAfter (LineNumber, Paid) SELECT x.LineNumber, "
+                                   "(SELECT TOTAL(p.Amount) FROM %1 AS p JOIN BTransactions AS t ON t.[Number] = "
+                                   "p.TransactionNumber WHERE p.InvoiceLineNumber = x.LineNumber AND t.[Date] >= ?) "
+                                   "FROM %2 AS x WHERE x.[Date] >= ? AND x.[Date] < ? AND EXISTS "
+                                   "(SELECT 1 FROM %1 AS p WHERE p.InvoiceLineNumber = x.LineNumber)")
+                        .arg(QLatin1String(ledger.payments), QLatin1String(ledger.lines)),
+                {run.dayAfter, run.yearStart, run.dayAfter});
+            const QString lines = QStringLiteral(
+                "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, round(x.StillDue + COALESCE((SELECT d.Paid FROM "
+                "temp.TotalsPaidAfter AS d WHERE d.LineNumber = x.LineNumber), 0.0), 2) AS StillDue FROM %1 AS x "
+                "WHERE x.[Date] >= ? AND x.[Date] < ?)")
+                                      .arg(QLatin1String(ledger.lines));
+            QVariantList values = {QString::fromLatin1(ledger.type)};
+            if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
+            values << run.yearStart << run.dayAfter;
+            run.run(QStringLiteral("INSERT INTO temp.TotalsInvoices (Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, "
+                                   "TaxYTD) SELECT a.Account, ?, s.Amount, s.Due, s.Tax, s.AmountYTD, s.DueYTD, s.TaxYTD "
+                                   "FROM (%1) AS s JOIN BAccounts AS a ON a.Account = s.Account")
+                        .arg(invoiceSums(run, ledger, lines, oneRange ? QString() : QStringLiteral("l.[Date] >= ?"))),
+                values);
+        }
     }
 
     // Each ledger's period amount goes with its own year row, so an account on both debtor and
@@ -252,6 +321,101 @@ void OutstandingInvoices(TotalsRun& run)
         (debtor ? run.period.debtorTax : run.period.creditorTax) += q.value(2).toDouble();
         (debtor ? run.year.debtor : run.year.creditor) += q.value(3).toDouble();
         (debtor ? run.year.debtorTax : run.year.creditorTax) += q.value(4).toDouble();
+    }
+}
+
+void MonthSums(TotalsRun& run, const QList<QDate>& ends)
+{
+    // The month's work tables, made once per connection and emptied. The dates are untyped, so
+    // they compare as the values a month's own run binds.
+    const char* const tables[][2] = {
+        {"TotalsMonthDates", "Month INTEGER PRIMARY KEY, FromDate, ToDate, DayAfter"},
+        {"TotalsMonthSums", "Kind INTEGER, Account TEXT COLLATE NOCASE, Month INTEGER, Amount REAL, YTD REAL, "
+                            "InPeriod INTEGER, PRIMARY KEY (Kind, Account, Month)"},
+        {"TotalsMonthPayments", "Type TEXT, Line INTEGER, Month INTEGER, Amount REAL, PRIMARY KEY (Type, Line, Month)"},
+        {"TotalsMonthInvoices", "Month INTEGER, Account TEXT COLLATE NOCASE, Type TEXT, Amount REAL, Due REAL, Tax REAL, "
+                                "AmountYTD REAL, DueYTD REAL, TaxYTD REAL"}};
+    for (const auto& table : tables) {
+        run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(QLatin1String(table[0]), QLatin1String(table[1])));
+        run.run(QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(table[0])));
+    }
+    if (ends.isEmpty()) return;
+    QVariantList dayAfters;
+    QDate from = vb::DateFromSql(run.yearStart);
+    for (int k = 0; k < ends.size(); ++k) {
+        const QString dayAfter = vb::SqlDate(ends[k].addDays(1));
+        run.run(QStringLiteral("INSERT INTO temp.TotalsMonthDates (Month, FromDate, ToDate, DayAfter) VALUES (?, ?, ?, ?)"),
+            {k, vb::SqlDate(from), vb::SqlDate(ends[k]), dayAfter});
+        dayAfters << dayAfter;
+        from = ends[k].addDays(1);
+    }
+    // The month of a date (binding the days after the months' ends): the first month that ends on
+    // or after it; after the last month, the number of months.
+    const auto monthOf = [&](const QString& date) {
+        QString sql = QStringLiteral("CASE");
+        for (int k = 0; k < ends.size(); ++k) sql += QStringLiteral(" WHEN %1 < ? THEN %2").arg(date).arg(k);
+        return sql + QStringLiteral(" ELSE %1 END").arg(ends.size());
+    };
+    const OrdinaryRows rows(run);
+
+    // The ordinary rows of the months in one pass over the cashbook's account index: each
+    // account's rows of a month are seeked and summed (a sum of nothing, no rows, is dropped).
+    run.run(QStringLiteral("INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, InPeriod) "
+                           "SELECT %1, a.Account, m.Month, (SELECT SUM(COALESCE(%2, 0)) FROM BTransactions AS t "
+                           "WHERE t.Account = a.Account AND %3 AND %4 >= m.FromDate AND %4 < m.DayAfter), 1 "
+                           "FROM BAccounts AS a CROSS JOIN temp.TotalsMonthDates AS m")
+                .arg(int(OrdinaryKind))
+                .arg(rows.amount, rows.condition, rows.dc));
+    run.run(QStringLiteral("DELETE FROM temp.TotalsMonthSums WHERE Kind = ? AND Amount IS NULL"), {int(OrdinaryKind)});
+
+    // Each accrual in every month a run of that month reads it (from the month of its first day
+    // on): the days of the month and of the year to the month's end, as step 3 counts them.
+    const QString share = QStringLiteral("t.AccruedDaily * t.AmountMultiplier * %1");
+    run.run(QStringLiteral("INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, YTD, InPeriod) "
+                           "SELECT %1, t.Account, m.Month, SUM(CASE WHEN t.AccruedTo >= m.FromDate THEN %2 END), "
+                           "SUM(%3), MAX(t.AccruedTo >= m.FromDate) "
+                           "FROM BTransactions AS t CROSS JOIN temp.TotalsMonthDates AS m "
+                           "WHERE t.Accrued <> 0 AND %4 AND t.AccruedFrom < m.DayAfter AND t.AccruedTo >= ? "
+                           "AND t.Account IN (SELECT a.Account FROM BAccounts AS a) GROUP BY t.Account, m.Month")
+                .arg(int(AccruedKind))
+                .arg(share.arg(AccruedDaysSql(QStringLiteral("m.ToDate"), QStringLiteral("m.FromDate"))),
+                    share.arg(AccruedDaysSql(QStringLiteral("m.ToDate"), QStringLiteral("?"))), run.transactionFilter()),
+        {run.yearStart, run.yearStart});
+
+    // Step 6's unpaid lines of each month: a line of the year counts in every month from its own,
+    // still due at a month's end by what payments after that end paid.
+    if (!run.accrualsModel && run.has(TotalsOptions::SkipOutstandingInvoices)) return;
+    for (const Ledger& ledger : kLedgers) {
+        const QString type = QString::fromLatin1(ledger.type);
+        // What payments made after each month's end paid on each line of the year.
+        run.run(QStringLiteral("INSERT INTO temp.TotalsMonthPayments (Type, Line, Month, Amount) "
+                               "SELECT ?, p.InvoiceLineNumber, m.Month, TOTAL(p.Amount) FROM (SELECT x.LineNumber "
+                               "FROM %2 AS x WHERE x.[Date] >= ? AND x.[Date] < ?) AS x CROSS JOIN %1 AS p "
+                               "ON p.InvoiceLineNumber = x.LineNumber CROSS JOIN BTransactions AS t "
+                               "ON t.[Number] = p.TransactionNumber CROSS JOIN temp.TotalsMonthDates AS m "
+                               "ON t.[Date] >= m.DayAfter GROUP BY p.InvoiceLineNumber, m.Month")
+                    .arg(QLatin1String(ledger.payments), QLatin1String(ledger.lines)),
+            {type, run.yearStart, dayAfters.last()});
+        // The lines as step 6 sums them, in fewer rows: a line's part still due at every month's end
+        // is its StillDue now, summed with the account's other lines of the month at the same rate
+        // from that month on, and what was paid after the month's end as a line of that month alone.
+        const QString year = QStringLiteral("x.[Date] >= ? AND x.[Date] < ?");
+        const QString lines = QStringLiteral(
+            "(SELECT g.Account, g.lm, m.Month, g.TotalDue, g.Tax, g.StillDue FROM (SELECT x.Account, %1 AS lm, x.Tax, "
+            "TOTAL(x.TotalDue) AS TotalDue, TOTAL(round(x.StillDue, 2)) AS StillDue FROM %2 AS x WHERE %3 "
+            "GROUP BY x.Account, lm, x.Tax) AS g CROSS JOIN temp.TotalsMonthDates AS m ON m.Month >= g.lm "
+            "UNION ALL SELECT x.Account, x.lm, p.Month, 0, x.Tax, round(x.StillDue + p.Amount, 2) - round(x.StillDue, 2) "
+            "FROM temp.TotalsMonthPayments AS p CROSS JOIN (SELECT x.LineNumber, x.Account, x.Tax, x.StillDue, %1 AS lm "
+            "FROM %2 AS x WHERE %3) AS x ON x.LineNumber = p.Line WHERE p.Type = ? AND p.Month >= x.lm)")
+                                  .arg(monthOf(QStringLiteral("x.[Date]")), QLatin1String(ledger.lines), year);
+        QVariantList bound = QVariantList{type};
+        for (int part = 0; part < 2; ++part) bound << dayAfters << run.yearStart << dayAfters.last();
+        bound << type;
+        run.run(QStringLiteral("INSERT INTO temp.TotalsMonthInvoices (Month, Account, Type, Amount, Due, Tax, AmountYTD, "
+                               "DueYTD, TaxYTD) SELECT s.Month, a.Account, ?, s.Amount, s.Due, s.Tax, s.AmountYTD, "
+                               "s.DueYTD, s.TaxYTD FROM (%1) AS s JOIN BAccounts AS a ON a.Account = s.Account")
+                    .arg(invoiceSums(run, ledger, lines, QStringLiteral("l.lm = l.Month"), QStringLiteral(", l.Month"))),
+            bound);
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDate>
+#include <QList>
+
 class TotalsRun;
 
 // Steps 2 to 6 of an account totals run: every account's base amounts. Each step is a few
@@ -24,5 +27,11 @@ void BlankRows(TotalsRun& run);
 
 // Step 6: the unpaid invoice lines, and the invoice sums that steps 9 and 10 use.
 void OutstandingInvoices(TotalsRun& run);
+
+// Steps 2, 3 and 6 read once for consecutive months from YearStart, month k ending on ends[k]:
+// each account's ordinary rows, its accruals' shares and its unpaid invoice lines by month, kept
+// in the connection's temp.TotalsMonthSums and temp.TotalsMonthInvoices, which a month's run
+// (TotalsRun::month) totals in those steps in place of reading the books again.
+void MonthSums(TotalsRun& run, const QList<QDate>& ends);
 
 } // namespace TotalsCollect

@@ -32,6 +32,10 @@ public:
     int options = 0;
     bool accrualsModel = false;
     bool cashModel = false;
+    // In a run of consecutive months (CalculateMonthlyAccountTotals) the month this run totals:
+    // its cashbook sums come from what the run collected once for all the months
+    // (TotalsCollect::MonthSums); -1 in a run of its own.
+    int month = -1;
 
     bool has(int bit) const { return (options & bit) != 0; }
     // Ordinary rows are selected by ReconciledDate, and only reconciled rows count.
