@@ -163,6 +163,8 @@ TEST_F(CashbookIndexTest, EveryReaderOfALargeCashbookUsesAnIndex)
         EXPECT_TRUE(p.contains(QLatin1String("USING INDEX")) || p.contains(QLatin1String("USING COVERING INDEX")))
             << c.sql.toStdString() << ": " << p.toStdString();
         EXPECT_FALSE(p.contains(QLatin1String("SCAN"))) << c.sql.toStdString() << ": " << p.toStdString();
+        // Only the incomplete rows are sought: no bound like "Date>?", which reads every dated row.
+        EXPECT_FALSE(p.contains(QLatin1Char('>')) || p.contains(QLatin1Char('<'))) << c.sql.toStdString() << ": " << p.toStdString();
     }
     // The orphan sweep of every login reads no table whole: the cashbook is asked only about the
     // parent numbers its triggers noted, each looked up by number.
