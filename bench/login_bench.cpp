@@ -111,6 +111,7 @@ void BM_LoginToMenu(benchmark::State& state)
         menu->removeEventFilter(&paint);
         windows.unloadAllExcept({});
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
 }
