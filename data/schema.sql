@@ -234,8 +234,8 @@ CREATE INDEX BTransactions_AccountSortDate ON BTransactions ([Account], [SortDat
 -- the columns it shows and matches, so its pages are read from the index alone),
 -- the cashbook exports and the cashbook report.
 CREATE INDEX BTransactions_TopDate ON BTransactions ([ParentNumber], [Date], [Number], [Payment], [Amount], [Details]);
--- The rows that have lines: the login's orphan sweep walks them beside the
--- parent numbers the lines name.
+-- The rows that have lines: the upgrade that fills BParentChecks walks them
+-- beside the parent numbers the lines name.
 CREATE INDEX BTransactions_Parents ON BTransactions ([Number], [HasChildren]) WHERE [HasChildren] <> 0;
 -- Rows that name the record they came from (a loan's receipt and repayments, wages
 -- groups): the removal of a loan with its cashbook rows.
@@ -283,6 +283,18 @@ CREATE TABLE BAccountMonths (
 CREATE TRIGGER BTransactions_MonthAdded AFTER INSERT ON BTransactions WHEN NEW.[Account] IS NOT NULL AND typeof(NEW.[Date]) = 'text' BEGIN INSERT INTO BAccountMonths ([Account], [Month]) VALUES (NEW.[Account], substr(NEW.[Date], 1, 7)) ON CONFLICT DO UPDATE SET [Amount] = NULL; END;
 CREATE TRIGGER BTransactions_MonthRemoved AFTER DELETE ON BTransactions WHEN OLD.[Account] IS NOT NULL AND typeof(OLD.[Date]) = 'text' BEGIN INSERT INTO BAccountMonths ([Account], [Month]) VALUES (OLD.[Account], substr(OLD.[Date], 1, 7)) ON CONFLICT DO UPDATE SET [Amount] = NULL; END;
 CREATE TRIGGER BTransactions_MonthChanged AFTER UPDATE OF [Account], [Date], [Amount], [HasChildren], [Accrued] ON BTransactions BEGIN INSERT INTO BAccountMonths ([Account], [Month]) SELECT OLD.[Account], substr(OLD.[Date], 1, 7) WHERE OLD.[Account] IS NOT NULL AND typeof(OLD.[Date]) = 'text' ON CONFLICT DO UPDATE SET [Amount] = NULL; INSERT INTO BAccountMonths ([Account], [Month]) SELECT NEW.[Account], substr(NEW.[Date], 1, 7) WHERE NEW.[Account] IS NOT NULL AND typeof(NEW.[Date]) = 'text' ON CONFLICT DO UPDATE SET [Amount] = NULL; END;
+
+-- The parent numbers that cashbook lines may name without their parent row: the
+-- login's orphan sweep looks only at these. The triggers add a number when a row
+-- that has lines goes (or takes another number) and when a line comes naming a
+-- row that is not there, and take it off when the parent comes or the last of
+-- its lines goes; the sweep takes off the rest.
+CREATE TABLE BParentChecks (
+    [ParentNumber]        LONG NOT NULL PRIMARY KEY
+);
+CREATE TRIGGER BTransactions_LinesAdded AFTER INSERT ON BTransactions BEGIN DELETE FROM BParentChecks WHERE [ParentNumber] = NEW.[Number]; INSERT OR IGNORE INTO BParentChecks ([ParentNumber]) SELECT NEW.[ParentNumber] WHERE NEW.[ParentNumber] <> 0 AND NOT EXISTS (SELECT 1 FROM BTransactions WHERE [Number] = NEW.[ParentNumber]); END;
+CREATE TRIGGER BTransactions_LinesRemoved AFTER DELETE ON BTransactions BEGIN DELETE FROM BParentChecks WHERE [ParentNumber] = OLD.[ParentNumber] AND NOT EXISTS (SELECT 1 FROM BTransactions WHERE [ParentNumber] = OLD.[ParentNumber]); INSERT OR IGNORE INTO BParentChecks ([ParentNumber]) SELECT OLD.[Number] WHERE OLD.[Number] <> 0 AND EXISTS (SELECT 1 FROM BTransactions WHERE [ParentNumber] = OLD.[Number]); END;
+CREATE TRIGGER BTransactions_LinesMoved AFTER UPDATE OF [Number], [ParentNumber] ON BTransactions BEGIN DELETE FROM BParentChecks WHERE [ParentNumber] = NEW.[Number]; DELETE FROM BParentChecks WHERE [ParentNumber] = OLD.[ParentNumber] AND NOT EXISTS (SELECT 1 FROM BTransactions WHERE [ParentNumber] = OLD.[ParentNumber]); INSERT OR IGNORE INTO BParentChecks ([ParentNumber]) SELECT OLD.[Number] WHERE OLD.[Number] <> 0 AND NOT EXISTS (SELECT 1 FROM BTransactions WHERE [Number] = OLD.[Number]) AND EXISTS (SELECT 1 FROM BTransactions WHERE [ParentNumber] = OLD.[Number]); INSERT OR IGNORE INTO BParentChecks ([ParentNumber]) SELECT NEW.[ParentNumber] WHERE NEW.[ParentNumber] <> 0 AND NOT EXISTS (SELECT 1 FROM BTransactions WHERE [Number] = NEW.[ParentNumber]); END;
 
 -- Kept for deleted cashbook rows. Same columns as BTransactions, followed by
 -- when and by whom the row was deleted.

@@ -79,8 +79,9 @@ QList<Statement> CompletionStatements()
         {QStringLiteral("UPDATE BTransactions SET ParentNumber = 0 WHERE ParentNumber IS NULL"), {}},
         {QStringLiteral("UPDATE BTransactions SET Payment = 0 WHERE ParentNumber = 0 AND Payment IS NULL"), {}},
         {QStringLiteral("UPDATE BTransactions SET [Date] = date(SortDate) WHERE [Date] IS NULL AND date(SortDate) IS NOT NULL"), {}},
+        // "+" keeps the date's index out: "[Date] IS NOT NULL" is a range over every dated row.
         {QStringLiteral("UPDATE BTransactions SET SortDate = [Date] WHERE ParentNumber = 0 AND Payment IN (0, 1) "
-                        "AND SortDate IS NULL AND [Date] IS NOT NULL"),
+                        "AND SortDate IS NULL AND +[Date] IS NOT NULL"),
          {}},
     };
 }

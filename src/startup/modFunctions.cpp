@@ -21,32 +21,55 @@ bool IsAccountWithin(QSqlDatabase db, const QString& ancestor, const QString& ac
 
 void DeleteOrphanRecords() { DeleteOrphanRecords(env().Connection()); }
 
+namespace {
+
+// The invoice lines of one ledger ("C" or "D") whose invoice is not there, a line without an
+// invoice number included.
+QString orphanLines(const char* ledger)
+{
+    return QStringLiteral("FROM %1InvoiceLines WHERE InvoiceNumber IS NULL OR InvoiceNumber IN ("
+                          "SELECT o.n FROM (SELECT DISTINCT InvoiceNumber AS n FROM %1InvoiceLines "
+                          "WHERE InvoiceNumber IS NOT NULL) AS o "
+                          "WHERE NOT EXISTS (SELECT 1 FROM %1Invoices AS i WHERE i.[Number] = o.n))")
+        .arg(QLatin1String(ledger));
+}
+
+const char* const kLedgers[] = {"C", "D"};
+
+} // namespace
+
+QString OrphanSweepCheck()
+{
+    // The cashbook's triggers keep BParentChecks to the parent numbers lines may name without
+    // their parent, so an empty table answers for the whole cashbook.
+    QStringList parts{QStringLiteral("EXISTS (SELECT 1 FROM BParentChecks)")};
+    for (const char* ledger : kLedgers) parts << QStringLiteral("EXISTS (SELECT 1 ") + orphanLines(ledger) + QLatin1Char(')');
+    return QStringLiteral("SELECT ") + parts.join(QStringLiteral(" OR "));
+}
+
 QStringList OrphanSweepStatements()
 {
-    // Each statement sees the table as it was when it started, so a child whose parent it
-    // deletes itself survives until the next run. The parent numbers the lines name (in the
-    // index that leads with ParentNumber) are walked beside the numbers of the rows that have
-    // lines (in their own small index), one pass over each in order; only a number missing there
-    // (a parent gone, or one not marked as having lines) is looked up, and negative parent
-    // numbers, which the program never writes, are looked up each.
-    QStringList out{QStringLiteral(
-        "DELETE FROM BTransactions WHERE ParentNumber IN (SELECT o.n FROM ("
-        "SELECT n FROM (SELECT ParentNumber AS n FROM BTransactions WHERE ParentNumber > 0 "
-        "EXCEPT SELECT [Number] FROM BTransactions WHERE HasChildren <> 0 ORDER BY 1) "
-        "UNION ALL SELECT ParentNumber FROM BTransactions WHERE ParentNumber < 0) AS o "
-        "WHERE NOT EXISTS (SELECT 1 FROM BTransactions AS p WHERE p.[Number] = o.n))")};
-    for (const char* ledger : {"C", "D"})
-        out << QStringLiteral("DELETE FROM %1InvoiceLines WHERE InvoiceNumber IS NULL OR InvoiceNumber IN ("
-                              "SELECT o.n FROM (SELECT DISTINCT InvoiceNumber AS n FROM %1InvoiceLines "
-                              "WHERE InvoiceNumber IS NOT NULL) AS o "
-                              "WHERE NOT EXISTS (SELECT 1 FROM %1Invoices AS i WHERE i.[Number] = o.n))")
-                   .arg(QLatin1String(ledger));
+    // Each statement sees the tables as they were when it started, so a child whose parent it
+    // deletes itself survives until the next run (the triggers put its number in BParentChecks
+    // for that run). Last, the numbers that no longer name a missing parent with lines go.
+    QStringList out{
+        QStringLiteral("DELETE FROM BTransactions WHERE ParentNumber IN (SELECT c.ParentNumber FROM BParentChecks AS c "
+                       "WHERE NOT EXISTS (SELECT 1 FROM BTransactions AS p WHERE p.[Number] = c.ParentNumber))")};
+    for (const char* ledger : kLedgers) out << QStringLiteral("DELETE ") + orphanLines(ledger);
+    out << QStringLiteral("DELETE FROM BParentChecks WHERE EXISTS (SELECT 1 FROM BTransactions AS p "
+                          "WHERE p.[Number] = BParentChecks.ParentNumber) OR NOT EXISTS (SELECT 1 FROM BTransactions "
+                          "AS l WHERE l.ParentNumber = BParentChecks.ParentNumber)");
     return out;
 }
 
 void DeleteOrphanRecords(QSqlDatabase db)
 {
+    // Most logins find nothing to delete: that is answered by a read, which waits for no other
+    // user's save; only then are the deletions written, together.
+    if (!Db::scalar(db, OrphanSweepCheck()).toBool()) return;
+    Transaction tx(db);
     for (const QString& sql : OrphanSweepStatements()) Db::exec(db, sql);
+    tx.commit();
 }
 
 } // namespace modFunctions

@@ -17,7 +17,9 @@ bool IsAccountWithin(const QString& ancestor, const QString& account); // on the
 // child whose parent goes in the same run stays until the next one.
 void DeleteOrphanRecords(QSqlDatabase db);
 void DeleteOrphanRecords(); // on the current data file
-// The statements DeleteOrphanRecords runs, in their order.
+// The read that tells DeleteOrphanRecords whether there is anything to delete (one value, true
+// or false), and the statements it then runs in one transaction, in their order.
+QString OrphanSweepCheck();
 QStringList OrphanSweepStatements();
 
 } // namespace modFunctions

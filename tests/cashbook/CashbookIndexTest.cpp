@@ -70,7 +70,7 @@ TEST_F(CashbookIndexTest, NewAndUpgradedFilesHoldTheSameFewIndexes)
 // one does, with the months of the rows it already held left to be summed.
 TEST_F(CashbookIndexTest, UpgradedFilesKeepTheMonthSumsAsNewOnesDo)
 {
-    const QString monthSums = "name = 'BAccountMonths' OR (type = 'trigger' AND tbl_name = 'BTransactions')";
+    const QString monthSums = "name = 'BAccountMonths' OR (type = 'trigger' AND name LIKE 'BTransactions_Month%')";
     const QStringList created = definitions(monthSums);
     ASSERT_EQ(created.size(), 4);
     CashbookRecord::Insert(db(), {{"Number", 1}, {"Date", QDate(2025, 1, 15)}, {"Account", "4001"}, {"Amount", 12.5}});
@@ -164,10 +164,12 @@ TEST_F(CashbookIndexTest, EveryReaderOfALargeCashbookUsesAnIndex)
         EXPECT_TRUE(p.contains(QLatin1String("USING INDEX")) || p.contains(QLatin1String("USING COVERING INDEX")))
             << c.sql.toStdString() << ": " << p.toStdString();
         EXPECT_FALSE(p.contains(QLatin1String("SCAN"))) << c.sql.toStdString() << ": " << p.toStdString();
+        // Only the incomplete rows are sought: no bound like "Date>?", which reads every dated row.
+        EXPECT_FALSE(p.contains(QLatin1Char('>')) || p.contains(QLatin1Char('<'))) << c.sql.toStdString() << ": " << p.toStdString();
     }
-    // The orphan sweep of every login reads no table whole: the cashbook's parent numbers are
-    // walked beside the rows that have lines, both in index order.
-    const QStringList sweep = modFunctions::OrphanSweepStatements();
+    // The orphan sweep of every login reads no table whole: the cashbook is asked only about the
+    // parent numbers its triggers noted, each looked up by number.
+    const QStringList sweep = QStringList{modFunctions::OrphanSweepCheck()} + modFunctions::OrphanSweepStatements();
     for (const QString& sql : sweep) {
         const QString p = plan(sql, {});
         EXPECT_FALSE(p.contains(QRegularExpression(
@@ -175,8 +177,9 @@ TEST_F(CashbookIndexTest, EveryReaderOfALargeCashbookUsesAnIndex)
             << sql.toStdString() << ": " << p.toStdString();
         EXPECT_FALSE(p.contains("TEMP B-TREE")) << sql.toStdString() << ": " << p.toStdString();
     }
-    const QString walk = plan(sweep.value(0), {});
-    EXPECT_TRUE(walk.contains("MERGE (EXCEPT)") && walk.contains("COVERING INDEX BTransactions_Parents"))
+    const QString walk = plan(modFunctions::OrphanSweepStatements().value(0), {});
+    EXPECT_TRUE(walk.contains("SEARCH BTransactions USING COVERING INDEX BTransactions_Month (ParentNumber=?)")
+                && walk.contains("SCAN c") && walk.contains("SEARCH p USING COVERING INDEX"))
         << walk.toStdString();
     // The search's first page comes in the index's order: no sort of every match first.
     EXPECT_FALSE(plan(search.sql, search.values).contains("TEMP B-TREE")) << plan(search.sql, search.values).toStdString();
