@@ -16,6 +16,10 @@
 #include <map>
 #include <memory>
 
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
 // Data files kept between runs of the benchmark programs. QV_BENCH_CACHE names a folder that
 // holds, under a name of the program's choosing (its own name and the size), a copy of every data
 // file a benchmark made; a later run copies the kept files into its own temporary folder before it
@@ -113,4 +117,40 @@ inline void UseBenchFile(int rows, const std::function<void(QSqlDatabase, int)>&
     env().setDataPath(files[rows]->path());
     env().setDataFile("Bench");
     current = rows;
+}
+
+// The process's resident high-water mark in MB since the last RestartPeak (since its start when
+// the system cannot restart it).
+inline double PeakMegabytes()
+{
+    QFile status("/proc/self/status");
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// Starts the high-water mark again from what is resident now, so that writing the data file and
+// the cases run before do not count towards a case's peak.
+inline void RestartPeak()
+{
+    malloc_trim(0); // what an earlier case freed goes back to the system first
+    QFile refs("/proc/self/clear_refs");
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// Runs the cases the command line names, then closes the data file. The application object is the
+// caller's.
+inline int RunBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    env().CloseConnection();
+    return 0;
 }

@@ -1,8 +1,8 @@
-// The budget's recalculation (twelve account totals runs with amounts tax-inclusive and no
-// derivations, the actual and variance updates of every row and the header's month totals) over
-// the totals benchmark's data file, for a budget of the financial year with a row for every
-// top-level account and the sub-account rows of the income and expense leaves. Goal: under 1 s at
-// 100,000 cashbook rows.
+// The budget's recalculation (one account totals run that gives the twelve months, amounts
+// tax-inclusive and no derivations, the actual and variance updates of every row and the
+// header's month totals) over the totals benchmark's data file, for a budget of the financial
+// year with a row for every top-level account and the sub-account rows of the income and expense
+// leaves. Goal: under 1 s at 100,000 cashbook rows.
 //
 //   budget_bench [--rows=N] [--layout=upgraded|lean] [--analyze] [benchmark options]
 #include "TotalsData.h"

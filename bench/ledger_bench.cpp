@@ -288,10 +288,5 @@ BENCHMARK(BM_BulkInsertThroughTheHelper)->Arg(kSmall)->Arg(kLarge)->Unit(benchma
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    env().CloseConnection();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

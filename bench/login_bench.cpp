@@ -142,10 +142,5 @@ int main(int argc, char** argv)
     RegisterDocuments();
     RegisterMenu();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    env().CloseConnection();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -17,18 +17,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 namespace {
 
 QTemporaryDir* g_dir = nullptr;
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
 
 // A data file of `rows` cashbook rows over one year, payments and receipts over a dozen
 // accounts, every tenth row split into two lines.
@@ -96,7 +88,7 @@ void BM_CashbookToPdf(benchmark::State& state)
         pages = ReportPainter(std::move(page)).PrintToPdf(g_dir->filePath("cashbook.pdf"));
     }
     state.counters["pages"] = pages;
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_CashbookToPdf)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -107,7 +99,7 @@ void BM_CashbookModel(benchmark::State& state)
     QSqlDatabase db = env().Connection();
     for (auto _ : state)
         benchmark::DoNotOptimize(CashbookReport().Build(year(), db).rowCount());
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_CashbookModel)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -141,7 +133,7 @@ void BM_Renderer(benchmark::State& state)
         size = page.html.size();
     }
     state.counters["page_KB"] = size * 2 / 1024.0;
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_Renderer)->Args({100000, 0})->Args({100000, 1})->Args({1000000, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -155,7 +147,7 @@ void BM_Painter(benchmark::State& state)
         pages = state.range(1) ? painter.PrintToPdf(g_dir->filePath("list.pdf")) : painter.pageCount();
     }
     state.counters["pages"] = pages;
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_Painter)->Args({10000, 0})->Args({10000, 1})->Args({100000, 1})->Args({1000000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -168,9 +160,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    env().CloseConnection();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

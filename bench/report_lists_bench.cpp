@@ -19,36 +19,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <sys/resource.h>
 
 namespace {
 
 QTemporaryDir* g_dir = nullptr;
-
-// The process's resident high-water mark in MB since the last restartPeak (since its start when
-// the system cannot restart it).
-double peakMegabytes()
-{
-    QFile status("/proc/self/status");
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-// Starts the high-water mark again from what is resident now, so that writing the data file and
-// the cases run before do not count towards the list's peak.
-void restartPeak()
-{
-    malloc_trim(0); // what an earlier case freed goes back to the system first
-    QFile refs("/proc/self/clear_refs");
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 const QStringList Accounts{"4001", "4002", "4003", "4004", "4005", "4006", "4007", "4008", "4009", "4010", "1001", "1002"};
 
@@ -113,7 +87,7 @@ std::shared_ptr<const ReportBuilder> builderOf(const benchmark::State& state)
     ReportBuilderRegistry registry;
     CashbookReports::Register(registry);
     env().Connection();
-    restartPeak();
+    RestartPeak();
     return registry.find(QString::fromLatin1(Lists[state.range(0)]));
 }
 
@@ -132,7 +106,7 @@ void BM_ListToPdf(benchmark::State& state)
     }
     state.SetLabel(name.toStdString() + (state.range(2) ? " held" : " streamed"));
     state.counters["pages"] = pages;
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_ListToPdf)
     ->ArgsProduct({{0, 1, 2}, {100000, 1000000}, {0, 1}})
@@ -156,7 +130,7 @@ void BM_ListRows(benchmark::State& state)
     }
     state.SetLabel(std::string(Lists[state.range(0)]) + (state.range(2) ? " held" : " streamed"));
     state.counters["rows"] = double(rows);
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_ListRows)
     ->ArgsProduct({{0, 1, 2}, {100000, 1000000}, {0, 1}})
@@ -172,9 +146,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    env().CloseConnection();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
