@@ -10,7 +10,6 @@ namespace {
 
 using K = Report::Kind;
 
-QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(); }
 
 struct Line {
     QString description;
@@ -44,7 +43,7 @@ ReportModel QuoteReport::Build(const ReportParameters& parameters, QSqlDatabase 
     QSqlQuery h = Db::exec(db, QStringLiteral("SELECT [Date], Client FROM %1 WHERE [Number] = ?").arg(QuoteStore::QuoteTable(L)),
                            {number});
     if (!h.next()) return model; // no such quotation: the no-data page
-    const QString client = text(h.value(1));
+    const QString client = vb::Text(h.value(1));
 
     model.setField(QStringLiteral("Heading"), model.title);
     model.setField(QStringLiteral("InvoiceNumber"), QString::number(number));
@@ -52,11 +51,11 @@ ReportModel QuoteReport::Build(const ReportParameters& parameters, QSqlDatabase 
     QSqlQuery c = Db::exec(db, QStringLiteral("SELECT [Name], Address, Suburb, State, Postcode FROM BClients WHERE [Number] = ?"),
                            {client});
     if (c.next()) {
-        model.setField(QStringLiteral("ClientName"), text(c.value(0)).isEmpty() ? client : text(c.value(0)));
-        model.setField(QStringLiteral("ClientAddress"), text(c.value(1)).trimmed());
+        model.setField(QStringLiteral("ClientName"), vb::Text(c.value(0)).isEmpty() ? client : vb::Text(c.value(0)));
+        model.setField(QStringLiteral("ClientAddress"), vb::Text(c.value(1)).trimmed());
         QStringList place;
         for (int i = 2; i <= 4; ++i)
-            if (!text(c.value(i)).trimmed().isEmpty()) place << text(c.value(i)).trimmed();
+            if (!vb::Text(c.value(i)).trimmed().isEmpty()) place << vb::Text(c.value(i)).trimmed();
         model.setField(QStringLiteral("ClientPlace"), place.join(QLatin1Char(' ')));
     } else if (client != QLatin1String(QuoteStore::NewClient)) {
         model.setField(QStringLiteral("ClientName"), client);
@@ -84,7 +83,7 @@ ReportModel QuoteReport::Build(const ReportParameters& parameters, QSqlDatabase 
             g.name = category;
             groups.append(g);
         }
-        groups[index.value(key)].lines.append({text(q.value(1)), q.value(2).toDouble(), q.value(3).toDouble(),
+        groups[index.value(key)].lines.append({vb::Text(q.value(1)), q.value(2).toDouble(), q.value(3).toDouble(),
                                                q.value(2).toDouble() * q.value(4).toDouble(), q.value(5).toDouble()});
     }
     QSqlQuery f = Db::exec(db, QStringLiteral("SELECT Category, COALESCE(Bold, 0), COALESCE(Underline, 0), COALESCE(Subtotal, 0) "
@@ -92,7 +91,7 @@ ReportModel QuoteReport::Build(const ReportParameters& parameters, QSqlDatabase 
                                    .arg(QuoteStore::CategoryTable(L)),
                            {number});
     while (f.next()) {
-        const int i = index.value(text(f.value(0)).toLower(), 0);
+        const int i = index.value(vb::Text(f.value(0)).toLower(), 0);
         if (i == 0) continue;
         groups[i].bold = f.value(1).toInt() != 0;
         groups[i].underline = f.value(2).toInt() != 0;

@@ -16,7 +16,6 @@
 namespace QuoteStore {
 
 namespace {
-QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(); }
 } // namespace
 
 QString Letter(const QString& table)
@@ -158,7 +157,7 @@ QString ClientName(QSqlDatabase db, const QString& code, bool* found)
 {
     const QVariant name = Db::scalar(db, QStringLiteral("SELECT COALESCE([Name], '') FROM BClients WHERE [Number] = ?"), {code});
     if (found) *found = name.isValid();
-    return text(name);
+    return vb::Text(name);
 }
 
 Texts DefaultTexts(QSqlDatabase db, const QString& client, const QString& dateText, const QString& userName, const QDate& today)
@@ -166,7 +165,7 @@ Texts DefaultTexts(QSqlDatabase db, const QString& client, const QString& dateTe
     const std::optional<TemplateClient> row = ReadTemplateClient(db, client);
     const TemplateContext context = ReadTemplateContext(db, userName, today);
     const auto templ = [&db](const char* type) {
-        return text(Db::scalar(db, QStringLiteral("SELECT [Template] FROM UTemplates WHERE [Type] = ? ORDER BY rowid LIMIT 1"),
+        return vb::Text(Db::scalar(db, QStringLiteral("SELECT [Template] FROM UTemplates WHERE [Type] = ? ORDER BY rowid LIMIT 1"),
                                {QString::fromLatin1(type)}));
     };
     Texts t;

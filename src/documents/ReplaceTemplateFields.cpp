@@ -8,7 +8,6 @@
 
 namespace {
 
-QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(); }
 QString esc(const QString& s) { return s.toHtmlEscaped(); }
 
 QString withPrefix(const QString& prefix, const QString& value)
@@ -38,16 +37,16 @@ std::optional<TemplateClient> ReadTemplateClient(QSqlDatabase db, const QString&
                            {code});
     if (!q.next()) return std::nullopt;
     TemplateClient c;
-    c.Name = text(q.value(0));
-    c.Address = text(q.value(1));
-    c.Suburb = text(q.value(2));
-    c.Postcode = text(q.value(3));
-    c.State = text(q.value(4));
-    c.Phone = text(q.value(5));
-    c.Fax = text(q.value(6));
-    c.Mobile = text(q.value(7));
-    c.Email = text(q.value(8));
-    c.Contact = text(q.value(9));
+    c.Name = vb::Text(q.value(0));
+    c.Address = vb::Text(q.value(1));
+    c.Suburb = vb::Text(q.value(2));
+    c.Postcode = vb::Text(q.value(3));
+    c.State = vb::Text(q.value(4));
+    c.Phone = vb::Text(q.value(5));
+    c.Fax = vb::Text(q.value(6));
+    c.Mobile = vb::Text(q.value(7));
+    c.Email = vb::Text(q.value(8));
+    c.Contact = vb::Text(q.value(9));
     return c;
 }
 

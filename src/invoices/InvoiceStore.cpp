@@ -24,7 +24,6 @@ const QStringList DeliveryColumns = {QStringLiteral("ShipAddress"), QStringLiter
 const QStringList PostalColumns = {QStringLiteral("Address"), QStringLiteral("Suburb"), QStringLiteral("State"),
                                    QStringLiteral("Postcode"), QStringLiteral("Name")};
 
-QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(); }
 
 // The audit row of an invoice header: no account, amount 0, record kind 1.
 void auditHeader(QSqlDatabase db, const char* action, const QString& letter, qint64 number, const QString& user,
@@ -124,7 +123,7 @@ DeleteOutcome DeleteInvoice(QSqlDatabase db, const QString& letter, qint64 numbe
 
 QString FirstClientNamed(QSqlDatabase db, const QString& name)
 {
-    return text(Db::scalar(db, QStringLiteral("SELECT [Number] FROM BClients WHERE [Name] = ? ORDER BY rowid LIMIT 1"),
+    return vb::Text(Db::scalar(db, QStringLiteral("SELECT [Number] FROM BClients WHERE [Name] = ? ORDER BY rowid LIMIT 1"),
                            {name}));
 }
 
@@ -132,7 +131,7 @@ QStringList ClientNames(QSqlDatabase db)
 {
     QStringList names;
     QSqlQuery q = Db::exec(db, QStringLiteral("SELECT [Name] FROM BClients ORDER BY [Name]"));
-    while (q.next()) names << text(q.value(0));
+    while (q.next()) names << vb::Text(q.value(0));
     return names;
 }
 
@@ -144,7 +143,7 @@ std::optional<QStringList> DefaultDelivery(QSqlDatabase db, const QString& clien
     // No delivery street: the client has no default delivery address, the postal one serves.
     const int first = vb::IsNull(q.value(0)) ? DeliveryColumns.size() : 0;
     QStringList out;
-    for (int i = 0; i < DeliveryColumns.size(); ++i) out << text(q.value(first + i));
+    for (int i = 0; i < DeliveryColumns.size(); ++i) out << vb::Text(q.value(first + i));
     return out;
 }
 

@@ -20,7 +20,6 @@
 
 namespace {
 
-QString text(const QVariant& value) { return vb::Nz(value).toString(); }
 
 double toCents(double value)
 {
@@ -121,15 +120,15 @@ void WriteCashbookCSV(bool BankRec, const QDate& first, const QDate& last, const
         const double amount = q.value(3).toDouble() * q.value(4).toDouble();
         out += CsvField(csvDate(q.value(6)));
         out += sep;
-        out += CsvField(SpreadsheetText(text(q.value(0))));
+        out += CsvField(SpreadsheetText(vb::Text(q.value(0))));
         out += sep;
-        out += CsvField(u'#' + text(q.value(1)));
+        out += CsvField(u'#' + vb::Text(q.value(1)));
         out += sep;
-        out += CsvField(SpreadsheetText(text(q.value(2))));
+        out += CsvField(SpreadsheetText(vb::Text(q.value(2))));
         out += sep;
         out += QString::number(toCents(amount), 'f', 2);
         out += sep;
-        out += CsvField(SpreadsheetText(text(q.value(5))));
+        out += CsvField(SpreadsheetText(vb::Text(q.value(5))));
         out += QStringLiteral("\r\n");
     }
 
@@ -323,7 +322,7 @@ void writeText(SheetWriter& sheet, int row, int col, const QString& value, const
 // "Cash #123"; the type alone when the row has no number.
 QString reference(const CashbookSheetRow& r)
 {
-    QString ref = text(r.PaymentType);
+    QString ref = vb::Text(r.PaymentType);
     if (!vb::IsNull(r.PaymentNumber)) ref += QStringLiteral(" #") + r.PaymentNumber.toString();
     return ref;
 }
@@ -355,8 +354,8 @@ QList<CashbookSheetRow> readPiece(const QDate& first, const QDate& last)
         r.ParentNumber = q.value(1).toLongLong();
         r.Date = vb::DateFromSql(q.value(2));
         r.Account = q.value(3).isNull() ? QVariant() : q.value(3);
-        r.AccountName = text(q.value(4));
-        r.Details = text(q.value(5));
+        r.AccountName = vb::Text(q.value(4));
+        r.Details = vb::Text(q.value(5));
         r.PaymentType = q.value(6).isNull() ? QVariant() : q.value(6);
         r.PaymentNumber = q.value(7).isNull() ? QVariant() : q.value(7);
         r.Payment = q.value(8).toLongLong() != 0;
@@ -405,7 +404,7 @@ void writeTopRow(SheetWriter& sheet, const CashbookSheetRow& r, int row, bool by
     if (r.Date.isValid()) sheet.WriteDate(row, dateCol, r.Date, dateStyle(base));
     sheet.SetColumnWidth(dateCol, 15);
     if (byDate) {
-        writeText(sheet, row, ColB, text(r.Account), base);
+        writeText(sheet, row, ColB, vb::Text(r.Account), base);
         sheet.SetColumnWidth(ColB, 15);
     }
     writeText(sheet, row, ColC, r.Details, base);
@@ -557,7 +556,7 @@ void WriteCashbookSheetByAccount(SheetWriter& book, const QString& sheetName, co
             const QVariant account = q.value(0).isNull() ? QVariant() : q.value(0);
             if (seen.contains(accountKey(account))) continue;
             seen.insert(accountKey(account));
-            accounts.append({account, text(q.value(1))});
+            accounts.append({account, vb::Text(q.value(1))});
         }
     }
     // Every row of the piece by account: the account's rows are the candidates of its split lines.
@@ -571,7 +570,7 @@ void WriteCashbookSheetByAccount(SheetWriter& book, const QString& sheetName, co
         const auto& [account, accountName] = accounts[i];
         const SplitCandidates& candidates = byAccount[accountKey(account)];
 
-        book.WriteText(counter + 1, ColA, u'(' + text(account) + QStringLiteral(") ") + accountName, label);
+        book.WriteText(counter + 1, ColA, u'(' + vb::Text(account) + QStringLiteral(") ") + accountName, label);
         counter += 3;
 
         double total = 0;

@@ -52,13 +52,6 @@ constexpr int kTooLong = Db::TooLong;
 constexpr int kRowGone = 3167;
 constexpr int kClosed = 3704;
 
-QString quoteName(const QString& name)
-{
-    QString q = name;
-    q.replace('"', "\"\"");
-    return '"' + q + '"';
-}
-
 [[noreturn]] void raise(const QSqlError& e, const QString& sql)
 {
     bool ok = false;
@@ -1144,10 +1137,10 @@ void Recordset::Update()
     QVariantList binds;
     for (int i = 0; i < d->fields.size(); ++i) {
         if (!d->changed[i]) continue;
-        columns << quoteName(d->fields[i].column);
+        columns << RecordsetCriteria::QuoteName(d->fields[i].column);
         binds << d->pending[i];
     }
-    const QString table = quoteName(d->table);
+    const QString table = RecordsetCriteria::QuoteName(d->table);
     if (d->mode == EditMode::Add) {
         // The new row goes to the end of the keyset, which is read to its end first.
         d->completeAll();
@@ -1232,7 +1225,7 @@ void Recordset::Delete()
     CancelUpdate();
     if (d->at != RecordsetData::At::Row) throw DbError(kNoCurrentRow, QStringLiteral("There is no current row to delete."));
     const qint64 rowid = d->keys[d->pos];
-    Db::exec(d->db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoteName(d->table)), {rowid});
+    Db::exec(d->db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(RecordsetCriteria::QuoteName(d->table)), {rowid});
     d->keys.remove(d->pos);
     d->known.remove(rowid);
     d->cache.remove(rowid);

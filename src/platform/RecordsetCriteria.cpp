@@ -109,13 +109,6 @@ bool isKeyword(const QString& w)
     return words.contains(w, Qt::CaseInsensitive);
 }
 
-QString quoteName(const QString& name)
-{
-    QString q = name;
-    q.replace('"', "\"\"");
-    return '"' + q + '"';
-}
-
 class Parser {
 public:
     Parser(const QString& criteria, const QStringList& fields)
@@ -238,7 +231,7 @@ private:
     {
         const QString trimmed = name.trimmed();
         for (const QString& f : m_fields)
-            if (f.compare(trimmed, Qt::CaseInsensitive) == 0) return quoteName(f);
+            if (f.compare(trimmed, Qt::CaseInsensitive) == 0) return RecordsetCriteria::QuoteName(f);
         fail(QStringLiteral("there is no field \"%1\"").arg(trimmed), m_criteria);
     }
 
@@ -393,4 +386,11 @@ QString RecordsetCriteria::LikePattern(const QString& pattern)
         }
     }
     return out;
+}
+
+QString RecordsetCriteria::QuoteName(const QString& name)
+{
+    QString q = name;
+    q.replace('"', "\"\"");
+    return '"' + q + '"';
 }

@@ -34,4 +34,6 @@ public:
     static QString JetDateToSql(const QString& text);
     // A LIKE pattern in Jet or ADO form as an SQLite LIKE pattern with "\" as its escape.
     static QString LikePattern(const QString& pattern);
+    // A field or table name as a quoted SQL identifier, quotes inside doubled.
+    static QString QuoteName(const QString& name);
 };

@@ -460,6 +460,8 @@ bool IsNull(const QVariant& value) { return !value.isValid() || value.isNull(); 
 
 QVariant Nz(const QVariant& value, const QVariant& valueIfNull) { return IsNull(value) ? valueIfNull : value; }
 
+QString Text(const QVariant& value) { return IsNull(value) ? QString() : value.toString(); }
+
 QByteArray ToCp1252(const QString& text)
 {
     static const ushort high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,

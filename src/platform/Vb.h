@@ -53,6 +53,8 @@ QString FormatNumber(double value, const QString& pattern);
 // Null (an invalid or null QVariant) becomes the given default.
 QVariant Nz(const QVariant& value, const QVariant& valueIfNull = QString());
 bool IsNull(const QVariant& value);
+// A field's value as text: empty for Null.
+QString Text(const QVariant& value);
 
 // English month names, 1 to 12.
 QString MonthName(int month, bool abbreviate = false);

@@ -29,7 +29,7 @@
 #include <QTimer>
 
 namespace {
-const QDateTime kNow(QDate(2026, 5, 14), QTime(10, 15));
+const QDateTime kCashbookScreenNow(QDate(2026, 5, 14), QTime(10, 15));
 
 // The debit and credit view stands in for the real one: it notes the row it was given and closes.
 class DebitCreditDouble : public QDialog {
@@ -50,7 +50,7 @@ private:
 // register.
 class CashbookScreenTest : public CashbookScreenFixture {
 protected:
-    CashbookScreenTest() : CashbookScreenFixture(kNow) {}
+    CashbookScreenTest() : CashbookScreenFixture(kCashbookScreenNow) {}
     void SetUp() override
     {
         CashbookScreenFixture::SetUp();

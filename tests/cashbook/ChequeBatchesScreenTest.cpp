@@ -20,7 +20,7 @@
 #include <QTest>
 
 namespace {
-const QDateTime kNow(QDate(2026, 3, 20), QTime(16, 45));
+const QDateTime kChequeBatchesScreenNow(QDate(2026, 3, 20), QTime(16, 45));
 }
 
 class ChequeBatchesScreenTest : public DataFileFixture {
@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         DataFileFixture::SetUp();
-        services.clock = [] { return kNow; };
+        services.clock = [] { return kChequeBatchesScreenNow; };
         services.windows = &windows;
         Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) VALUES ('Tester', 1)");
     }

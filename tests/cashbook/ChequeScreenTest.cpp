@@ -28,7 +28,7 @@
 #include <QTest>
 
 namespace {
-const QDateTime kNow(QDate(2026, 5, 14), QTime(10, 15));
+const QDateTime kChequeScreenNow(QDate(2026, 5, 14), QTime(10, 15));
 }
 
 class ChequeScreenTest : public DataFileFixture {
@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         DataFileFixture::SetUp();
-        services.clock = [] { return kNow; };
+        services.clock = [] { return kChequeScreenNow; };
         services.windows = &windows;
     }
     void TearDown() override

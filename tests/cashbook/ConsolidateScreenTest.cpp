@@ -25,12 +25,12 @@
 #include <QTreeWidget>
 
 namespace {
-const QDateTime kNow(QDate(2026, 5, 14), QTime(10, 15));
+const QDateTime kConsolidateScreenNow(QDate(2026, 5, 14), QTime(10, 15));
 }
 
 class ConsolidateScreenTest : public CashbookScreenFixture {
 protected:
-    ConsolidateScreenTest() : CashbookScreenFixture(kNow, 900) {}
+    ConsolidateScreenTest() : CashbookScreenFixture(kConsolidateScreenNow, 900) {}
     void SetUp() override
     {
         CashbookScreenFixture::SetUp();

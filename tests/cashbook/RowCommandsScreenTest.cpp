@@ -36,7 +36,7 @@
 #include <QTimer>
 
 namespace {
-const QDateTime kNow(QDate(2026, 12, 14), QTime(10, 0, 0));
+const QDateTime kRowCommandsScreenNow(QDate(2026, 12, 14), QTime(10, 0, 0));
 
 // The debit and credit view: notes the row it was given and closes.
 class DebitCreditView : public QDialog {
@@ -73,7 +73,7 @@ public:
 // The cashbook window's row commands, menus and buttons over a test file in December 2026.
 class RowCommandsScreenTest : public CashbookScreenFixture {
 protected:
-    RowCommandsScreenTest() : CashbookScreenFixture(kNow) {}
+    RowCommandsScreenTest() : CashbookScreenFixture(kRowCommandsScreenNow) {}
     void SetUp() override
     {
         CashbookScreenFixture::SetUp();

@@ -23,7 +23,7 @@ public:
     using QTableView::QTableView;
 };
 } // namespace ScreenProceduresTesting
-using ScreenProceduresTesting::DataFlexGrid;
+using StandInGrid = ScreenProceduresTesting::DataFlexGrid;
 
 namespace {
 
@@ -76,7 +76,7 @@ TEST_F(ScreenFontTest, TagsChooseTheFontAndDesignedStylesStay)
     auto* otherCase = add<QLineEdit>(&window, "gridfont");
     auto* boldLabel = add<QLabel>(&window, QString(), designFont(true));
     auto* plain = add<QLabel>(&window);
-    auto* grid = add<DataFlexGrid>(&window);
+    auto* grid = add<StandInGrid>(&window);
     auto* header = add<aFormHeader>(&window, QString(), designFont(true));
     auto* line = add<QFrame>(&window);
     line->setFrameShape(QFrame::HLine);

@@ -30,7 +30,7 @@
 
 namespace {
 
-namespace LR = PurchaseOrderLineRules;
+namespace PLR = PurchaseOrderLineRules;
 
 // The purchase order screen as the menu opens it (made by name, Table "C", shown), on a data file
 // with a supplier and the business's own address.
@@ -141,32 +141,32 @@ TEST_F(PurchaseOrdersScreenTest, LinesTakeTheirDefaultsAndTheirArithmeticAndAreC
     const int firstLine = int(env().NextNumber("CPurchaseOrderLine"));
 
     w->cmdAddLine->click();
-    EXPECT_EQ(w->dgLines->ColumnValue(LR::DateCol).toDate(), QDate(2025, 3, 3));
-    EXPECT_DOUBLE_EQ(value(w, LR::QtyCol), 1);
-    EXPECT_DOUBLE_EQ(value(w, LR::PriceCol), 0);
-    EXPECT_DOUBLE_EQ(value(w, LR::RateCol), 0.1);
-    EXPECT_DOUBLE_EQ(value(w, LR::TaxAmountCol) + value(w, LR::TotalCol), 0);
+    EXPECT_EQ(w->dgLines->ColumnValue(PLR::DateCol).toDate(), QDate(2025, 3, 3));
+    EXPECT_DOUBLE_EQ(value(w, PLR::QtyCol), 1);
+    EXPECT_DOUBLE_EQ(value(w, PLR::PriceCol), 0);
+    EXPECT_DOUBLE_EQ(value(w, PLR::RateCol), 0.1);
+    EXPECT_DOUBLE_EQ(value(w, PLR::TaxAmountCol) + value(w, PLR::TotalCol), 0);
 
-    typeCell(w, LR::QtyCol, "3");
-    typeCell(w, LR::PriceCol, "10");
-    EXPECT_NEAR(value(w, LR::TaxAmountCol), 1, 1e-12);
-    EXPECT_NEAR(value(w, LR::TotalCol), 33, 1e-12);
-    typeCell(w, LR::DescriptionCol, "Flour");
-    EXPECT_NEAR(value(w, LR::TotalCol), 33, 1e-12); // no amount follows the description
-    typeCell(w, LR::PriceCol, "0");
-    typeCell(w, LR::TotalCol, "33");
-    EXPECT_NEAR(value(w, LR::PriceCol), 10, 1e-12);
-    EXPECT_NEAR(value(w, LR::TaxAmountCol), 1, 1e-12);
+    typeCell(w, PLR::QtyCol, "3");
+    typeCell(w, PLR::PriceCol, "10");
+    EXPECT_NEAR(value(w, PLR::TaxAmountCol), 1, 1e-12);
+    EXPECT_NEAR(value(w, PLR::TotalCol), 33, 1e-12);
+    typeCell(w, PLR::DescriptionCol, "Flour");
+    EXPECT_NEAR(value(w, PLR::TotalCol), 33, 1e-12); // no amount follows the description
+    typeCell(w, PLR::PriceCol, "0");
+    typeCell(w, PLR::TotalCol, "33");
+    EXPECT_NEAR(value(w, PLR::PriceCol), 10, 1e-12);
+    EXPECT_NEAR(value(w, PLR::TaxAmountCol), 1, 1e-12);
     // A total over no quantity is refused and the price stays.
-    typeCell(w, LR::QtyCol, "0");
-    typeCell(w, LR::TotalCol, "50");
+    typeCell(w, PLR::QtyCol, "0");
+    typeCell(w, PLR::TotalCol, "50");
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].text, InvoiceLineRules::TotalRefusedText);
-    EXPECT_NEAR(value(w, LR::PriceCol), 10, 1e-12);
-    typeCell(w, LR::QtyCol, "3");
+    EXPECT_NEAR(value(w, PLR::PriceCol), 10, 1e-12);
+    typeCell(w, PLR::QtyCol, "3");
 
     // Without description and account: both messages, Description first; Retry keeps the row.
-    typeCell(w, LR::DescriptionCol, "");
+    typeCell(w, PLR::DescriptionCol, "");
     prompt.messages.clear();
     prompt.answers = {MsgBox::Retry};
     EXPECT_FALSE(w->SaveCurrentRecord(true));
@@ -184,8 +184,8 @@ TEST_F(PurchaseOrdersScreenTest, LinesTakeTheirDefaultsAndTheirArithmeticAndAreC
     EXPECT_FALSE(w->close());
     EXPECT_TRUE(w->isVisible());
 
-    typeCell(w, LR::DescriptionCol, "Flour");
-    typeCell(w, LR::AccountCol, "5-1000");
+    typeCell(w, PLR::DescriptionCol, "Flour");
+    typeCell(w, PLR::AccountCol, "5-1000");
     ASSERT_TRUE(w->SaveCurrentRecord(true));
     // Each refused save drew a number: the stored line has a later one, and the order's number.
     EXPECT_EQ(Db::scalar(db(), "SELECT LineNumber - ? FROM CPurchaseOrderLines WHERE Description = 'Flour'", {firstLine}).toInt(), 4);
@@ -378,8 +378,8 @@ TEST_F(PurchaseOrdersScreenTest, TheCellPickersWriteOnlyWhatThisScreenAskedFor)
     frmPurchaseOrders* w = open();
     frmPicker* picker = GetPicker();
     w->dgLines->setRow(0);
-    w->dgLines->core().setCol(LR::AccountCol);
-    int col = LR::AccountCol;
+    w->dgLines->core().setCol(PLR::AccountCol);
+    int col = PLR::AccountCol;
     Recordset* rs = w->dgLines->Recordset();
     ASSERT_NE(rs, nullptr);
     w->dgLines->events().DropDown(*rs, col);

@@ -36,7 +36,7 @@
 #include <QPushButton>
 #include <QTest>
 
-namespace LR = QuoteLineRules;
+namespace QLR = QuoteLineRules;
 namespace CR = QuoteCostRules;
 
 // The quotation screen on a data file with two clients, as the menu opens it.
@@ -139,11 +139,11 @@ TEST_F(QuotesScreenTest, LinesTakeTheirDefaultsTheArithmeticAndOneCategoryRow)
 
     w->cmdAddLine->click();
     DataFlexGrid* g = w->dgLines;
-    EXPECT_DOUBLE_EQ(value(g, LR::QtyCol), 1);
-    EXPECT_DOUBLE_EQ(value(g, LR::PriceCol), 0);
-    EXPECT_DOUBLE_EQ(value(g, LR::RateCol), 0.1);
-    EXPECT_DOUBLE_EQ(value(g, LR::TotalCol), 0);
-    EXPECT_DOUBLE_EQ(value(g, LR::MarginCol), 0);
+    EXPECT_DOUBLE_EQ(value(g, QLR::QtyCol), 1);
+    EXPECT_DOUBLE_EQ(value(g, QLR::PriceCol), 0);
+    EXPECT_DOUBLE_EQ(value(g, QLR::RateCol), 0.1);
+    EXPECT_DOUBLE_EQ(value(g, QLR::TotalCol), 0);
+    EXPECT_DOUBLE_EQ(value(g, QLR::MarginCol), 0);
 
     // No description: refused with Retry and Cancel; the line keeps the number it was given.
     prompt.answers = {MsgBox::Retry};
@@ -152,12 +152,12 @@ TEST_F(QuotesScreenTest, LinesTakeTheirDefaultsTheArithmeticAndOneCategoryRow)
     EXPECT_EQ(prompt.messages[0].text, validation("Description cannot be empty.\r\n"));
     EXPECT_EQ(prompt.messages[0].title, "Validation");
 
-    typeCell(g, LR::CategoryCol, "Labour");
-    typeCell(g, LR::DescriptionCol, "Fitting");
-    typeCell(g, LR::QtyCol, "3");
-    typeCell(g, LR::PriceCol, "100");
-    EXPECT_NEAR(value(g, LR::TotalCol), 330, 1e-9);
-    EXPECT_NEAR(value(g, LR::TaxAmountCol), 10, 1e-9);
+    typeCell(g, QLR::CategoryCol, "Labour");
+    typeCell(g, QLR::DescriptionCol, "Fitting");
+    typeCell(g, QLR::QtyCol, "3");
+    typeCell(g, QLR::PriceCol, "100");
+    EXPECT_NEAR(value(g, QLR::TotalCol), 330, 1e-9);
+    EXPECT_NEAR(value(g, QLR::TaxAmountCol), 10, 1e-9);
     ASSERT_TRUE(g->Commit());
     EXPECT_EQ(scalar("SELECT Category FROM DQuoteLines WHERE Description = 'Fitting'").toString(), "Labour");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM DQuoteCategories WHERE QuoteNumber = ?", {q}).toInt(), 1);
@@ -168,30 +168,30 @@ TEST_F(QuotesScreenTest, LinesTakeTheirDefaultsTheArithmeticAndOneCategoryRow)
     Db::exec(db(), "INSERT INTO DQuoteCostLines (CostLineNumber, QuoteLineNumber, QuoteNumber, Supplier, Description, "
                    "Total) VALUES (90, ?, ?, 'SUPP1', 'Pipes', 200)",
              {line, q});
-    typeCell(g, LR::PriceCol, "90");
-    EXPECT_NEAR(value(g, LR::MarginCol), 97, 1e-9);
-    typeCell(g, LR::PriceCol, "100");
-    EXPECT_NEAR(value(g, LR::MarginCol), 130, 1e-9);
+    typeCell(g, QLR::PriceCol, "90");
+    EXPECT_NEAR(value(g, QLR::MarginCol), 97, 1e-9);
+    typeCell(g, QLR::PriceCol, "100");
+    EXPECT_NEAR(value(g, QLR::MarginCol), 130, 1e-9);
     // A typed total works the price back.
-    typeCell(g, LR::PriceCol, "90");
-    typeCell(g, LR::TotalCol, "330");
-    EXPECT_NEAR(value(g, LR::PriceCol), 100, 1e-9);
-    EXPECT_NEAR(value(g, LR::TaxAmountCol), 10, 1e-9);
-    EXPECT_NEAR(value(g, LR::MarginCol), 130, 1e-9);
+    typeCell(g, QLR::PriceCol, "90");
+    typeCell(g, QLR::TotalCol, "330");
+    EXPECT_NEAR(value(g, QLR::PriceCol), 100, 1e-9);
+    EXPECT_NEAR(value(g, QLR::TaxAmountCol), 10, 1e-9);
+    EXPECT_NEAR(value(g, QLR::MarginCol), 130, 1e-9);
     // A total with quantity 0 is refused and the price stays.
-    typeCell(g, LR::QtyCol, "0");
+    typeCell(g, QLR::QtyCol, "0");
     prompt.messages.clear();
-    typeCell(g, LR::TotalCol, "500");
+    typeCell(g, QLR::TotalCol, "500");
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].text, InvoiceLineRules::TotalRefusedText);
-    EXPECT_NEAR(value(g, LR::PriceCol), 100, 1e-9);
-    typeCell(g, LR::QtyCol, "3");
+    EXPECT_NEAR(value(g, QLR::PriceCol), 100, 1e-9);
+    typeCell(g, QLR::QtyCol, "3");
     ASSERT_TRUE(g->Commit());
 
     w->cmdAddLine->click();
-    typeCell(g, LR::CategoryCol, "labour");
-    typeCell(g, LR::DescriptionCol, "Testing");
-    typeCell(g, LR::PriceCol, "50");
+    typeCell(g, QLR::CategoryCol, "labour");
+    typeCell(g, QLR::DescriptionCol, "Testing");
+    typeCell(g, QLR::PriceCol, "50");
     ASSERT_TRUE(g->Commit());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM DQuoteCategories WHERE QuoteNumber = ?", {q}).toInt(), 1);
 
@@ -252,7 +252,7 @@ TEST_F(QuotesScreenTest, TheCostSheetMakesItsFirstLineAndKeepsTheMarginUpToDate)
     // The first changed to a total of 100: 36.
     c->setRow(0);
     typeCell(c, CR::TotalCol, "100");
-    EXPECT_NEAR(value(w->dgLines, LR::MarginCol), 36, 1e-9);
+    EXPECT_NEAR(value(w->dgLines, QLR::MarginCol), 36, 1e-9);
     EXPECT_NEAR(scalar("SELECT Margin FROM DQuoteLines WHERE LineNumber = ?", {line}).toDouble(), 36, 1e-9);
     ASSERT_TRUE(c->Commit());
 
@@ -447,7 +447,7 @@ TEST_F(QuotesScreenTest, TheCategoryDropDownListsEveryQuotationsCategories)
     frmQuotes* w = open();
     ASSERT_EQ(w->txtNumber->text(), QString::number(q));
 
-    int col = LR::CategoryCol;
+    int col = QLR::CategoryCol;
     w->dgLines->events().DropDown(*w->dgLines->Recordset(), col);
     frmPicker* picker = GetPicker();
     EXPECT_EQ(picker->Tag(), "grid");
@@ -456,20 +456,20 @@ TEST_F(QuotesScreenTest, TheCategoryDropDownListsEveryQuotationsCategories)
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), "Electrical");
     list->setCurrentRow(1);
-    EXPECT_EQ(w->dgLines->ColumnValue(LR::CategoryCol).toString(), "Plumbing");
+    EXPECT_EQ(w->dgLines->ColumnValue(QLR::CategoryCol).toString(), "Plumbing");
     picker->Dismiss();
     ASSERT_TRUE(w->dgLines->Commit());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM DQuoteCategories WHERE QuoteNumber = ? AND Category = 'Plumbing'", {q}).toInt(), 1);
 
     // Another column's button opens nothing; a pick the screen did not ask for changes nothing.
-    col = LR::DescriptionCol;
+    col = QLR::DescriptionCol;
     w->dgLines->events().DropDown(*w->dgLines->Recordset(), col);
     EXPECT_EQ(picker->Action(), 0);
     picker->setTag("grid");
     picker->setExtraData(QuoteStore::CategoryListSql("D"));
     picker->setAction(11);
     picker->setValue("Electrical");
-    EXPECT_EQ(w->dgLines->ColumnValue(LR::CategoryCol).toString(), "Plumbing");
+    EXPECT_EQ(w->dgLines->ColumnValue(QLR::CategoryCol).toString(), "Plumbing");
 }
 
 TEST_F(QuotesScreenTest, ASupplierTypedIntoTheCostSheet)

@@ -19,7 +19,6 @@
 
 namespace {
 
-QString outputDir() { return reportOutputDir(); }
 
 // A quarter (January to March 2025) whose every sale and purchase is an invoice line, each
 // invoice paid in full and reconciled within the quarter, and no other taxable cashbook rows;
@@ -94,11 +93,11 @@ protected:
         frmReport* window = QtReportEngine::instance().lastReportWindow();
         if (!window)
             return QString();
-        const QString pdf = QDir(outputDir()).filePath(file + ".pdf");
+        const QString pdf = QDir(reportOutputDir()).filePath(file + ".pdf");
         QFile::remove(pdf);
         if (!window->SaveAsPdf(pdf))
             return QString();
-        PdfTools::firstPagePng(pdf, QDir(outputDir()).filePath(file + "-page1"));
+        PdfTools::firstPagePng(pdf, QDir(reportOutputDir()).filePath(file + "-page1"));
         delete window;
         return PdfTools::text(pdf);
     }
@@ -163,8 +162,8 @@ TEST_F(TaxAndLedgerReportsTest, EveryReportPrintsItsFirstPage)
     EXPECT_FALSE(bas.contains("G1 description"));
     EXPECT_FALSE(bas.contains("refundable to you"));
     // The figure of G1 stands on the line of its code, right of it.
-    const QRectF code = PdfTools::wordBox(QDir(outputDir()).filePath("bas.pdf"), "G1");
-    const QRectF figure = PdfTools::wordBox(QDir(outputDir()).filePath("bas.pdf"), g1);
+    const QRectF code = PdfTools::wordBox(QDir(reportOutputDir()).filePath("bas.pdf"), "G1");
+    const QRectF figure = PdfTools::wordBox(QDir(reportOutputDir()).filePath("bas.pdf"), g1);
     ASSERT_FALSE(code.isEmpty());
     ASSERT_FALSE(figure.isEmpty());
     EXPECT_GT(figure.left(), code.right());
@@ -189,7 +188,7 @@ TEST_F(TaxAndLedgerReportsTest, EveryReportPrintsItsFirstPage)
     for (const char* expected : {"Aged Summary", "20/04/2025", "Acme Pty Ltd", "$330.00", "Baker & Sons", "$88.00", "$418.00"})
         EXPECT_TRUE(aged.contains(expected)) << expected << "\n" << aged.toStdString();
     // Each heading keeps clear of the next: "Total owed", "Not due yet", "Current balance".
-    const QString agedPdf = QDir(outputDir()).filePath("agedsummary.pdf");
+    const QString agedPdf = QDir(reportOutputDir()).filePath("agedsummary.pdf");
     for (const auto& [left, right] : {std::pair{"owed", "Not"}, std::pair{"yet", "Current"}}) {
         const QRectF a = PdfTools::wordBox(agedPdf, left), b = PdfTools::wordBox(agedPdf, right);
         ASSERT_FALSE(a.isEmpty() || b.isEmpty()) << left << " " << right;
@@ -228,7 +227,7 @@ TEST_F(TaxAndLedgerReportsTest, StatementAndInvoicesPrint)
     p.set("Balance", false);
     p.set("Number", 30);
     const QString inv = print("Invoice", p, "invoice");
-    const QString pdf = QDir(outputDir()).filePath("invoice.pdf");
+    const QString pdf = QDir(reportOutputDir()).filePath("invoice.pdf");
     EXPECT_EQ(PdfTools::pages(pdf), 2);
     const QString page1 = PdfTools::text(pdf, 1);
     const QString page2 = PdfTools::text(pdf, 2);
@@ -244,7 +243,7 @@ TEST_F(TaxAndLedgerReportsTest, StatementAndInvoicesPrint)
     EXPECT_FALSE(page1.contains("Pastry box 30"));
     EXPECT_EQ(Report::formatValue(stored, Report::Kind::Money), "$313.50");
     PdfTools::run("pdftoppm", {"-png", "-r", "60", "-f", "2", "-l", "2", "-singlefile", pdf,
-                               QDir(outputDir()).filePath("invoice-page2")});
+                               QDir(reportOutputDir()).filePath("invoice-page2")});
 
     // A creditor invoice is worded for a purchase.
     p.set("Spec", "C");
@@ -274,7 +273,7 @@ TEST_F(TaxAndLedgerReportsTest, StatementAndInvoicesPrint)
     list.set("list", ",3,4");
     list.set("balance", false);
     const QString invoices = print("MedicalInvoiceList", list, "medicalinvoicelist");
-    const QString listPdf = QDir(outputDir()).filePath("medicalinvoicelist.pdf");
+    const QString listPdf = QDir(reportOutputDir()).filePath("medicalinvoicelist.pdf");
     EXPECT_EQ(PdfTools::pages(listPdf), 2);
     EXPECT_TRUE(PdfTools::text(listPdf, 1).contains("Christmas order"));
     EXPECT_TRUE(PdfTools::text(listPdf, 2).contains("Pies"));

@@ -37,7 +37,7 @@
 
 namespace {
 const QDate kDay(2026, 3, 20);
-const QDateTime kNow(kDay, QTime(17, 30));
+const QDateTime kCashDrawerScreenNow(kDay, QTime(17, 30));
 } // namespace
 
 // The appointment book's cash drawer, banking view and print menu on a fresh data file of the
@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         DataFileFixture::SetUp();
-        services.clock = [] { return kNow; };
+        services.clock = [] { return kCashDrawerScreenNow; };
         services.windows = &windows;
         services.medicalEdition = true;
         RegisterInvoices();
@@ -83,7 +83,7 @@ protected:
                                        {"Amount", amount}, {"Date", day}, {"CashDraw", 1}})
             rs.setValue(field, v);
         EXPECT_EQ(CashDrawerRules::CheckRow(db(), rs, payment).column, -1);
-        CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, env().UserName(), kNow);
+        CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, env().UserName(), kCashDrawerScreenNow);
         return rs.Value("Number").toLongLong();
     }
     void leave(QWidget* box)
@@ -304,7 +304,7 @@ TEST_F(CashDrawerScreenTest, TheThreeReportsShowTheirFirstPage)
     r.openingCash = 20;
     r.pettyCash = 10;
     r.bankedCash = 180;
-    ASSERT_TRUE(Banking::Bank(db(), r, env().UserName(), kNow).ok);
+    ASSERT_TRUE(Banking::Bank(db(), r, env().UserName(), kCashDrawerScreenNow).ok);
     Db::exec(db(), "UPDATE MTimesheetLines SET Client_0 = 'Smith' WHERE SheetNumber = ? AND [Time] = '09:00'", {form->CurrentSheet()});
     env().SaveSetting("BankAccount", "Harbour Medical Practice");
     Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES ('SMITH', 'Smith'), ('MEDI', 'Medicare')");

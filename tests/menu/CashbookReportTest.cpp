@@ -17,7 +17,6 @@
 
 namespace {
 
-QString outputDir() { return reportOutputDir(); }
 
 // The cashbook report from the data file to the preview and the PDF file, through the builder
 // the menu registers, the renderer and the page painter.
@@ -80,9 +79,9 @@ TEST_F(CashbookReportTest, PreviewAndPdfShowTheRowsOfThePeriod)
     EXPECT_EQ(window->preview()->pageCount(), 1);
     window->resize(900, 700);
     window->preview()->fitToWidth();
-    window->grab().save(QDir(outputDir()).filePath("cashbook_preview.png"));
+    window->grab().save(QDir(reportOutputDir()).filePath("cashbook_preview.png"));
 
-    const QString pdf = QDir(outputDir()).filePath("cashbook.pdf");
+    const QString pdf = QDir(reportOutputDir()).filePath("cashbook.pdf");
     QFile::remove(pdf);
     ASSERT_TRUE(window->SaveAsPdf(pdf));
     const QString text = PdfTools::text(pdf);
@@ -92,7 +91,7 @@ TEST_F(CashbookReportTest, PreviewAndPdfShowTheRowsOfThePeriod)
         EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("Before the period"));
     EXPECT_FALSE(text.contains("After the period"));
-    PdfTools::firstPagePng(pdf, QDir(outputDir()).filePath("cashbook-page1"));
+    PdfTools::firstPagePng(pdf, QDir(reportOutputDir()).filePath("cashbook-page1"));
 
     // A file that cannot be written is reported as such.
     EXPECT_FALSE(window->SaveAsPdf("/nonexistent-folder/x.pdf"));
@@ -104,10 +103,10 @@ TEST_F(CashbookReportTest, AnEmptyPeriodShowsTheNoDataPage)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->painter().report().noData);
     EXPECT_EQ(window->windowTitle(), "Cashbook Report");
-    const QString pdf = QDir(outputDir()).filePath("nodata.pdf");
+    const QString pdf = QDir(reportOutputDir()).filePath("nodata.pdf");
     ASSERT_TRUE(window->SaveAsPdf(pdf));
     EXPECT_TRUE(PdfTools::text(pdf).contains("Report Contains No Data"));
-    PdfTools::firstPagePng(pdf, QDir(outputDir()).filePath("nodata-page1"));
+    PdfTools::firstPagePng(pdf, QDir(reportOutputDir()).filePath("nodata-page1"));
 
     // The commands have their keys, and Esc closes the window.
     auto keys = [window](const char* name) { return window->findChild<QAction*>(name)->shortcuts(); };
@@ -134,7 +133,7 @@ void CashbookReportTest::printsEveryRowOnce(int rows)
     frmReport* window = show("01/07/2024", rows < 365 ? "30/06/2025" : "31/12/2025");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(bool(window->painter().report().apart.stream), rows > Report::LongList);
-    const QString pdf = QDir(outputDir()).filePath(rows > Report::LongList ? "cashbook-streamed.pdf" : "cashbook-long.pdf");
+    const QString pdf = QDir(reportOutputDir()).filePath(rows > Report::LongList ? "cashbook-streamed.pdf" : "cashbook-long.pdf");
     ASSERT_TRUE(window->SaveAsPdf(pdf));
     const int pages = PdfTools::pages(pdf);
     ASSERT_GE(pages, 3);

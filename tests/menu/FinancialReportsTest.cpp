@@ -19,7 +19,7 @@
 
 namespace {
 
-QString outputDir()
+QString financialReportsDir()
 {
     const QString dir = QDir(testOutputDir()).filePath(QStringLiteral("reports"));
     QDir().mkpath(dir);
@@ -89,10 +89,10 @@ protected:
         frmReport* window = QtReportEngine::instance().lastReportWindow();
         if (!window)
             return QString();
-        const QString pdf = QDir(outputDir()).filePath(file + ".pdf");
+        const QString pdf = QDir(financialReportsDir()).filePath(file + ".pdf");
         QFile::remove(pdf);
         EXPECT_TRUE(window->SaveAsPdf(pdf));
-        PdfTools::firstPagePng(pdf, QDir(outputDir()).filePath(file + "-page1"));
+        PdfTools::firstPagePng(pdf, QDir(financialReportsDir()).filePath(file + "-page1"));
         return PdfTools::text(pdf);
     }
 
@@ -134,7 +134,7 @@ TEST_F(FinancialReportsTest, EveryReportOpensFromTheMenuWithTheFiguresOfTheBooks
             EXPECT_TRUE(text.contains(e)) << c.entry << ": " << e.toStdString() << "\n" << text.toStdString();
     }
     // The payment summary's amount keeps clear of the date presented beside it.
-    const QString cheques = QDir(outputDir()).filePath("cheques.pdf");
+    const QString cheques = QDir(financialReportsDir()).filePath("cheques.pdf");
     const QRectF amount = PdfTools::wordBox(cheques, "$3,300.00"), presented = PdfTools::wordBox(cheques, "05/08/2024");
     ASSERT_FALSE(amount.isEmpty() || presented.isEmpty());
     EXPECT_GE(presented.left() - amount.right(), 6);
@@ -166,8 +166,8 @@ TEST_F(FinancialReportsTest, ProfitAndLossChartsDrawTheAccountsOfTheirRoles)
         ASSERT_NE(chart, nullptr) << entry;
         EXPECT_FALSE(chart->windowTitle().contains("no amounts")) << entry;
         chart->resize(900, 600);
-        chart->grab().save(QDir(outputDir()).filePath(QString(entry) + ".png"));
-        const QString pdf = QDir(outputDir()).filePath(QString(entry) + ".pdf");
+        chart->grab().save(QDir(financialReportsDir()).filePath(QString(entry) + ".png"));
+        const QString pdf = QDir(financialReportsDir()).filePath(QString(entry) + ".pdf");
         ASSERT_TRUE(chart->SaveAsPdf(pdf));
         // The printed chart carries the footer of every report page.
         const QString printed = PdfTools::text(pdf);

@@ -11,7 +11,7 @@
 
 namespace {
 
-QString outputDir()
+QString templatesOutputDir()
 {
     const QString dir = QDir(testOutputDir()).filePath(QStringLiteral("templates"));
     QDir().mkpath(dir);
@@ -57,7 +57,7 @@ TEST_P(TemplateRenderTest, PrintsToPdfAndKeepsTheFirstPage)
     static const QRegularExpression token(QStringLiteral(R"(\{[A-Za-z]+\})"));
     EXPECT_FALSE(renderer.FlowText(html).contains(token)) << c.name.toStdString();
 
-    const QString base = QDir(outputDir()).filePath(c.name + (c.colour ? QString() : QStringLiteral("-bw")));
+    const QString base = QDir(templatesOutputDir()).filePath(c.name + (c.colour ? QString() : QStringLiteral("-bw")));
     QFile::remove(base + ".pdf");
     const int pages = renderer.PrintToPdf(html, base + ".pdf");
     EXPECT_GE(pages, 1);

@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSelect = QStringLiteral("SELECT BAccounts.Description, BAccounts.HasChildren, BOpeningBalances.* "
+const QString kOpeningSelect = QStringLiteral("SELECT BAccounts.Description, BAccounts.HasChildren, BOpeningBalances.* "
                                        "FROM BOpeningBalances INNER JOIN BAccounts ON BAccounts.Account = BOpeningBalances.Account ");
 constexpr int kF2 = 113;
 } // namespace
@@ -155,11 +155,11 @@ void frmOpeningBalances::OpenLevel(int index, DataFlexGrid* grid)
     };
     const qint64 period = shownPeriod();
     if (index == 0)
-        bindLevel(0, grid, kSelect + QStringLiteral("WHERE BAccounts.[Level] = 0 AND BOpeningBalances.Period = ? ORDER BY StartRange, EndRange DESC"),
+        bindLevel(0, grid, kOpeningSelect + QStringLiteral("WHERE BAccounts.[Level] = 0 AND BOpeningBalances.Period = ? ORDER BY StartRange, EndRange DESC"),
                   {period}, Columns(0));
     else
         bindLevel(index, grid,
-                  kSelect + QStringLiteral("WHERE BAccounts.ParentAccount = ? AND BOpeningBalances.Period = ? ORDER BY StartRange"),
+                  kOpeningSelect + QStringLiteral("WHERE BAccounts.ParentAccount = ? AND BOpeningBalances.Period = ? ORDER BY StartRange"),
                   {current(index - 1, QStringLiteral("Account")), period}, Columns(index));
 }
 

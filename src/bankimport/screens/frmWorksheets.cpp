@@ -52,7 +52,6 @@ ColumnDef column(const char* caption, const char* field, const char* format, dou
 }
 
 QString tagOf(QWidget* w) { return w->property("Tag").toString(); }
-void setTag(QWidget* w, const QString& tag) { w->setProperty("Tag", tag); }
 
 // A grid's marker for the type-ahead: "NoChange" leaves the next change of the cell text alone.
 const char kTag[] = "Tag";
@@ -450,9 +449,9 @@ void frmWorksheets::optView_Click(bool receipts)
     if (tagOf(clicked) == QLatin1String("IGNORE")) return;
     if (!CommitActiveGrid()) {
         // The line being edited could not be stored: the view on show stays.
-        setTag(other, QStringLiteral("IGNORE"));
+        SetControlTag(other, QStringLiteral("IGNORE"));
         other->setChecked(true);
-        setTag(other, QString());
+        SetControlTag(other, QString());
         return;
     }
     CurrentView = receipts ? 1 : 0;

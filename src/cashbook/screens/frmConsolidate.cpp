@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString Title = QStringLiteral("Consolidate");
+const QString kConsolidateTitle = QStringLiteral("Consolidate");
 const QString HeaderText = QStringLiteral("Select the line items you wish to consolidate.  These lines will be grouped "
                                           "together under one Bank figure as sub-details:");
 enum Col { DateCol, DescriptionCol, StillDueCol, AmountCol, AccountCol, InvoiceCol };
@@ -50,7 +50,7 @@ public:
 frmConsolidate::frmConsolidate(QWidget* parent) : QDialog(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("frmConsolidate"));
-    setWindowTitle(Title);
+    setWindowTitle(kConsolidateTitle);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(560, 420);
 
@@ -259,7 +259,7 @@ frmConsolidate* frmConsolidate::ForCashbook(QWidget* owner, Recordset& rs, qint6
     }
     prompt().busy(true);
     auto* dialog = new frmConsolidate(owner);
-    Guarded::Run(Title, [&] {
+    Guarded::Run(kConsolidateTitle, [&] {
         dialog->setLines(ReceiptGrouping::Candidates(rs, parent));
         dialog->Account = env().GetSystemAccount(QStringLiteral("DefaultReceipt"));
     });
@@ -268,11 +268,11 @@ frmConsolidate* frmConsolidate::ForCashbook(QWidget* owner, Recordset& rs, qint6
     connect(dialog, &frmConsolidate::Confirmed, owner, [dialog, parent, written](bool& Cancel) {
         const QString problem = ReceiptGrouping::Check(dialog->PaymentDate->text(), dialog->Amount->text());
         if (!problem.isEmpty()) {
-            prompt().msgBox(problem, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), Title);
+            prompt().msgBox(problem, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), kConsolidateTitle);
             Cancel = true;
             return;
         }
-        bool done = Guarded::Run(Title, [&] {
+        bool done = Guarded::Run(kConsolidateTitle, [&] {
             ReceiptGrouping::Confirm(env().Connection(), parent, dialog->PaymentDate->text(), dialog->Amount->text(),
                                      dialog->Account, dialog->TickedKeys());
         });
@@ -280,7 +280,7 @@ frmConsolidate* frmConsolidate::ForCashbook(QWidget* owner, Recordset& rs, qint6
             Cancel = true;
             return;
         }
-        if (written) Guarded::Run(Title, written);
+        if (written) Guarded::Run(kConsolidateTitle, written);
     });
     dialog->show();
     prompt().busy(false);

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-enum { DateCol, DescriptionCol, StillDueCol, AmountCol, AccountCol, InvoiceCol, SortCol, ColumnCount };
+enum { SimilarDateCol, SimilarDescriptionCol, SimilarStillDueCol, SimilarAmountCol, SimilarAccountCol, SimilarInvoiceCol, SimilarSortCol, SimilarColumnCount };
 }
 
 frmSimilar::frmSimilar(QWidget* parent) : RecordDialog(parent)
@@ -65,7 +65,7 @@ frmSimilar::frmSimilar(QWidget* parent) : RecordDialog(parent)
     Lines = new QTreeWidget(this);
     Lines->setObjectName(QStringLiteral("Lines"));
     Lines->setAccessibleName(QStringLiteral("Similar transactions"));
-    Lines->setColumnCount(ColumnCount);
+    Lines->setColumnCount(SimilarColumnCount);
     Lines->setHeaderLabels({QStringLiteral("Date"), QStringLiteral("Description"), QStringLiteral("Still Due"),
                             QStringLiteral("Amount"), QStringLiteral("Account"), QStringLiteral("Invoice"),
                             QStringLiteral("Sort")});
@@ -74,8 +74,8 @@ frmSimilar::frmSimilar(QWidget* parent) : RecordDialog(parent)
     Lines->setSelectionMode(QAbstractItemView::SingleSelection);
     Lines->header()->setSectionsClickable(true);
     Lines->header()->setStretchLastSection(false);
-    Lines->headerItem()->setTextAlignment(StillDueCol, Qt::AlignRight | Qt::AlignVCenter);
-    for (int c = AmountCol; c < ColumnCount; ++c) Lines->setColumnHidden(c, true);
+    Lines->headerItem()->setTextAlignment(SimilarStillDueCol, Qt::AlignRight | Qt::AlignVCenter);
+    for (int c = SimilarAmountCol; c < SimilarColumnCount; ++c) Lines->setColumnHidden(c, true);
     Lines->setMinimumHeight(140);
     connect(Lines->header(), &QHeaderView::sectionClicked, this, &frmSimilar::Lines_ColumnClick);
     connect(Lines, &QTreeWidget::itemSelectionChanged, this, &frmSimilar::updateConfirm);
@@ -98,7 +98,7 @@ frmSimilar::frmSimilar(QWidget* parent) : RecordDialog(parent)
     ApplyFontSettings(this);
     Lines->clear();
     layoutColumns();
-    Lines->sortItems(SortCol, Qt::AscendingOrder);
+    Lines->sortItems(SimilarSortCol, Qt::AscendingOrder);
 }
 
 SimilarRows::Result frmSimilar::Ask(const SimilarRows::Request& request)
@@ -150,7 +150,7 @@ QTreeWidgetItem* frmSimilar::AddEntry(const QString& key, const QString& date, c
                                       vb::FormatNumber(amount, QStringLiteral("000000000000.00")), account, invoice,
                                       QString::number(sortOrder)});
     item->setData(0, Qt::UserRole, key);
-    item->setTextAlignment(StillDueCol, Qt::AlignRight | Qt::AlignVCenter);
+    item->setTextAlignment(SimilarStillDueCol, Qt::AlignRight | Qt::AlignVCenter);
     Lines->addTopLevelItem(item);
     updateConfirm();
     return item;
@@ -158,7 +158,7 @@ QTreeWidgetItem* frmSimilar::AddEntry(const QString& key, const QString& date, c
 
 void frmSimilar::Lines_ColumnClick(int column)
 {
-    const int key = column == StillDueCol ? AmountCol : column;
+    const int key = column == SimilarStillDueCol ? SimilarAmountCol : column;
     if (key == m_sortColumn) m_order = m_order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     else m_order = Qt::AscendingOrder;
     m_sortColumn = key;
@@ -169,9 +169,9 @@ void frmSimilar::Lines_ColumnClick(int column)
 void frmSimilar::layoutColumns()
 {
     const int width = Lines->viewport()->width() > 0 ? Lines->viewport()->width() : Lines->width();
-    Lines->setColumnWidth(DateCol, width / 4);
-    Lines->setColumnWidth(DescriptionCol, width / 2);
-    Lines->setColumnWidth(StillDueCol, qMax(40, width / 4 - 24));
+    Lines->setColumnWidth(SimilarDateCol, width / 4);
+    Lines->setColumnWidth(SimilarDescriptionCol, width / 2);
+    Lines->setColumnWidth(SimilarStillDueCol, qMax(40, width / 4 - 24));
 }
 
 void frmSimilar::showEvent(QShowEvent* event)

@@ -46,7 +46,6 @@ QFont fontFromSettings(const QString& prefix)
     return f;
 }
 
-QString tagOf(const QWidget* w) { return w->property("Tag").toString(); }
 
 // The data-entry grid, known by its class name (a class of that name in any namespace).
 bool isGrid(const QWidget* w)
@@ -61,7 +60,7 @@ bool isGrid(const QWidget* w)
 bool isLeftAlone(const QWidget* w)
 {
     if (qobject_cast<const aFormHeader*>(w)) return true;
-    if (tagOf(w) == QLatin1String("{NOFONTCHANGE}")) return true;
+    if (ControlTag(w) == QLatin1String("{NOFONTCHANGE}")) return true;
     if (auto* frame = qobject_cast<const QFrame*>(w)) {
         const auto shape = frame->frameShape();
         if (shape == QFrame::HLine || shape == QFrame::VLine) return true;
@@ -133,7 +132,7 @@ void ApplyFontSettings(QWidget* window)
             continue;
         }
         if (isLeftAlone(w)) continue;
-        const QFont& source = tagOf(w) == QLatin1String("GridFont") ? gridFont : defaultFont;
+        const QFont& source = ControlTag(w) == QLatin1String("GridFont") ? gridFont : defaultFont;
         QFont f = w->font();
         const bool wasBold = f.bold();
         const bool wasItalic = f.italic();
@@ -277,3 +276,7 @@ int ShellOpen(QWidget* window, const QString& Target)
     const bool opened = openUrl ? openUrl(url) : QDesktopServices::openUrl(url);
     return opened ? 33 : 31;
 }
+
+QString ControlTag(const QObject* control) { return control->property("Tag").toString(); }
+
+void SetControlTag(QObject* control, const QString& tag) { control->setProperty("Tag", tag); }

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <functional>
 
+class QObject;
 class QWidget;
 
 // Procedures the screens share: the user's fonts, type-ahead completion and opening web
@@ -23,6 +24,10 @@ QFont GridFontSetting();
 // controls tagged "{NOFONTCHANGE}" keep their font, and so does the window itself. The "Tag"
 // property of a control holds its tag.
 void ApplyFontSettings(QWidget* window);
+
+// A control's "Tag" property, as the screens read and set it.
+QString ControlTag(const QObject* control);
+void SetControlTag(QObject* control, const QString& tag);
 
 // Completes what the user typed into a QLineEdit, an editable QComboBox or the open cell of a
 // DataFlexGrid: from the first row of a statement (Source beginning with "SELECT", with

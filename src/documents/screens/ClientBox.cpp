@@ -13,8 +13,6 @@
 
 namespace {
 const char NoChange[] = "NoChange";
-QString tag(const QWidget* w) { return w->property("Tag").toString(); }
-void setTag(QWidget* w, const QString& t) { w->setProperty("Tag", t); }
 } // namespace
 
 ClientBox::ClientBox(QComboBox* names, QLineEdit* code, QPushButton* details, const QString& marker)
@@ -26,9 +24,9 @@ bool ClientBox::NoClient() const { return m_code->text().isEmpty() || m_code->te
 
 void ClientBox::ShowName(const QString& name)
 {
-    setTag(m_names, QString::fromLatin1(NoChange));
+    SetControlTag(m_names, QString::fromLatin1(NoChange));
     m_names->setEditText(name);
-    setTag(m_names, QString());
+    SetControlTag(m_names, QString());
 }
 
 void ClientBox::CodeChanged()
@@ -59,8 +57,8 @@ bool ClientBox::NameChanged()
         m_code->setText(code);
         changed = true;
     }
-    if (tag(m_names).contains(QLatin1String(NoChange))) {
-        setTag(m_names, QString());
+    if (ControlTag(m_names).contains(QLatin1String(NoChange))) {
+        SetControlTag(m_names, QString());
         return changed;
     }
     if (name.isEmpty()) return changed;

@@ -66,8 +66,7 @@ const QString Title = QStringLiteral("Loan Schedules");
 const QString AddClientQuestion =
     QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?..");
 
-void setTag(QObject* w, const QString& t) { w->setProperty("Tag", t); }
-double num(const QVariant& v) { return vb::Nz(v, 0).toDouble(); }
+double scheduleFigure(const QVariant& v) { return vb::Nz(v, 0).toDouble(); }
 
 // Sets a list's text as the screen shows a stored value: the entry of that text, added when the
 // list does not hold it (a payment type since removed), none for an empty value.
@@ -435,7 +434,7 @@ void frmLoanSchedules::EnablePay()
     cmdPay->setEnabled(false);
     try {
         if (!m_lines || dgLines->core().isNewRow() || m_lines->isBOF() || m_lines->isEOF()) return;
-        cmdPay->setEnabled(num(m_lines->Value(QStringLiteral("StillDue"))) > 0);
+        cmdPay->setEnabled(scheduleFigure(m_lines->Value(QStringLiteral("StillDue"))) > 0);
     } catch (const AppError&) {
     }
 }
@@ -597,11 +596,11 @@ void frmLoanSchedules::dgLines_AfterColUpdate(int ColIndex, const QVariant& OldV
 {
     if (ColIndex != LoanStore::PrincipalCol && ColIndex != LoanStore::InterestCol) return;
     LoanStore::StoredLine before;
-    before.principal = ColIndex == LoanStore::PrincipalCol ? num(OldValue) : num(dgLines->ColumnValue(LoanStore::PrincipalCol));
-    before.total = num(dgLines->ColumnValue(LoanStore::TotalCol));
-    before.balance = num(dgLines->ColumnValue(LoanStore::BalanceCol));
-    const LoanStore::StoredLine after = LoanStore::AmountsEdited(before, num(dgLines->ColumnValue(LoanStore::PrincipalCol)),
-                                                                 num(dgLines->ColumnValue(LoanStore::InterestCol)));
+    before.principal = ColIndex == LoanStore::PrincipalCol ? scheduleFigure(OldValue) : scheduleFigure(dgLines->ColumnValue(LoanStore::PrincipalCol));
+    before.total = scheduleFigure(dgLines->ColumnValue(LoanStore::TotalCol));
+    before.balance = scheduleFigure(dgLines->ColumnValue(LoanStore::BalanceCol));
+    const LoanStore::StoredLine after = LoanStore::AmountsEdited(before, scheduleFigure(dgLines->ColumnValue(LoanStore::PrincipalCol)),
+                                                                 scheduleFigure(dgLines->ColumnValue(LoanStore::InterestCol)));
     dgLines->setColumnValue(LoanStore::TotalCol, after.total);
     dgLines->setColumnValue(LoanStore::BalanceCol, after.balance);
 }
@@ -800,12 +799,12 @@ bool frmLoanSchedules::eventFilter(QObject* watched, QEvent* event)
     if (watched == cboClient->lineEdit()) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
-            setTag(cboClient, QString());
+            SetControlTag(cboClient, QString());
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 focusNextChild();
                 return true;
             }
-            if (key == Qt::Key_Backspace || key == Qt::Key_Delete) setTag(cboClient, QStringLiteral("NoChange"));
+            if (key == Qt::Key_Backspace || key == Qt::Key_Delete) SetControlTag(cboClient, QStringLiteral("NoChange"));
         } else if (event->type() == QEvent::MouseButtonDblClick && cmdClientDetails->isEnabled()) {
             cmdClientDetails->click();
             return true;

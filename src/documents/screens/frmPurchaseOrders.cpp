@@ -49,10 +49,10 @@
 
 namespace {
 
-namespace LR = PurchaseOrderLineRules;
+namespace PLR = PurchaseOrderLineRules;
 
 // The columns of the line grid.
-const QList<ColumnDef> kLineColumns = {
+const QList<ColumnDef> kOrderLineColumns = {
     {.Caption = "Date", .Field = "Date", .Style = ColumnStyle::DropDown, .Width = 0.16, .Format = "dd/mm/yyyy",
      .Align = ColumnAlign::Left, .Updateable = true},
     {.Caption = "Description", .Field = "Description", .Width = 0.20, .Align = ColumnAlign::General,
@@ -73,7 +73,6 @@ const QList<ColumnDef> kLineColumns = {
 const QStringList kShipFields = {"ShipAddress", "ShipSuburb", "ShipState", "ShipPostcode", "ShipName"};
 const int kShipLength[5] = {255, 50, 3, 4, 255};
 
-void setTag(QWidget* w, const QString& t) { w->setProperty("Tag", t); }
 
 
 double money(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumber(text) : 0; }
@@ -378,7 +377,7 @@ void frmPurchaseOrders::LoadLines()
         auto lines = std::make_unique<Recordset>();
         lines->Open(env().Connection(), PurchaseOrderStore::LinesSql(m_table), {CurrentNumber()}, CursorType::Keyset);
         dgLines->setRecordset(lines.get());
-        dgLines->setColumnSet(kLineColumns);
+        dgLines->setColumnSet(kOrderLineColumns);
         dgLines->Populate();
         m_lines = std::move(lines);
     });
@@ -471,9 +470,9 @@ void frmPurchaseOrders::CancelPurchaseOrderChanges()
 
 void frmPurchaseOrders::MoveGridCell(QWidget* Ctl, int KeyCode, int)
 {
-    setTag(Ctl, QString());
+    SetControlTag(Ctl, QString());
     if (KeyCode == 13) focusNextChild();
-    else if (KeyCode == 8 || KeyCode == 46) setTag(Ctl, QStringLiteral("NoChange"));
+    else if (KeyCode == 8 || KeyCode == 46) SetControlTag(Ctl, QStringLiteral("NoChange"));
 }
 
 // ---- Commands ----------------------------------------------------------------------------------
@@ -531,9 +530,9 @@ void frmPurchaseOrders::txtClient_Change()
         const InvoiceHeaderRules::ClientShown shown = InvoiceHeaderRules::ForClientCode(
             env().Connection(), txtClient->text(), cboClient->currentText(), txtShip[0]->text());
         if (shown.setName) {
-            setTag(cboClient, QStringLiteral("NoChange"));
+            SetControlTag(cboClient, QStringLiteral("NoChange"));
             cboClient->setEditText(shown.name);
-            setTag(cboClient, QString());
+            SetControlTag(cboClient, QString());
         }
         cmdClientDetails->setEnabled(shown.buttonsEnabled);
         cmdShip->setEnabled(shown.buttonsEnabled);
@@ -767,9 +766,9 @@ void frmPurchaseOrders::wireLines()
     e.AfterInsert = [this] { dgLines_AfterInsert(); };
     // A typed total that cannot give a price is refused; the price stays.
     e.BeforeColUpdate = [this](int& ColIndex, QVariant& OldValue, QVariant& newValue, int&) {
-        if (ColIndex != LR::TotalCol) return;
-        const double qty = vb::Nz(dgLines->ColumnValue(LR::QtyCol), 0).toDouble();
-        const double rate = vb::Nz(dgLines->ColumnValue(LR::RateCol), 0).toDouble();
+        if (ColIndex != PLR::TotalCol) return;
+        const double qty = vb::Nz(dgLines->ColumnValue(PLR::QtyCol), 0).toDouble();
+        const double rate = vb::Nz(dgLines->ColumnValue(PLR::RateCol), 0).toDouble();
         if (InvoiceLineRules::TotalAccepted(qty, rate)) return;
         prompt().msgBox(QString::fromLatin1(InvoiceLineRules::TotalRefusedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                         m_title);
@@ -786,51 +785,51 @@ void frmPurchaseOrders::wireLines()
 
 void frmPurchaseOrders::dgLines_AfterInsert()
 {
-    const LR::NewLine n = LR::NewLineValues(onRow() ? rs()->Value(QStringLiteral("Date")) : QVariant(services().today()),
+    const PLR::NewLine n = PLR::NewLineValues(onRow() ? rs()->Value(QStringLiteral("Date")) : QVariant(services().today()),
                                             env().GetSetting(QStringLiteral("SalesTaxRate")));
-    dgLines->setColumnValue(LR::DateCol, n.Date);
-    dgLines->setColumnValue(LR::QtyCol, n.Quantity);
-    dgLines->setColumnValue(LR::PriceCol, n.Price);
-    dgLines->setColumnValue(LR::RateCol, n.Tax);
-    dgLines->setColumnValue(LR::TaxAmountCol, n.TaxAmount);
-    dgLines->setColumnValue(LR::TotalCol, n.TotalDue);
+    dgLines->setColumnValue(PLR::DateCol, n.Date);
+    dgLines->setColumnValue(PLR::QtyCol, n.Quantity);
+    dgLines->setColumnValue(PLR::PriceCol, n.Price);
+    dgLines->setColumnValue(PLR::RateCol, n.Tax);
+    dgLines->setColumnValue(PLR::TaxAmountCol, n.TaxAmount);
+    dgLines->setColumnValue(PLR::TotalCol, n.TotalDue);
 }
 
 void frmPurchaseOrders::dgLines_AfterColUpdate(int ColIndex)
 {
     auto cell = [this](int c) { return vb::Nz(dgLines->ColumnValue(c), 0).toDouble(); };
-    LR::Figures line;
-    line.Quantity = cell(LR::QtyCol);
-    line.Price = cell(LR::PriceCol);
-    line.Tax = cell(LR::RateCol);
-    line.TaxAmount = cell(LR::TaxAmountCol);
-    line.TotalDue = cell(LR::TotalCol);
-    const std::optional<LR::Figures> f = LR::Recalculate(ColIndex, line);
+    PLR::Figures line;
+    line.Quantity = cell(PLR::QtyCol);
+    line.Price = cell(PLR::PriceCol);
+    line.Tax = cell(PLR::RateCol);
+    line.TaxAmount = cell(PLR::TaxAmountCol);
+    line.TotalDue = cell(PLR::TotalCol);
+    const std::optional<PLR::Figures> f = PLR::Recalculate(ColIndex, line);
     if (!f) return;
-    if (ColIndex == LR::TotalCol) dgLines->setColumnValue(LR::PriceCol, f->Price);
-    else dgLines->setColumnValue(LR::TotalCol, f->TotalDue);
-    dgLines->setColumnValue(LR::TaxAmountCol, f->TaxAmount);
+    if (ColIndex == PLR::TotalCol) dgLines->setColumnValue(PLR::PriceCol, f->Price);
+    else dgLines->setColumnValue(PLR::TotalCol, f->TotalDue);
+    dgLines->setColumnValue(PLR::TaxAmountCol, f->TaxAmount);
 }
 
 void frmPurchaseOrders::dgLines_BeforeUpdate(Recordset& Row, int& Response)
 {
     QString failing;
-    const QString message = LR::BeforeUpdate(m_table, Row, CurrentNumber(), &failing);
+    const QString message = PLR::BeforeUpdate(m_table, Row, CurrentNumber(), &failing);
     if (message.isEmpty()) return;
     Response = GridHelper::AskRetryValidation(message);
     if (Response == 2) return;
     // The user goes on at the leftmost column that failed.
-    for (int c = 0; c < kLineColumns.size(); ++c)
-        if (kLineColumns[c].Field.compare(failing, Qt::CaseInsensitive) == 0) dgLines->setCol(c);
+    for (int c = 0; c < kOrderLineColumns.size(); ++c)
+        if (kOrderLineColumns[c].Field.compare(failing, Qt::CaseInsensitive) == 0) dgLines->setCol(c);
 }
 
 void frmPurchaseOrders::dgLines_DropDown(int ColIndex)
 {
     frmPicker* picker = connectPicker();
     picker->setAction(0);
-    if (ColIndex != LR::DateCol && ColIndex != LR::AccountCol) return;
+    if (ColIndex != PLR::DateCol && ColIndex != PLR::AccountCol) return;
     picker->setTag(QStringLiteral("grid"));
-    picker->setAction(ColIndex == LR::DateCol ? 1 : 2); // every account: no filter
+    picker->setAction(ColIndex == PLR::DateCol ? 1 : 2); // every account: no filter
     picker->setValue(dgLines->Value());
     m_pickerOurs = true;
     // Under the cell, its left edge with the cell's.

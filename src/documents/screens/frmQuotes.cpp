@@ -49,10 +49,10 @@
 
 namespace {
 
-namespace LR = QuoteLineRules;
+namespace QLR = QuoteLineRules;
 namespace CR = QuoteCostRules;
 
-const QList<ColumnDef> kLineColumns = {
+const QList<ColumnDef> kQuoteLineColumns = {
     {.Caption = "Category", .Field = "Category", .Style = ColumnStyle::DropDown, .Width = 0.16,
      .Align = ColumnAlign::Left, .Updateable = true},
     {.Caption = "Description", .Field = "Description", .Width = 0.27, .Align = ColumnAlign::General,
@@ -113,8 +113,6 @@ const struct {
               {"Business name", "BUSINESS_NAME"},
               {"Operator name", "OPERATOR_NAME"}};
 
-QString tag(const QObject* w) { return w->property("Tag").toString(); }
-void setTag(QObject* w, const QString& t) { w->setProperty("Tag", t); }
 
 
 double num(const QVariant& v) { return vb::Nz(v, 0).toDouble(); }
@@ -295,7 +293,7 @@ void frmQuotes::buildPanels()
     tools->setSpacing(4);
     for (int i = 0; i < 4; ++i) {
         cmdStyle[i] = Kit::button(ToolbarBox, QStringLiteral("cmdStyle_%1").arg(i), QString::fromLatin1(kStyleCaptions[i]));
-        setTag(cmdStyle[i], QString::fromLatin1(kStyleTags[i]));
+        SetControlTag(cmdStyle[i], QString::fromLatin1(kStyleTags[i]));
         cmdStyle[i]->setFocusPolicy(Qt::NoFocus);
         QFont f = cmdStyle[i]->font();
         f.setBold(i == 0);
@@ -447,7 +445,7 @@ void frmQuotes::LoadQuoteLines()
         auto lines = std::make_unique<Recordset>();
         lines->Open(env().Connection(), QuoteStore::LinesSql(m_table), {CurrentNumber()}, CursorType::Keyset);
         dgLines->setRecordset(lines.get());
-        dgLines->setColumnSet(kLineColumns);
+        dgLines->setColumnSet(kQuoteLineColumns);
         dgLines->Populate();
         m_lines = std::move(lines);
     });
@@ -505,15 +503,15 @@ void frmQuotes::GetQuoteLineCost()
     const qint64 line = vb::Nz(m_lines->Value(QStringLiteral("LineNumber")), 0).toLongLong();
     if (line == 0) return;
     const double cost = QuoteStore::LineCost(env().Connection(), m_table, line);
-    dgLines->setColumnValue(LR::MarginCol, LR::Margin(num(dgLines->ColumnValue(LR::QtyCol)), num(dgLines->ColumnValue(LR::PriceCol)),
-                                                      num(dgLines->ColumnValue(LR::RateCol)), cost));
+    dgLines->setColumnValue(QLR::MarginCol, QLR::Margin(num(dgLines->ColumnValue(QLR::QtyCol)), num(dgLines->ColumnValue(QLR::PriceCol)),
+                                                      num(dgLines->ColumnValue(QLR::RateCol)), cost));
 }
 
 void frmQuotes::MoveGridCell(QWidget* Ctl, int KeyCode, int, int)
 {
-    setTag(Ctl, QString());
+    SetControlTag(Ctl, QString());
     if (KeyCode == 13) focusNextChild();
-    else if (KeyCode == 8 || KeyCode == 46) setTag(Ctl, QStringLiteral("NoChange"));
+    else if (KeyCode == 8 || KeyCode == 46) SetControlTag(Ctl, QStringLiteral("NoChange"));
 }
 
 bool frmQuotes::ConfirmClose()
@@ -608,7 +606,7 @@ void frmQuotes::cmdUseDefault_Click()
 QPlainTextEdit* frmQuotes::targetBox()
 {
     // Before either box had the focus, the top one.
-    const int index = tag(ToolbarBox) == QLatin1String("1") ? 1 : 0;
+    const int index = ControlTag(ToolbarBox) == QLatin1String("1") ? 1 : 0;
     return txtMessage[index];
 }
 
@@ -616,7 +614,7 @@ void frmQuotes::cmdStyle_Click(int Index)
 {
     QPlainTextEdit* box = targetBox();
     box->setFocus();
-    const QString element = tag(cmdStyle[Index]);
+    const QString element = ControlTag(cmdStyle[Index]);
     QTextCursor c = box->textCursor();
     const QString selected = c.selectedText();
     c.insertText(QLatin1Char('<') + element + QLatin1Char('>') + selected + QStringLiteral("</") + element + QLatin1Char('>'));
@@ -786,17 +784,17 @@ void frmQuotes::wireLines()
 
 void frmQuotes::dgLines_AfterInsert()
 {
-    dgLines->setColumnValue(LR::CategoryCol, QString());
-    dgLines->setColumnValue(LR::QtyCol, 1);
-    dgLines->setColumnValue(LR::PriceCol, 0);
-    dgLines->setColumnValue(LR::RateCol, env().GetSetting(QStringLiteral("SalesTaxRate")));
-    for (int c : {int(LR::TaxAmountCol), int(LR::TotalCol), int(LR::MarginCol)}) dgLines->setColumnValue(c, 0);
+    dgLines->setColumnValue(QLR::CategoryCol, QString());
+    dgLines->setColumnValue(QLR::QtyCol, 1);
+    dgLines->setColumnValue(QLR::PriceCol, 0);
+    dgLines->setColumnValue(QLR::RateCol, env().GetSetting(QStringLiteral("SalesTaxRate")));
+    for (int c : {int(QLR::TaxAmountCol), int(QLR::TotalCol), int(QLR::MarginCol)}) dgLines->setColumnValue(c, 0);
 }
 
 void frmQuotes::dgLines_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVariant& newValue, int&)
 {
-    if (ColIndex != LR::TotalCol) return;
-    if (InvoiceLineRules::TotalAccepted(num(dgLines->ColumnValue(LR::QtyCol)), num(dgLines->ColumnValue(LR::RateCol)))) return;
+    if (ColIndex != QLR::TotalCol) return;
+    if (InvoiceLineRules::TotalAccepted(num(dgLines->ColumnValue(QLR::QtyCol)), num(dgLines->ColumnValue(QLR::RateCol)))) return;
     prompt().msgBox(QString::fromLatin1(InvoiceLineRules::TotalRefusedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                     m_title);
     newValue = OldValue;
@@ -805,26 +803,26 @@ void frmQuotes::dgLines_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVaria
 void frmQuotes::dgLines_AfterColUpdate(int ColIndex)
 {
     const auto cell = [this](int c) { return num(dgLines->ColumnValue(c)); };
-    const LR::Figures line{cell(LR::QtyCol), cell(LR::PriceCol), cell(LR::RateCol),
-                           cell(LR::TaxAmountCol), cell(LR::TotalCol), cell(LR::MarginCol)};
+    const QLR::Figures line{cell(QLR::QtyCol), cell(QLR::PriceCol), cell(QLR::RateCol),
+                           cell(QLR::TaxAmountCol), cell(QLR::TotalCol), cell(QLR::MarginCol)};
     std::optional<double> cost;
     const qint64 number = (m_lines && !dgLines->core().isNewRow() && !m_lines->isBOF() && !m_lines->isEOF())
                               ? vb::Nz(m_lines->Value(QStringLiteral("LineNumber")), 0).toLongLong()
                               : 0;
-    if (number != 0 && ColIndex != LR::TotalCol) cost = QuoteStore::LineCost(env().Connection(), m_table, number);
+    if (number != 0 && ColIndex != QLR::TotalCol) cost = QuoteStore::LineCost(env().Connection(), m_table, number);
     // A typed total moves the price from what the row holds before the change.
-    const std::optional<LR::Figures> f = LR::Recalculate(ColIndex, line, line.Price, cost);
+    const std::optional<QLR::Figures> f = QLR::Recalculate(ColIndex, line, line.Price, cost);
     if (!f) return;
-    if (ColIndex == LR::TotalCol) dgLines->setColumnValue(LR::PriceCol, f->Price);
-    else dgLines->setColumnValue(LR::TotalCol, f->Total);
-    dgLines->setColumnValue(LR::TaxAmountCol, f->TaxAmount);
-    if (f->Margin != line.Margin) dgLines->setColumnValue(LR::MarginCol, f->Margin);
+    if (ColIndex == QLR::TotalCol) dgLines->setColumnValue(QLR::PriceCol, f->Price);
+    else dgLines->setColumnValue(QLR::TotalCol, f->Total);
+    dgLines->setColumnValue(QLR::TaxAmountCol, f->TaxAmount);
+    if (f->Margin != line.Margin) dgLines->setColumnValue(QLR::MarginCol, f->Margin);
 }
 
 void frmQuotes::dgLines_BeforeUpdate(Recordset& Row, int& Response)
 {
     QString message;
-    if (!guarded([&] { message = LR::BeforeUpdate(m_table, Row, CurrentNumber()); })) {
+    if (!guarded([&] { message = QLR::BeforeUpdate(m_table, Row, CurrentNumber()); })) {
         Response = 1;
         return;
     }
@@ -841,7 +839,7 @@ void frmQuotes::dgLines_DropDown(int ColIndex)
 {
     frmPicker* picker = connectPicker();
     picker->setAction(0);
-    if (ColIndex != LR::CategoryCol) return;
+    if (ColIndex != QLR::CategoryCol) return;
     picker->setTag(QStringLiteral("grid"));
     picker->setExtraData(QuoteStore::CategoryListSql(m_table));
     picker->setAction(11);
@@ -966,9 +964,9 @@ void frmQuotes::RefreshMargin(double T)
             clone->MoveNext();
         }
     }
-    const double margin = LR::Margin(num(dgLines->ColumnValue(LR::QtyCol)), num(dgLines->ColumnValue(LR::PriceCol)),
-                                     num(dgLines->ColumnValue(LR::RateCol)), CR::CostSum(T, others));
-    dgLines->setColumnValue(LR::MarginCol, margin);
+    const double margin = QLR::Margin(num(dgLines->ColumnValue(QLR::QtyCol)), num(dgLines->ColumnValue(QLR::PriceCol)),
+                                     num(dgLines->ColumnValue(QLR::RateCol)), CR::CostSum(T, others));
+    dgLines->setColumnValue(QLR::MarginCol, margin);
     dgLines->Commit();
 }
 
@@ -1130,8 +1128,8 @@ void frmQuotes::Picker_Change()
     if (vb::Nz(value, QString()).toString().isEmpty()) return;
     const QString t = picker->Tag();
     if (t == QLatin1String("grid")) {
-        if (picker->Action() == 11 && vb::Nz(dgLines->ColumnValue(LR::CategoryCol), QString()).toString() != value.toString())
-            dgLines->setColumnValue(LR::CategoryCol, value);
+        if (picker->Action() == 11 && vb::Nz(dgLines->ColumnValue(QLR::CategoryCol), QString()).toString() != value.toString())
+            dgLines->setColumnValue(QLR::CategoryCol, value);
     } else if (t == QLatin1String("cost")) {
         if (picker->Action() != 8 || vb::Nz(dgCost->ColumnValue(CR::SupplierCol), QString()).toString() == value.toString()) return;
         dgCost->setColumnValue(CR::SupplierCol, value);
@@ -1167,8 +1165,8 @@ bool frmQuotes::eventFilter(QObject* watched, QEvent* event)
             if (code == 13) return true;
         }
     } else if (event->type() == QEvent::FocusIn) {
-        if (watched == txtMessage[0]) setTag(ToolbarBox, QStringLiteral("0"));
-        else if (watched == txtMessage[1]) setTag(ToolbarBox, QStringLiteral("1"));
+        if (watched == txtMessage[0]) SetControlTag(ToolbarBox, QStringLiteral("0"));
+        else if (watched == txtMessage[1]) SetControlTag(ToolbarBox, QStringLiteral("1"));
         else if (watched == txtNumber || watched == txtDate) QTimer::singleShot(0, static_cast<QLineEdit*>(watched), &QLineEdit::selectAll);
     }
     return RecordScreen::eventFilter(watched, event);

@@ -21,13 +21,13 @@
 #include <QPushButton>
 
 namespace {
-const QString Title = QStringLiteral(" Loan payments wizard");
+const QString kLoanWizardTitle = QStringLiteral(" Loan payments wizard");
 }
 
 wizLoan::wizLoan(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("wizLoan"));
-    setWindowTitle(Title);
+    setWindowTitle(kLoanWizardTitle);
 
     auto* page = new QWidget(this);
     auto* heading = new QLabel(QStringLiteral("Please fill in the following information:"), page);

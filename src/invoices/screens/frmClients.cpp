@@ -45,7 +45,6 @@ const QList<QPair<int, const char*>> PatientBoxes = {
     {19, "SafetyNetNumber"}, {20, "RecordNumber"}, {21, "DateOfBirth"}, {24, "LinkTo"}, {27, "Sex"}, {28, "LinkCode"},
 };
 
-QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(); }
 
 } // namespace
 
@@ -228,8 +227,8 @@ void frmClients::ShowRecord()
         return;
     }
     m_noRow = false;
-    for (const auto& [index, field] : ClientBoxes) txtField[index]->setText(text(r->Value(QLatin1String(field))));
-    cboContactSalutation->setEditText(text(r->Value(QStringLiteral("ContactSalutation"))));
+    for (const auto& [index, field] : ClientBoxes) txtField[index]->setText(vb::Text(r->Value(QLatin1String(field))));
+    cboContactSalutation->setEditText(vb::Text(r->Value(QStringLiteral("ContactSalutation"))));
     const QVariant term = r->Value(QStringLiteral("Term"));
     cboTermDays->setEditText(ClientRules::TermDaysShown(term));
     cboTermFrom->setCurrentIndex(-1);
@@ -237,7 +236,7 @@ void frmClients::ShowRecord()
 
     const bool medical = services().medicalEdition;
     if (!medical) return;
-    const QString code = text(r->Value(QStringLiteral("Number")));
+    const QString code = vb::Text(r->Value(QStringLiteral("Number")));
     QVariantMap details;
     const bool ok = Guarded::Run(Title, [&] {
         if (!adding) ClientRules::EnsurePatientRow(env().Connection(), code, medical);
@@ -246,7 +245,7 @@ void frmClients::ShowRecord()
     if (!ok) return;
     for (const auto& [index, field] : PatientBoxes) {
         const QVariant v = details.value(QLatin1String(field));
-        txtField[index]->setText(index == 21 && !vb::IsNull(v) ? vb::FormatDate(vb::DateFromSql(v), "d/MM/yyyy") : text(v));
+        txtField[index]->setText(index == 21 && !vb::IsNull(v) ? vb::FormatDate(vb::DateFromSql(v), "d/MM/yyyy") : vb::Text(v));
     }
 }
 
@@ -287,12 +286,12 @@ bool frmClients::AddClient(const QString& name, const QString& code, bool lender
 
 QString frmClients::CurrentName() const
 {
-    return hasRow() ? text(rs()->Value(QStringLiteral("Name"))) : QString();
+    return hasRow() ? vb::Text(rs()->Value(QStringLiteral("Name"))) : QString();
 }
 
 QString frmClients::CurrentNumber() const
 {
-    return hasRow() ? text(rs()->Value(QStringLiteral("Number"))) : QString();
+    return hasRow() ? vb::Text(rs()->Value(QStringLiteral("Number"))) : QString();
 }
 
 void frmClients::LeaveField()
@@ -390,7 +389,7 @@ void frmClients::cmdDelete_Click()
         finishClose(QString());
         return;
     }
-    const QString code = text(r->Value(QStringLiteral("Number")));
+    const QString code = vb::Text(r->Value(QStringLiteral("Number")));
     m_messageOpen = true;
     const ClientRules::DeleteOutcome outcome
         = ClientRules::Delete(env().Connection(), code, services().medicalEdition, Title);

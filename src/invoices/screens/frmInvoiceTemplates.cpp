@@ -50,7 +50,7 @@ namespace {
 namespace TL = TemplateLineRules;
 
 // The columns of the line grid; the client column is "Supplier" in both ledgers.
-const QList<ColumnDef> kLineColumns = {
+const QList<ColumnDef> kTemplateLineColumns = {
     {.Caption = "Date", .Field = "Date", .Style = ColumnStyle::DropDown, .Width = 0.16, .Format = "dd/mm/yyyy",
      .Align = ColumnAlign::Left, .Updateable = true},
     {.Caption = "Ref.num", .Field = "ReferenceNumber", .Width = 0.09, .Updateable = true},
@@ -311,7 +311,7 @@ void frmInvoiceTemplates::LoadLines()
                         .arg(InvoiceStore::LineTable(m_table)),
                     {CurrentNumber()}, CursorType::Keyset);
         dgLines->setRecordset(lines.get());
-        dgLines->setColumnSet(kLineColumns);
+        dgLines->setColumnSet(kTemplateLineColumns);
         dgLines->Populate();
         m_lines = std::move(lines);
     });

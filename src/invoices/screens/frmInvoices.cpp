@@ -60,7 +60,7 @@
 namespace {
 
 // The columns of the line grid.
-const QList<ColumnDef> kLineColumns = {
+const QList<ColumnDef> kInvoiceLineColumns = {
     {.Caption = "Date", .Field = "Date", .Style = ColumnStyle::DropDown, .Width = 0.16, .Format = "dd/mm/yyyy",
      .Align = ColumnAlign::Left, .Updateable = true},
     {.Caption = "Description", .Field = "Description", .Width = 0.16, .Align = ColumnAlign::Left, .Updateable = true},
@@ -82,8 +82,6 @@ const QList<ColumnDef> kLineColumns = {
 const QStringList kShipFields = {"ShipAddress", "ShipSuburb", "ShipState", "ShipPostcode", "ShipName"};
 const int kShipLength[5] = {255, 50, 3, 4, 255};
 
-QString tag(const QWidget* w) { return w->property("Tag").toString(); }
-void setTag(QWidget* w, const QString& t) { w->setProperty("Tag", t); }
 
 bool isNoClient(const QString& code) { return code.isEmpty() || code == QLatin1String("[NEW]"); }
 
@@ -442,7 +440,7 @@ void frmInvoices::LoadInvoiceLines()
         LineState.Abandon();
         lines->Open(env().Connection(), InvoiceStore::LinesSql(m_table), {CurrentNumber()}, CursorType::Keyset);
         dgLines->setRecordset(lines.get());
-        dgLines->setColumnSet(kLineColumns);
+        dgLines->setColumnSet(kInvoiceLineColumns);
         dgLines->Populate();
         m_lines = std::move(lines);
     });
@@ -498,9 +496,9 @@ bool frmInvoices::SaveCurrentRecord(bool GridOnly)
 
 void frmInvoices::MoveGridCell(QWidget* Ctl, int KeyCode, int)
 {
-    setTag(Ctl, QString());
+    SetControlTag(Ctl, QString());
     if (KeyCode == 13) focusNextChild();
-    else if (KeyCode == 8 || KeyCode == 46) setTag(Ctl, QStringLiteral("NoChange"));
+    else if (KeyCode == 8 || KeyCode == 46) SetControlTag(Ctl, QStringLiteral("NoChange"));
 }
 
 // ---- Commands ----------------------------------------------------------------------------------
@@ -622,9 +620,9 @@ void frmInvoices::txtClient_Change()
             InvoiceHeaderRules::ForClientCode(env().Connection(), code, cboClient->currentText(), txtShip[0]->text());
         if (shown.setName) {
             if (cboClient->count() == 0 && !shown.name.isEmpty()) cboClient_DropDown();
-            setTag(cboClient, QStringLiteral("NoChange"));
+            SetControlTag(cboClient, QStringLiteral("NoChange"));
             cboClient->setEditText(shown.name);
-            setTag(cboClient, QString());
+            SetControlTag(cboClient, QString());
         }
         cmdClientDetails->setEnabled(shown.buttonsEnabled);
         cmdShip->setEnabled(shown.buttonsEnabled);
@@ -643,8 +641,8 @@ void frmInvoices::cboClient_Change()
             txtClient->setText(code);
             txtClient_Change();
         }
-        if (tag(cboClient).contains(QLatin1String("NoChange"))) {
-            setTag(cboClient, QString());
+        if (ControlTag(cboClient).contains(QLatin1String("NoChange"))) {
+            SetControlTag(cboClient, QString());
             return;
         }
         if (name.isEmpty()) return;
@@ -717,9 +715,9 @@ void frmInvoices::Client_Dismissed()
     const QString code = Client->ClientNumber();
     txtClient->setText(code);
     if (code.isEmpty()) {
-        setTag(cboClient, QStringLiteral("NoChange"));
+        SetControlTag(cboClient, QStringLiteral("NoChange"));
         cboClient->setEditText(QString());
-        setTag(cboClient, QString());
+        SetControlTag(cboClient, QString());
     }
     txtClient_Change();
 }
@@ -1048,8 +1046,8 @@ void frmInvoices::dgLines_BeforeUpdate(Recordset& Row, int& Response)
         return;
     }
     // The user goes on at the leftmost column that failed.
-    for (int c = 0; c < kLineColumns.size(); ++c)
-        if (kLineColumns[c].Field.compare(LineState.FailingField, Qt::CaseInsensitive) == 0) dgLines->setCol(c);
+    for (int c = 0; c < kInvoiceLineColumns.size(); ++c)
+        if (kInvoiceLineColumns[c].Field.compare(LineState.FailingField, Qt::CaseInsensitive) == 0) dgLines->setCol(c);
 }
 
 void frmInvoices::dgLines_AfterUpdate(Recordset& Row)

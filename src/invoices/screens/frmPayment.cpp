@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString Title = QStringLiteral("Payment");
+const QString kPaymentTitle = QStringLiteral("Payment");
 constexpr int CheckedRole = Qt::UserRole + 1;
 
 qint64 nextCheque() { return env().NextChequeNumber(); }
@@ -36,7 +36,7 @@ qint64 nextCheque() { return env().NextChequeNumber(); }
 frmPayment::frmPayment(QWidget* parent) : RecordDialog(parent)
 {
     setObjectName(QStringLiteral("frmPayment"));
-    setWindowTitle(Title);
+    setWindowTitle(kPaymentTitle);
 
     auto* heading = new QLabel(QStringLiteral("Create a payment transaction for"), this);
     optionPayment[0] = new QRadioButton(QStringLiteral("... selected line(s) only"), this);
@@ -197,7 +197,7 @@ void frmPayment::Lines_ItemCheck(QTreeWidgetItem* item)
 
 void frmPayment::PaymentType_DropDown()
 {
-    Guarded::Run(Title, [this] {
+    Guarded::Run(kPaymentTitle, [this] {
         const QSignalBlocker block(PaymentType);
         PaymentType->clear();
         QSqlQuery q = Db::exec(env().Connection(), QStringLiteral("SELECT PaymentType FROM BPaymentTypes ORDER BY PaymentType"));
@@ -223,13 +223,13 @@ void frmPayment::PaymentType_Click()
     const QString type = PaymentType->currentText();
     setChequeFields(PaymentRules::IsChequeType(type));
     Label6->setText(PaymentRules::NumberLabel(type));
-    Guarded::Run(Title, [&] { PaymentNumber->setText(PaymentRules::PaymentNumberFor(m_table, type, nextCheque)); });
+    Guarded::Run(kPaymentTitle, [&] { PaymentNumber->setText(PaymentRules::PaymentNumberFor(m_table, type, nextCheque)); });
 }
 
 void frmPayment::ChequeName_Change()
 {
     if (ChequeName->property("Tag").toString() == QLatin1String("BACKSPACED")) return;
-    Guarded::Run(Title, [this] {
+    Guarded::Run(kPaymentTitle, [this] {
         QSqlDatabase none;
         AutoComplete(ChequeName, QStringLiteral("select distinct ChequeName from BTransactions"), QString(), none);
     });
@@ -237,7 +237,7 @@ void frmPayment::ChequeName_Change()
 
 void frmPayment::ChequeName_LostFocus()
 {
-    Guarded::Run(Title, [this] {
+    Guarded::Run(kPaymentTitle, [this] {
         const PaymentRules::Cheque c = PaymentRules::LastCheque(env().Connection(), ChequeName->text());
         if (!c.found) return;
         ChequeAccount->setText(c.account);

@@ -22,16 +22,15 @@
 
 namespace {
 
-const QString Title = QStringLiteral("New Invoice");
+const QString kSelectClientTitle = QStringLiteral("New Invoice");
 
-QString tag(const QWidget* w) { return w->property("Tag").toString(); }
 
 } // namespace
 
 frmSelectClient::frmSelectClient(QWidget* parent) : RecordDialog(parent)
 {
     setObjectName(QStringLiteral("frmSelectClient"));
-    setWindowTitle(Title);
+    setWindowTitle(kSelectClientTitle);
 
     auto* label = new QLabel(QStringLiteral("Please select the customer or supplier:"), this);
     cboClient = DropDownCombo::typedNameBox(this, QStringLiteral("cboClient"), [this] { cboClient_DropDown(); });
@@ -72,7 +71,7 @@ frmSelectClient::~frmSelectClient() = default;
 
 void frmSelectClient::cboClient_DropDown()
 {
-    Guarded::Run(Title, [this] {
+    Guarded::Run(kSelectClientTitle, [this] {
         const QString typed = cboClient->currentText();
         const QSignalBlocker block(cboClient);
         cboClient->clear();
@@ -87,7 +86,7 @@ void frmSelectClient::cboClient_Change()
 {
     cmdOk->setEnabled(true);
     const QString name = cboClient->currentText();
-    Guarded::Run(Title, [&] {
+    Guarded::Run(kSelectClientTitle, [&] {
         const QVariant code = Db::scalar(env().Connection(), QStringLiteral("SELECT [Number] FROM BClients WHERE [Name] = ?"),
                                          {name});
         if (code.isValid()) {
@@ -95,7 +94,7 @@ void frmSelectClient::cboClient_Change()
         } else if (!txtClient->text().isEmpty() && txtClient->text() != QLatin1String("[NEW]")) {
             txtClient->clear();
         }
-        if (tag(cboClient).contains(QLatin1String("NoChange"))) {
+        if (ControlTag(cboClient).contains(QLatin1String("NoChange"))) {
             cboClient->setProperty("Tag", QString());
             return;
         }
@@ -121,7 +120,7 @@ bool frmSelectClient::ValidateClient()
     if (answer != MsgBox::Yes) return false;
 
     QString newCode;
-    if (!Guarded::Run(Title, [&] { newCode = ClientStore::NewClientNumber(env().Connection(), name); })) return false;
+    if (!Guarded::Run(kSelectClientTitle, [&] { newCode = ClientStore::NewClientNumber(env().Connection(), name); })) return false;
     if (!Client->AddClient(name, newCode)) return false;
     Client->exec();
     cboClient_DropDown();

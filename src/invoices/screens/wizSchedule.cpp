@@ -20,14 +20,14 @@
 #include <QPushButton>
 
 namespace {
-const QString Title = QStringLiteral(" Scheduled payments wizard");
+const QString kScheduleWizardTitle = QStringLiteral(" Scheduled payments wizard");
 }
 
 wizSchedule::wizSchedule(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     HelpWindow::AddHelpKey(this, QStringLiteral("payments.html"), QStringLiteral("scheduled"));
     setObjectName(QStringLiteral("wizSchedule"));
-    setWindowTitle(Title);
+    setWindowTitle(kScheduleWizardTitle);
 
     auto* page = new QWidget(this);
     auto* heading =
@@ -121,7 +121,7 @@ void wizSchedule::cboAccount_DropDown()
     Picker = GetPicker();
     Picker->setTag(QStringLiteral("combo"));
     Picker->setExtraData(QStringLiteral("P"));
-    if (!Guarded::Run(Title, [this] { Picker->setAction(2); })) return;
+    if (!Guarded::Run(kScheduleWizardTitle, [this] { Picker->setAction(2); })) return;
     Picker->setValue(cboAccount->currentText());
     if (Picker->Action() == 0) return;
     m_pickerOurs = true;

@@ -15,7 +15,7 @@
 #include <QPushButton>
 
 namespace {
-const QList<ColumnDef> kColumns = {
+const QList<ColumnDef> kTaxCodeColumns = {
     GridHelper::NewColumnDef("Code", "Code", "", 0.15, 0, false, 1, false, true, 0),
     GridHelper::NewColumnDef("Description", "Description", "", 0.70, 0, false, 1, false, true, 0),
     GridHelper::NewColumnDef("Rate", "Rate", "0.00%", 0.15, 0, false, 7, false, true, 0),
@@ -70,7 +70,7 @@ void frmTaxCodes::Form_Load()
     };
 
     if (m_rs->IsOpen()) dgLines->setRecordset(m_rs.get());
-    dgLines->setColumnSet(kColumns);
+    dgLines->setColumnSet(kTaxCodeColumns);
     if (m_rs->IsOpen()) dgLines->Populate();
 }
 

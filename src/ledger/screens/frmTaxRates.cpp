@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QList<ColumnDef> kColumns = {
+const QList<ColumnDef> kTaxRateColumns = {
     ColumnDef{.Caption = "From", .Field = "From", .Width = 0.4, .Align = ColumnAlign::Left, .Updateable = true},
     ColumnDef{.Caption = "To", .Field = "To", .Width = 0.4, .Align = ColumnAlign::Left, .Updateable = true},
     ColumnDef{.Caption = "Rate", .Field = "Rate", .Width = 0.2, .Format = "0.00%", .Align = ColumnAlign::Right,
@@ -59,7 +59,7 @@ void frmTaxRates::Form_Load()
     };
 
     if (m_rs->IsOpen()) dgLines->setRecordset(m_rs.get());
-    dgLines->setColumnSet(kColumns);
+    dgLines->setColumnSet(kTaxRateColumns);
     if (m_rs->IsOpen()) dgLines->Populate();
 }
 

@@ -21,9 +21,9 @@
 
 namespace {
 
-enum Column { ItemCol, DescriptionCol, BillingCol, FeeCol, MedicareCol, GapCol, RepatCol, SubtotalCol, AccountCol };
+enum BillColumn { BillItemCol, BillDescriptionCol, BillBillingCol, BillFeeCol, BillMedicareCol, BillGapCol, BillRepatCol, BillSubtotalCol, BillAccountCol };
 
-const QList<ColumnDef> kColumns = {
+const QList<ColumnDef> kBillColumns = {
     GridHelper::NewColumnDef("Item", "ItemCode", "", 0.1, 3, false, 1, false, true, 0),
     GridHelper::NewColumnDef("Description", "Description", "", 0.28, 0, true, 1, true, true, 0),
     GridHelper::NewColumnDef("Billing", "BillCode", "", 0.12, 3, false, 1, false, true, 0),
@@ -37,7 +37,6 @@ const QList<ColumnDef> kColumns = {
 
 const QString Title = QStringLiteral("Appointments");
 
-QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(); }
 double amount(const QVariant& v) { return vb::IsNull(v) ? 0.0 : vb::ToNumber(v.toString()); }
 
 // Runs a step of the panel; a failure of the data file is shown, never escaping into the event loop.
@@ -85,13 +84,13 @@ BillPanel::BillPanel(QWidget* parent, frmPicker* picker) : QWidget(parent), Pick
     DataFlexGridEvents& e = dgBill->events();
     e.AfterInsert = [this] {
         // A new line: no item yet, charged to the patient's account, the practitioner's income account.
-        dgBill->setColumnValue(ItemCol, QString());
-        dgBill->setColumnValue(DescriptionCol, QString());
-        dgBill->setColumnValue(BillingCol, QString::fromLatin1(BillRules::Account));
-        for (int c = FeeCol; c <= SubtotalCol; ++c) dgBill->setColumnValue(c, QStringLiteral("0"));
+        dgBill->setColumnValue(BillItemCol, QString());
+        dgBill->setColumnValue(BillDescriptionCol, QString());
+        dgBill->setColumnValue(BillBillingCol, QString::fromLatin1(BillRules::Account));
+        for (int c = BillFeeCol; c <= BillSubtotalCol; ++c) dgBill->setColumnValue(c, QStringLiteral("0"));
         QString account;
         guard([&] { account = BillStore::PractitionerAccount(env().Connection(), CurrentPractitionerNumber); });
-        dgBill->setColumnValue(AccountCol, account);
+        dgBill->setColumnValue(BillAccountCol, account);
     };
     e.BeforeColUpdate = [this](int& ColIndex, QVariant&, QVariant& newValue, int& Response) {
         dgBill_BeforeColUpdate(ColIndex, newValue, Response);
@@ -113,7 +112,7 @@ void BillPanel::Load(const BillStore::Bill& bill)
     dgBill->setRecordset(nullptr);
     m_lines->Open(env().Connection(), QString::fromLatin1(BillStore::LinesQuery), {bill.Number});
     dgBill->setRecordset(m_lines.get());
-    dgBill->setColumnSet(kColumns);
+    dgBill->setColumnSet(kBillColumns);
     dgBill->setHeadLines(1);
     dgBill->Populate();
 }
@@ -142,13 +141,13 @@ int BillPanel::lineCount() const
 BillRules::Line BillPanel::lineOfGrid() const
 {
     BillRules::Line l;
-    l.ItemCode = text(dgBill->ColumnValue(ItemCol));
-    l.BillCode = text(dgBill->ColumnValue(BillingCol));
-    l.Fee = amount(dgBill->ColumnValue(FeeCol));
-    l.Medicare = amount(dgBill->ColumnValue(MedicareCol));
-    l.Gap = amount(dgBill->ColumnValue(GapCol));
-    l.Repat = amount(dgBill->ColumnValue(RepatCol));
-    l.Total = amount(dgBill->ColumnValue(SubtotalCol));
+    l.ItemCode = vb::Text(dgBill->ColumnValue(BillItemCol));
+    l.BillCode = vb::Text(dgBill->ColumnValue(BillBillingCol));
+    l.Fee = amount(dgBill->ColumnValue(BillFeeCol));
+    l.Medicare = amount(dgBill->ColumnValue(BillMedicareCol));
+    l.Gap = amount(dgBill->ColumnValue(BillGapCol));
+    l.Repat = amount(dgBill->ColumnValue(BillRepatCol));
+    l.Total = amount(dgBill->ColumnValue(BillSubtotalCol));
     return l;
 }
 
@@ -156,30 +155,30 @@ BillRules::Line BillPanel::lineOfGrid() const
 void BillPanel::showAmounts(const BillRules::Line& l, int except)
 {
     const double values[] = {l.Fee, l.Medicare, l.Gap, l.Repat, l.Total};
-    for (int c = FeeCol; c <= SubtotalCol; ++c)
-        if (c != except) dgBill->setColumnValue(c, values[c - FeeCol]);
+    for (int c = BillFeeCol; c <= BillSubtotalCol; ++c)
+        if (c != except) dgBill->setColumnValue(c, values[c - BillFeeCol]);
 }
 
 void BillPanel::SetBillLineTotal(const QString& billCode)
 {
     BillRules::Line l = lineOfGrid();
     BillRules::SetBillLineTotal(l, billCode);
-    dgBill->setColumnValue(SubtotalCol, l.Total);
+    dgBill->setColumnValue(BillSubtotalCol, l.Total);
 }
 
 void BillPanel::fillFromItem(const BillRules::Line& item)
 {
-    dgBill->setColumnValue(DescriptionCol, item.Description);
-    dgBill->setColumnValue(BillingCol, item.BillCode);
+    dgBill->setColumnValue(BillDescriptionCol, item.Description);
+    dgBill->setColumnValue(BillBillingCol, item.BillCode);
     showAmounts(item);
 }
 
 void BillPanel::dgBill_BeforeColUpdate(int col, const QVariant& newValue, int& Response)
 {
     switch (col) {
-    case ItemCol: {
+    case BillItemCol: {
         std::optional<BillRules::Line> item;
-        if (!guard([&] { item = BillStore::FeeItem(env().Connection(), text(newValue)); })) {
+        if (!guard([&] { item = BillStore::FeeItem(env().Connection(), vb::Text(newValue)); })) {
             Response = 1;
             return;
         }
@@ -192,19 +191,19 @@ void BillPanel::dgBill_BeforeColUpdate(int col, const QVariant& newValue, int& R
         fillFromItem(*item);
         break;
     }
-    case BillingCol:
-        SetBillLineTotal(text(newValue));
+    case BillBillingCol:
+        SetBillLineTotal(vb::Text(newValue));
         break;
-    case FeeCol:
-    case MedicareCol:
-    case GapCol:
-    case RepatCol: {
+    case BillFeeCol:
+    case BillMedicareCol:
+    case BillGapCol:
+    case BillRepatCol: {
         // The new value of the cell with the line's other amounts; a veterans' amount sets the
         // Subtotal of a "BB - Repat" line at once, as the other amounts do.
         static const BillRules::Amount which[] = {BillRules::Amount::Fee, BillRules::Amount::Medicare, BillRules::Amount::Gap,
                                                   BillRules::Amount::Repat};
         BillRules::Line l = lineOfGrid();
-        BillRules::Edit(l, which[col - FeeCol], amount(newValue));
+        BillRules::Edit(l, which[col - BillFeeCol], amount(newValue));
         showAmounts(l, col);
         break;
     }
@@ -224,8 +223,8 @@ void BillPanel::dgBill_BeforeUpdate(Recordset& Row, int& Response)
     }
     if (vb::Nz(Row.Value(QStringLiteral("BillNumber")), 0).toLongLong() == 0)
         Row.setValue(QStringLiteral("BillNumber"), CurrentBillNumber);
-    const BillRules::Check check = BillRules::CheckLine(text(Row.Value(QStringLiteral("ItemCode"))),
-                                                        text(Row.Value(QStringLiteral("BillCode"))));
+    const BillRules::Check check = BillRules::CheckLine(vb::Text(Row.Value(QStringLiteral("ItemCode"))),
+                                                        vb::Text(Row.Value(QStringLiteral("BillCode"))));
     if (check.Message.isEmpty()) return;
     Response = GridHelper::AskRetryValidation(check.Message);
     dgBill->setCol(check.FocusColumn);
@@ -239,9 +238,9 @@ void BillPanel::dgBill_DropDown(int col)
     Picker->setAction(0);
     Picker->setExtraData(QString());
     Picker->setTag(QStringLiteral("bill"));
-    if (col == ItemCol) {
+    if (col == BillItemCol) {
         guard([this] { Picker->setAction(PickerValue::Prices); });
-    } else if (col == BillingCol) {
+    } else if (col == BillBillingCol) {
         Picker->setExtraData(QString::fromLatin1(BillStore::BillCodesQuery));
         guard([this] { Picker->setAction(PickerValue::CustomQuery); });
     } else {
@@ -255,18 +254,18 @@ void BillPanel::dgBill_DropDown(int col)
 void BillPanel::Picker_Change()
 {
     if (!Picker || !m_pickerRequest || Picker->Action() == 0 || Picker->Tag() != QLatin1String("bill")) return;
-    const QString picked = text(Picker->Value());
-    const QString cell = text(dgBill->Value());
+    const QString picked = vb::Text(Picker->Value());
+    const QString cell = vb::Text(dgBill->Value());
     if (Picker->Action() == PickerValue::Prices) {
         if (picked != cell) dgBill->setValue(picked);
         std::optional<BillRules::Line> item;
         guard([&] { item = BillStore::FeeItem(env().Connection(), picked); });
         if (!item) return; // the cell's own check reports an unknown code when it is stored
         fillFromItem(*item);
-        SetBillLineTotal(text(dgBill->ColumnValue(BillingCol)));
+        SetBillLineTotal(vb::Text(dgBill->ColumnValue(BillBillingCol)));
     } else if (Picker->Action() == PickerValue::CustomQuery) {
         if (picked != cell) dgBill->setValue(picked);
-        SetBillLineTotal(text(dgBill->ColumnValue(BillingCol)));
+        SetBillLineTotal(vb::Text(dgBill->ColumnValue(BillBillingCol)));
     }
 }
 
@@ -276,7 +275,7 @@ void BillPanel::AddBillLine()
 {
     if (!dgBill->Commit()) return;
     dgBill->AddNew();
-    dgBill->setCol(ItemCol);
+    dgBill->setCol(BillItemCol);
     dgBill->SetFocus();
 }
 

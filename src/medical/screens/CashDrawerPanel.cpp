@@ -29,7 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(); }
 } // namespace
 
 CashDrawerPanel::CashDrawerPanel(Host host, QWidget* parent) : QWidget(parent), m_host(std::move(host))
@@ -266,8 +265,8 @@ void CashDrawerPanel::Picker_Change()
     if (!m_pickerRequest || picker->Tag() != QLatin1String("cash")) return;
     const int action = picker->Action();
     if (action != 2 && action != 3) return;
-    const QString picked = text(picker->Value());
-    if (picked != text(dgCash->Value())) dgCash->setValue(picked);
+    const QString picked = vb::Text(picker->Value());
+    if (picked != vb::Text(dgCash->Value())) dgCash->setValue(picked);
 }
 
 bool CashDrawerPanel::eventFilter(QObject* watched, QEvent* event)

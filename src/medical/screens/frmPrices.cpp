@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 namespace {
-const QList<ColumnDef> kColumns = {
+const QList<ColumnDef> kPriceColumns = {
     GridHelper::NewColumnDef("Item", "ItemCode", "", 0.1, 0, false, 1, false, true, 0),
     GridHelper::NewColumnDef("Description", "Description", "", 0.5, 0, false, 9, false, true, 0),
     GridHelper::NewColumnDef("Fee", "Fee", "$#,##0.00", 0.1, 0, false, 7, false, true, 0),
@@ -24,7 +24,7 @@ const QList<ColumnDef> kColumns = {
 constexpr char NoIncomeAccount[] =
     "The practice's income account is not set up in the chart of accounts, so the fee cannot be saved.";
 
-double amount(const QVariant& v) { return vb::ToNumber(v.toString()); }
+double priceAmount(const QVariant& v) { return vb::ToNumber(v.toString()); }
 } // namespace
 
 frmPrices::frmPrices(QWidget* parent)
@@ -53,7 +53,7 @@ void frmPrices::Form_Load()
     // The gap follows the fee and the Medicare rebate; a gap typed by hand stays until either changes.
     dgAccounts->events().AfterColUpdate = [this](int& ColIndex, QVariant&, QVariant&) {
         if (ColIndex == 2 || ColIndex == 3)
-            dgAccounts->setColumnValue(4, amount(dgAccounts->ColumnValue(2)) - amount(dgAccounts->ColumnValue(3)));
+            dgAccounts->setColumnValue(4, priceAmount(dgAccounts->ColumnValue(2)) - priceAmount(dgAccounts->ColumnValue(3)));
     };
     dgAccounts->events().BeforeUpdate = [this](Recordset& Row, int& Response) {
         const QString account = env().GetSystemAccount(QStringLiteral("TopLevelMedicalIncome"));
@@ -66,7 +66,7 @@ void frmPrices::Form_Load()
     };
 
     if (m_rs->IsOpen()) dgAccounts->setRecordset(m_rs.get());
-    dgAccounts->setColumnSet(kColumns);
+    dgAccounts->setColumnSet(kPriceColumns);
     if (m_rs->IsOpen()) dgAccounts->Populate();
 }
 

@@ -50,19 +50,18 @@
 
 namespace {
 
-const QString Title = QStringLiteral("Appointments");
+const QString kTimesheetTitle = QStringLiteral("Appointments");
 const QString SearchPlaceholder = QStringLiteral("[Enter patient name]");
 const QString NoChange = QStringLiteral("NOCHANGE");
 constexpr quint32 HourColour = 0xD5F0FF;      // 14020863: the whole hours, light cream
 constexpr quint32 ProcedureColour = 0xC1D2FF; // 12702463: a cell with a recorded procedure, light salmon
 constexpr int KeyBackspace = 8, KeyEnter = 13, KeyDelete = 46;
 
-QString text(const QVariant& v) { return vb::IsNull(v) ? QString() : v.toString(); }
 
 // A slot's time ("HH:mm", or a time of day) falls on a whole hour.
 bool onTheHour(const QVariant& time)
 {
-    const QTime t = time.typeId() == QMetaType::QTime ? time.toTime() : QTime::fromString(text(time), QStringLiteral("HH:mm"));
+    const QTime t = time.typeId() == QMetaType::QTime ? time.toTime() : QTime::fromString(vb::Text(time), QStringLiteral("HH:mm"));
     return t.isValid() && t.minute() == 0;
 }
 
@@ -80,7 +79,7 @@ public:
 
 } // namespace
 
-frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTimesheet"), Title, parent)
+frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTimesheet"), kTimesheetTitle, parent)
 {
     resize(1000, 680);
     Picker = GetPicker();
@@ -493,7 +492,7 @@ void frmTimesheet::DeleteTimesheet()
     guarded([&] {
         const QString refusal = Timesheets::DeleteRefusal(db, sheet);
         if (!refusal.isEmpty()) {
-            prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), Title);
+            prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), kTimesheetTitle);
             return;
         }
         if (prompt().msgBox(QString::fromLatin1(Timesheets::DeleteQuestion),
@@ -503,7 +502,7 @@ void frmTimesheet::DeleteTimesheet()
             return;
         dgLines->setRecordset(nullptr);
         if (Timesheets::DeleteTimesheet(db, sheet) == Timesheets::DeleteOutcome::Refused)
-            prompt().msgBox(QString::fromLatin1(Timesheets::HoldsBillsMessage), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), Title);
+            prompt().msgBox(QString::fromLatin1(Timesheets::HoldsBillsMessage), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), kTimesheetTitle);
         adoSource->Refresh();
         if (adoSource->RecordCount() > 0) adoSource->MoveLast();
         else ShowSheet();
@@ -584,7 +583,7 @@ void frmTimesheet::HandleGridKeyDown(int& KeyCode, int&)
 
 void frmTimesheet::dgLines_CellChange()
 {
-    if (text(dgLines->Value()).isEmpty() || dgLines->property("Tag").toString().contains(QLatin1String("NoChange"))) {
+    if (vb::Text(dgLines->Value()).isEmpty() || dgLines->property("Tag").toString().contains(QLatin1String("NoChange"))) {
         dgLines->setProperty("Tag", QString());
     } else if (dgLines->Col() >= 1) {
         guarded([this] {
@@ -630,8 +629,8 @@ void frmTimesheet::Picker_Change()
     // The shared picker reaches every screen holding it: only this grid's own request counts.
     if (!m_pickerRequest || Picker->Action() == 0) return;
     if (Picker->Tag() != QLatin1String("grid") || Picker->Action() != 11) return;
-    const QString picked = text(Picker->Value());
-    if (text(dgLines->Value()) != picked) dgLines->setValue(picked);
+    const QString picked = vb::Text(Picker->Value());
+    if (vb::Text(dgLines->Value()) != picked) dgLines->setValue(picked);
 }
 
 QWidget* frmTimesheet::clientForm()
@@ -653,7 +652,7 @@ void frmTimesheet::dgLines_BeforeColUpdate(int col, const QVariant& oldValue, co
     if (NameListActive) return;
     const PractitionerColumns::Column* practitioner = m_columns.at(col);
     if (!practitioner) return;
-    const QString name = text(newValue);
+    const QString name = vb::Text(newValue);
     QSqlDatabase db = env().Connection();
     if (!name.isEmpty()) {
         if (AppointmentRules::IsClientName(db, name)) return;
@@ -689,7 +688,7 @@ void frmTimesheet::dgLines_BeforeColUpdate(int col, const QVariant& oldValue, co
         prompt().msgBox(QString::fromLatin1(BillPosting::LinePaidRefusal), MsgBox::Exclamation,
                         QString::fromLatin1(AppointmentRules::BilledTitle));
     }
-    const QString old = text(oldValue);
+    const QString old = vb::Text(oldValue);
     dgLines->setColumnValue(col, old);
     dgLines->setSelStart(0);
     dgLines->setSelLength(int(old.size()));
@@ -699,7 +698,7 @@ void frmTimesheet::dgLines_BeforeColUpdate(int col, const QVariant& oldValue, co
 void frmTimesheet::dgLines_AfterColUpdate(int col, const QVariant& newValue)
 {
     const PractitionerColumns::Column* practitioner = m_columns.at(col);
-    if (!practitioner || !text(newValue).isEmpty()) return;
+    if (!practitioner || !vb::Text(newValue).isEmpty()) return;
     const qint64 slot = currentSlot();
     guarded([&] { AppointmentRules::DeleteBill(env().Connection(), slot, practitioner->BoundColumn); });
 }
@@ -707,7 +706,7 @@ void frmTimesheet::dgLines_AfterColUpdate(int col, const QVariant& newValue)
 void frmTimesheet::dgLines_DblClick()
 {
     if (!m_columns.at(dgLines->Col())) return;
-    const QString name = text(dgLines->Value());
+    const QString name = vb::Text(dgLines->Value());
     if (name.isEmpty()) return;
     QWidget* form = clientForm();
     if (!form) return;
@@ -896,7 +895,7 @@ void frmTimesheet::openBill()
     const PractitionerColumns::Column* column = m_columns.at(dgLines->Col());
     const qint64 sheet = CurrentSheet();
     const qint64 slot = currentSlot();
-    const QString name = text(dgLines->ColumnValue(dgLines->Col()));
+    const QString name = vb::Text(dgLines->ColumnValue(dgLines->Col()));
     if (!column || !sheet || !slot || name.isEmpty()) return springBack();
     std::optional<BillStore::Bill> bill;
     if (!guarded([&] { bill = BillStore::Open(env().Connection(), sheet, slot, column, name); }) || !bill) return springBack();
@@ -964,7 +963,7 @@ void frmTimesheet::ShowDayInvoice(BillPosting::Payer payer)
     if (number == 0) {
         prompt().msgBox(QString::fromLatin1(payer == BillPosting::Payer::Medicare ? BillPosting::NoMedicareClient
                                                                                     : BillPosting::NoRepatClient),
-                        int(MsgBox::OKOnly) | int(MsgBox::Exclamation), Title);
+                        int(MsgBox::OKOnly) | int(MsgBox::Exclamation), kTimesheetTitle);
         return;
     }
     ShowInvoiceNumber(number);

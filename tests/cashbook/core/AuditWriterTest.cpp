@@ -8,7 +8,7 @@
 #include <QSqlRecord>
 
 namespace {
-const QDateTime kNow(QDate(2025, 7, 1), QTime(14, 5, 9));
+const QDateTime kAuditWriterNow(QDate(2025, 7, 1), QTime(14, 5, 9));
 }
 
 class AuditWriterTest : public DataFileFixture {
@@ -39,7 +39,7 @@ TEST_F(AuditWriterTest, AChangedAmountIsAuditedWithTheAccountsNewTotal)
     Db::exec(db(), "UPDATE BTransactions SET Amount = 80 WHERE [Number] = 1");
     const qint64 counter = Db::scalar(db(), "SELECT NextNumber FROM UNumbers WHERE Counter = 'audit'").toLongLong();
 
-    AuditWriter::Write(db(), {AuditWriter::Modified, "4001", 80.0 - 100.0, AuditWriter::CashbookArea(true), 1, {}, 0}, env().UserName(), kNow);
+    AuditWriter::Write(db(), {AuditWriter::Modified, "4001", 80.0 - 100.0, AuditWriter::CashbookArea(true), 1, {}, 0}, env().UserName(), kAuditWriterNow);
 
     const QVariantMap a = lastAudit();
     EXPECT_EQ(a["AuditNumber"].toLongLong(), counter);
@@ -53,7 +53,7 @@ TEST_F(AuditWriterTest, AChangedAmountIsAuditedWithTheAccountsNewTotal)
     EXPECT_DOUBLE_EQ(a["PreviousTotal"].toDouble(), 0);
     EXPECT_FALSE(a["PreviousTotal"].isNull());
     EXPECT_DOUBLE_EQ(a["NewTotal"].toDouble(), 110);
-    EXPECT_DOUBLE_EQ(a["NewTotal"].toDouble(), GetAccountAmount(db(), "4001", QDate(1900, 1, 1), kNow.date()));
+    EXPECT_DOUBLE_EQ(a["NewTotal"].toDouble(), GetAccountAmount(db(), "4001", QDate(1900, 1, 1), kAuditWriterNow.date()));
     EXPECT_EQ(a["RecordKind"].toInt(), 0);
     EXPECT_EQ(AuditWriter::CashbookArea(false), "transactions (receipts)");
 }
@@ -62,7 +62,7 @@ TEST_F(AuditWriterTest, QuotesInTheUserOrTheAccountWriteFine)
 {
     env().setUserName("Ann \"Boss\" O'Neil");
     row(1, "Acc \"7\"", 12.5, QDate(2024, 3, 12));
-    AuditWriter::Write(db(), {AuditWriter::Added, "Acc \"7\"", 12.5, AuditWriter::CashbookArea(false), 1, {}, 0}, env().UserName(), kNow);
+    AuditWriter::Write(db(), {AuditWriter::Added, "Acc \"7\"", 12.5, AuditWriter::CashbookArea(false), 1, {}, 0}, env().UserName(), kAuditWriterNow);
     const QVariantMap a = lastAudit();
     EXPECT_EQ(a["AuditUser"].toString(), "Ann \"Boss\" O'Neil");
     EXPECT_EQ(a["Account"].toString(), "Acc \"7\"");
@@ -71,7 +71,7 @@ TEST_F(AuditWriterTest, QuotesInTheUserOrTheAccountWriteFine)
 
 TEST_F(AuditWriterTest, AnInvoiceRowHasNoAccount)
 {
-    AuditWriter::Write(db(), {AuditWriter::Deleted, QVariant(), 0, "debtor invoices", 17, 0.0, 1}, env().UserName(), kNow);
+    AuditWriter::Write(db(), {AuditWriter::Deleted, QVariant(), 0, "debtor invoices", 17, 0.0, 1}, env().UserName(), kAuditWriterNow);
     QVariantMap a = lastAudit();
     EXPECT_TRUE(a["Account"].isNull());
     EXPECT_DOUBLE_EQ(a["NewTotal"].toDouble(), 0);
@@ -79,9 +79,9 @@ TEST_F(AuditWriterTest, AnInvoiceRowHasNoAccount)
     EXPECT_EQ(a["AuditArea"].toString(), "debtor invoices");
 
     // Without a given total an entry without an account totals 0; a given total is written as given.
-    AuditWriter::Write(db(), {AuditWriter::Added, QVariant(), 0, "creditor invoices", 18, {}, 1}, env().UserName(), kNow);
+    AuditWriter::Write(db(), {AuditWriter::Added, QVariant(), 0, "creditor invoices", 18, {}, 1}, env().UserName(), kAuditWriterNow);
     EXPECT_DOUBLE_EQ(lastAudit()["NewTotal"].toDouble(), 0);
-    AuditWriter::Write(db(), {AuditWriter::Added, "4001", 5, "transactions", 19, 42.0, 0}, env().UserName(), kNow);
+    AuditWriter::Write(db(), {AuditWriter::Added, "4001", 5, "transactions", 19, 42.0, 0}, env().UserName(), kAuditWriterNow);
     EXPECT_DOUBLE_EQ(lastAudit()["NewTotal"].toDouble(), 42);
 }
 
@@ -92,7 +92,7 @@ TEST_F(AuditWriterTest, TheRowBelongsToTheCallersTransaction)
     {
         Transaction outer(db());
         row(1, "4001", 100, QDate(2024, 3, 12));
-        AuditWriter::Write(db(), {AuditWriter::Added, "4001", 100, AuditWriter::CashbookArea(true), 1, {}, 0}, env().UserName(), kNow);
+        AuditWriter::Write(db(), {AuditWriter::Added, "4001", 100, AuditWriter::CashbookArea(true), 1, {}, 0}, env().UserName(), kAuditWriterNow);
         EXPECT_DOUBLE_EQ(lastAudit()["NewTotal"].toDouble(), 100); // sees the change it audits
         outer.rollback();
     }

@@ -8,7 +8,7 @@
 #include <QSqlRecord>
 
 namespace {
-const QDateTime kNow(QDate(2025, 8, 4), QTime(10, 15, 30));
+const QDateTime kCashbookPostingNow(QDate(2025, 8, 4), QTime(10, 15, 30));
 
 CashbookRow payment(const QString& account, double amount, const QString& details)
 {
@@ -68,7 +68,7 @@ TEST_F(CashbookPostingTest, AParentAndItsChildrenAreNumberedStoredAndAuditedToge
     parent.SortDate = QDateTime(QDate(2025, 8, 1), QTime(9, 0, 5));
     const QList<qint64> numbers = CashbookPosting::Post(
         db(), "Ann O'Neil", {parent, added("4008", 300)},
-        {{payment("4001", 200, "Pipes"), added("4001", 200)}, {payment("4002", 100, "Labour"), std::nullopt}}, kNow);
+        {{payment("4001", 200, "Pipes"), added("4001", 200)}, {payment("4002", 100, "Labour"), std::nullopt}}, kCashbookPostingNow);
 
     EXPECT_EQ(numbers, QList<qint64>({500, 501, 502}));
     EXPECT_EQ(nextTransaction(), 503);
@@ -107,7 +107,7 @@ TEST_F(CashbookPostingTest, AFailingChildTakesBackTheWholePostingAndItsNumbers)
     EXPECT_THROW(CashbookPosting::Post(db(), "Tester", {parent, added("4008", 300)},
                                        {{payment("4001", 200, "Pipes"), added("4001", 200)},
                                         {payment("4002", 100, "Labour"), added("4002", 100)}},
-                                       kNow),
+                                       kCashbookPostingNow),
                  DbError);
     EXPECT_EQ(count("BTransactions"), 0);
     EXPECT_EQ(count("UAudit"), 0);
@@ -116,7 +116,7 @@ TEST_F(CashbookPostingTest, AFailingChildTakesBackTheWholePostingAndItsNumbers)
 
     // A text longer than its column is refused the same way.
     CashbookRow tooLong = payment("4001", 5, QString(300, QLatin1Char('x')));
-    EXPECT_THROW(CashbookPosting::Post(db(), "Tester", {tooLong, std::nullopt}, {}, kNow), DbError);
+    EXPECT_THROW(CashbookPosting::Post(db(), "Tester", {tooLong, std::nullopt}, {}, kCashbookPostingNow), DbError);
     EXPECT_EQ(count("BTransactions"), 0);
 }
 
@@ -125,22 +125,22 @@ TEST_F(CashbookPostingTest, InsideACallersTransactionAFailureTakesBackOnlyItsOwn
     refuseAmount(100);
     Transaction outer(db());
     Db::exec(db(), "INSERT INTO BChequeBatches ([Number], [Name]) VALUES (1, 'Kept')");
-    const QList<qint64> first = CashbookPosting::Post(db(), "Tester", {payment("4001", 50, "Kept"), added("4001", 50)}, {}, kNow);
+    const QList<qint64> first = CashbookPosting::Post(db(), "Tester", {payment("4001", 50, "Kept"), added("4001", 50)}, {}, kCashbookPostingNow);
     {
         // The caller's own savepoint around a posting, as the bank upload keeps one per line.
         Savepoint line(db());
         EXPECT_THROW(CashbookPosting::Post(db(), "Tester", {payment("4001", 70, "Parent"), added("4001", 70)},
-                                           {{payment("4002", 100, "Refused"), std::nullopt}}, kNow),
+                                           {{payment("4002", 100, "Refused"), std::nullopt}}, kCashbookPostingNow),
                      DbError);
         EXPECT_TRUE(Db::inTransaction(db())); // the caller's transaction is still open
         line.release();
     }
     // A posting the caller abandons without committing leaves nothing either.
     {
-        CashbookPosting abandoned(db(), "Tester", kNow);
+        CashbookPosting abandoned(db(), "Tester", kCashbookPostingNow);
         abandoned.Add(payment("4003", 30, "Abandoned"), added("4003", 30));
     }
-    const QList<qint64> last = CashbookPosting::Post(db(), "Tester", {payment("4001", 20, "Kept too"), std::nullopt}, {}, kNow);
+    const QList<qint64> last = CashbookPosting::Post(db(), "Tester", {payment("4001", 20, "Kept too"), std::nullopt}, {}, kCashbookPostingNow);
     outer.commit();
 
     EXPECT_EQ(first, QList<qint64>({500}));
@@ -155,7 +155,7 @@ TEST_F(CashbookPostingTest, TheCallersTransactionDecidesAboutAPostingMadeInsideI
 {
     {
         Transaction outer(db());
-        CashbookPosting::Post(db(), "Tester", {payment("4001", 50, "Posted"), added("4001", 50)}, {}, kNow);
+        CashbookPosting::Post(db(), "Tester", {payment("4001", 50, "Posted"), added("4001", 50)}, {}, kCashbookPostingNow);
         // outer is not committed: everything goes
     }
     EXPECT_EQ(count("BTransactions"), 0);
@@ -169,7 +169,7 @@ TEST_F(CashbookPostingTest, ARowOfDefaultsIsStoredAsAFullInsertStoresIt)
     // the one an insert of every column writes, value and storage class alike.
     CashbookRow plain;
     plain.Number = 900;
-    CashbookPosting::Post(db(), "Tester", {plain, std::nullopt}, {}, kNow);
+    CashbookPosting::Post(db(), "Tester", {plain, std::nullopt}, {}, kCashbookPostingNow);
     QVariantMap every;
     for (const char* zero : {"ParentNumber", "Payment", "HasChildren", "ReferenceNumber", "Reconciled", "Accrued",
                              "Depreciation", "DepreciationNumber", "Automatic", "CashDraw", "BankedCashDraw"})
@@ -202,14 +202,14 @@ TEST_F(CashbookPostingTest, APostingInTheCallersSavepointIsUndoneWithIt)
     Transaction outer(db());
     {
         Savepoint line(db());
-        CashbookPosting posting(db(), "Tester", kNow, CashbookPosting::Savepoints::Callers);
+        CashbookPosting posting(db(), "Tester", kCashbookPostingNow, CashbookPosting::Savepoints::Callers);
         posting.Add(payment("4001", 50, "Undone"), added("4001", 50));
         EXPECT_THROW(posting.Add(payment("4002", 100, "Refused")), DbError);
         // the caller rolls back to its savepoint when the posting raises
     }
     {
         Savepoint line(db());
-        CashbookPosting posting(db(), "Tester", kNow, CashbookPosting::Savepoints::Callers);
+        CashbookPosting posting(db(), "Tester", kCashbookPostingNow, CashbookPosting::Savepoints::Callers);
         posting.Add(payment("4001", 20, "Kept"), added("4001", 20));
         posting.Commit();
         line.release();

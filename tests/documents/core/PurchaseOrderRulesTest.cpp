@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace LR = PurchaseOrderLineRules;
+namespace PLR = PurchaseOrderLineRules;
 
 // A data file with a supplier, a user who may delete, and helpers to write orders and lines.
 class PurchaseOrderRulesTest : public DataFileFixture {
@@ -54,32 +54,32 @@ TEST(PurchaseOrderLineRules, AmountsFollowQuantityPriceAndRateAndATypedTotalGive
 {
     struct Case {
         int column;
-        LR::Figures in;
+        PLR::Figures in;
         double price, taxAmount, total;
     };
     const Case cases[] = {
-        {LR::QtyCol, {3, 10, 0.1, 0, 0}, 10, 1, 33},
-        {LR::PriceCol, {2, 12.5, 0.1, 0, 0}, 12.5, 1.25, 27.5},
-        {LR::RateCol, {4, 5, 0, 0.5, 22}, 5, 0, 20},
-        {LR::TotalCol, {3, 0, 0.1, 0, 33}, 10, 1, 33},   // the price worked back
-        {LR::TotalCol, {2, 0, 0, 0, 0.03}, 0.015, 0, 0.03}, // nothing cut to cents
+        {PLR::QtyCol, {3, 10, 0.1, 0, 0}, 10, 1, 33},
+        {PLR::PriceCol, {2, 12.5, 0.1, 0, 0}, 12.5, 1.25, 27.5},
+        {PLR::RateCol, {4, 5, 0, 0.5, 22}, 5, 0, 20},
+        {PLR::TotalCol, {3, 0, 0.1, 0, 33}, 10, 1, 33},   // the price worked back
+        {PLR::TotalCol, {2, 0, 0, 0, 0.03}, 0.015, 0, 0.03}, // nothing cut to cents
     };
     for (const Case& c : cases) {
-        const std::optional<LR::Figures> f = LR::Recalculate(c.column, c.in);
+        const std::optional<PLR::Figures> f = PLR::Recalculate(c.column, c.in);
         ASSERT_TRUE(f) << c.column;
         EXPECT_DOUBLE_EQ(f->Price, c.price) << c.column;
         EXPECT_NEAR(f->TaxAmount, c.taxAmount, 1e-12) << c.column;
         EXPECT_NEAR(f->TotalDue, c.total, 1e-12) << c.column;
     }
     // Date, description, account and the GST amount change no amount.
-    for (int col : {LR::DateCol, LR::DescriptionCol, LR::AccountCol, LR::TaxAmountCol})
-        EXPECT_FALSE(LR::Recalculate(col, {3, 10, 0.1, 1, 33}));
+    for (int col : {PLR::DateCol, PLR::DescriptionCol, PLR::AccountCol, PLR::TaxAmountCol})
+        EXPECT_FALSE(PLR::Recalculate(col, {3, 10, 0.1, 1, 33}));
     // A total over no quantity or a rate of -100 % cannot give a price: refused, as on invoices.
-    EXPECT_FALSE(LR::Recalculate(LR::TotalCol, {0, 10, 0.1, 1, 33}));
-    EXPECT_FALSE(LR::Recalculate(LR::TotalCol, {3, 10, -1, 1, 33}));
+    EXPECT_FALSE(PLR::Recalculate(PLR::TotalCol, {0, 10, 0.1, 1, 33}));
+    EXPECT_FALSE(PLR::Recalculate(PLR::TotalCol, {3, 10, -1, 1, 33}));
     EXPECT_FALSE(InvoiceLineRules::TotalAccepted(0, 0.1));
 
-    const LR::NewLine n = LR::NewLineValues(QDate(2025, 3, 3), "0.1");
+    const PLR::NewLine n = PLR::NewLineValues(QDate(2025, 3, 3), "0.1");
     EXPECT_EQ(n.Date.toDate(), QDate(2025, 3, 3));
     EXPECT_EQ(n.Quantity, 1);
     EXPECT_EQ(n.Price, 0);
@@ -117,7 +117,7 @@ TEST_F(PurchaseOrderRulesTest, ANewLineIsNumberedBeforeItsChecksAndRefusedWithTh
     rs.AddNew();
     rs.setValue("Date", QDate(2025, 3, 3));
     QString failing;
-    EXPECT_EQ(LR::BeforeUpdate("C", rs, order, &failing), "Description cannot be empty.\r\nAccount cannot be empty.\r\n");
+    EXPECT_EQ(PLR::BeforeUpdate("C", rs, order, &failing), "Description cannot be empty.\r\nAccount cannot be empty.\r\n");
     EXPECT_EQ(failing, "Description");
     rs.CancelUpdate();
 
@@ -126,15 +126,15 @@ TEST_F(PurchaseOrderRulesTest, ANewLineIsNumberedBeforeItsChecksAndRefusedWithTh
     rs.setValue("Date", QVariant()); // a date the grid could not read
     rs.setValue("Description", "Flour");
     rs.setValue("Account", "5-1000");
-    EXPECT_EQ(LR::BeforeUpdate("C", rs, order, &failing), "The date you have entered is invalid.\r\n");
+    EXPECT_EQ(PLR::BeforeUpdate("C", rs, order, &failing), "The date you have entered is invalid.\r\n");
     rs.setValue("Date", QDate(2025, 3, 3));
-    EXPECT_EQ(LR::BeforeUpdate("C", rs, order), "");
+    EXPECT_EQ(PLR::BeforeUpdate("C", rs, order), "");
     rs.Update();
     EXPECT_EQ(Db::scalar(db(), "SELECT LineNumber || '/' || PurchaseOrderNumber FROM CPurchaseOrderLines").toString(), "2/1");
 
     // A saved line keeps its number and order.
     rs.setValue("Description", "Rye flour");
-    EXPECT_EQ(LR::BeforeUpdate("C", rs, 99), "");
+    EXPECT_EQ(PLR::BeforeUpdate("C", rs, 99), "");
     rs.Update();
     EXPECT_EQ(Db::scalar(db(), "SELECT LineNumber || '/' || PurchaseOrderNumber FROM CPurchaseOrderLines").toString(), "2/1");
     EXPECT_EQ(env().NextNumber("CPurchaseOrderLine"), 3);

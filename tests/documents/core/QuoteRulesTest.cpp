@@ -4,27 +4,27 @@
 
 #include <cmath>
 
-namespace LR = QuoteLineRules;
+namespace QLR = QuoteLineRules;
 namespace CR = QuoteCostRules;
 
 TEST(QuoteLineRulesTest, ArithmeticOfALine)
 {
     // Qty, Price or Rate: total with quantity and GST, GST of one unit, margin from the cost.
-    LR::Figures f{3, 100, 0.1, 0, 0, 0};
-    auto r = LR::Recalculate(LR::PriceCol, f, 0, 200.0);
+    QLR::Figures f{3, 100, 0.1, 0, 0, 0};
+    auto r = QLR::Recalculate(QLR::PriceCol, f, 0, 200.0);
     ASSERT_TRUE(r);
     EXPECT_DOUBLE_EQ(r->Total, 330);
     EXPECT_DOUBLE_EQ(r->TaxAmount, 10);
     EXPECT_DOUBLE_EQ(r->Margin, 130);
     // A line not numbered yet has no cost lines: its margin stays.
     f.Margin = 5;
-    r = LR::Recalculate(LR::QtyCol, f, 100, std::nullopt);
+    r = QLR::Recalculate(QLR::QtyCol, f, 100, std::nullopt);
     ASSERT_TRUE(r);
     EXPECT_DOUBLE_EQ(r->Margin, 5);
 
     // A typed total works the price back and moves the margin by what the new price adds.
-    LR::Figures typed{3, 90, 0.1, 9, 330, 97};
-    r = LR::Recalculate(LR::TotalCol, typed, 90, 1000.0);
+    QLR::Figures typed{3, 90, 0.1, 9, 330, 97};
+    r = QLR::Recalculate(QLR::TotalCol, typed, 90, 1000.0);
     ASSERT_TRUE(r);
     EXPECT_NEAR(r->Price, 100, 1e-9);
     EXPECT_NEAR(r->TaxAmount, 10, 1e-9);
@@ -32,14 +32,14 @@ TEST(QuoteLineRulesTest, ArithmeticOfALine)
     EXPECT_DOUBLE_EQ(r->Total, 330);
 
     // A total that gives no price is refused, and the columns without arithmetic change nothing.
-    EXPECT_FALSE(LR::Recalculate(LR::TotalCol, {0, 100, 0.1, 10, 330, 0}, 100, 0.0));
-    EXPECT_FALSE(LR::Recalculate(LR::TotalCol, {3, 100, -1, 0, 330, 0}, 100, 0.0));
-    for (int col : {LR::CategoryCol, LR::DescriptionCol, LR::TaxAmountCol, LR::MarginCol})
-        EXPECT_FALSE(LR::Recalculate(col, f, 100, 0.0)) << col;
+    EXPECT_FALSE(QLR::Recalculate(QLR::TotalCol, {0, 100, 0.1, 10, 330, 0}, 100, 0.0));
+    EXPECT_FALSE(QLR::Recalculate(QLR::TotalCol, {3, 100, -1, 0, 330, 0}, 100, 0.0));
+    for (int col : {QLR::CategoryCol, QLR::DescriptionCol, QLR::TaxAmountCol, QLR::MarginCol})
+        EXPECT_FALSE(QLR::Recalculate(col, f, 100, 0.0)) << col;
 
     // The line's margin: quantity x price with GST less the cost lines.
-    EXPECT_DOUBLE_EQ(LR::Margin(2, 100, 0.1, 150), 70);
-    EXPECT_DOUBLE_EQ(LR::Margin(2, 100, 0.1, 0), 220);
+    EXPECT_DOUBLE_EQ(QLR::Margin(2, 100, 0.1, 150), 70);
+    EXPECT_DOUBLE_EQ(QLR::Margin(2, 100, 0.1, 0), 220);
 }
 
 TEST(QuoteCostRulesTest, ArithmeticOfACostLine)
@@ -57,8 +57,8 @@ TEST(QuoteCostRulesTest, ArithmeticOfACostLine)
     EXPECT_FALSE(CR::Recalculate(CR::SupplierCol, {2, 10, 0.1, 1, 22}));
 
     // Cost lines of 66 and 84 on a line of 220: margin 70; the first at 100 gives 36.
-    EXPECT_NEAR(LR::Margin(2, 100, 0.1, CR::CostSum(66, 84)), 70, 1e-9);
-    EXPECT_NEAR(LR::Margin(2, 100, 0.1, CR::CostSum(100, 84)), 36, 1e-9);
+    EXPECT_NEAR(QLR::Margin(2, 100, 0.1, CR::CostSum(66, 84)), 70, 1e-9);
+    EXPECT_NEAR(QLR::Margin(2, 100, 0.1, CR::CostSum(100, 84)), 36, 1e-9);
 }
 
 using QuoteSaveRulesTest = QuoteFixture;
@@ -70,13 +70,13 @@ TEST_F(QuoteSaveRulesTest, ALineIsNumberedBeforeItsDescriptionIsChecked)
     r.Open(db(), QuoteStore::LinesSql("D"), {q});
     r.AddNew();
     r.setValue("Quantity", 1);
-    EXPECT_EQ(LR::BeforeUpdate("D", r, q), "Description cannot be empty.\r\n");
+    EXPECT_EQ(QLR::BeforeUpdate("D", r, q), "Description cannot be empty.\r\n");
     const qint64 number = r.Value("LineNumber").toLongLong();
     EXPECT_GT(number, 0);
     EXPECT_EQ(r.Value("QuoteNumber").toLongLong(), q);
     // Corrected, the row keeps its number.
     r.setValue("Description", "Labour");
-    EXPECT_EQ(LR::BeforeUpdate("D", r, q), "");
+    EXPECT_EQ(QLR::BeforeUpdate("D", r, q), "");
     EXPECT_EQ(r.Value("LineNumber").toLongLong(), number);
 }
 

@@ -1,3 +1,4 @@
+#include "ChildTestProcess.h"
 #include "InvoiceBooksFixture.h"
 
 #include "invoices/InvoiceLineCredit.h"
@@ -95,14 +96,11 @@ TEST_F(TwoProcessesTest, PaymentsAndCreditsOfTheSameLinesKeepEveryLineInBalance)
     const QStringList roles{"pay", "credit"};
     QList<QProcess*> children;
     for (const QString& role : roles) {
-        auto* p = new QProcess;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment e;
         e.insert("QV_CHILD_DATAFILE", file);
         e.insert("QV_CHILD_ROLE", role);
         e.insert("QV_CHILD_OUT", path(role + ".txt"));
-        p->setProcessEnvironment(e);
-        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TwoProcessesChild.Post"});
-        children << p;
+        children << startChildTest("TwoProcessesChild.Post", e);
     }
     for (int i = 0; i < children.size(); ++i) {
         ASSERT_TRUE(children[i]->waitForFinished(600000));

@@ -17,7 +17,7 @@
 
 namespace {
 const QDate kDay(2026, 3, 20);
-const QDateTime kNow(kDay, QTime(17, 30));
+const QDateTime kBankingNow(kDay, QTime(17, 30));
 } // namespace
 
 // The cash drawer and the banking of a day's takings on a fresh data file; every drawer row is
@@ -51,7 +51,7 @@ protected:
         rs.setValue("Account", account);
         rs.setValue("Amount", amount);
         const CashDrawerRules::RowCheck check = CashDrawerRules::CheckRow(db(), rs, payments);
-        if (check.column < 0) CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, env().UserName(), kNow);
+        if (check.column < 0) CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, env().UserName(), kBankingNow);
         return check;
     }
     qint64 drawer(bool payment, const QString& type, double amount, const QString& account = "1004", const QDate& day = kDay)
@@ -134,7 +134,7 @@ protected:
         r.number = "501";
         r.details = "Smith (invoice " + QString::number(invoice);
         r.account = "5001";
-        const InvoicePayment::Result paid = InvoicePayment::Post(db(), r, 0, env().UserName(), kNow);
+        const InvoicePayment::Result paid = InvoicePayment::Post(db(), r, 0, env().UserName(), kBankingNow);
         EXPECT_EQ(paid.outcome, InvoicePayment::Outcome::Posted) << paid.text.toStdString();
         return paid.parent;
     }
@@ -161,7 +161,7 @@ TEST_F(CashDrawerTest, ARowTakesItsKindNumberAndDayAtItsFirstWrite)
     rs.Open(db(), "SELECT * FROM BTransactions WHERE [Number] = ?", {receipt});
     rs.setValue("Account", "1004");
     EXPECT_EQ(CashDrawerRules::CheckRow(db(), rs, true).column, -1);
-    CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, env().UserName(), kNow);
+    CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, env().UserName(), kBankingNow);
     EXPECT_EQ(row(receipt, "[Number], Payment, AmountMultiplier"), QStringLiteral("%1|0|1").arg(receipt));
 
     // Each write of an amount has its audit row.
@@ -207,9 +207,9 @@ TEST_F(CashDrawerTest, ABankedRowIsNotDeleted)
     const qint64 banked = drawer(false, "Cash", 100);
     const qint64 open = drawer(false, "Cheque", 30);
     ASSERT_TRUE(Banking::Bank(db(), request(130), env().UserName(), {}).ok);
-    EXPECT_EQ(CashDrawerRules::Delete(db(), banked, env().UserName(), kNow), CashDrawerRules::DeleteOutcome::Banked);
-    EXPECT_EQ(CashDrawerRules::Delete(db(), open, env().UserName(), kNow), CashDrawerRules::DeleteOutcome::Deleted);
-    EXPECT_EQ(CashDrawerRules::Delete(db(), open, env().UserName(), kNow), CashDrawerRules::DeleteOutcome::Gone);
+    EXPECT_EQ(CashDrawerRules::Delete(db(), banked, env().UserName(), kBankingNow), CashDrawerRules::DeleteOutcome::Banked);
+    EXPECT_EQ(CashDrawerRules::Delete(db(), open, env().UserName(), kBankingNow), CashDrawerRules::DeleteOutcome::Deleted);
+    EXPECT_EQ(CashDrawerRules::Delete(db(), open, env().UserName(), kBankingNow), CashDrawerRules::DeleteOutcome::Gone);
     EXPECT_EQ(row(banked, "Amount"), "100");
     EXPECT_EQ(value("SELECT AuditAction || ':' || printf('%g', AuditAmount) FROM UAudit WHERE AuditRecord = ? ORDER BY AuditNumber DESC", {open})
                   .toString(),
@@ -242,7 +242,7 @@ TEST_F(BankingTest, TheFirstBankingOfADayBanksAllTheCash)
     EXPECT_DOUBLE_EQ(v.BankTotal, 180);
     EXPECT_TRUE(v.Lines.isEmpty());
 
-    const Banking::Result r = Banking::Bank(db(), request(180), env().UserName(), kNow);
+    const Banking::Result r = Banking::Bank(db(), request(180), env().UserName(), kBankingNow);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     const qint64 bank = r.bankRow;
     EXPECT_EQ(bank, bankRow());
@@ -275,9 +275,9 @@ TEST_F(BankingTest, CashKeptBackIsRetainedAndProposedLessNextTime)
                                   {"Account", "5003"}, {"Amount", -7}, {"PaymentType", "Cash"}, {"ParentNumber", 0}});
     const qint64 other = value("SELECT [Number] FROM BTransactions WHERE Details = 'Float'").toLongLong();
 
-    ASSERT_TRUE(Banking::Bank(db(), request(180), env().UserName(), kNow).ok);
+    ASSERT_TRUE(Banking::Bank(db(), request(180), env().UserName(), kBankingNow).ok);
     const qint64 bank = bankRow();
-    const Banking::Result lowered = Banking::Bank(db(), request(130), env().UserName(), kNow);
+    const Banking::Result lowered = Banking::Bank(db(), request(130), env().UserName(), kBankingNow);
     ASSERT_TRUE(lowered.ok);
     EXPECT_EQ(lowered.bankRow, bank);
     EXPECT_DOUBLE_EQ(lowered.amount, 130);
@@ -291,10 +291,10 @@ TEST_F(BankingTest, CashKeptBackIsRetainedAndProposedLessNextTime)
     EXPECT_EQ(Banking::MoneyText(again.BankedCash), "$130.00");
 
     // More than the total banks the total; a negative figure banks nothing; one bank row throughout.
-    const Banking::Result all = Banking::Bank(db(), request(500), env().UserName(), kNow);
+    const Banking::Result all = Banking::Bank(db(), request(500), env().UserName(), kBankingNow);
     EXPECT_DOUBLE_EQ(all.bankedCash, 180);
     EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE Details = 'Cash Funds Retained'").toInt(), 0);
-    const Banking::Result none = Banking::Bank(db(), request(-20), env().UserName(), kNow);
+    const Banking::Result none = Banking::Bank(db(), request(-20), env().UserName(), kBankingNow);
     EXPECT_DOUBLE_EQ(none.bankedCash, 0);
     EXPECT_EQ(value("SELECT Amount FROM BTransactions WHERE Details = 'Cash Funds Retained'").toDouble(), -180);
     EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'").toInt(), 1);
@@ -319,7 +319,7 @@ TEST_F(BankingTest, ChequesAreTickedIntoTheDaysBankingAndTakenOutAgain)
     EXPECT_TRUE(listed.contains(billPaid));
     EXPECT_DOUBLE_EQ(v.BankTotal, 130);
 
-    ASSERT_TRUE(Banking::Bank(db(), request(130, {{cheque, true}, {billPaid, false}}), env().UserName(), kNow).ok);
+    ASSERT_TRUE(Banking::Bank(db(), request(130, {{cheque, true}, {billPaid, false}}), env().UserName(), kBankingNow).ok);
     const qint64 bank = bankRow();
     EXPECT_EQ(row(cheque, "ParentNumber, BankedDate, BankedCashDraw"), QStringLiteral("%1|2026-03-20|1").arg(bank));
     EXPECT_EQ(row(bank, "Amount"), "175");
@@ -329,14 +329,14 @@ TEST_F(BankingTest, ChequesAreTickedIntoTheDaysBankingAndTakenOutAgain)
     EXPECT_TRUE(v.Lines[0].Banked);
     EXPECT_DOUBLE_EQ(v.BankTotal, 175);
 
-    ASSERT_TRUE(Banking::Bank(db(), request(130, {{cheque, false}, {billPaid, false}}), env().UserName(), kNow).ok);
+    ASSERT_TRUE(Banking::Bank(db(), request(130, {{cheque, false}, {billPaid, false}}), env().UserName(), kBankingNow).ok);
     EXPECT_EQ(row(cheque, "ParentNumber, BankedDate, BankedCashDraw"), "0|Null|0");
     EXPECT_EQ(row(bank, "Amount"), "130");
 
     // A drawer payment in cash lowers the cash, is marked banked and stays a top-level row.
     const qint64 paidOut = drawer(true, "Cash", 15);
     EXPECT_DOUBLE_EQ(Banking::Consolidate(db(), kDay, 20, 10).TotalCash, 115);
-    ASSERT_TRUE(Banking::Bank(db(), request(115), env().UserName(), kNow).ok);
+    ASSERT_TRUE(Banking::Bank(db(), request(115), env().UserName(), kBankingNow).ok);
     EXPECT_EQ(row(paidOut, "ParentNumber, BankedCashDraw, BankedDate"), "0|1|2026-03-20");
 }
 
@@ -348,7 +348,7 @@ TEST_F(BankingTest, CashOnAnAccountMissingFromTheChartIsCountedAsItIsBanked)
     EXPECT_DOUBLE_EQ(v.TotalCash, 125);
     Banking::Request r = request(125);
     r.openingCash = r.pettyCash = 0;
-    const Banking::Result done = Banking::Bank(db(), r, env().UserName(), kNow);
+    const Banking::Result done = Banking::Bank(db(), r, env().UserName(), kBankingNow);
     ASSERT_TRUE(done.ok);
     EXPECT_DOUBLE_EQ(done.amount, 125);
     EXPECT_EQ(row(lost, "ParentNumber"), QString::number(done.bankRow));
@@ -362,7 +362,7 @@ TEST_F(BankingTest, AFailureAfterTheBankRowIsWrittenChangesNothing)
     // The bank row's amount cannot be written: the banking stops after the row and the marks.
     Db::exec(db(), "CREATE TRIGGER FailBank BEFORE UPDATE OF HasChildren ON BTransactions WHEN NEW.ReferenceCode = 'BANK' "
                    "BEGIN SELECT RAISE(ABORT, 'forced failure'); END");
-    const Banking::Result r = Banking::Bank(db(), request(150, {{cheque, true}}), env().UserName(), kNow);
+    const Banking::Result r = Banking::Bank(db(), request(150, {{cheque, true}}), env().UserName(), kBankingNow);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains("forced failure")) << r.error.toStdString();
     EXPECT_EQ(snapshot(), before);
@@ -371,7 +371,7 @@ TEST_F(BankingTest, AFailureAfterTheBankRowIsWrittenChangesNothing)
     Db::exec(db(), "DROP TRIGGER FailBank");
     Db::exec(db(), "UPDATE BTransactions SET BankedCashDraw = 1, BankedDate = '2026-03-19' WHERE [Number] = ?", {cheque});
     const QString meanwhile = snapshot();
-    const Banking::Result taken = Banking::Bank(db(), request(150, {{cheque, true}}), env().UserName(), kNow);
+    const Banking::Result taken = Banking::Bank(db(), request(150, {{cheque, true}}), env().UserName(), kBankingNow);
     EXPECT_FALSE(taken.ok);
     EXPECT_EQ(taken.error, QString::fromLatin1(Banking::LineTakenMeanwhile));
     EXPECT_EQ(snapshot(), meanwhile);
@@ -411,7 +411,7 @@ TEST_F(BankingTest, TheDaybookSplitsEachBillByWhoPaysAndHow)
     pay.type = "Cash";
     pay.details = "Smith";
     pay.account = "5001";
-    ASSERT_EQ(InvoicePayment::Post(db(), pay, 0, env().UserName(), kNow).outcome, InvoicePayment::Outcome::Posted);
+    ASSERT_EQ(InvoicePayment::Post(db(), pay, 0, env().UserName(), kBankingNow).outcome, InvoicePayment::Outcome::Posted);
 
     const ReportModel m = report("Daybook", "StartDate", kDay);
     const Report::Section* s = m.section("Detail");

@@ -1,3 +1,4 @@
+#include "ChildTestProcess.h"
 #include "DataFileFixture.h"
 #include "platform/Db.h"
 #include "platform/StatementCache.h"
@@ -198,14 +199,11 @@ TEST_F(AppEnvironmentTest, CountersAreSafeAcrossProcesses)
     env().CloseConnection();
     QList<QProcess*> children;
     for (int i = 0; i < 2; ++i) {
-        auto* p = new QProcess;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment e;
         e.insert("QV_CHILD_DATAFILE", path("Test.qvdata"));
         e.insert("QV_CHILD_SETTINGS", path(QString("child%1.ini").arg(i)));
         e.insert("QV_CHILD_OUT", path(QString("numbers%1.txt").arg(i)));
-        p->setProcessEnvironment(e);
-        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=AppEnvironmentChild.TakeNumbers"});
-        children << p;
+        children << startChildTest("AppEnvironmentChild.TakeNumbers", e);
     }
     QSet<QString> all;
     for (int i = 0; i < 2; ++i) {
