@@ -17,6 +17,7 @@
 #include <QTextTable>
 #include <QTextLayout>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #ifdef __GLIBC__
@@ -285,9 +286,7 @@ struct ReportPainter::Plan {
         qreal height = metrics.height();
         for (const RowCell& cell : row.cells)
             if (wrapped(cell))
-                height = std::max(height, metrics.boundingRect(QRectF(0, 0, width[cell.column], 1e6), Qt::TextWordWrap,
-                                                               cell.string())
-                                              .height());
+                height = std::max(height, wrap(row.font, cell).height);
         height += 2 * padding;
         if (Report::Style(row.style) == Report::Style::GrandTotal)
             height += 3 * toDevice(); // the double rule
@@ -316,6 +315,31 @@ struct ReportPainter::Plan {
         line.setLineWidth(1e6);
         layout.endLayout();
         return *cache.insert(QByteArray(cell.text, qsizetype(cell.size)), Shaped{layout.glyphRuns(), line.ascent()});
+    }
+
+    // A text wrapped in its column, laid out once: a list repeats its accounts and payees. A
+    // text the word wrap does not lay out is measured, and later drawn, by the text engine.
+    struct Wrapped : WrappedText {
+        bool engine = false;
+    };
+    mutable std::vector<QHash<QByteArray, Wrapped>> wrappedCells; // by font and column
+    const Wrapped& wrap(int font, const RowCell& cell) const
+    {
+        font = std::min<int>(font, RowFonts - 1);
+        if (wrappedCells.empty())
+            wrappedCells.resize(size_t(RowFonts) * width.size());
+        QHash<QByteArray, Wrapped>& cache = wrappedCells[size_t(font) * width.size() + cell.column];
+        if (const auto found = cache.constFind(QByteArray::fromRawData(cell.text, qsizetype(cell.size))); found != cache.cend())
+            return *found;
+        if (cache.size() > 10000)
+            cache.clear();
+        const QString text = cell.string();
+        Wrapped laid{WrapText(fonts[font].font, width[cell.column], text)};
+        if (laid.runs.isEmpty() && laid.height == 0) {
+            laid.engine = true;
+            laid.height = fonts[font].metrics.boundingRect(QRectF(0, 0, width[cell.column], 1e6), Qt::TextWordWrap, text).height();
+        }
+        return *cache.insert(QByteArray(cell.text, qsizetype(cell.size)), std::move(laid));
     }
 
     bool wrapped(const RowCell& cell) const
@@ -540,7 +564,6 @@ const ReportPainter::Plan& ReportPainter::plan() const
         need[c] = plan->oneLine[c] && widest[c] > 0 ? widest[c] + 0.01 * toDevice() : 0;
     if (table) {
         QList<qreal> least;
-        for (int c = 0; c < columns; ++c)
         for (int c = 0; c < columns; ++c) {
             const QTextLayout* caption = table->cellAt(0, c).firstCursorPosition().block().layout();
             least << (caption && caption->lineCount() > 0 ? caption->lineAt(0).naturalTextWidth() : 0);
@@ -667,7 +690,21 @@ void ReportPainter::paintRows(QPainter& painter, int page) const
             }
             const QRectF box(p.left[c], top, p.width[c], rowHeight - 2 * p.padding);
             if (p.wrapped(cell)) {
-                painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cell.string());
+                const Plan::Wrapped& lines = p.wrap(f, cell);
+                if (lines.engine) {
+                    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cell.string());
+                } else {
+                    // A word wider than its column is cut at the column's edge.
+                    const bool clip = !box.contains(QRectF(box.topLeft(), QSizeF(lines.width, lines.height)));
+                    if (clip) {
+                        painter.save();
+                        painter.setClipRect(box, Qt::IntersectClip);
+                    }
+                    for (const QGlyphRun& run : lines.runs)
+                        painter.drawGlyphRun(box.topLeft(), run);
+                    if (clip)
+                        painter.restore();
+                }
             } else {
                 const Plan::Shaped& glyphs = p.shape(f, cell);
                 const QPointF at(p.right[c] ? box.right() - cell.advance : box.left(), baseline - glyphs.ascent);
@@ -768,6 +805,48 @@ void ReportPainter::PaintFooter(QPainter& painter, qreal pointsToDevice, const Q
                      QStringLiteral("printed ") + printed.toString(QStringLiteral("dd/MM/yyyy")));
     painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("page %1 of %2").arg(page).arg(pages));
     painter.restore();
+}
+
+ReportPainter::WrappedText ReportPainter::WrapText(const QFont& font, qreal width, const QString& text)
+{
+    WrappedText wrapped;
+    if (text.contains(QChar(0x9c)))
+        return wrapped;
+    const QFont deviceFont(font, layoutDevice());
+    const QFontMetricsF metrics(deviceFont);
+    if (text.isEmpty()) {
+        wrapped.height = metrics.height();
+        return wrapped;
+    }
+    // Carriage returns and tabs stand as spaces, a new line breaks the line.
+    QString laid = text;
+    for (QChar& c : laid) {
+        if (c == u'\r' || c == u'\t')
+            c = u' ';
+        else if (c == u'\n')
+            c = QChar::LineSeparator;
+    }
+    QTextLayout layout(laid, deviceFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setAlignment(Qt::AlignLeft);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    const qreal leading = metrics.leading();
+    qreal height = -leading;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(0, width));
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        wrapped.width = std::max(wrapped.width, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    wrapped.height = height;
+    wrapped.runs = layout.glyphRuns();
+    return wrapped;
 }
 
 int ReportPainter::Print(QPrinter& printer) const
