@@ -400,3 +400,40 @@ TEST(ReportPainterTest, RowsThatWrapFillThePagesTheMeasuringPassNumbered)
 }
 
 } // namespace
+
+namespace {
+
+// Figures and dates are set from their characters' glyphs, other text shaped whole: either way a
+// line draws the pixels the text engine draws for the same text.
+TEST(ReportPainterTest, FiguresSetGlyphByGlyphDrawWhatTheTextEngineDraws)
+{
+    const QStringList texts{"$1,234.56", "-$987,654,321,098.76", "($12.50)", "12.5%", "01/07/2024", "1001 Sales",
+                            "7/7", "$1,234.56 owed"};
+    QFont regular(QStringLiteral("Verdana"));
+    regular.setPixelSize(19);
+    QFont bold = regular, italic = regular;
+    bold.setBold(true);
+    italic.setItalic(true);
+    const QPointF origin(7.5, 9.25);
+    for (const QFont& font : {regular, bold, italic}) {
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString() + (font.bold() ? ", bold" : font.italic() ? ", italic" : ""));
+            QImage drawn(320, 40, QImage::Format_RGB32), expected(drawn.size(), drawn.format());
+            drawn.fill(Qt::white);
+            expected.fill(Qt::white);
+            {
+                QPainter painter(&expected);
+                painter.setFont(font);
+                painter.drawText(origin + QPointF(0, QFontMetricsF(font).ascent()), text);
+            }
+            {
+                QPainter painter(&drawn);
+                for (const QGlyphRun& run : ReportPainter::LineGlyphs(font, text))
+                    painter.drawGlyphRun(origin, run);
+            }
+            EXPECT_EQ(drawn, expected);
+        }
+    }
+}
+
+} // namespace

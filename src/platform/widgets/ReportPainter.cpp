@@ -111,6 +111,122 @@ int fontIndex(const Report::Row& row)
 }
 constexpr int RowFonts = 7;
 
+// A text on one line in a font on the layout device: its glyph runs, and their baseline below
+// the line's top.
+std::pair<QList<QGlyphRun>, qreal> shapeLine(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font, layoutDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return {layout.glyphRuns(), line.ascent()};
+}
+
+// The characters figures and dates are written in.
+constexpr char FigureCharacters[] = "0123456789$,.-()%/";
+
+// A font's glyphs for the characters of figures and dates, when each of them stands alone in it:
+// one glyph of its own, with the same advance beside any other of them (no kerning, no ligature).
+// A figure is then set glyph by glyph exactly as the text engine shapes it whole, which a list
+// needs for its balances: nearly every one is new.
+class FigureGlyphs {
+public:
+    FigureGlyphs(const QFont& font, const QFontMetricsF& metrics)
+    {
+        const QString characters = QString::fromLatin1(FigureCharacters);
+        QPointF origin;
+        for (const QChar c : characters) {
+            const auto [runs, ascent] = shapeLine(QString(c), font);
+            if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1)
+                return;
+            if (c == characters.front()) {
+                m_run = runs[0];
+                m_ascent = ascent;
+                origin = runs[0].positions().first();
+            } else if (runs[0].positions().first() != origin || !(runs[0].rawFont() == m_run.rawFont())) {
+                return;
+            }
+            m_index[c.unicode()] = runs[0].glyphIndexes().first();
+            m_measured[c.unicode()] = metrics.horizontalAdvance(QString(c));
+        }
+        for (const QChar a : characters) {
+            for (const QChar b : characters) {
+                const QString pair = QString(a) + b;
+                const auto [runs, ascent] = shapeLine(pair, font);
+                if (runs.size() != 1 || runs[0].glyphIndexes() != QList<quint32>{m_index[a.unicode()], m_index[b.unicode()]})
+                    return;
+                const QList<QPointF> at = runs[0].positions();
+                const qreal step = at[1].x() - at[0].x();
+                if (at[0] != origin || at[1].y() != origin.y() || (b != characters.front() && step != m_advance[a.unicode()]))
+                    return;
+                m_advance[a.unicode()] = step;
+                if (metrics.horizontalAdvance(pair) != m_measured[a.unicode()] + m_measured[b.unicode()])
+                    return;
+            }
+        }
+        m_origin = origin;
+        m_alone = true;
+    }
+
+    // The glyphs of a text written in those characters alone, as the text engine places them;
+    // false for any other text.
+    bool set(const char* text, quint32 size, QGlyphRun& run, qreal& ascent) const
+    {
+        if (!m_alone || !figureText(text, size))
+            return false;
+        QList<quint32> indexes(size);
+        QList<QPointF> positions(size);
+        QPointF at = m_origin;
+        for (quint32 i = 0; i < size; ++i) {
+            const auto c = quint8(text[i]);
+            indexes[i] = m_index[c];
+            positions[i] = at;
+            at.rx() += m_advance[c];
+        }
+        run = m_run;
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        ascent = m_ascent;
+        return true;
+    }
+    // The width of such a text by the font's metrics; false for any other text.
+    bool measure(const QString& text, qreal& width) const
+    {
+        if (!m_alone)
+            return false;
+        qreal sum = 0;
+        for (const QChar c : text) {
+            if (c.unicode() >= 128 || !isFigure(char(c.unicode())))
+                return false;
+            sum += m_measured[c.unicode()];
+        }
+        width = sum;
+        return true;
+    }
+
+    static bool isFigure(char c) { return c != 0 && std::strchr(FigureCharacters, c) != nullptr; }
+    static bool figureText(const char* text, quint32 size)
+    {
+        for (quint32 i = 0; i < size; ++i)
+            if (!isFigure(text[i]))
+                return false;
+        return size > 0;
+    }
+
+private:
+    bool m_alone = false;
+    QGlyphRun m_run;
+    qreal m_ascent = 0;
+    QPointF m_origin;
+    std::array<quint32, 128> m_index{};
+    std::array<qreal, 128> m_advance{};
+    std::array<qreal, 128> m_measured{};
+};
+
 // A row font with its metrics, made once for all the rows that take it.
 struct MeasuredFont {
     QFont font;
@@ -122,11 +238,26 @@ struct MeasuredFont {
     {
         if (const auto found = widths.constFind(text); found != widths.cend())
             return *found;
+        qreal width = 0;
+        if (mayBeFigure(text) && figures().measure(text, width))
+            return width;
         if (widths.size() > 50000)
             widths.clear();
         return widths.insert(text, metrics.horizontalAdvance(text)).value();
     }
     QHash<QString, qreal> widths;
+
+    // The figure glyphs of the font, looked at when the first figure needs them.
+    const FigureGlyphs& figures() const
+    {
+        if (!m_figures)
+            m_figures = std::make_unique<FigureGlyphs>(font, metrics);
+        return *m_figures;
+    }
+
+private:
+    static bool mayBeFigure(const QString& text) { return !text.isEmpty() && text.front().unicode() < 128 && FigureGlyphs::isFigure(char(text.front().unicode())); }
+    mutable std::unique_ptr<FigureGlyphs> m_figures;
 };
 
 // A cell as the rows' file keeps it.
@@ -301,21 +432,23 @@ struct ReportPainter::Plan {
     mutable std::vector<QHash<QByteArray, Shaped>> shaped;
     const Shaped& shape(int font, const RowCell& cell) const
     {
+        // A figure is set from its characters' glyphs, and not kept: it is rarely drawn twice.
+        if (FigureGlyphs::figureText(cell.text, cell.size)) {
+            QGlyphRun run;
+            if (fonts[font].figures().set(cell.text, cell.size, run, figure.ascent)) {
+                figure.runs = {run};
+                return figure;
+            }
+        }
         QHash<QByteArray, Shaped>& cache = shaped[font];
         if (const auto found = cache.constFind(QByteArray::fromRawData(cell.text, qsizetype(cell.size))); found != cache.cend())
             return *found;
         if (cache.size() > 20000)
             cache.clear();
-        QTextLayout layout(cell.string(), fonts[font].font, layoutDevice());
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(1e6);
-        layout.endLayout();
-        return *cache.insert(QByteArray(cell.text, qsizetype(cell.size)), Shaped{layout.glyphRuns(), line.ascent()});
+        auto [runs, ascent] = shapeLine(cell.string(), fonts[font].font);
+        return *cache.insert(QByteArray(cell.text, qsizetype(cell.size)), Shaped{std::move(runs), ascent});
     }
+    mutable Shaped figure; // the last figure set
 
     // A text wrapped in its column, laid out once: a list repeats its accounts and payees. A
     // text the word wrap does not lay out is measured, and later drawn, by the text engine.
@@ -847,6 +980,18 @@ ReportPainter::WrappedText ReportPainter::WrapText(const QFont& font, qreal widt
     wrapped.height = height;
     wrapped.runs = layout.glyphRuns();
     return wrapped;
+}
+
+QList<QGlyphRun> ReportPainter::LineGlyphs(const QFont& font, const QString& text)
+{
+    const QFont deviceFont(font, layoutDevice());
+    const QByteArray utf8 = text.toUtf8();
+    QGlyphRun run;
+    qreal ascent = 0;
+    if (FigureGlyphs::figureText(utf8.constData(), quint32(utf8.size()))
+        && FigureGlyphs(deviceFont, QFontMetricsF(deviceFont)).set(utf8.constData(), quint32(utf8.size()), run, ascent))
+        return {run};
+    return shapeLine(text, deviceFont).first;
 }
 
 int ReportPainter::Print(QPrinter& printer) const

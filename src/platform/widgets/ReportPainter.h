@@ -66,6 +66,10 @@ public:
         qreal width = 0;
     };
     static WrappedText WrapText(const QFont& font, qreal width, const QString& text);
+    // A text on one line as the rows draw it, its glyphs placed from the line's top left: a figure
+    // or a date set from its characters' glyphs where the font lets each stand alone, any other
+    // text shaped whole.
+    static QList<QGlyphRun> LineGlyphs(const QFont& font, const QString& text);
 
 private:
     struct Plan;
