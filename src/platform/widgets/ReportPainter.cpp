@@ -12,6 +12,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTemporaryFile>
 #include <QTextTable>
@@ -739,6 +740,10 @@ const ReportPainter::Plan& ReportPainter::plan() const
         }
     }
     plan->headPages = plan->head->pageCount();
+    // Its heading row is drawn again on every page: its text keeps its glyphs once shaped.
+    for (QTextBlock block = plan->head->begin(); block.isValid(); block = block.next())
+        if (QTextLayout* layout = block.layout())
+            layout->setCacheEnabled(true);
     qreal tableBottom = plan->head->documentLayout()->documentSize().height();
     if (table) {
         plan->heading = plan->head->documentLayout()->frameBoundingRect(table);
@@ -801,6 +806,51 @@ void ReportPainter::paintRows(QPainter& painter, int page) const
     qreal rowTop = place.top;
     int font = -1;
     QColor pen;
+    auto setPen = [&](const QColor& colour) {
+        if (colour != pen) {
+            painter.setPen(colour);
+            pen = colour;
+        }
+    };
+    // A row's glyphs go to the page in one run for each of its fonts and colours, in the order
+    // they first come in the row: every run drawn costs the page a text object of its own.
+    struct Batch {
+        QColor colour;
+        QGlyphRun run;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
+    std::vector<Batch> batches;
+    size_t used = 0;
+    auto add = [&](const QColor& colour, const QPointF& at, const QGlyphRun& run) {
+        Batch* batch = nullptr;
+        for (size_t i = 0; i < used && !batch; ++i)
+            if (batches[i].colour == colour && batches[i].run.flags() == run.flags()
+                && batches[i].run.rawFont() == run.rawFont())
+                batch = &batches[i];
+        if (!batch) {
+            if (used == batches.size())
+                batches.emplace_back();
+            batch = &batches[used++];
+            batch->colour = colour;
+            batch->run = run;
+            batch->indexes.clear();
+            batch->positions.clear();
+        }
+        batch->indexes.append(run.glyphIndexes());
+        for (const QPointF& glyph : run.positions())
+            batch->positions.append(glyph + at);
+    };
+    auto flush = [&] {
+        for (size_t i = 0; i < used; ++i) {
+            Batch& batch = batches[i];
+            setPen(batch.colour);
+            batch.run.setGlyphIndexes(batch.indexes);
+            batch.run.setPositions(batch.positions);
+            painter.drawGlyphRun(QPointF(), batch.run);
+        }
+        used = 0;
+    };
     RowRecord row;
     while (in.next(row)) {
         const qreal rowHeight = p.rowHeight(row);
@@ -817,32 +867,29 @@ void ReportPainter::paintRows(QPainter& painter, int page) const
             if (c >= p.left.size())
                 continue;
             const QColor& colour = (cell.flags & Negative) && m_report.colour ? red : black;
-            if (colour != pen) {
-                painter.setPen(colour);
-                pen = colour;
-            }
             const QRectF box(p.left[c], top, p.width[c], rowHeight - 2 * p.padding);
             if (p.wrapped(cell)) {
                 const Plan::Wrapped& lines = p.wrap(f, cell);
+                // A word wider than its column is cut at the column's edge.
                 if (lines.engine) {
+                    setPen(colour);
                     painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cell.string());
-                } else {
-                    // A word wider than its column is cut at the column's edge.
-                    const bool clip = !box.contains(QRectF(box.topLeft(), QSizeF(lines.width, lines.height)));
-                    if (clip) {
-                        painter.save();
-                        painter.setClipRect(box, Qt::IntersectClip);
-                    }
+                } else if (!box.contains(QRectF(box.topLeft(), QSizeF(lines.width, lines.height)))) {
+                    setPen(colour);
+                    painter.save();
+                    painter.setClipRect(box, Qt::IntersectClip);
                     for (const QGlyphRun& run : lines.runs)
                         painter.drawGlyphRun(box.topLeft(), run);
-                    if (clip)
-                        painter.restore();
+                    painter.restore();
+                } else {
+                    for (const QGlyphRun& run : lines.runs)
+                        add(colour, box.topLeft(), run);
                 }
             } else {
                 const Plan::Shaped& glyphs = p.shape(f, cell);
                 const QPointF at(p.right[c] ? box.right() - cell.advance : box.left(), baseline - glyphs.ascent);
                 for (const QGlyphRun& run : glyphs.runs)
-                    painter.drawGlyphRun(at, run);
+                    add(colour, at, run);
             }
             if (!(cell.flags & Ruled))
                 continue;
@@ -856,6 +903,7 @@ void ReportPainter::paintRows(QPainter& painter, int page) const
                 painter.drawLine(QPointF(box.left(), bottom - 2.5 * rule), QPointF(box.right(), bottom - 2.5 * rule));
             }
         }
+        flush();
         rowTop += rowHeight;
     }
 }
