@@ -134,6 +134,15 @@ TEST(ReportPreviewTest, FitWidthLeavesNoHorizontalScrollBar)
     EXPECT_NEAR(preview->zoomFactor(), fitted, 1e-9);
     EXPECT_FALSE(preview->horizontalScrollBar()->isVisible());
     window.grab().save(QDir(testOutputDir()).filePath("preview-fit-width.png"));
+
+    // Fitted while the window is hidden, the page fits when it is shown again.
+    preview->zoomIn();
+    window.hide();
+    preview->fitToWidth();
+    window.show();
+    QApplication::processEvents();
+    EXPECT_NEAR(preview->zoomFactor(), fitted, 1e-9);
+    EXPECT_FALSE(preview->horizontalScrollBar()->isVisible());
 }
 
 } // namespace

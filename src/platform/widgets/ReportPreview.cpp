@@ -181,6 +181,13 @@ void ReportPreview::resizeEvent(QResizeEvent* event)
     updateScrollBars();
 }
 
+void ReportPreview::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    fit(); // a fit asked for while the preview was hidden
+    updateScrollBars();
+}
+
 void ReportPreview::scrollContentsBy(int, int)
 {
     viewport()->update();
