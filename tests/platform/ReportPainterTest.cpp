@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QSet>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -229,6 +232,206 @@ TEST(ReportPainterTest, FiguresWiderThanTheirHeadingStandClearOfTheirNeighbours)
             const QRectF heading = PdfTools::wordBox(pdf, caption);
             ASSERT_FALSE(heading.isNull()) << caption;
             EXPECT_NEAR(heading.right(), figureBox.right(), 1.5) << caption;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The lines of a wrapped text: its glyphs' distinct baselines.
+int lineCount(const ReportPainter::WrappedText& wrapped)
+{
+    QSet<qreal> baselines;
+    for (const QGlyphRun& run : wrapped.runs)
+        for (const QPointF& at : run.positions())
+            baselines.insert(at.y());
+    return int(baselines.size());
+}
+
+// A cell that wraps is laid out once and drawn from its glyphs: the lines, the height and the
+// pixels the text engine gives the same text word-wrapped in the same box, a word wider than the
+// column cut at its edge as the engine cuts it.
+TEST(ReportPainterTest, WrappedCellsTakeTheLinesOfTheTextEngine)
+{
+    struct Case {
+        const char* name;
+        qreal width;
+        QString text;
+        int lines; // at least
+    };
+    const Case cases[] = {
+        {"two lines", 120, "4001 Accounting and legal fees", 2},
+        {"many lines", 70, "Company 26, Pty Ltd of the harbour street markets and the bakery next door", 6},
+        {"one word wider than the column", 60, "Electricityandgasforthewholeyear paid", 2},
+        {"spaces, a tab, a new line and a carriage return", 150, "Rent  for\tJuly\nand August\rin advance", 3},
+        {"a column narrower than any letter", 4, "Wages paid", 2},
+    };
+    QFont regular(QStringLiteral("Verdana"));
+    regular.setPixelSize(17);
+    QFont bold = regular;
+    bold.setBold(true);
+    const QPointF origin(20.5, 10.25); // a cell's top left is rarely on a whole pixel
+    for (const QFont& font : {regular, bold}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (font.bold() ? ", bold" : ""));
+            const ReportPainter::WrappedText wrapped = ReportPainter::WrapText(font, c.width, c.text);
+            const QRectF engine =
+                QFontMetricsF(font).boundingRect(QRectF(0, 0, c.width, 1e6), Qt::TextWordWrap, c.text);
+            EXPECT_EQ(wrapped.height, engine.height());
+            EXPECT_EQ(wrapped.width, engine.width());
+            EXPECT_GE(lineCount(wrapped), c.lines);
+
+            const QRectF box(origin, QSizeF(c.width, wrapped.height));
+            QImage drawn(400, 400, QImage::Format_RGB32), expected(drawn.size(), drawn.format());
+            drawn.fill(Qt::white);
+            expected.fill(Qt::white);
+            {
+                QPainter painter(&expected);
+                painter.setFont(font);
+                painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, c.text);
+            }
+            {
+                QPainter painter(&drawn);
+                if (wrapped.width > c.width)
+                    painter.setClipRect(box);
+                for (const QGlyphRun& run : wrapped.runs)
+                    painter.drawGlyphRun(origin, run);
+            }
+            EXPECT_EQ(drawn, expected);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct PdfWord {
+    int page; // from 1
+    QString text;
+    QRectF box; // in points from the page's top left
+};
+
+// Every word of a PDF with its page and box, page by page in the reader's order.
+QList<PdfWord> pdfWords(const QString& pdf)
+{
+    const QString xml = PdfTools::run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                                                        "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    int page = 0;
+    for (auto it = word.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(5).isEmpty() && m.captured(1).isEmpty()) {
+            ++page;
+            continue;
+        }
+        words.append({page, m.captured(5),
+                      QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
+// Rows whose text wraps to one line or to many, with a figure wide enough to narrow the text
+// columns: the pages the measuring pass numbers are the pages drawn, and every row stands whole
+// on its page, in order, clear of the rows around it and above the footer.
+TEST(ReportPainterTest, RowsThatWrapFillThePagesTheMeasuringPassNumbered)
+{
+    ReportModel m;
+    Report::Section& d = cashbookSection(m);
+    const QStringList filler{"harbour", "street", "bakery", "flour", "and", "yeast", "for", "the", "week"};
+    int yeast = 0;
+    for (int i = 1; i <= 240; ++i) {
+        QStringList details{QString("r%1").arg(i, 3, 10, QChar('0'))};
+        for (int w = 0; w < (i * 7) % 23; ++w)
+            details << filler[(i + w) % filler.size()];
+        yeast += int(details.count("yeast"));
+        d.rows.append({{QDate(2024, 7, 1).addDays(i % 365), i % 4 ? "1001 Sales" : "4001 Accounting and legal fees",
+                        details.join(' '), QVariant(), 10 + i, 100 * i}});
+    }
+    d.rows[100].cells[5] = -987654321098.76;
+    const RenderedReport page = ReportRenderer::Render("Cashbook", streamedCopy(m), options());
+    ASSERT_TRUE(page.apart.stream);
+
+    ReportPainter painter(page, QDate(2024, 9, 30));
+    const int pages = painter.pageCount();
+    ASSERT_GE(pages, 4);
+    const QString pdf = output("wrapped-rows.pdf");
+    ASSERT_EQ(painter.PrintToPdf(pdf), pages);
+    EXPECT_EQ(PdfTools::pages(pdf), pages);
+    painter.PageImage(1, 80).save(output("wrapped-rows-page2.png"));
+    for (int n = 1; n <= pages; ++n)
+        EXPECT_TRUE(PdfTools::text(pdf, n).contains(QString("page %1 of %2").arg(n).arg(pages))) << n;
+
+    const QList<PdfWord> words = pdfWords(pdf);
+    const qreal bodyBottom = 841.89 - ReportPainter::MarginPoints;
+    QList<PdfWord> markers;
+    int found = 0, lineStarts = 0;
+    for (const PdfWord& w : words) {
+        if (QRegularExpression(QStringLiteral("^r\\d{3}$")).match(w.text).hasMatch())
+            markers.append(w);
+        found += w.text == "yeast";
+        // Each word in the body or in the footer, never between them.
+        EXPECT_TRUE(w.box.bottom() <= bodyBottom + 0.5 || w.box.top() >= bodyBottom + 10) << w.text.toStdString();
+    }
+    EXPECT_EQ(found, yeast);
+    ASSERT_EQ(markers.size(), 240);
+    for (int i = 0; i < markers.size(); ++i) {
+        EXPECT_EQ(markers[i].text, QString("r%1").arg(i + 1, 3, 10, QChar('0')));
+        if (i > 0 && markers[i].page == markers[i - 1].page) {
+            EXPECT_GT(markers[i].box.top(), markers[i - 1].box.bottom()) << i;
+        } else if (i > 0) {
+            EXPECT_EQ(markers[i].page, markers[i - 1].page + 1);
+        }
+    }
+    EXPECT_EQ(markers.last().page, pages);
+    // No word runs into another: a row drawn taller than it was measured would overlap the next.
+    for (int i = 0; i < words.size(); ++i) {
+        if (std::abs(words[i].box.left() - markers.first().box.left()) < 0.5)
+            ++lineStarts;
+        for (int j = i + 1; j < words.size() && words[j].page == words[i].page; ++j)
+            EXPECT_FALSE(words[i].box.adjusted(0.2, 0.5, -0.2, -0.5).intersects(words[j].box.adjusted(0.2, 0.5, -0.2, -0.5)))
+                << words[i].text.toStdString() << " / " << words[j].text.toStdString() << " page " << words[i].page;
+    }
+    EXPECT_GT(lineStarts, 2 * 240); // the details wrap: more lines start in their column than there are rows
+}
+
+} // namespace
+
+namespace {
+
+// Figures and dates are set from their characters' glyphs, other text shaped whole: either way a
+// line draws the pixels the text engine draws for the same text.
+TEST(ReportPainterTest, FiguresSetGlyphByGlyphDrawWhatTheTextEngineDraws)
+{
+    const QStringList texts{"$1,234.56", "-$987,654,321,098.76", "($12.50)", "12.5%", "01/07/2024", "1001 Sales",
+                            "7/7", "$1,234.56 owed"};
+    QFont regular(QStringLiteral("Verdana"));
+    regular.setPixelSize(19);
+    QFont bold = regular, italic = regular;
+    bold.setBold(true);
+    italic.setItalic(true);
+    const QPointF origin(7.5, 9.25);
+    for (const QFont& font : {regular, bold, italic}) {
+        for (const QString& text : texts) {
+            SCOPED_TRACE(text.toStdString() + (font.bold() ? ", bold" : font.italic() ? ", italic" : ""));
+            QImage drawn(320, 40, QImage::Format_RGB32), expected(drawn.size(), drawn.format());
+            drawn.fill(Qt::white);
+            expected.fill(Qt::white);
+            {
+                QPainter painter(&expected);
+                painter.setFont(font);
+                painter.drawText(origin + QPointF(0, QFontMetricsF(font).ascent()), text);
+            }
+            {
+                QPainter painter(&drawn);
+                for (const QGlyphRun& run : ReportPainter::LineGlyphs(font, text))
+                    painter.drawGlyphRun(origin, run);
+            }
+            EXPECT_EQ(drawn, expected);
         }
     }
 }

@@ -101,3 +101,48 @@ TEST(ReportPreviewTest, DrawsOnlyThePagesInView)
 }
 
 } // namespace
+
+namespace {
+
+// Fitted to the width, the page and its margins fit beside the vertical scroll bar at any size of
+// the window: no horizontal scroll bar, and it follows the window as it is resized.
+TEST(ReportPreviewTest, FitWidthLeavesNoHorizontalScrollBar)
+{
+    frmReport window("Cashbook", longList(200));
+    window.show(); // as a report opens: shown, and looked at before its first events are handled
+    ReportPreview* preview = window.preview();
+    window.grab().save(QDir(testOutputDir()).filePath("preview-opened.png"));
+    EXPECT_FALSE(preview->horizontalScrollBar()->isVisibleTo(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (int width = 420; width <= 1400; width += 23) {
+        SCOPED_TRACE(width);
+        window.resize(width, 600 + width % 200);
+        QApplication::processEvents();
+        EXPECT_FALSE(preview->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(preview->horizontalScrollBar()->maximum(), 0);
+    }
+    window.resize(900, 700);
+    QApplication::processEvents();
+    const qreal fitted = preview->zoomFactor();
+    preview->zoomIn();
+    QApplication::processEvents();
+    EXPECT_TRUE(preview->horizontalScrollBar()->isVisible());
+    auto* fit = window.findChild<QAction*>("cmdFitWidth");
+    ASSERT_NE(fit, nullptr);
+    fit->trigger();
+    QApplication::processEvents();
+    EXPECT_NEAR(preview->zoomFactor(), fitted, 1e-9);
+    EXPECT_FALSE(preview->horizontalScrollBar()->isVisible());
+    window.grab().save(QDir(testOutputDir()).filePath("preview-fit-width.png"));
+
+    // Fitted while the window is hidden, the page fits when it is shown again.
+    preview->zoomIn();
+    window.hide();
+    preview->fitToWidth();
+    window.show();
+    QApplication::processEvents();
+    EXPECT_NEAR(preview->zoomFactor(), fitted, 1e-9);
+    EXPECT_FALSE(preview->horizontalScrollBar()->isVisible());
+}
+
+} // namespace

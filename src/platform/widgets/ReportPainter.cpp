@@ -12,11 +12,13 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTemporaryFile>
 #include <QTextTable>
 #include <QTextLayout>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #ifdef __GLIBC__
@@ -110,6 +112,122 @@ int fontIndex(const Report::Row& row)
 }
 constexpr int RowFonts = 7;
 
+// A text on one line in a font on the layout device: its glyph runs, and their baseline below
+// the line's top.
+std::pair<QList<QGlyphRun>, qreal> shapeLine(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font, layoutDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return {layout.glyphRuns(), line.ascent()};
+}
+
+// The characters figures and dates are written in.
+constexpr char FigureCharacters[] = "0123456789$,.-()%/";
+
+// A font's glyphs for the characters of figures and dates, when each of them stands alone in it:
+// one glyph of its own, with the same advance beside any other of them (no kerning, no ligature).
+// A figure is then set glyph by glyph exactly as the text engine shapes it whole, which a list
+// needs for its balances: nearly every one is new.
+class FigureGlyphs {
+public:
+    FigureGlyphs(const QFont& font, const QFontMetricsF& metrics)
+    {
+        const QString characters = QString::fromLatin1(FigureCharacters);
+        QPointF origin;
+        for (const QChar c : characters) {
+            const auto [runs, ascent] = shapeLine(QString(c), font);
+            if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1)
+                return;
+            if (c == characters.front()) {
+                m_run = runs[0];
+                m_ascent = ascent;
+                origin = runs[0].positions().first();
+            } else if (runs[0].positions().first() != origin || !(runs[0].rawFont() == m_run.rawFont())) {
+                return;
+            }
+            m_index[c.unicode()] = runs[0].glyphIndexes().first();
+            m_measured[c.unicode()] = metrics.horizontalAdvance(QString(c));
+        }
+        for (const QChar a : characters) {
+            for (const QChar b : characters) {
+                const QString pair = QString(a) + b;
+                const auto [runs, ascent] = shapeLine(pair, font);
+                if (runs.size() != 1 || runs[0].glyphIndexes() != QList<quint32>{m_index[a.unicode()], m_index[b.unicode()]})
+                    return;
+                const QList<QPointF> at = runs[0].positions();
+                const qreal step = at[1].x() - at[0].x();
+                if (at[0] != origin || at[1].y() != origin.y() || (b != characters.front() && step != m_advance[a.unicode()]))
+                    return;
+                m_advance[a.unicode()] = step;
+                if (metrics.horizontalAdvance(pair) != m_measured[a.unicode()] + m_measured[b.unicode()])
+                    return;
+            }
+        }
+        m_origin = origin;
+        m_alone = true;
+    }
+
+    // The glyphs of a text written in those characters alone, as the text engine places them;
+    // false for any other text.
+    bool set(const char* text, quint32 size, QGlyphRun& run, qreal& ascent) const
+    {
+        if (!m_alone || !figureText(text, size))
+            return false;
+        QList<quint32> indexes(size);
+        QList<QPointF> positions(size);
+        QPointF at = m_origin;
+        for (quint32 i = 0; i < size; ++i) {
+            const auto c = quint8(text[i]);
+            indexes[i] = m_index[c];
+            positions[i] = at;
+            at.rx() += m_advance[c];
+        }
+        run = m_run;
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        ascent = m_ascent;
+        return true;
+    }
+    // The width of such a text by the font's metrics; false for any other text.
+    bool measure(const QString& text, qreal& width) const
+    {
+        if (!m_alone)
+            return false;
+        qreal sum = 0;
+        for (const QChar c : text) {
+            if (c.unicode() >= 128 || !isFigure(char(c.unicode())))
+                return false;
+            sum += m_measured[c.unicode()];
+        }
+        width = sum;
+        return true;
+    }
+
+    static bool isFigure(char c) { return c != 0 && std::strchr(FigureCharacters, c) != nullptr; }
+    static bool figureText(const char* text, quint32 size)
+    {
+        for (quint32 i = 0; i < size; ++i)
+            if (!isFigure(text[i]))
+                return false;
+        return size > 0;
+    }
+
+private:
+    bool m_alone = false;
+    QGlyphRun m_run;
+    qreal m_ascent = 0;
+    QPointF m_origin;
+    std::array<quint32, 128> m_index{};
+    std::array<qreal, 128> m_advance{};
+    std::array<qreal, 128> m_measured{};
+};
+
 // A row font with its metrics, made once for all the rows that take it.
 struct MeasuredFont {
     QFont font;
@@ -121,11 +239,26 @@ struct MeasuredFont {
     {
         if (const auto found = widths.constFind(text); found != widths.cend())
             return *found;
+        qreal width = 0;
+        if (mayBeFigure(text) && figures().measure(text, width))
+            return width;
         if (widths.size() > 50000)
             widths.clear();
         return widths.insert(text, metrics.horizontalAdvance(text)).value();
     }
     QHash<QString, qreal> widths;
+
+    // The figure glyphs of the font, looked at when the first figure needs them.
+    const FigureGlyphs& figures() const
+    {
+        if (!m_figures)
+            m_figures = std::make_unique<FigureGlyphs>(font, metrics);
+        return *m_figures;
+    }
+
+private:
+    static bool mayBeFigure(const QString& text) { return !text.isEmpty() && text.front().unicode() < 128 && FigureGlyphs::isFigure(char(text.front().unicode())); }
+    mutable std::unique_ptr<FigureGlyphs> m_figures;
 };
 
 // A cell as the rows' file keeps it.
@@ -285,9 +418,7 @@ struct ReportPainter::Plan {
         qreal height = metrics.height();
         for (const RowCell& cell : row.cells)
             if (wrapped(cell))
-                height = std::max(height, metrics.boundingRect(QRectF(0, 0, width[cell.column], 1e6), Qt::TextWordWrap,
-                                                               cell.string())
-                                              .height());
+                height = std::max(height, wrap(row.font, cell).height);
         height += 2 * padding;
         if (Report::Style(row.style) == Report::Style::GrandTotal)
             height += 3 * toDevice(); // the double rule
@@ -302,20 +433,47 @@ struct ReportPainter::Plan {
     mutable std::vector<QHash<QByteArray, Shaped>> shaped;
     const Shaped& shape(int font, const RowCell& cell) const
     {
+        // A figure is set from its characters' glyphs, and not kept: it is rarely drawn twice.
+        if (FigureGlyphs::figureText(cell.text, cell.size)) {
+            QGlyphRun run;
+            if (fonts[font].figures().set(cell.text, cell.size, run, figure.ascent)) {
+                figure.runs = {run};
+                return figure;
+            }
+        }
         QHash<QByteArray, Shaped>& cache = shaped[font];
         if (const auto found = cache.constFind(QByteArray::fromRawData(cell.text, qsizetype(cell.size))); found != cache.cend())
             return *found;
         if (cache.size() > 20000)
             cache.clear();
-        QTextLayout layout(cell.string(), fonts[font].font, layoutDevice());
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(1e6);
-        layout.endLayout();
-        return *cache.insert(QByteArray(cell.text, qsizetype(cell.size)), Shaped{layout.glyphRuns(), line.ascent()});
+        auto [runs, ascent] = shapeLine(cell.string(), fonts[font].font);
+        return *cache.insert(QByteArray(cell.text, qsizetype(cell.size)), Shaped{std::move(runs), ascent});
+    }
+    mutable Shaped figure; // the last figure set
+
+    // A text wrapped in its column, laid out once: a list repeats its accounts and payees. A
+    // text the word wrap does not lay out is measured, and later drawn, by the text engine.
+    struct Wrapped : WrappedText {
+        bool engine = false;
+    };
+    mutable std::vector<QHash<QByteArray, Wrapped>> wrappedCells; // by font and column
+    const Wrapped& wrap(int font, const RowCell& cell) const
+    {
+        font = std::min<int>(font, RowFonts - 1);
+        if (wrappedCells.empty())
+            wrappedCells.resize(size_t(RowFonts) * width.size());
+        QHash<QByteArray, Wrapped>& cache = wrappedCells[size_t(font) * width.size() + cell.column];
+        if (const auto found = cache.constFind(QByteArray::fromRawData(cell.text, qsizetype(cell.size))); found != cache.cend())
+            return *found;
+        if (cache.size() > 10000)
+            cache.clear();
+        const QString text = cell.string();
+        Wrapped laid{WrapText(fonts[font].font, width[cell.column], text)};
+        if (laid.runs.isEmpty() && laid.height == 0) {
+            laid.engine = true;
+            laid.height = fonts[font].metrics.boundingRect(QRectF(0, 0, width[cell.column], 1e6), Qt::TextWordWrap, text).height();
+        }
+        return *cache.insert(QByteArray(cell.text, qsizetype(cell.size)), std::move(laid));
     }
 
     bool wrapped(const RowCell& cell) const
@@ -540,7 +698,6 @@ const ReportPainter::Plan& ReportPainter::plan() const
         need[c] = plan->oneLine[c] && widest[c] > 0 ? widest[c] + 0.01 * toDevice() : 0;
     if (table) {
         QList<qreal> least;
-        for (int c = 0; c < columns; ++c)
         for (int c = 0; c < columns; ++c) {
             const QTextLayout* caption = table->cellAt(0, c).firstCursorPosition().block().layout();
             least << (caption && caption->lineCount() > 0 ? caption->lineAt(0).naturalTextWidth() : 0);
@@ -583,6 +740,10 @@ const ReportPainter::Plan& ReportPainter::plan() const
         }
     }
     plan->headPages = plan->head->pageCount();
+    // Its heading row is drawn again on every page: its text keeps its glyphs once shaped.
+    for (QTextBlock block = plan->head->begin(); block.isValid(); block = block.next())
+        if (QTextLayout* layout = block.layout())
+            layout->setCacheEnabled(true);
     qreal tableBottom = plan->head->documentLayout()->documentSize().height();
     if (table) {
         plan->heading = plan->head->documentLayout()->frameBoundingRect(table);
@@ -645,6 +806,51 @@ void ReportPainter::paintRows(QPainter& painter, int page) const
     qreal rowTop = place.top;
     int font = -1;
     QColor pen;
+    auto setPen = [&](const QColor& colour) {
+        if (colour != pen) {
+            painter.setPen(colour);
+            pen = colour;
+        }
+    };
+    // A row's glyphs go to the page in one run for each of its fonts and colours, in the order
+    // they first come in the row: every run drawn costs the page a text object of its own.
+    struct Batch {
+        QColor colour;
+        QGlyphRun run;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
+    std::vector<Batch> batches;
+    size_t used = 0;
+    auto add = [&](const QColor& colour, const QPointF& at, const QGlyphRun& run) {
+        Batch* batch = nullptr;
+        for (size_t i = 0; i < used && !batch; ++i)
+            if (batches[i].colour == colour && batches[i].run.flags() == run.flags()
+                && batches[i].run.rawFont() == run.rawFont())
+                batch = &batches[i];
+        if (!batch) {
+            if (used == batches.size())
+                batches.emplace_back();
+            batch = &batches[used++];
+            batch->colour = colour;
+            batch->run = run;
+            batch->indexes.clear();
+            batch->positions.clear();
+        }
+        batch->indexes.append(run.glyphIndexes());
+        for (const QPointF& glyph : run.positions())
+            batch->positions.append(glyph + at);
+    };
+    auto flush = [&] {
+        for (size_t i = 0; i < used; ++i) {
+            Batch& batch = batches[i];
+            setPen(batch.colour);
+            batch.run.setGlyphIndexes(batch.indexes);
+            batch.run.setPositions(batch.positions);
+            painter.drawGlyphRun(QPointF(), batch.run);
+        }
+        used = 0;
+    };
     RowRecord row;
     while (in.next(row)) {
         const qreal rowHeight = p.rowHeight(row);
@@ -661,18 +867,29 @@ void ReportPainter::paintRows(QPainter& painter, int page) const
             if (c >= p.left.size())
                 continue;
             const QColor& colour = (cell.flags & Negative) && m_report.colour ? red : black;
-            if (colour != pen) {
-                painter.setPen(colour);
-                pen = colour;
-            }
             const QRectF box(p.left[c], top, p.width[c], rowHeight - 2 * p.padding);
             if (p.wrapped(cell)) {
-                painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cell.string());
+                const Plan::Wrapped& lines = p.wrap(f, cell);
+                // A word wider than its column is cut at the column's edge.
+                if (lines.engine) {
+                    setPen(colour);
+                    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, cell.string());
+                } else if (!box.contains(QRectF(box.topLeft(), QSizeF(lines.width, lines.height)))) {
+                    setPen(colour);
+                    painter.save();
+                    painter.setClipRect(box, Qt::IntersectClip);
+                    for (const QGlyphRun& run : lines.runs)
+                        painter.drawGlyphRun(box.topLeft(), run);
+                    painter.restore();
+                } else {
+                    for (const QGlyphRun& run : lines.runs)
+                        add(colour, box.topLeft(), run);
+                }
             } else {
                 const Plan::Shaped& glyphs = p.shape(f, cell);
                 const QPointF at(p.right[c] ? box.right() - cell.advance : box.left(), baseline - glyphs.ascent);
                 for (const QGlyphRun& run : glyphs.runs)
-                    painter.drawGlyphRun(at, run);
+                    add(colour, at, run);
             }
             if (!(cell.flags & Ruled))
                 continue;
@@ -686,6 +903,7 @@ void ReportPainter::paintRows(QPainter& painter, int page) const
                 painter.drawLine(QPointF(box.left(), bottom - 2.5 * rule), QPointF(box.right(), bottom - 2.5 * rule));
             }
         }
+        flush();
         rowTop += rowHeight;
     }
 }
@@ -768,6 +986,60 @@ void ReportPainter::PaintFooter(QPainter& painter, qreal pointsToDevice, const Q
                      QStringLiteral("printed ") + printed.toString(QStringLiteral("dd/MM/yyyy")));
     painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("page %1 of %2").arg(page).arg(pages));
     painter.restore();
+}
+
+ReportPainter::WrappedText ReportPainter::WrapText(const QFont& font, qreal width, const QString& text)
+{
+    WrappedText wrapped;
+    if (text.contains(QChar(0x9c)))
+        return wrapped;
+    const QFont deviceFont(font, layoutDevice());
+    const QFontMetricsF metrics(deviceFont);
+    if (text.isEmpty()) {
+        wrapped.height = metrics.height();
+        return wrapped;
+    }
+    // Carriage returns and tabs stand as spaces, a new line breaks the line.
+    QString laid = text;
+    for (QChar& c : laid) {
+        if (c == u'\r' || c == u'\t')
+            c = u' ';
+        else if (c == u'\n')
+            c = QChar::LineSeparator;
+    }
+    QTextLayout layout(laid, deviceFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setAlignment(Qt::AlignLeft);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    const qreal leading = metrics.leading();
+    qreal height = -leading;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(0, width));
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        wrapped.width = std::max(wrapped.width, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    wrapped.height = height;
+    wrapped.runs = layout.glyphRuns();
+    return wrapped;
+}
+
+QList<QGlyphRun> ReportPainter::LineGlyphs(const QFont& font, const QString& text)
+{
+    const QFont deviceFont(font, layoutDevice());
+    const QByteArray utf8 = text.toUtf8();
+    QGlyphRun run;
+    qreal ascent = 0;
+    if (FigureGlyphs::figureText(utf8.constData(), quint32(utf8.size()))
+        && FigureGlyphs(deviceFont, QFontMetricsF(deviceFont)).set(utf8.constData(), quint32(utf8.size()), run, ascent))
+        return {run};
+    return shapeLine(text, deviceFont).first;
 }
 
 int ReportPainter::Print(QPrinter& printer) const

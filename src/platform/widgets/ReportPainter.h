@@ -3,6 +3,7 @@
 #include "platform/ReportRenderer.h"
 
 #include <QDate>
+#include <QGlyphRun>
 #include <QImage>
 #include <QString>
 #include <functional>
@@ -52,6 +53,23 @@ public:
     // pointsToDevice: device units per point; page is counted from 1.
     static void PaintFooter(QPainter& painter, qreal pointsToDevice, const QSizeF& sheetPoints, const QString& title,
                             const QDate& printed, int page, int pages);
+
+    // A text wrapped at the words to a column of the given width, laid out once as the text
+    // engine lays out word-wrapped text in a box: the lines on whole pixels with the font's
+    // leading between them, a new line at every line break. `runs` are its glyphs placed from the
+    // column's top left, `height` the lines' height and `width` the widest line (more than the
+    // column where one word is wider). A text the engine gives length variants (U+009C) is not
+    // laid out here: `runs` stays empty and `height` is 0.
+    struct WrappedText {
+        QList<QGlyphRun> runs;
+        qreal height = 0;
+        qreal width = 0;
+    };
+    static WrappedText WrapText(const QFont& font, qreal width, const QString& text);
+    // A text on one line as the rows draw it, its glyphs placed from the line's top left: a figure
+    // or a date set from its characters' glyphs where the font lets each stand alone, any other
+    // text shaped whole.
+    static QList<QGlyphRun> LineGlyphs(const QFont& font, const QString& text);
 
 private:
     struct Plan;

@@ -100,16 +100,19 @@ void ReportPreview::zoom(qreal factor)
 void ReportPreview::zoomIn(qreal factor) { setZoomFactor(m_zoom * factor); }
 void ReportPreview::zoomOut(qreal factor) { setZoomFactor(m_zoom / factor); }
 
+// Before the preview is shown its size is not yet the window's: the fit is made when it is.
 void ReportPreview::fitToWidth()
 {
     m_fit = Fit::Width;
-    fit();
+    if (isVisible())
+        fit();
 }
 
 void ReportPreview::fitInView()
 {
     m_fit = Fit::Page;
-    fit();
+    if (isVisible())
+        fit();
 }
 
 void ReportPreview::fit()
@@ -174,8 +177,15 @@ void ReportPreview::paintEvent(QPaintEvent* event)
 void ReportPreview::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    updateScrollBars();
     fit(); // a fitted page follows the window
+    updateScrollBars();
+}
+
+void ReportPreview::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    fit(); // a fit asked for while the preview was hidden
+    updateScrollBars();
 }
 
 void ReportPreview::scrollContentsBy(int, int)
