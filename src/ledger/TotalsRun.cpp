@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlResult>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 // Bound text must never be a null QString: that would bind NULL, and "x <> NULL" matches nothing.
@@ -45,7 +46,95 @@ bool stillPrepared(const QSqlQuery& q, const void* database)
 {
     return q.result() && pointerOf(q.result()->handle()) && q.driver() && pointerOf(q.driver()->handle()) == database;
 }
+
+// A statement of the rows held in memory, run on the connection's own handle: a few hundred rows
+// read and written without a QVariant for each value. Raises DbError as every statement does.
+class RawStatement {
+public:
+    RawStatement(sqlite3* db, const char* sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) fail();
+    }
+    ~RawStatement() { sqlite3_finalize(m_stmt); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+
+    void bind(int i, const QByteArray& text)
+    {
+        sqlite3_bind_text(m_stmt, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    void bindNull(int i) { sqlite3_bind_null(m_stmt, i); }
+    void bind(int i, double v)
+    {
+        if (TotalsSql::isNull(v)) sqlite3_bind_null(m_stmt, i);
+        else sqlite3_bind_double(m_stmt, i, v);
+    }
+    void bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
+    void bind(int i, const QVariant& v)
+    {
+        if (v.isNull()) bindNull(i);
+        else if (v.typeId() == QMetaType::Double) bind(i, v.toDouble());
+        else if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) bind(i, v.toString().toUtf8());
+        else bind(i, v.toLongLong());
+    }
+    // The next row; false at the end.
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) fail();
+        return false;
+    }
+    void execute()
+    {
+        while (step()) {
+        }
+        sqlite3_reset(m_stmt);
+    }
+    bool isNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
+    double real(int i) const { return isNull(i) ? TotalsSql::kNull : sqlite3_column_double(m_stmt, i); }
+    qint64 integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
+    QByteArray text(int i) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+        return p ? QByteArray(p, sqlite3_column_bytes(m_stmt, i)) : QByteArray();
+    }
+    QVariant value(int i) const
+    {
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_NULL: return QVariant();
+        case SQLITE_INTEGER: return QVariant(qlonglong(integer(i)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, i));
+        default: return QVariant(QString::fromUtf8(text(i)));
+        }
+    }
+
+private:
+    [[noreturn]] void fail()
+    {
+        const int code = sqlite3_extended_errcode(m_db);
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        if ((code & 0xFF) == SQLITE_BUSY) throw BusyError();
+        throw DbError(code, message);
+    }
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// The columns of the held rows' figures, in TotalsRow::stored's order.
+constexpr char kFigures[] = "Amount, YTD, AccrualsAmount, AccrualsYTD, Credit, Debit, RealAmount, RealYTD";
+
+double* figure(TotalsRow& row, int i)
+{
+    double* const all[] = {&row.amount, &row.ytd, &row.accrualsAmount, &row.accrualsYTD, &row.credit, &row.debit,
+        &row.realAmount, &row.realYTD};
+    return all[i];
+}
+
+bool same(double a, double b) { return a == b ? std::signbit(a) == std::signbit(b) : (std::isnan(a) && std::isnan(b)); }
 } // namespace
+
+QByteArray TotalsSql::key(const QByteArray& code) { return code.toLower(); }
 
 TotalsRun::TotalsRun(QSqlDatabase db_, const QString& user_, const QDate& yearStart_, const QDate& fromDate_,
     const QDate& toDate_, int options_)
@@ -165,8 +254,136 @@ void TotalsRun::refreshFound()
         {user});
 }
 
+sqlite3* TotalsRun::handle() const
+{
+    const QVariant h = db.driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) return *static_cast<sqlite3* const*>(h.constData());
+    throw DbError(-1, QStringLiteral("The data file is not open."));
+}
+
+void TotalsRun::loadRows()
+{
+    m_rows.clear();
+    m_found.clear();
+    m_index.clear();
+    // Each row with its account's place in the chart, tax code and posting rule, and step 7's
+    // roundings as SQL makes them: the gross to the cent and the part without GST to the cent.
+    RawStatement q(handle(),
+        "SELECT z.rowid, z.Account, z.ParentAccount, z.[Level], z.Amount, z.YTD, z.AccrualsAmount, z.AccrualsYTD, "
+        "z.Credit, z.Debit, z.RealAmount, z.RealYTD, a.Account IS NOT NULL, c.Code IS NOT NULL, COALESCE(c.Rate, 0), "
+        "a.ReportRole, a.SpecialRole, r.Account IS NOT NULL, r.DebitAccount, r.CreditAccount, "
+        "upper(COALESCE(r.TaxAction, '')), COALESCE(r.CreditMultiplier, 0), COALESCE(r.DebitMultiplier, 0), "
+        "round(z.Amount, 2), round(z.YTD, 2), round(z.AccrualsAmount, 2), round(z.AccrualsYTD, 2), "
+        "round(round(z.Amount, 2) / (1 + COALESCE(c.Rate, 0)), 2), round(round(z.YTD, 2) / (1 + COALESCE(c.Rate, 0)), 2), "
+        "round(round(z.AccrualsAmount, 2) / (1 + COALESCE(c.Rate, 0)), 2), "
+        "round(round(z.AccrualsYTD, 2) / (1 + COALESCE(c.Rate, 0)), 2) "
+        "FROM ZAccountTotals AS z LEFT JOIN BAccounts AS a ON a.Account = z.Account "
+        "LEFT JOIN UTaxCodes AS c ON c.Code = a.TaxCode LEFT JOIN BAccountRules AS r ON r.Account = z.Account "
+        "WHERE z.Username = ? ORDER BY z.rowid");
+    q.bind(1, user.toUtf8());
+    while (q.step()) {
+        TotalsRow r;
+        r.rid = q.integer(0);
+        r.nullAccount = q.isNull(1);
+        r.account = q.text(1);
+        r.key = TotalsSql::key(r.account);
+        r.nullParent = q.isNull(2);
+        r.parent = q.text(2);
+        r.parentKey = TotalsSql::key(r.parent);
+        r.level = q.value(3);
+        for (int i = 0; i < 8; ++i) r.stored[i] = *figure(r, i) = q.real(4 + i);
+        r.inChart = q.integer(12) != 0;
+        r.taxKnown = q.integer(13) != 0;
+        r.rate = q.real(14);
+        r.nullReportRole = q.isNull(15);
+        r.reportRole = q.text(15);
+        r.specialRole = q.text(16);
+        r.hasRule = q.integer(17) != 0;
+        r.nullDebitAccount = q.isNull(18);
+        r.debitAccount = q.text(18);
+        r.nullCreditAccount = q.isNull(19);
+        r.creditAccount = q.text(19);
+        r.taxAction = q.text(20);
+        r.creditMultiplier = q.real(21);
+        r.debitMultiplier = q.real(22);
+        for (int i = 0; i < 4; ++i) {
+            r.gross[i] = q.real(23 + i);
+            r.net[i] = q.real(27 + i);
+        }
+        // The found row of an account: its row with the smallest rowid, as refreshFound notes it.
+        if (!r.nullAccount && !m_found.contains(r.key)) m_found.insert(r.key, r.rid);
+        m_index.insert(r.rid, int(m_rows.size()));
+        m_rows.push_back(std::move(r));
+    }
+    m_loaded = true;
+}
+
+void TotalsRun::saveRows()
+{
+    if (!m_loaded) return;
+    RawStatement change(handle(),
+        "UPDATE ZAccountTotals SET Amount = ?, YTD = ?, AccrualsAmount = ?, AccrualsYTD = ?, Credit = ?, Debit = ?, "
+        "RealAmount = ?, RealYTD = ? WHERE rowid = ?");
+    std::unique_ptr<RawStatement> add;
+    for (TotalsRow& r : m_rows) {
+        if (r.rid == 0) {
+            if (!add)
+                add = std::make_unique<RawStatement>(handle(),
+                    QByteArrayLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level], ")
+                        .append(kFigures)
+                        .append(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                        .constData());
+            add->bind(1, user.toUtf8());
+            if (r.nullAccount) add->bindNull(2);
+            else add->bind(2, r.account);
+            if (r.nullParent) add->bindNull(3);
+            else add->bind(3, r.parent);
+            add->bind(4, r.level);
+            for (int i = 0; i < 8; ++i) add->bind(5 + i, *figure(r, i));
+            add->execute();
+            r.rid = sqlite3_last_insert_rowid(handle());
+            m_index.insert(r.rid, int(&r - m_rows.data()));
+        } else {
+            bool changed = false;
+            for (int i = 0; i < 8 && !changed; ++i) changed = !same(*figure(r, i), r.stored[i]);
+            if (!changed) continue;
+            for (int i = 0; i < 8; ++i) change.bind(1 + i, *figure(r, i));
+            change.bind(9, r.rid);
+            change.execute();
+        }
+        for (int i = 0; i < 8; ++i) r.stored[i] = *figure(r, i);
+    }
+}
+
+TotalsRow* TotalsRun::foundByKey(const QByteArray& key)
+{
+    auto it = m_found.constFind(key);
+    return it == m_found.constEnd() ? nullptr : &m_rows[m_index.value(*it)];
+}
+
+TotalsRow* TotalsRun::found(const QString& account) { return foundByKey(TotalsSql::key(account.toUtf8())); }
+
+void TotalsRun::appendRow(const QString& account, int level, double amount, double ytd)
+{
+    TotalsRow r;
+    r.account = account.toUtf8();
+    r.key = TotalsSql::key(r.account);
+    r.nullParent = true;
+    r.level = QVariant(qlonglong(level));
+    r.amount = amount;
+    r.ytd = ytd;
+    m_rows.push_back(std::move(r));
+}
+
 bool TotalsRun::read(const QString& account, double* amount, double* ytd) const
 {
+    if (m_loaded) {
+        const TotalsRow* r = const_cast<TotalsRun*>(this)->found(account);
+        if (!r) return false;
+        *amount = TotalsSql::coalesce(r->amount);
+        *ytd = TotalsSql::coalesce(r->ytd);
+        return true;
+    }
     QSqlQuery q
         = exec(QStringLiteral("SELECT COALESCE(Amount, 0), COALESCE(YTD, 0) FROM ZAccountTotals WHERE rowid = (%1)")
                    .arg(QLatin1String(kFound)),
@@ -177,19 +394,44 @@ bool TotalsRun::read(const QString& account, double* amount, double* ytd) const
     return true;
 }
 
-void TotalsRun::update(const QString& account, const QString& assignments, const QVariantList& values) const
+void TotalsRun::update(const QString& account, const QString& assignments, const QVariantList& values)
 {
     QVariantList all = values;
     all << account;
+    // Held rows are written first, and the changed row read back, so the statement sees and
+    // leaves them as they are.
+    saveRows();
     run(QStringLiteral("UPDATE ZAccountTotals SET %1 WHERE rowid = (%2)").arg(assignments, QLatin1String(kFound)), all);
+    TotalsRow* r = m_loaded ? found(account) : nullptr;
+    if (!r) return;
+    QSqlQuery q = exec(QStringLiteral("SELECT %1 FROM ZAccountTotals WHERE rowid = ?").arg(QLatin1String(kFigures)), {r->rid});
+    if (!q.next()) return;
+    for (int i = 0; i < 8; ++i) {
+        const QVariant v = q.value(i);
+        r->stored[i] = *figure(*r, i) = v.isNull() ? TotalsSql::kNull : v.toDouble();
+    }
 }
 
-void TotalsRun::add(const QString& account, double amount, double ytd) const
+void TotalsRun::add(const QString& account, double amount, double ytd)
 {
+    if (m_loaded) {
+        if (TotalsRow* r = found(account)) {
+            r->amount = TotalsSql::coalesce(r->amount) + amount;
+            r->ytd = TotalsSql::coalesce(r->ytd) + ytd;
+        }
+        return;
+    }
     update(account, QStringLiteral("Amount = COALESCE(Amount, 0) + ?, YTD = COALESCE(YTD, 0) + ?"), {amount, ytd});
 }
 
-void TotalsRun::set(const QString& account, double amount, double ytd) const
+void TotalsRun::set(const QString& account, double amount, double ytd)
 {
+    if (m_loaded) {
+        if (TotalsRow* r = found(account)) {
+            r->amount = amount;
+            r->ytd = ytd;
+        }
+        return;
+    }
     update(account, QStringLiteral("Amount = ?, YTD = ?"), {amount, ytd});
 }
