@@ -22,10 +22,7 @@ void TaxExclusive(TotalsRun& run)
     // account is its gross less that part and every derived figure is a whole number of cents.
     // The held rows carry both roundings as SQL made them; the gross is also noted, by rowid, in
     // temp.TotalsGross, which the cash timing reads.
-    run.run(QStringLiteral("INSERT INTO temp.TotalsGross (rid, Amount, YTD, AccrualsAmount, AccrualsYTD) "
-                           "SELECT rowid, round(Amount, 2), round(YTD, 2), round(AccrualsAmount, 2), "
-                           "round(AccrualsYTD, 2) FROM ZAccountTotals WHERE Username = ?"),
-        {run.user});
+    run.noteGross();
     // Accounts whose tax code has no UTaxCodes row keep their amounts.
     for (TotalsRow& r : run.rows()) {
         const double* v = r.taxKnown ? r.net : r.gross;

@@ -27,6 +27,10 @@ struct KeptStatements {
 };
 thread_local QHash<QString, KeptStatements> kept;
 
+// The held rows' storage, kept from one run to the next: a run's few hundred rows then reuse
+// memory the process already has, rather than fresh pages each run.
+thread_local std::vector<TotalsRow> rowStore;
+
 // The address a handle QVariant holds (the database's or a statement's), null when none.
 const void* pointerOf(const QVariant& handle)
 {
@@ -136,16 +140,57 @@ bool same(double a, double b) { return a == b ? std::signbit(a) == std::signbit(
 
 QByteArray TotalsSql::key(const QByteArray& code) { return code.toLower(); }
 
+bool TotalsSql::roundCents(double x, double* rounded)
+{
+    if (isNull(x)) {
+        *rounded = x;
+        return true;
+    }
+    const double t = x * 100.0;
+    // Up to 2e9 cents the nearest double to k / 100 is what SQL reads back from the printed
+    // digits (checked for every k); beyond that SQL decides.
+    if (!(std::abs(t) < 2e9)) return false;
+    const double below = std::floor(t);
+    const double fraction = t - below;
+    // x * 100 is off by half a unit of its last place at most, and SQL's printing adds a few
+    // more: a fraction that close to a half is not decided here.
+    const double unit = std::nextafter(std::abs(t), HUGE_VAL) - std::abs(t);
+    if (std::abs(fraction - 0.5) <= 16 * unit) return false;
+    const double k = fraction < 0.5 ? below : below + 1;
+    // A zero keeps the sign SQL prints for it: minus for a negative amount, never for -0.
+    *rounded = k == 0 ? (x < 0 ? -0.0 : 0.0) : k / 100.0;
+    return true;
+}
+
+double TotalsRun::cents(double x) const
+{
+    double rounded = 0;
+    if (TotalsSql::roundCents(x, &rounded)) return rounded;
+    RawStatement q(handle(), "SELECT round(?, 2)");
+    q.bind(1, x);
+    q.step();
+    return q.real(0);
+}
+
 TotalsRun::TotalsRun(QSqlDatabase db_, const QString& user_, const QDate& yearStart_, const QDate& fromDate_,
     const QDate& toDate_, int options_)
     : db(db_), user(notNull(user_)), periodStart(fromDate_), periodEnd(toDate_), yearStart(vb::SqlDate(yearStart_)),
       fromDate(vb::SqlDate(fromDate_)), toDate(vb::SqlDate(toDate_)), dayAfter(vb::SqlDate(toDate_.addDays(1))),
       options(options_)
 {
+    m_rows.swap(rowStore);
+    m_rows.clear();
     // The model names are compared exactly: any other value is neither model.
     const QString model = AppEnvironment::GetSetting(db, QStringLiteral("AccountingModel"));
     accrualsModel = model == QLatin1String("Accruals Accounting");
     cashModel = model == QLatin1String("Cash Accounting");
+}
+
+TotalsRun::~TotalsRun()
+{
+    finishStatements();
+    m_rows.clear();
+    if (m_rows.capacity() > rowStore.capacity()) m_rows.swap(rowStore);
 }
 
 bool TotalsRun::reconciledOnly() const { return cashModel && has(TotalsOptions::ReconciledOnly); }
@@ -266,17 +311,15 @@ void TotalsRun::loadRows()
     m_rows.clear();
     m_found.clear();
     m_index.clear();
+    m_found.reserve(qsizetype(m_rows.capacity()));
+    m_index.reserve(qsizetype(m_rows.capacity()));
     // Each row with its account's place in the chart, tax code and posting rule, and step 7's
-    // roundings as SQL makes them: the gross to the cent and the part without GST to the cent.
+    // roundings: the gross to the cent and the part without GST to the cent.
     RawStatement q(handle(),
         "SELECT z.rowid, z.Account, z.ParentAccount, z.[Level], z.Amount, z.YTD, z.AccrualsAmount, z.AccrualsYTD, "
         "z.Credit, z.Debit, z.RealAmount, z.RealYTD, a.Account IS NOT NULL, c.Code IS NOT NULL, COALESCE(c.Rate, 0), "
         "a.ReportRole, a.SpecialRole, r.Account IS NOT NULL, r.DebitAccount, r.CreditAccount, "
-        "upper(COALESCE(r.TaxAction, '')), COALESCE(r.CreditMultiplier, 0), COALESCE(r.DebitMultiplier, 0), "
-        "round(z.Amount, 2), round(z.YTD, 2), round(z.AccrualsAmount, 2), round(z.AccrualsYTD, 2), "
-        "round(round(z.Amount, 2) / (1 + COALESCE(c.Rate, 0)), 2), round(round(z.YTD, 2) / (1 + COALESCE(c.Rate, 0)), 2), "
-        "round(round(z.AccrualsAmount, 2) / (1 + COALESCE(c.Rate, 0)), 2), "
-        "round(round(z.AccrualsYTD, 2) / (1 + COALESCE(c.Rate, 0)), 2) "
+        "upper(COALESCE(r.TaxAction, '')), COALESCE(r.CreditMultiplier, 0), COALESCE(r.DebitMultiplier, 0) "
         "FROM ZAccountTotals AS z LEFT JOIN BAccounts AS a ON a.Account = z.Account "
         "LEFT JOIN UTaxCodes AS c ON c.Code = a.TaxCode LEFT JOIN BAccountRules AS r ON r.Account = z.Account "
         "WHERE z.Username = ? ORDER BY z.rowid");
@@ -306,9 +349,11 @@ void TotalsRun::loadRows()
         r.taxAction = q.text(20);
         r.creditMultiplier = q.real(21);
         r.debitMultiplier = q.real(22);
+        // SQL's x / 0 is Null.
+        const double divisor = 1 + r.rate;
         for (int i = 0; i < 4; ++i) {
-            r.gross[i] = q.real(23 + i);
-            r.net[i] = q.real(27 + i);
+            r.gross[i] = cents(*figure(r, i));
+            r.net[i] = divisor == 0 ? TotalsSql::kNull : cents(r.gross[i] / divisor);
         }
         // The found row of an account: its row with the smallest rowid, as refreshFound notes it.
         if (!r.nullAccount && !m_found.contains(r.key)) m_found.insert(r.key, r.rid);
@@ -352,6 +397,18 @@ void TotalsRun::saveRows()
             change.execute();
         }
         for (int i = 0; i < 8; ++i) r.stored[i] = *figure(r, i);
+    }
+}
+
+void TotalsRun::noteGross()
+{
+    RawStatement add(handle(),
+        "INSERT INTO temp.TotalsGross (rid, Amount, YTD, AccrualsAmount, AccrualsYTD) VALUES (?, ?, ?, ?, ?)");
+    for (const TotalsRow& r : m_rows) {
+        if (r.rid == 0) continue;
+        add.bind(1, r.rid);
+        for (int i = 0; i < 4; ++i) add.bind(2 + i, r.gross[i]);
+        add.execute();
     }
 }
 

@@ -59,6 +59,10 @@ struct Sum {
 };
 // The code as a NOCASE comparison sees it: ASCII letters folded.
 QByteArray key(const QByteArray& code);
+// round(x, 2) as SQL gives it, where that can be told without asking the database: halves go
+// away from zero, and SQL judges a value within a few units of the last place of a half by its
+// printed digits, so those (and amounts of 20 million or more) are left to it: false then.
+bool roundCents(double x, double* rounded);
 } // namespace TotalsSql
 
 // What one account totals run settles at its start and hands from step to step: the connection
@@ -70,7 +74,7 @@ class TotalsRun {
 public:
     TotalsRun(QSqlDatabase db, const QString& user, const QDate& yearStart, const QDate& fromDate, const QDate& toDate,
         int options);
-    ~TotalsRun() { finishStatements(); }
+    ~TotalsRun();
     TotalsRun(const TotalsRun&) = delete;
     TotalsRun& operator=(const TotalsRun&) = delete;
 
@@ -129,6 +133,10 @@ public:
     void saveRows();
     bool holdsRows() const { return m_loaded; }
     std::vector<TotalsRow>& rows() { return m_rows; }
+    // Notes every held row's gross (TotalsRow::gross) by rowid in temp.TotalsGross.
+    void noteGross();
+    // round(x, 2) exactly as SQL gives it (see TotalsSql::roundCents); Null stays Null.
+    double cents(double x) const;
     // The found row of an account, null when it has none.
     TotalsRow* found(const QString& account);
     TotalsRow* foundByKey(const QByteArray& key);
