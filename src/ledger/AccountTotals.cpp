@@ -50,6 +50,9 @@ void runSteps(TotalsRun& run)
     // 1. The user's previous results go.
     run.run(QStringLiteral("DELETE FROM ZAccountTotals WHERE Username = ?"), {run.user});
     run.run(QStringLiteral("DELETE FROM ZAccountTotalsYTD WHERE Username = ?"), {run.user});
+    // Files of earlier versions kept a lookup of the accounts with rows here; a run now keeps it
+    // in a temp table.
+    run.run(QStringLiteral("DELETE FROM ZAccountLookup WHERE Username = ?"), {run.user});
     run.prepareWorkTables();
 
     TotalsCollect::OrdinaryTransactions(run);                        // 2

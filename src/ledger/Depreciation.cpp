@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -80,21 +81,36 @@ double schedule(qint64 number, const QString& account, const QVariant& purchaseD
     return result;
 }
 
-// Writes schedule rows into ZDepreciation through one prepared statement.
+[[noreturn]] void failed(const QSqlQuery& q)
+{
+    throw DbError(q.lastError().nativeErrorCode().toInt(),
+        q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+}
+
+// Writes schedule rows into ZDepreciation through prepared statements, many rows a statement.
 void writeSchedule(QSqlDatabase db, const QVariantList& rows)
 {
-    if (rows.isEmpty()) return;
-    QSqlQuery q(db);
-    const auto fail = [&q] {
-        throw DbError(q.lastError().nativeErrorCode().toInt(),
-            q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+    constexpr int kColumns = 6;
+    constexpr int kBatch = 32;
+    const auto prepared = [&db](int count) {
+        QString sql = QStringLiteral(
+            "INSERT INTO ZDepreciation ([Number], Account, [Year], [Month], AmountDepreciated, WDVRemaining) VALUES ");
+        for (int i = 0; i < count; ++i) sql += i ? QStringLiteral(", (?, ?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?, ?)");
+        auto q = std::make_unique<QSqlQuery>(db);
+        if (!q->prepare(sql)) failed(*q);
+        return q;
     };
-    if (!q.prepare("INSERT INTO ZDepreciation ([Number], Account, [Year], [Month], AmountDepreciated, WDVRemaining) "
-                   "VALUES (?, ?, ?, ?, ?, ?)"))
-        fail();
-    for (qsizetype first = 0; first + 6 <= rows.size(); first += 6) {
-        for (int i = 0; i < 6; ++i) q.bindValue(i, rows[first + i]);
-        if (!q.exec()) fail();
+    std::unique_ptr<QSqlQuery> batch, single;
+    qsizetype first = 0;
+    for (; first + kColumns * kBatch <= rows.size(); first += kColumns * kBatch) {
+        if (!batch) batch = prepared(kBatch);
+        for (int i = 0; i < kColumns * kBatch; ++i) batch->bindValue(i, rows[first + i]);
+        if (!batch->exec()) failed(*batch);
+    }
+    for (; first + kColumns <= rows.size(); first += kColumns) {
+        if (!single) single = prepared(1);
+        for (int i = 0; i < kColumns; ++i) single->bindValue(i, rows[first + i]);
+        if (!single->exec()) failed(*single);
     }
 }
 
@@ -148,6 +164,14 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
     double since = 0.0;
     double period = 0.0;
     QVariantList rows;
+    // The statements of the assets' totals, each prepared once for all the assets.
+    QSqlQuery gainOnSale(db), sold(db), held(db);
+    const auto run = [](QSqlQuery& q, const char* sql, const QVariantList& values) {
+        if (q.lastQuery().isEmpty() && !q.prepare(QString::fromLatin1(sql))) failed(q);
+        for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+        if (!q.exec()) failed(q);
+        q.finish();
+    };
     for (const Asset& a : assets) {
         // An asset bought after the range is not held in it.
         if (WithTotals && vb::DateFromSql(a.date).isValid() && vb::DateFromSql(a.date) >= ToDate) continue;
@@ -164,26 +188,23 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
             const double gain = cents(a.proceeds) - (a.cost - cents(dep));
             const bool inYear = !SinceDate.isValid() || a.sellDate >= SinceDate;
             const bool inPeriod = !PeriodStart.isValid() || a.sellDate >= PeriodStart;
-            Db::exec(db,
+            run(gainOnSale,
                 "UPDATE ZAccountTotals SET Amount = COALESCE(Amount, 0) + ?, YTD = COALESCE(YTD, 0) + ? "
                 "WHERE Username = ? AND Account IN (SELECT Account FROM BAccounts WHERE SpecialRole = ?)",
                 {inPeriod ? gain : 0.0, inYear && SinceDate.isValid() ? gain : 0.0, Username,
-                 gain > 0 ? QStringLiteral("ProfitOnSale") : QStringLiteral("LossOnSale")})
-                .finish();
-            Db::exec(db,
+                    gain > 0 ? QStringLiteral("ProfitOnSale") : QStringLiteral("LossOnSale")});
+            run(sold,
                 "INSERT INTO ZDepreciationTotals (Username, Account, Cost, Depreciation, [Remove]) "
                 "VALUES (?, ?, 0, 0, 1) ON CONFLICT (Username, Account) DO NOTHING",
-                {Username, a.account})
-                .finish();
+                {Username, a.account});
         } else {
             // Held: its cost and depreciation count, and its account is not to be cleared.
-            Db::exec(db,
+            run(held,
                 "INSERT INTO ZDepreciationTotals (Username, Account, Cost, Depreciation, [Remove]) "
                 "VALUES (?, ?, ?, ?, 0) ON CONFLICT (Username, Account) DO UPDATE SET "
                 "Cost = COALESCE(Cost, 0) + excluded.Cost, Depreciation = COALESCE(Depreciation, 0) + "
                 "excluded.Depreciation, [Remove] = 0",
-                {Username, a.account, a.cost, cents(dep)})
-                .finish();
+                {Username, a.account, a.cost, cents(dep)});
         }
     }
     writeSchedule(db, rows);

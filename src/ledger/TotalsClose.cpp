@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <limits>
 
 namespace TotalsClose {
 
@@ -26,9 +27,12 @@ std::vector<TotalsRow*> accountOrder(TotalsRun& run)
     std::vector<TotalsRow*> rows;
     rows.reserve(run.rows().size());
     for (TotalsRow& r : run.rows()) rows.push_back(&r);
-    std::stable_sort(rows.begin(), rows.end(), [](const TotalsRow* a, const TotalsRow* b) {
+    // A row the run added has no rowid yet: it comes after every row written.
+    const auto rowid = [](const TotalsRow* r) { return r->rid == 0 ? std::numeric_limits<qint64>::max() : r->rid; };
+    std::sort(rows.begin(), rows.end(), [&rowid](const TotalsRow* a, const TotalsRow* b) {
         if (a->nullAccount != b->nullAccount) return a->nullAccount;
-        return a->key < b->key;
+        if (a->key != b->key) return a->key < b->key;
+        return rowid(a) < rowid(b);
     });
     return rows;
 }

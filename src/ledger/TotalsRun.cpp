@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSqlDriver>
 #include <QSqlResult>
+#include <algorithm>
 #include <memory>
 #include <sqlite3.h>
 
@@ -181,7 +182,9 @@ TotalsRun::TotalsRun(QSqlDatabase db_, const QString& user_, const QDate& yearSt
     m_rows.swap(rowStore);
     m_rows.clear();
     // The model names are compared exactly: any other value is neither model.
-    const QString model = AppEnvironment::GetSetting(db, QStringLiteral("AccountingModel"));
+    QSqlQuery setting = exec(QStringLiteral("SELECT Value FROM USettings WHERE Name = ?"), {QStringLiteral("AccountingModel")});
+    const QString model = setting.next() ? setting.value(0).toString() : QString();
+    setting.finish();
     accrualsModel = model == QLatin1String("Accruals Accounting");
     cashModel = model == QLatin1String("Cash Accounting");
 }
@@ -228,7 +231,12 @@ QString TotalsRun::role(const QString& name)
 {
     auto it = m_roles.constFind(name);
     if (it != m_roles.constEnd()) return *it;
-    const QString account = notNull(AppEnvironment::GetSystemAccount(db, name));
+    // As AppEnvironment::GetSystemAccount finds it, through a statement kept for the next run.
+    QSqlQuery q = exec(QStringLiteral("SELECT Account FROM BAccounts WHERE SpecialRole = ? COLLATE NOCASE "
+                                      "ORDER BY Account LIMIT 1"),
+        {name});
+    const QString account = notNull(q.next() ? q.value(0).toString() : QString());
+    q.finish();
     m_roles.insert(name, account);
     return account;
 }
@@ -322,7 +330,7 @@ void TotalsRun::loadRows()
         "upper(COALESCE(r.TaxAction, '')), COALESCE(r.CreditMultiplier, 0), COALESCE(r.DebitMultiplier, 0) "
         "FROM ZAccountTotals AS z LEFT JOIN BAccounts AS a ON a.Account = z.Account "
         "LEFT JOIN UTaxCodes AS c ON c.Code = a.TaxCode LEFT JOIN BAccountRules AS r ON r.Account = z.Account "
-        "WHERE z.Username = ? ORDER BY z.rowid");
+        "WHERE z.Username = ?");
     q.bind(1, user.toUtf8());
     while (q.step()) {
         TotalsRow r;
@@ -355,10 +363,16 @@ void TotalsRun::loadRows()
             r.gross[i] = cents(*figure(r, i));
             r.net[i] = divisor == 0 ? TotalsSql::kNull : cents(r.gross[i] / divisor);
         }
-        // The found row of an account: its row with the smallest rowid, as refreshFound notes it.
-        if (!r.nullAccount && !m_found.contains(r.key)) m_found.insert(r.key, r.rid);
-        m_index.insert(r.rid, int(m_rows.size()));
         m_rows.push_back(std::move(r));
+    }
+    // The found row of an account is its row with the smallest rowid, as refreshFound notes it.
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        const TotalsRow& r = m_rows[i];
+        m_index.insert(r.rid, i);
+        if (r.nullAccount) continue;
+        auto it = m_found.find(r.key);
+        if (it == m_found.end()) m_found.insert(r.key, r.rid);
+        else if (r.rid < *it) *it = r.rid;
     }
     m_loaded = true;
 }

@@ -126,7 +126,7 @@ public:
     // made when the steps have inserted rows (before step 3 and once every account has a row).
     void refreshFound();
 
-    // From step 7 on the user's rows are held in memory (rows(), in rowid order): the steps work
+    // From step 7 on the user's rows are held in memory (rows(), in no set order): the steps work
     // on them and saveRows() writes what changed, in one prepared statement. The rows an account
     // is found by are those of the last refreshFound(). read, update, add and set work on them.
     void loadRows();
