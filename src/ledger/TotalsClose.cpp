@@ -5,7 +5,6 @@
 
 #include <QSqlQuery>
 #include <algorithm>
-#include <limits>
 
 namespace TotalsClose {
 
@@ -22,26 +21,11 @@ QVariant activePeriod(TotalsRun& run)
 
 } // namespace
 
-std::vector<TotalsRow*> accountOrder(TotalsRun& run)
-{
-    std::vector<TotalsRow*> rows;
-    rows.reserve(run.rows().size());
-    for (TotalsRow& r : run.rows()) rows.push_back(&r);
-    // A row the run added has no rowid yet: it comes after every row written.
-    const auto rowid = [](const TotalsRow* r) { return r->rid == 0 ? std::numeric_limits<qint64>::max() : r->rid; };
-    std::sort(rows.begin(), rows.end(), [&rowid](const TotalsRow* a, const TotalsRow* b) {
-        if (a->nullAccount != b->nullAccount) return a->nullAccount;
-        if (a->key != b->key) return a->key < b->key;
-        return rowid(a) < rowid(b);
-    });
-    return rows;
-}
-
 void RetainedEarnings(TotalsRun& run)
 {
     // Every profit-and-loss row counts, parents with only their own amounts (no roll-up yet).
     TotalsSql::Sum amount, ytd;
-    for (const TotalsRow* r : accountOrder(run)) {
+    for (const TotalsRow* r : run.inAccountOrder()) {
         if (!r->inChart || r->nullReportRole) continue;
         const QByteArray role = TotalsSql::key(r->reportRole);
         if (role != "i" && role != "e" && role != "c" && role != "b") continue;
@@ -139,7 +123,7 @@ void RollUp(TotalsRun& run)
     // role. Its parent is the parent account's found row. A level's rows are read after the
     // deeper levels have added into them.
     const bool saleOfAsset = run.has(TotalsOptions::SkipDerivations);
-    const std::vector<TotalsRow*> rows = accountOrder(run);
+    const std::vector<TotalsRow*>& rows = run.inAccountOrder();
     for (const QVariant& level : levels) {
         QHash<TotalsRow*, QPair<TotalsSql::Sum, TotalsSql::Sum>> sums;
         for (const TotalsRow* z : rows) {

@@ -1,19 +1,11 @@
 #pragma once
 
-#include <vector>
-
 class TotalsRun;
-struct TotalsRow;
 
 // Steps 12, 13 and 15 to 18 of an account totals run: retained earnings, the written-down
 // values of the asset accounts, the proprietors' opening balance, the opening balances, each
 // account's own amounts and the roll-up into the parent accounts.
 namespace TotalsClose {
-
-// The held rows in the order the chart's codes sort (NOCASE), then by rowid: the order SQL reads
-// the user's rows in through their (Username, Account) index, so the in-memory steps add their
-// sums in the order the statements did.
-std::vector<TotalsRow*> accountOrder(TotalsRun& run);
 
 // Step 12: the retained-earnings rows take the sums of the profit-and-loss rows.
 void RetainedEarnings(TotalsRun& run);

@@ -2,7 +2,6 @@
 
 #include "ledger/AccountAmount.h"
 #include "ledger/AccountTotals.h"
-#include "ledger/TotalsClose.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 #include "platform/Money.h"
@@ -64,7 +63,7 @@ void PostingRules(TotalsRun& run)
         double debitAmount, debitYTD, debitAccruals, debitAccrualsYTD, tax;
     };
     std::vector<Share> shares;
-    for (TotalsRow* x : TotalsClose::accountOrder(run)) {
+    for (TotalsRow* x : run.inAccountOrder()) {
         if (!x->taxKnown || !x->hasRule || x->nullAccount || x->key == taxCollectedKey || x->key == taxPaidKey) continue;
         const QByteArray& role = x->specialRole;
         if (role == "Depreciation" || role == "ProfitOnSale" || role == "LossOnSale") continue;

@@ -9,7 +9,9 @@
 #include <QSqlDriver>
 #include <QSqlResult>
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <string_view>
 #include <sqlite3.h>
 
 namespace {
@@ -317,6 +319,7 @@ sqlite3* TotalsRun::handle() const
 void TotalsRun::loadRows()
 {
     m_rows.clear();
+    m_order.clear();
     m_found.clear();
     m_index.clear();
     m_found.reserve(qsizetype(m_rows.capacity()));
@@ -426,6 +429,23 @@ void TotalsRun::noteGross()
     }
 }
 
+const std::vector<TotalsRow*>& TotalsRun::inAccountOrder()
+{
+    if (m_order.size() == m_rows.size()) return m_order;
+    m_order.clear();
+    m_order.reserve(m_rows.size());
+    for (TotalsRow& r : m_rows) m_order.push_back(&r);
+    const auto rowid = [](const TotalsRow* r) { return r->rid == 0 ? std::numeric_limits<qint64>::max() : r->rid; };
+    std::sort(m_order.begin(), m_order.end(), [&rowid](const TotalsRow* a, const TotalsRow* b) {
+        if (a->nullAccount != b->nullAccount) return a->nullAccount;
+        const int byKey = std::string_view(a->key.constData(), a->key.size()).compare(
+            std::string_view(b->key.constData(), b->key.size()));
+        if (byKey != 0) return byKey < 0;
+        return rowid(a) < rowid(b);
+    });
+    return m_order;
+}
+
 TotalsRow* TotalsRun::foundByKey(const QByteArray& key)
 {
     auto it = m_found.constFind(key);
@@ -444,6 +464,7 @@ void TotalsRun::appendRow(const QString& account, int level, double amount, doub
     r.amount = amount;
     r.ytd = ytd;
     m_rows.push_back(std::move(r));
+    m_order.clear(); // the rows may have moved
 }
 
 bool TotalsRun::read(const QString& account, double* amount, double* ytd) const

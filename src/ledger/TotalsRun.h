@@ -137,6 +137,10 @@ public:
     void noteGross();
     // round(x, 2) exactly as SQL gives it (see TotalsSql::roundCents); Null stays Null.
     double cents(double x) const;
+    // The held rows in the order the chart's codes sort (NOCASE), then by rowid (a row the run
+    // added last): the order SQL reads the user's rows in through their (Username, Account)
+    // index, so the in-memory steps add their sums in the order the statements did.
+    const std::vector<TotalsRow*>& inAccountOrder();
     // The found row of an account, null when it has none.
     TotalsRow* found(const QString& account);
     TotalsRow* foundByKey(const QByteArray& key);
@@ -164,6 +168,7 @@ private:
     QHash<QString, QString> m_roles;
     bool m_loaded = false;
     std::vector<TotalsRow> m_rows;
+    std::vector<TotalsRow*> m_order; // inAccountOrder(), empty until asked
     QHash<QByteArray, qint64> m_found; // key → rid
     QHash<qint64, int> m_index;        // rid → index in m_rows
 };
