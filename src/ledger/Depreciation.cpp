@@ -1,5 +1,6 @@
 #include "ledger/Depreciation.h"
 
+#include "ledger/RawStatement.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 #include "platform/Money.h"
@@ -8,7 +9,6 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -87,30 +87,16 @@ double schedule(qint64 number, const QString& account, const QVariant& purchaseD
         q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
 }
 
-// Writes schedule rows into ZDepreciation through prepared statements, many rows a statement.
+// Writes schedule rows into ZDepreciation through one prepared statement.
 void writeSchedule(QSqlDatabase db, const QVariantList& rows)
 {
-    constexpr int kColumns = 6;
-    constexpr int kBatch = 32;
-    const auto prepared = [&db](int count) {
-        QString sql = QStringLiteral(
-            "INSERT INTO ZDepreciation ([Number], Account, [Year], [Month], AmountDepreciated, WDVRemaining) VALUES ");
-        for (int i = 0; i < count; ++i) sql += i ? QStringLiteral(", (?, ?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?, ?)");
-        auto q = std::make_unique<QSqlQuery>(db);
-        if (!q->prepare(sql)) failed(*q);
-        return q;
-    };
-    std::unique_ptr<QSqlQuery> batch, single;
-    qsizetype first = 0;
-    for (; first + kColumns * kBatch <= rows.size(); first += kColumns * kBatch) {
-        if (!batch) batch = prepared(kBatch);
-        for (int i = 0; i < kColumns * kBatch; ++i) batch->bindValue(i, rows[first + i]);
-        if (!batch->exec()) failed(*batch);
-    }
-    for (; first + kColumns <= rows.size(); first += kColumns) {
-        if (!single) single = prepared(1);
-        for (int i = 0; i < kColumns; ++i) single->bindValue(i, rows[first + i]);
-        if (!single->exec()) failed(*single);
+    if (rows.isEmpty()) return;
+    RawStatement q(RawStatement::handleOf(db),
+        "INSERT INTO ZDepreciation ([Number], Account, [Year], [Month], AmountDepreciated, WDVRemaining) "
+        "VALUES (?, ?, ?, ?, ?, ?)");
+    for (qsizetype first = 0; first + 6 <= rows.size(); first += 6) {
+        for (int i = 0; i < 6; ++i) q.bind(1 + i, rows[first + i]);
+        q.execute();
     }
 }
 
