@@ -1,5 +1,6 @@
 #include "ledger/TotalsClose.h"
 
+#include "ledger/RawStatement.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 
@@ -83,14 +84,14 @@ void OpeningBalances(TotalsRun& run)
     // On or before FromDate: before the day after it, whatever the time of day stored.
     const QString dayAfterFrom = run.periodStart.addDays(1).toString(Qt::ISODate);
     QHash<QByteArray, double> openings;
-    QSqlQuery q = run.exec(QStringLiteral("SELECT Account, COALESCE(OpeningAmount, 0) FROM BOpeningBalances "
-                                          "WHERE [Period] = ? AND OpeningDate < ?"),
-        {period, dayAfterFrom});
-    while (q.next()) {
-        const QByteArray key = TotalsSql::key(q.value(0).toString().toUtf8());
-        if (!openings.contains(key)) openings.insert(key, q.value(1).toDouble());
+    RawStatement q(RawStatement::handleOf(run.db),
+        "SELECT Account, COALESCE(OpeningAmount, 0) FROM BOpeningBalances WHERE [Period] = ? AND OpeningDate < ?");
+    q.bind(1, period);
+    q.bind(2, dayAfterFrom.toUtf8());
+    while (q.step()) {
+        const QByteArray key = TotalsSql::key(q.text(0));
+        if (!openings.contains(key)) openings.insert(key, q.real(1));
     }
-    q.finish();
     if (openings.isEmpty()) return;
     for (TotalsRow& r : run.rows()) {
         auto it = openings.constFind(r.key);

@@ -245,16 +245,43 @@ void TotalsRun::loadRows()
     m_index.clear();
     m_found.reserve(qsizetype(m_rows.capacity()));
     m_index.reserve(qsizetype(m_rows.capacity()));
+    // The chart, its tax codes and posting rules, each read whole (a few hundred rows, no seeks)
+    // and matched to the rows by code as the NOCASE joins match them.
+    struct Account {
+        bool nullReportRole;
+        QByteArray reportRole, specialRole, taxKey;
+        bool nullTaxCode;
+    };
+    struct Rule {
+        bool nullDebit, nullCredit;
+        QByteArray debit, credit, taxAction;
+        double creditMultiplier, debitMultiplier;
+    };
+    QHash<QByteArray, Account> accounts;
+    QHash<QByteArray, double> rates;
+    QHash<QByteArray, Rule> rules;
+    {
+        RawStatement q(handle(), "SELECT Account, ReportRole, SpecialRole, TaxCode FROM BAccounts");
+        while (q.step())
+            accounts.insert(TotalsSql::key(q.text(0)),
+                {q.isNull(1), q.text(1), q.text(2), TotalsSql::key(q.text(3)), q.isNull(3)});
+    }
+    {
+        RawStatement q(handle(), "SELECT Code, COALESCE(Rate, 0) FROM UTaxCodes");
+        while (q.step()) rates.insert(TotalsSql::key(q.text(0)), q.real(1));
+    }
+    {
+        RawStatement q(handle(), "SELECT Account, DebitAccount, CreditAccount, upper(COALESCE(TaxAction, '')), "
+                                 "COALESCE(CreditMultiplier, 0), COALESCE(DebitMultiplier, 0) FROM BAccountRules");
+        while (q.step())
+            rules.insert(TotalsSql::key(q.text(0)),
+                {q.isNull(1), q.isNull(2), q.text(1), q.text(2), q.text(3), q.real(4), q.real(5)});
+    }
     // Each row with its account's place in the chart, tax code and posting rule, and step 7's
     // roundings: the gross to the cent and the part without GST to the cent.
     RawStatement q(handle(),
-        "SELECT z.rowid, z.Account, z.ParentAccount, z.[Level], z.Amount, z.YTD, z.AccrualsAmount, z.AccrualsYTD, "
-        "z.Credit, z.Debit, z.RealAmount, z.RealYTD, a.Account IS NOT NULL, c.Code IS NOT NULL, COALESCE(c.Rate, 0), "
-        "a.ReportRole, a.SpecialRole, r.Account IS NOT NULL, r.DebitAccount, r.CreditAccount, "
-        "upper(COALESCE(r.TaxAction, '')), COALESCE(r.CreditMultiplier, 0), COALESCE(r.DebitMultiplier, 0) "
-        "FROM ZAccountTotals AS z LEFT JOIN BAccounts AS a ON a.Account = z.Account "
-        "LEFT JOIN UTaxCodes AS c ON c.Code = a.TaxCode LEFT JOIN BAccountRules AS r ON r.Account = z.Account "
-        "WHERE z.Username = ?");
+        "SELECT rowid, Account, ParentAccount, [Level], Amount, YTD, AccrualsAmount, AccrualsYTD, Credit, Debit, "
+        "RealAmount, RealYTD FROM ZAccountTotals WHERE Username = ?");
     q.bind(1, user.toUtf8());
     while (q.step()) {
         TotalsRow r;
@@ -267,20 +294,29 @@ void TotalsRun::loadRows()
         r.parentKey = TotalsSql::key(r.parent);
         r.level = q.value(3);
         for (int i = 0; i < 8; ++i) r.stored[i] = *figure(r, i) = q.real(4 + i);
-        r.inChart = q.integer(12) != 0;
-        r.taxKnown = q.integer(13) != 0;
-        r.rate = q.real(14);
-        r.nullReportRole = q.isNull(15);
-        r.reportRole = q.text(15);
-        r.specialRole = q.text(16);
-        r.hasRule = q.integer(17) != 0;
-        r.nullDebitAccount = q.isNull(18);
-        r.debitAccount = q.text(18);
-        r.nullCreditAccount = q.isNull(19);
-        r.creditAccount = q.text(19);
-        r.taxAction = q.text(20);
-        r.creditMultiplier = q.real(21);
-        r.debitMultiplier = q.real(22);
+        if (!r.nullAccount) {
+            auto a = accounts.constFind(r.key);
+            if (a != accounts.constEnd()) {
+                r.inChart = true;
+                r.nullReportRole = a->nullReportRole;
+                r.reportRole = a->reportRole;
+                r.specialRole = a->specialRole;
+                auto c = a->nullTaxCode ? rates.constEnd() : rates.constFind(a->taxKey);
+                r.taxKnown = c != rates.constEnd();
+                r.rate = r.taxKnown ? *c : 0;
+            }
+            auto rule = rules.constFind(r.key);
+            if (rule != rules.constEnd()) {
+                r.hasRule = true;
+                r.nullDebitAccount = rule->nullDebit;
+                r.debitAccount = rule->debit;
+                r.nullCreditAccount = rule->nullCredit;
+                r.creditAccount = rule->credit;
+                r.taxAction = rule->taxAction;
+                r.creditMultiplier = rule->creditMultiplier;
+                r.debitMultiplier = rule->debitMultiplier;
+            }
+        }
         // SQL's x / 0 is Null.
         const double divisor = 1 + r.rate;
         for (int i = 0; i < 4; ++i) {
