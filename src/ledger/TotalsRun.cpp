@@ -447,8 +447,6 @@ void TotalsRun::update(const QString& account, const QString& assignments, const
 {
     QVariantList all = values;
     all << account;
-    // Held rows are written first, and the changed row read back, so the statement sees and
-    // leaves them as they are.
     saveRows();
     run(QStringLiteral("UPDATE ZAccountTotals SET %1 WHERE rowid = (%2)").arg(assignments, QLatin1String(kFound)), all);
     TotalsRow* r = m_loaded ? found(account) : nullptr;

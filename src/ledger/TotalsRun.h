@@ -131,7 +131,6 @@ public:
     // is found by are those of the last refreshFound(). read, update, add and set work on them.
     void loadRows();
     void saveRows();
-    bool holdsRows() const { return m_loaded; }
     std::vector<TotalsRow>& rows() { return m_rows; }
     // Notes every held row's gross (TotalsRow::gross) by rowid in temp.TotalsGross.
     void noteGross();
@@ -150,7 +149,7 @@ public:
     // The found row's Amount and YTD; false when the account has no row.
     bool read(const QString& account, double* amount, double* ytd) const;
     // Changes the found row: assignments is the SET list with its values; nothing when the
-    // account has no row.
+    // account has no row. Held rows are written first and the changed row is read back.
     void update(const QString& account, const QString& assignments, const QVariantList& values);
     // Adds to, or sets, the found row's Amount and YTD.
     void add(const QString& account, double amount, double ytd);
