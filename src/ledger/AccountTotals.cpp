@@ -50,6 +50,9 @@ void runSteps(TotalsRun& run)
     // 1. The user's previous results go.
     run.run(QStringLiteral("DELETE FROM ZAccountTotals WHERE Username = ?"), {run.user});
     run.run(QStringLiteral("DELETE FROM ZAccountTotalsYTD WHERE Username = ?"), {run.user});
+    // Files of earlier versions kept a lookup of the accounts with rows here; a run now keeps it
+    // in a temp table.
+    run.run(QStringLiteral("DELETE FROM ZAccountLookup WHERE Username = ?"), {run.user});
     run.prepareWorkTables();
 
     TotalsCollect::OrdinaryTransactions(run);                        // 2
@@ -60,6 +63,9 @@ void runSteps(TotalsRun& run)
     TotalsCollect::BlankRows(run);                                   // 5
     run.refreshFound();                                              // from here on every account has its row
     if (run.accrualsModel || !run.has(SkipOutstandingInvoices)) TotalsCollect::OutstandingInvoices(run); // 6
+    // From here on the rows are few and every step reads them all: they are held in memory and
+    // written back once at the end.
+    run.loadRows();
     if (!run.has(KeepTaxInclusive)) TotalsDerive::TaxExclusive(run);                                     // 7
     // 8: the statements below read the rows as they stand.
     if (!run.has(SkipDerivations)) TotalsDerive::PostingRules(run);            // 9
@@ -75,6 +81,7 @@ void runSteps(TotalsRun& run)
     TotalsClose::OpeningBalances(run);                                         // 16
     TotalsClose::KeepOwnAmounts(run);                                          // 17
     TotalsClose::RollUp(run);                                                  // 18
+    run.saveRows();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ledger/Depreciation.h"
 
+#include "ledger/RawStatement.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 #include "platform/Money.h"
@@ -80,21 +81,22 @@ double schedule(qint64 number, const QString& account, const QVariant& purchaseD
     return result;
 }
 
+[[noreturn]] void failed(const QSqlQuery& q)
+{
+    throw DbError(q.lastError().nativeErrorCode().toInt(),
+        q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+}
+
 // Writes schedule rows into ZDepreciation through one prepared statement.
 void writeSchedule(QSqlDatabase db, const QVariantList& rows)
 {
     if (rows.isEmpty()) return;
-    QSqlQuery q(db);
-    const auto fail = [&q] {
-        throw DbError(q.lastError().nativeErrorCode().toInt(),
-            q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
-    };
-    if (!q.prepare("INSERT INTO ZDepreciation ([Number], Account, [Year], [Month], AmountDepreciated, WDVRemaining) "
-                   "VALUES (?, ?, ?, ?, ?, ?)"))
-        fail();
+    RawStatement q(RawStatement::handleOf(db),
+        "INSERT INTO ZDepreciation ([Number], Account, [Year], [Month], AmountDepreciated, WDVRemaining) "
+        "VALUES (?, ?, ?, ?, ?, ?)");
     for (qsizetype first = 0; first + 6 <= rows.size(); first += 6) {
-        for (int i = 0; i < 6; ++i) q.bindValue(i, rows[first + i]);
-        if (!q.exec()) fail();
+        for (int i = 0; i < 6; ++i) q.bind(1 + i, rows[first + i]);
+        q.execute();
     }
 }
 
@@ -148,6 +150,14 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
     double since = 0.0;
     double period = 0.0;
     QVariantList rows;
+    // The statements of the assets' totals, each prepared once for all the assets.
+    QSqlQuery gainOnSale(db), sold(db), held(db);
+    const auto run = [](QSqlQuery& q, const char* sql, const QVariantList& values) {
+        if (q.lastQuery().isEmpty() && !q.prepare(QString::fromLatin1(sql))) failed(q);
+        for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+        if (!q.exec()) failed(q);
+        q.finish();
+    };
     for (const Asset& a : assets) {
         // An asset bought after the range is not held in it.
         if (WithTotals && vb::DateFromSql(a.date).isValid() && vb::DateFromSql(a.date) >= ToDate) continue;
@@ -164,26 +174,23 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
             const double gain = cents(a.proceeds) - (a.cost - cents(dep));
             const bool inYear = !SinceDate.isValid() || a.sellDate >= SinceDate;
             const bool inPeriod = !PeriodStart.isValid() || a.sellDate >= PeriodStart;
-            Db::exec(db,
+            run(gainOnSale,
                 "UPDATE ZAccountTotals SET Amount = COALESCE(Amount, 0) + ?, YTD = COALESCE(YTD, 0) + ? "
                 "WHERE Username = ? AND Account IN (SELECT Account FROM BAccounts WHERE SpecialRole = ?)",
                 {inPeriod ? gain : 0.0, inYear && SinceDate.isValid() ? gain : 0.0, Username,
-                 gain > 0 ? QStringLiteral("ProfitOnSale") : QStringLiteral("LossOnSale")})
-                .finish();
-            Db::exec(db,
+                    gain > 0 ? QStringLiteral("ProfitOnSale") : QStringLiteral("LossOnSale")});
+            run(sold,
                 "INSERT INTO ZDepreciationTotals (Username, Account, Cost, Depreciation, [Remove]) "
                 "VALUES (?, ?, 0, 0, 1) ON CONFLICT (Username, Account) DO NOTHING",
-                {Username, a.account})
-                .finish();
+                {Username, a.account});
         } else {
             // Held: its cost and depreciation count, and its account is not to be cleared.
-            Db::exec(db,
+            run(held,
                 "INSERT INTO ZDepreciationTotals (Username, Account, Cost, Depreciation, [Remove]) "
                 "VALUES (?, ?, ?, ?, 0) ON CONFLICT (Username, Account) DO UPDATE SET "
                 "Cost = COALESCE(Cost, 0) + excluded.Cost, Depreciation = COALESCE(Depreciation, 0) + "
                 "excluded.Depreciation, [Remove] = 0",
-                {Username, a.account, a.cost, cents(dep)})
-                .finish();
+                {Username, a.account, a.cost, cents(dep)});
         }
     }
     writeSchedule(db, rows);

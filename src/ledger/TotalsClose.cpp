@@ -1,9 +1,11 @@
 #include "ledger/TotalsClose.h"
 
+#include "ledger/RawStatement.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace TotalsClose {
 
@@ -23,29 +25,40 @@ QVariant activePeriod(TotalsRun& run)
 void RetainedEarnings(TotalsRun& run)
 {
     // Every profit-and-loss row counts, parents with only their own amounts (no roll-up yet).
-    QSqlQuery q = run.exec(QStringLiteral("SELECT TOTAL(z.Amount), TOTAL(z.YTD) FROM ZAccountTotals AS z "
-                                          "JOIN BAccounts AS a ON a.Account = z.Account "
-                                          "WHERE z.Username = ? AND a.ReportRole IN ('I', 'E', 'C', 'B')"),
-        {run.user});
-    q.next();
-    const double amount = q.value(0).toDouble();
-    const double ytd = q.value(1).toDouble();
-    q.finish();
-    run.run(QStringLiteral("UPDATE ZAccountTotals SET Amount = ?, YTD = ? WHERE Username = ? AND Account IN "
-                           "(SELECT Account FROM BAccounts WHERE SpecialRole = 'RetainedEarnings')"),
-        {amount, ytd, run.user});
+    TotalsSql::Sum amount, ytd;
+    for (const TotalsRow* r : run.inAccountOrder()) {
+        if (!r->inChart || r->nullReportRole) continue;
+        const QByteArray role = TotalsSql::key(r->reportRole);
+        if (role != "i" && role != "e" && role != "c" && role != "b") continue;
+        amount.add(r->amount);
+        ytd.add(r->ytd);
+    }
+    for (TotalsRow& r : run.rows()) {
+        if (!r.inChart || TotalsSql::key(r.specialRole) != "retainedearnings") continue;
+        r.amount = amount.total();
+        r.ytd = ytd.total();
+    }
 }
 
 void DepreciationTotals(TotalsRun& run)
 {
-    run.run(QStringLiteral("UPDATE ZAccountTotals SET Amount = round(COALESCE(d.Cost, 0) - COALESCE(d.Depreciation, 0), 2) "
-                           "FROM ZDepreciationTotals AS d WHERE d.Account = ZAccountTotals.Account "
-                           "AND d.Username = ZAccountTotals.Username AND ZAccountTotals.Username = ?"),
+    // The asset accounts' written-down values to the cent; 0 for those whose assets were all sold.
+    QHash<QByteArray, double> values;
+    QSqlQuery q = run.exec(QStringLiteral("SELECT Account, round(COALESCE(Cost, 0) - COALESCE(Depreciation, 0), 2), "
+                                          "COALESCE([Remove] <> 0, 0) FROM ZDepreciationTotals WHERE Username = ? "
+                                          "AND Account IS NOT NULL"),
         {run.user});
-    run.run(QStringLiteral("UPDATE ZAccountTotals SET Amount = 0 FROM ZDepreciationTotals AS d "
-                           "WHERE d.Account = ZAccountTotals.Account AND d.Username = ZAccountTotals.Username "
-                           "AND ZAccountTotals.Username = ? AND d.[Remove] <> 0"),
-        {run.user});
+    while (q.next()) {
+        const QVariant value = q.value(1);
+        values.insert(TotalsSql::key(q.value(0).toString().toUtf8()),
+            q.value(2).toBool() ? 0.0 : (value.isNull() ? TotalsSql::kNull : value.toDouble()));
+    }
+    q.finish();
+    if (values.isEmpty()) return;
+    for (TotalsRow& r : run.rows()) {
+        auto it = values.constFind(r.key);
+        if (!r.nullAccount && it != values.constEnd()) r.amount = *it;
+    }
 }
 
 void ProprietorsOpeningBalance(TotalsRun& run)
@@ -70,44 +83,66 @@ void OpeningBalances(TotalsRun& run)
     if (!period.isValid()) return;
     // On or before FromDate: before the day after it, whatever the time of day stored.
     const QString dayAfterFrom = run.periodStart.addDays(1).toString(Qt::ISODate);
-    run.run(QStringLiteral("UPDATE ZAccountTotals SET Amount = Amount + COALESCE(b.OpeningAmount, 0), "
-                           "YTD = YTD + COALESCE(b.OpeningAmount, 0) FROM BOpeningBalances AS b "
-                           "WHERE b.Account = ZAccountTotals.Account AND b.[Period] = ? AND b.OpeningDate < ? "
-                           "AND ZAccountTotals.Username = ?"),
-        {period, dayAfterFrom, run.user});
+    QHash<QByteArray, double> openings;
+    RawStatement q(RawStatement::handleOf(run.db),
+        "SELECT Account, COALESCE(OpeningAmount, 0) FROM BOpeningBalances WHERE [Period] = ? AND OpeningDate < ?");
+    q.bind(1, period);
+    q.bind(2, dayAfterFrom.toUtf8());
+    while (q.step()) {
+        const QByteArray key = TotalsSql::key(q.text(0));
+        if (!openings.contains(key)) openings.insert(key, q.real(1));
+    }
+    if (openings.isEmpty()) return;
+    for (TotalsRow& r : run.rows()) {
+        auto it = openings.constFind(r.key);
+        if (r.nullAccount || it == openings.constEnd()) continue;
+        r.amount += *it;
+        r.ytd += *it;
+    }
 }
 
 void KeepOwnAmounts(TotalsRun& run)
 {
-    run.run(
-        QStringLiteral("UPDATE ZAccountTotals SET RealAmount = Amount, RealYTD = YTD WHERE Username = ?"), {run.user});
+    for (TotalsRow& r : run.rows()) {
+        r.realAmount = r.amount;
+        r.realYTD = r.ytd;
+    }
 }
 
 void RollUp(TotalsRun& run)
 {
+    // The levels, deepest first (a Null level last).
     QList<QVariant> levels;
-    {
-        QSqlQuery q = run.exec(QStringLiteral("SELECT DISTINCT [Level] FROM ZAccountTotals WHERE Username = ? "
-                                              "ORDER BY [Level] DESC"),
-            {run.user});
-        while (q.next()) levels << q.value(0);
-    }
+    for (const TotalsRow& r : run.rows())
+        if (!levels.contains(r.level)) levels << r.level;
+    std::sort(levels.begin(), levels.end(), [](const QVariant& a, const QVariant& b) {
+        if (a.isNull() != b.isNull()) return b.isNull();
+        return !a.isNull() && a.toDouble() > b.toDouble();
+    });
     // A row of the account view (an account with a known tax code) rolls up unless its report
     // role is "N" or Null; with SkipDerivations the sale-of-asset account rolls up whatever its
     // role. Its parent is the parent account's found row. A level's rows are read after the
     // deeper levels have added into them.
     const bool saleOfAsset = run.has(TotalsOptions::SkipDerivations);
+    const std::vector<TotalsRow*>& rows = run.inAccountOrder();
     for (const QVariant& level : levels) {
-        run.run(QStringLiteral(
-                    "UPDATE ZAccountTotals SET Amount = COALESCE(ZAccountTotals.Amount, 0) + s.Amount, "
-                    "YTD = COALESCE(ZAccountTotals.YTD, 0) + s.YTD FROM (SELECT f.rid, TOTAL(z.Amount) AS Amount, "
-                    "TOTAL(z.YTD) AS YTD FROM ZAccountTotals AS z "
-                    "JOIN BAccounts AS a ON a.Account = z.Account JOIN UTaxCodes AS c ON a.TaxCode = c.Code "
-                    "JOIN temp.TotalsFound AS f ON f.Account = z.ParentAccount "
-                    "WHERE z.Username = ? AND z.[Level] IS ? "
-                    "AND (a.ReportRole <> 'N' OR (? AND a.SpecialRole = 'SaleOfAsset')) "
-                    "GROUP BY f.rid) AS s WHERE ZAccountTotals.rowid = s.rid"),
-            {run.user, level, saleOfAsset});
+        QHash<TotalsRow*, QPair<TotalsSql::Sum, TotalsSql::Sum>> sums;
+        for (const TotalsRow* z : rows) {
+            if (z->level != level || !z->inChart || !z->taxKnown || z->nullParent) continue;
+            const bool rolls = (!z->nullReportRole && TotalsSql::key(z->reportRole) != "n")
+                || (saleOfAsset && TotalsSql::key(z->specialRole) == "saleofasset");
+            if (!rolls) continue;
+            TotalsRow* parent = run.foundByKey(z->parentKey);
+            if (!parent) continue;
+            auto& s = sums[parent];
+            s.first.add(z->amount);
+            s.second.add(z->ytd);
+        }
+        for (auto it = sums.begin(); it != sums.end(); ++it) {
+            TotalsRow* p = it.key();
+            p->amount = TotalsSql::coalesce(p->amount) + it->first.total();
+            p->ytd = TotalsSql::coalesce(p->ytd) + it->second.total();
+        }
     }
 }
 

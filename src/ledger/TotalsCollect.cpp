@@ -121,11 +121,11 @@ void monthSums(TotalsRun& run, MonthKind kind, bool flipAssets, const QString& a
 
 // The collected sums become rows: YTD and Amount in ZAccountTotals (the period sum is what the
 // staging row would copy into Amount), the period sums as staging rows. onlyNew keeps to the
-// accounts that had no row when ZAccountLookup was last rebuilt.
+// accounts that had no row when the lookup (temp.TotalsLookup) was last rebuilt.
 void insertSums(TotalsRun& run, bool onlyNew)
 {
-    const QString newOnly = QStringLiteral("Account NOT IN (SELECT Account FROM ZAccountLookup WHERE Username = ?)");
-    const QVariantList values = onlyNew ? QVariantList{run.user, run.user} : QVariantList{run.user};
+    const QString newOnly = QStringLiteral("Account NOT IN (SELECT Account FROM temp.TotalsLookup)");
+    const QVariantList values = QVariantList{run.user};
     run.run(QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level], YTD, Amount) "
                            "SELECT ?, Account, ParentAccount, [Level], YTD, Amount FROM temp.TotalsSums "
                            "WHERE %1 ORDER BY rowid")
@@ -138,11 +138,13 @@ void insertSums(TotalsRun& run, bool onlyNew)
         values);
 }
 
+// Notes the accounts that have a row, in the connection's temp.TotalsLookup.
 void rebuildLookup(TotalsRun& run)
 {
-    run.run(QStringLiteral("DELETE FROM ZAccountLookup WHERE Username = ?"), {run.user});
-    run.run(QStringLiteral("INSERT INTO ZAccountLookup (Username, Account) "
-                           "SELECT Username, Account FROM ZAccountTotals WHERE Username = ? ORDER BY rowid"),
+    run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsLookup (Account TEXT COLLATE NOCASE PRIMARY KEY)"));
+    run.run(QStringLiteral("DELETE FROM temp.TotalsLookup"));
+    run.run(QStringLiteral("INSERT OR IGNORE INTO temp.TotalsLookup (Account) SELECT Account FROM ZAccountTotals "
+                           "WHERE Username = ?"),
         {run.user});
 }
 
@@ -259,8 +261,8 @@ void BlankRows(TotalsRun& run)
     run.run(
         QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level]) "
                        "SELECT ?, Account, ParentAccount, [Level] FROM BAccounts "
-                       "WHERE Account NOT IN (SELECT Account FROM ZAccountLookup WHERE Username = ?) ORDER BY rowid"),
-        {run.user, run.user});
+                       "WHERE Account NOT IN (SELECT Account FROM temp.TotalsLookup) ORDER BY rowid"),
+        {run.user});
 }
 
 void OutstandingInvoices(TotalsRun& run)

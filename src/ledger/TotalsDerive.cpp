@@ -8,7 +8,9 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace TotalsDerive {
 
@@ -17,30 +19,31 @@ void TaxExclusive(TotalsRun& run)
     // Money is held to the cent: each account's amounts with GST are rounded, kept as the gross the
     // posting rules move the bank by, and their parts without GST rounded again, so the GST of an
     // account is its gross less that part and every derived figure is a whole number of cents.
-    run.run(QStringLiteral("UPDATE ZAccountTotals SET Amount = round(Amount, 2), YTD = round(YTD, 2), "
-                           "AccrualsAmount = round(AccrualsAmount, 2), AccrualsYTD = round(AccrualsYTD, 2) "
-                           "WHERE Username = ?"),
-        {run.user});
-    run.run(QStringLiteral("INSERT INTO temp.TotalsGross (rid, Amount, YTD, AccrualsAmount, AccrualsYTD) "
-                           "SELECT rowid, Amount, YTD, AccrualsAmount, AccrualsYTD FROM ZAccountTotals WHERE Username = ?"),
-        {run.user});
+    // The held rows carry both roundings as SQL made them; the gross is also noted, by rowid, in
+    // temp.TotalsGross, which the cash timing reads.
+    run.noteGross();
     // Accounts whose tax code has no UTaxCodes row keep their amounts.
-    run.run(QStringLiteral(
-                "UPDATE ZAccountTotals SET Amount = round(Amount / (1 + c.Rate), 2), YTD = round(YTD / (1 + c.Rate), 2), "
-                "AccrualsAmount = round(AccrualsAmount / (1 + c.Rate), 2), "
-                "AccrualsYTD = round(AccrualsYTD / (1 + c.Rate), 2) "
-                "FROM BAccounts AS a JOIN (SELECT Code, COALESCE(Rate, 0) AS Rate FROM UTaxCodes) AS c "
-                "ON a.TaxCode = c.Code WHERE a.Account = ZAccountTotals.Account AND ZAccountTotals.Username = ?"),
-        {run.user});
+    for (TotalsRow& r : run.rows()) {
+        const double* v = r.taxKnown ? r.net : r.gross;
+        r.amount = v[0];
+        r.ytd = v[1];
+        r.accrualsAmount = v[2];
+        r.accrualsYTD = v[3];
+    }
 }
 
 void PostingRules(TotalsRun& run)
 {
+    using namespace TotalsSql;
     const QString taxCollected = run.role(QStringLiteral("TaxCollected"));
     const QString taxPaid = run.role(QStringLiteral("TaxPaid"));
     const QString bank = run.role(QStringLiteral("CashAtBank"));
     const QString tradeDebtor = run.role(QStringLiteral("TradeDebtor"));
     const QString tradeCreditor = run.role(QStringLiteral("TradeCreditor"));
+    const QByteArray bankCode = bank.toUtf8();
+    const QByteArray taxCollectedKey = key(taxCollected.toUtf8());
+    const QByteArray taxPaidKey = key(taxPaid.toUtf8());
+    const bool keepTax = run.has(TotalsOptions::KeepTaxInclusive);
 
     // The shares of every row of the account view that has a rule: the account view is the
     // user's rows whose account has a known tax code; the two tax accounts are never derived
@@ -51,75 +54,86 @@ void PostingRules(TotalsRun& run)
     // without GST, the other side the gross, and the GST is the gross less that part; the tax
     // action takes the tax out of the Amount and YTD shares of its side. An empty multiplier
     // gives no share on its side.
-    run.run(QStringLiteral("DELETE FROM temp.TotalsShares"));
-    run.run(
-        QStringLiteral(
-            "INSERT INTO temp.TotalsShares (DebitAccount, CreditAccount, DebitIsBank, CreditIsBank, TaxAction, "
-            "CreditAmount, CreditYTD, CreditAccruals, CreditAccrualsYTD, DebitAmount, DebitYTD, DebitAccruals, "
-            "DebitAccrualsYTD, Tax) "
-            "SELECT DebitAccount, CreditAccount, DebitAccount = ? COLLATE BINARY, CreditAccount = ? COLLATE BINARY, "
-            "TaxAction, "
-            "CASE WHEN TaxAction = 'C' THEN ABS(Amount) ELSE ABS(Gross) END * cf, "
-            "CASE WHEN TaxAction = 'C' THEN ABS(YTD) ELSE ABS(GrossYTD) END * cf, "
-            "ABS(GrossAccruals) * cf, ABS(GrossAccrualsYTD) * cf, "
-            "CASE WHEN TaxAction = 'D' THEN ABS(Amount) ELSE ABS(Gross) END * df, "
-            "CASE WHEN TaxAction = 'D' THEN ABS(YTD) ELSE ABS(GrossYTD) END * df, "
-            "ABS(GrossAccruals) * df, ABS(GrossAccrualsYTD) * df, ABS(Gross) - ABS(Amount) "
-            "FROM (SELECT x.Amount, x.YTD, x.DebitAccount, x.CreditAccount, x.TaxAction, "
-            "COALESCE(g.Amount, x.Amount * (1 + x.Rate)) AS Gross, COALESCE(g.YTD, x.YTD * (1 + x.Rate)) AS GrossYTD, "
-            "COALESCE(g.AccrualsAmount, x.AccrualsAmount * (1 + x.Rate)) AS GrossAccruals, "
-            "COALESCE(g.AccrualsYTD, x.AccrualsYTD * (1 + x.Rate)) AS GrossAccrualsYTD, "
-            "COALESCE(x.CreditMultiplier, 0) AS cf, COALESCE(x.DebitMultiplier, 0) AS df "
-            "FROM (SELECT z.rowid AS rid, z.Amount, z.YTD, z.AccrualsAmount, z.AccrualsYTD, r.DebitAccount, "
-            "r.CreditAccount, upper(COALESCE(r.TaxAction, '')) AS TaxAction, r.CreditMultiplier, r.DebitMultiplier, "
-            "CASE WHEN ? THEN 0 ELSE COALESCE(c.Rate, 0) END AS Rate "
-            "FROM ZAccountTotals AS z JOIN BAccounts AS a ON a.Account = z.Account "
-            "JOIN UTaxCodes AS c ON a.TaxCode = c.Code JOIN BAccountRules AS r ON r.Account = z.Account "
-            "WHERE z.Username = ? AND z.Account <> ? AND z.Account <> ? "
-            "AND COALESCE(a.SpecialRole, '') NOT IN ('Depreciation', 'ProfitOnSale', 'LossOnSale')) AS x "
-            "LEFT JOIN temp.TotalsGross AS g ON g.rid = x.rid)"),
-        {bank, bank, run.has(TotalsOptions::KeepTaxInclusive), run.user, taxCollected, taxPaid});
+    struct Share {
+        TotalsRow* debitRow;
+        TotalsRow* creditRow;
+        bool debitIsBank, creditIsBank;
+        char taxAction;
+        double creditAmount, creditYTD, creditAccruals, creditAccrualsYTD;
+        double debitAmount, debitYTD, debitAccruals, debitAccrualsYTD, tax;
+    };
+    std::vector<Share> shares;
+    for (TotalsRow* x : run.inAccountOrder()) {
+        if (!x->taxKnown || !x->hasRule || x->nullAccount || x->key == taxCollectedKey || x->key == taxPaidKey) continue;
+        const QByteArray& role = x->specialRole;
+        if (role == "Depreciation" || role == "ProfitOnSale" || role == "LossOnSale") continue;
+        const double rate = keepTax ? 0 : x->rate;
+        // The gross step 7 kept; without it (amounts kept with their tax) the amounts themselves.
+        const bool kept = !keepTax;
+        const auto gross = [&](int i, double v) { return kept && !isNull(x->gross[i]) ? x->gross[i] : v * (1 + rate); };
+        const double g = gross(0, x->amount), gYTD = gross(1, x->ytd);
+        const double gAccruals = gross(2, x->accrualsAmount), gAccrualsYTD = gross(3, x->accrualsYTD);
+        const double cf = x->creditMultiplier, df = x->debitMultiplier;
+        const char action = x->taxAction.size() == 1 ? x->taxAction[0] : (x->taxAction.isEmpty() ? '\0' : '?');
+        Share s;
+        s.debitRow = x->nullDebitAccount ? nullptr : run.foundByKey(key(x->debitAccount));
+        s.creditRow = x->nullCreditAccount ? nullptr : run.foundByKey(key(x->creditAccount));
+        s.debitIsBank = !x->nullDebitAccount && x->debitAccount == bankCode;
+        s.creditIsBank = !x->nullCreditAccount && x->creditAccount == bankCode;
+        s.taxAction = action;
+        s.creditAmount = (action == 'C' ? std::abs(x->amount) : std::abs(g)) * cf;
+        s.creditYTD = (action == 'C' ? std::abs(x->ytd) : std::abs(gYTD)) * cf;
+        s.creditAccruals = std::abs(gAccruals) * cf;
+        s.creditAccrualsYTD = std::abs(gAccrualsYTD) * cf;
+        s.debitAmount = (action == 'D' ? std::abs(x->amount) : std::abs(g)) * df;
+        s.debitYTD = (action == 'D' ? std::abs(x->ytd) : std::abs(gYTD)) * df;
+        s.debitAccruals = std::abs(gAccruals) * df;
+        s.debitAccrualsYTD = std::abs(gAccrualsYTD) * df;
+        s.tax = std::abs(g) - std::abs(x->amount);
+        shares.push_back(s);
+    }
 
     // The rule's debit account is credited and its credit account debited; where that is the
-    // bank, only the part not outstanding on invoices reaches it.
-    run.run(QStringLiteral(
-        "UPDATE ZAccountTotals SET Credit = Credit + s.v FROM (SELECT f.rid, "
-        "SUM(CASE WHEN h.DebitIsBank THEN h.CreditAmount - h.CreditAccruals ELSE h.CreditAmount END) AS v "
-        "FROM temp.TotalsShares AS h JOIN temp.TotalsFound AS f ON f.Account = h.DebitAccount GROUP BY f.rid) AS s "
-        "WHERE ZAccountTotals.rowid = s.rid"));
-    run.run(QStringLiteral(
-        "UPDATE ZAccountTotals SET Debit = Debit + s.v FROM (SELECT f.rid, "
-        "SUM(CASE WHEN h.CreditIsBank THEN h.DebitAmount - h.DebitAccruals ELSE h.DebitAmount END) AS v "
-        "FROM temp.TotalsShares AS h JOIN temp.TotalsFound AS f ON f.Account = h.CreditAccount GROUP BY f.rid) AS s "
-        "WHERE ZAccountTotals.rowid = s.rid"));
+    // bank, only the part not outstanding on invoices reaches it. Each found row takes the sum
+    // of its shares, all figured before any is added.
+    QHash<TotalsRow*, Sum> credits, debits;
+    for (const Share& s : shares) {
+        if (s.debitRow) credits[s.debitRow].add(s.debitIsBank ? s.creditAmount - s.creditAccruals : s.creditAmount);
+        if (s.creditRow) debits[s.creditRow].add(s.creditIsBank ? s.debitAmount - s.debitAccruals : s.debitAmount);
+    }
+    for (auto it = credits.begin(); it != credits.end(); ++it) it.key()->credit += it->sum();
+    for (auto it = debits.begin(); it != debits.end(); ++it) it.key()->debit += it->sum();
 
-    QSqlQuery q = run.exec(
-        QStringLiteral("SELECT TOTAL(CASE WHEN DebitIsBank THEN CreditAccruals END), TOTAL(CASE WHEN CreditIsBank THEN "
-                       "DebitAccruals END), "
-                       "TOTAL(CASE WHEN TaxAction = 'D' THEN Tax END), TOTAL(CASE WHEN TaxAction = 'C' THEN Tax END), "
-                       "TOTAL(CASE WHEN DebitIsBank THEN DebitAmount - CreditAccruals END), "
-                       "TOTAL(CASE WHEN DebitIsBank THEN DebitYTD - CreditAccrualsYTD END), "
-                       "TOTAL(CASE WHEN CreditIsBank THEN CreditAmount - DebitAccruals END), "
-                       "TOTAL(CASE WHEN CreditIsBank THEN CreditYTD - DebitAccrualsYTD END) FROM temp.TotalsShares"));
-    q.next();
-    const double creditorAccruals = q.value(0).toDouble();
-    const double debtorAccruals = q.value(1).toDouble();
-    const double taxCollectedAmount = q.value(2).toDouble();
-    const double taxPaidAmount = q.value(3).toDouble();
-    const double bankDebitPeriod = q.value(4).toDouble();
-    const double bankDebitYear = q.value(5).toDouble();
-    const double bankCreditPeriod = q.value(6).toDouble();
-    const double bankCreditYear = q.value(7).toDouble();
-    q.finish();
+    Sum creditorAccruals, debtorAccruals, taxCollectedAmount, taxPaidAmount, bankDebitPeriod, bankDebitYear,
+        bankCreditPeriod, bankCreditYear;
+    for (const Share& s : shares) {
+        if (s.debitIsBank) {
+            creditorAccruals.add(s.creditAccruals);
+            bankDebitPeriod.add(s.debitAmount - s.creditAccruals);
+            bankDebitYear.add(s.debitYTD - s.creditAccrualsYTD);
+        }
+        if (s.creditIsBank) {
+            debtorAccruals.add(s.debitAccruals);
+            bankCreditPeriod.add(s.creditAmount - s.debitAccruals);
+            bankCreditYear.add(s.creditYTD - s.debitAccrualsYTD);
+        }
+        if (s.taxAction == 'D') taxCollectedAmount.add(s.tax);
+        if (s.taxAction == 'C') taxPaidAmount.add(s.tax);
+    }
 
-    run.update(tradeCreditor, QStringLiteral("Credit = Credit + ?"), {creditorAccruals});
-    run.update(tradeDebtor, QStringLiteral("Debit = Debit + ?"), {debtorAccruals});
-    run.update(taxCollected, QStringLiteral("Credit = Credit + ?, Amount = Amount - ?"),
-        {taxCollectedAmount, taxCollectedAmount});
-    run.update(taxPaid, QStringLiteral("Debit = Debit + ?, Amount = Amount + ?"), {taxPaidAmount, taxPaidAmount});
+    if (TotalsRow* r = run.found(tradeCreditor)) r->credit += creditorAccruals.total();
+    if (TotalsRow* r = run.found(tradeDebtor)) r->debit += debtorAccruals.total();
+    if (TotalsRow* r = run.found(taxCollected)) {
+        r->credit += taxCollectedAmount.total();
+        r->amount -= taxCollectedAmount.total();
+    }
+    if (TotalsRow* r = run.found(taxPaid)) {
+        r->debit += taxPaidAmount.total();
+        r->amount += taxPaidAmount.total();
+    }
 
     // These replace what the rows held.
-    run.set(bank, bankCreditPeriod - bankDebitPeriod, bankCreditYear - bankDebitYear);
+    run.set(bank, bankCreditPeriod.total() - bankDebitPeriod.total(), bankCreditYear.total() - bankDebitYear.total());
     run.set(tradeDebtor, run.period.debtor, run.year.debtor);
     run.set(tradeCreditor, run.period.creditor, run.year.creditor);
 }
@@ -257,8 +271,7 @@ void MissingAccounts(TotalsRun& run)
     q.finish();
     run.add(run.role(QStringLiteral("CashAtBank")), period, year);
     // A liability: money received stands to its credit, money paid to its debit.
-    run.run(QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, [Level], Amount, YTD) VALUES (?, ?, 0, ?, ?)"),
-        {run.user, QString::fromLatin1(kMissingAccount), -period, -year});
+    run.appendRow(QString::fromLatin1(kMissingAccount), 0, -period, -year);
 }
 
 void InvoiceTax(TotalsRun& run)
@@ -287,8 +300,12 @@ void WagesNetting(TotalsRun& run)
 void PayrollProvisions(TotalsRun& run)
 {
     const char* pairs[][2] = {{"ProvisionForPAYG", "PAYGTax"}, {"ProvisionForWithholding", "WithholdingTax"}};
-    for (const auto& pair : pairs)
-        run.update(run.role(QString::fromLatin1(pair[0])), QStringLiteral("Amount = -Amount, YTD = -YTD"), {});
+    for (const auto& pair : pairs) {
+        if (TotalsRow* r = run.found(run.role(QString::fromLatin1(pair[0])))) {
+            r->amount = -r->amount;
+            r->ytd = -r->ytd;
+        }
+    }
     for (const auto& pair : pairs) {
         double amount = 0, ytd = 0;
         if (!run.read(run.role(QString::fromLatin1(pair[1])), &amount, &ytd)) continue;

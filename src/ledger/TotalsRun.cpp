@@ -1,5 +1,6 @@
 #include "ledger/TotalsRun.h"
 
+#include "ledger/RawStatement.h"
 #include "ledger/TotalsOptions.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -8,7 +9,10 @@
 #include <QPointer>
 #include <QSqlDriver>
 #include <QSqlResult>
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <string_view>
 
 namespace {
 // Bound text must never be a null QString: that would bind NULL, and "x <> NULL" matches nothing.
@@ -25,6 +29,10 @@ struct KeptStatements {
     QHash<QString, std::shared_ptr<QSqlQuery>> queries;
 };
 thread_local QHash<QString, KeptStatements> kept;
+
+// The held rows' storage, kept from one run to the next: a run's few hundred rows then reuse
+// memory the process already has, rather than fresh pages each run.
+thread_local std::vector<TotalsRow> rowStore;
 
 // The address a handle QVariant holds (the database's or a statement's), null when none.
 const void* pointerOf(const QVariant& handle)
@@ -45,7 +53,53 @@ bool stillPrepared(const QSqlQuery& q, const void* database)
 {
     return q.result() && pointerOf(q.result()->handle()) && q.driver() && pointerOf(q.driver()->handle()) == database;
 }
+
+// The columns of the held rows' figures, in TotalsRow::stored's order.
+constexpr char kFigures[] = "Amount, YTD, AccrualsAmount, AccrualsYTD, Credit, Debit, RealAmount, RealYTD";
+
+double* figure(TotalsRow& row, int i)
+{
+    double* const all[] = {&row.amount, &row.ytd, &row.accrualsAmount, &row.accrualsYTD, &row.credit, &row.debit,
+        &row.realAmount, &row.realYTD};
+    return all[i];
+}
+
+bool same(double a, double b) { return a == b ? std::signbit(a) == std::signbit(b) : (std::isnan(a) && std::isnan(b)); }
 } // namespace
+
+QByteArray TotalsSql::key(const QByteArray& code) { return code.toLower(); }
+
+bool TotalsSql::roundCents(double x, double* rounded)
+{
+    if (isNull(x)) {
+        *rounded = x;
+        return true;
+    }
+    const double t = x * 100.0;
+    // Up to 2e9 cents the nearest double to k / 100 is what SQL reads back from the printed
+    // digits (checked for every k); beyond that SQL decides.
+    if (!(std::abs(t) < 2e9)) return false;
+    const double below = std::floor(t);
+    const double fraction = t - below;
+    // x * 100 is off by half a unit of its last place at most, and SQL's printing adds a few
+    // more: a fraction that close to a half is not decided here.
+    const double unit = std::nextafter(std::abs(t), HUGE_VAL) - std::abs(t);
+    if (std::abs(fraction - 0.5) <= 16 * unit) return false;
+    const double k = fraction < 0.5 ? below : below + 1;
+    // A zero keeps the sign SQL prints for it: minus for a negative amount, never for -0.
+    *rounded = k == 0 ? (x < 0 ? -0.0 : 0.0) : k / 100.0;
+    return true;
+}
+
+double TotalsRun::cents(double x) const
+{
+    double rounded = 0;
+    if (TotalsSql::roundCents(x, &rounded)) return rounded;
+    RawStatement q(handle(), "SELECT round(?, 2)");
+    q.bind(1, x);
+    q.step();
+    return q.real(0);
+}
 
 TotalsRun::TotalsRun(QSqlDatabase db_, const QString& user_, const QDate& yearStart_, const QDate& fromDate_,
     const QDate& toDate_, int options_)
@@ -53,10 +107,21 @@ TotalsRun::TotalsRun(QSqlDatabase db_, const QString& user_, const QDate& yearSt
       fromDate(vb::SqlDate(fromDate_)), toDate(vb::SqlDate(toDate_)), dayAfter(vb::SqlDate(toDate_.addDays(1))),
       options(options_)
 {
+    m_rows.swap(rowStore);
+    m_rows.clear();
     // The model names are compared exactly: any other value is neither model.
-    const QString model = AppEnvironment::GetSetting(db, QStringLiteral("AccountingModel"));
+    QSqlQuery setting = exec(QStringLiteral("SELECT Value FROM USettings WHERE Name = ?"), {QStringLiteral("AccountingModel")});
+    const QString model = setting.next() ? setting.value(0).toString() : QString();
+    setting.finish();
     accrualsModel = model == QLatin1String("Accruals Accounting");
     cashModel = model == QLatin1String("Cash Accounting");
+}
+
+TotalsRun::~TotalsRun()
+{
+    finishStatements();
+    m_rows.clear();
+    if (m_rows.capacity() > rowStore.capacity()) m_rows.swap(rowStore);
 }
 
 bool TotalsRun::reconciledOnly() const { return cashModel && has(TotalsOptions::ReconciledOnly); }
@@ -94,7 +159,12 @@ QString TotalsRun::role(const QString& name)
 {
     auto it = m_roles.constFind(name);
     if (it != m_roles.constEnd()) return *it;
-    const QString account = notNull(AppEnvironment::GetSystemAccount(db, name));
+    // As AppEnvironment::GetSystemAccount finds it, through a statement kept for the next run.
+    QSqlQuery q = exec(QStringLiteral("SELECT Account FROM BAccounts WHERE SpecialRole = ? COLLATE NOCASE "
+                                      "ORDER BY Account LIMIT 1"),
+        {name});
+    const QString account = notNull(q.next() ? q.value(0).toString() : QString());
+    q.finish();
     m_roles.insert(name, account);
     return account;
 }
@@ -165,8 +235,204 @@ void TotalsRun::refreshFound()
         {user});
 }
 
+sqlite3* TotalsRun::handle() const { return RawStatement::handleOf(db); }
+
+void TotalsRun::loadRows()
+{
+    m_rows.clear();
+    m_order.clear();
+    m_found.clear();
+    m_index.clear();
+    m_found.reserve(qsizetype(m_rows.capacity()));
+    m_index.reserve(qsizetype(m_rows.capacity()));
+    // The chart, its tax codes and posting rules, each read whole (a few hundred rows, no seeks)
+    // and matched to the rows by code as the NOCASE joins match them.
+    struct Account {
+        bool nullReportRole;
+        QByteArray reportRole, specialRole, taxKey;
+        bool nullTaxCode;
+    };
+    struct Rule {
+        bool nullDebit, nullCredit;
+        QByteArray debit, credit, taxAction;
+        double creditMultiplier, debitMultiplier;
+    };
+    QHash<QByteArray, Account> accounts;
+    QHash<QByteArray, double> rates;
+    QHash<QByteArray, Rule> rules;
+    {
+        RawStatement q(handle(), "SELECT Account, ReportRole, SpecialRole, TaxCode FROM BAccounts");
+        while (q.step())
+            accounts.insert(TotalsSql::key(q.text(0)),
+                {q.isNull(1), q.text(1), q.text(2), TotalsSql::key(q.text(3)), q.isNull(3)});
+    }
+    {
+        RawStatement q(handle(), "SELECT Code, COALESCE(Rate, 0) FROM UTaxCodes");
+        while (q.step()) rates.insert(TotalsSql::key(q.text(0)), q.real(1));
+    }
+    {
+        RawStatement q(handle(), "SELECT Account, DebitAccount, CreditAccount, upper(COALESCE(TaxAction, '')), "
+                                 "COALESCE(CreditMultiplier, 0), COALESCE(DebitMultiplier, 0) FROM BAccountRules");
+        while (q.step())
+            rules.insert(TotalsSql::key(q.text(0)),
+                {q.isNull(1), q.isNull(2), q.text(1), q.text(2), q.text(3), q.real(4), q.real(5)});
+    }
+    // Each row with its account's place in the chart, tax code and posting rule, and step 7's
+    // roundings: the gross to the cent and the part without GST to the cent.
+    RawStatement q(handle(),
+        "SELECT rowid, Account, ParentAccount, [Level], Amount, YTD, AccrualsAmount, AccrualsYTD, Credit, Debit, "
+        "RealAmount, RealYTD FROM ZAccountTotals WHERE Username = ?");
+    q.bind(1, user.toUtf8());
+    while (q.step()) {
+        TotalsRow r;
+        r.rid = q.integer(0);
+        r.nullAccount = q.isNull(1);
+        r.account = q.text(1);
+        r.key = TotalsSql::key(r.account);
+        r.nullParent = q.isNull(2);
+        r.parent = q.text(2);
+        r.parentKey = TotalsSql::key(r.parent);
+        r.level = q.value(3);
+        for (int i = 0; i < 8; ++i) r.stored[i] = *figure(r, i) = q.real(4 + i);
+        if (!r.nullAccount) {
+            auto a = accounts.constFind(r.key);
+            if (a != accounts.constEnd()) {
+                r.inChart = true;
+                r.nullReportRole = a->nullReportRole;
+                r.reportRole = a->reportRole;
+                r.specialRole = a->specialRole;
+                auto c = a->nullTaxCode ? rates.constEnd() : rates.constFind(a->taxKey);
+                r.taxKnown = c != rates.constEnd();
+                r.rate = r.taxKnown ? *c : 0;
+            }
+            auto rule = rules.constFind(r.key);
+            if (rule != rules.constEnd()) {
+                r.hasRule = true;
+                r.nullDebitAccount = rule->nullDebit;
+                r.debitAccount = rule->debit;
+                r.nullCreditAccount = rule->nullCredit;
+                r.creditAccount = rule->credit;
+                r.taxAction = rule->taxAction;
+                r.creditMultiplier = rule->creditMultiplier;
+                r.debitMultiplier = rule->debitMultiplier;
+            }
+        }
+        // SQL's x / 0 is Null.
+        const double divisor = 1 + r.rate;
+        for (int i = 0; i < 4; ++i) {
+            r.gross[i] = cents(*figure(r, i));
+            r.net[i] = divisor == 0 ? TotalsSql::kNull : cents(r.gross[i] / divisor);
+        }
+        m_rows.push_back(std::move(r));
+    }
+    // The found row of an account is its row with the smallest rowid, as refreshFound notes it.
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        const TotalsRow& r = m_rows[i];
+        m_index.insert(r.rid, i);
+        if (r.nullAccount) continue;
+        auto it = m_found.find(r.key);
+        if (it == m_found.end()) m_found.insert(r.key, r.rid);
+        else if (r.rid < *it) *it = r.rid;
+    }
+    m_loaded = true;
+}
+
+void TotalsRun::saveRows()
+{
+    if (!m_loaded) return;
+    RawStatement change(handle(),
+        "UPDATE ZAccountTotals SET Amount = ?, YTD = ?, AccrualsAmount = ?, AccrualsYTD = ?, Credit = ?, Debit = ?, "
+        "RealAmount = ?, RealYTD = ? WHERE rowid = ?");
+    std::unique_ptr<RawStatement> add;
+    for (TotalsRow& r : m_rows) {
+        if (r.rid == 0) {
+            if (!add)
+                add = std::make_unique<RawStatement>(handle(),
+                    QByteArrayLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level], ")
+                        .append(kFigures)
+                        .append(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                        .constData());
+            add->bind(1, user.toUtf8());
+            if (r.nullAccount) add->bindNull(2);
+            else add->bind(2, r.account);
+            if (r.nullParent) add->bindNull(3);
+            else add->bind(3, r.parent);
+            add->bind(4, r.level);
+            for (int i = 0; i < 8; ++i) add->bind(5 + i, *figure(r, i));
+            add->execute();
+            r.rid = sqlite3_last_insert_rowid(handle());
+            m_index.insert(r.rid, int(&r - m_rows.data()));
+        } else {
+            bool changed = false;
+            for (int i = 0; i < 8 && !changed; ++i) changed = !same(*figure(r, i), r.stored[i]);
+            if (!changed) continue;
+            for (int i = 0; i < 8; ++i) change.bind(1 + i, *figure(r, i));
+            change.bind(9, r.rid);
+            change.execute();
+        }
+        for (int i = 0; i < 8; ++i) r.stored[i] = *figure(r, i);
+    }
+}
+
+void TotalsRun::noteGross()
+{
+    RawStatement add(handle(),
+        "INSERT INTO temp.TotalsGross (rid, Amount, YTD, AccrualsAmount, AccrualsYTD) VALUES (?, ?, ?, ?, ?)");
+    for (const TotalsRow& r : m_rows) {
+        if (r.rid == 0) continue;
+        add.bind(1, r.rid);
+        for (int i = 0; i < 4; ++i) add.bind(2 + i, r.gross[i]);
+        add.execute();
+    }
+}
+
+const std::vector<TotalsRow*>& TotalsRun::inAccountOrder()
+{
+    if (m_order.size() == m_rows.size()) return m_order;
+    m_order.clear();
+    m_order.reserve(m_rows.size());
+    for (TotalsRow& r : m_rows) m_order.push_back(&r);
+    const auto rowid = [](const TotalsRow* r) { return r->rid == 0 ? std::numeric_limits<qint64>::max() : r->rid; };
+    std::sort(m_order.begin(), m_order.end(), [&rowid](const TotalsRow* a, const TotalsRow* b) {
+        if (a->nullAccount != b->nullAccount) return a->nullAccount;
+        const int byKey = std::string_view(a->key.constData(), a->key.size()).compare(
+            std::string_view(b->key.constData(), b->key.size()));
+        if (byKey != 0) return byKey < 0;
+        return rowid(a) < rowid(b);
+    });
+    return m_order;
+}
+
+TotalsRow* TotalsRun::foundByKey(const QByteArray& key)
+{
+    auto it = m_found.constFind(key);
+    return it == m_found.constEnd() ? nullptr : &m_rows[m_index.value(*it)];
+}
+
+TotalsRow* TotalsRun::found(const QString& account) { return foundByKey(TotalsSql::key(account.toUtf8())); }
+
+void TotalsRun::appendRow(const QString& account, int level, double amount, double ytd)
+{
+    TotalsRow r;
+    r.account = account.toUtf8();
+    r.key = TotalsSql::key(r.account);
+    r.nullParent = true;
+    r.level = QVariant(qlonglong(level));
+    r.amount = amount;
+    r.ytd = ytd;
+    m_rows.push_back(std::move(r));
+    m_order.clear(); // the rows may have moved
+}
+
 bool TotalsRun::read(const QString& account, double* amount, double* ytd) const
 {
+    if (m_loaded) {
+        const TotalsRow* r = const_cast<TotalsRun*>(this)->found(account);
+        if (!r) return false;
+        *amount = TotalsSql::coalesce(r->amount);
+        *ytd = TotalsSql::coalesce(r->ytd);
+        return true;
+    }
     QSqlQuery q
         = exec(QStringLiteral("SELECT COALESCE(Amount, 0), COALESCE(YTD, 0) FROM ZAccountTotals WHERE rowid = (%1)")
                    .arg(QLatin1String(kFound)),
@@ -177,19 +443,42 @@ bool TotalsRun::read(const QString& account, double* amount, double* ytd) const
     return true;
 }
 
-void TotalsRun::update(const QString& account, const QString& assignments, const QVariantList& values) const
+void TotalsRun::update(const QString& account, const QString& assignments, const QVariantList& values)
 {
     QVariantList all = values;
     all << account;
+    saveRows();
     run(QStringLiteral("UPDATE ZAccountTotals SET %1 WHERE rowid = (%2)").arg(assignments, QLatin1String(kFound)), all);
+    TotalsRow* r = m_loaded ? found(account) : nullptr;
+    if (!r) return;
+    QSqlQuery q = exec(QStringLiteral("SELECT %1 FROM ZAccountTotals WHERE rowid = ?").arg(QLatin1String(kFigures)), {r->rid});
+    if (!q.next()) return;
+    for (int i = 0; i < 8; ++i) {
+        const QVariant v = q.value(i);
+        r->stored[i] = *figure(*r, i) = v.isNull() ? TotalsSql::kNull : v.toDouble();
+    }
 }
 
-void TotalsRun::add(const QString& account, double amount, double ytd) const
+void TotalsRun::add(const QString& account, double amount, double ytd)
 {
+    if (m_loaded) {
+        if (TotalsRow* r = found(account)) {
+            r->amount = TotalsSql::coalesce(r->amount) + amount;
+            r->ytd = TotalsSql::coalesce(r->ytd) + ytd;
+        }
+        return;
+    }
     update(account, QStringLiteral("Amount = COALESCE(Amount, 0) + ?, YTD = COALESCE(YTD, 0) + ?"), {amount, ytd});
 }
 
-void TotalsRun::set(const QString& account, double amount, double ytd) const
+void TotalsRun::set(const QString& account, double amount, double ytd)
 {
+    if (m_loaded) {
+        if (TotalsRow* r = found(account)) {
+            r->amount = amount;
+            r->ytd = ytd;
+        }
+        return;
+    }
     update(account, QStringLiteral("Amount = ?, YTD = ?"), {amount, ytd});
 }

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/Db.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QString>
+#include <QVariant>
+#include <cmath>
+#include <limits>
+#include <sqlite3.h>
+
+// A statement run on the connection's own handle, for the totals run's few hundred rows read and
+// written without a QVariant for each value. Raises DbError (BusyError when busy) as every
+// statement does. A Null double (NaN) binds and reads as SQL's Null.
+class RawStatement {
+public:
+    static sqlite3* handleOf(const QSqlDatabase& db)
+    {
+        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) return *static_cast<sqlite3* const*>(h.constData());
+        throw DbError(-1, QStringLiteral("The data file is not open."));
+    }
+
+    RawStatement(sqlite3* db, const char* sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) fail();
+    }
+    ~RawStatement() { sqlite3_finalize(m_stmt); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+
+    void bind(int i, const QByteArray& text)
+    {
+        sqlite3_bind_text(m_stmt, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    void bindNull(int i) { sqlite3_bind_null(m_stmt, i); }
+    void bind(int i, double v)
+    {
+        if (std::isnan(v)) sqlite3_bind_null(m_stmt, i);
+        else sqlite3_bind_double(m_stmt, i, v);
+    }
+    void bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
+    // As the Qt driver binds it: a null variant or null text as Null, text, a double, else an integer.
+    void bind(int i, const QVariant& v)
+    {
+        if (v.isNull()) {
+            bindNull(i);
+        } else if (v.typeId() == QMetaType::Double) {
+            bind(i, v.toDouble());
+        } else if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
+            const QString text = v.toString();
+            if (text.isNull()) bindNull(i);
+            else bind(i, text.toUtf8());
+        } else {
+            bind(i, v.toLongLong());
+        }
+    }
+    // The next row; false at the end.
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) fail();
+        return false;
+    }
+    void execute()
+    {
+        while (step()) {
+        }
+        sqlite3_reset(m_stmt);
+    }
+    bool isNull(int i) const { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
+    double real(int i) const { return isNull(i) ? std::numeric_limits<double>::quiet_NaN() : sqlite3_column_double(m_stmt, i); }
+    qint64 integer(int i) const { return sqlite3_column_int64(m_stmt, i); }
+    QByteArray text(int i) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+        return p ? QByteArray(p, sqlite3_column_bytes(m_stmt, i)) : QByteArray();
+    }
+    QVariant value(int i) const
+    {
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_NULL: return QVariant();
+        case SQLITE_INTEGER: return QVariant(qlonglong(integer(i)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, i));
+        default: return QVariant(QString::fromUtf8(text(i)));
+        }
+    }
+
+private:
+    [[noreturn]] void fail()
+    {
+        const int code = sqlite3_extended_errcode(m_db);
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        if ((code & 0xFF) == SQLITE_BUSY) throw BusyError();
+        throw DbError(code, message);
+    }
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
