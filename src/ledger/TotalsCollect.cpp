@@ -285,9 +285,10 @@ void OutstandingInvoices(TotalsRun& run)
                                    "(SELECT 1 FROM %1 AS p WHERE p.InvoiceLineNumber = x.LineNumber)")
                         .arg(QLatin1String(ledger.payments), QLatin1String(ledger.lines)),
                 {run.dayAfter, run.yearStart, run.dayAfter});
+            // Joined rather than asked for in the line's expression, which every sum below repeats.
             const QString lines = QStringLiteral(
-                "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, round(x.StillDue + COALESCE((SELECT d.Paid FROM "
-                "temp.TotalsPaidAfter AS d WHERE d.LineNumber = x.LineNumber), 0.0), 2) AS StillDue FROM %1 AS x "
+                "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, round(x.StillDue + COALESCE(d.Paid, 0.0), 2) AS StillDue "
+                "FROM %1 AS x LEFT JOIN temp.TotalsPaidAfter AS d ON d.LineNumber = x.LineNumber "
                 "WHERE x.[Date] >= ? AND x.[Date] < ?)")
                                       .arg(QLatin1String(ledger.lines));
             QVariantList values = {QString::fromLatin1(ledger.type)};
