@@ -140,3 +140,10 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
 -- its order rather than sorted whole first.
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 125, 1, 'CREATE INDEX IF NOT EXISTS UAudit_Time ON UAudit ([AuditTime], [AuditNumber])');
+
+-- 1.0 revision 128: the accrued rows by the later of their date and their accrual's end, and the
+-- superannuation lines and reversed lines by date, so that the account totals' cash timing reads
+-- the rows of its year only.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 128, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_AccruedUntil ON BTransactions (max(COALESCE([AccruedTo], ''''), COALESCE([Date], ''''))) WHERE [Accrued] <> 0 AND [HasChildren] = 0'),
+    (1, 0, 128, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_Super ON BTransactions ([Date]) WHERE ([ReferenceCode] = ''SUPER'' OR [ReferenceCode] = ''REV'') AND [ParentNumber] <> 0');

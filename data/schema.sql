@@ -268,6 +268,13 @@ CREATE INDEX BTransactions_Unbanked ON BTransactions ([PaymentType]) WHERE [Bank
 -- puts to the user, and those like an invoice payment. Amount leads and no date
 -- is held, so that no reader of one kind or of a run of days is drawn to it.
 CREATE INDEX BTransactions_Similar ON BTransactions ([Amount], [Payment]);
+-- The accrued rows by the later of their date and their accrual's end ('' when
+-- both are missing): the account totals' cash timing reads only the rows dated
+-- in its year or accrued into it, never the accruals of earlier years.
+CREATE INDEX BTransactions_AccruedUntil ON BTransactions (max(COALESCE([AccruedTo], ''), COALESCE([Date], ''))) WHERE [Accrued] <> 0 AND [HasChildren] = 0;
+-- Superannuation lines and the reversals of lines by date: the account totals'
+-- superannuation still owed.
+CREATE INDEX BTransactions_Super ON BTransactions ([Date]) WHERE ([ReferenceCode] = 'SUPER' OR [ReferenceCode] = 'REV') AND [ParentNumber] <> 0;
 
 -- Each account's cashbook total of one month: its rows without split lines and not
 -- accrued whose Date begins with Month ("yyyy-MM"), from 1 January 1900 on. The

@@ -287,9 +287,10 @@ void OutstandingInvoices(TotalsRun& run)
                                    "(SELECT 1 FROM %1 AS p WHERE p.InvoiceLineNumber = x.LineNumber)")
                         .arg(QLatin1String(ledger.payments), QLatin1String(ledger.lines)),
                 {run.dayAfter, run.yearStart, run.dayAfter});
+            // Joined rather than asked for in the line's expression, which every sum below repeats.
             const QString lines = QStringLiteral(
-                "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, round(x.StillDue + COALESCE((SELECT d.Paid FROM "
-                "temp.TotalsPaidAfter AS d WHERE d.LineNumber = x.LineNumber), 0.0), 2) AS StillDue FROM %1 AS x "
+                "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, round(x.StillDue + COALESCE(d.Paid, 0.0), 2) AS StillDue "
+                "FROM %1 AS x LEFT JOIN temp.TotalsPaidAfter AS d ON d.LineNumber = x.LineNumber "
                 "WHERE x.[Date] >= ? AND x.[Date] < ?)")
                                       .arg(QLatin1String(ledger.lines));
             QVariantList values = {QString::fromLatin1(ledger.type)};
@@ -331,28 +332,32 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
     // The month's work tables, made once per connection and emptied. The dates are untyped, so
     // they compare as the values a month's own run binds.
     const char* const tables[][2] = {
-        {"TotalsMonthDates", "Month INTEGER PRIMARY KEY, FromDate, ToDate, DayAfter"},
+        {"TotalsMonthDates", "Month INTEGER PRIMARY KEY, FromDate, ToDate, DayAfter, FromDay REAL, ToDay REAL"},
         {"TotalsMonthSums", "Kind INTEGER, Account TEXT COLLATE NOCASE, Month INTEGER, Amount REAL, YTD REAL, "
                             "InPeriod INTEGER, PRIMARY KEY (Kind, Account, Month)"},
         {"TotalsMonthPayments", "Type TEXT, Line INTEGER, Month INTEGER, Amount REAL, PRIMARY KEY (Type, Line, Month)"},
         {"TotalsMonthInvoices", "Month INTEGER, Account TEXT COLLATE NOCASE, Type TEXT, Amount REAL, Due REAL, Tax REAL, "
-                                "AmountYTD REAL, DueYTD REAL, TaxYTD REAL"}};
+                                "AmountYTD REAL, DueYTD REAL, TaxYTD REAL"},
+        {"TotalsMonthAccruals", "Account TEXT COLLATE NOCASE, AccruedTo, Daily REAL, FromDay REAL, ToDay REAL, YearFromDay REAL, "
+                                "First INTEGER, Ended INTEGER"}};
     for (const auto& table : tables) {
         run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(QLatin1String(table[0]), QLatin1String(table[1])));
         run.run(QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(table[0])));
     }
     if (ends.isEmpty()) return;
-    QVariantList dayAfters;
+    QVariantList dayAfters, firstDays;
     QDate from = vb::DateFromSql(run.yearStart);
     for (int k = 0; k < ends.size(); ++k) {
         const QString dayAfter = vb::SqlDate(ends[k].addDays(1));
-        run.run(QStringLiteral("INSERT INTO temp.TotalsMonthDates (Month, FromDate, ToDate, DayAfter) VALUES (?, ?, ?, ?)"),
-            {k, vb::SqlDate(from), vb::SqlDate(ends[k]), dayAfter});
+        run.run(QStringLiteral("INSERT INTO temp.TotalsMonthDates (Month, FromDate, ToDate, DayAfter, FromDay, ToDay) "
+                               "VALUES (?, ?, ?, ?, julianday(?), julianday(?))"),
+            {k, vb::SqlDate(from), vb::SqlDate(ends[k]), dayAfter, vb::SqlDate(from), vb::SqlDate(ends[k])});
         dayAfters << dayAfter;
+        firstDays << vb::SqlDate(from);
         from = ends[k].addDays(1);
     }
-    // The month of a date (binding the days after the months' ends): the first month that ends on
-    // or after it; after the last month, the number of months.
+    // The first month whose bound (binding each month's, in order) is after a date: with the days
+    // after the months' ends, the month of the date; after the last month, the number of months.
     const auto monthOf = [&](const QString& date) {
         QString sql = QStringLiteral("CASE");
         for (int k = 0; k < ends.size(); ++k) sql += QStringLiteral(" WHEN %1 < ? THEN %2").arg(date).arg(k);
@@ -371,18 +376,35 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
     run.run(QStringLiteral("DELETE FROM temp.TotalsMonthSums WHERE Kind = ? AND Amount IS NULL"), {int(OrdinaryKind)});
 
     // Each accrual in every month a run of that month reads it (from the month of its first day
-    // on): the days of the month and of the year to the month's end, as step 3 counts them.
-    const QString share = QStringLiteral("t.AccruedDaily * t.AmountMultiplier * %1");
+    // on): the days of the month and of the year to the month's end, as step 3 counts them
+    // (AccruedDaysSql). The accruals of the months are read once, with their days as day numbers:
+    // julianday of the earlier of two dates is the lesser day number, so each share is the
+    // same product step 3 takes. Ended is the first month that starts after the accrual's end
+    // (by its stored end and by its day alike): from then on its share of the year stays what it
+    // was at its end, and is added to those months as one sum of the account's ended accruals.
+    run.run(QStringLiteral("INSERT INTO temp.TotalsMonthAccruals (Account, AccruedTo, Daily, FromDay, ToDay, YearFromDay, "
+                           "First, Ended) SELECT t.Account, t.AccruedTo, t.AccruedDaily * t.AmountMultiplier, "
+                           "julianday(date(t.AccruedFrom)), julianday(date(t.AccruedTo)), "
+                           "julianday(max(date(t.AccruedFrom), ?)), %1, %2 FROM BTransactions AS t "
+                           "WHERE t.Accrued <> 0 AND %3 AND t.AccruedFrom < ? AND t.AccruedTo >= ? "
+                           "AND t.Account IN (SELECT a.Account FROM BAccounts AS a)")
+                .arg(monthOf(QStringLiteral("t.AccruedFrom")),
+                    monthOf(QStringLiteral("max(t.AccruedTo, COALESCE(date(t.AccruedTo), t.AccruedTo))")),
+                    run.transactionFilter()),
+        QVariantList{run.yearStart} + dayAfters + firstDays + QVariantList{dayAfters.last(), run.yearStart});
+    const QString share = QStringLiteral("c.Daily * max(0, min(c.ToDay, m.ToDay) - %1)");
     run.run(QStringLiteral("INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, YTD, InPeriod) "
-                           "SELECT %1, t.Account, m.Month, SUM(CASE WHEN t.AccruedTo >= m.FromDate THEN %2 END), "
-                           "SUM(%3), MAX(t.AccruedTo >= m.FromDate) "
-                           "FROM BTransactions AS t CROSS JOIN temp.TotalsMonthDates AS m "
-                           "WHERE t.Accrued <> 0 AND %4 AND t.AccruedFrom < m.DayAfter AND t.AccruedTo >= ? "
-                           "AND t.Account IN (SELECT a.Account FROM BAccounts AS a) GROUP BY t.Account, m.Month")
+                           "SELECT %1, s.Account, s.Month, SUM(s.Amount), SUM(s.YTD), MAX(s.InPeriod) FROM ("
+                           "SELECT c.Account, m.Month, CASE WHEN c.AccruedTo >= m.FromDate THEN %2 END AS Amount, "
+                           "%3 AS YTD, c.AccruedTo >= m.FromDate AS InPeriod "
+                           "FROM temp.TotalsMonthAccruals AS c CROSS JOIN temp.TotalsMonthDates AS m "
+                           "ON m.Month >= c.First AND m.Month < c.Ended "
+                           "UNION ALL SELECT e.Account, m.Month, NULL, e.YTD, 0 FROM (SELECT c.Account, "
+                           "max(c.First, c.Ended) AS Since, SUM(c.Daily * max(0, c.ToDay - c.YearFromDay)) AS YTD "
+                           "FROM temp.TotalsMonthAccruals AS c GROUP BY c.Account, Since) AS e "
+                           "CROSS JOIN temp.TotalsMonthDates AS m ON m.Month >= e.Since) AS s GROUP BY s.Account, s.Month")
                 .arg(int(AccruedKind))
-                .arg(share.arg(AccruedDaysSql(QStringLiteral("m.ToDate"), QStringLiteral("m.FromDate"))),
-                    share.arg(AccruedDaysSql(QStringLiteral("m.ToDate"), QStringLiteral("?"))), run.transactionFilter()),
-        {run.yearStart, run.yearStart});
+                .arg(share.arg(QStringLiteral("max(c.FromDay, m.FromDay)")), share.arg(QStringLiteral("c.YearFromDay"))));
 
     // Step 6's unpaid lines of each month: a line of the year counts in every month from its own,
     // still due at a month's end by what payments after that end paid.

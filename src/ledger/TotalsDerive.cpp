@@ -139,11 +139,47 @@ void PostingRules(TotalsRun& run)
 }
 
 namespace {
+// The later of an accrued row's date and its accrual's end, as the index of the accrued rows
+// (BTransactions_AccruedUntil) holds it: '' when both are missing. A row is in a range's cash
+// timing only when one of the two is on or after the range's start.
+constexpr char kAccruedUntil[] = "max(COALESCE(t.AccruedTo, ''), COALESCE(t.[Date], ''))";
+} // namespace
+
+QString DeferredAccrualsSql(const QString& filter)
+{
+    // The accrued rows are found through their index by the later of their date and their
+    // accrual's end (neither, when both are missing); each is then joined to its account and rule.
+    // The plus sign keeps the planner from reading the rows in account order instead.
+    return QStringLiteral(
+        "SELECT t.Payment <> 0, CASE WHEN ? THEN 0 ELSE COALESCE(c.Rate, 0) END AS Rate, "
+        "TOTAL(CASE WHEN t.[Date] >= ? AND t.[Date] < ? THEN t.Amount * t.AmountMultiplier END), "
+        "TOTAL(CASE WHEN t.[Date] >= ? AND t.[Date] < ? THEN t.Amount * t.AmountMultiplier END), "
+        "round(TOTAL(CASE WHEN t.AccruedFrom < ? AND t.AccruedTo >= ? THEN t.AccruedDaily * t.AmountMultiplier * %1 END), 2), "
+        "round(TOTAL(CASE WHEN t.AccruedFrom < ? AND t.AccruedTo >= ? THEN t.AccruedDaily * t.AmountMultiplier * %1 END), 2), "
+        "t.Account FROM BTransactions AS t CROSS JOIN BAccounts AS a ON a.Account = t.Account "
+        "CROSS JOIN BAccountRules AS r ON r.Account = t.Account LEFT JOIN UTaxCodes AS c ON c.Code = a.TaxCode "
+        "WHERE t.Accrued <> 0 AND %2 AND %3 >= ? AND (r.DebitAccount = ? OR r.CreditAccount = ?) "
+        "GROUP BY +t.Account, 1, 2")
+        .arg(AccruedDaysSql(), filter, QLatin1String(kAccruedUntil));
+}
+
+QString SuperannuationSql(const QString& filter)
+{
+    // The first condition is the one of the index of these rows, which the planner then seeks by date.
+    return QStringLiteral("SELECT TOTAL(CASE WHEN t.[Date] >= ? THEN t.Amount * t.AmountMultiplier END), "
+                          "TOTAL(CASE WHEN t.[Date] >= ? THEN t.Amount * t.AmountMultiplier END) FROM BTransactions AS t "
+                          "WHERE (t.ReferenceCode = 'SUPER' OR t.ReferenceCode = 'REV') AND t.ParentNumber <> 0 "
+                          "AND (t.ReferenceCode = 'SUPER' OR (t.ReferenceCode = 'REV' AND EXISTS (SELECT 1 FROM "
+                          "BTransactions AS s WHERE s.[Number] = t.ReferenceNumber AND s.ReferenceCode = 'SUPER'))) "
+                          "AND t.Accrued = 0 AND %1 AND t.[Date] >= ? AND t.[Date] < ?")
+        .arg(filter);
+}
+
+namespace {
 
 // The accrued rows' part of the cash timing (see CashTiming).
 void deferAccruals(TotalsRun& run, const QString& bank)
 {
-    const QString days = AccruedDaysSql();
     const bool keepTax = run.has(TotalsOptions::KeepTaxInclusive);
 
     // An accrued row moves the bank and the GST by the whole of it on its date; the rules moved
@@ -151,20 +187,12 @@ void deferAccruals(TotalsRun& run, const QString& bank)
     // expensed ("Prepayments") or received but not yet earned ("Income received in advance").
     // A share accrued before the row is paid gives a negative difference: it stands as a
     // negative prepayment (an amount owing) until the row's date.
-    QSqlQuery q = run.exec(
-        QStringLiteral(
-            "SELECT t.Payment <> 0, CASE WHEN ? THEN 0 ELSE COALESCE(c.Rate, 0) END AS Rate, "
-            "TOTAL(CASE WHEN t.[Date] >= ? AND t.[Date] < ? THEN t.Amount * t.AmountMultiplier END), "
-            "TOTAL(CASE WHEN t.[Date] >= ? AND t.[Date] < ? THEN t.Amount * t.AmountMultiplier END), "
-            "round(TOTAL(CASE WHEN t.AccruedFrom < ? AND t.AccruedTo >= ? THEN t.AccruedDaily * t.AmountMultiplier * %1 END), 2), "
-            "round(TOTAL(CASE WHEN t.AccruedFrom < ? AND t.AccruedTo >= ? THEN t.AccruedDaily * t.AmountMultiplier * %1 END), 2), "
-            "t.Account FROM BTransactions AS t JOIN BAccounts AS a ON a.Account = t.Account "
-            "JOIN BAccountRules AS r ON r.Account = t.Account LEFT JOIN UTaxCodes AS c ON c.Code = a.TaxCode "
-            "WHERE t.Accrued <> 0 AND %2 AND (r.DebitAccount = ? OR r.CreditAccount = ?) "
-            "GROUP BY t.Account, 1, 2")
-            .arg(days, run.transactionFilter()),
+    // Only rows dated in the year, or accrued into it, count: the rows are read from where the
+    // later of the two reaches the year (or the period, should it start first).
+    QSqlQuery q = run.exec(DeferredAccrualsSql(run.transactionFilter()),
         {keepTax, run.yearStart, run.dayAfter, run.fromDate, run.dayAfter, run.toDate, run.yearStart, run.toDate,
-            run.yearStart, run.toDate, run.fromDate, run.toDate, run.fromDate, bank, bank});
+            run.yearStart, run.toDate, run.fromDate, run.toDate, run.fromDate, std::min(run.yearStart, run.fromDate),
+            bank, bank});
     struct Group {
         bool payment;
         double rate, wholeYear, wholePeriod, shareYear, sharePeriod;
@@ -223,15 +251,7 @@ void CashTiming(TotalsRun& run)
     // the reversal of such a line undoes it there too.
     const QString super = run.role(QStringLiteral("SuperannuationPayable"));
     if (super.isEmpty()) return;
-    QSqlQuery s = run.exec(
-        QStringLiteral("SELECT TOTAL(CASE WHEN t.[Date] >= ? THEN t.Amount * t.AmountMultiplier END), "
-                       "TOTAL(CASE WHEN t.[Date] >= ? THEN t.Amount * t.AmountMultiplier END) FROM BTransactions AS t "
-                       "WHERE (t.ReferenceCode = 'SUPER' OR (t.ReferenceCode = 'REV' AND EXISTS (SELECT 1 FROM "
-                       "BTransactions AS s WHERE s.[Number] = t.ReferenceNumber AND s.ReferenceCode = 'SUPER'))) "
-                       "AND t.ParentNumber <> 0 AND t.Accrued = 0 AND %1 "
-                       "AND t.[Date] >= ? AND t.[Date] < ?")
-            .arg(run.transactionFilter()),
-        {run.fromDate, run.yearStart, run.yearStart, run.dayAfter});
+    QSqlQuery s = run.exec(SuperannuationSql(run.transactionFilter()), {run.fromDate, run.yearStart, run.yearStart, run.dayAfter});
     s.next();
     const double period = s.value(0).toDouble();
     const double year = s.value(1).toDouble();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class TotalsRun;
 
 // Steps 7, 9, 10, 11 and 14 of an account totals run: tax-exclusive amounts, the postings
@@ -18,6 +20,12 @@ void PostingRules(TotalsRun& run);
 // yet accrued held as a prepayment or as income received in advance; a wages group's
 // superannuation line owed until paid rather than taken from the bank.
 void CashTiming(TotalsRun& run);
+
+// The statements of step 9b, for the rows that filter selects (TotalsRun::transactionFilter):
+// each group of accrued rows of an account whose rule moves the bank, with its whole amounts
+// and shares in the year and the period; and the superannuation lines and their reversals.
+QString DeferredAccrualsSql(const QString& filter);
+QString SuperannuationSql(const QString& filter);
 
 // Step 9c: the rows of a missing account (see kMissingAccount): the bank moved by each, receipts
 // in and payments out, with no GST (a row has no tax code of its own), against one suspense row.

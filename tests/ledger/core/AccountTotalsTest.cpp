@@ -99,6 +99,34 @@ TEST_F(AccountTotalsTest, AccrualsModelLeavesOutTheReversalOfAPaymentRowOnly)
     EXPECT_DOUBLE_EQ(value("1001", "AccrualsAmount"), 40);
 }
 
+// The cash timing reads only accrued rows dated in the year or accrued into it: a payment in the
+// year for an accrual that ended before it still moves the bank whole on its date (and clears
+// what was owed), one with no accrual end counts by its date alone, and the accruals of earlier
+// years move nothing.
+TEST_F(AccountTotalsTest, CashTimingCountsAccrualsPaidInTheYearWhenTheyEndedBefore)
+{
+    account("4002", "4000", 1, "E", "NT");
+    account("4003", "4000", 1, "E", "NT");
+    account("5005", "0", 0, "A", "NT", "Prepayments");
+    rule("4002", "5001", "4002", "C");
+    rule("4003", "5001", "4003", "C");
+    const auto paid = [&](const QString& date, const QString& account, double amount, const QVariant& from,
+                          const QVariant& to) {
+        row(date, account, amount, -1,
+            {{"Payment", 1}, {"Accrued", 1}, {"AccruedFrom", from}, {"AccruedTo", to}, {"AccruedDaily", amount / 90}});
+    };
+    paid("2024-08-10", "4002", 300, "2024-01-01", "2024-03-31"); // in arrears: no share in the year
+    paid("2024-09-01", "4002", 45, "2024-01-01", QVariant());     // no end: its date alone
+    paid("2022-03-01", "4003", 900, "2022-03-01", "2022-05-31"); // an earlier year's
+    paid("2019-06-30", "4003", 90, "2019-07-01", "2019-09-28");
+    totals("2024-07-01", "2025-06-30", 0);
+
+    EXPECT_DOUBLE_EQ(value("5001", "YTD"), -345);
+    EXPECT_DOUBLE_EQ(value("5001", "Amount"), -345);
+    EXPECT_DOUBLE_EQ(value("5005", "YTD"), 345);
+    EXPECT_DOUBLE_EQ(value("4003", "YTD"), 0);
+}
+
 TEST_F(AccountTotalsTest, BasOptionsUnderTheCashModelCountReconciledRowsByTheirReconciledDate)
 {
     row("2025-03-05", "1001", 20);                                                           // not reconciled

@@ -34,6 +34,30 @@ TEST_F(MonthlyTotalsTest, EachMonthOfOneRunIsWhatARunOfThatMonthGives)
         }
 }
 
+// Accruals that end inside the year keep their share of the year in every month after their
+// end, one begun before the year counts its days from the year's start, one ends on a month's
+// last day and one on the first day of a month; each month's figures are still those of a run of
+// that month alone.
+TEST_F(MonthlyTotalsTest, AccrualsEndingInTheYearKeepTheirYearToDate)
+{
+    using namespace TotalsOptions;
+    accrued(QDate(2024, 5, 20), "4009", 910, QDate(2024, 5, 20), QDate(2024, 9, 15), "Cover to September", QDate(2024, 5, 21));
+    accrued(QDate(2024, 8, 1), "4009", 305.5, QDate(2024, 8, 1), QDate(2024, 10, 31), "Cover to October", QDate(2024, 8, 2));
+    accrued(QDate(2024, 12, 3), "4014", 1234.56, QDate(2024, 12, 3), QDate(2025, 2, 1), "Rent to February", QDate());
+    accrued(QDate(2025, 1, 9), "4009", 60, QDate(2025, 1, 9), QDate(2025, 1, 10), "One day", QDate());
+    const QList<Month> months = Monthly(db(), kUser, QDate(2024, 7, 1), KeepTaxInclusive | SkipDerivations);
+    // After its end in February an accrual's account has nothing in the month and the same year to date.
+    EXPECT_DOUBLE_EQ(months[8].value("4014").amount, 0);
+    EXPECT_NE(months[8].value("4014").ytd, 0);
+    EXPECT_DOUBLE_EQ(months[8].value("4014").ytd, months[10].value("4014").ytd);
+    for (const QDate& start : {QDate(2024, 7, 1), QDate(2024, 8, 15)})
+        for (const char* model : kModels) {
+            env().SaveSetting("AccountingModel", model);
+            for (const int options : {KeepTaxInclusive | SkipDerivations, 0})
+                ExpectSameMonths(db(), kUser, start, options, QStringLiteral("%1, %2").arg(model).arg(options));
+        }
+}
+
 TEST_F(MonthlyTotalsTest, TheMonthsHoldTheBooksFigures)
 {
     using namespace TotalsOptions;

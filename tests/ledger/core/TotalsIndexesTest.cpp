@@ -1,5 +1,9 @@
 #include "DataFileFixture.h"
 
+#include "ledger/TotalsDerive.h"
+#include "ledger/TotalsOptions.h"
+#include "ledger/TotalsRun.h"
+#include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 
 #include <QSqlQuery>
@@ -68,4 +72,29 @@ TEST_F(TotalsIndexesTest, EachAccountsRowsAreSeekedInACoveringIndex)
     };
     for (const Case& c : cases)
         EXPECT_TRUE(plan(c.sql).contains(c.index)) << c.what << "\n" << plan(c.sql).toStdString();
+}
+
+// The cash timing's accrued rows and superannuation lines are found through their own small
+// indexes from the start of the year, under either model and with reconciled rows only: a book
+// of ten years is never read for the rows of one.
+TEST_F(TotalsIndexesTest, TheCashTimingSeeksTheRowsOfItsYear)
+{
+    for (const char* model : {"Cash Accounting", "Accruals Accounting"})
+        for (const int options : {0, int(TotalsOptions::ReconciledOnly)}) {
+            env().SaveSetting("AccountingModel", model);
+            TotalsRun run(db(), "Tester", QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2025, 6, 30), options);
+            const QString filter = run.transactionFilter();
+            const struct {
+                QString sql;
+                const char* index;
+            } cases[] = {
+                {TotalsDerive::DeferredAccrualsSql(filter), "SEARCH t USING INDEX BTransactions_AccruedUntil (<expr>>?)"},
+                {TotalsDerive::SuperannuationSql(filter), "SEARCH t USING INDEX BTransactions_Super (Date>? AND Date<?)"},
+            };
+            for (const auto& c : cases) {
+                const QString p = plan(c.sql);
+                EXPECT_TRUE(p.contains(c.index)) << model << " " << options << "\n" << p.toStdString();
+                EXPECT_FALSE(p.contains("SCAN t")) << model << " " << options << "\n" << p.toStdString();
+            }
+        }
 }
