@@ -120,8 +120,9 @@ protected:
         return out;
     }
 
-    // The id of the window whose title is exactly title, waiting for it to appear.
-    QString waitForWindow(const QString& title, int timeoutMs = 20000)
+    // The id of the window whose title is exactly title, waiting for it to appear (a start on a
+    // busy machine has been seen to take over twenty seconds).
+    QString waitForWindow(const QString& title, int timeoutMs = 60000)
     {
         QElapsedTimer t;
         t.start();
