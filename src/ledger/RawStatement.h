@@ -18,8 +18,7 @@ class RawStatement {
 public:
     static sqlite3* handleOf(const QSqlDatabase& db)
     {
-        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) return *static_cast<sqlite3* const*>(h.constData());
+        if (sqlite3* h = Db::handleOf(db)) return h;
         throw DbError(-1, QStringLiteral("The data file is not open."));
     }
 

@@ -48,15 +48,14 @@ void sqlVal(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_double(ctx, vb::Val(QString::fromUtf8(text ? text : "")));
 }
 
-sqlite3* handleOf(QSqlDatabase& db)
+} // namespace
+
+sqlite3* handleOf(const QSqlDatabase& db)
 {
-    QVariant v = db.driver()->handle();
-    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3* const*>(v.data());
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) return *static_cast<sqlite3* const*>(v.constData());
     return nullptr;
 }
-
-} // namespace
 
 QSqlDatabase open(const QString& connectionName, const QString& path, bool readOnly)
 {

@@ -9,6 +9,8 @@
 #include <QVariantList>
 #include <stdexcept>
 
+struct sqlite3;
+
 // The data access layer: every statement is prepared and its values bound, every failure is
 // raised as a DbError carrying the database's number and description.
 
@@ -44,6 +46,9 @@ inline int primary(int number) { return number & 0xFF; }
 // functions the program registers. Nothing is written to the file. Raises DbError when the file
 // cannot be opened.
 QSqlDatabase open(const QString& connectionName, const QString& path, bool readOnly = false);
+
+// The SQLite handle of an open connection; null when the connection is not open.
+sqlite3* handleOf(const QSqlDatabase& db);
 
 // Switches a data file to the write-ahead log, so readers and one writer work side by side.
 void enableWal(QSqlDatabase db);
