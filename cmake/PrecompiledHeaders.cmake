@@ -70,11 +70,42 @@ function(qv_pch_owner kind)
   target_precompile_headers(qv_pch_${kind} PRIVATE ${A_HEADERS})
 endfunction()
 
-# qv_use_pch(<kind> <target>...): the targets use the precompiled headers of <kind>.
+# A target's moc file (<target>_autogen/mocs_compilation.cpp) holds what moc makes of the Q_OBJECT
+# classes of its headers, the headers it lists and those beside its sources. Most targets have
+# none, and the file is then empty: it is compiled without the precompiled header, whose loading
+# would cost a couple of seconds for nothing.
+function(_qv_moc_file_without_pch target)
+  get_target_property(_automoc ${target} AUTOMOC)
+  if(NOT _automoc)
+    return()
+  endif()
+  get_target_property(_sources ${target} SOURCES)
+  get_target_property(_source_dir ${target} SOURCE_DIR)
+  foreach(s IN LISTS _sources)
+    if(s MATCHES "^\\$<")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH s BASE_DIRECTORY ${_source_dir} OUTPUT_VARIABLE _path)
+    cmake_path(REPLACE_EXTENSION _path LAST_ONLY .h OUTPUT_VARIABLE _header)
+    if(EXISTS ${_header})
+      file(STRINGS ${_header} _moc REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+      if(_moc)
+        return()
+      endif()
+    endif()
+  endforeach()
+  get_target_property(_binary_dir ${target} BINARY_DIR)
+  set_source_files_properties(${_binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# qv_use_pch(<kind> <target>...): the targets use the precompiled headers of <kind>. Call it once
+# the target has its sources.
 function(qv_use_pch kind)
   if(QUORVEL_PRECOMPILED_HEADERS)
     foreach(t IN LISTS ARGN)
       target_precompile_headers(${t} REUSE_FROM qv_pch_${kind})
+      _qv_moc_file_without_pch(${t})
     endforeach()
   endif()
 endfunction()

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 mode=${1:-run}
 build_dir=${BUILD_DIR:-build}
 
-packages=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev libgl-dev
+packages=(cmake g++ make ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev libgl-dev
           qt6-multimedia-dev libxlsxwriter-dev zlib1g-dev libsqlite3-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core sqlite3 poppler-utils python3)
 
@@ -25,7 +25,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Ninja starts the compilations with far less work of its own than make does. A build folder made
+# earlier keeps the generator it was made with.
+generator=(-G Ninja)
+[ -f "$build_dir/CMakeCache.txt" ] && generator=()
+cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" -j "$jobs"
 
 case "$mode" in
