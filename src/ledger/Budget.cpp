@@ -139,14 +139,17 @@ void RecalculateBudget(QSqlDatabase db, const QString& userName, qint64 number, 
 
 QList<double> HeaderSums(QSqlDatabase db, qint64 number)
 {
+    // A row counts when none of its account's sub-accounts has a row: the sub-accounts are seeked
+    // by their parent and each looked up among the budget's rows, not every row of the budget
+    // scanned for each row.
     QStringList sums;
     for (const char* name : {"Forecast", "Actual", "Variance"})
         for (int k = 0; k < Months; ++k) sums << QStringLiteral("COALESCE(SUM(d.%1), 0)").arg(column(name, k));
     QSqlQuery q = Db::exec(db,
                            QStringLiteral("SELECT %1 FROM BBudgetDetails AS d INNER JOIN BAccounts AS a ON a.Account = d.Account "
                                           "WHERE d.[Number] = ? AND a.CashItem <> 0 AND a.Visible <> 0 AND NOT EXISTS "
-                                          "(SELECT 1 FROM BBudgetDetails AS c INNER JOIN BAccounts AS ca ON ca.Account = c.Account "
-                                          "WHERE c.[Number] = ? AND ca.ParentAccount = d.Account)")
+                                          "(SELECT 1 FROM BAccounts AS ca CROSS JOIN BBudgetDetails AS c ON c.[Number] = ? "
+                                          "AND ca.Account = c.Account WHERE ca.ParentAccount = d.Account)")
                                .arg(sums.join(QStringLiteral(", "))),
                            {number, number});
     QList<double> result;

@@ -2,13 +2,18 @@
 
 #include "ledger/AccountAmount.h"
 #include "ledger/Depreciation.h"
+#include "ledger/RawStatement.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 
 #include "platform/Vb.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
 
 namespace TotalsCollect {
 
@@ -101,22 +106,222 @@ QString invoiceSums(const TotalsRun& run, const Ledger& ledger, const QString& l
 enum MonthKind { OrdinaryKind = 0, AccruedKind = 1 };
 
 // The sums of the run's month from what MonthSums collected, as collectSums would read them
-// from the cashbook: the ordinary rows' year is their months' sums to this one, an accrual's
-// shares were collected for each month whole.
+// from the cashbook: each account's year to the month's end (y), the month (p) and whether any
+// of its rows falls in the month, one row per account and month, seeked by the month.
 void monthSums(TotalsRun& run, MonthKind kind, bool flipAssets, const QString& accounts = QStringLiteral("1"))
 {
-    const bool ordinary = kind == OrdinaryKind;
-    const QString sums = ordinary ? QStringLiteral("TOTAL(m.Amount) AS y, TOTAL(CASE WHEN m.Month = ? THEN m.Amount "
-                                                   "END) AS p, MAX(m.Month = ?) AS inPeriod")
-                                  : QStringLiteral("round(TOTAL(m.YTD), 2) AS y, round(TOTAL(m.Amount), 2) AS p, "
-                                                   "MAX(m.InPeriod) AS inPeriod");
-    const QVariantList values = ordinary ? QVariantList{run.month, run.month, int(kind), run.month}
-                                         : QVariantList{int(kind), run.month};
     fillSums(run,
-        QStringLiteral("SELECT m.Account, %1 FROM temp.TotalsMonthSums AS m WHERE m.Kind = ? AND m.Month %2 ? "
-                       "AND m.Account IN (SELECT a.Account FROM BAccounts AS a WHERE %3) GROUP BY m.Account")
-            .arg(sums, ordinary ? QStringLiteral("<=") : QStringLiteral("="), accounts),
-        values, flipAssets);
+        QStringLiteral("SELECT m.Account, TOTAL(m.YTD) AS y, TOTAL(m.Amount) AS p, MAX(m.InPeriod) AS inPeriod "
+                       "FROM temp.TotalsMonthSums AS m WHERE m.Kind = ? AND m.Month = ? "
+                       "AND m.Account IN (SELECT a.Account FROM BAccounts AS a WHERE %1) GROUP BY m.Account")
+            .arg(accounts),
+        {int(kind), run.month}, flipAssets);
+}
+
+// The month of a date among consecutive months, given the days after their ends in order: the
+// first month whose day after is later, comparing the dates' text as SQL does; after the last
+// month, the number of months.
+int monthOfDate(const std::vector<QByteArray>& dayAfters, const QByteArray& date)
+{
+    return int(std::upper_bound(dayAfters.begin(), dayAfters.end(), date) - dayAfters.begin());
+}
+
+// MonthSums' ordinary rows: each account's rows of the year read once through the cashbook's
+// account index, in its order, and summed by month as the single run sums them (a row's amount
+// Null counts 0); then for every month from the account's first, its year to that month's end
+// (the months' sums in order), the month's sum and whether any row fell in it.
+void monthOrdinaryRows(TotalsRun& run, const QByteArray& yearStart, const std::vector<QByteArray>& dayAfters)
+{
+    const OrdinaryRows rows(run);
+    const int months = int(dayAfters.size());
+    RawStatement read(RawStatement::handleOf(run.db),
+        QStringLiteral("SELECT a.Account, %1, %2 FROM BAccounts AS a CROSS JOIN BTransactions AS t "
+                       "ON t.Account = a.Account WHERE %3 AND %1 >= ? AND %1 < ?")
+            .arg(rows.dc, rows.amount, rows.condition)
+            .toUtf8()
+            .constData());
+    read.bind(1, yearStart);
+    read.bind(2, dayAfters.back());
+    RawStatement write(RawStatement::handleOf(run.db),
+        "INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, YTD, InPeriod) VALUES (?, ?, ?, ?, ?, ?)");
+    QByteArray account;
+    std::vector<TotalsSql::Sum> sums(static_cast<size_t>(months));
+    const auto flush = [&] {
+        double ytd = 0;
+        bool any = false;
+        for (int k = 0; k < months; ++k) {
+            const TotalsSql::Sum& month = sums[size_t(k)];
+            if (month.any) ytd += month.value;
+            any = any || month.any;
+            if (any) {
+                write.bind(1, qint64(OrdinaryKind));
+                write.bind(2, account);
+                write.bind(3, qint64(k));
+                write.bind(4, month.any ? month.value : 0.0);
+                write.bind(5, ytd);
+                write.bind(6, qint64(month.any ? 1 : 0));
+                write.execute();
+            }
+        }
+        std::fill(sums.begin(), sums.end(), TotalsSql::Sum());
+    };
+    while (read.step()) {
+        const QByteArray rowAccount = read.text(0);
+        if (rowAccount != account) {
+            flush();
+            account = rowAccount;
+        }
+        const int k = monthOfDate(dayAfters, read.text(1));
+        if (k >= months) continue;
+        TotalsSql::Sum& month = sums[size_t(k)];
+        month.add(read.isNull(2) ? 0.0 : read.real(2));
+    }
+    flush();
+}
+
+// MonthSums' unpaid lines of one ledger, as step 6 sums them for each month: a line of the year
+// counts in every month from its own, still due at a month's end by what payments dated after
+// that end paid. The lines are summed by account, month of the line and rate; a line with
+// payments after a month's end adds what they paid, rounded as the line is, to that month. Each
+// account's sums by month (the month's lines, and the year's) go to temp.TotalsMonthInvoices in
+// the order of the accounts' codes.
+void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearStart,
+    const std::vector<QByteArray>& dayAfters)
+{
+    const int months = int(dayAfters.size());
+    sqlite3* db = RawStatement::handleOf(run.db);
+    struct Account {
+        QByteArray code, key;
+    };
+    struct Line {
+        int account, month;
+        double tax, stillDue; // Null as NaN
+        std::vector<std::pair<int, double>> payments; // the month of the payment's date, its amount
+    };
+    std::vector<Account> accounts;
+    QHash<QByteArray, int> accountIndex;
+    std::vector<Line> lines;
+    QHash<qint64, int> lineIndex;
+    // The lines' sums by account, month and rate (Null first): what was invoiced and what is due.
+    std::map<std::tuple<int, int, bool, double>, std::pair<TotalsSql::Sum, TotalsSql::Sum>> groups;
+    {
+        RawStatement read(db, QStringLiteral("SELECT a.Account, x.LineNumber, x.[Date], x.TotalDue, x.Tax, x.StillDue "
+                                             "FROM %1 AS x CROSS JOIN BAccounts AS a ON a.Account = x.Account "
+                                             "WHERE x.[Date] >= ? AND x.[Date] < ?")
+                                  .arg(QLatin1String(ledger.lines))
+                                  .toUtf8()
+                                  .constData());
+        read.bind(1, yearStart);
+        read.bind(2, dayAfters.back());
+        while (read.step()) {
+            const QByteArray code = read.text(0);
+            const QByteArray key = TotalsSql::key(code);
+            auto found = accountIndex.constFind(key);
+            if (found == accountIndex.constEnd()) {
+                found = accountIndex.insert(key, int(accounts.size()));
+                accounts.push_back({code, key});
+            }
+            Line line{*found, monthOfDate(dayAfters, read.text(2)), read.real(4), read.real(5), {}};
+            auto& group = groups[{line.account, line.month, !read.isNull(4), read.isNull(4) ? 0.0 : line.tax}];
+            group.first.add(read.real(3));
+            group.second.add(run.cents(line.stillDue));
+            lineIndex.insert(read.integer(1), int(lines.size()));
+            lines.push_back(std::move(line));
+        }
+    }
+    if (lines.empty()) return;
+    {
+        // The payments dated after the first month's end on the year's lines.
+        RawStatement read(db, QStringLiteral("SELECT p.InvoiceLineNumber, t.[Date], p.Amount FROM %1 AS x "
+                                             "CROSS JOIN %2 AS p ON p.InvoiceLineNumber = x.LineNumber "
+                                             "CROSS JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber "
+                                             "WHERE x.[Date] >= ? AND x.[Date] < ? AND t.[Date] >= ?")
+                                  .arg(QLatin1String(ledger.lines), QLatin1String(ledger.payments))
+                                  .toUtf8()
+                                  .constData());
+        read.bind(1, yearStart);
+        read.bind(2, dayAfters.back());
+        read.bind(3, dayAfters.front());
+        while (read.step()) {
+            const auto found = lineIndex.constFind(read.integer(0));
+            if (found == lineIndex.constEnd()) continue;
+            lines[size_t(*found)].payments.emplace_back(monthOfDate(dayAfters, read.text(1)), read.real(2));
+        }
+    }
+
+    // The six sums of an account's month: the month's lines (Amount, Due, Tax) and the year's.
+    struct MonthSum {
+        TotalsSql::Sum amount, due, tax, amountYTD, dueYTD, taxYTD;
+        bool any = false;
+    };
+    std::vector<MonthSum> sums(accounts.size() * size_t(months));
+    const auto taxOf = [](double stillDue, bool hasRate, double rate) {
+        // x / 0 is Null in SQL.
+        if (!hasRate || 1 + rate == 0) return TotalsSql::kNull;
+        return stillDue - stillDue / (1 + rate);
+    };
+    const auto add = [&](int account, int lineMonth, int month, double totalDue, double stillDue, double tax) {
+        MonthSum& s = sums[size_t(account) * size_t(months) + size_t(month)];
+        const double invoiced = run.accrualsModel ? totalDue : stillDue;
+        if (month == lineMonth) {
+            s.amount.add(invoiced);
+            s.due.add(stillDue);
+            s.tax.add(tax);
+        }
+        s.amountYTD.add(invoiced);
+        s.dueYTD.add(stillDue);
+        s.taxYTD.add(tax);
+        s.any = true;
+    };
+    for (const auto& [group, sum] : groups) {
+        const auto& [account, lineMonth, hasRate, rate] = group;
+        const double stillDue = sum.second.total();
+        for (int k = lineMonth; k < months; ++k)
+            add(account, lineMonth, k, sum.first.total(), stillDue, taxOf(stillDue, hasRate, rate));
+    }
+    for (const Line& line : lines) {
+        if (line.payments.empty()) continue;
+        for (int k = line.month; k < months; ++k) {
+            TotalsSql::Sum paid;
+            for (const auto& [month, amount] : line.payments)
+                if (month > k) {
+                    paid.add(amount);
+                    paid.any = true; // a payment of no amount still makes the line's row
+                }
+            if (!paid.any) continue;
+            const double stillDue = TotalsSql::isNull(line.stillDue)
+                ? TotalsSql::kNull
+                : run.cents(line.stillDue + paid.total()) - run.cents(line.stillDue);
+            add(line.account, line.month, k, 0, stillDue, taxOf(stillDue, !TotalsSql::isNull(line.tax), line.tax));
+        }
+    }
+
+    std::vector<int> order(accounts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return accounts[size_t(a)].key < accounts[size_t(b)].key; });
+    RawStatement write(db, "INSERT INTO temp.TotalsMonthInvoices (Month, Account, Type, Amount, Due, Tax, AmountYTD, "
+                           "DueYTD, TaxYTD) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const double sign = *ledger.type == 'C' ? -1 : 1;
+    const auto withSign = [&](const TotalsSql::Sum& s) {
+        const double v = TotalsSql::coalesce(s.sum());
+        return sign < 0 ? 0.0 - v : v;
+    };
+    for (int account : order) {
+        for (int k = 0; k < months; ++k) {
+            const MonthSum& s = sums[size_t(account) * size_t(months) + size_t(k)];
+            if (!s.any) continue;
+            write.bind(1, qint64(k));
+            write.bind(2, accounts[size_t(account)].code);
+            write.bind(3, QByteArray(ledger.type));
+            write.bind(4, withSign(s.amount));
+            write.bind(5, withSign(s.due));
+            write.bind(6, TotalsSql::coalesce(s.tax.sum()));
+            write.bind(7, withSign(s.amountYTD));
+            write.bind(8, withSign(s.dueYTD));
+            write.bind(9, TotalsSql::coalesce(s.taxYTD.sum()));
+            write.execute();
+        }
+    }
 }
 
 // The collected sums become rows: YTD and Amount in ZAccountTotals (the period sum is what the
@@ -334,8 +539,7 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
     const char* const tables[][2] = {
         {"TotalsMonthDates", "Month INTEGER PRIMARY KEY, FromDate, ToDate, DayAfter, FromDay REAL, ToDay REAL"},
         {"TotalsMonthSums", "Kind INTEGER, Account TEXT COLLATE NOCASE, Month INTEGER, Amount REAL, YTD REAL, "
-                            "InPeriod INTEGER, PRIMARY KEY (Kind, Account, Month)"},
-        {"TotalsMonthPayments", "Type TEXT, Line INTEGER, Month INTEGER, Amount REAL, PRIMARY KEY (Type, Line, Month)"},
+                            "InPeriod INTEGER, PRIMARY KEY (Kind, Month, Account)"},
         {"TotalsMonthInvoices", "Month INTEGER, Account TEXT COLLATE NOCASE, Type TEXT, Amount REAL, Due REAL, Tax REAL, "
                                 "AmountYTD REAL, DueYTD REAL, TaxYTD REAL"},
         {"TotalsMonthAccruals", "Account TEXT COLLATE NOCASE, AccruedTo, Daily REAL, FromDay REAL, ToDay REAL, YearFromDay REAL, "
@@ -344,8 +548,11 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
         run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(QLatin1String(table[0]), QLatin1String(table[1])));
         run.run(QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(table[0])));
     }
+    // A month's run reads its own rows.
+    run.run(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.TotalsMonthInvoices_Month ON TotalsMonthInvoices (Month)"));
     if (ends.isEmpty()) return;
     QVariantList dayAfters, firstDays;
+    std::vector<QByteArray> monthEnds; // the days after the months' ends
     QDate from = vb::DateFromSql(run.yearStart);
     for (int k = 0; k < ends.size(); ++k) {
         const QString dayAfter = vb::SqlDate(ends[k].addDays(1));
@@ -353,6 +560,7 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
                                "VALUES (?, ?, ?, ?, julianday(?), julianday(?))"),
             {k, vb::SqlDate(from), vb::SqlDate(ends[k]), dayAfter, vb::SqlDate(from), vb::SqlDate(ends[k])});
         dayAfters << dayAfter;
+        monthEnds.push_back(dayAfter.toUtf8());
         firstDays << vb::SqlDate(from);
         from = ends[k].addDays(1);
     }
@@ -363,17 +571,8 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
         for (int k = 0; k < ends.size(); ++k) sql += QStringLiteral(" WHEN %1 < ? THEN %2").arg(date).arg(k);
         return sql + QStringLiteral(" ELSE %1 END").arg(ends.size());
     };
-    const OrdinaryRows rows(run);
-
-    // The ordinary rows of the months in one pass over the cashbook's account index: each
-    // account's rows of a month are seeked and summed (a sum of nothing, no rows, is dropped).
-    run.run(QStringLiteral("INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, InPeriod) "
-                           "SELECT %1, a.Account, m.Month, (SELECT SUM(COALESCE(%2, 0)) FROM BTransactions AS t "
-                           "WHERE t.Account = a.Account AND %3 AND %4 >= m.FromDate AND %4 < m.DayAfter), 1 "
-                           "FROM BAccounts AS a CROSS JOIN temp.TotalsMonthDates AS m")
-                .arg(int(OrdinaryKind))
-                .arg(rows.amount, rows.condition, rows.dc));
-    run.run(QStringLiteral("DELETE FROM temp.TotalsMonthSums WHERE Kind = ? AND Amount IS NULL"), {int(OrdinaryKind)});
+    const QByteArray yearStart = run.yearStart.toUtf8();
+    monthOrdinaryRows(run, yearStart, monthEnds);
 
     // Each accrual in every month a run of that month reads it (from the month of its first day
     // on): the days of the month and of the year to the month's end, as step 3 counts them
@@ -394,7 +593,7 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
         QVariantList{run.yearStart} + dayAfters + firstDays + QVariantList{dayAfters.last(), run.yearStart});
     const QString share = QStringLiteral("c.Daily * max(0, min(c.ToDay, m.ToDay) - %1)");
     run.run(QStringLiteral("INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, YTD, InPeriod) "
-                           "SELECT %1, s.Account, s.Month, SUM(s.Amount), SUM(s.YTD), MAX(s.InPeriod) FROM ("
+                           "SELECT %1, s.Account, s.Month, round(TOTAL(s.Amount), 2), round(TOTAL(s.YTD), 2), MAX(s.InPeriod) FROM ("
                            "SELECT c.Account, m.Month, CASE WHEN c.AccruedTo >= m.FromDate THEN %2 END AS Amount, "
                            "%3 AS YTD, c.AccruedTo >= m.FromDate AS InPeriod "
                            "FROM temp.TotalsMonthAccruals AS c CROSS JOIN temp.TotalsMonthDates AS m "
@@ -409,38 +608,7 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
     // Step 6's unpaid lines of each month: a line of the year counts in every month from its own,
     // still due at a month's end by what payments after that end paid.
     if (!run.accrualsModel && run.has(TotalsOptions::SkipOutstandingInvoices)) return;
-    for (const Ledger& ledger : kLedgers) {
-        const QString type = QString::fromLatin1(ledger.type);
-        // What payments made after each month's end paid on each line of the year.
-        run.run(QStringLiteral("INSERT INTO temp.TotalsMonthPayments (Type, Line, Month, Amount) "
-                               "SELECT ?, p.InvoiceLineNumber, m.Month, TOTAL(p.Amount) FROM (SELECT x.LineNumber "
-                               "FROM %2 AS x WHERE x.[Date] >= ? AND x.[Date] < ?) AS x CROSS JOIN %1 AS p "
-                               "ON p.InvoiceLineNumber = x.LineNumber CROSS JOIN BTransactions AS t "
-                               "ON t.[Number] = p.TransactionNumber CROSS JOIN temp.TotalsMonthDates AS m "
-                               "ON t.[Date] >= m.DayAfter GROUP BY p.InvoiceLineNumber, m.Month")
-                    .arg(QLatin1String(ledger.payments), QLatin1String(ledger.lines)),
-            {type, run.yearStart, dayAfters.last()});
-        // The lines as step 6 sums them, in fewer rows: a line's part still due at every month's end
-        // is its StillDue now, summed with the account's other lines of the month at the same rate
-        // from that month on, and what was paid after the month's end as a line of that month alone.
-        const QString year = QStringLiteral("x.[Date] >= ? AND x.[Date] < ?");
-        const QString lines = QStringLiteral(
-            "(SELECT g.Account, g.lm, m.Month, g.TotalDue, g.Tax, g.StillDue FROM (SELECT x.Account, %1 AS lm, x.Tax, "
-            "TOTAL(x.TotalDue) AS TotalDue, TOTAL(round(x.StillDue, 2)) AS StillDue FROM %2 AS x WHERE %3 "
-            "GROUP BY x.Account, lm, x.Tax) AS g CROSS JOIN temp.TotalsMonthDates AS m ON m.Month >= g.lm "
-            "UNION ALL SELECT x.Account, x.lm, p.Month, 0, x.Tax, round(x.StillDue + p.Amount, 2) - round(x.StillDue, 2) "
-            "FROM temp.TotalsMonthPayments AS p CROSS JOIN (SELECT x.LineNumber, x.Account, x.Tax, x.StillDue, %1 AS lm "
-            "FROM %2 AS x WHERE %3) AS x ON x.LineNumber = p.Line WHERE p.Type = ? AND p.Month >= x.lm)")
-                                  .arg(monthOf(QStringLiteral("x.[Date]")), QLatin1String(ledger.lines), year);
-        QVariantList bound = QVariantList{type};
-        for (int part = 0; part < 2; ++part) bound << dayAfters << run.yearStart << dayAfters.last();
-        bound << type;
-        run.run(QStringLiteral("INSERT INTO temp.TotalsMonthInvoices (Month, Account, Type, Amount, Due, Tax, AmountYTD, "
-                               "DueYTD, TaxYTD) SELECT s.Month, a.Account, ?, s.Amount, s.Due, s.Tax, s.AmountYTD, "
-                               "s.DueYTD, s.TaxYTD FROM (%1) AS s JOIN BAccounts AS a ON a.Account = s.Account")
-                    .arg(invoiceSums(run, ledger, lines, QStringLiteral("l.lm = l.Month"), QStringLiteral(", l.Month"))),
-            bound);
-    }
+    for (const Ledger& ledger : kLedgers) monthInvoices(run, ledger, yearStart, monthEnds);
 }
 
 } // namespace TotalsCollect
