@@ -116,16 +116,21 @@ void RecalculateBudget(QSqlDatabase db, const QString& userName, qint64 number, 
     // and the month's figures keep its first one.
     CalculateMonthlyAccountTotals(db, userName, start, ends,
                                   TotalsOptions::KeepTaxInclusive | TotalsOptions::SkipDerivations);
+    // Every row's months in one update: a month the run gave the row's account its figure takes
+    // the actual and the variance from it, any other month keeps its own.
+    QStringList monthSets, months;
     for (int k = 0; k < Months; ++k) {
-        const QString amount = QStringLiteral("(SELECT z.Amount FROM temp.TotalsMonths AS z WHERE z.Month = ? "
-                                              "AND z.Account = BBudgetDetails.Account)");
-        Db::exec(db,
-                 QStringLiteral("UPDATE BBudgetDetails SET %1 = %3, %2 = %3 - COALESCE(%4, 0) WHERE [Number] = ? "
-                                "AND EXISTS (SELECT 1 FROM temp.TotalsMonths AS z WHERE z.Month = ? "
-                                "AND z.Account = BBudgetDetails.Account)")
-                     .arg(column("Actual", k), column("Variance", k), amount, column("Forecast", k)),
-                 {k, k, number, k});
+        const QString has = QStringLiteral("z.Has%1").arg(k);
+        const QString amount = QStringLiteral("z.Amount%1").arg(k);
+        monthSets << QStringLiteral("%1 = CASE WHEN %3 THEN %4 ELSE %1 END, %2 = CASE WHEN %3 THEN %4 - COALESCE(%5, 0) ELSE %2 END")
+                    .arg(column("Actual", k), column("Variance", k), has, amount, column("Forecast", k));
+        months << QStringLiteral("MAX(Month = %1) AS Has%1, MAX(CASE WHEN Month = %1 THEN Amount END) AS Amount%1").arg(k);
     }
+    Db::exec(db,
+             QStringLiteral("UPDATE BBudgetDetails SET %1 FROM (SELECT Account, %2 FROM temp.TotalsMonths GROUP BY Account) AS z "
+                            "WHERE BBudgetDetails.[Number] = ? AND z.Account = BBudgetDetails.Account")
+                 .arg(monthSets.join(QStringLiteral(", ")), months.join(QStringLiteral(", "))),
+             {number});
     const QList<double> sums = HeaderSums(db, number);
     QStringList sets;
     for (const char* name : {"Forecast", "Actual", "Variance"})

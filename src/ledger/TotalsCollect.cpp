@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -119,11 +120,15 @@ void monthSums(TotalsRun& run, MonthKind kind, bool flipAssets, const QString& a
 }
 
 // The month of a date among consecutive months, given the days after their ends in order: the
-// first month whose day after is later, comparing the dates' text as SQL does; after the last
-// month, the number of months.
-int monthOfDate(const std::vector<QByteArray>& dayAfters, const QByteArray& date)
+// first month whose day after is later, comparing the dates' text as SQL does (byte by byte);
+// after the last month, the number of months.
+int monthOfDate(const std::vector<QByteArray>& dayAfters, QByteArrayView date)
 {
-    return int(std::upper_bound(dayAfters.begin(), dayAfters.end(), date) - dayAfters.begin());
+    const auto earlier = [](QByteArrayView a, const QByteArray& b) {
+        const int c = std::memcmp(a.data(), b.constData(), size_t(std::min(a.size(), b.size())));
+        return c < 0 || (c == 0 && a.size() < b.size());
+    };
+    return int(std::upper_bound(dayAfters.begin(), dayAfters.end(), date, earlier) - dayAfters.begin());
 }
 
 // MonthSums' ordinary rows: each account's rows of the year read once through the cashbook's
@@ -135,7 +140,7 @@ void monthOrdinaryRows(TotalsRun& run, const QByteArray& yearStart, const std::v
     const OrdinaryRows rows(run);
     const int months = int(dayAfters.size());
     RawStatement read(RawStatement::handleOf(run.db),
-        QStringLiteral("SELECT a.Account, %1, %2 FROM BAccounts AS a CROSS JOIN BTransactions AS t "
+        QStringLiteral("SELECT a.rowid, a.Account, %1, %2 FROM BAccounts AS a CROSS JOIN BTransactions AS t "
                        "ON t.Account = a.Account WHERE %3 AND %1 >= ? AND %1 < ?")
             .arg(rows.dc, rows.amount, rows.condition)
             .toUtf8()
@@ -145,8 +150,11 @@ void monthOrdinaryRows(TotalsRun& run, const QByteArray& yearStart, const std::v
     RawStatement write(RawStatement::handleOf(run.db),
         "INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, YTD, InPeriod) VALUES (?, ?, ?, ?, ?, ?)");
     QByteArray account;
+    qint64 accountRow = 0;
+    bool started = false;
     std::vector<TotalsSql::Sum> sums(static_cast<size_t>(months));
     const auto flush = [&] {
+        if (!started) return;
         double ytd = 0;
         bool any = false;
         for (int k = 0; k < months; ++k) {
@@ -166,15 +174,17 @@ void monthOrdinaryRows(TotalsRun& run, const QByteArray& yearStart, const std::v
         std::fill(sums.begin(), sums.end(), TotalsSql::Sum());
     };
     while (read.step()) {
-        const QByteArray rowAccount = read.text(0);
-        if (rowAccount != account) {
+        // The account's text is read once, when its rows start.
+        if (!started || read.integer(0) != accountRow) {
             flush();
-            account = rowAccount;
+            started = true;
+            accountRow = read.integer(0);
+            account = read.text(1);
         }
-        const int k = monthOfDate(dayAfters, read.text(1));
+        const int k = monthOfDate(dayAfters, read.textView(2));
         if (k >= months) continue;
         TotalsSql::Sum& month = sums[size_t(k)];
-        month.add(read.isNull(2) ? 0.0 : read.real(2));
+        month.add(read.isNull(3) ? 0.0 : read.real(3));
     }
     flush();
 }
@@ -221,7 +231,7 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
                 found = accountIndex.insert(key, int(accounts.size()));
                 accounts.push_back({code, key});
             }
-            Line line{*found, monthOfDate(dayAfters, read.text(2)), read.real(4), read.real(5), {}};
+            Line line{*found, monthOfDate(dayAfters, read.textView(2)), read.real(4), read.real(5), {}};
             auto& group = groups[{line.account, line.month, !read.isNull(4), read.isNull(4) ? 0.0 : line.tax}];
             group.first.add(read.real(3));
             group.second.add(run.cents(line.stillDue));
@@ -245,7 +255,7 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
         while (read.step()) {
             const auto found = lineIndex.constFind(read.integer(0));
             if (found == lineIndex.constEnd()) continue;
-            lines[size_t(*found)].payments.emplace_back(monthOfDate(dayAfters, read.text(1)), read.real(2));
+            lines[size_t(*found)].payments.emplace_back(monthOfDate(dayAfters, read.textView(1)), read.real(2));
         }
     }
 
