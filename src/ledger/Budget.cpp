@@ -1,7 +1,9 @@
 #include "ledger/Budget.h"
 
 #include "ledger/AccountTotals.h"
+#include "ledger/RawStatement.h"
 #include "ledger/TotalsOptions.h"
+#include "ledger/TotalsRun.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
@@ -11,7 +13,9 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace Budget {
 
@@ -22,6 +26,74 @@ const char kRoleExclusion[] = "(SpecialRole IS NULL OR SpecialRole NOT IN ('Depr
 QString column(const char* name, int k) { return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(k); }
 
 QString money(double v) { return vb::FormatNumber(v, QStringLiteral("Currency")); }
+
+// The budget's rows take each month's actual from the totals run's months (temp.TotalsMonths)
+// and its variance from the forecast (a Null forecast counting 0); a month the run gave the
+// row's account no figure keeps its own. The months are read once and each row is written once.
+void WriteActuals(QSqlDatabase db, qint64 number)
+{
+    sqlite3* handle = RawStatement::handleOf(db);
+    struct Month {
+        bool found = false;
+        double amount = 0; // Null as NaN
+    };
+    QHash<QByteArray, std::array<Month, Months>> figures; // by the account as NOCASE compares it
+    {
+        RawStatement read(handle, "SELECT Month, Account, Amount FROM temp.TotalsMonths");
+        while (read.step()) {
+            const qint64 k = read.integer(0);
+            if (k < 0 || k >= Months || read.isNull(1)) continue;
+            Month& m = figures[TotalsSql::key(read.text(1))][size_t(k)];
+            m.found = true;
+            m.amount = read.real(2);
+        }
+    }
+    struct Row {
+        qint64 rid;
+        double forecast[Months];
+        const std::array<Month, Months>* months;
+    };
+    std::vector<Row> rows;
+    {
+        QStringList forecasts;
+        for (int k = 0; k < Months; ++k) forecasts << column("Forecast", k);
+        RawStatement read(handle, QStringLiteral("SELECT rowid, Account, %1 FROM BBudgetDetails WHERE [Number] = ?")
+                                      .arg(forecasts.join(QStringLiteral(", ")))
+                                      .toUtf8()
+                                      .constData());
+        read.bind(1, number);
+        while (read.step()) {
+            const auto found = figures.constFind(TotalsSql::key(read.text(1)));
+            if (found == figures.constEnd()) continue;
+            Row row{read.integer(0), {}, &found.value()};
+            // A forecast as SQL's arithmetic takes it: Null as 0, any other value as a number.
+            for (int k = 0; k < Months; ++k) row.forecast[k] = read.isNull(2 + k) ? 0.0 : read.real(2 + k);
+            rows.push_back(row);
+        }
+    }
+    QStringList sets;
+    for (int k = 0; k < Months; ++k)
+        sets << QStringLiteral("%1 = CASE WHEN ?%3 THEN ?%4 ELSE %1 END, %2 = CASE WHEN ?%3 THEN ?%5 ELSE %2 END")
+                    .arg(column("Actual", k), column("Variance", k))
+                    .arg(3 * k + 1)
+                    .arg(3 * k + 2)
+                    .arg(3 * k + 3);
+    RawStatement write(handle, QStringLiteral("UPDATE BBudgetDetails SET %1 WHERE rowid = ?%2")
+                                   .arg(sets.join(QStringLiteral(", ")))
+                                   .arg(3 * Months + 1)
+                                   .toUtf8()
+                                   .constData());
+    for (const Row& row : rows) {
+        for (int k = 0; k < Months; ++k) {
+            const Month& m = (*row.months)[size_t(k)];
+            write.bind(3 * k + 1, qint64(m.found ? 1 : 0));
+            write.bind(3 * k + 2, m.amount);
+            write.bind(3 * k + 3, m.amount - row.forecast[k]);
+        }
+        write.bind(3 * Months + 1, row.rid);
+        write.execute();
+    }
+}
 } // namespace
 
 Period MonthPeriod(const QDate& start, int k)
@@ -116,21 +188,7 @@ void RecalculateBudget(QSqlDatabase db, const QString& userName, qint64 number, 
     // and the month's figures keep its first one.
     CalculateMonthlyAccountTotals(db, userName, start, ends,
                                   TotalsOptions::KeepTaxInclusive | TotalsOptions::SkipDerivations);
-    // Every row's months in one update: a month the run gave the row's account its figure takes
-    // the actual and the variance from it, any other month keeps its own.
-    QStringList monthSets, months;
-    for (int k = 0; k < Months; ++k) {
-        const QString has = QStringLiteral("z.Has%1").arg(k);
-        const QString amount = QStringLiteral("z.Amount%1").arg(k);
-        monthSets << QStringLiteral("%1 = CASE WHEN %3 THEN %4 ELSE %1 END, %2 = CASE WHEN %3 THEN %4 - COALESCE(%5, 0) ELSE %2 END")
-                    .arg(column("Actual", k), column("Variance", k), has, amount, column("Forecast", k));
-        months << QStringLiteral("MAX(Month = %1) AS Has%1, MAX(CASE WHEN Month = %1 THEN Amount END) AS Amount%1").arg(k);
-    }
-    Db::exec(db,
-             QStringLiteral("UPDATE BBudgetDetails SET %1 FROM (SELECT Account, %2 FROM temp.TotalsMonths GROUP BY Account) AS z "
-                            "WHERE BBudgetDetails.[Number] = ? AND z.Account = BBudgetDetails.Account")
-                 .arg(monthSets.join(QStringLiteral(", ")), months.join(QStringLiteral(", "))),
-             {number});
+    WriteActuals(db, number);
     const QList<double> sums = HeaderSums(db, number);
     QStringList sets;
     for (const char* name : {"Forecast", "Actual", "Variance"})
