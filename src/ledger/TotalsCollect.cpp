@@ -189,6 +189,94 @@ void monthOrdinaryRows(TotalsRun& run, const QByteArray& yearStart, const std::v
     flush();
 }
 
+// MonthSums' accruals, from the statement that reads them (accruals: the account, the stored
+// end, the daily amount, the day numbers of the first and last day and of the first day in the
+// year, the first month and the month it ended before), and the months' dates in
+// temp.TotalsMonthDates. For every month from an accrual's first to the one it ended before:
+// its share of the month when it runs into the month (by its stored end) and its share of the
+// year to the month's end; for every month from then on (or from its first month), its share
+// of the year to its end. Each account's shares of a month are summed and rounded to the cent.
+// Day counts and products are SQL's: a Null day gives a Null share, which no sum counts.
+void monthAccruals(TotalsRun& run, RawStatement& accruals)
+{
+    struct MonthDates {
+        QByteArray fromDate;
+        double fromDay, toDay;
+    };
+    std::vector<MonthDates> dates;
+    {
+        RawStatement read(RawStatement::handleOf(run.db),
+            "SELECT FromDate, FromDay, ToDay FROM temp.TotalsMonthDates ORDER BY Month");
+        while (read.step()) dates.push_back({read.text(0), read.real(1), read.real(2)});
+    }
+    const int months = int(dates.size());
+    struct Sums {
+        QByteArray account;
+        std::vector<TotalsSql::Sum> amount, ytd;
+        std::vector<char> found, inPeriod;
+    };
+    std::vector<Sums> accounts;
+    QHash<QByteArray, int> accountIndex;
+    // The shares after an accrual's end, summed by account and the month they start in.
+    std::map<std::pair<int, int>, TotalsSql::Sum> ended;
+    const auto share = [](double daily, double days) {
+        // max(0, days) and the product, as SQL takes them: Null stays Null.
+        if (TotalsSql::isNull(daily) || TotalsSql::isNull(days)) return TotalsSql::kNull;
+        return daily * (days > 0 ? days : 0.0);
+    };
+    const auto least = [](double a, double b) { return TotalsSql::isNull(a) || TotalsSql::isNull(b) ? TotalsSql::kNull : std::min(a, b); };
+    const auto greatest = [](double a, double b) { return TotalsSql::isNull(a) || TotalsSql::isNull(b) ? TotalsSql::kNull : std::max(a, b); };
+    while (accruals.step()) {
+        const QByteArray key = TotalsSql::key(accruals.text(0));
+        auto found = accountIndex.constFind(key);
+        if (found == accountIndex.constEnd()) {
+            found = accountIndex.insert(key, int(accounts.size()));
+            accounts.push_back({accruals.text(0), std::vector<TotalsSql::Sum>(static_cast<size_t>(months)),
+                std::vector<TotalsSql::Sum>(static_cast<size_t>(months)), std::vector<char>(size_t(months), 0),
+                std::vector<char>(size_t(months), 0)});
+        }
+        Sums& sums = accounts[size_t(*found)];
+        // The stored end compares with a month's first day as SQL compares the two values: text
+        // byte by byte, a number before any text.
+        const QVariant end = accruals.value(1);
+        const bool endIsText = end.typeId() == QMetaType::QString;
+        const QByteArray endText = endIsText ? end.toString().toUtf8() : QByteArray();
+        const double daily = accruals.real(2), fromDay = accruals.real(3), toDay = accruals.real(4);
+        const double yearFromDay = accruals.real(5);
+        const int first = int(accruals.integer(6)), endedBefore = int(accruals.integer(7));
+        for (int k = std::max(first, 0); k < std::min(endedBefore, months); ++k) {
+            const MonthDates& m = dates[size_t(k)];
+            const bool inPeriod = endIsText && !(endText < m.fromDate);
+            if (inPeriod) sums.amount[size_t(k)].add(share(daily, least(toDay, m.toDay) - greatest(fromDay, m.fromDay)));
+            sums.ytd[size_t(k)].add(share(daily, least(toDay, m.toDay) - yearFromDay));
+            sums.found[size_t(k)] = 1;
+            if (inPeriod) sums.inPeriod[size_t(k)] = 1;
+        }
+        ended[{*found, std::max(first, endedBefore)}].add(share(daily, TotalsSql::isNull(toDay) || TotalsSql::isNull(yearFromDay) ? TotalsSql::kNull : toDay - yearFromDay));
+    }
+    for (const auto& [group, ytd] : ended) {
+        Sums& sums = accounts[size_t(group.first)];
+        for (int k = std::max(group.second, 0); k < months; ++k) {
+            sums.ytd[size_t(k)].add(ytd.sum());
+            sums.found[size_t(k)] = 1;
+        }
+    }
+    RawStatement write(RawStatement::handleOf(run.db),
+        "INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, YTD, InPeriod) VALUES (?, ?, ?, ?, ?, ?)");
+    for (const Sums& sums : accounts) {
+        for (int k = 0; k < months; ++k) {
+            if (!sums.found[size_t(k)]) continue;
+            write.bind(1, qint64(AccruedKind));
+            write.bind(2, sums.account);
+            write.bind(3, qint64(k));
+            write.bind(4, run.cents(sums.amount[size_t(k)].total()));
+            write.bind(5, run.cents(sums.ytd[size_t(k)].total()));
+            write.bind(6, qint64(sums.inPeriod[size_t(k)]));
+            write.execute();
+        }
+    }
+}
+
 // MonthSums' unpaid lines of one ledger, as step 6 sums them for each month: a line of the year
 // counts in every month from its own, still due at a month's end by what payments dated after
 // that end paid. The lines are summed by account, month of the line and rate; a line with
@@ -551,9 +639,7 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
         {"TotalsMonthSums", "Kind INTEGER, Account TEXT COLLATE NOCASE, Month INTEGER, Amount REAL, YTD REAL, "
                             "InPeriod INTEGER, PRIMARY KEY (Kind, Month, Account)"},
         {"TotalsMonthInvoices", "Month INTEGER, Account TEXT COLLATE NOCASE, Type TEXT, Amount REAL, Due REAL, Tax REAL, "
-                                "AmountYTD REAL, DueYTD REAL, TaxYTD REAL"},
-        {"TotalsMonthAccruals", "Account TEXT COLLATE NOCASE, AccruedTo, Daily REAL, FromDay REAL, ToDay REAL, YearFromDay REAL, "
-                                "First INTEGER, Ended INTEGER"}};
+                                "AmountYTD REAL, DueYTD REAL, TaxYTD REAL"}};
     for (const auto& table : tables) {
         run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(QLatin1String(table[0]), QLatin1String(table[1])));
         run.run(QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(table[0])));
@@ -591,29 +677,20 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
     // same product step 3 takes. Ended is the first month that starts after the accrual's end
     // (by its stored end and by its day alike): from then on its share of the year stays what it
     // was at its end, and is added to those months as one sum of the account's ended accruals.
-    run.run(QStringLiteral("INSERT INTO temp.TotalsMonthAccruals (Account, AccruedTo, Daily, FromDay, ToDay, YearFromDay, "
-                           "First, Ended) SELECT t.Account, t.AccruedTo, t.AccruedDaily * t.AmountMultiplier, "
-                           "julianday(date(t.AccruedFrom)), julianday(date(t.AccruedTo)), "
-                           "julianday(max(date(t.AccruedFrom), ?)), %1, %2 FROM BTransactions AS t "
-                           "WHERE t.Accrued <> 0 AND %3 AND t.AccruedFrom < ? AND t.AccruedTo >= ? "
-                           "AND t.Account IN (SELECT a.Account FROM BAccounts AS a)")
-                .arg(monthOf(QStringLiteral("t.AccruedFrom")),
-                    monthOf(QStringLiteral("max(t.AccruedTo, COALESCE(date(t.AccruedTo), t.AccruedTo))")),
-                    run.transactionFilter()),
-        QVariantList{run.yearStart} + dayAfters + firstDays + QVariantList{dayAfters.last(), run.yearStart});
-    const QString share = QStringLiteral("c.Daily * max(0, min(c.ToDay, m.ToDay) - %1)");
-    run.run(QStringLiteral("INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, YTD, InPeriod) "
-                           "SELECT %1, s.Account, s.Month, round(TOTAL(s.Amount), 2), round(TOTAL(s.YTD), 2), MAX(s.InPeriod) FROM ("
-                           "SELECT c.Account, m.Month, CASE WHEN c.AccruedTo >= m.FromDate THEN %2 END AS Amount, "
-                           "%3 AS YTD, c.AccruedTo >= m.FromDate AS InPeriod "
-                           "FROM temp.TotalsMonthAccruals AS c CROSS JOIN temp.TotalsMonthDates AS m "
-                           "ON m.Month >= c.First AND m.Month < c.Ended "
-                           "UNION ALL SELECT e.Account, m.Month, NULL, e.YTD, 0 FROM (SELECT c.Account, "
-                           "max(c.First, c.Ended) AS Since, SUM(c.Daily * max(0, c.ToDay - c.YearFromDay)) AS YTD "
-                           "FROM temp.TotalsMonthAccruals AS c GROUP BY c.Account, Since) AS e "
-                           "CROSS JOIN temp.TotalsMonthDates AS m ON m.Month >= e.Since) AS s GROUP BY s.Account, s.Month")
-                .arg(int(AccruedKind))
-                .arg(share.arg(QStringLiteral("max(c.FromDay, m.FromDay)")), share.arg(QStringLiteral("c.YearFromDay"))));
+    RawStatement accruals(RawStatement::handleOf(run.db),
+        QStringLiteral("SELECT t.Account, t.AccruedTo, t.AccruedDaily * t.AmountMultiplier, "
+                       "julianday(date(t.AccruedFrom)), julianday(date(t.AccruedTo)), "
+                       "julianday(max(date(t.AccruedFrom), ?)), %1, %2 FROM BTransactions AS t "
+                       "WHERE t.Accrued <> 0 AND %3 AND t.AccruedFrom < ? AND t.AccruedTo >= ? "
+                       "AND t.Account IN (SELECT a.Account FROM BAccounts AS a)")
+            .arg(monthOf(QStringLiteral("t.AccruedFrom")),
+                monthOf(QStringLiteral("max(t.AccruedTo, COALESCE(date(t.AccruedTo), t.AccruedTo))")),
+                run.transactionFilter())
+            .toUtf8()
+            .constData());
+    const QVariantList values = QVariantList{run.yearStart} + dayAfters + firstDays + QVariantList{dayAfters.last(), run.yearStart};
+    for (int i = 0; i < values.size(); ++i) accruals.bind(i + 1, values[i]);
+    monthAccruals(run, accruals);
 
     // Step 6's unpaid lines of each month: a line of the year counts in every month from its own,
     // still due at a month's end by what payments after that end paid.
