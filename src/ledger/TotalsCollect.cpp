@@ -111,11 +111,14 @@ enum MonthKind { OrdinaryKind = 0, AccruedKind = 1 };
 // of its rows falls in the month, one row per account and month, seeked by the month.
 void monthSums(TotalsRun& run, MonthKind kind, bool flipAssets, const QString& accounts = QStringLiteral("1"))
 {
+    // The sums are joined to the chart: every account but those of a condition needs no list.
+    const QString among = accounts == QLatin1String("1")
+        ? QString()
+        : QStringLiteral("AND m.Account IN (SELECT a.Account FROM BAccounts AS a WHERE %1) ").arg(accounts);
     fillSums(run,
         QStringLiteral("SELECT m.Account, TOTAL(m.YTD) AS y, TOTAL(m.Amount) AS p, MAX(m.InPeriod) AS inPeriod "
-                       "FROM temp.TotalsMonthSums AS m WHERE m.Kind = ? AND m.Month = ? "
-                       "AND m.Account IN (SELECT a.Account FROM BAccounts AS a WHERE %1) GROUP BY m.Account")
-            .arg(accounts),
+                       "FROM temp.TotalsMonthSums AS m WHERE m.Kind = ? AND m.Month = ? %1GROUP BY m.Account")
+            .arg(among),
         {int(kind), run.month}, flipAssets);
 }
 
@@ -140,7 +143,7 @@ void monthOrdinaryRows(TotalsRun& run, const QByteArray& yearStart, const std::v
     const OrdinaryRows rows(run);
     const int months = int(dayAfters.size());
     RawStatement read(RawStatement::handleOf(run.db),
-        QStringLiteral("SELECT a.rowid, a.Account, %1, %2 FROM BAccounts AS a CROSS JOIN BTransactions AS t "
+        QStringLiteral("SELECT a.rowid, %1, %2 FROM BAccounts AS a CROSS JOIN BTransactions AS t "
                        "ON t.Account = a.Account WHERE %3 AND %1 >= ? AND %1 < ?")
             .arg(rows.dc, rows.amount, rows.condition)
             .toUtf8()
@@ -149,6 +152,12 @@ void monthOrdinaryRows(TotalsRun& run, const QByteArray& yearStart, const std::v
     read.bind(2, dayAfters.back());
     RawStatement write(RawStatement::handleOf(run.db),
         "INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, YTD, InPeriod) VALUES (?, ?, ?, ?, ?, ?)");
+    // The accounts' codes by rowid, read once: the rows give only the rowid.
+    QHash<qint64, QByteArray> codes;
+    {
+        RawStatement chart(RawStatement::handleOf(run.db), "SELECT rowid, Account FROM BAccounts");
+        while (chart.step()) codes.insert(chart.integer(0), chart.text(1));
+    }
     QByteArray account;
     qint64 accountRow = 0;
     bool started = false;
@@ -174,17 +183,16 @@ void monthOrdinaryRows(TotalsRun& run, const QByteArray& yearStart, const std::v
         std::fill(sums.begin(), sums.end(), TotalsSql::Sum());
     };
     while (read.step()) {
-        // The account's text is read once, when its rows start.
-        if (!started || read.integer(0) != accountRow) {
+                if (!started || read.integer(0) != accountRow) {
             flush();
             started = true;
             accountRow = read.integer(0);
-            account = read.text(1);
+            account = codes.value(accountRow);
         }
-        const int k = monthOfDate(dayAfters, read.textView(2));
+        const int k = monthOfDate(dayAfters, read.textView(1));
         if (k >= months) continue;
         TotalsSql::Sum& month = sums[size_t(k)];
-        month.add(read.isNull(3) ? 0.0 : read.real(3));
+        month.add(read.isNull(2) ? 0.0 : read.real(2));
     }
     flush();
 }
@@ -282,9 +290,9 @@ void monthAccruals(TotalsRun& run, RawStatement& accruals)
 // that end paid. The lines are summed by account, month of the line and rate; a line with
 // payments after a month's end adds what they paid, rounded as the line is, to that month. Each
 // account's sums by month (the month's lines, and the year's) go to temp.TotalsMonthInvoices in
-// the order of the accounts' codes.
+// the order of the accounts' codes, numbered on from seq.
 void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearStart,
-    const std::vector<QByteArray>& dayAfters)
+    const std::vector<QByteArray>& dayAfters, qint64& seq)
 {
     const int months = int(dayAfters.size());
     sqlite3* db = RawStatement::handleOf(run.db);
@@ -397,8 +405,9 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
     std::vector<int> order(accounts.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return accounts[size_t(a)].key < accounts[size_t(b)].key; });
-    RawStatement write(db, "INSERT INTO temp.TotalsMonthInvoices (Month, Account, Type, Amount, Due, Tax, AmountYTD, "
-                           "DueYTD, TaxYTD) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    // A month's rows are read in the order they were written (Seq).
+    RawStatement write(db, "INSERT INTO temp.TotalsMonthInvoices (Month, Seq, Account, Type, Amount, Due, Tax, AmountYTD, "
+                           "DueYTD, TaxYTD) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const double sign = *ledger.type == 'C' ? -1 : 1;
     const auto withSign = [&](const TotalsSql::Sum& s) {
         const double v = TotalsSql::coalesce(s.sum());
@@ -409,14 +418,15 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
             const MonthSum& s = sums[size_t(account) * size_t(months) + size_t(k)];
             if (!s.any) continue;
             write.bind(1, qint64(k));
-            write.bind(2, accounts[size_t(account)].code);
-            write.bind(3, QByteArray(ledger.type));
-            write.bind(4, withSign(s.amount));
-            write.bind(5, withSign(s.due));
-            write.bind(6, TotalsSql::coalesce(s.tax.sum()));
-            write.bind(7, withSign(s.amountYTD));
-            write.bind(8, withSign(s.dueYTD));
-            write.bind(9, TotalsSql::coalesce(s.taxYTD.sum()));
+            write.bind(2, ++seq);
+            write.bind(3, accounts[size_t(account)].code);
+            write.bind(4, QByteArray(ledger.type));
+            write.bind(5, withSign(s.amount));
+            write.bind(6, withSign(s.due));
+            write.bind(7, TotalsSql::coalesce(s.tax.sum()));
+            write.bind(8, withSign(s.amountYTD));
+            write.bind(9, withSign(s.dueYTD));
+            write.bind(10, TotalsSql::coalesce(s.taxYTD.sum()));
             write.execute();
         }
     }
@@ -573,7 +583,7 @@ void OutstandingInvoices(TotalsRun& run)
     if (run.month >= 0) {
         run.run(QStringLiteral("INSERT INTO temp.TotalsInvoices (Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, "
                                "TaxYTD) SELECT Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, TaxYTD "
-                               "FROM temp.TotalsMonthInvoices WHERE Month = ? ORDER BY rowid"),
+                               "FROM temp.TotalsMonthInvoices WHERE Month = ? ORDER BY Seq"),
             {run.month});
     } else {
         // The period's sums are the year's when the two ranges are one.
@@ -635,17 +645,15 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
     // The month's work tables, made once per connection and emptied. The dates are untyped, so
     // they compare as the values a month's own run binds.
     const char* const tables[][2] = {
-        {"TotalsMonthDates", "Month INTEGER PRIMARY KEY, FromDate, ToDate, DayAfter, FromDay REAL, ToDay REAL"},
-        {"TotalsMonthSums", "Kind INTEGER, Account TEXT COLLATE NOCASE, Month INTEGER, Amount REAL, YTD REAL, "
-                            "InPeriod INTEGER, PRIMARY KEY (Kind, Month, Account)"},
-        {"TotalsMonthInvoices", "Month INTEGER, Account TEXT COLLATE NOCASE, Type TEXT, Amount REAL, Due REAL, Tax REAL, "
-                                "AmountYTD REAL, DueYTD REAL, TaxYTD REAL"}};
+        {"TotalsMonthDates", "(Month INTEGER PRIMARY KEY, FromDate, ToDate, DayAfter, FromDay REAL, ToDay REAL)"},
+        {"TotalsMonthSums", "(Kind INTEGER, Account TEXT COLLATE NOCASE, Month INTEGER, Amount REAL, YTD REAL, "
+                            "InPeriod INTEGER, PRIMARY KEY (Kind, Month, Account))"},
+        {"TotalsMonthInvoices", "(Month INTEGER, Seq INTEGER, Account TEXT COLLATE NOCASE, Type TEXT, Amount REAL, Due REAL, "
+                                "Tax REAL, AmountYTD REAL, DueYTD REAL, TaxYTD REAL, PRIMARY KEY (Month, Seq)) WITHOUT ROWID"}};
     for (const auto& table : tables) {
-        run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(QLatin1String(table[0]), QLatin1String(table[1])));
+        run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 %2").arg(QLatin1String(table[0]), QLatin1String(table[1])));
         run.run(QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(table[0])));
     }
-    // A month's run reads its own rows.
-    run.run(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.TotalsMonthInvoices_Month ON TotalsMonthInvoices (Month)"));
     if (ends.isEmpty()) return;
     QVariantList dayAfters, firstDays;
     std::vector<QByteArray> monthEnds; // the days after the months' ends
@@ -695,7 +703,8 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
     // Step 6's unpaid lines of each month: a line of the year counts in every month from its own,
     // still due at a month's end by what payments after that end paid.
     if (!run.accrualsModel && run.has(TotalsOptions::SkipOutstandingInvoices)) return;
-    for (const Ledger& ledger : kLedgers) monthInvoices(run, ledger, yearStart, monthEnds);
+    qint64 seq = 0;
+    for (const Ledger& ledger : kLedgers) monthInvoices(run, ledger, yearStart, monthEnds, seq);
 }
 
 } // namespace TotalsCollect
