@@ -307,53 +307,43 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
     std::vector<Account> accounts;
     QHash<QByteArray, int> accountIndex;
     std::vector<Line> lines;
-    QHash<qint64, int> lineIndex;
     // The lines' sums by account, month and rate (Null first): what was invoiced and what is due.
     std::map<std::tuple<int, int, bool, double>, std::pair<TotalsSql::Sum, TotalsSql::Sum>> groups;
     {
-        RawStatement read(db, QStringLiteral("SELECT a.Account, x.LineNumber, x.[Date], x.TotalDue, x.Tax, x.StillDue "
-                                             "FROM %1 AS x CROSS JOIN BAccounts AS a ON a.Account = x.Account "
+        // Each line of the year, once for each payment on it dated after the first month's end
+        // (once with none when it has none).
+        RawStatement read(db, QStringLiteral("SELECT a.Account, x.LineNumber, x.[Date], x.TotalDue, x.Tax, x.StillDue, "
+                                             "t.[Date], p.Amount FROM %1 AS x CROSS JOIN BAccounts AS a ON a.Account = x.Account "
+                                             "LEFT JOIN %2 AS p ON p.InvoiceLineNumber = x.LineNumber "
+                                             "LEFT JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber AND t.[Date] >= ? "
                                              "WHERE x.[Date] >= ? AND x.[Date] < ?")
-                                  .arg(QLatin1String(ledger.lines))
-                                  .toUtf8()
-                                  .constData());
-        read.bind(1, yearStart);
-        read.bind(2, dayAfters.back());
-        while (read.step()) {
-            const QByteArray code = read.text(0);
-            const QByteArray key = TotalsSql::key(code);
-            auto found = accountIndex.constFind(key);
-            if (found == accountIndex.constEnd()) {
-                found = accountIndex.insert(key, int(accounts.size()));
-                accounts.push_back({code, key});
-            }
-            Line line{*found, monthOfDate(dayAfters, read.textView(2)), read.real(4), read.real(5), {}};
-            auto& group = groups[{line.account, line.month, !read.isNull(4), read.isNull(4) ? 0.0 : line.tax}];
-            group.first.add(read.real(3));
-            group.second.add(run.cents(line.stillDue));
-            lineIndex.insert(read.integer(1), int(lines.size()));
-            lines.push_back(std::move(line));
-        }
-    }
-    if (lines.empty()) return;
-    {
-        // The payments dated after the first month's end on the year's lines.
-        RawStatement read(db, QStringLiteral("SELECT p.InvoiceLineNumber, t.[Date], p.Amount FROM %1 AS x "
-                                             "CROSS JOIN %2 AS p ON p.InvoiceLineNumber = x.LineNumber "
-                                             "CROSS JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber "
-                                             "WHERE x.[Date] >= ? AND x.[Date] < ? AND t.[Date] >= ?")
                                   .arg(QLatin1String(ledger.lines), QLatin1String(ledger.payments))
                                   .toUtf8()
                                   .constData());
-        read.bind(1, yearStart);
-        read.bind(2, dayAfters.back());
-        read.bind(3, dayAfters.front());
+        read.bind(1, dayAfters.front());
+        read.bind(2, yearStart);
+        read.bind(3, dayAfters.back());
+        qint64 lineNumber = 0;
         while (read.step()) {
-            const auto found = lineIndex.constFind(read.integer(0));
-            if (found == lineIndex.constEnd()) continue;
-            lines[size_t(*found)].payments.emplace_back(monthOfDate(dayAfters, read.textView(1)), read.real(2));
+            if (lines.empty() || read.integer(1) != lineNumber) {
+                lineNumber = read.integer(1);
+                const QByteArray code = read.text(0);
+                const QByteArray key = TotalsSql::key(code);
+                auto found = accountIndex.constFind(key);
+                if (found == accountIndex.constEnd()) {
+                    found = accountIndex.insert(key, int(accounts.size()));
+                    accounts.push_back({code, key});
+                }
+                Line line{*found, monthOfDate(dayAfters, read.textView(2)), read.real(4), read.real(5), {}};
+                auto& group = groups[{line.account, line.month, !read.isNull(4), read.isNull(4) ? 0.0 : line.tax}];
+                group.first.add(read.real(3));
+                group.second.add(run.cents(line.stillDue));
+                lines.push_back(std::move(line));
+            }
+            if (!read.isNull(6)) lines.back().payments.emplace_back(monthOfDate(dayAfters, read.textView(6)), read.real(7));
         }
     }
+    if (lines.empty()) return;
 
     // The six sums of an account's month: the month's lines (Amount, Due, Tax) and the year's.
     struct MonthSum {
