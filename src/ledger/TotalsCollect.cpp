@@ -232,8 +232,14 @@ void monthAccruals(TotalsRun& run, RawStatement& accruals)
         if (TotalsSql::isNull(daily) || TotalsSql::isNull(days)) return TotalsSql::kNull;
         return daily * (days > 0 ? days : 0.0);
     };
-    const auto least = [](double a, double b) { return TotalsSql::isNull(a) || TotalsSql::isNull(b) ? TotalsSql::kNull : std::min(a, b); };
-    const auto greatest = [](double a, double b) { return TotalsSql::isNull(a) || TotalsSql::isNull(b) ? TotalsSql::kNull : std::max(a, b); };
+    // min() and max() of two values, Null when either is (a Null's NaN also carries through the
+    // differences below).
+    const auto least = [](double a, double b) {
+        return TotalsSql::isNull(a) || TotalsSql::isNull(b) ? TotalsSql::kNull : std::min(a, b);
+    };
+    const auto greatest = [](double a, double b) {
+        return TotalsSql::isNull(a) || TotalsSql::isNull(b) ? TotalsSql::kNull : std::max(a, b);
+    };
     while (accruals.step()) {
         const QByteArray key = TotalsSql::key(accruals.text(0));
         auto found = accountIndex.constFind(key);
@@ -260,7 +266,7 @@ void monthAccruals(TotalsRun& run, RawStatement& accruals)
             sums.found[size_t(k)] = 1;
             if (inPeriod) sums.inPeriod[size_t(k)] = 1;
         }
-        ended[{*found, std::max(first, endedBefore)}].add(share(daily, TotalsSql::isNull(toDay) || TotalsSql::isNull(yearFromDay) ? TotalsSql::kNull : toDay - yearFromDay));
+        ended[{*found, std::max(first, endedBefore)}].add(share(daily, toDay - yearFromDay));
     }
     for (const auto& [group, ytd] : ended) {
         Sums& sums = accounts[size_t(group.first)];
@@ -646,7 +652,7 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
     }
     if (ends.isEmpty()) return;
     QVariantList dayAfters, firstDays;
-    std::vector<QByteArray> monthEnds; // the days after the months' ends
+    std::vector<QByteArray> bounds; // the days after the months' ends
     QDate from = vb::DateFromSql(run.yearStart);
     for (int k = 0; k < ends.size(); ++k) {
         const QString dayAfter = vb::SqlDate(ends[k].addDays(1));
@@ -654,7 +660,7 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
                                "VALUES (?, ?, ?, ?, julianday(?), julianday(?))"),
             {k, vb::SqlDate(from), vb::SqlDate(ends[k]), dayAfter, vb::SqlDate(from), vb::SqlDate(ends[k])});
         dayAfters << dayAfter;
-        monthEnds.push_back(dayAfter.toUtf8());
+        bounds.push_back(dayAfter.toUtf8());
         firstDays << vb::SqlDate(from);
         from = ends[k].addDays(1);
     }
@@ -666,7 +672,7 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
         return sql + QStringLiteral(" ELSE %1 END").arg(ends.size());
     };
     const QByteArray yearStart = run.yearStart.toUtf8();
-    monthOrdinaryRows(run, yearStart, monthEnds);
+    monthOrdinaryRows(run, yearStart, bounds);
 
     // Each accrual in every month a run of that month reads it (from the month of its first day
     // on): the days of the month and of the year to the month's end, as step 3 counts them
@@ -675,26 +681,29 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
     // same product step 3 takes. Ended is the first month that starts after the accrual's end
     // (by its stored end and by its day alike): from then on its share of the year stays what it
     // was at its end, and is added to those months as one sum of the account's ended accruals.
-    RawStatement accruals(RawStatement::handleOf(run.db),
-        QStringLiteral("SELECT t.Account, t.AccruedTo, t.AccruedDaily * t.AmountMultiplier, "
-                       "julianday(date(t.AccruedFrom)), julianday(date(t.AccruedTo)), "
-                       "julianday(max(date(t.AccruedFrom), ?)), %1, %2 FROM BTransactions AS t "
-                       "WHERE t.Accrued <> 0 AND %3 AND t.AccruedFrom < ? AND t.AccruedTo >= ? "
-                       "AND t.Account IN (SELECT a.Account FROM BAccounts AS a)")
-            .arg(monthOf(QStringLiteral("t.AccruedFrom")),
-                monthOf(QStringLiteral("max(t.AccruedTo, COALESCE(date(t.AccruedTo), t.AccruedTo))")),
-                run.transactionFilter())
-            .toUtf8()
-            .constData());
-    const QVariantList values = QVariantList{run.yearStart} + dayAfters + firstDays + QVariantList{dayAfters.last(), run.yearStart};
-    for (int i = 0; i < values.size(); ++i) accruals.bind(i + 1, values[i]);
-    monthAccruals(run, accruals);
+    {
+        RawStatement accruals(RawStatement::handleOf(run.db),
+            QStringLiteral("SELECT t.Account, t.AccruedTo, t.AccruedDaily * t.AmountMultiplier, "
+                           "julianday(date(t.AccruedFrom)), julianday(date(t.AccruedTo)), "
+                           "julianday(max(date(t.AccruedFrom), ?)), %1, %2 FROM BTransactions AS t "
+                           "WHERE t.Accrued <> 0 AND %3 AND t.AccruedFrom < ? AND t.AccruedTo >= ? "
+                           "AND t.Account IN (SELECT a.Account FROM BAccounts AS a)")
+                .arg(monthOf(QStringLiteral("t.AccruedFrom")),
+                    monthOf(QStringLiteral("max(t.AccruedTo, COALESCE(date(t.AccruedTo), t.AccruedTo))")),
+                    run.transactionFilter())
+                .toUtf8()
+                .constData());
+        const QVariantList values
+            = QVariantList{run.yearStart} + dayAfters + firstDays + QVariantList{dayAfters.last(), run.yearStart};
+        for (int i = 0; i < values.size(); ++i) accruals.bind(i + 1, values[i]);
+        monthAccruals(run, accruals);
+    }
 
     // Step 6's unpaid lines of each month: a line of the year counts in every month from its own,
     // still due at a month's end by what payments after that end paid.
     if (!run.accrualsModel && run.has(TotalsOptions::SkipOutstandingInvoices)) return;
     qint64 seq = 0;
-    for (const Ledger& ledger : kLedgers) monthInvoices(run, ledger, yearStart, monthEnds, seq);
+    for (const Ledger& ledger : kLedgers) monthInvoices(run, ledger, yearStart, bounds, seq);
 }
 
 } // namespace TotalsCollect
