@@ -191,8 +191,8 @@ void monthOrdinaryRows(TotalsRun& run, const QByteArray& yearStart, const std::v
         }
         const int k = monthOfDate(dayAfters, read.textView(1));
         if (k >= months) continue;
-        TotalsSql::Sum& month = sums[size_t(k)];
-        month.add(read.isNull(2) ? 0.0 : read.real(2));
+        const double amount = read.real(2);
+        sums[size_t(k)].add(TotalsSql::isNull(amount) ? 0.0 : amount);
     }
     flush();
 }
@@ -643,7 +643,7 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
     const char* const tables[][2] = {
         {"TotalsMonthDates", "(Month INTEGER PRIMARY KEY, FromDate, ToDate, DayAfter, FromDay REAL, ToDay REAL)"},
         {"TotalsMonthSums", "(Kind INTEGER, Account TEXT COLLATE NOCASE, Month INTEGER, Amount REAL, YTD REAL, "
-                            "InPeriod INTEGER, PRIMARY KEY (Kind, Month, Account))"},
+                            "InPeriod INTEGER, PRIMARY KEY (Kind, Month, Account)) WITHOUT ROWID"},
         {"TotalsMonthInvoices", "(Month INTEGER, Seq INTEGER, Account TEXT COLLATE NOCASE, Type TEXT, Amount REAL, Due REAL, "
                                 "Tax REAL, AmountYTD REAL, DueYTD REAL, TaxYTD REAL, PRIMARY KEY (Month, Seq)) WITHOUT ROWID"}};
     for (const auto& table : tables) {
