@@ -106,7 +106,7 @@ void CalculateMonthlyAccountTotals(QSqlDatabase db, const QString& Username, con
         TotalsRun whole(db, Username, YearStart, YearStart, MonthEnds.isEmpty() ? YearStart : MonthEnds.last(), Options);
         TotalsCollect::MonthSums(whole, MonthEnds);
         whole.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsMonths (Month INTEGER, Account TEXT COLLATE NOCASE, "
-                                 "Amount REAL, YTD REAL, PRIMARY KEY (Month, Account))"));
+                                 "Amount REAL, YTD REAL, PRIMARY KEY (Month, Account)) WITHOUT ROWID"));
         whole.run(QStringLiteral("DELETE FROM temp.TotalsMonths"));
     }
     QDate from = YearStart;
@@ -114,8 +114,10 @@ void CalculateMonthlyAccountTotals(QSqlDatabase db, const QString& Username, con
         TotalsRun run(db, Username, YearStart, from, MonthEnds[k], Options);
         run.month = k;
         runSteps(run);
+        // Each account's first row, read in one pass over the user's rows by account: with MIN(),
+        // the other columns are the ones of that row.
         run.run(QStringLiteral("INSERT INTO temp.TotalsMonths (Month, Account, Amount, YTD) SELECT ?, Account, Amount, YTD "
-                               "FROM ZAccountTotals WHERE rowid IN (SELECT MIN(rowid) FROM ZAccountTotals WHERE Username = ? "
+                               "FROM (SELECT Account, Amount, YTD, MIN(rowid) FROM ZAccountTotals WHERE Username = ? "
                                "AND Account IS NOT NULL GROUP BY Account)"),
             {k, run.user});
         from = MonthEnds[k].addDays(1);

@@ -1,7 +1,9 @@
 #include "ledger/Budget.h"
 
 #include "ledger/AccountTotals.h"
+#include "ledger/RawStatement.h"
 #include "ledger/TotalsOptions.h"
+#include "ledger/TotalsRun.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
@@ -11,7 +13,9 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace Budget {
 
@@ -22,6 +26,74 @@ const char kRoleExclusion[] = "(SpecialRole IS NULL OR SpecialRole NOT IN ('Depr
 QString column(const char* name, int k) { return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(k); }
 
 QString money(double v) { return vb::FormatNumber(v, QStringLiteral("Currency")); }
+
+// The budget's rows take each month's actual from the totals run's months (temp.TotalsMonths)
+// and its variance from the forecast (a Null forecast counting 0); a month the run gave the
+// row's account no figure keeps its own. The months are read once and each row is written once.
+void WriteActuals(QSqlDatabase db, qint64 number)
+{
+    sqlite3* handle = RawStatement::handleOf(db);
+    struct Month {
+        bool found = false;
+        double amount = 0; // Null as NaN
+    };
+    QHash<QByteArray, std::array<Month, Months>> figures; // by the account as NOCASE compares it
+    {
+        RawStatement read(handle, "SELECT Month, Account, Amount FROM temp.TotalsMonths");
+        while (read.step()) {
+            const qint64 k = read.integer(0);
+            if (k < 0 || k >= Months || read.isNull(1)) continue;
+            Month& m = figures[TotalsSql::key(read.text(1))][size_t(k)];
+            m.found = true;
+            m.amount = read.real(2);
+        }
+    }
+    struct Row {
+        qint64 rid;
+        double forecast[Months];
+        const std::array<Month, Months>* months;
+    };
+    std::vector<Row> rows;
+    {
+        QStringList forecasts;
+        for (int k = 0; k < Months; ++k) forecasts << column("Forecast", k);
+        RawStatement read(handle, QStringLiteral("SELECT rowid, Account, %1 FROM BBudgetDetails WHERE [Number] = ?")
+                                      .arg(forecasts.join(QStringLiteral(", ")))
+                                      .toUtf8()
+                                      .constData());
+        read.bind(1, number);
+        while (read.step()) {
+            const auto found = figures.constFind(TotalsSql::key(read.text(1)));
+            if (found == figures.constEnd()) continue;
+            Row row{read.integer(0), {}, &found.value()};
+            // A forecast as SQL's arithmetic takes it: Null as 0, any other value as a number.
+            for (int k = 0; k < Months; ++k) row.forecast[k] = read.isNull(2 + k) ? 0.0 : read.real(2 + k);
+            rows.push_back(row);
+        }
+    }
+    QStringList sets;
+    for (int k = 0; k < Months; ++k)
+        sets << QStringLiteral("%1 = CASE WHEN ?%3 THEN ?%4 ELSE %1 END, %2 = CASE WHEN ?%3 THEN ?%5 ELSE %2 END")
+                    .arg(column("Actual", k), column("Variance", k))
+                    .arg(3 * k + 1)
+                    .arg(3 * k + 2)
+                    .arg(3 * k + 3);
+    RawStatement write(handle, QStringLiteral("UPDATE BBudgetDetails SET %1 WHERE rowid = ?%2")
+                                   .arg(sets.join(QStringLiteral(", ")))
+                                   .arg(3 * Months + 1)
+                                   .toUtf8()
+                                   .constData());
+    for (const Row& row : rows) {
+        for (int k = 0; k < Months; ++k) {
+            const Month& m = (*row.months)[size_t(k)];
+            write.bind(3 * k + 1, qint64(m.found ? 1 : 0));
+            write.bind(3 * k + 2, m.amount);
+            write.bind(3 * k + 3, m.amount - row.forecast[k]);
+        }
+        write.bind(3 * Months + 1, row.rid);
+        write.execute();
+    }
+}
 } // namespace
 
 Period MonthPeriod(const QDate& start, int k)
@@ -116,16 +188,7 @@ void RecalculateBudget(QSqlDatabase db, const QString& userName, qint64 number, 
     // and the month's figures keep its first one.
     CalculateMonthlyAccountTotals(db, userName, start, ends,
                                   TotalsOptions::KeepTaxInclusive | TotalsOptions::SkipDerivations);
-    for (int k = 0; k < Months; ++k) {
-        const QString amount = QStringLiteral("(SELECT z.Amount FROM temp.TotalsMonths AS z WHERE z.Month = ? "
-                                              "AND z.Account = BBudgetDetails.Account)");
-        Db::exec(db,
-                 QStringLiteral("UPDATE BBudgetDetails SET %1 = %3, %2 = %3 - COALESCE(%4, 0) WHERE [Number] = ? "
-                                "AND EXISTS (SELECT 1 FROM temp.TotalsMonths AS z WHERE z.Month = ? "
-                                "AND z.Account = BBudgetDetails.Account)")
-                     .arg(column("Actual", k), column("Variance", k), amount, column("Forecast", k)),
-                 {k, k, number, k});
-    }
+    WriteActuals(db, number);
     const QList<double> sums = HeaderSums(db, number);
     QStringList sets;
     for (const char* name : {"Forecast", "Actual", "Variance"})
@@ -139,14 +202,17 @@ void RecalculateBudget(QSqlDatabase db, const QString& userName, qint64 number, 
 
 QList<double> HeaderSums(QSqlDatabase db, qint64 number)
 {
+    // A row counts when none of its account's sub-accounts has a row: the sub-accounts are seeked
+    // by their parent and each looked up among the budget's rows, not every row of the budget
+    // scanned for each row.
     QStringList sums;
     for (const char* name : {"Forecast", "Actual", "Variance"})
         for (int k = 0; k < Months; ++k) sums << QStringLiteral("COALESCE(SUM(d.%1), 0)").arg(column(name, k));
     QSqlQuery q = Db::exec(db,
                            QStringLiteral("SELECT %1 FROM BBudgetDetails AS d INNER JOIN BAccounts AS a ON a.Account = d.Account "
                                           "WHERE d.[Number] = ? AND a.CashItem <> 0 AND a.Visible <> 0 AND NOT EXISTS "
-                                          "(SELECT 1 FROM BBudgetDetails AS c INNER JOIN BAccounts AS ca ON ca.Account = c.Account "
-                                          "WHERE c.[Number] = ? AND ca.ParentAccount = d.Account)")
+                                          "(SELECT 1 FROM BAccounts AS ca CROSS JOIN BBudgetDetails AS c ON c.[Number] = ? "
+                                          "AND ca.Account = c.Account WHERE ca.ParentAccount = d.Account)")
                                .arg(sums.join(QStringLiteral(", "))),
                            {number, number});
     QList<double> result;

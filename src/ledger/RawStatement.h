@@ -3,6 +3,7 @@
 #include "platform/Db.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QString>
@@ -77,6 +78,12 @@ public:
     {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
         return p ? QByteArray(p, sqlite3_column_bytes(m_stmt, i)) : QByteArray();
+    }
+    // The text without a copy, good until the statement steps again.
+    QByteArrayView textView(int i) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+        return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, i)) : QByteArrayView();
     }
     QVariant value(int i) const
     {

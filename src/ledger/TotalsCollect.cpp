@@ -2,13 +2,19 @@
 
 #include "ledger/AccountAmount.h"
 #include "ledger/Depreciation.h"
+#include "ledger/RawStatement.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 
 #include "platform/Vb.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <vector>
 
 namespace TotalsCollect {
 
@@ -101,22 +107,325 @@ QString invoiceSums(const TotalsRun& run, const Ledger& ledger, const QString& l
 enum MonthKind { OrdinaryKind = 0, AccruedKind = 1 };
 
 // The sums of the run's month from what MonthSums collected, as collectSums would read them
-// from the cashbook: the ordinary rows' year is their months' sums to this one, an accrual's
-// shares were collected for each month whole.
+// from the cashbook: each account's year to the month's end (y), the month (p) and whether any
+// of its rows falls in the month, one row per account and month, seeked by the month.
 void monthSums(TotalsRun& run, MonthKind kind, bool flipAssets, const QString& accounts = QStringLiteral("1"))
 {
-    const bool ordinary = kind == OrdinaryKind;
-    const QString sums = ordinary ? QStringLiteral("TOTAL(m.Amount) AS y, TOTAL(CASE WHEN m.Month = ? THEN m.Amount "
-                                                   "END) AS p, MAX(m.Month = ?) AS inPeriod")
-                                  : QStringLiteral("round(TOTAL(m.YTD), 2) AS y, round(TOTAL(m.Amount), 2) AS p, "
-                                                   "MAX(m.InPeriod) AS inPeriod");
-    const QVariantList values = ordinary ? QVariantList{run.month, run.month, int(kind), run.month}
-                                         : QVariantList{int(kind), run.month};
+    // The sums are joined to the chart: every account but those of a condition needs no list.
+    const QString among = accounts == QLatin1String("1")
+        ? QString()
+        : QStringLiteral("AND m.Account IN (SELECT a.Account FROM BAccounts AS a WHERE %1) ").arg(accounts);
     fillSums(run,
-        QStringLiteral("SELECT m.Account, %1 FROM temp.TotalsMonthSums AS m WHERE m.Kind = ? AND m.Month %2 ? "
-                       "AND m.Account IN (SELECT a.Account FROM BAccounts AS a WHERE %3) GROUP BY m.Account")
-            .arg(sums, ordinary ? QStringLiteral("<=") : QStringLiteral("="), accounts),
-        values, flipAssets);
+        QStringLiteral("SELECT m.Account, TOTAL(m.YTD) AS y, TOTAL(m.Amount) AS p, MAX(m.InPeriod) AS inPeriod "
+                       "FROM temp.TotalsMonthSums AS m WHERE m.Kind = ? AND m.Month = ? %1GROUP BY m.Account")
+            .arg(among),
+        {int(kind), run.month}, flipAssets);
+}
+
+// The month of a date among consecutive months, given the days after their ends in order: the
+// first month whose day after is later, comparing the dates' text as SQL does (byte by byte);
+// after the last month, the number of months.
+int monthOfDate(const std::vector<QByteArray>& dayAfters, QByteArrayView date)
+{
+    const auto earlier = [](QByteArrayView a, const QByteArray& b) {
+        const int c = std::memcmp(a.data(), b.constData(), size_t(std::min(a.size(), b.size())));
+        return c < 0 || (c == 0 && a.size() < b.size());
+    };
+    return int(std::upper_bound(dayAfters.begin(), dayAfters.end(), date, earlier) - dayAfters.begin());
+}
+
+// MonthSums' ordinary rows: each account's rows of the year read once through the cashbook's
+// account index, in its order, and summed by month as the single run sums them (a row's amount
+// Null counts 0); then for every month from the account's first, its year to that month's end
+// (the months' sums in order), the month's sum and whether any row fell in it.
+void monthOrdinaryRows(TotalsRun& run, const QByteArray& yearStart, const std::vector<QByteArray>& dayAfters)
+{
+    const OrdinaryRows rows(run);
+    const int months = int(dayAfters.size());
+    RawStatement read(RawStatement::handleOf(run.db),
+        QStringLiteral("SELECT a.rowid, %1, %2 FROM BAccounts AS a CROSS JOIN BTransactions AS t "
+                       "ON t.Account = a.Account WHERE %3 AND %1 >= ? AND %1 < ?")
+            .arg(rows.dc, rows.amount, rows.condition)
+            .toUtf8()
+            .constData());
+    read.bind(1, yearStart);
+    read.bind(2, dayAfters.back());
+    RawStatement write(RawStatement::handleOf(run.db),
+        "INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, YTD, InPeriod) VALUES (?, ?, ?, ?, ?, ?)");
+    // The accounts' codes by rowid, read once: the rows give only the rowid.
+    QHash<qint64, QByteArray> codes;
+    {
+        RawStatement chart(RawStatement::handleOf(run.db), "SELECT rowid, Account FROM BAccounts");
+        while (chart.step()) codes.insert(chart.integer(0), chart.text(1));
+    }
+    QByteArray account;
+    qint64 accountRow = 0;
+    bool started = false;
+    std::vector<TotalsSql::Sum> sums(static_cast<size_t>(months));
+    const auto flush = [&] {
+        if (!started) return;
+        double ytd = 0;
+        bool any = false;
+        for (int k = 0; k < months; ++k) {
+            const TotalsSql::Sum& month = sums[size_t(k)];
+            if (month.any) ytd += month.value;
+            any = any || month.any;
+            if (any) {
+                write.bind(1, qint64(OrdinaryKind));
+                write.bind(2, account);
+                write.bind(3, qint64(k));
+                write.bind(4, month.any ? month.value : 0.0);
+                write.bind(5, ytd);
+                write.bind(6, qint64(month.any ? 1 : 0));
+                write.execute();
+            }
+        }
+        std::fill(sums.begin(), sums.end(), TotalsSql::Sum());
+    };
+    while (read.step()) {
+                if (!started || read.integer(0) != accountRow) {
+            flush();
+            started = true;
+            accountRow = read.integer(0);
+            account = codes.value(accountRow);
+        }
+        const int k = monthOfDate(dayAfters, read.textView(1));
+        if (k >= months) continue;
+        const double amount = read.real(2);
+        sums[size_t(k)].add(TotalsSql::isNull(amount) ? 0.0 : amount);
+    }
+    flush();
+}
+
+// MonthSums' accruals, from the statement that reads them (accruals: the account, the stored
+// end, the daily amount, the day numbers of the first and last day and of the first day in the
+// year, the first month and the month it ended before), and the months' dates in
+// temp.TotalsMonthDates. For every month from an accrual's first to the one it ended before:
+// its share of the month when it runs into the month (by its stored end) and its share of the
+// year to the month's end; for every month from then on (or from its first month), its share
+// of the year to its end. Each account's shares of a month are summed and rounded to the cent.
+// Day counts and products are SQL's: a Null day gives a Null share, which no sum counts.
+void monthAccruals(TotalsRun& run, RawStatement& accruals)
+{
+    struct MonthDates {
+        QByteArray fromDate;
+        double fromDay, toDay;
+    };
+    std::vector<MonthDates> dates;
+    {
+        RawStatement read(RawStatement::handleOf(run.db),
+            "SELECT FromDate, FromDay, ToDay FROM temp.TotalsMonthDates ORDER BY Month");
+        while (read.step()) dates.push_back({read.text(0), read.real(1), read.real(2)});
+    }
+    const int months = int(dates.size());
+    struct Sums {
+        QByteArray account;
+        std::vector<TotalsSql::Sum> amount, ytd;
+        std::vector<char> found, inPeriod;
+    };
+    std::vector<Sums> accounts;
+    QHash<QByteArray, int> accountIndex;
+    // The shares after an accrual's end, summed by account and the month they start in.
+    std::map<std::pair<int, int>, TotalsSql::Sum> ended;
+    const auto share = [](double daily, double days) {
+        // max(0, days) and the product, as SQL takes them: Null stays Null.
+        if (TotalsSql::isNull(daily) || TotalsSql::isNull(days)) return TotalsSql::kNull;
+        return daily * (days > 0 ? days : 0.0);
+    };
+    // min() and max() of two values, Null when either is (a Null's NaN also carries through the
+    // differences below).
+    const auto least = [](double a, double b) {
+        return TotalsSql::isNull(a) || TotalsSql::isNull(b) ? TotalsSql::kNull : std::min(a, b);
+    };
+    const auto greatest = [](double a, double b) {
+        return TotalsSql::isNull(a) || TotalsSql::isNull(b) ? TotalsSql::kNull : std::max(a, b);
+    };
+    while (accruals.step()) {
+        const QByteArray key = TotalsSql::key(accruals.text(0));
+        auto found = accountIndex.constFind(key);
+        if (found == accountIndex.constEnd()) {
+            found = accountIndex.insert(key, int(accounts.size()));
+            accounts.push_back({accruals.text(0), std::vector<TotalsSql::Sum>(static_cast<size_t>(months)),
+                std::vector<TotalsSql::Sum>(static_cast<size_t>(months)), std::vector<char>(size_t(months), 0),
+                std::vector<char>(size_t(months), 0)});
+        }
+        Sums& sums = accounts[size_t(*found)];
+        // The stored end compares with a month's first day as SQL compares the two values: text
+        // byte by byte, a number before any text.
+        const QVariant end = accruals.value(1);
+        const bool endIsText = end.typeId() == QMetaType::QString;
+        const QByteArray endText = endIsText ? end.toString().toUtf8() : QByteArray();
+        const double daily = accruals.real(2), fromDay = accruals.real(3), toDay = accruals.real(4);
+        const double yearFromDay = accruals.real(5);
+        const int first = int(accruals.integer(6)), endedBefore = int(accruals.integer(7));
+        for (int k = std::max(first, 0); k < std::min(endedBefore, months); ++k) {
+            const MonthDates& m = dates[size_t(k)];
+            const bool inPeriod = endIsText && !(endText < m.fromDate);
+            if (inPeriod) sums.amount[size_t(k)].add(share(daily, least(toDay, m.toDay) - greatest(fromDay, m.fromDay)));
+            sums.ytd[size_t(k)].add(share(daily, least(toDay, m.toDay) - yearFromDay));
+            sums.found[size_t(k)] = 1;
+            if (inPeriod) sums.inPeriod[size_t(k)] = 1;
+        }
+        ended[{*found, std::max(first, endedBefore)}].add(share(daily, toDay - yearFromDay));
+    }
+    for (const auto& [group, ytd] : ended) {
+        Sums& sums = accounts[size_t(group.first)];
+        for (int k = std::max(group.second, 0); k < months; ++k) {
+            sums.ytd[size_t(k)].add(ytd.sum());
+            sums.found[size_t(k)] = 1;
+        }
+    }
+    RawStatement write(RawStatement::handleOf(run.db),
+        "INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, YTD, InPeriod) VALUES (?, ?, ?, ?, ?, ?)");
+    for (const Sums& sums : accounts) {
+        for (int k = 0; k < months; ++k) {
+            if (!sums.found[size_t(k)]) continue;
+            write.bind(1, qint64(AccruedKind));
+            write.bind(2, sums.account);
+            write.bind(3, qint64(k));
+            write.bind(4, run.cents(sums.amount[size_t(k)].total()));
+            write.bind(5, run.cents(sums.ytd[size_t(k)].total()));
+            write.bind(6, qint64(sums.inPeriod[size_t(k)]));
+            write.execute();
+        }
+    }
+}
+
+// MonthSums' unpaid lines of one ledger, as step 6 sums them for each month: a line of the year
+// counts in every month from its own, still due at a month's end by what payments dated after
+// that end paid. The lines are summed by account, month of the line and rate; a line with
+// payments after a month's end adds what they paid, rounded as the line is, to that month. Each
+// account's sums by month (the month's lines, and the year's) go to temp.TotalsMonthInvoices in
+// the order of the accounts' codes, numbered on from seq.
+void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearStart,
+    const std::vector<QByteArray>& dayAfters, qint64& seq)
+{
+    const int months = int(dayAfters.size());
+    sqlite3* db = RawStatement::handleOf(run.db);
+    struct Account {
+        QByteArray code, key;
+    };
+    struct Line {
+        int account, month;
+        double tax, stillDue; // Null as NaN
+        std::vector<std::pair<int, double>> payments; // the month of the payment's date, its amount
+    };
+    std::vector<Account> accounts;
+    QHash<QByteArray, int> accountIndex;
+    std::vector<Line> lines;
+    // The lines' sums by account, month and rate (Null first): what was invoiced and what is due.
+    std::map<std::tuple<int, int, bool, double>, std::pair<TotalsSql::Sum, TotalsSql::Sum>> groups;
+    {
+        // Each line of the year, once for each payment on it dated after the first month's end
+        // (once with none when it has none).
+        RawStatement read(db, QStringLiteral("SELECT a.Account, x.LineNumber, x.[Date], x.TotalDue, x.Tax, x.StillDue, "
+                                             "t.[Date], p.Amount FROM %1 AS x CROSS JOIN BAccounts AS a ON a.Account = x.Account "
+                                             "LEFT JOIN %2 AS p ON p.InvoiceLineNumber = x.LineNumber "
+                                             "LEFT JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber AND t.[Date] >= ? "
+                                             "WHERE x.[Date] >= ? AND x.[Date] < ?")
+                                  .arg(QLatin1String(ledger.lines), QLatin1String(ledger.payments))
+                                  .toUtf8()
+                                  .constData());
+        read.bind(1, dayAfters.front());
+        read.bind(2, yearStart);
+        read.bind(3, dayAfters.back());
+        qint64 lineNumber = 0;
+        while (read.step()) {
+            if (lines.empty() || read.integer(1) != lineNumber) {
+                lineNumber = read.integer(1);
+                const QByteArray code = read.text(0);
+                const QByteArray key = TotalsSql::key(code);
+                auto found = accountIndex.constFind(key);
+                if (found == accountIndex.constEnd()) {
+                    found = accountIndex.insert(key, int(accounts.size()));
+                    accounts.push_back({code, key});
+                }
+                Line line{*found, monthOfDate(dayAfters, read.textView(2)), read.real(4), read.real(5), {}};
+                auto& group = groups[{line.account, line.month, !read.isNull(4), read.isNull(4) ? 0.0 : line.tax}];
+                group.first.add(read.real(3));
+                group.second.add(run.cents(line.stillDue));
+                lines.push_back(std::move(line));
+            }
+            if (!read.isNull(6)) lines.back().payments.emplace_back(monthOfDate(dayAfters, read.textView(6)), read.real(7));
+        }
+    }
+    if (lines.empty()) return;
+
+    // The six sums of an account's month: the month's lines (Amount, Due, Tax) and the year's.
+    struct MonthSum {
+        TotalsSql::Sum amount, due, tax, amountYTD, dueYTD, taxYTD;
+        bool any = false;
+    };
+    std::vector<MonthSum> sums(accounts.size() * size_t(months));
+    const auto taxOf = [](double stillDue, bool hasRate, double rate) {
+        // x / 0 is Null in SQL.
+        if (!hasRate || 1 + rate == 0) return TotalsSql::kNull;
+        return stillDue - stillDue / (1 + rate);
+    };
+    const auto add = [&](int account, int lineMonth, int month, double totalDue, double stillDue, double tax) {
+        MonthSum& s = sums[size_t(account) * size_t(months) + size_t(month)];
+        const double invoiced = run.accrualsModel ? totalDue : stillDue;
+        if (month == lineMonth) {
+            s.amount.add(invoiced);
+            s.due.add(stillDue);
+            s.tax.add(tax);
+        }
+        s.amountYTD.add(invoiced);
+        s.dueYTD.add(stillDue);
+        s.taxYTD.add(tax);
+        s.any = true;
+    };
+    for (const auto& [group, sum] : groups) {
+        const auto& [account, lineMonth, hasRate, rate] = group;
+        const double stillDue = sum.second.total();
+        for (int k = lineMonth; k < months; ++k)
+            add(account, lineMonth, k, sum.first.total(), stillDue, taxOf(stillDue, hasRate, rate));
+    }
+    for (const Line& line : lines) {
+        if (line.payments.empty()) continue;
+        for (int k = line.month; k < months; ++k) {
+            TotalsSql::Sum paid;
+            for (const auto& [month, amount] : line.payments)
+                if (month > k) {
+                    paid.add(amount);
+                    paid.any = true; // a payment of no amount still makes the line's row
+                }
+            if (!paid.any) continue;
+            const double stillDue = TotalsSql::isNull(line.stillDue)
+                ? TotalsSql::kNull
+                : run.cents(line.stillDue + paid.total()) - run.cents(line.stillDue);
+            add(line.account, line.month, k, 0, stillDue, taxOf(stillDue, !TotalsSql::isNull(line.tax), line.tax));
+        }
+    }
+
+    std::vector<int> order(accounts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return accounts[size_t(a)].key < accounts[size_t(b)].key; });
+    // A month's rows are read in the order they were written (Seq).
+    RawStatement write(db, "INSERT INTO temp.TotalsMonthInvoices (Month, Seq, Account, Type, Amount, Due, Tax, AmountYTD, "
+                           "DueYTD, TaxYTD) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const double sign = *ledger.type == 'C' ? -1 : 1;
+    const auto withSign = [&](const TotalsSql::Sum& s) {
+        const double v = TotalsSql::coalesce(s.sum());
+        return sign < 0 ? 0.0 - v : v;
+    };
+    for (int account : order) {
+        for (int k = 0; k < months; ++k) {
+            const MonthSum& s = sums[size_t(account) * size_t(months) + size_t(k)];
+            if (!s.any) continue;
+            write.bind(1, qint64(k));
+            write.bind(2, ++seq);
+            write.bind(3, accounts[size_t(account)].code);
+            write.bind(4, QByteArray(ledger.type));
+            write.bind(5, withSign(s.amount));
+            write.bind(6, withSign(s.due));
+            write.bind(7, TotalsSql::coalesce(s.tax.sum()));
+            write.bind(8, withSign(s.amountYTD));
+            write.bind(9, withSign(s.dueYTD));
+            write.bind(10, TotalsSql::coalesce(s.taxYTD.sum()));
+            write.execute();
+        }
+    }
 }
 
 // The collected sums become rows: YTD and Amount in ZAccountTotals (the period sum is what the
@@ -270,7 +579,7 @@ void OutstandingInvoices(TotalsRun& run)
     if (run.month >= 0) {
         run.run(QStringLiteral("INSERT INTO temp.TotalsInvoices (Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, "
                                "TaxYTD) SELECT Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, TaxYTD "
-                               "FROM temp.TotalsMonthInvoices WHERE Month = ? ORDER BY rowid"),
+                               "FROM temp.TotalsMonthInvoices WHERE Month = ? ORDER BY Seq"),
             {run.month});
     } else {
         // The period's sums are the year's when the two ranges are one.
@@ -332,20 +641,18 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
     // The month's work tables, made once per connection and emptied. The dates are untyped, so
     // they compare as the values a month's own run binds.
     const char* const tables[][2] = {
-        {"TotalsMonthDates", "Month INTEGER PRIMARY KEY, FromDate, ToDate, DayAfter, FromDay REAL, ToDay REAL"},
-        {"TotalsMonthSums", "Kind INTEGER, Account TEXT COLLATE NOCASE, Month INTEGER, Amount REAL, YTD REAL, "
-                            "InPeriod INTEGER, PRIMARY KEY (Kind, Account, Month)"},
-        {"TotalsMonthPayments", "Type TEXT, Line INTEGER, Month INTEGER, Amount REAL, PRIMARY KEY (Type, Line, Month)"},
-        {"TotalsMonthInvoices", "Month INTEGER, Account TEXT COLLATE NOCASE, Type TEXT, Amount REAL, Due REAL, Tax REAL, "
-                                "AmountYTD REAL, DueYTD REAL, TaxYTD REAL"},
-        {"TotalsMonthAccruals", "Account TEXT COLLATE NOCASE, AccruedTo, Daily REAL, FromDay REAL, ToDay REAL, YearFromDay REAL, "
-                                "First INTEGER, Ended INTEGER"}};
+        {"TotalsMonthDates", "(Month INTEGER PRIMARY KEY, FromDate, ToDate, DayAfter, FromDay REAL, ToDay REAL)"},
+        {"TotalsMonthSums", "(Kind INTEGER, Account TEXT COLLATE NOCASE, Month INTEGER, Amount REAL, YTD REAL, "
+                            "InPeriod INTEGER, PRIMARY KEY (Kind, Month, Account)) WITHOUT ROWID"},
+        {"TotalsMonthInvoices", "(Month INTEGER, Seq INTEGER, Account TEXT COLLATE NOCASE, Type TEXT, Amount REAL, Due REAL, "
+                                "Tax REAL, AmountYTD REAL, DueYTD REAL, TaxYTD REAL, PRIMARY KEY (Month, Seq)) WITHOUT ROWID"}};
     for (const auto& table : tables) {
-        run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(QLatin1String(table[0]), QLatin1String(table[1])));
+        run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 %2").arg(QLatin1String(table[0]), QLatin1String(table[1])));
         run.run(QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(table[0])));
     }
     if (ends.isEmpty()) return;
     QVariantList dayAfters, firstDays;
+    std::vector<QByteArray> bounds; // the days after the months' ends
     QDate from = vb::DateFromSql(run.yearStart);
     for (int k = 0; k < ends.size(); ++k) {
         const QString dayAfter = vb::SqlDate(ends[k].addDays(1));
@@ -353,6 +660,7 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
                                "VALUES (?, ?, ?, ?, julianday(?), julianday(?))"),
             {k, vb::SqlDate(from), vb::SqlDate(ends[k]), dayAfter, vb::SqlDate(from), vb::SqlDate(ends[k])});
         dayAfters << dayAfter;
+        bounds.push_back(dayAfter.toUtf8());
         firstDays << vb::SqlDate(from);
         from = ends[k].addDays(1);
     }
@@ -363,17 +671,8 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
         for (int k = 0; k < ends.size(); ++k) sql += QStringLiteral(" WHEN %1 < ? THEN %2").arg(date).arg(k);
         return sql + QStringLiteral(" ELSE %1 END").arg(ends.size());
     };
-    const OrdinaryRows rows(run);
-
-    // The ordinary rows of the months in one pass over the cashbook's account index: each
-    // account's rows of a month are seeked and summed (a sum of nothing, no rows, is dropped).
-    run.run(QStringLiteral("INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, InPeriod) "
-                           "SELECT %1, a.Account, m.Month, (SELECT SUM(COALESCE(%2, 0)) FROM BTransactions AS t "
-                           "WHERE t.Account = a.Account AND %3 AND %4 >= m.FromDate AND %4 < m.DayAfter), 1 "
-                           "FROM BAccounts AS a CROSS JOIN temp.TotalsMonthDates AS m")
-                .arg(int(OrdinaryKind))
-                .arg(rows.amount, rows.condition, rows.dc));
-    run.run(QStringLiteral("DELETE FROM temp.TotalsMonthSums WHERE Kind = ? AND Amount IS NULL"), {int(OrdinaryKind)});
+    const QByteArray yearStart = run.yearStart.toUtf8();
+    monthOrdinaryRows(run, yearStart, bounds);
 
     // Each accrual in every month a run of that month reads it (from the month of its first day
     // on): the days of the month and of the year to the month's end, as step 3 counts them
@@ -382,65 +681,29 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
     // same product step 3 takes. Ended is the first month that starts after the accrual's end
     // (by its stored end and by its day alike): from then on its share of the year stays what it
     // was at its end, and is added to those months as one sum of the account's ended accruals.
-    run.run(QStringLiteral("INSERT INTO temp.TotalsMonthAccruals (Account, AccruedTo, Daily, FromDay, ToDay, YearFromDay, "
-                           "First, Ended) SELECT t.Account, t.AccruedTo, t.AccruedDaily * t.AmountMultiplier, "
+    {
+        RawStatement accruals(RawStatement::handleOf(run.db),
+            QStringLiteral("SELECT t.Account, t.AccruedTo, t.AccruedDaily * t.AmountMultiplier, "
                            "julianday(date(t.AccruedFrom)), julianday(date(t.AccruedTo)), "
                            "julianday(max(date(t.AccruedFrom), ?)), %1, %2 FROM BTransactions AS t "
                            "WHERE t.Accrued <> 0 AND %3 AND t.AccruedFrom < ? AND t.AccruedTo >= ? "
                            "AND t.Account IN (SELECT a.Account FROM BAccounts AS a)")
                 .arg(monthOf(QStringLiteral("t.AccruedFrom")),
                     monthOf(QStringLiteral("max(t.AccruedTo, COALESCE(date(t.AccruedTo), t.AccruedTo))")),
-                    run.transactionFilter()),
-        QVariantList{run.yearStart} + dayAfters + firstDays + QVariantList{dayAfters.last(), run.yearStart});
-    const QString share = QStringLiteral("c.Daily * max(0, min(c.ToDay, m.ToDay) - %1)");
-    run.run(QStringLiteral("INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, YTD, InPeriod) "
-                           "SELECT %1, s.Account, s.Month, SUM(s.Amount), SUM(s.YTD), MAX(s.InPeriod) FROM ("
-                           "SELECT c.Account, m.Month, CASE WHEN c.AccruedTo >= m.FromDate THEN %2 END AS Amount, "
-                           "%3 AS YTD, c.AccruedTo >= m.FromDate AS InPeriod "
-                           "FROM temp.TotalsMonthAccruals AS c CROSS JOIN temp.TotalsMonthDates AS m "
-                           "ON m.Month >= c.First AND m.Month < c.Ended "
-                           "UNION ALL SELECT e.Account, m.Month, NULL, e.YTD, 0 FROM (SELECT c.Account, "
-                           "max(c.First, c.Ended) AS Since, SUM(c.Daily * max(0, c.ToDay - c.YearFromDay)) AS YTD "
-                           "FROM temp.TotalsMonthAccruals AS c GROUP BY c.Account, Since) AS e "
-                           "CROSS JOIN temp.TotalsMonthDates AS m ON m.Month >= e.Since) AS s GROUP BY s.Account, s.Month")
-                .arg(int(AccruedKind))
-                .arg(share.arg(QStringLiteral("max(c.FromDay, m.FromDay)")), share.arg(QStringLiteral("c.YearFromDay"))));
+                    run.transactionFilter())
+                .toUtf8()
+                .constData());
+        const QVariantList values
+            = QVariantList{run.yearStart} + dayAfters + firstDays + QVariantList{dayAfters.last(), run.yearStart};
+        for (int i = 0; i < values.size(); ++i) accruals.bind(i + 1, values[i]);
+        monthAccruals(run, accruals);
+    }
 
     // Step 6's unpaid lines of each month: a line of the year counts in every month from its own,
     // still due at a month's end by what payments after that end paid.
     if (!run.accrualsModel && run.has(TotalsOptions::SkipOutstandingInvoices)) return;
-    for (const Ledger& ledger : kLedgers) {
-        const QString type = QString::fromLatin1(ledger.type);
-        // What payments made after each month's end paid on each line of the year.
-        run.run(QStringLiteral("INSERT INTO temp.TotalsMonthPayments (Type, Line, Month, Amount) "
-                               "SELECT ?, p.InvoiceLineNumber, m.Month, TOTAL(p.Amount) FROM (SELECT x.LineNumber "
-                               "FROM %2 AS x WHERE x.[Date] >= ? AND x.[Date] < ?) AS x CROSS JOIN %1 AS p "
-                               "ON p.InvoiceLineNumber = x.LineNumber CROSS JOIN BTransactions AS t "
-                               "ON t.[Number] = p.TransactionNumber CROSS JOIN temp.TotalsMonthDates AS m "
-                               "ON t.[Date] >= m.DayAfter GROUP BY p.InvoiceLineNumber, m.Month")
-                    .arg(QLatin1String(ledger.payments), QLatin1String(ledger.lines)),
-            {type, run.yearStart, dayAfters.last()});
-        // The lines as step 6 sums them, in fewer rows: a line's part still due at every month's end
-        // is its StillDue now, summed with the account's other lines of the month at the same rate
-        // from that month on, and what was paid after the month's end as a line of that month alone.
-        const QString year = QStringLiteral("x.[Date] >= ? AND x.[Date] < ?");
-        const QString lines = QStringLiteral(
-            "(SELECT g.Account, g.lm, m.Month, g.TotalDue, g.Tax, g.StillDue FROM (SELECT x.Account, %1 AS lm, x.Tax, "
-            "TOTAL(x.TotalDue) AS TotalDue, TOTAL(round(x.StillDue, 2)) AS StillDue FROM %2 AS x WHERE %3 "
-            "GROUP BY x.Account, lm, x.Tax) AS g CROSS JOIN temp.TotalsMonthDates AS m ON m.Month >= g.lm "
-            "UNION ALL SELECT x.Account, x.lm, p.Month, 0, x.Tax, round(x.StillDue + p.Amount, 2) - round(x.StillDue, 2) "
-            "FROM temp.TotalsMonthPayments AS p CROSS JOIN (SELECT x.LineNumber, x.Account, x.Tax, x.StillDue, %1 AS lm "
-            "FROM %2 AS x WHERE %3) AS x ON x.LineNumber = p.Line WHERE p.Type = ? AND p.Month >= x.lm)")
-                                  .arg(monthOf(QStringLiteral("x.[Date]")), QLatin1String(ledger.lines), year);
-        QVariantList bound = QVariantList{type};
-        for (int part = 0; part < 2; ++part) bound << dayAfters << run.yearStart << dayAfters.last();
-        bound << type;
-        run.run(QStringLiteral("INSERT INTO temp.TotalsMonthInvoices (Month, Account, Type, Amount, Due, Tax, AmountYTD, "
-                               "DueYTD, TaxYTD) SELECT s.Month, a.Account, ?, s.Amount, s.Due, s.Tax, s.AmountYTD, "
-                               "s.DueYTD, s.TaxYTD FROM (%1) AS s JOIN BAccounts AS a ON a.Account = s.Account")
-                    .arg(invoiceSums(run, ledger, lines, QStringLiteral("l.lm = l.Month"), QStringLiteral(", l.Month"))),
-            bound);
-    }
+    qint64 seq = 0;
+    for (const Ledger& ledger : kLedgers) monthInvoices(run, ledger, yearStart, bounds, seq);
 }
 
 } // namespace TotalsCollect
