@@ -183,7 +183,7 @@ void monthOrdinaryRows(TotalsRun& run, const QByteArray& yearStart, const std::v
         std::fill(sums.begin(), sums.end(), TotalsSql::Sum());
     };
     while (read.step()) {
-                if (!started || read.integer(0) != accountRow) {
+        if (!started || read.integer(0) != accountRow) {
             flush();
             started = true;
             accountRow = read.integer(0);
