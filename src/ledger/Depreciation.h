@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -36,6 +37,11 @@ double CalculateAssetDepreciation(QSqlDatabase db, qint64 Number, const QString&
 // the year to date and the period. A sale's gain is worked on its proceeds without GST and goes to
 // the year to date when sold on or after SinceDate, to the period when sold on or after
 // PeriodStart. Runs in one transaction, joining the caller's. Raises DbError.
+// With Gains, the gains go there, sale by sale, and the totals rows are left to the caller.
+struct SaleGain {
+    double period, yearToDate;
+    QString role; // "ProfitOnSale" or "LossOnSale"
+};
 double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDate& FromDate, const QDate& ToDate,
     bool WithTotals, const QDate& SinceDate = QDate(), double* Since = nullptr, const QDate& PeriodStart = QDate(),
-    double* Period = nullptr);
+    double* Period = nullptr, QList<SaleGain>* Gains = nullptr);

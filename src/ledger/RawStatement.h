@@ -26,7 +26,14 @@ public:
     {
         if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) fail();
     }
-    ~RawStatement() { sqlite3_finalize(m_stmt); }
+    // A statement prepared and kept by another (a kept query's): used from its start, and reset
+    // rather than finalized at the end.
+    RawStatement(sqlite3* db, sqlite3_stmt* kept) : m_db(db), m_stmt(kept), m_owned(false) { sqlite3_reset(m_stmt); }
+    ~RawStatement()
+    {
+        if (m_owned) sqlite3_finalize(m_stmt);
+        else sqlite3_reset(m_stmt);
+    }
     RawStatement(const RawStatement&) = delete;
     RawStatement& operator=(const RawStatement&) = delete;
 
@@ -41,6 +48,12 @@ public:
         else sqlite3_bind_double(m_stmt, i, v);
     }
     void bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
+    void bind(int i, int v) { sqlite3_bind_int64(m_stmt, i, v); }
+    // The values in order, from the first parameter.
+    void bindAll(const QVariantList& values)
+    {
+        for (int i = 0; i < int(values.size()); ++i) bind(i + 1, values[i]);
+    }
     // As the Qt driver binds it: a null variant or null text as Null, text, a double, else an integer.
     void bind(int i, const QVariant& v)
     {
@@ -98,5 +111,6 @@ private:
     }
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_owned = true;
 };
 

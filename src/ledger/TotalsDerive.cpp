@@ -19,9 +19,8 @@ void TaxExclusive(TotalsRun& run)
     // Money is held to the cent: each account's amounts with GST are rounded, kept as the gross the
     // posting rules move the bank by, and their parts without GST rounded again, so the GST of an
     // account is its gross less that part and every derived figure is a whole number of cents.
-    // The held rows carry both roundings as SQL made them; the gross is also noted, by rowid, in
-    // temp.TotalsGross, which the cash timing reads.
-    run.noteGross();
+    // The held rows carry both roundings as SQL made them; the cash timing reads the gross again.
+    run.grossKept = true;
     // Accounts whose tax code has no UTaxCodes row keep their amounts.
     for (TotalsRow& r : run.rows()) {
         const double* v = r.taxKnown ? r.net : r.gross;
@@ -214,10 +213,9 @@ void deferAccruals(TotalsRun& run, const QString& bank)
         const QString deferred = run.role(g.payment ? QStringLiteral("Prepayments") : QStringLiteral("IncomeInAdvance"));
         if (deferred.isEmpty()) continue;
         if (!gross.contains(g.account)) {
-            QSqlQuery r = run.exec(QStringLiteral("SELECT g.Amount, g.YTD FROM temp.TotalsGross AS g JOIN temp.TotalsFound "
-                                                  "AS f ON f.rid = g.rid WHERE f.Account = ?"),
-                {g.account});
-            gross.insert(g.account, r.next() ? qMakePair(r.value(0).toDouble(), r.value(1).toDouble()) : qMakePair(0.0, 0.0));
+            const TotalsRow* r = run.grossKept ? run.found(g.account) : nullptr;
+            gross.insert(g.account, r ? qMakePair(TotalsSql::coalesce(r->gross[0]) + 0.0, TotalsSql::coalesce(r->gross[1]) + 0.0)
+                                      : qMakePair(0.0, 0.0));
         }
         QPair<double, double>& before = gross[g.account];
         const double year = cent(g.wholeYear - g.shareYear);
