@@ -350,35 +350,54 @@ void TotalsRun::settleRows()
     }
 }
 
+namespace {
+// Rows are written by statements of up to this many rows each: one statement's work for many rows.
+constexpr int kRowsAtOnce = 32;
+
+// Inserts count rows through `into` (the INSERT up to its VALUES), with columns values each: bind
+// binds row i's values from parameter first + 1 on.
+template <class Bind>
+void insertRows(const TotalsRun& run, const QString& into, int columns, int count, const Bind& bind)
+{
+    QString one = QStringLiteral("(?");
+    for (int c = 1; c < columns; ++c) one += QStringLiteral(", ?");
+    one += QLatin1Char(')');
+    for (int start = 0; start < count; start += kRowsAtOnce) {
+        const int n = std::min(kRowsAtOnce, count - start);
+        QString sql = into + QStringLiteral(" VALUES ") + one;
+        for (int k = 1; k < n; ++k) sql += QStringLiteral(", ") + one;
+        RawStatement q = run.statement(sql);
+        for (int k = 0; k < n; ++k) bind(q, k * columns, start + k);
+        q.execute();
+    }
+}
+} // namespace
+
 void TotalsRun::saveRows()
 {
     const QByteArray userText = user.toUtf8();
-    RawStatement add = statement(QStringLiteral(
-        "INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level], %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                     .arg(QLatin1String(kFigures)));
-    for (TotalsRow& r : m_rows) {
-        add.bind(1, userText);
-        if (r.nullAccount) add.bindNull(2);
-        else add.bind(2, r.account);
-        if (r.nullParent) add.bindNull(3);
-        else add.bind(3, r.parent);
-        add.bind(4, r.level);
-        for (int i = 0; i < 8; ++i) add.bind(5 + i, *figure(r, i));
-        add.execute();
-    }
-    if (m_staged.empty()) return;
-    RawStatement stageRow = statement(QStringLiteral(
-        "INSERT INTO ZAccountTotalsYTD (Username, Account, ParentAccount, [Level], Amount) VALUES (?, ?, ?, ?, ?)"));
-    for (const Staged& s : m_staged) {
-        const TotalsAccount& a = m_chart[s.account];
-        stageRow.bind(1, userText);
-        stageRow.bind(2, a.account);
-        if (a.nullParent) stageRow.bindNull(3);
-        else stageRow.bind(3, a.parent);
-        stageRow.bind(4, a.level);
-        stageRow.bind(5, s.amount);
-        stageRow.execute();
-    }
+    insertRows(*this,
+        QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level], %1)").arg(QLatin1String(kFigures)),
+        12, int(m_rows.size()), [&](RawStatement& q, int first, int i) {
+            TotalsRow& r = m_rows[i];
+            q.bind(first + 1, userText);
+            if (r.nullAccount) q.bindNull(first + 2);
+            else q.bind(first + 2, r.account);
+            if (r.nullParent) q.bindNull(first + 3);
+            else q.bind(first + 3, r.parent);
+            q.bind(first + 4, r.level);
+            for (int f = 0; f < 8; ++f) q.bind(first + 5 + f, *figure(r, f));
+        });
+    insertRows(*this, QStringLiteral("INSERT INTO ZAccountTotalsYTD (Username, Account, ParentAccount, [Level], Amount)"), 5,
+        int(m_staged.size()), [&](RawStatement& q, int first, int i) {
+            const TotalsAccount& a = m_chart[m_staged[i].account];
+            q.bind(first + 1, userText);
+            q.bind(first + 2, a.account);
+            if (a.nullParent) q.bindNull(first + 3);
+            else q.bind(first + 3, a.parent);
+            q.bind(first + 4, a.level);
+            q.bind(first + 5, m_staged[i].amount);
+        });
 }
 
 const std::vector<TotalsRow*>& TotalsRun::inAccountOrder()
