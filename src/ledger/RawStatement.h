@@ -77,6 +77,9 @@ public:
         if (rc != SQLITE_DONE) fail();
         return false;
     }
+    // Back to the start, keeping the bound values.
+    void reset() { sqlite3_reset(m_stmt); }
+    int type(int i) const { return sqlite3_column_type(m_stmt, i); }
     void execute()
     {
         while (step()) {
