@@ -48,12 +48,23 @@ private:
 void runSteps(TotalsRun& run)
 {
     using namespace TotalsOptions;
-    // 1. The user's previous results go; the run's own rows are written once, at the end.
+    // 1. The user's previous results go; the run's own rows are written once, at the end. A table
+    // that holds no one else's rows (the usual case) is emptied whole, which SQLite does without
+    // visiting its rows.
+    const QByteArray user = run.user.toUtf8();
     for (const char* table : {"ZAccountTotals", "ZAccountTotalsYTD",
              // Files of earlier versions kept a lookup of the accounts with rows here.
              "ZAccountLookup"}) {
-        RawStatement q = run.statement(QStringLiteral("DELETE FROM %1 WHERE Username = ?").arg(QLatin1String(table)));
-        q.bind(1, run.user.toUtf8());
+        const QLatin1String name(table);
+        RawStatement others = run.statement(
+            QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE Username IS NULL) OR EXISTS (SELECT 1 FROM %1 "
+                           "WHERE Username < ?1) OR EXISTS (SELECT 1 FROM %1 WHERE Username > ?1)")
+                .arg(name));
+        others.bind(1, user);
+        const bool shared = others.step() && others.integer(0) != 0;
+        RawStatement q = run.statement(shared ? QStringLiteral("DELETE FROM %1 WHERE Username = ?").arg(name)
+                                              : QStringLiteral("DELETE FROM %1").arg(name));
+        if (shared) q.bind(1, user);
         q.execute();
     }
     run.prepareWorkTables();

@@ -31,8 +31,13 @@ public:
     RawStatement(sqlite3* db, sqlite3_stmt* kept) : m_db(db), m_stmt(kept), m_owned(false) { sqlite3_reset(m_stmt); }
     ~RawStatement()
     {
-        if (m_owned) sqlite3_finalize(m_stmt);
-        else sqlite3_reset(m_stmt);
+        if (m_owned) {
+            sqlite3_finalize(m_stmt);
+        } else {
+            // A kept statement holds no value of this one's.
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
     }
     RawStatement(const RawStatement&) = delete;
     RawStatement& operator=(const RawStatement&) = delete;
@@ -40,6 +45,12 @@ public:
     void bind(int i, const QByteArray& text)
     {
         sqlite3_bind_text(m_stmt, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    // Text the statement reads where it is, without a copy: it must stay as it is until the
+    // statement has run.
+    void bindInPlace(int i, const QByteArray& text)
+    {
+        sqlite3_bind_text(m_stmt, i, text.constData(), int(text.size()), SQLITE_STATIC);
     }
     void bindNull(int i) { sqlite3_bind_null(m_stmt, i); }
     void bind(int i, double v)

@@ -375,26 +375,27 @@ void insertRows(const TotalsRun& run, const QString& into, int columns, int coun
 
 void TotalsRun::saveRows()
 {
+    // The rows' texts stay where they are until their statement has run.
     const QByteArray userText = user.toUtf8();
     insertRows(*this,
         QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level], %1)").arg(QLatin1String(kFigures)),
         12, int(m_rows.size()), [&](RawStatement& q, int first, int i) {
             TotalsRow& r = m_rows[i];
-            q.bind(first + 1, userText);
+            q.bindInPlace(first + 1, userText);
             if (r.nullAccount) q.bindNull(first + 2);
-            else q.bind(first + 2, r.account);
+            else q.bindInPlace(first + 2, r.account);
             if (r.nullParent) q.bindNull(first + 3);
-            else q.bind(first + 3, r.parent);
+            else q.bindInPlace(first + 3, r.parent);
             q.bind(first + 4, r.level);
             for (int f = 0; f < 8; ++f) q.bind(first + 5 + f, *figure(r, f));
         });
     insertRows(*this, QStringLiteral("INSERT INTO ZAccountTotalsYTD (Username, Account, ParentAccount, [Level], Amount)"), 5,
         int(m_staged.size()), [&](RawStatement& q, int first, int i) {
             const TotalsAccount& a = m_chart[m_staged[i].account];
-            q.bind(first + 1, userText);
-            q.bind(first + 2, a.account);
+            q.bindInPlace(first + 1, userText);
+            q.bindInPlace(first + 2, a.account);
             if (a.nullParent) q.bindNull(first + 3);
-            else q.bind(first + 3, a.parent);
+            else q.bindInPlace(first + 3, a.parent);
             q.bind(first + 4, a.level);
             q.bind(first + 5, m_staged[i].amount);
         });
