@@ -58,9 +58,10 @@ void runSteps(TotalsRun& run)
         const QLatin1String name(table);
         RawStatement others = run.statement(
             QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE Username IS NULL) OR EXISTS (SELECT 1 FROM %1 "
-                           "WHERE Username < ?1) OR EXISTS (SELECT 1 FROM %1 WHERE Username > ?1)")
+                           "WHERE Username < ?) OR EXISTS (SELECT 1 FROM %1 WHERE Username > ?)")
                 .arg(name));
         others.bind(1, user);
+        others.bind(2, user);
         const bool shared = others.step() && others.integer(0) != 0;
         RawStatement q = run.statement(shared ? QStringLiteral("DELETE FROM %1 WHERE Username = ?").arg(name)
                                               : QStringLiteral("DELETE FROM %1").arg(name));

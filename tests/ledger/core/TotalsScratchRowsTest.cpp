@@ -27,25 +27,30 @@ TEST_F(TotalsScratchRowsTest, ARunReplacesItsUsersRowsAndKeepsEveryoneElses)
     EXPECT_EQ(dump("ZAccountTotals", "Anna"), alone);
     EXPECT_EQ(dump("ZAccountTotalsYTD", "Anna"), aloneStaging);
 
-    // Rows of others, whatever their name sorts as, stay; the user's own, under any spelling of
+    // Rows of another user, whatever the name sorts as, stay; the user's own, under any spelling of
     // the name, go.
     const QVariant others[] = {QVariant(), QStringLiteral("Aaron"), QStringLiteral("Zoe"), QVariant(42)};
-    for (const char* table : {"ZAccountTotals", "ZAccountTotalsYTD"}) {
-        for (const QVariant& other : others)
-            Db::exec(db(), QStringLiteral("INSERT INTO %1 (Username, Account, Amount) VALUES (?, '1001', 5)").arg(table),
+    for (const QVariant& other : others) {
+        SCOPED_TRACE(other.toString().toStdString());
+        for (const char* table : {"ZAccountTotals", "ZAccountTotalsYTD"})
+            Db::exec(db(),
+                QStringLiteral("INSERT INTO %1 (Username, Account, Amount) VALUES (?, '1001', 5), ('ANNA', '1001', 5)")
+                    .arg(table),
                 {other});
-        Db::exec(db(), QStringLiteral("INSERT INTO %1 (Username, Account, Amount) VALUES ('ANNA', '1001', 5)").arg(table));
+        totals("2025-03-01", "2025-03-31", 0, "2025-01-01", "Anna");
+        EXPECT_EQ(dump("ZAccountTotals", "Anna"), alone);
+        EXPECT_EQ(dump("ZAccountTotalsYTD", "Anna"), aloneStaging);
+        for (const char* table : {"ZAccountTotals", "ZAccountTotalsYTD"}) {
+            SCOPED_TRACE(table);
+            EXPECT_EQ(count(table, "Username IS NOT ? OR Username IS NULL", {QStringLiteral("Anna")}), 1);
+            EXPECT_EQ(count(table, "Username = 'ANNA' COLLATE BINARY"), 0);
+            Db::exec(db(), QStringLiteral("DELETE FROM %1 WHERE Username IS NOT 'Anna' OR Username IS NULL").arg(table));
+        }
     }
+    // And another user's run, beside the user's rows.
     totals("2025-03-01", "2025-03-31", KeepTaxInclusive, "2025-01-01", "Ben");
     const QStringList ben = dump("ZAccountTotals", "Ben");
     totals("2025-03-01", "2025-03-31", 0, "2025-01-01", "Anna");
     EXPECT_EQ(dump("ZAccountTotals", "Anna"), alone);
-    EXPECT_EQ(dump("ZAccountTotalsYTD", "Anna"), aloneStaging);
     EXPECT_EQ(dump("ZAccountTotals", "Ben"), ben);
-    for (const char* table : {"ZAccountTotals", "ZAccountTotalsYTD"}) {
-        SCOPED_TRACE(table);
-        EXPECT_EQ(count(table, "Username IS NULL"), 1);
-        EXPECT_EQ(count(table, "Username IN ('Aaron', 'Zoe', 42)"), 3);
-        EXPECT_EQ(count(table, "Username = 'ANNA' COLLATE BINARY"), 0);
-    }
 }
