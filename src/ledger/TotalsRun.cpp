@@ -303,7 +303,8 @@ void TotalsRun::settleRows()
         RawStatement q = statement(QStringLiteral("SELECT Code, COALESCE(Rate, 0) FROM UTaxCodes"));
         while (q.step()) rates.insert(TotalsSql::key(q.text(0)), q.real(1));
     }
-    {
+    // The posting rules only for a run that derives through them (step 9).
+    if (!has(TotalsOptions::SkipDerivations)) {
         RawStatement q = statement(QStringLiteral(
             "SELECT Account, DebitAccount, CreditAccount, upper(COALESCE(TaxAction, '')), "
             "COALESCE(CreditMultiplier, 0), COALESCE(DebitMultiplier, 0) FROM BAccountRules"));
