@@ -59,7 +59,6 @@ public:
         else sqlite3_bind_double(m_stmt, i, v);
     }
     void bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
-    void bind(int i, int v) { sqlite3_bind_int64(m_stmt, i, v); }
     // The values in order, from the first parameter.
     void bindAll(const QVariantList& values)
     {
