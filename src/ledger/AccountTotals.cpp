@@ -1,5 +1,6 @@
 #include "ledger/AccountTotals.h"
 
+#include "ledger/RawStatement.h"
 #include "ledger/TotalsClose.h"
 #include "ledger/TotalsCollect.h"
 #include "ledger/TotalsDerive.h"
@@ -47,12 +48,26 @@ private:
 void runSteps(TotalsRun& run)
 {
     using namespace TotalsOptions;
-    // 1. The user's previous results go.
-    run.run(QStringLiteral("DELETE FROM ZAccountTotals WHERE Username = ?"), {run.user});
-    run.run(QStringLiteral("DELETE FROM ZAccountTotalsYTD WHERE Username = ?"), {run.user});
-    // Files of earlier versions kept a lookup of the accounts with rows here; a run now keeps it
-    // in a temp table.
-    run.run(QStringLiteral("DELETE FROM ZAccountLookup WHERE Username = ?"), {run.user});
+    // 1. The user's previous results go; the run's own rows are written once, at the end. A table
+    // that holds no one else's rows (the usual case) is emptied whole, which SQLite does without
+    // visiting its rows.
+    const QByteArray user = run.user.toUtf8();
+    for (const char* table : {"ZAccountTotals", "ZAccountTotalsYTD",
+             // Files of earlier versions kept a lookup of the accounts with rows here.
+             "ZAccountLookup"}) {
+        const QLatin1String name(table);
+        RawStatement others = run.statement(
+            QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE Username IS NULL) OR EXISTS (SELECT 1 FROM %1 "
+                           "WHERE Username < ?) OR EXISTS (SELECT 1 FROM %1 WHERE Username > ?)")
+                .arg(name));
+        others.bind(1, user);
+        others.bind(2, user);
+        const bool shared = others.step() && others.integer(0) != 0;
+        RawStatement q = run.statement(shared ? QStringLiteral("DELETE FROM %1 WHERE Username = ?").arg(name)
+                                              : QStringLiteral("DELETE FROM %1").arg(name));
+        if (shared) q.bind(1, user);
+        q.execute();
+    }
     run.prepareWorkTables();
 
     TotalsCollect::OrdinaryTransactions(run);                        // 2
@@ -60,12 +75,10 @@ void runSteps(TotalsRun& run)
     const bool taxForms = run.has(TaxFormTiming);
     if (!taxForms) TotalsCollect::AccruedTransactions(run);                        // 3
     if (!run.has(SkipDerivations) && !taxForms) TotalsCollect::Depreciation(run); // 4
-    TotalsCollect::BlankRows(run);                                   // 5
-    run.refreshFound();                                              // from here on every account has its row
+    TotalsCollect::BlankRows(run);                                   // 5: from here on every account has its row
     if (run.accrualsModel || !run.has(SkipOutstandingInvoices)) TotalsCollect::OutstandingInvoices(run); // 6
-    // From here on the rows are few and every step reads them all: they are held in memory and
-    // written back once at the end.
-    run.loadRows();
+    // From here on every step reads every row.
+    run.settleRows();
     if (!run.has(KeepTaxInclusive)) TotalsDerive::TaxExclusive(run);                                     // 7
     // 8: the statements below read the rows as they stand.
     if (!run.has(SkipDerivations)) TotalsDerive::PostingRules(run);            // 9

@@ -115,7 +115,8 @@ double CalculateAssetDepreciation(QSqlDatabase db, qint64 Number, const QString&
 }
 
 double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDate& FromDate, const QDate& ToDate,
-    bool WithTotals, const QDate& SinceDate, double* Since, const QDate& PeriodStart, double* Period)
+    bool WithTotals, const QDate& SinceDate, double* Since, const QDate& PeriodStart, double* Period,
+    QList<SaleGain>* Gains)
 {
     Transaction tx(db);
     Db::exec(db, "DELETE FROM ZDepreciation").finish();
@@ -174,11 +175,15 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
             const double gain = cents(a.proceeds) - (a.cost - cents(dep));
             const bool inYear = !SinceDate.isValid() || a.sellDate >= SinceDate;
             const bool inPeriod = !PeriodStart.isValid() || a.sellDate >= PeriodStart;
-            run(gainOnSale,
-                "UPDATE ZAccountTotals SET Amount = COALESCE(Amount, 0) + ?, YTD = COALESCE(YTD, 0) + ? "
-                "WHERE Username = ? AND Account IN (SELECT Account FROM BAccounts WHERE SpecialRole = ?)",
-                {inPeriod ? gain : 0.0, inYear && SinceDate.isValid() ? gain : 0.0, Username,
-                    gain > 0 ? QStringLiteral("ProfitOnSale") : QStringLiteral("LossOnSale")});
+            const QString role = gain > 0 ? QStringLiteral("ProfitOnSale") : QStringLiteral("LossOnSale");
+            if (Gains) {
+                Gains->append({inPeriod ? gain : 0.0, inYear && SinceDate.isValid() ? gain : 0.0, role});
+            } else {
+                run(gainOnSale,
+                    "UPDATE ZAccountTotals SET Amount = COALESCE(Amount, 0) + ?, YTD = COALESCE(YTD, 0) + ? "
+                    "WHERE Username = ? AND Account IN (SELECT Account FROM BAccounts WHERE SpecialRole = ?)",
+                    {inPeriod ? gain : 0.0, inYear && SinceDate.isValid() ? gain : 0.0, Username, role});
+            }
             run(sold,
                 "INSERT INTO ZDepreciationTotals (Username, Account, Cost, Depreciation, [Remove]) "
                 "VALUES (?, ?, 0, 0, 1) ON CONFLICT (Username, Account) DO NOTHING",

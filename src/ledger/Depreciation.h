@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -24,6 +25,13 @@ QDate EndOfMonth(const QDate& d);
 double CalculateAssetDepreciation(QSqlDatabase db, qint64 Number, const QString& Account, const QVariant& PurchaseDate,
     double StartingAmount, int Method, double Rate, const QDate& FromDate, const QDate& ToDate);
 
+// A sale's gain (a loss when negative or nothing) as CalculateDepreciation books it: its period
+// and year-to-date figures, and the special role of the accounts whose totals rows take it.
+struct SaleGain {
+    double period, yearToDate;
+    QString role; // "ProfitOnSale" or "LossOnSale"
+};
+
 // Runs the schedule of every asset of QDepreciation (each up to the earlier of its sale date and
 // ToDate) and returns minus the total depreciation of the range. With WithTotals it also rebuilds
 // the user's ZDepreciationTotals: per asset account the cost and depreciation of the assets still
@@ -35,7 +43,9 @@ double CalculateAssetDepreciation(QSqlDatabase db, qint64 Number, const QString&
 // SinceDate would return; *Period likewise from PeriodStart, so the totals engine needs one run for
 // the year to date and the period. A sale's gain is worked on its proceeds without GST and goes to
 // the year to date when sold on or after SinceDate, to the period when sold on or after
-// PeriodStart. Runs in one transaction, joining the caller's. Raises DbError.
+// PeriodStart. Runs in one transaction, joining the caller's. Raises DbError. With Gains, each
+// sale's gain goes there instead, in the order of the assets, and the totals rows are left to
+// the caller.
 double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDate& FromDate, const QDate& ToDate,
     bool WithTotals, const QDate& SinceDate = QDate(), double* Since = nullptr, const QDate& PeriodStart = QDate(),
-    double* Period = nullptr);
+    double* Period = nullptr, QList<SaleGain>* Gains = nullptr);

@@ -27,13 +27,31 @@ public:
     {
         if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) fail();
     }
-    ~RawStatement() { sqlite3_finalize(m_stmt); }
+    // A statement prepared and kept by another (a kept query's): used from its start, and reset
+    // rather than finalized at the end.
+    RawStatement(sqlite3* db, sqlite3_stmt* kept) : m_db(db), m_stmt(kept), m_owned(false) { sqlite3_reset(m_stmt); }
+    ~RawStatement()
+    {
+        if (m_owned) {
+            sqlite3_finalize(m_stmt);
+        } else {
+            // A kept statement holds no value of this one's.
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
     RawStatement(const RawStatement&) = delete;
     RawStatement& operator=(const RawStatement&) = delete;
 
     void bind(int i, const QByteArray& text)
     {
         sqlite3_bind_text(m_stmt, i, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    // Text the statement reads where it is, without a copy: it must stay as it is until the
+    // statement has run.
+    void bindInPlace(int i, const QByteArray& text)
+    {
+        sqlite3_bind_text(m_stmt, i, text.constData(), int(text.size()), SQLITE_STATIC);
     }
     void bindNull(int i) { sqlite3_bind_null(m_stmt, i); }
     void bind(int i, double v)
@@ -42,6 +60,11 @@ public:
         else sqlite3_bind_double(m_stmt, i, v);
     }
     void bind(int i, qint64 v) { sqlite3_bind_int64(m_stmt, i, v); }
+    // The values in order, from the first parameter.
+    void bindAll(const QVariantList& values)
+    {
+        for (int i = 0; i < int(values.size()); ++i) bind(i + 1, values[i]);
+    }
     // As the Qt driver binds it: a null variant or null text as Null, text, a double, else an integer.
     void bind(int i, const QVariant& v)
     {
@@ -65,6 +88,9 @@ public:
         if (rc != SQLITE_DONE) fail();
         return false;
     }
+    // Back to the start, keeping the bound values.
+    void reset() { sqlite3_reset(m_stmt); }
+    int type(int i) const { return sqlite3_column_type(m_stmt, i); }
     void execute()
     {
         while (step()) {
@@ -105,5 +131,6 @@ private:
     }
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
+    bool m_owned = true;
 };
 

@@ -10,6 +10,7 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -40,19 +41,57 @@ void fillSums(TotalsRun& run, const QString& sums, const QVariantList& values, b
         values);
 }
 
+// One account's sums as a collecting step reads them: the year sum, the period sum and whether
+// any row falls in the period, for an account of the chart.
+struct AccountSums {
+    const TotalsAccount* account;
+    double ytd, amount;
+    bool inPeriod;
+};
+using Collected = std::vector<AccountSums>;
+
+// The asset and liability accounts, whose sign the ordinary rows' sums turn round.
+bool assetOrLiability(const TotalsAccount& a)
+{
+    return !a.nullReportRole && (TotalsSql::key(a.reportRole) == "a" || TotalsSql::key(a.reportRole) == "l");
+}
+
 // Per-account sums of one kind of cashbook row, grouped in a single pass over the rows (t) that
 // where selects: the year sum, the period sum and whether any row falls in the period
 // (selectSums names them y, p and inPeriod), for the accounts (a) that meet a condition. The
 // rows are read account by account (each account's rows seeked in the cashbook's account
-// index, whatever statistics the planner has) and summed before the accounts are joined.
-void collectSums(TotalsRun& run, const QString& selectSums, const QString& where, const QVariantList& values,
+// index, whatever statistics the planner has) and summed; each account's place in the chart
+// comes from the run's chart, in the order the sums come.
+Collected collectSums(TotalsRun& run, const QString& selectSums, const QString& where, const QVariantList& values,
     bool flipAssets, const QString& accounts = QStringLiteral("1"))
 {
-    fillSums(run,
-        QStringLiteral("SELECT t.Account, %1 FROM BTransactions AS t WHERE %2 AND t.Account IN "
-                       "(SELECT a.Account FROM BAccounts AS a WHERE %3) GROUP BY t.Account")
-            .arg(selectSums, where, accounts),
-        values, flipAssets);
+    RawStatement q = run.statement(QStringLiteral("SELECT t.Account, %1 FROM BTransactions AS t WHERE %2 AND t.Account IN "
+                                                  "(SELECT a.Account FROM BAccounts AS a WHERE %3) GROUP BY t.Account")
+                                       .arg(selectSums, where, accounts));
+    q.bindAll(values);
+    Collected sums;
+    while (q.step()) {
+        const TotalsAccount* a = run.chartAccount(TotalsSql::key(q.text(0)));
+        if (!a) continue;
+        double y = q.real(1), p = q.real(2);
+        if (flipAssets && assetOrLiability(*a)) {
+            y = 0.0 - y;
+            p = 0.0 - p;
+        }
+        sums.push_back({a, y, p, q.integer(3) != 0});
+    }
+    return sums;
+}
+
+// The sums fillSums left in temp.TotalsSums, in their order.
+Collected filledSums(TotalsRun& run)
+{
+    RawStatement q = run.statement(QStringLiteral("SELECT Account, YTD, Amount, InPeriod FROM temp.TotalsSums ORDER BY rowid"));
+    Collected sums;
+    while (q.step())
+        if (const TotalsAccount* a = run.chartAccount(TotalsSql::key(q.text(0))))
+            sums.push_back({a, q.real(1), q.real(2), q.integer(3) != 0});
+    return sums;
 }
 
 // What step 2 reads: the date a row counts by (dc), its signed amount, the condition on the rows
@@ -428,33 +467,13 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
     }
 }
 
-// The collected sums become rows: YTD and Amount in ZAccountTotals (the period sum is what the
-// staging row would copy into Amount), the period sums as staging rows. onlyNew keeps to the
-// accounts that had no row when the lookup (temp.TotalsLookup) was last rebuilt.
-void insertSums(TotalsRun& run, bool onlyNew)
+// The collected sums become rows, in their order: YTD and Amount (the period sum), and the period
+// sum as a staging row when any row falls in the period.
+void addSums(TotalsRun& run, const Collected& sums)
 {
-    const QString newOnly = QStringLiteral("Account NOT IN (SELECT Account FROM temp.TotalsLookup)");
-    const QVariantList values = QVariantList{run.user};
-    run.run(QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level], YTD, Amount) "
-                           "SELECT ?, Account, ParentAccount, [Level], YTD, Amount FROM temp.TotalsSums "
-                           "WHERE %1 ORDER BY rowid")
-                .arg(onlyNew ? newOnly : QStringLiteral("1")),
-        values);
-    run.run(QStringLiteral("INSERT INTO ZAccountTotalsYTD (Username, Account, ParentAccount, [Level], Amount) "
-                           "SELECT ?, Account, ParentAccount, [Level], Amount FROM temp.TotalsSums "
-                           "WHERE InPeriod AND %1 ORDER BY rowid")
-                .arg(onlyNew ? newOnly : QStringLiteral("1")),
-        values);
-}
-
-// Notes the accounts that have a row, in the connection's temp.TotalsLookup.
-void rebuildLookup(TotalsRun& run)
-{
-    run.run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsLookup (Account TEXT COLLATE NOCASE PRIMARY KEY)"));
-    run.run(QStringLiteral("DELETE FROM temp.TotalsLookup"));
-    run.run(QStringLiteral("INSERT OR IGNORE INTO temp.TotalsLookup (Account) SELECT Account FROM ZAccountTotals "
-                           "WHERE Username = ?"),
-        {run.user});
+    for (const AccountSums& s : sums) run.addRow(*s.account, s.amount, s.ytd);
+    for (const AccountSums& s : sums)
+        if (s.inPeriod) run.stage(*s.account, s.amount);
 }
 
 } // namespace
@@ -469,38 +488,36 @@ void OrdinaryTransactions(TotalsRun& run)
 
     // The accounts that are not cumulative: the year from YearStart, the period from FromDate.
     const QString notCumulative = QStringLiteral("NOT ") + QLatin1String(kCumulative);
+    Collected sums;
     if (run.month >= 0) {
         monthSums(run, OrdinaryKind, true, cumulativeBit ? notCumulative : QStringLiteral("1"));
+        sums = filledSums(run);
     } else if (run.yearStart == run.fromDate) {
         // One range: the period sum is the year sum (the database computes it once).
-        collectSums(run,
+        sums = collectSums(run,
             QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(%1), 0) AS p, 1 AS inPeriod").arg(amount), base,
             {run.yearStart, run.dayAfter}, true, cumulativeBit ? notCumulative : QStringLiteral("1"));
     } else {
-        collectSums(run,
+        sums = collectSums(run,
             QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(CASE WHEN %2 >= ? THEN %1 END), 0) AS p, "
                            "MAX(%2 >= ?) AS inPeriod")
                 .arg(amount, dc),
             base, {run.fromDate, run.fromDate, run.yearStart, run.dayAfter}, true,
             cumulativeBit ? notCumulative : QStringLiteral("1"));
     }
-    insertSums(run, false);
+    addSums(run, sums);
 
     // The cumulative accounts: everything up to the end of the period, in both. Rows before the
     // start of an active period with opening balances are in those openings already, so they
     // count from its start (once, through the openings, which a run from that start adds).
-    if (cumulativeBit) {
-        collectSums(run,
+    if (cumulativeBit)
+        addSums(run, collectSums(run,
             QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(%1), 0) AS p, 1 AS inPeriod").arg(amount), base,
-            {run.cumulativeFrom(), run.dayAfter}, true, QLatin1String(kCumulative));
-        insertSums(run, false);
-    }
+            {run.cumulativeFrom(), run.dayAfter}, true, QLatin1String(kCumulative)));
 }
 
 void AccruedTransactions(TotalsRun& run)
 {
-    rebuildLookup(run);
-    run.refreshFound();
     // An accrual counts by its own days whatever the date column; no sign change.
     const QString days = AccruedDaysSql();
     // Each account's shares to the cent.
@@ -509,45 +526,59 @@ void AccruedTransactions(TotalsRun& run)
                                         "t.AccruedDaily * t.AmountMultiplier * %1 END), 0), 2) AS p, "
                                         "MAX(t.AccruedTo >= ?) AS inPeriod")
                              .arg(days);
-    if (run.month >= 0)
+    Collected collected;
+    if (run.month >= 0) {
         monthSums(run, AccruedKind, false);
-    else
-        collectSums(run, sums,
+        collected = filledSums(run);
+    } else {
+        collected = collectSums(run, sums,
             QStringLiteral("t.Accrued <> 0 AND %1 AND t.AccruedFrom < ? AND t.AccruedTo >= ?").arg(run.transactionFilter()),
             {run.toDate, run.yearStart, run.fromDate, run.toDate, run.fromDate, run.fromDate, run.dayAfter, run.yearStart},
             false);
+    }
 
-    // Accounts with a row: the accruals are added to it.
-    run.run(QStringLiteral(
-        "UPDATE ZAccountTotals SET Amount = ZAccountTotals.Amount + s.Amount, YTD = ZAccountTotals.YTD + s.YTD "
-        "FROM (SELECT f.rid, c.Amount, c.YTD FROM temp.TotalsSums AS c JOIN temp.TotalsFound AS f "
-        "ON f.Account = c.Account) AS s WHERE ZAccountTotals.rowid = s.rid"));
-    // Accounts with accruals only: rows of their own.
-    insertSums(run, true);
+    // Accounts with a row: the accruals are added to it. Accounts with accruals only: rows of
+    // their own.
+    Collected only;
+    for (const AccountSums& c : collected) {
+        if (TotalsRow* r = run.foundByKey(c.account->key)) {
+            r->amount += c.amount;
+            r->ytd += c.ytd;
+        } else {
+            only.push_back(c);
+        }
+    }
+    addSums(run, only);
 }
 
 void Depreciation(TotalsRun& run)
 {
     // The sale rows take the profit or loss on sale; an account that has a row already takes it
     // there, so a gain or loss counts once.
-    for (const char* role : {"ProfitOnSale", "LossOnSale"}) {
-        run.run(QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level]) "
-                               "SELECT ?, a.Account, a.ParentAccount, a.[Level] FROM BAccounts AS a "
-                               "WHERE a.SpecialRole = ? AND NOT EXISTS "
-                               "(SELECT 1 FROM ZAccountTotals AS z WHERE z.Username = ? AND z.Account = a.Account) "
-                               "ORDER BY a.rowid"),
-            {run.user, QString::fromLatin1(role), run.user});
-    }
+    for (const char* role : {"profitonsale", "lossonsale"})
+        for (const TotalsAccount& a : run.chart())
+            if (a.specialKey == role && !run.foundByKey(a.key)) run.addRow(a, 0, 0);
     // The schedules from the first purchase, with the totals and the sales; the year to date from
     // the year start and the period from FromDate (the written-down values use all of it).
     double period = 0, toDate = 0;
     // Each figure to the cent, as the written-down values are (see DepreciationTotals): the charge
     // of a range is what the rounded depreciation to its end exceeds the rounded depreciation to
     // its start by.
+    QList<SaleGain> gains;
     const double all = CalculateDepreciation(run.db, run.user, QDate(1900, 1, 1), run.periodEnd.addDays(1), true,
-        vb::DateFromSql(run.yearStart), &toDate, run.periodStart, &period);
-    // Asset by asset, as the written-down values and the gains are rounded.
+        vb::DateFromSql(run.yearStart), &toDate, run.periodStart, &period, &gains);
     Q_UNUSED(all);
+    // Each sale's gain, in every row of the accounts of its role.
+    for (const SaleGain& g : gains) {
+        const QByteArray role = TotalsSql::key(g.role.toUtf8());
+        for (TotalsRow& r : run.rows()) {
+            const TotalsAccount* a = r.nullAccount ? nullptr : run.chartAccount(r.key);
+            if (!a || a->specialKey != role) continue;
+            r.amount = TotalsSql::coalesce(r.amount) + g.period;
+            r.ytd = TotalsSql::coalesce(r.ytd) + g.yearToDate;
+        }
+    }
+    // Asset by asset, as the written-down values and the gains are rounded.
     QSqlQuery q = run.exec(QStringLiteral(
         "SELECT TOTAL(round(d, 2) - round(d - y, 2)), TOTAL(round(d, 2) - round(d - p, 2)) FROM (SELECT "
         "TOTAL(AmountDepreciated) AS d, TOTAL(CASE WHEN [Year] * 100 + [Month] >= ? THEN AmountDepreciated END) AS y, "
@@ -558,29 +589,35 @@ void Depreciation(TotalsRun& run)
     toDate = -q.value(0).toDouble();
     period = -q.value(1).toDouble();
     q.finish();
-    run.run(QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level], Amount, YTD) "
-                           "SELECT ?, Account, ParentAccount, [Level], ?, ? FROM BAccounts "
-                           "WHERE SpecialRole = 'Depreciation' ORDER BY rowid"),
-        {run.user, period, toDate});
+    for (const TotalsAccount& a : run.chart())
+        if (a.specialKey == "depreciation") run.addRow(a, period, toDate);
 }
 
 void BlankRows(TotalsRun& run)
 {
-    rebuildLookup(run);
-    run.run(
-        QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level]) "
-                       "SELECT ?, Account, ParentAccount, [Level] FROM BAccounts "
-                       "WHERE Account NOT IN (SELECT Account FROM temp.TotalsLookup) ORDER BY rowid"),
-        {run.user});
+    for (const TotalsAccount& a : run.chart())
+        if (!run.foundByKey(a.key)) run.addRow(a, 0, 0);
 }
 
 void OutstandingInvoices(TotalsRun& run)
 {
+    // Each account's sums of one ledger's unpaid lines, as the ledgers give them.
+    struct Lines {
+        const TotalsAccount* account;
+        bool debtor;
+        double amount, due, tax, amountYTD, dueYTD, taxYTD;
+    };
+    std::vector<Lines> lines;
     if (run.month >= 0) {
         run.run(QStringLiteral("INSERT INTO temp.TotalsInvoices (Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, "
                                "TaxYTD) SELECT Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, TaxYTD "
                                "FROM temp.TotalsMonthInvoices WHERE Month = ? ORDER BY Seq"),
             {run.month});
+        RawStatement q = run.statement(QStringLiteral("SELECT Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, TaxYTD "
+                                                      "FROM temp.TotalsInvoices ORDER BY rowid"));
+        while (q.step())
+            if (const TotalsAccount* a = run.chartAccount(TotalsSql::key(q.text(0))))
+                lines.push_back({a, q.text(1) == "D", q.real(2), q.real(3), q.real(4), q.real(5), q.real(6), q.real(7)});
     } else {
         // The period's sums are the year's when the two ranges are one.
         const bool oneRange = run.yearStart == run.fromDate;
@@ -597,43 +634,60 @@ void OutstandingInvoices(TotalsRun& run)
                         .arg(QLatin1String(ledger.payments), QLatin1String(ledger.lines)),
                 {run.dayAfter, run.yearStart, run.dayAfter});
             // Joined rather than asked for in the line's expression, which every sum below repeats.
-            const QString lines = QStringLiteral(
+            const QString unpaid = QStringLiteral(
                 "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, round(x.StillDue + COALESCE(d.Paid, 0.0), 2) AS StillDue "
                 "FROM %1 AS x LEFT JOIN temp.TotalsPaidAfter AS d ON d.LineNumber = x.LineNumber "
                 "WHERE x.[Date] >= ? AND x.[Date] < ?)")
                                       .arg(QLatin1String(ledger.lines));
-            QVariantList values = {QString::fromLatin1(ledger.type)};
+            QVariantList values;
             if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
             values << run.yearStart << run.dayAfter;
-            run.run(QStringLiteral("INSERT INTO temp.TotalsInvoices (Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, "
-                                   "TaxYTD) SELECT a.Account, ?, s.Amount, s.Due, s.Tax, s.AmountYTD, s.DueYTD, s.TaxYTD "
-                                   "FROM (%1) AS s JOIN BAccounts AS a ON a.Account = s.Account")
-                        .arg(invoiceSums(run, ledger, lines, oneRange ? QString() : QStringLiteral("l.[Date] >= ?"))),
-                values);
+            RawStatement q = run.statement(
+                invoiceSums(run, ledger, unpaid, oneRange ? QString() : QStringLiteral("l.[Date] >= ?")));
+            q.bindAll(values);
+            while (q.step())
+                if (const TotalsAccount* a = run.chartAccount(TotalsSql::key(q.text(0))))
+                    lines.push_back({a, *ledger.type == 'D', q.real(1), q.real(2), q.real(3), q.real(4), q.real(5), q.real(6)});
         }
     }
 
     // Each ledger's period amount goes with its own year row, so an account on both debtor and
-    // creditor lines counts each once.
-    run.run(QStringLiteral(
-        "UPDATE ZAccountTotals SET Amount = ZAccountTotals.Amount + s.Amount, "
-        "AccrualsAmount = AccrualsAmount + s.Due, YTD = ZAccountTotals.YTD + s.AmountYTD, "
-        "AccrualsYTD = AccrualsYTD + s.DueYTD "
-        "FROM (SELECT f.rid, SUM(i.Amount) AS Amount, SUM(i.Due) AS Due, SUM(i.AmountYTD) AS AmountYTD, "
-        "SUM(i.DueYTD) AS DueYTD FROM temp.TotalsInvoices AS i JOIN temp.TotalsFound AS f ON f.Account = i.Account "
-        "GROUP BY f.rid) AS s WHERE ZAccountTotals.rowid = s.rid"));
-
-    QSqlQuery q
-        = run.exec(QStringLiteral("SELECT i.Type, SUM(i.Due), SUM(i.Tax), SUM(i.DueYTD), SUM(i.TaxYTD) "
-                                  "FROM temp.TotalsInvoices AS i JOIN temp.TotalsFound AS f ON f.Account = i.Account "
-                                  "GROUP BY i.Type"));
-    while (q.next()) {
-        const bool debtor = q.value(0).toString() == QLatin1String("D");
-        (debtor ? run.period.debtor : run.period.creditor) += q.value(1).toDouble();
-        (debtor ? run.period.debtorTax : run.period.creditorTax) += q.value(2).toDouble();
-        (debtor ? run.year.debtor : run.year.creditor) += q.value(3).toDouble();
-        (debtor ? run.year.debtorTax : run.year.creditorTax) += q.value(4).toDouble();
+    // creditor lines counts each once; the invoice sums take every account's lines.
+    QHash<TotalsRow*, std::array<TotalsSql::Sum, 4>> byRow;
+    std::vector<TotalsRow*> order;
+    TotalsSql::Sum due[2], tax[2], dueYTD[2], taxYTD[2];
+    for (const Lines& l : lines) {
+        TotalsRow* r = run.foundByKey(l.account->key);
+        if (!r) continue;
+        auto it = byRow.find(r);
+        if (it == byRow.end()) {
+            it = byRow.insert(r, {});
+            order.push_back(r);
+        }
+        (*it)[0].add(l.amount);
+        (*it)[1].add(l.due);
+        (*it)[2].add(l.amountYTD);
+        (*it)[3].add(l.dueYTD);
+        due[l.debtor].add(l.due);
+        tax[l.debtor].add(l.tax);
+        dueYTD[l.debtor].add(l.dueYTD);
+        taxYTD[l.debtor].add(l.taxYTD);
     }
+    for (TotalsRow* r : order) {
+        const auto& s = byRow[r];
+        r->amount += s[0].sum();
+        r->accrualsAmount += s[1].sum();
+        r->ytd += s[2].sum();
+        r->accrualsYTD += s[3].sum();
+    }
+    run.period.debtor += due[1].total();
+    run.period.debtorTax += tax[1].total();
+    run.year.debtor += dueYTD[1].total();
+    run.year.debtorTax += taxYTD[1].total();
+    run.period.creditor += due[0].total();
+    run.period.creditorTax += tax[0].total();
+    run.year.creditor += dueYTD[0].total();
+    run.year.creditorTax += taxYTD[0].total();
 }
 
 void MonthSums(TotalsRun& run, const QList<QDate>& ends)

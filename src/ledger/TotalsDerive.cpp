@@ -2,6 +2,7 @@
 
 #include "ledger/AccountAmount.h"
 #include "ledger/AccountTotals.h"
+#include "ledger/RawStatement.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 #include "platform/Money.h"
@@ -19,9 +20,8 @@ void TaxExclusive(TotalsRun& run)
     // Money is held to the cent: each account's amounts with GST are rounded, kept as the gross the
     // posting rules move the bank by, and their parts without GST rounded again, so the GST of an
     // account is its gross less that part and every derived figure is a whole number of cents.
-    // The held rows carry both roundings as SQL made them; the gross is also noted, by rowid, in
-    // temp.TotalsGross, which the cash timing reads.
-    run.noteGross();
+    // The held rows carry both roundings as SQL made them; the cash timing reads the gross again.
+    run.grossKept = true;
     // Accounts whose tax code has no UTaxCodes row keep their amounts.
     for (TotalsRow& r : run.rows()) {
         const double* v = r.taxKnown ? r.net : r.gross;
@@ -214,10 +214,9 @@ void deferAccruals(TotalsRun& run, const QString& bank)
         const QString deferred = run.role(g.payment ? QStringLiteral("Prepayments") : QStringLiteral("IncomeInAdvance"));
         if (deferred.isEmpty()) continue;
         if (!gross.contains(g.account)) {
-            QSqlQuery r = run.exec(QStringLiteral("SELECT g.Amount, g.YTD FROM temp.TotalsGross AS g JOIN temp.TotalsFound "
-                                                  "AS f ON f.rid = g.rid WHERE f.Account = ?"),
-                {g.account});
-            gross.insert(g.account, r.next() ? qMakePair(r.value(0).toDouble(), r.value(1).toDouble()) : qMakePair(0.0, 0.0));
+            const TotalsRow* r = run.grossKept ? run.found(g.account) : nullptr;
+            gross.insert(g.account, r ? qMakePair(TotalsSql::coalesce(r->gross[0]) + 0.0, TotalsSql::coalesce(r->gross[1]) + 0.0)
+                                      : qMakePair(0.0, 0.0));
         }
         QPair<double, double>& before = gross[g.account];
         const double year = cent(g.wholeYear - g.shareYear);
@@ -273,16 +272,38 @@ void MissingAccounts(TotalsRun& run)
         "WHERE %2 AND %3 AND %1 >= ? AND %1 < ?");
     const QString filter = run.transactionFilter();
     const QString from = cumulative ? run.cumulativeFrom() : run.yearStart;
-    QSqlQuery q = run.exec(
-        QStringLiteral("WITH RECURSIVE c(a) AS (SELECT MIN(Account) FROM BTransactions UNION ALL "
-                       "SELECT (SELECT MIN(b.Account) FROM BTransactions AS b WHERE b.Account > c.a) FROM c "
-                       "WHERE c.a IS NOT NULL), "
-                       "m(a) AS (SELECT a FROM c WHERE a IS NOT NULL AND NOT EXISTS "
-                       "(SELECT 1 FROM BAccounts AS x WHERE x.Account = c.a)) "
-                       "SELECT COUNT(*), TOTAL(CASE WHEN d >= ? THEN v END), TOTAL(v) FROM (%1 UNION ALL %2)")
-            .arg(rows.arg(dc, QStringLiteral("t.Account IN (SELECT a FROM m)"), filter),
-                rows.arg(dc, QStringLiteral("t.Account IS NULL"), filter)),
-        {cumulative ? from : run.fromDate, from, run.dayAfter, from, run.dayAfter});
+    const QString sums = QStringLiteral("SELECT COUNT(*), TOTAL(CASE WHEN d >= ? THEN v END), TOTAL(v) FROM (%1)");
+    const QString nullRows = rows.arg(dc, QStringLiteral("t.Account IS NULL"), filter);
+    QVariantList values = {cumulative ? from : run.fromDate, from, run.dayAfter};
+    // Each code against the chart the run holds: when every one is in it, only rows without an
+    // account are missing.
+    bool anyMissing = false;
+    {
+        RawStatement first = run.statement(QStringLiteral("SELECT MIN(Account) FROM BTransactions"));
+        RawStatement next = run.statement(QStringLiteral("SELECT MIN(Account) FROM BTransactions WHERE Account > ?"));
+        RawStatement* at = &first;
+        while (at->step() && !at->isNull(0)) {
+            // A code held as anything but text is never an account of the chart.
+            if (at->type(0) != SQLITE_TEXT || !run.chartAccount(TotalsSql::key(at->text(0)))) {
+                anyMissing = true;
+                break;
+            }
+            const QByteArray code = at->text(0);
+            next.reset();
+            next.bind(1, code);
+            at = &next;
+        }
+    }
+    QSqlQuery q = anyMissing
+        ? run.exec(QStringLiteral("WITH RECURSIVE c(a) AS (SELECT MIN(Account) FROM BTransactions UNION ALL "
+                                  "SELECT (SELECT MIN(b.Account) FROM BTransactions AS b WHERE b.Account > c.a) FROM c "
+                                  "WHERE c.a IS NOT NULL), "
+                                  "m(a) AS (SELECT a FROM c WHERE a IS NOT NULL AND NOT EXISTS "
+                                  "(SELECT 1 FROM BAccounts AS x WHERE x.Account = c.a)) ")
+                       + sums.arg(QStringLiteral("%1 UNION ALL %2")
+                                      .arg(rows.arg(dc, QStringLiteral("t.Account IN (SELECT a FROM m)"), filter), nullRows)),
+              values + QVariantList{from, run.dayAfter})
+        : run.exec(sums.arg(nullRows), values);
     q.next();
     if (q.value(0).toLongLong() == 0) return;
     const auto cent = [](double v) { return std::round(v * 100.0) / 100.0; };

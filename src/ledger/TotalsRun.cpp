@@ -18,8 +18,6 @@ namespace {
 // Bound text must never be a null QString: that would bind NULL, and "x <> NULL" matches nothing.
 QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 
-constexpr char kFound[] = "SELECT rid FROM temp.TotalsFound WHERE Account = ?";
-
 // The run's statements stay prepared on their connection from one run to the next: a run is a
 // few dozen statements over a few hundred rows, and preparing them again would cost a fifth of
 // it. A statement is kept with the database handle it was prepared on; closing the connection
@@ -63,8 +61,6 @@ double* figure(TotalsRow& row, int i)
         &row.realAmount, &row.realYTD};
     return all[i];
 }
-
-bool same(double a, double b) { return a == b ? std::signbit(a) == std::signbit(b) : (std::isnan(a) && std::isnan(b)); }
 } // namespace
 
 QByteArray TotalsSql::key(const QByteArray& code) { return code.toLower(); }
@@ -159,17 +155,18 @@ QString TotalsRun::role(const QString& name)
 {
     auto it = m_roles.constFind(name);
     if (it != m_roles.constEnd()) return *it;
-    // As AppEnvironment::GetSystemAccount finds it, through a statement kept for the next run.
-    QSqlQuery q = exec(QStringLiteral("SELECT Account FROM BAccounts WHERE SpecialRole = ? COLLATE NOCASE "
-                                      "ORDER BY Account LIMIT 1"),
-        {name});
-    const QString account = notNull(q.next() ? q.value(0).toString() : QString());
-    q.finish();
+    // As AppEnvironment::GetSystemAccount finds it: the first account holding the role, in the
+    // order of the codes (NOCASE).
+    const QByteArray wanted = TotalsSql::key(name.toUtf8());
+    const TotalsAccount* first = nullptr;
+    for (const TotalsAccount& a : chart())
+        if (a.specialKey == wanted && (!first || a.key < first->key)) first = &a;
+    const QString account = first ? QString::fromUtf8(first->account) : QStringLiteral("");
     m_roles.insert(name, account);
     return account;
 }
 
-QSqlQuery TotalsRun::exec(const QString& sql, const QVariantList& values) const
+QSqlQuery* TotalsRun::prepared(const QString& sql) const
 {
     KeptStatements& mine = kept[db.connectionName()];
     if (mine.driver != db.driver()) {
@@ -181,18 +178,33 @@ QSqlQuery TotalsRun::exec(const QString& sql, const QVariantList& values) const
     if (it == mine.queries.end() || !stillPrepared(**it, database)) {
         auto q = std::make_shared<QSqlQuery>(db);
         q->setForwardOnly(true);
-        if (!q->prepare(sql)) return Db::exec(db, sql, values); // raises the failure as every statement does
+        if (!q->prepare(sql)) return nullptr;
         it = mine.queries.insert(sql, q);
     }
-    QSqlQuery& q = **it;
+    return it->get();
+}
+
+QSqlQuery TotalsRun::exec(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery* kept = prepared(sql);
+    if (!kept) return Db::exec(db, sql, values); // raises the failure as every statement does
+    QSqlQuery& q = *kept;
     for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
     if (!q.exec()) {
         // A failed statement changed nothing: it runs once more the usual way, which raises its
         // failure as every statement does.
-        mine.queries.erase(it);
+        ::kept[db.connectionName()].queries.remove(sql);
         return Db::exec(db, sql, values);
     }
     return share(q);
+}
+
+RawStatement TotalsRun::statement(const QString& sql) const
+{
+    QSqlQuery* q = prepared(sql);
+    // Without a kept statement SQLite prepares it here, and raises its failure.
+    if (!q) return RawStatement(handle(), sql.toUtf8().constData());
+    return RawStatement(handle(), static_cast<sqlite3_stmt*>(const_cast<void*>(pointerOf(q->result()->handle()))));
 }
 
 void TotalsRun::finishStatements() const
@@ -210,93 +222,106 @@ void TotalsRun::prepareWorkTables()
                        "ParentAccount TEXT COLLATE NOCASE, [Level] INTEGER, YTD REAL, Amount REAL, InPeriod INTEGER)"));
     run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsInvoices (Account TEXT COLLATE NOCASE, Type TEXT, "
                        "Amount REAL, Due REAL, Tax REAL, AmountYTD REAL, DueYTD REAL, TaxYTD REAL)"));
-    run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsShares (DebitAccount TEXT COLLATE NOCASE, "
-                       "CreditAccount TEXT COLLATE NOCASE, DebitIsBank INTEGER, CreditIsBank INTEGER, "
-                       "TaxAction TEXT, CreditAmount REAL, CreditYTD REAL, CreditAccruals REAL, "
-                       "CreditAccrualsYTD REAL, DebitAmount REAL, DebitYTD REAL, DebitAccruals REAL, "
-                       "DebitAccrualsYTD REAL, Tax REAL)"));
-    run(QStringLiteral(
-        "CREATE TEMP TABLE IF NOT EXISTS TotalsFound (Account TEXT COLLATE NOCASE PRIMARY KEY, rid INTEGER)"));
-    run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsGross (rid INTEGER PRIMARY KEY, Amount REAL, YTD REAL, "
-                       "AccrualsAmount REAL, AccrualsYTD REAL)"));
     run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS TotalsPaidAfter (LineNumber NUMERIC PRIMARY KEY, Paid REAL)"));
-    run(QStringLiteral("DELETE FROM temp.TotalsGross"));
-    run(QStringLiteral("DELETE FROM temp.TotalsSums"));
     run(QStringLiteral("DELETE FROM temp.TotalsInvoices"));
-    run(QStringLiteral("DELETE FROM temp.TotalsShares"));
-    run(QStringLiteral("DELETE FROM temp.TotalsFound"));
-}
-
-void TotalsRun::refreshFound()
-{
-    run(QStringLiteral("DELETE FROM temp.TotalsFound"));
-    run(QStringLiteral("INSERT INTO temp.TotalsFound (Account, rid) SELECT Account, MIN(rowid) FROM ZAccountTotals "
-                       "WHERE Username = ? AND Account IS NOT NULL GROUP BY Account"),
-        {user});
 }
 
 sqlite3* TotalsRun::handle() const { return RawStatement::handleOf(db); }
 
-void TotalsRun::loadRows()
+const std::vector<TotalsAccount>& TotalsRun::chart()
 {
-    m_rows.clear();
-    m_order.clear();
-    m_found.clear();
-    m_index.clear();
-    m_found.reserve(qsizetype(m_rows.capacity()));
-    m_index.reserve(qsizetype(m_rows.capacity()));
-    // The chart, its tax codes and posting rules, each read whole (a few hundred rows, no seeks)
-    // and matched to the rows by code as the NOCASE joins match them.
-    struct Account {
-        bool nullReportRole;
-        QByteArray reportRole, specialRole, taxKey;
-        bool nullTaxCode;
-    };
+    if (m_chartRead) return m_chart;
+    m_chart.clear();
+    m_chartIndex.clear();
+    RawStatement q = statement(QStringLiteral(
+        "SELECT Account, ParentAccount, [Level], ReportRole, SpecialRole, TaxCode FROM BAccounts ORDER BY rowid"));
+    while (q.step()) {
+        TotalsAccount a;
+        a.account = q.text(0);
+        a.key = TotalsSql::key(a.account);
+        a.nullParent = q.isNull(1);
+        a.parent = q.text(1);
+        a.level = q.value(2);
+        a.nullReportRole = q.isNull(3);
+        a.reportRole = q.text(3);
+        a.specialRole = q.text(4);
+        a.specialKey = TotalsSql::key(a.specialRole);
+        a.nullTaxCode = q.isNull(5);
+        a.taxKey = TotalsSql::key(q.text(5));
+        if (!m_chartIndex.contains(a.key)) m_chartIndex.insert(a.key, int(m_chart.size()));
+        m_chart.push_back(std::move(a));
+    }
+    m_chartRead = true;
+    return m_chart;
+}
+
+const TotalsAccount* TotalsRun::chartAccount(const QByteArray& key)
+{
+    chart();
+    auto it = m_chartIndex.constFind(key);
+    return it == m_chartIndex.constEnd() ? nullptr : &m_chart[*it];
+}
+
+void TotalsRun::appendAndNote(TotalsRow&& row)
+{
+    if (!row.nullAccount && !m_found.contains(row.key)) m_found.insert(row.key, int(m_rows.size()));
+    m_rows.push_back(std::move(row));
+    m_order.clear(); // the rows may have moved
+}
+
+void TotalsRun::addRow(const TotalsAccount& account, double amount, double ytd)
+{
+    TotalsRow r;
+    r.account = account.account;
+    r.key = account.key;
+    r.nullParent = account.nullParent;
+    r.parent = account.parent;
+    r.parentKey = TotalsSql::key(r.parent);
+    r.level = account.level;
+    r.amount = amount;
+    r.ytd = ytd;
+    appendAndNote(std::move(r));
+}
+
+void TotalsRun::stage(const TotalsAccount& account, double amount)
+{
+    m_staged.push_back({int(&account - m_chart.data()), amount});
+}
+
+void TotalsRun::settleRows()
+{
+    // The tax codes and posting rules, each read whole (a few hundred rows, no seeks) and matched
+    // to the rows by code as the NOCASE joins match them.
     struct Rule {
         bool nullDebit, nullCredit;
         QByteArray debit, credit, taxAction;
         double creditMultiplier, debitMultiplier;
     };
-    QHash<QByteArray, Account> accounts;
     QHash<QByteArray, double> rates;
     QHash<QByteArray, Rule> rules;
     {
-        RawStatement q(handle(), "SELECT Account, ReportRole, SpecialRole, TaxCode FROM BAccounts");
-        while (q.step())
-            accounts.insert(TotalsSql::key(q.text(0)),
-                {q.isNull(1), q.text(1), q.text(2), TotalsSql::key(q.text(3)), q.isNull(3)});
-    }
-    {
-        RawStatement q(handle(), "SELECT Code, COALESCE(Rate, 0) FROM UTaxCodes");
+        RawStatement q = statement(QStringLiteral("SELECT Code, COALESCE(Rate, 0) FROM UTaxCodes"));
         while (q.step()) rates.insert(TotalsSql::key(q.text(0)), q.real(1));
     }
-    {
-        RawStatement q(handle(), "SELECT Account, DebitAccount, CreditAccount, upper(COALESCE(TaxAction, '')), "
-                                 "COALESCE(CreditMultiplier, 0), COALESCE(DebitMultiplier, 0) FROM BAccountRules");
+    // The posting rules only for a run that derives through them (step 9).
+    if (!has(TotalsOptions::SkipDerivations)) {
+        RawStatement q = statement(QStringLiteral(
+            "SELECT Account, DebitAccount, CreditAccount, upper(COALESCE(TaxAction, '')), "
+            "COALESCE(CreditMultiplier, 0), COALESCE(DebitMultiplier, 0) FROM BAccountRules"));
         while (q.step())
             rules.insert(TotalsSql::key(q.text(0)),
                 {q.isNull(1), q.isNull(2), q.text(1), q.text(2), q.text(3), q.real(4), q.real(5)});
     }
     // Each row with its account's place in the chart, tax code and posting rule, and step 7's
-    // roundings: the gross to the cent and the part without GST to the cent.
-    RawStatement q(handle(),
-        "SELECT rowid, Account, ParentAccount, [Level], Amount, YTD, AccrualsAmount, AccrualsYTD, Credit, Debit, "
-        "RealAmount, RealYTD FROM ZAccountTotals WHERE Username = ?");
-    q.bind(1, user.toUtf8());
-    while (q.step()) {
-        TotalsRow r;
-        r.rid = q.integer(0);
-        r.nullAccount = q.isNull(1);
-        r.account = q.text(1);
-        r.key = TotalsSql::key(r.account);
-        r.nullParent = q.isNull(2);
-        r.parent = q.text(2);
-        r.parentKey = TotalsSql::key(r.parent);
-        r.level = q.value(3);
-        for (int i = 0; i < 8; ++i) r.stored[i] = *figure(r, i) = q.real(4 + i);
+    // roundings: the gross to the cent and the part without GST to the cent. The collected
+    // figures are as the data file would hold them: a zero without its sign.
+    for (TotalsRow& r : m_rows) {
+        for (int i = 0; i < 8; ++i) {
+            double& v = *figure(r, i);
+            v = v + 0.0;
+        }
         if (!r.nullAccount) {
-            auto a = accounts.constFind(r.key);
-            if (a != accounts.constEnd()) {
+            if (const TotalsAccount* a = chartAccount(r.key)) {
                 r.inChart = true;
                 r.nullReportRole = a->nullReportRole;
                 r.reportRole = a->reportRole;
@@ -323,67 +348,58 @@ void TotalsRun::loadRows()
             r.gross[i] = cents(*figure(r, i));
             r.net[i] = divisor == 0 ? TotalsSql::kNull : cents(r.gross[i] / divisor);
         }
-        m_rows.push_back(std::move(r));
     }
-    // The found row of an account is its row with the smallest rowid, as refreshFound notes it.
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        const TotalsRow& r = m_rows[i];
-        m_index.insert(r.rid, i);
-        if (r.nullAccount) continue;
-        auto it = m_found.find(r.key);
-        if (it == m_found.end()) m_found.insert(r.key, r.rid);
-        else if (r.rid < *it) *it = r.rid;
-    }
-    m_loaded = true;
 }
+
+namespace {
+// Rows are written by statements of up to this many rows each: one statement's work for many rows.
+constexpr int kRowsAtOnce = 32;
+
+// Inserts count rows through `into` (the INSERT up to its VALUES), with columns values each: bind
+// binds row i's values from parameter first + 1 on.
+template <class Bind>
+void insertRows(const TotalsRun& run, const QString& into, int columns, int count, const Bind& bind)
+{
+    QString one = QStringLiteral("(?");
+    for (int c = 1; c < columns; ++c) one += QStringLiteral(", ?");
+    one += QLatin1Char(')');
+    for (int start = 0; start < count; start += kRowsAtOnce) {
+        const int n = std::min(kRowsAtOnce, count - start);
+        QString sql = into + QStringLiteral(" VALUES ") + one;
+        for (int k = 1; k < n; ++k) sql += QStringLiteral(", ") + one;
+        RawStatement q = run.statement(sql);
+        for (int k = 0; k < n; ++k) bind(q, k * columns, start + k);
+        q.execute();
+    }
+}
+} // namespace
 
 void TotalsRun::saveRows()
 {
-    if (!m_loaded) return;
-    RawStatement change(handle(),
-        "UPDATE ZAccountTotals SET Amount = ?, YTD = ?, AccrualsAmount = ?, AccrualsYTD = ?, Credit = ?, Debit = ?, "
-        "RealAmount = ?, RealYTD = ? WHERE rowid = ?");
-    std::unique_ptr<RawStatement> add;
-    for (TotalsRow& r : m_rows) {
-        if (r.rid == 0) {
-            if (!add)
-                add = std::make_unique<RawStatement>(handle(),
-                    QByteArrayLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level], ")
-                        .append(kFigures)
-                        .append(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                        .constData());
-            add->bind(1, user.toUtf8());
-            if (r.nullAccount) add->bindNull(2);
-            else add->bind(2, r.account);
-            if (r.nullParent) add->bindNull(3);
-            else add->bind(3, r.parent);
-            add->bind(4, r.level);
-            for (int i = 0; i < 8; ++i) add->bind(5 + i, *figure(r, i));
-            add->execute();
-            r.rid = sqlite3_last_insert_rowid(handle());
-            m_index.insert(r.rid, int(&r - m_rows.data()));
-        } else {
-            bool changed = false;
-            for (int i = 0; i < 8 && !changed; ++i) changed = !same(*figure(r, i), r.stored[i]);
-            if (!changed) continue;
-            for (int i = 0; i < 8; ++i) change.bind(1 + i, *figure(r, i));
-            change.bind(9, r.rid);
-            change.execute();
-        }
-        for (int i = 0; i < 8; ++i) r.stored[i] = *figure(r, i);
-    }
-}
-
-void TotalsRun::noteGross()
-{
-    RawStatement add(handle(),
-        "INSERT INTO temp.TotalsGross (rid, Amount, YTD, AccrualsAmount, AccrualsYTD) VALUES (?, ?, ?, ?, ?)");
-    for (const TotalsRow& r : m_rows) {
-        if (r.rid == 0) continue;
-        add.bind(1, r.rid);
-        for (int i = 0; i < 4; ++i) add.bind(2 + i, r.gross[i]);
-        add.execute();
-    }
+    // The rows' texts stay where they are until their statement has run.
+    const QByteArray userText = user.toUtf8();
+    insertRows(*this,
+        QStringLiteral("INSERT INTO ZAccountTotals (Username, Account, ParentAccount, [Level], %1)").arg(QLatin1String(kFigures)),
+        12, int(m_rows.size()), [&](RawStatement& q, int first, int i) {
+            TotalsRow& r = m_rows[i];
+            q.bindInPlace(first + 1, userText);
+            if (r.nullAccount) q.bindNull(first + 2);
+            else q.bindInPlace(first + 2, r.account);
+            if (r.nullParent) q.bindNull(first + 3);
+            else q.bindInPlace(first + 3, r.parent);
+            q.bind(first + 4, r.level);
+            for (int f = 0; f < 8; ++f) q.bind(first + 5 + f, *figure(r, f));
+        });
+    insertRows(*this, QStringLiteral("INSERT INTO ZAccountTotalsYTD (Username, Account, ParentAccount, [Level], Amount)"), 5,
+        int(m_staged.size()), [&](RawStatement& q, int first, int i) {
+            const TotalsAccount& a = m_chart[m_staged[i].account];
+            q.bindInPlace(first + 1, userText);
+            q.bindInPlace(first + 2, a.account);
+            if (a.nullParent) q.bindNull(first + 3);
+            else q.bindInPlace(first + 3, a.parent);
+            q.bind(first + 4, a.level);
+            q.bind(first + 5, m_staged[i].amount);
+        });
 }
 
 const std::vector<TotalsRow*>& TotalsRun::inAccountOrder()
@@ -392,13 +408,10 @@ const std::vector<TotalsRow*>& TotalsRun::inAccountOrder()
     m_order.clear();
     m_order.reserve(m_rows.size());
     for (TotalsRow& r : m_rows) m_order.push_back(&r);
-    const auto rowid = [](const TotalsRow* r) { return r->rid == 0 ? std::numeric_limits<qint64>::max() : r->rid; };
-    std::sort(m_order.begin(), m_order.end(), [&rowid](const TotalsRow* a, const TotalsRow* b) {
+    // Rows of one account stay in the order they were made.
+    std::stable_sort(m_order.begin(), m_order.end(), [](const TotalsRow* a, const TotalsRow* b) {
         if (a->nullAccount != b->nullAccount) return a->nullAccount;
-        const int byKey = std::string_view(a->key.constData(), a->key.size()).compare(
-            std::string_view(b->key.constData(), b->key.size()));
-        if (byKey != 0) return byKey < 0;
-        return rowid(a) < rowid(b);
+        return std::string_view(a->key.constData(), a->key.size()) < std::string_view(b->key.constData(), b->key.size());
     });
     return m_order;
 }
@@ -406,7 +419,7 @@ const std::vector<TotalsRow*>& TotalsRun::inAccountOrder()
 TotalsRow* TotalsRun::foundByKey(const QByteArray& key)
 {
     auto it = m_found.constFind(key);
-    return it == m_found.constEnd() ? nullptr : &m_rows[m_index.value(*it)];
+    return it == m_found.constEnd() ? nullptr : &m_rows[*it];
 }
 
 TotalsRow* TotalsRun::found(const QString& account) { return foundByKey(TotalsSql::key(account.toUtf8())); }
@@ -420,65 +433,30 @@ void TotalsRun::appendRow(const QString& account, int level, double amount, doub
     r.level = QVariant(qlonglong(level));
     r.amount = amount;
     r.ytd = ytd;
-    m_rows.push_back(std::move(r));
-    m_order.clear(); // the rows may have moved
+    appendAndNote(std::move(r));
 }
 
-bool TotalsRun::read(const QString& account, double* amount, double* ytd) const
+bool TotalsRun::read(const QString& account, double* amount, double* ytd)
 {
-    if (m_loaded) {
-        const TotalsRow* r = const_cast<TotalsRun*>(this)->found(account);
-        if (!r) return false;
-        *amount = TotalsSql::coalesce(r->amount);
-        *ytd = TotalsSql::coalesce(r->ytd);
-        return true;
-    }
-    QSqlQuery q
-        = exec(QStringLiteral("SELECT COALESCE(Amount, 0), COALESCE(YTD, 0) FROM ZAccountTotals WHERE rowid = (%1)")
-                   .arg(QLatin1String(kFound)),
-            {account});
-    if (!q.next()) return false;
-    *amount = q.value(0).toDouble();
-    *ytd = q.value(1).toDouble();
+    const TotalsRow* r = found(account);
+    if (!r) return false;
+    *amount = TotalsSql::coalesce(r->amount);
+    *ytd = TotalsSql::coalesce(r->ytd);
     return true;
-}
-
-void TotalsRun::update(const QString& account, const QString& assignments, const QVariantList& values)
-{
-    QVariantList all = values;
-    all << account;
-    saveRows();
-    run(QStringLiteral("UPDATE ZAccountTotals SET %1 WHERE rowid = (%2)").arg(assignments, QLatin1String(kFound)), all);
-    TotalsRow* r = m_loaded ? found(account) : nullptr;
-    if (!r) return;
-    QSqlQuery q = exec(QStringLiteral("SELECT %1 FROM ZAccountTotals WHERE rowid = ?").arg(QLatin1String(kFigures)), {r->rid});
-    if (!q.next()) return;
-    for (int i = 0; i < 8; ++i) {
-        const QVariant v = q.value(i);
-        r->stored[i] = *figure(*r, i) = v.isNull() ? TotalsSql::kNull : v.toDouble();
-    }
 }
 
 void TotalsRun::add(const QString& account, double amount, double ytd)
 {
-    if (m_loaded) {
-        if (TotalsRow* r = found(account)) {
-            r->amount = TotalsSql::coalesce(r->amount) + amount;
-            r->ytd = TotalsSql::coalesce(r->ytd) + ytd;
-        }
-        return;
+    if (TotalsRow* r = found(account)) {
+        r->amount = TotalsSql::coalesce(r->amount) + amount;
+        r->ytd = TotalsSql::coalesce(r->ytd) + ytd;
     }
-    update(account, QStringLiteral("Amount = COALESCE(Amount, 0) + ?, YTD = COALESCE(YTD, 0) + ?"), {amount, ytd});
 }
 
 void TotalsRun::set(const QString& account, double amount, double ytd)
 {
-    if (m_loaded) {
-        if (TotalsRow* r = found(account)) {
-            r->amount = amount;
-            r->ytd = ytd;
-        }
-        return;
+    if (TotalsRow* r = found(account)) {
+        r->amount = amount;
+        r->ytd = ytd;
     }
-    update(account, QStringLiteral("Amount = ?, YTD = ?"), {amount, ytd});
 }

@@ -11,13 +11,25 @@
 #include <limits>
 #include <vector>
 
+class RawStatement;
 struct sqlite3;
 
-// One scratch row of ZAccountTotals as a run holds it from step 7 on, with what the chart says of
-// its account. A Null amount is held as NaN: it stays Null through arithmetic, as in SQL, and
-// is written back as Null.
+// One account of the chart as a run reads it (BAccounts, once per run), with its codes as the
+// NOCASE comparisons see them.
+struct TotalsAccount {
+    QByteArray account, key, parent;
+    bool nullParent = true;
+    QVariant level;
+    bool nullReportRole = true;
+    QByteArray reportRole, specialRole, specialKey;
+    bool nullTaxCode = true;
+    QByteArray taxKey;
+};
+
+// One scratch row of ZAccountTotals as a run holds it, with what the chart says of its account.
+// A Null amount is held as NaN: it stays Null through arithmetic, as in SQL, and is written as
+// Null.
 struct TotalsRow {
-    qint64 rid = 0; // 0: a row the run adds, written when the rows are saved
     QByteArray account, key, parent, parentKey; // key: the code as NOCASE compares it
     bool nullAccount = false, nullParent = false;
     QVariant level;
@@ -36,7 +48,6 @@ struct TotalsRow {
     // without GST to the cent (Amount, YTD, AccrualsAmount, AccrualsYTD).
     double gross[4] = {0, 0, 0, 0};
     double net[4] = {0, 0, 0, 0};
-    double stored[8] = {0, 0, 0, 0, 0, 0, 0, 0}; // the figures as loaded
 };
 
 // Null-aware arithmetic of the in-memory steps, as SQL does it on the rows' values.
@@ -68,8 +79,8 @@ bool roundCents(double x, double* rounded);
 // What one account totals run settles at its start and hands from step to step: the connection
 // and the user whose scratch rows it writes, the dates in their stored form, the option bits,
 // the accounting model, the accounts of the special roles and the invoice sums of the unpaid
-// lines. Its helpers find an account's row the way every step finds it: the user's row of that
-// account with the smallest rowid.
+// lines. Its helpers find an account's row the way every step finds it: the first row the run
+// made for that account.
 class TotalsRun {
 public:
     TotalsRun(QSqlDatabase db, const QString& user, const QDate& yearStart, const QDate& fromDate, const QDate& toDate,
@@ -118,27 +129,31 @@ public:
     // the connection's next run, and the query returned is good until it runs again.
     QSqlQuery exec(const QString& sql, const QVariantList& values = {}) const;
     void run(const QString& sql, const QVariantList& values = {}) const;
+    // The same kept statement, bound and stepped through SQLite itself (no QVariant for each
+    // value): good until the statement is asked for again.
+    RawStatement statement(const QString& sql) const;
     // Lets go of every kept statement's rows, so none holds the data file's snapshot once the run ends.
     void finishStatements() const;
 
-    // Notes every account's found row, (Account, rid), in the work table temp.TotalsFound, which
-    // the set-based statements and the helpers below join: the refresh of the totals cursor,
-    // made when the steps have inserted rows (before step 3 and once every account has a row).
-    void refreshFound();
+    // The chart in the order of its rows, read at the first ask; an account by its key.
+    const std::vector<TotalsAccount>& chart();
+    const TotalsAccount* chartAccount(const QByteArray& key);
 
-    // From step 7 on the user's rows are held in memory (rows(), in no set order): the steps work
-    // on them and saveRows() writes what changed, in one prepared statement. The rows an account
-    // is found by are those of the last refreshFound(). read, update, add and set work on them.
-    void loadRows();
+    // The user's rows are held in memory (rows(), in the order the run made them) and written
+    // once, by saveRows(), after the user's old rows have gone. The collecting steps add them
+    // (addRow; the staging rows of ZAccountTotalsYTD by stage); an account's row, the one the
+    // steps find it by, is its first. settleRows() notes each row's place in the chart, tax code,
+    // posting rule and step 7's roundings, for the steps from 7 on.
+    void addRow(const TotalsAccount& account, double amount, double ytd);
+    void stage(const TotalsAccount& account, double amount);
+    void settleRows();
     void saveRows();
     std::vector<TotalsRow>& rows() { return m_rows; }
-    // Notes every held row's gross (TotalsRow::gross) by rowid in temp.TotalsGross.
-    void noteGross();
     // round(x, 2) exactly as SQL gives it (see TotalsSql::roundCents); Null stays Null.
     double cents(double x) const;
-    // The held rows in the order the chart's codes sort (NOCASE), then by rowid (a row the run
-    // added last): the order SQL reads the user's rows in through their (Username, Account)
-    // index, so the in-memory steps add their sums in the order the statements did.
+    // The held rows in the order the chart's codes sort (NOCASE), then in the order they were
+    // made: the order SQL reads the user's rows in through their (Username, Account) index, so
+    // the in-memory steps add their sums in the order the statements did.
     const std::vector<TotalsRow*>& inAccountOrder();
     // The found row of an account, null when it has none.
     TotalsRow* found(const QString& account);
@@ -147,13 +162,13 @@ public:
     void appendRow(const QString& account, int level, double amount, double ytd);
 
     // The found row's Amount and YTD; false when the account has no row.
-    bool read(const QString& account, double* amount, double* ytd) const;
-    // Changes the found row: assignments is the SET list with its values; nothing when the
-    // account has no row. Held rows are written first and the changed row is read back.
-    void update(const QString& account, const QString& assignments, const QVariantList& values);
-    // Adds to, or sets, the found row's Amount and YTD.
+    bool read(const QString& account, double* amount, double* ytd);
+    // Adds to, or sets, the found row's Amount and YTD; nothing when the account has no row.
     void add(const QString& account, double amount, double ytd);
     void set(const QString& account, double amount, double ytd);
+
+    // Step 7 ran: the rows' gross amounts are what the posting rules took.
+    bool grossKept = false;
 
     // The eight invoice sums of the unpaid lines (step 6), for the period and the year.
     struct InvoiceSums {
@@ -164,10 +179,18 @@ public:
 
 private:
     sqlite3* handle() const;
+    QSqlQuery* prepared(const QString& sql) const;
+    void appendAndNote(TotalsRow&& row);
     QHash<QString, QString> m_roles;
-    bool m_loaded = false;
+    bool m_chartRead = false;
+    std::vector<TotalsAccount> m_chart;
+    QHash<QByteArray, int> m_chartIndex; // key → index in m_chart
     std::vector<TotalsRow> m_rows;
+    struct Staged {
+        int account; // index in m_chart
+        double amount;
+    };
+    std::vector<Staged> m_staged;
     std::vector<TotalsRow*> m_order; // inAccountOrder(), empty until asked
-    QHash<QByteArray, qint64> m_found; // key → rid
-    QHash<qint64, int> m_index;        // rid → index in m_rows
+    QHash<QByteArray, int> m_found;  // key → index in m_rows
 };
