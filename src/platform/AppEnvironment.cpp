@@ -9,17 +9,24 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUuid>
+#include <algorithm>
 
 namespace {
 
 const char* const kHistoryConnection = "quorvel-history";
+
+// How long an open that finds the data file busy is tried again: a busy answer that waited the
+// connection's busy timeout already (a file held by another user's save) is not tried again.
+constexpr qint64 kBusyOpenRetryMs = 2000;
 
 QString withSeparator(QString path)
 {
@@ -101,15 +108,29 @@ QSqlDatabase AppEnvironment::Connection()
         throw DbError(Db::Error::CannotOpen, QStringLiteral("The data file \"%1\" does not exist.").arg(shown));
     if (!info.isFile())
         throw DbError(Db::Error::CannotOpen, QStringLiteral("\"%1\" is a folder, not a data file.").arg(shown));
-    QSqlDatabase db = Db::open(m_connectionName, path);
     // Reading and then switching to the log mode; the database's own number tells a file that
-    // cannot be written (a read-only medium or folder) from one that is no data file.
+    // cannot be written (a read-only medium or folder) from one that is no data file. While
+    // another program opens the file at the same moment, it may hold the log's shared index as it
+    // sets it up, and the database then answers busy at once, without waiting: the open is tried
+    // again for a moment, and a file still busy after that is reported as busy, not as damaged.
+    QSqlDatabase db;
     int failure = 0;
-    try {
-        if (!IsDataFile(db)) failure = Db::Error::NotADatabase;
-        else Db::enableWal(db);
-    } catch (const DbError& e) {
-        failure = e.number() > 0 ? e.number() : Db::Error::NotADatabase;
+    QElapsedTimer trying;
+    trying.start();
+    for (int pause = 5;; pause = std::min(pause * 2, 100)) {
+        db = Db::open(m_connectionName, path);
+        failure = 0;
+        try {
+            if (!IsDataFile(db)) failure = Db::Error::NotADatabase;
+            else Db::enableWal(db);
+        } catch (const DbError& e) {
+            failure = e.number() > 0 ? e.number() : Db::Error::NotADatabase;
+        }
+        const int primary = Db::Error::primary(failure);
+        if (primary != Db::Error::Busy && primary != Db::Error::Locked) break;
+        db.close();
+        if (trying.elapsed() >= kBusyOpenRetryMs) throw BusyError();
+        QThread::msleep(pause);
     }
     if (failure != 0) {
         db.close();

@@ -219,6 +219,29 @@ TEST_F(AppEnvironmentTest, CountersAreSafeAcrossProcesses)
     EXPECT_EQ(all.size(), 2000);
 }
 
+// A data file that another connection holds for itself is reported as busy, never as damaged,
+// and opens once it is let go.
+TEST_F(AppEnvironmentTest, AFileHeldElsewhereIsBusyNotDamaged)
+{
+    env().CloseConnection();
+    {
+        QSqlDatabase holder = Db::open(QStringLiteral("holder"), path("Test.qvdata"));
+        Db::exec(holder, "PRAGMA locking_mode=EXCLUSIVE").finish();
+        Db::exec(holder, "BEGIN EXCLUSIVE").finish();
+        Db::scalar(holder, "SELECT COUNT(*) FROM USettings");
+        try {
+            env().Connection();
+            ADD_FAILURE() << "a file held elsewhere was opened";
+        } catch (const BusyError& e) {
+            EXPECT_STREQ(e.what(), BusyError::Text);
+        }
+        Db::exec(holder, "ROLLBACK").finish();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    EXPECT_FALSE(env().GetSetting("FirstTime").isEmpty());
+}
+
 TEST_F(AppEnvironmentTest, TextWithSqlCharactersIsStoredAsItIs)
 {
     env().SaveSetting(kNasty, kNasty);
