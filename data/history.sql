@@ -147,3 +147,8 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 128, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_AccruedUntil ON BTransactions (max(COALESCE([AccruedTo], ''''), COALESCE([Date], ''''))) WHERE [Accrued] <> 0 AND [HasChildren] = 0'),
     (1, 0, 128, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_Super ON BTransactions ([Date]) WHERE ([ReferenceCode] = ''SUPER'' OR [ReferenceCode] = ''REV'') AND [ParentNumber] <> 0');
+
+-- 1.0 revision 135: the rows that carry GST beyond their account's rate (prepaid GST) by date,
+-- so that the account totals and the BAS find them without reading the year's rows.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 135, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_ExtraTax ON BTransactions ([Date]) WHERE [ExtraTax] <> 0');
