@@ -652,7 +652,9 @@ void OutstandingInvoices(TotalsRun& run)
     }
 
     // Each ledger's period amount goes with its own year row, so an account on both debtor and
-    // creditor lines counts each once; the invoice sums take every account's lines.
+    // creditor lines counts each once; the invoice sums take every account's lines. A line on an
+    // asset or liability account (equipment bought on credit) is turned round as the account's
+    // cashbook rows are.
     QHash<TotalsRow*, std::array<TotalsSql::Sum, 4>> byRow;
     std::vector<TotalsRow*> order;
     TotalsSql::Sum due[2], tax[2], dueYTD[2], taxYTD[2];
@@ -664,10 +666,11 @@ void OutstandingInvoices(TotalsRun& run)
             it = byRow.insert(r, {});
             order.push_back(r);
         }
-        (*it)[0].add(l.amount);
-        (*it)[1].add(l.due);
-        (*it)[2].add(l.amountYTD);
-        (*it)[3].add(l.dueYTD);
+        const double turn = assetOrLiability(*l.account) ? -1.0 : 1.0;
+        (*it)[0].add(turn * l.amount);
+        (*it)[1].add(turn * l.due);
+        (*it)[2].add(turn * l.amountYTD);
+        (*it)[3].add(turn * l.dueYTD);
         due[l.debtor].add(l.due);
         tax[l.debtor].add(l.tax);
         dueYTD[l.debtor].add(l.dueYTD);

@@ -259,3 +259,20 @@ TEST_F(TaxAndRefundCasesTest, AnInvoicePaidBeforeItsDateIsInTheBankFromTheDayOfP
         freshFile();
     }
 }
+
+// Equipment bought on credit under accruals: the invoice lines on the asset account stand on it
+// as its cashbook rows would, the bank moves by what was paid, and the rest is owed.
+TEST_F(TaxAndRefundCasesTest, EquipmentBoughtOnCreditStandsOnItsAssetAccount)
+{
+    openYear("Accruals Accounting");
+    const qint64 paid = invoice("C", QDate(2024, 8, 1), {{"5501", 1000, 0.1}});
+    invoice("C", QDate(2024, 8, 2), {{"5501", 500, 0.1}});
+    pay("C", paid, QDate(2024, 8, 10), QDate(2024, 8, 10));
+    const ReportModel bs = BalanceSheetReport().Build(year(), db());
+    EXPECT_DOUBLE_EQ(line(bs, "AssetDetail", "5501").value_or(0), 1500);
+    EXPECT_DOUBLE_EQ(line(bs, "AssetDetail", "5001").value_or(0), 8900);
+    EXPECT_DOUBLE_EQ(line(bs, "AssetDetail", "5001").value_or(0), cashbook(QDate(2025, 6, 30)));
+    EXPECT_DOUBLE_EQ(field(bs, "AssetTotal") - field(bs, "LiabilityTotal"), field(bs, "ProprietorTotal"));
+    const auto [debits, credits] = trialBalance(year());
+    EXPECT_DOUBLE_EQ(Money::Cents(debits), Money::Cents(credits));
+}
