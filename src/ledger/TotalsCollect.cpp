@@ -366,11 +366,12 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
         // Each line of the year, once for each payment on it dated after the first month's end
         // (once with none when it has none).
         RawStatement read(db, QStringLiteral("SELECT a.Account, x.LineNumber, x.[Date], x.TotalDue, x.Tax, x.StillDue, "
-                                             "t.[Date], p.Amount, x.ExtraTax FROM %1 AS x CROSS JOIN BAccounts AS a ON a.Account = x.Account "
+                                             "t.[Date], p.Amount, %3 FROM %1 AS x CROSS JOIN BAccounts AS a ON a.Account = x.Account "
                                              "LEFT JOIN %2 AS p ON p.InvoiceLineNumber = x.LineNumber "
                                              "LEFT JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber AND t.[Date] >= ? "
                                              "WHERE x.[Date] >= ? AND x.[Date] < ?")
-                                  .arg(QLatin1String(ledger.lines), QLatin1String(ledger.payments))
+                                  .arg(QLatin1String(ledger.lines), QLatin1String(ledger.payments),
+                                      QLatin1String(*ledger.type == 'C' ? "x.ExtraTax" : "0"))
                                   .toUtf8()
                                   .constData());
         read.bind(1, dayAfters.front());
@@ -652,10 +653,10 @@ void OutstandingInvoices(TotalsRun& run)
                 {run.dayAfter, run.yearStart, run.dayAfter});
             // Joined rather than asked for in the line's expression, which every sum below repeats.
             const QString unpaid = QStringLiteral(
-                "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, x.ExtraTax, round(x.StillDue + COALESCE(d.Paid, 0.0), 2) AS StillDue "
+                "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, %2 AS ExtraTax, round(x.StillDue + COALESCE(d.Paid, 0.0), 2) AS StillDue "
                 "FROM %1 AS x LEFT JOIN temp.TotalsPaidAfter AS d ON d.LineNumber = x.LineNumber "
                 "WHERE x.[Date] >= ? AND x.[Date] < ?)")
-                                      .arg(QLatin1String(ledger.lines));
+                                      .arg(QLatin1String(ledger.lines), QLatin1String(*ledger.type == 'C' ? "x.ExtraTax" : "0"));
             QVariantList values;
             if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
             values << run.yearStart << run.dayAfter;
@@ -715,11 +716,13 @@ void ExtraTax(TotalsRun& run)
     run.extraTax.clear();
     const OrdinaryRows rows(run);
     const QString from = std::min(run.yearStart, run.fromDate);
-    // The rows are found through the index of those that carry extra GST.
+    // The rows are found through the index of those that carry extra GST, which the plus signs
+    // keep the planner to (the few rows of the whole file, never the range's rows by date nor
+    // every row in account order).
     RawStatement q = run.statement(
         QStringLiteral("SELECT t.Account, TOTAL(CASE WHEN %1 >= ? THEN t.ExtraTax END), TOTAL(CASE WHEN %1 >= ? THEN "
                        "t.ExtraTax END) FROM BTransactions AS t WHERE t.ExtraTax <> 0 AND t.Payment <> 0 AND %2 "
-                       "AND %1 >= ? AND %1 < ? GROUP BY t.Account")
+                       "AND +%1 >= ? AND +%1 < ? GROUP BY +t.Account")
             .arg(rows.dc, rows.condition));
     q.bindAll({run.fromDate, run.yearStart, from, run.dayAfter});
     while (q.step()) run.extraTax.push_back({q.text(0), q.real(1), q.real(2)});
