@@ -119,19 +119,19 @@ TEST_F(ScheduledPaymentsTest, RentWithoutPrepaymentWritesTheScheduleTemplateInvo
     EXPECT_EQ(c.lines[2] - c.lines[0], 2);
 }
 
-TEST_F(ScheduledPaymentsTest, PrepaymentPutsAllTheGstOnTheFirstInstalmentAtFifteenDigits)
+TEST_F(ScheduledPaymentsTest, PrepaymentPutsAllTheGstOnTheFirstInstalmentInWholeCents)
 {
     const Created c = Create(db(), rent(true), QDate(2024, 6, 3));
     const QVariantMap first = line(c.lines[0]);
     EXPECT_DOUBLE_EQ(first["TaxAmount"].toDouble(), 30);
     EXPECT_DOUBLE_EQ(first["TotalDue"].toDouble(), 130);
-    EXPECT_EQ(first["ExtraTax"].toDouble(), 18.1818181818182);
+    EXPECT_EQ(first["ExtraTax"].toDouble(), 18.18); // 18.1818…, to the cent
     for (int k = 1; k < 3; ++k) {
         const QVariantMap l = line(c.lines[k]);
         EXPECT_DOUBLE_EQ(l["TaxAmount"].toDouble(), 0);
         EXPECT_DOUBLE_EQ(l["TotalDue"].toDouble(), 100);
         EXPECT_DOUBLE_EQ(l["StillDue"].toDouble(), 100);
-        EXPECT_EQ(l["ExtraTax"].toDouble(), -9.09090909090909);
+        EXPECT_EQ(l["ExtraTax"].toDouble(), -9.09); // the last takes what is left: the three net to nil
     }
 }
 
@@ -261,7 +261,7 @@ TEST_F(ScheduledPaymentsTest, APrepaidFirstInstalmentCarriesItsExtraTaxAndAFaile
     PayInvoiceScheduleLine(db(), c.lines[0], env().UserName(), services.now());
     const QVariantMap t = RowOf(db(), "SELECT * FROM BTransactions");
     EXPECT_DOUBLE_EQ(t["Amount"].toDouble(), 130);
-    EXPECT_EQ(t["ExtraTax"].toDouble(), 18.1818181818182);
+    EXPECT_EQ(t["ExtraTax"].toDouble(), 18.18);
 
     const qint64 transactions = counter("Transaction");
     Db::exec(db(), "CREATE TRIGGER failPayment BEFORE INSERT ON CInvoicePayments BEGIN SELECT RAISE(ABORT, 'locked'); END");

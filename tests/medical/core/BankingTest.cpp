@@ -251,7 +251,7 @@ TEST_F(BankingTest, TheFirstBankingOfADayBanksAllTheCash)
     EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE Details = 'Cash Funds Retained'").toInt(), 0);
     const qint64 funds = value("SELECT [Number] FROM BTransactions WHERE Details = 'Cash Funds Banked'").toLongLong();
     EXPECT_EQ(row(funds, "Amount, AmountMultiplier, PaymentType, Account, ParentNumber, Payment, CashDraw, BankedDate"),
-              QStringLiteral("30|-1|Cash|5003|%1|0|0|2026-03-20").arg(bank));
+              QStringLiteral("30|1|Cash|5003|%1|0|0|2026-03-20").arg(bank)); // a receipt: drawer to bank
     for (const qint64 receipt : {a, b})
         EXPECT_EQ(row(receipt, "ParentNumber, BankedCashDraw, BankedDate"), QStringLiteral("%1|1|2026-03-20").arg(bank));
     EXPECT_EQ(value("SELECT printf('%g|%g', IntroducedCash, BankedCash) FROM MTimesheets WHERE [Number] = ?", {sheet}).toString(), "10|180");
@@ -281,8 +281,11 @@ TEST_F(BankingTest, CashKeptBackIsRetainedAndProposedLessNextTime)
     ASSERT_TRUE(lowered.ok);
     EXPECT_EQ(lowered.bankRow, bank);
     EXPECT_DOUBLE_EQ(lowered.amount, 130);
-    EXPECT_EQ(value("SELECT printf('%g|%d', Amount, ParentNumber) FROM BTransactions WHERE Details = 'Cash Funds Retained'").toString(),
-              QStringLiteral("-50|%1").arg(bank));
+    // A payment from the bank into the drawer.
+    EXPECT_EQ(value("SELECT printf('%g|%d|%d|%d', Amount, AmountMultiplier, Payment, ParentNumber) FROM BTransactions "
+                    "WHERE Details = 'Cash Funds Retained'")
+                  .toString(),
+              QStringLiteral("50|-1|1|%1").arg(bank));
     EXPECT_EQ(row(bank, "Amount"), "130");
     EXPECT_DOUBLE_EQ(Banking::GetRetainedCash(db(), kDay), 50);
     const Banking::View again = Banking::Consolidate(db(), kDay, 20, 10);
@@ -296,7 +299,7 @@ TEST_F(BankingTest, CashKeptBackIsRetainedAndProposedLessNextTime)
     EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE Details = 'Cash Funds Retained'").toInt(), 0);
     const Banking::Result none = Banking::Bank(db(), request(-20), env().UserName(), kBankingNow);
     EXPECT_DOUBLE_EQ(none.bankedCash, 0);
-    EXPECT_EQ(value("SELECT Amount FROM BTransactions WHERE Details = 'Cash Funds Retained'").toDouble(), -180);
+    EXPECT_EQ(value("SELECT Amount FROM BTransactions WHERE Details = 'Cash Funds Retained'").toDouble(), 180);
     EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'").toInt(), 1);
     EXPECT_EQ(row(other, "Amount, ParentNumber"), "-7|0");
 }
