@@ -6,7 +6,11 @@
 #include "medical/CashDrawerRules.h"
 #include "medical/Practitioners.h"
 #include "medical/Timesheets.h"
+#include "accounts/OpeningBalanceSync.h"
+#include "accounts/PeriodService.h"
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/CashbookReports.h"
+#include "ledger/FinancialStatements.h"
 #include "invoices/InvoicePayment.h"
 #include "platform/Db.h"
 #include "platform/ReportBuilder.h"
@@ -460,4 +464,97 @@ TEST_F(BankingTest, TheScheduleListsEachDaysBookingsByTime)
     for (const Report::Row& r : s->rows) rows << r.cells[0].toString() + '|' + r.cells[1].toString() + '|' + r.cells[2].toString();
     EXPECT_EQ(rows, QStringList({"Friday, 20 March 2026||", "08:00|Dr Lee|Jones", "09:15|Dr Lee|Smith"}));
     EXPECT_EQ(s->rows[0].style, Report::Style::Caption);
+}
+
+// A day banked on books of the year from 1 July 2025 with bank and proprietors' funds of 10,000:
+// the cash kept back and the float move the drawer account and the bank as the money moved (the
+// cashbook's bank and the balance sheet's drawer line), the bank row is the signed sum of its
+// lines, and a day with nothing to bank writes no rows. (That the statements' bank and trial
+// balance agree with these rows is the books' own test, for every writer.)
+TEST_F(BankingTest, ABankedDayMovesTheBankAndTheDrawerAsTheMoneyMoved)
+{
+    struct Case {
+        const char* name;
+        double paidOut, taken; // cash paid out of and taken into the drawer
+        double opening, petty, banked;
+        double bank, drawer;   // the balance sheet's after the banking
+        double bankRow;        // the bank row's amount; below 0: no bank row
+    };
+    const Case cases[] = {
+        {"a day that only paid out", 3.19, 0, 0, 0, 0, 9996.81, 0, -1},
+        {"150 taken, a float of 30, 130 banked and 50 kept", 0, 150, 20, 10, 130, 10130, 20, 130},
+        {"150 taken, the float banked with it", 0, 150, 20, 10, 180, 10180, -30, 180},
+        {"nothing in the drawer", 0, 0, 0, 0, 0, 10000, 0, -1},
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env().CloseConnection();
+        env().CreateDatabase(dir.path(), QStringLiteral("Books%1").arg(++file), false);
+        sheet = Timesheets::CreateTimesheet(db(), kDay);
+        const qint64 year = PeriodService::CreatePeriod(db(), QDate(2025, 7, 1), QDate(2026, 6, 30));
+        OpeningBalanceSync::Sync(db(), year, QDate(2025, 7, 1));
+        for (const char* account : {"5001", "7001"})
+            Db::exec(db(), "UPDATE BOpeningBalances SET OpeningAmount = 10000 WHERE Account = ? AND [Period] = ?", {account, year});
+        if (c.paidOut) drawer(true, "Cash", c.paidOut, "4012");
+        if (c.taken) drawer(false, "Cash", 100), drawer(false, "Cash", c.taken - 100);
+
+        Banking::Request r = request(c.banked);
+        r.openingCash = c.opening;
+        r.pettyCash = c.petty;
+        const int rows = value("SELECT COUNT(*) FROM BTransactions").toInt();
+        const Banking::Result done = Banking::Bank(db(), r, env().UserName(), kBankingNow);
+        ASSERT_TRUE(done.ok) << done.error.toStdString();
+        EXPECT_EQ(done.nothingBanked, c.bankRow < 0);
+        if (c.bankRow < 0) {
+            EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions").toInt(), rows);
+        } else {
+            EXPECT_DOUBLE_EQ(done.amount, c.bankRow);
+            EXPECT_EQ(row(bankRow(), "Amount"), QString::number(c.bankRow));
+        }
+
+        ReportParameters p;
+        p.set("StartDate", "01/07/2025");
+        p.set("EndDate", "30/06/2026");
+        p.set("ShowYTD", true);
+        p.set("Detail", 9);
+        const ReportModel bs = BalanceSheetReport().Build(p, db());
+        auto line = [&](const char* code) {
+            if (const Report::Section* s = bs.section("AssetDetail"))
+                for (const Report::Row& l : s->rows)
+                    if (l.style == Report::Style::Detail && l.cells.value(0).toString().trimmed().startsWith(QString(code) + " "))
+                        return l.cells.value(1).toDouble();
+            return 0.0;
+        };
+        EXPECT_NEAR(CashbookReports::Reconcile(db(), QDate(2025, 7, 1), QDate(2026, 6, 30)).cashbook, c.bank, 0.005);
+        EXPECT_NEAR(line("5003"), c.drawer, 0.005);
+        // The bank row's lines are what moved the bank: its amount is their signed sum.
+        EXPECT_NEAR(value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE HasChildren = 0 AND CashDraw = 0")
+                            .toDouble(),
+                    c.bank - 10000 - value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE CashDraw <> 0").toDouble(),
+                    0.005);
+    }
+}
+
+// A later banking of the day that leaves its bank row without lines removes the row, with an
+// audit row of the removal.
+TEST_F(BankingTest, ABankRowLeftWithoutLinesIsRemoved)
+{
+    const qint64 cheque = drawer(false, "Cheque", 45);
+    Banking::Request r = request(0, {{cheque, true}});
+    r.openingCash = r.pettyCash = 0;
+    ASSERT_TRUE(Banking::Bank(db(), r, env().UserName(), kBankingNow).ok);
+    const qint64 bank = bankRow();
+    EXPECT_EQ(row(bank, "Amount"), "45");
+
+    r.lines = {{cheque, false}};
+    const Banking::Result undone = Banking::Bank(db(), r, env().UserName(), kBankingNow);
+    ASSERT_TRUE(undone.ok) << undone.error.toStdString();
+    EXPECT_TRUE(undone.nothingBanked);
+    EXPECT_EQ(row(bank, "Amount"), "(none)");
+    EXPECT_EQ(row(cheque, "ParentNumber, BankedCashDraw"), "0|0");
+    EXPECT_EQ(value("SELECT AuditAction || ':' || printf('%g', AuditAmount) FROM UAudit WHERE AuditRecord = ? ORDER BY AuditNumber DESC",
+                    {bank})
+                  .toString(),
+              "deleted:-45");
 }
