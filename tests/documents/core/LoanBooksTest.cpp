@@ -1,3 +1,4 @@
+#include "TableDump.h"
 #include "WrittenRows.h"
 
 #include "accounts/BookReports.h"
@@ -274,4 +275,42 @@ TEST_F(LoanBooksTest, TheUpgradeTurnsEarlierLoanRowsAndLinesIntoWholeCentsInThei
     EXPECT_NEAR(after.loan, booksNow.loan, 0.005);
     EXPECT_NEAR(after.bank, after.cashbook, 0.005);
     EXPECT_NEAR(after.debits, after.credits, 0.005);
+}
+
+// Instalments of a schedule written by earlier versions (123.45 + GST as 135.795, its GST as
+// 12.345), one of them paid at that figure: after the upgrade every instalment, the row that paid
+// one and its allocation are whole cents, and what is still due is the instalment's total.
+TEST_F(LoanBooksTest, TheUpgradeRoundsEarlierInstalmentsAndWhatPaidThem)
+{
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('RENT01', 'Landlord')");
+    ScheduledPayments::Schedule s;
+    s.name = "Rent";
+    s.supplier = "RENT01";
+    s.account = "4008";
+    s.paymentType = "Cheque";
+    s.startDate = "15/01/2024";
+    s.number = "3";
+    s.amount = "123.45";
+    s.frequency = "1";
+    s.unit = 2;
+    const ScheduledPayments::Created c = ScheduledPayments::Create(db(), s, QDate(2024, 1, 2));
+    Db::exec(db(), "UPDATE CInvoiceLines SET TaxAmount = 12.345, TotalDue = 135.795, StillDue = 135.8");
+    const qint64 paid = ScheduledPayments::PayInvoiceScheduleLine(db(), c.lines[0], env().UserName(), now());
+    Db::exec(db(), "UPDATE BTransactions SET Amount = 135.795 WHERE [Number] = ?", {paid}); // as earlier versions posted it
+    Db::exec(db(), "UPDATE CInvoicePayments SET Amount = 135.795");
+
+    env().SaveSetting("VersionRevision", "128");
+    ASSERT_TRUE(modUpgrade::UpgradeDataFile(nullptr, true));
+    // 135.795 is a half cent only in decimal: whichever cent it comes to, the instalments, the row
+    // and the allocation come to the same one.
+    const double total = Db::scalar(db(), "SELECT Amount FROM BTransactions WHERE [Number] = ?", {paid}).toDouble();
+    EXPECT_EQ(total, Money::Cents(total));
+    EXPECT_NEAR(total, 135.795, 0.0051);
+    EXPECT_EQ(Db::scalar(db(), "SELECT Amount FROM CInvoicePayments").toDouble(), total);
+    for (const qint64 l : c.lines) {
+        const QVariantMap m = RowOf(db(), "SELECT * FROM CInvoiceLines WHERE LineNumber = ?", {l});
+        EXPECT_EQ(m["TotalDue"].toDouble(), total) << l;
+        EXPECT_EQ(m["TaxAmount"].toDouble(), Money::Cents(m["TaxAmount"].toDouble())) << l;
+        EXPECT_EQ(m["StillDue"].toDouble(), l == c.lines[0] ? 0 : total) << l;
+    }
 }

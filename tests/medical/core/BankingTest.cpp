@@ -11,6 +11,7 @@
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookReports.h"
 #include "ledger/FinancialStatements.h"
+#include "startup/modUpgrade.h"
 #include "invoices/InvoicePayment.h"
 #include "platform/Db.h"
 #include "platform/ReportBuilder.h"
@@ -557,4 +558,41 @@ TEST_F(BankingTest, ABankRowLeftWithoutLinesIsRemoved)
                     {bank})
                   .toString(),
               "deleted:-45");
+}
+
+// Days banked by earlier versions (the cash kept back a receipt of minus its amount, the float
+// signed -1, the bank row the raw sum of its lines' amounts; a bank row of a day with nothing to
+// bank; a day whose drawer only paid out, its cash kept back below nil) read after the upgrade as
+// the banking now writes them.
+TEST_F(BankingTest, TheUpgradeRecordsEarlierBankedDaysAsTheMoneyMoved)
+{
+    drawer(false, "Cash", 100), drawer(false, "Cash", 50);
+    ASSERT_TRUE(Banking::Bank(db(), request(130), env().UserName(), kBankingNow).ok);
+    const auto table = [&] {
+        QStringList out;
+        QSqlQuery q = Db::exec(db(), "SELECT printf('%d|%g|%d|%d|%d|%d', [Number], Amount, AmountMultiplier, Payment, ParentNumber, "
+                                     "HasChildren) FROM BTransactions ORDER BY [Number]");
+        while (q.next()) out << q.value(0).toString();
+        return out;
+    };
+    const QStringList now = table();
+
+    Db::exec(db(), "UPDATE BTransactions SET Amount = 0 - Amount, Payment = 0 WHERE Details = 'Cash Funds Retained'");
+    Db::exec(db(), "UPDATE BTransactions SET AmountMultiplier = -1 WHERE Details = 'Cash Funds Banked'");
+    Db::exec(db(), "UPDATE BTransactions SET Amount = (SELECT SUM(c.Amount) FROM BTransactions AS c WHERE c.ParentNumber = "
+                   "BTransactions.[Number]) WHERE ReferenceCode = 'BANK'");
+    const qint64 empty = env().NextNumber("Transaction"), payout = env().NextNumber("Transaction"),
+                 kept = env().NextNumber("Transaction");
+    for (const auto& [number, amount] : {std::pair{empty, 0.0}, std::pair{payout, 3.19}})
+        CashbookRecord::Insert(db(), {{"Number", number}, {"ParentNumber", 0}, {"Date", kDay.addDays(-1)}, {"Details", "Bank"},
+                                      {"Account", "1000 - 1999"}, {"Amount", amount}, {"HasChildren", 1},
+                                      {"ReferenceCode", "BANK"}, {"ReferenceNumber", sheet}});
+    CashbookRecord::Insert(db(), {{"Number", kept}, {"ParentNumber", payout}, {"Date", kDay.addDays(-1)},
+                                  {"SortDate", kDay.addDays(-1)}, {"Details", "Cash Funds Retained"}, {"Account", "5003"},
+                                  {"Amount", 3.19}, {"AmountMultiplier", -1}, {"Payment", 0}, {"PaymentType", "Cash"}});
+    ASSERT_NE(table(), now);
+
+    env().SaveSetting("VersionRevision", "128");
+    ASSERT_TRUE(modUpgrade::UpgradeDataFile(nullptr, true));
+    EXPECT_EQ(table(), now);
 }
