@@ -283,16 +283,8 @@ TEST_F(LoanBooksTest, TheUpgradeTurnsEarlierLoanRowsAndLinesIntoWholeCentsInThei
 TEST_F(LoanBooksTest, TheUpgradeRoundsEarlierInstalmentsAndWhatPaidThem)
 {
     Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('RENT01', 'Landlord')");
-    ScheduledPayments::Schedule s;
-    s.name = "Rent";
-    s.supplier = "RENT01";
-    s.account = "4008";
-    s.paymentType = "Cheque";
-    s.startDate = "15/01/2024";
-    s.number = "3";
-    s.amount = "123.45";
-    s.frequency = "1";
-    s.unit = 2;
+    const ScheduledPayments::Schedule s{.name = "Rent", .supplier = "RENT01", .account = "4008", .paymentType = "Cheque",
+                                        .startDate = "15/01/2024", .number = "3", .amount = "123.45", .unit = 2};
     const ScheduledPayments::Created c = ScheduledPayments::Create(db(), s, QDate(2024, 1, 2));
     Db::exec(db(), "UPDATE CInvoiceLines SET TaxAmount = 12.345, TotalDue = 135.795, StillDue = 135.8");
     const qint64 paid = ScheduledPayments::PayInvoiceScheduleLine(db(), c.lines[0], env().UserName(), now());
