@@ -275,6 +275,9 @@ CREATE INDEX BTransactions_AccruedUntil ON BTransactions (max(COALESCE([AccruedT
 -- Superannuation lines and the reversals of lines by date: the account totals'
 -- superannuation still owed.
 CREATE INDEX BTransactions_Super ON BTransactions ([Date]) WHERE ([ReferenceCode] = 'SUPER' OR [ReferenceCode] = 'REV') AND [ParentNumber] <> 0;
+-- The rows that carry GST beyond their account's rate (prepaid GST) by date: the
+-- account totals and the BAS read them without reading the year's rows.
+CREATE INDEX BTransactions_ExtraTax ON BTransactions ([Date]) WHERE [ExtraTax] <> 0;
 
 -- Each account's cashbook total of one month: its rows without split lines and not
 -- accrued whose Date begins with Month ("yyyy-MM"), from 1 January 1900 on. The

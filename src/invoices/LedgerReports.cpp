@@ -126,20 +126,25 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
     double gst[2] = {0, 0};
     int ledgerIndex = 0;
     for (const QString& L : {QStringLiteral("D"), QStringLiteral("C")}) {
-        // Per invoice: its date, reference, client, amount including tax and the tax in it.
+        // Per invoice, template and scheduled ones alike: its date, reference, client, amount
+        // including tax and the tax in it. A line's GST is what its rate gives plus, on a
+        // creditor's line, the GST prepaid with it (less, on a later instalment, what that one
+        // does not pay again); a payment carries its share of it.
+        const QString extra = L == QLatin1String("C") ? QStringLiteral("COALESCE(l.ExtraTax, 0)") : QStringLiteral("0");
         const QString sql =
             accruals
                 ? QStringLiteral("SELECT i.[Number], i.[Date], i.ReferenceNumber, i.Client, SUM(l.TotalDue), "
-                                 "SUM(l.TotalDue - l.TotalDue / (1 + COALESCE(l.Tax, 0))) "
+                                 "SUM(l.TotalDue - l.TotalDue / (1 + COALESCE(l.Tax, 0)) + %2) "
                                  "FROM %1Invoices AS i INNER JOIN %1InvoiceLines AS l ON l.InvoiceNumber = i.[Number] "
-                                 "WHERE COALESCE(i.TemplateNumber, 0) = 0 AND l.[Date] >= ? AND l.[Date] < ? "
+                                 "WHERE l.[Date] >= ? AND l.[Date] < ? "
                                  "GROUP BY i.[Number], i.[Date], i.ReferenceNumber, i.Client ORDER BY i.[Date], i.[Number]")
                 : QStringLiteral("SELECT i.[Number], i.[Date], i.ReferenceNumber, i.Client, SUM(p.Amount), "
-                                 "SUM(p.Amount - p.Amount / (1 + COALESCE(l.Tax, 0))) "
+                                 "SUM(p.Amount - p.Amount / (1 + COALESCE(l.Tax, 0)) "
+                                 "+ CASE WHEN l.TotalDue <> 0 THEN %2 * p.Amount / l.TotalDue ELSE 0 END) "
                                  "FROM %1InvoicePayments AS p INNER JOIN %1InvoiceLines AS l ON l.LineNumber = p.InvoiceLineNumber "
                                  "INNER JOIN %1Invoices AS i ON i.[Number] = l.InvoiceNumber "
                                  "INNER JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber "
-                                 "WHERE COALESCE(i.TemplateNumber, 0) = 0 AND t.[Date] >= ? AND t.[Date] < ? "
+                                 "WHERE t.[Date] >= ? AND t.[Date] < ? "
                                  "GROUP BY i.[Number], i.[Date], i.ReferenceNumber, i.Client ORDER BY i.[Date], i.[Number]");
         struct Invoice {
             qint64 number;
@@ -150,7 +155,7 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
             double tax;
         };
         QList<Invoice> invoices;
-        QSqlQuery q = Db::exec(db, sql.arg(L), period);
+        QSqlQuery q = Db::exec(db, sql.arg(L, extra), period);
         while (q.next())
             invoices.append({q.value(0).toLongLong(), q.value(1), q.value(2).toString(), q.value(3).toString(),
                              q.value(4).toDouble(), q.value(5).toDouble()});
@@ -158,7 +163,7 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
             // Freight is charged with the invoice: it counts where the invoice's date lies.
             QSqlQuery f = Db::exec(db, QStringLiteral("SELECT [Number], [Date], ReferenceNumber, Client, "
                                                       "COALESCE(Freight, 0) + COALESCE(FreightTax, 0), COALESCE(FreightTax, 0) "
-                                                      "FROM %1Invoices WHERE COALESCE(TemplateNumber, 0) = 0 AND "
+                                                      "FROM %1Invoices WHERE "
                                                       "[Date] >= ? AND [Date] < ? AND COALESCE(Freight, 0) + COALESCE(FreightTax, 0) <> 0 "
                                                       "ORDER BY [Date], [Number]")
                                            .arg(L),

@@ -84,6 +84,10 @@ void runSteps(TotalsRun& run)
     if (!run.has(SkipDerivations)) TotalsDerive::PostingRules(run);            // 9
     if (!run.has(SkipDerivations)) TotalsDerive::CashTiming(run);              // 9b
     if (!run.has(SkipDerivations)) TotalsDerive::MissingAccounts(run);         // 9c
+    if (!run.has(SkipDerivations) && !run.has(KeepTaxInclusive)) {             // 9d
+        TotalsCollect::ExtraTax(run);
+        TotalsDerive::ExtraTax(run);
+    }
     TotalsDerive::InvoiceTax(run);                                             // 10
     if (!run.has(SkipWagesNetting)) TotalsDerive::WagesNetting(run);           // 11a
     if (!run.has(SkipPayrollProvisions)) TotalsDerive::PayrollProvisions(run); // 11b
@@ -108,6 +112,17 @@ void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDat
     runSteps(run);
     run.finishStatements();
     tx.commit();
+}
+
+double ExtraTaxOfPeriod(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,
+    const QDate& ToDate, int Options)
+{
+    TotalsRun run(db, Username, YearStart, FromDate, ToDate, Options);
+    TotalsCollect::ExtraTax(run);
+    TotalsSql::Sum sum;
+    for (const TotalsRun::ExtraTax& e : run.extraTax) sum.add(e.period);
+    run.finishStatements();
+    return sum.total();
 }
 
 void CalculateMonthlyAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart,

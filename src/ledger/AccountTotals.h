@@ -27,6 +27,12 @@ inline constexpr char kMissingAccount[] = "";
 void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,
     const QDate& ToDate, int Options);
 
+// The GST paid beyond what the accounts' rates give (prepaid GST) that a run of these dates and
+// options counts in its period: what the statements move from the accounts to "TaxPaid", and
+// what the BAS adds to 1B.
+double ExtraTaxOfPeriod(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,
+    const QDate& ToDate, int Options);
+
 // The account totals of consecutive months of a year in one run: month k runs from the day after
 // month k - 1 ends (month 0 from YearStart) to MonthEnds[k]. The cashbook's ordinary rows, its
 // accruals and the unpaid invoice lines are read once for all the months and summed by account

@@ -20,6 +20,16 @@ namespace BasCalculation {
 namespace {
 
 const QString kBas = QStringLiteral("BAS");
+const int kBasOptions = 45 | TotalsOptions::TaxFormTiming;
+
+// A computed box below 0 is raised to 0, except the GST boxes and the totals that carry them (a
+// refund or a reversal counts against its own box, so 1A and 1B are the GST the period
+// collected and paid, less what it gave back), and box 3.
+bool raisedToZero(const QString& code)
+{
+    return !(code.startsWith(u'G') || code == u"1A" || code == u"1B" || code == u"3" || code == u"8A" || code == u"8B"
+             || code == u"9");
+}
 
 QString placeholders(qsizetype count)
 {
@@ -267,7 +277,7 @@ void CalculateBasFigures(QSqlDatabase db, const QString& Username, const QDate& 
     // invoices under the cash model (45); and money counted when it moves, as the statements'
     // bank and GST take it: an accrued row whole, never the share of its days in the period, and
     // an asset at what was paid for it, never at its written-down value.
-    CalculateAccountTotals(db, Username, StartDate, StartDate, EndDate, 45 | TotalsOptions::TaxFormTiming);
+    CalculateAccountTotals(db, Username, StartDate, StartDate, EndDate, kBasOptions);
     Db::exec(db, QStringLiteral("DELETE FROM ZTaxFormTotals WHERE Username = ?"), {Username});
 
     const QString marker = QString::fromLatin1(TaxFormRules::AccountListFormula);
@@ -279,15 +289,30 @@ void CalculateBasFigures(QSqlDatabase db, const QString& Username, const QDate& 
                                {kBas, marker});
         while (q.next()) listBoxes.append({q.value(0).toString(), q.value(1).isNull() ? QString() : q.value(1).toString()});
     }
+    // Each account counts on its usual side: a sales account by what it received, a purchase
+    // account by what was paid on it (its data entry role, or else the side of the bank in its
+    // posting rule, or else the side its report role keeps its balance on). A refund or a
+    // reversal counts against the box, which is negative when they outweigh the period's own.
+    // The collected amounts are money received less money paid, turned round on asset and
+    // liability accounts. An account with nothing that tells its side counts by its size.
+    const QString bank = AppEnvironment::GetSystemAccount(db, QStringLiteral("CashAtBank"));
     for (const auto& [code, list] : listBoxes) {
         const QStringList accounts = TaxFormRules::ListItems(list);
         QVariant amount = 0.0;
         if (!accounts.isEmpty()) {
-            QVariantList values{Username};
+            QVariantList values{bank, bank, Username};
             for (const QString& a : accounts) values << a;
             amount = Db::scalar(db,
-                                QStringLiteral("SELECT abs(SUM(RealAmount)) FROM ZAccountTotals WHERE Username = ? "
-                                               "AND Account IN (%1)")
+                                QStringLiteral(
+                                    "SELECT SUM(COALESCE(CASE WHEN a.DataEntryRole = 'R' THEN 1 WHEN a.DataEntryRole = 'P' THEN -1 "
+                                    "WHEN r.CreditAccount = ? THEN 1 WHEN r.DebitAccount = ? THEN -1 "
+                                    "WHEN a.ReportRole IN ('I', 'L', 'P') THEN 1 WHEN a.ReportRole IN ('A', 'E', 'C') "
+                                    "THEN -1 END * z.RealAmount * CASE WHEN a.ReportRole IN ('A', 'L') THEN -1 ELSE 1 END, "
+                                    "abs(z.RealAmount))) "
+                                    "FROM ZAccountTotals AS z LEFT JOIN BAccounts AS a ON a.Account = z.Account "
+                                    "LEFT JOIN BAccountRules AS r ON r.rowid = (SELECT x.rowid FROM BAccountRules AS x "
+                                    "WHERE x.Account = z.Account LIMIT 1) "
+                                    "WHERE z.Username = ? AND z.Account IN (%1)")
                                     .arg(placeholders(accounts.size())),
                                 values);
         }
@@ -296,11 +321,8 @@ void CalculateBasFigures(QSqlDatabase db, const QString& Username, const QDate& 
                  {Username, kBas, code, amount});
     }
 
-    const double extraTax = Db::scalar(db,
-                                       QStringLiteral("SELECT TOTAL(ExtraTax) FROM BTransactions WHERE Payment <> 0 "
-                                                      "AND [Date] >= ? AND [Date] < ?"),
-                                       {vb::SqlDate(StartDate), vb::SqlDate(EndDate.addDays(1))})
-                                .toDouble();
+    // The prepaid GST of the payments (under accruals of the creditor lines) the run counted.
+    const double extraTax = ExtraTaxOfPeriod(db, Username, StartDate, StartDate, EndDate, kBasOptions);
 
     QList<QPair<QString, QString>> computed;
     {
@@ -322,7 +344,7 @@ void CalculateBasFigures(QSqlDatabase db, const QString& Username, const QDate& 
                 } catch (const FormulaError& e) {
                     throw FormulaError(boxFailure(code, formula, e.description()));
                 }
-                if (value < 0 && code != u"3" && code != u"9") value = 0.0;
+                if (value < 0 && raisedToZero(code)) value = 0.0;
                 if (code == u"8A") figure8A = value;
                 if (code == u"1B") {
                     value += extraTax;

@@ -62,7 +62,7 @@ public:
         // already name it.
         QList<int> roots;
         for (int i : m_roots)
-            if (!nil(nodeTotal(i, false), nodeTotal(i, true)))
+            if (!blank(i))
                 roots << i;
         for (int root : roots) {
             const Account& a = m_nodes[root];
@@ -91,20 +91,31 @@ private:
         return Money::Cents(sum);
     }
     static bool nil(double amount, double ytd) { return Money::Cents(amount) == 0 && Money::Cents(ytd) == 0; }
+    // An account with no figure of its own and none under it: a heading whose lines net to nil
+    // is not blank, and is printed with them.
+    bool blank(int i) const
+    {
+        if (!nil(own(i, false), own(i, true)))
+            return false;
+        for (int c : m_children.value(m_nodes[i].code.toLower()))
+            if (!blank(c))
+                return false;
+        return true;
+    }
     static QString indent(int level) { return QString(level * 4, QChar(0x00A0)); }
 
     void addNode(Report::Section& section, int i, int level, int depth, const Cells& cells) const
     {
         const double amount = nodeTotal(i, false);
         const double ytd = nodeTotal(i, true);
-        if (nil(amount, ytd))
+        if (blank(i))
             return;
         const Account& a = m_nodes[i];
         const QString label = StatementTotals::Label(a.code, a.description);
         QList<int> shown;
         if (level < depth)
             for (int c : m_children.value(a.code.toLower()))
-                if (!nil(nodeTotal(c, false), nodeTotal(c, true)))
+                if (!blank(c))
                     shown << c;
         if (shown.isEmpty()) {
             section.rows << Report::Row{cells(indent(level) + label, amount, ytd), Report::Style::Detail, 0};

@@ -690,6 +690,28 @@ void OutstandingInvoices(TotalsRun& run)
     run.year.creditorTax += taxYTD[0].total();
 }
 
+void ExtraTax(TotalsRun& run)
+{
+    run.extraTax.clear();
+    const OrdinaryRows rows(run);
+    const QString from = std::min(run.yearStart, run.fromDate);
+    // The rows are found through the index of those that carry extra GST.
+    RawStatement q = run.statement(
+        QStringLiteral("SELECT t.Account, TOTAL(CASE WHEN %1 >= ? THEN t.ExtraTax END), TOTAL(CASE WHEN %1 >= ? THEN "
+                       "t.ExtraTax END) FROM BTransactions AS t WHERE t.ExtraTax <> 0 AND t.Payment <> 0 AND %2 "
+                       "AND %1 >= ? AND %1 < ? GROUP BY t.Account")
+            .arg(rows.dc, rows.condition));
+    q.bindAll({run.fromDate, run.yearStart, from, run.dayAfter});
+    while (q.step()) run.extraTax.push_back({q.text(0), q.real(1), q.real(2)});
+    if (!run.accrualsModel) return;
+    RawStatement lines = run.statement(
+        QStringLiteral("SELECT l.Account, TOTAL(CASE WHEN l.[Date] >= ? THEN l.ExtraTax END), TOTAL(CASE WHEN "
+                       "l.[Date] >= ? THEN l.ExtraTax END) FROM CInvoiceLines AS l WHERE l.ExtraTax <> 0 "
+                       "AND l.[Date] >= ? AND l.[Date] < ? GROUP BY l.Account"));
+    lines.bindAll({run.fromDate, run.yearStart, from, run.dayAfter});
+    while (lines.step()) run.extraTax.push_back({lines.text(0), lines.real(1), lines.real(2)});
+}
+
 void MonthSums(TotalsRun& run, const QList<QDate>& ends)
 {
     // The month's work tables, made once per connection and emptied. The dates are untyped, so

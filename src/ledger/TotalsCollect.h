@@ -28,6 +28,13 @@ void BlankRows(TotalsRun& run);
 // Step 6: the unpaid invoice lines, and the invoice sums that steps 9 and 10 use.
 void OutstandingInvoices(TotalsRun& run);
 
+// The GST paid beyond what the accounts' rates give (a scheduled payment's prepaid GST, and
+// what later instalments paid without GST give back), per account, for the period and the year:
+// of the payments the run counts, by the date it counts them by, and under the accruals model
+// of the creditor invoice lines, by their date, in place of their payments. Kept in the run's
+// extraTax.
+void ExtraTax(TotalsRun& run);
+
 // Steps 2, 3 and 6 read once for consecutive months from YearStart, month k ending on ends[k]:
 // each account's ordinary rows, its accruals' shares and its unpaid invoice lines by month, kept
 // in the connection's temp.TotalsMonthSums and temp.TotalsMonthInvoices, which a month's run

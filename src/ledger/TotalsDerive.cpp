@@ -32,6 +32,24 @@ void TaxExclusive(TotalsRun& run)
     }
 }
 
+namespace {
+
+// Asset and liability accounts, whose collected amounts the collecting steps turned round.
+bool turned(const TotalsRow& r)
+{
+    const QByteArray role = TotalsSql::key(r.reportRole);
+    return !r.nullReportRole && (role == "a" || role == "l");
+}
+
+// Accounts whose balance is usually a credit: income, liabilities and the proprietors' funds.
+bool creditSide(const TotalsRow& r)
+{
+    const QByteArray role = TotalsSql::key(r.reportRole);
+    return !r.nullReportRole && (role == "i" || role == "l" || role == "p");
+}
+
+} // namespace
+
 void PostingRules(TotalsRun& run)
 {
     using namespace TotalsSql;
@@ -49,11 +67,15 @@ void PostingRules(TotalsRun& run)
     // user's rows whose account has a known tax code; the two tax accounts are never derived
     // through their own rules, nor the depreciation and sale accounts, whose amounts the run
     // computes itself and whose other side is the asset, never the bank (their default rules,
-    // inherited from the expense and income groups, would move the bank a second time). Shares
-    // come from the amounts' absolute values: the side a rule's tax action names takes the part
-    // without GST, the other side the gross, and the GST is the gross less that part; the tax
-    // action takes the tax out of the Amount and YTD shares of its side. An empty multiplier
-    // gives no share on its side.
+    // inherited from the expense and income groups, would move the bank a second time). A rule
+    // describes its account's usual movement: money received where its credit account is the
+    // bank, money paid where its debit account is, otherwise the side the account's report role
+    // keeps its balance on. Shares are positive when the account moved the usual way over the
+    // range and negative when it moved against it (a refund on an expense account, a customer
+    // refund beyond the range's sales), so the bank and the GST move as the money did: the side
+    // a rule's tax action names takes the part without GST, the other side the gross, and the GST
+    // is the gross less that part; the tax action takes the tax out of the Amount and YTD shares
+    // of its side. An empty multiplier gives no share on its side.
     struct Share {
         TotalsRow* debitRow;
         TotalsRow* creditRow;
@@ -81,15 +103,21 @@ void PostingRules(TotalsRun& run)
         s.debitIsBank = !x->nullDebitAccount && x->debitAccount == bankCode;
         s.creditIsBank = !x->nullCreditAccount && x->creditAccount == bankCode;
         s.taxAction = action;
-        s.creditAmount = (action == 'C' ? std::abs(x->amount) : std::abs(g)) * cf;
-        s.creditYTD = (action == 'C' ? std::abs(x->ytd) : std::abs(gYTD)) * cf;
-        s.creditAccruals = std::abs(gAccruals) * cf;
-        s.creditAccrualsYTD = std::abs(gAccrualsYTD) * cf;
-        s.debitAmount = (action == 'D' ? std::abs(x->amount) : std::abs(g)) * df;
-        s.debitYTD = (action == 'D' ? std::abs(x->ytd) : std::abs(gYTD)) * df;
-        s.debitAccruals = std::abs(gAccruals) * df;
-        s.debitAccrualsYTD = std::abs(gAccrualsYTD) * df;
-        s.tax = std::abs(g) - std::abs(x->amount);
+        // The collected amounts are money received less money paid, turned round on asset and
+        // liability accounts; signed by the rule's usual movement they are positive when the
+        // account moved that way.
+        const bool receiptRule = s.creditIsBank || (!s.debitIsBank && creditSide(*x));
+        const double sign = (receiptRule ? 1.0 : -1.0) * (turned(*x) ? -1.0 : 1.0);
+        const auto v = [sign](double value) { return sign * value; };
+        s.creditAmount = v(action == 'C' ? x->amount : g) * cf;
+        s.creditYTD = v(action == 'C' ? x->ytd : gYTD) * cf;
+        s.creditAccruals = v(gAccruals) * cf;
+        s.creditAccrualsYTD = v(gAccrualsYTD) * cf;
+        s.debitAmount = v(action == 'D' ? x->amount : g) * df;
+        s.debitYTD = v(action == 'D' ? x->ytd : gYTD) * df;
+        s.debitAccruals = v(gAccruals) * df;
+        s.debitAccrualsYTD = v(gAccrualsYTD) * df;
+        s.tax = v(g) - v(x->amount);
         shares.push_back(s);
     }
 
@@ -235,6 +263,44 @@ void deferAccruals(TotalsRun& run, const QString& bank)
     }
 }
 
+// Under the accruals model an invoice line counts on its date, and the bank by what was paid on
+// the lines counted. A payment made before its line's date is in the bank from its own day:
+// until the line's date it is held, with its GST, in "Income received in advance" (a debtor's
+// line) or "Prepayments" (a creditor's). Held at a day: what was paid from the year start
+// before that day on lines dated on or after it. The future lines are found through the lines'
+// date index, so the year's payments are never read.
+void heldUntilLineDate(TotalsRun& run, const QString& bank)
+{
+    struct Ledger {
+        const char* lines;
+        const char* payments;
+        const char* role;
+        double sign; // money received: +1
+    };
+    const Ledger ledgers[] = {{"DInvoiceLines", "DInvoicePayments", "IncomeInAdvance", 1},
+                              {"CInvoiceLines", "CInvoicePayments", "Prepayments", -1}};
+    for (const Ledger& ledger : ledgers) {
+        const QString held = run.role(QString::fromLatin1(ledger.role));
+        if (held.isEmpty()) continue;
+        const QString sql = QStringLiteral("SELECT TOTAL(p.Amount) FROM %1 AS l CROSS JOIN %2 AS p ON "
+                                           "p.InvoiceLineNumber = l.LineNumber CROSS JOIN BTransactions AS t ON "
+                                           "t.[Number] = p.TransactionNumber WHERE l.[Date] >= ? AND t.[Date] >= ? "
+                                           "AND t.[Date] < ?")
+                                .arg(QLatin1String(ledger.lines), QLatin1String(ledger.payments));
+        const auto heldAt = [&](const QString& day) {
+            QSqlQuery q = run.exec(sql, {day, run.yearStart, day});
+            const double v = q.next() ? Money::Cents(q.value(0).toDouble()) : 0.0;
+            q.finish();
+            return v;
+        };
+        const double year = heldAt(run.dayAfter);
+        const double period = run.fromDate <= run.yearStart ? year : Money::Cents(year - heldAt(run.fromDate));
+        if (year == 0 && period == 0) continue;
+        run.add(bank, ledger.sign * period, ledger.sign * year);
+        run.add(held, -ledger.sign * period, -ledger.sign * year);
+    }
+}
+
 } // namespace
 
 void CashTiming(TotalsRun& run)
@@ -244,6 +310,7 @@ void CashTiming(TotalsRun& run)
     // A run that counts accrued rows whole has moved the bank and the GST by them already.
     if (!run.has(TotalsOptions::TaxFormTiming))
         deferAccruals(run, bank);
+    if (run.accrualsModel) heldUntilLineDate(run, bank);
 
     // A wages group's superannuation line is not paid with the wages (its parent's amount leaves
     // it out): it is owed, in "Superannuation payable", until a payment to that account clears it;
@@ -313,6 +380,22 @@ void MissingAccounts(TotalsRun& run)
     run.add(run.role(QStringLiteral("CashAtBank")), period, year);
     // A liability: money received stands to its credit, money paid to its debit.
     run.appendRow(QString::fromLatin1(kMissingAccount), 0, -period, -year);
+}
+
+void ExtraTax(TotalsRun& run)
+{
+    const QString taxPaid = run.role(QStringLiteral("TaxPaid"));
+    if (taxPaid.isEmpty() || !run.found(taxPaid)) return;
+    for (const TotalsRun::ExtraTax& e : run.extraTax) {
+        TotalsRow* r = run.foundByKey(TotalsSql::key(e.account));
+        if (!r) continue;
+        // Money paid is negative in the collected amounts (turned round on asset and liability
+        // accounts): GST paid on top of the price makes the price smaller.
+        const double sign = turned(*r) ? -1.0 : 1.0;
+        r->amount += sign * e.period;
+        r->ytd += sign * e.year;
+        run.add(taxPaid, e.period, e.year);
+    }
 }
 
 void InvoiceTax(TotalsRun& run)

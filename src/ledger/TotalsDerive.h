@@ -34,6 +34,10 @@ void MissingAccounts(TotalsRun& run);
 // Step 10: the invoice tax sums into the GST accounts.
 void InvoiceTax(TotalsRun& run);
 
+// Step 9d: the extra GST the run collected (TotalsCollect::ExtraTax) moves from its accounts to
+// "TaxPaid": an account keeps the price without the GST actually paid with it.
+void ExtraTax(TotalsRun& run);
+
 // Step 11a: wages less the payroll provisions.
 void WagesNetting(TotalsRun& run);
 

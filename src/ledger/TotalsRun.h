@@ -170,6 +170,13 @@ public:
     // Step 7 ran: the rows' gross amounts are what the posting rules took.
     bool grossKept = false;
 
+    // The extra GST of the payments and creditor lines the run counts (TotalsCollect::ExtraTax).
+    struct ExtraTax {
+        QByteArray account;
+        double period, year;
+    };
+    std::vector<ExtraTax> extraTax;
+
     // The eight invoice sums of the unpaid lines (step 6), for the period and the year.
     struct InvoiceSums {
         double debtor = 0, creditor = 0, debtorTax = 0, creditorTax = 0;

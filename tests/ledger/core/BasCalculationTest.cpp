@@ -91,10 +91,12 @@ TEST_F(BasFiguresTest, AccountListAndComputedBoxesFollowTheirRules)
     // A refund out of the income account: its totals row reads -110.
     reconciled("2004-02-10", "1001", 110, true);
     reconciled("2004-02-11", "4001", 33, true);
-    // Extra tax: only payments dated in the period count.
-    row("2004-02-12", "4001", 0, -1, {{"Payment", 1}, {"ExtraTax", 7}});
-    row("2004-02-12", "1001", 0, 1, {{"Payment", 0}, {"ExtraTax", 100}});
-    row("2004-04-01", "4001", 0, -1, {{"Payment", 1}, {"ExtraTax", 1000}});
+    // Extra tax: only payments the run counts (presented in the period) count.
+    const QList<QPair<QString, QVariant>> presented = {{"Reconciled", 1}, {"ReconciledDate", "2004-02-12"}};
+    row("2004-02-12", "4001", 0, -1, QList<QPair<QString, QVariant>>{{"Payment", 1}, {"ExtraTax", 7}} + presented);
+    row("2004-02-12", "1001", 0, 1, QList<QPair<QString, QVariant>>{{"Payment", 0}, {"ExtraTax", 100}} + presented);
+    row("2004-02-12", "4001", 0, -1, {{"Payment", 1}, {"ExtraTax", 50}});
+    row("2004-04-01", "4001", 0, -1, {{"Payment", 1}, {"ExtraTax", 1000}, {"Reconciled", 1}, {"ReconciledDate", "2004-04-01"}});
 
     box("G1", "{Account List}", "\"1001\"");
     box("G11", "{Account List}", "\"4001\",\"4001\"");
@@ -122,15 +124,15 @@ TEST_F(BasFiguresTest, AccountListAndComputedBoxesFollowTheirRules)
         double expected;
     };
     const Case cases[] = {
-        {"G1", 110},  // |sum of RealAmount|
-        {"G11", 33},  // a code listed twice counts once
+        {"G1", -110}, // the refund counts against the sales box
+        {"G11", 33},  // a code listed twice counts once; purchases by what was paid
         {"G2", 0},    // an empty list
-        {"1A", 10},   // G1 / "11"
+        {"1A", -10},  // G1 / "11": the GST given back
         {"N", 0},     // a negative computed box becomes 0 ...
-        {"3", -5},    // ... except "3"
-        {"8A", 10},
+        {"3", -5},    // ... except "3" and the GST boxes
+        {"8A", -10},
         {"1B", 7},    // an empty formula: the extra tax of the period's payments
-        {"9", 3},     // |8A - 1B|, whatever its formula gives
+        {"9", 17},    // |8A - 1B|, whatever its formula gives
         {"Z", 5},
         {"Y", 5},     // a forward reference has its figure after the update pass
         {"X", 0},     // a chain of two is still one pass behind
@@ -148,7 +150,7 @@ TEST_F(BasFiguresTest, AccountListAndComputedBoxesFollowTheirRules)
 
 TEST_F(BasFiguresTest, OneBAddsTheExtraTaxToItsFormulaAndNineIsTheDistance)
 {
-    row("2004-02-12", "4001", 0, -1, {{"Payment", 1}, {"ExtraTax", 7}});
+    row("2004-02-12", "4001", 0, -1, {{"Payment", 1}, {"ExtraTax", 7}, {"Reconciled", 1}, {"ReconciledDate", "2004-02-13"}});
     box("8A", "\"30\"");
     box("1B", "\"50\"");
     box("9", "\"0\" - \"999\"");
