@@ -182,6 +182,7 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 131, 3, 'UPDATE BTransactions SET [AmountMultiplier] = 1 WHERE [Details] = ''Cash Funds Banked'' AND [CashDraw] = 0 AND [Payment] = 0 AND [AmountMultiplier] <> 1 AND [ParentNumber] IN (SELECT [Number] FROM BTransactions WHERE [ReferenceCode] = ''BANK'')'),
     (1, 0, 131, 4, 'DELETE FROM BTransactions WHERE [ReferenceCode] = ''BANK'' AND NOT EXISTS (SELECT 1 FROM BTransactions AS c WHERE c.[ParentNumber] = BTransactions.[Number])'),
     (1, 0, 131, 5, 'UPDATE BTransactions SET [Amount] = (round(((SELECT TOTAL(c.[Amount] * c.[AmountMultiplier]) FROM BTransactions AS c WHERE c.[ParentNumber] = BTransactions.[Number])) * 100) / 100.0) WHERE [ReferenceCode] = ''BANK''');
+
 -- 1.0 revision 135: the rows that carry GST beyond their account's rate (prepaid GST) by date,
 -- so that the account totals and the BAS find them without reading the year's rows.
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES

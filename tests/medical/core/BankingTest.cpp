@@ -8,6 +8,7 @@
 #include "medical/Timesheets.h"
 #include "accounts/OpeningBalanceSync.h"
 #include "accounts/PeriodService.h"
+#include "accounts/BookReports.h"
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookReports.h"
 #include "ledger/FinancialStatements.h"
@@ -468,10 +469,9 @@ TEST_F(BankingTest, TheScheduleListsEachDaysBookingsByTime)
 }
 
 // A day banked on books of the year from 1 July 2025 with bank and proprietors' funds of 10,000:
-// the cash kept back and the float move the drawer account and the bank as the money moved (the
-// cashbook's bank and the balance sheet's drawer line), the bank row is the signed sum of its
-// lines, and a day with nothing to bank writes no rows. (That the statements' bank and trial
-// balance agree with these rows is the books' own test, for every writer.)
+// the cash kept back and the float move the drawer account and the bank as the money moved, the
+// bank row is the signed sum of its lines, and a day with nothing to bank writes no rows; the
+// balance sheet's bank is the cashbook's and the trial balance balances.
 TEST_F(BankingTest, ABankedDayMovesTheBankAndTheDrawerAsTheMoneyMoved)
 {
     struct Case {
@@ -527,8 +527,14 @@ TEST_F(BankingTest, ABankedDayMovesTheBankAndTheDrawerAsTheMoneyMoved)
                         return l.cells.value(1).toDouble();
             return 0.0;
         };
+        EXPECT_NEAR(line("5001"), c.bank, 0.005);
         EXPECT_NEAR(CashbookReports::Reconcile(db(), QDate(2025, 7, 1), QDate(2026, 6, 30)).cashbook, c.bank, 0.005);
         EXPECT_NEAR(line("5003"), c.drawer, 0.005);
+        const ReportModel tb = BookReports::TrialBalanceSummary().Build(p, db());
+        for (const Report::Row& total : tb.section("Detail")->rows) {
+            if (total.style == Report::Style::GrandTotal)
+                EXPECT_NEAR(total.cells.value(1).toDouble(), total.cells.value(2).toDouble(), 0.005);
+        }
         // The bank row's lines are what moved the bank: its amount is their signed sum.
         EXPECT_NEAR(value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE HasChildren = 0 AND CashDraw = 0")
                             .toDouble(),
