@@ -16,6 +16,9 @@
 
 #include <QHash>
 
+// The two accounting models.
+inline constexpr const char* kModels[] = {"Cash Accounting", "Accruals Accounting"};
+
 // Books written by every writer that posts money, on top of the rows, invoices and payments of
 // WrittenBooks: loans through the loan wizard's writer and their repayments through the schedule's
 // posting, scheduled payments through the wizard's writer with their instalments posted by the
@@ -49,10 +52,7 @@ protected:
             Db::exec(db(), "UPDATE BTransactions SET Reconciled = 1, ReconciledDate = ? WHERE [Number] = ? OR ParentNumber = ?",
                      {vb::SqlDate(day), number, number});
     }
-    QDate dateOfRow(qint64 number)
-    {
-        return vb::DateFromSql(Db::scalar(db(), "SELECT [Date] FROM BTransactions WHERE [Number] = ?", {number}));
-    }
+    int count(const QString& sql, const QVariantList& values = {}) { return Db::scalar(db(), sql, values).toInt(); }
 
     // ---- Loans ----------------------------------------------------------------------------------
 

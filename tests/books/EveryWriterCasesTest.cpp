@@ -13,7 +13,6 @@ const Range kFirstQuarter = {"the first quarter", QDate(2024, 7, 1), QDate(2024,
 const Range kJanuaryToMarch = {"January to March", QDate(2025, 1, 1), QDate(2025, 3, 31)};
 const Range kOctoberToJune = {"October to June", QDate(2024, 10, 1), QDate(2025, 6, 30)};
 const Range kRanges[] = {kYear, kFirstQuarter, kJanuaryToMarch, kOctoberToJune};
-const char* const kModels[] = {"Cash Accounting", "Accruals Accounting"};
 
 bool wholeCents(double v)
 {
@@ -78,7 +77,6 @@ protected:
             }
         return 0;
     }
-    int count(const QString& sql, const QVariantList& values = {}) { return Db::scalar(db(), sql, values).toInt(); }
     // The amounts of a table's columns that are not whole cents, as text.
     QStringList fractions(const QString& table, const QStringList& columns)
     {

@@ -13,6 +13,9 @@
 #include "ledger/TaxFormReports.h"
 #include "platform/Money.h"
 
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <cmath>
 #include <optional>
 
 // The figures of the reports the books are judged by.
@@ -459,4 +462,154 @@ protected:
     // The adjustment lines of the last range checked, by account and kind.
     QHash<QString, QHash<QString, double>> lastAdjustments;
 
+
+    // ---- Operations drawn at random -------------------------------------------------------------
+
+    QRandomGenerator rng;
+    int linesRemoved = 0; // single lines of invoice payments removed
+    // A day from after to the year end.
+    QDate day(const QDate& after = QDate(2024, 7, 1))
+    {
+        const qint64 span = after.daysTo(QDate(2025, 6, 30));
+        return after.addDays(span <= 0 ? 0 : rng.bounded(int(span) + 1));
+    }
+    double money(int most) { return double(rng.bounded(100, most * 100)) / 100.0; }
+    // The day the bank presents a row of d: one in five not yet.
+    QDate presentedDay(const QDate& d) { return rng.bounded(5) == 0 ? QDate() : d.addDays(rng.bounded(4)); }
+    // One of the numbers the statement selects; 0 for none.
+    qint64 pick(const QString& sql)
+    {
+        QList<qint64> found;
+        QSqlQuery q = Db::exec(db(), sql);
+        while (q.next())
+            found << q.value(0).toLongLong();
+        return found.isEmpty() ? 0 : found.at(rng.bounded(int(found.size())));
+    }
+    QDate dateOf(const QString& table, qint64 number, const QString& key = "Number")
+    {
+        return vb::DateFromSql(Db::scalar(db(), QStringLiteral("SELECT [Date] FROM %1 WHERE [%2] = ?").arg(table, key), {number}));
+    }
+
+    static constexpr int kCashbookOperations = 12;
+    // One operation of the cashbook and the invoices, by kind: a row, a split, a wages group, a
+    // reversal, an invoice, its payment and the reversal of a payment, an accrual, an asset bought
+    // and sold, a single line of an invoice payment removed, and a top row removed.
+    void cashbookOperation(int kind)
+    {
+        const QStringList payments = {"3000.1", "4002", "4004", "4012", "4014", "4018", "4016", "7003"};
+        const QStringList receipts = {"1001.1", "1002", "1004", "2002", "7002"};
+        if (kind == 0) {
+            const bool payment = rng.bounded(2) == 0;
+            const QString account = payment ? payments.at(rng.bounded(int(payments.size())))
+                                            : receipts.at(rng.bounded(int(receipts.size())));
+            const QDate d = day();
+            row(d, payment, account, money(2000), "Row", presentedDay(d));
+        } else if (kind == 1) {
+            const QDate d = day();
+            split(d, true, "4003", {{"4003.1", money(300)}, {"4003.2", money(300)}}, "Split", presentedDay(d));
+        } else if (kind == 2) {
+            const QDate d = day();
+            wages(d, money(2000), double(rng.bounded(0, 400)), "Wages", presentedDay(d));
+        } else if (kind == 3) {
+            const qint64 n = pick("SELECT t.[Number] FROM BTransactions AS t WHERE t.ParentNumber = 0 "
+                                  "AND t.ReferenceCode IS NULL AND t.Depreciation = 0 AND t.Accrued = 0 AND NOT EXISTS "
+                                  "(SELECT 1 FROM BTransactions AS r WHERE r.ReferenceCode = 'REV' "
+                                  "AND r.ReferenceNumber = t.[Number])");
+            if (n != 0) {
+                const QDate d = day(dateOf("BTransactions", n));
+                reverse(n, Db::scalar(db(), "SELECT Payment FROM BTransactions WHERE [Number] = ?", {n}).toInt() != 0,
+                        d, presentedDay(d));
+            }
+        } else if (kind == 4) {
+            const QString letter = rng.bounded(2) == 0 ? "D" : "C";
+            const QString account = letter == "D" ? "1001.2" : "3000.2";
+            QList<std::tuple<QString, double, double>> lines;
+            for (int i = 0, n = 1 + rng.bounded(3); i < n; ++i)
+                lines.append({account, rng.bounded(10, 5000) / 10.0, rng.bounded(3) == 0 ? 0.0 : 0.1});
+            invoice(letter, day(), lines);
+        } else if (kind == 5) {
+            const QString letter = rng.bounded(2) == 0 ? "D" : "C";
+            // Templates' lines are paid through the template payment.
+            const qint64 n = pick(QStringLiteral("SELECT DISTINCT InvoiceNumber FROM %1InvoiceLines WHERE StillDue > 0 "
+                                                 "AND COALESCE(TemplateNumber, 0) = 0")
+                                      .arg(letter));
+            if (n != 0) {
+                const QDate d = day(dateOf(letter + "Invoices", n));
+                const bool oneLine = rng.bounded(2) == 0;
+                qint64 line = 0;
+                for (const auto& l : InvoicePayment::ReadLines(db(), letter, n))
+                    if (l.StillDue > 0 && line == 0)
+                        line = l.LineNumber;
+                pay(letter, n, d, presentedDay(d), oneLine ? QList<qint64>{line} : QList<qint64>{});
+            }
+        } else if (kind == 6) {
+            const qint64 n = pick("SELECT t.[Number] FROM BTransactions AS t WHERE t.ParentNumber = 0 "
+                                  "AND t.ReferenceCode IN ('DINV', 'CINV') AND NOT EXISTS (SELECT 1 FROM BTransactions "
+                                  "AS r WHERE r.ReferenceCode = 'REV' AND r.ReferenceNumber = t.[Number])");
+            if (n != 0) {
+                // Reversed the day it was made (see the closing note on later reversals).
+                const QDate d = dateOf("BTransactions", n);
+                reverse(n, Db::scalar(db(), "SELECT Payment FROM BTransactions WHERE [Number] = ?", {n}).toInt() != 0,
+                        d, presentedDay(d));
+            }
+        } else if (kind == 7) {
+            const QDate d = day();
+            const QDate first = d.addDays(rng.bounded(-60, 60));
+            accrued(d, rng.bounded(2) == 0 ? "4009" : "4016", money(3000), first,
+                    first.addDays(30 + rng.bounded(400)), "Accrued", presentedDay(d));
+        } else if (kind == 8) {
+            const QDate d = day();
+            const double cost = double(rng.bounded(200, 5000));
+            buyAsset(d, "5501", cost * 1.1, cost, QString::number(rng.bounded(5, 40)),
+                     presentedDay(d));
+        } else if (kind == 9) {
+            const qint64 n = pick("SELECT d.[Number] FROM BDepreciation AS d WHERE d.SellDate IS NULL AND EXISTS "
+                                  "(SELECT 1 FROM BTransactions AS p WHERE p.DepreciationNumber = d.[Number] "
+                                  "AND p.Depreciation <> 0 AND p.Payment <> 0)");
+            if (n != 0) {
+                const QDate d = day(dateOf("BDepreciation", n).addDays(1));
+                // Proceeds whose GST is whole cents (see the closing note on several sales).
+                sellAsset(n, d, rng.bounded(1, 2700) * 1.1, presentedDay(d));
+            }
+        } else if (kind == 10) {
+            // One line of an invoice payment removed inside its split, as the cashbook's
+            // removal does it: its payment goes back to its invoice line, and the parent is
+            // adjusted to its remaining lines when the split is left.
+            const qint64 n = pick("SELECT l.[Number] FROM BTransactions AS l JOIN BTransactions AS t "
+                                  "ON t.[Number] = l.ParentNumber WHERE l.ReferenceCode IN ('DINVLINE', 'CINVLINE') "
+                                  "AND t.ParentNumber = 0 AND NOT EXISTS (SELECT 1 FROM BTransactions AS r "
+                                  "WHERE r.ReferenceCode = 'REV' AND r.ReferenceNumber = t.[Number]) "
+                                  "AND (SELECT COUNT(*) FROM BTransactions AS s WHERE s.ParentNumber = t.[Number]) > 1");
+            if (n != 0) {
+                const qint64 parent = Db::scalar(db(), "SELECT ParentNumber FROM BTransactions WHERE [Number] = ?", {n}).toLongLong();
+                const QString letter = Db::scalar(db(), "SELECT substr(ReferenceCode, 1, 1) FROM BTransactions WHERE [Number] = ?", {n}).toString();
+                const QString paid = QStringLiteral("SELECT TOTAL(Amount) FROM %1InvoicePayments WHERE TransactionNumber = ?").arg(letter);
+                const QString due = QStringLiteral("SELECT TOTAL(StillDue) FROM %1InvoiceLines").arg(letter);
+                const double given = Db::scalar(db(), paid, {n}).toDouble();
+                const double dueBefore = Db::scalar(db(), due).toDouble();
+                {
+                    Transaction tx(db());
+                    CashbookRecord::DeleteRelated(db(), n);
+                    Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {n});
+                    Db::exec(db(), "UPDATE BTransactions SET Amount = (SELECT TOTAL(Amount) FROM BTransactions "
+                                   "WHERE ParentNumber = ?) WHERE [Number] = ?", {parent, parent});
+                    tx.commit();
+                }
+                EXPECT_DOUBLE_EQ(Db::scalar(db(), paid, {n}).toDouble(), 0) << "line " << n;
+                EXPECT_NEAR(Db::scalar(db(), due).toDouble() - dueBefore, given, 0.005) << "line " << n;
+                ++linesRemoved;
+            }
+        } else {
+            const qint64 n = pick("SELECT t.[Number] FROM BTransactions AS t WHERE t.ParentNumber = 0 "
+                                  "AND t.Depreciation = 0 AND COALESCE(t.ReferenceCode, '') <> 'REV' AND NOT EXISTS "
+                                  "(SELECT 1 FROM BTransactions AS r WHERE r.ReferenceCode = 'REV' "
+                                  "AND r.ReferenceNumber = t.[Number])");
+            if (n != 0) {
+                // What the cashbook's removal does: the row's lines with the payments they
+                // made, then the row.
+                CashbookRecord::DeleteRelated(db(), n);
+                Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {n});
+            }
+        }
+    }
 };
