@@ -181,9 +181,9 @@ protected:
         CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, env().UserName(), clock);
         return rs.Value("Number").toLongLong();
     }
-    // The day's takings banked as the banking view hands them over: every listed line ticked, the
-    // cash to bank as typed; the bank row presented the next day.
-    Banking::Result bank(const QDate& day, double openingCash, double pettyCash, double bankedCash)
+    // The day's takings banked as the banking view hands them over: every listed line ticked (or
+    // none), the cash to bank as typed; the bank row presented the next day.
+    Banking::Result bank(const QDate& day, double openingCash, double pettyCash, double bankedCash, bool tick = true)
     {
         Banking::Request r;
         r.day = day;
@@ -192,7 +192,7 @@ protected:
         r.pettyCash = pettyCash;
         r.bankedCash = bankedCash;
         for (const Banking::Line& l : Banking::Consolidate(db(), day, openingCash, pettyCash).Lines)
-            r.lines.append({l.Number, true});
+            r.lines.append({l.Number, tick});
         clock = QDateTime(day, QTime(17, 30));
         const Banking::Result result = Banking::Bank(db(), r, env().UserName(), clock);
         if (result.ok && result.bankRow != 0)

@@ -135,7 +135,17 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              const QDate first(2024, 9, 1);
              want("residual above the principal refused by the check",
                   !LoanWriter::Check(loanRequest(10000, 12, 12, first, 20000)).isEmpty());
-             want("negative rate refused by the check", !LoanWriter::Check(loanRequest(10000, -1, 12, first)).isEmpty());
+             for (const auto& [what, principal, count, rate] :
+                  {std::tuple{"a negative rate", "10000", "12", "-1"}, std::tuple{"a rate that is no number", "10000", "12", "nan"},
+                   std::tuple{"an endless rate", "10000", "12", "inf"}, std::tuple{"a principal of 0", "0", "12", "6"},
+                   std::tuple{"a negative principal", "-10000", "12", "6"}, std::tuple{"an endless principal", "inf", "12", "6"},
+                   std::tuple{"a count of 0", "10000", "0", "6"}}) {
+                 LoanWriter::Request r = loanRequest(10000, 6, 12, first);
+                 r.principal = principal;
+                 r.number = count;
+                 r.rate = rate;
+                 want(QStringLiteral("%1 refused by the check").arg(what), !LoanWriter::Check(r).isEmpty());
+             }
              bool refused = false;
              try {
                  LoanWriter::Create(db(), loanRequest(10000, 12, 12, first, 20000), env().UserName(), clock);
@@ -156,6 +166,16 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
          [&] {
              want("no bank row", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'") == 0);
              want("bank (the year)", asset(kYear, "5001"), 9996.81);
+         }},
+        {"2. a banking undone by a later banking of the day",
+         [&] {
+             drawer(august, false, "Cheque", 40, "1004");
+             bank(august, 0, 0, 0);
+             bank(august, 0, 0, 0, false);
+         },
+         [&] {
+             want("no bank row", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'") == 0);
+             want("bank (the year)", asset(kYear, "5001"), 10040);
          }},
         {"2. cash kept back in the drawer",
          [&] {
