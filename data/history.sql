@@ -148,6 +148,41 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 128, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_AccruedUntil ON BTransactions (max(COALESCE([AccruedTo], ''''), COALESCE([Date], ''''))) WHERE [Accrued] <> 0 AND [HasChildren] = 0'),
     (1, 0, 128, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_Super ON BTransactions ([Date]) WHERE ([ReferenceCode] = ''SUPER'' OR [ReferenceCode] = ''REV'') AND [ParentNumber] <> 0');
 
+-- 1.0 revision 129: a loan's rows in the direction its money moves. The drawdown is money in
+-- (multiplier 1, crediting the loan account) and a repayment's principal line money out, as its
+-- parent and interest line are (multiplier -1, debiting the loan account); the rows that reverse
+-- them take the reversed row's multiplier again.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 129, 1, 'UPDATE BTransactions SET [AmountMultiplier] = 1 WHERE [ReferenceCode] = ''LOAN'' AND [Payment] = 0 AND [AmountMultiplier] <> 1'),
+    (1, 0, 129, 2, 'UPDATE BTransactions SET [AmountMultiplier] = -1 WHERE [ReferenceCode] = ''LOANPMT'' AND [Payment] <> 0 AND [AmountMultiplier] <> -1'),
+    (1, 0, 129, 3, 'UPDATE BTransactions SET [AmountMultiplier] = (SELECT o.[AmountMultiplier] FROM BTransactions AS o WHERE o.[Number] = BTransactions.[ReferenceNumber]) WHERE [ReferenceCode] = ''REV'' AND [ReferenceNumber] IN (SELECT [Number] FROM BTransactions WHERE [ReferenceCode] IN (''LOAN'', ''LOANPMT''))');
+
+-- 1.0 revision 130: loan lines, scheduled instalments and the rows and allocations posted from
+-- them in whole cents. Each loan line's principal and interest are rounded to the cent and its
+-- total is their sum (still due in full when it was); a repayment's parent is the sum of its two
+-- lines, and a reversal of one mirrors it. An instalment's amounts are rounded to the cent, and
+-- so are the cashbook rows and allocations that paid it.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 130, 1, 'UPDATE CLoanScheduleLines SET [Principal] = (round(([Principal]) * 100) / 100.0), [Interest] = (round(([Interest]) * 100) / 100.0), [Total] = (round(((round(([Principal]) * 100) / 100.0) + (round(([Interest]) * 100) / 100.0)) * 100) / 100.0), [StillDue] = CASE WHEN abs([StillDue] - [Total]) < 0.000001 THEN (round(((round(([Principal]) * 100) / 100.0) + (round(([Interest]) * 100) / 100.0)) * 100) / 100.0) ELSE (round(([StillDue]) * 100) / 100.0) END, [Balance] = (round(([Balance]) * 100) / 100.0)'),
+    (1, 0, 130, 2, 'UPDATE BTransactions SET [Amount] = (round(([Amount]) * 100) / 100.0) WHERE [ReferenceCode] IN (''LOAN'', ''LOANPMT'') AND [HasChildren] = 0 AND [Amount] <> (round(([Amount]) * 100) / 100.0)'),
+    (1, 0, 130, 3, 'UPDATE BTransactions SET [Amount] = (round(((SELECT TOTAL(c.[Amount]) FROM BTransactions AS c WHERE c.[ParentNumber] = BTransactions.[Number])) * 100) / 100.0) WHERE [ReferenceCode] = ''LOANPMT'' AND [HasChildren] <> 0 AND [ParentNumber] = 0'),
+    (1, 0, 130, 4, 'UPDATE BTransactions SET [Amount] = (round(([Amount]) * 100) / 100.0) WHERE [ReferenceCode] = ''REV'' AND [HasChildren] = 0 AND [Amount] <> (round(([Amount]) * 100) / 100.0) AND [ReferenceNumber] IN (SELECT [Number] FROM BTransactions WHERE [ReferenceCode] IN (''LOAN'', ''LOANPMT''))'),
+    (1, 0, 130, 5, 'UPDATE BTransactions SET [Amount] = (round(((SELECT TOTAL(c.[Amount]) FROM BTransactions AS c WHERE c.[ParentNumber] = BTransactions.[Number])) * 100) / 100.0) WHERE [ReferenceCode] = ''REV'' AND [HasChildren] <> 0 AND [ReferenceNumber] IN (SELECT [Number] FROM BTransactions WHERE [ReferenceCode] = ''LOANPMT'')'),
+    (1, 0, 130, 6, 'UPDATE BTransactions SET [Amount] = (round(([Amount]) * 100) / 100.0), [ExtraTax] = (round(([ExtraTax]) * 100) / 100.0) WHERE ([Amount] <> (round(([Amount]) * 100) / 100.0) OR [ExtraTax] <> (round(([ExtraTax]) * 100) / 100.0)) AND ([Number] IN (SELECT p.[TransactionNumber] FROM CInvoicePayments AS p JOIN CInvoiceLines AS l ON l.[LineNumber] = p.[InvoiceLineNumber] JOIN CInvoiceTemplates AS t ON t.[Number] = l.[TemplateNumber] WHERE t.[ScheduleNumber] > 0) OR ([ReferenceCode] = ''REV'' AND [ReferenceNumber] IN (SELECT p.[TransactionNumber] FROM CInvoicePayments AS p JOIN CInvoiceLines AS l ON l.[LineNumber] = p.[InvoiceLineNumber] JOIN CInvoiceTemplates AS t ON t.[Number] = l.[TemplateNumber] WHERE t.[ScheduleNumber] > 0)))'),
+    (1, 0, 130, 7, 'UPDATE CInvoicePayments SET [Amount] = (round(([Amount]) * 100) / 100.0) WHERE [Amount] <> (round(([Amount]) * 100) / 100.0) AND [InvoiceLineNumber] IN (SELECT l.[LineNumber] FROM CInvoiceLines AS l JOIN CInvoiceTemplates AS t ON t.[Number] = l.[TemplateNumber] WHERE t.[ScheduleNumber] > 0)'),
+    (1, 0, 130, 8, 'UPDATE CInvoiceLines SET [Price] = (round(([Price]) * 100) / 100.0), [TaxAmount] = (round(([TaxAmount]) * 100) / 100.0), [ExtraTax] = (round(([ExtraTax]) * 100) / 100.0), [TotalDue] = (round(([TotalDue]) * 100) / 100.0), [StillDue] = CASE WHEN NOT EXISTS (SELECT 1 FROM CInvoicePayments AS p WHERE p.[InvoiceLineNumber] = CInvoiceLines.[LineNumber]) THEN (round(([TotalDue]) * 100) / 100.0) ELSE (round(([StillDue]) * 100) / 100.0) END WHERE [TemplateNumber] IN (SELECT [Number] FROM CInvoiceTemplates WHERE [ScheduleNumber] > 0)');
+
+-- 1.0 revision 131: the days banked from the cash drawer as the money moved. The cash kept back
+-- is a payment from the bank into the drawer, the opening and petty cash a receipt from the
+-- drawer into the bank; a retained row of less than nothing goes; each day's bank row is the
+-- signed sum of its lines, and one left without lines goes.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 131, 1, 'DELETE FROM BTransactions WHERE [Details] = ''Cash Funds Retained'' AND [CashDraw] = 0 AND [Payment] = 0 AND [Amount] > 0 AND [ParentNumber] IN (SELECT [Number] FROM BTransactions WHERE [ReferenceCode] = ''BANK'')'),
+    (1, 0, 131, 2, 'UPDATE BTransactions SET [Amount] = 0 - [Amount], [AmountMultiplier] = -1, [Payment] = 1 WHERE [Details] = ''Cash Funds Retained'' AND [CashDraw] = 0 AND [Amount] < 0 AND [ParentNumber] IN (SELECT [Number] FROM BTransactions WHERE [ReferenceCode] = ''BANK'')'),
+    (1, 0, 131, 3, 'UPDATE BTransactions SET [AmountMultiplier] = 1 WHERE [Details] = ''Cash Funds Banked'' AND [CashDraw] = 0 AND [Payment] = 0 AND [AmountMultiplier] <> 1 AND [ParentNumber] IN (SELECT [Number] FROM BTransactions WHERE [ReferenceCode] = ''BANK'')'),
+    (1, 0, 131, 4, 'DELETE FROM BTransactions WHERE [ReferenceCode] = ''BANK'' AND NOT EXISTS (SELECT 1 FROM BTransactions AS c WHERE c.[ParentNumber] = BTransactions.[Number])'),
+    (1, 0, 131, 5, 'UPDATE BTransactions SET [Amount] = (round(((SELECT TOTAL(c.[Amount] * c.[AmountMultiplier]) FROM BTransactions AS c WHERE c.[ParentNumber] = BTransactions.[Number])) * 100) / 100.0) WHERE [ReferenceCode] = ''BANK''');
+
 -- 1.0 revision 135: the rows that carry GST beyond their account's rate (prepaid GST) by date,
 -- so that the account totals and the BAS find them without reading the year's rows.
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES

@@ -1,6 +1,7 @@
 #include "documents/LoanSchedule.h"
 
 #include "invoices/ScheduledPayments.h"
+#include "platform/Money.h"
 
 #include <cmath>
 
@@ -30,22 +31,27 @@ double Instalment(const Terms& t)
 QList<Line> Lines(const Terms& t)
 {
     const double r = RatePerPeriod(t.annualRate, t.frequency, t.unit);
-    const double instalment = Instalment(t);
+    const double exactInstalment = Instalment(t);
+    const double instalment = Money::Cents(exactInstalment);
+    // What the schedule leaves owing after its last regular line, worked without rounding: the
+    // cents the lines round off come back on the last regular line, so it ends there.
+    double owing = t.principal;
+    if (!t.interestOnly)
+        for (int i = 0; i < t.number; ++i) owing -= exactInstalment - owing * r;
+    const double left = Money::Cents(owing);
+
     QList<Line> lines;
-    double balance = t.principal;
+    double balance = Money::Cents(t.principal);
     QDate date = t.first;
     for (int i = 0; i < t.number; ++i) {
         Line l;
         l.date = date;
-        l.interest = balance * r;
-        if (t.interestOnly) {
-            l.principal = 0;
-            l.total = l.interest;
-        } else {
-            l.principal = instalment - l.interest;
-            l.total = instalment;
-            balance -= l.principal;
-        }
+        l.interest = Money::Cents(balance * r);
+        if (t.interestOnly) l.principal = 0;
+        else if (i == t.number - 1) l.principal = Money::Cents(balance - left);
+        else l.principal = Money::Cents(instalment - l.interest);
+        l.total = Money::Cents(l.principal + l.interest);
+        balance = Money::Cents(balance - l.principal);
         l.balance = balance;
         lines << l;
         date = ScheduledPayments::StepDate(date, t.frequency, t.unit);

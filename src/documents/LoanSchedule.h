@@ -43,9 +43,11 @@ struct Line {
     bool residual = false;
 };
 
-// The regular lines: each charges interest on the balance before it (the first included); the
-// principal part is the instalment less the interest (none for an interest-only loan, whose
-// total is the interest). Each date is stepped on from the one before. When 0.01 or more is
+// The regular lines, in whole cents: each charges interest on the balance before it (the first
+// included), to the cent; the principal part is the instalment (to the cent) less the interest
+// (none for an interest-only loan, whose total is the interest); the last regular line's
+// principal brings the balance to what the schedule worked without rounding leaves owing, so the
+// cents rounded off come back there. Each date is stepped on from the one before. When 0.01 or more is
 // owing after the last, a residual line for it follows, dated one step back from the date after
 // the last line.
 QList<Line> Lines(const Terms& t);

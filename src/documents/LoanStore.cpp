@@ -6,6 +6,7 @@
 #include "invoices/ScheduledPayments.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/Money.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
 #include "platform/ReportDocument.h"
@@ -54,29 +55,41 @@ QList<StoredLine> RateChanged(const QList<StoredLine>& lines, const QDate& effec
 
     const double r = LoanSchedule::RatePerPeriod(terms.annualRate, terms.frequency, terms.unit);
     const auto regular = [](const StoredLine& l) { return !l.residual; };
-    const int n = int(std::count_if(start, lines.end(), [&](const StoredLine& l) { return regular(l) && !l.posted(); }));
-    double b = start->balance + start->principal;
-    double p = terms.interestOnly ? 0 : LoanSchedule::Pmt(r, n, b, -terms.residual, terms.inAdvance ? 1 : 0);
+    const auto due = [&](const StoredLine& l) { return regular(l) && !l.posted(); };
+    const int n = int(std::count_if(start, lines.end(), due));
+    const double residual = Money::Cents(terms.residual);
+    double b = Money::Cents(start->balance + start->principal);
+    const double exact = terms.interestOnly ? 0 : LoanSchedule::Pmt(r, n, b, -residual, terms.inAdvance ? 1 : 0);
+    double p = Money::Cents(exact);
+    // The last line still due takes what the cents left over: the balance ends where the repayments
+    // worked without rounding leave it.
+    const auto last = std::find_if(std::make_reverse_iterator(lines.end()), std::make_reverse_iterator(start), due);
+    double owing = b;
+    for (auto it = start; it != lines.end() && !terms.interestOnly; ++it) {
+        if (!regular(*it)) continue;
+        owing -= it->posted() ? it->principal : exact - r * owing;
+    }
+    const double left = Money::Cents(owing);
 
     QList<StoredLine> changed;
     for (auto it = start; it != lines.end(); ++it) {
         if (!regular(*it)) continue;
         if (it->posted()) {
-            b -= it->principal;
+            b = Money::Cents(b - it->principal);
             continue;
         }
         StoredLine l = *it;
-        const double interest = r * b;
+        const double interest = Money::Cents(r * b);
         if (terms.interestOnly) {
             l.principal = 0;
             p = interest;
         } else {
-            l.principal = p - interest;
-            b -= l.principal;
+            l.principal = &*it == &*last ? Money::Cents(b - left) : Money::Cents(p - interest);
+            b = Money::Cents(b - l.principal);
         }
         l.interest = interest;
-        l.stillDue = std::max(0.0, p - (it->total - it->stillDue));
-        l.total = p;
+        l.total = Money::Cents(l.principal + interest);
+        l.stillDue = std::max(0.0, Money::Cents(l.total - (it->total - it->stillDue)));
         l.balance = b;
         changed << l;
     }
@@ -86,10 +99,10 @@ QList<StoredLine> RateChanged(const QList<StoredLine>& lines, const QDate& effec
 StoredLine AmountsEdited(const StoredLine& line, double principal, double interest)
 {
     StoredLine l = line;
-    l.principal = principal;
-    l.interest = interest;
-    l.total = principal + interest;
-    l.balance = line.balance + line.principal - principal;
+    l.principal = Money::Cents(principal);
+    l.interest = Money::Cents(interest);
+    l.total = Money::Cents(l.principal + l.interest);
+    l.balance = Money::Cents(line.balance + line.principal - l.principal);
     if (line.total == 0 && line.stillDue == 0) l.stillDue = l.total;
     return l;
 }
@@ -133,7 +146,7 @@ bool ChangeRate(QSqlDatabase db, const RateChangeRequest& r)
     terms.unit = r.unit;
     terms.interestOnly = r.loanType == QLatin1String(LoanSchedule::InterestOnly);
     terms.inAdvance = r.paymentTime != QLatin1String(LoanSchedule::Arrears);
-    terms.residual = vb::IsNumeric(r.residual) ? vb::ToNumber(r.residual) : 0;
+    terms.residual = vb::IsNumeric(r.residual) ? Money::Cents(vb::ToNumber(r.residual)) : 0;
 
     Transaction tx(db);
     // Read inside the transaction: another user may have posted a line since the screen showed it.
@@ -165,7 +178,7 @@ QVariant Typed(const QString& text, FieldKind kind, bool* ok)
     switch (kind) {
     case FieldKind::Money:
         *ok = vb::IsNumeric(t) && vb::ToNumber(t) >= 0;
-        return *ok ? QVariant(vb::ToNumber(t)) : QVariant();
+        return *ok ? QVariant(Money::Cents(vb::ToNumber(t))) : QVariant();
     case FieldKind::Rate: {
         const double rate = NewRate(t, ok);
         return *ok ? QVariant(rate) : QVariant();
@@ -191,7 +204,7 @@ QString BeforeLineSaved(Recordset& row, qint64 loan)
                             (vb::Nz(row.OriginalValue(row.FieldIndex(QStringLiteral("Total"))), 0).toDouble() == 0 &&
                              vb::Nz(row.OriginalValue(row.FieldIndex(QStringLiteral("StillDue"))), 0).toDouble() == 0);
     if (nothingDue && vb::Nz(row.Value(QStringLiteral("StillDue")), 0).toDouble() != total)
-        row.setValue(QStringLiteral("StillDue"), Stored(total));
+        row.setValue(QStringLiteral("StillDue"), Money::Cents(total));
     if (!vb::DateFromSql(row.Value(QStringLiteral("Date"))).isValid()) return QString::fromLatin1(InvalidDate) + QStringLiteral("\r\n");
     return QString();
 }

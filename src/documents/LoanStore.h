@@ -53,12 +53,14 @@ double NewRate(const QString& text, bool* ok);
 // worked out over the lines still due from there to leave the residual owing (an interest-only
 // loan repays B x r each time). A posted line met later keeps its figures and its Principal comes
 // off B. A line part posted keeps the part posted: StillDue = new Total - (old Total - old
-// StillDue), never below 0. The residual line and lines before the start are never touched.
+// StillDue), never below 0. Every figure is whole cents; the last line still due takes what the
+// rounding left over, so the balance ends on the residual. The residual line and lines before the
+// start are never touched.
 // Empty when no regular line on or after effective is still due.
 QList<StoredLine> RateChanged(const QList<StoredLine>& lines, const QDate& effective, const RateTerms& terms);
 
-// A line after its Principal and Interest were typed: Total their sum, Balance moved by the change
-// of Principal; a line with nothing yet (Total and StillDue 0) becomes due for its new Total.
+// A line after its Principal and Interest were typed, each to the cent: Total their sum, Balance
+// moved by the change of Principal; a line with nothing yet (Total and StillDue 0) becomes due for its new Total.
 StoredLine AmountsEdited(const StoredLine& line, double principal, double interest);
 
 // The loans in the order they were added, and one loan's lines ([Date], LineNumber; Number bound).

@@ -7,7 +7,10 @@
 #include "invoices/ScheduledPayments.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/Money.h"
 #include "platform/Vb.h"
+
+#include <cmath>
 
 namespace LoanWriter {
 
@@ -47,9 +50,15 @@ QStringList Check(const Request& r)
     bool ok = false;
     if (r.lender.isEmpty()) lines << QStringLiteral(" - You must select a lender");
     if (r.paymentType.isEmpty()) lines << QStringLiteral(" - You must select the type of payment");
-    if (amountOf(r.principal, &ok) <= 0 || !ok) lines << QStringLiteral(" - You must enter the principal amount of the loan");
-    if (amountOf(r.residual, &ok) < 0 || !ok) lines << QStringLiteral(" - You must enter a valid residual amount");
-    if (AnnualRate(r.rate, &ok) < 0 || !ok) lines << QStringLiteral(" - You must enter a valid interest rate");
+    const double principal = amountOf(r.principal, &ok);
+    const bool principalOk = ok && std::isfinite(principal) && principal > 0;
+    if (!principalOk) lines << QStringLiteral(" - You must enter the principal amount of the loan");
+    const double residual = amountOf(r.residual, &ok);
+    if (!ok || !std::isfinite(residual) || residual < 0) lines << QStringLiteral(" - You must enter a valid residual amount");
+    else if (principalOk && Money::Cents(residual) > Money::Cents(principal))
+        lines << QStringLiteral(" - The residual amount cannot be more than the principal");
+    const double rate = AnnualRate(r.rate, &ok);
+    if (!ok || !std::isfinite(rate) || rate < 0) lines << QStringLiteral(" - You must enter a valid interest rate");
     if (!vb::IsDate(r.startDate)) lines << QStringLiteral(" - You must enter a valid date of first payment");
     if (ScheduledPayments::WholeCount(r.number, &ok); !ok) lines << QStringLiteral(" - You must enter the number of payments");
     if (ScheduledPayments::WholeCount(r.frequency, &ok); !ok || r.unit < 0 || r.unit >= ScheduledPayments::Units().size())
@@ -68,8 +77,8 @@ Created Create(QSqlDatabase db, const Request& r, const QString& user, const QDa
 
     bool ok = false;
     LoanSchedule::Terms t;
-    t.principal = amountOf(r.principal, &ok);
-    t.residual = amountOf(r.residual, &ok);
+    t.principal = Money::Cents(amountOf(r.principal, &ok));
+    t.residual = Money::Cents(amountOf(r.residual, &ok));
     t.annualRate = AnnualRate(r.rate, &ok);
     t.number = ScheduledPayments::WholeCount(r.number, nullptr);
     t.frequency = ScheduledPayments::WholeCount(r.frequency, nullptr);
@@ -94,7 +103,7 @@ Created Create(QSqlDatabase db, const Request& r, const QString& user, const QDa
     receipt.Date = t.first;
     receipt.Account = account;
     receipt.Amount = Stored(t.principal);
-    receipt.AmountMultiplier = -1;
+    receipt.AmountMultiplier = 1; // money in: the loan account is credited
     receipt.ReferenceCode = QString::fromLatin1(CashbookRecord::LoanDrawdown);
     receipt.ReferenceNumber = c.loan;
     c.receipt = posting.Add(receipt, AuditWriter::Entry{AuditWriter::Added, account, Stored(t.principal),

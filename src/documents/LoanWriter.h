@@ -37,6 +37,8 @@ double AnnualRate(const QString& text, bool* ok);
 QString RateText(const QString& text);
 
 // The lines of the Done check, each " - ..." in the page's order; empty when the page is complete.
+// A principal must be a finite number above 0, a residual a finite number from 0 to the
+// principal, a rate a finite number of 0 or more, and the counts whole numbers of 1 or more.
 QStringList Check(const Request& r);
 
 struct Created {
@@ -46,7 +48,8 @@ struct Created {
 };
 // Checks again (AppError with the incomplete text when the page is incomplete or the lender has
 // gone), then writes the loan, its receipt dated the first repayment on the "CommercialLoan"
-// role's account and its lines, drawing the counters "CLoanSchedule", "transaction" and
+// role's account (money in: multiplier 1, so the loan account is credited) and its lines, every
+// amount in whole cents, drawing the counters "CLoanSchedule", "transaction" and
 // "CLoanScheduleLine" in that order, in one transaction on db (a savepoint of the caller's, if
 // any); user names the receipt's audit row.
 Created Create(QSqlDatabase db, const Request& r, const QString& user, const QDateTime& now);

@@ -108,21 +108,28 @@ QList<Instalment> Instalments(double amount, double rate, int n, bool prepay, co
 {
     QList<Instalment> out;
     QDate d = start;
+    const double price = Money::Cents(amount);
+    // Each amount is whole cents; the last instalment takes what the cents left over of the
+    // schedule's GST and of the prepaid GST moved between the instalments (which nets to nil).
+    double taxSoFar = 0, extraSoFar = 0;
+    const double taxOfAll = Money::Cents(n * price * rate);
     for (int i = 1; i <= n; ++i) {
         Instalment in;
         in.date = d;
-        in.price = amount;
+        in.price = price;
         if (!prepay) {
-            in.taxAmount = amount * rate;
+            in.taxAmount = i == n ? Money::Cents(taxOfAll - taxSoFar) : Money::Cents(price * rate);
             in.extraTax = 0;
         } else if (i == 1) {
-            in.taxAmount = n * amount * rate;
-            in.extraTax = ((n * rate + 1) * amount) / (1 + rate) - amount;
+            in.taxAmount = taxOfAll;
+            in.extraTax = n == 1 ? 0 : Money::Cents(((n * rate + 1) * price) / (1 + rate) - price);
         } else {
             in.taxAmount = 0;
-            in.extraTax = amount / (1 + rate) - amount;
+            in.extraTax = i == n ? Money::Cents(-extraSoFar) : Money::Cents(price / (1 + rate) - price);
         }
-        in.total = amount + in.taxAmount;
+        taxSoFar += in.taxAmount;
+        extraSoFar += in.extraTax;
+        in.total = Money::Cents(in.price + in.taxAmount);
         out << in;
         d = StepDate(d, frequency, unitCode);
     }
@@ -152,7 +159,7 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
     Db::exec(db,
              QStringLiteral("INSERT INTO CInvoiceSchedules ([Number], StartDate, NumberOfPayments, Frequency, FrequencyUnit, "
                             "Amount, PaymentType) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-             {c.schedule, vb::SqlDate(start), n, frequency, unit, Stored(amount), s.paymentType});
+             {c.schedule, vb::SqlDate(start), n, frequency, unit, Money::Cents(amount), s.paymentType});
     Db::exec(db,
              QStringLiteral("INSERT INTO CInvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount, ScheduleNumber) "
                             "VALUES (?, ?, ?, ?, ?)"),
@@ -195,8 +202,8 @@ qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString&
     const qint64 invoice = line.value(0).toLongLong();
     const QDate date = vb::DateFromSql(line.value(1));
     const QString account = line.value(2).toString();
-    const double total = vb::Nz(line.value(3), 0).toDouble();
-    const double extraTax = vb::Nz(line.value(4), 0).toDouble();
+    const double total = Money::Cents(vb::Nz(line.value(3), 0).toDouble());
+    const double extraTax = Money::Cents(vb::Nz(line.value(4), 0).toDouble());
     const qint64 templateNumber = line.value(5).toLongLong();
     if (vb::Nz(line.value(6), 0).toDouble() < 0.01) throw AppError(QString::fromLatin1(AlreadyPostedText));
 
@@ -241,9 +248,10 @@ qint64 PayLoanScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString& us
     if (!line.next()) throw AppError(QStringLiteral("The loan repayment line %1 no longer exists.").arg(lineNumber));
     const qint64 loan = line.value(0).toLongLong();
     const QDate date = vb::DateFromSql(line.value(1));
-    const double principal = vb::Nz(line.value(2), 0).toDouble();
-    const double interest = vb::Nz(line.value(3), 0).toDouble();
-    const double total = vb::Nz(line.value(4), 0).toDouble();
+    const double principal = Money::Cents(vb::Nz(line.value(2), 0).toDouble());
+    const double interest = Money::Cents(vb::Nz(line.value(3), 0).toDouble());
+    // The parent is the sum of its two lines, in whole cents.
+    const double total = Money::Cents(principal + interest);
     if (vb::Nz(line.value(5), 0).toDouble() < 0.01) throw AppError(QString::fromLatin1(AlreadyPostedText));
 
     QSqlQuery row = Db::exec(db, QStringLiteral("SELECT Account, Description, PaymentType FROM CLoanSchedules WHERE [Number] = ?"),
@@ -276,7 +284,8 @@ qint64 PayLoanScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString& us
         return n;
     };
     const qint64 parent = write(0, QStringLiteral("Loan: "), -1, loanAccount, total, loan);
-    write(parent, QStringLiteral("Principal: "), 1, loanAccount, principal, lineNumber);
+    // Both children are money out, as their parent: the principal debits the loan account.
+    write(parent, QStringLiteral("Principal: "), -1, loanAccount, principal, lineNumber);
     write(parent, QStringLiteral("Interest: "), -1, interestAccount, interest, lineNumber);
     Db::exec(db, QStringLiteral("UPDATE CLoanScheduleLines SET StillDue = 0 WHERE LineNumber = ?"), {lineNumber});
     posting.Commit();

@@ -14,8 +14,8 @@
 // the postings of one instalment and of one loan repayment into the cashbook; and the lines that
 // have fallen due, which the start-up offers and posts one by one.
 //
-// Amounts are written as computed, at 15 significant digits, except an instalment's StillDue,
-// which is money and kept to the cent.
+// Every amount written is money, in whole cents; where rounding each instalment leaves a
+// difference, the last instalment takes it.
 namespace ScheduledPayments {
 
 // ---- Frequency units --------------------------------------------------------------------------
@@ -72,8 +72,9 @@ struct Instalment {
     double extraTax = 0;
     double total = 0;
 };
-// The n instalments of amount each at the tax rate, from start, stepped by frequency units. With
-// prepay the first carries the GST of all and the later ones none.
+// The n instalments of amount each at the tax rate, from start, stepped by frequency units, in
+// whole cents (the last takes the rounding left over). With prepay the first carries the GST of
+// all and the later ones none.
 QList<Instalment> Instalments(double amount, double rate, int n, bool prepay, const QDate& start, int frequency,
                               const QString& unitCode);
 
@@ -102,10 +103,11 @@ inline constexpr char AlreadyPostedText[] = "This payment has already been trans
 qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString& user, const QDateTime& now);
 
 // Posts one loan repayment: a parent "Loan: <loan>" for the line's Total on the loan account (the
-// loan's own, else the "CommercialLoan" role's), a principal child on the same account
-// (multiplier 1) and an interest child on the "DefaultInterest" role's account, all "LOANPMT", the
+// loan's own, else the "CommercialLoan" role's), a principal child on the same account and an
+// interest child on the "DefaultInterest" role's account, all "LOANPMT", the
 // parent naming the loan and the children the line, each with its audit row; the line's StillDue
-// 0. One transaction (a savepoint of the caller's, if any); refused as above. Returns the parent's number.
+// 0. All three are money out (multiplier -1), so the principal debits the loan account. One
+// transaction (a savepoint of the caller's, if any); refused as above. Returns the parent's number.
 qint64 PayLoanScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString& user, const QDateTime& now);
 
 // ---- Due at start-up ----------------------------------------------------------------------------

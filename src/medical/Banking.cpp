@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace Banking {
 
 namespace {
@@ -87,16 +89,15 @@ void audit(QSqlDatabase db, const char* action, const QString& account, double c
     AuditWriter::Write(db, entry(action, account, change, number), user, now);
 }
 
-// The day's retained-cash row of one sign (only the rows the banking wrote, by their details).
-QPair<qint64, double> retainedRow(QSqlDatabase db, const QString& account, const QDate& day, bool negative)
+// The day's retained-cash row of one kind (only the rows the banking wrote, by their details).
+QPair<qint64, double> retainedRow(QSqlDatabase db, const QString& account, const QDate& day, bool retained)
 {
     QSqlQuery q = Db::exec(db,
                            QStringLiteral("SELECT [Number], Amount FROM BTransactions WHERE Account = ? AND SortDate >= ? "
                                           "AND SortDate < ? AND [Date] >= ? AND [Date] < ? AND Details = ? AND CashDraw = 0 "
-                                          "AND Amount %1 0 ORDER BY [Number] LIMIT 1")
-                               .arg(negative ? QLatin1Char('<') : QLatin1Char('>')),
+                                          "ORDER BY [Number] LIMIT 1"),
                            {account, vb::SqlDate(day), vb::SqlDate(day.addDays(1)), vb::SqlDate(day), vb::SqlDate(day.addDays(1)),
-                            QString::fromLatin1(negative ? RetainedDetails : FundsDetails)});
+                            QString::fromLatin1(retained ? RetainedDetails : FundsDetails)});
     if (!q.next()) return {0, 0};
     return {q.value(0).toLongLong(), q.value(1).toDouble()};
 }
@@ -148,18 +149,22 @@ QList<qint64> SaveRetainedCash(QSqlDatabase db, const QDate& day, double retaine
 {
     const QString account = systemAccount(db, "RetainedCash", NoRetainedCashAccount);
     QList<qint64> rows;
-    for (const bool negative : {true, false}) {
-        const double amount = Money::Cents(negative ? -retained : funds);
-        const char* details = negative ? RetainedDetails : FundsDetails;
-        const auto [number, before] = retainedRow(db, account, day, negative);
+    // The cash kept back goes from the bank into the drawer (a payment), the opening and petty
+    // cash from the drawer into the bank (a receipt); neither is ever below nil.
+    for (const bool kept : {true, false}) {
+        const double amount = Money::Cents(std::max(0.0, kept ? retained : funds));
+        const char* details = kept ? RetainedDetails : FundsDetails;
+        const int multiplier = kept ? -1 : 1;
+        const auto [number, before] = retainedRow(db, account, day, kept);
         if (number) {
             if (amount == 0) {
                 Db::exec(db, QStringLiteral("DELETE FROM BTransactions WHERE [Number] = ?"), {number});
                 audit(db, AuditWriter::Deleted, account, -before, number, user, now);
                 continue;
             }
-            Db::exec(db, QStringLiteral("UPDATE BTransactions SET Amount = ?, Details = ? WHERE [Number] = ?"),
-                     {amount, QString::fromLatin1(details), number});
+            Db::exec(db,
+                     QStringLiteral("UPDATE BTransactions SET Amount = ?, AmountMultiplier = ?, Payment = ? WHERE [Number] = ?"),
+                     {amount, multiplier, kept ? 1 : 0, number});
             if (amount != before) audit(db, AuditWriter::Modified, account, amount - before, number, user, now);
             rows << number;
         } else if (amount != 0) {
@@ -169,7 +174,8 @@ QList<qint64> SaveRetainedCash(QSqlDatabase db, const QDate& day, double retaine
             row.Details = QString::fromLatin1(details);
             row.Account = account;
             row.Amount = amount;
-            row.AmountMultiplier = -1;
+            row.AmountMultiplier = multiplier;
+            row.Payment = kept;
             row.PaymentType = QStringLiteral("Cash");
             row.BankedDate = day;
             const qint64 n = posting.Add(row, entry(AuditWriter::Added, account, amount, 0));
@@ -214,7 +220,8 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
 
         out.totalCash = Money::Cents(r.openingCash + r.pettyCash + cashOf(candidates));
         out.bankedCash = Money::Cents(ClampBanked(r.bankedCash, out.totalCash));
-        const double retained = Money::Cents(out.totalCash - out.bankedCash);
+        // What is kept back is never below nil: a drawer that only paid out keeps nothing back.
+        const double retained = Money::Cents(std::max(0.0, out.totalCash - out.bankedCash));
 
         const int sheetRows = Db::exec(db,
                                        QStringLiteral("UPDATE MTimesheets SET OpeningCash = ?, OpeningCheque = ?, OpeningCredit = ?, "
@@ -224,34 +231,61 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
         if (sheetRows != 1) throw AppError(QStringLiteral("The day sheet is no longer in the data file."));
 
         const QList<qint64> retainedRows = SaveRetainedCash(db, r.day, retained, r.openingCash + r.pettyCash, user, now);
-        const bool made = !bankRow(db, r.day, r.sheet).isValid();
-        const qint64 bank = CreateBankTransaction(db, r.day, r.sheet, now);
-        const double before = Db::scalar(db, QStringLiteral("SELECT Amount FROM BTransactions WHERE [Number] = ?"), {bank}).toDouble();
 
-        const QString banked = QStringLiteral("UPDATE BTransactions SET ParentNumber = ?, BankedDate = ?, BankedCashDraw = 1 "
-                                              "WHERE [Number] = ?");
+        // The bank row's lines: the ticked lines, the cash taken (the drawer's cash payments stay
+        // top-level rows) and the day's retained-cash rows.
+        QList<qint64> children;
         for (const auto& [number, ticked] : r.lines) {
             if (!listed.contains(number)) continue; // banked on another day meanwhile: not this banking's
-            if (ticked) Db::exec(db, banked, {bank, day, number});
+            if (ticked) children << number;
             else
                 Db::exec(db, QStringLiteral("UPDATE BTransactions SET ParentNumber = 0, BankedDate = NULL, BankedCashDraw = 0 "
                                             "WHERE [Number] = ?"),
                          {number});
         }
-        // Every cash row is banked; the drawer's cash payments stay top-level rows.
         for (const Candidate& c : candidates) {
             if (!c.cash) continue;
             if (c.drawer && c.payment)
                 Db::exec(db, QStringLiteral("UPDATE BTransactions SET BankedDate = ?, BankedCashDraw = 1 WHERE [Number] = ?"),
                          {day, c.line.Number});
             else
-                Db::exec(db, banked, {bank, day, c.line.Number});
+                children << c.line.Number;
         }
-        for (const qint64 n : retainedRows)
-            Db::exec(db, QStringLiteral("UPDATE BTransactions SET ParentNumber = ? WHERE [Number] = ?"), {bank, n});
+        children << retainedRows;
 
+        const QVariant found = bankRow(db, r.day, r.sheet);
+        if (children.isEmpty()) {
+            // Nothing to bank: no bank row, and one left from an earlier banking of the day goes.
+            if (found.isValid()) {
+                const qint64 bank = found.toLongLong();
+                QSqlQuery row = Db::exec(db, QStringLiteral("SELECT Account, Amount FROM BTransactions WHERE [Number] = ?"), {bank});
+                row.next();
+                const QString account = row.value(0).toString();
+                const double before = row.value(1).toDouble();
+                Db::exec(db, QStringLiteral("DELETE FROM BTransactions WHERE [Number] = ?"), {bank});
+                audit(db, AuditWriter::Deleted, account, -before, bank, user, now);
+            }
+            tx.commit();
+            out.ok = true;
+            out.nothingBanked = true;
+            return out;
+        }
+
+        const bool made = !found.isValid();
+        const qint64 bank = made ? CreateBankTransaction(db, r.day, r.sheet, now) : found.toLongLong();
+        const double before = made ? 0 : Db::scalar(db, QStringLiteral("SELECT Amount FROM BTransactions WHERE [Number] = ?"), {bank}).toDouble();
+        const QString banked = QStringLiteral("UPDATE BTransactions SET ParentNumber = ?, BankedDate = ?, BankedCashDraw = 1 "
+                                              "WHERE [Number] = ?");
+        const QString retainedParent = QStringLiteral("UPDATE BTransactions SET ParentNumber = ? WHERE [Number] = ?");
+        for (const qint64 n : children)
+            Db::exec(db, retainedRows.contains(n) ? retainedParent : banked,
+                     retainedRows.contains(n) ? QVariantList{bank, n} : QVariantList{bank, day, n});
+
+        // The bank row is the money its lines moved: their signed sum.
         out.amount = Money::Cents(
-            Db::scalar(db, QStringLiteral("SELECT COALESCE(SUM(Amount), 0) FROM BTransactions WHERE ParentNumber = ?"), {bank}).toDouble());
+            Db::scalar(db, QStringLiteral("SELECT COALESCE(SUM(Amount * AmountMultiplier), 0) FROM BTransactions WHERE ParentNumber = ?"),
+                       {bank})
+                .toDouble());
         Db::exec(db, QStringLiteral("UPDATE BTransactions SET HasChildren = 1, Amount = ? WHERE [Number] = ?"), {out.amount, bank});
         if (made || out.amount != before)
             audit(db, made ? AuditWriter::Added : AuditWriter::Modified,

@@ -12,10 +12,11 @@
 // cashbook rows of payments of invoices a patient bill was posted to. Cash is counted into one
 // figure with the day's opening cash and the petty cash introduced; cheques and cards are listed
 // one by one to be ticked. The banking records one "Bank" row a day sheet ("BANK", the sheet's
-// number) with the banked rows as its children and their sum as its amount, the cash kept back
-// in the drawer ("Cash Funds Retained", negative) and the cash that came into the drawer as
-// opening cash and petty cash ("Cash Funds Banked") on the retained-cash account, and the banking
-// marks, all in one transaction.
+// number) with the banked rows as its children and their signed sum (Amount x AmountMultiplier)
+// as its amount, the cash kept back in the drawer ("Cash Funds Retained", a payment from the bank
+// into the drawer) and the cash that came into the drawer as opening cash and petty cash ("Cash
+// Funds Banked", a receipt from the drawer into the bank) on the retained-cash account, and the
+// banking marks, all in one transaction. A banking with nothing to bank writes no bank row.
 namespace Banking {
 
 // Money texts as the banking view shows them: "$1,234.50", "-$12.00".
@@ -69,6 +70,7 @@ struct Result {
     qint64 bankRow = 0;
     double amount = 0;   // the bank row's amount
     double totalCash = 0, bankedCash = 0;
+    bool nothingBanked = false; // no line, no cash and nothing kept back: no bank row (one left earlier is removed)
     QString error;       // why nothing was written
 };
 
@@ -76,12 +78,14 @@ struct Result {
 // day's bank row (found again or made), the marks of the ticked and unticked lines and of the
 // cash rows, the bank row's amount and the audit rows. The candidates and the total cash are read
 // again inside it; a ticked line banked meanwhile on another day fails the banking. Any failure
-// rolls everything back and is answered in error.
+// rolls everything back and is answered in error. With no line ticked, no cash taken and nothing
+// kept back, no bank row is written (one an earlier banking of the day left is removed, with its
+// audit row) and nothingBanked says so.
 Result Bank(QSqlDatabase db, const Request& request, const QString& user, const QDateTime& now);
 
 // The steps of Bank, each on the caller's transaction. SaveRetainedCash writes the two
-// retained-cash rows of the day (rewritten, or removed when their amount becomes 0) and answers
-// their numbers; CreateBankTransaction finds or makes the day sheet's bank row and answers its
+// retained-cash rows of the day (rewritten, or removed when their amount becomes 0; an amount
+// below 0 counts as 0) and answers their numbers; CreateBankTransaction finds or makes the day sheet's bank row and answers its
 // number. Raise DbError.
 QList<qint64> SaveRetainedCash(QSqlDatabase db, const QDate& day, double retained, double funds, const QString& user,
                               const QDateTime& now);
@@ -98,5 +102,6 @@ inline constexpr char LineTakenMeanwhile[] =
 inline constexpr char NoRetainedCashAccount[] = "The chart of accounts has no account for the cash retained in the drawer.";
 inline constexpr char NoIncomeAccount[] = "The chart of accounts has no top level income account for the bank row.";
 inline constexpr char Failed[] = "The takings could not be banked; nothing has been changed.";
+inline constexpr char NothingToBank[] = "There is nothing to bank for this day: no bank row has been written.";
 
 } // namespace Banking

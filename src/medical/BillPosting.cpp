@@ -3,7 +3,7 @@
 #include "medical/BillRules.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
-#include "platform/Services.h"
+#include "platform/Money.h"
 #include "platform/Vb.h"
 
 #include <QDateTime>
@@ -68,14 +68,17 @@ void deleteDayLines(QSqlDatabase db, qint64 line)
     Db::exec(db, QStringLiteral("DELETE FROM DInvoiceLines WHERE ") + DayLinesOf, dayLineValues(db, line));
 }
 
-void insertLine(QSqlDatabase db, qint64 invoice, const QString& description, const BillRules::Line& l, double amount)
+// A line of the bill's invoice, dated (and sorted by) the day the bill is posted for.
+void insertLine(QSqlDatabase db, qint64 invoice, const QString& description, const BillRules::Line& l, double amount,
+                const QDate& day)
 {
-    const QString now = vb::SqlDateTime(services().now());
+    const QString date = vb::SqlDate(day);
+    const double money = Money::Cents(amount);
     Db::exec(db,
              QStringLiteral("INSERT INTO DInvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, Price, "
                             "TotalDue, StillDue, SortDate, ReferenceNumber) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {AppEnvironment::NextNumber(db, QStringLiteral("DInvoiceLine")), invoice, now, description, l.Account, amount, amount, amount,
-              now, QString::number(l.LineNumber)});
+             {AppEnvironment::NextNumber(db, QStringLiteral("DInvoiceLine")), invoice, date, description, l.Account, money, money,
+              money, date, QString::number(l.LineNumber)});
 }
 
 } // namespace
@@ -155,16 +158,16 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
             const QString bulk = item + QStringLiteral(" (") + patient + QLatin1Char(')');
             if (route.ToMedicare) {
                 if (medicare == 0) throw AppError(QString::fromLatin1(NoMedicareClient));
-                insertLine(db, medicare, bulk, l, route.MedicareAmount);
+                insertLine(db, medicare, bulk, l, route.MedicareAmount, day);
                 if (outcome == Outcome::None) outcome = Outcome::Medicare;
             }
             if (route.ToRepat) {
                 if (repat == 0) throw AppError(QString::fromLatin1(NoRepatClient));
-                insertLine(db, repat, bulk, l, route.RepatAmount);
+                insertLine(db, repat, bulk, l, route.RepatAmount, day);
                 if (outcome == Outcome::None) outcome = Outcome::Repat;
             }
             if (route.ToPatient) {
-                insertLine(db, invoice, item, l, route.PatientAmount);
+                insertLine(db, invoice, item, l, route.PatientAmount, day);
                 outcome = Outcome::Patient;
             }
         }

@@ -33,7 +33,9 @@ struct Result {
 // (0 for a first posting): its lines and row are replaced under the same number, unless the
 // invoice, or a day-invoice line of this bill, has a payment or a credit recorded (then nothing
 // changes). Every line of the day's bulk-bill invoices that came from one of this bill's lines is
-// removed before the lines are routed again.
+// removed before the lines are routed again. Every invoice line written is dated `day` (its
+// SortDate too, as the invoice line grid writes it), whatever the clock says, and its amount is
+// whole cents.
 Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day);
 
 // Why an earlier posting of the bill may not be re-created; empty when nothing stands in the way.

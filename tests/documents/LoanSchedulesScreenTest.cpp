@@ -282,10 +282,11 @@ TEST_F(LoanSchedulesScreenTest, TheRatePanelChangesTheRateFromADate)
     // The three posted lines keep their figures; the fourth is worked out over what is left.
     const QList<StoredLine> lines = LoanStore::Lines(db(), b.loan);
     EXPECT_EQ(lines[2].stillDue, 0);
-    EXPECT_NEAR(lines[3].interest, 45.649787, 1e-6);
-    EXPECT_NEAR(lines[3].total, 865.100985, 1e-6);
-    EXPECT_NEAR(lines[3].balance, 6736.375680, 1e-6);
-    EXPECT_NEAR(lines[11].balance, 0, 1e-6);
+    // In whole cents, as it will be posted (45.649787, 865.100985 and 6736.37568 unrounded).
+    EXPECT_EQ(lines[3].interest, 45.65);
+    EXPECT_EQ(lines[3].total, 865.10);
+    EXPECT_EQ(lines[3].balance, 6736.39);
+    EXPECT_EQ(lines[11].balance, 0);
     EXPECT_NEAR(w->dgLines->Recordset()->RecordCount(), 12, 0);
 }
 
@@ -459,5 +460,5 @@ TEST_F(LoanSchedulesScreenTest, ThePrintedLoanFirstPage)
     delete window;
     const QString text = PdfTools::text(pdf);
     EXPECT_TRUE(text.contains("Truck"));
-    EXPECT_TRUE(text.contains("$10,327.97"));
+    EXPECT_TRUE(text.contains("$10,327.96")); // the repayments as posted, each in whole cents
 }

@@ -84,7 +84,7 @@ TEST_F(LoanWizardTest, ThePageStartsWithItsDefaultsAndDoneWritesTheLoan)
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(count("CLoanSchedules"), 1);
     EXPECT_EQ(count("CLoanScheduleLines"), 12);
-    EXPECT_NEAR(Db::scalar(db(), "SELECT Total FROM CLoanScheduleLines ORDER BY LineNumber LIMIT 1").toDouble(), 888.4878867834, 1e-9);
+    EXPECT_NEAR(Db::scalar(db(), "SELECT Total FROM CLoanScheduleLines ORDER BY LineNumber LIMIT 1").toDouble(), 888.49, 1e-9);
     EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Rate FROM CLoanSchedules").toDouble(), 0.12);
 }
 

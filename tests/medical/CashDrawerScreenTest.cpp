@@ -331,3 +331,22 @@ TEST_F(CashDrawerScreenTest, TheThreeReportsShowTheirFirstPage)
         EXPECT_TRUE(window->grab().save(QDir(reportOutputDir()).filePath(name + ".png")));
     }
 }
+
+TEST_F(CashDrawerScreenTest, ADayWithNothingToBankIsToldSoAndWritesNoRows)
+{
+    drawerRow(true, "Cash", 3.19);
+    openDrawer();
+    QTest::mouseClick(drawer->TrxBank, Qt::LeftButton);
+    BankingPanel* bank = drawer->Bank;
+    ASSERT_EQ(drawer->Pages->currentWidget(), bank);
+    EXPECT_EQ(bank->TrxTotalCash->text(), "-$3.19");
+    EXPECT_EQ(bank->TrxBankedCash->text(), "$0.00");
+    const int rows = value("SELECT COUNT(*) FROM BTransactions").toInt();
+    QTest::mouseClick(bank->TrxOKBank, Qt::LeftButton);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, QString::fromLatin1(Banking::NothingToBank));
+    EXPECT_EQ(prompt.messages[0].flags & 0x70, int(MsgBox::Information));
+    EXPECT_EQ(drawer->Pages->currentIndex(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions").toInt(), rows);
+    EXPECT_TRUE(services.reports.reports.isEmpty());
+}

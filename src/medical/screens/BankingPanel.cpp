@@ -159,6 +159,12 @@ void BankingPanel::TrxOKBank_Click()
     }
     TrxBankedCash->setText(Banking::MoneyText(result.bankedCash));
     if (m_host.banked) m_host.banked();
+    if (result.nothingBanked) {
+        prompt().msgBox(QString::fromLatin1(Banking::NothingToBank), int(MsgBox::OKOnly) | int(MsgBox::Information),
+                        QString::fromLatin1(Banking::Title));
+        emit closed();
+        return;
+    }
     if (prompt().msgBox(QString::fromLatin1(Banking::SummaryQuestion),
                         int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1), QString::fromLatin1(Banking::Title))
         == MsgBox::Yes) {

@@ -9,6 +9,7 @@
 #include "invoices/ScheduledPayments.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/Money.h"
 
 namespace {
 
@@ -50,9 +51,21 @@ TEST(LoanScheduleRules, LinesInArrearsInAdvanceWithAResidualAndInterestOnly)
     QList<LoanSchedule::Line> lines = LoanSchedule::Lines(t);
     ASSERT_EQ(lines.size(), 12);
     EXPECT_NEAR(lines[0].interest, 100, 1e-9);
-    EXPECT_NEAR(lines[0].principal, 788.4878867834, 1e-9);
-    EXPECT_NEAR(lines[0].balance, 9211.5121132166, 1e-9);
-    EXPECT_NEAR(lines[11].balance, 0, 0.01);
+    // Whole cents: the instalment 888.4878867834 is 888.49, and the last line takes what the
+    // cents left over so the balance ends on nil.
+    EXPECT_EQ(lines[0].principal, 788.49);
+    EXPECT_EQ(lines[0].total, 888.49);
+    EXPECT_EQ(lines[0].balance, 9211.51);
+    EXPECT_EQ(lines[11].balance, 0);
+    double repaid = 0;
+    for (const LoanSchedule::Line& l : lines) {
+        EXPECT_EQ(l.total, Money::Cents(l.principal + l.interest));
+        EXPECT_EQ(l.principal, Money::Cents(l.principal));
+        EXPECT_EQ(l.interest, Money::Cents(l.interest));
+        repaid += l.principal;
+    }
+    EXPECT_DOUBLE_EQ(Money::Cents(repaid), 10000);
+    EXPECT_NE(lines[11].total, 888.49); // the last repayment carries the difference
     EXPECT_EQ(lines[0].date, QDate(2024, 1, 31));
     EXPECT_EQ(lines[1].date, QDate(2024, 2, 29));
     EXPECT_EQ(lines[2].date, QDate(2024, 3, 29));
@@ -60,7 +73,8 @@ TEST(LoanScheduleRules, LinesInArrearsInAdvanceWithAResidualAndInterestOnly)
     t.residual = 2000;
     lines = LoanSchedule::Lines(t);
     ASSERT_EQ(lines.size(), 13);
-    EXPECT_NEAR(lines[0].total, 730.7903094267, 1e-9);
+    EXPECT_EQ(lines[0].total, 730.79);
+    EXPECT_EQ(lines[11].balance, 2000);
     EXPECT_TRUE(lines[12].residual);
     EXPECT_NEAR(lines[12].total, 2000, 1e-6);
     EXPECT_NEAR(lines[12].principal, 2000, 1e-6);
@@ -72,9 +86,9 @@ TEST(LoanScheduleRules, LinesInArrearsInAdvanceWithAResidualAndInterestOnly)
     t.inAdvance = true;
     lines = LoanSchedule::Lines(t);
     ASSERT_EQ(lines.size(), 13);
-    EXPECT_NEAR(lines[0].total, 879.6909770133, 1e-9);
+    EXPECT_EQ(lines[0].total, 879.69);
     EXPECT_NEAR(lines[0].interest, 100, 1e-9); // interest on the first line too, as kept
-    EXPECT_NEAR(lines[12].total, 111.5668346665, 1e-9);
+    EXPECT_EQ(lines[12].total, 111.57); // left owing by the schedule itself, not by the rounding
 
     t.inAdvance = false;
     t.interestOnly = true;
@@ -94,7 +108,9 @@ TEST(LoanScheduleRules, LinesInArrearsInAdvanceWithAResidualAndInterestOnly)
     t.annualRate = 0;
     t.residual = 2000;
     lines = LoanSchedule::Lines(t);
-    EXPECT_NEAR(lines[0].total, 8000.0 / 12, 1e-9);
+    EXPECT_EQ(lines[0].total, 666.67);
+    EXPECT_EQ(lines[11].total, 666.63);
+    EXPECT_EQ(lines[11].balance, 2000);
     EXPECT_EQ(lines[0].interest, 0);
 
     // A residual line one step back from a clipped date: a single repayment on 31 January.
@@ -167,7 +183,7 @@ TEST_F(LoanWriterTest, ALoanIsItsRowItsReceiptAndItsSchedule)
     const QVariantMap receipt = RowOf(db(), "SELECT * FROM BTransactions");
     EXPECT_EQ(receipt["Number"].toLongLong(), c.receipt);
     EXPECT_EQ(receipt["Payment"].toInt(), 0);
-    EXPECT_EQ(receipt["AmountMultiplier"].toInt(), -1);
+    EXPECT_EQ(receipt["AmountMultiplier"].toInt(), 1); // money in
     EXPECT_EQ(receipt["ReferenceCode"].toString(), "LOAN");
     EXPECT_EQ(receipt["ReferenceNumber"].toLongLong(), c.loan);
     EXPECT_DOUBLE_EQ(receipt["Amount"].toDouble(), 10000);
@@ -180,11 +196,11 @@ TEST_F(LoanWriterTest, ALoanIsItsRowItsReceiptAndItsSchedule)
 
     const QList<QVariantMap> lines = RowsOf(db(), "SELECT * FROM CLoanScheduleLines ORDER BY LineNumber");
     ASSERT_EQ(lines.size(), 12);
-    EXPECT_NEAR(lines[0]["Total"].toDouble(), 888.4878867834, 1e-9);
-    EXPECT_NEAR(lines[0]["StillDue"].toDouble(), 888.4878867834, 1e-9);
-    EXPECT_NEAR(lines[0]["Interest"].toDouble(), 100, 1e-9);
-    EXPECT_NEAR(lines[0]["Principal"].toDouble(), 788.4878867834, 1e-9);
-    EXPECT_NEAR(lines[0]["Balance"].toDouble(), 9211.5121132166, 1e-9);
+    EXPECT_EQ(lines[0]["Total"].toDouble(), 888.49);
+    EXPECT_EQ(lines[0]["StillDue"].toDouble(), 888.49);
+    EXPECT_EQ(lines[0]["Interest"].toDouble(), 100);
+    EXPECT_EQ(lines[0]["Principal"].toDouble(), 788.49);
+    EXPECT_EQ(lines[0]["Balance"].toDouble(), 9211.51);
     EXPECT_EQ(lines[1]["Date"].toString(), "2024-02-29");
     EXPECT_EQ(lines[2]["Date"].toString(), "2024-03-29");
     for (const QVariantMap& l : lines) EXPECT_EQ(l["Residual"].toInt(), 0);
@@ -242,10 +258,7 @@ TEST_F(LoanWriterTest, TheRateBoxShowsThreeDecimals)
 TEST_F(LoanWriterTest, ARepaymentIsAParentWithPrincipalAndInterestLinesAndIsPostedOnce)
 {
     const LoanWriter::Created c = LoanWriter::Create(db(), truck(), env().UserName(), services.now());
-    // The repayment as rounded on the schedule: 888.49 = 788.49 + 100.00.
-    Db::exec(db(), "UPDATE CLoanScheduleLines SET Principal = 788.49, Interest = 100, Total = 888.49, StillDue = 888.49 "
-                   "WHERE LineNumber = ?",
-             {c.lines[0]});
+    // The repayment as the schedule has it, in cents: 888.49 = 788.49 + 100.00.
     const int audits = Db::scalar(db(), "SELECT COUNT(*) FROM UAudit").toInt();
     const qint64 parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now());
 
@@ -262,7 +275,7 @@ TEST_F(LoanWriterTest, ARepaymentIsAParentWithPrincipalAndInterestLinesAndIsPost
         qint64 reference;
     };
     const Expected expected[] = {{0, "Loan: Truck", -1, loanAccount, 888.49, c.loan},
-                                 {parent, "Principal: Truck", 1, loanAccount, 788.49, c.lines[0]},
+                                 {parent, "Principal: Truck", -1, loanAccount, 788.49, c.lines[0]},
                                  {parent, "Interest: Truck", -1, interestAccount, 100, c.lines[0]}};
     for (int i = 0; i < 3; ++i) {
         const QVariantMap& r = rows[i];
@@ -302,7 +315,7 @@ TEST_F(LoanWriterTest, AFailedInterestLineWritesNothing)
                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     EXPECT_THROW(ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now()), AppError);
     EXPECT_EQ(count("BTransactions"), 1); // the receipt alone
-    EXPECT_NEAR(stillDue(c.lines[0]), 888.4878867834, 1e-9);
+    EXPECT_EQ(stillDue(c.lines[0]), 888.49);
     EXPECT_EQ(counter("Transaction"), transactions);
 }
 

@@ -7,6 +7,7 @@
 #include "documents/LoanWriter.h"
 #include "invoices/ScheduledPayments.h"
 #include "platform/Db.h"
+#include "platform/Money.h"
 #include "platform/UserRights.h"
 
 #include <QSqlQuery>
@@ -89,12 +90,18 @@ TEST(LoanRateChange, PostedLinesKeepTheirFiguresAndTheRestRepayTheBalance)
     const QList<StoredLine> changed = LoanStore::RateChanged(lines, lines[1].date, terms(0.0725));
     ASSERT_EQ(changed.size(), 9);
     EXPECT_EQ(changed[0].lineNumber, 4);
-    EXPECT_NEAR(changed[0].interest, 45.649787, 1e-6);
-    EXPECT_NEAR(changed[0].principal, 819.451197, 1e-6);
-    EXPECT_NEAR(changed[0].total, 865.100985, 1e-6);
-    EXPECT_NEAR(changed[0].stillDue, 865.100985, 1e-6);
-    EXPECT_NEAR(changed[0].balance, 6736.375680, 1e-6);
-    EXPECT_NEAR(changed[8].balance, 0, 1e-6);
+    // In whole cents (unrounded: 45.649787, 819.451197, 865.100985), the last line taking what
+    // the cents left over.
+    EXPECT_EQ(changed[0].interest, 45.65);
+    EXPECT_EQ(changed[0].principal, 819.45);
+    EXPECT_EQ(changed[0].total, 865.10);
+    EXPECT_EQ(changed[0].stillDue, 865.10);
+    EXPECT_EQ(changed[0].balance, 6736.39);
+    EXPECT_EQ(changed[8].balance, 0);
+    for (const StoredLine& l : changed) {
+        EXPECT_EQ(l.total, Money::Cents(l.principal + l.interest)) << l.lineNumber;
+        EXPECT_EQ(l.interest, Money::Cents(l.interest)) << l.lineNumber;
+    }
 
     // A line part posted keeps what went out; one posted later in the walk is passed over.
     lines = storedLines(0.06);
@@ -105,7 +112,7 @@ TEST(LoanRateChange, PostedLinesKeepTheirFiguresAndTheRestRepayTheBalance)
     EXPECT_NEAR(c[0].stillDue, c[0].total - (lines[0].total - 400), 1e-9);
     EXPECT_EQ(c[4].lineNumber, 6);
     // The posted line's principal came off the balance the next line's interest is charged on.
-    EXPECT_NEAR(c[4].interest, (c[3].balance - lines[4].principal) * 0.005, 1e-9);
+    EXPECT_EQ(c[4].interest, Money::Cents((c[3].balance - lines[4].principal) * 0.005));
 
     // A fall in the rate never takes StillDue below 0.
     lines = storedLines(0.06);
@@ -241,7 +248,7 @@ TEST_F(LoanStoreTest, ARateChangeIsStoredWithItsLinesOrNotAtAll)
     // Lines dated before the change keep their figures.
     const QList<StoredLine> before = LoanStore::Lines(db(), a.loan);
     EXPECT_NEAR(before[0].interest, 50, 1e-9);
-    EXPECT_NEAR(before[5].interest, before[4].balance * 0.0725 / 12, 1e-9);
+    EXPECT_EQ(before[5].interest, Money::Cents(before[4].balance * 0.0725 / 12));
 
     struct Bad {
         const char* rate;
@@ -369,8 +376,9 @@ TEST_F(LoanStoreTest, TheLoanReportListsEachLineAndTheTotals)
     const Report::Row& total = s->rows[12];
     EXPECT_EQ(total.cells[0].toString(), "Total");
     EXPECT_EQ(Report::formatValue(total.cells[1], K::Money), "$10,000.00");
-    EXPECT_EQ(Report::formatValue(total.cells[2], K::Money), "$327.97");
-    EXPECT_EQ(Report::formatValue(total.cells[3], K::Money), "$10,327.97");
+    // The interest as it will be posted, line by line in whole cents.
+    EXPECT_EQ(Report::formatValue(total.cells[2], K::Money), "$327.96");
+    EXPECT_EQ(Report::formatValue(total.cells[3], K::Money), "$10,327.96");
     double sum = 0;
     for (int i = 0; i < 12; ++i) sum += s->rows[i].cells[3].toDouble();
     EXPECT_NEAR(sum, total.cells[3].toDouble(), 1e-6);

@@ -6,6 +6,7 @@
 #include "ledger/AccountTotals.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/Money.h"
 #include "platform/Vb.h"
 
 using namespace ScheduledPayments;
@@ -119,19 +120,19 @@ TEST_F(ScheduledPaymentsTest, RentWithoutPrepaymentWritesTheScheduleTemplateInvo
     EXPECT_EQ(c.lines[2] - c.lines[0], 2);
 }
 
-TEST_F(ScheduledPaymentsTest, PrepaymentPutsAllTheGstOnTheFirstInstalmentAtFifteenDigits)
+TEST_F(ScheduledPaymentsTest, PrepaymentPutsAllTheGstOnTheFirstInstalmentInWholeCents)
 {
     const Created c = Create(db(), rent(true), QDate(2024, 6, 3));
     const QVariantMap first = line(c.lines[0]);
     EXPECT_DOUBLE_EQ(first["TaxAmount"].toDouble(), 30);
     EXPECT_DOUBLE_EQ(first["TotalDue"].toDouble(), 130);
-    EXPECT_EQ(first["ExtraTax"].toDouble(), 18.1818181818182);
+    EXPECT_EQ(first["ExtraTax"].toDouble(), 18.18); // 18.1818…, to the cent
     for (int k = 1; k < 3; ++k) {
         const QVariantMap l = line(c.lines[k]);
         EXPECT_DOUBLE_EQ(l["TaxAmount"].toDouble(), 0);
         EXPECT_DOUBLE_EQ(l["TotalDue"].toDouble(), 100);
         EXPECT_DOUBLE_EQ(l["StillDue"].toDouble(), 100);
-        EXPECT_EQ(l["ExtraTax"].toDouble(), -9.09090909090909);
+        EXPECT_EQ(l["ExtraTax"].toDouble(), -9.09); // the last takes what is left: the three net to nil
     }
 }
 
@@ -261,7 +262,7 @@ TEST_F(ScheduledPaymentsTest, APrepaidFirstInstalmentCarriesItsExtraTaxAndAFaile
     PayInvoiceScheduleLine(db(), c.lines[0], env().UserName(), services.now());
     const QVariantMap t = RowOf(db(), "SELECT * FROM BTransactions");
     EXPECT_DOUBLE_EQ(t["Amount"].toDouble(), 130);
-    EXPECT_EQ(t["ExtraTax"].toDouble(), 18.1818181818182);
+    EXPECT_EQ(t["ExtraTax"].toDouble(), 18.18);
 
     const qint64 transactions = counter("Transaction");
     Db::exec(db(), "CREATE TRIGGER failPayment BEFORE INSERT ON CInvoicePayments BEGIN SELECT RAISE(ABORT, 'locked'); END");
@@ -343,4 +344,45 @@ TEST_F(ScheduledPaymentsTest, PostingTheDueLinesStopsAtAFailingLineNamingItAndKe
     EXPECT_DOUBLE_EQ(line(c.lines[0])["StillDue"].toDouble(), 0);
     EXPECT_DOUBLE_EQ(line(c.lines[2])["StillDue"].toDouble(), 110);
     EXPECT_EQ(DueLines(db(), QDate(2024, 6, 3)).size(), 1);
+}
+
+// Every instalment is money: its price, GST, prepaid GST and total are whole cents when written,
+// the last instalment taking what the cents left over of the schedule's GST (and the prepaid GST
+// netting to nil), and the cashbook row posted for one is its total as the schedule shows it.
+TEST_F(ScheduledPaymentsTest, InstalmentsAreWrittenAndPostedInWholeCents)
+{
+    struct Case {
+        const char* amount;
+        const char* number;
+        bool prepay;
+        double firstTotal; // what the first instalment's row takes out of the bank
+    };
+    const Case cases[] = {{"123.45", "3", false, 135.80}, {"123.45", "3", true, 160.49}, {"10.01", "7", false, 11.01},
+                          {"33.333", "2", false, 36.66},  {"100", "3", true, 130}};
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.amount) + " x " + c.number + (c.prepay ? " prepaid" : "");
+        Schedule s = rent(c.prepay);
+        s.amount = c.amount;
+        s.number = c.number;
+        const Created made = Create(db(), s, QDate(2024, 6, 3));
+        const double price = Money::Cents(vb::ToNumber(c.amount));
+        const int n = made.lines.size();
+        double tax = 0, extra = 0;
+        for (const qint64 l : made.lines) {
+            const QVariantMap m = line(l);
+            for (const char* f : {"Price", "TaxAmount", "ExtraTax", "TotalDue", "StillDue"})
+                EXPECT_EQ(m[f].toDouble(), Money::Cents(m[f].toDouble())) << name << " " << f;
+            EXPECT_EQ(m["Price"].toDouble(), price) << name;
+            EXPECT_DOUBLE_EQ(m["TotalDue"].toDouble(), Money::Cents(m["Price"].toDouble() + m["TaxAmount"].toDouble())) << name;
+            EXPECT_EQ(m["StillDue"].toDouble(), m["TotalDue"].toDouble()) << name;
+            tax += m["TaxAmount"].toDouble();
+            extra += m["ExtraTax"].toDouble();
+        }
+        EXPECT_DOUBLE_EQ(Money::Cents(tax), Money::Cents(n * price * 0.1)) << name;
+        EXPECT_DOUBLE_EQ(Money::Cents(extra), 0) << name;
+        const qint64 posted = PayInvoiceScheduleLine(db(), made.lines[0], env().UserName(), services.now());
+        const QVariantMap row = RowOf(db(), "SELECT Amount, ExtraTax FROM BTransactions WHERE [Number] = ?", {posted});
+        EXPECT_DOUBLE_EQ(row["Amount"].toDouble(), c.firstTotal) << name;
+        EXPECT_EQ(row["ExtraTax"].toDouble(), Money::Cents(row["ExtraTax"].toDouble())) << name;
+    }
 }

@@ -6,7 +6,13 @@
 #include "medical/CashDrawerRules.h"
 #include "medical/Practitioners.h"
 #include "medical/Timesheets.h"
+#include "accounts/OpeningBalanceSync.h"
+#include "accounts/PeriodService.h"
+#include "accounts/BookReports.h"
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/CashbookReports.h"
+#include "ledger/FinancialStatements.h"
+#include "startup/modUpgrade.h"
 #include "invoices/InvoicePayment.h"
 #include "platform/Db.h"
 #include "platform/ReportBuilder.h"
@@ -251,7 +257,7 @@ TEST_F(BankingTest, TheFirstBankingOfADayBanksAllTheCash)
     EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE Details = 'Cash Funds Retained'").toInt(), 0);
     const qint64 funds = value("SELECT [Number] FROM BTransactions WHERE Details = 'Cash Funds Banked'").toLongLong();
     EXPECT_EQ(row(funds, "Amount, AmountMultiplier, PaymentType, Account, ParentNumber, Payment, CashDraw, BankedDate"),
-              QStringLiteral("30|-1|Cash|5003|%1|0|0|2026-03-20").arg(bank));
+              QStringLiteral("30|1|Cash|5003|%1|0|0|2026-03-20").arg(bank)); // a receipt: drawer to bank
     for (const qint64 receipt : {a, b})
         EXPECT_EQ(row(receipt, "ParentNumber, BankedCashDraw, BankedDate"), QStringLiteral("%1|1|2026-03-20").arg(bank));
     EXPECT_EQ(value("SELECT printf('%g|%g', IntroducedCash, BankedCash) FROM MTimesheets WHERE [Number] = ?", {sheet}).toString(), "10|180");
@@ -281,8 +287,11 @@ TEST_F(BankingTest, CashKeptBackIsRetainedAndProposedLessNextTime)
     ASSERT_TRUE(lowered.ok);
     EXPECT_EQ(lowered.bankRow, bank);
     EXPECT_DOUBLE_EQ(lowered.amount, 130);
-    EXPECT_EQ(value("SELECT printf('%g|%d', Amount, ParentNumber) FROM BTransactions WHERE Details = 'Cash Funds Retained'").toString(),
-              QStringLiteral("-50|%1").arg(bank));
+    // A payment from the bank into the drawer.
+    EXPECT_EQ(value("SELECT printf('%g|%d|%d|%d', Amount, AmountMultiplier, Payment, ParentNumber) FROM BTransactions "
+                    "WHERE Details = 'Cash Funds Retained'")
+                  .toString(),
+              QStringLiteral("50|-1|1|%1").arg(bank));
     EXPECT_EQ(row(bank, "Amount"), "130");
     EXPECT_DOUBLE_EQ(Banking::GetRetainedCash(db(), kDay), 50);
     const Banking::View again = Banking::Consolidate(db(), kDay, 20, 10);
@@ -296,7 +305,7 @@ TEST_F(BankingTest, CashKeptBackIsRetainedAndProposedLessNextTime)
     EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE Details = 'Cash Funds Retained'").toInt(), 0);
     const Banking::Result none = Banking::Bank(db(), request(-20), env().UserName(), kBankingNow);
     EXPECT_DOUBLE_EQ(none.bankedCash, 0);
-    EXPECT_EQ(value("SELECT Amount FROM BTransactions WHERE Details = 'Cash Funds Retained'").toDouble(), -180);
+    EXPECT_EQ(value("SELECT Amount FROM BTransactions WHERE Details = 'Cash Funds Retained'").toDouble(), 180);
     EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'").toInt(), 1);
     EXPECT_EQ(row(other, "Amount, ParentNumber"), "-7|0");
 }
@@ -457,4 +466,139 @@ TEST_F(BankingTest, TheScheduleListsEachDaysBookingsByTime)
     for (const Report::Row& r : s->rows) rows << r.cells[0].toString() + '|' + r.cells[1].toString() + '|' + r.cells[2].toString();
     EXPECT_EQ(rows, QStringList({"Friday, 20 March 2026||", "08:00|Dr Lee|Jones", "09:15|Dr Lee|Smith"}));
     EXPECT_EQ(s->rows[0].style, Report::Style::Caption);
+}
+
+// A day banked on books of the year from 1 July 2025 with bank and proprietors' funds of 10,000:
+// the cash kept back and the float move the drawer account and the bank as the money moved, the
+// bank row is the signed sum of its lines, and a day with nothing to bank writes no rows; the
+// balance sheet's bank is the cashbook's and the trial balance balances.
+TEST_F(BankingTest, ABankedDayMovesTheBankAndTheDrawerAsTheMoneyMoved)
+{
+    struct Case {
+        const char* name;
+        double paidOut, taken; // cash paid out of and taken into the drawer
+        double opening, petty, banked;
+        double bank, drawer;   // the balance sheet's after the banking
+        double bankRow;        // the bank row's amount; below 0: no bank row
+    };
+    const Case cases[] = {
+        {"a day that only paid out", 3.19, 0, 0, 0, 0, 9996.81, 0, -1},
+        {"150 taken, a float of 30, 130 banked and 50 kept", 0, 150, 20, 10, 130, 10130, 20, 130},
+        {"150 taken, the float banked with it", 0, 150, 20, 10, 180, 10180, -30, 180},
+        {"nothing in the drawer", 0, 0, 0, 0, 0, 10000, 0, -1},
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env().CloseConnection();
+        env().CreateDatabase(dir.path(), QStringLiteral("Books%1").arg(++file), false);
+        sheet = Timesheets::CreateTimesheet(db(), kDay);
+        const qint64 year = PeriodService::CreatePeriod(db(), QDate(2025, 7, 1), QDate(2026, 6, 30));
+        OpeningBalanceSync::Sync(db(), year, QDate(2025, 7, 1));
+        for (const char* account : {"5001", "7001"})
+            Db::exec(db(), "UPDATE BOpeningBalances SET OpeningAmount = 10000 WHERE Account = ? AND [Period] = ?", {account, year});
+        if (c.paidOut) drawer(true, "Cash", c.paidOut, "4012");
+        if (c.taken) drawer(false, "Cash", 100), drawer(false, "Cash", c.taken - 100);
+
+        Banking::Request r = request(c.banked);
+        r.openingCash = c.opening;
+        r.pettyCash = c.petty;
+        const int rows = value("SELECT COUNT(*) FROM BTransactions").toInt();
+        const Banking::Result done = Banking::Bank(db(), r, env().UserName(), kBankingNow);
+        ASSERT_TRUE(done.ok) << done.error.toStdString();
+        EXPECT_EQ(done.nothingBanked, c.bankRow < 0);
+        if (c.bankRow < 0) {
+            EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions").toInt(), rows);
+        } else {
+            EXPECT_DOUBLE_EQ(done.amount, c.bankRow);
+            EXPECT_EQ(row(bankRow(), "Amount"), QString::number(c.bankRow));
+        }
+
+        ReportParameters p;
+        p.set("StartDate", "01/07/2025");
+        p.set("EndDate", "30/06/2026");
+        p.set("ShowYTD", true);
+        p.set("Detail", 9);
+        const ReportModel bs = BalanceSheetReport().Build(p, db());
+        auto line = [&](const char* code) {
+            if (const Report::Section* s = bs.section("AssetDetail"))
+                for (const Report::Row& l : s->rows)
+                    if (l.style == Report::Style::Detail && l.cells.value(0).toString().trimmed().startsWith(QString(code) + " "))
+                        return l.cells.value(1).toDouble();
+            return 0.0;
+        };
+        EXPECT_NEAR(line("5001"), c.bank, 0.005);
+        EXPECT_NEAR(CashbookReports::Reconcile(db(), QDate(2025, 7, 1), QDate(2026, 6, 30)).cashbook, c.bank, 0.005);
+        EXPECT_NEAR(line("5003"), c.drawer, 0.005);
+        const ReportModel tb = BookReports::TrialBalanceSummary().Build(p, db());
+        for (const Report::Row& total : tb.section("Detail")->rows) {
+            if (total.style == Report::Style::GrandTotal)
+                EXPECT_NEAR(total.cells.value(1).toDouble(), total.cells.value(2).toDouble(), 0.005);
+        }
+        // The bank row's lines are what moved the bank: its amount is their signed sum.
+        EXPECT_NEAR(value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE HasChildren = 0 AND CashDraw = 0")
+                            .toDouble(),
+                    c.bank - 10000 - value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE CashDraw <> 0").toDouble(),
+                    0.005);
+    }
+}
+
+// A later banking of the day that leaves its bank row without lines removes the row, with an
+// audit row of the removal.
+TEST_F(BankingTest, ABankRowLeftWithoutLinesIsRemoved)
+{
+    const qint64 cheque = drawer(false, "Cheque", 45);
+    Banking::Request r = request(0, {{cheque, true}});
+    r.openingCash = r.pettyCash = 0;
+    ASSERT_TRUE(Banking::Bank(db(), r, env().UserName(), kBankingNow).ok);
+    const qint64 bank = bankRow();
+    EXPECT_EQ(row(bank, "Amount"), "45");
+
+    r.lines = {{cheque, false}};
+    const Banking::Result undone = Banking::Bank(db(), r, env().UserName(), kBankingNow);
+    ASSERT_TRUE(undone.ok) << undone.error.toStdString();
+    EXPECT_TRUE(undone.nothingBanked);
+    EXPECT_EQ(row(bank, "Amount"), "(none)");
+    EXPECT_EQ(row(cheque, "ParentNumber, BankedCashDraw"), "0|0");
+    EXPECT_EQ(value("SELECT AuditAction || ':' || printf('%g', AuditAmount) FROM UAudit WHERE AuditRecord = ? ORDER BY AuditNumber DESC",
+                    {bank})
+                  .toString(),
+              "deleted:-45");
+}
+
+// Days banked by earlier versions (the cash kept back a receipt of minus its amount, the float
+// signed -1, the bank row the raw sum of its lines' amounts; a bank row of a day with nothing to
+// bank; a day whose drawer only paid out, its cash kept back below nil) read after the upgrade as
+// the banking now writes them.
+TEST_F(BankingTest, TheUpgradeRecordsEarlierBankedDaysAsTheMoneyMoved)
+{
+    drawer(false, "Cash", 100), drawer(false, "Cash", 50);
+    ASSERT_TRUE(Banking::Bank(db(), request(130), env().UserName(), kBankingNow).ok);
+    const auto table = [&] {
+        QStringList out;
+        QSqlQuery q = Db::exec(db(), "SELECT printf('%d|%g|%d|%d|%d|%d', [Number], Amount, AmountMultiplier, Payment, ParentNumber, "
+                                     "HasChildren) FROM BTransactions ORDER BY [Number]");
+        while (q.next()) out << q.value(0).toString();
+        return out;
+    };
+    const QStringList now = table();
+
+    Db::exec(db(), "UPDATE BTransactions SET Amount = 0 - Amount, Payment = 0 WHERE Details = 'Cash Funds Retained'");
+    Db::exec(db(), "UPDATE BTransactions SET AmountMultiplier = -1 WHERE Details = 'Cash Funds Banked'");
+    Db::exec(db(), "UPDATE BTransactions SET Amount = (SELECT SUM(c.Amount) FROM BTransactions AS c WHERE c.ParentNumber = "
+                   "BTransactions.[Number]) WHERE ReferenceCode = 'BANK'");
+    const qint64 empty = env().NextNumber("Transaction"), payout = env().NextNumber("Transaction"),
+                 kept = env().NextNumber("Transaction");
+    for (const auto& [number, amount] : {std::pair{empty, 0.0}, std::pair{payout, 3.19}})
+        CashbookRecord::Insert(db(), {{"Number", number}, {"ParentNumber", 0}, {"Date", kDay.addDays(-1)}, {"Details", "Bank"},
+                                      {"Account", "1000 - 1999"}, {"Amount", amount}, {"HasChildren", 1},
+                                      {"ReferenceCode", "BANK"}, {"ReferenceNumber", sheet}});
+    CashbookRecord::Insert(db(), {{"Number", kept}, {"ParentNumber", payout}, {"Date", kDay.addDays(-1)},
+                                  {"SortDate", kDay.addDays(-1)}, {"Details", "Cash Funds Retained"}, {"Account", "5003"},
+                                  {"Amount", 3.19}, {"AmountMultiplier", -1}, {"Payment", 0}, {"PaymentType", "Cash"}});
+    ASSERT_NE(table(), now);
+
+    env().SaveSetting("VersionRevision", "128");
+    ASSERT_TRUE(modUpgrade::UpgradeDataFile(nullptr, true));
+    EXPECT_EQ(table(), now);
 }

@@ -11,6 +11,7 @@
 #include "medical/Timesheets.h"
 #include "platform/ReportBuilder.h"
 #include "platform/Db.h"
+#include "platform/Money.h"
 
 #include <QSqlRecord>
 #include <functional>
@@ -469,4 +470,36 @@ TEST_F(BillPostingTest, TheMemorandumOfFeesShowsWhatThePatientOwes)
     none.set("Spec", "D");
     none.set("Number", 987654);
     EXPECT_TRUE(registry.find("MedicalInvoice")->Build(none, db()).isEmpty());
+}
+
+// A bill of Monday posted on Tuesday morning: every invoice line it writes, its own and the day
+// invoices', is dated (and sorted by) Monday, the day it is posted for, whatever the clock says;
+// amounts are whole cents.
+TEST_F(BillPostingTest, TheInvoiceLinesTakeTheBillsDayNotTheClock)
+{
+    services.clock = [] { return QDateTime(QDate(2026, 3, 3), QTime(8, 30)); };
+    const qint64 bill = newBill();
+    line(bill, "BB - Medicare", 30, 30, 0);
+    line(bill, "pp - gap", 45.005, 30.0025, 15.0025);
+    line(bill, "BB - Repat", 20, 0, 0, 20);
+    const BillPosting::Result r = BillPosting::Post(db(), bill, 0, day);
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    const struct {
+        const char* invoice;
+        qint64 number;
+        int lines;
+    } invoices[] = {{"the patient's", r.InvoiceNumber, 1},
+                    {"Medicare's", BillPosting::GetMedicareInvoice(db(), day), 2},
+                    {"the veterans'", BillPosting::GetRepatInvoice(db(), day), 1}};
+    for (const auto& i : invoices) {
+        QSqlQuery q = Db::exec(db(), "SELECT [Date], SortDate, TotalDue FROM DInvoiceLines WHERE InvoiceNumber = ?", {i.number});
+        int n = 0;
+        while (q.next()) {
+            ++n;
+            EXPECT_EQ(q.value(0).toString(), "2026-03-02") << i.invoice;
+            EXPECT_EQ(q.value(1).toString(), "2026-03-02") << i.invoice;
+            EXPECT_EQ(q.value(2).toDouble(), Money::Cents(q.value(2).toDouble())) << i.invoice;
+        }
+        EXPECT_EQ(n, i.lines) << i.invoice;
+    }
 }

@@ -1,0 +1,265 @@
+#pragma once
+
+#include "WrittenBooks.h"
+
+#include "bankimport/BankStatementStore.h"
+#include "bankimport/BankUpload.h"
+#include "documents/LoanWriter.h"
+#include "invoices/LedgerReports.h"
+#include "invoices/ScheduledPayments.h"
+#include "invoices/TemplatePayment.h"
+#include "medical/Banking.h"
+#include "medical/BillPosting.h"
+#include "medical/CashDrawerRules.h"
+#include "medical/Timesheets.h"
+#include "platform/Recordset.h"
+
+#include <QHash>
+
+// The two accounting models.
+inline constexpr const char* kModels[] = {"Cash Accounting", "Accruals Accounting"};
+
+// Books written by every writer that posts money, on top of the rows, invoices and payments of
+// WrittenBooks: loans through the loan wizard's writer and their repayments through the schedule's
+// posting, scheduled payments through the wizard's writer with their instalments posted by the
+// schedule or paid through the template payment, the cash drawer's rows through the drawer grid's
+// rules and the day's takings banked, patient bills posted to invoices, and bank statement lines
+// classified on the worksheet and uploaded. The clock is the test's (now()).
+class EveryWriterBooks : public WrittenBooks {
+protected:
+    void SetUp() override
+    {
+        WrittenBooks::SetUp();
+        services.clock = [this] { return clock; };
+    }
+
+    // The year from 1 July 2024 in the model, with the lender, the supplier and the patient the
+    // writers name.
+    void openBooks(const QString& model)
+    {
+        openYear(model);
+        sheets.clear();
+        for (const auto& [code, name] : {std::pair{"BANK01", "Big Bank"}, std::pair{"SUPP01", "Landlord"},
+                                         std::pair{"SMITH", "Smith"}})
+            Db::exec(db(), "INSERT OR IGNORE INTO BClients ([Number], [Name]) VALUES (?, ?)", {code, name});
+    }
+
+    // Marks a row and the rows beneath it presented by the bank on the day, as the reconciliation
+    // screen ticks them.
+    void present(qint64 number, const QDate& day)
+    {
+        if (day.isValid())
+            Db::exec(db(), "UPDATE BTransactions SET Reconciled = 1, ReconciledDate = ? WHERE [Number] = ? OR ParentNumber = ?",
+                     {vb::SqlDate(day), number, number});
+    }
+    int count(const QString& sql, const QVariantList& values = {}) { return Db::scalar(db(), sql, values).toInt(); }
+
+    // ---- Loans ----------------------------------------------------------------------------------
+
+    LoanWriter::Request loanRequest(double principal, double ratePercent, int count, const QDate& first,
+                                    double residual = 0)
+    {
+        LoanWriter::Request r;
+        r.name = QStringLiteral("Loan %1").arg(++loans);
+        r.lender = "BANK01";
+        r.loanType = "Commercial Mortgage";
+        r.paymentType = "Direct Debit";
+        r.principal = QString::number(principal, 'f', 2);
+        r.residual = QString::number(residual, 'f', 2);
+        r.rate = QString::number(ratePercent);
+        r.startDate = first.toString("dd/MM/yyyy");
+        r.number = QString::number(count);
+        r.frequency = "1";
+        r.unit = 2; // months
+        r.paymentTime = "arrears";
+        return r;
+    }
+    // A loan drawn on its first repayment's day, presented then.
+    LoanWriter::Created loan(double principal, double ratePercent, int count, const QDate& first, double residual = 0)
+    {
+        clock = QDateTime(first, QTime(9, 0));
+        const LoanWriter::Created c
+            = LoanWriter::Create(db(), loanRequest(principal, ratePercent, count, first, residual), env().UserName(), clock);
+        present(c.receipt, first);
+        return c;
+    }
+    // A repayment line posted on its day as the start-up posts it; presented on the day given.
+    qint64 repay(qint64 line, const QDate& presented)
+    {
+        const QDate day = vb::DateFromSql(Db::scalar(db(), "SELECT [Date] FROM CLoanScheduleLines WHERE LineNumber = ?", {line}));
+        clock = QDateTime(day, QTime(9, 0));
+        const qint64 parent = ScheduledPayments::PayLoanScheduleLine(db(), line, env().UserName(), clock);
+        present(parent, presented);
+        return parent;
+    }
+
+    // ---- Scheduled payments and templates -------------------------------------------------------
+
+    // count monthly instalments of amount (before GST) on the account from first, written on first.
+    ScheduledPayments::Created schedule(const QString& amount, int count, const QDate& first, bool prepay,
+                                        const QString& account = "4008")
+    {
+        ScheduledPayments::Schedule s;
+        s.name = QStringLiteral("Schedule %1").arg(++schedules);
+        s.supplier = "SUPP01";
+        s.account = account;
+        s.paymentType = "Cheque";
+        s.startDate = first.toString("dd/MM/yyyy");
+        s.number = QString::number(count);
+        s.amount = amount;
+        s.frequency = "1";
+        s.unit = 2;
+        s.prepay = prepay;
+        clock = QDateTime(first, QTime(9, 0));
+        return ScheduledPayments::Create(db(), s, first);
+    }
+    // An instalment posted on its day as the start-up posts it.
+    qint64 instalment(qint64 line, const QDate& presented)
+    {
+        const QDate day = vb::DateFromSql(Db::scalar(db(), "SELECT [Date] FROM CInvoiceLines WHERE LineNumber = ?", {line}));
+        clock = QDateTime(day, QTime(9, 0));
+        const qint64 row = ScheduledPayments::PayInvoiceScheduleLine(db(), line, env().UserName(), clock);
+        present(row, presented);
+        return row;
+    }
+    // One line of a template paid in full through the template payment on the day.
+    qint64 templatePay(const ScheduledPayments::Created& c, qint64 line, const QDate& day, const QDate& presented)
+    {
+        const QList<TemplatePayment::Line> lines = TemplatePayment::ReadLines(db(), "C", c.templateNumber);
+        double due = 0;
+        for (const TemplatePayment::Line& l : lines)
+            if (l.LineNumber == line)
+                due = l.StillDue;
+        TemplatePayment::Request r;
+        r.letter = "C";
+        r.templateNumber = c.templateNumber;
+        r.templateName = "Schedule";
+        r.invoiceNumber = c.invoice;
+        r.amountText = QString::number(due, 'f', 2);
+        r.dateText = day.toString("dd/MM/yyyy");
+        r.type = "EFT";
+        r.details = "Landlord (Schedule template";
+        r.account = TemplatePayment::ChangeOption(db(), "C", 0, lines).account;
+        r.option = 0;
+        r.tickedKeys = {QStringLiteral("%1:").arg(line)};
+        clock = QDateTime(day, QTime(9, 0));
+        const InvoicePayment::Result result = TemplatePayment::Post(db(), r, env().UserName(), clock);
+        EXPECT_EQ(result.outcome, InvoicePayment::Outcome::Posted) << result.text.toStdString();
+        present(result.parent, presented);
+        return result.parent;
+    }
+
+    // ---- The cash drawer and its banking --------------------------------------------------------
+
+    qint64 sheetOf(const QDate& day)
+    {
+        if (!sheets.contains(day))
+            sheets.insert(day, Timesheets::CreateTimesheet(db(), day));
+        return sheets.value(day);
+    }
+    // A drawer row of the day typed into the drawer grid and stored by its rules.
+    qint64 drawer(const QDate& day, bool payment, const QString& type, double amount, const QString& account)
+    {
+        sheetOf(day);
+        Recordset rs;
+        const CashbookRecord::Statement s = CashDrawerRules::DayQuery(payment, day);
+        rs.Open(db(), s.sql, s.values);
+        rs.AddNew();
+        const QMap<int, QVariant> defaults = CashDrawerRules::NewRowDefaults(day);
+        const QList<ColumnDef> columns = CashDrawerRules::Columns();
+        for (auto it = defaults.begin(); it != defaults.end(); ++it)
+            rs.setValue(columns[it.key()].Field, it.value());
+        rs.setValue("Details", "Desk");
+        rs.setValue("PaymentType", type);
+        rs.setValue("Account", account);
+        rs.setValue("Amount", amount);
+        const CashDrawerRules::RowCheck check = CashDrawerRules::CheckRow(db(), rs, payment);
+        EXPECT_EQ(check.column, -1) << check.message.toStdString();
+        if (check.column >= 0)
+            return 0;
+        clock = QDateTime(day, QTime(12, 0));
+        CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, env().UserName(), clock);
+        return rs.Value("Number").toLongLong();
+    }
+    // The day's takings banked as the banking view hands them over: every listed line ticked (or
+    // none), the cash to bank as typed; the bank row presented the next day.
+    Banking::Result bank(const QDate& day, double openingCash, double pettyCash, double bankedCash, bool tick = true)
+    {
+        Banking::Request r;
+        r.day = day;
+        r.sheet = sheetOf(day);
+        r.openingCash = openingCash;
+        r.pettyCash = pettyCash;
+        r.bankedCash = bankedCash;
+        for (const Banking::Line& l : Banking::Consolidate(db(), day, openingCash, pettyCash).Lines)
+            r.lines.append({l.Number, tick});
+        clock = QDateTime(day, QTime(17, 30));
+        const Banking::Result result = Banking::Bank(db(), r, env().UserName(), clock);
+        if (result.ok && result.bankRow != 0)
+            present(result.bankRow, day.addDays(1));
+        return result;
+    }
+
+    // ---- Patient bills --------------------------------------------------------------------------
+
+    // A bill of the day's sheet for the patient with one line of fee on the account, billed to the
+    // patient's own account.
+    qint64 bill(const QDate& day, double fee, const QString& account = "1004")
+    {
+        const qint64 number = env().NextNumber("bill");
+        Db::exec(db(), "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, Client) VALUES (?, ?, 1, 0, 'SMITH')",
+                 {number, sheetOf(day)});
+        Db::exec(db(), "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode, BillCode, Fee, Total, Account) "
+                       "VALUES (?, ?, '23', 'PP - Account', ?, ?, ?)",
+                 {number, env().NextNumber("BillLine"), fee, fee, account});
+        return number;
+    }
+    // The bill posted for its day at the given moment (the next morning, say); its invoice.
+    qint64 postBill(qint64 number, const QDate& day, const QDateTime& at)
+    {
+        clock = at;
+        const BillPosting::Result r = BillPosting::Post(db(), number, 0, day);
+        EXPECT_TRUE(r.Ok) << r.Error.toStdString();
+        return r.InvoiceNumber;
+    }
+
+    // ---- Bank statements ------------------------------------------------------------------------
+
+    struct StatementLine {
+        QDate date;
+        bool payment;
+        double amount;
+        QString description;
+        QString account;
+    };
+    // A worksheet of the lines, each classified to its account and ticked on the worksheet, then
+    // uploaded; a line like a row of the cashbook is answered as a duplicate (skipped) when
+    // skipDuplicates. Answers how many lines were asked about.
+    int upload(const QList<StatementLine>& lines, bool skipDuplicates = true)
+    {
+        BankStatementStore store(db());
+        const qint64 statement = store.AddStatement("statement.csv", clock);
+        for (const StatementLine& l : lines) {
+            BankStatementStore::Line line;
+            line.StatementNumber = statement;
+            line.Date = l.date;
+            line.Payment = l.payment;
+            line.PaymentType = "EFT";
+            line.Description = l.description;
+            line.Amount = l.amount;
+            store.AddLine(line);
+            Db::exec(db(), "UPDATE XBankStatementLines SET Account = ?, WillImport = 1 WHERE [Number] = ?",
+                     {l.account, line.Number});
+        }
+        int asked = 0;
+        BankUpload::Upload(db(), statement, env().UserName(), [&](const BankUpload::Line&, const QList<BankUpload::SimilarRow>&) {
+            ++asked;
+            return skipDuplicates;
+        });
+        return asked;
+    }
+
+    QDateTime clock = QDateTime(QDate(2024, 7, 1), QTime(9, 0));
+    QHash<QDate, qint64> sheets;
+    int loans = 0, schedules = 0;
+};

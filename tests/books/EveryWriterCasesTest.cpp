@@ -1,0 +1,335 @@
+#include "EveryWriterBooks.h"
+
+#include "base/AppError.h"
+
+#include <functional>
+
+using namespace BookFigures;
+
+namespace {
+
+const Range kYear = {"the year", QDate(2024, 7, 1), QDate(2025, 6, 30)};
+const Range kFirstQuarter = {"the first quarter", QDate(2024, 7, 1), QDate(2024, 9, 30)};
+const Range kJanuaryToMarch = {"January to March", QDate(2025, 1, 1), QDate(2025, 3, 31)};
+const Range kOctoberToJune = {"October to June", QDate(2024, 10, 1), QDate(2025, 6, 30)};
+const Range kRanges[] = {kYear, kFirstQuarter, kJanuaryToMarch, kOctoberToJune};
+
+bool wholeCents(double v)
+{
+    return std::abs(v * 100 - std::round(v * 100)) < 1e-6;
+}
+
+} // namespace
+
+// Books of one or two postings of each writer that posts money, from a year opening with bank and
+// funds of 10,000: every identity of the books holds in both models over the year, its first
+// quarter, January to March and October to June, and each case shows its own figures.
+class EveryWriterCasesTest : public EveryWriterBooks {
+protected:
+    ReportModel sheet(const Range& r) { return BalanceSheetReport().Build(dates(r.from, r.to), db()); }
+    ReportModel profit(const Range& r) { return ProfitLossReport().Build(dates(r.from, r.to), db()); }
+    double asset(const Range& r, const QString& code) { return printed(sheet(r), "AssetDetail", code).value_or(0); }
+    double liability(const Range& r, const QString& code) { return printed(sheet(r), "LiabilityDetail", code).value_or(0); }
+    double income(const Range& r, const QString& code) { return printed(profit(r), "IncomeDetail", code).value_or(0); }
+    double expense(const Range& r, const QString& code) { return printed(profit(r), "ExpenseDetail", code).value_or(0); }
+    double cashbook(const Range& r) { return CashbookReports::Reconcile(db(), r.from, r.to).cashbook; }
+    // GST paid as the balance sheet shows it (a claim against the liabilities).
+    double gstPaid(const Range& r)
+    {
+        const ReportModel bs = sheet(r);
+        return -(printed(bs, "LiabilityDetail", "6102").value_or(0) + printed(bs, "LiabilityDetail", "6104").value_or(0));
+    }
+    double box(const Range& r, const QString& name)
+    {
+        TaxFormReports::FormReport("BAS").Build(dates(r.from, r.to), db());
+        return TaxFormReports::StoredFigures(db(), env().UserName()).value(name);
+    }
+    // The GST report's total GST of the debtor ("DebtorDetail") or creditor invoices.
+    double gstReport(const Range& r, const char* section)
+    {
+        const ReportModel m = LedgerReports::TaxReport().Build(dates(r.from, r.to), db());
+        const Report::Section* s = m.section(section);
+        return s && !s->rows.isEmpty() ? s->rows.last().cells.value(4).toDouble() : 0;
+    }
+    // An account's line on the trial balance: debit positive.
+    double trial(const Range& r, const QString& code)
+    {
+        const ReportModel tb = BookReports::TrialBalanceSummary().Build(dates(r.from, r.to), db());
+        if (const Report::Section* s = tb.section("Detail"))
+            for (const Report::Row& row : s->rows)
+                if (row.style != Report::Style::GrandTotal && row.cells.value(0).toString().section(' ', 0, 0) == code)
+                    return row.cells.value(1).toDouble() - row.cells.value(2).toDouble();
+        return 0;
+    }
+    // An account's closing balance in the general ledger: debit positive.
+    double ledgerClosing(const Range& r, const QString& code)
+    {
+        ReportParameters p = dates(r.from, r.to);
+        p.set("Account", "");
+        const ReportModel gl = BookReports::GeneralLedger().Build(p, db());
+        bool in = false;
+        if (const Report::Section* s = gl.section("Detail"))
+            for (const Report::Row& row : s->rows) {
+                if (row.style == Report::Style::Caption)
+                    in = row.cells.value(0).toString().section(' ', 0, 0) == code;
+                else if (in && row.cells.value(2).toString() == "Closing balance")
+                    return row.cells.value(3).toDouble() - row.cells.value(4).toDouble();
+            }
+        return 0;
+    }
+    // The amounts of a table's columns that are not whole cents, as text.
+    QStringList fractions(const QString& table, const QStringList& columns)
+    {
+        QStringList out;
+        QSqlQuery q = Db::exec(db(), QStringLiteral("SELECT %1 FROM %2").arg(columns.join(", "), table));
+        while (q.next())
+            for (int i = 0; i < columns.size(); ++i)
+                if (!wholeCents(q.value(i).toDouble()))
+                    out << QStringLiteral("%1.%2 %3").arg(table, columns[i]).arg(q.value(i).toDouble(), 0, 'f', 10);
+        return out;
+    }
+
+    bool accruals = false;
+    QStringList faults;
+    void want(const QString& what, double actual, double expected)
+    {
+        if (std::abs(Money::Cents(actual) - Money::Cents(expected)) >= 0.005)
+            faults << QStringLiteral("%1: %2, expected %3").arg(what).arg(actual, 0, 'f', 2).arg(expected, 0, 'f', 2);
+    }
+    void want(const QString& what, bool holds)
+    {
+        if (!holds)
+            faults << what;
+    }
+};
+
+TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRanges)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        std::function<void()> figures;
+    };
+    const QDate august(2024, 8, 20);
+    qint64 lineNumber = 0, invoiceNumber = 0;
+    double repayment = 0;
+    const Case cases[] = {
+        {"1. a loan drawn and one repayment",
+         [&] {
+             const LoanWriter::Created c = loan(12000, 6, 12, QDate(2024, 8, 1));
+             repay(c.lines.first(), QDate(2024, 8, 1));
+         },
+         [&] {
+             // Drawn 12,000; repaid 1,032.80 of which 60 interest and 972.80 principal.
+             for (const Range& r : {kYear, kFirstQuarter, kJanuaryToMarch}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("loan owed on the balance sheet" + in, liability(r, "6501"), 11027.20);
+                 want("loan on the trial balance" + in, trial(r, "6501"), -11027.20);
+                 want("loan closing in the general ledger" + in, ledgerClosing(r, "6501"), -11027.20);
+                 want("bank" + in, asset(r, "5001"), 20967.20);
+             }
+             want("interest (the year)", printed(profit(kYear), "InterestDetail", "4010").value_or(0), 60);
+             // The wizard refuses a residual above the principal and a negative rate, and keeps a
+             // rate of 0 and a residual equal to the principal.
+             const int stored = count("SELECT COUNT(*) FROM CLoanSchedules");
+             const QDate first(2024, 9, 1);
+             want("residual above the principal refused by the check",
+                  !LoanWriter::Check(loanRequest(10000, 12, 12, first, 20000)).isEmpty());
+             for (const auto& [what, principal, count, rate] :
+                  {std::tuple{"a negative rate", "10000", "12", "-1"}, std::tuple{"a rate that is no number", "10000", "12", "nan"},
+                   std::tuple{"an endless rate", "10000", "12", "inf"}, std::tuple{"a principal of 0", "0", "12", "6"},
+                   std::tuple{"a negative principal", "-10000", "12", "6"}, std::tuple{"an endless principal", "inf", "12", "6"},
+                   std::tuple{"a count of 0", "10000", "0", "6"}}) {
+                 LoanWriter::Request r = loanRequest(10000, 6, 12, first);
+                 r.principal = principal;
+                 r.number = count;
+                 r.rate = rate;
+                 want(QStringLiteral("%1 refused by the check").arg(what), !LoanWriter::Check(r).isEmpty());
+             }
+             bool refused = false;
+             try {
+                 LoanWriter::Create(db(), loanRequest(10000, 12, 12, first, 20000), env().UserName(), clock);
+             } catch (const AppError&) {
+                 refused = true;
+             }
+             want("residual above the principal refused when written", refused);
+             want("nothing stored for the refused loan", count("SELECT COUNT(*) FROM CLoanSchedules") == stored);
+             want("a rate of 0 accepted", LoanWriter::Check(loanRequest(10000, 0, 12, first)).isEmpty());
+             want("a residual equal to the principal accepted",
+                  LoanWriter::Check(loanRequest(10000, 12, 12, first, 10000)).isEmpty());
+         }},
+        {"2. a banking day with payouts only",
+         [&] {
+             drawer(august, true, "Cash", 3.19, "4008");
+             bank(august, 0, 0, 0);
+         },
+         [&] {
+             want("no bank row", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'") == 0);
+             want("bank (the year)", asset(kYear, "5001"), 9996.81);
+         }},
+        {"2. a banking undone by a later banking of the day",
+         [&] {
+             drawer(august, false, "Cheque", 40, "1004");
+             bank(august, 0, 0, 0);
+             bank(august, 0, 0, 0, false);
+         },
+         [&] {
+             want("no bank row", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'") == 0);
+             want("bank (the year)", asset(kYear, "5001"), 10040);
+         }},
+        {"2. cash kept back in the drawer",
+         [&] {
+             drawer(august, false, "Cash", 150, "1004");
+             bank(august, 20, 10, 130);
+         },
+         [&] {
+             for (const Range& r : {kYear, kFirstQuarter}) {
+                 want(QStringLiteral("bank (%1)").arg(r.name), asset(r, "5001"), 10130);
+                 want(QStringLiteral("cash drawer (%1)").arg(r.name), asset(r, "5003"), 20);
+             }
+         }},
+        {"2. the float banked with the takings",
+         [&] {
+             drawer(august, false, "Cash", 150, "1004");
+             bank(august, 20, 10, 180);
+         },
+         [&] {
+             want("bank (the year)", asset(kYear, "5001"), 10180);
+             want("cash drawer (the year)", asset(kYear, "5003"), -30);
+         }},
+        {"3. a scheduled payment with its GST prepaid",
+         [&] {
+             const ScheduledPayments::Created c = schedule("100", 3, QDate(2024, 7, 1), true);
+             instalment(c.lines.first(), QDate(2024, 7, 2));
+         },
+         [&] {
+             // 130 paid: 100 and the GST of all three instalments.
+             for (const Range& r : {kYear, kFirstQuarter}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("expense" + in, expense(r, "4008"), accruals ? 300 : 100);
+                 want("GST paid" + in, gstPaid(r), 30);
+                 want("BAS 1B" + in, box(r, "1B"), 30);
+                 want("GST report" + in, gstReport(r, "CreditorDetail"), 30);
+             }
+         }},
+        {"4. an invoice paid before its date",
+         [&] {
+             invoiceNumber = invoice("D", QDate(2024, 10, 1), {{"1001.2", 100, 0.1}});
+             pay("D", invoiceNumber, QDate(2024, 9, 15), QDate(2024, 9, 16));
+         },
+         [&] {
+             want("bank (the first quarter)", asset(kFirstQuarter, "5001"), 10110);
+             want("bank (the year)", asset(kYear, "5001"), 10110);
+             want("income (the year)", income(kYear, "1001.2"), 100);
+         }},
+        {"4. a patient bill posted the next morning and paid on its day",
+         [&] {
+             const QDate monday(2024, 9, 30);
+             const qint64 b = bill(monday, 60);
+             invoiceNumber = postBill(b, monday, QDateTime(monday.addDays(1), QTime(8, 30)));
+             pay("D", invoiceNumber, monday, monday);
+         },
+         [&] {
+             want("invoice line dated the bill's day",
+                  count("SELECT COUNT(*) FROM DInvoiceLines WHERE InvoiceNumber = ? AND date([Date]) <> '2024-09-30'",
+                        {invoiceNumber})
+                      == 0);
+             // 60 with its GST.
+             want("fees (the first quarter)", income(kFirstQuarter, "1004"), 54.55);
+             want("fees (October to June)", income(kOctoberToJune, "1004"), 0);
+             want("bank (the first quarter)", asset(kFirstQuarter, "5001"), 10060);
+         }},
+        {"5. a supplier's refund",
+         [&] { row(august, false, "4008", 110, "Refund", august.addDays(1)); },
+         [&] {
+             want("bank (the year)", asset(kYear, "5001"), 10110);
+             want("expense (the year)", expense(kYear, "4008"), -100);
+             want("GST paid (the year)", gstPaid(kYear), -10);
+         }},
+        {"5. a bank upload with a credit on an expense and a debit on income",
+         [&] {
+             upload({{august, false, 110, "SUPPLIER REFUND", "4008"}, {august.addDays(1), true, 55, "CUSTOMER REFUND", "1001.1"}});
+         },
+         [&] {
+             want("two rows uploaded", count("SELECT COUNT(*) FROM BTransactions") == 2);
+             want("bank (the year)", asset(kYear, "5001"), 10055);
+             want("expense (the year)", expense(kYear, "4008"), -100);
+             want("income (the year)", income(kYear, "1001.1"), -50);
+         }},
+        {"6. a GST-free sale reversed in the next quarter beside a taxable sale",
+         [&] {
+             const qint64 sale = row(august, false, "1002", 100, "GST-free sale", august.addDays(1));
+             reverse(sale, false, QDate(2024, 10, 15), QDate(2024, 10, 16));
+             row(QDate(2024, 10, 20), false, "1001.1", 1100, "Sale", QDate(2024, 10, 21));
+         },
+         [&] {
+             want("G3 (October to June)", box(kOctoberToJune, "G3"), -100);
+             want("1A (October to June)", box(kOctoberToJune, "1A"), 100);
+             want("G3 (the year)", box(kYear, "G3"), 0);
+         }},
+        {"7. GST collected and paid alike",
+         [&] {
+             row(august, false, "1001.1", 1100, "Sale", august.addDays(1));
+             row(august, true, "4008", 1100, "Purchase", august.addDays(1));
+         },
+         [&] {
+             const ReportModel bs = sheet(kYear);
+             want("GST collected printed", printed(bs, "LiabilityDetail", "6101").has_value());
+             want("GST paid printed", printed(bs, "LiabilityDetail", "6102").has_value());
+             want("GST collected (the year)", liability(kYear, "6101"), 100);
+             want("GST paid (the year)", gstPaid(kYear), 100);
+         }},
+        {"8. amounts of whole cents",
+         [&] {
+             const ScheduledPayments::Created c = schedule("123.45", 3, QDate(2024, 7, 1), false);
+             instalment(c.lines.first(), QDate(2024, 7, 2));
+             const LoanWriter::Created l = loan(12000, 6, 12, QDate(2024, 8, 1));
+             const qint64 parent = repay(l.lines.first(), QDate());
+             repayment = Db::scalar(db(), "SELECT Amount FROM BTransactions WHERE [Number] = ?", {parent}).toDouble();
+             lineNumber = upload({{QDate(2024, 8, 1), true, Money::Cents(repayment), "LOAN REPAYMENT", "6501"}});
+             // Two cash sales whose GST the activity statement works out from each account's total.
+             row(august, false, "1001.1", 10.05, "Sale", august);
+             row(august, false, "1001.2", 10.05, "Sale", august);
+         },
+         [&] {
+             want("instalment posted", Db::scalar(db(), "SELECT Amount FROM BTransactions WHERE Details LIKE 'Sched.%' "
+                                                        "AND Account = '4008'").toDouble(),
+                  135.80);
+             const QStringList odd = fractions("CInvoiceLines", {"Price", "TaxAmount", "TotalDue", "StillDue"})
+                                     + fractions("CLoanScheduleLines", {"Principal", "Interest", "Total", "StillDue", "Balance"})
+                                     + fractions("BTransactions", {"Amount"});
+             want("amounts not whole cents: " + odd.join(", "), odd.isEmpty());
+             want("the repayment's bank line asked about as a duplicate", lineNumber == 1);
+             want("the repayment in the cashbook once",
+                  count("SELECT COUNT(*) FROM BTransactions WHERE ParentNumber = 0 AND Account = '6501' AND Payment <> 0")
+                      == 1);
+         }},
+        {"9. the GST report of scheduled and template payments",
+         [&] {
+             const ScheduledPayments::Created c = schedule("100", 3, QDate(2024, 7, 1), false);
+             instalment(c.lines[0], QDate(2024, 7, 2));
+             templatePay(c, c.lines[1], QDate(2024, 8, 1), QDate(2024, 8, 2));
+         },
+         [&] {
+             for (const Range& r : {kYear, kFirstQuarter}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("BAS 1B" + in, box(r, "1B"), accruals ? 30 : 20);
+                 want("GST report" + in, gstReport(r, "CreditorDetail"), accruals ? 30 : 20);
+             }
+         }},
+    };
+    for (const Case& c : cases)
+        for (const char* model : kModels) {
+            SCOPED_TRACE(std::string(c.name) + ", " + model);
+            freshFile();
+            openBooks(model);
+            accruals = QString(model).startsWith("Accruals");
+            gstRoundingAllowed = true;
+            faults.clear();
+            c.write();
+            for (const Range& r : kRanges)
+                faults << check(r);
+            c.figures();
+            EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+        }
+}

@@ -1,0 +1,176 @@
+#include "EveryWriterBooks.h"
+
+using namespace BookFigures;
+
+namespace {
+
+const QDate kStart(2024, 7, 1), kEnd(2025, 6, 30);
+
+} // namespace
+
+// Books written by every writer that posts money, drawn at random from a fixed seed on top of the
+// cashbook's and the invoices' own operations.
+class EveryWriterRandomTest : public EveryWriterBooks {
+protected:
+    static constexpr int kWriterOperations = 12;
+    // The loan repayments or instalments of schedules that fall due in the year.
+    qint64 dueLine(const char* type)
+    {
+        QList<qint64> found;
+        for (const ScheduledPayments::DueLine& l : ScheduledPayments::DueLines(db(), kEnd))
+            if (l.Type == QLatin1String(type))
+                found << l.LineNumber;
+        return found.isEmpty() ? 0 : found.at(rng.bounded(int(found.size())));
+    }
+    // A loan repayment not removed nor reversed.
+    qint64 repayment()
+    {
+        return pick("SELECT t.[Number] FROM BTransactions AS t WHERE t.ParentNumber = 0 AND t.ReferenceCode = 'LOANPMT' "
+                    "AND NOT EXISTS (SELECT 1 FROM BTransactions AS r WHERE r.ReferenceCode = 'REV' "
+                    "AND r.ReferenceNumber = t.[Number])");
+    }
+
+    // One operation of the writers beyond the cashbook's and the invoices': a loan taken, a
+    // repayment posted, removed or reversed, a banking day of the cash drawer (payouts only, cash
+    // kept back, the float banked), a scheduled payment with or without its GST prepaid, an
+    // instalment posted or paid through the template payment, a bank statement uploaded (credits
+    // on expense accounts and debits on income accounts among its lines), a patient bill posted the
+    // next morning and paid on its day or later, and an invoice paid before its date.
+    void writerOperation(int kind)
+    {
+        if (kind == 0) {
+            const double rate = rng.bounded(3) == 0 ? 0 : rng.bounded(1, 1500) / 100.0;
+            loan(double(rng.bounded(10, 300)) * 100 + money(100), rate, 2 + rng.bounded(24), day());
+        } else if (kind == 1 || kind == 2) {
+            if (const qint64 line = dueLine(ScheduledPayments::LoanType)) {
+                const QDate d = dateOf("CLoanScheduleLines", line, "LineNumber");
+                repay(line, presentedDay(d));
+            }
+        } else if (kind == 3) {
+            // Removed as the cashbook removes a row: its lines, then the row.
+            if (const qint64 n = repayment()) {
+                CashbookRecord::DeleteRelated(db(), n);
+                Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {n});
+            }
+        } else if (kind == 4) {
+            if (const qint64 n = repayment()) {
+                const QDate d = day(dateOf("BTransactions", n));
+                reverse(n, true, d, presentedDay(d));
+            }
+        } else if (kind == 5) {
+            // A day of the drawer: takings in cash and by cheque, payouts in cash; banked whole, with
+            // some cash kept back, or not at all.
+            const QDate d = day();
+            const double opening = rng.bounded(2) == 0 ? 0 : money(100);
+            const double petty = rng.bounded(2) == 0 ? 0 : 10;
+            for (int i = 0, n = rng.bounded(4); i < n; ++i)
+                drawer(d, false, rng.bounded(3) == 0 ? "Cheque" : "Cash", money(300), "1004");
+            for (int i = 0, n = rng.bounded(3); i < n; ++i)
+                drawer(d, true, "Cash", money(40), rng.bounded(2) == 0 ? "4008" : "4002");
+            const double total = Banking::Consolidate(db(), d, opening, petty).TotalCash;
+            const int how = rng.bounded(3);
+            const double kept = how == 1 ? std::min(std::max(total, 0.0), money(60)) : 0;
+            bank(d, opening, petty, how == 2 ? 0 : Money::Cents(std::max(total, 0.0) - kept));
+        } else if (kind == 6) {
+            schedule(QString::number(money(600), 'f', 2), 1 + rng.bounded(6), day(), rng.bounded(2) == 0);
+        } else if (kind == 7) {
+            if (const qint64 line = dueLine(ScheduledPayments::SchedType)) {
+                const QDate d = dateOf("CInvoiceLines", line, "LineNumber");
+                instalment(line, presentedDay(d));
+            }
+        } else if (kind == 8) {
+            // Paid through the template payment, on the instalment's day or up to a month before.
+            if (const qint64 line = dueLine(ScheduledPayments::SchedType)) {
+                const QDate due = dateOf("CInvoiceLines", line, "LineNumber");
+                const QDate d = std::max(kStart, due.addDays(-rng.bounded(31)));
+                const qint64 invoiceNumber
+                    = Db::scalar(db(), "SELECT InvoiceNumber FROM CInvoiceLines WHERE LineNumber = ?", {line}).toLongLong();
+                ScheduledPayments::Created c;
+                c.invoice = invoiceNumber;
+                c.templateNumber
+                    = Db::scalar(db(), "SELECT TemplateNumber FROM CInvoices WHERE [Number] = ?", {invoiceNumber}).toLongLong();
+                templatePay(c, line, d, presentedDay(d));
+            }
+        } else if (kind == 9) {
+            // A statement of one to four lines: refunds from suppliers and to customers among
+            // ordinary takings and costs.
+            const QList<std::pair<bool, QString>> kinds
+                = {{false, "4008"}, {false, "4002"}, {true, "1001.1"}, {true, "1002"}, {true, "4012"}, {false, "1001.1"}};
+            QList<StatementLine> lines;
+            const QDate d = day();
+            for (int i = 0, n = 1 + rng.bounded(4); i < n; ++i) {
+                const auto& [payment, account] = kinds.at(rng.bounded(int(kinds.size())));
+                lines.append({d.addDays(i), payment, money(800), QStringLiteral("LINE %1").arg(i), account});
+            }
+            upload(lines, rng.bounded(2) == 0);
+        } else if (kind == 10) {
+            // Posted the next morning; paid on its day, or left for a later payment.
+            const QDate d = day();
+            const qint64 invoiceNumber = postBill(bill(d, money(250)), d, QDateTime(d.addDays(1), QTime(8, 30)));
+            if (rng.bounded(2) == 0)
+                pay("D", invoiceNumber, d, presentedDay(d));
+        } else {
+            // An invoice paid before its date.
+            const QString letter = rng.bounded(2) == 0 ? "D" : "C";
+            const QDate d = day(kStart.addDays(40));
+            const qint64 n = invoice(letter, d, {{letter == "D" ? "1001.2" : "3000.2", rng.bounded(10, 5000) / 10.0,
+                                                  rng.bounded(3) == 0 ? 0.0 : 0.1}});
+            const QDate paid = d.addDays(-1 - rng.bounded(40));
+            pay(letter, n, paid, presentedDay(paid));
+        }
+    }
+};
+
+// A thousand and more operations of every writer from a fixed seed: every identity of the books
+// holds at four end dates in both models, 1A and 1B are the GST the statements moved in each
+// range, and an unpaid invoice counts only under accruals.
+TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
+{
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        freshFile();
+        // The file is thrown away: nothing needs to reach the disk before the test ends.
+        Db::exec(db(), "PRAGMA synchronous = OFF");
+        openBooks(model);
+        rng.seed(20250630);
+        linesRemoved = 0;
+        const int operations = kCashbookOperations + kWriterOperations;
+        QHash<int, int> done;
+        for (int op = 0; op < 1200; ++op) {
+            const int kind = rng.bounded(operations);
+            if (kind < kCashbookOperations)
+                cashbookOperation(kind);
+            else
+                writerOperation(kind - kCashbookOperations);
+            ++done[kind];
+        }
+        EXPECT_EQ(done.size(), operations);
+        EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'LOANPMT' AND ParentNumber = 0"), 0);
+        EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'"), 0);
+        EXPECT_GT(count("SELECT COUNT(*) FROM CInvoicePayments AS p JOIN CInvoiceLines AS l ON l.LineNumber = "
+                        "p.InvoiceLineNumber WHERE COALESCE(l.TemplateNumber, 0) <> 0"),
+                  0);
+
+        // The activity statement may put 1A and 1B a cent per GST-carrying account away from the
+        // statements' GST: it works out each account's GST from the account's total (a total divided
+        // by 11), the statements from each row.
+        gstRoundingAllowed = true;
+        QStringList faults;
+        for (const Range& r : {Range{"the first quarter", kStart, QDate(2024, 9, 30)},
+                               Range{"the second quarter", QDate(2024, 10, 1), QDate(2024, 12, 31)},
+                               Range{"January to March", QDate(2025, 1, 1), QDate(2025, 3, 31)},
+                               Range{"October to June", QDate(2024, 10, 1), kEnd}, Range{"the year", kStart, kEnd}})
+            faults << check(r);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+
+        // h. An unpaid invoice: income and debtors move only under accruals.
+        const ReportParameters year = dates(kStart, kEnd);
+        const double income = field(ProfitLossReport().Build(year, db()), "IncomeTotals");
+        const double debtors = printed(BalanceSheetReport().Build(year, db()), "AssetDetail", "5004").value_or(0);
+        invoice("D", QDate(2025, 6, 1), {{"1001.2", 300, 0.1}});
+        const bool accruals = QString(model).startsWith("Accruals");
+        EXPECT_NEAR(field(ProfitLossReport().Build(year, db()), "IncomeTotals") - income, accruals ? 300 : 0, 0.005);
+        EXPECT_NEAR(printed(BalanceSheetReport().Build(year, db()), "AssetDetail", "5004").value_or(0) - debtors,
+                    accruals ? 330 : 0, 0.005);
+    }
+}
