@@ -180,3 +180,13 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 140, 25, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''wpa'', ''(.*)'', 2, NULL, NULL, NULL, NULL, 0)'),
     (1, 0, 140, 26, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''wpa'', ''([A-Za-z]+)'', 6, NULL, NULL, 0, NULL, NULL)'),
     (1, 0, 140, 27, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''wpa'', ''([0-9]+)'', 7, NULL, NULL, NULL, 0, NULL)');
+
+-- 1.0 revision 141: passwords are kept as salted digests, longer than the older 44-character
+-- digest and compared exactly, so UUsers.Password is made wider and loses its case-blind
+-- comparison; the users and their row numbers stay as they were.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 141, 1, 'DROP TABLE IF EXISTS UUsers_Widened'),
+    (1, 0, 141, 2, 'CREATE TABLE UUsers_Widened ( [Username] TEXT(50) NOT NULL PRIMARY KEY COLLATE NOCASE, [Password] TEXT(255), [AccessLevel] LONG DEFAULT 0, [LastLogin] DATETIME, [AllowUsers] YESNO DEFAULT 0, [AllowDeletes] YESNO DEFAULT 0, [AllowMaintenance] YESNO DEFAULT 0, [NotifySchedules] YESNO DEFAULT 0, [NotifyLoans] YESNO DEFAULT 0 )'),
+    (1, 0, 141, 3, 'INSERT INTO UUsers_Widened (rowid, [Username], [Password], [AccessLevel], [LastLogin], [AllowUsers], [AllowDeletes], [AllowMaintenance], [NotifySchedules], [NotifyLoans]) SELECT rowid, [Username], [Password], [AccessLevel], [LastLogin], [AllowUsers], [AllowDeletes], [AllowMaintenance], [NotifySchedules], [NotifyLoans] FROM UUsers'),
+    (1, 0, 141, 4, 'DROP TABLE UUsers'),
+    (1, 0, 141, 5, 'ALTER TABLE UUsers_Widened RENAME TO UUsers');
