@@ -193,3 +193,46 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 136, 1, 'DROP INDEX IF EXISTS CInvoiceLines_AccountDate'),
     (1, 0, 136, 2, 'CREATE INDEX IF NOT EXISTS CInvoiceLines_AccountDate ON CInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax], [ExtraTax])');
+
+-- 1.0 revision 140: the statement formats read each field without its quotes (a description keeps
+-- its quotes and commas), a NAB cheque number written in the transaction details is the payment
+-- number, and each bank's rows reach the last field of its statements, the balance included, so
+-- that a line of another layout is told apart by its number of fields.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 140, 1, 'DELETE FROM XBankStatementFormats WHERE [BankVersion] IN (''anz'', ''cba'', ''nab'', ''stg'', ''wpa'')'),
+    (1, 0, 140, 2, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''anz'', ''-\$?([0-9][0-9,]*(\.[0-9]+)?)'', 1, NULL, 0, NULL, NULL, NULL)'),
+    (1, 0, 140, 3, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''anz'', ''\+?\$?([0-9][0-9,]*(\.[0-9]+)?)'', 1, 0, NULL, NULL, NULL, NULL)'),
+    (1, 0, 140, 4, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''anz'', ''(.*)'', 2, NULL, NULL, NULL, NULL, 0)'),
+    (1, 0, 140, 5, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''anz'', ''(EFTPOS|VISA DEBIT PURCHASE|PAYMENT TO|PAYMENT FROM|TRANSFER TO|TRANSFER FROM|ANZ INTERNET BANKING BPAY|ANZ INTERNET BANKING FUNDS TFER|BPAY|CHEQUE|DIRECT DEBIT|DIRECT CREDIT|ATM)\s*([0-9]*)'', 2, NULL, NULL, 0, 1, NULL)'),
+    (1, 0, 140, 6, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''cba'', ''-\$?([0-9][0-9,]*(\.[0-9]+)?)'', 1, NULL, 0, NULL, NULL, NULL)'),
+    (1, 0, 140, 7, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''cba'', ''\+?\$?([0-9][0-9,]*(\.[0-9]+)?)'', 1, 0, NULL, NULL, NULL, NULL)'),
+    (1, 0, 140, 8, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''cba'', ''(.*)'', 2, NULL, NULL, NULL, NULL, 0)'),
+    (1, 0, 140, 9, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''cba'', ''(Direct Debit|Direct Credit|Transfer to|Transfer from|Cheque|EFTPOS|BPAY|Wdl ATM|Visa Purchase|Debit Card Purchase)\s*([0-9]*)'', 2, NULL, NULL, 0, 1, NULL)'),
+    (1, 0, 140, 10, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''cba'', ''.*'', 3, NULL, NULL, NULL, NULL, NULL)'),
+    (1, 0, 140, 11, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''nab'', ''-\$?([0-9][0-9,]*(\.[0-9]+)?)'', 1, NULL, 0, NULL, NULL, NULL)'),
+    (1, 0, 140, 12, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''nab'', ''\+?\$?([0-9][0-9,]*(\.[0-9]+)?)'', 1, 0, NULL, NULL, NULL, NULL)'),
+    (1, 0, 140, 13, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''nab'', ''([0-9]{1,8})$'', 2, NULL, NULL, NULL, 0, NULL)'),
+    (1, 0, 140, 14, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''nab'', ''(?:CHEQUE\s*)?([0-9]{1,8})$'', 5, NULL, NULL, NULL, 0, NULL)'),
+    (1, 0, 140, 15, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''nab'', ''(.+)'', 4, NULL, NULL, 0, NULL, NULL)'),
+    (1, 0, 140, 16, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''nab'', ''(.*)'', 5, NULL, NULL, NULL, NULL, 0)'),
+    (1, 0, 140, 17, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''nab'', ''.*'', 6, NULL, NULL, NULL, NULL, NULL)'),
+    (1, 0, 140, 18, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''stg'', ''-?\$?([0-9][0-9,]*(\.[0-9]+)?)'', 2, NULL, 0, NULL, NULL, NULL)'),
+    (1, 0, 140, 19, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''stg'', ''\+?\$?([0-9][0-9,]*(\.[0-9]+)?)'', 3, 0, NULL, NULL, NULL, NULL)'),
+    (1, 0, 140, 20, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''stg'', ''(.*)'', 1, NULL, NULL, NULL, NULL, 0)'),
+    (1, 0, 140, 21, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''stg'', ''(EFTPOS|VISA PURCHASE|BPAY|CHEQUE|DIRECT DEBIT|DIRECT CREDIT|INTERNET TRANSFER|TRANSFER|ATM)\s*([0-9]*)'', 1, NULL, NULL, 0, 1, NULL)'),
+    (1, 0, 140, 22, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''stg'', ''.*'', 4, NULL, NULL, NULL, NULL, NULL)'),
+    (1, 0, 140, 23, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''wpa'', ''-?\$?([0-9][0-9,]*(\.[0-9]+)?)'', 3, NULL, 0, NULL, NULL, NULL)'),
+    (1, 0, 140, 24, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''wpa'', ''\+?\$?([0-9][0-9,]*(\.[0-9]+)?)'', 4, 0, NULL, NULL, NULL, NULL)'),
+    (1, 0, 140, 25, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''wpa'', ''(.*)'', 2, NULL, NULL, NULL, NULL, 0)'),
+    (1, 0, 140, 26, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''wpa'', ''([A-Za-z]+)'', 6, NULL, NULL, 0, NULL, NULL)'),
+    (1, 0, 140, 27, 'INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES (''wpa'', ''([0-9]+)'', 7, NULL, NULL, NULL, 0, NULL)');
+
+-- 1.0 revision 141: passwords are kept as salted digests, longer than the older 44-character
+-- digest and compared exactly, so UUsers.Password is made wider and loses its case-blind
+-- comparison; the users and their row numbers stay as they were.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 141, 1, 'DROP TABLE IF EXISTS UUsers_Widened'),
+    (1, 0, 141, 2, 'CREATE TABLE UUsers_Widened ( [Username] TEXT(50) NOT NULL PRIMARY KEY COLLATE NOCASE, [Password] TEXT(255), [AccessLevel] LONG DEFAULT 0, [LastLogin] DATETIME, [AllowUsers] YESNO DEFAULT 0, [AllowDeletes] YESNO DEFAULT 0, [AllowMaintenance] YESNO DEFAULT 0, [NotifySchedules] YESNO DEFAULT 0, [NotifyLoans] YESNO DEFAULT 0 )'),
+    (1, 0, 141, 3, 'INSERT INTO UUsers_Widened (rowid, [Username], [Password], [AccessLevel], [LastLogin], [AllowUsers], [AllowDeletes], [AllowMaintenance], [NotifySchedules], [NotifyLoans]) SELECT rowid, [Username], [Password], [AccessLevel], [LastLogin], [AllowUsers], [AllowDeletes], [AllowMaintenance], [NotifySchedules], [NotifyLoans] FROM UUsers'),
+    (1, 0, 141, 4, 'DROP TABLE UUsers'),
+    (1, 0, 141, 5, 'ALTER TABLE UUsers_Widened RENAME TO UUsers');

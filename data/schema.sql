@@ -32,11 +32,12 @@
 -- Database settings of this data file (name and text value).
 CREATE TABLE USettings (Name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, Value TEXT);
 
--- Users who may log in to this data file. Password holds the 44-character
--- digest, or is empty/NULL for a user without a password yet.
+-- Users who may log in to this data file. Password holds the salted digest
+-- (compared exactly), an older file's 44-character digest until its user's
+-- next log-in, or is empty/NULL for a user without a password yet.
 CREATE TABLE UUsers (
     [Username]          TEXT(50) NOT NULL PRIMARY KEY COLLATE NOCASE,
-    [Password]          TEXT(50) COLLATE NOCASE,
+    [Password]          TEXT(255),
     [AccessLevel]       LONG DEFAULT 0,
     [LastLogin]         DATETIME,
     [AllowUsers]        YESNO DEFAULT 0,

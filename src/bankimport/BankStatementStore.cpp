@@ -87,14 +87,26 @@ QList<BankStatementStore::Format> BankStatementStore::Formats(const QString& ban
 
 qint64 BankStatementStore::AddStatement(const QString& description, const QDateTime& at)
 {
+    Db::checkLength(m_db, QStringLiteral("XBankStatements"), QStringLiteral("Description"), description);
     const qint64 number = Counters::Next(m_db, QStringLiteral("xbankstatement"));
     Db::exec(m_db, QStringLiteral("INSERT INTO XBankStatements ([Number], [Date], [Description]) VALUES (?, ?, ?)"),
              {number, vb::SqlDateTime(at), description});
     return number;
 }
 
+void BankStatementStore::CheckLine(const Line& line)
+{
+    const QString table = QStringLiteral("XBankStatementLines");
+    Db::checkLength(m_db, table, QStringLiteral("PaymentType"), line.PaymentType);
+    Db::checkLength(m_db, table, QStringLiteral("PaymentNumber"), line.PaymentNumber);
+    Db::checkLength(m_db, table, QStringLiteral("Description"), line.Description);
+    Db::checkLength(m_db, table, QStringLiteral("Account"), line.Account);
+    Db::checkLength(m_db, table, QStringLiteral("Original"), line.Original);
+}
+
 void BankStatementStore::AddLine(Line& line)
 {
+    CheckLine(line);
     line.Number = Counters::Next(m_db, QStringLiteral("xbankstatementline"));
     const QString date = vb::SqlDate(line.Date);
     run(m_addLine, {line.Number, line.StatementNumber, date, date, line.Payment ? 1 : 0, line.PaymentType,
@@ -111,12 +123,17 @@ std::optional<QString> BankStatementStore::Translation(const QString& bank, cons
 
 void BankStatementStore::AddPaymentType(const QString& type)
 {
+    Db::checkLength(m_db, QStringLiteral("BPaymentTypes"), QStringLiteral("PaymentType"), type);
     run(m_addType, {type});
     m_addType.finish();
 }
 
 void BankStatementStore::AddTranslation(const QString& bank, const QString& word, const QString& type)
 {
+    const QString table = QStringLiteral("XPaymentTypeMaps");
+    Db::checkLength(m_db, table, QStringLiteral("BankVersion"), bank);
+    Db::checkLength(m_db, table, QStringLiteral("From"), word, QStringLiteral("PaymentType"));
+    Db::checkLength(m_db, table, QStringLiteral("To"), type, QStringLiteral("PaymentType"));
     run(m_addTranslation, {bank, word, type});
     m_addTranslation.finish();
 }

@@ -42,7 +42,11 @@ public:
     // file at `description`.
     qint64 AddStatement(const QString& description, const QDateTime& at);
     // Stores a line under the next number of the counter "xbankstatementline" (written into it).
+    // A text longer than its column's declared length raises DbError naming the field, before
+    // anything is written.
     void AddLine(Line& line);
+    // Raises DbError naming the first text of the line that is longer than its column.
+    void CheckLine(const Line& line);
 
     // The payment type as the business's list spells it, or nothing when it is not listed.
     std::optional<QString> StoredPaymentType(const QString& type);

@@ -157,19 +157,31 @@ Counts Upload(QSqlDatabase db, qint64 statement, const QString& user, const Dupl
             written.release();
             ++counts.Uploaded;
             ++pending;
-        } catch (const AppError&) {
+        } catch (const AppError& e) {
             // Rolled back to the savepoint: the line stays ticked and not imported.
             ++counts.Failed;
+            counts.Failures << FailureText(line, e.description());
         }
-        // The association is learnt whether or not the row was written.
-        try {
-            Db::exec(db, QStringLiteral("INSERT INTO XAccountMaps ([BankVersion], [From], [To]) VALUES ('', ?, ?)"),
-                     {line.Description, line.Account});
-        } catch (const AppError&) {
+        // The association is learnt whether or not the row was written, when it fits its table.
+        const QString maps = QStringLiteral("XAccountMaps");
+        if (Db::lengthProblem(db, maps, QStringLiteral("From"), line.Description).isEmpty()
+            && Db::lengthProblem(db, maps, QStringLiteral("To"), line.Account).isEmpty()) {
+            try {
+                Db::exec(db, QStringLiteral("INSERT INTO XAccountMaps ([BankVersion], [From], [To]) VALUES ('', ?, ?)"),
+                         {line.Description, line.Account});
+            } catch (const AppError&) {
+            }
         }
     }
     commit();
     return counts;
+}
+
+QString FailureText(const Line& line, const QString& reason)
+{
+    const QString description = line.Description.size() > 40 ? line.Description.left(37) + QStringLiteral("...") : line.Description;
+    return QStringLiteral("The line of %1 for %2, \"%3\": %4")
+        .arg(line.Date.toString(QStringLiteral("dd/MM/yyyy")), QString::number(line.Amount, 'f', 2), description, reason);
 }
 
 QString Summary(const Counts& counts)
@@ -181,6 +193,11 @@ QString Summary(const Counts& counts)
         text += QStringLiteral("\r\n\r\nFailed to import %1 transactions, please verify the data is correct and try again, or "
                                "enter these transactions manually.")
                     .arg(counts.Failed);
+    // The lines that failed and why, the first ten of them.
+    constexpr int shown = 10;
+    for (int i = 0; i < counts.Failures.size() && i < shown; ++i) text += (i ? QStringLiteral("\r\n") : QStringLiteral("\r\n\r\n")) + counts.Failures[i];
+    if (counts.Failures.size() > shown)
+        text += QStringLiteral("\r\n(and %1 more lines)").arg(counts.Failures.size() - shown);
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // The upload of a worksheet's ticked lines into the cashbook. Each line is first compared with
@@ -39,7 +40,12 @@ Ranges ReadRanges(QSqlDatabase db);
 
 struct Counts {
     int Uploaded = 0, Skipped = 0, Failed = 0;
+    QStringList Failures; // for each failed line, the line and why (FailureText)
 };
+
+// A failed line named by its date, amount and description, and the reason (which names the
+// field a too-long text was meant for).
+QString FailureText(const Line& line, const QString& reason);
 
 // Asked for a line with similar rows; true skips the line.
 using DuplicateQuestion = std::function<bool(const Line& line, const QList<SimilarRow>& similar)>;

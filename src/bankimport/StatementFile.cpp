@@ -21,25 +21,85 @@ bool isControl(QChar c)
 
 QString Decode(const QByteArray& bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         QStringDecoder utf16(QStringConverter::Utf16); // reads the byte-order mark and drops it
         return utf16(bytes);
     }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError()) return text;
-    QStringDecoder western("windows-1252");
-    if (western.isValid()) return western(bytes);
-    return QString::fromLatin1(bytes);
+    const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = utf8(body);
+        if (!utf8.hasError()) return text;
+    }
+    // Some line is not UTF-8: each line is read as UTF-8 when it is, else in the Western code
+    // page. A line end byte is never part of a UTF-8 sequence, so cutting there splits none.
+    QString text;
+    text.reserve(body.size());
+    qsizetype from = 0;
+    while (from < body.size()) {
+        qsizetype end = from;
+        while (end < body.size() && body[end] != '\n' && body[end] != '\r') ++end;
+        if (end < body.size()) ++end;
+        const QByteArrayView line = body.sliced(from, end - from);
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = utf8(line);
+        text += utf8.hasError() ? vb::FromCp1252(line) : decoded;
+        from = end;
+    }
+    return text;
 }
 
-QStringList SplitLines(const QString& text)
+QList<Record> SplitRecords(const QString& text)
 {
-    static const QRegularExpression ends(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = text.split(ends);
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
+    QList<Record> records;
+    const qsizetype n = text.size();
+    qsizetype start = 0;  // where the record being read starts
+    int startLine = 1;    // and its line
+    int line = 1;         // the line of position i
+    bool quoted = false;  // inside a quoted field
+    bool fieldStart = true; // nothing but blanks read of the field yet
+    qsizetype i = 0;
+    const auto lineEnd = [&](qsizetype at) { return text[at] == u'\r' && at + 1 < n && text[at + 1] == u'\n' ? 2 : 1; };
+    while (i < n) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < n && text[i + 1] == u'"') ++i;
+                else quoted = false;
+            } else if (c == u'\r' || c == u'\n') {
+                i += lineEnd(i) - 1;
+                ++line;
+            }
+            ++i;
+            continue;
+        }
+        if (c == u'\r' || c == u'\n') {
+            records << Record{startLine, text.mid(start, i - start)};
+            i += lineEnd(i);
+            start = i;
+            startLine = ++line;
+            fieldStart = true;
+            continue;
+        }
+        if (c == u',') fieldStart = true;
+        else if (c == u'"' && fieldStart) quoted = true;
+        else if (c != u' ' && c != u'\t') fieldStart = false;
+        ++i;
+    }
+    if (quoted) {
+        // The quote never closed: it quotes nothing, and the rest is taken line by line.
+        int number = startLine;
+        qsizetype from = start;
+        for (qsizetype j = start; j <= n; ++j) {
+            if (j < n && text[j] != u'\r' && text[j] != u'\n') continue;
+            if (j < n || from < n) records << Record{number++, text.mid(from, j - from)};
+            if (j < n) j += lineEnd(j) - 1;
+            from = j + 1;
+        }
+    } else if (start < n) {
+        records << Record{startLine, text.mid(start)};
+    }
+    return records;
 }
 
 Contents Read(const QString& path)
@@ -76,29 +136,49 @@ Contents Read(const QString& path)
             c.problem = Problem::NotText;
             return c;
         }
-    c.lines = SplitLines(text);
+    c.records = SplitRecords(text);
     bool blank = true;
-    for (const QString& line : std::as_const(c.lines))
-        if (!line.trimmed().isEmpty()) blank = false;
+    for (const Record& record : std::as_const(c.records))
+        if (!record.text.trimmed().isEmpty()) blank = false;
     if (blank) {
         c.problem = Problem::Empty;
-        c.lines.clear();
+        c.records.clear();
     }
     return c;
 }
 
-QStringList SplitFields(const QString& line)
+QStringList SplitFields(const QString& record)
 {
     QStringList fields;
     QString field;
-    bool quoted = false;
-    for (QChar c : line) {
-        if (c == '"') quoted = !quoted;
-        if (c == ',' && !quoted) {
-            fields << field;
-            field.clear();
+    bool quoted = false;    // inside the quotes of a quoted field
+    bool wasQuoted = false; // the field started with a quote
+    bool fieldStart = true;
+    const qsizetype n = record.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = record[i];
+        if (quoted) {
+            if (c != u'"') field += c;
+            else if (i + 1 < n && record[i + 1] == u'"') field += record[++i];
+            else quoted = false;
             continue;
         }
+        if (c == u',') {
+            fields << field;
+            field.clear();
+            fieldStart = true;
+            wasQuoted = false;
+            continue;
+        }
+        if (fieldStart && (c == u' ' || c == u'\t')) continue;
+        if (fieldStart && c == u'"') {
+            quoted = wasQuoted = true;
+            fieldStart = false;
+            continue;
+        }
+        fieldStart = false;
+        // Blanks between a closing quote and the comma belong to no field.
+        if (wasQuoted && (c == u' ' || c == u'\t')) continue;
         field += c;
     }
     fields << field;
@@ -110,6 +190,12 @@ QDate FieldDate(const QString& field)
     QString t = field.trimmed();
     if (t.size() >= 2 && t.startsWith('"') && t.endsWith('"')) t = t.mid(1, t.size() - 2);
     return vb::ParseDate(t);
+}
+
+bool LooksLikeDate(const QString& field)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\s*\"?\\s*\\d+([/.\\-])\\d+\\1\\d+\\s*\"?\\s*$"));
+    return shape.match(field).hasMatch();
 }
 
 double Amount(const QString& text)

@@ -7,8 +7,11 @@
 
 // Reading a bank statement file and taking its lines apart: the file is read whole and checked
 // before anything is stored (readable, not too large, not empty, text rather than binary), its
-// text decoded (UTF-8 with or without a byte-order mark, UTF-16 with one, else the Western code
-// page) and cut into lines at CR LF, LF or CR alike.
+// text decoded (UTF-16 with a byte-order mark; otherwise UTF-8 with or without a mark, where each
+// line that is not valid UTF-8 is read in the Western code page) and cut into records at CR LF,
+// LF or CR alike, except inside a quoted field. Fields follow the usual comma-separated rules: a
+// field that starts with a double quote runs to the closing quote, holding commas, line breaks
+// and doubled quotes, which stand for one.
 namespace StatementFile {
 
 // Larger files are not bank statements.
@@ -16,23 +19,35 @@ inline constexpr qint64 MaxSize = 50LL * 1024 * 1024;
 
 enum class Problem { None, Unreadable, TooLarge, Empty, NotText };
 
+// One record of a file: a line, or several when a quoted field holds line breaks.
+struct Record {
+    int line = 0; // the number of the file's line it starts on, from 1
+    QString text; // as read, without its final line end
+};
+
 struct Contents {
     Problem problem = Problem::None;
-    QString reason;    // why the file could not be read (Unreadable)
-    QStringList lines; // the lines as read, without their line ends
+    QString reason;        // why the file could not be read (Unreadable)
+    QList<Record> records; // the records as read
 };
 
 Contents Read(const QString& path);
 
 // The text of the bytes of a file.
 QString Decode(const QByteArray& bytes);
-// The lines of a text: CR LF, LF and CR each end a line; a final line end adds no empty line.
-QStringList SplitLines(const QString& text);
-// A line cut at each comma outside double quotes; the fields keep their quotes.
-QStringList SplitFields(const QString& line);
+// The records of a text: CR LF, LF and CR each end one outside a quoted field; a final line end
+// adds no empty record. A quote still open at the end of the text quotes nothing: from its
+// record on, every line is a record.
+QList<Record> SplitRecords(const QString& text);
+// A record cut into its fields, without their enclosing quotes and with doubled quotes undone.
+// A quote inside a field that does not start with one is an ordinary character.
+QStringList SplitFields(const QString& record);
 // The date a statement field holds (day first; surrounding double quotes allowed), or an
 // invalid date.
 QDate FieldDate(const QString& field);
+// True when the field is written as a date (three groups of digits between "/", "-" or "."),
+// whether or not it is a date of the calendar.
+bool LooksLikeDate(const QString& field);
 // An amount as captured: a number in the regional format (currency sign and thousands separators
 // allowed), else its leading number (0 when there is none).
 double Amount(const QString& text);

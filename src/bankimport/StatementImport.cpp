@@ -9,6 +9,7 @@
 #include "startup/modCommon.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QRegularExpression>
 #include <optional>
 
@@ -31,13 +32,59 @@ QString ImportMessages::LineFailure(int line, int number, const QString& descrip
         .arg(QString::number(uint(number), 16).toUpper(), description);
 }
 
+QString ImportMessages::NoTransactions(const QString& bank)
+{
+    return QStringLiteral("The file contains no transactions in the format of the selected bank (%1).").arg(bank);
+}
+
+namespace {
+// A text shown inside a message, cut short when it is long.
+QString shown(const QString& text)
+{
+    return text.size() > 60 ? text.left(57) + QStringLiteral("...") : text;
+}
+} // namespace
+
+QString ImportMessages::FieldCount(const QString& bank, int line, int fields, int expected)
+{
+    return QStringLiteral("This file is not a statement of %1: line %2 has %3 fields, where the statements of %1 have %4.")
+        .arg(bank)
+        .arg(line)
+        .arg(fields)
+        .arg(expected);
+}
+
+QString ImportMessages::NotAnAmount(const QString& bank, int line, int field, const QString& text)
+{
+    return QStringLiteral("This file is not a statement of %1: field %2 of line %3 holds \"%4\", where the statements of %1 "
+                          "have an amount.")
+        .arg(bank)
+        .arg(field)
+        .arg(line)
+        .arg(shown(text));
+}
+
+QString ImportMessages::PathTooLong(int longest)
+{
+    return QStringLiteral("The file's path is longer than the %1 characters a worksheet keeps of it. Move the file to a "
+                          "folder with a shorter path and import it from there.")
+        .arg(longest);
+}
+
+QString ImportMessages::NoDate(const QString& text)
+{
+    return QStringLiteral("The line starts with \"%1\", which is not a date.").arg(shown(text));
+}
+
 namespace {
 
-// The fields of a line as the formats see them: whitespace collapsed, cut at commas outside
-// quotes, and for Westpac the date (the second field) moved into the first.
-QStringList LineFields(const QString& bank, const QString& line)
+// The fields of a record as the formats see them: line breaks and whitespace collapsed, cut into
+// its unquoted fields, and for Westpac the date (the second field) moved into the first.
+QStringList LineFields(const QString& bank, const QString& record)
 {
-    const QString collapsed = modCommon::CollapseWhitespace(line);
+    QString flat = record;
+    flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString collapsed = modCommon::CollapseWhitespace(flat);
     if (collapsed.isEmpty()) return {};
     QStringList fields = StatementFile::SplitFields(collapsed);
     if (bank.compare(QLatin1String("wpa"), Qt::CaseInsensitive) == 0) {
@@ -112,27 +159,36 @@ struct Run {
     }
 
     // Stores one dated line; false when the line is not dated (headings, totals, blank lines).
+    // A line that starts with something written as a date that is no date raises AppError.
     bool Line(qint64 statement, const QString& original)
     {
         const QStringList fields = LineFields(bank, original);
         if (fields.isEmpty()) return false;
         const QDate date = StatementFile::FieldDate(fields[0]);
-        if (!date.isValid()) return false;
+        if (!date.isValid()) {
+            if (StatementFile::LooksLikeDate(fields[0])) throw AppError(ImportMessages::NoDate(fields[0]), ImportMessages::NoDateNumber);
+            return false;
+        }
         Captured c;
         for (int i = 0; i < formats.size(); ++i) Apply(formats[i], patterns[i], fields, c);
         if (c.Credit && !c.Debit) c.PaymentType.reset(); // receipts carry no payment type
-        QString type = c.PaymentType.value_or(QString());
-        if (!type.trimmed().isEmpty()) type = Resolve(type);
         BankStatementStore::Line line;
         line.StatementNumber = statement;
         line.Date = date;
         line.Payment = c.Debit.has_value();
-        line.PaymentType = type;
         line.PaymentNumber = c.PaymentNumber.value_or(QString());
         line.Description = c.Description.value_or(QString());
         if (autoClassify) line.Account = AccountFor(line.Description);
         line.Amount = c.Debit ? StatementFile::Amount(*c.Debit) : (c.Credit ? StatementFile::Amount(*c.Credit) : 0.0);
         line.Original = original;
+        // A line that cannot be stored fails before the user is asked about its payment type.
+        store.CheckLine(line);
+        QString type = c.PaymentType.value_or(QString());
+        if (!type.trimmed().isEmpty()) {
+            Db::checkLength(db, QStringLiteral("XPaymentTypeMaps"), QStringLiteral("From"), type, QStringLiteral("PaymentType"));
+            type = Resolve(type);
+        }
+        line.PaymentType = type;
         store.AddLine(line);
         return true;
     }
@@ -151,17 +207,51 @@ ImportResult Refuse(ImportOutcome outcome, const QString& text, int icon = MsgBo
     return {outcome};
 }
 
-// True when some line holds a date in the bank's date field.
-bool AnyDatedLine(const QString& bank, const QStringList& lines)
+// The name the bank dialog lists for a code (the code itself when it lists none).
+QString BankName(const QString& bank)
 {
-    for (const QString& line : lines) {
+    const int at = int(BankCodes().indexOf(bank.toLower()));
+    return at < 0 ? bank : BankNames().at(at);
+}
+
+// Why the file is not a statement of the bank, or "" when it may be: it has no dated line; or a
+// dated line (a line whose date field is written as a date) has another number of fields than
+// the bank's format rows read (empty fields at its end aside), or text without a number in a
+// field the rows read as an amount. Without format rows, any dated line will do.
+QString LayoutProblem(const QString& bank, const QList<BankStatementStore::Format>& formats,
+                      const QList<StatementFile::Record>& records)
+{
+    int count = 0;
+    QList<int> amounts;
+    for (const BankStatementStore::Format& f : formats) {
+        if (f.Field < 0) continue;
+        count = qMax(count, f.Field + 1);
+        if ((f.Credit || f.Debit) && !amounts.contains(f.Field)) amounts << f.Field;
+    }
+    std::sort(amounts.begin(), amounts.end());
+    static const QRegularExpression number(QStringLiteral("^\\(?[-+]?\\s*\\$?\\s*[-+]?\\.?[0-9]"));
+    bool dated = false;
+    for (const StatementFile::Record& record : records) {
+        QStringList fields;
         try {
-            const QStringList fields = LineFields(bank, line);
-            if (!fields.isEmpty() && StatementFile::FieldDate(fields[0]).isValid()) return true;
+            fields = LineFields(bank, record.text);
         } catch (const AppError&) {
+            continue; // a failure of that line, asked about when it is read
+        }
+        if (fields.isEmpty()) continue;
+        if (!StatementFile::FieldDate(fields[0]).isValid() && !StatementFile::LooksLikeDate(fields[0])) continue;
+        dated = true;
+        if (count == 0) continue;
+        qsizetype used = fields.size();
+        while (used > count && fields[used - 1].trimmed().isEmpty()) --used;
+        if (used != count) return ImportMessages::FieldCount(BankName(bank), record.line, int(used), count);
+        for (int field : std::as_const(amounts)) {
+            const QString text = fields[field].trimmed();
+            if (!text.isEmpty() && !number.match(text).hasMatch())
+                return ImportMessages::NotAnAmount(BankName(bank), record.line, field + 1, text);
         }
     }
-    return false;
+    return dated ? QString() : ImportMessages::NoTransactions(BankName(bank));
 }
 
 } // namespace
@@ -180,23 +270,29 @@ ImportResult ImportBankStatement(QSqlDatabase db, const QString& bank, const QSt
     case StatementFile::Problem::None: break;
     }
     // A file this program wrote (its cashbook export names the program) is not a bank statement.
-    for (const QString& line : file.lines)
-        if (line.contains(QLatin1String("Quorvel")))
+    for (const StatementFile::Record& record : file.records)
+        if (record.text.contains(QLatin1String("Quorvel")))
             return Refuse(ImportOutcome::OwnExport, QString::fromLatin1(OwnExport), MsgBox::Information, MsgBox::OKCancel);
-    if (!AnyDatedLine(bank, file.lines)) return Refuse(ImportOutcome::NoTransactions, QString::fromLatin1(NoTransactions));
+    // The worksheet keeps the file's path.
+    const int longest = Db::declaredLength(db, QStringLiteral("XBankStatements"), QStringLiteral("Description"));
+    if (longest > 0 && filename.size() > longest) return Refuse(ImportOutcome::Unreadable, PathTooLong(longest));
+    const QList<BankStatementStore::Format> formats = BankStatementStore(db).Formats(bank);
+    if (const QString problem = LayoutProblem(bank, formats, file.records); !problem.isEmpty())
+        return Refuse(ImportOutcome::NoTransactions, problem);
 
     Transaction tx(db);
     Run run{db, bank, autoClassify, callbacks, BankStatementStore(db), {}, {}, {}, {}};
     ImportResult result{ImportOutcome::Imported};
     result.Statement = run.store.AddStatement(filename, services().now());
+    // Read again inside the transaction: the rows the import works by are the ones it saw.
     run.formats = run.store.Formats(bank);
     for (const BankStatementStore::Format& f : std::as_const(run.formats))
         run.patterns << QRegularExpression(QLatin1Char('^') + f.Pattern, QRegularExpression::CaseInsensitiveOption);
-    for (int i = 0; i < file.lines.size(); ++i) {
+    for (const StatementFile::Record& record : file.records) {
         try {
-            if (run.Line(result.Statement, file.lines[i])) ++result.Lines;
+            if (run.Line(result.Statement, record.text)) ++result.Lines;
         } catch (const AppError& e) {
-            if (!AskToContinue(callbacks, i + 1, e)) {
+            if (!AskToContinue(callbacks, record.line, e)) {
                 tx.rollback();
                 return {ImportOutcome::Stopped};
             }

@@ -56,7 +56,17 @@ inline constexpr const char* Unreadable = "The file could not be read.";
 inline constexpr const char* TooLarge = "This file is too large to be a bank statement.";
 inline constexpr const char* Empty = "The file is empty.";
 inline constexpr const char* NotText = "This file is not a comma separated text file.";
-inline constexpr const char* NoTransactions = "The file contains no transactions in the format of the selected bank.";
+// The file has no dated line for the bank, named as the bank dialog lists it.
+QString NoTransactions(const QString& bank);
+// A dated line with another number of fields than the bank's statements have.
+QString FieldCount(const QString& bank, int line, int fields, int expected);
+// A dated line's field (counted from 1) where the bank's statements have an amount holds none.
+QString NotAnAmount(const QString& bank, int line, int field, const QString& text);
+// The failure of a line whose date field is written as a date but is none (a line failure).
+QString NoDate(const QString& text);
+inline constexpr int NoDateNumber = 13;
+// A path longer than the worksheet's description holds.
+QString PathTooLong(int longest);
 // The question after a failing line.
 QString LineFailure(int line, int number, const QString& description);
 } // namespace ImportMessages

@@ -12,9 +12,6 @@
 
 namespace {
 
-// A refused text as a message quotes it: its first 40 characters, then "..." when there is more.
-QString shown(const QString& text) { return text.size() > 40 ? text.left(40) + QStringLiteral("...") : text; }
-
 constexpr int kEnter = 13;
 constexpr int kEscape = 27;
 constexpr int kBackspace = 8;
@@ -579,8 +576,8 @@ bool DataFlexGridCore::CommitCell()
         } else {
             newValue = GridCellValue::ConvertCellValue(typed, type, d->Format, &ok);
             if (!ok) {
-                prompt().msgBox(QStringLiteral("\"%1\" is not a valid value for the column \"%2\".").arg(shown(typed), d->Caption),
-                                MsgBox::Exclamation, QStringLiteral("Validation"));
+                prompt().msgBox(GridCellValue::RefusalText(typed, type, d->Caption), MsgBox::Exclamation,
+                                QStringLiteral("Validation"));
                 m_editor->takeFocus();
                 return false;
             }
@@ -643,7 +640,7 @@ bool DataFlexGridCore::refuseRowValue(int col, const QString& text, const QStrin
     } catch (const DbError&) {
     }
     const ColumnDef& d = m_defs[size_t(col - 1)];
-    QString message = QStringLiteral("The value \"%1\" of the column \"%2\" cannot be saved.").arg(shown(text), d.Caption);
+    QString message = QStringLiteral("The value \"%1\" of the column \"%2\" cannot be saved.").arg(GridCellValue::Shown(text), d.Caption);
     if (!reason.isEmpty()) message += QStringLiteral("\r\n\r\n") + reason;
     prompt().msgBox(message, MsgBox::Exclamation, QStringLiteral("Validation"));
     return false;

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 #include <cmath>
 
@@ -131,7 +132,7 @@ QVariant ConvertCellValue(const QVariant& value, int fieldType, const QString& f
     }
     case FieldType::Currency: {
         const QString t = text.isEmpty() ? QStringLiteral("0") : text;
-        if (!vb::IsNumeric(t)) {
+        if (!vb::IsNumeric(t) || std::abs(vb::ToNumber(t)) > CurrencyLimit) {
             if (ok) *ok = false;
             return {};
         }
@@ -153,6 +154,18 @@ QVariant ConvertCellValue(const QVariant& value, int fieldType, const QString& f
     default:
         return text;
     }
+}
+
+QString Shown(const QString& text) { return text.size() > 40 ? text.left(40) + QStringLiteral("...") : text; }
+
+QString RefusalText(const QString& typed, int fieldType, const QString& caption)
+{
+    const QString t = typed.trimmed();
+    // A number written with an exponent too large for a double ("1e309") reads as no number.
+    static const QRegularExpression exponent(QStringLiteral("^[-+]?\\$?\\d*\\.?\\d+[eE][+]?\\d+$"));
+    if (fieldType == FieldType::Currency && (vb::IsNumeric(t) || exponent.match(t).hasMatch()))
+        return QStringLiteral("\"%1\" is larger than the amounts the column \"%2\" can hold.").arg(Shown(typed), caption);
+    return QStringLiteral("\"%1\" is not a valid value for the column \"%2\".").arg(Shown(typed), caption);
 }
 
 QString ValueText(const QVariant& value)

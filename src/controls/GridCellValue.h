@@ -23,6 +23,16 @@ namespace GridCellValue {
 // number part is no number) gives Null and *ok false; every other case sets *ok true.
 QVariant ConvertCellValue(const QVariant& value, int fieldType, const QString& format, bool* ok = nullptr);
 
+// The largest amount a currency field holds, either way; a larger one (or one that is no finite
+// number, "1e308") cannot be converted.
+inline constexpr double CurrencyLimit = 922337203685477.5807;
+
+// Why a typed text that ConvertCellValue refused is no value of the column: an amount beyond
+// CurrencyLimit in a currency column says so, anything else is not a valid value.
+QString RefusalText(const QString& typed, int fieldType, const QString& caption);
+// A text as a message quotes it: its first 40 characters and "..." when it is longer.
+QString Shown(const QString& text);
+
 // The plain text of a value: Null as "", booleans "True"/"False", numbers without trailing
 // zeros, dates day first (dd/mm/yyyy).
 QString ValueText(const QVariant& value);

@@ -4,6 +4,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Savepoint.h"
+#include "platform/Vb.h"
 #include "startup/ILog.h"
 #include "startup/IProgress.h"
 #include "startup/modCommon.h"
@@ -24,22 +25,6 @@ constexpr qsizetype Chunk = 64 * 1024;
 constexpr int StatusField = 19;
 
 enum class Encoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
-
-// The characters of Windows-1252's bytes 0x80 to 0x9F (the rest are Latin-1).
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString fromCp1252(const QByteArray& bytes)
-{
-    QString s(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        s[i] = (b >= 0x80 && b < 0xA0) ? QChar(Cp1252High[b - 0x80]) : QChar(b);
-    }
-    return s;
-}
 
 // A streaming check that bytes are well-formed UTF-8.
 class Utf8Check {
@@ -95,8 +80,8 @@ Encoding detectEncoding(QFile& file, qsizetype* bomLength)
     return utf8 ? Encoding::Utf8 : Encoding::Windows1252;
 }
 
-// Reads the file as lines ending at CR (an LF right after it belongs to the end); a line longer
-// than MaxLine is not kept, only marked.
+// Reads the file as lines ending at CR, LF or CR LF; a line longer than MaxLine is not kept, only
+// marked.
 class LineReader {
 public:
     LineReader(QFile& file, Encoding encoding) : m_file(file), m_encoding(encoding)
@@ -124,8 +109,10 @@ public:
                 if (m_buffer[m_pos] == u'\n') { ++m_pos; continue; }
             }
             m_pending = true;
-            const qsizetype cr = m_buffer.indexOf(u'\r', m_pos);
-            const qsizetype end = cr < 0 ? m_buffer.size() : cr;
+            qsizetype cr = m_pos;
+            while (cr < m_buffer.size() && m_buffer[cr] != u'\r' && m_buffer[cr] != u'\n') ++cr;
+            const bool ended = cr < m_buffer.size();
+            const qsizetype end = cr;
             if (!*tooLong) {
                 if (line->size() + (end - m_pos) > MaxLine) {
                     *tooLong = true;
@@ -134,9 +121,9 @@ public:
                     line->append(QStringView(m_buffer).mid(m_pos, end - m_pos));
                 }
             }
-            if (cr < 0) { m_pos = m_buffer.size(); continue; }
+            if (!ended) { m_pos = m_buffer.size(); continue; }
             m_pos = cr + 1;
-            m_skipLf = true;
+            m_skipLf = m_buffer[cr] == u'\r';
             m_pending = false;
             return true;
         }
@@ -150,7 +137,7 @@ private:
         if (m_file.atEnd()) return false;
         const QByteArray bytes = m_file.read(Chunk);
         if (bytes.isEmpty()) return false;
-        m_buffer = m_decoder ? m_decoder->decode(bytes) : fromCp1252(bytes);
+        m_buffer = m_decoder ? m_decoder->decode(bytes) : vb::FromCp1252(bytes);
         m_pos = 0;
         return true;
     }
@@ -284,11 +271,20 @@ void ImportMDPatients(QSqlDatabase db, const QString& path, IProgress* progress,
             QStringList fields = modCommon::SplitFixedWidth(line, Widths());
             for (QString& field : fields) field = field.trimmed();
             if (fields[0].isEmpty()) { warn(Failure::EmptyPatientCode, QStringLiteral("the patient code is empty.")); continue; }
+            if (fields[2].isEmpty() && fields[3].isEmpty()) {
+                warn(Failure::EmptyName, QStringLiteral("patient %1 has neither a surname nor given names; the line was not "
+                                                        "imported.").arg(fields[0]));
+                continue;
+            }
             try {
                 Savepoint record(db);
+                const QString born = fields[7];
                 ImportMDPatientRecord(db, fields, defaultTerm);
                 record.release();
                 ++imported;
+                if (!born.isEmpty() && !dateOfBirth(born).isValid())
+                    warn(Failure::BadDateOfBirth, QStringLiteral("the date of birth \"%1\" of patient %2 is not a date; the "
+                                                                 "patient was imported without it.").arg(born, fields[0]));
             } catch (const AppError& e) {
                 warn(e.number(), e.description());
             }

@@ -20,6 +20,8 @@ inline constexpr int NotAPatientFile = 321;
 inline constexpr int EmptyPatientCode = 1001;
 inline constexpr int ControlCharacter = 1002;
 inline constexpr int LineTooLong = 1003;
+inline constexpr int EmptyName = 1004;
+inline constexpr int BadDateOfBirth = 1005;
 } // namespace Failure
 
 // The 21 field widths of a line, 383 characters in all.

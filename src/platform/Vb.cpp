@@ -462,12 +462,17 @@ QVariant Nz(const QVariant& value, const QVariant& valueIfNull) { return IsNull(
 
 QString Text(const QVariant& value) { return IsNull(value) ? QString() : value.toString(); }
 
+namespace {
+// The characters of the Western code page's bytes 0x80 to 0x9F (0: a byte it leaves undefined,
+// read as the control character of the same number).
+constexpr ushort Cp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                   0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+} // namespace
+
 QByteArray ToCp1252(const QString& text)
 {
-    static const ushort high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     QByteArray out;
     out.reserve(text.size());
     for (QChar c : text) {
@@ -478,10 +483,21 @@ QByteArray ToCp1252(const QString& text)
         }
         char b = '?';
         for (int i = 0; i < 32; ++i)
-            if (high[i] && high[i] == u) b = char(0x80 + i);
+            if (Cp1252High[i] && Cp1252High[i] == u) b = char(0x80 + i);
         out.append(b);
     }
     return out;
+}
+
+QString FromCp1252(QByteArrayView bytes)
+{
+    QString s(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const ushort high = (b >= 0x80 && b < 0xA0) ? Cp1252High[b - 0x80] : 0;
+        s[i] = QChar(high ? high : ushort(b));
+    }
+    return s;
 }
 
 } // namespace vb

@@ -62,5 +62,7 @@ QString MonthName(int month, bool abbreviate = false);
 // Bytes of a text in the Western single-byte code page (one byte per character; a character
 // the code page cannot hold becomes "?").
 QByteArray ToCp1252(const QString& text);
+// The text of bytes in that code page.
+QString FromCp1252(QByteArrayView bytes);
 
 } // namespace vb

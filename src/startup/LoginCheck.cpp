@@ -50,9 +50,14 @@ Result CheckLogin(QSqlDatabase db, const QString& userName, const QString& passw
     const QString stored = vb::Nz(q.value(1), QString()).toString();
     const int level = q.value(2).isNull() ? 0 : q.value(2).toInt();
     q.finish();
-    const bool accepted = stored.isEmpty() ? password.isEmpty() : Sha1Hex(password) == stored;
-    if (!accepted) return r;
-    Db::exec(db, "UPDATE UUsers SET LastLogin = ? WHERE rowid = ?", {vb::SqlDateTime(now), row});
+    const PasswordMatch match = VerifyPassword(password, stored);
+    if (!match.accepted) return r;
+    // A password still kept in an older form is kept in the current one from now on.
+    if (match.outdated)
+        Db::exec(db, "UPDATE UUsers SET LastLogin = ?, Password = ? WHERE rowid = ?",
+                 {vb::SqlDateTime(now), MakePasswordDigest(password), row});
+    else
+        Db::exec(db, "UPDATE UUsers SET LastLogin = ? WHERE rowid = ?", {vb::SqlDateTime(now), row});
     r.ok = true;
     r.accessLevel = level;
     return r;

@@ -23,9 +23,10 @@ struct Result {
     int accessLevel = 0;
 };
 
-// Checks a user name (case ignored) and a password (case kept) against UUsers. A stored digest
-// must equal Sha1Hex of the typed password; an empty or Null stored password matches only an
-// empty typed one. On success the user's LastLogin becomes now. A Null access level counts as 0.
+// Checks a user name (case ignored) and a password (case kept) against UUsers through
+// VerifyPassword; an empty or Null stored password matches only an empty typed one. On success
+// the user's LastLogin becomes now, and a password stored in an older form is stored anew in the
+// current one. A Null access level counts as 0.
 // Raises DbError when the file cannot be read.
 Result CheckLogin(QSqlDatabase db, const QString& userName, const QString& password,
                   const QDateTime& now = QDateTime::currentDateTime());

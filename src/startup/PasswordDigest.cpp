@@ -3,6 +3,10 @@
 #include "platform/Vb.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <QtNetwork/QPasswordDigestor>
 #include <cstdint>
 #include <vector>
 
@@ -97,4 +101,63 @@ QString Sha1Hex(const QString& text)
     QStringList groups;
     for (uint32_t v : h) groups << QStringLiteral("%1").arg(v, 8, 16, QChar('0'));
     return groups.join(' ').toLower();
+}
+
+namespace {
+
+constexpr char kPbkdf2[] = "pbkdf2-sha256";
+constexpr int kSaltBytes = 16;
+constexpr int kDigestBytes = 32;
+// A stored form asking for more work than this is not one the program wrote.
+constexpr int kMostIterations = 10 * PasswordIterations;
+
+QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, kDigestBytes);
+}
+
+// Equal byte strings, compared in a time that does not depend on where they differ.
+bool sameBytes(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+} // namespace
+
+QString MakePasswordDigest(const QString& password)
+{
+    QByteArray salt(kSaltBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), kSaltBytes / int(sizeof(quint32)));
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(QLatin1String(kPbkdf2))
+        .arg(PasswordIterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(derive(password, salt, PasswordIterations).toBase64()));
+}
+
+PasswordMatch VerifyPassword(const QString& password, const QString& stored)
+{
+    PasswordMatch m;
+    if (stored.isEmpty()) {
+        m.accepted = password.isEmpty();
+        return m;
+    }
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() == 4 && parts[0] == QLatin1String(kPbkdf2)) {
+        bool number = false;
+        const int iterations = parts[1].toInt(&number);
+        const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto digest = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!number || iterations < 1 || iterations > kMostIterations || !salt || !digest || salt.decoded.isEmpty()
+            || digest.decoded.size() != kDigestBytes)
+            return m;
+        m.accepted = sameBytes(derive(password, salt.decoded, iterations), digest.decoded);
+        m.outdated = m.accepted && iterations != PasswordIterations;
+        return m;
+    }
+    m.accepted = Sha1Hex(password) == stored;
+    m.outdated = m.accepted;
+    return m;
 }

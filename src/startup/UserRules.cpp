@@ -86,7 +86,7 @@ QString StoredName(QSqlDatabase db, const QVariant& rowid)
 
 void SetPassword(QSqlDatabase db, const QVariant& rowid, const QString& password)
 {
-    Db::exec(db, QStringLiteral("UPDATE UUsers SET Password = ? WHERE rowid = ?"), {Sha1Hex(password), rowid});
+    Db::exec(db, QStringLiteral("UPDATE UUsers SET Password = ? WHERE rowid = ?"), {MakePasswordDigest(password), rowid});
 }
 
 QString DeleteSelfMessage()

@@ -60,7 +60,7 @@ void WriteFirstSetup(const WizardChoices& c)
     Db::exec(db,
              "INSERT INTO UUsers (Username, [Password], AccessLevel, AllowUsers, AllowDeletes, AllowMaintenance) "
              "VALUES (?, ?, 128, 1, 1, 1)",
-             {c.userName, Sha1Hex(c.password)});
+             {c.userName, MakePasswordDigest(c.password)});
     for (int i = 0; i < 4; ++i) e.SaveSetting(FieldTags[i], c.fields[i].trimmed());
     e.SaveSetting("BusinessType", c.businessType);
     const bool company = c.businessType == QLatin1String("Company");

@@ -250,13 +250,17 @@ TEST_F(UsersTest, PasswordPanelStoresTheDigestOfMatchingTexts)
         } else {
             EXPECT_EQ(prompt.messages[0].text, "Password for user 'Clerk' has been updated successfully.");
             EXPECT_EQ(prompt.messages[0].title, "Success");
-            EXPECT_EQ(stored("Clerk", "Password").toString(), Sha1Hex(QString::fromLatin1(c.second)));
+            EXPECT_TRUE(stored("Clerk", "Password").toString().startsWith("pbkdf2-sha256$"));
+            EXPECT_TRUE(VerifyPassword(QString::fromLatin1(c.second), stored("Clerk", "Password").toString()).accepted);
             EXPECT_FALSE(form->Pass->isVisible());
             EXPECT_TRUE(form->txtPass[0]->text().isEmpty());
         }
         EXPECT_FALSE(prompt.messages[0].text.contains("secret"));
     }
-    EXPECT_EQ(stored("Clerk", "Password").toString(), "da39a3ee 5e6b4b0d 3255bfef 95601890 afd80709");
+    // Two empty boxes store the digest of the empty text, which only the empty password fits.
+    EXPECT_FALSE(stored("Clerk", "Password").toString().isEmpty());
+    EXPECT_TRUE(VerifyPassword("", stored("Clerk", "Password").toString()).accepted);
+    EXPECT_FALSE(VerifyPassword("x", stored("Clerk", "Password").toString()).accepted);
 }
 
 TEST_F(UsersTest, PermissionPanelShowsNullAsClearAndWritesEveryBox)

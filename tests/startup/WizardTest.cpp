@@ -215,7 +215,7 @@ TEST_F(WizardTest, WalksANewFileThroughEveryPageWithItsChecks)
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(env().DataFile(), "New");
     EXPECT_EQ(env().GetSetting("CompanyName"), "Acme Pty Ltd");
-    EXPECT_EQ(Db::scalar(db(), "SELECT [Password] FROM UUsers").toString(), Sha1Hex("secret"));
+    EXPECT_TRUE(VerifyPassword("secret", Db::scalar(db(), "SELECT [Password] FROM UUsers").toString()).accepted);
 }
 
 TEST_F(WizardTest, DataFilePageChoices)
@@ -308,7 +308,8 @@ TEST_F(WizardTest, FinishSetsUpANewFile)
                               "NotifySchedules FROM UUsers");
     ASSERT_TRUE(u.next());
     EXPECT_EQ(u.value(0).toString(), " Boss ");
-    EXPECT_EQ(u.value(1).toString(), Sha1Hex("pw"));
+    EXPECT_TRUE(u.value(1).toString().startsWith("pbkdf2-sha256$"));
+    EXPECT_TRUE(VerifyPassword("pw", u.value(1).toString()).accepted);
     EXPECT_EQ(u.value(2).toInt(), 128);
     EXPECT_EQ(u.value(3).toInt(), 1);
     EXPECT_EQ(u.value(4).toInt(), 1);

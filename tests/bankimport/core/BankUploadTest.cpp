@@ -126,13 +126,33 @@ TEST_F(BankUploadTest, AFailedLineStaysTickedAndIsReported)
     EXPECT_EQ(c.Failed, 1);
     EXPECT_TRUE(BankUpload::Summary(c).endsWith(
         "\r\n\r\nFailed to import 1 transactions, please verify the data is correct and try again, or enter these "
-        "transactions manually."));
+        "transactions manually.\r\n\r\nThe line of 04/02/2025 for 20.00, \"REFUSED\": refused"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM XBankStatementLines WHERE Number = 12 AND WillImport <> 0 AND Imported = 0"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM BTransactions WHERE Details = 'REFUSED'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM UAudit"), 2);
     // The second row of an account carries the total on.
     EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT MAX(NewTotal) FROM UAudit WHERE Account = '6-1000'").toDouble(), 40);
     EXPECT_EQ(count("SELECT COUNT(*) FROM XAccountMaps WHERE [From] = 'REFUSED'"), 1);
+}
+
+// A line of a worksheet an older program kept with texts longer than the cashbook's columns
+// fails naming itself and the field; its description is too long to be learnt.
+TEST_F(BankUploadTest, ALineTooLongForTheCashbookNamesItsFieldAndIsNotLearnt)
+{
+    line(11, "2025-02-03", true, 10, "SHOP", "6-1000");
+    Db::exec(db(), "UPDATE XBankStatementLines SET PaymentNumber = ? WHERE Number = 11", {QString(500, '7')});
+    line(12, "2025-02-04", true, 20, "", "6-1000");
+    Db::exec(db(), "UPDATE XBankStatementLines SET Description = ? WHERE Number = 12", {QString(10000, 'D')});
+    const BankUpload::Counts c = BankUpload::Upload(db(), 1, env().UserName(), {});
+    EXPECT_EQ(c.Uploaded, 0);
+    EXPECT_EQ(c.Failures, QStringList({"The line of 03/02/2025 for 10.00, \"SHOP\": The text for the field PaymentNumber is "
+                                       "longer than its 50 characters.",
+                                       "The line of 04/02/2025 for 20.00, \"" + QString(37, 'D') + "...\": The text for the "
+                                       "field Details is longer than its 255 characters."}));
+    EXPECT_TRUE(BankUpload::Summary(c).endsWith(c.Failures.join("\r\n")));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM XAccountMaps WHERE LENGTH([From]) > 255"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM XAccountMaps WHERE [From] = 'SHOP'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BTransactions"), 0);
 }
 
 TEST_F(BankUploadTest, TheSimilarRowsAreFoundThroughAnIndex)

@@ -7,6 +7,7 @@
 #include "platform/Db.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QStringConverter>
 
@@ -69,7 +70,6 @@ protected:
         Db::exec(db(), "INSERT INTO XBankStatementFormats (BankVersion, Pattern, Field, Description) VALUES ('tst', '(.*)', 2, 0)");
         Db::exec(db(), "INSERT INTO XBankStatementFormats (BankVersion, Pattern, Field, PaymentType) VALUES ('tst', '([a-z]+)', 3, 0)");
         Db::exec(db(), "INSERT INTO XBankStatementFormats (BankVersion, Pattern, Field, Credit) VALUES ('tst', '([0-9]+', 1, 0)");
-        Db::exec(db(), "INSERT INTO XBankStatementFormats (BankVersion, Pattern, Field, Credit) VALUES ('tst', '(.*)', 9, 0)");
         Db::exec(db(), "INSERT INTO XBankStatementFormats (BankVersion, Pattern, Field, Credit) VALUES ('tst', '(.*)', 3, 5)");
     }
 
@@ -137,14 +137,14 @@ TEST_F(StatementImportTest, PaymentTypeWordsAreTranslatedFoundOrAskedAbout)
     };
     const QList<int> before = tables();
     ASSERT_TRUE(import("cba", writeLines("types.csv", {
-                                                          R"(01/02/2025,"-1.00","Cheque 000777")",  // translated, although listed
-                                                          R"(02/02/2025,"-2.00","eftpos SHOP")",    // listed in another case
-                                                          R"(03/02/2025,"-3.00","BPAY 12 A")",      // created
-                                                          R"(04/02/2025,"-4.00","bpay 13 B")",      // not asked again
-                                                          R"(05/02/2025,"-5.00","Wdl ATM 1")",      // no action
-                                                          R"(06/02/2025,"-6.00","Wdl ATM 2")",      // asked again
-                                                          R"(07/02/2025,"+7.00","EFTPOS REFUND")",  // a receipt: no type
-                                                          R"(08/02/2025,"-8.00","Transfer to C")",  // created as a listed name
+                                                          R"(01/02/2025,"-1.00","Cheque 000777","+0.00")",  // translated, although listed
+                                                          R"(02/02/2025,"-2.00","eftpos SHOP","+0.00")",    // listed in another case
+                                                          R"(03/02/2025,"-3.00","BPAY 12 A","+0.00")",      // created
+                                                          R"(04/02/2025,"-4.00","bpay 13 B","+0.00")",      // not asked again
+                                                          R"(05/02/2025,"-5.00","Wdl ATM 1","+0.00")",      // no action
+                                                          R"(06/02/2025,"-6.00","Wdl ATM 2","+0.00")",      // asked again
+                                                          R"(07/02/2025,"+7.00","EFTPOS REFUND","+0.00")",  // a receipt: no type
+                                                          R"(08/02/2025,"-8.00","Transfer to C","+0.00")",  // created as a listed name
                                                       }))
                     .ok());
     EXPECT_EQ(asked, QStringList({"BPAY", "Wdl ATM", "Wdl ATM", "Transfer to"}));
@@ -197,7 +197,7 @@ TEST_F(StatementImportTest, AmountsDescriptionsAndAccountsAsCaptured)
     const QString file = writeLines("amounts.csv", {
                                                        R"(01/02/2025,"$1,200.00",TELSTRA "HOME",)",
                                                        "02/02/2025,12abc,O'Brien's,",
-                                                       "03/02/2025,none,nothing,",
+                                                       "03/02/2025,,nothing,",
                                                        "04/02/2025,-3.50,xyz,",
                                                    });
     ASSERT_TRUE(import("tst", file, true).ok());
@@ -299,15 +299,13 @@ TEST_F(StatementImportTest, BadFilesAreRefusedWithTheirMessage)
         const char* name;
         QByteArray bytes;
         ImportOutcome outcome;
-        const char* message;
+        QString message;
     } cases[] = {
         {"empty.csv", QByteArray(), ImportOutcome::Empty, ImportMessages::Empty},
         {"blank.csv", "\r\n  \r\n\t\n", ImportOutcome::Empty, ImportMessages::Empty},
         {"picture.csv", png, ImportOutcome::NotText, ImportMessages::NotText},
         {"big.csv", big, ImportOutcome::TooLarge, ImportMessages::TooLarge},
         {"utf16.csv", utf16, ImportOutcome::NotText, ImportMessages::NotText},
-        {"words.csv", "Account summary\r\nOpening balance,12.00\r\n", ImportOutcome::NoTransactions,
-         ImportMessages::NoTransactions},
     };
     const QList<int> before = tables();
     for (const Case& c : cases) {
@@ -320,6 +318,12 @@ TEST_F(StatementImportTest, BadFilesAreRefusedWithTheirMessage)
         EXPECT_EQ(tables(), before);
     }
     prompt.messages.clear();
+    EXPECT_EQ(import("cba", write("words.csv", "Account summary\r\nOpening balance,12.00\r\n")).Outcome,
+              ImportOutcome::NoTransactions);
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text,
+              "The file contains no transactions in the format of the selected bank (Commonwealth Bank).");
+    prompt.messages.clear();
     EXPECT_EQ(import("cba", path("missing.csv")).Outcome, ImportOutcome::Unreadable);
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_TRUE(prompt.messages[0].text.startsWith(QString::fromLatin1(ImportMessages::Unreadable) + "\n\n"));
@@ -327,7 +331,7 @@ TEST_F(StatementImportTest, BadFilesAreRefusedWithTheirMessage)
 
 TEST_F(StatementImportTest, TextIsReadInEveryEncodingABankUses)
 {
-    const QString line = QStringLiteral("03/02/2025,\"-4.50\",\"Café\"\r\n");
+    const QString line = QStringLiteral("03/02/2025,\"-4.50\",\"Café\",\"+0.00\"\r\n");
     QStringEncoder utf16(QStringConverter::Utf16LE);
     const QByteArray encodings[] = {
         line.toUtf8(),
@@ -341,6 +345,248 @@ TEST_F(StatementImportTest, TextIsReadInEveryEncodingABankUses)
         ASSERT_EQ(lines().size(), 1);
         EXPECT_EQ(lines()[0].description, QStringLiteral("Café"));
     }
+}
+
+// Each bank's statement read as each other bank's is refused with a message naming the bank
+// chosen, and nothing is stored.
+TEST_F(StatementImportTest, AStatementOfOneBankImportedAsAnotherIsRefusedNamingTheBankChosen)
+{
+    const QStringList codes = BankCodes();
+    const QList<int> before = tables();
+    int refused = 0;
+    for (const QString& file : codes)
+        for (int chosen = 0; chosen < codes.size(); ++chosen) {
+            if (codes[chosen] == file) continue;
+            SCOPED_TRACE((file + " as " + codes[chosen]).toStdString());
+            prompt.messages.clear();
+            const ImportResult r = import(codes[chosen], sourceDir() + "/tests/bankimport/statements/" + file + ".csv");
+            EXPECT_EQ(r.Outcome, ImportOutcome::NoTransactions);
+            ASSERT_EQ(prompt.messages.size(), 1);
+            EXPECT_TRUE(prompt.messages[0].text.contains(BankNames()[chosen])) << prompt.messages[0].text.toStdString();
+            EXPECT_EQ(prompt.messages[0].title, "Import");
+            EXPECT_EQ(tables(), before);
+            refused += r.Outcome == ImportOutcome::NoTransactions;
+        }
+    EXPECT_EQ(refused, 20);
+
+    // The messages for a line of too few fields, and for text where the bank has an amount.
+    prompt.messages.clear();
+    import("stg", writeLines("short.csv", {"03/02/2025,SHOP,1.00,,0.00", "04/02/2025,SHOP,2.00"}));
+    import("stg", writeLines("words.csv", {"03/02/2025,SHOP,1.00,,0.00", "04/02/2025,SHOP,,see over,0.00"}));
+    ASSERT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(prompt.messages[0].text,
+              "This file is not a statement of St George Bank: line 2 has 3 fields, where the statements of St George Bank have 5.");
+    EXPECT_EQ(prompt.messages[1].text, "This file is not a statement of St George Bank: field 4 of line 2 holds \"see over\", "
+                                       "where the statements of St George Bank have an amount.");
+    EXPECT_EQ(tables(), before);
+    // Empty fields after the last one the bank has are no fields.
+    EXPECT_TRUE(import("cba", writeLines("trailing.csv", {"03/02/2025,-1.00,SHOP,0.00,,"})).ok());
+}
+
+// Bad lines of a statement: each is put to the user as a failure of its line, naming the line
+// and what is wrong; going on keeps the good lines around it.
+TEST_F(StatementImportTest, BadLinesAreAskedAboutByTheirLineAndWhatIsWrong)
+{
+    const QString good = "03/02/2025,-1.00,GOOD,0.00";
+    struct Case {
+        const char* name;
+        QStringList lines; // written after the good line
+        int line;          // the line the question names
+        int number;        // the failure's number and description in the question
+        QString description;
+    } cases[] = {
+        {"31 February", {"31/02/2024,-1.00,X,0"}, 2, 13, "The line starts with \"31/02/2024\", which is not a date."},
+        {"29 February of 2023", {"29/02/2023,-1.00,X,0"}, 2, 13, "The line starts with \"29/02/2023\", which is not a date."},
+        {"32 January", {"\"32/01/2024\",-1.00,X,0"}, 2, 13, "The line starts with \"32/01/2024\", which is not a date."},
+        {"month 13", {"01/13/2024,-1.00,X,0"}, 2, 13, "The line starts with \"01/13/2024\", which is not a date."},
+        {"zeros", {"00/00/0000,-1.00,X,0"}, 2, 13, "The line starts with \"00/00/0000\", which is not a date."},
+        {"after a record of two lines", {"04/02/2025,-2.00,\"TWO", "LINES\",0.00", "00/00/0000,-1.00,X,0"}, 4,
+         13, "The line starts with \"00/00/0000\", which is not a date."},
+        {"long description", {"05/02/2025,-1.00," + QString(10000, 'D') + ",0"}, 2,
+         0xC5B, "The text for the field Description is longer than its 255 characters."},
+        {"long payment number", {"05/02/2025,-1.00,Cheque " + QString(500, '7') + ",0"}, 2,
+         0xC5B, "The text for the field PaymentNumber is longer than its 50 characters."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::exec(db(), "DELETE FROM XBankStatementLines");
+        QStringList questions;
+        callbacks.ContinueAfterFailure = [&](const QString& message) {
+            questions << message;
+            return true;
+        };
+        const ImportResult r = import("cba", writeLines("bad.csv", QStringList{good} + c.lines + QStringList{good}));
+        ASSERT_TRUE(r.ok());
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_EQ(questions[0], ImportMessages::LineFailure(c.line, c.number, c.description));
+        EXPECT_EQ(r.Lines, c.line == 4 ? 3 : 2); // the good lines, and the record of two lines
+        EXPECT_EQ(lines().size(), r.Lines);
+        EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM XBankStatementLines WHERE Description = 'GOOD'").toInt(), 2);
+    }
+    EXPECT_TRUE(prompt.messages.isEmpty());
+}
+
+// Quoted fields as comma-separated files write them, the cheque number in a NAB line's details,
+// and a line in the Western code page inside a UTF-8 file.
+TEST_F(StatementImportTest, QuotedFieldsChequeNumbersAndMixedEncodingsAreReadWhole)
+{
+    callbacks.AskNewType = [](const QString& word) { return NewTypeAnswer{"create", word}; };
+    QByteArray quoted = "Date,Amount,Description,Balance\r\n"
+                        "03/02/2025,\"-1.00\",\"O'Brien \"\"Q\"\" 100%\",\"+5.00\"\r\n"
+                        "04/02/2025,\"-1,234.50\",\"SMITH, J\",\"+5.00\"\r\n"
+                        "05/02/2025,-3.00,\"FIRST LINE\r\nSECOND LINE\",+5.00\r\n"
+                        "06/02/2025,-4.00,\"\",+5.00\r\n";
+    ASSERT_TRUE(import("cba", write("quoted.csv", quoted)).ok());
+    QList<StoredLine> stored = lines();
+    ASSERT_EQ(stored.size(), 4);
+    EXPECT_EQ(stored[0].description, "O'Brien \"Q\" 100%");
+    EXPECT_EQ(stored[0].original, "03/02/2025,\"-1.00\",\"O'Brien \"\"Q\"\" 100%\",\"+5.00\"");
+    EXPECT_EQ(stored[1].description, "SMITH, J");
+    EXPECT_DOUBLE_EQ(stored[1].amount, 1234.5);
+    EXPECT_EQ(stored[2].description, "FIRST LINE SECOND LINE");
+    EXPECT_EQ(stored[2].original, "05/02/2025,-3.00,\"FIRST LINE\r\nSECOND LINE\",+5.00");
+    EXPECT_EQ(stored[3].description, "");
+    EXPECT_DOUBLE_EQ(stored[3].amount, 4);
+
+    Db::exec(db(), "DELETE FROM XBankStatementLines");
+    ASSERT_TRUE(import("nab", writeLines("cheque.csv", {"04 Feb 25,-120.00,,,CHEQUE,000123,720.06",
+                                                        "05 Feb 25,-80.00,,,CHEQUE,CHEQUE 000124,640.06",
+                                                        "06 Feb 25,-1.00,,,EFTPOS,SHOP 12 CITY,639.06"}))
+                    .ok());
+    stored = lines();
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[0].paymentNumber, "000123");
+    EXPECT_EQ(stored[1].paymentNumber, "000124");
+    EXPECT_EQ(stored[2].paymentNumber, "");
+
+    Db::exec(db(), "DELETE FROM XBankStatementLines");
+    const QByteArray mixed = "\xEF\xBB\xBF" "03/02/2025,-4.50,CAF\xC9,0\r\n"
+                             "04/02/2025,-4.50,CAF\xC3\x89,0\r\n"
+                             "05/02/2025,-4.50,\x93QUOTED\x94 \x80 5,0\r\n";
+    ASSERT_TRUE(import("cba", write("mixed.csv", mixed)).ok());
+    stored = lines();
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[0].description, QStringLiteral("CAFÉ"));
+    EXPECT_EQ(stored[1].description, QStringLiteral("CAFÉ"));
+    EXPECT_EQ(stored[2].description, QStringLiteral("\u201CQUOTED\u201D \u20AC 5"));
+}
+
+// The records and fields of awkward texts, as the reader cuts them.
+TEST_F(StatementImportTest, TheReaderCutsRecordsAndFieldsByTheQuotingRules)
+{
+    using StatementFile::SplitFields;
+    EXPECT_EQ(SplitFields("a,\"b,c\",\"d\"\"e\",f\"g\"h, \"i\" ,"), QStringList({"a", "b,c", "d\"e", "f\"g\"h", "i", ""}));
+    EXPECT_EQ(SplitFields("\"open, never closed"), QStringList({"open, never closed"}));
+    EXPECT_EQ(SplitFields(""), QStringList({""}));
+    const auto records = [](const QString& text) {
+        QStringList out;
+        for (const StatementFile::Record& r : StatementFile::SplitRecords(text)) out << QString::number(r.line) + ":" + r.text;
+        return out;
+    };
+    EXPECT_EQ(records("a\r\nb\nc\rd"), QStringList({"1:a", "2:b", "3:c", "4:d"}));
+    EXPECT_EQ(records("a,\"x\r\ny\"\r\nb\n"), QStringList({"1:a,\"x\r\ny\"", "3:b"}));
+    EXPECT_EQ(records("a\r\n\"never\nclosed\nc\n"), QStringList({"1:a", "2:\"never", "3:closed", "4:c"}));
+    EXPECT_EQ(records("x\"y\nz"), QStringList({"1:x\"y", "2:z"})); // a quote inside a field quotes nothing
+    EXPECT_TRUE(StatementFile::LooksLikeDate("00/00/0000"));
+    EXPECT_TRUE(StatementFile::LooksLikeDate("\"1-13-2024\""));
+    EXPECT_FALSE(StatementFile::LooksLikeDate("1/2-2024"));
+    EXPECT_FALSE(StatementFile::LooksLikeDate("Date"));
+}
+
+// Inputs a fuzzer made trouble with, and random ones: every import ends in one of its endings,
+// stores whole lines only and leaves a sound data file.
+TEST_F(StatementImportTest, ACorpusOfHostileFilesEndsInAnOutcomeAndASoundFile)
+{
+    QList<QByteArray> corpus = {
+        "\"",
+        "\"\"\"\"\"\"\"",
+        "03/02/2025,\"",
+        "03/02/2025,\"-1.00\",\"unclosed\r\n04/02/2025,-1.00,X,0\r\n",
+        "\xEF\xBB\xBF",
+        "\xEF\xBB\xBF\xFF\xFE",
+        "03/02/2025,-1.00,\xC3\x28\xA0\xA1\xE2\x82,0",
+        "03/02/2025,-1.00,\xED\xA0\x80,0\r\n",
+        "03/02/2025" + QByteArray(100000, ','),
+        "03/02/2025,1e308,X,0\r\n03/02/2025,-1e309,Y,0\r\n",
+        "03/02/2025,-1.00,X,0\r\r\r\n\n\n\r",
+        "99/99/9999,-1.00,X,0\r\n1/1/1,-1.00,X,0\r\n",
+        "03/02/2025,\"a\"\"\"\"\",\"\",\"\"\"\"\r\n",
+        QByteArray(3000, '\n') + "03/02/2025,-1.00,X,0",
+    };
+    QRandomGenerator random(61);
+    QByteArray seed;
+    QFile cba(sourceDir() + "/tests/bankimport/statements/cba.csv");
+    ASSERT_TRUE(cba.open(QIODevice::ReadOnly));
+    seed = cba.readAll();
+    for (int i = 0; i < 40; ++i) {
+        QByteArray b = seed;
+        for (int m = random.bounded(1, 12); m > 0; --m) {
+            const char pick[] = {'"', ',', '\r', '\n', '/', '0', '9', '\x80', '\xC3', ' '};
+            b[random.bounded(b.size())] = random.bounded(3) ? pick[random.bounded(10)] : char(random.bounded(1, 256));
+        }
+        corpus << b;
+    }
+    callbacks.AskNewType = [](const QString& word) { return NewTypeAnswer{"create", word.left(50)}; };
+    for (int i = 0; i < corpus.size(); ++i) {
+        SCOPED_TRACE(i);
+        prompt.messages.clear();
+        int questions = 0;
+        callbacks.ContinueAfterFailure = [&](const QString& message) {
+            EXPECT_TRUE(message.startsWith("An error occured on line ")) << message.toStdString();
+            ++questions;
+            return true;
+        };
+        const int before = count("XBankStatementLines");
+        const ImportResult r = import("cba", write("corpus.csv", corpus[i]));
+        if (r.ok()) {
+            EXPECT_EQ(count("XBankStatementLines"), before + r.Lines);
+            EXPECT_TRUE(prompt.messages.isEmpty());
+        } else {
+            EXPECT_EQ(count("XBankStatementLines"), before);
+            EXPECT_EQ(prompt.messages.size(), 1);
+            EXPECT_EQ(questions, 0);
+        }
+    }
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM XBankStatementLines WHERE LENGTH(Description) > 255 "
+                               "OR LENGTH(PaymentNumber) > 50 OR LENGTH(PaymentType) > 50").toInt(),
+              0);
+    EXPECT_EQ(Db::scalar(db(), "PRAGMA integrity_check").toString(), "ok");
+}
+
+// A file made before the formats read unquoted fields gets this program's formats from the
+// upgrade scripts, however often they run.
+TEST_F(StatementImportTest, TheUpgradeBringsAnOlderFilesFormatsToThoseOfANewFile)
+{
+    const auto dump = [&] {
+        QStringList rows;
+        QSqlQuery q = Db::exec(db(), "SELECT BankVersion, Pattern, Field, Credit, Debit, PaymentType, PaymentNumber, "
+                                     "Description FROM XBankStatementFormats ORDER BY rowid");
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < 8; ++i) row << (q.value(i).isNull() ? "<null>" : q.value(i).toString());
+            rows << row.join('|');
+        }
+        return rows;
+    };
+    const QStringList seeded = dump();
+    const auto run = [&](int revision) {
+        QSqlQuery h = Db::exec(env().HistoryConnection(),
+                               "SELECT Script FROM History WHERE VersionRevision = ? ORDER BY Sequence", {revision});
+        int n = 0;
+        while (h.next()) {
+            Db::exec(db(), h.value(0).toString());
+            ++n;
+        }
+        return n;
+    };
+    ASSERT_GT(run(109), 0); // the formats of before
+    EXPECT_NE(dump(), seeded);
+    ASSERT_GT(run(140), 0);
+    EXPECT_EQ(dump(), seeded);
+    run(140);
+    EXPECT_EQ(dump(), seeded);
+    Db::exec(db(), "DELETE FROM XBankStatementLines");
+    ASSERT_TRUE(import("nab", sourceDir() + "/tests/bankimport/statements/nab.csv").ok());
 }
 
 } // namespace

@@ -442,6 +442,32 @@ TEST_F(GridCoreTest, WholeNumbersBeyondALongAreRefusedNamingTheColumn)
     rs->CancelUpdate();
 }
 
+TEST_F(GridCoreTest, AmountsBeyondACurrencyAreRefusedInTheCellWithTheirOwnMessage)
+{
+    populate(1);
+    const double before = stored(1, "Amount").toDouble();
+    for (const char* typed : {"1e308", "1e309", "-9e15", "$1,000,000,000,000,000"}) {
+        SCOPED_TRACE(typed);
+        prompt.messages.clear();
+        type(1, 3, typed);
+        enter();
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text,
+                  QStringLiteral("\"%1\" is larger than the amounts the column \"Amount\" can hold.").arg(typed));
+        EXPECT_EQ(prompt.messages[0].title, "Validation");
+        EXPECT_TRUE(grid.isEditing());
+        grid.editorKeyDown(27, 0);
+        EXPECT_TRUE(grid.Commit());
+        EXPECT_DOUBLE_EQ(stored(1, "Amount").toDouble(), before);
+    }
+    prompt.messages.clear();
+    type(1, 3, "900000000000000");
+    enter();
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_TRUE(grid.Commit());
+    EXPECT_DOUBLE_EQ(stored(1, "Amount").toDouble(), 9e14);
+}
+
 TEST_F(GridCoreTest, RowsAnotherUserChangedAreShownAndNeverWrittenOver)
 {
     populate(3);

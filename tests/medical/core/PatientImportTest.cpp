@@ -115,10 +115,12 @@ TEST_F(PatientImportTest, UpdateLinesChangeNamesAndAddressesButKeepCodeAndTerm)
     update.status = "a";
     update.surname = "SMITH-JONES";
     update.street = "2 LOW RD";
-    update.born = "31/02/1961"; // no date: left as it was
+    update.born = "31/02/1961"; // no date: left as it was, and said
     Patient quoted{"O'K1", "", "O'BRIEN", "", "", "", "", "", "", "", "", ""};
     const QStringList log = import((update.line() + "\r" + quoted.line(false) + "\r").toUtf8());
-    ASSERT_EQ(log, QStringList{"Successfully imported 2/2 patient records"});
+    ASSERT_EQ(log, QStringList({"Warning 0x3ED: line 1: the date of birth \"31/02/1961\" of patient 000123 is not a date; the "
+                                "patient was imported without it.",
+                                "Successfully imported 2/2 patient records"}));
     EXPECT_EQ(value("SELECT Name || '|' || Address || '|' || Term FROM BClients WHERE Number = '000123'").toString(),
               "John Smith-jones|2 Low Rd|7-D");
     EXPECT_EQ(value("SELECT DateOfBirth FROM BClientDetails_Patient WHERE Client = '000123'").toString(), "1960-03-05");
@@ -134,6 +136,16 @@ TEST_F(PatientImportTest, BadInputGivesClearLinesAndLeavesOnlyWholeRecords)
     Patient jones{"77", "", "JONES", "MARY", "", "", "", "", "", "", "F", "A"};
     Patient empty = jones;
     empty.code = "";
+    Patient nameless = jones;
+    nameless.code = "P3";
+    nameless.surname = nameless.given = "";
+    QByteArray badBirths;
+    for (const char* born : {"31/02/1980", "29/02/2023", "01/13/2000"}) {
+        Patient p = jones;
+        p.code = QString::fromLatin1(born).left(2) + "X";
+        p.born = QString::fromLatin1(born);
+        badBirths += (p.line() + "\r\n").toUtf8();
+    }
     const QByteArray good = (smith.line() + "\r\n" + jones.line() + "\r\n").toUtf8();
     QByteArray cp1252 = "88       ";
     cp1252 += "     " + QByteArray("\xC9MILE").leftJustified(30, ' ') + QByteArray("ANNE").leftJustified(30, ' ') + "\r\n";
@@ -152,6 +164,19 @@ TEST_F(PatientImportTest, BadInputGivesClearLinesAndLeavesOnlyWholeRecords)
         {"100 KB without CR", good + QByteArray(100 * 1024, 'Z'),
          {"Warning 0x3EB: line 3: ", "Successfully imported 2/3 patient records"}, 2},
         {"empty code", good + empty.line().toUtf8(), {"Warning 0x3E9: line 3: ", "Successfully imported 2/3"}, 2},
+        {"no name", good + nameless.line().toUtf8(),
+         {"Warning 0x3EC: line 3: patient P3 has neither a surname nor given names; the line was not imported.",
+          "Successfully imported 2/3"}, 2},
+        {"short line of a code alone", "   short line\r",
+         {"Warning 0x3EC: line 1: patient short has neither a surname nor given names; the line was not imported.",
+          "Successfully imported 0/1"}, 0},
+        {"dates of birth that are no dates", badBirths,
+         {"Warning 0x3ED: line 1: the date of birth \"31/02/1980\" of patient 31X is not a date; the patient was imported "
+          "without it.",
+          "Warning 0x3ED: line 2: the date of birth \"29/02/2023\" of patient 29X", "Warning 0x3ED: line 3: the date of birth \"01/13/2000\"",
+          "Successfully imported 3/3"}, 3},
+        {"LF line ends", QByteArray(good).replace("\r\n", "\n"), {"Successfully imported 2/2 patient records"}, 2},
+        {"LF and CR LF mixed", (smith.line() + "\n" + jones.line() + "\r\n\n").toUtf8(), {"Successfully imported 2/2 patient records"}, 2},
         {"control character", good + "99   \x01 X\r", {"Warning 0x3EA: line 3: ", "Successfully imported 2/3"}, 2},
         {"Windows-1252 name", cp1252, {"Successfully imported 1/1"}, 1, "88", QString::fromUtf8("Anne Émile")},
         {"UTF-8 name with mark", "\xEF\xBB\xBF" + cp1252.replace("\xC9", "\xC3\x89"), {"Successfully imported 1/1"}, 1, "88",
@@ -170,6 +195,7 @@ TEST_F(PatientImportTest, BadInputGivesClearLinesAndLeavesOnlyWholeRecords)
         for (int i = 0; i < log.size(); ++i) EXPECT_TRUE(log[i].startsWith(c.expected[i])) << log[i].toStdString();
         EXPECT_EQ(clients(), c.added);
         expectPaired();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM BClientDetails_Patient WHERE DateOfBirth IS NOT NULL AND DateOfBirth NOT LIKE '____-__-__'"), 0);
         if (!c.nameOf.isEmpty()) {
             EXPECT_EQ(value("SELECT Name FROM BClients WHERE Number = ?", {c.nameOf}).toString(), c.expectedName);
         }
@@ -202,7 +228,7 @@ TEST_F(PatientImportTest, RandomLinesNeverCrashAndEveryImportedClientHasItsPatie
         } else {
             for (int n = random.bounded(500); n > 0; --n) line += char(random.bounded(256));
         }
-        line.replace('\r', ' ');
+        line.replace('\r', ' ').replace('\n', ' '); // line ends only where the test puts them
         bytes += line + (random.bounded(3) == 0 ? "\r\n" : "\r");
         ++lines;
     }
@@ -214,8 +240,44 @@ TEST_F(PatientImportTest, RandomLinesNeverCrashAndEveryImportedClientHasItsPatie
     const QStringList counts = result.section(' ', 2, 2).split('/');
     const int imported = counts[0].toInt();
     const int read = counts[1].toInt();
-    EXPECT_EQ(read, imported + log.size() - 1);
+    // Every warning but one about a date of birth is a line not imported.
+    const int births = int(log.filter(QStringLiteral("Warning 0x3ED:")).size());
+    EXPECT_EQ(read, imported + log.size() - 1 - births);
     EXPECT_LE(read, lines);
     expectPaired();
+    EXPECT_EQ(value("PRAGMA integrity_check").toString(), "ok");
+}
+
+// Inputs a fuzzer made trouble with: each import ends in its count line or one error line, the
+// counts agree with the warnings, and every client keeps its patient row.
+TEST_F(PatientImportTest, ACorpusOfHostileFilesEndsInItsCountsAndPairedRows)
+{
+    const QByteArray line = smith.line().toUtf8();
+    const QList<QByteArray> corpus = {
+        "\r", "\n\r\n\r\n\n", "\xEF\xBB\xBF", "\xFF\xFE", QByteArray("\xFF\xFE" "A\0B\0\r\0", 8), "\xFE\xFF\0A",
+        line.left(9) + "\xC3\x28\xED\xA0\x80\xF4\x90\x80\x80" + line.mid(18),
+        QByteArray(64 * 1024, 'A') + "\r" + line, QByteArray(64 * 1024 + 1, 'A') + "\n" + line,
+        line + "\r" + line + "\n" + line + "\r\n" + line, // status "A" three times: three clients
+        QByteArray(line).replace("5/03/1960", "5/3/60    "), QByteArray(line).replace("5/03/1960", "99999999 "),
+        QByteArray(line).replace("000123", "'; --   "), QByteArray(383 * 2, ' ') + "\r\n",
+    };
+    for (int i = 0; i < corpus.size(); ++i) {
+        SCOPED_TRACE(i);
+        Db::exec(db(), "DELETE FROM BClientDetails_Patient");
+        Db::exec(db(), "DELETE FROM BClients");
+        const QStringList log = import(corpus[i]);
+        ASSERT_FALSE(log.isEmpty());
+        if (log.last().startsWith("Error ")) {
+            EXPECT_EQ(log.size(), 1);
+            EXPECT_EQ(clients(), 0);
+            continue;
+        }
+        ASSERT_TRUE(log.last().startsWith("Successfully imported ")) << log.last().toStdString();
+        const QStringList counts = log.last().section(' ', 2, 2).split('/');
+        const int births = int(log.filter(QStringLiteral("Warning 0x3ED:")).size());
+        EXPECT_EQ(counts[1].toInt(), counts[0].toInt() + log.size() - 1 - births);
+        EXPECT_EQ(clients(), counts[0].toInt());
+        expectPaired();
+    }
     EXPECT_EQ(value("PRAGMA integrity_check").toString(), "ok");
 }

@@ -1,6 +1,7 @@
 #include "startup/PasswordDigest.h"
 
 #include <QCryptographicHash>
+#include <QtNetwork/QPasswordDigestor>
 #include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -45,4 +46,55 @@ TEST(PasswordDigest, ShapeAndSingleByteCharacters)
     }
     // One byte per character in the Western code page.
     EXPECT_EQ(Sha1Hex(QString::fromUtf8("café")), standardSha1(QByteArray("caf\xE9")));
+}
+
+// The stored form of a new password: salted, so equal passwords are stored apart; checked
+// exactly; the older SHA-1 form still accepted once and reported for replacing.
+TEST(PasswordDigest, NewPasswordsAreSaltedAndOlderDigestsAcceptedForReplacing)
+{
+    const QString first = MakePasswordDigest("Secret 1");
+    const QString second = MakePasswordDigest("Secret 1");
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first.startsWith(QStringLiteral("pbkdf2-sha256$%1$").arg(PasswordIterations))) << first.toStdString();
+    EXPECT_LE(first.size(), 255);
+    struct Case {
+        const char* typed;
+        QString stored;
+        bool accepted, outdated;
+    } cases[] = {
+        {"Secret 1", first, true, false},
+        {"Secret 1", second, true, false},
+        {"secret 1", first, false, false},
+        {"Secret 1 ", first, false, false},
+        {"", first, false, false},
+        {"pw", Sha1Hex("pw"), true, true},
+        {"PW", Sha1Hex("pw"), false, false},
+        {"pw", Sha1Hex("pw").toUpper(), false, false},
+        {"", QString(), true, false},
+        {"x", QString(), false, false},
+        {"", Sha1Hex(""), true, true},
+        // Forms the program never writes are matched by nothing.
+        {"Secret 1", first.section('$', 0, 2) + "$AAAA", false, false},
+        {"Secret 1", "pbkdf2-sha256$2000000000$" + first.section('$', 2), false, false},
+        {"Secret 1", "pbkdf2-sha256$-5$" + first.section('$', 2), false, false},
+        {"Secret 1", "pbkdf2-sha256$100000$!!$" + first.section('$', 3), false, false},
+        {"Secret 1", "pbkdf2-sha256$100000$", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " / " + c.stored.toStdString());
+        const PasswordMatch m = VerifyPassword(QString::fromUtf8(c.typed), c.stored);
+        EXPECT_EQ(m.accepted, c.accepted);
+        EXPECT_EQ(m.outdated, c.outdated);
+    }
+    // A digest of another iteration count is accepted and renewed.
+    const QString slow = "pbkdf2-sha256$1000$" + first.section('$', 2, 2) + "$" +
+                         QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, "pw",
+                                                                                 QByteArray::fromBase64(first.section('$', 2, 2).toLatin1()),
+                                                                                 1000, 32)
+                                                 .toBase64());
+    EXPECT_TRUE(VerifyPassword("pw", slow).accepted);
+    EXPECT_TRUE(VerifyPassword("pw", slow).outdated);
+    const QString unicode = MakePasswordDigest(QString::fromUtf8("密码Ωx"));
+    EXPECT_TRUE(VerifyPassword(QString::fromUtf8("密码Ωx"), unicode).accepted);
+    EXPECT_FALSE(VerifyPassword(QString::fromUtf8("密码Ωy"), unicode).accepted);
 }
