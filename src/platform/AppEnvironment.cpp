@@ -158,7 +158,16 @@ void AppEnvironment::CloseConnection()
 
 QString AppEnvironment::HistoryStorePath() const
 {
-    return AppPath() + "history.qvhist";
+    return SharedPath() + "history.qvhist";
+}
+
+QString AppEnvironment::SharedPath() const
+{
+    // Beside the program where it was built; share/quorvel of the prefix it was installed into.
+    const QString beside = AppPath();
+    if (QFileInfo::exists(beside + "history.qvhist")) return beside;
+    const QString installed = withSeparator(QDir::cleanPath(beside + "../share/quorvel"));
+    return QFileInfo::exists(installed + "history.qvhist") ? installed : beside;
 }
 
 QSqlDatabase AppEnvironment::HistoryConnection()
