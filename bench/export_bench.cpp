@@ -67,8 +67,14 @@ void BM_CashbookWorkbook(benchmark::State& state)
                                                    : CashbookSheetStyle::SortedByDate,
                                     state.range(2) != 0};
     for (auto _ : state) {
-        XlsxSheetWriter book(path);
-        WriteCashbookWorkbook(book, settings);
+        try {
+            XlsxSheetWriter book(path, SheetRows::TopToBottom); // as the export writes it
+            WriteCashbookWorkbook(book, settings);
+        } catch (const SheetError& e) {
+            // A sheet longer than a spreadsheet holds is refused, as the export tells the user.
+            state.SkipWithError(e.description().toStdString().c_str());
+            break;
+        }
     }
 }
 // Arguments: rows, grouped by account, split by month.

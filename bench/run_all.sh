@@ -14,10 +14,11 @@
 # Settings (environment):
 #   BENCH_BIN   the folder of the programs (build/bin beside this folder)
 #   SIZES       the row counts ("100000 1000000")
-#   REPS        repetitions per case (3; cases that set their own keep them)
+#   REPS        repetitions per case (3; cases that set their own keep them), each case's process
+#               after a warm-up run of the same case in a process of its own
 #   REPS_<program>  the same for one program (backup_bench: 1, its cases time three rounds each)
-#   REPS_<rows>     the same for one size (REPS_1000000: 1, each case's own rounds still averaged);
-#                   a program's setting comes first
+#   REPS_<rows>     the same for one size; a program's setting comes first
+#   WARMUP      0 leaves the warm-up runs out (1)
 #   JOBS        cases run at once (6, one to a core of 2-7); fewer lengthens the run and steadies
 #               the figures
 #   BACKUP_MB_<rows>  the backup's data file size in MB standing for that many rows
@@ -32,7 +33,8 @@ jobs="${JOBS:-6}"
 only="${ONLY:-.}"
 out="${1:-}"
 : "${REPS_backup_bench:=1}"
-: "${REPS_1000000:=1}"
+: "${REPS_1000000:=$reps}"
+warmup="${WARMUP:-1}"
 # The backup's rows are about 2,500 to the MB, written 50,000 at a time until the size is reached.
 : "${BACKUP_MB_100000:=38}"
 : "${BACKUP_MB_1000000:=390}"
@@ -89,10 +91,10 @@ for name in "${programs[@]}"; do
       for c in $cases; do printf '%s;%s;%s;%s;%s\n' "$name" "$c" "$rows" '' "QV_BENCH_MB=$mb" >> "$jobfile"; done
     done
   else
-    # The size is the first argument of a case.
+    # The size is one of the arguments of a case (the first, or the second after a report's number).
     cases="$(env -u QV_BENCH_CACHE "$p" --benchmark_list_tests=true 2>/dev/null | grep '^BM_' || true)"
     for rows in $sizes; do
-      mine="$(grep -E "^[^/]+/$rows(/|$)" <<< "$cases" || true)"
+      mine="$(grep -E "/$rows(/|$)" <<< "$cases" || true)"
       [ -n "$mine" ] || continue
       printf '%s;%s;%s;%s;%s\n' "$name" "/$rows(/|\$)" "$rows" '' '' >> "$prime"
       for c in $mine; do printf '%s;%s;%s;%s;%s\n' "$name" "$c" "$rows" '' '' >> "$jobfile"; done
@@ -128,6 +130,13 @@ run_job() {
     # shellcheck disable=SC2086
     env $envs /usr/bin/time -f %M -o "$base.mem" "$bin/$name" $args '--benchmark_filter=^$' > "$base.log" 2>&1 || true
   else
+    if [ "$warmup" != 0 ]; then
+      # The warm-up: the same case once, in a process of its own, so the timed process finds the
+      # data file in the system's cache as a user's second report would.
+      # shellcheck disable=SC2086
+      env $envs "$bin/$name" $args "--benchmark_filter=^${filter}\$" --benchmark_repetitions=1 \
+        > "$base.warmup.log" 2>&1 || true
+    fi
     # shellcheck disable=SC2086
     env $envs /usr/bin/time -f %M -o "$base.mem" "$bin/$name" $args "--benchmark_filter=^${filter}\$" \
       "--benchmark_repetitions=$r" --benchmark_report_aggregates_only=true \
@@ -136,7 +145,7 @@ run_job() {
   echo "done $name $filter" >&2
 }
 export -f run_job
-export work jobfile bin reps
+export work jobfile bin reps warmup
 count="$(wc -l < "$jobfile")"
 seq 1 "$count" | xargs -P "$jobs" -I{} bash -c 'run_job {}'
 
@@ -188,7 +197,7 @@ PY
   echo
   echo "Commit $(git -C "$here" rev-parse --short HEAD 2>/dev/null || echo '?'), started $started, finished $finished;"
   echo "$reps repetitions per case (median of them; ${REPS_1000000} at 1000000 rows, ${REPS_backup_bench} for backup_bench;"
-  echo "cases with their own count keep it), $jobs at once, the data files made before the timing,"
+  echo "cases with their own count keep it), each after a warm-up run ($warmup), $jobs at once, the data files made before the timing,"
   echo "cores $(taskset -pc $$ 2>/dev/null | sed 's/.*: //' || echo '?'), peak MB = the case's own process (/usr/bin/time -f %M)."
   echo
   echo "- uptime before: \`${load_before# }\`"

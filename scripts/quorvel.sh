@@ -12,6 +12,8 @@ build_dir=${BUILD_DIR:-build}
 packages=(cmake g++ make ninja-build pkg-config qt6-base-dev libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev libgl-dev
           qt6-multimedia-dev libxlsxwriter-dev zlib1g-dev libsqlite3-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool imagemagick fonts-dejavu-core sqlite3 poppler-utils python3)
+# The tests also open the exported files in a spreadsheet program, as a user would.
+[ "$mode" = test ] && packages+=(libreoffice-calc-nogui x11-utils)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -30,7 +32,12 @@ jobs=$(nproc)
 generator=(-G Ninja)
 [ -f "$build_dir/CMakeCache.txt" ] && generator=()
 cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" -j "$jobs"
+# Starting a program builds that program alone; the tests build everything.
+case "$mode" in
+  run) cmake --build "$build_dir" -j "$jobs" --target quorvel ;;
+  run-medical) cmake --build "$build_dir" -j "$jobs" --target quorvel-medical ;;
+  *) cmake --build "$build_dir" -j "$jobs" ;;
+esac
 
 case "$mode" in
   run)

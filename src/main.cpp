@@ -7,6 +7,7 @@
 #include "startup/modMain.h"
 
 #include <QApplication>
+#include <QIcon>
 
 // Every subsystem's Register function of this program, in the order the build declares them
 // (generated).
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvel");
     QApplication::setOrganizationName("Quorvel");
+    QApplication::setWindowIcon(QIcon(QV_MEDICAL_EDITION ? QStringLiteral(":/icons/quorvel-medical-256.png")
+                                                         : QStringLiteral(":/icons/quorvel-256.png")));
     // Every window's captions reach their boxes by key and name them for a screen reader.
     Accessibility::InstallForApplication(&app);
 

@@ -162,7 +162,7 @@ void splitByKind(QSqlDatabase db, const QString& user, const QDate& from, const 
                                      {dayAfter, dayAfter}).contains(key))
             kind = kUnpaid;
         else if (codesOf(accrued, "SELECT DISTINCT Account FROM BTransactions WHERE Accrued <> 0 "
-                                  "AND AccruedFrom < ? AND AccruedTo >= ?",
+                                  "AND HasChildren = 0 AND AccruedFrom < ? AND AccruedTo >= ?",
                          {dayAfter, vb::SqlDate(from)}).contains(key))
             kind = kAccruals;
         a.parts << qMakePair(QString::fromLatin1(kind), total);

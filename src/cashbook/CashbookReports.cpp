@@ -238,6 +238,14 @@ const TabularReport::Spec& paymentSummarySpec()
     return spec;
 }
 
+// The wages rows of a period (of the accounts of ":Account" when given).
+QString wagesRows()
+{
+    return QStringLiteral("t.HasChildren = 0 AND t.Payment <> 0 AND t.[Date] >= :StartDate AND t.[Date] < :EndDate "
+                          "AND COALESCE(t.ReferenceCode, '') NOT IN ('PAYG', 'SUPER') AND ")
+        + QLatin1String(AccountFilter);
+}
+
 // Wages: each wages row with what was withheld from it. The reversal of a wage takes back what
 // was withheld from the wage it reverses, so a reversed group nets out.
 const TabularReport::Spec& wagesSpec()
@@ -251,12 +259,16 @@ const TabularReport::Spec& wagesSpec()
                     "* (SELECT TOTAL(p.Amount) FROM BTransactions AS p WHERE p.ReferenceNumber = CASE WHEN "
                     "t.ReferenceCode = 'REV' THEN t.ReferenceNumber ELSE t.[Number] END AND p.ReferenceCode = 'PAYG') "
                     "AS Withheld FROM BTransactions AS t "
-                    "WHERE t.HasChildren = 0 AND t.Payment <> 0 AND t.[Date] >= :StartDate AND t.[Date] < :EndDate "
-                    "AND COALESCE(t.ReferenceCode, '') NOT IN ('PAYG', 'SUPER') AND ")
-                 + QLatin1String(AccountFilter)
+                    "WHERE t.Account IS :Partition AND ")
+                 + wagesRows()
                  + QStringLiteral(") AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account "
-                                  "ORDER BY a.StartRange, t.Account, t.[Date], t.[Number]"))
+                                  "ORDER BY t.[Date], t.[Number]"))
                     .arg(AccountLabel);
+        // The accounts in chart order, each account's rows read and sorted apart: a year of wages
+        // is never sorted whole in memory.
+        s.partitionSql = QStringLiteral("SELECT t.Account FROM BTransactions AS t LEFT JOIN BAccounts AS a ON "
+                                        "a.Account = t.Account WHERE ")
+            + wagesRows() + QStringLiteral(" GROUP BY t.Account ORDER BY a.StartRange, t.Account");
         s.binds = Dates;
         s.columns = {{QStringLiteral("Account"), K::Text, QStringLiteral("Account")},
                      {QStringLiteral("Details"), K::Text, QStringLiteral("Details")},

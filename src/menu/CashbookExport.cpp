@@ -4,6 +4,7 @@
 #include "cashbook/CashbookRecord.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/StatementCache.h"
 #include "platform/Prompt.h"
 #include "platform/ReportEngine.h"
 #include "platform/Vb.h"
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <cmath>
+#include <functional>
 
 
 namespace {
@@ -192,28 +194,11 @@ QList<SheetPiece> WorkbookPieces(const QDate& first, const QDate& last, bool spl
     return pieces;
 }
 
-void WriteCashbookWorkbook(SheetWriter& book, const WorkbookExportSettings& settings, const ExportFeedback& feedback)
-{
-    if (!settings.StartDate.isValid() || !settings.EndDate.isValid())
-        throw ExportError(QStringLiteral("The period's dates are not valid."));
-    if (settings.StartDate > settings.EndDate)
-        throw ExportError(QStringLiteral("The period starts after it ends."));
-    const QList<SheetPiece> pieces = WorkbookPieces(settings.StartDate, settings.EndDate, settings.Split);
-    // Sheets keep the order they are added in: the latest month becomes the first tab.
-    for (auto it = pieces.crbegin(); it != pieces.crend(); ++it) {
-        if (settings.Style == CashbookSheetStyle::SortedByDate)
-            WriteCashbookSheet(book, it->name, it->first, it->last, feedback);
-        else
-            WriteCashbookSheetByAccount(book, it->name, it->first, it->last, feedback);
-    }
-    book.Close();
-}
-
 bool WriteWorkbookFile(const QString& path, const WorkbookExportSettings& settings, const ExportFeedback& feedback)
 {
     if (feedback.progress) feedback.progress->setLabel(QStringLiteral("Exporting"));
     try {
-        const std::unique_ptr<SheetWriter> book = NewSheetWriter(path);
+        const std::unique_ptr<SheetWriter> book = NewSheetWriter(path, SheetRows::TopToBottom);
         WriteCashbookWorkbook(*book, settings, feedback);
     } catch (const ExportError& e) {
         reportFailure(e.description());
@@ -338,36 +323,162 @@ QString accountKey(const QVariant& account)
     return vb::IsNull(account) ? QStringLiteral("\x01") : account.toString().toCaseFolded();
 }
 
-// The rows of a piece in cashbook order: every row dated first to last.
-QList<CashbookSheetRow> readPiece(const QDate& first, const QDate& last)
+const QString kSheetColumns = QStringLiteral(
+    "SELECT [Number], ParentNumber, [Date], Account, AccountName, Details, PaymentType, PaymentNumber, Payment,"
+    " NegativeAmount, PositiveAmount, Balance, Reconciled, ReconciledDate FROM QCashbook ");
+
+CashbookSheetRow sheetRow(const QSqlQuery& q)
 {
-    QSqlQuery q = Db::exec(env().Connection(),
-                           QStringLiteral("SELECT [Number], ParentNumber, [Date], Account, AccountName, Details, PaymentType,"
-                                          " PaymentNumber, Payment, NegativeAmount, PositiveAmount, Balance, Reconciled,"
-                                          " ReconciledDate FROM QCashbook WHERE [Date] >= ? AND [Date] < ?")
-                               + CashbookRecord::MonthOrder, // the cashbook's own row order
-                           {vb::SqlDate(first), vb::SqlDate(last.addDays(1))});
-    QList<CashbookSheetRow> rows;
-    while (q.next()) {
-        CashbookSheetRow r;
-        r.Number = q.value(0).toLongLong();
-        r.ParentNumber = q.value(1).toLongLong();
-        r.Date = vb::DateFromSql(q.value(2));
-        r.Account = q.value(3).isNull() ? QVariant() : q.value(3);
-        r.AccountName = vb::Text(q.value(4));
-        r.Details = vb::Text(q.value(5));
-        r.PaymentType = q.value(6).isNull() ? QVariant() : q.value(6);
-        r.PaymentNumber = q.value(7).isNull() ? QVariant() : q.value(7);
-        r.Payment = q.value(8).toLongLong() != 0;
-        r.NegativeAmount = q.value(9).toDouble();
-        r.PositiveAmount = q.value(10).toDouble();
-        r.Balance = q.value(11).toDouble();
-        r.Reconciled = q.value(12).toLongLong() != 0;
-        r.ReconciledDate = vb::DateFromSql(q.value(13));
-        rows.append(std::move(r));
-    }
-    return rows;
+    CashbookSheetRow r;
+    r.Number = q.value(0).toLongLong();
+    r.ParentNumber = q.value(1).toLongLong();
+    r.Date = vb::DateFromSql(q.value(2));
+    r.Account = q.value(3).isNull() ? QVariant() : q.value(3);
+    r.AccountName = vb::Text(q.value(4));
+    r.Details = vb::Text(q.value(5));
+    r.PaymentType = q.value(6).isNull() ? QVariant() : q.value(6);
+    r.PaymentNumber = q.value(7).isNull() ? QVariant() : q.value(7);
+    r.Payment = q.value(8).toLongLong() != 0;
+    r.NegativeAmount = q.value(9).toDouble();
+    r.PositiveAmount = q.value(10).toDouble();
+    r.Balance = q.value(11).toDouble();
+    r.Reconciled = q.value(12).toLongLong() != 0;
+    r.ReconciledDate = vb::DateFromSql(q.value(13));
+    return r;
 }
+
+// The shape of one sheet's rows: each row's number, parent and account in cashbook order, without
+// texts or amounts. A sheet is planned from it, so its length is known before its first row is
+// written, and each row is read only when it is written: a sheet of a million rows never holds
+// them all.
+class PieceShape {
+public:
+    PieceShape(const QDate& first, const QDate& last)
+    {
+        QSqlQuery q = Db::exec(env().Connection(),
+                               QStringLiteral("SELECT [Number], ParentNumber, Account FROM BTransactions"
+                                              " WHERE [Date] >= ? AND [Date] < ?")
+                                   + CashbookRecord::MonthOrder, // the cashbook's own row order
+                               {vb::SqlDate(first), vb::SqlDate(last.addDays(1))});
+        QHash<QString, int> ids;
+        while (q.next()) {
+            const int index = int(m_numbers.size());
+            m_numbers.append(q.value(0).toLongLong());
+            m_parents.append(q.value(1).toLongLong());
+            const QString key = accountKey(q.value(2).isNull() ? QVariant() : q.value(2));
+            auto id = ids.constFind(key);
+            if (id == ids.constEnd()) id = ids.insert(key, int(ids.size()));
+            m_accounts.append(id.value());
+            m_children.append({m_parents.last(), index});
+        }
+        m_ids = ids;
+        std::sort(m_children.begin(), m_children.end());
+    }
+
+    int size() const { return int(m_numbers.size()); }
+    qint64 number(int index) const { return m_numbers[index]; }
+    qint64 parent(int index) const { return m_parents[index]; }
+    int account(int index) const { return m_accounts[index]; }
+    // The account's key among the rows' accounts (-1 when no row names it).
+    int accountId(const QVariant& account) const { return m_ids.value(accountKey(account), -1); }
+
+    // The rows listed under the row numbered number, at any depth, as WriteSplitRows lists them:
+    // its lines in cashbook order, each followed by its own. With an account, only the rows of
+    // that account are candidates.
+    QList<int> splitRows(qint64 number, int account = -1) const
+    {
+        QList<int> out;
+        QSet<qint64> path;
+        walk(number, account, out, path);
+        return out;
+    }
+
+private:
+    void walk(qint64 number, int account, QList<int>& out, QSet<qint64>& path) const
+    {
+        if (number == 0 || path.contains(number)) return;
+        auto it = std::lower_bound(m_children.cbegin(), m_children.cend(), qMakePair(number, 0));
+        if (it == m_children.cend() || it->first != number) return;
+        path.insert(number);
+        for (; it != m_children.cend() && it->first == number; ++it) {
+            if (account >= 0 && m_accounts[it->second] != account) continue;
+            out.append(it->second);
+            walk(m_numbers[it->second], account, out, path);
+        }
+        path.remove(number);
+    }
+
+    QList<qint64> m_numbers;
+    QList<qint64> m_parents;
+    QList<int> m_accounts;
+    QList<QPair<qint64, int>> m_children; // (parent number, row index), by parent then cashbook order
+    QHash<QString, int> m_ids;
+};
+
+// Reads the rows of a sheet by number, a block of rows at a time, just before they are written.
+class SheetRowReader {
+public:
+    explicit SheetRowReader(const PieceShape& shape)
+        : m_shape(shape)
+        , m_db(env().Connection())
+        , m_cache(m_db)
+    {
+    }
+    // A row and the rows listed under it (indexes of the shape), as the candidates of its split
+    // lines. The rows of the next few hundred top-level rows of tops are read together.
+    SplitCandidates rows(const QList<int>& tops, qsizetype at, const std::function<QList<int>(int)>& below)
+    {
+        if (!m_rows.contains(m_shape.number(tops[at]))) {
+            m_rows.clear();
+            m_below.clear();
+            QList<qint64> numbers;
+            for (qsizetype i = at; i < tops.size() && numbers.size() < kBlock; ++i) {
+                QList<int> lines = below(tops[i]);
+                std::sort(lines.begin(), lines.end()); // candidates keep cashbook order
+                numbers.append(m_shape.number(tops[i]));
+                for (int index : lines) numbers.append(m_shape.number(index));
+                m_below.insert(tops[i], lines);
+            }
+            read(numbers);
+        }
+        SplitCandidates out;
+        out.add(row(m_shape.number(tops[at])));
+        for (int index : m_below.value(tops[at])) out.add(row(m_shape.number(index)));
+        return out;
+    }
+
+private:
+    static constexpr qsizetype kBlock = 256;
+
+    void read(const QList<qint64>& numbers)
+    {
+        // One statement of kBlock numbers, the last repeated to fill it.
+        const QString sql = kSheetColumns + QStringLiteral("WHERE [Number] IN (")
+            + QStringList(kBlock, QStringLiteral("?")).join(u',') + u')';
+        for (qsizetype from = 0; from < numbers.size(); from += kBlock) {
+            QVariantList values;
+            for (qsizetype i = 0; i < kBlock; ++i)
+                values << numbers[std::min(from + i, numbers.size() - 1)];
+            QSqlQuery q = Db::exec(m_db, sql, values);
+            while (q.next()) {
+                CashbookSheetRow r = sheetRow(q);
+                m_rows.insert(r.Number, std::move(r));
+            }
+        }
+    }
+    const CashbookSheetRow& row(qint64 number) const
+    {
+        auto it = m_rows.constFind(number);
+        if (it == m_rows.constEnd()) throw DbError(-1, QStringLiteral("Cashbook row %1 is no longer there.").arg(number));
+        return it.value();
+    }
+
+    const PieceShape& m_shape;
+    QSqlDatabase m_db;
+    Db::StatementCache m_cache;
+    QHash<qint64, CashbookSheetRow> m_rows; // the block read last, by number
+    QHash<int, QList<int>> m_below;         // its top-level rows' lines, in cashbook order
+};
 
 // Title, business name (sorted sheets) and the headings of row 4.
 void prepareSheet(SheetWriter& sheet, const QString& name, bool byDate, Pacer& pacer)
@@ -375,10 +486,11 @@ void prepareSheet(SheetWriter& sheet, const QString& name, bool byDate, Pacer& p
     sheet.AddSheet(name);
     pacer.label(QStringLiteral("Exporting ") + name);
 
+    // Row by row, top to bottom: a long sheet is written out as it goes.
     const CellStyle title = font(11, true);
     sheet.WriteText(1, ColA, QStringLiteral("Cashbook (") + name + u')', title);
-    if (byDate) writeText(sheet, 2, ColA, env().GetSetting(QStringLiteral("BusinessName")), title);
     sheet.SetRow(1, 20, title);
+    if (byDate) writeText(sheet, 2, ColA, env().GetSetting(QStringLiteral("BusinessName")), title);
     sheet.SetRow(2, 20, title);
 
     const CellStyle heading = font(8, true);
@@ -509,44 +621,19 @@ int WriteSplitRows(SheetWriter& sheet, qint64 number, int& row, const SplitCandi
     return writeSplitRows(sheet, number, row, candidates, payments, receipts, path);
 }
 
-void WriteCashbookSheet(SheetWriter& book, const QString& sheetName, const QDate& first, const QDate& last,
-                        const ExportFeedback& feedback)
-{
-    Pacer pacer(feedback);
-    prepareSheet(book, sheetName, true, pacer);
+namespace {
 
-    SplitCandidates candidates;
-    QList<int> top;
-    for (const CashbookSheetRow& r : readPiece(first, last)) {
-        if (r.ParentNumber == 0) top.append(int(candidates.rows.size()));
-        candidates.add(r);
-    }
-    if (top.isEmpty()) return;
-
-    SheetTotals payments(ColE), receipts(ColF);
-    double running = 0;
-    int row = 6;
-    for (int i = 0; i < top.size(); ++i) {
-        const CashbookSheetRow& r = candidates.rows[top[i]];
-        running += r.Balance;
-        writeTopRow(book, r, row, true, running, payments, receipts);
-        ++row;
-        if (WriteSplitRows(book, r.Number, row, candidates, &payments, &receipts) > 0) ++row;
-        pacer.progress(double(i + 1) / top.size());
-    }
-    pacer.progress(1, true);
-    writeTotalsLine(book, row + 2, payments, receipts, &running);
-}
-
-void WriteCashbookSheetByAccount(SheetWriter& book, const QString& sheetName, const QDate& first, const QDate& last,
-                                 const ExportFeedback& feedback)
-{
-    Pacer pacer(feedback);
-    prepareSheet(book, sheetName, false, pacer);
-
-    // The accounts of the piece's top-level rows, by code.
-    QList<QPair<QVariant, QString>> accounts;
+// One sheet, planned before its first row is written.
+struct SheetPlan {
+    SheetPlan(const QString& sheetName, const QDate& firstDay, const QDate& lastDay, bool sortedByDate)
+        : name(sheetName), first(firstDay), last(lastDay), byDate(sortedByDate), shape(firstDay, lastDay)
     {
+        if (byDate) {
+            for (int i = 0; i < shape.size(); ++i)
+                if (shape.parent(i) == 0) tops.append(i);
+            return;
+        }
+        // The accounts of the piece's top-level rows, by code.
         QSet<QString> seen;
         QSqlQuery q = Db::exec(env().Connection(),
                                QStringLiteral("SELECT DISTINCT Account, AccountName FROM QCashbook WHERE ParentNumber = 0"
@@ -558,24 +645,99 @@ void WriteCashbookSheetByAccount(SheetWriter& book, const QString& sheetName, co
             seen.insert(accountKey(account));
             accounts.append({account, vb::Text(q.value(1))});
         }
+        // Each account's top-level rows in cashbook order.
+        QHash<int, QList<int>> byAccount;
+        for (int i = 0; i < shape.size(); ++i)
+            if (shape.parent(i) == 0) byAccount[shape.account(i)].append(i);
+        for (const auto& account : accounts) topsOf.append(byAccount.value(shape.accountId(account.first)));
     }
-    // Every row of the piece by account: the account's rows are the candidates of its split lines.
-    QHash<QString, SplitCandidates> byAccount;
-    for (const CashbookSheetRow& r : readPiece(first, last)) byAccount[accountKey(r.Account)].add(r);
 
+    // The rows listed under a top-level row (only its account's on grouped sheets).
+    QList<int> below(int top, int account = -1) const { return shape.splitRows(shape.number(top), account); }
+
+    // The last row the sheet takes: the layouts below, counted without writing.
+    int lastRow() const
+    {
+        const auto rowsOf = [this](int top, int account) {
+            const qsizetype lines = below(top, account).size();
+            return 1 + (lines > 0 ? int(lines) + 1 : 0);
+        };
+        if (byDate) {
+            if (tops.isEmpty()) return 4;
+            int row = 6;
+            for (int top : tops) row += rowsOf(top, -1);
+            return row + 2;
+        }
+        int counter = 5;
+        for (qsizetype i = 0; i < accounts.size(); ++i) {
+            counter += 3;
+            for (int top : topsOf[i]) counter += rowsOf(top, shape.account(top));
+            counter += 2;
+        }
+        return counter + 2;
+    }
+
+    // Raises the writer's own failure for a cell past its last row before anything is written.
+    void checkLength(const SheetWriter& book) const
+    {
+        if (lastRow() > book.maxRows()) throw CellOutOfRange(book.maxRows() + 1, ColA);
+    }
+
+    QString name;
+    QDate first, last;
+    bool byDate;
+    PieceShape shape;
+    QList<int> tops;                              // sorted sheets: the top-level rows
+    QList<QPair<QVariant, QString>> accounts;     // grouped sheets: code and name
+    QList<QList<int>> topsOf;                     // grouped sheets: each account's top-level rows
+};
+
+void writeSorted(SheetWriter& book, const SheetPlan& plan, const ExportFeedback& feedback)
+{
+    Pacer pacer(feedback);
+    prepareSheet(book, plan.name, true, pacer);
+    if (plan.tops.isEmpty()) return;
+
+    SheetRowReader reader(plan.shape);
+    const auto below = [&plan](int top) { return plan.below(top); };
+    SheetTotals payments(ColE), receipts(ColF);
+    double running = 0;
+    int row = 6;
+    for (qsizetype i = 0; i < plan.tops.size(); ++i) {
+        const SplitCandidates candidates = reader.rows(plan.tops, i, below);
+        const CashbookSheetRow& r = candidates.rows.first();
+        running += r.Balance;
+        writeTopRow(book, r, row, true, running, payments, receipts);
+        ++row;
+        if (WriteSplitRows(book, r.Number, row, candidates, &payments, &receipts) > 0) ++row;
+        pacer.progress(double(i + 1) / plan.tops.size());
+    }
+    pacer.progress(1, true);
+    writeTotalsLine(book, row + 2, payments, receipts, &running);
+}
+
+void writeGrouped(SheetWriter& book, const SheetPlan& plan, const ExportFeedback& feedback)
+{
+    Pacer pacer(feedback);
+    prepareSheet(book, plan.name, false, pacer);
+
+    SheetRowReader reader(plan.shape);
+    // The account's own rows are the candidates of its split lines.
+    const auto below = [&plan](int top) { return plan.below(top, plan.shape.account(top)); };
     SheetTotals payments(ColE), receipts(ColF);
     const CellStyle label = font(8, true);
     int counter = 5;
-    for (int i = 0; i < accounts.size(); ++i) {
-        const auto& [account, accountName] = accounts[i];
-        const SplitCandidates& candidates = byAccount[accountKey(account)];
+    for (qsizetype i = 0; i < plan.accounts.size(); ++i) {
+        const auto& [account, accountName] = plan.accounts[i];
 
         book.WriteText(counter + 1, ColA, u'(' + vb::Text(account) + QStringLiteral(") ") + accountName, label);
         counter += 3;
 
         double total = 0;
-        for (const CashbookSheetRow& r : candidates.rows) {
-            if (r.ParentNumber != 0) continue;
+        const QList<int>& tops = plan.topsOf[i];
+        for (qsizetype t = 0; t < tops.size(); ++t) {
+            const SplitCandidates candidates = reader.rows(tops, t, below);
+            const CashbookSheetRow& r = candidates.rows.first();
             total += r.Balance;
             writeTopRow(book, r, counter, false, 0, payments, receipts);
             ++counter;
@@ -590,8 +752,51 @@ void WriteCashbookSheetByAccount(SheetWriter& book, const QString& sheetName, co
         book.SetColumnWidth(col, 15);
         (col == ColE ? payments : receipts).other(totalRow);
         counter += 2;
-        pacer.progress(double(i + 1) / accounts.size());
+        pacer.progress(double(i + 1) / plan.accounts.size());
     }
     pacer.progress(1, true);
     writeTotalsLine(book, counter + 2, payments, receipts, nullptr);
+}
+
+void writePlan(SheetWriter& book, const SheetPlan& plan, const ExportFeedback& feedback)
+{
+    if (plan.byDate) writeSorted(book, plan, feedback);
+    else writeGrouped(book, plan, feedback);
+}
+
+} // namespace
+
+void WriteCashbookSheet(SheetWriter& book, const QString& sheetName, const QDate& first, const QDate& last,
+                        const ExportFeedback& feedback)
+{
+    const SheetPlan plan(sheetName, first, last, true);
+    plan.checkLength(book);
+    writePlan(book, plan, feedback);
+}
+
+void WriteCashbookSheetByAccount(SheetWriter& book, const QString& sheetName, const QDate& first, const QDate& last,
+                                 const ExportFeedback& feedback)
+{
+    const SheetPlan plan(sheetName, first, last, false);
+    plan.checkLength(book);
+    writePlan(book, plan, feedback);
+}
+
+void WriteCashbookWorkbook(SheetWriter& book, const WorkbookExportSettings& settings, const ExportFeedback& feedback)
+{
+    if (!settings.StartDate.isValid() || !settings.EndDate.isValid())
+        throw ExportError(QStringLiteral("The period's dates are not valid."));
+    if (settings.StartDate > settings.EndDate)
+        throw ExportError(QStringLiteral("The period starts after it ends."));
+    const QList<SheetPiece> pieces = WorkbookPieces(settings.StartDate, settings.EndDate, settings.Split);
+    // Every sheet is planned, and its length checked, before the first row is written.
+    std::vector<std::unique_ptr<SheetPlan>> plans;
+    // Sheets keep the order they are added in: the latest month becomes the first tab.
+    for (auto it = pieces.crbegin(); it != pieces.crend(); ++it) {
+        plans.push_back(std::make_unique<SheetPlan>(it->name, it->first, it->last,
+                                                    settings.Style == CashbookSheetStyle::SortedByDate));
+        plans.back()->checkLength(book);
+    }
+    for (const auto& plan : plans) writePlan(book, *plan, feedback);
+    book.Close();
 }

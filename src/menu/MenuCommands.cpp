@@ -95,7 +95,7 @@ bool ExportBasCalculations(std::shared_ptr<ReportOptions>& options, ReportEngine
                    [&] { exportToExcel(QStringLiteral("BAS"), options); });
 }
 
-QString HelpIndexPath() { return QDir::cleanPath(env().AppPath() + QStringLiteral("/help/index.html")); }
+QString HelpIndexPath() { return QDir::cleanPath(env().SharedPath() + QStringLiteral("/help/index.html")); }
 
 QString HelpMissingText(const QString& path)
 {

@@ -4,6 +4,7 @@
 #include "Counters.h"
 #include "Db.h"
 #include "ExclusiveDataFile.h"
+#include "Services.h"
 #include "TempFiles.h"
 #include "Vb.h"
 
@@ -23,10 +24,6 @@
 namespace {
 
 const char* const kHistoryConnection = "quorvel-history";
-
-// How long an open that finds the data file busy is tried again: a busy answer that waited the
-// connection's busy timeout already (a file held by another user's save) is not tried again.
-constexpr qint64 kBusyOpenRetryMs = 2000;
 
 QString withSeparator(QString path)
 {
@@ -117,7 +114,9 @@ QSqlDatabase AppEnvironment::Connection()
     int failure = 0;
     QElapsedTimer trying;
     trying.start();
-    for (int pause = 5;; pause = std::min(pause * 2, 100)) {
+    // How long it is tried again comes from the services' waits (Services::Waits).
+    const Services::Waits waits = services().waits;
+    for (int pause = std::min(5, waits.busyOpenPauseMs);; pause = std::min(pause * 2, waits.busyOpenPauseMs)) {
         db = Db::open(m_connectionName, path);
         failure = 0;
         try {
@@ -129,7 +128,7 @@ QSqlDatabase AppEnvironment::Connection()
         const int primary = Db::Error::primary(failure);
         if (primary != Db::Error::Busy && primary != Db::Error::Locked) break;
         db.close();
-        if (trying.elapsed() >= kBusyOpenRetryMs) throw BusyError();
+        if (trying.elapsed() >= waits.busyOpenRetryMs) throw BusyError();
         QThread::msleep(pause);
     }
     if (failure != 0) {
@@ -159,7 +158,16 @@ void AppEnvironment::CloseConnection()
 
 QString AppEnvironment::HistoryStorePath() const
 {
-    return AppPath() + "history.qvhist";
+    return SharedPath() + "history.qvhist";
+}
+
+QString AppEnvironment::SharedPath() const
+{
+    // Beside the program where it was built; share/quorvel of the prefix it was installed into.
+    const QString beside = AppPath();
+    if (QFileInfo::exists(beside + "history.qvhist")) return beside;
+    const QString installed = withSeparator(QDir::cleanPath(beside + "../share/quorvel"));
+    return QFileInfo::exists(installed + "history.qvhist") ? installed : beside;
 }
 
 QSqlDatabase AppEnvironment::HistoryConnection()

@@ -45,12 +45,15 @@ public:
     void CloseConnection();
     bool IsConnected() const;
 
-    // Read-only connection to the history store beside the program ("history.qvhist").
+    // Read-only connection to the history store among the program's files ("history.qvhist").
     QSqlDatabase HistoryConnection();
     QString HistoryStorePath() const;
 
     // Installation folder and data folder, each with a trailing separator.
     QString AppPath() const;
+    // The folder of the program's own files (the history store, the help pages): the program's
+    // folder in a build, "../share/quorvel/" beside it once installed. Trailing separator.
+    QString SharedPath() const;
     void setAppPath(const QString& path); // tests and the command line
     QString DataPath() const;
     void setDataPath(const QString& path);

@@ -1,9 +1,11 @@
 #include "Db.h"
+#include "Services.h"
 #include "StatementCache.h"
 
 #include "Vb.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <memory>
 #include <QHash>
 #include <QRegularExpression>
@@ -63,7 +65,7 @@ QSqlDatabase open(const QString& connectionName, const QString& path, bool readO
                                                              : QSqlDatabase::addDatabase("QSQLITE", connectionName);
     if (db.isOpen()) db.close();
     db.setDatabaseName(path);
-    QString options = "QSQLITE_BUSY_TIMEOUT=8000";
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::max(0, services().waits.busyTimeoutMs));
     if (readOnly) options += ";QSQLITE_OPEN_READONLY";
     db.setConnectOptions(options);
     if (!db.open()) raise(db.lastError(), "The data file could not be opened.");

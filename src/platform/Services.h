@@ -51,6 +51,17 @@ struct Services {
     bool setupMode = false; // the set-up wizard is running (no login yet)
     bool medicalEdition = false; // the medical practitioners' edition (the program quorvel-medical)
 
+    // How long the data file's connections wait for another user: a statement that finds the file
+    // locked waits up to busyTimeoutMs, and an open that finds it busy is tried again for up to
+    // busyOpenRetryMs, pausing from 5 ms up to busyOpenPauseMs between tries. Tests that hold a
+    // file on purpose shorten them.
+    struct Waits {
+        int busyTimeoutMs = 8000;
+        int busyOpenRetryMs = 2000;
+        int busyOpenPauseMs = 100;
+    };
+    Waits waits;
+
     QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
     QDate today() const { return now().date(); }
 };

@@ -66,7 +66,18 @@ public:
     }
     // The longest formula text a spreadsheet program accepts.
     static constexpr int MaxFormulaLength = 8192;
+    // The most rows a sheet holds.
+    static constexpr int MaxRows = 1048576;
+    virtual int maxRows() const { return MaxRows; }
 };
+
+// The failure of a cell beyond the sheet's last row or column, as the writer reports it.
+SheetError CellOutOfRange(int row, int col);
+
+// How a workbook's rows are written: in any order (the writer holds every sheet until Close), or
+// each sheet's rows top to bottom (a row once left is written out and cannot be written again,
+// so a sheet of a million rows takes little memory; a write above it raises SheetError).
+enum class SheetRows { AnyOrder, TopToBottom };
 
 // A text field as a spreadsheet shows it as text: a value whose first character other than spaces
 // is "=", "+", "-" or "@", or that starts with a tab or carriage return, gets a leading apostrophe
@@ -82,4 +93,4 @@ QString AskWorkbookPath(const QString& Name, const QDate& today = QDate::current
 
 // A new workbook at path from the installed services' writer; by default the .xlsx writer.
 // Raises SheetError when the file cannot be created.
-std::unique_ptr<SheetWriter> NewSheetWriter(const QString& path);
+std::unique_ptr<SheetWriter> NewSheetWriter(const QString& path, SheetRows rows = SheetRows::AnyOrder);

@@ -16,6 +16,8 @@ QVariant boundValue(const QVariant& value, TabularReport::Bind bind)
         return value.isValid() ? value.toString() : QString();
     if (bind == TabularReport::Bind::Number)
         return value.toDouble();
+    if (bind == TabularReport::Bind::Value)
+        return value;
     QDate d = value.typeId() == QMetaType::QDate ? value.toDate() : vb::ParseDate(value.toString());
     if (!d.isValid())
         d = vb::DateFromSql(value);
@@ -69,16 +71,25 @@ QPair<QString, QVariantList> TabularReport::BindNamed(const QString& sql, const 
 class TabularReport::Reader {
 public:
     Reader(std::shared_ptr<const Spec> spec, const ReportParameters& parameters, QSqlDatabase db)
-        : m_spec(std::move(spec)), s(*m_spec), n(int(s.columns.size())), totals(n, 0.0), groupSums(n, 0.0)
+        : m_spec(std::move(spec)), s(*m_spec), n(int(s.columns.size())), totals(n, 0.0), groupSums(n, 0.0),
+          m_parameters(parameters), m_db(db)
     {
         hasBalance = s.balanceColumn >= 0 && s.balanceColumn < n;
         if (hasBalance && !s.openingSql.isEmpty()) {
             const auto opening = BindNamed(s.openingSql, parameters, s.binds);
             balance = Db::scalar(db, opening.first, opening.second).toDouble();
         }
-        const auto statement = BindNamed(s.sql, parameters, s.binds);
-        q = Db::exec(db, statement.first, statement.second);
-        q.setForwardOnly(true);
+        if (!s.partitionSql.isEmpty()) {
+            const auto parts = BindNamed(s.partitionSql, parameters, s.binds);
+            QSqlQuery p = Db::exec(db, parts.first, parts.second);
+            while (p.next())
+                m_partitions << p.value(0);
+            if (m_partitions.isEmpty()) {
+                done = true; // no part: no rows
+                return;
+            }
+        }
+        startStatement();
         const QSqlRecord record = q.record();
         for (const Column& c : s.columns)
             fieldIndex << (c.field.isEmpty() ? -1 : record.indexOf(c.field));
@@ -120,11 +131,44 @@ private:
         inGroup = false;
     }
 
+    // Runs the statement, for the next part when the list is read in parts.
+    void startStatement()
+    {
+        auto statement = BindNamed(s.sql, partitioned(), bindsWithPartition());
+        q = Db::exec(m_db, statement.first, statement.second);
+        q.setForwardOnly(true);
+    }
+    ReportParameters partitioned() const
+    {
+        ReportParameters p = m_parameters;
+        if (!m_partitions.isEmpty())
+            p.set(QStringLiteral("Partition"), m_partitions[m_part]);
+        return p;
+    }
+    QHash<QString, Bind> bindsWithPartition() const
+    {
+        QHash<QString, Bind> binds = s.binds;
+        binds.insert(QStringLiteral("Partition"), Bind::Value);
+        return binds;
+    }
+    // The statement's next row, going on to the next part at the end of one.
+    bool nextStatementRow()
+    {
+        while (!q.next()) {
+            q.finish();
+            if (m_part + 1 >= m_partitions.size())
+                return false;
+            ++m_part;
+            startStatement();
+        }
+        return true;
+    }
+
     // Queues the next statement row with the lines it brings (an opening, a subtotal), or the
     // closing lines after the last.
     void readRow()
     {
-        if (!q.next()) {
+        if (!nextStatementRow()) {
             done = true;
             q.finish();
             if (!any)
@@ -188,6 +232,10 @@ private:
     bool any = false;
     bool done = false;
     QList<Report::Row> pending;
+    ReportParameters m_parameters;
+    QSqlDatabase m_db;
+    QVariantList m_partitions;
+    qsizetype m_part = 0;
 };
 
 ReportModel TabularReport::model() const

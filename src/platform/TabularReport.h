@@ -14,8 +14,9 @@
 class TabularReport : public ReportBuilder {
 public:
     // How a report parameter is bound: as text, as a date ("dd/mm/yyyy" or a date -> ISO text),
-    // as the day after a date (for "< end + 1 day" periods) or as a number.
-    enum class Bind { Text, Date, DayAfter, Number };
+    // as the day after a date (for "< end + 1 day" periods), as a number, or as the value it is
+    // (a Null stays Null).
+    enum class Bind { Text, Date, DayAfter, Number, Value };
 
     struct Column {
         QString caption;
@@ -32,6 +33,12 @@ public:
         int labelColumn = 0;        // where "Total", subtotal and opening labels stand
 
         QString levelField;         // rows above level 0 are lines under a row: shown, not summed
+
+        // A list whose order no index gives, read a part at a time: partitionSql (same parameters)
+        // gives the parts in the list's order, one value each, and sql runs once per part with that
+        // value bound as ":Partition" (as it is: Null stays Null), so only one part is ever sorted
+        // in memory. Empty: sql runs once.
+        QString partitionSql;
 
         QString groupField;         // a new group starts where this value changes
         QString subtotalLabel = QStringLiteral("Total %1"); // %1: the group's value

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <xlsxwriter.h>
 
-XlsxSheetWriter::XlsxSheetWriter(const QString& path)
-    : m_path(path)
+XlsxSheetWriter::XlsxSheetWriter(const QString& path, SheetRows rows)
+    : m_path(path), m_topToBottom(rows == SheetRows::TopToBottom)
 {
     QFileInfo info(path);
     QTemporaryFile reserve(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(info.fileName())));
@@ -21,7 +21,11 @@ XlsxSheetWriter::XlsxSheetWriter(const QString& path)
         throw SheetError(QStringLiteral("The file %1 cannot be created: %2").arg(path, reserve.errorString()));
     m_tempPath = reserve.fileName();
     reserve.close();
-    m_book = workbook_new(QFile::encodeName(m_tempPath).constData());
+    // Written top to bottom, each row goes out to a temporary file of the library's as the next
+    // one starts, instead of every cell staying in memory until the workbook is closed.
+    lxw_workbook_options options{};
+    options.constant_memory = m_topToBottom ? LXW_TRUE : LXW_FALSE;
+    m_book = workbook_new_opt(QFile::encodeName(m_tempPath).constData(), &options);
     if (!m_book) {
         QFile::remove(m_tempPath);
         throw SheetError(QStringLiteral("The workbook %1 cannot be started.").arg(path));
@@ -49,6 +53,7 @@ void XlsxSheetWriter::AddSheet(const QString& name)
     QByteArray utf8 = name.toUtf8();
     check(workbook_validate_sheet_name(m_book, utf8.constData()), QStringLiteral("Sheet name \"%1\"").arg(name));
     m_sheet = workbook_add_worksheet(m_book, utf8.constData());
+    m_row = 0;
     if (!m_sheet) throw SheetError(QStringLiteral("The sheet \"%1\" cannot be added.").arg(name));
     m_widths.append(qMakePair(m_sheet, QMap<int, double>()));
 }
@@ -57,6 +62,13 @@ lxw_worksheet* XlsxSheetWriter::sheet(int row, int col)
 {
     if (!m_sheet) throw SheetError(QStringLiteral("No sheet has been added."));
     if (row < 1 || col < 1) throw SheetError(QStringLiteral("Cell row %1 column %2 is outside the sheet.").arg(row).arg(col));
+    if (m_topToBottom) {
+        if (row < m_row)
+            throw SheetError(QStringLiteral("Row %1 cannot be written after row %2: the sheet is written top to bottom.")
+                                 .arg(row)
+                                 .arg(m_row));
+        m_row = row;
+    }
     return m_sheet;
 }
 
@@ -126,7 +138,8 @@ void XlsxSheetWriter::SetRow(int row, double height, const CellStyle& style)
 
 void XlsxSheetWriter::SetColumnWidth(int col, double width)
 {
-    sheet(1, col);
+    if (!m_sheet) throw SheetError(QStringLiteral("No sheet has been added."));
+    if (col < 1) throw SheetError(QStringLiteral("Column %1 is outside the sheet.").arg(col));
     m_widths.last().second.insert(col, width);
 }
 
@@ -153,8 +166,15 @@ void XlsxSheetWriter::Close()
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
-std::unique_ptr<SheetWriter> NewSheetWriter(const QString& path)
+std::unique_ptr<SheetWriter> NewSheetWriter(const QString& path, SheetRows rows)
 {
     if (services().sheetWriter) return services().sheetWriter(path);
-    return std::make_unique<XlsxSheetWriter>(path);
+    return std::make_unique<XlsxSheetWriter>(path, rows);
+}
+
+SheetError CellOutOfRange(int row, int col)
+{
+    return SheetError(QStringLiteral("Cell %1: %2")
+                          .arg(SheetWriter::CellAddress(row, col),
+                               QString::fromUtf8(lxw_strerror(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE))));
 }

@@ -16,7 +16,7 @@ struct lxw_format;
 class XlsxSheetWriter : public SheetWriter {
 public:
     // Raises SheetError when the temporary file cannot be created beside path.
-    explicit XlsxSheetWriter(const QString& path);
+    explicit XlsxSheetWriter(const QString& path, SheetRows rows = SheetRows::AnyOrder);
     ~XlsxSheetWriter() override;
 
     void AddSheet(const QString& name) override;
@@ -39,6 +39,8 @@ private:
     QString m_tempPath;
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
+    bool m_topToBottom = false;
+    int m_row = 0; // the lowest row written of the current sheet, written top to bottom
     QList<QPair<lxw_worksheet*, QMap<int, double>>> m_widths; // per sheet, applied by Close()
     QList<QPair<CellStyle, lxw_format*>> m_formats;
     qsizetype m_lastFormat = 0;

@@ -101,7 +101,7 @@ void wizMini::showEvent(QShowEvent* event)
     raise(); // Form_Activate: above all others (the window flag keeps it there)
 }
 
-QString wizMini::VideoPath(const QString& video) { return env().AppPath() + "media/" + video; }
+QString wizMini::VideoPath(const QString& video) { return env().SharedPath() + "media/" + video; }
 
 void wizMini::setFormName(const QString& name)
 {

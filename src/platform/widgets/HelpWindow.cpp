@@ -33,7 +33,7 @@ bool HelpWindow::ShowHelp(const QString& page, const QString& topic)
 
 bool HelpWindow::ShowPage(const QString& name, const QString& topic)
 {
-    const QString page = QDir(env().AppPath()).filePath(QStringLiteral("help/") + name);
+    const QString page = QDir(env().SharedPath()).filePath(QStringLiteral("help/") + name);
     if (ShowHelp(page, topic)) return true;
     prompt().msgBox(QStringLiteral("The help could not be opened."), int(MsgBox::Exclamation), QStringLiteral("Help"));
     return false;

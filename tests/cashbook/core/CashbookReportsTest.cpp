@@ -111,6 +111,45 @@ TEST_F(CashbookReportsTest, WagesShowGrossWithheldAndNetFromTheRolesAccount)
     EXPECT_TRUE(build("Wages", p).isEmpty());
 }
 
+// The wages list of several accounts is read one account at a time: its groups still come in
+// chart order, whatever order the codes are asked in, each with its rows by date.
+TEST_F(CashbookReportsTest, WagesOfSeveralAccountsComeInChartOrder)
+{
+    // The chart's order of these accounts, in a different order from their codes'.
+    Db::exec(db(), "UPDATE BAccounts SET StartRange = 1 WHERE Account = '4014'");
+    row(QDate(2024, 10, 2), true, "4012", 45, "Envelopes", QDate());
+    row(QDate(2024, 7, 20), true, "4014", 1100, "Rent for June", QDate());
+    ReportParameters p = period();
+    p.set("Account", "4012;4020;4014;4002;");
+    p.set("Detail", 0);
+    const ReportModel m = build("Wages", p);
+    ASSERT_FALSE(m.isEmpty());
+    QStringList groups;
+    QStringList details;
+    for (const Report::Row& r : m.sections[0].rows) {
+        if (r.style != Report::Style::Detail) continue;
+        const QString account = r.cells[0].toString().section(u' ', 0, 0);
+        if (groups.isEmpty() || groups.last() != account) groups << account;
+        details << account + u' ' + r.cells[1].toString();
+    }
+    const QStringList chartOrder = [&] {
+        QStringList codes;
+        QSqlQuery q = Db::exec(db(), "SELECT Account FROM BAccounts WHERE Account IN ('4012', '4020', '4014', '4002') "
+                                     "ORDER BY StartRange, Account");
+        while (q.next()) codes << q.value(0).toString();
+        return codes;
+    }();
+    EXPECT_EQ(groups, chartOrder);
+    EXPECT_EQ(groups.first(), "4014");
+    EXPECT_TRUE(details.contains("4012 10/09/2024 Paper and toner"));
+    EXPECT_LT(details.indexOf("4014 20/07/2024 Rent for June"), details.indexOf("4014 28/06/2025 Rent for July"));
+    EXPECT_LT(details.indexOf("4012 10/09/2024 Paper and toner"), details.indexOf("4012 02/10/2024 Envelopes"));
+    // One subtotal per group.
+    int subtotals = 0;
+    for (const Report::Row& r : m.sections[0].rows) subtotals += r.style == Report::Style::Subtotal;
+    EXPECT_EQ(subtotals, groups.size());
+}
+
 TEST_F(CashbookReportsTest, AuditListsTheChangesOfTheDatesAccountsAndUser)
 {
     AuditWriter::Write(db(), {AuditWriter::Added, "4002", 550, AuditWriter::CashbookArea(true), 6, 550.0, 0}, env().UserName(),

@@ -351,7 +351,9 @@ for name in z.namelist():
         xml.dom.minidom.parseString(z.read(name))
 wb = z.read('xl/workbook.xml').decode()
 print(re.findall(r'<sheet name="([^"]+)"', wb))
-strings = z.read('xl/sharedStrings.xml').decode()
+# Texts stand in the shared strings, or in the sheets themselves when written row by row.
+names = z.namelist()
+strings = ''.join(z.read(n).decode() for n in names if n == 'xl/sharedStrings.xml' or n.startswith('xl/worksheets/'))
 for n in (1, 2, 3):
     x = z.read('xl/worksheets/sheet%d.xml' % n).decode()
     cells = re.findall(r'<c r="([A-Z]+[0-9]+)"[^>]*?(?:/>|>(.*?)</c>)', x)
@@ -441,3 +443,65 @@ TEST(SheetWriterTest, AddressesAndColours)
 }
 
 } // namespace
+
+// A sheet longer than the writer's last row is refused before anything is written, with the
+// writer's own failure for the first cell past it; a sheet that just fits is written whole.
+TEST_F(CashbookWorkbookExportTest, ASheetTooLongIsRefusedBeforeItsFirstRow)
+{
+    struct ShortSheets : RecordingSheetWriter {
+        int limit = 0;
+        int maxRows() const override { return limit; }
+    };
+    // July: three top-level rows, one of them with two split lines and the empty row after them:
+    // rows 6 to 11, the totals line at 14.
+    add({1, "2003-07-03", true, 12.5, "1001", "One"});
+    add({2, "2003-07-04", true, 30, "1001", "Parent"});
+    add({3, "2003-07-04", true, 20, "1001", "Split a", QVariant(), QVariant(), 2});
+    add({4, "2003-07-04", true, 10, "1001", "Split b", QVariant(), QVariant(), 2});
+    add({5, "2003-07-05", false, 7, "1001", "Three"});
+    // June: one row, a short sheet.
+    add({6, "2003-06-05", false, 7, "1001", "June"});
+
+    // Grouped by account, July takes its label at 6, its rows from 8 to 13, its total at 15 and the
+    // totals line at 18.
+    struct Case {
+        CashbookSheetStyle style;
+        int limit;
+        bool refused;
+    };
+    for (const Case& c : {Case{CashbookSheetStyle::SortedByDate, 13, true}, Case{CashbookSheetStyle::SortedByDate, 14, false},
+                          Case{CashbookSheetStyle::GroupedByAccount, 17, true},
+                          Case{CashbookSheetStyle::GroupedByAccount, 18, false}}) {
+        ShortSheets sheets;
+        sheets.limit = c.limit;
+        try {
+            // The months are written latest first: July, the long one, comes first.
+            WriteCashbookWorkbook(sheets, {QDate(2003, 6, 1), QDate(2003, 7, 31), c.style, true});
+            EXPECT_FALSE(c.refused) << c.limit;
+            EXPECT_EQ(sheets.sheet("July 2003")->lastRow(), c.limit);
+            EXPECT_EQ(sheets.sheetNames(), QStringList({"July 2003", "June 2003"}));
+        } catch (const SheetError& e) {
+            EXPECT_TRUE(c.refused) << c.limit;
+            EXPECT_EQ(e.description(), CellOutOfRange(c.limit + 1, 1).description());
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("Cell A%1: ").arg(c.limit + 1)));
+            EXPECT_TRUE(sheets.sheets.isEmpty()) << "a sheet was started";
+        }
+    }
+}
+
+// A workbook written top to bottom takes its rows in order and refuses to go back up.
+TEST_F(CashbookWorkbookExportTest, AWorkbookWrittenTopToBottomRefusesAnEarlierRow)
+{
+    XlsxSheetWriter book(path("order.xlsx"), SheetRows::TopToBottom);
+    book.AddSheet("One");
+    book.WriteText(1, 1, "a", CellStyle());
+    book.SetRow(1, 20, CellStyle());
+    book.WriteNumber(3, 2, 1.5, CellStyle());
+    book.WriteNumber(3, 1, 2.5, CellStyle()); // the same row, another column
+    book.SetColumnWidth(1, 12);               // widths apply to the whole sheet
+    EXPECT_THROW(book.WriteText(2, 1, "late", CellStyle()), SheetError);
+    book.AddSheet("Two"); // a new sheet starts at its top again
+    book.WriteText(1, 1, "b", CellStyle());
+    book.Close();
+    EXPECT_TRUE(QFile::exists(path("order.xlsx")));
+}

@@ -223,6 +223,8 @@ TEST_F(AppEnvironmentTest, CountersAreSafeAcrossProcesses)
 // and opens once it is let go.
 TEST_F(AppEnvironmentTest, AFileHeldElsewhereIsBusyNotDamaged)
 {
+    // The file is held for the whole of the open's waits: shortened, they keep the test quick.
+    services.waits = {.busyTimeoutMs = 100, .busyOpenRetryMs = 300, .busyOpenPauseMs = 20};
     env().CloseConnection();
     {
         QSqlDatabase holder = Db::open(QStringLiteral("holder"), path("Test.qvdata"));

@@ -64,6 +64,8 @@ TEST_F(ExclusiveDataFileTest, AnOverwriteIsRefusedWhileAnotherConnectionHasTheFi
 
 TEST_F(ExclusiveDataFileTest, WhileHeldNobodyElseGetsInAndAWaitingReaderFindsTheNewContent)
 {
+    // A connection opened while the file is held waits its busy timeout on its first statement.
+    services.waits.busyTimeoutMs = 200;
     env().CreateDatabase(dir.path(), "Source", false);
     Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES ('NEW', 'The new content')");
     env().CloseConnection();

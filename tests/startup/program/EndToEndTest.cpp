@@ -61,3 +61,53 @@ TEST_F(EndToEnd, FirstStartSetsUpTheBusinessThenLogsIn)
     EXPECT_TRUE(app.waitForFinished(10000)) << "the program did not end after Cancel";
     EXPECT_EQ(app.exitCode(), 0);
 }
+
+// Both programs installed into a folder of their own, as `cmake --install --prefix` puts them:
+// each starts from there on a fresh computer with its shared libraries, its upgrade scripts and
+// its help found beside it, shows its icon on its window, and comes with a desktop entry.
+TEST_F(EndToEnd, TheInstalledProgramsStartFromAnyFolder)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    {
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(QStringLiteral(QV_CMAKE_COMMAND),
+                      {"--install", QStringLiteral(QV_BUILD_DIR), "--prefix", prefix.path()});
+        ASSERT_TRUE(install.waitForFinished(120000));
+        ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    }
+    const QDir installed(prefix.path());
+    for (const char* file : {"share/quorvel/history.qvhist", "share/quorvel/help/index.html",
+                             "share/applications/quorvel.desktop", "share/applications/quorvel-medical.desktop",
+                             "share/icons/hicolor/48x48/apps/quorvel.png",
+                             "share/icons/hicolor/256x256/apps/quorvel-medical.png"})
+        EXPECT_TRUE(QFileInfo::exists(installed.filePath(file))) << file;
+
+    for (const char* name : {"quorvel", "quorvel-medical"}) {
+        SCOPED_TRACE(name);
+        program = installed.filePath(QStringLiteral("bin/") + name);
+        ASSERT_TRUE(QFileInfo(program).isExecutable());
+        // A fresh computer for each: an empty home folder.
+        QDir(home.path()).removeRecursively();
+        QDir().mkpath(home.path());
+        startProgram();
+        const QString wizard = waitForWindow(" Quorvel - Configuration Wizard");
+        ASSERT_FALSE(wizard.isEmpty()) << app.readAll().toStdString();
+        screenshot(QStringLiteral("installed_") + name);
+        // The window carries the program's icon.
+        if (!ProgramTesting::tool("xprop").isEmpty()) {
+            QProcess p;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert("DISPLAY", screen.display);
+            p.setProcessEnvironment(e);
+            p.start(ProgramTesting::tool("xprop"), {"-id", wizard, "_NET_WM_ICON"});
+            p.waitForFinished(10000);
+            const QString icon = QString::fromLocal8Bit(p.readAllStandardOutput());
+            EXPECT_TRUE(icon.contains("Icon (256 x 256)") || icon.contains("_NET_WM_ICON(CARDINAL)"))
+                << icon.left(200).toStdString();
+        }
+        stop();
+        EXPECT_FALSE(QString::fromLocal8Bit(app.readAll()).contains("cannot open shared object"));
+    }
+}
