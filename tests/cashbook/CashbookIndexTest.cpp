@@ -55,7 +55,7 @@ protected:
 TEST_F(CashbookIndexTest, NewAndUpgradedFilesHoldTheSameFewIndexes)
 {
     const QStringList created = indexes();
-    EXPECT_EQ(created.size(), 17); // with the day book's two (banked and cheque days), the references, the unbanked drawer rows, the similar rows, the parents, and the totals' accrued and superannuation rows
+    EXPECT_EQ(created.size(), 18); // with the day book's two (banked and cheque days), the references, the unbanked drawer rows, the similar rows, the parents, and the totals' accrued, superannuation and prepaid GST rows
     upgrade();
     EXPECT_EQ(indexes(), created);
 
