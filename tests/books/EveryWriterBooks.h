@@ -37,6 +37,8 @@ protected:
     // writers name.
     void openBooks(const QString& model)
     {
+        // The file is thrown away: nothing needs to reach the disk before the test ends.
+        Db::exec(db(), "PRAGMA synchronous = OFF");
         openYear(model);
         sheets.clear();
         for (const auto& [code, name] : {std::pair{"BANK01", "Big Bank"}, std::pair{"SUPP01", "Landlord"},

@@ -129,8 +129,6 @@ TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
     for (const char* model : kModels) {
         SCOPED_TRACE(model);
         freshFile();
-        // The file is thrown away: nothing needs to reach the disk before the test ends.
-        Db::exec(db(), "PRAGMA synchronous = OFF");
         openBooks(model);
         rng.seed(20250630);
         linesRemoved = 0;

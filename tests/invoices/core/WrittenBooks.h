@@ -378,13 +378,14 @@ protected:
         const Gst before = r.from == QDate(2024, 7, 1)
                                ? Gst{0, 0}
                                : gstOn(BalanceSheetReport().Build(dates(QDate(2024, 7, 1), r.from.addDays(-1)), db()));
-        // The GST of the cashbook's rows on receipt (R) or payment (P) accounts in the range (at
-        // their account's rate, and the prepaid GST a row carries beyond it), by their date or,
-        // presented, by the day the bank presented them.
+        // The GST of the cashbook's rows on receipt (R) or payment (P) accounts in the range, by
+        // their date or, presented, by the day the bank presented them; a payment's GST prepaid
+        // (ExtraTax) with it.
         auto rowsGst = [&](const char* side, bool presented) {
             const QString when = presented ? "t.Reconciled <> 0 AND t.ReconciledDate" : "t.[Date]";
             return Db::scalar(db(),
-                              QStringLiteral("SELECT TOTAL(t.AmountMultiplier * (t.Amount * c.Rate / (1 + c.Rate) + COALESCE(t.ExtraTax, 0))) FROM "
+                              QStringLiteral("SELECT TOTAL(t.Amount * t.AmountMultiplier * c.Rate / (1 + c.Rate) + CASE WHEN "
+                                             "t.Payment <> 0 THEN t.AmountMultiplier * COALESCE(t.ExtraTax, 0) ELSE 0 END) FROM "
                                              "BTransactions AS t JOIN BAccounts AS a ON a.Account = t.Account JOIN "
                                              "UTaxCodes AS c ON c.Code = a.TaxCode WHERE t.HasChildren = 0 AND "
                                              "a.DataEntryRole = ? AND %1 >= ? AND %1 <= ?")
@@ -548,7 +549,7 @@ protected:
                                   "AND t.ReferenceCode IN ('DINV', 'CINV') AND NOT EXISTS (SELECT 1 FROM BTransactions "
                                   "AS r WHERE r.ReferenceCode = 'REV' AND r.ReferenceNumber = t.[Number])");
             if (n != 0) {
-                // Reversed the day it was made (see the closing note on later reversals).
+                // Reversed the day it was made.
                 const QDate d = dateOf("BTransactions", n);
                 reverse(n, Db::scalar(db(), "SELECT Payment FROM BTransactions WHERE [Number] = ?", {n}).toInt() != 0,
                         d, presentedDay(d));
@@ -569,7 +570,7 @@ protected:
                                   "AND p.Depreciation <> 0 AND p.Payment <> 0)");
             if (n != 0) {
                 const QDate d = day(dateOf("BDepreciation", n).addDays(1));
-                // Proceeds whose GST is whole cents (see the closing note on several sales).
+                // Proceeds whose GST is whole cents.
                 sellAsset(n, d, rng.bounded(1, 2700) * 1.1, presentedDay(d));
             }
         } else if (kind == 10) {
