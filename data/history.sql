@@ -187,3 +187,9 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
 -- so that the account totals and the BAS find them without reading the year's rows.
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 135, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_ExtraTax ON BTransactions ([Date]) WHERE [ExtraTax] <> 0');
+
+-- 1.0 revision 136: the creditor lines' index of the account totals carries the prepaid GST of
+-- each line, which the GST still owed on a line counts.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 136, 1, 'DROP INDEX IF EXISTS CInvoiceLines_AccountDate'),
+    (1, 0, 136, 2, 'CREATE INDEX IF NOT EXISTS CInvoiceLines_AccountDate ON CInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax], [ExtraTax])');

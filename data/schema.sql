@@ -610,7 +610,7 @@ CREATE INDEX CInvoiceLines_Account ON CInvoiceLines ([Account]);
 CREATE INDEX CInvoiceLines_Date ON CInvoiceLines ([Date]);
 CREATE INDEX CInvoiceLines_TemplateNumber ON CInvoiceLines ([TemplateNumber]);
 CREATE INDEX CInvoiceLines_CreditedLineNumber ON CInvoiceLines ([CreditedLineNumber]);
-CREATE INDEX CInvoiceLines_AccountDate ON CInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax]);
+CREATE INDEX CInvoiceLines_AccountDate ON CInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax], [ExtraTax]);
 
 -- Allocation of payments to invoice lines. Rows are inserted by position:
 -- keep these four columns in this order.

@@ -130,7 +130,12 @@ QString invoiceSums(const TotalsRun& run, const Ledger& ledger, const QString& l
     // nowhere else; the unpaid part still makes the debtor and creditor sums and the tax
     // provisions. Under any other model a line counts by its unpaid part alone.
     const QString invoiced = run.accrualsModel ? QStringLiteral("l.TotalDue") : QStringLiteral("l.StillDue");
-    const QString tax = QStringLiteral("l.StillDue - l.StillDue / (1 + l.Tax)");
+    // The GST of what is still due: what the line's rate gives and, on a creditor's line, its
+    // share of the GST prepaid with the line (or given back on a later instalment).
+    const QString tax = *ledger.type == 'C'
+        ? QStringLiteral("l.StillDue - l.StillDue / (1 + l.Tax) + CASE WHEN l.TotalDue <> 0 THEN "
+                         "COALESCE(l.ExtraTax, 0) * l.StillDue / l.TotalDue ELSE 0 END")
+        : QStringLiteral("l.StillDue - l.StillDue / (1 + l.Tax)");
     const auto period = [&](const QString& value) {
         return inPeriod.isEmpty() ? value : QStringLiteral("CASE WHEN %1 THEN %2 END").arg(inPeriod, value);
     };
@@ -347,6 +352,7 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
     struct Line {
         int account, month;
         double tax, stillDue; // Null as NaN
+        double extraShare; // the prepaid GST of a creditor's line for each dollar of it
         std::vector<std::pair<int, double>> payments; // the month of the payment's date, its amount
     };
     std::vector<Account> accounts;
@@ -354,15 +360,18 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
     std::vector<Line> lines;
     // The lines' sums by account, month and rate (Null first): what was invoiced and what is due.
     std::map<std::tuple<int, int, bool, double>, std::pair<TotalsSql::Sum, TotalsSql::Sum>> groups;
+    // The prepaid GST of what is still due, by the same groups.
+    std::map<std::tuple<int, int, bool, double>, TotalsSql::Sum> extras;
     {
         // Each line of the year, once for each payment on it dated after the first month's end
         // (once with none when it has none).
         RawStatement read(db, QStringLiteral("SELECT a.Account, x.LineNumber, x.[Date], x.TotalDue, x.Tax, x.StillDue, "
-                                             "t.[Date], p.Amount FROM %1 AS x CROSS JOIN BAccounts AS a ON a.Account = x.Account "
+                                             "t.[Date], p.Amount, %3 FROM %1 AS x CROSS JOIN BAccounts AS a ON a.Account = x.Account "
                                              "LEFT JOIN %2 AS p ON p.InvoiceLineNumber = x.LineNumber "
                                              "LEFT JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber AND t.[Date] >= ? "
                                              "WHERE x.[Date] >= ? AND x.[Date] < ?")
-                                  .arg(QLatin1String(ledger.lines), QLatin1String(ledger.payments))
+                                  .arg(QLatin1String(ledger.lines), QLatin1String(ledger.payments),
+                                      QLatin1String(*ledger.type == 'C' ? "x.ExtraTax" : "0"))
                                   .toUtf8()
                                   .constData());
         read.bind(1, dayAfters.front());
@@ -379,10 +388,17 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
                     found = accountIndex.insert(key, int(accounts.size()));
                     accounts.push_back({code, key});
                 }
-                Line line{*found, monthOfDate(dayAfters, read.textView(2)), read.real(4), read.real(5), {}};
-                auto& group = groups[{line.account, line.month, !read.isNull(4), read.isNull(4) ? 0.0 : line.tax}];
-                group.first.add(read.real(3));
+                const double totalDue = read.real(3);
+                const double extra = *ledger.type == 'C' && !read.isNull(8) && !TotalsSql::isNull(totalDue) && totalDue != 0
+                    ? read.real(8) / totalDue
+                    : 0.0;
+                Line line{*found, monthOfDate(dayAfters, read.textView(2)), read.real(4), read.real(5), extra, {}};
+                const std::tuple<int, int, bool, double> groupKey{line.account, line.month, !read.isNull(4),
+                    read.isNull(4) ? 0.0 : line.tax};
+                auto& group = groups[groupKey];
+                group.first.add(totalDue);
                 group.second.add(run.cents(line.stillDue));
+                if (extra != 0) extras[groupKey].add(extra * run.cents(line.stillDue));
                 lines.push_back(std::move(line));
             }
             if (!read.isNull(6)) lines.back().payments.emplace_back(monthOfDate(dayAfters, read.textView(6)), read.real(7));
@@ -417,8 +433,9 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
     for (const auto& [group, sum] : groups) {
         const auto& [account, lineMonth, hasRate, rate] = group;
         const double stillDue = sum.second.total();
-        for (int k = lineMonth; k < months; ++k)
-            add(account, lineMonth, k, sum.first.total(), stillDue, taxOf(stillDue, hasRate, rate));
+        const auto extra = extras.find(group);
+        const double tax = taxOf(stillDue, hasRate, rate) + (extra == extras.end() ? 0.0 : extra->second.total());
+        for (int k = lineMonth; k < months; ++k) add(account, lineMonth, k, sum.first.total(), stillDue, tax);
     }
     for (const Line& line : lines) {
         if (line.payments.empty()) continue;
@@ -433,7 +450,8 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
             const double stillDue = TotalsSql::isNull(line.stillDue)
                 ? TotalsSql::kNull
                 : run.cents(line.stillDue + paid.total()) - run.cents(line.stillDue);
-            add(line.account, line.month, k, 0, stillDue, taxOf(stillDue, !TotalsSql::isNull(line.tax), line.tax));
+            add(line.account, line.month, k, 0, stillDue,
+                taxOf(stillDue, !TotalsSql::isNull(line.tax), line.tax) + line.extraShare * stillDue);
         }
     }
 
@@ -635,10 +653,10 @@ void OutstandingInvoices(TotalsRun& run)
                 {run.dayAfter, run.yearStart, run.dayAfter});
             // Joined rather than asked for in the line's expression, which every sum below repeats.
             const QString unpaid = QStringLiteral(
-                "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, round(x.StillDue + COALESCE(d.Paid, 0.0), 2) AS StillDue "
+                "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, %2 AS ExtraTax, round(x.StillDue + COALESCE(d.Paid, 0.0), 2) AS StillDue "
                 "FROM %1 AS x LEFT JOIN temp.TotalsPaidAfter AS d ON d.LineNumber = x.LineNumber "
                 "WHERE x.[Date] >= ? AND x.[Date] < ?)")
-                                      .arg(QLatin1String(ledger.lines));
+                                      .arg(QLatin1String(ledger.lines), QLatin1String(*ledger.type == 'C' ? "x.ExtraTax" : "0"));
             QVariantList values;
             if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
             values << run.yearStart << run.dayAfter;
@@ -652,7 +670,9 @@ void OutstandingInvoices(TotalsRun& run)
     }
 
     // Each ledger's period amount goes with its own year row, so an account on both debtor and
-    // creditor lines counts each once; the invoice sums take every account's lines.
+    // creditor lines counts each once; the invoice sums take every account's lines. A line on an
+    // asset or liability account (equipment bought on credit) is turned round as the account's
+    // cashbook rows are.
     QHash<TotalsRow*, std::array<TotalsSql::Sum, 4>> byRow;
     std::vector<TotalsRow*> order;
     TotalsSql::Sum due[2], tax[2], dueYTD[2], taxYTD[2];
@@ -664,10 +684,11 @@ void OutstandingInvoices(TotalsRun& run)
             it = byRow.insert(r, {});
             order.push_back(r);
         }
-        (*it)[0].add(l.amount);
-        (*it)[1].add(l.due);
-        (*it)[2].add(l.amountYTD);
-        (*it)[3].add(l.dueYTD);
+        const double turn = assetOrLiability(*l.account) ? -1.0 : 1.0;
+        (*it)[0].add(turn * l.amount);
+        (*it)[1].add(turn * l.due);
+        (*it)[2].add(turn * l.amountYTD);
+        (*it)[3].add(turn * l.dueYTD);
         due[l.debtor].add(l.due);
         tax[l.debtor].add(l.tax);
         dueYTD[l.debtor].add(l.dueYTD);
@@ -695,11 +716,13 @@ void ExtraTax(TotalsRun& run)
     run.extraTax.clear();
     const OrdinaryRows rows(run);
     const QString from = std::min(run.yearStart, run.fromDate);
-    // The rows are found through the index of those that carry extra GST.
+    // The rows are found through the index of those that carry extra GST, which the plus signs
+    // keep the planner to (the few rows of the whole file, never the range's rows by date nor
+    // every row in account order).
     RawStatement q = run.statement(
         QStringLiteral("SELECT t.Account, TOTAL(CASE WHEN %1 >= ? THEN t.ExtraTax END), TOTAL(CASE WHEN %1 >= ? THEN "
                        "t.ExtraTax END) FROM BTransactions AS t WHERE t.ExtraTax <> 0 AND t.Payment <> 0 AND %2 "
-                       "AND %1 >= ? AND %1 < ? GROUP BY t.Account")
+                       "AND +%1 >= ? AND +%1 < ? GROUP BY +t.Account")
             .arg(rows.dc, rows.condition));
     q.bindAll({run.fromDate, run.yearStart, from, run.dayAfter});
     while (q.step()) run.extraTax.push_back({q.text(0), q.real(1), q.real(2)});

@@ -1,3 +1,4 @@
+#include "MonthRuns.h"
 #include "WrittenBooks.h"
 
 #include "accounts/BookReports.h"
@@ -105,9 +106,9 @@ TEST_F(TaxAndRefundCasesTest, PrepaidGstCountsOnceAndAlikeInTheStatementsTheBasA
         const ReportModel pl = ProfitLossReport().Build(year(), db());
         const ReportModel bs = BalanceSheetReport().Build(year(), db());
         EXPECT_DOUBLE_EQ(line(pl, "ExpenseDetail", "4008").value_or(0), c.expenses);
-        // GST paid stands against the liabilities, with what is still owed on the later lines.
-        EXPECT_DOUBLE_EQ(-(line(bs, "LiabilityDetail", "6102").value_or(0) + line(bs, "LiabilityDetail", "6104").value_or(0)),
-                         c.gstPaid);
+        // GST paid stands against the liabilities; the later lines, unpaid, carry none.
+        EXPECT_DOUBLE_EQ(-line(bs, "LiabilityDetail", "6102").value_or(0), c.gstPaid);
+        EXPECT_DOUBLE_EQ(line(bs, "LiabilityDetail", "6104").value_or(0), 0);
         EXPECT_DOUBLE_EQ(line(bs, "AssetDetail", "5001").value_or(0), 9870);
         EXPECT_DOUBLE_EQ(field(bs, "AssetTotal") - field(bs, "LiabilityTotal"), field(bs, "ProprietorTotal"));
         const auto [debits, credits] = trialBalance(year());
@@ -115,6 +116,8 @@ TEST_F(TaxAndRefundCasesTest, PrepaidGstCountsOnceAndAlikeInTheStatementsTheBasA
         EXPECT_DOUBLE_EQ(Money::Cents(bas(year()).value("1B")), 30);
         // The GST report counts the scheduled invoice's line with its prepaid GST, as the BAS does.
         EXPECT_DOUBLE_EQ(reportGst(LedgerReports::TaxReport().Build(year(), db()), "CreditorDetail"), 30);
+        // The months of one run give what a run of each month alone gives.
+        MonthRuns::ExpectSameMonths(db(), env().UserName(), QDate(2024, 7, 1), 0, c.model);
         freshFile();
     }
 }
@@ -258,4 +261,21 @@ TEST_F(TaxAndRefundCasesTest, AnInvoicePaidBeforeItsDateIsInTheBankFromTheDayOfP
         }
         freshFile();
     }
+}
+
+// Equipment bought on credit under accruals: the invoice lines on the asset account stand on it
+// as its cashbook rows would, the bank moves by what was paid, and the rest is owed.
+TEST_F(TaxAndRefundCasesTest, EquipmentBoughtOnCreditStandsOnItsAssetAccount)
+{
+    openYear("Accruals Accounting");
+    const qint64 paid = invoice("C", QDate(2024, 8, 1), {{"5501", 1000, 0.1}});
+    invoice("C", QDate(2024, 8, 2), {{"5501", 500, 0.1}});
+    pay("C", paid, QDate(2024, 8, 10), QDate(2024, 8, 10));
+    const ReportModel bs = BalanceSheetReport().Build(year(), db());
+    EXPECT_DOUBLE_EQ(line(bs, "AssetDetail", "5501").value_or(0), 1500);
+    EXPECT_DOUBLE_EQ(line(bs, "AssetDetail", "5001").value_or(0), 8900);
+    EXPECT_DOUBLE_EQ(line(bs, "AssetDetail", "5001").value_or(0), cashbook(QDate(2025, 6, 30)));
+    EXPECT_DOUBLE_EQ(field(bs, "AssetTotal") - field(bs, "LiabilityTotal"), field(bs, "ProprietorTotal"));
+    const auto [debits, credits] = trialBalance(year());
+    EXPECT_DOUBLE_EQ(Money::Cents(debits), Money::Cents(credits));
 }

@@ -69,6 +69,16 @@ TEST_F(TotalsIndexesTest, EachAccountsRowsAreSeekedInACoveringIndex)
             "SELECT l.Account, SUM(l.StillDue), SUM(l.TotalDue), SUM(l.StillDue / (1 + l.Tax)) FROM CInvoiceLines AS l "
             "WHERE l.[Date] >= ? AND l.[Date] < ? AND l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account",
             "COVERING INDEX CInvoiceLines_AccountDate (Account=? AND Date>? AND Date<?)"},
+        {"unpaid creditor lines of the year with their prepaid GST",
+            "SELECT l.Account, SUM(l.StillDue - l.StillDue / (1 + l.Tax) + CASE WHEN l.TotalDue <> 0 THEN "
+            "COALESCE(l.ExtraTax, 0) * l.StillDue / l.TotalDue ELSE 0 END) FROM CInvoiceLines AS l "
+            "WHERE l.[Date] >= ? AND l.[Date] < ? AND l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account",
+            "COVERING INDEX CInvoiceLines_AccountDate (Account=? AND Date>? AND Date<?)"},
+        {"presented payments with prepaid GST",
+            "SELECT t.Account, TOTAL(t.ExtraTax) FROM BTransactions AS t WHERE t.ExtraTax <> 0 AND t.Payment <> 0 "
+            "AND t.HasChildren = 0 AND t.Reconciled <> 0 AND +t.ReconciledDate >= ? AND +t.ReconciledDate < ? "
+            "GROUP BY +t.Account",
+            "BTransactions_ExtraTax"},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(plan(c.sql).contains(c.index)) << c.what << "\n" << plan(c.sql).toStdString();
