@@ -324,6 +324,8 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
             freshFile();
             openBooks(model);
             accruals = QString(model).startsWith("Accruals");
+            // 1A and 1B may be a cent per GST-carrying account from the statements' GST: the
+            // activity statement works out each account's GST from its total (see case 8).
             gstRoundingAllowed = true;
             faults.clear();
             c.write();

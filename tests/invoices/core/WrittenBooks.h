@@ -549,7 +549,7 @@ protected:
                                   "AND t.ReferenceCode IN ('DINV', 'CINV') AND NOT EXISTS (SELECT 1 FROM BTransactions "
                                   "AS r WHERE r.ReferenceCode = 'REV' AND r.ReferenceNumber = t.[Number])");
             if (n != 0) {
-                // Reversed the day it was made (see the closing note on later reversals).
+                // Reversed the day it was made.
                 const QDate d = dateOf("BTransactions", n);
                 reverse(n, Db::scalar(db(), "SELECT Payment FROM BTransactions WHERE [Number] = ?", {n}).toInt() != 0,
                         d, presentedDay(d));
@@ -570,7 +570,7 @@ protected:
                                   "AND p.Depreciation <> 0 AND p.Payment <> 0)");
             if (n != 0) {
                 const QDate d = day(dateOf("BDepreciation", n).addDays(1));
-                // Proceeds whose GST is whole cents (see the closing note on several sales).
+                // Proceeds whose GST is whole cents.
                 sellAsset(n, d, rng.bounded(1, 2700) * 1.1, presentedDay(d));
             }
         } else if (kind == 10) {
