@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <algorithm>
 #include <functional>
@@ -347,6 +348,10 @@ QList<KeyOwner> keyOwners(QWidget* window)
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
             if (label->buddy() && label->textFormat() != Qt::RichText && !label->text().trimmed().isEmpty())
                 owners.append({label->text(), [label](const QString& t) { label->setText(t); }, w, KeyOwner::Caption, {}});
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (!tabs->tabText(i).trimmed().isEmpty())
+                    owners.append({tabs->tabText(i), [tabs, i](const QString& t) { tabs->setTabText(i, t); }, w, KeyOwner::Menu, {}});
         } else if (auto* bar = qobject_cast<QMenuBar*>(w)) {
             for (QAction* action : bar->actions())
                 if (action->menu() && !action->text().trimmed().isEmpty())
@@ -402,6 +407,16 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+            // An Alt+letter that no access key of the window took types nothing into a box.
+            auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers mods = key->modifiers();
+            auto* w = static_cast<QWidget*>(watched);
+            if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !key->text().isEmpty()
+                && key->text().at(0).isPrint() && (isInput(w) || isPart(w, w->window())) && !qobject_cast<QAbstractItemView*>(w))
+                return true;
+            return false;
+        }
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
             if (w->isWindow() && !qobject_cast<QMenu*>(w) && !w->property("accessibilityDone").toBool()) {

@@ -37,7 +37,8 @@ struct Findings {
 void Complete(QWidget* window);
 Findings Check(QWidget* window);
 
-// Completes every window of the application the first time it is shown.
+// Completes every window of the application the first time it is shown, and keeps an Alt+letter
+// that is no control's access key from typing its letter into a box.
 void InstallForApplication(QObject* application);
 
 } // namespace Accessibility
