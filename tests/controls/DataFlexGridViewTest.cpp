@@ -332,6 +332,7 @@ TEST_F(GridViewTest, LeftAndRightLeaveACellFromTheEdgeOfItsText)
     ASSERT_TRUE(box);
     const QString text = box->text();
     ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(box->accessibleName(), "Description") << "the editor is announced by its column";
     key(Qt::Key_Home);
     key(Qt::Key_Right);
     EXPECT_EQ(grid->Col(), 1) << "inside the text Right moves the caret";

@@ -231,6 +231,11 @@ void CellEditorSet::open(int style, int row, int col, const QString& text, bool 
         m_loading = false;
         m_open = true;
     }
+    // A screen reader announces the cell's editor by its column, never by the value it holds.
+    if (owner()) {
+        const QString caption = owner()->Columns(col - 1).Caption;
+        keyTargetFor(style)->setAccessibleName(caption.isEmpty() ? m_grid->accessibleName() : caption);
+    }
     reposition();
     QWidget* c = containerFor(style);
     c->show();

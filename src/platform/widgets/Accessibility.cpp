@@ -77,19 +77,7 @@ QString spoken(QString text)
     return text.trimmed();
 }
 
-// The access key of a text: the character after a single "&", lower case; 0 when none.
-QChar keyOf(const QString& text)
-{
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != u'&') continue;
-        if (text[i + 1] == u'&') {
-            ++i;
-            continue;
-        }
-        return text[i + 1].toLower();
-    }
-    return {};
-}
+QChar keyOf(const QString& text) { return KeyOf(text); }
 
 QLabel* asCaption(QLayoutItem* item)
 {
@@ -348,6 +336,11 @@ QList<KeyOwner> keyOwners(QWidget* window)
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
             if (label->buddy() && label->textFormat() != Qt::RichText && !label->text().trimmed().isEmpty())
                 owners.append({label->text(), [label](const QString& t) { label->setText(t); }, w, KeyOwner::Caption, {}});
+        } else if (w->inherits("cktButton")) {
+            // The owner-drawn button: its caption carries the key.
+            const QString caption = w->property("Caption").toString();
+            if (!caption.trimmed().isEmpty())
+                owners.append({caption, [w](const QString& t) { w->setProperty("Caption", t); }, w, KeyOwner::Button, {}});
         } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
             for (int i = 0; i < tabs->count(); ++i)
                 if (!tabs->tabText(i).trimmed().isEmpty())
@@ -429,6 +422,19 @@ public:
 };
 
 } // namespace
+
+QChar KeyOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') continue;
+        if (text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return {};
+}
 
 void Complete(QWidget* window)
 {
