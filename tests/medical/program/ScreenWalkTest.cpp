@@ -521,6 +521,14 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
             checkAccessKeys(window, keys);
             for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
                 if (!shownIn(tabs, window)) continue;
+                if (name == QLatin1String("frmMenu")) {
+                    // What the picture shows: every section's tab underlines a letter of its own.
+                    QSet<QChar> letters;
+                    for (int i = 0; i < tabs->count(); ++i) letters.insert(Accessibility::KeyOf(tabs->tabText(i)));
+                    letters.remove(QChar());
+                    EXPECT_EQ(letters.size(), tabs->count());
+                    window->grab().save(QDir(testOutputDir()).filePath("frmMenu-keys.png"));
+                }
                 for (int i = 1; i < tabs->count(); ++i) {
                     tabs->setCurrentIndex(i);
                     checkAccessKeys(window, keys);
