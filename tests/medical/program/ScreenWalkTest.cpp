@@ -295,11 +295,13 @@ QString nameOf(const QWidget* w)
 
 // Presses Tab from control to control (Ctrl+Tab out of a grid or a box that keeps Tab for itself)
 // and lists the stops never reached.
-QStringList unreachedByTab(QWidget* window, QStringList& stuck, const QList<ScriptedPrompt::Message>& messages)
+QStringList unreachedByTab(QWidget* window, QStringList& stuck, const QList<ScriptedPrompt::Message>& messages,
+                           QStringList& order)
 {
     const QList<QWidget*> stops = tabStops(window);
     if (stops.isEmpty()) return {};
     QSet<QWidget*> reached;
+    QList<QWidget*> visits;
     if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != window) stops.first()->setFocus(Qt::TabFocusReason);
     QWidget* last = nullptr;
     for (int i = 0; i < 2 * stops.size() + 8 && reached.size() < stops.size(); ++i) {
@@ -313,6 +315,7 @@ QStringList unreachedByTab(QWidget* window, QStringList& stuck, const QList<Scri
         }
         last = focus;
         QWidget* stop = stopOf(focus, stops);
+        if (stop && !reached.contains(stop)) visits << stop;
         if (stop) reached.insert(stop);
         const bool keepsTab = (stop && stop->inherits("DataFlexGrid"))
                               || (qobject_cast<QPlainTextEdit*>(focus) && !static_cast<QPlainTextEdit*>(focus)->tabChangesFocus())
@@ -336,6 +339,24 @@ QStringList unreachedByTab(QWidget* window, QStringList& stuck, const QList<Scri
             break;
         }
     }
+    if (qEnvironmentVariableIsSet("QV_WALK_ORDER") && visits.size() > 1) {
+        auto key = [window](QWidget* w) {
+            const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+            return std::pair{r.center().y() / 16, r.left()};
+        };
+        QList<QWidget*> reading = visits;
+        std::stable_sort(reading.begin(), reading.end(), [&](QWidget* a, QWidget* b) { return key(a) < key(b); });
+        const qsizetype first = visits.indexOf(reading.first());
+        QList<QWidget*> rotated = visits.mid(first) + visits.mid(0, first);
+        if (rotated != reading) {
+            QStringList a, b;
+            for (QWidget* w : rotated) a << nameOf(w);
+            for (QWidget* w : reading) b << nameOf(w);
+            std::cout << window->objectName().toStdString() << "\n  tab:     " << a.join(' ').toStdString()
+                      << "\n  reading: " << b.join(' ').toStdString() << "\n";
+        }
+    }
+    for (QWidget* w : visits) order << nameOf(w);
     QStringList missing;
     for (QWidget* s : stops)
         if (!reached.contains(s)) missing << QStringLiteral("%1.%2").arg(window->objectName(), nameOf(s));
@@ -501,6 +522,7 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
     all.append({"frmSearch", [] { return new frmSearch; }});
 
     QStringList unreached, stuck, inactive, unnamed, withoutKey;
+    const QMap<QString, QStringList> partOrder = {{"frmCheque", {"Amount", "Payee", "Date", "Number"}}};
     KeyFindings keys;
     int walked = 0;
     for (const auto& [name, make] : all) {
@@ -517,7 +539,18 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
             const Accessibility::Findings named = Accessibility::Check(window);
             unnamed << named.unnamed;
             withoutKey << named.withoutKey;
-            unreached << unreachedByTab(window, stuck, prompt.messages);
+            QStringList order;
+            unreached << unreachedByTab(window, stuck, prompt.messages, order);
+            // Where the window's description gives the order of its fields, Tab keeps it (from
+            // wherever the walk began).
+            if (const QStringList expected = partOrder.value(name); !expected.isEmpty()) {
+                QStringList seen;
+                for (const QString& o : order)
+                    if (expected.contains(o)) seen << o;
+                const qsizetype start = seen.indexOf(expected.first());
+                if (start > 0) seen = seen.mid(start) + seen.mid(0, start);
+                EXPECT_EQ(seen, expected) << name.toStdString();
+            }
             checkAccessKeys(window, keys);
             for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
                 if (!shownIn(tabs, window)) continue;
