@@ -339,13 +339,23 @@ QStringList unreachedByTab(QWidget* window, QStringList& stuck, const QList<Scri
             break;
         }
     }
+    // QV_WALK_ORDER=1 prints each window whose Tab order differs from the order its controls are
+    // read in (two-column forms, taken column by column, show there too).
     if (qEnvironmentVariableIsSet("QV_WALK_ORDER") && visits.size() > 1) {
-        auto key = [window](QWidget* w) {
-            const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
-            return std::pair{r.center().y() / 16, r.left()};
+        // Before: on an earlier line (no overlap of half the lower height), else further left.
+        auto rect = [window](QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+        auto before = [&](QWidget* a, QWidget* b) {
+            const QRect ra = rect(a), rb = rect(b);
+            const int overlap = qMin(ra.bottom(), rb.bottom()) - qMax(ra.top(), rb.top());
+            if (overlap * 2 < qMin(ra.height(), rb.height())) return ra.top() < rb.top();
+            return ra.left() < rb.left();
         };
-        QList<QWidget*> reading = visits;
-        std::stable_sort(reading.begin(), reading.end(), [&](QWidget* a, QWidget* b) { return key(a) < key(b); });
+        QList<QWidget*> reading;
+        for (QWidget* w : visits) {
+            qsizetype at = reading.size();
+            while (at > 0 && before(w, reading[at - 1])) --at;
+            reading.insert(at, w);
+        }
         const qsizetype first = visits.indexOf(reading.first());
         QList<QWidget*> rotated = visits.mid(first) + visits.mid(0, first);
         if (rotated != reading) {
@@ -529,6 +539,7 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
         QWidget* window = make();
         if (!window) continue;
         ++walked;
+        // QV_WALK_NAMES=1 prints the windows walked.
         if (qEnvironmentVariableIsSet("QV_WALK_NAMES")) std::cout << name.toStdString() << ' ';
         if (window->objectName().isEmpty()) window->setObjectName(name);
         window->show();
