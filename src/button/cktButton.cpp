@@ -111,6 +111,7 @@ QFont cktButton::AmbientFont() const
 void cktButton::InitProperties()
 {
     m_Caption = objectName();
+    GrabMnemonic();
     m_ShowBorderOnFocus = true;
     m_ShowFocusRect = true;
     m_CaptionAlign = AlignNone;
@@ -130,6 +131,7 @@ void cktButton::InitProperties()
 void cktButton::ReadProperties(const PropertyBag& bag)
 {
     m_Caption = bag.ReadProperty("Caption", objectName()).toString();
+    GrabMnemonic();
     m_CaptionAlign = static_cast<AlignConstants>(bag.ReadProperty("CaptionAlign", 0).toInt());
     m_CaptionJustify = static_cast<JustifyConstants>(bag.ReadProperty("CaptionJustify", 1).toInt());
     m_Style = static_cast<ButtonStyleConstants>(bag.ReadProperty("Style", 0).toInt());
@@ -202,6 +204,7 @@ void cktButton::setButtonColor(quint32 New_ButtonColor)
 void cktButton::setCaption(const QString& New_Caption)
 {
     m_Caption = New_Caption;
+    GrabMnemonic();
     ChangedAndRefresh("Caption");
 }
 
@@ -583,8 +586,23 @@ void cktButton::changeEvent(QEvent* event)
 
 // ---- Input, focus and hover ----
 
+void cktButton::GrabMnemonic()
+{
+    if (m_MnemonicId) releaseShortcut(m_MnemonicId);
+    m_MnemonicId = 0;
+    const QKeySequence key = QKeySequence::mnemonic(m_Caption);
+    if (!key.isEmpty()) m_MnemonicId = grabShortcut(key);
+}
+
 bool cktButton::event(QEvent* event)
 {
+    // The caption's access key, as a push button answers it: the focus comes to the button, which
+    // clicks unless another control of the window shares the key.
+    if (event->type() == QEvent::Shortcut && static_cast<QShortcutEvent*>(event)->shortcutId() == m_MnemonicId && m_MnemonicId) {
+        if (focusPolicy() != Qt::NoFocus) setFocus(Qt::ShortcutFocusReason);
+        if (!static_cast<QShortcutEvent*>(event)->isAmbiguous() && isEnabled()) emit Click();
+        return true;
+    }
     // Enter on the focused button is the button's own key, not the form's default key.
     if (event->type() == QEvent::ShortcutOverride) {
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -18,6 +18,8 @@ class QShortcut;
 class BUTTON_EXPORT cktButton : public QWidget
 {
     Q_OBJECT
+    // The caption, with "&" before its access key (Alt and that letter click the button).
+    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
 
 public:
     enum JustifyConstants : qint32 { JustifyLeft = 0, JustifyCenter = 1, JustifyRight = 2 };
@@ -187,5 +189,7 @@ private:
     QShortcut* m_DefaultShortcut = nullptr;
     QShortcut* m_DefaultShortcutKeypad = nullptr;
     QShortcut* m_CancelShortcut = nullptr;
+    int m_MnemonicId = 0;
+    void GrabMnemonic();
     QImage m_Face;
 };

@@ -1032,7 +1032,20 @@ void DataFlexGridCore::handleEnter(bool backwards)
     if (!m_editing) BeginCellEdit();
 }
 
-int DataFlexGridCore::editorKeyDown(int keyCode, int shift)
+void DataFlexGridCore::handleEnterDown(bool backwards)
+{
+    // From a column Enter does not stop at, the row's next column it does stop at.
+    if (!canStopAt(m_col)) {
+        handleEnter(false);
+        return;
+    }
+    const int target = backwards ? m_row - 1 : m_row + 1;
+    if (target >= 1 && target < rowCount() && commitRow(m_row, Origin::Grid)) setCurrent(target, m_col, true);
+    else cellChangeHandling();
+    if (!m_editing) BeginCellEdit();
+}
+
+int DataFlexGridCore::editorKeyDown(int keyCode, int shift, bool tab)
 {
     int code = keyCode;
     int sh = shift;
@@ -1042,7 +1055,8 @@ int DataFlexGridCore::editorKeyDown(int keyCode, int shift)
     case kEnter:
         if (CommitCell()) {
             EndCellEdit();
-            handleEnter((sh & kShiftMask) != 0);
+            if (m_enterMovesDown && !tab) handleEnterDown((sh & kShiftMask) != 0);
+            else handleEnter((sh & kShiftMask) != 0);
         }
         break;
     case kDown:

@@ -39,6 +39,11 @@ public:
     int TopRow() const;
     bool ContinuousEntry() const { return m_continuousEntry; }
     void setContinuousEntry(bool on) { m_continuousEntry = on; }
+    // Enter goes one row down in the same column and Shift+Enter one row up, while Tab and
+    // Shift+Tab go on along the row (a day sheet filled in down its columns). Off: Enter moves as
+    // Tab does.
+    bool EnterMovesDown() const { return m_enterMovesDown; }
+    void setEnterMovesDown(bool on) { m_enterMovesDown = on; }
     QString MarginText() const;
     void setMarginText(const QString& text);
     QString CornerText() const { return m_cornerText; }
@@ -138,7 +143,8 @@ public:
     // Keys inside an open editor: the grid's own handling (Enter, Shift+Enter, Alt+Down,
     // Backspace, Delete, Escape); returns the possibly changed KeyCode after KeyDown was raised.
     // Tab and Shift+Tab arrive as Enter and Shift+Enter.
-    int editorKeyDown(int keyCode, int shift);
+    // tab: the key was Tab or Shift+Tab, which the editors pass on as Enter and Shift+Enter.
+    int editorKeyDown(int keyCode, int shift, bool tab = false);
     // A character typed in the open editor; returns KeyAscii after KeyPress (0 swallows it).
     int editorKeyPress(int keyAscii);
     bool editorMouseDown();   // the double-click test; true when it raised DblClick
@@ -212,6 +218,7 @@ private:
     void cellChangeHandling();
     void selectionHandling(bool runCellChange);
     void handleEnter(bool backwards);
+    void handleEnterDown(bool backwards);
     void dropDown();
     // Removes inner row `row` (and its record). ask: the screen's BeforeDelete decides; a new row,
     // which has no record, is undone without asking when ask is false. False when nothing was
@@ -236,6 +243,7 @@ private:
     std::vector<int> m_types;
     QString m_cornerText;
     bool m_continuousEntry = false;
+    bool m_enterMovesDown = false;
     QList<int> m_selRows;
     mutable std::vector<GridRow> m_rows; // index row - 1
 

@@ -1,5 +1,6 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 
 #include "bankimport/BankStatementStore.h"
 #include "bankimport/BankUpload.h"
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -180,6 +182,27 @@ TEST_F(WorksheetsScreenTest, OpensOnTheLatestWorksheetWithItsPaymentsByDateAndRe
     EXPECT_FALSE(w->dgPayments->isVisible());
     EXPECT_EQ(w->ActiveGrid, w->dgReceipts);
     screenshot(w, "frmWorksheets_receipts");
+
+    // From a cell, Alt and a letter go to the window's control with that key and type nothing.
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(UserInput::clickCell(w->dgReceipts->innerGrid(), 0, 1));
+    QWidget* cell = QApplication::focusWidget();
+    ASSERT_TRUE(cell && w->dgReceipts->isAncestorOf(cell));
+    const QString before = w->dgReceipts->Text();
+    ASSERT_TRUE(UserInput::key(Qt::Key_R, Qt::AltModifier));
+    EXPECT_EQ(QApplication::focusWidget(), w->optReceipts);
+    ASSERT_TRUE(UserInput::clickCell(w->dgReceipts->innerGrid(), 0, 1));
+    ASSERT_TRUE(UserInput::key(Qt::Key_Q, Qt::AltModifier)); // no control's key
+    EXPECT_EQ(w->dgReceipts->Text(), before);
+    // The owner-drawn Print answers Alt+P (its printing is left out here).
+    ASSERT_TRUE(w->cmdPrint->isEnabled());
+    QObject::disconnect(w->cmdPrint, &cktButton::Click, w, nullptr);
+    QSignalSpy printed(w->cmdPrint, &cktButton::Click);
+    ASSERT_TRUE(UserInput::clickCell(w->dgReceipts->innerGrid(), 0, 1));
+    ASSERT_TRUE(UserInput::key(Qt::Key_P, Qt::AltModifier));
+    EXPECT_EQ(printed.count(), 1);
+    EXPECT_EQ(w->dgReceipts->Text(), before);
 
     // The arrows step back to the first worksheet; its lines replace the latest's.
     w->adoSource->MoveFirst();

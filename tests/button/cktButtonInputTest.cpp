@@ -217,3 +217,33 @@ TEST_F(cktButtonInput, DefaultAndCancelKeysClickUnlessDisabled)
 }
 
 } // namespace
+
+// The caption's access key answers as a push button's does: Alt and the letter, from any control
+// of the window, move the focus to the button and click it once; a changed caption moves the key;
+// a key two controls share only moves the focus between them.
+TEST_F(cktButtonInput, AccessKeyOfTheCaptionFocusesAndClicks)
+{
+    button->setCaption("&Print");
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(count("Click"), 1);
+    EXPECT_TRUE(button->hasFocus());
+
+    button->setCaption("Pre&view");
+    events.clear();
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(count("Click"), 0) << "P is no longer the button's";
+    QTest::keyClick(other, Qt::Key_V, Qt::AltModifier);
+    EXPECT_EQ(count("Click"), 1);
+
+    auto* twin = new cktButton(&form, "cmdTwin");
+    twin->setCaption("&View");
+    twin->setGeometry(160, 20, 100, 40);
+    twin->show();
+    events.clear();
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_V, Qt::AltModifier);
+    EXPECT_EQ(count("Click"), 0) << "a shared key only moves the focus";
+    EXPECT_TRUE(button->hasFocus() || twin->hasFocus());
+}

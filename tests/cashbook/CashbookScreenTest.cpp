@@ -1,5 +1,6 @@
 #include "CashbookScreenFixture.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookRowRules.h"
@@ -402,12 +403,12 @@ TEST_F(CashbookScreenTest, TheKeyboardReachesTheMonthTheRowDialogsTheLinesAndThe
         ASSERT_NE(w, nullptr);
         QTest::keyClick(w, k, m);
     };
+    // The cell is clicked where it is drawn.
     auto backToGrid = [this](int row, int col) {
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        grid()->SetFocus();
-        grid()->setRow(row);
-        grid()->setCol(col);
+        ASSERT_TRUE(UserInput::clickCell(grid()->innerGrid(), row, col));
+        ASSERT_EQ(grid()->Col(), col);
     };
 
     // Tab goes round the window's controls to the month and the year.
@@ -425,9 +426,24 @@ TEST_F(CashbookScreenTest, TheKeyboardReachesTheMonthTheRowDialogsTheLinesAndThe
     // Space or F2 on the Rec, Adj and Dep cells opens the row's dialog.
     const QList<std::pair<const char*, QWidget*>> dialogs = {
         {"Reconciled", form->Recon}, {"Accrued", form->Accrue}, {"Depreciation", form->Depreciate}};
+    // Tab passes over them; Right reaches each from Amount, and Left comes back.
+    const int amount = CashbookRowRules::Column(true, "Amount");
+    backToGrid(0, amount);
+    key(Qt::Key_Tab);
+    for (const auto& [field, dialog] : dialogs) EXPECT_NE(grid()->Col(), CashbookRowRules::Column(true, field));
+    backToGrid(0, amount);
+    for (const auto& [field, dialog] : dialogs) {
+        key(Qt::Key_Right);
+        EXPECT_EQ(grid()->Col(), CashbookRowRules::Column(true, field));
+    }
+    for (int i = 0; i < 3; ++i) key(Qt::Key_Left);
+    EXPECT_EQ(grid()->Col(), amount);
     for (Qt::Key k : {Qt::Key_Space, Qt::Key_F2}) {
-        for (const auto& [field, dialog] : dialogs) {
-            backToGrid(0, CashbookRowRules::Column(true, field));
+        for (int i = 0; i < dialogs.size(); ++i) {
+            const auto& [field, dialog] = dialogs[i];
+            backToGrid(0, amount);
+            for (int step = 0; step <= i; ++step) key(Qt::Key_Right);
+            ASSERT_EQ(grid()->Col(), CashbookRowRules::Column(true, field));
             ASSERT_TRUE(grid()->core().isEditing()) << field;
             key(k);
             EXPECT_TRUE(dialog->isVisible()) << field << " " << k;

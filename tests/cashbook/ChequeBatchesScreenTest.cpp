@@ -1,5 +1,6 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 
 #include "cashbook/ChequeStore.h"
 #include "cashbook/screens/frmChequeBatches.h"
@@ -12,6 +13,8 @@
 #include "platform/widgets/WindowRegistry.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +81,11 @@ TEST_F(ChequeBatchesScreenTest, OpensOnTheOldestBatchAndAnEmptyFileShowsTheNote)
     form->dgLines->core().Recordset()->MoveFirst();
     EXPECT_EQ(form->dgLines->core().Recordset()->Value("Number").toInt(), 40);
     EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmChequeBatches.png"));
+    // The empty page lies under the batch, never over it: its boxes and cells take the clicks.
+    ASSERT_TRUE(UserInput::click(form->txtName));
+    EXPECT_EQ(QApplication::focusWidget(), form->txtName);
+    ASSERT_TRUE(UserInput::clickCell(form->dgLines->innerGrid(), 1, 1));
+    EXPECT_EQ(form->dgLines->Row(), 1);
 
     form->adoSource->MovePrevious();
     EXPECT_EQ(form->txtDate->text(), "05/03/2026");

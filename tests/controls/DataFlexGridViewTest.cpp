@@ -292,7 +292,9 @@ TEST_F(GridViewTest, AfterAHeaderOrMarginClickTheKeyboardEditsTheCurrentCell)
     EXPECT_EQ(grid->Row(), 3);
 }
 
-TEST_F(GridViewTest, KeysTheEditorIgnoresAreReportedOnceAndMoveNothing)
+// A key the open editor has no use for is reported once; the row keys move the current row with
+// the editor open, and the editor opens again on the new cell.
+TEST_F(GridViewTest, KeysTheEditorIgnoresAreReportedOnceAndRowKeysMoveWithTheEditorOpen)
 {
     show(3);
     clickCell(2, 2);
@@ -300,17 +302,65 @@ TEST_F(GridViewTest, KeysTheEditorIgnoresAreReportedOnceAndMoveNothing)
     log.attach(grid->events());
     const struct {
         Qt::Key key;
-        int code;
-    } keys[] = {{Qt::Key_F5, 116}, {Qt::Key_Down, 40}, {Qt::Key_Up, 38}, {Qt::Key_PageDown, 34}, {Qt::Key_PageUp, 33}};
+        Qt::KeyboardModifiers modifiers;
+        int code, row;
+    } keys[] = {{Qt::Key_F5, {}, 116, 1},   {Qt::Key_Down, {}, 40, 2},  {Qt::Key_Up, {}, 38, 1},
+                {Qt::Key_PageDown, {}, 34, 2}, {Qt::Key_PageUp, {}, 33, 0}, {Qt::Key_Down, Qt::ControlModifier, 40, 2},
+                {Qt::Key_Up, Qt::ControlModifier, 38, 0}};
     for (const auto& k : keys) {
         SCOPED_TRACE(k.code);
         log.clear();
-        key(k.key);
-        EXPECT_EQ(log.lines, QStringList({QStringLiteral("KeyDown %1").arg(k.code)}));
-        EXPECT_EQ(grid->Row(), 1);
+        key(k.key, k.modifiers);
+        QStringList downs = log.lines.filter("KeyDown");
+        downs.removeAll("KeyDown 17"); // the Ctrl key itself
+        EXPECT_EQ(downs, QStringList({QStringLiteral("KeyDown %1").arg(k.code)}));
+        EXPECT_EQ(grid->Row(), k.row);
         EXPECT_EQ(grid->Col(), 1);
         EXPECT_EQ(editorName(), "TextField");
     }
+}
+
+// Left and Right move the caret inside a cell's text and leave the cell from the text's edge;
+// Ctrl+Home and Ctrl+End go to the first and last cell; an Alt+letter no control takes types
+// nothing into the cell.
+TEST_F(GridViewTest, LeftAndRightLeaveACellFromTheEdgeOfItsText)
+{
+    show(3);
+    clickCell(2, 2);
+    ASSERT_EQ(editorName(), "TextField");
+    auto* box = qobject_cast<QLineEdit*>(focus());
+    ASSERT_TRUE(box);
+    const QString text = box->text();
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(box->accessibleName(), "Description") << "the editor is announced by its column";
+    key(Qt::Key_Home);
+    key(Qt::Key_Right);
+    EXPECT_EQ(grid->Col(), 1) << "inside the text Right moves the caret";
+    EXPECT_EQ(box->cursorPosition(), 1);
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    EXPECT_EQ(grid->Col(), 0) << "from the start of the text Left goes to the cell before";
+    EXPECT_EQ(grid->Row(), 1);
+    key(Qt::Key_Right);
+    EXPECT_EQ(grid->Col(), 1) << "a cell arrived at has its whole text selected: Right goes on";
+    key(Qt::Key_End);
+    key(Qt::Key_Right);
+    EXPECT_EQ(grid->Col(), 2);
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_EQ(grid->Col(), 5);
+    key(Qt::Key_Left);
+    EXPECT_EQ(grid->Col(), 4) << "from the check box Left goes at once";
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(grid->Row(), 0);
+    EXPECT_EQ(grid->Col(), 0);
+
+    clickCell(2, 2);
+    box = qobject_cast<QLineEdit*>(focus());
+    ASSERT_TRUE(box);
+    key(Qt::Key_End);
+    key(Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(box->text(), text) << "Alt+R is no key of this window: nothing is typed";
 }
 
 TEST_F(GridViewTest, DoubleClickOnACellIsReported)

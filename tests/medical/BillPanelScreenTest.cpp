@@ -43,15 +43,14 @@ protected:
     void pressBill(int row, int col)
     {
         go(row, col);
-        form->toggleBill->click();
+        ASSERT_TRUE(UserInput::click(form->toggleBill));
     }
     DataFlexGrid* lines() { return form->dgBill; }
     QString cell(int row, int col) { return lines()->core().cellText(row + 1, col + 1); }
     // Types into a cell of the bill and leaves it with Enter, as a user does.
     void billType(int row, int col, const QString& text)
     {
-        QTableView* t = lines()->innerGrid();
-        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualRect(t->model()->index(row, col)).center());
+        ASSERT_TRUE(UserInput::clickCell(lines()->innerGrid(), row, col));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
         if (!text.isEmpty()) QTest::keyClicks(QApplication::focusWidget(), text);
@@ -60,7 +59,7 @@ protected:
     // A new line of item 23 with that billing code.
     void addLine(int row, const QString& code)
     {
-        form->Bill->cmdAddLine->click();
+        ASSERT_TRUE(UserInput::click(form->Bill->cmdAddLine));
         billType(row, 0, "23");
         billType(row, 2, code);
     }

@@ -2,6 +2,7 @@
 
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 
 #include "controls/DataFlexGridCore.h"
 #include "controls/screens/frmPicker.h"
@@ -81,22 +82,27 @@ protected:
     }
     DataFlexGrid* grid() { return form->dgLines; }
     QString caption(int col) { return grid()->Columns(col).Caption; }
-    void go(int row, int col)
-    {
-        grid()->setRow(row);
-        grid()->setCol(col);
-    }
-    // Types into the cell at (row, col) and leaves it with Enter.
+    // Clicks the appointment cell (row, col) where the sheet draws it, as a user reaches it.
+    void go(int row, int col) { ASSERT_TRUE(UserInput::clickCell(grid()->innerGrid(), row, col)); }
+    // Clicks the cell at (row, col) and types into it in place of its text (left open: the caller
+    // leaves it with a key of its choice).
     void type(int row, int col, const QString& text, bool clear = true)
     {
         go(row, col);
-        grid()->SetFocus();
-        grid()->EditActive();
+        typeHere(text, clear);
+    }
+    // Types into the current cell, in place of its text or before it.
+    void typeHere(const QString& text, bool clear = true)
+    {
         QWidget* editor = QApplication::focusWidget();
-        ASSERT_TRUE(editor);
-        if (clear)
-            if (auto* box = qobject_cast<QLineEdit*>(editor)) box->clear();
-        if (!text.isEmpty()) QTest::keyClicks(editor, text);
+        ASSERT_TRUE(editor && grid()->isAncestorOf(editor));
+        if (clear) {
+            ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+            ASSERT_TRUE(UserInput::key(Qt::Key_Delete));
+        } else {
+            ASSERT_TRUE(UserInput::key(Qt::Key_Home));
+        }
+        if (!text.isEmpty()) ASSERT_TRUE(UserInput::type(text));
     }
     void closeModalSoon()
     {

@@ -110,8 +110,101 @@ TEST_F(TimesheetScreenTest, DaysSheetsAreFoundCreatedAndDeleted)
     prompt.answers = {MsgBox::Yes};
     form->mnuActionRemove->trigger();
     EXPECT_EQ(form->adoSource->Caption(), " no timesheets");
-    EXPECT_FALSE(form->TheLot->isVisible());
+    EXPECT_TRUE(form->TheLot->isVisible()) << "with practitioners the book stays, without a sheet";
+    EXPECT_FALSE(form->lblNoPractitioners->isVisible());
     EXPECT_FALSE(form->mnuActionRemove->isEnabled());
+}
+
+// Two practitioners: a booking for the first by mouse, one by keys, and back up to the first.
+TEST_F(TimesheetScreenTest, TheBookIsDrivenByMouseAndKeysInEveryColumn)
+{
+    practitioner("Dr Adams");
+    practitioner("Dr Baker");
+    client("CITIZE", "Jane Citizen");
+    client("SMITHJ", "John Smith");
+    open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_EQ(caption(1), "Dr Adams");
+    ASSERT_EQ(grid()->Cols(), 3);
+    auto booked = [this](const QString& time, int col) {
+        return value(QStringLiteral("SELECT %1 FROM MTimesheetLines WHERE LineNumber = ?").arg(grid()->Columns(col).Field),
+                     {slot(time)})
+            .toString();
+    };
+    auto at = [this](int row, int col) { return std::pair{grid()->Row(), grid()->Col()} == std::pair{row, col}; };
+
+    // A click on a day of the calendar shows that day's sheet.
+    QAbstractItemView* days = form->calDate->findChild<QAbstractItemView*>();
+    ASSERT_TRUE(days);
+    QModelIndex the18th;
+    bool inMonth = false;
+    for (int r = 0; r < days->model()->rowCount() && !the18th.isValid(); ++r)
+        for (int c = 0; c < days->model()->columnCount(); ++c) {
+            const QString text = days->model()->index(r, c).data().toString();
+            if (text == "1") inMonth = true;
+            if (inMonth && text == "18") the18th = days->model()->index(r, c);
+        }
+    ASSERT_TRUE(the18th.isValid());
+    ASSERT_TRUE(UserInput::clickCell(days, the18th.row(), the18th.column()));
+    EXPECT_EQ(form->CurrentDate(), QDate(2026, 3, 18));
+    EXPECT_EQ(form->txtDate->text(), "18 March 2026");
+
+    // By mouse: the first practitioner's cell at 9:00 takes the click and the name; Enter books it.
+    ASSERT_TRUE(UserInput::clickCell(grid()->innerGrid(), 8, 1));
+    EXPECT_TRUE(at(8, 1));
+    ASSERT_TRUE(UserInput::type("Jane Citizen"));
+    ASSERT_TRUE(UserInput::key(Qt::Key_Return));
+    EXPECT_TRUE(at(9, 1)) << "Enter goes one slot down in the same column";
+    EXPECT_EQ(booked("09:00", 1), "Jane Citizen");
+
+    // By keys: from the Time cell Right reaches the first practitioner, Tab the second and back.
+    ASSERT_TRUE(UserInput::key(Qt::Key_Home, Qt::ControlModifier));
+    EXPECT_TRUE(at(0, 0));
+    ASSERT_TRUE(UserInput::key(Qt::Key_Right));
+    EXPECT_TRUE(at(0, 1));
+    ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+    EXPECT_TRUE(at(0, 2)) << "Tab goes on along the slot";
+    ASSERT_TRUE(UserInput::key(Qt::Key_Backtab, Qt::ShiftModifier));
+    EXPECT_TRUE(at(0, 1)) << "Shift+Tab comes back to the first practitioner";
+    ASSERT_TRUE(UserInput::key(Qt::Key_Left));
+    EXPECT_TRUE(at(0, 0)) << "Left reaches the time, which Tab passes over";
+    ASSERT_TRUE(UserInput::key(Qt::Key_Right));
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(UserInput::key(Qt::Key_Down));
+    EXPECT_TRUE(at(10, 1));
+    ASSERT_TRUE(UserInput::type("John Smith"));
+    ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+    EXPECT_TRUE(at(10, 2));
+    ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+    EXPECT_TRUE(at(11, 1)) << "Tab from the last practitioner goes on to the first of the next slot";
+    EXPECT_EQ(booked("09:30", 1), "John Smith") << "saved on leaving the slot";
+    ASSERT_TRUE(UserInput::key(Qt::Key_Backtab, Qt::ShiftModifier));
+    EXPECT_TRUE(at(10, 2)) << "Shift+Tab from the first practitioner goes back to the last of the slot before";
+
+    // Back up to the first booking: every key that moves up.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row, col;
+    } upward[] = {
+        {Qt::Key_Left, Qt::NoModifier, 10, 1},    {Qt::Key_Up, Qt::NoModifier, 9, 1},
+        {Qt::Key_Return, Qt::ShiftModifier, 8, 1}, {Qt::Key_PageDown, Qt::NoModifier, -1, 1},
+        {Qt::Key_PageUp, Qt::NoModifier, 8, 1},    {Qt::Key_Up, Qt::ControlModifier, 0, 1},
+        {Qt::Key_Down, Qt::ControlModifier, 43, 1}, {Qt::Key_Home, Qt::ControlModifier, 0, 0},
+    };
+    for (const auto& u : upward) {
+        ASSERT_TRUE(UserInput::key(u.key, u.modifiers));
+        if (u.row >= 0) EXPECT_TRUE(at(u.row, u.col)) << QKeySequence(u.key | u.modifiers).toString().toStdString()
+                                                       << " gives " << grid()->Row() << "," << grid()->Col();
+        if (u.row == 8) EXPECT_EQ(grid()->Text(), "Jane Citizen");
+    }
+    EXPECT_EQ(booked("09:00", 1), "Jane Citizen");
+    EXPECT_EQ(booked("09:30", 1), "John Smith");
+    EXPECT_TRUE(booked("09:30", 2).isEmpty());
+
+    // The search box and the bill panel's buttons take clicks too.
+    ASSERT_TRUE(UserInput::click(form->txtSearch));
+    EXPECT_EQ(QApplication::focusWidget(), form->txtSearch);
 }
 
 TEST_F(TimesheetScreenTest, EnterMovesOneSlotDownInTheSameColumn)
@@ -327,7 +420,10 @@ TEST_F(TimesheetScreenTest, TypingCompletesTheNameAndListsMatchingPatients)
     EXPECT_EQ(grid()->Text(), "Smi"); // the completed name's own case
 
     // Two words list every client with a name or contact beginning with each, suppliers too.
-    type(9, 1, "jo sm");
+    // Down goes to the next slot (a click there would meet the list).
+    ASSERT_TRUE(UserInput::key(Qt::Key_Down));
+    ASSERT_EQ(grid()->Row(), 9);
+    typeHere("jo sm");
     ASSERT_TRUE(form->listCustSearch->isVisible());
     ASSERT_EQ(form->listCustSearch->count(), 1);
     EXPECT_EQ(form->listCustSearch->item(0)->text(), "Smith John (1 High St, Ryde)");

@@ -102,7 +102,7 @@ TEST_F(WizardTest, OpensOnTheWelcomePageWithTheProposedValues)
     EXPECT_EQ(june.windowTitle(), " Quorvel - Configuration Wizard");
     EXPECT_EQ(june.CurrentPage(), 0);
     EXPECT_FALSE(get<QPushButton>(june, "cmdBack")->isEnabled());
-    EXPECT_EQ(closeCaption(june), "Cancel");
+    EXPECT_EQ(closeCaption(june), "&Cancel");
     EXPECT_EQ(get<QLineEdit>(june, "txtStart")->text(), "01/07/2023");
     EXPECT_EQ(get<QLineEdit>(june, "txtEnd")->text(), "30/06/2024");
     EXPECT_EQ(get<QLineEdit>(june, "txtOpeningBalance")->text(), "0");
@@ -185,7 +185,7 @@ TEST_F(WizardTest, WalksANewFileThroughEveryPageWithItsChecks)
     EXPECT_EQ(w.CurrentPage(), 5);
     EXPECT_EQ(closeCaption(w), "&Cancel");
     next(w);
-    EXPECT_EQ(closeCaption(w), "Cancel");
+    EXPECT_EQ(closeCaption(w), "&Cancel");
     get<QLineEdit>(w, "txtPassword")->setText("secret");
     get<QLineEdit>(w, "txtConfirmPassword")->setText("secret");
     shot(w, "page1");

@@ -38,10 +38,12 @@ frmImportNewType::frmImportNewType(QWidget* parent) : RecordDialog(parent)
     optionCreate->setObjectName(QStringLiteral("optionCreate"));
     txtCreate = Kit::box(this, QStringLiteral("txtCreate"));
     txtCreate->setMaxLength(50);
+    txtCreate->setAccessibleName(QStringLiteral("New payment type"));
     optionMap = new QRadioButton(QStringLiteral("Map to an existing payment type"), this);
     optionMap->setObjectName(QStringLiteral("optionMap"));
     cboMap = Kit::list(this, QStringLiteral("cboMap"));
     cboMap->installEventFilter(this);
+    cboMap->setAccessibleName(QStringLiteral("Existing payment type"));
 
     Buttons = DialogButtons(this, QStringLiteral("&OK"), cmdConfirm, cmdCancel);
 

@@ -55,8 +55,8 @@ frmChequeBatches::frmChequeBatches(QWidget* parent)
 {
     resize(640, 460);
     auto* body = new QWidget(this);
+    // The batch, or while there is none the words on how to begin: one page shows at a time.
     auto* stack = new QStackedLayout(body);
-    stack->setStackingMode(QStackedLayout::StackAll);
     lblEmpty = new QLabel(QStringLiteral("There are no cheque batches yet. Press \"Add new\" below to create the first batch; "
                                          "cheques saved from the cheque window can then be collected in it."),
                           body);
@@ -226,8 +226,7 @@ void frmChequeBatches::RecordMove()
     const int count = adoSource->RecordCount();
     const bool any = count > 0;
     adoSource->setCaption(any ? QStringLiteral(" batch %1 of %2").arg(adoSource->Position()).arg(count) : QStringLiteral(" no batches"));
-    Panel->setVisible(any);
-    lblEmpty->setVisible(!any);
+    if (auto* pages = qobject_cast<QStackedLayout*>(Panel->parentWidget()->layout())) pages->setCurrentWidget(any ? Panel : lblEmpty);
     cmdMore->setEnabled(any);
     cmdPrint->setEnabled(any);
     const qint64 batch = CurrentBatch();

@@ -4,6 +4,7 @@
 #include "controls/GridCellValue.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/GridKeys.h"
+#include "controls/widgets/InnerGridView.h"
 #include "platform/Vb.h"
 
 #include <QApplication>
@@ -230,6 +231,11 @@ void CellEditorSet::open(int style, int row, int col, const QString& text, bool 
         m_loading = false;
         m_open = true;
     }
+    // A screen reader announces the cell's editor by its column, never by the value it holds.
+    if (owner()) {
+        const QString caption = owner()->Columns(col - 1).Caption;
+        keyTargetFor(style)->setAccessibleName(caption.isEmpty() ? m_grid->accessibleName() : caption);
+    }
     reposition();
     QWidget* c = containerFor(style);
     c->show();
@@ -434,6 +440,18 @@ bool CellEditorSet::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
+bool CellEditorSet::usesKeyItself(int key, Qt::KeyboardModifiers modifiers) const
+{
+    if (key != Qt::Key_Left && key != Qt::Key_Right) return false; // rows, pages and Ctrl+Home/End are the grid's
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) return true;
+    // Left and Right move the caret inside the text; they leave the cell from its edge, from a
+    // text just arrived at (all of it selected), and from a cell that cannot be typed in.
+    QLineEdit* line = lineEditFor(m_style);
+    if (!line || line->isReadOnly() || line->text().isEmpty()) return false;
+    if (line->hasSelectedText()) return line->selectedText().size() < line->text().size();
+    return key == Qt::Key_Left ? line->cursorPosition() > 0 : line->cursorPosition() < line->text().size();
+}
+
 bool CellEditorSet::handleKey(QObject* watched, QKeyEvent* event)
 {
     DataFlexGridCore* core = owner();
@@ -464,13 +482,17 @@ bool CellEditorSet::handleKey(QObject* watched, QKeyEvent* event)
         return true;
     }
     int code = vk;
-    m_grid->run([&] { code = core->editorKeyDown(vk, shift); });
+    m_grid->run([&] { code = core->editorKeyDown(vk, shift, tab); });
     if (vk == 13) {
         // Enter never reaches the editor itself; the list editor reports it as a key press.
         if (code != 0) m_grid->run([&] { core->editorKeyPress(13); });
         return true;
     }
     if (code == 0) return true;
+    if (m_open && !usesKeyItself(key, event->modifiers()) && m_grid->m_table->moveByKey(key, event->modifiers(), true)) return true;
+    // An Alt+letter no control of the window took is nobody's access key: it types nothing.
+    if ((event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ControlModifier) && !event->text().isEmpty())
+        return true;
     const QString text = event->text();
     if (text.isEmpty() || !m_open || owner() == nullptr) return false;
     const int ascii = text.at(0).unicode();

@@ -69,6 +69,9 @@ private:
     QWidget* containerFor(int style) const;
     QWidget* keyTargetFor(int style) const;
     QLineEdit* lineEditFor(int style) const;
+    // Whether the open editor keeps a key going down for itself rather than the grid moving the
+    // current cell by it.
+    bool usesKeyItself(int key, Qt::KeyboardModifiers modifiers) const;
     void layoutDropdownBox();
     void layoutBooleanBox();
     void layoutScrollBox();

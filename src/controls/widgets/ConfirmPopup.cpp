@@ -53,6 +53,19 @@ void ConfirmPopup::cmdConfirm_Click()
 
 void ConfirmPopup::cmdCancel_Click() { ResetAndHide(); }
 
+void ConfirmPopup::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_buttonsLast) return;
+    m_buttonsLast = true;
+    QWidget* last = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (w != cmdConfirm && w != cmdCancel && isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) last = w;
+    if (!last) return;
+    setTabOrder(last, cmdConfirm);
+    setTabOrder(cmdConfirm, cmdCancel);
+}
+
 void ConfirmPopup::ResetAndHide()
 {
     Reset();

@@ -28,6 +28,9 @@ public slots:
     void cmdCancel_Click();
 
 protected:
+    // The first showing puts Confirm and Cancel after every field in Tab's order (the fields of a
+    // popup are made after its buttons).
+    void showEvent(class QShowEvent* event) override;
     ConfirmPopup(QWidget* parent, const QString& name, const QString& title);
 
     // Makes Details, a framed panel whose grid of two columns (captions, boxes) is returned.
@@ -39,4 +42,7 @@ protected:
     // Whether the entries may be confirmed: a popup that refuses tells the user why itself.
     virtual bool MayConfirm() { return true; }
     void ResetAndHide();
+
+private:
+    bool m_buttonsLast = false;
 };

@@ -63,6 +63,8 @@ public:
     int TopRow() const;
     bool ContinuousEntry() const { return m_core.ContinuousEntry(); }
     void setContinuousEntry(bool on) { m_core.setContinuousEntry(on); }
+    bool EnterMovesDown() const { return m_core.EnterMovesDown(); }
+    void setEnterMovesDown(bool on) { m_core.setEnterMovesDown(on); }
     QString MarginText() const { return m_core.MarginText(); }
     void setMarginText(const QString& text) { m_core.setMarginText(text); }
     QString CornerText() const { return m_core.CornerText(); }

@@ -83,43 +83,58 @@ void InnerGridView::keyPressEvent(QKeyEvent* event)
     int code = vk;
     m_grid->run([&] { code = core.gridKeyDown(vk, shift); });
     if (code == 0) return;
+    if (moveByKey(event->key(), event->modifiers(), false)) return;
+    const QString text = event->text();
+    if (!text.isEmpty()) {
+        const int ascii = text.at(0).unicode();
+        m_grid->run([&] { core.gridKeyPress(ascii); });
+    }
+}
 
+bool InnerGridView::moveByKey(int key, Qt::KeyboardModifiers modifiers, bool editorOpen)
+{
+    Qt::KeyboardModifiers mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!editorOpen) mods &= ~Qt::ShiftModifier; // Shift selects text only in an editor
+    const bool ctrl = mods == Qt::ControlModifier;
+    if (mods != Qt::NoModifier && !ctrl) return false;
+    DataFlexGridCore& core = m_grid->core();
     int row = core.currentRow();
     int col = core.currentCol();
     const int lastRow = core.rowCount() - 1;
+    if (lastRow < 1) return false;
     const int page = qMax(1, viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()) - 1);
     auto visibleCol = [&](int from, int step) {
         for (int c = from; c >= 1 && c <= core.Cols(); c += step)
             if (!isColumnHidden(c - 1)) return c;
         return col;
     };
-    bool move = true;
-    switch (event->key()) {
-    case Qt::Key_Up: row = qMax(1, row - 1); break;
-    case Qt::Key_Down: row = qMin(lastRow, row + 1); break;
+    switch (key) {
+    case Qt::Key_Up: row = ctrl ? 1 : qMax(1, row - 1); break;
+    case Qt::Key_Down: row = ctrl ? lastRow : qMin(lastRow, row + 1); break;
     case Qt::Key_PageUp: row = qMax(1, row - page); break;
     case Qt::Key_PageDown: row = qMin(lastRow, row + page); break;
-    case Qt::Key_Left: col = visibleCol(col - 1, -1); break;
-    case Qt::Key_Right: col = visibleCol(col + 1, 1); break;
+    case Qt::Key_Left:
+        if (ctrl) return false;
+        col = visibleCol(col - 1, -1);
+        break;
+    case Qt::Key_Right:
+        if (ctrl) return false;
+        col = visibleCol(col + 1, 1);
+        break;
     case Qt::Key_Home:
-        if (shift & 2) row = 1;
+        if (editorOpen && !ctrl) return false;
+        if (ctrl) row = 1;
         col = visibleCol(1, 1);
         break;
     case Qt::Key_End:
-        if (shift & 2) row = lastRow;
+        if (editorOpen && !ctrl) return false;
+        if (ctrl) row = lastRow;
         col = visibleCol(core.Cols(), -1);
         break;
-    default: move = false; break;
+    default: return false;
     }
-    if (move) {
-        if (row != core.currentRow() || col != core.currentCol()) m_grid->run([&] { core.keyMoveTo(row, col); });
-        return;
-    }
-    const QString text = event->text();
-    if (!text.isEmpty()) {
-        const int ascii = text.at(0).unicode();
-        m_grid->run([&] { core.gridKeyPress(ascii); });
-    }
+    if (row != core.currentRow() || col != core.currentCol()) m_grid->run([&] { core.keyMoveTo(row, col); });
+    return true;
 }
 
 void InnerGridView::keyReleaseEvent(QKeyEvent* event)

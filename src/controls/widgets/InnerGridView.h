@@ -10,6 +10,12 @@ class InnerGridView : public QTableView {
 public:
     explicit InnerGridView(DataFlexGrid* grid);
 
+    // Moves the current cell by a key: Up and Down a row, Page Up and Page Down a page, Ctrl+Up
+    // and Ctrl+Down to the first and last row, Left and Right to the next shown column (columns
+    // Enter and Tab pass over included), Ctrl+Home and Ctrl+End to the first and last cell, and
+    // with no editor open Home and End to the first and last column. False for any other key.
+    bool moveByKey(int key, Qt::KeyboardModifiers modifiers, bool editorOpen);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

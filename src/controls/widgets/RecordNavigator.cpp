@@ -18,7 +18,8 @@ QToolButton* arrow(QWidget* parent, const QString& name, QStyle::StandardPixmap 
     b->setToolTip(what);
     b->setAccessibleName(what);
     b->setIcon(parent->style()->standardIcon(icon));
-    b->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab (not by a click, which leaves the focus where the user works); Space clicks.
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 } // namespace

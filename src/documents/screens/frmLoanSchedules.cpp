@@ -220,7 +220,7 @@ void frmLoanSchedules::buildLoanPanel()
                          QStringLiteral("Commercial Mortgage"), QString::fromLatin1(LoanSchedule::InterestOnly)});
     txtRate = Kit::box(Loan, QStringLiteral("txtRate"));
     for (QLineEdit* b : {txtNumber, txtPrincipal, txtResidual, txtRate}) b->setMaximumWidth(140);
-    chkChangeRate = Kit::check(Loan, QStringLiteral("chkChangeRate"), QStringLiteral("Change &rate"));
+    chkChangeRate = Kit::check(Loan, QStringLiteral("chkChangeRate"), QStringLiteral("Change ra&te")); // Print has R
 
     LoanChange = new QWidget(Loan);
     LoanChange->setObjectName(QStringLiteral("LoanChange"));

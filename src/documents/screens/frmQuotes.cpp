@@ -308,6 +308,8 @@ void frmQuotes::buildPanels()
     for (int i = 0; i < 4; ++i) cmdStyle[i]->setAccessibleName(QString::fromLatin1(styleNames[i]));
     // Its letter is the default template's key: it is reached as text editors reach underlining.
     Kit::reachByShortcut(cmdStyle[3], QStringLiteral("Underline"), QKeySequence(Qt::CTRL | Qt::Key_U));
+    // The strip's and the print box's buttons hold every letter of "Centre": Ctrl+E, as in text editors.
+    Kit::reachByShortcut(cmdStyle[2], QStringLiteral("Centre"), QKeySequence(Qt::CTRL | Qt::Key_E));
     cmdTag = Kit::button(ToolbarBox, QStringLiteral("cmdTag"), QStringLiteral(" Insert tag"));
     cmdTag->setFocusPolicy(Qt::NoFocus);
     // Every letter of its text is taken by the window's other buttons and captions.
@@ -334,7 +336,8 @@ void frmQuotes::buildPanels()
     cmdEditDefault = Kit::button(PrintBox, QStringLiteral("cmdEditDefault"), QStringLiteral("&Edit template"));
     cmdSaveDefault = Kit::button(PrintBox, QStringLiteral("cmdSaveDefault"), QStringLiteral("&Save"));
     cmdCancelDefault = Kit::button(PrintBox, QStringLiteral("cmdCancelDefault"), QStringLiteral("Cance&l"));
-    cmdPrintClose = Kit::button(PrintBox, QStringLiteral("cmdPrintClose"), QStringLiteral("&Print"));
+    // The strip's Print keeps P.
+    cmdPrintClose = Kit::button(PrintBox, QStringLiteral("cmdPrintClose"), QStringLiteral("P&rint"));
     auto* pb = new QVBoxLayout(PrintBox);
     pb->setContentsMargins(12, 10, 12, 10);
     pb->setSpacing(6);

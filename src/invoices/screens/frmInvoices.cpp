@@ -150,7 +150,8 @@ void frmInvoices::buildBody()
     header->arrange({txtRefNumber}, {cmdEditClient, cmdClientDetails, cmdShip}, 8);
 
     const DocumentLines lines(TheLot, QStringLiteral("&Delete line"), {{"cmdShowBill", "Show original &bill"}},
-                              {{"cmdPay", "&Pay..."}, {"cmdReverse", "&Credit line"}});
+                              // Print has P: Pay takes its next letter.
+                              {{"cmdPay", "Pa&y..."}, {"cmdReverse", "&Credit line"}});
     dgLines = lines.dgLines;
     wireLines();
     SubButtons = lines.SubButtons;

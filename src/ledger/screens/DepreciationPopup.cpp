@@ -55,8 +55,10 @@ DepreciationPopup::DepreciationPopup(
     m_body->addLayout(buttonStrip());
 }
 
-void DepreciationPopup::finishLoad()
+void DepreciationPopup::finishLoad(const QList<QWidget*>& leading)
 {
+    const QList<QWidget*> fields = leading + QList<QWidget*>{StartDate, Method, Rate, Amount};
+    for (qsizetype i = 1; i < fields.size(); ++i) setTabOrder(fields[i - 1], fields[i]);
     ApplyFontSettings(this);
     Method->setCurrentIndex(0);
     Reset();

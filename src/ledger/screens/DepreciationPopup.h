@@ -30,7 +30,9 @@ protected:
     // The popup's own controls go above the frame: insert them into this layout from index 0.
     QVBoxLayout* body() const { return m_body; }
     // Ends the popup's construction: the user's fonts and the first reset state.
-    void finishLoad();
+    // leading: the window's own fields above the details, in the order they stand; Tab takes
+    // them, then the details, then Confirm and Cancel.
+    void finishLoad(const QList<QWidget*>& leading = {});
 
     // Shows the method entry of a stored method (none chosen for an unknown one) and the rate.
     void showMethodAndRate(int method, double rate);

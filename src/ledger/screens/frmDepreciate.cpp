@@ -25,7 +25,7 @@ frmDepreciate::frmDepreciate(QWidget* parent)
     body()->insertWidget(0, lblDepreciate);
     body()->insertWidget(1, optionDep[0]);
     body()->insertLayout(2, startRow);
-    finishLoad();
+    finishLoad({optionDep[0], optionDep[1]});
 }
 
 bool frmDepreciate::Depreciate() const { return !optionDep[0]->isChecked(); }
@@ -36,7 +36,7 @@ void frmDepreciate::optionDep_Click(int Index) { StartDate->setEnabled(Index == 
 
 void frmDepreciate::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    ConfirmPopup::showEvent(event);
     Form_Activate();
 }
 

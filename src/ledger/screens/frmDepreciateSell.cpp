@@ -45,7 +45,7 @@ frmDepreciateSell::frmDepreciateSell(QWidget* parent)
     body()->insertLayout(2, sellRow);
     connect(cboAsset, &QComboBox::currentIndexChanged, this, &frmDepreciateSell::cboAsset_Click);
     connect(Sell, &QCheckBox::toggled, this, &frmDepreciateSell::Sell_Click);
-    finishLoad();
+    finishLoad({cboAsset, Sell, SellDate});
 }
 
 bool frmDepreciateSell::DepreciateSell() const { return Sell->isChecked(); }
@@ -56,7 +56,7 @@ bool frmDepreciateSell::assetLocked() const { return !cboAsset->isEnabled(); }
 
 void frmDepreciateSell::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    ConfirmPopup::showEvent(event);
     Form_Activate();
 }
 

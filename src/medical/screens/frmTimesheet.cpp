@@ -55,7 +55,7 @@ const QString SearchPlaceholder = QStringLiteral("[Enter patient name]");
 const QString NoChange = QStringLiteral("NOCHANGE");
 constexpr quint32 HourColour = 0xD5F0FF;      // 14020863: the whole hours, light cream
 constexpr quint32 ProcedureColour = 0xC1D2FF; // 12702463: a cell with a recorded procedure, light salmon
-constexpr int KeyBackspace = 8, KeyEnter = 13, KeyDelete = 46;
+constexpr int KeyBackspace = 8, KeyDelete = 46;
 
 
 // A slot's time ("HH:mm", or a time of day) falls on a whole hour.
@@ -85,11 +85,12 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     Picker = GetPicker();
     Picker->setTag(QStringLiteral("init"));
 
-    // The day sheet (TheLot), or with no sheet the two lines on how to begin.
+    // The day sheet (TheLot), or without practitioners the two lines on how to begin: one page
+    // shows at a time, so the hidden one never takes the day sheet's clicks.
     auto* body = new QWidget(this);
     auto* stack = new QStackedLayout(body);
-    stack->setStackingMode(QStackedLayout::StackAll);
     auto* empty = new QWidget(body);
+    empty->setObjectName(QStringLiteral("NoPractitioners"));
     lblNoPractitioners = new QLabel(QStringLiteral("There are currently no existing practitioners"), empty);
     lblNoPractitioners->setObjectName(QStringLiteral("lblNoPractitioners"));
     QFont big = lblNoPractitioners->font();
@@ -133,6 +134,9 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     txtDate->setMinimumWidth(180);
     dgLines = new DataFlexGrid(TheLot);
     dgLines->setObjectName(QStringLiteral("dgLines"));
+    // The book is filled in down a practitioner's column: Enter and Shift+Enter go one slot down
+    // and up, Tab and Shift+Tab from practitioner to practitioner.
+    dgLines->setEnterMovesDown(true);
 
     auto* left = new QVBoxLayout;
     left->addWidget(calDate);
@@ -404,9 +408,10 @@ void frmTimesheet::ShowSheet()
     const bool any = count > 0;
     adoSource->setCaption(any ? QStringLiteral(" timesheet %1 of %2").arg(adoSource->Position()).arg(count)
                               : QStringLiteral(" no timesheets"));
-    TheLot->setVisible(any);
-    lblNoPractitioners->setVisible(!any);
-    lblNoPractitionersHint->setVisible(!any);
+    bool practitioners = any;
+    guarded([&] { practitioners = Db::scalar(env().Connection(), QStringLiteral("SELECT COUNT(*) FROM MOperators")).toInt() > 0; });
+    if (auto* pages = qobject_cast<QStackedLayout*>(TheLot->parentWidget()->layout()))
+        pages->setCurrentWidget(practitioners ? TheLot : lblNoPractitioners->parentWidget());
     mnuActionRemove->setEnabled(any);
     const qint64 sheet = CurrentSheet();
     cmdPrint->setEnabled(sheet != 0);
@@ -562,23 +567,7 @@ bool frmTimesheet::ShowBill(qint64 sheet, qint64 slot, int boundColumn)
 void frmTimesheet::HandleGridKeyDown(int& KeyCode, int&)
 {
     dgLines->setProperty("Tag", QString());
-    if (KeyCode == KeyEnter) {
-        // With the grid's own move to the next cell (which wraps to the first practitioner of the
-        // next row), Enter goes one slot down in the same column; on the last slot it stays.
-        const int last = int(m_slotNumbers.size()) - 1;
-        if (dgLines->Col() == 1) {
-            if (dgLines->Row() >= last) {
-                KeyCode = 0;
-                return;
-            }
-            dgLines->setCol(dgLines->Cols() - 1);
-        } else {
-            dgLines->setCol(dgLines->Col() - 1);
-            if (dgLines->Row() < last) dgLines->setRow(dgLines->Row() + 1);
-        }
-    } else if (KeyCode == KeyBackspace || KeyCode == KeyDelete) {
-        dgLines->setProperty("Tag", QStringLiteral("NoChange"));
-    }
+    if (KeyCode == KeyBackspace || KeyCode == KeyDelete) dgLines->setProperty("Tag", QStringLiteral("NoChange"));
 }
 
 void frmTimesheet::dgLines_CellChange()

@@ -77,6 +77,7 @@ frmEditTemplate::frmEditTemplate(QWidget* parent)
     txtBody = new QPlainTextEdit(this);
     txtBody->setObjectName(QStringLiteral("txtBody"));
     txtBody->setAccessibleName(QStringLiteral("Template text"));
+    txtBody->setTabChangesFocus(true); // Tab goes on to the buttons, as in every other box
     outer->addWidget(txtBody, 1);
 
     auto* strip = new QHBoxLayout;

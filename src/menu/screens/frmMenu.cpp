@@ -140,36 +140,36 @@ void frmMenu::buildWindow()
     Tabs->setFont(QFont(QStringLiteral("Verdana"), 8));
     Tabs->setUsesScrollButtons(false);
 
-    buildSection(0, QStringLiteral(" Cashbook "), 0, 1,
+    buildSection(0, QStringLiteral(" &Cashbook "), 0, 1,
                  QStringLiteral("This is the main entry area for all transactions, including income and payments. "
                                 "All cash flow is controlled through this transactions screen."),
                  80);
-    buildSection(1, QStringLiteral(" Debtors "), 2, 3,
+    buildSection(1, QStringLiteral(" &Debtors "), 2, 3,
                  QStringLiteral("All the features in this section are related to the debtors' transactions. These "
                                 "are usually persons or companies who purchase good or services from you."),
                  91);
-    buildSection(2, QStringLiteral(" Creditors "), 5, 6,
+    buildSection(2, QStringLiteral(" Cred&itors "), 5, 6,
                  QStringLiteral("All the features in this section are related to the creditors' transactions. These "
                                 "are usually persons or companies who provide good or services for your business."),
                  92);
-    buildSection(3, QStringLiteral(" BAS && IAS "), 9, 10,
+    buildSection(3, QStringLiteral(" &BAS && IAS "), 9, 10,
                  QStringLiteral("All the features in this section are related to the BAS and IAS tax forms. For "
                                 "help with completing these forms, visit the Australian Taxation Office's web site "
                                 "at www.ato.gov.au."),
                  95);
-    buildSection(4, QStringLiteral(" Chart "), 4, 15,
+    buildSection(4, QStringLiteral(" Char&t "), 4, 15,
                  QStringLiteral("All the features in this section are related to the accounting setup of your "
                                 "company, including tax rates, accounts and balances."),
                  90);
-    buildSection(5, QStringLiteral(" Export "), 7, 8,
+    buildSection(5, QStringLiteral(" E&xport "), 7, 8,
                  QStringLiteral("This section allows you to export some of the reports to Microsoft Word\u00ae or "
                                 "Microsoft Excel\u00ae for publishing or further analysis."),
                  93);
-    buildSection(6, QStringLiteral(" Settings "), 11, 12,
+    buildSection(6, QStringLiteral(" &Settings "), 11, 12,
                  QStringLiteral("The features in this section allows you to change the various configurable options "
                                 "of the software system."),
                  94);
-    buildSection(7, QStringLiteral(" Help "), 13, 14, QStringLiteral("Software Support Hotline (charges apply)"), 98);
+    buildSection(7, QStringLiteral(" &Help "), 13, 14, QStringLiteral("Software Support Hotline (charges apply)"), 98);
 
     // The support numbers beside the hotline line of the Help section.
     QWidget* helpPage = Tabs->widget(7);

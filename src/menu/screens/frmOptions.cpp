@@ -75,6 +75,9 @@ frmOptions::frmOptions(QWidget* parent)
         {m_mdLabels[0], txtMD[0], cmdBrowseMD[0]},
         {m_mdLabels[1], txtMD[1], cmdBrowseMD[1]},
     });
+    // The colour box only shows the colour: its caption's key goes to the button that chooses it.
+    for (QLabel* caption : body->findChildren<QLabel*>())
+        if (caption->text().startsWith(QLatin1String("Report colour scheme"))) caption->setBuddy(cmdSelectColour);
     addBody(body);
     cmdSave = addButton(QStringLiteral("cmdSave"), QStringLiteral("&Save"), [this] { cmdSave_Click(); }, true);
     connectControls();
@@ -100,6 +103,7 @@ void frmOptions::createControls(QWidget* body)
     txtReportColour = Kit::box(body, QStringLiteral("txtReportColour"));
     txtReportColour->setReadOnly(true);
     txtReportColour->setFocusPolicy(Qt::NoFocus);
+    txtReportColour->setAccessibleName(QStringLiteral("Report colour scheme"));
     cmdSelectColour = Kit::button(body, QStringLiteral("cmdSelectColour"), QStringLiteral("Select ..."));
     txtLogo = Kit::box(body, QStringLiteral("txtLogo"));
     cmdBrowseLogo = Kit::button(body, QStringLiteral("cmdBrowseLogo"), QStringLiteral("Browse ..."));

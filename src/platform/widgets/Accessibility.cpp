@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <algorithm>
 #include <functional>
@@ -76,19 +77,7 @@ QString spoken(QString text)
     return text.trimmed();
 }
 
-// The access key of a text: the character after a single "&", lower case; 0 when none.
-QChar keyOf(const QString& text)
-{
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != u'&') continue;
-        if (text[i + 1] == u'&') {
-            ++i;
-            continue;
-        }
-        return text[i + 1].toLower();
-    }
-    return {};
-}
+QChar keyOf(const QString& text) { return KeyOf(text); }
 
 QLabel* asCaption(QLayoutItem* item)
 {
@@ -347,6 +336,15 @@ QList<KeyOwner> keyOwners(QWidget* window)
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
             if (label->buddy() && label->textFormat() != Qt::RichText && !label->text().trimmed().isEmpty())
                 owners.append({label->text(), [label](const QString& t) { label->setText(t); }, w, KeyOwner::Caption, {}});
+        } else if (w->inherits("cktButton")) {
+            // The owner-drawn button: its caption carries the key.
+            const QString caption = w->property("Caption").toString();
+            if (!caption.trimmed().isEmpty())
+                owners.append({caption, [w](const QString& t) { w->setProperty("Caption", t); }, w, KeyOwner::Button, {}});
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (!tabs->tabText(i).trimmed().isEmpty())
+                    owners.append({tabs->tabText(i), [tabs, i](const QString& t) { tabs->setTabText(i, t); }, w, KeyOwner::Menu, {}});
         } else if (auto* bar = qobject_cast<QMenuBar*>(w)) {
             for (QAction* action : bar->actions())
                 if (action->menu() && !action->text().trimmed().isEmpty())
@@ -402,6 +400,16 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+            // An Alt+letter that no access key of the window took types nothing into a box.
+            auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers mods = key->modifiers();
+            auto* w = static_cast<QWidget*>(watched);
+            if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !key->text().isEmpty()
+                && key->text().at(0).isPrint() && (isInput(w) || isPart(w, w->window())) && !qobject_cast<QAbstractItemView*>(w))
+                return true;
+            return false;
+        }
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
             if (w->isWindow() && !qobject_cast<QMenu*>(w) && !w->property("accessibilityDone").toBool()) {
@@ -414,6 +422,19 @@ public:
 };
 
 } // namespace
+
+QChar KeyOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') continue;
+        if (text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return {};
+}
 
 void Complete(QWidget* window)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QChar>
 #include <QStringList>
 
 class QObject;
@@ -35,9 +36,12 @@ struct Findings {
 };
 
 void Complete(QWidget* window);
+// The access key of a caption: the character after a single "&", in lower case; none without one.
+QChar KeyOf(const QString& text);
 Findings Check(QWidget* window);
 
-// Completes every window of the application the first time it is shown.
+// Completes every window of the application the first time it is shown, and keeps an Alt+letter
+// that is no control's access key from typing its letter into a box.
 void InstallForApplication(QObject* application);
 
 } // namespace Accessibility

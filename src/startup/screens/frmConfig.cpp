@@ -54,6 +54,8 @@ frmConfig::frmConfig(QWidget* parent, const QString& settingsFile) : QDialog(par
     m_cancel->setObjectName("cmdCancel");
     m_defaults = new QPushButton(QStringLiteral("Use &Defaults"), this);
     m_defaults->setObjectName("cmdDefaults");
+    setTabOrder(m_defaults, m_ok); // Tab takes the strip from the left, as it stands
+    setTabOrder(m_ok, m_cancel);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_defaults);
     buttons->addStretch(1);

@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,7 +89,7 @@ wizConfiguration::wizConfiguration(QWidget* parent, const QDate& today) : QDialo
     cmdBack->setObjectName("cmdBack");
     cmdNext = new QPushButton("&Next >", strip);
     cmdNext->setObjectName("cmdNext");
-    cmdClose = new QPushButton("Cancel", strip);
+    cmdClose = new QPushButton("&Cancel", strip);
     cmdClose->setObjectName("cmdClose");
     for (QPushButton* b : {cmdBack, cmdNext, cmdClose}) {
         b->setAutoDefault(false);
@@ -201,6 +202,11 @@ void wizConfiguration::buildPages()
             setIndexedName(cmdBrowseDatafile[i], "cmdBrowseDatafile", i);
             cmdBrowseDatafile[i]->setAutoDefault(false);
             cmdBrowseDatafile[i]->setFixedWidth(px(450, this));
+            // "..." has no letter to carry a key: each browse button has a shortcut its tip names.
+            const char* browse[2] = {"Browse for the new database (Alt+B)", "Browse for the existing database (Alt+R)"};
+            cmdBrowseDatafile[i]->setToolTip(browse[i]);
+            cmdBrowseDatafile[i]->setAccessibleName(QString::fromLatin1(browse[i]).section(" (", 0, 0));
+            cmdBrowseDatafile[i]->setShortcut(QKeySequence(Qt::ALT | (i == 0 ? Qt::Key_B : Qt::Key_R)));
             row->addWidget(txtDatafile[i], 1);
             row->addWidget(cmdBrowseDatafile[i]);
             inner->addLayout(row);
@@ -216,7 +222,8 @@ void wizConfiguration::buildPages()
         auto* l = static_cast<QVBoxLayout*>(p->layout());
         l->addWidget(wrapped("Please specify the type of business you run. This setting will affect the way "
                              "information is presented on various reports.", p));
-        const char* captions[3] = {"&Company", "Sole &Trader", "&Partnership"};
+        // Cancel and Previous keep C and P on every page: the choices take the next letters.
+        const char* captions[3] = {"C&ompany", "Sole &Trader", "P&artnership"};
         const char* tags[3] = {"Company", "Sole Trader", "Partnership"};
         auto* group = new QButtonGroup(p);
         for (int i = 0; i < 3; ++i) {
@@ -354,7 +361,7 @@ void wizConfiguration::buildPages()
         l->addWidget(wrapped("Please select the accounting model you want to use. This setting will affect the way "
                              "information is presented and summarised on various reports. If you are unsure about "
                              "this setting, select 'cash accounting'.", p));
-        const char* captions[2] = {"&Cash accounting", "&Accruals accounting"};
+        const char* captions[2] = {"Ca&sh accounting", "&Accruals accounting"};
         const char* tags[2] = {"Cash Accounting", "Accruals Accounting"};
         auto* group = new QButtonGroup(p);
         for (int i = 0; i < 2; ++i) {
@@ -455,7 +462,7 @@ void wizConfiguration::cmdNext_Click()
     }
     const bool last = m_currentStep == Sequence.size() - 1;
     cmdNext->setEnabled(!last);
-    cmdClose->setText(last ? "&Finish" : "Cancel");
+    cmdClose->setText(last ? "&Finish" : "&Cancel");
     if (moved) showPage(Sequence[m_currentStep]);
 }
 

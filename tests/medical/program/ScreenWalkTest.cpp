@@ -1,9 +1,37 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 
+#include "UserInput.h"
+
+#include "bankimport/screens/frmImportBank.h"
+#include "bankimport/screens/frmImportNewType.h"
+#include "cashbook/screens/frmConfirm.h"
+#include "cashbook/screens/frmConsolidate.h"
+#include "controls/screens/frmSearch.h"
+#include "invoices/screens/frmAutoPayments.h"
+#include "ledger/screens/frmNewBudget.h"
+#include "menu/screens/frmExport.h"
+#include "startup/screens/frmConfig.h"
+#include "controls/widgets/DataFlexGrid.h"
+#include "platform/Db.h"
 #include "platform/Services.h"
 #include "platform/widgets/Accessibility.h"
 #include "platform/widgets/WindowRegistry.h"
+#include "startup/screens/frmLogin.h"
+#include "startup/screens/frmSelectDatabase.h"
+#include "startup/screens/wizConfiguration.h"
+
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <functional>
+#include <iostream>
 
 #include <QCheckBox>
 #include <QDir>
@@ -203,4 +231,374 @@ TEST(Accessibility, KeysAreUniqueAmongControlsShownTogether)
     f = Accessibility::Check(&window);
     EXPECT_TRUE(f.withoutKey.isEmpty()) << "an arrow is reached by its shortcut";
     EXPECT_TRUE(f.repeated.isEmpty());
+}
+
+// ---- The keyboard walk ------------------------------------------------------------------------
+
+namespace {
+
+bool insideControl(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QAbstractItemView*>(p)
+            || qobject_cast<const QTabBar*>(p) || qobject_cast<const QCalendarWidget*>(p) || p->inherits("DataFlexGrid"))
+            return true;
+    return false;
+}
+
+bool shownIn(const QWidget* w, const QWidget* window)
+{
+    return w->window() == window && w->isVisibleTo(window) && !insideControl(w, window);
+}
+
+bool isButton(const QWidget* w) { return qobject_cast<const QAbstractButton*>(w) || w->inherits("cktButton"); }
+
+bool takesText(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+           || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// What Tab must reach: every shown and enabled input, grid and list, and every button that takes the
+// focus from the keyboard.
+QList<QWidget*> tabStops(QWidget* window)
+{
+    QList<QWidget*> stops;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!shownIn(w, window) || !w->isEnabled()) continue;
+        if (w->inherits("DataFlexGrid")) {
+            stops << w;
+            continue;
+        }
+        // Of a group of option buttons Tab reaches the chosen one (the arrows move among them).
+        if (auto* option = qobject_cast<QAbstractButton*>(w);
+            option && option->autoExclusive() && option->isCheckable() && !option->isChecked())
+            continue;
+        const bool input = takesText(w) || qobject_cast<QAbstractItemView*>(w) || qobject_cast<QCalendarWidget*>(w);
+        if ((input || isButton(w)) && (w->focusPolicy() & Qt::TabFocus)) stops << w;
+    }
+    return stops;
+}
+
+QWidget* stopOf(QWidget* focus, const QList<QWidget*>& stops)
+{
+    for (QWidget* p = focus; p; p = p->parentWidget())
+        if (stops.contains(p)) return p;
+    return nullptr;
+}
+
+QString nameOf(const QWidget* w)
+{
+    if (!w) return QStringLiteral("nothing");
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// Presses Tab from control to control (Ctrl+Tab out of a grid or a box that keeps Tab for itself)
+// and lists the stops never reached.
+QStringList unreachedByTab(QWidget* window, QStringList& stuck, const QList<ScriptedPrompt::Message>& messages,
+                           QStringList& order)
+{
+    const QList<QWidget*> stops = tabStops(window);
+    if (stops.isEmpty()) return {};
+    QSet<QWidget*> reached;
+    QList<QWidget*> visits;
+    if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != window) stops.first()->setFocus(Qt::TabFocusReason);
+    QWidget* last = nullptr;
+    for (int i = 0; i < 2 * stops.size() + 8 && reached.size() < stops.size(); ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != window) {
+            stuck << QStringLiteral("%1: Tab from %2 leaves the window for %3")
+                         .arg(window->objectName(), nameOf(last),
+                              focus ? nameOf(focus->window()) + QStringLiteral(" of ") + nameOf(focus->window()->parentWidget())
+                                    : QStringLiteral("none"));
+            break;
+        }
+        last = focus;
+        QWidget* stop = stopOf(focus, stops);
+        if (stop && !reached.contains(stop)) visits << stop;
+        if (stop) reached.insert(stop);
+        const bool keepsTab = (stop && stop->inherits("DataFlexGrid"))
+                              || (qobject_cast<QPlainTextEdit*>(focus) && !static_cast<QPlainTextEdit*>(focus)->tabChangesFocus())
+                              || (qobject_cast<QTextEdit*>(focus) && !static_cast<QTextEdit*>(focus)->tabChangesFocus());
+        const qsizetype shown = messages.size();
+        QTest::keyClick(focus, Qt::Key_Tab, keepsTab ? Qt::ControlModifier : Qt::NoModifier);
+        if (QApplication::focusWidget() == focus && messages.size() > shown && takesText(stop)) {
+            // A box that must hold a known name or a choice before the focus leaves it: a user types
+            // the name, or chooses the first entry of a list.
+            auto* list = qobject_cast<QComboBox*>(stop);
+            if (list && !list->isEditable()) {
+                QTest::keyClick(focus, Qt::Key_Down);
+            } else {
+                QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(focus, QStringLiteral("Walk Client"));
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        if (QApplication::focusWidget() == focus && stops.size() > 1) {
+            stuck << QStringLiteral("%1: Tab stays in %2").arg(window->objectName(), nameOf(focus));
+            break;
+        }
+    }
+    // QV_WALK_ORDER=1 prints each window whose Tab order differs from the order its controls are
+    // read in (two-column forms, taken column by column, show there too).
+    if (qEnvironmentVariableIsSet("QV_WALK_ORDER") && visits.size() > 1) {
+        // Before: on an earlier line (no overlap of half the lower height), else further left.
+        auto rect = [window](QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+        auto before = [&](QWidget* a, QWidget* b) {
+            const QRect ra = rect(a), rb = rect(b);
+            const int overlap = qMin(ra.bottom(), rb.bottom()) - qMax(ra.top(), rb.top());
+            if (overlap * 2 < qMin(ra.height(), rb.height())) return ra.top() < rb.top();
+            return ra.left() < rb.left();
+        };
+        QList<QWidget*> reading;
+        for (QWidget* w : visits) {
+            qsizetype at = reading.size();
+            while (at > 0 && before(w, reading[at - 1])) --at;
+            reading.insert(at, w);
+        }
+        const qsizetype first = visits.indexOf(reading.first());
+        QList<QWidget*> rotated = visits.mid(first) + visits.mid(0, first);
+        if (rotated != reading) {
+            QStringList a, b;
+            for (QWidget* w : rotated) a << nameOf(w);
+            for (QWidget* w : reading) b << nameOf(w);
+            std::cout << window->objectName().toStdString() << "\n  tab:     " << a.join(' ').toStdString()
+                      << "\n  reading: " << b.join(' ').toStdString() << "\n";
+        }
+    }
+    for (QWidget* w : visits) order << nameOf(w);
+    QStringList missing;
+    for (QWidget* s : stops)
+        if (!reached.contains(s)) missing << QStringLiteral("%1.%2").arg(window->objectName(), nameOf(s));
+    return missing;
+}
+
+// A control of the window with an access key in its text.
+struct KeyOwner {
+    QWidget* widget;
+    QChar key;
+    QString text;
+    QWidget* buddy = nullptr; // a caption's input
+};
+
+
+QList<KeyOwner> keyOwners(QWidget* window)
+{
+    QList<KeyOwner> owners;
+    auto add = [&](QWidget* w, const QString& text, QWidget* buddy = nullptr) {
+        const QChar key = Accessibility::KeyOf(text);
+        if (key.isLetterOrNumber()) owners.append({w, key, text, buddy});
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!shownIn(w, window)) continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) add(w, b->text());
+        else if (w->inherits("cktButton")) add(w, w->property("Caption").toString());
+        else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) add(w, l->text(), l->buddy());
+        else if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i) add(w, tabs->tabText(i));
+    }
+    return owners;
+}
+
+// Takes the shortcut events of one control, so that its access key is seen to reach it without
+// the control acting on it.
+class ShortcutCatcher : public QObject {
+public:
+    int caught = 0;
+    bool ambiguous = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Shortcut) return false;
+        ++caught;
+        ambiguous = ambiguous || static_cast<QShortcutEvent*>(event)->isAmbiguous();
+        return true;
+    }
+};
+
+QString textOf(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
+    if (auto* e = qobject_cast<QTextEdit*>(w)) return e->toPlainText();
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+    return {};
+}
+
+struct KeyFindings {
+    int checked = 0;
+    QStringList repeated, unanswered, typed;
+};
+
+// Each access key shown in the window reaches its own control and types nothing into the box that
+// has the focus (a grid's cell where the window has a grid).
+void checkAccessKeys(QWidget* window, KeyFindings& f)
+{
+    const QList<KeyOwner> owners = keyOwners(window);
+    for (qsizetype i = 0; i < owners.size(); ++i)
+        for (qsizetype j = 0; j < i; ++j)
+            if (owners[i].key == owners[j].key)
+                f.repeated << QStringLiteral("%1: Alt+%2 in \"%3\" and \"%4\"")
+                                  .arg(window->objectName(), owners[i].key.toUpper(), owners[j].text, owners[i].text);
+    // Where the user types: a grid's cell, else the first box that takes text.
+    QWidget* typing = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (shownIn(w, window) && w->isEnabled() && w->inherits("DataFlexGrid")) {
+            typing = w;
+            break;
+        }
+    if (!typing)
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (shownIn(w, window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+                && ((qobject_cast<QLineEdit*>(w) && !static_cast<QLineEdit*>(w)->isReadOnly())
+                    || (qobject_cast<QPlainTextEdit*>(w) && !static_cast<QPlainTextEdit*>(w)->isReadOnly()))) {
+                typing = w;
+                break;
+            }
+    for (const KeyOwner& o : owners) {
+        if (!o.widget->isEnabled() || (o.buddy && (!o.buddy->isEnabled() || !o.buddy->isVisibleTo(window)))) continue;
+        if (typing) {
+            if (auto* grid = qobject_cast<DataFlexGrid*>(typing)) grid->SetFocus();
+            else typing->setFocus(Qt::OtherFocusReason);
+        }
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != window) focus = window;
+        QMap<QWidget*, QString> before;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (takesText(w)) before.insert(w, textOf(w));
+        ShortcutCatcher catcher;
+        if (!o.buddy) o.widget->installEventFilter(&catcher);
+        const Qt::Key key = Qt::Key(o.key.toUpper().unicode());
+        QTest::keyClick(focus, key, Qt::AltModifier);
+        if (!o.buddy) o.widget->removeEventFilter(&catcher);
+        ++f.checked;
+        const QString what = QStringLiteral("%1: Alt+%2 (\"%3\")").arg(window->objectName(), o.key.toUpper(), o.text);
+        if (o.buddy) {
+            QWidget* now = QApplication::focusWidget();
+            if (!now || (now != o.buddy && !o.buddy->isAncestorOf(now) && o.buddy->focusProxy() != now))
+                f.unanswered << what + QStringLiteral(" leaves the focus in ") + nameOf(now);
+        } else if (catcher.caught == 0) {
+            f.unanswered << what + QStringLiteral(" does not reach it");
+        } else if (catcher.ambiguous) {
+            f.unanswered << what + QStringLiteral(" is shared with another control");
+        }
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            if (textOf(it.key()) != it.value() && it.key() != o.buddy)
+                f.typed << what + QStringLiteral(" typed into ") + nameOf(it.key());
+    }
+}
+
+// The pages a window shows one at a time by hiding the others (the set-up wizard's frames).
+QList<QWidget*> framePages(QWidget* window)
+{
+    QList<QWidget*> pages;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->objectName().startsWith(QLatin1String("WizardFrame_"))) pages << w;
+    return pages;
+}
+
+} // namespace
+
+// Every window of the program, the dialogs that start it and the import dialogs included, driven
+// from the keyboard alone: Tab reaches every input and every button that takes the focus, and each
+// access key on show reaches its own control without typing its letter anywhere. Tabs and wizard
+// pages are each looked at.
+TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
+{
+    QElapsedTimer clock;
+    clock.start();
+    WindowRegistry windows;
+    services.windows = &windows;
+    RegisterSubsystems();
+    // A client whose name a user types where a window asks for one.
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Supplier) VALUES ('WALK', 'Walk Client', 1)");
+    static bool installed = false;
+    if (!installed) {
+        Accessibility::InstallForApplication(qApp);
+        installed = true;
+    }
+    QList<std::pair<QString, std::function<QWidget*()>>> all;
+    for (const QString& name : windows.screenNames()) all.append({name, [&windows, name] { return windows.create(name); }});
+    all.append({"frmLogin", [] { return new frmLogin; }});
+    all.append({"wizConfiguration", [] { return new wizConfiguration(nullptr, QDate(2026, 7, 1)); }});
+    all.append({"frmSelectDatabase", [] { return new frmSelectDatabase(QStringList{"Books one", "Books two"}, nullptr); }});
+    all.append({"frmImportBank", [] { return new frmImportBank; }});
+    all.append({"frmImportNewType", [] { return new frmImportNewType; }});
+    all.append({"frmConfig", [] { return new frmConfig(nullptr, QDir(testOutputDir()).filePath("walk-settings.ini")); }});
+    all.append({"frmExport", [] { return new frmExport(nullptr, QDate(2026, 7, 1)); }});
+    all.append({"frmNewBudget", [] { return new frmNewBudget; }});
+    all.append({"frmAutoPayments", [] { return new frmAutoPayments; }});
+    all.append({"frmConsolidate", [] { return new frmConsolidate; }});
+    all.append({"frmConfirm", [] { return new frmConfirm; }});
+    all.append({"frmSearch", [] { return new frmSearch; }});
+
+    QStringList unreached, stuck, inactive, unnamed, withoutKey;
+    const QMap<QString, QStringList> partOrder = {{"frmCheque", {"Amount", "Payee", "Date", "Number"}}};
+    KeyFindings keys;
+    int walked = 0;
+    for (const auto& [name, make] : all) {
+        QWidget* window = make();
+        if (!window) continue;
+        ++walked;
+        // QV_WALK_NAMES=1 prints the windows walked.
+        if (qEnvironmentVariableIsSet("QV_WALK_NAMES")) std::cout << name.toStdString() << ' ';
+        if (window->objectName().isEmpty()) window->setObjectName(name);
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window, 2000)) {
+            inactive << name;
+        } else {
+            const Accessibility::Findings named = Accessibility::Check(window);
+            unnamed << named.unnamed;
+            withoutKey << named.withoutKey;
+            QStringList order;
+            unreached << unreachedByTab(window, stuck, prompt.messages, order);
+            // Where the window's description gives the order of its fields, Tab keeps it (from
+            // wherever the walk began).
+            if (const QStringList expected = partOrder.value(name); !expected.isEmpty()) {
+                QStringList seen;
+                for (const QString& o : order)
+                    if (expected.contains(o)) seen << o;
+                const qsizetype start = seen.indexOf(expected.first());
+                if (start > 0) seen = seen.mid(start) + seen.mid(0, start);
+                EXPECT_EQ(seen, expected) << name.toStdString();
+            }
+            checkAccessKeys(window, keys);
+            for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+                if (!shownIn(tabs, window)) continue;
+                if (name == QLatin1String("frmMenu")) {
+                    // What the picture shows: every section's tab underlines a letter of its own.
+                    QSet<QChar> letters;
+                    for (int i = 0; i < tabs->count(); ++i) letters.insert(Accessibility::KeyOf(tabs->tabText(i)));
+                    letters.remove(QChar());
+                    EXPECT_EQ(letters.size(), tabs->count());
+                    window->grab().save(QDir(testOutputDir()).filePath("frmMenu-keys.png"));
+                }
+                for (int i = 1; i < tabs->count(); ++i) {
+                    tabs->setCurrentIndex(i);
+                    checkAccessKeys(window, keys);
+                }
+                tabs->setCurrentIndex(0);
+            }
+            const QList<QWidget*> pages = framePages(window);
+            for (QWidget* page : pages) {
+                for (QWidget* other : pages) other->setVisible(other == page);
+                checkAccessKeys(window, keys);
+            }
+        }
+        window->close();
+        delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    windows.unloadAllExcept({});
+    std::cout << "[ walk     ] " << walked << " windows, " << keys.checked << " access keys, " << clock.elapsed() << " ms\n";
+    EXPECT_GT(walked, 30);
+    EXPECT_TRUE(inactive.isEmpty()) << inactive.join(", ").toStdString();
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.size() << " inputs without a name:\n" << unnamed.join('\n').toStdString();
+    EXPECT_TRUE(withoutKey.isEmpty()) << withoutKey.size() << " without a key:\n" << withoutKey.join('\n').toStdString();
+    EXPECT_TRUE(unreached.isEmpty()) << unreached.size() << " controls Tab never reaches:\n" << unreached.join('\n').toStdString();
+    EXPECT_TRUE(stuck.isEmpty()) << stuck.join('\n').toStdString();
+    EXPECT_TRUE(keys.repeated.isEmpty()) << keys.repeated.size() << " keys shown twice:\n" << keys.repeated.join('\n').toStdString();
+    EXPECT_TRUE(keys.unanswered.isEmpty()) << keys.unanswered.size() << " keys not answered:\n"
+                                           << keys.unanswered.join('\n').toStdString();
+    EXPECT_TRUE(keys.typed.isEmpty()) << keys.typed.size() << " keys typed:\n" << keys.typed.join('\n').toStdString();
 }

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QTableView>
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+// The mouse and the keyboard as a user drives them: a click lands on whatever the window draws at
+// that place (so a page or a panel lying over a control takes it, as it would take the user's),
+// and a key goes to the widget that has the focus.
+namespace UserInput {
+
+inline QString describe(const QWidget* w)
+{
+    if (!w) return QStringLiteral("nothing");
+    return QStringLiteral("%1 (%2)").arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()));
+}
+
+// Clicks target at pos (its own coordinates; its centre when not given).
+inline testing::AssertionResult click(QWidget* target, QPoint pos = {-1, -1}, Qt::MouseButton button = Qt::LeftButton,
+                                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    if (!target || !target->isVisible()) return testing::AssertionFailure() << "not shown: " << describe(target).toStdString();
+    if (pos == QPoint(-1, -1)) pos = target->rect().center();
+    QWidget* window = target->window();
+    const QPoint at = target->mapTo(window, pos);
+    QWidget* hit = window->childAt(at);
+    if (!hit) hit = window;
+    if (hit != target && !target->isAncestorOf(hit))
+        return testing::AssertionFailure() << describe(hit).toStdString() << " lies over " << describe(target).toStdString();
+    QTest::mouseClick(hit, button, modifiers, hit->mapFrom(window, at));
+    return testing::AssertionSuccess();
+}
+
+// Clicks the cell (row, column) of a grid or list view where it is drawn, scrolled into view first.
+inline testing::AssertionResult clickCell(QAbstractItemView* view, int row, int column, Qt::MouseButton button = Qt::LeftButton)
+{
+    const QModelIndex index = view->model()->index(row, column);
+    if (!index.isValid()) return testing::AssertionFailure() << "no cell " << row << ", " << column;
+    view->scrollTo(index);
+    return click(view->viewport(), view->visualRect(index).center(), button);
+}
+
+// A key pressed and released on the widget that has the focus.
+inline testing::AssertionResult key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return testing::AssertionFailure() << "no widget has the focus";
+    QTest::keyClick(focus, k, modifiers);
+    return testing::AssertionSuccess();
+}
+
+// Text typed into the widget that has the focus.
+inline testing::AssertionResult type(const QString& text)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return testing::AssertionFailure() << "no widget has the focus";
+    QTest::keyClicks(focus, text);
+    return testing::AssertionSuccess();
+}
+
+} // namespace UserInput
