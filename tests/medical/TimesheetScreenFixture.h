@@ -102,7 +102,9 @@ protected:
         } else {
             ASSERT_TRUE(UserInput::key(Qt::Key_Home));
         }
-        if (!text.isEmpty()) ASSERT_TRUE(UserInput::type(text));
+        if (!text.isEmpty()) {
+            ASSERT_TRUE(UserInput::type(text));
+        }
     }
     void closeModalSoon()
     {

@@ -194,9 +194,13 @@ TEST_F(TimesheetScreenTest, TheBookIsDrivenByMouseAndKeysInEveryColumn)
     };
     for (const auto& u : upward) {
         ASSERT_TRUE(UserInput::key(u.key, u.modifiers));
-        if (u.row >= 0) EXPECT_TRUE(at(u.row, u.col)) << QKeySequence(u.key | u.modifiers).toString().toStdString()
-                                                       << " gives " << grid()->Row() << "," << grid()->Col();
-        if (u.row == 8) EXPECT_EQ(grid()->Text(), "Jane Citizen");
+        if (u.row >= 0) {
+            EXPECT_TRUE(at(u.row, u.col)) << QKeySequence(u.key | u.modifiers).toString().toStdString() << " gives "
+                                          << grid()->Row() << "," << grid()->Col();
+        }
+        if (u.row == 8) {
+            EXPECT_EQ(grid()->Text(), "Jane Citizen");
+        }
     }
     EXPECT_EQ(booked("09:00", 1), "Jane Citizen");
     EXPECT_EQ(booked("09:30", 1), "John Smith");
