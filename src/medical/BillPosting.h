@@ -25,16 +25,25 @@ enum class Outcome { None, Patient, Medicare, Repat };
 struct Result {
     bool Ok = false;
     Outcome Posted = Outcome::None;
-    qint64 InvoiceNumber = 0;  // the bill's invoice number after a successful posting
+    qint64 InvoiceNumber = 0;  // the bill's invoice number after a successful posting, or as another user posted it
     QString Error;             // the full message shown when Ok is false
+    // Nothing was written because the bill's stored invoice number (read in the posting's
+    // transaction) was not the one given: another user posted the bill meanwhile. InvoiceNumber is
+    // the stored one, to be offered for re-posting.
+    bool PostedMeanwhile = false;
 };
 
 // Posts bill number `bill` on `day`. invoiceNumber is the bill's invoice of an earlier posting
-// (0 for a first posting): its lines and row are replaced under the same number, unless the
-// invoice, or a day-invoice line of this bill, has a payment or a credit recorded (then nothing
+// (0 for a first posting), as the caller last read it; when the bill's stored number differs,
+// nothing is written (PostedMeanwhile). Otherwise its lines and row are replaced under the same
+// number, unless the invoice, or a day-invoice line of this bill, has a payment or a credit recorded (then nothing
 // changes). Every line of the day's bulk-bill invoices that came from one of this bill's lines is
 // removed before the lines are routed again.
 Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day);
+
+// The bill's invoice number as stored (0 while it is unposted or gone).
+qint64 StoredInvoice(QSqlDatabase db, qint64 bill);
+QString PostedMeanwhileText(qint64 invoice);
 
 // Why an earlier posting of the bill may not be re-created; empty when nothing stands in the way.
 QString RepostRefusal(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day);
