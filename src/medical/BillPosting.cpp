@@ -101,7 +101,8 @@ qint64 StoredInvoice(QSqlDatabase db, qint64 bill)
 {
     // A posting sets the number and Posted together, so the number tells both (as the bill
     // panel reads it).
-    return Db::scalar(db, QStringLiteral("SELECT COALESCE(InvoiceNumber, 0) FROM MBills WHERE [Number] = ?"), {bill}).toLongLong();
+    const QVariant stored = Db::scalar(db, QStringLiteral("SELECT COALESCE(InvoiceNumber, 0) FROM MBills WHERE [Number] = ?"), {bill});
+    return stored.isValid() ? stored.toLongLong() : -1;
 }
 
 QString PostedMeanwhileText(qint64 invoice)
@@ -132,7 +133,9 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
     try {
         Transaction tx(db);
         // What the caller saw may be out of date: another user may have posted the bill since.
-        if (const qint64 stored = StoredInvoice(db, bill); stored != invoiceNumber) {
+        const qint64 stored = StoredInvoice(db, bill);
+        if (stored < 0) throw AppError(QString::fromLatin1(BillGone));
+        if (stored != invoiceNumber) {
             r.PostedMeanwhile = true;
             r.InvoiceNumber = stored;
             r.Error = PostedMeanwhileText(stored);

@@ -41,7 +41,7 @@ struct Result {
 // removed before the lines are routed again.
 Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day);
 
-// The bill's invoice number as stored (0 while it is unposted or gone).
+// The bill's invoice number as stored: 0 while it is unposted, -1 when the bill is gone.
 qint64 StoredInvoice(QSqlDatabase db, qint64 bill);
 QString PostedMeanwhileText(qint64 invoice);
 
@@ -80,5 +80,6 @@ inline constexpr char LinePaidRefusal[] =
 inline constexpr char NoMedicareClient[] = "No client is set for Medicare bulk-bill invoices.";
 inline constexpr char NoRepatClient[] = "No client is set for veterans' affairs bulk-bill invoices.";
 inline constexpr char UnknownPatient[] = "unknown patient";
+inline constexpr char BillGone[] = "This bill no longer exists; another user may have removed it.";
 
 } // namespace BillPosting

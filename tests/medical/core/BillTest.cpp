@@ -300,6 +300,13 @@ TEST_F(BillPostingTest, ABillPostedByAnotherUserMeanwhileIsNotPostedAgain)
         EXPECT_EQ(snapshot(), before) << seen;
     }
     EXPECT_EQ(BillPosting::StoredInvoice(db(), bill), first.InvoiceNumber);
+
+    // A bill another user removed is not posted at all.
+    const BillPosting::Result gone = BillPosting::Post(db(), bill + 1000, 0, day);
+    EXPECT_FALSE(gone.Ok);
+    EXPECT_FALSE(gone.PostedMeanwhile);
+    EXPECT_TRUE(gone.Error.endsWith(QStringLiteral("[") + BillPosting::BillGone + "]")) << gone.Error.toStdString();
+    EXPECT_EQ(snapshot(), before);
 }
 
 // The practitioner income report adds up what the bills posted: Smith's 30.00 Medicare line and
