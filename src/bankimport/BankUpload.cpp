@@ -99,8 +99,7 @@ enum class State { Ticked, Imported, Gone };
 // Where the worksheet line stands now: still to upload, uploaded, or unticked or removed.
 State StateOf(QSqlDatabase db, qint64 number)
 {
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT [Imported], [WillImport] FROM XBankStatementLines WHERE [Number] = ?"),
-                           {number});
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT [Imported], [WillImport] FROM XBankStatementLines WHERE [Number] = ?"), {number});
     if (!q.next()) return State::Gone;
     if (q.value(0).toInt() != 0) return State::Imported;
     return q.value(1).toInt() != 0 ? State::Ticked : State::Gone;

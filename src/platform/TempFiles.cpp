@@ -84,8 +84,7 @@ bool WriteFile(const QString& path, const QByteArray& bytes, QString* error)
     RemoveStale(QFileInfo(path).absolutePath());
     const QString temp = PathFor(path);
     QFile file(temp);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size()
-                         && file.flush();
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size() && file.flush();
     if (error) *error = file.errorString();
     file.close();
     if (written && PutInPlace(temp, path)) return true;

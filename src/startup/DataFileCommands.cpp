@@ -19,7 +19,6 @@
 #include <QSqlError>
 #include <QStorageInfo>
 
-
 namespace DataFileCommands {
 
 namespace {
@@ -57,8 +56,7 @@ void removeWithCompanions(const QString& path)
 // open to no more users than the data file.
 void vacuumInto(const QString& path, const QString& dest)
 {
-    if (!TempFiles::CreatePrivate(dest, path))
-        throw DbError(-1, QStringLiteral("The file \"%1\" cannot be written.").arg(native(dest)));
+    if (!TempFiles::CreatePrivate(dest, path)) throw DbError(-1, QStringLiteral("The file \"%1\" cannot be written.").arg(native(dest)));
     OwnConnection c(path, false);
     Db::exec(c.db(), "VACUUM INTO ?", {dest}).finish();
 }
@@ -215,7 +213,8 @@ ZipEngine::Limits RestoreLimits(const QString& dataFolder, const QString& dataFi
     limits.CheckHead = [max = limits.MaxBytes, tooLarge = limits.TooLarge](const QByteArray& head) {
         QString why;
         qint64 declared = -1;
-        if (!CheckDataFileHeader(head, &why, &declared)) throw ZipError(QStringLiteral("The backup does not hold a data file: %1").arg(why));
+        if (!CheckDataFileHeader(head, &why, &declared))
+            throw ZipError(QStringLiteral("The backup does not hold a data file: %1").arg(why));
         if (max >= 0 && declared > max) throw ZipError(tooLarge);
     };
     return limits;

@@ -32,8 +32,7 @@ FilePtr openFile(const QString& path, const char* mode)
 // The temporary file the output goes to until it is complete.
 class PendingOutput {
 public:
-    PendingOutput(const QString& dest, const QString& permissionsOf)
-        : m_dest(dest), m_temp(TempFiles::PathFor(dest))
+    PendingOutput(const QString& dest, const QString& permissionsOf) : m_dest(dest), m_temp(TempFiles::PathFor(dest))
     {
         const int fd = TempFiles::OpenPrivate(m_temp, permissionsOf);
         if (fd >= 0) {

@@ -302,8 +302,9 @@ TEST_F(BillPanelScreenTest, ABillAnotherUserPostedMeanwhileIsAskedAboutWithTheir
     EXPECT_EQ(value("SELECT COUNT(*) FROM DInvoices WHERE Client = 'SMITH'").toInt(), 1);
 
     // Once more from a panel that has not seen the posting, the invoice now paid.
-    Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
-                   "SELECT MIN(LineNumber), 1, InvoiceNumber, 5 FROM DInvoiceLines WHERE InvoiceNumber = ?",
+    Db::exec(db(),
+             "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+             "SELECT MIN(LineNumber), 1, InvoiceNumber, 5 FROM DInvoiceLines WHERE InvoiceNumber = ?",
              {other.InvoiceNumber});
     const QString paid = snapshot();
     form->Bill->CurrentBillInvoiceNumber = 0;

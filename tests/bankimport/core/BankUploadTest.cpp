@@ -149,13 +149,14 @@ TEST_F(BankUploadTest, LinesAnotherUserTookMeanwhileAreLeftOutAndCountedApart)
     line(14, "2025-02-04", true, 20, "TAKEN SIMILAR", "6-1000");
     line(15, "2025-02-07", true, 50, "MINE", "6-1000");
     QList<qint64> asked;
-    const BankUpload::Counts c = BankUpload::Upload(db(), 1, env().UserName(), [&](const BankUpload::Line& l, const QList<BankUpload::SimilarRow>&) {
-        asked << l.Number;
-        // The other user's upload, while the question is open.
-        Db::exec(db(), "UPDATE XBankStatementLines SET WillImport = 0, Imported = 1 WHERE Number IN (12, 14)");
-        Db::exec(db(), "UPDATE XBankStatementLines SET WillImport = 0 WHERE Number = 13");
-        return false;
-    });
+    const BankUpload::Counts c =
+        BankUpload::Upload(db(), 1, env().UserName(), [&](const BankUpload::Line& l, const QList<BankUpload::SimilarRow>&) {
+            asked << l.Number;
+            // The other user's upload, while the question is open.
+            Db::exec(db(), "UPDATE XBankStatementLines SET WillImport = 0, Imported = 1 WHERE Number IN (12, 14)");
+            Db::exec(db(), "UPDATE XBankStatementLines SET WillImport = 0 WHERE Number = 13");
+            return false;
+        });
     EXPECT_EQ(asked, QList<qint64>({11}));
     EXPECT_EQ(c.Uploaded, 2);
     EXPECT_EQ(c.AlreadyUploaded, 2);

@@ -34,13 +34,13 @@ TEST(BankUploadTwoProcessesChild, Upload)
     waitForChildStart();
     int asked = 0;
     QRandomGenerator random(quint32(QCoreApplication::applicationPid()));
-    const BankUpload::Counts c = BankUpload::Upload(own.db(), 1, QStringLiteral("Child"),
-                                                    [&](const BankUpload::Line&, const QList<BankUpload::SimilarRow>&) {
-                                                        ++asked;
-                                                        // The user's moment to answer lets the other upload in.
-                                                        QThread::usleep(random.bounded(500));
-                                                        return skip;
-                                                    });
+    const BankUpload::Counts c =
+        BankUpload::Upload(own.db(), 1, QStringLiteral("Child"), [&](const BankUpload::Line&, const QList<BankUpload::SimilarRow>&) {
+            ++asked;
+            // The user's moment to answer lets the other upload in.
+            QThread::usleep(random.bounded(500));
+            return skip;
+        });
     QFile out(qEnvironmentVariable("QV_CHILD_OUT"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(QStringLiteral("%1 %2 %3 %4 %5").arg(c.Uploaded).arg(c.Skipped).arg(c.Failed).arg(c.AlreadyUploaded).arg(asked).toUtf8());
@@ -84,9 +84,8 @@ TEST_F(BankUploadTwoProcessesTest, TwoUsersUploadingOneWorksheetUploadEachLineOn
         for (int i = 0; i < outputs.size(); ++i) {
             const QStringList n = outputs[i].split(' ');
             ASSERT_EQ(n.size(), 5) << name.toStdString() << ": " << outputs[i].toStdString();
-            std::printf("%s, %s: %s uploaded, %s skipped, %s failed, %s already uploaded by the other, %s asked\n",
-                        qPrintable(name), qPrintable(c.roles[i]), qPrintable(n[0]), qPrintable(n[1]), qPrintable(n[2]),
-                        qPrintable(n[3]), qPrintable(n[4]));
+            std::printf("%s, %s: %s uploaded, %s skipped, %s failed, %s already uploaded by the other, %s asked\n", qPrintable(name),
+                        qPrintable(c.roles[i]), qPrintable(n[0]), qPrintable(n[1]), qPrintable(n[2]), qPrintable(n[3]), qPrintable(n[4]));
             EXPECT_EQ(n[2], "0") << name.toStdString();
             uploaded += n[0].toInt();
             already += n[3].toInt();

@@ -295,8 +295,7 @@ TEST_F(BillPostingTest, ABillPostedByAnotherUserMeanwhileIsNotPostedAgain)
         EXPECT_FALSE(again.Ok) << seen;
         EXPECT_TRUE(again.PostedMeanwhile) << seen;
         EXPECT_EQ(again.InvoiceNumber, first.InvoiceNumber) << seen;
-        EXPECT_EQ(again.Error, QStringLiteral("Another user has posted this bill to invoice %1 in the meantime.")
-                                   .arg(first.InvoiceNumber));
+        EXPECT_EQ(again.Error, QStringLiteral("Another user has posted this bill to invoice %1 in the meantime.").arg(first.InvoiceNumber));
         EXPECT_EQ(snapshot(), before) << seen;
     }
     EXPECT_EQ(BillPosting::StoredInvoice(db(), bill), first.InvoiceNumber);

@@ -6,7 +6,6 @@
 #include "platform/Db.h"
 #include "platform/OwnConnection.h"
 
-
 // Two users in two processes post the same 2,000 unposted bills at the same moment, each as a
 // bill panel does that opened the bill before the other posted it (invoice number 0). Every bill
 // ends with one patient invoice, its own, and one Medicare day line per bulk-billed line.
@@ -33,8 +32,10 @@ TEST(BillTwoProcessesChild, Post)
     QStringList failures;
     for (int i = 0; i < Bills; ++i) {
         const BillPosting::Result r = BillPosting::Post(own.db(), up ? 1 + i : Bills - i, 0, Day);
-        if (r.Ok) ++posted;
-        else if (r.PostedMeanwhile) ++meanwhile;
+        if (r.Ok)
+            ++posted;
+        else if (r.PostedMeanwhile)
+            ++meanwhile;
         else {
             ++failed;
             failures << r.Error;
@@ -84,8 +85,8 @@ TEST_F(BillTwoProcessesTest, TwoUsersPostingTheSameBillsBillEachOnce)
         const QStringList lines = outputs[i].split('\n');
         const QStringList n = lines.value(0).split(' ');
         ASSERT_EQ(n.size(), 3) << outputs[i].toStdString();
-        std::printf("%s: %s posted, %s found posted by the other, %s failed\n", qPrintable(roles[i]), qPrintable(n[0]),
-                    qPrintable(n[1]), qPrintable(n[2]));
+        std::printf("%s: %s posted, %s found posted by the other, %s failed\n", qPrintable(roles[i]), qPrintable(n[0]), qPrintable(n[1]),
+                    qPrintable(n[2]));
         EXPECT_EQ(n[2], "0") << lines.mid(1).join('\n').toStdString();
         posted += n[0].toInt();
         meanwhile += n[1].toInt();

@@ -542,7 +542,8 @@ TEST_F(DataFileCommandsTest, RestoreStopsExpandingWhatIsNoDataFileOrDoesNotFit)
         prompt.messages.clear();
         EXPECT_EQ(restoreFrom(dir.filePath(c.file)), Result::Failed);
         EXPECT_TRUE(lastMessage().text.startsWith("The database could not be restored from this file; your data was not "
-                                                  "changed.\r\n\r\n" + c.why))
+                                                  "changed.\r\n\r\n"
+                                                  + c.why))
             << lastMessage().text.toStdString();
         env().CloseConnection();
         EXPECT_EQ(bytes(shopPath()), original);
@@ -552,8 +553,7 @@ TEST_F(DataFileCommandsTest, RestoreStopsExpandingWhatIsNoDataFileOrDoesNotFit)
     // The limits themselves: the free space less the data file and the margin.
     const ZipEngine::Limits limits = RestoreLimits(dir.path(), shopPath());
     QStorageInfo disk(dir.path());
-    EXPECT_NEAR(double(limits.MaxBytes), double(disk.bytesAvailable() - QFileInfo(shopPath()).size() - RestoreMargin),
-                64.0 * 1024 * 1024);
+    EXPECT_NEAR(double(limits.MaxBytes), double(disk.bytesAvailable() - QFileInfo(shopPath()).size() - RestoreMargin), 64.0 * 1024 * 1024);
 }
 
 // Copies of the books (the backup, the compaction copy, the work files of a restore) are open to
@@ -651,8 +651,10 @@ TEST_F(DataFileCommandsTest, AKilledBackupOrRestoreLeavesNothingAfterTheNextComm
 
             // The next command: the same one again.
             prompt.messages.clear();
-            if (role == "backup") EXPECT_EQ(backUp(), good);
-            else EXPECT_EQ(restoreFrom(good), Result::LoginRequired) << lastMessage().text.toStdString();
+            if (role == "backup")
+                EXPECT_EQ(backUp(), good);
+            else
+                EXPECT_EQ(restoreFrom(good), Result::LoginRequired) << lastMessage().text.toStdString();
             env().CloseConnection();
             env().setUserName("Tester");
             leftAfterNext += int(strays().size());
@@ -660,8 +662,7 @@ TEST_F(DataFileCommandsTest, AKilledBackupOrRestoreLeavesNothingAfterTheNextComm
             EXPECT_TRUE(CheckDataFile(shopPath()));
         }
     }
-    std::printf("%d kills, %d of them left work files; after the next command %d stray files\n", kills,
-                killedWithFilesLeft, leftAfterNext);
+    std::printf("%d kills, %d of them left work files; after the next command %d stray files\n", kills, killedWithFilesLeft, leftAfterNext);
     EXPECT_GE(kills, 4);
     EXPECT_GT(killedWithFilesLeft, 0);
     EXPECT_EQ(leftAfterNext, 0);
