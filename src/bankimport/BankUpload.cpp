@@ -94,6 +94,17 @@ void Post(QSqlDatabase db, const Line& line, const QString& user, const QDateTim
     if (total) totals[line.Account] = *total;
 }
 
+enum class State { Ticked, Imported, Gone };
+
+// Where the worksheet line stands now: still to upload, uploaded, or unticked or removed.
+State StateOf(QSqlDatabase db, qint64 number)
+{
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT [Imported], [WillImport] FROM XBankStatementLines WHERE [Number] = ?"), {number});
+    if (!q.next()) return State::Gone;
+    if (q.value(0).toInt() != 0) return State::Imported;
+    return q.value(1).toInt() != 0 ? State::Ticked : State::Gone;
+}
+
 } // namespace
 
 Counts Upload(QSqlDatabase db, qint64 statement, const QString& user, const DuplicateQuestion& isDuplicate)
@@ -137,6 +148,12 @@ Counts Upload(QSqlDatabase db, qint64 statement, const QString& user, const Dupl
         bool skip = false;
         if (!similar.isEmpty() && isDuplicate) {
             commit();
+            // A line another user has uploaded meanwhile is not put to the user: its own row is
+            // among the similar ones.
+            if (const State state = StateOf(db, line.Number); state != State::Ticked) {
+                ++(state == State::Imported ? counts.AlreadyUploaded : counts.Skipped);
+                continue;
+            }
             keep.reset();
             skip = isDuplicate(line, similar);
             keep.emplace(db);
@@ -153,6 +170,13 @@ Counts Upload(QSqlDatabase db, qint64 statement, const QString& user, const Dupl
         }
         try {
             Savepoint written(db);
+            // Read again under the write lock: another user uploading the same worksheet may have
+            // taken the line since the list was read.
+            if (const State state = StateOf(db, line.Number); state != State::Ticked) {
+                written.release();
+                ++(state == State::Imported ? counts.AlreadyUploaded : counts.Skipped);
+                continue;
+            }
             Post(db, line, user, now, totals);
             written.release();
             ++counts.Uploaded;
@@ -189,6 +213,8 @@ QString Summary(const Counts& counts)
     QString text = QStringLiteral("Successfully imported %1 transactions").arg(counts.Uploaded);
     if (counts.Skipped) text += QStringLiteral(", skipped %1").arg(counts.Skipped);
     text += QLatin1Char('.');
+    if (counts.AlreadyUploaded)
+        text += QStringLiteral(" %1 transactions were already uploaded by another user and were left out.").arg(counts.AlreadyUploaded);
     if (counts.Failed)
         text += QStringLiteral("\r\n\r\nFailed to import %1 transactions, please verify the data is correct and try again, or "
                                "enter these transactions manually.")

@@ -14,7 +14,8 @@
 // "SimilarAmountRange" and "SimilarDateRange" (SimilarRows::ForLine) are put to the user, who
 // skips the line or lets it through. A line let through becomes a reconciled, automatic top-level
 // cashbook row with its audit row, and the line is marked imported; the three writes stand or fall
-// together (a failing line is counted failed and stays ticked). The writes are committed before
+// together (a failing line is counted failed and stays ticked). Each line is read again inside its
+// savepoint, so a line another user has uploaded (or unticked) meanwhile is left out, never doubled. The writes are committed before
 // every question and at the end, so no question waits inside a transaction. Every line let through
 // also teaches the association of its description with its account, even when its row failed.
 namespace BankUpload {
@@ -40,6 +41,7 @@ Ranges ReadRanges(QSqlDatabase db);
 
 struct Counts {
     int Uploaded = 0, Skipped = 0, Failed = 0;
+    int AlreadyUploaded = 0; // lines another user uploaded while this upload ran (left out, never asked about)
     QStringList Failures; // for each failed line, the line and why (FailureText)
 };
 

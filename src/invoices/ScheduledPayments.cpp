@@ -326,13 +326,19 @@ QList<DueLine> DueLines(QSqlDatabase db, const QDate& today)
     return lines;
 }
 
-void PostDue(QSqlDatabase db, const QList<DueLine>& lines, const QString& user, const QDateTime& now)
+QList<DueLine> PostDue(QSqlDatabase db, const QList<DueLine>& lines, const QString& user, const QDateTime& now)
 {
+    QList<DueLine> postedElsewhere;
     for (const DueLine& d : lines) {
         try {
             if (d.Type == QLatin1String(SchedType)) PayInvoiceScheduleLine(db, d.LineNumber, user, now);
             else PayLoanScheduleLine(db, d.LineNumber, user, now);
         } catch (const AppError& e) {
+            // Found paid inside the posting's own transaction: another user's run posted it.
+            if (e.description() == QLatin1String(AlreadyPostedText)) {
+                postedElsewhere << d;
+                continue;
+            }
             throw AppError(QStringLiteral("The scheduled payment \"%1\" due on %2 could not be posted; it and the payments "
                                           "after it stay due.\r\n\r\n%3")
                                .arg(d.Desc, vb::FormatDate(vb::DateFromSql(d.Date), QStringLiteral("dd/mm/yyyy")),
@@ -340,6 +346,17 @@ void PostDue(QSqlDatabase db, const QList<DueLine>& lines, const QString& user, 
                            e.number());
         }
     }
+    return postedElsewhere;
+}
+
+QString PostedElsewhereText(const QList<DueLine>& lines)
+{
+    QStringList names;
+    for (const DueLine& d : lines)
+        names << QStringLiteral("\"%1\" due on %2").arg(d.Desc, vb::FormatDate(vb::DateFromSql(d.Date), QStringLiteral("dd/mm/yyyy")));
+    return QStringLiteral("These scheduled payments were posted by another user while this list was open, and were "
+                          "not posted again:")
+           + QStringLiteral("\r\n\r\n") + names.join(QStringLiteral("\r\n"));
 }
 
 } // namespace ScheduledPayments

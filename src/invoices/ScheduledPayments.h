@@ -130,7 +130,11 @@ QList<DueLine> DueLines(QSqlDatabase db, const QDate& today);
 
 // Posts the lines in order, each in its own transaction: "SCHED" exactly by
 // PayInvoiceScheduleLine, any other type by PayLoanScheduleLine. A line that fails stops the run
-// with an AppError naming it; the lines before it stay posted and the rest stay due.
-void PostDue(QSqlDatabase db, const QList<DueLine>& lines, const QString& user, const QDateTime& now);
+// with an AppError naming it; the lines before it stay posted and the rest stay due. A line found
+// already paid (another user's run posted it since the list was read) is left as it is and the
+// run goes on; those lines are returned.
+QList<DueLine> PostDue(QSqlDatabase db, const QList<DueLine>& lines, const QString& user, const QDateTime& now);
+// The message naming the lines another user posted.
+QString PostedElsewhereText(const QList<DueLine>& lines);
 
 } // namespace ScheduledPayments

@@ -100,6 +100,19 @@ qint64 DayInvoice(QSqlDatabase db, Payer payer, const QDate& day)
     return number;
 }
 
+qint64 StoredInvoice(QSqlDatabase db, qint64 bill)
+{
+    // A posting sets the number and Posted together, so the number tells both (as the bill
+    // panel reads it).
+    const QVariant stored = Db::scalar(db, QStringLiteral("SELECT COALESCE(InvoiceNumber, 0) FROM MBills WHERE [Number] = ?"), {bill});
+    return stored.isValid() ? stored.toLongLong() : -1;
+}
+
+QString PostedMeanwhileText(qint64 invoice)
+{
+    return QStringLiteral("Another user has posted this bill to invoice %1 in the meantime.").arg(invoice);
+}
+
 QString RepostRefusal(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate&)
 {
     if (invoiceNumber != 0) {
@@ -122,6 +135,15 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
     Result r;
     try {
         Transaction tx(db);
+        // What the caller saw may be out of date: another user may have posted the bill since.
+        const qint64 stored = StoredInvoice(db, bill);
+        if (stored < 0) throw AppError(QString::fromLatin1(BillGone));
+        if (stored != invoiceNumber) {
+            r.PostedMeanwhile = true;
+            r.InvoiceNumber = stored;
+            r.Error = PostedMeanwhileText(stored);
+            return r;
+        }
         const QString refusal = RepostRefusal(db, bill, invoiceNumber, day);
         if (!refusal.isEmpty()) {
             r.Error = refusal;

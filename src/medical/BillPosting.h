@@ -25,18 +25,27 @@ enum class Outcome { None, Patient, Medicare, Repat };
 struct Result {
     bool Ok = false;
     Outcome Posted = Outcome::None;
-    qint64 InvoiceNumber = 0;  // the bill's invoice number after a successful posting
+    qint64 InvoiceNumber = 0;  // the bill's invoice number after a successful posting, or as another user posted it
     QString Error;             // the full message shown when Ok is false
+    // Nothing was written because the bill's stored invoice number (read in the posting's
+    // transaction) was not the one given: another user posted the bill meanwhile. InvoiceNumber is
+    // the stored one, to be offered for re-posting.
+    bool PostedMeanwhile = false;
 };
 
 // Posts bill number `bill` on `day`. invoiceNumber is the bill's invoice of an earlier posting
-// (0 for a first posting): its lines and row are replaced under the same number, unless the
-// invoice, or a day-invoice line of this bill, has a payment or a credit recorded (then nothing
+// (0 for a first posting), as the caller last read it; when the bill's stored number differs,
+// nothing is written (PostedMeanwhile). Otherwise its lines and row are replaced under the same
+// number, unless the invoice, or a day-invoice line of this bill, has a payment or a credit recorded (then nothing
 // changes). Every line of the day's bulk-bill invoices that came from one of this bill's lines is
 // removed before the lines are routed again. Every invoice line written is dated `day` (its
 // SortDate too, as the invoice line grid writes it), whatever the clock says, and its amount is
 // whole cents.
 Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day);
+
+// The bill's invoice number as stored: 0 while it is unposted, -1 when the bill is gone.
+qint64 StoredInvoice(QSqlDatabase db, qint64 bill);
+QString PostedMeanwhileText(qint64 invoice);
 
 // Why an earlier posting of the bill may not be re-created; empty when nothing stands in the way.
 QString RepostRefusal(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day);
@@ -73,5 +82,6 @@ inline constexpr char LinePaidRefusal[] =
 inline constexpr char NoMedicareClient[] = "No client is set for Medicare bulk-bill invoices.";
 inline constexpr char NoRepatClient[] = "No client is set for veterans' affairs bulk-bill invoices.";
 inline constexpr char UnknownPatient[] = "unknown patient";
+inline constexpr char BillGone[] = "This bill no longer exists; another user may have removed it.";
 
 } // namespace BillPosting

@@ -7,13 +7,13 @@
 #include "platform/StatementCache.h"
 #include "platform/Prompt.h"
 #include "platform/ReportEngine.h"
+#include "platform/TempFiles.h"
 #include "platform/Vb.h"
 #include "startup/IProgress.h"
 #include "platform/Money.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <cmath>
@@ -134,12 +134,9 @@ void WriteCashbookCSV(bool BankRec, const QDate& first, const QDate& last, const
         out += QStringLiteral("\r\n");
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ExportError(QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString()));
-    QByteArray bytes = vb::ToCp1252(out);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw ExportError(QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString()));
+    QString error;
+    if (!TempFiles::WriteFile(path, vb::ToCp1252(out), &error))
+        throw ExportError(QStringLiteral("The file %1 cannot be written: %2").arg(path, error));
 }
 
 QString ExportCashbookCSV(bool BankRec, ReportEngine* engine)

@@ -47,7 +47,8 @@ void removeDatabaseFiles(const QString& path)
 }
 
 // Gives the file at target the content of the database at source. A file that is no database
-// cannot be open anywhere as one and is simply replaced.
+// cannot be open anywhere as one and is simply replaced by source itself (moved, so no copy of
+// it is ever half written).
 void replaceContent(const QString& target, const QString& source)
 {
     try {
@@ -57,7 +58,7 @@ void replaceContent(const QString& target, const QString& source)
     } catch (const DbError& e) {
         if (Db::Error::primary(e.number()) != Db::Error::NotADatabase) throw;
     }
-    if (!QFile::remove(target) || !QFile::copy(source, target))
+    if (!TempFiles::PutInPlace(source, target))
         throw DbError(-1, QStringLiteral("The data file \"%1\" cannot be written.").arg(QDir::toNativeSeparators(target)));
 }
 

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
-#include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -70,23 +70,27 @@ void ExclusiveDataFile::copyTo(const QString& dest)
             throw DbError(-1, QStringLiteral("The data file \"%1\" cannot be read.").arg(native(m_path)));
     }
     m_reader->seek(0);
-    const QString temp = TempFiles::PathIn(QFileInfo(dest).absolutePath(), QFileInfo(dest).fileName());
+    const QString temp = TempFiles::PathFor(dest);
     auto fail = [&] {
         QFile::remove(temp);
         throw DbError(-1, QStringLiteral("\"%1\" cannot be copied to \"%2\".").arg(native(m_path), native(dest)));
     };
     {
-        QFile out(temp);
-        if (!out.open(QIODevice::WriteOnly)) fail();
+        // The copy is open to no more users than the data file.
+        const int fd = TempFiles::OpenPrivate(temp, m_path);
+        if (fd < 0) fail();
+        QFile out;
+        if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            fail();
+        }
         while (!m_reader->atEnd()) {
             const QByteArray chunk = m_reader->read(1 << 20);
             if (chunk.isEmpty() || out.write(chunk) != chunk.size()) fail();
         }
         if (!out.flush()) fail();
     }
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(dest).toStdString(), ec);
-    if (ec) fail();
+    if (!TempFiles::PutInPlace(temp, dest)) fail();
 }
 
 void ExclusiveDataFile::compact() { Db::exec(m_db, "VACUUM").finish(); }

@@ -9,7 +9,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace TempFiles {
 
@@ -37,6 +41,56 @@ QString PathIn(const QString& folder, const QString& purpose)
                                      .arg(purpose)
                                      .arg(QCoreApplication::applicationPid())
                                      .arg(QUuid::createUuid().toString(QUuid::Id128)));
+}
+
+QString PathFor(const QString& dest)
+{
+    const QFileInfo info(dest);
+    return PathIn(info.absolutePath(), info.fileName());
+}
+
+int OpenPrivate(const QString& path, const QString& like)
+{
+    mode_t mode = S_IRUSR | S_IWUSR;
+    struct stat st {};
+    if (!like.isEmpty() && ::stat(QFile::encodeName(like).constData(), &st) == 0)
+        mode |= st.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return -1;
+    // Set after the creation, where the umask no longer narrows (or the creation widens) it.
+    if (::fchmod(fd, mode) != 0) {
+        ::close(fd);
+        QFile::remove(path);
+        return -1;
+    }
+    return fd;
+}
+
+bool CreatePrivate(const QString& path, const QString& like)
+{
+    const int fd = OpenPrivate(path, like);
+    return fd >= 0 && ::close(fd) == 0;
+}
+
+bool PutInPlace(const QString& temp, const QString& dest)
+{
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(dest).toStdString(), ec);
+    return !ec;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    RemoveStale(QFileInfo(path).absolutePath());
+    const QString temp = PathFor(path);
+    QFile file(temp);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size() && file.flush();
+    if (error) *error = file.errorString();
+    file.close();
+    if (written && PutInPlace(temp, path)) return true;
+    if (error && written) *error = QStringLiteral("The file cannot be put in place.");
+    QFile::remove(temp);
+    return false;
 }
 
 bool IsStale(const QString& path)

@@ -1,11 +1,11 @@
 #include "platform/XlsxSheetWriter.h"
 
 #include "platform/Services.h"
+#include "platform/TempFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,13 +14,10 @@
 XlsxSheetWriter::XlsxSheetWriter(const QString& path, SheetRows rows)
     : m_path(path), m_topToBottom(rows == SheetRows::TopToBottom)
 {
-    QFileInfo info(path);
-    QTemporaryFile reserve(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.tmp").arg(info.fileName())));
-    reserve.setAutoRemove(false);
-    if (!reserve.open())
-        throw SheetError(QStringLiteral("The file %1 cannot be created: %2").arg(path, reserve.errorString()));
-    m_tempPath = reserve.fileName();
-    reserve.close();
+    // The workbook is written beside its destination under a name of the program's temporary
+    // files, so one left by a killed export is swept away by the next export to that folder.
+    TempFiles::RemoveStale(QFileInfo(path).absolutePath());
+    m_tempPath = TempFiles::PathFor(path);
     // Written top to bottom, each row goes out to a temporary file of the library's as the next
     // one starts, instead of every cell staying in memory until the workbook is closed.
     lxw_workbook_options options{};

@@ -17,7 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
-
+#include <QStorageInfo>
 
 namespace DataFileCommands {
 
@@ -52,9 +52,11 @@ void removeWithCompanions(const QString& path)
     QFile::remove(path + "-journal");
 }
 
-// A consistent, compacted copy of the data file at path written to dest (which must not exist).
+// A consistent, compacted copy of the data file at path written to dest (which must not exist),
+// open to no more users than the data file.
 void vacuumInto(const QString& path, const QString& dest)
 {
+    if (!TempFiles::CreatePrivate(dest, path)) throw DbError(-1, QStringLiteral("The file \"%1\" cannot be written.").arg(native(dest)));
     OwnConnection c(path, false);
     Db::exec(c.db(), "VACUUM INTO ?", {dest}).finish();
 }
@@ -179,6 +181,44 @@ void reportFailure(const QString& what, const DbError& e, const char* title)
 
 } // namespace
 
+bool CheckDataFileHeader(const QByteArray& head, QString* why, qint64* declaredBytes)
+{
+    if (declaredBytes) *declaredBytes = -1;
+    if (!head.startsWith(QByteArray("SQLite format 3\0", 16))) {
+        if (why) *why = QStringLiteral("The file is not a database.");
+        return false;
+    }
+    if (declaredBytes && head.size() >= 96) {
+        const auto u8 = [&](int at) { return quint32(quint8(head[at])); };
+        const auto u32 = [&](int at) { return u8(at) << 24 | u8(at + 1) << 16 | u8(at + 2) << 8 | u8(at + 3); };
+        const quint32 pageSize = (u8(16) << 8 | u8(17)) == 1 ? 65536 : (u8(16) << 8 | u8(17));
+        // The size in the header counts only while its change counter matches the one it was written with.
+        if (u32(24) == u32(92) && u32(28) != 0 && pageSize >= 512) *declaredBytes = qint64(pageSize) * u32(28);
+    }
+    return true;
+}
+
+ZipEngine::Limits RestoreLimits(const QString& dataFolder, const QString& dataFile)
+{
+    // Room kept for the copy of the current data kept aside while the restore runs, and a margin.
+    const qint64 keep = QFileInfo(dataFile).size() + RestoreMargin;
+    QStorageInfo disk(dataFolder);
+    disk.refresh();
+    const qint64 free = disk.isValid() ? disk.bytesAvailable() : -1;
+    ZipEngine::Limits limits;
+    limits.MaxBytes = free < 0 ? -1 : qMax<qint64>(0, free - keep);
+    limits.TooLarge = QStringLiteral("The backup expands to more than the free space on the disk of the data folder allows "
+                                     "(%1 MB, leaving room for a copy of the current data). Free some space and try again.")
+                          .arg(limits.MaxBytes / (1024 * 1024));
+    limits.CheckHead = [max = limits.MaxBytes, tooLarge = limits.TooLarge](const QByteArray& head) {
+        QString why;
+        qint64 declared = -1;
+        if (!CheckDataFileHeader(head, &why, &declared))
+            throw ZipError(QStringLiteral("The backup does not hold a data file: %1").arg(why));
+        if (max >= 0 && declared > max) throw ZipError(tooLarge);
+    };
+    return limits;
+}
 
 QString CreateFailedText()
 {
@@ -227,9 +267,8 @@ bool CheckDataFile(const QString& path, QString* why)
     {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("The file cannot be read."));
-        const QByteArray header = f.read(16);
-        if (header != QByteArray("SQLite format 3\0", 16))
-            return fail(QStringLiteral("The file is not a database."));
+        QString reason;
+        if (!CheckDataFileHeader(f.read(16), &reason)) return fail(reason);
     }
     try {
         OwnConnection c(path, true);
@@ -394,6 +433,8 @@ Result BackupDatabase()
     if (Result r = startCommand(); r != Result::Done) return r;
     const QString folder = prompt().browseForFolder("Select the folder where you want to place the backup file");
     if (folder.isEmpty()) return Result::Cancelled;
+    // What a backup killed half-way left in that folder goes first.
+    TempFiles::RemoveStale(folder);
     const QString dest = QDir(folder).filePath(BackupFileName(env().DataFile(), now()));
     const QString temp = tempPathIn(env().DataPath(), "backup");
     try {
@@ -427,7 +468,7 @@ Result RestoreDatabase()
     const QString what = QStringLiteral("The database could not be restored from this file; your data was not changed.");
     try {
         closeDatabase();
-        ZipEngine().Decompress(source, expanded);
+        ZipEngine().Decompress(source, expanded, RestoreLimits(env().DataPath(), path), path);
         QString why;
         const bool usable = CheckDataFile(expanded, &why);
         // The check opened the copy: its empty log and index files go with it.

@@ -1,13 +1,14 @@
 #include "ZipEngine.h"
 
+#include "platform/TempFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -31,15 +32,17 @@ FilePtr openFile(const QString& path, const char* mode)
 // The temporary file the output goes to until it is complete.
 class PendingOutput {
 public:
-    explicit PendingOutput(const QString& dest)
-        : m_dest(dest)
+    PendingOutput(const QString& dest, const QString& permissionsOf) : m_dest(dest), m_temp(TempFiles::PathFor(dest))
     {
-        const QFileInfo info(dest);
-        m_temp = info.absolutePath() + "/." + info.fileName() + "-" + QUuid::createUuid().toString(QUuid::Id128)
-                 + ".part";
-        m_file = openFile(m_temp, "wb");
-        if (!m_file)
+        const int fd = TempFiles::OpenPrivate(m_temp, permissionsOf);
+        if (fd >= 0) {
+            m_file.reset(::fdopen(fd, "wb"));
+            if (!m_file) ::close(fd);
+        }
+        if (!m_file) {
+            QFile::remove(m_temp);
             throw ZipError(QStringLiteral("The file \"%1\" cannot be written.").arg(QDir::toNativeSeparators(dest)));
+        }
         std::setvbuf(m_file.get(), nullptr, _IOFBF, ChunkSize);
     }
     ~PendingOutput()
@@ -55,9 +58,7 @@ public:
     {
         if (std::fflush(m_file.get()) != 0) fail();
         if (std::fclose(m_file.release()) != 0) fail();
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(m_temp).toStdString(), QFile::encodeName(m_dest).toStdString(), ec);
-        if (ec) fail();
+        if (!TempFiles::PutInPlace(m_temp, m_dest)) fail();
         m_done = true;
     }
     [[noreturn]] void fail() const
@@ -93,7 +94,7 @@ size_t readChunk(std::FILE* in, unsigned char* buffer, const QString& source)
 void ZipEngine::Compress(const QString& Source, const QString& Dest)
 {
     FilePtr in = openSource(Source);
-    PendingOutput out(Dest);
+    PendingOutput out(Dest, Source);
     std::vector<unsigned char> inBuf(ChunkSize), outBuf(ChunkSize);
 
     z_stream zs{};
@@ -120,10 +121,10 @@ void ZipEngine::Compress(const QString& Source, const QString& Dest)
     out.finish();
 }
 
-void ZipEngine::Decompress(const QString& Source, const QString& Dest)
+void ZipEngine::Decompress(const QString& Source, const QString& Dest, const Limits& limits, const QString& PermissionsOf)
 {
     FilePtr in = openSource(Source);
-    PendingOutput out(Dest);
+    PendingOutput out(Dest, PermissionsOf.isEmpty() ? Source : PermissionsOf);
     std::vector<unsigned char> inBuf(ChunkSize), outBuf(ChunkSize);
     const QString damaged =
         QStringLiteral("The file \"%1\" is not a compressed backup, or it is damaged.").arg(QDir::toNativeSeparators(Source));
@@ -134,6 +135,23 @@ void ZipEngine::Decompress(const QString& Source, const QString& Dest)
         z_stream* s;
         ~End() { inflateEnd(s); }
     } end{&zs};
+
+    QByteArray head;
+    bool headChecked = !limits.CheckHead;
+    qint64 written = 0;
+    // Every piece expanded passes the limits before it is written.
+    const auto take = [&](const unsigned char* data, size_t size) {
+        if (!headChecked) {
+            head.append(reinterpret_cast<const char*>(data), qMin<qsizetype>(qsizetype(size), Limits::HeadSize - head.size()));
+            if (head.size() >= Limits::HeadSize) {
+                headChecked = true;
+                limits.CheckHead(head);
+            }
+        }
+        written += qint64(size);
+        if (limits.MaxBytes >= 0 && written > limits.MaxBytes) throw ZipError(limits.TooLarge);
+        out.write(data, size);
+    };
 
     int rc = Z_OK;
     do {
@@ -147,12 +165,13 @@ void ZipEngine::Decompress(const QString& Source, const QString& Dest)
             rc = inflate(&zs, Z_NO_FLUSH);
             if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
                 throw ZipError(damaged);
-            out.write(outBuf.data(), ChunkSize - zs.avail_out);
+            take(outBuf.data(), ChunkSize - zs.avail_out);
         } while (zs.avail_out == 0 && rc != Z_STREAM_END);
     } while (rc != Z_STREAM_END);
     // Anything after the end of the stream means this is not one of our backups.
     if (zs.avail_in != 0) throw ZipError(damaged);
     unsigned char probe;
     if (std::fread(&probe, 1, 1, in.get()) != 0) throw ZipError(damaged);
+    if (!headChecked) limits.CheckHead(head); // a file shorter than the head
     out.finish();
 }

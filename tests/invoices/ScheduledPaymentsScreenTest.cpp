@@ -257,3 +257,22 @@ TEST_F(ScheduledPaymentsScreenTest, AFailingLineStopsTheRunWithAMessageNamingIt)
     EXPECT_EQ(count("BTransactions"), 1);
     EXPECT_EQ(ScheduledPayments::DueLines(db(), QDate(2025, 2, 1)).size(), 1);
 }
+
+// Another user's run posts a line while this user's list is open: this run posts the rest and
+// then says which line the other user posted, instead of a failure.
+TEST_F(ScheduledPaymentsScreenTest, ALineAnotherUserPostedMeanwhileIsNamedAfterTheRun)
+{
+    services.clock = [] { return QDateTime(QDate(2025, 2, 1), QTime(8, 0)); };
+    dueRent();
+    whenShown("frmAutoPayments", [&](QWidget* w) {
+        ScheduledPayments::PayInvoiceScheduleLine(db(), lines[0], "Other", services.now()); // the other user's run
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdConfirm"), Qt::LeftButton);
+    });
+    frmAutoPayments::ProcessDueScheduledPayments();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "These scheduled payments were posted by another user while this list was open, "
+                                       "and were not posted again:\r\n\r\n\"Sched: Rent\" due on 15/01/2025");
+    EXPECT_EQ(prompt.messages[0].title, "Scheduled payments");
+    EXPECT_EQ(count("BTransactions"), 2);
+    EXPECT_TRUE(ScheduledPayments::DueLines(db(), QDate(2025, 2, 1)).isEmpty());
+}

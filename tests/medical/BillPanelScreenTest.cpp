@@ -273,6 +273,50 @@ TEST_F(BillPanelScreenTest, PostingGoesToTheDaysInvoicesAndShowsThem)
     EXPECT_EQ(shownInvoice(), QString::number(medicare));
 }
 
+// The bill is open here while another user posts it: posting here says so and asks the re-post
+// question about that user's invoice (No shows it), and once that invoice is paid refuses as for
+// any paid invoice. No second invoice is ever made.
+TEST_F(BillPanelScreenTest, ABillAnotherUserPostedMeanwhileIsAskedAboutWithTheirInvoice)
+{
+    open();
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    addLine(0, "PP - Account");
+    ASSERT_EQ(form->Bill->CurrentBillInvoiceNumber, 0);
+    ASSERT_TRUE(lines()->Commit());
+    const qint64 bill = form->Bill->CurrentBillNumber;
+    const BillPosting::Result other = BillPosting::Post(db(), bill, 0, QDate(2026, 3, 20)); // the other user
+    ASSERT_TRUE(other.Ok) << other.Error.toStdString();
+
+    prompt.answers = {MsgBox::OK, MsgBox::No};
+    form->Bill->cmdPostInvoice->click();
+    ASSERT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(prompt.messages[0].text,
+              QStringLiteral("Another user has posted this bill to invoice %1 in the meantime.").arg(other.InvoiceNumber));
+    EXPECT_EQ(prompt.messages[0].title, "Post to invoice");
+    EXPECT_EQ(prompt.messages[1].text, BillPosting::RepostQuestion);
+    EXPECT_EQ(form->Bill->CurrentBillInvoiceNumber, other.InvoiceNumber);
+    EXPECT_EQ(shownInvoice(), QString::number(other.InvoiceNumber));
+    EXPECT_EQ(invoiceLines(other.InvoiceNumber), QStringList({"Item 23|45"}));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DInvoices WHERE Client = 'SMITH'").toInt(), 1);
+
+    // Once more from a panel that has not seen the posting, the invoice now paid.
+    Db::exec(db(),
+             "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+             "SELECT MIN(LineNumber), 1, InvoiceNumber, 5 FROM DInvoiceLines WHERE InvoiceNumber = ?",
+             {other.InvoiceNumber});
+    const QString paid = snapshot();
+    form->Bill->CurrentBillInvoiceNumber = 0;
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::OK};
+    form->Bill->cmdPostInvoice->click();
+    ASSERT_EQ(prompt.messages.size(), 2);
+    EXPECT_TRUE(prompt.messages[0].text.startsWith("Another user has posted this bill"));
+    EXPECT_EQ(prompt.messages[1].text, BillPosting::PaidRefusal);
+    EXPECT_EQ(snapshot(), paid);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM DInvoices WHERE Client = 'SMITH'").toInt(), 1);
+}
+
 TEST_F(BillPanelScreenTest, DeletingALineTakesItsBulkBillLineUnlessPaid)
 {
     open();

@@ -2,6 +2,7 @@
 
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Prompt.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
 
@@ -171,5 +172,8 @@ void frmAutoPayments::ProcessDueScheduledPayments()
         if (!dialog.Ask()) return;
         ticked = dialog.Ticked();
     }
-    ScheduledPayments::PostDue(db, ticked, env().UserName(), services().now());
+    const QList<ScheduledPayments::DueLine> elsewhere = ScheduledPayments::PostDue(db, ticked, env().UserName(), services().now());
+    if (!elsewhere.isEmpty())
+        prompt().msgBox(ScheduledPayments::PostedElsewhereText(elsewhere), int(MsgBox::OKOnly) | int(MsgBox::Information),
+                        QStringLiteral("Scheduled payments"));
 }

@@ -314,21 +314,29 @@ void BillPanel::PostInvoice()
     if (!dgBill->Commit()) return;
     QSqlDatabase db = env().Connection();
     const QDate day = Day ? Day() : services().today();
-    if (CurrentBillInvoiceNumber != 0) {
-        // Asked before anything is written, so no question holds the data file.
-        QString refusal;
-        if (!guard([&] { refusal = BillPosting::RepostRefusal(db, CurrentBillNumber, CurrentBillInvoiceNumber, day); })) return;
-        if (!refusal.isEmpty()) {
-            prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QString::fromLatin1(BillPosting::RepostTitle));
-            return;
+    BillPosting::Result r;
+    for (;;) {
+        if (CurrentBillInvoiceNumber != 0) {
+            // Asked before anything is written, so no question holds the data file.
+            QString refusal;
+            if (!guard([&] { refusal = BillPosting::RepostRefusal(db, CurrentBillNumber, CurrentBillInvoiceNumber, day); })) return;
+            if (!refusal.isEmpty()) {
+                prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QString::fromLatin1(BillPosting::RepostTitle));
+                return;
+            }
+            const int answer = prompt().msgBox(QString::fromLatin1(BillPosting::RepostQuestion),
+                                               int(MsgBox::YesNoCancel) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
+                                               QString::fromLatin1(BillPosting::RepostTitle));
+            if (answer == MsgBox::No) ShowInvoice();
+            if (answer != MsgBox::Yes) return;
         }
-        const int answer = prompt().msgBox(QString::fromLatin1(BillPosting::RepostQuestion),
-                                           int(MsgBox::YesNoCancel) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
-                                           QString::fromLatin1(BillPosting::RepostTitle));
-        if (answer == MsgBox::No) ShowInvoice();
-        if (answer != MsgBox::Yes) return;
+        r = BillPosting::Post(db, CurrentBillNumber, CurrentBillInvoiceNumber, day);
+        if (!r.PostedMeanwhile) break;
+        // Another user posted the bill since it was opened here: it is now a bill with that
+        // invoice, asked about (and checked for payments) as any posted bill is.
+        CurrentBillInvoiceNumber = r.InvoiceNumber;
+        prompt().msgBox(r.Error, int(MsgBox::OKOnly) | int(MsgBox::Information), QString::fromLatin1(BillPosting::RepostTitle));
     }
-    const BillPosting::Result r = BillPosting::Post(db, CurrentBillNumber, CurrentBillInvoiceNumber, day);
     if (!r.Ok) {
         // Nothing was written: the bill keeps the invoice number it had before.
         prompt().msgBox(r.Error, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QString::fromLatin1(BillPosting::ErrorTitle));

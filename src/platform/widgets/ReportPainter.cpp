@@ -2,10 +2,12 @@
 
 #include "TemplateFiller.h"
 #include "platform/ReportEngine.h"
+#include "platform/TempFiles.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDataStream>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
@@ -1068,12 +1070,21 @@ int ReportPainter::Print(QPrinter& printer) const
 
 int ReportPainter::PrintToPdf(const QString& fileName, const QString& docName) const
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    printer.setCreator(QStringLiteral("Quorvel"));
-    printer.setDocName(docName.isEmpty() ? m_report.title : docName);
-    return Print(printer);
+    // Written beside the destination under a temporary name and put in place when complete.
+    TempFiles::RemoveStale(QFileInfo(fileName).absolutePath());
+    const QString temp = TempFiles::PathFor(fileName);
+    int pages = 0;
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(temp);
+        printer.setCreator(QStringLiteral("Quorvel"));
+        printer.setDocName(docName.isEmpty() ? m_report.title : docName);
+        pages = Print(printer);
+    }
+    if (pages > 0 && TempFiles::PutInPlace(temp, fileName)) return pages;
+    QFile::remove(temp);
+    return 0;
 }
 
 QImage ReportPainter::PageImage(int page, qreal dpi) const

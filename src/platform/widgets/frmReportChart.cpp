@@ -2,6 +2,7 @@
 
 #include "platform/Prompt.h"
 #include "platform/Services.h"
+#include "platform/TempFiles.h"
 #include "platform/widgets/ReportPainter.h"
 #include "platform/Vb.h"
 
@@ -182,11 +183,18 @@ bool frmReportChart::SaveAsPdf(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(QFileInfo(path).absolutePath()).isWritable())
         return false;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    paintChart(m_view, printer, windowTitle());
-    return QFileInfo(path).exists();
+    // Written beside the destination under a temporary name and put in place when complete.
+    TempFiles::RemoveStale(QFileInfo(path).absolutePath());
+    const QString temp = TempFiles::PathFor(path);
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(temp);
+        paintChart(m_view, printer, windowTitle());
+    }
+    if (QFileInfo::exists(temp) && TempFiles::PutInPlace(temp, path)) return true;
+    QFile::remove(temp);
+    return false;
 }
 
 void frmReportChart::print()

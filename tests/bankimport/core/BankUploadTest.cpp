@@ -155,6 +155,39 @@ TEST_F(BankUploadTest, ALineTooLongForTheCashbookNamesItsFieldAndIsNotLearnt)
     EXPECT_EQ(count("SELECT COUNT(*) FROM BTransactions"), 0);
 }
 
+// Another user uploads lines of the same worksheet while this upload waits on a question: a line
+// they uploaded is left out and counted apart, one with similar rows is not even asked about, and
+// one they unticked is skipped.
+TEST_F(BankUploadTest, LinesAnotherUserTookMeanwhileAreLeftOutAndCountedApart)
+{
+    env().SaveSetting("SimilarAmountRange", "0");
+    env().SaveSetting("SimilarDateRange", "0");
+    row(500, "2025-02-04", true, 20);
+    line(11, "2025-02-04", true, 20, "ASKED", "6-1000");
+    line(12, "2025-02-05", true, 30, "TAKEN", "6-1000");
+    line(13, "2025-02-06", true, 40, "UNTICKED", "6-1000");
+    line(14, "2025-02-04", true, 20, "TAKEN SIMILAR", "6-1000");
+    line(15, "2025-02-07", true, 50, "MINE", "6-1000");
+    QList<qint64> asked;
+    const BankUpload::Counts c =
+        BankUpload::Upload(db(), 1, env().UserName(), [&](const BankUpload::Line& l, const QList<BankUpload::SimilarRow>&) {
+            asked << l.Number;
+            // The other user's upload, while the question is open.
+            Db::exec(db(), "UPDATE XBankStatementLines SET WillImport = 0, Imported = 1 WHERE Number IN (12, 14)");
+            Db::exec(db(), "UPDATE XBankStatementLines SET WillImport = 0 WHERE Number = 13");
+            return false;
+        });
+    EXPECT_EQ(asked, QList<qint64>({11}));
+    EXPECT_EQ(c.Uploaded, 2);
+    EXPECT_EQ(c.AlreadyUploaded, 2);
+    EXPECT_EQ(c.Skipped, 1);
+    EXPECT_EQ(c.Failed, 0);
+    EXPECT_EQ(BankUpload::Summary(c), "Successfully imported 2 transactions, skipped 1. 2 transactions were already "
+                                      "uploaded by another user and were left out.");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BTransactions WHERE Details IN ('ASKED', 'MINE')"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BTransactions WHERE Number <> 500"), 2);
+}
+
 TEST_F(BankUploadTest, TheSimilarRowsAreFoundThroughAnIndex)
 {
     QStringList plan;

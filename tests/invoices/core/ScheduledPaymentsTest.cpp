@@ -332,13 +332,13 @@ TEST_F(ScheduledPaymentsTest, PostingTheDueLinesStopsAtAFailingLineNamingItAndKe
     const Created c = Create(db(), rent(), QDate(2024, 6, 3));
     QList<DueLine> due = DueLines(db(), QDate(2024, 6, 3));
     ASSERT_EQ(due.size(), 3);
-    Db::exec(db(), "UPDATE CInvoiceLines SET StillDue = 0 WHERE LineNumber = ?", {c.lines[1]}); // posted meanwhile
+    Db::exec(db(), "DELETE FROM CInvoiceLines WHERE LineNumber = ?", {c.lines[1]});
     try {
         PostDue(db(), due, env().UserName(), services.now());
         ADD_FAILURE() << "no failure";
     } catch (const AppError& e) {
         EXPECT_TRUE(e.description().contains("\"Sched: Rent\" due on 15/02/2024")) << e.description().toStdString();
-        EXPECT_TRUE(e.description().contains(AlreadyPostedText));
+        EXPECT_TRUE(e.description().contains("no longer exists")) << e.description().toStdString();
     }
     EXPECT_EQ(count("BTransactions"), 1);
     EXPECT_DOUBLE_EQ(line(c.lines[0])["StillDue"].toDouble(), 0);
@@ -385,4 +385,22 @@ TEST_F(ScheduledPaymentsTest, InstalmentsAreWrittenAndPostedInWholeCents)
         EXPECT_DOUBLE_EQ(row["Amount"].toDouble(), c.firstTotal) << name;
         EXPECT_EQ(row["ExtraTax"].toDouble(), Money::Cents(row["ExtraTax"].toDouble())) << name;
     }
+}
+
+// Two users run the due payments from lists read at the same time: the second finds a line paid
+// inside its own posting, leaves it and goes on, and is told which lines the other user posted.
+TEST_F(ScheduledPaymentsTest, ALinePostedByAnotherUserMeanwhileIsNamedAndTheRestArePosted)
+{
+    const Created c = Create(db(), rent(), QDate(2024, 6, 3));
+    const QList<DueLine> due = DueLines(db(), QDate(2024, 6, 3));
+    ASSERT_EQ(due.size(), 3);
+    PayInvoiceScheduleLine(db(), c.lines[1], "other", services.now()); // the other user's run
+    const QList<DueLine> elsewhere = PostDue(db(), due, env().UserName(), services.now());
+    ASSERT_EQ(elsewhere.size(), 1);
+    EXPECT_EQ(elsewhere[0].LineNumber, c.lines[1]);
+    EXPECT_EQ(PostedElsewhereText(elsewhere),
+              "These scheduled payments were posted by another user while this list was open, and were not posted "
+              "again:\r\n\r\n\"Sched: Rent\" due on 15/02/2024");
+    EXPECT_EQ(count("BTransactions"), 3);
+    EXPECT_EQ(DueLines(db(), QDate(2024, 6, 3)).size(), 0);
 }

@@ -7,8 +7,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRandomGenerator>
 
 // Two users in two processes on one data file: one pays invoices, the other credits their lines,
@@ -38,6 +36,7 @@ TEST(TwoProcessesChild, Post)
     const int times = postings();
     TestServices services; // records what the postings say, so a failure can be told
     OwnConnection own(file, false);
+    waitForChildStart();
     QRandomGenerator random(role == QLatin1String("pay") ? 7 : 11);
     const QDateTime now(QDate(2025, 3, 4), QTime(9, 30));
     int posted = 0, refused = 0, failed = 0;
@@ -94,26 +93,14 @@ TEST_F(TwoProcessesTest, PaymentsAndCreditsOfTheSameLinesKeepEveryLineInBalance)
     env().CloseConnection();
 
     const QStringList roles{"pay", "credit"};
-    QList<QProcess*> children;
-    for (const QString& role : roles) {
-        QProcessEnvironment e;
-        e.insert("QV_CHILD_DATAFILE", file);
-        e.insert("QV_CHILD_ROLE", role);
-        e.insert("QV_CHILD_OUT", path(role + ".txt"));
-        children << startChildTest("TwoProcessesChild.Post", e);
-    }
-    for (int i = 0; i < children.size(); ++i) {
-        ASSERT_TRUE(children[i]->waitForFinished(600000));
-        EXPECT_EQ(children[i]->exitCode(), 0) << children[i]->readAllStandardOutput().toStdString();
-        QFile f(path(roles[i] + ".txt"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    const QStringList outputs = runChildTests("TwoProcessesChild.Post", file, roles, dir.path());
+    for (int i = 0; i < outputs.size(); ++i) {
+        const QStringList lines = outputs[i].split('\n');
         const QStringList counts = lines.value(0).split(' ');
         std::printf("%s: %s posted, %s refused, %s failed\n", qPrintable(roles[i]), qPrintable(counts.value(0)),
                     qPrintable(counts.value(1)), qPrintable(counts.value(2)));
         EXPECT_EQ(counts.value(2), "0") << lines.join('\n').toStdString();
         EXPECT_EQ(counts.value(0).toInt() + counts.value(1).toInt(), postings());
-        delete children[i];
     }
 
     QSqlQuery q = Db::exec(

@@ -281,6 +281,34 @@ TEST_F(BillPostingTest, APaidInvoiceIsNotRecreated)
     EXPECT_TRUE(Db::scalar(db(), "SELECT 1 FROM MBillLines WHERE LineNumber = ?", {bb}).isValid());
 }
 
+// A second user's panel still holds the number it read when the bill opened. The posting reads
+// the bill's number again in its own transaction: a bill posted since is left as it is and the
+// caller gets the stored invoice, never a second one.
+TEST_F(BillPostingTest, ABillPostedByAnotherUserMeanwhileIsNotPostedAgain)
+{
+    const qint64 bill = newBill();
+    line(bill, "PP - Account", 45, 30, 15);
+    const BillPosting::Result first = BillPosting::Post(db(), bill, 0, day);
+    ASSERT_TRUE(first.Ok);
+    const QString before = snapshot();
+    for (const qint64 seen : {qint64(0), first.InvoiceNumber + 100}) {
+        const BillPosting::Result again = BillPosting::Post(db(), bill, seen, day);
+        EXPECT_FALSE(again.Ok) << seen;
+        EXPECT_TRUE(again.PostedMeanwhile) << seen;
+        EXPECT_EQ(again.InvoiceNumber, first.InvoiceNumber) << seen;
+        EXPECT_EQ(again.Error, QStringLiteral("Another user has posted this bill to invoice %1 in the meantime.").arg(first.InvoiceNumber));
+        EXPECT_EQ(snapshot(), before) << seen;
+    }
+    EXPECT_EQ(BillPosting::StoredInvoice(db(), bill), first.InvoiceNumber);
+
+    // A bill another user removed is not posted at all.
+    const BillPosting::Result gone = BillPosting::Post(db(), bill + 1000, 0, day);
+    EXPECT_FALSE(gone.Ok);
+    EXPECT_FALSE(gone.PostedMeanwhile);
+    EXPECT_TRUE(gone.Error.endsWith(QStringLiteral("[") + BillPosting::BillGone + "]")) << gone.Error.toStdString();
+    EXPECT_EQ(snapshot(), before);
+}
+
 // The practitioner income report adds up what the bills posted: Smith's 30.00 Medicare line and
 // his 45.00 gap line (30.00 rebate + 15.00 gap).
 TEST_F(BillPostingTest, TheIncomeReportTotalsThePostedLines)

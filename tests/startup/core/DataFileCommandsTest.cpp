@@ -3,7 +3,13 @@
 #include "platform/TempFiles.h"
 #include "startup/ZipEngine.h"
 
+#include "ChildTestProcess.h"
+
 #include <QDir>
+#include <QElapsedTimer>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -12,6 +18,7 @@
 #include <zlib.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -504,4 +511,159 @@ TEST_F(DataFileCommandsTest, TheNextCommandRemovesTheTemporaryFilesOfAKilledOne)
     EXPECT_EQ(CompactDatabase(), Result::Done);
     EXPECT_EQ(temporary(), QStringList({".notes.tmp", QFileInfo(mine).fileName()}));
     EXPECT_TRUE(CheckDataFile(shopPath()));
+}
+
+// A restore looks at what it expands as it goes: a backup of something that is not a data file
+// is refused on its first bytes, and one whose data file declares more than the disk can take is
+// refused before it fills the disk.
+TEST_F(DataFileCommandsTest, RestoreStopsExpandingWhatIsNoDataFileOrDoesNotFit)
+{
+    // 32 MB of zeros, and a data file header declaring 2^31 pages of 4 KiB, each a few KB packed.
+    writeFile(dir.filePath("zeros"), QByteArray(32 << 20, '\0'));
+    ZipEngine().Compress(dir.filePath("zeros"), dir.filePath("zeros.qvbackup"));
+    QByteArray huge = bytes(shopPath()).left(100);
+    for (const int at : {24, 92}) huge.replace(at, 4, QByteArray("\0\0\0\1", 4));
+    huge.replace(28, 4, QByteArray("\x7f\xff\xff\xff", 4));
+    huge.append(QByteArray(32 << 20, '\0'));
+    writeFile(dir.filePath("huge"), huge);
+    ZipEngine().Compress(dir.filePath("huge"), dir.filePath("huge.qvbackup"));
+    QFile::remove(dir.filePath("zeros"));
+    QFile::remove(dir.filePath("huge"));
+
+    struct Case {
+        const char* file;
+        QString why;
+    } cases[] = {{"zeros.qvbackup", "The backup does not hold a data file: The file is not a database."},
+                 {"huge.qvbackup", "The backup expands to more than the free space on the disk of the data folder allows"}};
+    env().CloseConnection();
+    const QByteArray original = bytes(shopPath());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        prompt.messages.clear();
+        EXPECT_EQ(restoreFrom(dir.filePath(c.file)), Result::Failed);
+        EXPECT_TRUE(lastMessage().text.startsWith("The database could not be restored from this file; your data was not "
+                                                  "changed.\r\n\r\n"
+                                                  + c.why))
+            << lastMessage().text.toStdString();
+        env().CloseConnection();
+        EXPECT_EQ(bytes(shopPath()), original);
+        EXPECT_TRUE(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // The limits themselves: the free space less the data file and the margin.
+    const ZipEngine::Limits limits = RestoreLimits(dir.path(), shopPath());
+    QStorageInfo disk(dir.path());
+    EXPECT_NEAR(double(limits.MaxBytes), double(disk.bytesAvailable() - QFileInfo(shopPath()).size() - RestoreMargin), 64.0 * 1024 * 1024);
+}
+
+// Copies of the books (the backup, the compaction copy, the work files of a restore) are open to
+// no more users than the data file, whatever the umask would give.
+TEST_F(DataFileCommandsTest, CopiesOfTheBooksTakeTheDataFilesPermissions)
+{
+    const mode_t old = ::umask(0);
+    for (const mode_t mode : {mode_t(0600), mode_t(0640)}) {
+        SCOPED_TRACE(mode);
+        env().CloseConnection();
+        ASSERT_EQ(::chmod(QFile::encodeName(shopPath()).constData(), mode), 0);
+        const QString backup = backUp();
+        ASSERT_EQ(CompactDatabase(), Result::Done);
+        env().CloseConnection();
+        for (const QString& copy : {backup, shopPath() + ".backup"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, mode) << copy.toStdString();
+        }
+        QFile::remove(backup);
+    }
+    ::umask(old);
+}
+
+// Runs in a child process: a backup ("backup", into the folder QV_CHILD_ARG) or a restore
+// ("restore", of the file QV_CHILD_ARG) of the data file, to be killed half-way by
+// DataFileCommandsTest.AKilledBackupOrRestoreLeavesNothingAfterTheNextCommand.
+TEST(DataFileCommandsChild, Run)
+{
+    const QString file = qEnvironmentVariable("QV_CHILD_DATAFILE");
+    if (file.isEmpty()) GTEST_SKIP() << "only run by DataFileCommandsTest";
+    TestServices services;
+    QTemporaryDir own;
+    env().setLocalSettingsFile(own.filePath("settings.ini"));
+    env().setDataPath(QFileInfo(file).absolutePath());
+    env().setDataFile(QFileInfo(file).completeBaseName());
+    env().setUserName("Tester");
+    env().setAccessLevel(128);
+    services.commands.add(CommandKeys::UpgradeDataFile, [](IProgress*, bool) { return true; });
+    services.commands.add(CommandKeys::CloseDatabase, [] { env().CloseConnection(); });
+    services.scripted.answers = {MsgBox::Yes};
+    services.scripted.texts = {qEnvironmentVariable("QV_CHILD_ARG")};
+    const bool backup = qEnvironmentVariable("QV_CHILD_ROLE") == QLatin1String("backup");
+    EXPECT_EQ(backup ? BackupDatabase() : RestoreDatabase(), backup ? Result::Done : Result::LoginRequired);
+}
+
+// A backup or a restore killed (SIGKILL) at moments spread over its work leaves partial files;
+// the next command removes every one, in the data folder and in the backup folder.
+TEST_F(DataFileCommandsTest, AKilledBackupOrRestoreLeavesNothingAfterTheNextCommand)
+{
+    // 8 MB of text a quarter random: a backup takes a moment to compress it.
+    {
+        QSqlDatabase d = db();
+        Transaction tx(d);
+        Db::exec(d, "CREATE TABLE Filler (b BLOB)");
+        for (int i = 0; i < 8; ++i) Db::exec(d, "INSERT INTO Filler VALUES (hex(randomblob(131072)) || zeroblob(786432))");
+        tx.commit();
+    }
+    const QString good = backUp();
+    const QString backups = dir.filePath("backups");
+    const QStringList expected{"Shop.qvdata", "settings.ini", "backups", QFileInfo(good).fileName()};
+    // Whatever lies in the two folders besides the data file, its settings and the backups.
+    const auto strays = [&] {
+        QStringList out;
+        for (const QString& folder : {dir.path(), backups})
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+                if (!expected.contains(name) && !name.startsWith("Shop Backup (")) out << name;
+        return out;
+    };
+    int kills = 0, killedWithFilesLeft = 0, leftAfterNext = 0;
+    for (const QString role : {"backup", "restore"}) {
+        for (int delay : {0, 30, 100}) {
+            SCOPED_TRACE(QStringLiteral("%1 after %2 ms").arg(role).arg(delay).toStdString());
+            env().CloseConnection();
+            QProcessEnvironment e;
+            e.insert("QV_CHILD_DATAFILE", shopPath());
+            e.insert("QV_CHILD_ROLE", role);
+            e.insert("QV_CHILD_ARG", role == "backup" ? backups : good);
+            std::unique_ptr<QProcess> child(startChildTest("DataFileCommandsChild.Run", e));
+            // Killed a moment after its first work file (a hidden one) appears.
+            const auto working = [&] {
+                for (const QString& name : strays())
+                    if (name.startsWith('.')) return true;
+                return false;
+            };
+            QElapsedTimer waited;
+            waited.start();
+            while (!working() && child->state() != QProcess::NotRunning && waited.elapsed() < 20000) QThread::usleep(500);
+            QThread::msleep(delay);
+            if (child->state() == QProcess::NotRunning) continue; // it finished first
+            child->kill();
+            ASSERT_TRUE(child->waitForFinished(20000));
+            ++kills;
+            if (working()) ++killedWithFilesLeft;
+
+            // The next command: the same one again.
+            prompt.messages.clear();
+            if (role == "backup")
+                EXPECT_EQ(backUp(), good);
+            else
+                EXPECT_EQ(restoreFrom(good), Result::LoginRequired) << lastMessage().text.toStdString();
+            env().CloseConnection();
+            env().setUserName("Tester");
+            leftAfterNext += int(strays().size());
+            EXPECT_EQ(strays(), QStringList());
+            EXPECT_TRUE(CheckDataFile(shopPath()));
+        }
+    }
+    std::printf("%d kills, %d of them left work files; after the next command %d stray files\n", kills, killedWithFilesLeft, leftAfterNext);
+    EXPECT_GE(kills, 4);
+    EXPECT_GT(killedWithFilesLeft, 0);
+    EXPECT_EQ(leftAfterNext, 0);
 }

@@ -1,9 +1,13 @@
 #include "startup/ZipEngine.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,4 +61,60 @@ TEST(ZipEngineTest, ABadStreamRaisesAndLeavesTheDestinationAsItWas)
     EXPECT_THROW(ZipEngine().Compress(dir.filePath("in"), dir.filePath("no/such/folder/x")), ZipError);
     // No partial files anywhere.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+// An expansion is checked while it is written: its first bytes before anything reaches the disk,
+// its size against the limit; either stops it, and it leaves no file behind. The output is open
+// to no more users than the file named for its permissions, whatever the umask.
+TEST(ZipEngineTest, AnExpansionStopsAtItsLimitsAndLeavesNothing)
+{
+    QTemporaryDir dir;
+    writeAll(dir.filePath("in"), QByteArray(8 << 20, '\0'));
+    ZipEngine().Compress(dir.filePath("in"), dir.filePath("packed"));
+    const auto hidden = [&] { return QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden).size() - 2; };
+
+    QByteArray seen;
+    qint64 onDiskAtHead = -1;
+    ZipEngine::Limits refuseHead;
+    refuseHead.CheckHead = [&](const QByteArray& head) {
+        seen = head;
+        for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden))
+            if (f.fileName().startsWith('.')) onDiskAtHead = f.size();
+        throw ZipError("not a database");
+    };
+    ZipEngine::Limits tooLarge;
+    tooLarge.MaxBytes = 1 << 20;
+    tooLarge.TooLarge = "too large";
+    struct Case {
+        const char* name;
+        ZipEngine::Limits limits;
+        const char* error;
+    } cases[] = {{"head", refuseHead, "not a database"}, {"size", tooLarge, "too large"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ZipEngine().Decompress(dir.filePath("packed"), dir.filePath("out"), c.limits);
+            ADD_FAILURE() << "not stopped";
+        } catch (const ZipError& e) {
+            EXPECT_EQ(e.description(), c.error);
+        }
+        EXPECT_FALSE(QFile::exists(dir.filePath("out")));
+        EXPECT_EQ(hidden(), 0);
+    }
+    EXPECT_EQ(seen, QByteArray(ZipEngine::Limits::HeadSize, '\0'));
+    EXPECT_EQ(onDiskAtHead, 0);
+
+    // Within the limits, and private as the file it takes its permissions from.
+    const mode_t old = ::umask(0);
+    ::chmod(QFile::encodeName(dir.filePath("in")).constData(), 0600);
+    tooLarge.MaxBytes = 8 << 20;
+    ZipEngine().Decompress(dir.filePath("packed"), dir.filePath("out"), tooLarge, dir.filePath("in"));
+    ZipEngine().Compress(dir.filePath("in"), dir.filePath("packed2"));
+    ::umask(old);
+    EXPECT_EQ(QFileInfo(dir.filePath("out")).size(), 8 << 20);
+    for (const char* name : {"out", "packed2"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(name)).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
 }
