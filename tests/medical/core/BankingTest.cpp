@@ -532,8 +532,9 @@ TEST_F(BankingTest, ABankedDayMovesTheBankAndTheDrawerAsTheMoneyMoved)
         EXPECT_NEAR(line("5003"), c.drawer, 0.005);
         const ReportModel tb = BookReports::TrialBalanceSummary().Build(p, db());
         for (const Report::Row& total : tb.section("Detail")->rows) {
-            if (total.style == Report::Style::GrandTotal)
+            if (total.style == Report::Style::GrandTotal) {
                 EXPECT_NEAR(total.cells.value(1).toDouble(), total.cells.value(2).toDouble(), 0.005);
+            }
         }
         // The bank row's lines are what moved the bank: its amount is their signed sum.
         EXPECT_NEAR(value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE HasChildren = 0 AND CashDraw = 0")
