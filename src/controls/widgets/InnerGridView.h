@@ -25,4 +25,5 @@ private:
 
     DataFlexGrid* m_grid;
     bool m_pressedInCells = false;
+    QModelIndex m_pressedCell;
 };
