@@ -2,6 +2,7 @@
 #include "platform/widgets/Accessibility.h"
 #include "platform/widgets/QtPrompt.h"
 #include "platform/widgets/QtReportEngine.h"
+#include "platform/widgets/ScreenFit.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "startup/CommandLine.h"
 #include "startup/modMain.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
                                                          : QStringLiteral(":/icons/quorvel-256.png")));
     // Every window's captions reach their boxes by key and name them for a screen reader.
     Accessibility::InstallForApplication(&app);
+    // Every window opens wholly on the screen.
+    ScreenFit::InstallForApplication(&app);
 
     QtPrompt prompt;
     WindowRegistry windows;

@@ -147,7 +147,8 @@ QMap<int, QVariant> NewRowDefaults(const Context& ctx)
     if (ctx.level == 0) {
         const QDate today = ctx.now.date();
         if (today.year() == ctx.year && today.month() == ctx.month) {
-            set("Date", ctx.now);
+            // The day alone: a time of day would put the row after the end of a range ending today.
+            set("Date", today);
         } else {
             const QVariant latest = LatestDateInMonth(ctx.db, ctx.payment, ctx.year, ctx.month);
             set("Date", latest.isValid() ? QVariant(AsDateTime(latest)) : QVariant(QDate(ctx.year, ctx.month, 1)));

@@ -1,4 +1,5 @@
 #include "DataFileFixture.h"
+#include "GridClicks.h"
 #include "TestPaths.h"
 #include "UserInput.h"
 
@@ -81,6 +82,15 @@ protected:
         auto* w = qobject_cast<frmWorksheets*>(WindowRegistry::instance().open("frmWorksheets"));
         EXPECT_NE(w, nullptr);
         return w;
+    }
+    // The screen shown at a size, the active window as a user's would be; null when it is not.
+    frmWorksheets* openActive()
+    {
+        frmWorksheets* w = open();
+        w->resize(1000, 600);
+        w->show();
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w) ? w : nullptr;
     }
     // Runs act on the modal dialog of type T once it is shown.
     template <class T> void whenShown(const std::function<void(T*)>& act)
@@ -686,3 +696,54 @@ TEST_F(WorksheetsScreenTest, PrintShowsTheBankStatementWithTheWorksheetsLines)
 }
 
 } // namespace
+
+// A double click on an account of the scrolled account list puts that account into the line,
+// near the top, the middle and the bottom of the list.
+TEST_F(WorksheetsScreenTest, ADoubleClickInTheScrolledAccountListStoresTheAccountDoubleClicked)
+{
+    worksheetWithAnUploadedLine();
+    frmWorksheets* w = openActive();
+    ASSERT_TRUE(w);
+    DataFlexGrid* grid = w->dgPayments;
+    const QStringList descriptions = column(grid, "Description");
+    const double places[][2] = {{0.5, 0.05}, {0.3, 0.45}, {0.7, 0.85}};
+    int done = 0;
+    for (int row = 0; row < descriptions.size() && done < 3; ++row) {
+        if (descriptions[row] == "EFTPOS WOOLWORTHS 1234 BRISBANE") continue; // uploaded: not edited
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(GridClicks::dropDownCell(grid, row, WorksheetLineRules::PayCol::Account));
+        const QString account = GridClicks::doubleClickAccount(places[done][0], places[done][1]);
+        ASSERT_FALSE(account.isEmpty());
+        EXPECT_FALSE(GetPicker()->isVisible());
+        EXPECT_EQ(grid->ColumnValue(WorksheetLineRules::PayCol::Account).toString(), account);
+        ASSERT_TRUE(grid->Commit());
+        EXPECT_EQ(stored("Account", descriptions[row].toUtf8().constData()).toString(), account);
+        ++done;
+    }
+    EXPECT_EQ(done, 3);
+}
+
+// The Import check box toggles on one click anywhere in its cell: on the cell before its editor is
+// open, on the caption beside the box, and on the margin at the cell's right.
+TEST_F(WorksheetsScreenTest, TheImportCheckBoxTogglesOnOneClickAnywhereInItsCell)
+{
+    worksheetWithAnUploadedLine();
+    Db::exec(db(), "UPDATE XBankStatementLines SET Account = '6-1000' WHERE Description = 'Cheque 000123'");
+    frmWorksheets* w = openActive();
+    ASSERT_TRUE(w);
+    DataFlexGrid* grid = w->dgPayments;
+    const char* description = "Cheque 000123";
+    const int row = int(column(grid, "Description").indexOf(description));
+    ASSERT_GE(row, 0);
+    const bool before = stored("WillImport", description).toBool();
+    const QRect cell = GridClicks::cellRect(grid, row, WorksheetLineRules::PayCol::WillImport);
+    GridClicks::clickAt(grid, cell.center());
+    EXPECT_EQ(grid->ColumnValue(WorksheetLineRules::PayCol::WillImport).toBool(), !before) << "the first click";
+    GridClicks::clickAt(grid, QPoint(cell.left() + 30, cell.center().y())); // the caption "Yes" or "No"
+    EXPECT_EQ(grid->ColumnValue(WorksheetLineRules::PayCol::WillImport).toBool(), before) << "a click on the caption";
+    GridClicks::clickAt(grid, QPoint(cell.right() - 2, cell.center().y())); // right of the check box
+    EXPECT_EQ(grid->ColumnValue(WorksheetLineRules::PayCol::WillImport).toBool(), !before) << "a click at the cell's edge";
+    ASSERT_TRUE(grid->Commit());
+    EXPECT_EQ(stored("WillImport", description).toBool(), !before);
+    screenshot(w, "frmWorksheets_import_ticked");
+}

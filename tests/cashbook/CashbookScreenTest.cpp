@@ -1,7 +1,9 @@
 #include "CashbookScreenFixture.h"
+#include "GridClicks.h"
 #include "TestPaths.h"
 #include "UserInput.h"
 
+#include "accounts/PeriodService.h"
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookRowRules.h"
 #include "cashbook/screens/frmReconcile.h"
@@ -12,6 +14,7 @@
 #include "controls/widgets/aFormHeader.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
+#include "platform/Vb.h"
 #include "platform/widgets/HelpWindow.h"
 #include "platform/widgets/WindowRegistry.h"
 
@@ -509,4 +512,126 @@ TEST_F(CashbookScreenTest, TheKeyboardReachesTheMonthTheRowDialogsTheLinesAndThe
     EXPECT_TRUE(help->browser()->source().path().endsWith("help/cashbook.html"));
     EXPECT_EQ(help->browser()->documentTitle(), "Transactions data entry");
     help->close();
+}
+
+// A double click on an account of the scrolled account list stores that account: the first click
+// must not move the list under the pointer. Rows near the top, the middle and the bottom.
+TEST_F(CashbookScreenTest, ADoubleClickInTheScrolledAccountListStoresTheAccountDoubleClicked)
+{
+    for (int i = 0; i < 3; ++i) add(1 + i, true, QDate(2026, 5, 2 + i), "Supplier", "4001", 10 + i);
+    open(QSize(1000, 560));
+    const struct {
+        double scroll, at;
+    } cases[] = {{0.5, 0.05}, {0.3, 0.45}, {0.7, 0.85}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(GridClicks::dropDownCell(grid(), i, 4));
+        ASSERT_TRUE(GetPicker()->isVisible());
+        if (i == 0) EXPECT_TRUE(GridClicks::withPopup(form.get(), GetPicker()).save(testOutputDir() + "/frmTransactions_account_list.png"));
+        const QString account = GridClicks::doubleClickAccount(cases[i].scroll, cases[i].at);
+        ASSERT_FALSE(account.isEmpty());
+        EXPECT_FALSE(GetPicker()->isVisible()) << "the double click closes the list";
+        EXPECT_EQ(grid()->ColumnValue(4).toString(), account);
+        ASSERT_TRUE(grid()->Commit());
+        EXPECT_EQ(Db::scalar(db(), "SELECT Account FROM BTransactions WHERE [Number] = ?", {1 + i}).toString(), account);
+    }
+}
+
+// The reconciliation dialog opens just below its cell, its right edge at the cell's, the first
+// time as every later time.
+TEST_F(CashbookScreenTest, TheRecDialogOpensBesideItsCellTheFirstTimeAsEveryLaterTime)
+{
+    windows.registerScreen("frmReconcile", [] { return new frmReconcile; });
+    add(1, true, QDate(2026, 5, 2), "Ace", "4001", 310);
+    add(2, true, QDate(2026, 5, 3), "Bolt", "4001", 20);
+    open(QSize(1000, 560));
+    form->move(120, 90);
+    QTest::qWait(10);
+    QWidget* recon = form->Recon.data();
+    ASSERT_NE(recon, nullptr);
+    QList<QRect> shown;
+    for (int row : {0, 1, 0}) {
+        ASSERT_TRUE(GridClicks::dropDownCell(grid(), row, 6)) << row;
+        ASSERT_TRUE(recon->isVisible());
+        const QRect cell = GridClicks::cellRect(grid(), row, 6);
+        const QPoint cellBottomRight = grid()->innerGrid()->viewport()->mapToGlobal(cell.bottomRight());
+        const QRect at = recon->frameGeometry();
+        EXPECT_NEAR(at.top(), cellBottomRight.y(), 12) << "row " << row << " dialog " << at.top();
+        EXPECT_NEAR(recon->geometry().right(), cellBottomRight.x(), 12) << "row " << row;
+        shown << at;
+        if (shown.size() == 1)
+            EXPECT_TRUE(GridClicks::withPopup(form.get(), recon).save(testOutputDir() + "/frmTransactions_rec_first_time.png"));
+        QTest::keyClick(recon, Qt::Key_Escape);
+        recon->hide();
+    }
+    EXPECT_EQ(shown[0], shown[2]);
+}
+
+// In an empty month a click in the blank row adds a row as Add does; a click on the blank area
+// below the rows accepts the amount being typed.
+TEST_F(CashbookScreenTest, AClickInTheBlankRowOfAnEmptyMonthAddsARowAndAClickBelowTheRowsAcceptsTheCell)
+{
+    open(QSize(1000, 560));
+    ASSERT_TRUE(grid()->core().HasBlankRow());
+    GridClicks::clickCell(grid(), 0, 3);
+    ASSERT_TRUE(grid()->core().isNewRow());
+    EXPECT_FALSE(grid()->core().HasBlankRow());
+    EXPECT_TRUE(grid()->core().isEditing());
+
+    GridClicks::clickCell(grid(), 0, 5);
+    QTest::keyClicks(QApplication::focusWidget(), "12.5");
+    QTableView* t = grid()->innerGrid();
+    const QRect last = GridClicks::cellRect(grid(), 0, 5);
+    ASSERT_LT(last.bottom() + 30, t->viewport()->height());
+    GridClicks::clickAt(grid(), QPoint(last.center().x(), last.bottom() + 30));
+    EXPECT_FALSE(grid()->core().isEditing());
+    EXPECT_DOUBLE_EQ(grid()->ColumnValue(5).toDouble(), 12.5);
+    EXPECT_EQ(t->model()->index(0, 5).data().toString(), "$12.50");
+}
+
+// The year box offers every year of the accounting periods, the end of the last one included.
+TEST_F(CashbookScreenTest, TheYearBoxCoversEveryYearOfTheAccountingPeriods)
+{
+    PeriodService::CreatePeriod(db(), QDate(2026, 7, 1));
+    open();
+    QStringList years;
+    for (int i = 0; i < form->cboYear->count(); ++i) years << form->cboYear->itemText(i);
+    EXPECT_EQ(years.first(), "2027");
+    EXPECT_TRUE(years.contains("2026"));
+}
+
+// A row added today stores the day alone, so a search or report whose range ends today finds it.
+TEST_F(CashbookScreenTest, ARowAddedTodayStoresTheDayAloneAndARangeEndingTodayHoldsIt)
+{
+    open(QSize(1000, 560));
+    QTest::mouseClick(form->cmdNew, Qt::LeftButton);
+    ASSERT_TRUE(grid()->core().isNewRow());
+    grid()->setColumnValue(3, "Ace");
+    grid()->setColumnValue(4, "4001");
+    grid()->setColumnValue(5, 10.0);
+    ASSERT_TRUE(grid()->Commit());
+    EXPECT_EQ(Db::scalar(db(), "SELECT [Date] FROM BTransactions WHERE Details = 'Ace'").toString().left(19).trimmed(),
+              "2026-05-14");
+    const QDate today = kCashbookScreenNow.date();
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE [Date] >= ? AND [Date] <= ?",
+                         {vb::SqlDate(today.addDays(-30)), vb::SqlDate(today)})
+                  .toInt(),
+              1);
+}
+
+// A click on another cell while the account list is open closes the list and enters that cell:
+// the click is not spent on closing the list. (Sent through the window, as the window system does.)
+TEST_F(CashbookScreenTest, AClickThatClosesTheAccountListAlsoEntersTheCellClicked)
+{
+    add(1, true, QDate(2026, 5, 2), "Ace", "4001", 10);
+    open(QSize(1000, 560));
+    ASSERT_TRUE(GridClicks::dropDownCell(grid(), 0, 4));
+    ASSERT_TRUE(GetPicker()->isVisible());
+    QTableView* t = grid()->innerGrid();
+    const QPoint inWindow = t->viewport()->mapTo(form.get(), GridClicks::cellRect(grid(), 0, 5).center());
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, inWindow);
+    QTest::qWait(20);
+    EXPECT_FALSE(GetPicker()->isVisible());
+    EXPECT_EQ(grid()->Col(), 5);
+    EXPECT_TRUE(grid()->core().isEditing());
 }

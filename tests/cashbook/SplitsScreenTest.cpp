@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QHeaderView>
 #include <QTest>
 
 // The client form as the cashbook sees it: moved to a client, dismissed with its code.
@@ -118,7 +119,9 @@ TEST_F(SplitsScreenTest, LevelsOpenUnderTheRowAndLeavingChecksTheLinesAgainstIt)
     DataFlexGrid* lines = grid();
     EXPECT_EQ(lines->objectName(), "dgPayments_1");
     EXPECT_EQ(lines->CornerText(), ".1");
-    EXPECT_DOUBLE_EQ(lines->HeadLines(), 0.25);
+    EXPECT_DOUBLE_EQ(lines->HeadLines(), 1); // whole, with its caption
+    EXPECT_GE(lines->innerGrid()->horizontalHeader()->height(), lines->RowHeight());
+    EXPECT_EQ(lines->innerGrid()->model()->headerData(0, Qt::Horizontal).toString(), "Sub-details");
     EXPECT_EQ(lines->core().Columns(0).Caption, "Sub-details");
     EXPECT_TRUE(lines->ContinuousEntry());
     EXPECT_TRUE(form->mnuContinuous->isChecked());
@@ -433,3 +436,32 @@ TEST_F(SplitsScreenTest, TheProgramsClientFormOpensOnANewClientAndHandsItsNameBa
 }
 
 #include "SplitsScreenTest.moc"
+
+// « after an unfinished line whose validation question is answered Cancel: the line is gone and the
+// level closes on that one click. The press does not take the focus from the line being typed, so
+// the question comes from the click itself and never swallows it.
+TEST_F(SplitsScreenTest, OneClickOnLessDetailClosesTheLevelOnceTheCancelledLineIsGone)
+{
+    add(7, false, "Bank", "1001", 300, {{"HasChildren", true}});
+    add(8, false, "Cash sale", "1001", 300, {{"ParentNumber", 7}});
+    open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->optReceipts->click();
+    grid()->setRow(0);
+    QTest::mouseClick(form->cmdMoreDetail, Qt::LeftButton);
+    ASSERT_EQ(levels(), 2);
+    QTest::mouseClick(form->cmdNew, Qt::LeftButton);
+    ASSERT_TRUE(grid()->core().isNewRow());
+    clickCell(grid(), 1, 1);
+    QTest::keyClicks(QApplication::focusWidget(), "Half typed");
+    QWidget* typing = QApplication::focusWidget();
+
+    prompt.answers = {MsgBox::Cancel};
+    QTest::mousePress(form->cmdLessDetail, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), typing) << "the press leaves the focus in the line";
+    QTest::mouseRelease(form->cmdLessDetail, Qt::LeftButton);
+    EXPECT_EQ(levels(), 1);
+    EXPECT_FALSE(prompt.messages.isEmpty());
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE Details = 'Half typed'").toInt(), 0);
+}

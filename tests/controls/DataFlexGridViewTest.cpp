@@ -171,15 +171,17 @@ TEST_F(GridViewTest, EditorsFollowTheColumnStyle)
         EXPECT_EQ(cell.height(), grid->RowHeight() - 1); // inside the grid lines
     }
 
-    // The check box toggles with the space bar and shows its state as its caption.
+    // The click that opened the check box cell ticked it; the space bar toggles it; it shows its
+    // state as its caption.
     auto* box = grid->editorWidget()->findChild<QCheckBox*>("BooleanField");
     ASSERT_NE(box, nullptr);
-    EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(box->text(), "Yes");
     int changes = 0;
     grid->events().CellChange = [&] { ++changes; };
     key(Qt::Key_Space);
-    EXPECT_TRUE(box->isChecked());
-    EXPECT_EQ(box->text(), "Yes");
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(box->text(), "No");
     EXPECT_EQ(changes, 1);
 
     // Alt+Down in the drop-down text box asks the screen for its pop-up.

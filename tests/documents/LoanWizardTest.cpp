@@ -149,3 +149,99 @@ TEST_F(LoanWizardTest, LeavingTheLenderOrThePaymentTypeEmptyIsRefused)
     leave(w->txtRate, w->txtNumber);
     EXPECT_EQ(w->txtRate->text(), "7.500%");
 }
+
+namespace {
+// A click into the middle of a box, then the keys typed into the focused widget.
+void clickAndType(QLineEdit* box, const QString& text)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+} // namespace
+
+// What the user types after a click replaces the figure shown: the principal, the number of
+// payments and the rate are stored as typed.
+TEST_F(LoanWizardTest, TypingAfterAClickReplacesTheFigureAndTheLoanIsStoredAsTyped)
+{
+    fillTruck();
+    const struct {
+        QLineEdit* box;
+        const char* typed;
+    } boxes[] = {{w->txtPrincipal, "10000"}, {w->txtResidual, "500"}, {w->txtRate, "6"}, {w->txtNumber, "12"}, {w->txtFreq, "1"}};
+    for (const auto& b : boxes) {
+        clickAndType(b.box, QString::fromLatin1(b.typed));
+        EXPECT_EQ(b.box->text(), QString::fromLatin1(b.typed)) << qPrintable(b.box->objectName());
+    }
+    clickAndType(w->txtName, "Truck"); // the last box is left by a click on another
+    ASSERT_TRUE(w->grab().save(testOutputDir() + "/wizLoan_typed.png"));
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Principal FROM CLoanSchedules").toDouble(), 10000);
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Residual FROM CLoanSchedules").toDouble(), 500);
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Rate FROM CLoanSchedules").toDouble(), 0.06);
+    EXPECT_EQ(Db::scalar(db(), "SELECT NumberOfPayments FROM CLoanSchedules").toInt(), 12);
+    EXPECT_GE(count("CLoanScheduleLines"), 12);
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Amount FROM BTransactions").toDouble(), 10000);
+}
+
+// A text that is no number is refused with the box's message when the user leaves the box, the
+// focus stays in it with its text selected, and Done stores nothing.
+TEST_F(LoanWizardTest, ATextThatIsNoNumberIsRefusedWhenTheBoxIsLeft)
+{
+    fillTruck();
+    const struct {
+        QLineEdit* box;
+        const char* message;
+        QStringList bad;
+    } boxes[] = {
+        {w->txtPrincipal, "You must enter the principal amount of the loan",
+         {"abc", "200$0.00", "1..5", "12a", "$", "--5", "1,2,3", "1e999"}},
+        {w->txtResidual, "You must enter a valid residual amount", {"x", "5 5", "$5$"}},
+        {w->txtRate, "You must enter a valid interest rate", {"abc", "5%%", "$5", ""}},
+        {w->txtNumber, "You must enter the number of payments", {"", "1.5", "-2", "twelve", "1 2"}},
+        {w->txtFreq, "You must specify the frequency of repayments", {"", "0.5", "x"}},
+    };
+    for (const auto& b : boxes) {
+        bool first = true;
+        for (const QString& bad : b.bad) {
+            SCOPED_TRACE(qPrintable(b.box->objectName() + " " + bad));
+            prompt.messages.clear();
+            // The first text after a click; each later one replaces the refused text, left selected.
+            if (first) clickAndType(b.box, bad);
+            else QTest::keyClicks(QApplication::focusWidget(), bad);
+            first = false;
+            if (bad.isEmpty()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+            // Left by a click on another box of the page, or by Tab.
+            if (bad.size() % 2) QTest::mouseClick(w->txtName, Qt::LeftButton);
+            else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(prompt.messages.size(), 1);
+            EXPECT_EQ(prompt.messages[0].text, QString::fromLatin1(b.message));
+            EXPECT_TRUE(b.box->hasFocus());
+            EXPECT_EQ(b.box->selectedText(), b.box->text());
+        }
+        QTest::keyClicks(QApplication::focusWidget(), "1");
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        EXPECT_TRUE(w->txtName->hasFocus());
+    }
+    w->txtPrincipal->setFocus();
+    w->txtPrincipal->setText("abc");
+    prompt.messages.clear();
+    QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    EXPECT_EQ(count("CLoanSchedules"), 0);
+    EXPECT_EQ(count("BTransactions"), 0);
+}
+
+// While no client is marked as a lender, the Lender list offers every client.
+TEST_F(LoanWizardTest, WithNoClientMarkedAsALenderTheListOffersEveryClient)
+{
+    Db::exec(db(), "UPDATE BClients SET Lender = 0");
+    QTest::mouseClick(w->cboClient, Qt::LeftButton, {}, QPoint(w->cboClient->width() - 6, w->cboClient->height() / 2));
+    w->cboClient->hidePopup();
+    QStringList listed;
+    for (int i = 0; i < w->cboClient->count(); ++i) listed << w->cboClient->itemText(i);
+    EXPECT_EQ(listed, QStringList({"Big Bank", "Mum"}));
+    w->cboClient->setEditText("Mum");
+    EXPECT_EQ(w->txtClient->text(), "MUM01");
+}

@@ -258,9 +258,14 @@ TEST_F(PurchaseOrdersScreenTest, TheSupplierBoxTheDeliveryPanelFreightAndNotes)
     // Freight 100 at the rate 0.1.
     type(w->txtFreight, "100", w->txtDate);
     EXPECT_EQ(w->txtFreightTax->text(), "10");
+    // A freight that is no amount is refused when left, and the tax stays that of the last amount.
+    prompt.messages.clear();
     type(w->txtFreight, "abc", w->txtDate);
-    EXPECT_EQ(w->txtFreight->text(), "0");
-    EXPECT_EQ(w->txtFreightTax->text(), "0");
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "The freight must be a numeric value.");
+    EXPECT_TRUE(w->txtFreight->hasFocus());
+    EXPECT_EQ(w->txtFreight->text(), "abc");
+    EXPECT_EQ(w->txtFreightTax->text(), "10");
     type(w->txtFreight, "100", w->txtDate);
 
     // Special instructions, trimmed when left.

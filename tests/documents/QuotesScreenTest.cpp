@@ -542,3 +542,21 @@ TEST_F(QuotesScreenTest, AQuotationRowThatCannotBeWrittenStopsThePrint)
     EXPECT_EQ(prompt.messages.last().flags & 0xF0, int(MsgBox::Critical));
     EXPECT_FALSE(w->SaveQuote(false));
 }
+
+// The client list of the first quotation drops down at its box, as on every later quotation.
+TEST_F(QuotesScreenTest, TheFirstQuotationsClientListDropsDownAtItsBox)
+{
+    frmQuotes* w = open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QTest::mouseClick(w->cmdAddNew, Qt::LeftButton);
+        QWidget* list = w->cboClient->view()->window();
+        ASSERT_TRUE(list->isVisible());
+        const QRect box(w->cboClient->mapToGlobal(QPoint(0, 0)), w->cboClient->size());
+        EXPECT_LE(std::abs(list->geometry().top() - box.bottom()), box.height() + 4)
+            << "list at " << list->geometry().top() << ", box " << box.top() << " to " << box.bottom();
+        w->cboClient->hidePopup();
+    }
+}

@@ -247,12 +247,16 @@ TEST_F(InvoiceTemplatesScreenTest, PayingAScheduledTemplateTransfersTheCurrentIn
     EXPECT_DOUBLE_EQ(w->dgLines->ColumnValue(TL::StillDueCol).toDouble(), 0); // the grid shows it at once
     EXPECT_FALSE(w->Payment); // no payment dialog for a scheduled template
 
-    // Print saves what was typed and opens nothing.
+    // Print saves what was typed, says so, and opens nothing.
     const QWidgetList before = QApplication::topLevelWidgets();
     w->dgLines->setRow(1);
     w->dgLines->setColumnValue(TL::RefCol, "Feb");
-    w->cmdPrint_Click();
+    prompt.messages.clear();
+    QTest::mouseClick(w->cmdPrint, Qt::LeftButton);
     EXPECT_EQ(Db::scalar(db(), "SELECT ReferenceNumber FROM CInvoiceLines WHERE LineNumber = ?", {c.lines[1]}).toString(), "Feb");
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "A template is not printed: its invoices are. The template has been saved.");
+    EXPECT_EQ(w->cmdPrint->toolTip(), "Saves the template (a template is not printed)");
     for (QWidget* t : QApplication::topLevelWidgets())
         EXPECT_TRUE(before.contains(t) || !t->isVisible()) << t->objectName().toStdString();
 }

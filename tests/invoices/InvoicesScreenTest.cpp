@@ -504,3 +504,43 @@ TEST_F(InvoicesScreenTest, HeaderKeysThePickerTheClientFormAndTheConditions)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form);
 }
+
+// The freight box shows "$0.00": a click selects it, so what is typed replaces it and is stored as
+// typed; a text that is no amount is refused when the box is left, and nothing is stored.
+TEST_F(InvoicesScreenTest, FreightTypedAfterAClickIsStoredAsTypedAndAFaultyOneIsRefused)
+{
+    client("ACME", "Acme Pty Ltd");
+    invoice("D", 1, "ACME");
+    invoice("D", 2, "ACME");
+    frmInvoices* w = open("D");
+    ASSERT_EQ(w->txtFreight->text(), "$0.00");
+    auto clickAndType = [](QLineEdit* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    };
+    clickAndType(w->txtFreight, "25");
+    EXPECT_EQ(w->txtFreight->text(), "25");
+    QTest::mouseClick(w->txtPurchaseOrder, Qt::LeftButton);
+    EXPECT_EQ(w->txtFreightTax->text(), "2.5");
+    w->adoSource->cmdPrevious->click();
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Freight FROM DInvoices WHERE [Number] = 2").toDouble(), 25);
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT FreightTax FROM DInvoices WHERE [Number] = 2").toDouble(), 2.5);
+
+    for (const QString bad : {"abc", "200$0.00", "1..5", "$"}) {
+        SCOPED_TRACE(qPrintable(bad));
+        prompt.messages.clear();
+        clickAndType(w->txtFreight, bad);
+        QTest::mouseClick(w->txtPurchaseOrder, Qt::LeftButton);
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, "The freight must be a numeric value.");
+        EXPECT_TRUE(w->txtFreight->hasFocus());
+        EXPECT_EQ(w->txtFreight->selectedText(), bad);
+        // Moving to another invoice stores nothing from the box.
+        w->adoSource->cmdNext->click();
+        EXPECT_EQ(caption(w), " invoice 1 of 2");
+        EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT IFNULL(Freight, 0) FROM DInvoices WHERE [Number] = 1").toDouble(), 0);
+        w->txtFreight->setText("$0.00");
+        QTest::mouseClick(w->txtPurchaseOrder, Qt::LeftButton);
+    }
+}

@@ -350,3 +350,45 @@ TEST_F(CashDrawerScreenTest, ADayWithNothingToBankIsToldSoAndWritesNoRows)
     EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions").toInt(), rows);
     EXPECT_TRUE(services.reports.reports.isEmpty());
 }
+
+// The opening cash shows "$0.00": a click selects it, so what is typed replaces it and OK stores it
+// as typed; a text that is no amount is refused with the box's message, and OK stores nothing.
+TEST_F(CashDrawerScreenTest, OpeningCashTypedAfterAClickIsStoredAsTypedAndAFaultyOneIsRefused)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    openDrawer();
+    QLineEdit* cash = drawer->TrxOpeningBalance[0];
+    ASSERT_EQ(cash->text(), "$0.00");
+    auto clickAndType = [](QLineEdit* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    };
+    auto opening = [&] { return value("SELECT OpeningCash FROM MTimesheets WHERE [Number] = ?", {form->CurrentSheet()}); };
+    clickAndType(cash, "200");
+    EXPECT_EQ(cash->text(), "200");
+    QTest::mouseClick(drawer->TrxPettyCash, Qt::LeftButton);
+    QTest::mouseClick(drawer->TrxOK, Qt::LeftButton);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_FALSE(form->Trx->isVisible());
+    EXPECT_DOUBLE_EQ(opening().toDouble(), 200);
+
+    openDrawer();
+    for (const QString bad : {"abc", "200$0.00", "1..5", "$"}) {
+        SCOPED_TRACE(qPrintable(bad));
+        prompt.messages.clear();
+        clickAndType(cash, bad);
+        QTest::mouseClick(drawer->TrxPettyCash, Qt::LeftButton);
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, "The opening balance must be a numeric value.");
+        EXPECT_TRUE(cash->hasFocus());
+        EXPECT_EQ(cash->selectedText(), bad);
+        // OK refuses the box too, and nothing is stored.
+        drawer->TrxOK->click();
+        EXPECT_EQ(prompt.messages.size(), 2);
+        EXPECT_TRUE(form->Trx->isVisible());
+        EXPECT_DOUBLE_EQ(opening().toDouble(), 200);
+        cash->setText("$200.00");
+        QTest::mouseClick(drawer->TrxPettyCash, Qt::LeftButton);
+    }
+}

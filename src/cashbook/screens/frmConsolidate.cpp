@@ -4,6 +4,7 @@
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DeactivationWatch.h"
 #include "controls/widgets/DropDownCombo.h"
+#include "controls/widgets/NumberBox.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/AppEnvironment.h"
@@ -104,6 +105,7 @@ frmConsolidate::frmConsolidate(QWidget* parent) : QDialog(parent, Qt::Window)
 
     cmdConfirm = Kit::button(this, QStringLiteral("cmdConfirm"), QStringLiteral("Con&firm"));
     cmdCancel = Kit::button(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    NumberBox::Attach(Amount, NumberBox::Kind::Money, QStringLiteral("The amount must be a numeric value."), {cmdCancel});
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LabelResult);
     layout->addWidget(Lines, 1);

@@ -195,6 +195,9 @@ frmTransactions::frmTransactions(QWidget* parent) : RecordScreen(QStringLiteral(
     // The grids' own Alt+arrows click them (Grid_KeyDown).
     Kit::reachByShortcut(cmdMoreDetail, QStringLiteral("More detail"), QKeySequence(Qt::ALT | Qt::Key_Right), true);
     Kit::reachByShortcut(cmdLessDetail, QStringLiteral("Less detail"), QKeySequence(Qt::ALT | Qt::Key_Left), true);
+    // A click on a level button leaves the focus in the grid: the line being typed is then checked
+    // by the button's own command, so a question about it never swallows the click.
+    for (QPushButton* b : {cmdMoreDetail, cmdLessDetail}) b->setFocusPolicy(Qt::TabFocus);
     cmdSearch = addButton("cmdSearch", "&Search", [this] { cmdSearch_Click(); });
     cmdConsolidate = addButton("cmdConsolidate", "&Consolidate", [this] { consolidate(this); });
     auto ckt = [this](const char* name, const char* caption, void (frmTransactions::*click)()) {
@@ -255,7 +258,9 @@ void frmTransactions::Form_Load()
     // One MAX and one MIN, each answered by the Date index alone.
     const QDate latest = DateOr(Db::scalar(db, "SELECT MAX([Date]) FROM BTransactions"), today);
     const QDate earliest = DateOr(Db::scalar(db, "SELECT MIN([Date]) FROM BTransactions"), today);
-    const int newest = qMax(latest.year(), today.year());
+    // Every year of the accounting periods is offered, the last one's end included.
+    const QDate periodsEnd = DateOr(Db::scalar(db, "SELECT MAX(PeriodEnd) FROM UPeriods"), today);
+    const int newest = qMax(qMax(latest.year(), today.year()), periodsEnd.year());
     const int oldest = earliest.year() - 11;
     setTag(cboYear, QStringLiteral("loading"));
     for (int y = newest; y >= oldest; --y) cboYear->addItem(QString::number(y), y);
@@ -422,6 +427,8 @@ void frmTransactions::OpenLevel(bool payment, int Index, DataFlexGrid* grid)
     auto& levels = m_lines[payment ? 0 : 1];
     if (int(levels.size()) <= Index) levels.resize(size_t(Index) + 1);
     grid->setColumnSet(SplitRules::Columns(payment));
+    // A whole header row, so its caption ("Sub-details") is read, never a sliver without one.
+    grid->setHeadLines(1);
     wireGrid(grid, payment, Index);
     grid->setContinuousEntry(above->ContinuousEntry());
     bind(grid, levels[size_t(Index)], std::move(rs));
@@ -652,6 +659,9 @@ CashbookRowRules::Context frmTransactions::context(bool payment, int level) cons
 
 void frmTransactions::wireGrid(DataFlexGrid* grid, bool payment, int level)
 {
+    grid->AddRow = [this] {
+        if (cmdNew->isEnabled()) guarded([this] { cmdNew_Click(); });
+    };
     DataFlexGridEvents& e = grid->events();
     e.BeforeInsert = [this](int& Cancel) {
         if (ConfirmManualEntry) ConfirmManualEntry(Cancel);
@@ -814,6 +824,7 @@ void frmTransactions::Grid_DropDown(bool payment, DataFlexGrid* grid, int ColInd
         picker->PlaceAt(CurrentCellOnScreen(grid, picker->width(), what.rightAligned));
         return;
     }
+    SizeForShowing(popup); // its own size, also before it is first shown
     int left = grid->mapTo(this, QPoint(0, 0)).x() + grid->CellLeft();
     if (what.rightAligned) left += grid->CellWidth() - popup->width() + 1;
     popup->move(left, popup->y());

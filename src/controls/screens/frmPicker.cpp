@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QSqlRecord>
@@ -48,6 +49,8 @@ void DropPicker()
 frmPicker::frmPicker(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint)
 {
     setObjectName("frmPicker");
+    // The press that closes it is passed on by the picker itself (mousePressEvent), never twice.
+    setAttribute(Qt::WA_NoMouseReplay);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
     QFont windowFont = QApplication::font();
@@ -176,8 +179,9 @@ void frmPicker::selectListText(QListWidget* list, const QString& text, bool matc
             PickerValue::Reduce(m_action, list->item(i)->text()).toString().compare(text, Qt::CaseInsensitive) == 0)
             found = i;
     if (found >= 0) {
+        if (list->currentRow() == found) return;
         list->setCurrentRow(found);
-        list->scrollToItem(list->item(found), QAbstractItemView::PositionAtCenter);
+        list->scrollToItem(list->item(found), QAbstractItemView::EnsureVisible);
     } else {
         list->setCurrentRow(-1);
         list->clearSelection();
@@ -293,6 +297,28 @@ void frmPicker::Dismiss()
 {
     if (!isVisible() || m_action == 0 || m_dismissing) return;
     endUse();
+}
+
+void frmPicker::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint global = event->globalPosition().toPoint();
+    const bool outside = !rect().contains(event->position().toPoint());
+    QWidget::mousePressEvent(event); // a press outside closes the picker
+    if (!outside || isVisible() || QApplication::activePopupWidget()) return;
+    // The press that closed the list also does what it was aimed at: it goes on to the control
+    // under the pointer, which takes the focus as from a click (the release follows it there).
+    QWidget* target = QApplication::widgetAt(global);
+    if (!target || target->window() == this || !target->isEnabled()) return;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != target->window()) return;
+    for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if ((w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+            w->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+    }
+    QMouseEvent press(QEvent::MouseButtonPress, target->mapFromGlobal(event->globalPosition()), event->globalPosition(),
+                      event->button(), event->buttons(), event->modifiers());
+    QApplication::sendEvent(target, &press);
 }
 
 void frmPicker::hideEvent(QHideEvent* event)

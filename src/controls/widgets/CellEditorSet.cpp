@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QTime>
 #include <QToolButton>
@@ -144,6 +145,19 @@ CellEditorSet::CellEditorSet(DataFlexGrid* grid, QWidget* viewport, std::functio
 }
 
 CellEditorSet::~CellEditorSet() = default;
+
+bool CellEditorSet::isBooleanPart(QObject* watched) const
+{
+    return watched == m_booleanBox || watched == m_booleanField;
+}
+
+bool CellEditorSet::pressBoolean(QObject* watched, QEvent* event)
+{
+    if (!isBooleanPart(watched) || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+    m_booleanPressed = true;
+    m_booleanField->setFocus(Qt::MouseFocusReason);
+    return true;
+}
 
 void CellEditorSet::watch(QWidget* widget)
 {
@@ -425,13 +439,21 @@ bool CellEditorSet::eventFilter(QObject* watched, QEvent* event)
         m_grid->run([this] {
             if (owner()->editorMouseDown()) m_lastPressDblClick = QTime::currentTime().msecsSinceStartOfDay();
         });
-        return false;
+        return pressBoolean(watched, event);
     case QEvent::MouseButtonDblClick:
         if (watched == m_dropdownButton) return false;
         // The press of this double click may already have been reported as one.
         if (QTime::currentTime().msecsSinceStartOfDay() - m_lastPressDblClick > QApplication::doubleClickInterval())
             m_grid->run([this] { owner()->editorDoubleClick(); });
-        return false;
+        return pressBoolean(watched, event);
+    case QEvent::MouseButtonRelease:
+        if (!m_booleanPressed || !isBooleanPart(watched) || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        m_booleanPressed = false;
+        // A click anywhere on the cell's check box, its caption or the box around them toggles it.
+        if (m_booleanBox->rect().contains(m_booleanBox->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint())))
+            m_booleanField->click();
+        return true;
     case QEvent::FocusIn:
         if (widget == keyTargetFor(m_style) && (m_style == 3 || isListStyle(m_style))) selectAll();
         return false;

@@ -79,6 +79,8 @@ private:
     void typeAhead(const QString& text);
     bool handleKey(QObject* watched, class QKeyEvent* event);
     void watch(QWidget* widget);
+    bool isBooleanPart(QObject* watched) const;
+    bool pressBoolean(QObject* watched, QEvent* event);
 
     DataFlexGrid* m_grid;
     QWidget* m_viewport;
@@ -102,6 +104,7 @@ private:
     int m_rowHeight = 20;
     bool m_loading = false;
     bool m_forwarding = false;
+    bool m_booleanPressed = false;
     int m_lastPressDblClick = -100000;
     QString m_tags[5];
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "controls/DataFlexGridCore.h"
 #include "controls/GridViewPort.h"
 #include "platform/Db.h"
@@ -56,6 +58,9 @@ public:
     ~DataFlexGrid() override;
 
     DataFlexGridEvents& events() { return m_core.events(); }
+    // What a click in the blank row of an empty grid does: the screen's own command that adds a
+    // row (its Add button). Without one such a click does nothing.
+    std::function<void()> AddRow;
     DataFlexGridCore& core() { return m_core; }
 
     // ---- Public members, in their order --------------------------------------------------

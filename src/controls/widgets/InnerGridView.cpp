@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <utility>
 
 InnerGridView::InnerGridView(DataFlexGrid* grid)
     : QTableView(grid), m_grid(grid)
@@ -28,10 +29,17 @@ void InnerGridView::mousePressEvent(QMouseEvent* event)
     // too, so the popup menu that follows acts on the row under the pointer. The middle button is
     // reported and changes nothing.
     m_pressedInCells = index.isValid() && event->button() == Qt::LeftButton;
+    m_pressedCell = m_pressedInCells ? index : QModelIndex();
     if (index.isValid() && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton))
         m_grid->run([&] { core.mousePressCell(index.row() + 1, index.column() + 1, button, shift, float(p.x()), float(p.y())); });
     else
         m_grid->run([&] { core.mousePressHeader(0, button, shift, float(p.x()), float(p.y())); });
+    // A click on the blank area below the rows accepts the cell being edited, as leaving it does.
+    if (!index.isValid() && event->button() == Qt::LeftButton && core.isEditing() &&
+        event->position().y() > rowViewportPosition(model()->rowCount() - 1) + rowHeight(model()->rowCount() - 1))
+        m_grid->run([&] {
+            if (core.CommitCell()) core.EndCellEdit();
+        });
 }
 
 void InnerGridView::mouseMoveEvent(QMouseEvent* event)
@@ -55,8 +63,21 @@ void InnerGridView::mouseReleaseEvent(QMouseEvent* event)
     const int shift = GridKeys::shiftMask(event->modifiers());
     DataFlexGridCore& core = m_grid->core();
     m_pressedInCells = false;
+    const QModelIndex pressed = std::exchange(m_pressedCell, QModelIndex());
     m_grid->run([&] { core.mouseRelease(false, false, button, shift, float(p.x()), float(p.y())); });
     m_grid->run([&] { core.click(); });
+    // The click that opens a check box cell's editor also toggles it: one click anywhere in the cell.
+    // A click in the blank row of an empty grid adds a row as the screen's Add does.
+    if (pressed.isValid() && event->button() == Qt::LeftButton && core.HasBlankRow() && m_grid->AddRow &&
+        pressed.row() + 1 == core.rowCount() - 1 && pressed == indexAt(event->position().toPoint())) {
+        m_grid->AddRow();
+        return;
+    }
+    CellEditorSet* editors = m_grid->m_editors;
+    if (pressed.isValid() && event->button() == Qt::LeftButton && pressed == indexAt(event->position().toPoint()) &&
+        editors->isOpen() && GridEditor::isCheckBoxStyle(editors->style()) && core.currentRow() == pressed.row() + 1 &&
+        core.currentCol() == pressed.column() + 1)
+        editors->setChecked(!editors->isChecked());
 }
 
 void InnerGridView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -31,4 +31,5 @@ private:
 
     DataFlexGrid* m_grid;
     bool m_pressedInCells = false;
+    QModelIndex m_pressedCell;
 };

@@ -1,14 +1,35 @@
 #include "controls/widgets/PopupPlacement.h"
 
 #include "controls/widgets/DataFlexGrid.h"
+#include "platform/widgets/ScreenFit.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTableView>
 #include <QWidget>
 
+QSize SizeForShowing(QWidget* popup)
+{
+    if (!popup->isVisible() && !popup->testAttribute(Qt::WA_Resized)) {
+        popup->ensurePolished();
+        popup->adjustSize();
+    }
+    return popup->size();
+}
+
+void MoveOnScreen(QWidget* window, QPoint at)
+{
+    const QSize size = SizeForShowing(window);
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen) screen = window->screen();
+    if (screen) at = ScreenFit::Fit(QRect(at, size), screen->availableGeometry()).topLeft();
+    window->move(at);
+}
+
 void ShowPopupAtCell(QWidget* owner, QWidget* popup, DataFlexGrid* grid, bool modal)
 {
+    SizeForShowing(popup);
     // Just below the current cell, in screen coordinates.
     const QPoint cell = grid->mapToGlobal(QPoint(0, grid->CellTop() + grid->CellHeight() + 2));
     int top = cell.y();

@@ -3,7 +3,9 @@
 // Places a pop-up (a picker, a small dialog) just below the current cell of a grid, or above it
 // near the bottom of the screen, and shows it. Every screen with a grid uses this one rule.
 
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 class DataFlexGrid;
@@ -16,3 +18,11 @@ void ShowPopupAtCell(QWidget* owner, QWidget* popup, DataFlexGrid* grid, bool mo
 // from (frmPicker::PlaceAt): the cell itself, or with rightAligned a field of the cell's height
 // whose right edge meets the cell's, so the list ends where the cell does.
 QRect CurrentCellOnScreen(DataFlexGrid* grid, int popupWidth, bool rightAligned);
+
+// A window never shown yet has no size of its own until it is shown (its layout gives it one
+// then): it is given that size now, so that it can be placed before it is shown. Returns the size.
+QSize SizeForShowing(QWidget* popup);
+
+// Moves a top-level window so its top-left corner is at `at` (global), kept wholly on the
+// available area of the screen under that point.
+void MoveOnScreen(QWidget* window, QPoint at);

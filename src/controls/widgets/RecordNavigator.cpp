@@ -1,6 +1,7 @@
 #include "controls/widgets/RecordNavigator.h"
 
 #include "base/AppError.h"
+#include "controls/widgets/NumberBox.h"
 #include "platform/Recordset.h"
 #include "platform/Vb.h"
 
@@ -168,9 +169,10 @@ void RecordNavigator::bind(QLineEdit* box, const QString& field, bool isDate)
     if (Position() > 0) box->setText(shown(m_bindings.last()));
 }
 
-void RecordNavigator::bindMoney(QLineEdit* box, const QString& field)
+void RecordNavigator::bindMoney(QLineEdit* box, const QString& field, const QString& invalid)
 {
     m_bindings.append({box, field, false, true});
+    NumberBox::Attach(box, NumberBox::Kind::Money, invalid);
     if (Position() > 0) box->setText(shown(m_bindings.last()));
 }
 
@@ -192,6 +194,9 @@ void RecordNavigator::ShowBoundFields()
 bool RecordNavigator::SaveBoundFields()
 {
     if (Position() == 0 || m_bindings.isEmpty()) return true;
+    // A money box whose text is no amount is refused with its own message; nothing is written.
+    for (const Binding& b : m_bindings)
+        if (b.isMoney && b.box->text() != shown(b) && !NumberBox::Check(b.box)) return false;
     try {
         bool changed = false;
         for (const Binding& b : m_bindings) {
@@ -205,7 +210,7 @@ bool RecordNavigator::SaveBoundFields()
                         throw AppError(QStringLiteral("The date you have entered is invalid. Please check the value and try again."));
                     value = d;
                 } else if (b.isMoney) {
-                    value = vb::IsNumeric(text) ? vb::ToNumber(text) : 0.0;
+                    value = vb::ToNumber(text);
                 } else {
                     value = text;
                 }

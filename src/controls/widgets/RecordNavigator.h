@@ -61,8 +61,10 @@ public:
     // A box shown from field and written back to it; a date field shows and takes "dd/mm/yyyy".
     void bind(QLineEdit* box, const QString& field, bool isDate = false);
     // A box of a money field: shown as "$1,234.50"; what is typed is written as the number it
-    // reads as (currency sign, separators and sign accepted), a text that is no number as 0.
-    void bindMoney(QLineEdit* box, const QString& field);
+    // reads as (currency sign, separators and sign accepted), an empty box as 0. It is a number
+    // box (NumberBox): a text that is no number is refused with `invalid` and nothing is written.
+    void bindMoney(QLineEdit* box, const QString& field,
+                   const QString& invalid = QStringLiteral("The amount must be a numeric value."));
     // Writes the bound boxes that differ from the row into it. False (after Error) when the row
     // refused a value; the boxes keep what was typed.
     bool SaveBoundFields();

@@ -48,6 +48,11 @@ QString aAccountList::SelectedAccount() const
 
 void aAccountList::setSelectedAccount(const QString& account)
 {
+    // The row already chosen (by a click on it) stays where it is: moving it would put the second
+    // click of a double click on another row.
+    if (QTreeWidgetItem* item = currentItem(); item && item->isSelected() && item->data(0, ChoosableRole).toBool() &&
+                                                 item->data(0, AccountRole).toString().compare(account, Qt::CaseInsensitive) == 0)
+        return;
     m_loading = true;
     clearSelection();
     setCurrentItem(nullptr);
@@ -57,7 +62,7 @@ void aAccountList::setSelectedAccount(const QString& account)
             (*it)->data(0, AccountRole).toString().compare(account, Qt::CaseInsensitive) == 0) {
             setCurrentItem(*it);
             (*it)->setSelected(true);
-            scrollToItem(*it, QAbstractItemView::PositionAtCenter);
+            scrollToItem(*it, QAbstractItemView::EnsureVisible);
             break;
         }
     }

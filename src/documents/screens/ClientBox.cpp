@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include "cashbook/ClientStore.h"
+#include "controls/widgets/PopupPlacement.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "documents/QuoteStore.h"
 #include "invoices/InvoiceStore.h"
@@ -90,7 +91,8 @@ void ClientBox::Dismissed(const QString& code)
 void ClientBox::Place(QWidget* form) const
 {
     const QRect anchor(m_details->mapToGlobal(QPoint(0, 0)), m_details->size());
-    form->move(anchor.right() - form->width() + 4, anchor.bottom() - 4);
+    const QSize size = SizeForShowing(form);
+    MoveOnScreen(form, QPoint(anchor.right() - size.width() + 4, anchor.bottom() - 4));
 }
 
 bool ClientBox::OpenNewClient(QWidget* form, const QString& name, bool lender) const

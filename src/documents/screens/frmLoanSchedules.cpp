@@ -7,6 +7,7 @@
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DropDownCombo.h"
+#include "controls/widgets/NumberBox.h"
 #include "controls/widgets/PopupPlacement.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenKit.h"
@@ -261,6 +262,13 @@ void frmLoanSchedules::buildLoanPanel()
     connect(cmdLoanClose, &QPushButton::clicked, this, [this] { guarded([this] { cmdLoanClose_Click(); }); });
     connect(txtFreqUnit, &QLineEdit::textChanged, this, [this] { txtFreqUnit_Change(); });
     Loan->installEventFilter(this);
+    using NumberBox::Kind;
+    NumberBox::Attach(txtFreq, Kind::Count, QStringLiteral("You must specify the frequency of repayments"));
+    NumberBox::Attach(txtNumber, Kind::Count, QStringLiteral("You must enter the number of payments"));
+    NumberBox::Attach(txtPrincipal, Kind::Money, QStringLiteral("You must enter the principal amount of the loan"));
+    NumberBox::Attach(txtResidual, Kind::Money, QStringLiteral("You must enter a valid residual amount"));
+    NumberBox::Attach(txtRate, Kind::Rate, QStringLiteral("You must enter a valid interest rate"));
+    NumberBox::Attach(txtChangeRate[1], Kind::Rate, QStringLiteral("You must enter a valid interest rate"));
 
     m_bound = {{txtClient, "Client", FieldKind::Text},        {txtFreqUnit, "FrequencyUnit", FieldKind::Text},
                {cboPaymentTime, "PaymentTime", FieldKind::Text}, {txtNumber, "NumberOfPayments", FieldKind::Whole},

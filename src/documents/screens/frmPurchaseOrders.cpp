@@ -9,6 +9,7 @@
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DocumentBlocks.h"
 #include "controls/widgets/DropDownCombo.h"
+#include "controls/widgets/NumberBox.h"
 #include "controls/widgets/PopupPlacement.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenKit.h"
@@ -256,6 +257,7 @@ void frmPurchaseOrders::buildPanels()
     for (QWidget* w : {static_cast<QWidget*>(txtDate), static_cast<QWidget*>(txtNumber),
                        static_cast<QWidget*>(cboClient->lineEdit()), static_cast<QWidget*>(txtFreight)})
         w->installEventFilter(this);
+    NumberBox::Attach(txtFreight, NumberBox::Kind::Money, QStringLiteral("The freight must be a numeric value."));
     connect(cboClient, &QComboBox::editTextChanged, this, [this] { cboClient_Change(); });
     connect(cboClient, qOverload<int>(&QComboBox::activated), this, [this] { cboClient_Change(); });
     connect(cboDate, &QToolButton::clicked, this, [this] { guarded([this] { cboDate_Click(); }); });
@@ -396,6 +398,7 @@ void frmPurchaseOrders::ShowUnboundFields()
 
 bool frmPurchaseOrders::SaveHeader()
 {
+    if (!NumberBox::Check(txtFreight)) return false;
     if (!rs() || !onRow()) return true;
     bool saved = false;
     guarded([&] {

@@ -3,6 +3,7 @@
 #include "cashbook/ClientStore.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DropDownCombo.h"
+#include "controls/widgets/NumberBox.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "controls/widgets/WizardFields.h"
@@ -80,10 +81,19 @@ wizLoan::wizLoan(QWidget* parent) : QWidget(parent, Qt::Window)
     WizardFields::EnterMovesOn(this, {txtName, cboClient, cboPayment, txtStartDate, txtNumber, txtFreq, cboFreqUnits});
     Lender = new ClientNameBox(
         this, cboClient, txtClient,
-        {QStringLiteral("SELECT [Name] FROM BClients WHERE Lender <> 0 ORDER BY [Name]"),
+        // The lenders; every client while no client is marked as one.
+        {QStringLiteral("SELECT [Name] FROM BClients WHERE Lender <> 0 OR NOT EXISTS "
+                        "(SELECT 1 FROM BClients WHERE Lender <> 0) ORDER BY [Name]"),
          QStringLiteral("You have not selected a valid lender."), true},
         [](const QString& name) { return ClientStore::NewClientNumber(env().Connection(), name); }, {cmdCancel, cmdClose});
     connect(qApp, &QApplication::focusChanged, this, &wizLoan::focusChanged);
+    using NumberBox::Kind;
+    const QList<QWidget*> skip{cmdCancel};
+    NumberBox::Attach(txtPrincipal, Kind::Money, QStringLiteral("You must enter the principal amount of the loan"), skip);
+    NumberBox::Attach(txtResidual, Kind::Money, QStringLiteral("You must enter a valid residual amount"), skip);
+    NumberBox::Attach(txtRate, Kind::Rate, QStringLiteral("You must enter a valid interest rate"), skip);
+    NumberBox::Attach(txtNumber, Kind::Count, QStringLiteral("You must enter the number of payments"), skip);
+    NumberBox::Attach(txtFreq, Kind::Count, QStringLiteral("You must specify the frequency of repayments"), skip);
 
     // Form_Load
     ApplyFontSettings(this);

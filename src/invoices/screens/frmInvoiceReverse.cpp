@@ -1,6 +1,7 @@
 #include "invoices/screens/frmInvoiceReverse.h"
 
 #include "controls/widgets/DeactivationWatch.h"
+#include "controls/widgets/NumberBox.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "invoices/InvoiceLineCredit.h"
@@ -57,6 +58,7 @@ frmInvoiceReverse::frmInvoiceReverse(QWidget* parent) : RecordDialog(parent)
     connect(cmdCancel, &QPushButton::clicked, this, &frmInvoiceReverse::ResetCreditDialog);
     Quantity->installEventFilter(this);
     Amount->installEventFilter(this);
+    NumberBox::Attach(Amount, NumberBox::Kind::Money, QStringLiteral("The amount must be a numeric value."), {cmdCancel});
 
     ApplyFontSettings(this);
     new DeactivationWatch(this, [this] { ResetCreditDialog(); }, [this] { return m_messageOpen; });

@@ -204,6 +204,7 @@ void frmInvoiceTemplates::buildBody()
     adoSource->events().Error = [](const QString&) {}; // the navigator's own errors are not shown
     placeWidget(adoSource);
     cmdPrint = addButton(QStringLiteral("cmdPrint"), QStringLiteral("P&rint"), [this] { cmdPrint_Click(); }, true);
+    cmdPrint->setToolTip(QStringLiteral("Saves the template (a template is not printed)"));
 
     mnuActions = new QMenu(QStringLiteral("Actions"), this);
     mnuActions->setObjectName(QStringLiteral("mnuActions"));
@@ -414,8 +415,10 @@ void frmInvoiceTemplates::cmdActions_Click()
 
 void frmInvoiceTemplates::cmdPrint_Click()
 {
-    // Templates have no printed form: the command saves what was typed and opens nothing.
-    SaveCurrentRecord(false);
+    // Templates have no printed form: the command saves what was typed and says so.
+    if (SaveCurrentRecord(false))
+        prompt().msgBox(QStringLiteral("A template is not printed: its invoices are. The template has been saved."),
+                        int(MsgBox::OKOnly) | int(MsgBox::Information), windowTitle());
 }
 
 void frmInvoiceTemplates::cmdClientDetails_Click()

@@ -9,6 +9,7 @@
 #include "controls/screens/frmSearch.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DocumentBlocks.h"
+#include "controls/widgets/NumberBox.h"
 #include "controls/widgets/RecordDialog.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenKit.h"
@@ -286,6 +287,7 @@ void frmInvoices::buildPanels()
     for (QWidget* w : {static_cast<QWidget*>(txtDate), static_cast<QWidget*>(txtNumber),
                        static_cast<QWidget*>(cboClient->lineEdit()), static_cast<QWidget*>(txtFreight)})
         w->installEventFilter(this);
+    NumberBox::Attach(txtFreight, NumberBox::Kind::Money, QStringLiteral("The freight must be a numeric value."));
     connect(cboClient, &QComboBox::editTextChanged, this, [this] { cboClient_Change(); });
     connect(cboClient, qOverload<int>(&QComboBox::activated), this, [this] { cboClient_Change(); });
     connect(cboDate, &QToolButton::clicked, this, [this] { guarded([this] { cboDate_Click(); }); });
@@ -460,6 +462,7 @@ void frmInvoices::ShowUnboundFields()
 
 bool frmInvoices::SaveHeader()
 {
+    if (!NumberBox::Check(txtFreight)) return false;
     if (!rs() || !onRow()) return true;
     bool saved = false;
     guarded([&] {

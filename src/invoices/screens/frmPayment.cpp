@@ -1,6 +1,7 @@
 #include "invoices/screens/frmPayment.h"
 
 #include "controls/widgets/DropDownCombo.h"
+#include "controls/widgets/NumberBox.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/AppEnvironment.h"
@@ -131,6 +132,7 @@ frmPayment::frmPayment(QWidget* parent) : RecordDialog(parent)
     connect(ChequeName, &QLineEdit::textEdited, this, [this] { ChequeName_Change(); });
     ChequeName->installEventFilter(this);
     Amount->installEventFilter(this);
+    NumberBox::Attach(Amount, NumberBox::Kind::Money, QStringLiteral("The amount must be a numeric value."), {cmdCancel});
     connect(cmdExplain, &QPushButton::toggled, this, &frmPayment::cmdExplain_Click);
     connect(cmdConfirm, &QPushButton::clicked, this, &frmPayment::ConfirmPayment);
     connect(cmdCancel, &QPushButton::clicked, this, &frmPayment::ResetPaymentDialog);

@@ -5,6 +5,7 @@
 #include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
+#include "controls/widgets/NumberBox.h"
 #include "controls/widgets/WizardFields.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Guarded.h"
@@ -86,6 +87,11 @@ wizSchedule::wizSchedule(QWidget* parent) : QWidget(parent, Qt::Window)
         {QStringLiteral("SELECT [Name] FROM BClients ORDER BY [Name]"), QStringLiteral("You have not selected a valid supplier."),
          false},
         [](const QString& name) { return ClientStore::NewClientNumber(env().Connection(), name); }, {cmdCancel, cmdClose});
+    using NumberBox::Kind;
+    NumberBox::Attach(txtNumber, Kind::Count,
+                      QStringLiteral("The number of payments must be a whole number from 1 to 9999"), {cmdCancel});
+    NumberBox::Attach(txtAmount, Kind::Money, QStringLiteral("You must enter the amount of each repayment"), {cmdCancel});
+    NumberBox::Attach(txtFreq, Kind::Count, QStringLiteral("You must specify the frequency of repayments"), {cmdCancel});
 
     // Form_Load
     ApplyFontSettings(this);

@@ -1,5 +1,6 @@
 #include "ledger/screens/frmNewBudget.h"
 
+#include "controls/widgets/NumberBox.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "ledger/Budget.h"
@@ -37,6 +38,8 @@ frmNewBudget::frmNewBudget(QWidget* parent) : QDialog(parent)
     outer->addLayout(row);
     connect(cmdCreate, &QPushButton::clicked, this, &frmNewBudget::cmdCreate_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmNewBudget::cmdCancel_Click);
+    NumberBox::Attach(txtBalance, NumberBox::Kind::Money,
+                      QStringLiteral("The opening cash at bank is not an amount. Please enter a figure such as 1,500.00."), {cmdCancel});
 
     ApplyFontSettings(this);
     const QStringList defaults = Budget::NewBudgetDefaults(services().now().date());

@@ -121,11 +121,16 @@ CashDrawerPanel::CashDrawerPanel(Host host, QWidget* parent) : QWidget(parent), 
     layout->addWidget(Pages, 1);
 
     // The bound figures of the day sheet; the banking's "Cash banked" is one of them.
-    m_host.sheetRecord->bindMoney(TrxOpeningBalance[0], QStringLiteral("OpeningCash"));
-    m_host.sheetRecord->bindMoney(TrxOpeningBalance[1], QStringLiteral("OpeningCheque"));
-    m_host.sheetRecord->bindMoney(TrxOpeningBalance[2], QStringLiteral("OpeningCredit"));
-    m_host.sheetRecord->bindMoney(TrxPettyCash, QStringLiteral("IntroducedCash"));
-    m_host.sheetRecord->bindMoney(Bank->TrxBankedCash, QStringLiteral("BankedCash"));
+    m_host.sheetRecord->bindMoney(TrxOpeningBalance[0], QStringLiteral("OpeningCash"),
+                                   QStringLiteral("The opening balance must be a numeric value."));
+    m_host.sheetRecord->bindMoney(TrxOpeningBalance[1], QStringLiteral("OpeningCheque"),
+                                   QStringLiteral("The opening balance must be a numeric value."));
+    m_host.sheetRecord->bindMoney(TrxOpeningBalance[2], QStringLiteral("OpeningCredit"),
+                                   QStringLiteral("The opening balance must be a numeric value."));
+    m_host.sheetRecord->bindMoney(TrxPettyCash, QStringLiteral("IntroducedCash"),
+                                   QStringLiteral("The petty cash introduced must be a numeric value."));
+    m_host.sheetRecord->bindMoney(Bank->TrxBankedCash, QStringLiteral("BankedCash"),
+                                   QStringLiteral("The cash banked must be a numeric value."));
     TrxPettyCash->installEventFilter(this);
 
     connect(optReceipts, &QRadioButton::clicked, this, [this] { LoadCashDrawer(); });
@@ -181,7 +186,11 @@ void CashDrawerPanel::ShowReceipts()
     LoadCashDrawer();
 }
 
-bool CashDrawerPanel::Commit() { return !dgCash->Recordset() || dgCash->Commit(); }
+// The drawer's pending row, then the day sheet's figures typed below the grid.
+bool CashDrawerPanel::Commit()
+{
+    return (!dgCash->Recordset() || dgCash->Commit()) && m_host.sheetRecord->SaveBoundFields();
+}
 
 void CashDrawerPanel::TrxAdd_Click()
 {

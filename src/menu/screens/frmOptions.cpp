@@ -1,5 +1,6 @@
 #include "menu/screens/frmOptions.h"
 
+#include "controls/widgets/NumberBox.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "controls/widgets/ScreenKit.h"
 #include "platform/AppEnvironment.h"
@@ -117,6 +118,8 @@ void frmOptions::createControls(QWidget* body)
     txtSimilarDateRange->setAccessibleName(QStringLiteral("Duplicate date range in days"));
     txtSimilarAmountRange->setAccessibleName(QStringLiteral("Duplicate amount range in dollars"));
     txtSimilarAmountRange->setMaximumWidth(70);
+    NumberBox::Attach(txtSimilarDateRange, NumberBox::Kind::Count, QStringLiteral("The date range must be a whole number of days."));
+    NumberBox::Attach(txtSimilarAmountRange, NumberBox::Kind::Money, QStringLiteral("The amount range must be a numeric value."));
     chkStartupTimesheet = Kit::check(body, QStringLiteral("chkStartupTimesheet"),
                                      QStringLiteral("On system startup, show timesheet screen"));
     chkMedicalDirector =

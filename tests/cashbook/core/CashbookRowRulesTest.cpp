@@ -48,7 +48,7 @@ TEST_F(CashbookRowRulesTest, AStartedMonthRowTakesTheDateOfItsMonthAndTheDefault
     row(4, true, QDate(2024, 4, 2));
 
     auto now = NewRowDefaults(context(true, 2026, 5));
-    EXPECT_EQ(now[PayCol::Date].toDateTime(), QDateTime(QDate(2026, 5, 14), QTime(9, 30)));
+    EXPECT_EQ(now[PayCol::Date], QVariant(QDate(2026, 5, 14))); // the day alone, without the time
     EXPECT_EQ(now[PayCol::PaymentType].toString(), "Cheque");
     EXPECT_EQ(now[PayCol::PaymentNumber].toString(), "1");
     EXPECT_DOUBLE_EQ(now[PayCol::Amount].toDouble(), 0);

@@ -1,0 +1,127 @@
+#include "controls/widgets/NumberBox.h"
+
+#include "platform/Prompt.h"
+#include "platform/Vb.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <cmath>
+#include <utility>
+
+namespace NumberBox {
+
+namespace {
+
+class Watcher : public QObject {
+public:
+    Watcher(QLineEdit* box, Kind kind, QString invalid, const QList<QWidget*>& skip)
+        : QObject(box), m_box(box), m_kind(kind), m_invalid(std::move(invalid))
+    {
+        for (QWidget* w : skip) m_skip << w;
+        box->installEventFilter(this);
+    }
+
+    bool check()
+    {
+        if (Accepts(m_kind, m_box->text())) return true;
+        refuse();
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_box) return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            // The focus comes with the press of a click, before the box sees the press.
+            m_clickedIn = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+            return false;
+        case QEvent::MouseButtonPress: {
+            // The click that brings the focus selects the whole text (a later click places the caret).
+            const bool first = std::exchange(m_clickedIn, false);
+            if (!first || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+            m_box->selectAll();
+            return true;
+        }
+        case QEvent::FocusOut: {
+            m_clickedIn = false;
+            if (m_refusing) return false;
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            QWidget* now = QApplication::focusWidget();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+            if (!now || now->window() != m_box->window() || !m_box->isVisible() || m_box->isReadOnly()) return false;
+            for (const QPointer<QWidget>& s : m_skip)
+                if (s && (now == s || s->isAncestorOf(now))) return false;
+            if (Accepts(m_kind, m_box->text())) return false;
+            refuse();
+            return true; // the screen's own leaving handler does not see the refused text
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    void refuse()
+    {
+        m_refusing = true;
+        prompt().msgBox(m_invalid, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
+        if (m_box->isVisible()) {
+            m_box->setFocus(Qt::OtherFocusReason);
+            m_box->selectAll();
+        }
+        m_refusing = false;
+    }
+
+    QLineEdit* m_box;
+    Kind m_kind;
+    QString m_invalid;
+    QList<QPointer<QWidget>> m_skip;
+    bool m_refusing = false;
+    bool m_clickedIn = false;
+};
+
+Watcher* watcherOf(QLineEdit* box)
+{
+    for (QObject* child : box->children())
+        if (auto* w = dynamic_cast<Watcher*>(child)) return w;
+    return nullptr;
+}
+
+} // namespace
+
+bool Accepts(Kind kind, const QString& text)
+{
+    QString t = text.trimmed();
+    switch (kind) {
+    case Kind::Money:
+        return t.isEmpty() || (vb::IsNumeric(t) && std::isfinite(vb::ToNumber(t)));
+    case Kind::Rate:
+        if (t.endsWith(QLatin1Char('%'))) t.chop(1);
+        return vb::IsNumeric(t) && !t.contains(QLatin1Char('$')) && std::isfinite(vb::ToNumber(t));
+    case Kind::Count: {
+        if (t.isEmpty()) return false;
+        for (QChar c : t)
+            if (!c.isDigit()) return false;
+        return t.size() <= 9;
+    }
+    }
+    return false;
+}
+
+void Attach(QLineEdit* box, Kind kind, const QString& invalid, const QList<QWidget*>& skip)
+{
+    if (!watcherOf(box)) new Watcher(box, kind, invalid, skip);
+}
+
+bool Check(QLineEdit* box)
+{
+    Watcher* w = watcherOf(box);
+    return !w || w->check();
+}
+
+} // namespace NumberBox

@@ -1,0 +1,36 @@
+#pragma once
+
+// The one rule of every box that takes an amount, a count or a rate: a click into the box selects
+// its whole text, so what the user types replaces the figure shown ("$0.00") instead of mixing into
+// it; and a text that is no number of the box's kind is refused when the user leaves the box for
+// another control of its window: the box's own message is shown, the focus goes back to the box
+// with its text selected, and the screen's own handling of leaving the box does not run, so
+// nothing is stored from it.
+
+#include <QList>
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+namespace NumberBox {
+
+enum class Kind {
+    Money, // an amount: regional separators and a currency symbol; an empty box is $0.00
+    Count, // a whole number, 0 or more
+    Rate,  // a number, with or without a trailing "%"
+};
+
+// Whether the text is a number of the kind.
+bool Accepts(Kind kind, const QString& text);
+
+// Makes the box a number box with the message shown when its text is refused. Leaving the box for
+// one of the `skip` controls (a Cancel button) does not check it. Attach after the screen installs
+// its own event filter on the box, so a refusal keeps the screen's leaving handler from running.
+void Attach(QLineEdit* box, Kind kind, const QString& invalid, const QList<QWidget*>& skip = {});
+
+// The check a command makes before it reads the box: true when the box is no number box or its
+// text is accepted; otherwise the box's message is shown, the box takes the focus, false.
+bool Check(QLineEdit* box);
+
+} // namespace NumberBox
