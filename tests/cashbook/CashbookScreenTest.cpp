@@ -527,7 +527,9 @@ TEST_F(CashbookScreenTest, ADoubleClickInTheScrolledAccountListStoresTheAccountD
         SCOPED_TRACE(i);
         ASSERT_TRUE(GridClicks::dropDownCell(grid(), i, 4));
         ASSERT_TRUE(GetPicker()->isVisible());
-        if (i == 0) EXPECT_TRUE(GridClicks::withPopup(form.get(), GetPicker()).save(testOutputDir() + "/frmTransactions_account_list.png"));
+        if (i == 0) {
+            EXPECT_TRUE(GridClicks::withPopup(form.get(), GetPicker()).save(testOutputDir() + "/frmTransactions_account_list.png"));
+        }
         const QString account = GridClicks::doubleClickAccount(cases[i].scroll, cases[i].at);
         ASSERT_FALSE(account.isEmpty());
         EXPECT_FALSE(GetPicker()->isVisible()) << "the double click closes the list";
@@ -559,8 +561,9 @@ TEST_F(CashbookScreenTest, TheRecDialogOpensBesideItsCellTheFirstTimeAsEveryLate
         EXPECT_NEAR(at.top(), cellBottomRight.y(), 12) << "row " << row << " dialog " << at.top();
         EXPECT_NEAR(recon->geometry().right(), cellBottomRight.x(), 12) << "row " << row;
         shown << at;
-        if (shown.size() == 1)
+        if (shown.size() == 1) {
             EXPECT_TRUE(GridClicks::withPopup(form.get(), recon).save(testOutputDir() + "/frmTransactions_rec_first_time.png"));
+        }
         QTest::keyClick(recon, Qt::Key_Escape);
         recon->hide();
     }
