@@ -418,6 +418,8 @@ TEST_F(LoanSchedulesScreenTest, TheLoanFieldsAreWrittenOrAFailureIsShown)
     w->txtNumber->setText("twelve");
     EXPECT_FALSE(w->CommitChanges());
     EXPECT_EQ(prompt.messages.last().title, "Loan Schedules");
+    // A value typed wrong is the user's to mend: the exclamation, not the critical icon.
+    EXPECT_EQ(prompt.messages.last().flags & 0x70, int(MsgBox::Exclamation));
     EXPECT_EQ(scalar("SELECT NumberOfPayments FROM CLoanSchedules").toInt(), 12);
 }
 
@@ -460,4 +462,9 @@ TEST_F(LoanSchedulesScreenTest, ThePrintedLoanFirstPage)
     const QString text = PdfTools::text(pdf);
     EXPECT_TRUE(text.contains("Truck"));
     EXPECT_TRUE(text.contains("$10,327.97"));
+    // The total row in the lines' own columns, each figure clear of the next.
+    const QRectF interest = PdfTools::wordBox(pdf, "$327.97"), total = PdfTools::wordBox(pdf, "$10,327.97");
+    ASSERT_FALSE(interest.isEmpty() || total.isEmpty());
+    EXPECT_GT(total.left() - interest.right(), 20);
+    EXPECT_NEAR(total.right(), PdfTools::wordBox(pdf, "$860.66").right(), 1.5);
 }

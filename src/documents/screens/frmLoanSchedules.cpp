@@ -362,6 +362,7 @@ bool frmLoanSchedules::SaveLoan()
 {
     if (!onRow()) return true;
     Recordset& r = *rs();
+    bool invalidInput = false;
     try {
         bool changed = false;
         for (const Bound& b : m_bound) {
@@ -372,6 +373,7 @@ bool frmLoanSchedules::SaveLoan()
             const QVariant value = LoanStore::Typed(typed, b.kind, &ok);
             if (!ok) {
                 b.box->setFocus();
+                invalidInput = true;
                 throw AppError(QStringLiteral("The value you have entered is invalid: %1").arg(typed));
             }
             r.setValue(field, value);
@@ -384,7 +386,8 @@ bool frmLoanSchedules::SaveLoan()
             if (r.Mode() != EditMode::None) r.CancelUpdate();
         } catch (const AppError&) {
         }
-        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), Title);
+        // A value typed wrong is the user's to mend; a failed write is unexpected.
+        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(invalidInput ? MsgBox::Exclamation : MsgBox::Critical), Title);
         return false;
     }
 }
