@@ -147,3 +147,9 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 128, 1, 'CREATE INDEX IF NOT EXISTS BTransactions_AccruedUntil ON BTransactions (max(COALESCE([AccruedTo], ''''), COALESCE([Date], ''''))) WHERE [Accrued] <> 0 AND [HasChildren] = 0'),
     (1, 0, 128, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_Super ON BTransactions ([Date]) WHERE ([ReferenceCode] = ''SUPER'' OR [ReferenceCode] = ''REV'') AND [ParentNumber] <> 0');
+
+-- 1.0 revision 155: the quotation's opening text as first given puts the contact on an attention
+-- line under the address rather than after "Dear", which printed "Dear ," for a client without a
+-- contact; a text the user has changed stays as it is.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 155, 1, 'UPDATE UTemplates SET [Template] = ''{DATE}<br><br>{CLIENT_NAME}<br>{CLIENT_ADDRESS}<br>{CONTACT_NAME}<br><br>Thank you for the opportunity to quote. We are pleased to submit the following quotation.'' WHERE [Type] = ''PreQuote'' AND [Template] = ''{DATE}<br><br>{CLIENT_NAME}<br>{CLIENT_ADDRESS}<br><br>Dear {CONTACT_NAME},<br><br>Thank you for the opportunity to quote. We are pleased to submit the following quotation.''');
