@@ -160,6 +160,7 @@ TEST_F(ScheduledPaymentsTest, IncompleteOrOddPagesAreRefusedWithTheirLinesAndNot
     defaults.name = "New scheduled payment";
     defaults.startDate = "03/06/2024";
     EXPECT_EQ(Check(defaults), QStringList({" - You must select an account", " - You must select a supplier",
+                                            " - The amount of each repayment must be more than $0.00",
                                             " - You must specify the frequency of repayments",
                                             " - You must select the type of payment"}));
     try {
@@ -184,6 +185,13 @@ TEST_F(ScheduledPaymentsTest, IncompleteOrOddPagesAreRefusedWithTheirLinesAndNot
         s.number = k.number;
         s.frequency = k.frequency;
         EXPECT_EQ(Check(s), QStringList{k.line}) << k.number << " " << k.frequency;
+        EXPECT_THROW(Create(db(), s, QDate(2024, 6, 3)), AppError);
+    }
+    // An instalment of nothing or less would never be offered as due.
+    for (const char* amount : {"$0.00", "0", "-25", "0.001"}) {
+        Schedule s = rent();
+        s.amount = amount;
+        EXPECT_EQ(Check(s), QStringList{" - The amount of each repayment must be more than $0.00"}) << amount;
         EXPECT_THROW(Create(db(), s, QDate(2024, 6, 3)), AppError);
     }
     // A supplier deleted since it was chosen.
@@ -223,7 +231,7 @@ TEST_F(ScheduledPaymentsTest, AnInstalmentIsPostedOnceAsAPaymentOfItsTotalWithIt
     EXPECT_EQ(t["Date"].toString(), "2024-01-15");
     EXPECT_EQ(t["SortDate"].toString(), "2024-01-15");
     EXPECT_EQ(t["PaymentType"].toString(), "Cheque");
-    EXPECT_EQ(t["PaymentNumber"].toString(), "0");
+    EXPECT_TRUE(t["PaymentNumber"].isNull()) << "no reference for the cashbook to show";
     EXPECT_EQ(t["Details"].toString(), "Sched. Rent");
     EXPECT_EQ(t["AmountMultiplier"].toInt(), -1);
     EXPECT_EQ(t["Payment"].toInt(), 1);
