@@ -97,6 +97,11 @@ qint64 DayInvoice(QSqlDatabase db, Payer payer, const QDate& day)
     return number;
 }
 
+bool IsPosted(QSqlDatabase db, qint64 bill)
+{
+    return Db::scalar(db, QStringLiteral("SELECT 1 FROM MBills WHERE [Number] = ? AND Posted <> 0"), {bill}).isValid();
+}
+
 QString RepostRefusal(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate&)
 {
     if (invoiceNumber != 0) {

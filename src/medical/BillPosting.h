@@ -36,6 +36,9 @@ struct Result {
 // removed before the lines are routed again.
 Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day);
 
+// True while the bill stands posted (a deleted line of its invoice takes that back).
+bool IsPosted(QSqlDatabase db, qint64 bill);
+
 // Why an earlier posting of the bill may not be re-created; empty when nothing stands in the way.
 QString RepostRefusal(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day);
 

@@ -97,6 +97,7 @@ TEST_F(ScheduledPaymentsScreenTest, DoneWithTheDefaultsListsWhatIsMissingAndWrit
     EXPECT_EQ(prompt.messages[0].title, "Schedule");
     EXPECT_EQ(prompt.messages[0].text, "The information you provided is incomplete:\r\n\r\n"
                                        " - You must select an account\r\n - You must select a supplier\r\n"
+                                       " - The amount of each repayment must be more than $0.00\r\n"
                                        " - You must specify the frequency of repayments\r\n"
                                        " - You must select the type of payment\r\n");
     EXPECT_EQ(confirmed.count(), 0);

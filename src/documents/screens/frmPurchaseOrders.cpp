@@ -537,6 +537,19 @@ void frmPurchaseOrders::txtClient_Change()
         cmdClientDetails->setEnabled(shown.buttonsEnabled);
         cmdShip->setEnabled(shown.buttonsEnabled);
         if (shown.useDefault) cmdUseDefault_Click();
+        // A supplier once chosen is the order's at once, not only when the order is next saved.
+        if (shown.buttonsEnabled && onRow()) {
+            Recordset& r = *rs();
+            if (vb::Nz(r.Value(QStringLiteral("Client"))).toString() != txtClient->text()) {
+                r.setValue(QStringLiteral("Client"), txtClient->text());
+                try {
+                    r.Update();
+                } catch (...) {
+                    r.CancelUpdate();
+                    throw;
+                }
+            }
+        }
     });
 }
 

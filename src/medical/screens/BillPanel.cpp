@@ -314,7 +314,10 @@ void BillPanel::PostInvoice()
     if (!dgBill->Commit()) return;
     QSqlDatabase db = env().Connection();
     const QDate day = Day ? Day() : services().today();
-    if (CurrentBillInvoiceNumber != 0) {
+    bool posted = false;
+    if (CurrentBillInvoiceNumber != 0 && !guard([&] { posted = BillPosting::IsPosted(db, CurrentBillNumber); })) return;
+    // A bill whose invoice line was deleted is not posted: it is posted again without the question.
+    if (posted) {
         // Asked before anything is written, so no question holds the data file.
         QString refusal;
         if (!guard([&] { refusal = BillPosting::RepostRefusal(db, CurrentBillNumber, CurrentBillInvoiceNumber, day); })) return;
