@@ -104,6 +104,17 @@ TEST_F(ScheduledPaymentsScreenTest, DoneWithTheDefaultsListsWhatIsMissingAndWrit
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(count("CInvoiceSchedules"), 0);
 
+    // The payment types are offered in name order, whatever order they were added in.
+    Db::exec(db(), "INSERT INTO BPaymentTypes (PaymentType) VALUES ('Zip Pay'), ('Affirm')");
+    w->cboPayment->showPopup();
+    QStringList types;
+    for (int i = 0; i < w->cboPayment->count(); ++i) types << w->cboPayment->itemText(i);
+    w->cboPayment->hidePopup();
+    QStringList sorted = types;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_GT(types.size(), 3);
+    EXPECT_EQ(types, sorted);
+
     // Two and a half payments are refused as well.
     fillRent(w);
     w->txtNumber->setText("2.5");

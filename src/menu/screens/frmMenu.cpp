@@ -766,8 +766,8 @@ void frmMenu::mnuXImportPatientsMD_Click()
     if (!importPatients) return;
     const QString path = prompt().openFile(QString(), QStringLiteral("Medical Director Files|Patients.in;Patients.out"));
     if (path.isEmpty()) return;
-    // Its own progress window, which stays for the user to close.
-    auto* progress = new frmProgress;
+    // Its own progress window, for as long as the import runs.
+    const std::unique_ptr<frmProgress> progress(new frmProgress);
     progress->ProgressLabel()->setText(QStringLiteral("0"));
     progress->show();
     QStringList lines;
@@ -775,9 +775,10 @@ void frmMenu::mnuXImportPatientsMD_Click()
         BusyPointer busy;
         m_logLines = &lines;
         MenuCommands::Guard(QStringLiteral("The patient details could not be imported."),
-                            [&] { importPatients(path, progress, this); });
+                            [&] { importPatients(path, progress.get(), this); });
         m_logLines = nullptr;
     }
+    progress->close();
     if (!lines.isEmpty()) Log(MenuCommands::ImportSummary(lines));
 }
 
