@@ -26,6 +26,7 @@
 #include "platform/Services.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,6 +86,7 @@ void showInList(QComboBox* list, const QString& text)
 
 frmLoanSchedules::frmLoanSchedules(QWidget* parent) : RecordScreen(QStringLiteral("frmLoanSchedules"), Title, parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("loans.html"), QStringLiteral("overview"));
     buildBody();
     buildLoanPanel();
     buildMenus();

@@ -30,6 +30,7 @@
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,6 +90,7 @@ QString captionWord(const QString& letter)
 frmPurchaseOrders::frmPurchaseOrders(QWidget* parent)
     : RecordScreen(QStringLiteral("frmPurchaseOrders"), QStringLiteral("Purchase Order"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("purchase-orders.html"), QStringLiteral("overview"));
     m_title = windowTitle();
     buildBody();
     buildPanels();

@@ -78,7 +78,7 @@ QString captionWord(const QString& letter) { return letter == QLatin1String("C")
 frmInvoiceTemplates::frmInvoiceTemplates(QWidget* parent)
     : RecordScreen(QStringLiteral("frmInvoiceTemplates"), QStringLiteral("Invoice Templates"), parent)
 {
-    HelpWindow::AddHelpKey(this, QStringLiteral("payments.html"), QStringLiteral("scheduled"));
+    HelpWindow::AddHelpKey(this, QStringLiteral("scheduled-payments.html"), QStringLiteral("templates"));
     m_title = windowTitle();
     buildBody();
     resize(860, 560);

@@ -14,6 +14,7 @@
 #include "platform/Services.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -56,6 +57,7 @@ bool guard(F&& step)
 
 BillPanel::BillPanel(QWidget* parent, frmPicker* picker) : QWidget(parent), Picker(picker)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("bills.html"), QStringLiteral("overview"));
     setObjectName(QStringLiteral("BillPanel"));
     dgBill = new DataFlexGrid(this);
     dgBill->setObjectName(QStringLiteral("dgBill"));

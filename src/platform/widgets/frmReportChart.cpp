@@ -4,6 +4,7 @@
 #include "platform/Services.h"
 #include "platform/widgets/ReportPainter.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QBarCategoryAxis>
@@ -72,6 +73,7 @@ void addAxes(QChart* chart, QAbstractSeries* series, const ChartModel& model, QB
 frmReportChart::frmReportChart(const ChartModel& model, long chartType, QWidget* parent)
     : QMainWindow(parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("reports.html"));
     setObjectName(QStringLiteral("frmReportChart"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(model.title);
