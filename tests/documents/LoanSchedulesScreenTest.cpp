@@ -266,6 +266,7 @@ TEST_F(LoanSchedulesScreenTest, TheRatePanelChangesTheRateFromADate)
         w->txtChangeDate->setText(x.date);
         w->cmdLoanClose->click();
         EXPECT_EQ(prompt.messages.last().text, x.message);
+        EXPECT_EQ(prompt.messages.last().flags & 0x70, int(MsgBox::Exclamation)) << "invalid input, not a failure";
         EXPECT_TRUE(w->Loan->isVisible());
         EXPECT_DOUBLE_EQ(scalar("SELECT Rate FROM CLoanSchedules WHERE [Number] = ?", {b.loan}).toDouble(), 0.06);
     }

@@ -553,7 +553,11 @@ void frmLoanSchedules::cmdLoanClose_Click()
     const int unit = cboFreqUnits->currentIndex();
     r.unit = unit < 0 ? QString() : ScheduledPayments::Units().at(unit).code;
     r.frequency = ScheduledPayments::WholeCount(txtFreq->text(), nullptr);
-    // A refused change (a date, a rate or a unit) is shown by the caller and keeps the panel open.
+    // A date, a rate or a unit typed wrong is the user's to mend: said with the exclamation, the panel stays open.
+    if (const QString refusal = LoanStore::RateChangeRefusal(r); !refusal.isEmpty()) {
+        prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), Title);
+        return;
+    }
     LoanStore::ChangeRate(env().Connection(), r);
     const int position = adoSource->Position();
     m_skipSave = true;
