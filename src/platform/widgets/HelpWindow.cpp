@@ -33,9 +33,12 @@ public:
         if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier) return false;
         for (const QWidget* w = static_cast<QWidget*>(watched); w; w = w->parentWidget()) {
             const QString page = w->property(kPage).toString();
-            if (page.isEmpty()) continue;
-            HelpWindow::ShowPage(page, w->property(kTopic).toString());
-            return true;
+            if (!page.isEmpty()) {
+                HelpWindow::ShowPage(page, w->property(kTopic).toString());
+                return true;
+            }
+            // A modal message or question of a window is answered first: its owner's page would wait behind it.
+            if (w->isWindow() && w->isModal()) return false;
         }
         return false;
     }
