@@ -359,12 +359,27 @@ TEST_F(LoanWriterTest, TheUpgradeTakesTheZeroReferenceOffPostedRepayments)
     const LoanWriter::Created c = LoanWriter::Create(db(), truck(), env().UserName(), services.now());
     const qint64 parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now());
     EXPECT_TRUE(Db::scalar(db(), "SELECT PaymentNumber FROM BTransactions WHERE [Number] = ?", {parent}).isNull());
+    // And an instalment of a scheduled payment.
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('RENT01', 'Harbour Rentals')");
+    ScheduledPayments::Schedule rent;
+    rent.name = "Rent";
+    rent.supplier = "RENT01";
+    rent.account = "4008";
+    rent.paymentType = "Cheque";
+    rent.startDate = "15/01/2024";
+    rent.number = "2";
+    rent.amount = "100";
+    rent.frequency = "1";
+    rent.unit = 2;
+    const ScheduledPayments::Created schedule = ScheduledPayments::Create(db(), rent, QDate(2024, 1, 1));
+    const qint64 instalment = ScheduledPayments::PayInvoiceScheduleLine(db(), schedule.lines[0], env().UserName(), services.now());
+    EXPECT_TRUE(Db::scalar(db(), "SELECT PaymentNumber FROM BTransactions WHERE [Number] = ?", {instalment}).isNull());
     // As an older program wrote them; and a row of the user's own numbered "0".
     Db::exec(db(), "UPDATE BTransactions SET PaymentNumber = '0'");
     CashbookRecord::Insert(db(), {{"Number", 9001}, {"Date", QDate(2024, 2, 1)}, {"Account", "4001"}, {"Amount", 5.0},
                                   {"PaymentNumber", "0"}, {"Details", "Sched. typed by hand"}});
     env().SaveSetting("VersionRevision", "155");
     ASSERT_TRUE(modUpgrade::UpgradeDataFile(nullptr, true));
-    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE PaymentNumber IS NULL").toInt(), 3);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE PaymentNumber IS NULL").toInt(), 4);
     EXPECT_EQ(Db::scalar(db(), "SELECT PaymentNumber FROM BTransactions WHERE [Number] = 9001").toString(), "0");
 }
