@@ -1,4 +1,5 @@
 #include "DataFileFixture.h"
+#include "RentSchedule.h"
 #include "TableDump.h"
 
 #include "base/AppError.h"
@@ -361,17 +362,7 @@ TEST_F(LoanWriterTest, TheUpgradeTakesTheZeroReferenceOffPostedRepayments)
     EXPECT_TRUE(Db::scalar(db(), "SELECT PaymentNumber FROM BTransactions WHERE [Number] = ?", {parent}).isNull());
     // And an instalment of a scheduled payment.
     Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('RENT01', 'Harbour Rentals')");
-    ScheduledPayments::Schedule rent;
-    rent.name = "Rent";
-    rent.supplier = "RENT01";
-    rent.account = "4008";
-    rent.paymentType = "Cheque";
-    rent.startDate = "15/01/2024";
-    rent.number = "2";
-    rent.amount = "100";
-    rent.frequency = "1";
-    rent.unit = 2;
-    const ScheduledPayments::Created schedule = ScheduledPayments::Create(db(), rent, QDate(2024, 1, 1));
+    const ScheduledPayments::Created schedule = ScheduledPayments::Create(db(), RentSchedule(), QDate(2024, 1, 1));
     const qint64 instalment = ScheduledPayments::PayInvoiceScheduleLine(db(), schedule.lines[0], env().UserName(), services.now());
     EXPECT_TRUE(Db::scalar(db(), "SELECT PaymentNumber FROM BTransactions WHERE [Number] = ?", {instalment}).isNull());
     // As an older program wrote them; and a row of the user's own numbered "0".

@@ -1,4 +1,5 @@
 #include "DataFileFixture.h"
+#include "RentSchedule.h"
 #include "TableDump.h"
 
 #include "base/AppError.h"
@@ -21,21 +22,7 @@ protected:
         services.clock = [] { return QDateTime(QDate(2024, 6, 3), QTime(9, 30)); };
     }
 
-    Schedule rent(bool prepay = false)
-    {
-        Schedule s;
-        s.name = "Rent";
-        s.supplier = "RENT01";
-        s.account = "4008";
-        s.paymentType = "Cheque";
-        s.startDate = "15/01/2024";
-        s.number = "3";
-        s.amount = "100";
-        s.frequency = "1";
-        s.unit = 2;
-        s.prepay = prepay;
-        return s;
-    }
+    Schedule rent(bool prepay = false) { return RentSchedule(prepay); }
 
     int count(const QString& table) { return Db::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(); }
     qint64 counter(const QString& name)
