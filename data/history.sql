@@ -236,3 +236,13 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 141, 3, 'INSERT INTO UUsers_Widened (rowid, [Username], [Password], [AccessLevel], [LastLogin], [AllowUsers], [AllowDeletes], [AllowMaintenance], [NotifySchedules], [NotifyLoans]) SELECT rowid, [Username], [Password], [AccessLevel], [LastLogin], [AllowUsers], [AllowDeletes], [AllowMaintenance], [NotifySchedules], [NotifyLoans] FROM UUsers'),
     (1, 0, 141, 4, 'DROP TABLE UUsers'),
     (1, 0, 141, 5, 'ALTER TABLE UUsers_Widened RENAME TO UUsers');
+-- 1.0 revision 155: the quotation's opening text as first given puts the contact on an attention
+-- line under the address rather than after "Dear", which printed "Dear ," for a client without a
+-- contact; a text the user has changed stays as it is.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 155, 1, 'UPDATE UTemplates SET [Template] = ''{DATE}<br><br>{CLIENT_NAME}<br>{CLIENT_ADDRESS}<br>{CONTACT_NAME}<br><br>Thank you for the opportunity to quote. We are pleased to submit the following quotation.'' WHERE [Type] = ''PreQuote'' AND [Template] = ''{DATE}<br><br>{CLIENT_NAME}<br>{CLIENT_ADDRESS}<br><br>Dear {CONTACT_NAME},<br><br>Thank you for the opportunity to quote. We are pleased to submit the following quotation.''');
+
+-- 1.0 revision 156: the cashbook rows of posted scheduled payments and loan repayments carry no
+-- reference, where they carried "0".
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 156, 1, 'UPDATE BTransactions SET PaymentNumber = NULL WHERE PaymentNumber = ''0'' AND (ReferenceCode = ''LOANPMT'' OR ([Number] IN (SELECT p.TransactionNumber FROM CInvoicePayments AS p INNER JOIN CInvoiceLines AS l ON l.LineNumber = p.InvoiceLineNumber INNER JOIN CInvoiceTemplates AS t ON t.[Number] = l.TemplateNumber WHERE COALESCE(t.ScheduleNumber, 0) <> 0) AND Details LIKE ''Sched. %''))');

@@ -102,7 +102,7 @@ INSERT INTO BPaymentTypes ([PaymentType]) VALUES ('Withholding Tax');
 -- Standard texts. Line breaks are stored as <br>.
 INSERT INTO UTemplates ([Name], [Type], [Template]) VALUES ('Invoice notes', 'InvoiceNotes', 'Payment is due within the terms shown on this invoice.<br>Please quote the invoice number with your payment.');
 INSERT INTO UTemplates ([Name], [Type], [Template]) VALUES ('Purchase order notes', 'PurchaseOrderNotes', 'Please quote our purchase order number on all invoices and delivery dockets.<br>Deliveries are accepted during business hours unless arranged otherwise.');
-INSERT INTO UTemplates ([Name], [Type], [Template]) VALUES ('Quotation opening text', 'PreQuote', '{DATE}<br><br>{CLIENT_NAME}<br>{CLIENT_ADDRESS}<br><br>Dear {CONTACT_NAME},<br><br>Thank you for the opportunity to quote. We are pleased to submit the following quotation.');
+INSERT INTO UTemplates ([Name], [Type], [Template]) VALUES ('Quotation opening text', 'PreQuote', '{DATE}<br><br>{CLIENT_NAME}<br>{CLIENT_ADDRESS}<br>{CONTACT_NAME}<br><br>Thank you for the opportunity to quote. We are pleased to submit the following quotation.');
 INSERT INTO UTemplates ([Name], [Type], [Template]) VALUES ('Quotation closing text', 'PostQuote', 'This quotation is valid for 30 days. Prices include GST where shown.<br><br>Please contact us if you have any questions.<br><br>Yours faithfully,<br><br>{BUSINESS_NAME}');
 
 -- Billing codes of patient bill lines.

@@ -35,6 +35,9 @@ ReportModel Build(const ReportParameters& parameters, QSqlDatabase db)
         model.removed << QString::fromLatin1(Part);
         return model;
     }
+    // A period without cashbook rows leaves the statement out: its column headings would stand alone over the
+    // worksheet.
+    if (model.isEmpty()) model.removed << QString::fromLatin1(Statement);
     const QString file = FileName(vb::Nz(statement.value(0)).toString());
     const QDate imported = vb::DateFromSql(statement.value(1));
     statement.finish();

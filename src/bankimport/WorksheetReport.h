@@ -17,5 +17,7 @@ ReportModel Build(const ReportParameters& parameters, QSqlDatabase db);
 inline constexpr char Section[] = "Worksheet";
 inline constexpr char Heading[] = "WorksheetHeading";
 inline constexpr char Part[] = "WorksheetPart";
+// The element of the bank reconciliation statement itself.
+inline constexpr char Statement[] = "Detail";
 
 } // namespace WorksheetReport

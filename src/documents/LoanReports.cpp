@@ -29,7 +29,7 @@ ReportModel Loan::Build(const ReportParameters& parameters, QSqlDatabase db) con
         interest += l.interest;
         total += l.total;
     }
-    detail.rows.append({{QStringLiteral("Total"), principal, interest, total, QVariant()}, Report::Style::GrandTotal});
+    detail.rows.append({{QStringLiteral("Total"), principal, interest, total, QVariant()}, Report::Style::Total});
     return model;
 }
 

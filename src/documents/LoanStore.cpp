@@ -133,15 +133,22 @@ QList<StoredLine> Lines(QSqlDatabase db, qint64 loan)
     return lines;
 }
 
+QString RateChangeRefusal(const RateChangeRequest& r)
+{
+    if (!dateOf(r.effectiveDate).isValid()) return QString::fromLatin1(InvalidDate);
+    if (ScheduledPayments::UnitIndex(r.unit) < 0) return QString::fromLatin1(NoUnit);
+    bool ok = false;
+    NewRate(r.newRate, &ok);
+    return ok ? QString() : QString::fromLatin1(InvalidRate);
+}
+
 bool ChangeRate(QSqlDatabase db, const RateChangeRequest& r)
 {
+    if (const QString refusal = RateChangeRefusal(r); !refusal.isEmpty()) throw AppError(refusal);
     const QDate effective = dateOf(r.effectiveDate);
-    if (!effective.isValid()) throw AppError(QString::fromLatin1(InvalidDate));
-    if (ScheduledPayments::UnitIndex(r.unit) < 0) throw AppError(QString::fromLatin1(NoUnit));
     bool ok = false;
     RateTerms terms;
     terms.annualRate = NewRate(r.newRate, &ok);
-    if (!ok) throw AppError(QString::fromLatin1(InvalidRate));
     terms.frequency = std::max(1, r.frequency);
     terms.unit = r.unit;
     terms.interestOnly = r.loanType == QLatin1String(LoanSchedule::InterestOnly);

@@ -89,6 +89,9 @@ struct RateChangeRequest {
 // written), then in one transaction stores the new Rate on that loan alone and rewrites the lines
 // RateChanged returns. Returns false, writing nothing (not even the rate), when no line changes.
 bool ChangeRate(QSqlDatabase db, const RateChangeRequest& r);
+// What ChangeRate would refuse in the values typed (InvalidDate, NoUnit or InvalidRate); empty
+// when they may be used.
+QString RateChangeRefusal(const RateChangeRequest& r);
 
 // ---- The loan details panel ---------------------------------------------------------------------
 

@@ -78,7 +78,8 @@ QString ReplaceTemplateFields(const QString& text, const std::optional<TemplateC
         values[3] = withPrefix(QStringLiteral("Fax: "), c.Fax);
         values[4] = withPrefix(QStringLiteral("Mobile: "), c.Mobile);
         values[5] = esc(c.Email);
-        values[6] = withPrefix(QStringLiteral("Att: "), c.Contact);
+        // The contact's names are joined by blanks: blanks alone are no contact.
+        values[6] = c.Contact.trimmed().isEmpty() ? QString() : withPrefix(QStringLiteral("Att: "), c.Contact);
     }
     for (int i = 0; i < 7; ++i) r.replace(QString::fromLatin1(tokens[i]), values[i]);
     r.replace(QStringLiteral("{BUSINESS_NAME}"), esc(context.BusinessName));

@@ -92,6 +92,35 @@ std::optional<Bill> BillOf(QSqlDatabase db, qint64 invoiceNumber)
     return Bill{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toInt()};
 }
 
+std::optional<BillOfLine> PostedBillOfLine(QSqlDatabase db, const QString& letter, qint64 lineNumber)
+{
+    if (InvoiceStore::Letter(letter) != QLatin1String("D")) return std::nullopt;
+    // The bill's lines reach invoices with their own line number as the reference.
+    QSqlQuery q = Db::exec(
+        db,
+        QStringLiteral("SELECT b.[Number], COALESCE(c.[Name], b.Client), t.[Date] FROM DInvoiceLines AS l "
+                       "INNER JOIN MBillLines AS bl ON l.ReferenceNumber = CAST(bl.LineNumber AS TEXT) "
+                       "INNER JOIN MBills AS b ON b.[Number] = bl.BillNumber "
+                       "LEFT JOIN BClients AS c ON c.[Number] = b.Client "
+                       "LEFT JOIN MTimesheets AS t ON t.[Number] = b.SheetNumber "
+                       "WHERE l.LineNumber = ? AND b.Posted <> 0 AND (b.InvoiceNumber = l.InvoiceNumber OR l.InvoiceNumber IN "
+                       "(SELECT [Number] FROM DInvoices WHERE Client <> '' AND Client IN (?, ?))) "
+                       "ORDER BY b.[Number] LIMIT 1"),
+        {lineNumber, AppEnvironment::GetSetting(db, QStringLiteral("MedicareClient")).trimmed(),
+         AppEnvironment::GetSetting(db, QStringLiteral("RepatClient")).trimmed()});
+    if (!q.next()) return std::nullopt;
+    return BillOfLine{q.value(0).toLongLong(), q.value(1).toString(), vb::DateFromSql(q.value(2))};
+}
+
+QString DeleteBillLineQuestion(const BillOfLine& bill)
+{
+    const QString day = bill.Day.isValid() ? QStringLiteral(" of ") + vb::FormatDate(bill.Day, QStringLiteral("dd/mm/yyyy")) : QString();
+    return QStringLiteral("This line was posted from bill %1 of %2%3. Deleting it shows the bill as not posted, so that it can "
+                          "be posted again. Delete the line ?..")
+        .arg(bill.Number)
+        .arg(bill.Patient, day);
+}
+
 namespace {
 
 bool isBlank(const QVariant& v) { return vb::IsNull(v) || v.toString().isEmpty(); }
@@ -211,6 +240,13 @@ bool LineSave::BeforeDelete(QSqlDatabase db, const QString& letter, Recordset& r
                         title);
         return true;
     }
+    DeletedLineBill = 0;
+    if (const std::optional<BillOfLine> bill = PostedBillOfLine(db, letter, number)) {
+        if (prompt().msgBox(DeleteBillLineQuestion(*bill), int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
+                            QStringLiteral("Confirmation")) != MsgBox::Yes)
+            return true;
+        DeletedLineBill = bill->Number;
+    }
     DeletedLineNumber = number;
     DeletedLineAccount = row.Value(QStringLiteral("Account")).toString();
     LineStillDue = vb::Nz(row.Value(QStringLiteral("StillDue")), 0).toDouble();
@@ -221,6 +257,10 @@ bool LineSave::AfterDelete(QSqlDatabase db, const QString& letter, const QString
 {
     const double was = LineStillDue;
     LineStillDue = 0;
+    if (DeletedLineBill != 0) {
+        Db::exec(db, QStringLiteral("UPDATE MBills SET Posted = 0 WHERE [Number] = ?"), {DeletedLineBill});
+        DeletedLineBill = 0;
+    }
     if (was == 0 || DeletedLineNumber == 0) return false;
     LineAuditAction = QString::fromLatin1(AuditWriter::Deleted);
     writeAudit(db, letter, LineAuditAction, DeletedLineAccount, -was, DeletedLineNumber, user, now);

@@ -74,6 +74,17 @@ struct Bill {
 };
 std::optional<Bill> BillOf(QSqlDatabase db, qint64 invoiceNumber);
 
+// The posted patient bill a debtor invoice line was posted from (the bill's own invoice, or the
+// day's Medicare or veterans' bulk-bill invoice), named for the user; nothing for another line.
+struct BillOfLine {
+    qint64 Number = 0;
+    QString Patient;
+    QDate Day;
+};
+std::optional<BillOfLine> PostedBillOfLine(QSqlDatabase db, const QString& letter, qint64 lineNumber);
+// The question that comes before such a line is deleted.
+QString DeleteBillLineQuestion(const BillOfLine& bill);
+
 // What the screen keeps for its line grid between the grid's events.
 class LineSave {
 public:
@@ -85,6 +96,7 @@ public:
     QString LineAuditAction;
     qint64 DeletedLineNumber = 0;
     QString DeletedLineAccount;
+    qint64 DeletedLineBill = 0; // the posted patient bill the line came from, 0 for none
 
     // A new row was started (its defaults set).
     void NewLine();
@@ -108,11 +120,13 @@ public:
     bool WritePending() const { return m_pending != nullptr; }
 
     // Before a stored line is removed (row on it): the delete right and the refusal of a line
-    // with payments allocated to it are checked (messages shown, true: keep the line), and the
-    // line is remembered. A started row may always go.
+    // with payments allocated to it are checked, and a line posted from a patient bill is removed
+    // only after the user's Yes to a question naming the bill (messages shown, true: keep the
+    // line); the line is remembered. A started row may always go.
     bool BeforeDelete(QSqlDatabase db, const QString& letter, Recordset& row, bool startedRow, const QString& title);
-    // After the removal: its audit row when the line still had something due. Runs in the
-    // caller's transaction. True when an audit row was written. Raises DbError.
+    // After the removal: the bill the line came from is no longer posted (so it can be posted
+    // again), and the audit row when the line still had something due. Runs in the caller's
+    // transaction. True when an audit row was written. Raises DbError.
     bool AfterDelete(QSqlDatabase db, const QString& letter, const QString& user, const QDateTime& now);
 
 private:

@@ -88,6 +88,8 @@ QStringList Check(const Schedule& s)
     else if (WholeCount(s.number, &whole); !whole)
         lines << QStringLiteral(" - The number of payments must be a whole number from 1 to 9999");
     if (!vb::IsNumeric(s.amount)) lines << QStringLiteral(" - You must enter the amount of each repayment");
+    // An instalment of nothing (or less) would never be offered as due.
+    else if (vb::ToNumber(s.amount) < 0.005) lines << QStringLiteral(" - The amount of each repayment must be more than $0.00");
     if (s.unit < 0 || s.unit >= Units().size() || !vb::IsNumeric(s.frequency))
         lines << QStringLiteral(" - You must specify the frequency of repayments");
     else if (WholeCount(s.frequency, &whole); !whole)
@@ -220,7 +222,7 @@ qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString&
     CashbookRow row;
     row.Date = date;
     row.PaymentType = textOrNull(paymentType).toString();
-    row.PaymentNumber = QStringLiteral("0");
+    // No reference: nothing for the cashbook's Reference column to show.
     row.Details = QStringLiteral("Sched. ") + description;
     row.AmountMultiplier = -1;
     row.Payment = true;
@@ -270,7 +272,6 @@ qint64 PayLoanScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString& us
         f.ParentNumber = parent;
         f.Date = date;
         f.PaymentType = paymentType.toString();
-        f.PaymentNumber = QStringLiteral("0");
         f.Details = details + description;
         f.AmountMultiplier = multiplier;
         f.Payment = true;

@@ -53,12 +53,17 @@ void SaveDefaults(QSqlDatabase db, const QString& letter, qint64 number, const Q
              {client.isEmpty() ? QVariant() : QVariant(client), account.isEmpty() ? QVariant() : QVariant(account), number});
 }
 
+void RenameLines(QSqlDatabase db, const QString& letter, qint64 number, const QString& name)
+{
+    Db::exec(db, QStringLiteral("UPDATE %1 SET Description = ? WHERE TemplateNumber = ?").arg(InvoiceStore::LineTable(letter)),
+             {name, number});
+}
+
 void Rename(QSqlDatabase db, const QString& letter, qint64 number, const QString& name)
 {
     if (name.isEmpty()) return;
     Transaction tx(db);
-    Db::exec(db, QStringLiteral("UPDATE %1 SET Description = ? WHERE TemplateNumber = ?").arg(InvoiceStore::LineTable(letter)),
-             {name, number});
+    RenameLines(db, letter, number, name);
     Db::exec(db, QStringLiteral("UPDATE %1 SET Description = ? WHERE [Number] = ?").arg(table(letter)), {name, number});
     tx.commit();
 }

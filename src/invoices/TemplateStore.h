@@ -30,6 +30,9 @@ qint64 NewTemplate(QSqlDatabase db, const QString& letter, const QString& name);
 void SaveDefaults(QSqlDatabase db, const QString& letter, qint64 number, const QString& client, const QString& account);
 // Gives the template and all its lines the new name, in one transaction. Empty: nothing.
 void Rename(QSqlDatabase db, const QString& letter, qint64 number, const QString& name);
+// The lines' part of a rename (every line of the template takes the name), for a caller that
+// writes the template row itself in its transaction. Raises DbError.
+void RenameLines(QSqlDatabase db, const QString& letter, qint64 number, const QString& name);
 
 // True when a payment is allocated to any of the template's lines (or, with a line, to that line).
 bool HasPayments(QSqlDatabase db, const QString& letter, qint64 templateNumber);

@@ -190,6 +190,17 @@ public:
         row += 2;
     }
     void boldRow() { m_sheet.SetRow(row, 15, plain(true)); }
+    // The captions of the line columns, bold, on a row of their own over the lines.
+    void columnHeadings()
+    {
+        static const char* const captions[] = {"Account", "Date", "Reconciled", "Details", "Tax Code", "Excl. GST", "GST", "Total"};
+        for (int col = 1; col <= 8; ++col) {
+            CellStyle style = plain(true);
+            if (col >= 6) style.align = CellStyle::Right;
+            text(col, QString::fromLatin1(captions[col - 1]), style);
+        }
+        row += 1;
+    }
 
     // The lines grouped by account, each account closed by its total; returns their sums.
     Sums writeLines(const QList<Line>& lines)
@@ -406,6 +417,7 @@ void WriteBasWorksheet(SheetWriter& sheet, QSqlDatabase db, const QString& Usern
                                         + (box.NonStandard ? QString() : QStringLiteral(" (%1)").arg(box.FieldCode));
                 pass.text(1, heading, plain(true));
                 pass.row += 2;
+                pass.columnHeadings();
                 const QStringList accounts = TaxFormRules::ListItems(box.AccountList);
                 QList<Line> lines;
                 if (!accounts.isEmpty()) {
@@ -434,6 +446,7 @@ void WriteBasWorksheet(SheetWriter& sheet, QSqlDatabase db, const QString& Usern
     pass.boldRow();
     pass.text(1, QStringLiteral("Unreconciled transactions"), plain(true));
     pass.row += 2;
+    pass.columnHeadings();
     const Sums unreconciled =
         pass.writeLines(readLines(db, QStringLiteral("t.Reconciled = 0 AND t.[Date] >= ? AND t.[Date] < ?"),
                                   {from, dayAfter}));

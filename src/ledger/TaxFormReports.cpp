@@ -172,6 +172,8 @@ ReportModel CalculationsReport::Build(const ReportParameters& parameters, QSqlDa
                                                                      {QStringLiteral("Amount"), K::Money}});
     // The workbook's columns: A the label or account, B the date, D the details, H the total.
     for (const RowCollector::Line& line : std::as_const(sheet.lines)) {
+        // The workbook's column captions (text in the total column): the report heads its own columns.
+        if (line.cells.value(8).typeId() == QMetaType::QString) continue;
         Report::Row row;
         row.cells = {line.cells.value(1), line.cells.value(2), line.cells.value(4), line.cells.value(8)};
         if (line.boldRow)

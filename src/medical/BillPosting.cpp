@@ -113,6 +113,11 @@ QString PostedMeanwhileText(qint64 invoice)
     return QStringLiteral("Another user has posted this bill to invoice %1 in the meantime.").arg(invoice);
 }
 
+bool IsPosted(QSqlDatabase db, qint64 bill)
+{
+    return Db::scalar(db, QStringLiteral("SELECT 1 FROM MBills WHERE [Number] = ? AND Posted <> 0"), {bill}).isValid();
+}
+
 QString RepostRefusal(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate&)
 {
     if (invoiceNumber != 0) {

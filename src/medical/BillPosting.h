@@ -46,6 +46,8 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
 // The bill's invoice number as stored: 0 while it is unposted, -1 when the bill is gone.
 qint64 StoredInvoice(QSqlDatabase db, qint64 bill);
 QString PostedMeanwhileText(qint64 invoice);
+// True while the bill stands posted (a deleted line of its invoice takes that back).
+bool IsPosted(QSqlDatabase db, qint64 bill);
 
 // Why an earlier posting of the bill may not be re-created; empty when nothing stands in the way.
 QString RepostRefusal(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day);

@@ -677,10 +677,19 @@ TEST_F(WorksheetsScreenTest, PrintShowsTheBankStatementWithTheWorksheetsLines)
     window->resize(900, 800);
     window->preview()->fitToWidth();
     screenshot(window, "BankStatement_worksheet");
-    const QString pdf = path("worksheet.pdf");
+    const QString pdf = QDir(testOutputDir()).filePath("worksheet.pdf");
+    QFile::remove(pdf);
     ASSERT_TRUE(window->SaveAsPdf(pdf));
+    PdfTools::firstPagePng(pdf, QDir(testOutputDir()).filePath("worksheet-page1"));
     const QString text = PdfTools::text(pdf);
     EXPECT_TRUE(text.contains("Worksheet cba.csv, imported 20 January 2025")) << text.toStdString();
+    // The statement's headings once, over the statement, each clear of the next.
+    EXPECT_EQ(text.count("Date Presented"), 1);
+    for (const auto& [left, right] : {std::pair{"Presented", "Account"}, {"Receipts", "Balance"}, {"Type", "Reference"}}) {
+        const QRectF a = PdfTools::wordBox(pdf, left), b = PdfTools::wordBox(pdf, right);
+        ASSERT_FALSE(a.isEmpty() || b.isEmpty()) << left << right;
+        EXPECT_GT(b.left() - a.right(), 6) << left << " and " << right << " run together";
+    }
     EXPECT_TRUE(text.contains("Uploaded"));
     EXPECT_TRUE(text.contains("Total payments"));
     delete window;
@@ -747,3 +756,52 @@ TEST_F(WorksheetsScreenTest, TheImportCheckBoxTogglesOnOneClickAnywhereInItsCell
     EXPECT_EQ(stored("WillImport", description).toBool(), !before);
     screenshot(w, "frmWorksheets_import_ticked");
 }
+namespace {
+
+// A worksheet of a period without cashbook rows prints without the statement's column headings
+// standing alone over it; long enough to be laid out page by page, each page starts with the
+// worksheet's own headings.
+TEST_F(WorksheetsScreenTest, AWorksheetPrintsUnderItsOwnHeadingsOnly)
+{
+    const QString csv = QDir(testOutputDir()).filePath("long.csv");
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Date,Amount,Description,Balance\n");
+        for (int i = 0; i < 450; ++i)
+            f.write(QStringLiteral("%1/02/2025,\"-%2.00\",\"EFTPOS SHOP %3\",\"+100.00\"\n")
+                        .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                        .arg(10 + i)
+                        .arg(i)
+                        .toUtf8());
+    }
+    setDay(QDate(2025, 3, 1));
+    ImportCallbacks quiet;
+    quiet.AskNewType = [](const QString& word) { return NewTypeAnswer{"create", word}; };
+    const ImportResult r = ImportBankStatement(db(), "cba", csv, false, quiet);
+    ASSERT_TRUE(r.ok());
+
+    auto doc = QtReportEngine::instance().OpenReport("BankStatement");
+    doc->SetParameter("StartDate", QDate(2025, 2, 1));
+    doc->SetParameter("EndDate", QDate(2025, 2, 28));
+    doc->SetParameter("ImportStatement", r.Statement);
+    doc->ShowDocument();
+    frmReport* window = QtReportEngine::instance().lastReportWindow();
+    ASSERT_NE(window, nullptr);
+    const QString pdf = QDir(testOutputDir()).filePath("long-worksheet.pdf");
+    QFile::remove(pdf);
+    ASSERT_TRUE(window->SaveAsPdf(pdf));
+    PdfTools::firstPagePng(pdf, QDir(testOutputDir()).filePath("long-worksheet-page1"));
+    delete window;
+    const QString all = PdfTools::text(pdf);
+    EXPECT_EQ(all.count("Date Presented"), 0) << "no statement rows: no statement headings";
+    EXPECT_TRUE(PdfTools::text(pdf, 1).contains("Worksheet long.csv, imported 1 March 2025"));
+    EXPECT_GT(PdfTools::pages(pdf), 2);
+    for (int page = 2; page <= PdfTools::pages(pdf); ++page) {
+        SCOPED_TRACE(page);
+        const QString text = PdfTools::text(pdf, page);
+        EXPECT_TRUE(text.contains("Payment Type")) << "each page of the worksheet starts with its own headings";
+    }
+}
+
+} // namespace

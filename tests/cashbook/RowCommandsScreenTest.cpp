@@ -332,6 +332,21 @@ TEST_F(RowCommandsScreenTest, ThePopupMenuHoldsTheRowCommandsTheViewAndTheSwitch
     ASSERT_TRUE(grid()->Find("Number = 1"));
     form->mnuShowDebitsCredits->trigger();
     EXPECT_EQ(viewsShown, QList<qint64>({1}));
+    // The real view, closed by Esc: the focus comes back to the grid, not to a button.
+    windows.registerScreen("frmDebitCredit", [] { return new frmDebitCredit; });
+    bool closed = false;
+    QTimer::singleShot(100, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+            closed = true;
+        }
+    });
+    form->mnuShowDebitsCredits->trigger();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QWidget* focus = form->focusWidget();
+    EXPECT_TRUE(focus && (focus == grid() || grid()->isAncestorOf(focus))) << (focus ? focus->objectName().toStdString() : "none");
+    windows.registerScreen("frmDebitCredit", [this] { return new DebitCreditView(&viewsShown); });
     form->cmdNew->click(); // on the new row: nothing
     form->mnuShowDebitsCredits->trigger();
     EXPECT_EQ(viewsShown.size(), 1);

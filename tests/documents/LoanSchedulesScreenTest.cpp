@@ -266,6 +266,7 @@ TEST_F(LoanSchedulesScreenTest, TheRatePanelChangesTheRateFromADate)
         w->txtChangeDate->setText(x.date);
         w->cmdLoanClose->click();
         EXPECT_EQ(prompt.messages.last().text, x.message);
+        EXPECT_EQ(prompt.messages.last().flags & 0x70, int(MsgBox::Exclamation)) << "invalid input, not a failure";
         EXPECT_TRUE(w->Loan->isVisible());
         EXPECT_DOUBLE_EQ(scalar("SELECT Rate FROM CLoanSchedules WHERE [Number] = ?", {b.loan}).toDouble(), 0.06);
     }
@@ -419,6 +420,8 @@ TEST_F(LoanSchedulesScreenTest, TheLoanFieldsAreWrittenOrAFailureIsShown)
     w->txtNumber->setText("twelve");
     EXPECT_FALSE(w->CommitChanges());
     EXPECT_EQ(prompt.messages.last().title, "Loan Schedules");
+    // A value typed wrong is the user's to mend: the exclamation, not the critical icon.
+    EXPECT_EQ(prompt.messages.last().flags & 0x70, int(MsgBox::Exclamation));
     EXPECT_EQ(scalar("SELECT NumberOfPayments FROM CLoanSchedules").toInt(), 12);
 }
 
@@ -461,4 +464,9 @@ TEST_F(LoanSchedulesScreenTest, ThePrintedLoanFirstPage)
     const QString text = PdfTools::text(pdf);
     EXPECT_TRUE(text.contains("Truck"));
     EXPECT_TRUE(text.contains("$10,327.96")); // the repayments as posted, each in whole cents
+    // The total row in the lines' own columns, each figure clear of the next.
+    const QRectF interest = PdfTools::wordBox(pdf, "$327.96"), total = PdfTools::wordBox(pdf, "$10,327.96");
+    ASSERT_FALSE(interest.isEmpty() || total.isEmpty());
+    EXPECT_GT(total.left() - interest.right(), 20);
+    EXPECT_NEAR(total.right(), PdfTools::wordBox(pdf, "$860.66").right(), 1.5);
 }

@@ -15,6 +15,7 @@
 #include "invoices/InvoiceStore.h"
 #include "invoices/screens/frmClients.h"
 #include "platform/UserRights.h"
+#include "platform/widgets/Accessibility.h"
 #include "platform/widgets/QtReportEngine.h"
 #include "platform/widgets/frmReport.h"
 
@@ -220,6 +221,8 @@ TEST_F(PurchaseOrdersScreenTest, TheSupplierBoxTheDeliveryPanelFreightAndNotes)
     w->cboClient->setFocus();
     w->cboClient->setEditText("Northside Mills");
     EXPECT_EQ(w->txtClient->text(), "MILLS");
+    EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM CPurchaseOrders WHERE [Number] = 1").toString(), "MILLS")
+        << "the supplier chosen is stored at once";
     const QStringList expected = {"1 Main St", "Springfield", "NSW", "2000", "Harbour Street Bakery"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(w->txtShip[i]->text(), expected[i]) << i;
     EXPECT_TRUE(w->cmdShip->isEnabled());
@@ -255,6 +258,14 @@ TEST_F(PurchaseOrdersScreenTest, TheSupplierBoxTheDeliveryPanelFreightAndNotes)
     EXPECT_EQ(prompt.messages[0].text, InvoiceStore::NoClientToUpdateText);
     w->txtClient->setText("MILLS");
 
+    // "Freight & delivery" keeps its "&" as the caption that leads the box, and names it so.
+    Accessibility::Complete(w);
+    QLabel* freight = nullptr;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->buddy() == w->txtFreight) freight = l;
+    ASSERT_NE(freight, nullptr);
+    EXPECT_TRUE(freight->text().endsWith("&& delivery")) << freight->text().toStdString();
+    EXPECT_EQ(w->txtFreight->accessibleName(), "Freight & delivery");
     // Freight 100 at the rate 0.1.
     type(w->txtFreight, "100", w->txtDate);
     EXPECT_EQ(w->txtFreightTax->text(), "10");

@@ -97,6 +97,21 @@ TEST_F(InvoiceTemplatesScreenTest, AnEmptyLedgerThenANewTemplateRenamedAndDelete
     w->RenameTemplate();
     EXPECT_EQ(Db::scalar(db(), "SELECT Description FROM DInvoiceTemplates").toString(), "Lease");
 
+    // A name typed into "Template Name" is the template's name once the screen saves, its lines' too.
+    w->cboTemplates->lineEdit()->setFocus();
+    w->cboTemplates->lineEdit()->selectAll();
+    QTest::keyClicks(w->cboTemplates->lineEdit(), "Shop lease");
+    w->cmdPrint_Click();
+    EXPECT_EQ(Db::scalar(db(), "SELECT Description FROM DInvoiceTemplates").toString(), "Shop lease");
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM DInvoiceLines WHERE Description = 'Shop lease'").toInt(), 2);
+    EXPECT_EQ(w->cboTemplates->currentText(), "Shop lease");
+    // An emptied box renames nothing and shows the name again.
+    w->cboTemplates->lineEdit()->selectAll();
+    QTest::keyClick(w->cboTemplates->lineEdit(), Qt::Key_Delete);
+    w->cmdPrint_Click();
+    EXPECT_EQ(Db::scalar(db(), "SELECT Description FROM DInvoiceTemplates").toString(), "Shop lease");
+    EXPECT_EQ(w->cboTemplates->currentText(), "Shop lease");
+
     prompt.answers = {MsgBox::Yes};
     w->DeleteTemplate();
     ASSERT_FALSE(prompt.messages.isEmpty());
@@ -246,6 +261,15 @@ TEST_F(InvoiceTemplatesScreenTest, PayingAScheduledTemplateTransfersTheCurrentIn
     EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT StillDue FROM CInvoiceLines WHERE LineNumber = ?", {c.lines[0]}).toDouble(), 0);
     EXPECT_DOUBLE_EQ(w->dgLines->ColumnValue(TL::StillDueCol).toDouble(), 0); // the grid shows it at once
     EXPECT_FALSE(w->Payment); // no payment dialog for a scheduled template
+
+    // Pay again on the posted instalment: refused at once, nothing asked.
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::Yes};
+    w->cmdPay_Click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, ScheduledPayments::AlreadyPostedText);
+    EXPECT_EQ(prompt.messages[0].flags & 0x70, int(MsgBox::Exclamation));
+    EXPECT_EQ(count("BTransactions"), 1);
 
     // Print saves what was typed, says so, and opens nothing.
     const QWidgetList before = QApplication::topLevelWidgets();

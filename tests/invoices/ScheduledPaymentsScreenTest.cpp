@@ -97,11 +97,23 @@ TEST_F(ScheduledPaymentsScreenTest, DoneWithTheDefaultsListsWhatIsMissingAndWrit
     EXPECT_EQ(prompt.messages[0].title, "Schedule");
     EXPECT_EQ(prompt.messages[0].text, "The information you provided is incomplete:\r\n\r\n"
                                        " - You must select an account\r\n - You must select a supplier\r\n"
+                                       " - The amount of each repayment must be more than $0.00\r\n"
                                        " - You must specify the frequency of repayments\r\n"
                                        " - You must select the type of payment\r\n");
     EXPECT_EQ(confirmed.count(), 0);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(count("CInvoiceSchedules"), 0);
+
+    // The payment types are offered in name order, whatever order they were added in.
+    Db::exec(db(), "INSERT INTO BPaymentTypes (PaymentType) VALUES ('Zip Pay'), ('Affirm')");
+    w->cboPayment->showPopup();
+    QStringList types;
+    for (int i = 0; i < w->cboPayment->count(); ++i) types << w->cboPayment->itemText(i);
+    w->cboPayment->hidePopup();
+    QStringList sorted = types;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_GT(types.size(), 3);
+    EXPECT_EQ(types, sorted);
 
     // Two and a half payments are refused as well.
     fillRent(w);

@@ -5,6 +5,7 @@
 #include "controls/PickerValue.h"
 #include "medical/BillPosting.h"
 #include "medical/BillStore.h"
+#include "invoices/screens/frmInvoices.h"
 #include "medical/screens/BillPanel.h"
 #include "platform/AppEnvironment.h"
 #include "platform/ReportBuilder.h"
@@ -449,4 +450,51 @@ TEST_F(BillPanelScreenTest, AnotherDayClosesTheBillFirst)
     EXPECT_FALSE(form->Bill->isVisible());
     EXPECT_TRUE(grid()->isEnabled());
     EXPECT_EQ(count("SELECT COUNT(*) FROM MBillLines"), 1);
+}
+
+// "&Delete line" on an invoice line posted from a patient bill asks first, naming the bill; a
+// deleted line leaves the bill not posted, so that posting it again asks nothing and writes the
+// line back.
+TEST_F(BillPanelScreenTest, AnInvoiceLineFromABillIsDeletedAfterAQuestionAndTheBillPostsAgain)
+{
+    open();
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    addLine(0, "pp - gap");
+    prompt.answers = {MsgBox::Yes};
+    form->Bill->cmdPostInvoice->click();
+    const qint64 invoice = value("SELECT InvoiceNumber FROM MBills WHERE Posted <> 0").toLongLong();
+    ASSERT_EQ(invoiceLines(invoice), QStringList({"Item 23|15"}));
+    auto* invoices = qobject_cast<frmInvoices*>(form->InvoiceForm());
+    ASSERT_TRUE(invoices && invoices->isVisible());
+    invoices->activateWindow();
+
+    QTableView* grid = invoices->dgLines->innerGrid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::No};
+    invoices->cmdDeleteLine->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, QString("This line was posted from bill %1 of Smith of 20/03/2026. Deleting it shows the bill "
+                                               "as not posted, so that it can be posted again. Delete the line ?..")
+                                           .arg(value("SELECT [Number] FROM MBills").toLongLong()));
+    EXPECT_EQ(prompt.messages[0].title, "Confirmation");
+    EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2));
+    EXPECT_EQ(invoiceLines(invoice).size(), 1) << "No keeps the line";
+    EXPECT_EQ(value("SELECT Posted FROM MBills").toInt(), 1);
+
+    prompt.answers = {MsgBox::Yes};
+    invoices->cmdDeleteLine->click();
+    EXPECT_TRUE(invoiceLines(invoice).isEmpty());
+    EXPECT_EQ(value("SELECT Posted FROM MBills").toInt(), 0) << "the bill shows as not posted";
+    EXPECT_EQ(value("SELECT InvoiceNumber FROM MBills").toLongLong(), invoice);
+
+    // Posted again: no re-post question, the line back on the same invoice.
+    prompt.messages.clear();
+    prompt.answers = {MsgBox::No};
+    form->Bill->cmdPostInvoice->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].title, "Posted");
+    EXPECT_EQ(invoiceLines(invoice), QStringList({"Item 23|15"}));
+    EXPECT_EQ(value("SELECT Posted FROM MBills").toInt(), 1);
 }

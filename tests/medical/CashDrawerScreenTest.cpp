@@ -1,4 +1,5 @@
 #include "DataFileFixture.h"
+#include "PdfTools.h"
 #include "TestPaths.h"
 
 #include "cashbook/CashbookRecord.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
+#include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -329,6 +331,21 @@ TEST_F(CashDrawerScreenTest, TheThreeReportsShowTheirFirstPage)
         window->resize(900, 700);
         window->preview()->fitToWidth();
         EXPECT_TRUE(window->grab().save(QDir(reportOutputDir()).filePath(name + ".png")));
+        if (name != QLatin1String("Daybook")) continue;
+        // The day sheet's narrow columns take their two-word headings on two lines, each clear of the next.
+        const QString pdf = QDir(reportOutputDir()).filePath("Daybook.pdf");
+        QFile::remove(pdf);
+        ASSERT_TRUE(window->SaveAsPdf(pdf));
+        PdfTools::firstPagePng(pdf, QDir(reportOutputDir()).filePath("Daybook-page1"));
+        const QRectF medicare = PdfTools::wordBox(pdf, "Medicare"), vet = PdfTools::wordBox(pdf, "Vet"),
+                     workers = PdfTools::wordBox(pdf, "Workers"), comp = PdfTools::wordBox(pdf, "Comp"),
+                     total = PdfTools::wordBox(pdf, "Total");
+        ASSERT_FALSE(medicare.isEmpty() || vet.isEmpty() || workers.isEmpty() || comp.isEmpty() || total.isEmpty());
+        EXPECT_GT(comp.top(), workers.bottom() - 1) << "Workers over Comp";
+        EXPECT_NEAR(comp.bottom(), medicare.bottom(), 1) << "the second lines stand on the row of the other headings";
+        EXPECT_GT(vet.left() - medicare.right(), 6);
+        EXPECT_GT(workers.left() - vet.right(), 6);
+        EXPECT_GT(total.left() - workers.right(), 6);
     }
 }
 

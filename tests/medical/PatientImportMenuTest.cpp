@@ -9,6 +9,7 @@
 #include "platform/Db.h"
 #include "platform/widgets/WindowRegistry.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QFile>
 #include <QtTest/QTest>
@@ -77,6 +78,9 @@ TEST_F(PatientImportMenuTest, ThirtyBadLinesShowOneMessageWithTwentyWarnings)
     ASSERT_TRUE(entry->isEnabled());
     prompt.texts = {path};
     entry->trigger();
+    // The progress window goes once the import is done; the summary stays.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && w->windowTitle() == "Progress") << "the progress window stays open";
     ASSERT_EQ(prompt.messages.size(), 1);
     const QStringList lines = prompt.messages[0].text.split('\n');
     ASSERT_EQ(lines.size(), 22);

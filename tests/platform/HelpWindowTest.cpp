@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -79,5 +80,10 @@ TEST(HelpWindowTest, OneWindowShowsPagesAtTheirTopics)
 
     window->resize(760, 620);
     window->grab().save(QDir(testOutputDir()).filePath("help-window.png"));
+
+    // Esc in the page closes the window.
+    window->browser()->setFocus();
+    QTest::keyClick(window->browser(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
     window->close();
 }

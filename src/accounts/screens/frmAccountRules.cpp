@@ -8,6 +8,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Recordset.h"
 #include "platform/UserRights.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QPushButton>
 
@@ -35,6 +36,7 @@ QList<ColumnDef> frmAccountRules::Columns(int level)
 frmAccountRules::frmAccountRules(QWidget* parent)
     : AccountTreeScreen(QStringLiteral("frmAccountRules"), QStringLiteral("Account Rules"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("chart-of-accounts.html"), QStringLiteral("roles"));
     resize(680, 500);
     // Every account has its rule: nothing is added here.
     cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("&Add New"), [] {});

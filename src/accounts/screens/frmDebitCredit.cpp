@@ -5,6 +5,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Guarded.h"
 #include "platform/Services.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 
 frmDebitCredit::frmDebitCredit(QWidget* parent) : QDialog(parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("cashbook.html"), QStringLiteral("overview"));
     setObjectName(QStringLiteral("frmDebitCredit"));
     setWindowTitle(QStringLiteral("Debits and Credits"));
     setModal(true);

@@ -15,6 +15,7 @@
 #include "platform/Recordset.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -49,6 +50,7 @@ QList<ColumnDef> frmOpeningBalances::Columns(int level)
 frmOpeningBalances::frmOpeningBalances(QWidget* parent)
     : AccountTreeScreen(QStringLiteral("frmOpeningBalances"), QStringLiteral("Opening Balances"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("chart-of-accounts.html"), QStringLiteral("overview"));
     resize(720, 540);
     auto* top = new QWidget(this);
     txtStart = Kit::box(top, QStringLiteral("txtStart"));

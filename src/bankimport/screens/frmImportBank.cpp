@@ -5,6 +5,7 @@
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/AppEnvironment.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 
 frmImportBank::frmImportBank(QWidget* parent) : RecordDialog(parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("bank-import.html"), QStringLiteral("import"));
     setObjectName(QStringLiteral("frmImportBank"));
     setWindowTitle(QStringLiteral("Import bank statement"));
     setModal(true);

@@ -6,6 +6,7 @@
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Prompt.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -23,6 +24,7 @@ const QString Caption = QStringLiteral("New payment type");
 
 frmImportNewType::frmImportNewType(QWidget* parent) : RecordDialog(parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("bank-import.html"), QStringLiteral("types"));
     setObjectName(QStringLiteral("frmImportNewType"));
     setWindowTitle(Caption);
     setModal(true);

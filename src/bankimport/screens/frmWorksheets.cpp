@@ -28,6 +28,7 @@
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -100,6 +101,7 @@ QList<ColumnDef> frmWorksheets::ReceiptColumns()
 
 frmWorksheets::frmWorksheets(QWidget* parent) : RecordScreen(QStringLiteral("frmWorksheets"), Title, parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("bank-import.html"), QStringLiteral("worksheets"));
     resize(820, 540);
     Header->setCaption(QStringLiteral("Transactions"));
 

@@ -5,6 +5,7 @@
 #include "platform/Prompt.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -17,6 +18,7 @@
 
 frmAccrue::frmAccrue(QWidget* parent) : ConfirmPopup(parent, QStringLiteral("frmAccrue"), QStringLiteral("Accrual"))
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("cashbook.html"), QStringLiteral("add"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(10, 10, 10, 10);
     outer->setSpacing(6);

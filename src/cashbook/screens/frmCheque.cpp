@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -42,6 +43,7 @@ QRect rectOf(const QWidget* w)
 
 frmCheque::frmCheque(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("cashbook.html"), QStringLiteral("print"));
     setObjectName(QStringLiteral("frmCheque"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Title);

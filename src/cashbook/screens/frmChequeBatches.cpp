@@ -15,6 +15,7 @@
 #include "platform/Services.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -53,6 +54,7 @@ QList<ColumnDef> lineColumns()
 frmChequeBatches::frmChequeBatches(QWidget* parent)
     : RecordScreen(QStringLiteral("frmChequeBatches"), QStringLiteral("Cheque Batches"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("cashbook.html"), QStringLiteral("print"));
     resize(640, 460);
     auto* body = new QWidget(this);
     // The batch, or while there is none the words on how to begin: one page shows at a time.

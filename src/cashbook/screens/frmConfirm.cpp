@@ -5,6 +5,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Guarded.h"
 #include "platform/widgets/WindowRegistry.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -16,6 +17,7 @@
 
 frmConfirm::frmConfirm(QWidget* parent) : QDialog(parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("cashbook.html"), QStringLiteral("overview"));
     setObjectName(QStringLiteral("frmConfirm"));
     setWindowTitle(QStringLiteral("Confirmation"));
     setModal(true);

@@ -13,6 +13,7 @@
 #include "platform/Recordset.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,6 +51,7 @@ public:
 
 frmConsolidate::frmConsolidate(QWidget* parent) : QDialog(parent, Qt::Window)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("cashbook.html"), QStringLiteral("overview"));
     setObjectName(QStringLiteral("frmConsolidate"));
     setWindowTitle(kConsolidateTitle);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -4,6 +4,7 @@
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/Prompt.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 
 frmReconcile::frmReconcile(QWidget* parent) : QWidget(parent, Qt::Dialog)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("cashbook.html"), QStringLiteral("overview"));
     setObjectName(QStringLiteral("frmReconcile"));
     setWindowTitle(QString());
     auto* outer = new QVBoxLayout(this);

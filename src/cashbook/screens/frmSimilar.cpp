@@ -4,6 +4,7 @@
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -22,6 +23,7 @@ enum { SimilarDateCol, SimilarDescriptionCol, SimilarStillDueCol, SimilarAmountC
 
 frmSimilar::frmSimilar(QWidget* parent) : RecordDialog(parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("cashbook.html"), QStringLiteral("add"));
     setObjectName(QStringLiteral("frmSimilar"));
     setWindowTitle(QString());
     setModal(true);

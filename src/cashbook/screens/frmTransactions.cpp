@@ -45,6 +45,7 @@
 #include <QDir>
 #include <QComboBox>
 #include <QDialog>
+#include <QPointer>
 #include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -980,11 +981,17 @@ void frmTransactions::mnuShowDebitsCredits_Click()
     // run returns).
     QWidget* view = WindowRegistry::instance().createOwned(QStringLiteral("frmDebitCredit"), this);
     if (!view) return;
+    const QPointer<DataFlexGrid> back(grid);
     if (auto* dialog = qobject_cast<QDialog*>(view)) {
         dialog->setProperty("transaction", rs->Value(QStringLiteral("Number")));
         dialog->exec();
     }
     view->deleteLater();
+    // Back to the row the view was asked for.
+    if (back) {
+        activateWindow();
+        back->SetFocus();
+    }
 }
 
 void frmTransactions::ShowPopupAtCell(QWidget* popup, DataFlexGrid* grid, bool modal)

@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -158,6 +159,7 @@ QString frmSearch::ScreenNameFor(SearchQuery::Type type)
 
 frmSearch::frmSearch(QWidget* parent) : QDialog(parent), m_today(QDate::currentDate())
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("menu.html"));
     setObjectName("frmSearch");
     setWindowTitle(QStringLiteral("Search"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

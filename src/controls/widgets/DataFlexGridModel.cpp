@@ -30,6 +30,11 @@ Qt::Alignment DataFlexGridModel::alignment(int code, const QString& text)
     return horizontal | vertical;
 }
 
+bool DataFlexGridModel::checkColumn(int col) const
+{
+    return col >= 1 && col <= m_core.Cols() && m_core.Columns(col - 1).Style == ColumnStyle::CheckBox;
+}
+
 QVariant DataFlexGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid()) return {};
@@ -37,6 +42,13 @@ QVariant DataFlexGridModel::data(const QModelIndex& index, int role) const
     const int col = index.column() + 1;
     switch (role) {
     case Qt::DisplayRole:
+        // A check-box column shows its box, never the "Yes"/"No" behind it.
+        if (checkColumn(col)) return {};
+        return m_core.cellText(row, col);
+    case Qt::CheckStateRole:
+        if (!checkColumn(col)) return {};
+        return m_core.cellText(row, col) == QLatin1String("Yes") ? Qt::Checked : Qt::Unchecked;
+    case Qt::AccessibleTextRole:
         return m_core.cellText(row, col);
     case Qt::BackgroundRole: {
         if (m_core.isRowSelected(row)) return m_selectionBack;

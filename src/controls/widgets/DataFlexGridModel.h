@@ -38,6 +38,7 @@ public:
     static Qt::Alignment alignment(int code, const QString& text);
 
 private:
+    bool checkColumn(int col) const; // col counted from 1
     const DataFlexGridCore& m_core;
     QColor m_selectionBack, m_selectionText;
     QColor m_marginLit = Qt::white, m_marginPlain;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <functional>
 
 // A combo box that tells its owner when it drops down: the owner refills the list first (the
@@ -39,7 +43,33 @@ public:
         if (m_list == List::Own) QComboBox::showPopup();
     }
 
+protected:
+    // A blank typed in the middle of a name ("Direct Debit") goes on choosing by the name typed
+    // rather than opening the list.
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const bool typing = !isEditable() && e->modifiers() == Qt::NoModifier && !e->text().isEmpty() && e->text()[0].isPrint();
+        if (typing && e->key() == Qt::Key_Space && m_typed.isValid()
+            && m_typed.elapsed() < QApplication::keyboardInputInterval()) {
+            QAbstractItemView* list = view();
+            list->setCurrentIndex(model()->index(currentIndex(), modelColumn(), rootModelIndex()));
+            const int before = list->currentIndex().row();
+            list->keyboardSearch(e->text());
+            m_typed.restart();
+            if (list->currentIndex().row() != before) {
+                setCurrentIndex(list->currentIndex().row());
+                emit activated(currentIndex());
+                emit textActivated(currentText());
+            }
+            return;
+        }
+        QComboBox::keyPressEvent(e);
+        if (typing && e->key() != Qt::Key_Space) m_typed.restart();
+        else m_typed.invalidate();
+    }
+
 private:
+    QElapsedTimer m_typed; // since the last letter typed to choose by name
     std::function<void()> m_dropDown;
     List m_list = List::Own;
 };

@@ -96,7 +96,7 @@ void FillPaymentTypes(QComboBox* list)
         const QString chosen = list->currentText();
         const QSignalBlocker quiet(list);
         list->clear();
-        QSqlQuery q = Db::exec(env().Connection(), QStringLiteral("SELECT DISTINCT PaymentType FROM BPaymentTypes"));
+        QSqlQuery q = Db::exec(env().Connection(), QStringLiteral("SELECT DISTINCT PaymentType FROM BPaymentTypes ORDER BY PaymentType"));
         while (q.next()) list->addItem(q.value(0).toString());
         list->setCurrentIndex(chosen.isEmpty() ? -1 : list->findText(chosen));
     });

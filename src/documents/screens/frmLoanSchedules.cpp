@@ -27,6 +27,7 @@
 #include "platform/Services.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,6 +87,7 @@ void showInList(QComboBox* list, const QString& text)
 
 frmLoanSchedules::frmLoanSchedules(QWidget* parent) : RecordScreen(QStringLiteral("frmLoanSchedules"), Title, parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("loans.html"), QStringLiteral("overview"));
     buildBody();
     buildLoanPanel();
     buildMenus();
@@ -370,6 +372,7 @@ bool frmLoanSchedules::SaveLoan()
 {
     if (!onRow()) return true;
     Recordset& r = *rs();
+    bool invalidInput = false;
     try {
         bool changed = false;
         for (const Bound& b : m_bound) {
@@ -380,6 +383,7 @@ bool frmLoanSchedules::SaveLoan()
             const QVariant value = LoanStore::Typed(typed, b.kind, &ok);
             if (!ok) {
                 b.box->setFocus();
+                invalidInput = true;
                 throw AppError(QStringLiteral("The value you have entered is invalid: %1").arg(typed));
             }
             r.setValue(field, value);
@@ -392,7 +396,8 @@ bool frmLoanSchedules::SaveLoan()
             if (r.Mode() != EditMode::None) r.CancelUpdate();
         } catch (const AppError&) {
         }
-        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), Title);
+        // A value typed wrong is the user's to mend; a failed write is unexpected.
+        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(invalidInput ? MsgBox::Exclamation : MsgBox::Critical), Title);
         return false;
     }
 }
@@ -556,7 +561,11 @@ void frmLoanSchedules::cmdLoanClose_Click()
     const int unit = cboFreqUnits->currentIndex();
     r.unit = unit < 0 ? QString() : ScheduledPayments::Units().at(unit).code;
     r.frequency = ScheduledPayments::WholeCount(txtFreq->text(), nullptr);
-    // A refused change (a date, a rate or a unit) is shown by the caller and keeps the panel open.
+    // A date, a rate or a unit typed wrong is the user's to mend: said with the exclamation, the panel stays open.
+    if (const QString refusal = LoanStore::RateChangeRefusal(r); !refusal.isEmpty()) {
+        prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), Title);
+        return;
+    }
     LoanStore::ChangeRate(env().Connection(), r);
     const int position = adoSource->Position();
     m_skipSave = true;

@@ -31,6 +31,7 @@
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,6 +91,7 @@ QString captionWord(const QString& letter)
 frmPurchaseOrders::frmPurchaseOrders(QWidget* parent)
     : RecordScreen(QStringLiteral("frmPurchaseOrders"), QStringLiteral("Purchase Order"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("purchase-orders.html"), QStringLiteral("overview"));
     m_title = windowTitle();
     buildBody();
     buildPanels();
@@ -540,6 +542,19 @@ void frmPurchaseOrders::txtClient_Change()
         cmdClientDetails->setEnabled(shown.buttonsEnabled);
         cmdShip->setEnabled(shown.buttonsEnabled);
         if (shown.useDefault) cmdUseDefault_Click();
+        // A supplier once chosen is the order's at once, not only when the order is next saved.
+        if (shown.buttonsEnabled && onRow()) {
+            Recordset& r = *rs();
+            if (vb::Nz(r.Value(QStringLiteral("Client"))).toString() != txtClient->text()) {
+                r.setValue(QStringLiteral("Client"), txtClient->text());
+                try {
+                    r.Update();
+                } catch (...) {
+                    r.CancelUpdate();
+                    throw;
+                }
+            }
+        }
     });
 }
 

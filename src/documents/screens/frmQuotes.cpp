@@ -27,6 +27,7 @@
 #include "platform/Services.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QKeySequence>
 #include <QAction>
@@ -122,6 +123,7 @@ double num(const QVariant& v) { return vb::Nz(v, 0).toDouble(); }
 frmQuotes::frmQuotes(QWidget* parent)
     : RecordScreen(QStringLiteral("frmQuotes"), QStringLiteral("Debtor Quotations"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("quotations.html"), QStringLiteral("overview"));
     m_title = windowTitle();
     buildBody();
     buildPanels();

@@ -14,6 +14,7 @@
 #include "platform/Prompt.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,6 +28,7 @@ const QString kLoanWizardTitle = QStringLiteral(" Loan payments wizard");
 
 wizLoan::wizLoan(QWidget* parent) : QWidget(parent, Qt::Window)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("loans.html"), QStringLiteral("new"));
     setObjectName(QStringLiteral("wizLoan"));
     setWindowTitle(kLoanWizardTitle);
 

@@ -5,6 +5,7 @@
 #include "platform/Prompt.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@ enum Col { DateCol, DescCol, PrettyAmountCol, AmountCol, TypeCol, NumberCol, Col
 frmAutoPayments::frmAutoPayments(QWidget* parent)
     : ConfirmPopup(parent, QStringLiteral("frmAutoPayments"), QStringLiteral("Scheduled payments"))
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("scheduled-payments.html"), QStringLiteral("due"));
     LabelResult = new QLabel(QStringLiteral("These following scheduled payments are now due. Please select the items you "
                                             "wish to pay now:"),
                              this);

@@ -7,6 +7,7 @@
 #include "invoices/InvoiceLineCredit.h"
 #include "invoices/PaymentRules.h"
 #include "platform/Prompt.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 
 frmInvoiceReverse::frmInvoiceReverse(QWidget* parent) : RecordDialog(parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("invoices.html"), QStringLiteral("lines"));
     setObjectName(QStringLiteral("frmInvoiceReverse"));
     setWindowTitle(QStringLiteral("Credit"));
 

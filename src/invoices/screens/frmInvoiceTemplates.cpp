@@ -78,7 +78,7 @@ QString captionWord(const QString& letter) { return letter == QLatin1String("C")
 frmInvoiceTemplates::frmInvoiceTemplates(QWidget* parent)
     : RecordScreen(QStringLiteral("frmInvoiceTemplates"), QStringLiteral("Invoice Templates"), parent)
 {
-    HelpWindow::AddHelpKey(this, QStringLiteral("payments.html"), QStringLiteral("scheduled"));
+    HelpWindow::AddHelpKey(this, QStringLiteral("scheduled-payments.html"), QStringLiteral("templates"));
     m_title = windowTitle();
     buildBody();
     resize(860, 560);
@@ -126,6 +126,7 @@ void frmInvoiceTemplates::buildBody()
     static_cast<DropDownCombo*>(cboTemplates)->setDropDown([this] { cboTemplates_DropDown(); });
     cboTemplates->setMinimumWidth(260);
     connect(cboTemplates, qOverload<int>(&QComboBox::activated), this, [this] { guarded([this] { cboTemplates_Click(); }); });
+    connect(cboTemplates->lineEdit(), &QLineEdit::textEdited, this, [this] { m_nameTyped = true; });
     auto* clientBox = DropDownCombo::typedNameBox(TheLot, QStringLiteral("cboClient"), {});
     cboClient = clientBox;
     cboClient->setMinimumWidth(260);
@@ -299,6 +300,7 @@ void frmInvoiceTemplates::adoSource_MoveComplete()
         return;
     }
     cboTemplates->setEditText(rs()->Value(QStringLiteral("Description")).toString());
+    m_nameTyped = false;
     txtClient_Change();
     if (m_loadLines) LoadLines();
 }
@@ -327,6 +329,16 @@ bool frmInvoiceTemplates::SaveCurrentRecord(bool GridOnly)
     return guarded([this] {
         if (!adoSource->SaveBoundFields()) throw AppError(QStringLiteral("The template could not be saved."));
         Recordset& r = *rs();
+        // A name typed into "Template Name" renames the template and its lines; an emptied box
+        // shows the name again.
+        const QString typed = cboTemplates->currentText().trimmed();
+        const QString stored = r.Value(QStringLiteral("Description")).toString();
+        Transaction tx(env().Connection());
+        const bool renamed = m_nameTyped && !typed.isEmpty() && typed != stored;
+        if (renamed) {
+            TemplateStore::RenameLines(env().Connection(), m_table, CurrentNumber(), typed);
+            r.setValue(QStringLiteral("Description"), typed);
+        }
         if (r.Mode() != EditMode::None) {
             try {
                 r.Update();
@@ -335,6 +347,10 @@ bool frmInvoiceTemplates::SaveCurrentRecord(bool GridOnly)
                 throw;
             }
         }
+        tx.commit();
+        m_nameTyped = false;
+        if (typed.isEmpty()) cboTemplates->setEditText(stored);
+        if (renamed) LoadLines(); // the lines show their new name
     });
 }
 
@@ -558,6 +574,8 @@ void frmInvoiceTemplates::cboTemplates_DropDown()
 
 void frmInvoiceTemplates::cboTemplates_Click()
 {
+    // A name chosen from the list moves to that template; it renames nothing.
+    m_nameTyped = false;
     const QString name = cboTemplates->currentText();
     const QList<TemplateStore::Template> all = TemplateStore::Templates(env().Connection(), m_table);
     const int i = TemplateStore::FirstNamed(all, name);
@@ -737,6 +755,12 @@ void frmInvoiceTemplates::cmdPay_Click()
     if (IsScheduled()) {
         const qint64 line = m_lines->Value(0).toLongLong();
         if (line == 0) return;
+        // A posted instalment is refused before any question (the posting checks again).
+        if (vb::Nz(m_lines->Value(QStringLiteral("StillDue")), 0).toDouble() < 0.01) {
+            prompt().msgBox(QString::fromLatin1(ScheduledPayments::AlreadyPostedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+                            m_title);
+            return;
+        }
         const QString day = vb::FormatDate(vb::DateFromSql(m_lines->Value(QStringLiteral("Date"))), QStringLiteral("dd/mm/yyyy"));
         if (prompt().msgBox(QStringLiteral("Are you sure you want to manually transfer to the transaction area this payment "
                                            "scheduled for %1 ?.")

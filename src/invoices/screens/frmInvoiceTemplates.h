@@ -121,6 +121,7 @@ private:
     QString m_table;
     QString m_title;
     bool m_skipSave = false;
+    bool m_nameTyped = false; // "Template Name" was typed into since the template was shown
     bool m_loadLines = true;
     bool m_paying = false; // the payment dialog was opened by this screen's pay command
     bool m_pickerOurs = false; // the shared picker was opened by this screen

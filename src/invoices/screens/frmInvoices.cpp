@@ -961,6 +961,8 @@ void frmInvoices::showDebitsCredits(qint64 line)
     view->setProperty("transaction", line);
     view->exec();
     delete view;
+    activateWindow();
+    dgLines->SetFocus(); // back to the line the view was asked for
 }
 
 void frmInvoices::wireLines()

@@ -8,6 +8,7 @@
 #include "platform/Db.h"
 #include "platform/Guarded.h"
 #include "platform/Prompt.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,6 +37,7 @@ qint64 nextCheque() { return env().NextChequeNumber(); }
 
 frmPayment::frmPayment(QWidget* parent) : RecordDialog(parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("payments.html"), QStringLiteral("dialog"));
     setObjectName(QStringLiteral("frmPayment"));
     setWindowTitle(kPaymentTitle);
 

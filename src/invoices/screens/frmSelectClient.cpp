@@ -9,6 +9,7 @@
 #include "platform/Db.h"
 #include "platform/Guarded.h"
 #include "platform/Prompt.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,6 +30,7 @@ const QString kSelectClientTitle = QStringLiteral("New Invoice");
 
 frmSelectClient::frmSelectClient(QWidget* parent) : RecordDialog(parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("clients.html"), QStringLiteral("overview"));
     setObjectName(QStringLiteral("frmSelectClient"));
     setWindowTitle(kSelectClientTitle);
 

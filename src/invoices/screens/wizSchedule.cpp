@@ -26,7 +26,7 @@ const QString kScheduleWizardTitle = QStringLiteral(" Scheduled payments wizard"
 
 wizSchedule::wizSchedule(QWidget* parent) : QWidget(parent, Qt::Window)
 {
-    HelpWindow::AddHelpKey(this, QStringLiteral("payments.html"), QStringLiteral("scheduled"));
+    HelpWindow::AddHelpKey(this, QStringLiteral("scheduled-payments.html"), QStringLiteral("wizard"));
     setObjectName(QStringLiteral("wizSchedule"));
     setWindowTitle(kScheduleWizardTitle);
 

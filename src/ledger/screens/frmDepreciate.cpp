@@ -1,4 +1,5 @@
 #include "ledger/screens/frmDepreciate.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +10,7 @@
 frmDepreciate::frmDepreciate(QWidget* parent)
     : DepreciationPopup(parent, QStringLiteral("frmDepreciate"), QStringLiteral("Depreciation"), false)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("chart-of-accounts.html"), QStringLiteral("overview"));
     lblDepreciate = new QLabel(QStringLiteral("Depreciate this transaction ..."), this);
     lblDepreciate->setObjectName(QStringLiteral("lblDepreciate"));
     const QString captions[2] = {QStringLiteral("... do not depreciate"), QStringLiteral("... starting from")};

@@ -3,6 +3,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@ constexpr char kAssets[] = "SELECT q.[Number], '(' || q.Account || ') ' || COALE
 frmDepreciateSell::frmDepreciateSell(QWidget* parent)
     : DepreciationPopup(parent, QStringLiteral("frmDepreciateSell"), QStringLiteral("Sale of an asset"), true)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("chart-of-accounts.html"), QStringLiteral("overview"));
     lblSelect = new QLabel(QStringLiteral("Select an asset under depreciation which you wish to sell:"), this);
     lblSelect->setObjectName(QStringLiteral("lblSelect"));
     lblAsset = new QLabel(QStringLiteral("Asset"), this);

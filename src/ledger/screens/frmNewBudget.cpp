@@ -6,6 +6,7 @@
 #include "ledger/Budget.h"
 #include "platform/Prompt.h"
 #include "platform/Services.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +16,7 @@
 
 frmNewBudget::frmNewBudget(QWidget* parent) : QDialog(parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("budgets.html"), QStringLiteral("new"));
     setObjectName(QStringLiteral("frmNewBudget"));
     setWindowTitle(QStringLiteral("New budget"));
     setModal(true);

@@ -8,6 +8,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Recordset.h"
 #include "platform/UserRights.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@ const QList<ColumnDef> kTaxRateColumns = {
 
 frmTaxRates::frmTaxRates(QWidget* parent) : RecordScreen(QStringLiteral("frmTaxRates"), QStringLiteral("Tax Rates"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("tax-codes.html"), QStringLiteral("rate"));
     resize(520, 400);
     auto* top = new QWidget(this);
     txtCompany = Kit::box(top, QStringLiteral("txtCompany"));

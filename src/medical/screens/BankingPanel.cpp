@@ -7,6 +7,7 @@
 #include "platform/ReportEngine.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -24,6 +25,7 @@ constexpr int NumberRole = Qt::UserRole;
 
 BankingPanel::BankingPanel(Host host, QWidget* parent) : QWidget(parent), m_host(std::move(host))
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("cash-drawer.html"), QStringLiteral("banking"));
     BankLines = new QTreeWidget(this);
     BankLines->setObjectName(QStringLiteral("BankLines"));
     BankLines->setHeaderLabels({QStringLiteral("Date"), QStringLiteral("Description"), QStringLiteral("Account"), QStringLiteral("Amount"),

@@ -14,6 +14,7 @@
 #include "platform/Services.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -56,6 +57,7 @@ bool guard(F&& step)
 
 BillPanel::BillPanel(QWidget* parent, frmPicker* picker) : QWidget(parent), Picker(picker)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("bills.html"), QStringLiteral("overview"));
     setObjectName(QStringLiteral("BillPanel"));
     dgBill = new DataFlexGrid(this);
     dgBill->setObjectName(QStringLiteral("dgBill"));
@@ -316,7 +318,10 @@ void BillPanel::PostInvoice()
     const QDate day = Day ? Day() : services().today();
     BillPosting::Result r;
     for (;;) {
-        if (CurrentBillInvoiceNumber != 0) {
+        bool posted = false;
+        if (CurrentBillInvoiceNumber != 0 && !guard([&] { posted = BillPosting::IsPosted(db, CurrentBillNumber); })) return;
+        // A bill whose invoice line was deleted is not posted: it is posted again without the question.
+        if (posted) {
             // Asked before anything is written, so no question holds the data file.
             QString refusal;
             if (!guard([&] { refusal = BillPosting::RepostRefusal(db, CurrentBillNumber, CurrentBillInvoiceNumber, day); })) return;

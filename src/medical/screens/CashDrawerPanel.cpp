@@ -15,6 +15,7 @@
 #include "platform/Services.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -33,6 +34,7 @@ namespace {
 
 CashDrawerPanel::CashDrawerPanel(Host host, QWidget* parent) : QWidget(parent), m_host(std::move(host))
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("cash-drawer.html"), QStringLiteral("overview"));
     setObjectName(QStringLiteral("CashDrawer"));
     optReceipts = new QRadioButton(QStringLiteral("&Receipts"), this);
     optReceipts->setObjectName(QStringLiteral("optReceipts"));

@@ -8,6 +8,7 @@
 #include "platform/Recordset.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QPushButton>
 
@@ -30,6 +31,7 @@ double priceAmount(const QVariant& v) { return vb::ToNumber(v.toString()); }
 frmPrices::frmPrices(QWidget* parent)
     : RecordScreen(QStringLiteral("frmPrices"), QStringLiteral("Schedule of fees"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("fees.html"), QStringLiteral("overview"));
     resize(700, 420);
     dgAccounts = addGrid(QStringLiteral("dgAccounts"));
     cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("&Add New"), [this] { cmdAddNew_Click(); });

@@ -26,6 +26,7 @@
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -81,6 +82,7 @@ public:
 
 frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTimesheet"), kTimesheetTitle, parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("appointment-book.html"), QStringLiteral("overview"));
     resize(1000, 680);
     Picker = GetPicker();
     Picker->setTag(QStringLiteral("init"));
@@ -246,6 +248,7 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     // The practitioners panel.
     Operators = addPanel(QStringLiteral("Operators"));
     Operators->setMinimumSize(560, 340);
+    HelpWindow::AddHelpKey(Operators, QStringLiteral("practitioners.html"));
     OperLabel = new QLabel(QStringLiteral("These following practitioners are currently defined. Unchecking a practitioner will "
                                           "mark him/her as inactive, but it will not delete them from the database."),
                            Operators);
@@ -277,6 +280,7 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     // The procedure panel, centred over the book.
     Proc = addPanel(QStringLiteral("Proc"));
     Proc->setMinimumSize(420, 260);
+    HelpWindow::AddHelpKey(Proc, QStringLiteral("appointment-book.html"), QStringLiteral("notes"));
     auto* procedureBox = new ProcedureBox(Proc);
     procedureBox->DropDown = [this] { refreshProcedureList(); };
     cboProcedure = procedureBox;

@@ -6,6 +6,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@ const char* const kStyleTags[4] = {"b", "i", "center", "u"};
 frmEditTemplate::frmEditTemplate(QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("settings.html"), QStringLiteral("templates"));
     setObjectName(QStringLiteral("frmEditTemplate"));
     setWindowTitle(QStringLiteral("Edit template"));
     resize(520, 360);

@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
@@ -112,9 +111,8 @@ frmMenu::frmMenu(QWidget* parent) : QMainWindow(parent)
     buildWindow();
     buildPopups();
     resize(kPageWidth + 80, 480);
-    auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    helpKey->setObjectName(QStringLiteral("HelpKey"));
-    connect(helpKey, &QShortcut::activated, this, &frmMenu::ShowHelp);
+    // F1 shows the menu's own page; the help buttons show the contents.
+    HelpWindow::AddHelpKey(this, QStringLiteral("menu.html"));
     Form_Load();
 }
 
@@ -766,8 +764,9 @@ void frmMenu::mnuXImportPatientsMD_Click()
     if (!importPatients) return;
     const QString path = prompt().openFile(QString(), QStringLiteral("Medical Director Files|Patients.in;Patients.out"));
     if (path.isEmpty()) return;
-    // Its own progress window, which stays for the user to close.
-    auto* progress = new frmProgress;
+    // Its own progress window, for as long as the import runs.
+    const std::unique_ptr<frmProgress> progress(new frmProgress);
+    HelpWindow::AddHelpKey(progress.get(), QStringLiteral("patient-import.html"));
     progress->ProgressLabel()->setText(QStringLiteral("0"));
     progress->show();
     QStringList lines;
@@ -775,9 +774,10 @@ void frmMenu::mnuXImportPatientsMD_Click()
         BusyPointer busy;
         m_logLines = &lines;
         MenuCommands::Guard(QStringLiteral("The patient details could not be imported."),
-                            [&] { importPatients(path, progress, this); });
+                            [&] { importPatients(path, progress.get(), this); });
         m_logLines = nullptr;
     }
+    progress->close();
     if (!lines.isEmpty()) Log(MenuCommands::ImportSummary(lines));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/widgets/WindowRegistry.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>
@@ -31,6 +32,7 @@ wizMini* wizMini::instance()
 wizMini::wizMini(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("getting-started.html"));
     setObjectName("wizMini");
     setWindowTitle("Wizard");
 

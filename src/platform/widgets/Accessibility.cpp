@@ -66,11 +66,19 @@ QList<QWidget*> inputs(QWidget* window)
     return found;
 }
 
+// Whether the "&" at i marks an access key: a single one before a letter or digit ("Freight &
+// delivery" holds a plain "&").
+bool marksKey(const QString& text, qsizetype i)
+{
+    return text[i] == u'&' && i + 1 < text.size() && text[i + 1].isLetterOrNumber();
+}
+
 // A caption's text as it is read out: without its access key, a colon or the spaces around it.
 QString spoken(QString text)
 {
     text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    text.remove(u'&');
+    for (qsizetype i = text.size() - 1; i >= 0; --i)
+        if (marksKey(text, i)) text.remove(i, 1);
     text.replace(u'\x01', u'&');
     text = text.trimmed();
     while (text.endsWith(u':') || text.endsWith(u'.')) text.chop(1);
@@ -78,6 +86,20 @@ QString spoken(QString text)
 }
 
 QChar keyOf(const QString& text) { return KeyOf(text); }
+
+// The text with each plain "&" doubled, as a label that leads a box shows it ("Freight && delivery"
+// shows "Freight & delivery"); an access key and a doubled "&" stay.
+QString withPlainAmpersands(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] != u'&') continue;
+        if (i + 1 < text.size() && text[i + 1] == u'&') out += text[++i];
+        else if (!marksKey(text, i)) out += u'&';
+    }
+    return out;
+}
 
 QLabel* asCaption(QLayoutItem* item)
 {
@@ -431,6 +453,7 @@ QChar KeyOf(const QString& text)
             ++i;
             continue;
         }
+        if (!marksKey(text, i)) continue; // a plain "&" ("Freight & delivery") marks no key
         return text[i + 1].toLower();
     }
     return {};
@@ -448,7 +471,10 @@ void Complete(QWidget* window)
         // A window that names an input otherwise than the text before it (a unit such as "days"
         // ending the box before) keeps that text from reaching the input.
         const bool namedOtherwise = !w->accessibleName().isEmpty() && caption && w->accessibleName() != spoken(caption->text());
-        if (caption && !caption->buddy() && !qobject_cast<QAbstractItemView*>(w) && !namedOtherwise) caption->setBuddy(w);
+        if (caption && !caption->buddy() && !qobject_cast<QAbstractItemView*>(w) && !namedOtherwise) {
+            caption->setBuddy(w);
+            caption->setText(withPlainAmpersands(caption->text()));
+        }
         if (w->accessibleName().isEmpty()) {
             QString name = nameFor(w, caption);
             if (name.isEmpty())

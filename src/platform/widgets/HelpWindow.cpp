@@ -7,16 +7,43 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 const char* const kName = "frmHelp";
-}
+const char* const kPage = "helpPage";
+const char* const kTopic = "helpTopic";
+
+// F1 for the whole program: the page of the widget the key went to, or of the nearest widget
+// around it that has one.
+class HelpKey : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier) return false;
+        for (const QWidget* w = static_cast<QWidget*>(watched); w; w = w->parentWidget()) {
+            const QString page = w->property(kPage).toString();
+            if (!page.isEmpty()) {
+                HelpWindow::ShowPage(page, w->property(kTopic).toString());
+                return true;
+            }
+            // A modal message or question of a window is answered first: its owner's page would wait behind it.
+            if (w->isWindow() && w->isModal()) return false;
+        }
+        return false;
+    }
+};
+} // namespace
 
 HelpWindow* HelpWindow::current() { return WindowRegistry::instance().find<HelpWindow>(kName); }
 
@@ -39,12 +66,27 @@ bool HelpWindow::ShowPage(const QString& name, const QString& topic)
     return false;
 }
 
-void HelpWindow::AddHelpKey(QWidget* window, const QString& name, const QString& topic)
+void HelpWindow::AddHelpKey(QWidget* widget, const QString& name, const QString& topic)
 {
-    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), window);
-    key->setObjectName(QStringLiteral("HelpKey"));
-    key->setContext(Qt::WindowShortcut);
-    QObject::connect(key, &QShortcut::activated, window, [name, topic] { ShowPage(name, topic); });
+    widget->setProperty(kPage, name);
+    widget->setProperty(kTopic, topic);
+    // One filter for the program, made with the first page.
+    static QPointer<HelpKey> filter;
+    if (!filter && qApp) {
+        filter = new HelpKey(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
+
+QString HelpWindow::HelpPageOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QString page = w->property(kPage).toString();
+        if (page.isEmpty()) continue;
+        const QString topic = w->property(kTopic).toString();
+        return topic.isEmpty() ? page : page + u'#' + topic;
+    }
+    return QString();
 }
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -85,6 +127,16 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_browser);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Esc closes the help, as it closes the program's dialogs.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void HelpWindow::open(const QString& page, const QString& topic)

@@ -5,6 +5,7 @@
 #include "platform/TempFiles.h"
 #include "platform/widgets/ReportPainter.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QBarCategoryAxis>
@@ -73,6 +74,7 @@ void addAxes(QChart* chart, QAbstractSeries* series, const ChartModel& model, QB
 frmReportChart::frmReportChart(const ChartModel& model, long chartType, QWidget* parent)
     : QMainWindow(parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("reports.html"));
     setObjectName(QStringLiteral("frmReportChart"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(model.title);

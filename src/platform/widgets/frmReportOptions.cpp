@@ -5,6 +5,7 @@
 #include "platform/ReportEngine.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,6 +59,7 @@ QPair<QDate, QDate> frmReportOptions::taxPeriod(long kind, const QDate& day)
 frmReportOptions::frmReportOptions(long flags, const ReportOptions& start, const QStringList& presets, QWidget* parent)
     : QDialog(parent), m_flags(flags), m_options(start)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("reports.html"));
     setObjectName(QStringLiteral("frmReportOptions"));
     setWindowTitle(QStringLiteral("Report Options"));
     if (flags & ReportEngine::MonthFlag)

@@ -1,4 +1,5 @@
 #include "frmConfig.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -16,6 +17,7 @@ const char* const kSection = "Files";
 
 frmConfig::frmConfig(QWidget* parent, const QString& settingsFile) : QDialog(parent), m_settingsFile(settingsFile)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("getting-started.html"), QStringLiteral("login"));
     setObjectName("frmConfig");
     setWindowTitle(QStringLiteral(" Database Configuration"));
     endProgram = [] { QCoreApplication::quit(); };

@@ -12,6 +12,7 @@
 #include "startup/DataFilePath.h"
 #include "startup/LoginCheck.h"
 #include "startup/modMain.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,6 +45,7 @@ QString frmLogin::VersionText()
 
 frmLogin::frmLogin(QWidget* parent) : QDialog(parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("getting-started.html"), QStringLiteral("login"));
     setObjectName("frmLogin");
     setWindowTitle(" Quorvel Accounting Software");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

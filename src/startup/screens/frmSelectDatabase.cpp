@@ -2,6 +2,7 @@
 
 #include "platform/AppEnvironment.h"
 #include "startup/LoginCheck.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 frmSelectDatabase::frmSelectDatabase(QWidget* parent)
     : QDialog(parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("maintenance.html"), QStringLiteral("new"));
     build(LoginCheck::DataFileNames(env().DataPath(), env().DataFileExtension()));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Recordset.h"
 #include "platform/Vb.h"
 #include "startup/UserRules.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -60,6 +61,7 @@ bool frmUsers::MayOpen()
 
 frmUsers::frmUsers(QWidget* parent) : RecordScreen(QStringLiteral("frmUsers"), QStringLiteral("User Permissions"), parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("settings.html"), QStringLiteral("users"));
     resize(520, 400);
     dgLines = addGrid(QStringLiteral("dgLines"));
     cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("&Add New"), [this] { cmdAddNew_Click(); });

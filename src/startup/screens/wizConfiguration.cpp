@@ -7,6 +7,7 @@
 #include "startup/DataFilePath.h"
 #include "startup/WizardRules.h"
 #include "startup/modMain.h"
+#include "platform/widgets/HelpWindow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -56,6 +57,7 @@ QString wizConfiguration::DocumentsFolder()
 
 wizConfiguration::wizConfiguration(QWidget* parent, const QDate& today) : QDialog(parent)
 {
+    HelpWindow::AddHelpKey(this, QStringLiteral("getting-started.html"), QStringLiteral("wizard"));
     setObjectName("wizConfiguration");
     setWindowTitle(" Quorvel - Configuration Wizard");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

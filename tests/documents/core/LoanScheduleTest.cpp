@@ -1,4 +1,5 @@
 #include "DataFileFixture.h"
+#include "RentSchedule.h"
 #include "TableDump.h"
 
 #include "base/AppError.h"
@@ -6,6 +7,7 @@
 #include "cashbook/Reversal.h"
 #include "documents/LoanSchedule.h"
 #include "documents/LoanWriter.h"
+#include "startup/modUpgrade.h"
 #include "invoices/ScheduledPayments.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -292,7 +294,7 @@ TEST_F(LoanWriterTest, ARepaymentIsAParentWithPrincipalAndInterestLinesAndIsPost
         EXPECT_EQ(r["Date"].toString(), "2024-01-31");
         EXPECT_EQ(r["SortDate"].toString(), "2024-01-31");
         EXPECT_EQ(r["PaymentType"].toString(), "Direct Debit");
-        EXPECT_EQ(r["PaymentNumber"].toString(), "0");
+        EXPECT_TRUE(r["PaymentNumber"].isNull()) << "no reference for the cashbook to show";
         EXPECT_EQ(r["HasChildren"].toInt(), i == 0 ? 1 : 0);
     }
     EXPECT_EQ(stillDue(c.lines[0]), 0);
@@ -362,4 +364,26 @@ TEST_F(LoanWriterTest, LoanAndInstalmentLinesAreDueSideBySideAndPostedEachByItsO
     EXPECT_EQ(count("BTransactions"), 1 + 1 + 3);
     EXPECT_EQ(count("CInvoicePayments"), 1);
     EXPECT_TRUE(ScheduledPayments::DueLines(db(), QDate(2024, 1, 31)).isEmpty());
+}
+
+// An older file's rows of posted loan repayments and scheduled payments carried the reference "0":
+// the upgrade takes it off them, and off nothing else.
+TEST_F(LoanWriterTest, TheUpgradeTakesTheZeroReferenceOffPostedRepayments)
+{
+    const LoanWriter::Created c = LoanWriter::Create(db(), truck(), env().UserName(), services.now());
+    const qint64 parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now());
+    EXPECT_TRUE(Db::scalar(db(), "SELECT PaymentNumber FROM BTransactions WHERE [Number] = ?", {parent}).isNull());
+    // And an instalment of a scheduled payment.
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('RENT01', 'Harbour Rentals')");
+    const ScheduledPayments::Created schedule = ScheduledPayments::Create(db(), RentSchedule(), QDate(2024, 1, 1));
+    const qint64 instalment = ScheduledPayments::PayInvoiceScheduleLine(db(), schedule.lines[0], env().UserName(), services.now());
+    EXPECT_TRUE(Db::scalar(db(), "SELECT PaymentNumber FROM BTransactions WHERE [Number] = ?", {instalment}).isNull());
+    // As an older program wrote them; and a row of the user's own numbered "0".
+    Db::exec(db(), "UPDATE BTransactions SET PaymentNumber = '0'");
+    CashbookRecord::Insert(db(), {{"Number", 9001}, {"Date", QDate(2024, 2, 1)}, {"Account", "4001"}, {"Amount", 5.0},
+                                  {"PaymentNumber", "0"}, {"Details", "Sched. typed by hand"}});
+    env().SaveSetting("VersionRevision", "155");
+    ASSERT_TRUE(modUpgrade::UpgradeDataFile(nullptr, true));
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE PaymentNumber IS NULL").toInt(), 4);
+    EXPECT_EQ(Db::scalar(db(), "SELECT PaymentNumber FROM BTransactions WHERE [Number] = 9001").toString(), "0");
 }

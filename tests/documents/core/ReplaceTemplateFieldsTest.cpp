@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 
 #include "documents/ReplaceTemplateFields.h"
+#include "startup/modUpgrade.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 
@@ -53,7 +54,7 @@ TEST(ReplaceTemplateFieldsTest, EachTokenInTurn)
         {"{CLIENT_PHONE}|{CLIENT_FAX}|{CLIENT_MOBILE}|{CLIENT_EMAIL}", fullClient(), "",
          "Phone: 02 9555 1234|||office@harbour.example"},
         {"{CONTACT_NAME}", fullClient(), "", "Att: Mr Tom Reed"},
-        {"[{CLIENT_PHONE}] {CLIENT_ADDRESS} [{CONTACT_NAME}]", bare, "", "[] 1 Long St<br>Balmain  NSW [Att:   ]"},
+        {"[{CLIENT_PHONE}] {CLIENT_ADDRESS} [{CONTACT_NAME}]", bare, "", "[] 1 Long St<br>Balmain  NSW []"}, // blank contact names: nothing
         {"{CLIENT_NAME}{CLIENT_ADDRESS}{CLIENT_PHONE}{CLIENT_FAX}{CLIENT_MOBILE}{CLIENT_EMAIL}{CONTACT_NAME}|{DATE}", none,
          "05/03/2024", "|5 March 2024"},
         {"{BUSINESS_NAME} by {OPERATOR_NAME}", none, "", "Quorvel Pty Ltd Trading Details by Tester"},
@@ -92,4 +93,33 @@ TEST_F(TemplateClientTest, TheClientRowAndTheBusinessName)
     env().SaveSetting("BusinessTrading", "Plumbing");
     env().SaveSetting("BusinessDetails", "ABN 1");
     EXPECT_EQ(ReadTemplateContext(db(), "Tester", QDate(2026, 5, 4)).BusinessName, "Harbour Plumbing ABN 1");
+}
+
+// The opening text a new data file holds, and an older file's after its upgrade: the contact on an
+// attention line when the client has one, nothing (no "Dear ,") when the contact's names are blank.
+TEST_F(TemplateClientTest, TheSeededOpeningTextNamesOnlyAContactThereIs)
+{
+    const auto opening = [this] {
+        return Db::scalar(db(), "SELECT [Template] FROM UTemplates WHERE [Type] = 'PreQuote'").toString();
+    };
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Address, ContactFirst, ContactLast) VALUES "
+                   "('TOM1', 'Harbour Plumbing', '1 Long St', 'Tom', 'Reed'), ('NOBODY', 'Quiet Pty Ltd', '2 Short St', NULL, NULL)");
+    const TemplateContext ctx{"Quorvel", "Tester", QDate(2026, 5, 4)};
+    const QString withContact = ReplaceTemplateFields(opening(), ReadTemplateClient(db(), "TOM1"), "05/03/2024", ctx);
+    const QString without = ReplaceTemplateFields(opening(), ReadTemplateClient(db(), "NOBODY"), "05/03/2024", ctx);
+    EXPECT_TRUE(withContact.contains("1 Long St<br>  <br>Att:  Tom Reed<br><br>Thank you")) << withContact.toStdString();
+    EXPECT_FALSE(without.contains("Att:")) << without.toStdString();
+    EXPECT_FALSE(without.contains("Dear")) << without.toStdString();
+    EXPECT_FALSE(without.contains(" ,"));
+
+    // A file with the text first given gets the new one; a text of the user's own stays.
+    const QString seeded = opening();
+    const QString old = "{DATE}<br><br>{CLIENT_NAME}<br>{CLIENT_ADDRESS}<br><br>Dear {CONTACT_NAME},<br><br>Thank you for the "
+                        "opportunity to quote. We are pleased to submit the following quotation.";
+    for (const auto& [stored, upgraded] : {std::pair{old, seeded}, std::pair{QString("Dear {CONTACT_NAME}, hello"), QString("Dear {CONTACT_NAME}, hello")}}) {
+        Db::exec(db(), "UPDATE UTemplates SET [Template] = ? WHERE [Type] = 'PreQuote'", {stored});
+        env().SaveSetting("VersionRevision", "154");
+        ASSERT_TRUE(modUpgrade::UpgradeDataFile(nullptr, true));
+        EXPECT_EQ(opening(), upgraded);
+    }
 }

@@ -1,4 +1,5 @@
 #include "DataFileFixture.h"
+#include "RentSchedule.h"
 #include "TableDump.h"
 
 #include "base/AppError.h"
@@ -22,21 +23,7 @@ protected:
         services.clock = [] { return QDateTime(QDate(2024, 6, 3), QTime(9, 30)); };
     }
 
-    Schedule rent(bool prepay = false)
-    {
-        Schedule s;
-        s.name = "Rent";
-        s.supplier = "RENT01";
-        s.account = "4008";
-        s.paymentType = "Cheque";
-        s.startDate = "15/01/2024";
-        s.number = "3";
-        s.amount = "100";
-        s.frequency = "1";
-        s.unit = 2;
-        s.prepay = prepay;
-        return s;
-    }
+    Schedule rent(bool prepay = false) { return RentSchedule(prepay); }
 
     int count(const QString& table) { return Db::scalar(db(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(); }
     qint64 counter(const QString& name)
@@ -161,6 +148,7 @@ TEST_F(ScheduledPaymentsTest, IncompleteOrOddPagesAreRefusedWithTheirLinesAndNot
     defaults.name = "New scheduled payment";
     defaults.startDate = "03/06/2024";
     EXPECT_EQ(Check(defaults), QStringList({" - You must select an account", " - You must select a supplier",
+                                            " - The amount of each repayment must be more than $0.00",
                                             " - You must specify the frequency of repayments",
                                             " - You must select the type of payment"}));
     try {
@@ -185,6 +173,13 @@ TEST_F(ScheduledPaymentsTest, IncompleteOrOddPagesAreRefusedWithTheirLinesAndNot
         s.number = k.number;
         s.frequency = k.frequency;
         EXPECT_EQ(Check(s), QStringList{k.line}) << k.number << " " << k.frequency;
+        EXPECT_THROW(Create(db(), s, QDate(2024, 6, 3)), AppError);
+    }
+    // An instalment of nothing or less would never be offered as due.
+    for (const char* amount : {"$0.00", "0", "-25", "0.001"}) {
+        Schedule s = rent();
+        s.amount = amount;
+        EXPECT_EQ(Check(s), QStringList{" - The amount of each repayment must be more than $0.00"}) << amount;
         EXPECT_THROW(Create(db(), s, QDate(2024, 6, 3)), AppError);
     }
     // A supplier deleted since it was chosen.
@@ -224,7 +219,7 @@ TEST_F(ScheduledPaymentsTest, AnInstalmentIsPostedOnceAsAPaymentOfItsTotalWithIt
     EXPECT_EQ(t["Date"].toString(), "2024-01-15");
     EXPECT_EQ(t["SortDate"].toString(), "2024-01-15");
     EXPECT_EQ(t["PaymentType"].toString(), "Cheque");
-    EXPECT_EQ(t["PaymentNumber"].toString(), "0");
+    EXPECT_TRUE(t["PaymentNumber"].isNull()) << "no reference for the cashbook to show";
     EXPECT_EQ(t["Details"].toString(), "Sched. Rent");
     EXPECT_EQ(t["AmountMultiplier"].toInt(), -1);
     EXPECT_EQ(t["Payment"].toInt(), 1);

@@ -264,8 +264,18 @@ TEST_F(BasWorksheetTest, BoxesAccountsAndTheUnreconciledSection)
     EXPECT_DOUBLE_EQ(at(boxTotal, 8)->value.toDouble(), 330);
     EXPECT_DOUBLE_EQ(at(boxTotal, 6)->value.toDouble(), 300);
     EXPECT_NEAR(at(boxTotal, 7)->value.toDouble(), 30, 1e-9);
-    // The lines: the first below the heading, dates as date cells, no bold.
-    const int first = g1 + 2;
+    // The captions of the columns under the heading, bold, the figures' right aligned.
+    const QStringList captions = {"Account", "Date", "Reconciled", "Details", "Tax Code", "Excl. GST", "GST", "Total"};
+    for (int row : {g1 + 2, rowOf("Unreconciled transactions") + 2})
+        for (int col = 1; col <= 8; ++col) {
+            SCOPED_TRACE(col);
+            ASSERT_NE(at(row, col), nullptr);
+            EXPECT_EQ(at(row, col)->value.toString(), captions[col - 1]);
+            EXPECT_TRUE(at(row, col)->style.bold);
+            EXPECT_EQ(at(row, col)->style.align, col >= 6 ? CellStyle::Right : CellStyle::General);
+        }
+    // The lines: the first below the captions, dates as date cells, no bold.
+    const int first = g1 + 3;
     EXPECT_EQ(at(first, 1)->value.toString(), "1001 - Account 1001");
     EXPECT_EQ(at(first, 2)->kind, RecordingSheetWriter::Cell::Date);
     EXPECT_EQ(at(first, 2)->value.toDate(), QDate(2004, 2, 10));
@@ -295,7 +305,7 @@ TEST_F(BasWorksheetTest, BoxesAccountsAndTheUnreconciledSection)
     const int unreconciledTotal = rowOf("Total for unreconciled transactions");
     ASSERT_GT(unreconciled, computed);
     EXPECT_TRUE(boldLine(unreconciled));
-    EXPECT_EQ(at(unreconciled + 2, 4)->value.toString(), "Not reconciled");
+    EXPECT_EQ(at(unreconciled + 3, 4)->value.toString(), "Not reconciled");
     EXPECT_DOUBLE_EQ(at(unreconciledTotal, 8)->value.toDouble(), 44);
     EXPECT_FALSE(a.join("|").contains("9999"));
     EXPECT_FALSE(a.join("|").contains("Outside"));
@@ -303,7 +313,7 @@ TEST_F(BasWorksheetTest, BoxesAccountsAndTheUnreconciledSection)
     // Every amount in F to H carries the money format, right aligned.
     int money = 0;
     for (auto it = sheet->cells.constBegin(); it != sheet->cells.constEnd(); ++it) {
-        if (it.key().second < 6 || it.key().second > 8) continue;
+        if (it.key().second < 6 || it.key().second > 8 || it.value().kind == RecordingSheetWriter::Cell::Text) continue;
         ++money;
         EXPECT_EQ(it.value().style.numberFormat, "[$$-C09]#,##0.00;-[$$-C09]#,##0.00");
         EXPECT_EQ(it.value().style.align, CellStyle::Right);
@@ -322,7 +332,7 @@ TEST_F(BasWorksheetTest, TheUnreconciledSectionIsAlwaysWritten)
 {
     box("G1", "{Account List}", "\"1001\"", "Total sales");
     write();
-    EXPECT_EQ(columnA(), QStringList({"Unreconciled transactions", "Total for unreconciled transactions"}));
+    EXPECT_EQ(columnA(), QStringList({"Unreconciled transactions", "Account", "Total for unreconciled transactions"}));
     const int total = rowOf("Total for unreconciled transactions");
     EXPECT_DOUBLE_EQ(at(total, 8)->value.toDouble(), 0);
 }
@@ -335,7 +345,7 @@ TEST_F(BasWorksheetTest, LinesAreHeldToTheCentSoTheTotalsAddUpAsShown)
     box("G1", "{Account List}", "\"1001\"", "Total sales");
     write();
 
-    const int first = rowOf("Total sales (G1)") + 2;
+    const int first = rowOf("Total sales (G1)") + 3; // under the column captions
     for (int line = first; line < first + 3; ++line) {
         EXPECT_DOUBLE_EQ(at(line, 6)->value.toDouble(), 0.95);
         EXPECT_DOUBLE_EQ(at(line, 7)->value.toDouble(), 0.10);
