@@ -215,8 +215,8 @@ TEST_F(CashbookIndexTest, TheCashbookWindowsLoadAndNewRowsReadTheDateIndex)
 }
 
 // The long lists are read in their own order from an index, so that their rows go to the pages
-// as they come rather than being sorted whole first; the wages report sorts only its own rows
-// (by account), found by date. A file upgraded from before the audit trail's index has it too.
+// as they come rather than being sorted whole first; the wages report reads one account at a time
+// through the accounts' index and sorts only that account's rows by date. A file upgraded from before the audit trail's index has it too.
 TEST_F(CashbookIndexTest, TheLongListsReadTheirRowsInTheirOrder)
 {
     Db::exec(db(), "DROP INDEX UAudit_Time");
@@ -235,7 +235,7 @@ TEST_F(CashbookIndexTest, TheLongListsReadTheirRowsInTheirOrder)
     } cases[] = {
         {"Audit", "SEARCH u USING INDEX UAudit_Time (AuditTime>? AND AuditTime<?)", false},
         {"PaymentSummary", "SEARCH t USING INDEX BTransactions_TopDate (ParentNumber=?)", false},
-        {"Wages", "SEARCH t USING INDEX BTransactions_Date (Date>? AND Date<?)", true},
+        {"Wages", "SEARCH t USING INDEX BTransactions_AccountDate (Account=? AND HasChildren=?)", true},
     };
     for (const auto& c : cases) {
         const auto statement = CashbookReports::ListStatement(c.report, p);
