@@ -67,9 +67,10 @@ TEST_F(ProgramRegistration, EveryWindowAnswersF1WithItsPageOfTheHelp)
         EXPECT_TRUE(QFileInfo(source.toLocalFile()).isFile()) << what.toStdString();
         EXPECT_NE(page, "index.html") << what.toStdString() << ": a page of its own, not the contents";
         EXPECT_TRUE(contents.contains("href=\"" + page + "\"")) << page.toStdString() << " is not in the contents";
-        if (!source.fragment().isEmpty())
-            EXPECT_TRUE(help->browser()->toHtml().contains("name=\"" + source.fragment() + "\"")) << page.toStdString() << "#"
-                                                                                             << source.fragment().toStdString();
+        if (!source.fragment().isEmpty()) {
+            EXPECT_TRUE(help->browser()->toHtml().contains("name=\"" + source.fragment() + "\""))
+                << page.toStdString() << "#" << source.fragment().toStdString();
+        }
         if (!pictured.contains(page)) {
             pictured.insert(page);
             help->resize(760, 620);
@@ -92,7 +93,9 @@ TEST_F(ProgramRegistration, EveryWindowAnswersF1WithItsPageOfTheHelp)
         if (!window) continue;
         ++windowsTried;
         const QString page = pressF1(window, name);
-        if (expected.contains(name)) EXPECT_EQ(page, expected.value(name));
+        if (expected.contains(name)) {
+            EXPECT_EQ(page, expected.value(name));
+        }
         if (name == QLatin1String("frmTimesheet")) {
             for (const auto& [panel, panelPage] : {std::pair{"Bill", "bills.html"}, {"CashDrawer", "cash-drawer.html"},
                                                    {"Banking", "cash-drawer.html"}, {"Operators", "practitioners.html"}}) {
