@@ -1,4 +1,5 @@
 #include "MonthRuns.h"
+#include "RentSchedule.h"
 #include "WrittenBooks.h"
 
 #include "accounts/BookReports.h"
@@ -16,15 +17,7 @@
 // the GST report.
 class TaxAndRefundCasesTest : public WrittenBooks {
 protected:
-    static ReportParameters range(const QDate& from, const QDate& to)
-    {
-        ReportParameters p;
-        p.set("StartDate", from.toString("dd/MM/yyyy"));
-        p.set("EndDate", to.toString("dd/MM/yyyy"));
-        p.set("ShowYTD", true);
-        p.set("Detail", 9);
-        return p;
-    }
+    static ReportParameters range(const QDate& from, const QDate& to) { return dates(from, to); }
     static ReportParameters year() { return range(QDate(2024, 7, 1), QDate(2025, 6, 30)); }
 
     // A statement line's first figure by account code; nullopt when the line is not printed.
@@ -71,17 +64,9 @@ protected:
     QList<qint64> prepaidRent()
     {
         supplier();
-        ScheduledPayments::Schedule s;
-        s.name = "Rent";
-        s.supplier = "RENT01";
-        s.account = "4008";
+        ScheduledPayments::Schedule s = RentSchedule(true);
         s.paymentType = "EFT";
         s.startDate = "01/08/2024";
-        s.number = "3";
-        s.amount = "100";
-        s.frequency = "1";
-        s.unit = 2;
-        s.prepay = true;
         return ScheduledPayments::Create(db(), s, QDate(2024, 7, 15)).lines;
     }
     void presentAll()
