@@ -193,3 +193,15 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 136, 1, 'DROP INDEX IF EXISTS CInvoiceLines_AccountDate'),
     (1, 0, 136, 2, 'CREATE INDEX IF NOT EXISTS CInvoiceLines_AccountDate ON CInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax], [ExtraTax])');
+
+-- 1.0 revision 160: the account totals read their accrued rows and their unpaid invoice lines from
+-- the indexes alone: the accrued rows' index carries the columns of the cash timing, and the
+-- invoice lines' index of the account totals the line's number, by which the payments after the
+-- end date are added to what is still due.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 160, 1, 'DROP INDEX IF EXISTS BTransactions_AccruedUntil'),
+    (1, 0, 160, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_AccruedUntil ON BTransactions (max(COALESCE([AccruedTo], ''''), COALESCE([Date], '''')), [Account], [Date], [AccruedFrom], [AccruedTo], [AccruedDaily], [AmountMultiplier], [Amount], [Payment], [Accrued], [HasChildren], [Reconciled], [ReferenceCode], [ReferenceNumber], [Number]) WHERE [Accrued] <> 0 AND [HasChildren] = 0'),
+    (1, 0, 160, 3, 'DROP INDEX IF EXISTS DInvoiceLines_AccountDate'),
+    (1, 0, 160, 4, 'CREATE INDEX IF NOT EXISTS DInvoiceLines_AccountDate ON DInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax], [LineNumber])'),
+    (1, 0, 160, 5, 'DROP INDEX IF EXISTS CInvoiceLines_AccountDate'),
+    (1, 0, 160, 6, 'CREATE INDEX IF NOT EXISTS CInvoiceLines_AccountDate ON CInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax], [ExtraTax], [LineNumber])');

@@ -25,6 +25,8 @@ public:
 
 TEST_F(TotalsIndexesTest, EachAccountsRowsAreSeekedInACoveringIndex)
 {
+    // The run's work tables, which the invoice lines are joined to.
+    TotalsRun(db(), "Tester", QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2025, 6, 30), 0).prepareWorkTables();
     struct Case {
         const char* what;
         const char* sql;
@@ -74,6 +76,12 @@ TEST_F(TotalsIndexesTest, EachAccountsRowsAreSeekedInACoveringIndex)
             "COALESCE(l.ExtraTax, 0) * l.StillDue / l.TotalDue ELSE 0 END) FROM CInvoiceLines AS l "
             "WHERE l.[Date] >= ? AND l.[Date] < ? AND l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account",
             "COVERING INDEX CInvoiceLines_AccountDate (Account=? AND Date>? AND Date<?)"},
+        {"unpaid creditor lines of the year with what was paid after the end",
+            "SELECT l.Account, SUM(l.StillDue) FROM (SELECT x.Account, x.[Date], x.TotalDue, x.Tax, x.ExtraTax, "
+            "round(x.StillDue + COALESCE(d.Paid, 0.0), 2) AS StillDue FROM CInvoiceLines AS x LEFT JOIN "
+            "temp.TotalsPaidAfter AS d ON d.LineNumber = x.LineNumber WHERE x.[Date] >= ? AND x.[Date] < ?) AS l "
+            "WHERE l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account",
+            "COVERING INDEX CInvoiceLines_AccountDate (Account=? AND Date>? AND Date<?)"},
         {"presented payments with prepaid GST",
             "SELECT t.Account, TOTAL(t.ExtraTax) FROM BTransactions AS t WHERE t.ExtraTax <> 0 AND t.Payment <> 0 "
             "AND t.HasChildren = 0 AND t.Reconciled <> 0 AND +t.ReconciledDate >= ? AND +t.ReconciledDate < ? "
@@ -98,7 +106,7 @@ TEST_F(TotalsIndexesTest, TheCashTimingSeeksTheRowsOfItsYear)
                 QString sql;
                 const char* index;
             } cases[] = {
-                {TotalsDerive::DeferredAccrualsSql(filter), "SEARCH t USING INDEX BTransactions_AccruedUntil (<expr>>?)"},
+                {TotalsDerive::DeferredAccrualsSql(filter), "SEARCH t USING COVERING INDEX BTransactions_AccruedUntil (<expr>>?)"},
                 {TotalsDerive::SuperannuationSql(filter), "SEARCH t USING INDEX BTransactions_Super (Date>? AND Date<?)"},
             };
             for (const auto& c : cases) {
