@@ -205,3 +205,12 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 160, 4, 'CREATE INDEX IF NOT EXISTS DInvoiceLines_AccountDate ON DInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax], [LineNumber])'),
     (1, 0, 160, 5, 'DROP INDEX IF EXISTS CInvoiceLines_AccountDate'),
     (1, 0, 160, 6, 'CREATE INDEX IF NOT EXISTS CInvoiceLines_AccountDate ON CInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax], [ExtraTax], [LineNumber])');
+
+-- 1.0 revision 161: the account totals read the ordinary and accrued rows of the accruals model
+-- from the indexes alone, as they do the cash model's: the indexes carry the reference columns and
+-- the number by which that model leaves out invoice payments and their reversals.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 161, 1, 'DROP INDEX IF EXISTS BTransactions_AccountDate'),
+    (1, 0, 161, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number], [Reconciled], [ReconciledDate], [ReferenceNumber])'),
+    (1, 0, 161, 3, 'DROP INDEX IF EXISTS BTransactions_Accruals'),
+    (1, 0, 161, 4, 'CREATE INDEX IF NOT EXISTS BTransactions_Accruals ON BTransactions ([Account], [HasChildren], [AccruedTo], [AccruedFrom], [AccruedDaily], [AmountMultiplier], [Accrued], [Reconciled], [ReferenceCode], [ReferenceNumber], [Number]) WHERE [Accrued] <> 0 AND [HasChildren] = 0');

@@ -241,11 +241,13 @@ CREATE INDEX BTransactions_Parents ON BTransactions ([Number], [HasChildren]) WH
 -- groups): the removal of a loan with its cashbook rows.
 CREATE INDEX BTransactions_Reference ON BTransactions ([ReferenceNumber], [ReferenceCode]);
 -- One account's ordinary rows over a run of days (account totals and amounts,
--- the audit row's new total, budgets), answered from the index alone.
-CREATE INDEX BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number], [Reconciled], [ReconciledDate]);
--- One account's accrued rows (account totals and amounts); few rows are
--- accrued, so the index stays small.
-CREATE INDEX BTransactions_Accruals ON BTransactions ([Account], [HasChildren], [AccruedTo], [AccruedFrom], [AccruedDaily], [AmountMultiplier], [Accrued]) WHERE [Accrued] <> 0 AND [HasChildren] = 0;
+-- the audit row's new total, budgets), answered from the index alone, under
+-- either accounting model (the accruals model leaves out invoice payments and
+-- their reversals by the reference columns and the number).
+CREATE INDEX BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number], [Reconciled], [ReconciledDate], [ReferenceNumber]);
+-- One account's accrued rows (account totals and amounts), from the index alone
+-- under either model; few rows are accrued, so the index stays small.
+CREATE INDEX BTransactions_Accruals ON BTransactions ([Account], [HasChildren], [AccruedTo], [AccruedFrom], [AccruedDaily], [AmountMultiplier], [Accrued], [Reconciled], [ReferenceCode], [ReferenceNumber], [Number]) WHERE [Accrued] <> 0 AND [HasChildren] = 0;
 -- Every account's amounts over a run of days (account totals, charts, the
 -- cashbook workbook).
 CREATE INDEX BTransactions_Date ON BTransactions ([Date]);

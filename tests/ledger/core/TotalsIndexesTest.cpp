@@ -116,3 +116,36 @@ TEST_F(TotalsIndexesTest, TheCashTimingSeeksTheRowsOfItsYear)
             }
         }
 }
+
+// The ordinary and accrued rows of each account are read from their indexes alone whatever the
+// run's filter holds: the reconciled rows, and under the accruals model the rows that invoice
+// payments and their reversals leave out.
+TEST_F(TotalsIndexesTest, TheRunsFilterIsAnsweredFromTheIndexesAlone)
+{
+    for (const char* model : {"Cash Accounting", "Accruals Accounting"})
+        for (const int options : {0, int(TotalsOptions::ReconciledOnly)}) {
+            env().SaveSetting("AccountingModel", model);
+            TotalsRun run(db(), "Tester", QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2025, 6, 30), options);
+            const QString filter = run.transactionFilter();
+            const QString dc = run.reconciledOnly() ? QStringLiteral("t.ReconciledDate") : QStringLiteral("t.[Date]");
+            const struct {
+                QString sql;
+                const char* index;
+            } cases[] = {
+                {QStringLiteral("SELECT t.Account, SUM(t.Amount * t.AmountMultiplier) FROM BTransactions AS t WHERE "
+                                "t.Accrued = 0 AND %1 AND %2 >= ? AND %2 < ? AND t.Account IN (SELECT a.Account FROM "
+                                "BAccounts AS a WHERE 1) GROUP BY t.Account")
+                        .arg(filter, dc),
+                    "SEARCH t USING COVERING INDEX BTransactions_AccountDate (Account=? AND HasChildren=? AND Accrued=?"},
+                {QStringLiteral("SELECT t.Account, SUM(t.AccruedDaily * t.AmountMultiplier) FROM BTransactions AS t "
+                                "WHERE t.Accrued <> 0 AND %1 AND t.AccruedFrom < ? AND t.AccruedTo >= ? AND t.Account "
+                                "IN (SELECT a.Account FROM BAccounts AS a WHERE 1) GROUP BY t.Account")
+                        .arg(filter),
+                    "SEARCH t USING COVERING INDEX BTransactions_Accruals (Account=? AND HasChildren=? AND AccruedTo>?)"},
+            };
+            for (const auto& c : cases) {
+                const QString p = plan(c.sql);
+                EXPECT_TRUE(p.contains(c.index)) << model << " " << options << "\n" << p.toStdString();
+            }
+        }
+}
