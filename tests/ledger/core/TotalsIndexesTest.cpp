@@ -94,33 +94,11 @@ TEST_F(TotalsIndexesTest, EachAccountsRowsAreSeekedInACoveringIndex)
 
 // The cash timing's accrued rows and superannuation lines are found through their own small
 // indexes from the start of the year, under either model and with reconciled rows only: a book
-// of ten years is never read for the rows of one.
+// of ten years is never read for the rows of one. The ordinary and accrued rows of each account
+// and the cash timing's accrued rows are read from their indexes alone whatever the run's filter
+// holds: the reconciled rows, and under the accruals model the rows that invoice payments and
+// their reversals leave out.
 TEST_F(TotalsIndexesTest, TheCashTimingSeeksTheRowsOfItsYear)
-{
-    for (const char* model : {"Cash Accounting", "Accruals Accounting"})
-        for (const int options : {0, int(TotalsOptions::ReconciledOnly)}) {
-            env().SaveSetting("AccountingModel", model);
-            TotalsRun run(db(), "Tester", QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2025, 6, 30), options);
-            const QString filter = run.transactionFilter();
-            const struct {
-                QString sql;
-                const char* index;
-            } cases[] = {
-                {TotalsDerive::DeferredAccrualsSql(filter), "SEARCH t USING COVERING INDEX BTransactions_AccruedUntil (<expr>>?)"},
-                {TotalsDerive::SuperannuationSql(filter), "SEARCH t USING INDEX BTransactions_Super (Date>? AND Date<?)"},
-            };
-            for (const auto& c : cases) {
-                const QString p = plan(c.sql);
-                EXPECT_TRUE(p.contains(c.index)) << model << " " << options << "\n" << p.toStdString();
-                EXPECT_FALSE(p.contains("SCAN t")) << model << " " << options << "\n" << p.toStdString();
-            }
-        }
-}
-
-// The ordinary and accrued rows of each account are read from their indexes alone whatever the
-// run's filter holds: the reconciled rows, and under the accruals model the rows that invoice
-// payments and their reversals leave out.
-TEST_F(TotalsIndexesTest, TheRunsFilterIsAnsweredFromTheIndexesAlone)
 {
     for (const char* model : {"Cash Accounting", "Accruals Accounting"})
         for (const int options : {0, int(TotalsOptions::ReconciledOnly)}) {
@@ -132,6 +110,8 @@ TEST_F(TotalsIndexesTest, TheRunsFilterIsAnsweredFromTheIndexesAlone)
                 QString sql;
                 const char* index;
             } cases[] = {
+                {TotalsDerive::DeferredAccrualsSql(filter), "SEARCH t USING COVERING INDEX BTransactions_AccruedUntil (<expr>>?)"},
+                {TotalsDerive::SuperannuationSql(filter), "SEARCH t USING INDEX BTransactions_Super (Date>? AND Date<?)"},
                 {QStringLiteral("SELECT t.Account, SUM(t.Amount * t.AmountMultiplier) FROM BTransactions AS t WHERE "
                                 "t.Accrued = 0 AND %1 AND %2 >= ? AND %2 < ? AND t.Account IN (SELECT a.Account FROM "
                                 "BAccounts AS a WHERE 1) GROUP BY t.Account")
@@ -146,6 +126,7 @@ TEST_F(TotalsIndexesTest, TheRunsFilterIsAnsweredFromTheIndexesAlone)
             for (const auto& c : cases) {
                 const QString p = plan(c.sql);
                 EXPECT_TRUE(p.contains(c.index)) << model << " " << options << "\n" << p.toStdString();
+                EXPECT_FALSE(p.contains("SCAN t")) << model << " " << options << "\n" << p.toStdString();
             }
         }
 }
