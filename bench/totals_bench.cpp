@@ -4,6 +4,7 @@
 // financial year of a three-year cashbook. Goal: a full run within 3 times the bare scan.
 //
 //   totals_bench [--rows=N] [--layout=upgraded|lean] [--analyze] [--side-by-side=0] [benchmark options]
+//   totals_bench [--rows=N] --processes[=K]
 // --rows: cashbook rows (100000 by default; 1000000 for ten years of a busy business). --layout=lean drops the cashbook's secondary indexes
 // of a new file and of revision 101 and puts one (Date, Account, Amount) index in their place, a
 // stand-in for a leaner index set that serves the bare scan; the totals' own indexes (revision
@@ -16,6 +17,7 @@
 #include "TotalsData.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -23,7 +25,15 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -127,14 +137,148 @@ void sideBySide()
     std::printf("  totals, Options 3  %9.1f ms   ratio %.2f   to the covering-index sum %.2f\n", m3, m3 / mb, m3 / mc);
 }
 
+// The figures of one child process: its wall time (start to end), its peak memory and the times of
+// its runs as it printed them.
+struct Child {
+    double wallMs = 0, peakMb = 0;
+    std::vector<double> runs;
+};
+
+Child runChild(const char* program, const QString& dir, int runs, const char* model)
+{
+    const std::string open = "--open=" + dir.toStdString(), count = "--runs=" + std::to_string(runs),
+                      accounting = std::string("--model=") + model;
+    char* args[] = {const_cast<char*>(program), const_cast<char*>(open.c_str()), const_cast<char*>(count.c_str()),
+        const_cast<char*>(accounting.c_str()), nullptr};
+    int out[2];
+    if (pipe(out) != 0) qFatal("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program, &actions, nullptr, args, environ) != 0) qFatal("spawn");
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    Child c;
+    c.wallMs = timer.nsecsElapsed() / 1e6;
+    c.peakMb = usage.ru_maxrss / 1024.0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) qFatal("the child process failed: %s", text.c_str());
+    for (const QString& v : QString::fromStdString(text).section("runs:", 1).split(' ', Qt::SkipEmptyParts))
+        c.runs.push_back(v.toDouble());
+    return c;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The whole processes on the data file made (see --processes above), in both models.
+void processes(const char* program, int rounds)
+{
+    env().CloseConnection();
+    std::printf("\nWhole processes (%d rows, %s layout, medians of %d):\n", g_rows, g_lean ? "lean" : "upgraded", rounds);
+    {
+        std::vector<double> wall, peak;
+        for (int i = 0; i < rounds; ++i) {
+            const Child bare = runChild(program, g_dir->path(), 0, "Cash Accounting");
+            wall.push_back(bare.wallMs);
+            peak.push_back(bare.peakMb);
+        }
+        std::printf("  %-19s whole process %7.1f ms, peak %6.1f MB (start, open and close, no totals)\n", "Start alone",
+            median(wall), median(peak));
+    }
+    for (const char* model : {"Cash Accounting", "Accruals Accounting"}) {
+        std::vector<double> wall, peak, first, later, ratio;
+        for (int i = 0; i < rounds; ++i) {
+            const Child once = runChild(program, g_dir->path(), 1, model);
+            wall.push_back(once.wallMs);
+            peak.push_back(once.peakMb);
+            const Child four = runChild(program, g_dir->path(), 4, model);
+            if (four.runs.size() != 4) qFatal("four runs expected");
+            const double rest = median({four.runs[1], four.runs[2], four.runs[3]});
+            first.push_back(four.runs[0]);
+            later.push_back(rest);
+            ratio.push_back(four.runs[0] / rest);
+        }
+        std::printf("  %-19s whole process %7.1f ms, peak %6.1f MB; first run %7.1f ms, later runs %7.1f ms, "
+                    "ratio %.2f\n",
+            model, median(wall), median(peak), median(first), median(later), median(ratio));
+    }
+}
+
+// A child process: opens the data file in dir, runs the totals of the year (to the day given, with
+// the options given) runs times in the model and closes the file; prints each run's time.
+int child(const QString& dir, int runs, const char* model, const QDate& to = kYearEnd, int options = 0)
+{
+    env().setLocalSettingsFile(QDir(dir).filePath("settings.ini"));
+    env().setUserName(kUser);
+    env().setDataPath(dir);
+    env().setDataFile("Bench");
+    env().SaveSetting("AccountingModel", QString::fromLatin1(model));
+    if (qEnvironmentVariableIsSet("TOTALS_TRACE")) {
+        sqlite3* h = Db::handleOf(env().Connection());
+        sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, [](unsigned, void* ctx, void* p, void* x) -> int {
+            int cur = 0, hi = 0;
+            sqlite3_db_status(static_cast<sqlite3*>(ctx), SQLITE_DBSTATUS_CACHE_MISS, &cur, &hi, 1);
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
+            std::fprintf(stderr, "TRACE %8.2f ms %6d misses  %s\n", *static_cast<sqlite3_int64*>(x) / 1e6, cur, sql);
+            return 0;
+        }, h);
+    }
+    std::string times = "runs:";
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        CalculateAccountTotals(env().Connection(), kUser, kYearStart, kYearStart, to, options);
+        times += " " + std::to_string(t.nsecsElapsed() / 1e6);
+    }
+    env().CloseConnection();
+    std::printf("%s\n", times.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // A child process of --processes: --open=DIR --runs=N --model=M [--to=YYYY-MM-DD --options=N] (the
+    // last two for a look at the scratch rows of other runs).
+    if ((argc == 4 || argc == 6) && std::strncmp(argv[1], "--open=", 7) == 0) {
+        QCoreApplication app(argc, argv);
+        const QDate to = argc == 6 ? QDate::fromString(QString::fromLatin1(argv[4] + 5), Qt::ISODate) : kYearEnd;
+        return child(QString::fromLocal8Bit(argv[1] + 7), std::atoi(argv[2] + 7), argv[3] + 8, to,
+            argc == 6 ? std::atoi(argv[5] + 10) : 0);
+    }
+    int rounds = 0;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--processes", 11) == 0) {
+            rounds = argv[i][11] == '=' ? std::atoi(argv[i] + 12) : 5;
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
     std::vector<char*> rest = readArguments(argc, argv);
     int restCount = int(rest.size());
     QCoreApplication app(argc, argv);
     makeFile();
+    if (rounds > 0) {
+        const QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
+        processes(program.constData(), rounds);
+        delete g_dir;
+        return 0;
+    }
     run(0); // warm the cache
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();

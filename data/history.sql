@@ -246,3 +246,23 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
 -- reference, where they carried "0".
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 156, 1, 'UPDATE BTransactions SET PaymentNumber = NULL WHERE PaymentNumber = ''0'' AND (ReferenceCode = ''LOANPMT'' OR ([Number] IN (SELECT p.TransactionNumber FROM CInvoicePayments AS p INNER JOIN CInvoiceLines AS l ON l.LineNumber = p.InvoiceLineNumber INNER JOIN CInvoiceTemplates AS t ON t.[Number] = l.TemplateNumber WHERE COALESCE(t.ScheduleNumber, 0) <> 0) AND Details LIKE ''Sched. %''))');
+-- 1.0 revision 160: the account totals read their accrued rows and their unpaid invoice lines from
+-- the indexes alone: the accrued rows' index carries the columns of the cash timing, and the
+-- invoice lines' index of the account totals the line's number, by which the payments after the
+-- end date are added to what is still due.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 160, 1, 'DROP INDEX IF EXISTS BTransactions_AccruedUntil'),
+    (1, 0, 160, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_AccruedUntil ON BTransactions (max(COALESCE([AccruedTo], ''''), COALESCE([Date], '''')), [Account], [Date], [AccruedFrom], [AccruedTo], [AccruedDaily], [AmountMultiplier], [Amount], [Payment], [Accrued], [HasChildren], [Reconciled], [ReferenceCode], [ReferenceNumber], [Number]) WHERE [Accrued] <> 0 AND [HasChildren] = 0'),
+    (1, 0, 160, 3, 'DROP INDEX IF EXISTS DInvoiceLines_AccountDate'),
+    (1, 0, 160, 4, 'CREATE INDEX IF NOT EXISTS DInvoiceLines_AccountDate ON DInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax], [LineNumber])'),
+    (1, 0, 160, 5, 'DROP INDEX IF EXISTS CInvoiceLines_AccountDate'),
+    (1, 0, 160, 6, 'CREATE INDEX IF NOT EXISTS CInvoiceLines_AccountDate ON CInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax], [ExtraTax], [LineNumber])');
+
+-- 1.0 revision 161: the account totals read the ordinary and accrued rows of the accruals model
+-- from the indexes alone, as they do the cash model's: the indexes carry the reference columns and
+-- the number by which that model leaves out invoice payments and their reversals.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 161, 1, 'DROP INDEX IF EXISTS BTransactions_AccountDate'),
+    (1, 0, 161, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number], [Reconciled], [ReconciledDate], [ReferenceNumber])'),
+    (1, 0, 161, 3, 'DROP INDEX IF EXISTS BTransactions_Accruals'),
+    (1, 0, 161, 4, 'CREATE INDEX IF NOT EXISTS BTransactions_Accruals ON BTransactions ([Account], [HasChildren], [AccruedTo], [AccruedFrom], [AccruedDaily], [AmountMultiplier], [Accrued], [Reconciled], [ReferenceCode], [ReferenceNumber], [Number]) WHERE [Accrued] <> 0 AND [HasChildren] = 0');

@@ -242,11 +242,13 @@ CREATE INDEX BTransactions_Parents ON BTransactions ([Number], [HasChildren]) WH
 -- groups): the removal of a loan with its cashbook rows.
 CREATE INDEX BTransactions_Reference ON BTransactions ([ReferenceNumber], [ReferenceCode]);
 -- One account's ordinary rows over a run of days (account totals and amounts,
--- the audit row's new total, budgets), answered from the index alone.
-CREATE INDEX BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number], [Reconciled], [ReconciledDate]);
--- One account's accrued rows (account totals and amounts); few rows are
--- accrued, so the index stays small.
-CREATE INDEX BTransactions_Accruals ON BTransactions ([Account], [HasChildren], [AccruedTo], [AccruedFrom], [AccruedDaily], [AmountMultiplier], [Accrued]) WHERE [Accrued] <> 0 AND [HasChildren] = 0;
+-- the audit row's new total, budgets), answered from the index alone, under
+-- either accounting model (the accruals model leaves out invoice payments and
+-- their reversals by the reference columns and the number).
+CREATE INDEX BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number], [Reconciled], [ReconciledDate], [ReferenceNumber]);
+-- One account's accrued rows (account totals and amounts), from the index alone
+-- under either model; few rows are accrued, so the index stays small.
+CREATE INDEX BTransactions_Accruals ON BTransactions ([Account], [HasChildren], [AccruedTo], [AccruedFrom], [AccruedDaily], [AmountMultiplier], [Accrued], [Reconciled], [ReferenceCode], [ReferenceNumber], [Number]) WHERE [Accrued] <> 0 AND [HasChildren] = 0;
 -- Every account's amounts over a run of days (account totals, charts, the
 -- cashbook workbook).
 CREATE INDEX BTransactions_Date ON BTransactions ([Date]);
@@ -271,8 +273,9 @@ CREATE INDEX BTransactions_Unbanked ON BTransactions ([PaymentType]) WHERE [Bank
 CREATE INDEX BTransactions_Similar ON BTransactions ([Amount], [Payment]);
 -- The accrued rows by the later of their date and their accrual's end ('' when
 -- both are missing): the account totals' cash timing reads only the rows dated
--- in its year or accrued into it, never the accruals of earlier years.
-CREATE INDEX BTransactions_AccruedUntil ON BTransactions (max(COALESCE([AccruedTo], ''), COALESCE([Date], ''))) WHERE [Accrued] <> 0 AND [HasChildren] = 0;
+-- in its year or accrued into it, never the accruals of earlier years, and reads
+-- them from the index alone (few rows are accrued, so the index stays small).
+CREATE INDEX BTransactions_AccruedUntil ON BTransactions (max(COALESCE([AccruedTo], ''), COALESCE([Date], '')), [Account], [Date], [AccruedFrom], [AccruedTo], [AccruedDaily], [AmountMultiplier], [Amount], [Payment], [Accrued], [HasChildren], [Reconciled], [ReferenceCode], [ReferenceNumber], [Number]) WHERE [Accrued] <> 0 AND [HasChildren] = 0;
 -- Superannuation lines and the reversals of lines by date: the account totals'
 -- superannuation still owed.
 CREATE INDEX BTransactions_Super ON BTransactions ([Date]) WHERE ([ReferenceCode] = 'SUPER' OR [ReferenceCode] = 'REV') AND [ParentNumber] <> 0;
@@ -582,7 +585,7 @@ CREATE INDEX DInvoiceLines_Account ON DInvoiceLines ([Account]);
 CREATE INDEX DInvoiceLines_Date ON DInvoiceLines ([Date]);
 CREATE INDEX DInvoiceLines_TemplateNumber ON DInvoiceLines ([TemplateNumber]);
 CREATE INDEX DInvoiceLines_CreditedLineNumber ON DInvoiceLines ([CreditedLineNumber]);
-CREATE INDEX DInvoiceLines_AccountDate ON DInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax]);
+CREATE INDEX DInvoiceLines_AccountDate ON DInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax], [LineNumber]);
 
 -- Creditor invoice lines (same columns as DInvoiceLines).
 CREATE TABLE CInvoiceLines (
@@ -611,7 +614,7 @@ CREATE INDEX CInvoiceLines_Account ON CInvoiceLines ([Account]);
 CREATE INDEX CInvoiceLines_Date ON CInvoiceLines ([Date]);
 CREATE INDEX CInvoiceLines_TemplateNumber ON CInvoiceLines ([TemplateNumber]);
 CREATE INDEX CInvoiceLines_CreditedLineNumber ON CInvoiceLines ([CreditedLineNumber]);
-CREATE INDEX CInvoiceLines_AccountDate ON CInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax], [ExtraTax]);
+CREATE INDEX CInvoiceLines_AccountDate ON CInvoiceLines ([Account], [Date], [StillDue], [TotalDue], [Tax], [ExtraTax], [LineNumber]);
 
 -- Allocation of payments to invoice lines. Rows are inserted by position:
 -- keep these four columns in this order.

@@ -485,6 +485,40 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
     }
 }
 
+// Fills temp.TotalsPaidAfter with what the payments dated after the end date paid on each of the
+// year's lines of a ledger. Each payment's row is found by its number, which reads a page of the
+// cashbook for each; so the fewer of the two is read: the rows dated after the end (none when the
+// run ends today, few when it ends lately), each with its payments, or the year's lines, each with
+// its payments and their rows.
+void paidAfter(TotalsRun& run, const Ledger& ledger)
+{
+    const QString payments = QLatin1String(ledger.payments), lines = QLatin1String(ledger.lines);
+    RawStatement fewer = run.statement(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM BTransactions AS t WHERE t.[Date] >= ? LIMIT "
+                       "(SELECT COUNT(*) FROM %1 AS x WHERE x.[Date] >= ? AND x.[Date] < ?))) < "
+                       "(SELECT COUNT(*) FROM %1 AS x WHERE x.[Date] >= ? AND x.[Date] < ?)")
+            .arg(lines));
+    fewer.bindAll({run.dayAfter, run.yearStart, run.dayAfter, run.yearStart, run.dayAfter});
+    const bool fromLaterRows = fewer.step() && fewer.integer(0) != 0;
+    fewer.reset();
+    if (fromLaterRows) {
+        run.run(QStringLiteral("INSERT INTO temp.TotalsPaidAfter (LineNumber, Paid) SELECT p.InvoiceLineNumber, "
+                               "TOTAL(p.Amount) FROM BTransactions AS t CROSS JOIN %1 AS p ON p.TransactionNumber = "
+                               "t.[Number] WHERE t.[Date] >= ? AND EXISTS (SELECT 1 FROM %2 AS x WHERE x.LineNumber = "
+                               "p.InvoiceLineNumber AND x.[Date] >= ? AND x.[Date] < ?) GROUP BY p.InvoiceLineNumber")
+                    .arg(payments, lines),
+            {run.dayAfter, run.yearStart, run.dayAfter});
+    } else {
+        run.run(QStringLiteral("INSERT OR IGNORE INTO temp.TotalsPaidAfter (LineNumber, Paid) SELECT x.LineNumber, "
+                               "(SELECT TOTAL(p.Amount) FROM %1 AS p JOIN BTransactions AS t ON t.[Number] = "
+                               "p.TransactionNumber WHERE p.InvoiceLineNumber = x.LineNumber AND t.[Date] >= ?) "
+                               "FROM %2 AS x WHERE x.[Date] >= ? AND x.[Date] < ? AND EXISTS "
+                               "(SELECT 1 FROM %1 AS p WHERE p.InvoiceLineNumber = x.LineNumber)")
+                    .arg(payments, lines),
+            {run.dayAfter, run.yearStart, run.dayAfter});
+    }
+}
+
 // The collected sums become rows, in their order: YTD and Amount (the period sum), and the period
 // sum as a staging row when any row falls in the period.
 void addSums(TotalsRun& run, const Collected& sums)
@@ -641,16 +675,10 @@ void OutstandingInvoices(TotalsRun& run)
         const bool oneRange = run.yearStart == run.fromDate;
         for (const Ledger& ledger : kLedgers) {
             // What was still due at the end date: what is due now and what payments made after it paid.
-            // The payments after it are summed once for each of the year's lines that has any, and
-            // looked up by the sums below.
+            // The payments after it are summed for each of the year's lines, and looked up by the
+            // sums below (a line without any is due as it stands).
             run.run(QStringLiteral("DELETE FROM temp.TotalsPaidAfter"));
-            run.run(QStringLiteral("INSERT OR IGNORE INTO temp.TotalsPaidAfter (LineNumber, Paid) SELECT x.LineNumber, "
-                                   "(SELECT TOTAL(p.Amount) FROM %1 AS p JOIN BTransactions AS t ON t.[Number] = "
-                                   "p.TransactionNumber WHERE p.InvoiceLineNumber = x.LineNumber AND t.[Date] >= ?) "
-                                   "FROM %2 AS x WHERE x.[Date] >= ? AND x.[Date] < ? AND EXISTS "
-                                   "(SELECT 1 FROM %1 AS p WHERE p.InvoiceLineNumber = x.LineNumber)")
-                        .arg(QLatin1String(ledger.payments), QLatin1String(ledger.lines)),
-                {run.dayAfter, run.yearStart, run.dayAfter});
+            paidAfter(run, ledger);
             // Joined rather than asked for in the line's expression, which every sum below repeats.
             const QString unpaid = QStringLiteral(
                 "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, %2 AS ExtraTax, round(x.StillDue + COALESCE(d.Paid, 0.0), 2) AS StillDue "

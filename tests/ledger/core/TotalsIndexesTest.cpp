@@ -25,6 +25,8 @@ public:
 
 TEST_F(TotalsIndexesTest, EachAccountsRowsAreSeekedInACoveringIndex)
 {
+    // The run's work tables, which the invoice lines are joined to.
+    TotalsRun(db(), "Tester", QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2025, 6, 30), 0).prepareWorkTables();
     struct Case {
         const char* what;
         const char* sql;
@@ -74,6 +76,12 @@ TEST_F(TotalsIndexesTest, EachAccountsRowsAreSeekedInACoveringIndex)
             "COALESCE(l.ExtraTax, 0) * l.StillDue / l.TotalDue ELSE 0 END) FROM CInvoiceLines AS l "
             "WHERE l.[Date] >= ? AND l.[Date] < ? AND l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account",
             "COVERING INDEX CInvoiceLines_AccountDate (Account=? AND Date>? AND Date<?)"},
+        {"unpaid creditor lines of the year with what was paid after the end",
+            "SELECT l.Account, SUM(l.StillDue) FROM (SELECT x.Account, x.[Date], x.TotalDue, x.Tax, x.ExtraTax, "
+            "round(x.StillDue + COALESCE(d.Paid, 0.0), 2) AS StillDue FROM CInvoiceLines AS x LEFT JOIN "
+            "temp.TotalsPaidAfter AS d ON d.LineNumber = x.LineNumber WHERE x.[Date] >= ? AND x.[Date] < ?) AS l "
+            "WHERE l.Account IN (SELECT Account FROM BAccounts) GROUP BY l.Account",
+            "COVERING INDEX CInvoiceLines_AccountDate (Account=? AND Date>? AND Date<?)"},
         {"presented payments with prepaid GST",
             "SELECT t.Account, TOTAL(t.ExtraTax) FROM BTransactions AS t WHERE t.ExtraTax <> 0 AND t.Payment <> 0 "
             "AND t.HasChildren = 0 AND t.Reconciled <> 0 AND +t.ReconciledDate >= ? AND +t.ReconciledDate < ? "
@@ -86,7 +94,10 @@ TEST_F(TotalsIndexesTest, EachAccountsRowsAreSeekedInACoveringIndex)
 
 // The cash timing's accrued rows and superannuation lines are found through their own small
 // indexes from the start of the year, under either model and with reconciled rows only: a book
-// of ten years is never read for the rows of one.
+// of ten years is never read for the rows of one. The ordinary and accrued rows of each account
+// and the cash timing's accrued rows are read from their indexes alone whatever the run's filter
+// holds: the reconciled rows, and under the accruals model the rows that invoice payments and
+// their reversals leave out.
 TEST_F(TotalsIndexesTest, TheCashTimingSeeksTheRowsOfItsYear)
 {
     for (const char* model : {"Cash Accounting", "Accruals Accounting"})
@@ -94,12 +105,23 @@ TEST_F(TotalsIndexesTest, TheCashTimingSeeksTheRowsOfItsYear)
             env().SaveSetting("AccountingModel", model);
             TotalsRun run(db(), "Tester", QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2025, 6, 30), options);
             const QString filter = run.transactionFilter();
+            const QString dc = run.reconciledOnly() ? QStringLiteral("t.ReconciledDate") : QStringLiteral("t.[Date]");
             const struct {
                 QString sql;
                 const char* index;
             } cases[] = {
-                {TotalsDerive::DeferredAccrualsSql(filter), "SEARCH t USING INDEX BTransactions_AccruedUntil (<expr>>?)"},
+                {TotalsDerive::DeferredAccrualsSql(filter), "SEARCH t USING COVERING INDEX BTransactions_AccruedUntil (<expr>>?)"},
                 {TotalsDerive::SuperannuationSql(filter), "SEARCH t USING INDEX BTransactions_Super (Date>? AND Date<?)"},
+                {QStringLiteral("SELECT t.Account, SUM(t.Amount * t.AmountMultiplier) FROM BTransactions AS t WHERE "
+                                "t.Accrued = 0 AND %1 AND %2 >= ? AND %2 < ? AND t.Account IN (SELECT a.Account FROM "
+                                "BAccounts AS a WHERE 1) GROUP BY t.Account")
+                        .arg(filter, dc),
+                    "SEARCH t USING COVERING INDEX BTransactions_AccountDate (Account=? AND HasChildren=? AND Accrued=?"},
+                {QStringLiteral("SELECT t.Account, SUM(t.AccruedDaily * t.AmountMultiplier) FROM BTransactions AS t "
+                                "WHERE t.Accrued <> 0 AND %1 AND t.AccruedFrom < ? AND t.AccruedTo >= ? AND t.Account "
+                                "IN (SELECT a.Account FROM BAccounts AS a WHERE 1) GROUP BY t.Account")
+                        .arg(filter),
+                    "SEARCH t USING COVERING INDEX BTransactions_Accruals (Account=? AND HasChildren=? AND AccruedTo>?)"},
             };
             for (const auto& c : cases) {
                 const QString p = plan(c.sql);
