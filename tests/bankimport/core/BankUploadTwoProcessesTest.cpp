@@ -28,6 +28,9 @@ TEST(BankUploadTwoProcessesChild, Upload)
     const bool skip = qEnvironmentVariable("QV_CHILD_ROLE") == QLatin1String("skip");
     TestServices services;
     services.clock = [] { return QDateTime(QDate(2025, 3, 1), QTime(9, 30)); };
+    // Each waits for the other as long as it takes: on a machine busy with other work a turn may
+    // take longer than a user would wait, and what is counted is the postings, not the waits.
+    services.waits.busyTimeoutMs = 120000;
     OwnConnection own(file, false);
     // What is tested is the order of the two users' writes, not their way to the disk.
     Db::exec(own.db(), "PRAGMA synchronous=OFF").finish();
