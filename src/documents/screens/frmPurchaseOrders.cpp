@@ -93,10 +93,7 @@ frmPurchaseOrders::frmPurchaseOrders(QWidget* parent)
     resize(820, 560);
 
     // Form_Load
-    ApplyFontSettings(this);
-    GetPicker()->setTag(QStringLiteral("init"));
-    connectPicker();
-    connect(qApp, &QApplication::focusChanged, this, &frmPurchaseOrders::focusChanged);
+    loadForm();
 }
 
 frmPurchaseOrders::~frmPurchaseOrders() = default;
@@ -110,24 +107,15 @@ void frmPurchaseOrders::buildBody()
 
     auto* header = new DocumentHeader(TheLot, QStringLiteral("Order Number"), QStringLiteral("Order Date"),
                                       [this] { cboClient_DropDown(); });
-    txtNumber = header->txtNumber;
-    txtDate = header->txtDate;
-    cboDate = header->cboDate;
-    cboClient = header->cboClient;
-    txtClient = header->txtClient;
+    takeHeader(header);
     cmdClientDetails = Kit::button(header, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
     m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, QString::fromLatin1(PurchaseOrderStore::NoSupplier));
     cmdShip = Kit::button(header, QStringLiteral("cmdShip"), QStringLiteral("&Delivery address"));
     header->arrange({}, {cmdClientDetails, cmdShip}, 8);
 
     const DocumentLines lines(TheLot, QStringLiteral("Delete l&ine"));
-    dgLines = lines.dgLines;
+    takeLines(lines);
     wireLines();
-    SubButtons = lines.SubButtons;
-    cmdAddLine = lines.cmdAddLine;
-    cmdDeleteLine = lines.cmdDeleteLine;
-    connect(cmdAddLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdAddLine_Click(); }); });
-    connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdDeleteLine_Click(); }); });
 
     makeFreightBoxes();
     txtFreightTax->setAlignment(Qt::AlignRight);
@@ -151,14 +139,6 @@ void frmPurchaseOrders::buildBody()
     followBoxes();
     connect(cmdClientDetails, &QPushButton::clicked, this, [this] { guarded([this] { cmdClientDetails_Click(); }); });
     connect(cmdShip, &QPushButton::clicked, this, &frmPurchaseOrders::cmdShip_Click);
-}
-
-QAction* frmPurchaseOrders::entry(QMenu* menu, const char* name, const char* caption, const std::function<void()>& onClick)
-{
-    QAction* a = menu->addAction(QString::fromLatin1(caption));
-    a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [this, onClick] { guarded(onClick); });
-    return a;
 }
 
 void frmPurchaseOrders::buildMenus()
@@ -468,13 +448,6 @@ void frmPurchaseOrders::dgLines_DropDown(int ColIndex)
     ShowPopupAtCell(this, picker, dgLines, false);
     picker->raise();
     picker->activateWindow();
-}
-
-void frmPurchaseOrders::cmdAddLine_Click()
-{
-    if (!onRow() || !m_lines || !SaveCurrentRecord(true)) return;
-    dgLines->SetFocus();
-    dgLines->AddNew();
 }
 
 void frmPurchaseOrders::cmdDeleteLine_Click()

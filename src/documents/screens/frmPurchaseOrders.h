@@ -2,11 +2,13 @@
 
 #include "invoices/screens/DocumentScreen.h"
 
+#include <QPointer>
 #include <memory>
 
 class ClientBox;
 class QAction;
 class QMenu;
+class frmClients;
 
 // The purchase order screen: the orders the business sends its suppliers, one at a time. The
 // header (number, date, supplier, freight, special instructions, delivery address) is bound to
@@ -33,6 +35,7 @@ public:
 
     // Controls, by their names in the screen (the shared ones are the document screen's).
     QWidget* NoOrders = nullptr;
+    QPointer<frmClients> Client;
 
 public slots:
     void cmdAddNew_Click() override;
@@ -43,11 +46,9 @@ public slots:
     void cmdClientDetails_Click();
     void cmdShip_Click() { toggleShip(); }
     void mnuEditConditions_Click();
-    void cmdAddLine_Click();
-    void cmdDeleteLine_Click();
+    void cmdDeleteLine_Click() override;
 
 private:
-    QAction* entry(QMenu* menu, const char* name, const char* caption, const std::function<void()>& onClick);
     void buildBody();
     void buildMenus();
     void bindBoxes() override;
@@ -59,7 +60,7 @@ private:
     bool cboClient_Validate();
     void Client_Dismissed();
     frmClients* ClientForm();
-    void focusChanged(QWidget* old, QWidget* now);
+    void focusChanged(QWidget* old, QWidget* now) override;
     void wireLines();
     void dgLines_AfterInsert();
     void dgLines_AfterColUpdate(int ColIndex);
@@ -67,5 +68,4 @@ private:
     void dgLines_DropDown(int ColIndex);
 
     std::unique_ptr<ClientBox> m_clientBox;
-    std::unique_ptr<Recordset> m_lines;
 };

@@ -19,6 +19,7 @@
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -47,9 +48,48 @@ DocumentScreen::DocumentScreen(const QString& name, const QString& title, QWidge
 {
 }
 
-DocumentScreen::~DocumentScreen() = default;
+DocumentScreen::~DocumentScreen()
+{
+    // The focus is followed no longer once the screen goes.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 // ---- Building ------------------------------------------------------------------------------------
+
+void DocumentScreen::loadForm()
+{
+    ApplyFontSettings(this);
+    GetPicker()->setTag(QStringLiteral("init"));
+    connectPicker();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { focusChanged(old, now); });
+}
+
+void DocumentScreen::takeHeader(const DocumentHeader* header)
+{
+    txtNumber = header->txtNumber;
+    txtDate = header->txtDate;
+    cboDate = header->cboDate;
+    cboClient = header->cboClient;
+    txtClient = header->txtClient;
+}
+
+void DocumentScreen::takeLines(const DocumentLines& lines)
+{
+    dgLines = lines.dgLines;
+    SubButtons = lines.SubButtons;
+    cmdAddLine = lines.cmdAddLine;
+    cmdDeleteLine = lines.cmdDeleteLine;
+    connect(cmdAddLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdAddLine_Click(); }); });
+    connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdDeleteLine_Click(); }); });
+}
+
+QAction* DocumentScreen::entry(QMenu* menu, const char* name, const char* caption, const std::function<void()>& onClick)
+{
+    QAction* a = menu->addAction(QString::fromLatin1(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    if (onClick) connect(a, &QAction::triggered, this, [this, onClick] { guarded(onClick); });
+    return a;
+}
 
 QWidget* DocumentScreen::startBody(QWidget** none, const QString& noName, const QString& noTitle, const QString& noText)
 {
@@ -319,6 +359,13 @@ void DocumentScreen::MoveGridCell(QWidget* Ctl, int KeyCode, int)
     SetControlTag(Ctl, QString());
     if (KeyCode == 13) focusNextChild();
     else if (KeyCode == 8 || KeyCode == 46) SetControlTag(Ctl, QStringLiteral("NoChange"));
+}
+
+void DocumentScreen::cmdAddLine_Click()
+{
+    if (!onRow() || !m_lines || !SaveCurrentRecord(true)) return;
+    dgLines->SetFocus();
+    dgLines->AddNew();
 }
 
 void DocumentScreen::popup(QMenu* menu, QWidget* button, bool rightAligned)

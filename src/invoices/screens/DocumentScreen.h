@@ -9,6 +9,8 @@
 
 class DataFlexGrid;
 class DocumentHeader;
+class DocumentLines;
+class QAction;
 class QComboBox;
 class QFrame;
 class QLineEdit;
@@ -19,7 +21,6 @@ class QToolButton;
 class RecordNavigator;
 class Recordset;
 class cktButton;
-class frmClients;
 class frmPicker;
 
 // What a document screen (an invoice, a purchase order) does the same way: the body with its
@@ -80,7 +81,6 @@ public:
     QPlainTextEdit* txtNotes = nullptr;
     QPushButton* cmdNotesClose = nullptr;
     QMenu* mnuActions = nullptr;
-    QPointer<frmClients> Client;
 
 public slots:
     virtual void cmdAddNew_Click() = 0;
@@ -88,12 +88,25 @@ public slots:
     virtual void cmdPrint_Click() = 0;
     virtual void cmdSearch_Click() = 0;
     virtual void cmdUseDefault_Click() = 0;
+    // A new line at the grid's end, after the pending line is saved.
+    virtual void cmdAddLine_Click();
+    virtual void cmdDeleteLine_Click() = 0;
     void cboDate_Click();
     void cmdMakeDefault_Click();
     void cmdShipClose_Click();
     void mnuEditNotes_Click();
 
 protected:
+    // What the screen does as it loads: the fonts, the shared picker, and following the focus.
+    void loadForm();
+    // The header block's boxes as the screen's.
+    void takeHeader(const DocumentHeader* header);
+    // The lines block's grid and buttons as the screen's, the buttons wired.
+    void takeLines(const DocumentLines& lines);
+    // An entry of menu running onClick guarded.
+    QAction* entry(QMenu* menu, const char* name, const char* caption, const std::function<void()>& onClick);
+    virtual void focusChanged(QWidget* old, QWidget* now) = 0;
+
     // The body: the page shown when there are no documents (noName, its title and text) and the
     // TheLot beneath it; the screen fills TheLot, then calls layOut.
     QWidget* startBody(QWidget** none, const QString& noName, const QString& noTitle, const QString& noText);
@@ -144,6 +157,7 @@ protected:
 
     QString m_table;
     QString m_title;
+    std::unique_ptr<Recordset> m_lines;
     QPointer<frmPicker> m_picker;
     bool m_pickerOurs = false;
     bool m_validating = false;

@@ -98,14 +98,11 @@ frmInvoices::frmInvoices(QWidget* parent)
     resize(820, 560);
 
     // Form_Load
-    ApplyFontSettings(this);
-    GetPicker()->setTag(QStringLiteral("init"));
-    connectPicker();
+    loadForm();
     const bool medical = services().medicalEdition;
     for (const char* name : {"mnuPrintSep", "mnuPrintMedicalInvoice", "mnuPrintMedicalReceipt"})
         if (QAction* a = mnuPrint->findChild<QAction*>(QString::fromLatin1(name))) a->setVisible(medical);
     LoadLines = true;
-    connect(qApp, &QApplication::focusChanged, this, &frmInvoices::focusChanged);
 }
 
 frmInvoices::~frmInvoices() = default;
@@ -120,12 +117,8 @@ void frmInvoices::buildBody()
     auto* header = new DocumentHeader(TheLot, QStringLiteral("Invoice Number"), QStringLiteral("Invoice Date"),
                                       [this] { cboClient_DropDown(); });
     lblNumber = header->lblNumber;
-    txtNumber = header->txtNumber;
-    txtDate = header->txtDate;
-    cboDate = header->cboDate;
+    takeHeader(header);
     lblClient = header->lblClient;
-    cboClient = header->cboClient;
-    txtClient = header->txtClient;
     txtRefNumber = Kit::box(header, QStringLiteral("txtRefNumber"));
     txtRefNumber->setMaxLength(20);
     txtRefNumber->setMaximumWidth(160);
@@ -141,19 +134,14 @@ void frmInvoices::buildBody()
     const DocumentLines lines(TheLot, QStringLiteral("&Delete line"), {{"cmdShowBill", "Show original &bill"}},
                               // Print has P: Pay takes its next letter.
                               {{"cmdPay", "Pa&y..."}, {"cmdReverse", "&Credit line"}});
-    dgLines = lines.dgLines;
+    takeLines(lines);
     wireLines();
-    SubButtons = lines.SubButtons;
     cmdShowBill = lines.button("cmdShowBill");
     cmdShowBill->hide();
-    cmdAddLine = lines.cmdAddLine;
     cmdAddLine->setToolTip(QStringLiteral("Add a new entry to this invoice"));
-    cmdDeleteLine = lines.cmdDeleteLine;
     cmdDeleteLine->setToolTip(QStringLiteral("Remove selected entries from this invoice"));
     cmdPay = lines.button("cmdPay");
     cmdReverse = lines.button("cmdReverse");
-    connect(cmdAddLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdAddLine_Click(); }); });
-    connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdDeleteLine_Click(); }); });
     connect(cmdPay, &QPushButton::clicked, this, [this] { guarded([this] { cmdPay_Click(); }); });
     connect(cmdReverse, &QPushButton::clicked, this, [this] { guarded([this] { cmdReverse_Click(); }); });
     connect(cmdShowBill, &QPushButton::clicked, this, [this] { guarded([this] { cmdShowBill_Click(); }); });
@@ -181,14 +169,6 @@ void frmInvoices::buildBody()
     buildNotes();
     followBoxes();
     connect(cmdEditClient, &QPushButton::clicked, this, &frmInvoices::cmdEditClient_Click);
-}
-
-QAction* frmInvoices::entry(QMenu* menu, const char* name, const char* caption, const std::function<void()>& onClick)
-{
-    QAction* a = menu->addAction(QString::fromLatin1(caption));
-    a->setObjectName(QString::fromLatin1(name));
-    if (onClick) connect(a, &QAction::triggered, this, [this, onClick] { guarded(onClick); });
-    return a;
 }
 
 void frmInvoices::buildMenus()
@@ -738,13 +718,6 @@ void frmInvoices::mnuAutoDebitsCredits_Click()
     // The entry is checkable: its mark has already been inverted.
     env().SaveLocalSetting(QStringLiteral("AutoShowDebitsCredits"),
                            mnuAutoDebitsCredits->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-void frmInvoices::cmdAddLine_Click()
-{
-    if (!onRow() || !m_lines || !SaveCurrentRecord(true)) return;
-    dgLines->SetFocus();
-    dgLines->AddNew();
 }
 
 void frmInvoices::cmdDeleteLine_Click()

@@ -58,6 +58,7 @@ public:
     QLineEdit* txtPurchaseOrder = nullptr;
     QMenu* mnuPrint = nullptr;
     QMenu* mnuEditClient = nullptr;
+    QPointer<frmClients> Client;
     QPointer<frmPayment> Payment;
     QPointer<frmInvoiceReverse> Reverse;
     QMenu* mnuPopup = nullptr;
@@ -83,8 +84,7 @@ public slots:
     void mnuEditFilter_Click();
     void mnuPrintStatement_Click();
     void mnuPrintMedical_Click(bool Balance);
-    void cmdAddLine_Click();
-    void cmdDeleteLine_Click();
+    void cmdDeleteLine_Click() override;
     void cmdPay_Click();
     void cmdReverse_Click();
     void cmdShowBill_Click();
@@ -95,7 +95,6 @@ protected:
     bool ConfirmClose() override;
 
 private:
-    QAction* entry(QMenu* menu, const char* name, const char* caption, const std::function<void()>& onClick);
     void buildBody();
     void buildMenus();
     void bindBoxes() override;
@@ -108,7 +107,7 @@ private:
     void Client_Dismissed();
     frmClients* ClientForm();
     void txtNotes_LostFocus() override;
-    void focusChanged(QWidget* old, QWidget* now);
+    void focusChanged(QWidget* old, QWidget* now) override;
     void wireLines();
     void dgLines_AfterInsert();
     void dgLines_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVariant& newValue);
@@ -127,7 +126,6 @@ private:
     void ShowCheque(const InvoicePayment::Cheque& c);
     bool showBillAvailable() const;
 
-    std::unique_ptr<Recordset> m_lines;
     QAction* mnuEditFilter = nullptr;
     QAction* mnuEditConditions = nullptr;
     qint64 m_reverseLine = 0;
