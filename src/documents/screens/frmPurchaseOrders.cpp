@@ -124,7 +124,7 @@ void frmPurchaseOrders::buildBody()
     freight->addWidget(Kit::label(Freight, QStringLiteral("Freight & delivery")));
     freight->addWidget(txtFreight);
     freight->addWidget(txtFreightTax);
-    layOut(host, header);
+    layOut(host, header, Freight);
 
     buildStrip(QStringLiteral(" &Print"));
     adoSource->setToolTip(QStringLiteral("Use the arrows to navigate through the existing records"));

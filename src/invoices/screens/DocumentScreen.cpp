@@ -117,23 +117,25 @@ void DocumentScreen::makeFreightBoxes()
     txtFreightTax->hide();
 }
 
-void DocumentScreen::layOut(QWidget* host, DocumentHeader* header)
+void DocumentScreen::layOut(QWidget* host, DocumentHeader* header, QWidget* besideButtons, int spacing,
+                            const QList<QPair<QWidget*, int>>& underGrid)
 {
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(Freight, 0, Qt::AlignTop);
+    bottom->addWidget(besideButtons, 0, Qt::AlignTop);
     bottom->addStretch();
     bottom->addWidget(SubButtons, 0, Qt::AlignTop);
 
     auto* lot = new QVBoxLayout(TheLot);
     lot->setContentsMargins(10, 10, 10, 4);
-    lot->setSpacing(8);
+    lot->setSpacing(spacing);
     lot->addWidget(header);
     lot->addWidget(dgLines, 1);
+    for (const auto& [block, stretch] : underGrid) lot->addWidget(block, stretch);
     lot->addLayout(bottom);
     addBody(host);
 }
 
-void DocumentScreen::buildStrip(const QString& printCaption)
+void DocumentScreen::buildStrip(const QString& printCaption, bool search)
 {
     cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("Add &new"), [this] { cmdAddNew_Click(); });
     cmdActions = addButton(QStringLiteral("cmdActions"), QStringLiteral("&More actions..."), [this] { cmdActions_Click(); });
@@ -146,11 +148,13 @@ void DocumentScreen::buildStrip(const QString& printCaption)
         prompt().msgBox(d, int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
     };
     placeWidget(adoSource);
-    cmdSearch = addButton(QStringLiteral("cmdSearch"), QStringLiteral("&Search"), [this] { cmdSearch_Click(); }, true);
+    if (search) cmdSearch = addButton(QStringLiteral("cmdSearch"), QStringLiteral("&Search"), [this] { cmdSearch_Click(); }, true);
     cmdPrint = new cktButton(Buttons, QStringLiteral("cmdPrint"));
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setCaption(printCaption);
-    cmdPrint->setFixedSize(cmdSearch->sizeHint().width() + 10, cmdSearch->sizeHint().height());
+    // As wide as the strip's buttons beside it, and a little more.
+    const QSize beside = (search ? cmdSearch : cmdAddNew)->sizeHint();
+    cmdPrint->setFixedSize(beside.width() + 10, beside.height());
     placeWidget(cmdPrint, true);
     connect(cmdPrint, &cktButton::Click, this, [this] { guarded([this] { cmdPrint_Click(); }); });
 }
@@ -343,6 +347,7 @@ bool DocumentScreen::SaveHeader()
 bool DocumentScreen::SaveCurrentRecord(bool GridOnly)
 {
     bool committed = false;
+    if (!guarded([&] { committed = CommitOtherGrids(); }) || !committed) return false;
     if (!guarded([&] { committed = dgLines->Recordset() ? dgLines->Commit() : true; }) || !committed) return false;
     if (GridOnly) return true;
     return SaveHeader();

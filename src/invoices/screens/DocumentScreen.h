@@ -2,6 +2,7 @@
 
 #include "controls/widgets/RecordScreen.h"
 
+#include <QList>
 #include <QPair>
 #include <QPointer>
 #include <QVariantMap>
@@ -86,7 +87,8 @@ public slots:
     virtual void cmdAddNew_Click() = 0;
     virtual void cmdActions_Click() = 0;
     virtual void cmdPrint_Click() = 0;
-    virtual void cmdSearch_Click() = 0;
+    // The record search, on a strip that has it.
+    virtual void cmdSearch_Click() {}
     virtual void cmdUseDefault_Click() = 0;
     // A new line at the grid's end, after the pending line is saved.
     virtual void cmdAddLine_Click();
@@ -110,12 +112,14 @@ protected:
     // The body: the page shown when there are no documents (noName, its title and text) and the
     // TheLot beneath it; the screen fills TheLot, then calls layOut.
     QWidget* startBody(QWidget** none, const QString& noName, const QString& noTitle, const QString& noText);
-    // Lays the header, the grid and the freight box beside the line buttons out on TheLot.
-    void layOut(QWidget* host, DocumentHeader* header);
+    // Lays the header, the grid (and any blocks under it, with their stretch) and the block
+    // beside the line buttons (the freight box) out on TheLot, the rows spacing apart.
+    void layOut(QWidget* host, DocumentHeader* header, QWidget* besideButtons, int spacing = 8,
+                const QList<QPair<QWidget*, int>>& underGrid = {});
     // The freight box and its hidden tax, in the Freight block.
     void makeFreightBoxes();
-    // The strip: Add new, More actions, the navigator, Search and Print.
-    void buildStrip(const QString& printCaption);
+    // The strip: Add new, More actions, the navigator, Search (when asked) and Print.
+    void buildStrip(const QString& printCaption, bool search = true);
     // The delivery address panel, its rows (caption, which of txtShip) in the order shown.
     void buildShip(const QList<QPair<QString, int>>& rows);
     // The special instructions panel over the body, and the header boxes whose keys the screen follows.
@@ -139,6 +143,8 @@ protected:
     virtual void cboClient_Change() = 0;
 
     virtual bool SaveHeader();
+    // Commits the screen's other grids before the lines; false when one refused its row.
+    virtual bool CommitOtherGrids() { return true; }
     void ShowUnboundFields();
     void txtFreight_KeyPress();
     void txtFreight_LostFocus();
@@ -148,7 +154,7 @@ protected:
     // Pops menu up from button on the strip, beside it (rightAligned: on its left).
     void popup(QMenu* menu, QWidget* button, bool rightAligned);
     frmPicker* connectPicker();
-    void Picker_Change();
+    virtual void Picker_Change();
     void Picker_Dismissed();
     // A delivery address panel closes when the window is left.
     void changeEvent(QEvent* event) override;

@@ -157,7 +157,7 @@ void frmInvoices::buildBody()
     freight->addWidget(Kit::label(Freight, QStringLiteral("Related purchase order")), 1, 0);
     freight->addWidget(txtPurchaseOrder, 1, 1);
 
-    layOut(host, header);
+    layOut(host, header, Freight);
 
     buildStrip(QStringLiteral("&Print"));
     cmdAddNew->setToolTip(QStringLiteral("Create a new invoice"));
