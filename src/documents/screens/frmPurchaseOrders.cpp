@@ -8,8 +8,6 @@
 #include "controls/screens/frmSearch.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DocumentBlocks.h"
-#include "controls/widgets/DropDownCombo.h"
-#include "controls/widgets/NumberBox.h"
 #include "controls/widgets/PopupPlacement.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenKit.h"
@@ -24,7 +22,6 @@
 #include "invoices/InvoiceStore.h"
 #include "invoices/screens/frmClients.h"
 #include "platform/AppEnvironment.h"
-#include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
 #include "platform/Services.h"
@@ -34,20 +31,12 @@
 #include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
-#include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 

@@ -31,13 +31,11 @@
 
 #include <QKeySequence>
 #include <QAction>
-#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>

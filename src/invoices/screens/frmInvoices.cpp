@@ -9,7 +9,6 @@
 #include "controls/screens/frmSearch.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DocumentBlocks.h"
-#include "controls/widgets/NumberBox.h"
 #include "controls/widgets/RecordDialog.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenKit.h"
@@ -20,7 +19,6 @@
 #include "invoices/InvoiceLineCredit.h"
 #include "invoices/InvoicePayment.h"
 #include "invoices/InvoiceStore.h"
-#include "controls/widgets/DropDownCombo.h"
 #include "invoices/screens/frmClients.h"
 #include "invoices/screens/frmInvoiceReverse.h"
 #include "invoices/screens/frmPayment.h"
@@ -43,10 +41,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -54,9 +49,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
