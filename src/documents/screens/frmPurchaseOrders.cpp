@@ -181,12 +181,8 @@ void frmPurchaseOrders::bindBoxes()
 void frmPurchaseOrders::adoSource_MoveComplete()
 {
     const int count = adoSource->RecordCount();
-    adoSource->setCaption(count > 0 ? QStringLiteral(" purchase order %1 of %2").arg(adoSource->Position()).arg(count)
-                                    : QStringLiteral(" no purchase orders"));
-    TheLot->setVisible(count > 0);
-    NoOrders->setVisible(count == 0);
-    cmdActions->setEnabled(count > 0);
-    cmdPrint->setEnabled(count > 0);
+    showPlace(NoOrders, count > 0 ? QStringLiteral(" purchase order %1 of %2").arg(adoSource->Position()).arg(count)
+                                  : QStringLiteral(" no purchase orders"));
     ShowUnboundFields();
     txtClient_Change();
     if (LoadLines && onRow()) LoadOrderLines();
@@ -194,14 +190,7 @@ void frmPurchaseOrders::adoSource_MoveComplete()
 
 void frmPurchaseOrders::LoadOrderLines()
 {
-    guarded([this] {
-        auto lines = std::make_unique<Recordset>();
-        lines->Open(env().Connection(), PurchaseOrderStore::LinesSql(m_table), {CurrentNumber()}, CursorType::Keyset);
-        dgLines->setRecordset(lines.get());
-        dgLines->setColumnSet(kOrderLineColumns);
-        dgLines->Populate();
-        m_lines = std::move(lines);
-    });
+    openLines(PurchaseOrderStore::LinesSql(m_table), kOrderLineColumns);
 }
 
 void frmPurchaseOrders::NewPurchaseOrder()

@@ -375,14 +375,7 @@ void frmQuotes::adoSource_MoveComplete()
 
 void frmQuotes::LoadQuoteLines()
 {
-    guarded([this] {
-        auto lines = std::make_unique<Recordset>();
-        lines->Open(env().Connection(), QuoteStore::LinesSql(m_table), {CurrentNumber()}, CursorType::Keyset);
-        dgLines->setRecordset(lines.get());
-        dgLines->setColumnSet(kQuoteLineColumns);
-        dgLines->Populate();
-        m_lines = std::move(lines);
-    });
+    openLines(QuoteStore::LinesSql(m_table), kQuoteLineColumns);
 }
 
 void frmQuotes::ShowMessages()

@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "cktButton.h"
+#include "controls/ColumnDef.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DocumentBlocks.h"
@@ -274,6 +275,28 @@ void DocumentScreen::adoSource_WillMove(bool& Cancel)
 {
     if (m_skipSave) return;
     if (!SaveCurrentRecord(false)) Cancel = true;
+}
+
+void DocumentScreen::showPlace(QWidget* none, const QString& caption)
+{
+    const int count = adoSource->RecordCount();
+    adoSource->setCaption(caption);
+    TheLot->setVisible(count > 0);
+    none->setVisible(count == 0);
+    cmdActions->setEnabled(count > 0);
+    cmdPrint->setEnabled(count > 0);
+}
+
+void DocumentScreen::openLines(const QString& linesSql, const QList<ColumnDef>& columns)
+{
+    guarded([&] {
+        auto lines = std::make_unique<Recordset>();
+        lines->Open(env().Connection(), linesSql, {CurrentNumber()}, CursorType::Keyset);
+        dgLines->setRecordset(lines.get());
+        dgLines->setColumnSet(columns);
+        dgLines->Populate();
+        m_lines = std::move(lines);
+    });
 }
 
 void DocumentScreen::refreshQuietly()

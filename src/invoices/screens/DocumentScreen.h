@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <memory>
 
+struct ColumnDef;
 class DataFlexGrid;
 class DocumentHeader;
 class DocumentLines;
@@ -134,6 +135,11 @@ protected:
     virtual void bindBoxes() = 0;
     virtual void adoSource_MoveComplete() = 0;
     void adoSource_WillMove(bool& Cancel);
+    // The navigator's caption, and by whether there are documents the body or the page none,
+    // with the commands that need a document.
+    void showPlace(QWidget* none, const QString& caption);
+    // The current document's lines from linesSql (its number the parameter) in the grid.
+    void openLines(const QString& linesSql, const QList<ColumnDef>& columns);
     // Reads the documents again without saving or loading lines on the way.
     void refreshQuietly();
     // After a document is removed: the last one, or the empty page.

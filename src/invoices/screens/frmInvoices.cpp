@@ -245,11 +245,7 @@ void frmInvoices::adoSource_MoveComplete()
     if (count > 0) caption = QStringLiteral(" invoice %1 of %2").arg(adoSource->Position()).arg(count);
     else caption = QStringLiteral(" no invoices");
     if (mnuEditFilter->isChecked()) caption += QStringLiteral(" (filtered)");
-    adoSource->setCaption(caption);
-    TheLot->setVisible(count > 0);
-    NoInvoices->setVisible(count == 0);
-    cmdActions->setEnabled(count > 0);
-    cmdPrint->setEnabled(count > 0);
+    showPlace(NoInvoices, caption);
     ShowUnboundFields();
     txtClient_Change();
     if (!LoadLines || !onRow()) return;
@@ -259,17 +255,10 @@ void frmInvoices::adoSource_MoveComplete()
 
 void frmInvoices::LoadInvoiceLines()
 {
-    guarded([this] {
-        auto lines = std::make_unique<Recordset>();
-        // Lines are edited in place, on the environment's connection, so a line's write and its
-        // audit row share one transaction.
-        LineState.Abandon();
-        lines->Open(env().Connection(), InvoiceStore::LinesSql(m_table), {CurrentNumber()}, CursorType::Keyset);
-        dgLines->setRecordset(lines.get());
-        dgLines->setColumnSet(kInvoiceLineColumns);
-        dgLines->Populate();
-        m_lines = std::move(lines);
-    });
+    // Lines are edited in place, on the environment's connection, so a line's write and its
+    // audit row share one transaction.
+    LineState.Abandon();
+    openLines(InvoiceStore::LinesSql(m_table), kInvoiceLineColumns);
 }
 
 // ---- Commands ----------------------------------------------------------------------------------
