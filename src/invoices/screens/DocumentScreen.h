@@ -25,13 +25,17 @@ class Recordset;
 class cktButton;
 class frmPicker;
 
-// What a document screen (an invoice, a purchase order) does the same way: the body with its
-// "no records" page, the header and lines blocks, the freight box, the delivery address and
-// special instructions panels, the strip with the record navigator, and the behaviour behind
-// them: opening a ledger's documents, moving between them (saving the one left), saving the
-// header, cancelling its changes, the date picker and the keys of the header's boxes.
+// What a document screen (an invoice, a quotation, a purchase order) does the same way: the body
+// with its "no records" page, the header and lines blocks, the strip with the record navigator,
+// and the behaviour behind them: opening a ledger's documents, moving between them (saving the
+// one left), saving the header, cancelling its changes, opening the current document's lines,
+// adding a line, the date picker and the keys of the header's boxes. The freight box, the
+// delivery address and the special instructions panels are here for the screens that have them
+// (invoices and purchase orders); a screen without them does not build them.
 //
-// A screen makes its own boxes and buttons, says which fields the navigator binds and how a
+// It stands in invoices because it reads the invoice header rules (freight, the picker's
+// routing, the notes' trim) and the client's default delivery; the screens of documents build on
+// it. A screen makes its own boxes and buttons, says which fields the navigator binds and how a
 // move is shown, and keeps whatever only it has.
 class DocumentScreen : public RecordScreen {
     Q_OBJECT
