@@ -31,13 +31,11 @@
 
 #include <QKeySequence>
 #include <QAction>
-#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -121,7 +119,7 @@ double num(const QVariant& v) { return vb::Nz(v, 0).toDouble(); }
 } // namespace
 
 frmQuotes::frmQuotes(QWidget* parent)
-    : RecordScreen(QStringLiteral("frmQuotes"), QStringLiteral("Debtor Quotations"), parent)
+    : DocumentScreen(QStringLiteral("frmQuotes"), QStringLiteral("Debtor Quotations"), parent)
 {
     HelpWindow::AddHelpKey(this, QStringLiteral("quotations.html"), QStringLiteral("overview"));
     m_title = windowTitle();
@@ -129,47 +127,30 @@ frmQuotes::frmQuotes(QWidget* parent)
     buildPanels();
     buildMenus();
     resize(860, 580);
-    ApplyFontSettings(this);
-    GetPicker()->setTag(QStringLiteral("init"));
-    connectPicker();
-    connect(qApp, &QApplication::focusChanged, this, &frmQuotes::focusChanged);
+    loadForm();
 }
 
 frmQuotes::~frmQuotes()
 {
-    disconnect(qApp, nullptr, this, nullptr);
     // The client form goes with the screen; the shared picker stays for the other screens.
     if (Client) delete Client.data();
 }
 
 void frmQuotes::buildBody()
 {
-    auto* host = new QWidget(this);
-    auto* stack = new QVBoxLayout(host);
-    stack->setContentsMargins(0, 0, 0, 0);
-
-    NoQuotes = Kit::noRecords(host, QStringLiteral("NoQuotes"), QStringLiteral("There are currently no existing quotations"),
+    QWidget* host = startBody(&NoQuotes, QStringLiteral("NoQuotes"), QStringLiteral("There are currently no existing quotations"),
                               QStringLiteral("Click the 'Add new' button at the bottom of the screen to create a new quotation and "
                                              "start editing it."));
-    stack->addWidget(NoQuotes, 1);
-
-    TheLot = new QWidget(host);
-    TheLot->setObjectName(QStringLiteral("TheLot"));
-    stack->addWidget(TheLot, 1);
 
     auto* header = new DocumentHeader(TheLot, QStringLiteral("Quote Number"), QStringLiteral("Quote Date"),
                                       [this] { cboClient_DropDown(); });
-    txtNumber = header->txtNumber;
-    txtDate = header->txtDate;
-    cboDate = header->cboDate;
-    cboClient = header->cboClient;
-    txtClient = header->txtClient;
+    takeHeader(header);
     cmdClientDetails = Kit::button(header, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
     m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, QString::fromLatin1(QuoteStore::NewClient));
     header->arrange({}, {cmdClientDetails}, 6);
 
     const DocumentLines lines(TheLot, QStringLiteral("&Delete line"), {{"cmdCategories", "Cate&gories"}});
-    dgLines = lines.dgLines;
+    takeLines(lines);
     wireLines();
     dgCost = new DataFlexGrid(TheLot);
     dgCost->setObjectName(QStringLiteral("dgCost"));
@@ -213,53 +194,19 @@ void frmQuotes::buildBody()
     connect(toggleCost, &QPushButton::clicked, this, [this] { guarded([this] { toggleCost_Click(); }); });
 
     // The line buttons follow the totals' switches on Tab, after the grids.
-    SubButtons = lines.SubButtons;
     cmdCategories = lines.button("cmdCategories");
-    cmdAddLine = lines.cmdAddLine;
     cmdAddLine->setToolTip(QStringLiteral("Add a new entry to this quotation"));
-    cmdDeleteLine = lines.cmdDeleteLine;
     cmdDeleteLine->setToolTip(QStringLiteral("Remove selected entries from this quotation"));
     QWidget::setTabOrder(toggleCost, cmdCategories);
     QWidget::setTabOrder(cmdCategories, cmdAddLine);
     QWidget::setTabOrder(cmdAddLine, cmdDeleteLine);
-    connect(cmdAddLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdAddLine_Click(); }); });
-    connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdDeleteLine_Click(); }); });
     connect(cmdCategories, &QPushButton::clicked, this, [this] { guarded([this] { cmdCategories_Click(); }); });
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(TotalButtons, 0, Qt::AlignTop);
-    bottom->addStretch();
-    bottom->addWidget(SubButtons, 0, Qt::AlignTop);
+    layOut(host, header, TotalButtons, 6, {{dgCost, 1}, {TotalBox, 0}});
 
-    auto* lot = new QVBoxLayout(TheLot);
-    lot->setContentsMargins(10, 10, 10, 4);
-    lot->setSpacing(6);
-    lot->addWidget(header);
-    lot->addWidget(dgLines, 1);
-    lot->addWidget(dgCost, 1);
-    lot->addWidget(TotalBox);
-    lot->addLayout(bottom);
-    addBody(host);
-
-    cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("Add &new"), [this] { cmdAddNew_Click(); });
+    buildStrip(QStringLiteral(" &Print"), false);
     cmdAddNew->setToolTip(QStringLiteral("Create a new quotation"));
-    cmdActions = addButton(QStringLiteral("cmdActions"), QStringLiteral("&More actions..."), [this] { cmdActions_Click(); });
-    cmdActions->setToolTip(QStringLiteral("Show other actions which can performed"));
-    adoSource = new RecordNavigator(Buttons);
-    adoSource->setMinimumWidth(260);
     adoSource->setCaption(QStringLiteral(" reading data ... please wait"));
-    adoSource->events().WillMove = [this](bool& Cancel) { adoSource_WillMove(Cancel); };
-    adoSource->events().MoveComplete = [this] { adoSource_MoveComplete(); };
-    adoSource->events().Error = [this](const QString& d) {
-        prompt().msgBox(d, int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
-    };
-    placeWidget(adoSource);
-    cmdPrint = new cktButton(Buttons, QStringLiteral("cmdPrint"));
-    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    cmdPrint->setCaption(QStringLiteral(" &Print"));
-    cmdPrint->setFixedSize(cmdAddNew->sizeHint().width() + 10, cmdAddNew->sizeHint().height());
-    placeWidget(cmdPrint, true);
-    connect(cmdPrint, &cktButton::Click, this, [this] { guarded([this] { cmdPrint_Click(); }); });
 
     for (QWidget* w : {static_cast<QWidget*>(txtDate), static_cast<QWidget*>(txtNumber),
                        static_cast<QWidget*>(cboClient->lineEdit())})
@@ -380,13 +327,7 @@ void frmQuotes::buildMenus()
     entry("mnuEditTemplates", "Edit quotation templates", &frmQuotes::mnuEditTemplates_Click);
 }
 
-Recordset* frmQuotes::rs() const { return adoSource->recordset(); }
-
-bool frmQuotes::onRow() const { return rs() && adoSource->Position() > 0; }
-
 bool frmQuotes::costOpen() const { return toggleCost->isChecked() && dgCost->isVisible(); }
-
-qint64 frmQuotes::CurrentNumber() const { return onRow() ? rs()->Value(QStringLiteral("Number")).toLongLong() : 0; }
 
 // ---- The ledger letter and the quotation shown ---------------------------------------------------
 
@@ -398,27 +339,15 @@ void frmQuotes::setTable(const QString& letter)
         m_title = QStringLiteral("Debtor") + QStringLiteral(" Quotations");
         setWindowTitle(m_title);
         Header->setCaption(m_title);
-        m_loadLines = false;
-        m_skipSave = true;
-        const bool opened = adoSource->setRecordSource(env().Connection(), QuoteStore::ListSql(m_table));
-        m_skipSave = false;
-        m_loadLines = true;
-        if (!opened) return;
-        if (adoSource->property("bound").isNull()) {
-            adoSource->setProperty("bound", true);
-            adoSource->bind(txtNumber, QStringLiteral("Number"));
-            adoSource->bind(txtDate, QStringLiteral("Date"), true);
-            adoSource->bind(txtClient, QStringLiteral("Client"));
-        }
-        if (adoSource->RecordCount() > 0) adoSource->MoveLast();
-        else adoSource_MoveComplete();
+        openData(QuoteStore::ListSql(m_table));
     });
 }
 
-void frmQuotes::adoSource_WillMove(bool& Cancel)
+void frmQuotes::bindBoxes()
 {
-    if (m_skipSave) return;
-    if (!SaveQuote(false)) Cancel = true;
+    adoSource->bind(txtNumber, QStringLiteral("Number"));
+    adoSource->bind(txtDate, QStringLiteral("Date"), true);
+    adoSource->bind(txtClient, QStringLiteral("Client"));
 }
 
 void frmQuotes::adoSource_MoveComplete()
@@ -433,7 +362,7 @@ void frmQuotes::adoSource_MoveComplete()
     NoQuotes->setVisible(!onRow());
     ShowMessages();
     txtClient_Change();
-    if (!m_loadLines || !onRow()) return;
+    if (!LoadLines || !onRow()) return;
     if (toggleCost->isChecked()) {
         // Another quotation: its lines are shown whole again.
         toggleCost->setChecked(false);
@@ -446,14 +375,7 @@ void frmQuotes::adoSource_MoveComplete()
 
 void frmQuotes::LoadQuoteLines()
 {
-    guarded([this] {
-        auto lines = std::make_unique<Recordset>();
-        lines->Open(env().Connection(), QuoteStore::LinesSql(m_table), {CurrentNumber()}, CursorType::Keyset);
-        dgLines->setRecordset(lines.get());
-        dgLines->setColumnSet(kQuoteLineColumns);
-        dgLines->Populate();
-        m_lines = std::move(lines);
-    });
+    openLines(QuoteStore::LinesSql(m_table), kQuoteLineColumns);
 }
 
 void frmQuotes::ShowMessages()
@@ -492,15 +414,7 @@ bool frmQuotes::SaveHeader()
     }
 }
 
-bool frmQuotes::SaveQuote(bool SkipUpdate)
-{
-    bool committed = false;
-    if (!guarded([&] { committed = !dgCost->Recordset() || !dgCost->isVisible() || dgCost->Commit(); }) || !committed)
-        return false;
-    if (!guarded([&] { committed = !dgLines->Recordset() || dgLines->Commit(); }) || !committed) return false;
-    if (SkipUpdate) return true;
-    return SaveHeader();
-}
+bool frmQuotes::CommitOtherGrids() { return !dgCost->Recordset() || !dgCost->isVisible() || dgCost->Commit(); }
 
 void frmQuotes::GetQuoteLineCost()
 {
@@ -512,19 +426,6 @@ void frmQuotes::GetQuoteLineCost()
                                                       num(dgLines->ColumnValue(QLR::RateCol)), cost));
 }
 
-void frmQuotes::MoveGridCell(QWidget* Ctl, int KeyCode, int, int)
-{
-    SetControlTag(Ctl, QString());
-    if (KeyCode == 13) focusNextChild();
-    else if (KeyCode == 8 || KeyCode == 46) SetControlTag(Ctl, QStringLiteral("NoChange"));
-}
-
-bool frmQuotes::ConfirmClose()
-{
-    if (m_table.isEmpty()) return true;
-    return SaveQuote(false);
-}
-
 // ---- Commands ------------------------------------------------------------------------------------
 
 void frmQuotes::cmdAddNew_Click() { mnuActionNew_Click(); }
@@ -533,11 +434,7 @@ void frmQuotes::mnuActionNew_Click()
 {
     if (m_table.isEmpty() || !SaveQuote(false)) return;
     const qint64 number = QuoteStore::AddQuote(env().Connection(), m_table, services().today());
-    m_skipSave = true;
-    m_loadLines = false;
-    adoSource->Refresh();
-    m_loadLines = true;
-    m_skipSave = false;
+    refreshQuietly();
     if (!adoSource->FindFirst(QStringLiteral("Number = %1").arg(number))) adoSource->MoveLast();
     cboClient->setFocus();
     cboClient->showPopup();
@@ -1101,31 +998,14 @@ void frmQuotes::focusChanged(QWidget* old, QWidget* now)
     m_validating = false;
 }
 
-// ---- The date box and the picker -----------------------------------------------------------------
-
-frmPicker* frmQuotes::connectPicker()
-{
-    frmPicker* picker = GetPicker();
-    if (m_picker == picker) return picker;
-    m_picker = picker;
-    connect(picker, &frmPicker::Change, this, [this] { guarded([this] { Picker_Change(); }); });
-    connect(picker, &frmPicker::Dismissed, this, &frmQuotes::Picker_Dismissed);
-    return picker;
-}
-
-void frmQuotes::cboDate_Click()
-{
-    frmPicker* picker = connectPicker();
-    picker->setTag(QStringLiteral("combo"));
-    picker->setAction(1);
-    const QDate typed = vb::ParseDate(txtDate->text());
-    picker->setValue(typed.isValid() ? typed : services().today());
-    m_pickerOurs = true;
-    const QPoint at = txtDate->mapToGlobal(QPoint(0, 0));
-    picker->PlaceAt(QRect(at, QSize(txtDate->width() + cboDate->width(), txtDate->height())));
-}
+// ---- The picker ----------------------------------------------------------------------------------
 
 void frmQuotes::Picker_Change()
+{
+    guarded([this] { pickerChanged(); });
+}
+
+void frmQuotes::pickerChanged()
 {
     if (!m_pickerOurs) return;
     frmPicker* picker = GetPicker();
@@ -1146,33 +1026,15 @@ void frmQuotes::Picker_Change()
     }
 }
 
-void frmQuotes::Picker_Dismissed()
-{
-    if (!m_pickerOurs) return;
-    m_pickerOurs = false;
-    if (isVisible()) activateWindow();
-}
-
 // ---- Keys ----------------------------------------------------------------------------------------
 
 bool frmQuotes::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const int code = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? 13
-                         : key->key() == Qt::Key_Backspace                         ? 8
-                         : key->key() == Qt::Key_Delete                            ? 46
-                                                                                   : 0;
-        if (watched == txtDate || watched == txtNumber || watched == cboClient->lineEdit()) {
-            QWidget* box = watched == cboClient->lineEdit() ? static_cast<QWidget*>(cboClient) : static_cast<QWidget*>(watched);
-            if (key->key() != Qt::Key_Shift && key->key() != Qt::Key_Control && key->key() != Qt::Key_Alt)
-                MoveGridCell(box, code, 0, 0);
-            if (code == 13) return true;
-        }
-    } else if (event->type() == QEvent::FocusIn) {
+    // The header's keys are the document screen's.
+    if (event->type() == QEvent::FocusIn) {
         if (watched == txtMessage[0]) SetControlTag(ToolbarBox, QStringLiteral("0"));
         else if (watched == txtMessage[1]) SetControlTag(ToolbarBox, QStringLiteral("1"));
         else if (watched == txtNumber || watched == txtDate) QTimer::singleShot(0, static_cast<QLineEdit*>(watched), &QLineEdit::selectAll);
     }
-    return RecordScreen::eventFilter(watched, event);
+    return DocumentScreen::eventFilter(watched, event);
 }

@@ -1,23 +1,19 @@
 #pragma once
 
-#include "controls/widgets/RecordScreen.h"
+#include "invoices/screens/DocumentScreen.h"
 
 #include <QPointer>
 #include <memory>
 
 class ClientBox;
 class DataFlexGrid;
-class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class QToolButton;
-class RecordNavigator;
 class Recordset;
-class cktButton;
 class frmPicker;
 
 // The quotation screen of the debtor ledger: one quotation at a time, its header (number, date,
@@ -28,7 +24,7 @@ class frmPicker;
 //
 // The rules live in core: QuoteStore (the tables), QuoteLineRules and QuoteCostRules (the grids'
 // arithmetic and checks), ReplaceTemplateFields and the "Quote" report.
-class frmQuotes : public RecordScreen {
+class frmQuotes : public DocumentScreen {
     Q_OBJECT
     Q_PROPERTY(QString Table READ Table WRITE setTable)
 public:
@@ -37,29 +33,18 @@ public:
 
     QString Table() const { return m_table; }
     // Binds the screen to the ledger's quotations and shows the last one.
-    void setTable(const QString& letter);
+    void setTable(const QString& letter) override;
 
     // Commits the cost grid, then the lines grid, and unless SkipUpdate writes the quotation row.
     // False when a grid refused its row or the row could not be written (reported critical).
-    bool SaveQuote(bool SkipUpdate);
+    bool SaveQuote(bool SkipUpdate) { return SaveCurrentRecord(SkipUpdate); }
     // The Profit Margin of the lines grid's current (numbered) line from its cost lines.
     void GetQuoteLineCost();
     // Enter moves on to the next box; Backspace and Delete stop the type-ahead once.
-    void MoveGridCell(QWidget* Ctl, int KeyCode, int Shift, int LastCol);
-
-    // The number of the current quotation (0 with none).
-    qint64 CurrentNumber() const;
+    void MoveGridCell(QWidget* Ctl, int KeyCode, int Shift, int) { DocumentScreen::MoveGridCell(Ctl, KeyCode, Shift); }
 
     // Controls, by their names in the screen.
-    QWidget* TheLot = nullptr;
     QWidget* NoQuotes = nullptr;
-    QLineEdit* txtNumber = nullptr;
-    QLineEdit* txtDate = nullptr;
-    QToolButton* cboDate = nullptr;
-    QComboBox* cboClient = nullptr;
-    QLineEdit* txtClient = nullptr;
-    QPushButton* cmdClientDetails = nullptr;
-    DataFlexGrid* dgLines = nullptr;
     DataFlexGrid* dgCost = nullptr;
     QWidget* TotalBox = nullptr;
     QLineEdit* totalPrice = nullptr;
@@ -68,15 +53,7 @@ public:
     QWidget* TotalButtons = nullptr;
     QPushButton* toggleTotal = nullptr;
     QPushButton* toggleCost = nullptr;
-    QWidget* SubButtons = nullptr;
-    QPushButton* cmdAddLine = nullptr;
-    QPushButton* cmdDeleteLine = nullptr;
     QPushButton* cmdCategories = nullptr;
-    QPushButton* cmdAddNew = nullptr;
-    QPushButton* cmdActions = nullptr;
-    RecordNavigator* adoSource = nullptr;
-    cktButton* cmdPrint = nullptr;
-    QMenu* mnuActions = nullptr;
     QFrame* CategoryBox = nullptr;
     DataFlexGrid* dgCategories = nullptr;
     QPushButton* cmdCategoryOK = nullptr;
@@ -86,7 +63,6 @@ public:
     QPushButton* cmdStyle[4] = {};
     QPushButton* cmdTag = nullptr;
     QMenu* mnuTagPopup = nullptr;
-    QPushButton* cmdUseDefault = nullptr;
     QPushButton* cmdEditDefault = nullptr;
     QPushButton* cmdSaveDefault = nullptr;
     QPushButton* cmdCancelDefault = nullptr;
@@ -94,17 +70,16 @@ public:
     QPointer<QWidget> Client;
 
 public slots:
-    void cmdAddNew_Click();
-    void cmdActions_Click();
-    void cmdPrint_Click();
+    void cmdAddNew_Click() override;
+    void cmdActions_Click() override;
+    void cmdPrint_Click() override;
     void cmdPrintClose_Click();
     void cmdClientDetails_Click();
-    void cboDate_Click();
-    void cmdAddLine_Click();
-    void cmdDeleteLine_Click();
+    void cmdAddLine_Click() override;
+    void cmdDeleteLine_Click() override;
     void cmdCategories_Click();
     void cmdCategoryOK_Click();
-    void cmdUseDefault_Click();
+    void cmdUseDefault_Click() override;
     void cmdStyle_Click(int Index);
     void mnuTag_Click(int Index);
     void toggleCost_Click();
@@ -115,7 +90,6 @@ public slots:
     void mnuEditTemplates_Click();
 
 protected:
-    bool ConfirmClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
@@ -130,23 +104,21 @@ private:
     void buildMenus();
     void wireLines();
     void wireCost();
-    Recordset* rs() const;
-    bool onRow() const;
     bool costOpen() const;
-    void adoSource_WillMove(bool& Cancel);
-    void adoSource_MoveComplete();
+    void bindBoxes() override;
+    void adoSource_MoveComplete() override;
     void LoadQuoteLines();
     void ShowMessages();
-    bool SaveHeader();
-    void txtClient_Change();
-    void cboClient_Change();
+    bool SaveHeader() override;
+    bool CommitOtherGrids() override;
+    void txtClient_Change() override;
+    void cboClient_Change() override;
     void cboClient_DropDown();
     void cboClient_LostFocus();
     QWidget* ClientForm(ClientFor purpose, const QString& letter);
-    frmPicker* connectPicker();
-    void Picker_Change();
-    void Picker_Dismissed();
-    void focusChanged(QWidget* old, QWidget* now);
+    void Picker_Change() override;
+    void pickerChanged();
+    void focusChanged(QWidget* old, QWidget* now) override;
     QPlainTextEdit* targetBox();
     bool OpenCostSheet();
     bool CloseCostSheet();
@@ -170,19 +142,11 @@ private:
     QString SupplierThroughForm(const QString& name, const QString& code, bool add);
     void showPicker(frmPicker* picker, DataFlexGrid* grid);
 
-    QString m_table;
-    QString m_title;
     std::unique_ptr<ClientBox> m_clientBox;
-    std::unique_ptr<Recordset> m_lines;
     std::unique_ptr<Recordset> m_cost;
     std::unique_ptr<Recordset> m_categories;
-    QPointer<frmPicker> m_picker;
     ClientFor m_clientFor = ClientFor::None;
-    bool m_pickerOurs = false;
-    bool m_validating = false;
-    bool m_skipSave = false;
     bool m_costFormOpen = false;
-    bool m_loadLines = true;
     qint64 m_deletedLine = 0;
     int m_linesMaxHeight = 0;
 };

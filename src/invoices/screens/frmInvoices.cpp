@@ -9,7 +9,6 @@
 #include "controls/screens/frmSearch.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DocumentBlocks.h"
-#include "controls/widgets/NumberBox.h"
 #include "controls/widgets/RecordDialog.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenKit.h"
@@ -20,7 +19,6 @@
 #include "invoices/InvoiceLineCredit.h"
 #include "invoices/InvoicePayment.h"
 #include "invoices/InvoiceStore.h"
-#include "controls/widgets/DropDownCombo.h"
 #include "invoices/screens/frmClients.h"
 #include "invoices/screens/frmInvoiceReverse.h"
 #include "invoices/screens/frmPayment.h"
@@ -43,10 +41,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -54,9 +49,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -81,63 +74,44 @@ const QList<ColumnDef> kInvoiceLineColumns = {
 };
 
 const QStringList kShipFields = {"ShipAddress", "ShipSuburb", "ShipState", "ShipPostcode", "ShipName"};
-const int kShipLength[5] = {255, 50, 3, 4, 255};
 
 
 bool isNoClient(const QString& code) { return code.isEmpty() || code == QLatin1String("[NEW]"); }
 
-double money(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumber(text) : 0; }
 
 } // namespace
 
 frmInvoices::frmInvoices(QWidget* parent)
-    : RecordScreen(QStringLiteral("frmInvoices"), QStringLiteral("Debtor Invoices"), parent)
+    : DocumentScreen(QStringLiteral("frmInvoices"), QStringLiteral("Debtor Invoices"), parent)
 {
     HelpWindow::AddHelpKey(this, QStringLiteral("invoices.html"), QStringLiteral("overview"));
     m_title = windowTitle();
     buildBody();
-    buildPanels();
     buildMenus();
     resize(820, 560);
 
     // Form_Load
-    ApplyFontSettings(this);
-    GetPicker()->setTag(QStringLiteral("init"));
-    connectPicker();
+    loadForm();
     const bool medical = services().medicalEdition;
     for (const char* name : {"mnuPrintSep", "mnuPrintMedicalInvoice", "mnuPrintMedicalReceipt"})
         if (QAction* a = mnuPrint->findChild<QAction*>(QString::fromLatin1(name))) a->setVisible(medical);
     LoadLines = true;
-    connect(qApp, &QApplication::focusChanged, this, &frmInvoices::focusChanged);
 }
 
 frmInvoices::~frmInvoices() = default;
 
 void frmInvoices::buildBody()
 {
-    auto* host = new QWidget(this);
-    auto* stack = new QVBoxLayout(host);
-    stack->setContentsMargins(0, 0, 0, 0);
-
     // Shown in place of the body when the ledger has no invoices.
-    NoInvoices = Kit::noRecords(host, QStringLiteral("NoInvoices"), QStringLiteral("There are currently no existing invoices"),
-                                QStringLiteral("Click the 'Add new' button at the bottom of the screen to create a new "
-                                               "invoice and start editing it."));
-    stack->addWidget(NoInvoices, 1);
-
-    TheLot = new QWidget(host);
-    TheLot->setObjectName(QStringLiteral("TheLot"));
-    stack->addWidget(TheLot, 1);
+    QWidget* host = startBody(&NoInvoices, QStringLiteral("NoInvoices"), QStringLiteral("There are currently no existing invoices"),
+                              QStringLiteral("Click the 'Add new' button at the bottom of the screen to create a new "
+                                             "invoice and start editing it."));
 
     auto* header = new DocumentHeader(TheLot, QStringLiteral("Invoice Number"), QStringLiteral("Invoice Date"),
                                       [this] { cboClient_DropDown(); });
     lblNumber = header->lblNumber;
-    txtNumber = header->txtNumber;
-    txtDate = header->txtDate;
-    cboDate = header->cboDate;
+    takeHeader(header);
     lblClient = header->lblClient;
-    cboClient = header->cboClient;
-    txtClient = header->txtClient;
     txtRefNumber = Kit::box(header, QStringLiteral("txtRefNumber"));
     txtRefNumber->setMaxLength(20);
     txtRefNumber->setMaximumWidth(160);
@@ -153,32 +127,19 @@ void frmInvoices::buildBody()
     const DocumentLines lines(TheLot, QStringLiteral("&Delete line"), {{"cmdShowBill", "Show original &bill"}},
                               // Print has P: Pay takes its next letter.
                               {{"cmdPay", "Pa&y..."}, {"cmdReverse", "&Credit line"}});
-    dgLines = lines.dgLines;
+    takeLines(lines);
     wireLines();
-    SubButtons = lines.SubButtons;
     cmdShowBill = lines.button("cmdShowBill");
     cmdShowBill->hide();
-    cmdAddLine = lines.cmdAddLine;
     cmdAddLine->setToolTip(QStringLiteral("Add a new entry to this invoice"));
-    cmdDeleteLine = lines.cmdDeleteLine;
     cmdDeleteLine->setToolTip(QStringLiteral("Remove selected entries from this invoice"));
     cmdPay = lines.button("cmdPay");
     cmdReverse = lines.button("cmdReverse");
-    connect(cmdAddLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdAddLine_Click(); }); });
-    connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdDeleteLine_Click(); }); });
     connect(cmdPay, &QPushButton::clicked, this, [this] { guarded([this] { cmdPay_Click(); }); });
     connect(cmdReverse, &QPushButton::clicked, this, [this] { guarded([this] { cmdReverse_Click(); }); });
     connect(cmdShowBill, &QPushButton::clicked, this, [this] { guarded([this] { cmdShowBill_Click(); }); });
 
-    Freight = new QWidget(TheLot);
-    Freight->setObjectName(QStringLiteral("Freight"));
-    txtFreight = Kit::box(Freight, QStringLiteral("txtFreight"));
-    txtFreight->setMaximumWidth(110);
-    txtFreight->setAlignment(Qt::AlignRight);
-    txtFreightTax = Kit::box(Freight, QStringLiteral("txtFreightTax"));
-    txtFreightTax->setReadOnly(true);
-    txtFreightTax->setAccessibleName(QStringLiteral("Freight tax"));
-    txtFreightTax->hide();
+    makeFreightBoxes();
     txtPurchaseOrder = Kit::box(Freight, QStringLiteral("txtPurchaseOrder"));
     txtPurchaseOrder->setMaximumWidth(160);
     auto* freight = new QGridLayout(Freight);
@@ -189,117 +150,18 @@ void frmInvoices::buildBody()
     freight->addWidget(Kit::label(Freight, QStringLiteral("Related purchase order")), 1, 0);
     freight->addWidget(txtPurchaseOrder, 1, 1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(Freight, 0, Qt::AlignTop);
-    bottom->addStretch();
-    bottom->addWidget(SubButtons, 0, Qt::AlignTop);
+    layOut(host, header, Freight);
 
-    auto* lot = new QVBoxLayout(TheLot);
-    lot->setContentsMargins(10, 10, 10, 4);
-    lot->setSpacing(8);
-    lot->addWidget(header);
-    lot->addWidget(dgLines, 1);
-    lot->addLayout(bottom);
-    addBody(host);
-
-    // The strip.
-    cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("Add &new"), [this] { cmdAddNew_Click(); });
+    buildStrip(QStringLiteral("&Print"));
     cmdAddNew->setToolTip(QStringLiteral("Create a new invoice"));
-    cmdActions = addButton(QStringLiteral("cmdActions"), QStringLiteral("&More actions..."), [this] { cmdActions_Click(); });
-    cmdActions->setToolTip(QStringLiteral("Show other actions which can performed"));
-    adoSource = new RecordNavigator(Buttons);
-    adoSource->setMinimumWidth(260);
-    adoSource->events().WillMove = [this](bool& Cancel) { adoSource_WillMove(Cancel); };
-    adoSource->events().MoveComplete = [this] { adoSource_MoveComplete(); };
-    adoSource->events().Error = [this](const QString& d) {
-        prompt().msgBox(d, int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
-    };
-    placeWidget(adoSource);
-    cmdSearch = addButton(QStringLiteral("cmdSearch"), QStringLiteral("&Search"), [this] { cmdSearch_Click(); }, true);
-    cmdPrint = new cktButton(Buttons, QStringLiteral("cmdPrint"));
-    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
-    cmdPrint->setCaption(QStringLiteral("&Print"));
-    cmdPrint->setFixedSize(cmdSearch->sizeHint().width() + 10, cmdSearch->sizeHint().height());
-    placeWidget(cmdPrint, true);
-    connect(cmdPrint, &cktButton::Click, this, [this] { guarded([this] { cmdPrint_Click(); }); });
-}
 
-void frmInvoices::buildPanels()
-{
-    // The delivery address, over the whole screen.
-    Ship = addPanel(QStringLiteral("Ship"));
-    const char* names[5] = {"txtShip_0", "txtShip_1", "txtShip_2", "txtShip_3", "txtShip_4"};
-    for (int i = 0; i < 5; ++i) {
-        txtShip[i] = Kit::box(Ship, QString::fromLatin1(names[i]));
-        txtShip[i]->setMaxLength(kShipLength[i]);
-    }
-    txtShip[0]->setMinimumWidth(300);
-    txtShip[2]->setMaximumWidth(60);
-    txtShip[3]->setMaximumWidth(70);
-    txtShip[3]->setAccessibleName(QStringLiteral("Postcode")); // beside the state, under "State / Pcode"
-    cmdUseDefault = Kit::button(Ship, QStringLiteral("cmdUseDefault"), QStringLiteral("&Use default"));
-    cmdMakeDefault = Kit::button(Ship, QStringLiteral("cmdMakeDefault"), QStringLiteral("Make this de&fault"));
-    cmdShipClose = Kit::button(Ship, QStringLiteral("cmdShipClose"), QStringLiteral("&OK"));
-    cmdShipClose->setToolTip(QStringLiteral("Return to previous screen (Esc)"));
-    auto* title = Kit::label(Ship, QStringLiteral("Delivery address"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    auto* shipButtons = new QHBoxLayout;
-    shipButtons->setSpacing(6);
-    shipButtons->addWidget(cmdUseDefault);
-    shipButtons->addWidget(cmdMakeDefault);
-    shipButtons->addStretch();
-    shipButtons->addWidget(cmdShipClose);
-    QGridLayout* form = Kit::form(Ship,
-                                  {
-                                      {Kit::span(title, 2)},
-                                      {"Business name", txtShip[4]},
-                                      {"Delivery address", txtShip[0]},
-                                      {"Suburb / city", txtShip[1]},
-                                      {"State / Pcode", Kit::row({txtShip[2], txtShip[3]}, true)},
-                                      {Kit::span(shipButtons, 2)},
-                                  },
-                                  {1}, QMargins(14, 12, 14, 12), false);
-    form->setVerticalSpacing(6);
-    connect(cmdUseDefault, &QPushButton::clicked, this, [this] { guarded([this] { cmdUseDefault_Click(); }); });
-    connect(cmdMakeDefault, &QPushButton::clicked, this, [this] { guarded([this] { cmdMakeDefault_Click(); }); });
-    connect(cmdShipClose, &QPushButton::clicked, this, &frmInvoices::cmdShipClose_Click);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), Ship);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &frmInvoices::cmdShipClose_Click);
-
-    // The special instructions, over the body.
-    Notes = Kit::panel(TheLot, QStringLiteral("Notes"));
-    txtNotes = new QPlainTextEdit(Notes);
-    txtNotes->setObjectName(QStringLiteral("txtNotes"));
-    txtNotes->installEventFilter(this);
-    cmdNotesClose = Kit::button(Notes, QStringLiteral("cmdNotesClose"), QStringLiteral("O&K"));
-    auto* notes = new QVBoxLayout(Notes);
-    notes->setContentsMargins(12, 10, 12, 10);
-    notes->addWidget(Kit::label(Notes, QStringLiteral("Special instructions")));
-    notes->addWidget(txtNotes, 1);
-    notes->addWidget(cmdNotesClose, 0, Qt::AlignRight);
-    Notes->resize(420, 220);
-    connect(cmdNotesClose, &QPushButton::clicked, Notes, &QWidget::hide);
-
-    // The boxes whose keys and focus the screen follows.
-    for (QWidget* w : {static_cast<QWidget*>(txtDate), static_cast<QWidget*>(txtNumber),
-                       static_cast<QWidget*>(cboClient->lineEdit()), static_cast<QWidget*>(txtFreight)})
-        w->installEventFilter(this);
-    NumberBox::Attach(txtFreight, NumberBox::Kind::Money, QStringLiteral("The freight must be a numeric value."));
-    connect(cboClient, &QComboBox::editTextChanged, this, [this] { cboClient_Change(); });
-    connect(cboClient, qOverload<int>(&QComboBox::activated), this, [this] { cboClient_Change(); });
-    connect(cboDate, &QToolButton::clicked, this, [this] { guarded([this] { cboDate_Click(); }); });
+    buildShip({{QStringLiteral("Business name"), 4},
+               {QStringLiteral("Delivery address"), 0},
+               {QStringLiteral("Suburb / city"), 1},
+               {QStringLiteral("State / Pcode"), 2}});
+    buildNotes();
+    followBoxes();
     connect(cmdEditClient, &QPushButton::clicked, this, &frmInvoices::cmdEditClient_Click);
-}
-
-QAction* frmInvoices::entry(QMenu* menu, const char* name, const char* caption, const std::function<void()>& onClick)
-{
-    QAction* a = menu->addAction(QString::fromLatin1(caption));
-    a->setObjectName(QString::fromLatin1(name));
-    if (onClick) connect(a, &QAction::triggered, this, [this, onClick] { guarded(onClick); });
-    return a;
 }
 
 void frmInvoices::buildMenus()
@@ -341,15 +203,6 @@ void frmInvoices::buildMenus()
     mnuAutoDebitsCredits->setCheckable(true);
 }
 
-Recordset* frmInvoices::rs() const { return adoSource->recordset(); }
-
-bool frmInvoices::onRow() const { return adoSource->Position() > 0; }
-
-qint64 frmInvoices::CurrentNumber() const
-{
-    return onRow() ? rs()->Value(QStringLiteral("Number")).toLongLong() : 0;
-}
-
 // ---- The ledger letter ----------------------------------------------------------------------
 
 void frmInvoices::setTable(const QString& letter)
@@ -369,51 +222,21 @@ void frmInvoices::setTable(const QString& letter)
         m_title = (creditor ? QStringLiteral("Creditor") : QStringLiteral("Debtor")) + QStringLiteral(" Invoices");
         setWindowTitle(m_title);
         Header->setCaption(m_title);
-        openData();
+        openData(InvoiceStore::ListSql(m_table));
     });
 }
 
-void frmInvoices::openData()
+void frmInvoices::bindBoxes()
 {
-    LoadLines = false;
-    m_skipSave = true;
-    const bool opened = adoSource->setRecordSource(env().Connection(), InvoiceStore::ListSql(m_table));
-    m_skipSave = false;
-    LoadLines = true;
-    if (!opened) return;
-    if (adoSource->property("bound").isNull()) {
-        adoSource->setProperty("bound", true);
-        adoSource->bind(txtNumber, QStringLiteral("Number"));
-        adoSource->bind(txtRefNumber, QStringLiteral("ReferenceNumber"));
-        adoSource->bind(txtDate, QStringLiteral("Date"), true);
-        adoSource->bind(txtPurchaseOrder, QStringLiteral("RelatedPurchaseOrder"));
-        for (int i = 0; i < 5; ++i) adoSource->bind(txtShip[i], kShipFields[i]);
-        adoSource->bind(txtClient, QStringLiteral("Client"));
-    }
-    if (adoSource->RecordCount() > 0) adoSource->MoveLast();
-    else adoSource_MoveComplete();
-}
-
-bool frmInvoices::ShowSearchHit(const QVariantMap& hit)
-{
-    const QString letter = hit.value(QStringLiteral("LedgerLetter")).toString();
-    setTable(letter);
-    // A letter of no ledger, or an invoice that could not be saved first, leaves the screen as it was.
-    if (m_table.isEmpty() || m_table != letter.trimmed().left(1).toUpper()) return false;
-    bool found = false;
-    guarded([&] {
-        found = adoSource->FindFirst(QStringLiteral("Number = %1").arg(hit.value(QStringLiteral("Number")).toLongLong()));
-    });
-    return found;
+    adoSource->bind(txtNumber, QStringLiteral("Number"));
+    adoSource->bind(txtRefNumber, QStringLiteral("ReferenceNumber"));
+    adoSource->bind(txtDate, QStringLiteral("Date"), true);
+    adoSource->bind(txtPurchaseOrder, QStringLiteral("RelatedPurchaseOrder"));
+    for (int i = 0; i < 5; ++i) adoSource->bind(txtShip[i], kShipFields[i]);
+    adoSource->bind(txtClient, QStringLiteral("Client"));
 }
 
 // ---- Navigation -------------------------------------------------------------------------------
-
-void frmInvoices::adoSource_WillMove(bool& Cancel)
-{
-    if (m_skipSave) return;
-    if (!SaveCurrentRecord(false)) Cancel = true;
-}
 
 void frmInvoices::adoSource_MoveComplete()
 {
@@ -422,11 +245,7 @@ void frmInvoices::adoSource_MoveComplete()
     if (count > 0) caption = QStringLiteral(" invoice %1 of %2").arg(adoSource->Position()).arg(count);
     else caption = QStringLiteral(" no invoices");
     if (mnuEditFilter->isChecked()) caption += QStringLiteral(" (filtered)");
-    adoSource->setCaption(caption);
-    TheLot->setVisible(count > 0);
-    NoInvoices->setVisible(count == 0);
-    cmdActions->setEnabled(count > 0);
-    cmdPrint->setEnabled(count > 0);
+    showPlace(NoInvoices, caption);
     ShowUnboundFields();
     txtClient_Change();
     if (!LoadLines || !onRow()) return;
@@ -436,73 +255,10 @@ void frmInvoices::adoSource_MoveComplete()
 
 void frmInvoices::LoadInvoiceLines()
 {
-    guarded([this] {
-        auto lines = std::make_unique<Recordset>();
-        // Lines are edited in place, on the environment's connection, so a line's write and its
-        // audit row share one transaction.
-        LineState.Abandon();
-        lines->Open(env().Connection(), InvoiceStore::LinesSql(m_table), {CurrentNumber()}, CursorType::Keyset);
-        dgLines->setRecordset(lines.get());
-        dgLines->setColumnSet(kInvoiceLineColumns);
-        dgLines->Populate();
-        m_lines = std::move(lines);
-    });
-}
-
-void frmInvoices::ShowUnboundFields()
-{
-    const bool row = onRow();
-    const QVariant freight = row ? rs()->Value(QStringLiteral("Freight")) : QVariant();
-    const QVariant tax = row ? rs()->Value(QStringLiteral("FreightTax")) : QVariant();
-    txtFreight->setText(row ? vb::FormatNumber(vb::Nz(freight, 0).toDouble(), QStringLiteral("Currency")) : QString());
-    txtFreightTax->setText(row ? QString::number(vb::Nz(tax, 0).toDouble(), 'g', 15) : QString());
-    const QVariant notes = row ? rs()->Value(QStringLiteral("Notes")) : QVariant();
-    txtNotes->setPlainText(vb::IsNull(notes) ? QString() : notes.toString());
-}
-
-bool frmInvoices::SaveHeader()
-{
-    if (!NumberBox::Check(txtFreight)) return false;
-    if (!rs() || !onRow()) return true;
-    bool saved = false;
-    guarded([&] {
-        Recordset& r = *rs();
-        const double freight = money(txtFreight->text());
-        const double tax = money(txtFreightTax->text());
-        if (vb::Nz(r.Value(QStringLiteral("Freight")), 0).toDouble() != freight) r.setValue(QStringLiteral("Freight"), freight);
-        if (vb::Nz(r.Value(QStringLiteral("FreightTax")), 0).toDouble() != tax) r.setValue(QStringLiteral("FreightTax"), tax);
-        const QString notes = txtNotes->toPlainText();
-        const QVariant stored = r.Value(QStringLiteral("Notes"));
-        if ((vb::IsNull(stored) ? QString() : stored.toString()) != notes)
-            r.setValue(QStringLiteral("Notes"), notes.isEmpty() ? QVariant() : QVariant(notes));
-        // The bound boxes; a refusal is shown by the navigator and the typed text stays.
-        if (!adoSource->SaveBoundFields()) return;
-        if (r.Mode() != EditMode::None) {
-            try {
-                r.Update();
-            } catch (...) {
-                r.CancelUpdate();
-                throw;
-            }
-        }
-        saved = true;
-    });
-    return saved;
-}
-
-bool frmInvoices::SaveCurrentRecord(bool GridOnly)
-{
-    bool committed = false;
-    if (!guarded([&] { committed = dgLines->Recordset() ? dgLines->Commit() : true; }) || !committed) return false;
-    if (GridOnly) return true;
-    return SaveHeader();
-}
-
-void frmInvoices::MoveGridCell(QWidget* Ctl, int KeyCode, int)
-{
-    SetControlTag(Ctl, QString());
-    if (KeyCode == 13) focusNextChild();
-    else if (KeyCode == 8 || KeyCode == 46) SetControlTag(Ctl, QStringLiteral("NoChange"));
+    // Lines are edited in place, on the environment's connection, so a line's write and its
+    // audit row share one transaction.
+    LineState.Abandon();
+    openLines(InvoiceStore::LinesSql(m_table), kInvoiceLineColumns);
 }
 
 // ---- Commands ----------------------------------------------------------------------------------
@@ -510,16 +266,6 @@ void frmInvoices::MoveGridCell(QWidget* Ctl, int KeyCode, int)
 void frmInvoices::cmdAddNew_Click()
 {
     if (SaveCurrentRecord(true)) NewInvoice();
-}
-
-void frmInvoices::popup(QMenu* menu, QWidget* button, bool rightAligned)
-{
-    const QPoint at = button->mapToGlobal(QPoint(0, 0));
-    const QSize size = menu->sizeHint();
-    QPoint pos = rightAligned ? QPoint(at.x() - size.width() - 4, at.y() - 1) : QPoint(at.x() + button->width() + 4, at.y() - 1);
-    if (isMaximized()) pos.setY(at.y() + button->height());
-    else pos.setY(at.y() + button->height() - size.height() - 1); // the menu opens upwards from the strip
-    menu->popup(pos);
 }
 
 void frmInvoices::cmdActions_Click()
@@ -578,11 +324,7 @@ void frmInvoices::NewInvoice()
         rs()->setFilter(QString());
         adoSource->ShowBoundFields();
     }
-    m_skipSave = true;
-    LoadLines = false;
-    adoSource->Refresh();
-    LoadLines = true;
-    m_skipSave = false;
+    refreshQuietly();
     if (!adoSource->FindFirst(QStringLiteral("Number = %1").arg(number))) adoSource->MoveLast();
     txtDate->setFocus();
     txtDate->selectAll();
@@ -594,24 +336,7 @@ void frmInvoices::DeleteInvoice()
     const InvoiceStore::DeleteOutcome outcome = InvoiceStore::DeleteInvoice(env().Connection(), m_table, CurrentNumber(),
                                                                             m_title, env().UserName(), services().now());
     if (outcome != InvoiceStore::DeleteOutcome::Deleted) return;
-    m_skipSave = true;
-    LoadLines = false;
-    adoSource->Refresh();
-    LoadLines = true;
-    m_skipSave = false;
-    if (adoSource->RecordCount() > 0) adoSource->MoveLast();
-    else adoSource_MoveComplete();
-}
-
-void frmInvoices::CancelInvoiceChanges()
-{
-    try {
-        if (rs() && rs()->Mode() != EditMode::None) rs()->CancelUpdate();
-    } catch (const AppError&) {
-    }
-    adoSource->ShowBoundFields();
-    ShowUnboundFields();
-    txtClient_Change();
+    showAfterRemoval();
 }
 
 // ---- The client box ----------------------------------------------------------------------------
@@ -737,74 +462,12 @@ void frmInvoices::focusChanged(QWidget* old, QWidget* now)
     if (!ok) cboClient->setFocus();
 }
 
-// ---- Header boxes and the picker ---------------------------------------------------------------
-
-void frmInvoices::txtFreight_KeyPress()
-{
-    const InvoiceHeaderRules::Freight f = InvoiceHeaderRules::FreightOnEnter(txtFreight->text(), env().GetSetting("SalesTaxRate"));
-    if (!f.handled) return;
-    txtFreight->setText(f.freight);
-    txtFreightTax->setText(f.tax);
-}
-
-void frmInvoices::txtFreight_LostFocus()
-{
-    const InvoiceHeaderRules::Freight f = InvoiceHeaderRules::FreightOnLeave(txtFreight->text(), env().GetSetting("SalesTaxRate"));
-    if (!f.handled) return;
-    if (txtFreight->text() != f.freight) txtFreight->setText(f.freight);
-    txtFreightTax->setText(f.tax);
-}
+// ---- The notes box -----------------------------------------------------------------------------
 
 void frmInvoices::txtNotes_LostFocus()
 {
     const QString trimmed = InvoiceHeaderRules::TrimNotes(txtNotes->toPlainText());
     if (trimmed != txtNotes->toPlainText()) txtNotes->setPlainText(trimmed);
-}
-
-frmPicker* frmInvoices::connectPicker()
-{
-    // The shared picker is made again after the data file was closed: its events are followed anew.
-    frmPicker* picker = GetPicker();
-    if (m_picker == picker) return picker;
-    m_picker = picker;
-    connect(picker, &frmPicker::Change, this, &frmInvoices::Picker_Change);
-    connect(picker, &frmPicker::Dismissed, this, &frmInvoices::Picker_Dismissed);
-    return picker;
-}
-
-void frmInvoices::cboDate_Click()
-{
-    frmPicker* picker = connectPicker();
-    picker->setTag(QStringLiteral("combo"));
-    picker->setAction(1);
-    const QDate typed = vb::ParseDate(txtDate->text());
-    picker->setValue(typed.isValid() ? typed : services().today());
-    if (picker->Action() == 0) return;
-    m_pickerOurs = true;
-    const QPoint at = txtDate->mapToGlobal(QPoint(0, 0));
-    picker->PlaceAt(QRect(at, QSize(txtDate->width() + cboDate->width(), txtDate->height())));
-}
-
-void frmInvoices::Picker_Change()
-{
-    if (!m_pickerOurs) return;
-    frmPicker* picker = GetPicker();
-    QVariant cell;
-    if (dgLines->Recordset() && dgLines->Recordset()->AbsolutePosition() > 0) cell = dgLines->Value();
-    switch (InvoiceHeaderRules::RoutePick(picker->Tag(), picker->Action(), cell, picker->Value())) {
-    case InvoiceHeaderRules::PickTarget::GridCell: dgLines->setValue(picker->Value()); break;
-    case InvoiceHeaderRules::PickTarget::DateBox:
-        txtDate->setText(vb::FormatDate(vb::DateFromSql(picker->Value()), QStringLiteral("dd/mm/yyyy")));
-        break;
-    case InvoiceHeaderRules::PickTarget::None: break;
-    }
-}
-
-void frmInvoices::Picker_Dismissed()
-{
-    if (!m_pickerOurs) return;
-    m_pickerOurs = false;
-    if (isVisible()) activateWindow();
 }
 
 // ---- Delivery address, notes and client menu ---------------------------------------------------
@@ -816,45 +479,7 @@ void frmInvoices::cmdUseDefault_Click()
     for (int i = 0; i < 5; ++i) txtShip[i]->setText(address->value(i));
 }
 
-void frmInvoices::cmdMakeDefault_Click()
-{
-    QStringList delivery;
-    for (QLineEdit* box : txtShip) delivery << box->text();
-    if (!InvoiceStore::MakeDefaultDelivery(env().Connection(), txtClient->text(), delivery))
-        prompt().msgBox(QString::fromLatin1(InvoiceStore::NoClientToUpdateText),
-                        int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
-}
-
-void frmInvoices::cmdShipClose_Click()
-{
-    Ship->hide();
-    TheLot->setEnabled(true);
-    Buttons->setEnabled(true);
-}
-
-void frmInvoices::mnuEditShip_Click()
-{
-    if (Ship->isVisible()) Ship->hide();
-    else showPanel(Ship);
-    TheLot->setEnabled(!Ship->isVisible());
-    Buttons->setEnabled(!Ship->isVisible());
-}
-
-void frmInvoices::mnuEditNotes_Click()
-{
-    Notes->move((TheLot->contentsRect().width() - Notes->width()) / 2, (TheLot->contentsRect().height() - Notes->height()) / 2);
-    Notes->show();
-    Notes->raise();
-    txtNotes->setFocus();
-}
-
-void frmInvoices::mnuEditConditions_Click()
-{
-    QWidget* editor = WindowRegistry::instance().create(QStringLiteral("frmEditTemplate"));
-    if (!editor) throw AppError(QStringLiteral("The text template editor is not available."));
-    editor->setProperty("Key", QStringLiteral("InvoiceNotes"));
-    editor->show();
-}
+void frmInvoices::mnuEditConditions_Click() { showConditions(QStringLiteral("InvoiceNotes")); }
 
 void frmInvoices::mnuEditDetails_Click()
 {
@@ -896,40 +521,6 @@ void frmInvoices::mnuEditFilter_Click()
 }
 
 // ---- Events of the window ----------------------------------------------------------------------
-
-bool frmInvoices::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const int code = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? 13
-                         : key->key() == Qt::Key_Backspace                         ? 8
-                         : key->key() == Qt::Key_Delete                            ? 46
-                                                                                   : 0;
-        if (watched == txtFreight) {
-            if (code == 13) guarded([this] { txtFreight_KeyPress(); });
-        } else if (watched == txtDate || watched == txtNumber || watched == cboClient->lineEdit()) {
-            QWidget* box = watched == cboClient->lineEdit() ? static_cast<QWidget*>(cboClient) : static_cast<QWidget*>(watched);
-            if (key->key() != Qt::Key_Shift && key->key() != Qt::Key_Control && key->key() != Qt::Key_Alt)
-                MoveGridCell(box, code, 0);
-            if (code == 13) return true;
-        }
-    } else if (event->type() == QEvent::FocusOut) {
-        if (watched == txtFreight) guarded([this] { txtFreight_LostFocus(); });
-        else if (watched == txtNotes) txtNotes_LostFocus();
-    }
-    return RecordScreen::eventFilter(watched, event);
-}
-
-void frmInvoices::changeEvent(QEvent* event)
-{
-    RecordScreen::changeEvent(event);
-    // Form_Deactivate: the delivery address closes.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && Ship->isVisible()) {
-        QWidget* active = QApplication::activeWindow();
-        if (active && active->isAncestorOf(this)) return;
-        cmdShipClose_Click();
-    }
-}
 
 bool frmInvoices::ConfirmClose()
 {
@@ -1109,13 +700,6 @@ void frmInvoices::mnuAutoDebitsCredits_Click()
     // The entry is checkable: its mark has already been inverted.
     env().SaveLocalSetting(QStringLiteral("AutoShowDebitsCredits"),
                            mnuAutoDebitsCredits->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-void frmInvoices::cmdAddLine_Click()
-{
-    if (!onRow() || !m_lines || !SaveCurrentRecord(true)) return;
-    dgLines->SetFocus();
-    dgLines->AddNew();
 }
 
 void frmInvoices::cmdDeleteLine_Click()

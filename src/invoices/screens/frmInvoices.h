@@ -1,31 +1,23 @@
 #pragma once
 
-#include "controls/widgets/RecordScreen.h"
+#include "invoices/screens/DocumentScreen.h"
 #include "invoices/InvoiceLineRules.h"
 
 #include <QPointer>
-#include <QVariantMap>
 #include <memory>
 
-class DataFlexGrid;
 class QAction;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
-class QToolButton;
-class RecordNavigator;
 class Recordset;
-class cktButton;
 namespace InvoicePayment {
 struct Cheque;
 }
 class frmClients;
 class frmInvoiceReverse;
 class frmPayment;
-class frmPicker;
 
 // The invoice screen of both ledgers: one debtor ("D") or creditor ("C") invoice at a time, its
 // header bound to the record navigator over the ledger's invoices and its lines in the grid
@@ -35,7 +27,7 @@ class frmPicker;
 // The header keeps the client's name in cboClient and its code in the hidden txtClient; the
 // delivery address and the special instructions are panels over the screen. The less frequent
 // commands are in the Actions, Print and Edit client menus of the strip's buttons.
-class frmInvoices : public RecordScreen {
+class frmInvoices : public DocumentScreen {
     Q_OBJECT
     Q_PROPERTY(QString Table READ Table WRITE setTable)
 public:
@@ -45,66 +37,25 @@ public:
     QString Table() const { return m_table; }
     // Sets the ledger letter and opens its invoices on the last one; setting it again re-opens
     // the data for the new letter.
-    void setTable(const QString& letter);
+    void setTable(const QString& letter) override;
 
-    // The record search's call: the ledger letter from "LedgerLetter", then the invoice "Number".
-    Q_INVOKABLE bool ShowSearchHit(const QVariantMap& hit);
-
-    // Commits the line grid and, unless GridOnly, writes the header; false (after a message)
-    // when either failed, and the caller does not go on.
-    bool SaveCurrentRecord(bool GridOnly);
-    // Enter moves on to the next box; Backspace and Delete stop the client completion once.
-    void MoveGridCell(QWidget* Ctl, int KeyCode, int Shift);
     void PrintInvoice(bool Credit, bool Balance);
     // Opens the payment dialog for the current invoice, the whole invoice proposed.
     void PayInvoice();
     void NewInvoice();
     void DeleteInvoice();
-    void CancelInvoiceChanges();
+    void CancelInvoiceChanges() { CancelChanges(); }
 
-    // The number of the current invoice (0 with none).
-    qint64 CurrentNumber() const;
-    bool LoadLines = true;
-
-    // Controls, by their names in the screen.
-    QWidget* TheLot = nullptr;
+    // Controls, by their names in the screen (the shared ones are the document screen's).
     QWidget* NoInvoices = nullptr;
     QLabel* lblNumber = nullptr;
-    QLineEdit* txtNumber = nullptr;
     QLineEdit* txtRefNumber = nullptr;
-    QLineEdit* txtDate = nullptr;
-    QToolButton* cboDate = nullptr;
     QLabel* lblClient = nullptr;
-    QComboBox* cboClient = nullptr;
-    QLineEdit* txtClient = nullptr;
     QPushButton* cmdEditClient = nullptr;
-    QPushButton* cmdClientDetails = nullptr;
-    QPushButton* cmdShip = nullptr;
-    DataFlexGrid* dgLines = nullptr;
-    QWidget* SubButtons = nullptr;
     QPushButton* cmdShowBill = nullptr;
-    QPushButton* cmdAddLine = nullptr;
-    QPushButton* cmdDeleteLine = nullptr;
     QPushButton* cmdPay = nullptr;
     QPushButton* cmdReverse = nullptr;
-    QWidget* Freight = nullptr;
-    QLineEdit* txtFreight = nullptr;
-    QLineEdit* txtFreightTax = nullptr;
     QLineEdit* txtPurchaseOrder = nullptr;
-    QPushButton* cmdAddNew = nullptr;
-    QPushButton* cmdActions = nullptr;
-    RecordNavigator* adoSource = nullptr;
-    QPushButton* cmdSearch = nullptr;
-    cktButton* cmdPrint = nullptr;
-    QFrame* Ship = nullptr;
-    QLineEdit* txtShip[5] = {};
-    QPushButton* cmdUseDefault = nullptr;
-    QPushButton* cmdMakeDefault = nullptr;
-    QPushButton* cmdShipClose = nullptr;
-    QFrame* Notes = nullptr;
-    QPlainTextEdit* txtNotes = nullptr;
-    QPushButton* cmdNotesClose = nullptr;
-    QMenu* mnuActions = nullptr;
     QMenu* mnuPrint = nullptr;
     QMenu* mnuEditClient = nullptr;
     QPointer<frmClients> Client;
@@ -121,24 +72,19 @@ signals:
     void Unloading(int& Cancel);
 
 public slots:
-    void cmdAddNew_Click();
-    void cmdActions_Click();
-    void cmdPrint_Click();
-    void cmdSearch_Click();
+    void cmdAddNew_Click() override;
+    void cmdActions_Click() override;
+    void cmdPrint_Click() override;
+    void cmdSearch_Click() override;
+    void cmdUseDefault_Click() override;
     void cmdEditClient_Click();
-    void cboDate_Click();
-    void cmdUseDefault_Click();
-    void cmdMakeDefault_Click();
-    void cmdShipClose_Click();
-    void mnuEditNotes_Click();
     void mnuEditConditions_Click();
-    void mnuEditShip_Click();
+    void mnuEditShip_Click() { toggleShip(); }
     void mnuEditDetails_Click();
     void mnuEditFilter_Click();
     void mnuPrintStatement_Click();
     void mnuPrintMedical_Click(bool Balance);
-    void cmdAddLine_Click();
-    void cmdDeleteLine_Click();
+    void cmdDeleteLine_Click() override;
     void cmdPay_Click();
     void cmdReverse_Click();
     void cmdShowBill_Click();
@@ -147,36 +93,21 @@ public slots:
 
 protected:
     bool ConfirmClose() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    QAction* entry(QMenu* menu, const char* name, const char* caption, const std::function<void()>& onClick);
     void buildBody();
-    void buildPanels();
     void buildMenus();
-    Recordset* rs() const;
-    bool onRow() const;
-    void adoSource_WillMove(bool& Cancel);
-    void adoSource_MoveComplete();
-    bool SaveHeader();
-    void ShowUnboundFields();
+    void bindBoxes() override;
+    void adoSource_MoveComplete() override;
     void LoadInvoiceLines();
-    void txtClient_Change();
-    void cboClient_Change();
+    void txtClient_Change() override;
+    void cboClient_Change() override;
     void cboClient_DropDown();
     bool cboClient_Validate();
     void Client_Dismissed();
     frmClients* ClientForm();
-    void txtFreight_KeyPress();
-    void txtFreight_LostFocus();
-    void txtNotes_LostFocus();
-    frmPicker* connectPicker();
-    void Picker_Change();
-    void Picker_Dismissed();
-    void focusChanged(QWidget* old, QWidget* now);
-    void popup(QMenu* menu, QWidget* button, bool rightAligned);
-    void openData();
+    void txtNotes_LostFocus() override;
+    void focusChanged(QWidget* old, QWidget* now) override;
     void wireLines();
     void dgLines_AfterInsert();
     void dgLines_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVariant& newValue);
@@ -195,14 +126,7 @@ private:
     void ShowCheque(const InvoicePayment::Cheque& c);
     bool showBillAvailable() const;
 
-    QString m_table;
-    QString m_title;
-    std::unique_ptr<Recordset> m_lines;
-    QPointer<frmPicker> m_picker;
     QAction* mnuEditFilter = nullptr;
     QAction* mnuEditConditions = nullptr;
-    bool m_pickerOurs = false;
-    bool m_validating = false;
-    bool m_skipSave = false;
     qint64 m_reverseLine = 0;
 };

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "controls/widgets/RecordScreen.h"
+
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QVariantMap>
+#include <memory>
+
+struct ColumnDef;
+class DataFlexGrid;
+class DocumentHeader;
+class DocumentLines;
+class QAction;
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class RecordNavigator;
+class Recordset;
+class cktButton;
+class frmPicker;
+
+// What a document screen (an invoice, a quotation, a purchase order) does the same way: the body
+// with its "no records" page, the header and lines blocks, the strip with the record navigator,
+// and the behaviour behind them: opening a ledger's documents, moving between them (saving the
+// one left), saving the header, cancelling its changes, opening the current document's lines,
+// adding a line, the date picker and the keys of the header's boxes. The freight box, the
+// delivery address and the special instructions panels are here for the screens that have them
+// (invoices and purchase orders); a screen without them does not build them.
+//
+// It stands in invoices because it reads the invoice header rules (freight, the picker's
+// routing, the notes' trim) and the client's default delivery; the screens of documents build on
+// it. A screen makes its own boxes and buttons, says which fields the navigator binds and how a
+// move is shown, and keeps whatever only it has.
+class DocumentScreen : public RecordScreen {
+    Q_OBJECT
+public:
+    DocumentScreen(const QString& name, const QString& title, QWidget* parent = nullptr);
+    ~DocumentScreen() override;
+
+    // The record search's call: the ledger letter from "LedgerLetter", then the document "Number".
+    Q_INVOKABLE bool ShowSearchHit(const QVariantMap& hit);
+    virtual void setTable(const QString& letter) = 0;
+
+    // Commits the line grid and, unless GridOnly, writes the header; false (after a message)
+    // when either failed, and the caller does not go on.
+    bool SaveCurrentRecord(bool GridOnly);
+    // Enter moves on to the next box; Backspace and Delete stop the client completion once.
+    void MoveGridCell(QWidget* Ctl, int KeyCode, int Shift);
+
+    // The number of the current document (0 with none).
+    qint64 CurrentNumber() const;
+    bool LoadLines = true;
+
+    // Controls, by their names in the screen.
+    QWidget* TheLot = nullptr;
+    QLineEdit* txtNumber = nullptr;
+    QLineEdit* txtDate = nullptr;
+    QToolButton* cboDate = nullptr;
+    QComboBox* cboClient = nullptr;
+    QLineEdit* txtClient = nullptr;
+    QPushButton* cmdClientDetails = nullptr;
+    QPushButton* cmdShip = nullptr;
+    DataFlexGrid* dgLines = nullptr;
+    QWidget* SubButtons = nullptr;
+    QPushButton* cmdAddLine = nullptr;
+    QPushButton* cmdDeleteLine = nullptr;
+    QWidget* Freight = nullptr;
+    QLineEdit* txtFreight = nullptr;
+    QLineEdit* txtFreightTax = nullptr;
+    QPushButton* cmdAddNew = nullptr;
+    QPushButton* cmdActions = nullptr;
+    RecordNavigator* adoSource = nullptr;
+    QPushButton* cmdSearch = nullptr;
+    cktButton* cmdPrint = nullptr;
+    QFrame* Ship = nullptr;
+    QLineEdit* txtShip[5] = {};
+    QPushButton* cmdUseDefault = nullptr;
+    QPushButton* cmdMakeDefault = nullptr;
+    QPushButton* cmdShipClose = nullptr;
+    QFrame* Notes = nullptr;
+    QPlainTextEdit* txtNotes = nullptr;
+    QPushButton* cmdNotesClose = nullptr;
+    QMenu* mnuActions = nullptr;
+
+public slots:
+    virtual void cmdAddNew_Click() = 0;
+    virtual void cmdActions_Click() = 0;
+    virtual void cmdPrint_Click() = 0;
+    // The record search, on a strip that has it.
+    virtual void cmdSearch_Click() {}
+    virtual void cmdUseDefault_Click() = 0;
+    // A new line at the grid's end, after the pending line is saved.
+    virtual void cmdAddLine_Click();
+    virtual void cmdDeleteLine_Click() = 0;
+    void cboDate_Click();
+    void cmdMakeDefault_Click();
+    void cmdShipClose_Click();
+    void mnuEditNotes_Click();
+
+protected:
+    // What the screen does as it loads: the fonts, the shared picker, and following the focus.
+    void loadForm();
+    // The header block's boxes as the screen's.
+    void takeHeader(const DocumentHeader* header);
+    // The lines block's grid and buttons as the screen's, the buttons wired.
+    void takeLines(const DocumentLines& lines);
+    // An entry of menu running onClick guarded.
+    QAction* entry(QMenu* menu, const char* name, const char* caption, const std::function<void()>& onClick);
+    virtual void focusChanged(QWidget* old, QWidget* now) = 0;
+
+    // The body: the page shown when there are no documents (noName, its title and text) and the
+    // TheLot beneath it; the screen fills TheLot, then calls layOut.
+    QWidget* startBody(QWidget** none, const QString& noName, const QString& noTitle, const QString& noText);
+    // Lays the header, the grid (and any blocks under it, with their stretch) and the block
+    // beside the line buttons (the freight box) out on TheLot, the rows spacing apart.
+    void layOut(QWidget* host, DocumentHeader* header, QWidget* besideButtons, int spacing = 8,
+                const QList<QPair<QWidget*, int>>& underGrid = {});
+    // The freight box and its hidden tax, in the Freight block.
+    void makeFreightBoxes();
+    // The strip: Add new, More actions, the navigator, Search (when asked) and Print.
+    void buildStrip(const QString& printCaption, bool search = true);
+    // The delivery address panel, its rows (caption, which of txtShip) in the order shown.
+    void buildShip(const QList<QPair<QString, int>>& rows);
+    // The special instructions panel over the body, and the header boxes whose keys the screen follows.
+    void buildNotes();
+    void followBoxes();
+
+    Recordset* rs() const;
+    bool onRow() const;
+    // Opens the ledger's documents from listSql and shows the last one.
+    void openData(const QString& listSql);
+    // Binds the navigator's boxes to their fields, once.
+    virtual void bindBoxes() = 0;
+    virtual void adoSource_MoveComplete() = 0;
+    void adoSource_WillMove(bool& Cancel);
+    // The navigator's caption, and by whether there are documents the body or the page none,
+    // with the commands that need a document.
+    void showPlace(QWidget* none, const QString& caption);
+    // The current document's lines from linesSql (its number the parameter) in the grid.
+    void openLines(const QString& linesSql, const QList<ColumnDef>& columns);
+    // Reads the documents again without saving or loading lines on the way.
+    void refreshQuietly();
+    // After a document is removed: the last one, or the empty page.
+    void showAfterRemoval();
+    void CancelChanges();
+    virtual void txtClient_Change() = 0;
+    virtual void cboClient_Change() = 0;
+
+    virtual bool SaveHeader();
+    // Commits the screen's other grids before the lines; false when one refused its row.
+    virtual bool CommitOtherGrids() { return true; }
+    void ShowUnboundFields();
+    void txtFreight_KeyPress();
+    void txtFreight_LostFocus();
+    virtual void txtNotes_LostFocus();
+    void toggleShip();
+    void showConditions(const QString& key);
+    // Pops menu up from button on the strip, beside it (rightAligned: on its left).
+    void popup(QMenu* menu, QWidget* button, bool rightAligned);
+    frmPicker* connectPicker();
+    virtual void Picker_Change();
+    void Picker_Dismissed();
+    // A delivery address panel closes when the window is left.
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool ConfirmClose() override;
+
+    QString m_table;
+    QString m_title;
+    std::unique_ptr<Recordset> m_lines;
+    QPointer<frmPicker> m_picker;
+    bool m_pickerOurs = false;
+    bool m_validating = false;
+    bool m_skipSave = false;
+};
