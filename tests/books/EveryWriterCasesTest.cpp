@@ -1,6 +1,7 @@
 #include "EveryWriterBooks.h"
 
 #include "base/AppError.h"
+#include "documents/LoanStore.h"
 
 #include <functional>
 
@@ -162,6 +163,8 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
          [&] {
              drawer(august, true, "Cash", 3.19, "4008");
              bank(august, 0, 0, 0);
+             // And a day with nothing in the drawer.
+             bank(august.addDays(1), 0, 0, 0);
          },
          [&] {
              want("no bank row", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'") == 0);
@@ -285,6 +288,16 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              instalment(c.lines.first(), QDate(2024, 7, 2));
              const LoanWriter::Created l = loan(12000, 6, 12, QDate(2024, 8, 1));
              const qint64 parent = repay(l.lines.first(), QDate());
+             // The rate changed on the loan screen from the fourth repayment.
+             LoanStore::RateChangeRequest change;
+             change.loan = l.loan;
+             change.newRate = "7.3";
+             change.effectiveDate = "01/11/2024";
+             change.loanType = "Commercial Mortgage";
+             change.paymentTime = "arrears";
+             change.residual = "$0.00";
+             change.unit = "m";
+             want("the rate changed", LoanStore::ChangeRate(db(), change));
              repayment = Db::scalar(db(), "SELECT Amount FROM BTransactions WHERE [Number] = ?", {parent}).toDouble();
              lineNumber = upload({{QDate(2024, 8, 1), true, Money::Cents(repayment), "LOAN REPAYMENT", "6501"}});
              // Two cash sales whose GST the activity statement works out from each account's total.
