@@ -313,8 +313,12 @@ Book activity(QSqlDatabase db, const QString& user, const QDate& from, const QDa
     auto postings = postingsKept == Kept::None
                         ? nullptr
                         : std::make_shared<PostingsByAccount>(chart.size(), postingsKept == Kept::OnFile);
+    QHash<QString, qsizetype> slotAsWritten; // the codes as the postings spell them: no lower-casing each
     LedgerPostings::Collect(db, from, to, [&](const Posting& p) {
-        const qsizetype slot = slotOf.value(p.account.toLower(), -1);
+        auto known = slotAsWritten.constFind(p.account);
+        if (known == slotAsWritten.cend())
+            known = slotAsWritten.insert(p.account, slotOf.value(p.account.toLower(), -1));
+        const qsizetype slot = *known;
         if (slot < 0)
             return;
         Activity& a = accounts[slot];

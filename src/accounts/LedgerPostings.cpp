@@ -47,6 +47,12 @@ void Collect(QSqlDatabase db, const QDate& from, const QDate& to, const std::fun
     // explained as it is read.
     PostingExplainer::CashbookExplainer explainer(db, QDateTime(to, QTime(23, 59, 59)));
     const QString missingAccount = QString::fromLatin1(kMissingAccount);
+    // Each account as the rows spell it: whether the chart holds it, and its rule's way.
+    struct Known {
+        bool inChart;
+        int way;
+    };
+    QHash<QString, Known> known;
     QSqlQuery q = Db::exec(db,
                            "SELECT [Number], [Date], Details, Account, Balance, AccountName, Rate FROM QCashbook "
                            "WHERE HasChildren = 0 AND [Date] >= ? AND [Date] < ? ORDER BY [Date], "
@@ -58,8 +64,12 @@ void Collect(QSqlDatabase db, const QDate& from, const QDate& to, const std::fun
         const QString details = q.value(2).toString();
         const QString account = q.value(3).toString();
         const double balance = q.value(4).toDouble();
-        const QString key = account.toLower();
-        if (!chart.contains(key)) {
+        auto found = known.constFind(account);
+        if (found == known.cend()) {
+            const QString key = account.toLower();
+            found = known.insert(account, Known{chart.contains(key), ruleWay.value(key)});
+        }
+        if (!found->inChart) {
             // No account, so no rule: the money moved the bank against the missing account's line.
             const double moneyIn = balance > 0 ? balance : 0;
             const double moneyOut = balance < 0 ? -balance : 0;
@@ -69,7 +79,7 @@ void Collect(QSqlDatabase db, const QDate& from, const QDate& to, const std::fun
             }
             continue;
         }
-        const int way = ruleWay.value(key);
+        const int way = found->way;
         const bool reverse = (way > 0 && balance < 0) || (way < 0 && balance > 0);
         for (const PostingExplainer::CashbookExplainer::Amount& p :
              explainer.ExplainAmounts(number, account, q.value(5).toString(), balance, q.value(6).toDouble())) {
