@@ -159,6 +159,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
+    // REPORT_BENCH_KEEP=1 keeps the PDF files written, for a look at what was printed.
+    if (qEnvironmentVariableIsSet("REPORT_BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::printf("PDF files kept in %s\n", qPrintable(dir.path()));
+    }
     g_dir = &dir;
     return RunBenchmarks(argc, argv);
 }

@@ -67,20 +67,54 @@ void BM_BalanceSheetPrecalculatedModel(benchmark::State& state)
 BENCHMARK(BM_BalanceSheetPrecalculatedModel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The trial balance and the general ledger of the year: the statements' figures at both ends (two
-// totals runs) and the postings of every row in between.
-void BM_TrialBalanceModel(benchmark::State& state)
+// totals runs) and the postings of every row in between. The model as its pages take it (Stream),
+// every row of it read once, the peak counted from the case's start; and the whole way to a PDF.
+// Goals: the model under 0.5 s at 100,000 rows and under 4 s at 1,000,000, under 200 MB to a PDF.
+qint64 readAll(const ReportModel& model)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BookReports::TrialBalance().Build(parameters(false), env().Connection()).rowCount());
+    qint64 rows = 0;
+    Report::Row row;
+    for (const Report::Section& section : model.sections)
+        for (Report::RowReader read = section.read(); read(row);)
+            ++rows;
+    return rows;
 }
+
+void bookModel(benchmark::State& state, const ReportBuilder& builder)
+{
+    RestartPeak();
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = readAll(builder.Stream(parameters(false), env().Connection()));
+    state.counters["rows"] = double(rows);
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+
+void bookToPdf(benchmark::State& state, const QString& report, const ReportBuilder& builder)
+{
+    RestartPeak();
+    int pages = 0;
+    for (auto _ : state) {
+        QSqlDatabase db = env().Connection();
+        const ReportModel model = builder.Stream(parameters(false), db);
+        RenderedReport page = ReportRenderer::Render(report, model, ReportRenderer::OptionsFor(db, parameters(false), QDate(2025, 7, 1)));
+        pages = ReportPainter(std::move(page)).PrintToPdf(g_dir->filePath(report + ".pdf"));
+    }
+    state.counters["pages"] = pages;
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+
+void BM_TrialBalanceModel(benchmark::State& state) { bookModel(state, BookReports::TrialBalance()); }
 BENCHMARK(BM_TrialBalanceModel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_GeneralLedgerModel(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BookReports::GeneralLedger().Build(parameters(false), env().Connection()).rowCount());
-}
+void BM_GeneralLedgerModel(benchmark::State& state) { bookModel(state, BookReports::GeneralLedger()); }
 BENCHMARK(BM_GeneralLedgerModel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TrialBalanceToPdf(benchmark::State& state) { bookToPdf(state, "TrialBalance", BookReports::TrialBalance()); }
+BENCHMARK(BM_TrialBalanceToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GeneralLedgerToPdf(benchmark::State& state) { bookToPdf(state, "GeneralLedger", BookReports::GeneralLedger()); }
+BENCHMARK(BM_GeneralLedgerToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -11,7 +11,12 @@
 
 #include <QSet>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 #include <optional>
 
 namespace BookReports {
@@ -39,12 +44,113 @@ QPair<QVariant, QVariant> sides(double balance)
     return {b, QVariant()};
 }
 
-// What the period did to each account: its opening balance, its postings and the adjustment that
-// takes it to the statements' figure at the end date, in chart order.
+// The postings of the period by account, each account's in the order they came, for reading back
+// a block at a time: an account's postings are packed into a buffer of their own and, when they
+// are to be kept on file, a full buffer goes to a temporary file, so the year's postings are never
+// held in memory together.
+class PostingsByAccount {
+public:
+    struct Entry {
+        QDate date;
+        QString details;
+        double debit = 0;
+        double credit = 0;
+    };
+
+    PostingsByAccount(qsizetype accounts, bool onFile) : m_accounts(accounts), m_onFile(onFile) {}
+
+    void add(qsizetype account, const Posting& p)
+    {
+        Account& a = m_accounts[account];
+        const qint64 day = p.date.toJulianDay();
+        const qint32 length = qint32(p.details.size());
+        a.open.append(reinterpret_cast<const char*>(&day), sizeof day);
+        a.open.append(reinterpret_cast<const char*>(&p.debit), sizeof p.debit);
+        a.open.append(reinterpret_cast<const char*>(&p.credit), sizeof p.credit);
+        a.open.append(reinterpret_cast<const char*>(&length), sizeof length);
+        a.open.append(reinterpret_cast<const char*>(p.details.constData()), length * qsizetype(sizeof(QChar)));
+        if (m_onFile && a.open.size() >= kBlockBytes)
+            write(a);
+    }
+
+    // The account's blocks: those written to the file, then the one still in memory.
+    qsizetype blocks(qsizetype account) const
+    {
+        const Account& a = m_accounts[account];
+        return a.written.size() + (a.open.isEmpty() ? 0 : 1);
+    }
+
+    QList<Entry> block(qsizetype account, qsizetype index) const
+    {
+        const Account& a = m_accounts[account];
+        QByteArray bytes;
+        if (index < a.written.size()) {
+            m_file->seek(a.written[index].first);
+            bytes = m_file->read(a.written[index].second);
+            if (bytes.size() != a.written[index].second)
+                throw std::runtime_error("The report's temporary file could not be read back.");
+        } else {
+            bytes = a.open;
+        }
+        QList<Entry> out;
+        const char* at = bytes.constData();
+        const char* end = at + bytes.size();
+        const auto take = [&at](auto& value) {
+            std::memcpy(&value, at, sizeof value);
+            at += sizeof value;
+        };
+        while (at < end) {
+            Entry e;
+            qint64 day = 0;
+            qint32 length = 0;
+            take(day);
+            take(e.debit);
+            take(e.credit);
+            take(length);
+            e.date = QDate::fromJulianDay(day);
+            e.details = QString(reinterpret_cast<const QChar*>(at), length);
+            at += length * qsizetype(sizeof(QChar));
+            out << std::move(e);
+        }
+        return out;
+    }
+
+private:
+    static constexpr qsizetype kBlockBytes = 16 * 1024;
+    struct Account {
+        QByteArray open;
+        QList<QPair<qint64, qint64>> written; // offset and size of each block in the file
+    };
+
+    void write(Account& a)
+    {
+        if (!m_file) {
+            m_file = std::make_unique<QTemporaryFile>();
+            if (!m_file->open())
+                throw std::runtime_error("The report's temporary file could not be made.");
+        }
+        const qint64 offset = m_file->size();
+        m_file->seek(offset);
+        if (m_file->write(a.open) != a.open.size())
+            throw std::runtime_error("The report's temporary file could not be written.");
+        a.written << qMakePair(offset, qint64(a.open.size()));
+        a.open.clear();
+    }
+
+    QList<Account> m_accounts;
+    bool m_onFile;
+    std::unique_ptr<QTemporaryFile> m_file;
+};
+
+// What the period did to each account: its opening balance, the sums of its postings and the
+// adjustment that takes it to the statements' figure at the end date, in chart order.
 struct Activity {
     LedgerPostings::AccountInfo account;
+    qsizetype slot = 0; // the account's place in the chart, where PostingsByAccount keeps its postings
     double opening = 0;
-    QList<Posting> postings;
+    qint64 postings = 0; // how many
+    double postingDebits = 0;
+    double postingCredits = 0;
     double adjustment = 0; // debit positive
     // The adjustment by kind (text, amount), in the order the lines show them; they add up to it.
     QList<QPair<QString, double>> parts;
@@ -65,19 +171,19 @@ struct Activity {
     // Until the adjustment is split into its kinds it counts whole on its side.
     double debits() const
     {
-        double s = parts.isEmpty() ? (adjustment > 0 ? adjustment : 0) : adjustmentDebits();
-        for (const Posting& p : postings)
-            s += p.debit;
-        return s;
+        return (parts.isEmpty() ? (adjustment > 0 ? adjustment : 0) : adjustmentDebits()) + postingDebits;
     }
     double credits() const
     {
-        double s = parts.isEmpty() ? (adjustment < 0 ? -adjustment : 0) : adjustmentCredits();
-        for (const Posting& p : postings)
-            s += p.credit;
-        return s;
+        return (parts.isEmpty() ? (adjustment < 0 ? -adjustment : 0) : adjustmentCredits()) + postingCredits;
     }
     double closing() const { return opening + debits() - credits(); }
+};
+
+// The accounts with activity, and their postings when the report lists them.
+struct Book {
+    QList<Activity> accounts;
+    std::shared_ptr<const PostingsByAccount> postings;
 };
 
 // The texts of the adjustment lines, one per kind: depreciation and the gains and losses of assets
@@ -169,20 +275,20 @@ void splitByKind(QSqlDatabase db, const QString& user, const QDate& from, const 
     }
 }
 
-QList<Activity> activity(QSqlDatabase db, const QString& user, const QDate& from, const QDate& to,
-                         const QStringList& only = {})
+// The period's activity of every account (of those in `only` when it names any); its postings too
+// unless `postingsKept` is None, kept by account for reading back, in memory or on file.
+enum class Kept { None, InMemory, OnFile };
+Book activity(QSqlDatabase db, const QString& user, const QDate& from, const QDate& to, const QStringList& only,
+              Kept postingsKept)
 {
-    QList<Activity> out;
+    Book book;
     if (!from.isValid() || !to.isValid() || from > to)
-        return out;
+        return book;
     // The figures at the start and at the end are the statements': one totals run of the year to
     // the day before the start, one to the end date.
     const QDate yearStart = StatementTotals::YearStart(db, from);
     const QHash<QString, double> before = LedgerPostings::StatementBalances(db, user, yearStart, from.addDays(-1));
     const QHash<QString, double> after = LedgerPostings::StatementBalances(db, user, yearStart, to);
-    QHash<QString, QList<Posting>> byAccount;
-    for (const Posting& p : LedgerPostings::Collect(db, from, to))
-        byAccount[p.account.toLower()] << p;
     QHash<QString, double> openingByKey, closingByKey;
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         openingByKey[it.key().toLower()] += it.value();
@@ -195,21 +301,54 @@ QList<Activity> activity(QSqlDatabase db, const QString& user, const QDate& from
     QList<LedgerPostings::AccountInfo> chart = LedgerPostings::Chart(db);
     chart << LedgerPostings::AccountInfo{QString::fromLatin1(kMissingAccount), StatementTotals::MissingAccountLabel(),
                                          QStringLiteral("L")};
-    for (const LedgerPostings::AccountInfo& a : chart) {
-        const QString key = a.code.toLower();
+    QList<Activity> accounts(chart.size());
+    QHash<QString, qsizetype> slotOf; // lower-case code -> place in the chart
+    for (qsizetype i = 0; i < chart.size(); ++i) {
+        accounts[i].account = chart[i];
+        accounts[i].slot = i;
+        const QString key = chart[i].code.toLower();
+        if ((wanted.isEmpty() || wanted.contains(key)) && !slotOf.contains(key))
+            slotOf.insert(key, i);
+    }
+    auto postings = postingsKept == Kept::None
+                        ? nullptr
+                        : std::make_shared<PostingsByAccount>(chart.size(), postingsKept == Kept::OnFile);
+    QHash<QString, qsizetype> slotAsWritten; // the codes as the postings spell them: no lower-casing each
+    LedgerPostings::Collect(db, from, to, [&](const Posting& p) {
+        auto known = slotAsWritten.constFind(p.account);
+        if (known == slotAsWritten.cend())
+            known = slotAsWritten.insert(p.account, slotOf.value(p.account.toLower(), -1));
+        const qsizetype slot = *known;
+        if (slot < 0)
+            return;
+        Activity& a = accounts[slot];
+        ++a.postings;
+        a.postingDebits += p.debit;
+        a.postingCredits += p.credit;
+        if (postings)
+            postings->add(slot, p);
+    });
+    for (Activity& act : accounts) {
+        const QString key = act.account.code.toLower();
         if (!wanted.isEmpty() && !wanted.contains(key))
             continue;
-        Activity act{a, openingByKey.value(key), byAccount.value(key), 0, {}};
+        const Activity& same = accounts[slotOf.value(key)]; // a code the chart holds twice shares its postings
+        act.slot = same.slot;
+        act.postings = same.postings;
+        act.postingDebits = same.postingDebits;
+        act.postingCredits = same.postingCredits;
+        act.opening = openingByKey.value(key);
         act.adjustment = Money::Cents(closingByKey.value(key)) - Money::Cents(act.closing());
-        if (Money::Cents(act.opening) != 0 || !act.postings.isEmpty() || Money::Cents(act.adjustment) != 0)
-            out << act;
+        if (Money::Cents(act.opening) != 0 || act.postings != 0 || Money::Cents(act.adjustment) != 0)
+            book.accounts << act;
     }
-    splitByKind(db, user, from, to, out);
-    return out;
+    splitByKind(db, user, from, to, book.accounts);
+    book.postings = std::move(postings);
+    return book;
 }
 
 // The adjustment lines of an account, one per kind, at the end date after its postings.
-void addAdjustment(Report::Section& s, const Activity& a, const QDate& to, bool accountColumn)
+void addAdjustment(QList<Report::Row>& rows, const Activity& a, const QDate& to, bool accountColumn)
 {
     for (const auto& [text, amount] : a.parts) {
         const QVariant debit = amount > 0 ? QVariant(Money::Cents(amount)) : QVariant();
@@ -217,7 +356,7 @@ void addAdjustment(Report::Section& s, const Activity& a, const QDate& to, bool 
         QVariantList cells{to, QVariant(), text, debit, credit};
         if (accountColumn)
             cells = {QVariant(), to, text, debit, credit};
-        s.rows << Report::Row{cells, Report::Style::Detail, 0};
+        rows << Report::Row{cells, Report::Style::Detail, 0};
     }
 }
 
@@ -226,59 +365,190 @@ Report::Row row(const QVariantList& cells, Report::Style style = Report::Style::
     return Report::Row{cells, style, 0};
 }
 
+// How a report lays each account out: the rows before its postings, the row of a posting, the
+// rows after them; and the rows after the last account.
+struct Layout {
+    std::function<void(QList<Report::Row>&, const Activity&)> head;
+    std::function<Report::Row(const PostingsByAccount::Entry&)> posting;
+    std::function<void(QList<Report::Row>&, const Activity&)> tail;
+    QList<Report::Row> end;
+};
+
+// Reads the rows of a book's accounts from the first, the postings a block at a time.
+Report::RowReader readRows(std::shared_ptr<const Book> book, std::shared_ptr<const Layout> layout)
+{
+    enum Stage { Head, Postings, Tail, Done };
+    struct State {
+        qsizetype account = 0;
+        Stage stage = Head;
+        qsizetype block = 0;
+        QList<Report::Row> rows;
+        qsizetype at = 0;
+    };
+    return [book, layout, s = State{}](Report::Row& out) mutable {
+        while (s.at >= s.rows.size()) {
+            s.rows.clear();
+            s.at = 0;
+            if (s.stage == Done)
+                return false;
+            if (s.account >= book->accounts.size()) {
+                s.rows = layout->end;
+                s.stage = Done;
+                continue;
+            }
+            const Activity& a = book->accounts[s.account];
+            switch (s.stage) {
+            case Head:
+                layout->head(s.rows, a);
+                s.stage = Postings;
+                s.block = 0;
+                break;
+            case Postings:
+                if (book->postings && s.block < book->postings->blocks(a.slot)) {
+                    for (const PostingsByAccount::Entry& e : book->postings->block(a.slot, s.block++))
+                        s.rows << layout->posting(e);
+                } else {
+                    s.stage = Tail;
+                }
+                break;
+            default:
+                layout->tail(s.rows, a);
+                s.stage = Head;
+                ++s.account;
+                break;
+            }
+        }
+        out = std::move(s.rows[s.at++]);
+        return true;
+    };
+}
+
+// A report of the book's accounts in one section: held whole (Build), or, past Report::LongList
+// rows, kept on the postings and read as the pages are laid out (Stream).
+ReportModel bookModel(const QString& title, const QList<Report::Column>& columns, Book book, Layout layout,
+                      bool stream)
+{
+    ReportModel model;
+    model.title = title;
+    if (book.accounts.isEmpty())
+        return model;
+    Report::Section& s = model.addSection(QStringLiteral("Detail"), columns);
+    auto held = std::make_shared<const Book>(std::move(book));
+    auto shape = std::make_shared<const Layout>(std::move(layout));
+    Report::RowReader read = readRows(held, shape);
+    Report::Row r;
+    while ((!stream || s.rows.size() <= Report::LongList) && read(r))
+        s.rows << std::move(r);
+    if (s.rows.size() > Report::LongList && stream) {
+        s.rows.clear();
+        s.stream = [held, shape]() { return readRows(held, shape); };
+    }
+    return model;
+}
+
+QVariant postingAmount(double amount)
+{
+    return amount != 0 ? QVariant(Money::Cents(amount)) : QVariant();
+}
+
+ReportModel trialBalance(const ReportParameters& parameters, QSqlDatabase db, bool stream)
+{
+    const QDate from = parameters.date(QStringLiteral("StartDate"));
+    const QDate to = parameters.date(QStringLiteral("EndDate"));
+    Book book = activity(db, env().UserName(), from, to, {}, stream ? Kept::OnFile : Kept::InMemory);
+    // Each account's debits and credits: its opening on its side, its postings and its adjustments.
+    const auto debits = [](const Activity& a) {
+        return sides(a.opening).first.toDouble() + a.postingDebits + a.adjustmentDebits();
+    };
+    const auto credits = [](const Activity& a) {
+        return sides(a.opening).second.toDouble() + a.postingCredits + a.adjustmentCredits();
+    };
+    double totalDebits = 0, totalCredits = 0;
+    for (const Activity& a : book.accounts) {
+        totalDebits += debits(a);
+        totalCredits += credits(a);
+    }
+    Layout layout;
+    layout.head = [from](QList<Report::Row>& rows, const Activity& a) {
+        rows << row({QVariant(), label(a.account)}, Report::Style::Caption);
+        if (Money::Cents(a.opening) != 0) {
+            const auto [d, c] = sides(a.opening);
+            rows << row({from, QVariant(), QStringLiteral("Opening balance"), d, c});
+        }
+    };
+    layout.posting = [](const PostingsByAccount::Entry& p) {
+        return row({p.date, QVariant(), p.details, postingAmount(p.debit), postingAmount(p.credit)});
+    };
+    layout.tail = [to, debits, credits](QList<Report::Row>& rows, const Activity& a) {
+        addAdjustment(rows, a, to, false);
+        rows << row({QVariant(), QVariant(), QStringLiteral("Total"), Money::Cents(debits(a)), Money::Cents(credits(a))},
+                    Report::Style::Subtotal);
+        const auto [d, c] = sides(a.closing());
+        rows << row({to, QVariant(), QStringLiteral("Balance"), d, c}, Report::Style::Subtotal);
+    };
+    layout.end = {row({QVariant(), QStringLiteral("Total"), QVariant(), Money::Cents(totalDebits), Money::Cents(totalCredits)},
+                      Report::Style::GrandTotal)};
+    return bookModel(QStringLiteral("Trial Balance Report"),
+                     {{QStringLiteral("Date"), K::Date},
+                      {QStringLiteral("Account"), K::Text},
+                      {QStringLiteral("Details"), K::Text},
+                      {QStringLiteral("Debits"), K::Money},
+                      {QStringLiteral("Credits"), K::Money}},
+                     std::move(book), std::move(layout), stream);
+}
+
+ReportModel generalLedger(const ReportParameters& parameters, QSqlDatabase db, bool stream)
+{
+    const QDate from = parameters.date(QStringLiteral("StartDate"));
+    const QDate to = parameters.date(QStringLiteral("EndDate"));
+    Book book = activity(db, env().UserName(), from, to,
+                         LedgerPostings::AccountList(parameters.text(QStringLiteral("Account"))),
+                         stream ? Kept::OnFile : Kept::InMemory);
+    Layout layout;
+    layout.head = [from](QList<Report::Row>& rows, const Activity& a) {
+        rows << row({label(a.account)}, Report::Style::Caption);
+        const auto [od, oc] = sides(a.opening);
+        rows << row({QVariant(), from, QStringLiteral("Opening balance"), od.isNull() && oc.isNull() ? 0.0 : od, oc});
+    };
+    layout.posting = [](const PostingsByAccount::Entry& p) {
+        return row({QVariant(), p.date, p.details, postingAmount(p.debit), postingAmount(p.credit)});
+    };
+    layout.tail = [to](QList<Report::Row>& rows, const Activity& a) {
+        addAdjustment(rows, a, to, true);
+        rows << row({QVariant(), QVariant(), QStringLiteral("Movements"), Money::Cents(a.debits()), Money::Cents(a.credits())},
+                    Report::Style::Detail);
+        const auto [cd, cc] = sides(a.closing());
+        rows << row({QVariant(), to, QStringLiteral("Closing balance"), cd.isNull() && cc.isNull() ? 0.0 : cd, cc},
+                    Report::Style::Subtotal);
+    };
+    return bookModel(QStringLiteral("General Ledger Report"),
+                     {{QStringLiteral("Account"), K::Text},
+                      {QStringLiteral("Date"), K::Date},
+                      {QStringLiteral("Details"), K::Text},
+                      {QStringLiteral("Debits"), K::Money},
+                      {QStringLiteral("Credits"), K::Money}},
+                     std::move(book), std::move(layout), stream);
+}
+
 } // namespace
 
 ReportModel TrialBalance::Build(const ReportParameters& parameters, QSqlDatabase db) const
 {
-    ReportModel model;
-    model.title = QStringLiteral("Trial Balance Report");
-    const QDate from = parameters.date(QStringLiteral("StartDate"));
-    const QDate to = parameters.date(QStringLiteral("EndDate"));
-    const QList<Activity> accounts = activity(db, env().UserName(), from, to);
-    if (accounts.isEmpty())
-        return model;
-    Report::Section& s = model.addSection(QStringLiteral("Detail"), {{QStringLiteral("Date"), K::Date},
-                                                                     {QStringLiteral("Account"), K::Text},
-                                                                     {QStringLiteral("Details"), K::Text},
-                                                                     {QStringLiteral("Debits"), K::Money},
-                                                                     {QStringLiteral("Credits"), K::Money}});
-    double totalDebits = 0, totalCredits = 0;
-    for (const Activity& a : accounts) {
-        s.rows << row({QVariant(), label(a.account)}, Report::Style::Caption);
-        double debits = 0, credits = 0;
-        if (Money::Cents(a.opening) != 0) {
-            const auto [d, c] = sides(a.opening);
-            s.rows << row({from, QVariant(), QStringLiteral("Opening balance"), d, c});
-            debits += d.toDouble();
-            credits += c.toDouble();
-        }
-        for (const Posting& p : a.postings) {
-            s.rows << row({p.date, QVariant(), p.details, p.debit != 0 ? QVariant(Money::Cents(p.debit)) : QVariant(),
-                           p.credit != 0 ? QVariant(Money::Cents(p.credit)) : QVariant()});
-            debits += p.debit;
-            credits += p.credit;
-        }
-        addAdjustment(s, a, to, false);
-        debits += a.adjustmentDebits();
-        credits += a.adjustmentCredits();
-        s.rows << row({QVariant(), QVariant(), QStringLiteral("Total"), Money::Cents(debits), Money::Cents(credits)},
-                      Report::Style::Subtotal);
-        const auto [d, c] = sides(a.closing());
-        s.rows << row({to, QVariant(), QStringLiteral("Balance"), d, c}, Report::Style::Subtotal);
-        totalDebits += debits;
-        totalCredits += credits;
-    }
-    s.rows << row({QVariant(), QStringLiteral("Total"), QVariant(), Money::Cents(totalDebits), Money::Cents(totalCredits)},
-                  Report::Style::GrandTotal);
-    return model;
+    return trialBalance(parameters, db, false);
+}
+
+ReportModel TrialBalance::Stream(const ReportParameters& parameters, QSqlDatabase db) const
+{
+    return trialBalance(parameters, db, true);
 }
 
 ReportModel TrialBalanceSummary::Build(const ReportParameters& parameters, QSqlDatabase db) const
 {
     ReportModel model;
     model.title = QStringLiteral("Trial Balance Summary");
-    const QList<Activity> accounts
-        = activity(db, env().UserName(), parameters.date(QStringLiteral("StartDate")), parameters.date(QStringLiteral("EndDate")));
+    const QList<Activity> accounts = activity(db, env().UserName(), parameters.date(QStringLiteral("StartDate")),
+                                              parameters.date(QStringLiteral("EndDate")), {}, Kept::None)
+                                         .accounts;
     if (accounts.isEmpty())
         return model;
     Report::Section& s = model.addSection(
@@ -299,34 +569,12 @@ ReportModel TrialBalanceSummary::Build(const ReportParameters& parameters, QSqlD
 
 ReportModel GeneralLedger::Build(const ReportParameters& parameters, QSqlDatabase db) const
 {
-    ReportModel model;
-    model.title = QStringLiteral("General Ledger Report");
-    const QDate from = parameters.date(QStringLiteral("StartDate"));
-    const QDate to = parameters.date(QStringLiteral("EndDate"));
-    const QList<Activity> accounts
-        = activity(db, env().UserName(), from, to, LedgerPostings::AccountList(parameters.text(QStringLiteral("Account"))));
-    if (accounts.isEmpty())
-        return model;
-    Report::Section& s = model.addSection(QStringLiteral("Detail"), {{QStringLiteral("Account"), K::Text},
-                                                                     {QStringLiteral("Date"), K::Date},
-                                                                     {QStringLiteral("Details"), K::Text},
-                                                                     {QStringLiteral("Debits"), K::Money},
-                                                                     {QStringLiteral("Credits"), K::Money}});
-    for (const Activity& a : accounts) {
-        s.rows << row({label(a.account)}, Report::Style::Caption);
-        const auto [od, oc] = sides(a.opening);
-        s.rows << row({QVariant(), from, QStringLiteral("Opening balance"), od.isNull() && oc.isNull() ? 0.0 : od, oc});
-        for (const Posting& p : a.postings)
-            s.rows << row({QVariant(), p.date, p.details, p.debit != 0 ? QVariant(Money::Cents(p.debit)) : QVariant(),
-                           p.credit != 0 ? QVariant(Money::Cents(p.credit)) : QVariant()});
-        addAdjustment(s, a, to, true);
-        s.rows << row({QVariant(), QVariant(), QStringLiteral("Movements"), Money::Cents(a.debits()), Money::Cents(a.credits())},
-                      Report::Style::Detail);
-        const auto [cd, cc] = sides(a.closing());
-        s.rows << row({QVariant(), to, QStringLiteral("Closing balance"), cd.isNull() && cc.isNull() ? 0.0 : cd, cc},
-                      Report::Style::Subtotal);
-    }
-    return model;
+    return generalLedger(parameters, db, false);
+}
+
+ReportModel GeneralLedger::Stream(const ReportParameters& parameters, QSqlDatabase db) const
+{
+    return generalLedger(parameters, db, true);
 }
 
 void Register(ReportBuilderRegistry& registry)

@@ -12,12 +12,17 @@
 // "GeneralLedger" (StartDate, EndDate, Account): per account (all, or the codes of "Account"
 // separated by ";"), the opening balance, the postings, the period's movements and the closing
 // balance, which is the opening plus the debits less the credits.
+// The trial balance and the general ledger read the period's postings once and keep them by
+// account; streamed (Stream), a long one keeps them in a temporary file past a block per account
+// and hands its rows over as the pages take them, so a year of a busy business is never held in
+// memory. Build holds them, and the rows, as the tests read them.
 // "AccountList" (no parameters): the chart with each account's tax code and rate.
 namespace BookReports {
 
 class TrialBalance : public ReportBuilder {
 public:
     ReportModel Build(const ReportParameters& parameters, QSqlDatabase db) const override;
+    ReportModel Stream(const ReportParameters& parameters, QSqlDatabase db) const override;
 };
 
 class TrialBalanceSummary : public ReportBuilder {
@@ -28,6 +33,7 @@ public:
 class GeneralLedger : public ReportBuilder {
 public:
     ReportModel Build(const ReportParameters& parameters, QSqlDatabase db) const override;
+    ReportModel Stream(const ReportParameters& parameters, QSqlDatabase db) const override;
 };
 
 void Register(ReportBuilderRegistry& registry);

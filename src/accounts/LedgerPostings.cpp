@@ -16,8 +16,14 @@ namespace LedgerPostings {
 QList<Posting> Collect(QSqlDatabase db, const QDate& from, const QDate& to)
 {
     QList<Posting> out;
+    Collect(db, from, to, [&out](const Posting& posting) { out << posting; });
+    return out;
+}
+
+void Collect(QSqlDatabase db, const QDate& from, const QDate& to, const std::function<void(const Posting&)>& each)
+{
     if (!from.isValid() || !to.isValid() || from > to)
-        return out;
+        return;
     const QString bank = AppEnvironment::GetSystemAccount(db, QStringLiteral("CashAtBank"));
     // Which way each account's rule moves the bank: +1 money in (the bank is its credit target,
     // which the posting debits), -1 money out, 0 neither.
@@ -37,53 +43,53 @@ QList<Posting> Collect(QSqlDatabase db, const QDate& from, const QDate& to)
         while (c.next())
             chart.insert(c.value(0).toString().toLower());
     }
+    // The chart's rules and system accounts are read once for the whole range; each row is
+    // explained as it is read.
+    PostingExplainer::CashbookExplainer explainer(db, QDateTime(to, QTime(23, 59, 59)));
+    const QString missingAccount = QString::fromLatin1(kMissingAccount);
+    // Each account as the rows spell it: whether the chart holds it, and its rule's way.
+    struct Known {
+        bool inChart;
+        int way;
+    };
+    QHash<QString, Known> known;
     QSqlQuery q = Db::exec(db,
                            "SELECT [Number], [Date], Details, Account, Balance, AccountName, Rate FROM QCashbook "
                            "WHERE HasChildren = 0 AND [Date] >= ? AND [Date] < ? ORDER BY [Date], "
                            "CASE WHEN ParentNumber = 0 THEN [Number] ELSE ParentNumber END, [Number]",
                            {vb::SqlDate(from), vb::SqlDate(to.addDays(1))});
-    struct RowInfo {
-        qint64 number;
-        QDate date;
-        QString details;
-        QString account;
-        double balance;
-        QString accountName;
-        double rate;
-        bool missing;
-    };
-    QList<RowInfo> rows;
-    while (q.next())
-        rows << RowInfo{q.value(0).toLongLong(), vb::DateFromSql(q.value(1)), q.value(2).toString(),
-                        q.value(3).toString(), q.value(4).toDouble(), q.value(5).toString(), q.value(6).toDouble(),
-                        !chart.contains(q.value(3).toString().toLower())};
-    q.finish();
-    // The chart's rules and system accounts are read once for the whole range.
-    PostingExplainer::CashbookExplainer explainer(db, QDateTime(to, QTime(23, 59, 59)));
-    for (const RowInfo& row : rows) {
-        if (row.missing) {
+    while (q.next()) {
+        const qint64 number = q.value(0).toLongLong();
+        const QDate date = vb::DateFromSql(q.value(1));
+        const QString details = q.value(2).toString();
+        const QString account = q.value(3).toString();
+        const double balance = q.value(4).toDouble();
+        auto found = known.constFind(account);
+        if (found == known.cend()) {
+            const QString key = account.toLower();
+            found = known.insert(account, Known{chart.contains(key), ruleWay.value(key)});
+        }
+        if (!found->inChart) {
             // No account, so no rule: the money moved the bank against the missing account's line.
-            const double moneyIn = row.balance > 0 ? row.balance : 0;
-            const double moneyOut = row.balance < 0 ? -row.balance : 0;
+            const double moneyIn = balance > 0 ? balance : 0;
+            const double moneyOut = balance < 0 ? -balance : 0;
             if (moneyIn != 0 || moneyOut != 0) {
-                out << Posting{row.number, row.date, bank, row.details, moneyIn, moneyOut};
-                out << Posting{row.number, row.date, QString::fromLatin1(kMissingAccount), row.details, moneyOut,
-                               moneyIn};
+                each(Posting{number, date, bank, details, moneyIn, moneyOut});
+                each(Posting{number, date, missingAccount, details, moneyOut, moneyIn});
             }
             continue;
         }
-        const int way = ruleWay.value(row.account.toLower());
-        const bool reverse = (way > 0 && row.balance < 0) || (way < 0 && row.balance > 0);
+        const int way = found->way;
+        const bool reverse = (way > 0 && balance < 0) || (way < 0 && balance > 0);
         for (const PostingExplainer::CashbookExplainer::Amount& p :
-             explainer.ExplainAmounts(row.number, row.account, row.accountName, row.balance, row.rate)) {
-            Posting posting{row.number, row.date, p.account, row.details, p.debit, p.credit};
+             explainer.ExplainAmounts(number, account, q.value(5).toString(), balance, q.value(6).toDouble())) {
+            Posting posting{number, date, p.account, details, p.debit, p.credit};
             if (reverse)
                 std::swap(posting.debit, posting.credit);
             if (posting.debit != 0 || posting.credit != 0)
-                out << posting;
+                each(posting);
         }
     }
-    return out;
 }
 
 QHash<QString, double> OpeningBalances(QSqlDatabase db, const QDate& day)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 // The books as debits and credits: every cashbook row of a range explained by the posting of one
 // transaction (PostingExplainer), which balances per transaction, and each account's figure as
@@ -27,6 +28,9 @@ struct Posting {
 // lines, in date and row order. A row that moves money the other way from its account's rule (a
 // refund, a reversal) posts the other way round: its debits become credits.
 QList<Posting> Collect(QSqlDatabase db, const QDate& from, const QDate& to);
+// The same postings handed to `each` one at a time, in the same order, as the rows are read: none
+// of them is held.
+void Collect(QSqlDatabase db, const QDate& from, const QDate& to, const std::function<void(const Posting&)>& each);
 
 // Each account's balance at the start of a day, debit positive: its opening amount in the latest
 // period starting on or before the day (an asset's as a debit, every other account's as a credit),

@@ -16,6 +16,49 @@ QString grouped(double value, int decimals)
     static const QLocale australian(QLocale::English, QLocale::Australia);
     return australian.toString(value, 'f', decimals);
 }
+
+// A sum of money already to the cent, without its sign, as grouped() writes it to two decimals:
+// written digit by digit, as a long list has one in every row.
+QString groupedCents(double value)
+{
+    if (!(value >= 0 && value < 1e13))
+        return grouped(value, 2);
+    qint64 cents = std::llround(value * 100);
+    char text[32];
+    int at = sizeof text;
+    text[--at] = char('0' + cents % 10);
+    cents /= 10;
+    text[--at] = char('0' + cents % 10);
+    cents /= 10;
+    text[--at] = '.';
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            text[--at] = ',';
+        text[--at] = char('0' + cents % 10);
+        cents /= 10;
+        ++digits;
+    } while (cents > 0);
+    return QString::fromLatin1(text + at, qsizetype(sizeof text) - at);
+}
+
+// A date as "dd/MM/yyyy", written digit by digit (the date's own formatter reads its pattern on
+// every call).
+QString dayMonthYear(const QDate& d)
+{
+    if (d.year() < 1 || d.year() > 9999)
+        return d.toString(QStringLiteral("dd/MM/yyyy"));
+    const int parts[] = {d.day(), d.month()};
+    char text[10];
+    for (int i = 0; i < 2; ++i) {
+        text[3 * i] = char('0' + parts[i] / 10);
+        text[3 * i + 1] = char('0' + parts[i] % 10);
+        text[3 * i + 2] = '/';
+    }
+    for (int i = 9, y = d.year(); i >= 6; --i, y /= 10)
+        text[i] = char('0' + y % 10);
+    return QString::fromLatin1(text, 10);
+}
 } // namespace
 
 QString formatValue(const QVariant& value, Kind kind)
@@ -30,11 +73,11 @@ QString formatValue(const QVariant& value, Kind kind)
         QDate d = value.typeId() == QMetaType::QDate ? value.toDate() : vb::DateFromSql(value);
         if (!d.isValid())
             d = vb::ParseDate(value.toString());
-        return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : value.toString();
+        return d.isValid() ? dayMonthYear(d) : value.toString();
     }
     case Kind::Money: {
         const double v = Money::Cents(number(value));
-        const QString text = QStringLiteral("$") + grouped(std::fabs(v), 2);
+        const QString text = QStringLiteral("$") + groupedCents(std::fabs(v));
         return v < 0 ? QStringLiteral("-") + text : text;
     }
     case Kind::Percent:

@@ -814,8 +814,9 @@ void ReportPainter::paintRows(QPainter& painter, int page) const
             pen = colour;
         }
     };
-    // A row's glyphs go to the page in one run for each of its fonts and colours, in the order
-    // they first come in the row: every run drawn costs the page a text object of its own.
+    // The page's glyphs go to it in one run for each of its fonts and colours, in the order they
+    // first come: every run drawn costs the page a text object of its own. (Nothing else drawn on
+    // a row overlaps another row's text, so the runs may follow the rules drawn between them.)
     struct Batch {
         QColor colour;
         QGlyphRun run;
@@ -840,8 +841,10 @@ void ReportPainter::paintRows(QPainter& painter, int page) const
             batch->positions.clear();
         }
         batch->indexes.append(run.glyphIndexes());
+        // Each glyph on a whole unit of the layout's 1,200 dpi (a shift under 1/2,400 inch): the
+        // PDF writes a glyph's place as a short whole number, and its page compresses faster.
         for (const QPointF& glyph : run.positions())
-            batch->positions.append(glyph + at);
+            batch->positions.append(QPointF(std::round(glyph.x() + at.x()), std::round(glyph.y() + at.y())));
     };
     auto flush = [&] {
         for (size_t i = 0; i < used; ++i) {
@@ -905,9 +908,9 @@ void ReportPainter::paintRows(QPainter& painter, int page) const
                 painter.drawLine(QPointF(box.left(), bottom - 2.5 * rule), QPointF(box.right(), bottom - 2.5 * rule));
             }
         }
-        flush();
         rowTop += rowHeight;
     }
+    flush();
 }
 
 int ReportPainter::paint(QPainter& painter, QPaintDevice* target, int first, int last,

@@ -138,6 +138,83 @@ TEST_F(OneSetOfBooksTest, RowsOfAMissingAccountMoveTheBankAndStandInSuspense)
 
 namespace {
 
+// Every row of a model's sections, held or read from their streams, as text: style, level, cells.
+QStringList rowsOf(const ReportModel& m)
+{
+    QStringList out;
+    Report::Row r;
+    for (const Report::Section& s : m.sections)
+        for (Report::RowReader read = s.read(); read(r);) {
+            QStringList cells;
+            for (const QVariant& v : r.cells)
+                cells << (v.isNull() ? QStringLiteral("-") : v.toString());
+            out << QStringLiteral("%1/%2: %3").arg(int(r.style)).arg(r.level).arg(cells.join(" | "));
+        }
+    return out;
+}
+
+} // namespace
+
+// The trial balance and the general ledger read as their pages take them (Stream), their postings
+// kept by account in blocks and in a temporary file, show row for row what the held reports show,
+// on a year long enough that every account fills several blocks, and read alike a second time.
+TEST_F(OneSetOfBooksTest, TheTrialBalanceAndTheLedgerStreamedShowTheHeldRows)
+{
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        writeYear(model);
+        const QStringList receipts = {"1001.1", "1002"};
+        const QStringList payments = {"4002", "4004", "4012"};
+        for (int i = 0; i < 300; ++i) {
+            const QDate d = QDate(2024, 7, 1).addDays(i * 365 / 300);
+            const bool payment = i % 5 >= 2;
+            const QString account = payment ? payments.at(i % 3) : receipts.at(i % 2);
+            row(d, payment, account, 10 + i % 97 + 0.45,
+                QStringLiteral("Row %1 of a long year, its details long enough to fill its account's blocks of postings "
+                               "in a few rows, as a business writing a whole sentence into every row of its cashbook")
+                    .arg(i),
+                d.addDays(2));
+        }
+        const qint64 lost = row(QDate(2024, 9, 2), false, "1001.1", 77, "Sale, account lost", QDate(2024, 9, 3));
+        Db::exec(db(), "UPDATE BTransactions SET Account = NULL WHERE [Number] = ?", {lost});
+
+        for (const Range& r : {kRanges[0], kRanges[4]}) {
+            ReportParameters all = dates(r.from, r.to);
+            all.set("Account", "");
+            ReportParameters some = all;
+            some.set("Account", "5001;4002;1001.1;");
+            const struct {
+                const char* name;
+                std::shared_ptr<ReportBuilder> builder;
+                ReportParameters parameters;
+            } reports[] = {{"trial balance", std::make_shared<BookReports::TrialBalance>(), all},
+                           {"general ledger", std::make_shared<BookReports::GeneralLedger>(), all},
+                           {"general ledger of three accounts", std::make_shared<BookReports::GeneralLedger>(), some}};
+            for (const auto& report : reports) {
+                SCOPED_TRACE(std::string(report.name) + ", " + r.name);
+                const QStringList held = rowsOf(report.builder->Build(report.parameters, db()));
+                const ReportModel streamed = report.builder->Stream(report.parameters, db());
+                ASSERT_EQ(streamed.sections.size(), 1);
+                // A long list stays on its postings, none of its rows held (the year's lists are
+                // long); a short one is held as Build holds it.
+                const bool isLong = held.size() > Report::LongList;
+                if (std::string(r.name) == "year")
+                    ASSERT_TRUE(isLong);
+                EXPECT_EQ(bool(streamed.sections[0].stream), isLong);
+                EXPECT_EQ(streamed.sections[0].rows.isEmpty(), isLong);
+                const QStringList first = rowsOf(streamed);
+                ASSERT_EQ(first.size(), held.size());
+                for (qsizetype i = 0; i < held.size(); ++i)
+                    ASSERT_EQ(first[i].toStdString(), held[i].toStdString()) << "row " << i;
+                EXPECT_EQ(rowsOf(streamed), held); // read again from the first
+            }
+        }
+        freshFile();
+    }
+}
+
+namespace {
+
 // A statement line's figure by code: the first figure, or the year to date (column 2).
 double figure(const ReportModel& m, const QString& section, const QString& code, int column = 1)
 {

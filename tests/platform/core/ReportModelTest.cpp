@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 
 #include "platform/Db.h"
+#include "platform/Money.h"
 #include "platform/ReportBuilder.h"
 #include "platform/ReportRenderer.h"
 #include "platform/TabularReport.h"
@@ -8,7 +9,9 @@
 #include "ResourceUtil.h"
 #include "TemplateFiller.h"
 
+#include <QLocale>
 #include <QSqlDatabase>
+#include <cmath>
 
 namespace {
 
@@ -44,6 +47,27 @@ TEST(ReportValueTest, OneRuleForMoneyDatesPercentagesAndNumbers)
     }
     EXPECT_EQ(ReportRenderer::CellHtml(-3, K::Money), "<span class=\"NegativeHighlight\">-$3.00</span>");
     EXPECT_EQ(ReportRenderer::CellHtml("<b>x</b> & y", K::Text), "&lt;b&gt;x&lt;/b&gt; &amp; y");
+}
+
+// Money and dates are written digit by digit; they read as the locale's and the date's own
+// formatters write them, over every size of sum (cents and thousands, carried nines, long sums)
+// and over the years.
+TEST(ReportValueTest, MoneyAndDatesReadAsTheFormattersWriteThem)
+{
+    const QLocale australian(QLocale::English, QLocale::Australia);
+    QList<double> sums = {0.01, 0.1, 0.99, 9.99, 999.99, 1000, 99999.995, 999999.99, 1000000, 123456789.01,
+                          987654321098.76, 1e13 + 0.01};
+    for (qint64 cents = 1; cents < 1000000000000LL; cents = cents * 7 + 3)
+        sums << cents / 100.0;
+    for (const double sum : sums)
+        for (const double v : {sum, -sum}) {
+            const double cents = Money::Cents(v);
+            const QString text = QStringLiteral("$") + australian.toString(std::fabs(cents), 'f', 2);
+            EXPECT_EQ(Report::formatValue(v, K::Money), cents < 0 ? "-" + text : text) << v;
+        }
+    for (const QDate& d : {QDate(1, 1, 1), QDate(999, 12, 31), QDate(1900, 2, 28), QDate(2024, 2, 29), QDate(9999, 12, 31),
+                           QDate(10000, 1, 1), QDate(-5, 3, 4)})
+        EXPECT_EQ(Report::formatValue(d, K::Date), d.toString("dd/MM/yyyy")) << d.toString().toStdString();
 }
 
 TEST(ReportBuilderRegistryTest, BuildersByReportNameWithoutRegardToCase)
