@@ -198,8 +198,9 @@ TEST_F(OneSetOfBooksTest, TheTrialBalanceAndTheLedgerStreamedShowTheHeldRows)
                 // A long list stays on its postings, none of its rows held (the year's lists are
                 // long); a short one is held as Build holds it.
                 const bool isLong = held.size() > Report::LongList;
-                if (std::string(r.name) == "year")
+                if (std::string(r.name) == "year") {
                     ASSERT_TRUE(isLong);
+                }
                 EXPECT_EQ(bool(streamed.sections[0].stream), isLong);
                 EXPECT_EQ(streamed.sections[0].rows.isEmpty(), isLong);
                 const QStringList first = rowsOf(streamed);
