@@ -164,6 +164,7 @@ void frmPurchaseOrders::buildBody()
     bottom->addWidget(Freight, 0, Qt::AlignTop);
     bottom->addStretch();
     bottom->addWidget(SubButtons, 0, Qt::AlignTop);
+    Kit::tabOrder({txtFreight, cmdAddLine, cmdDeleteLine});
 
     auto* lot = new QVBoxLayout(TheLot);
     lot->setContentsMargins(10, 10, 10, 4);

@@ -193,6 +193,8 @@ void frmInvoices::buildBody()
     bottom->addWidget(Freight, 0, Qt::AlignTop);
     bottom->addStretch();
     bottom->addWidget(SubButtons, 0, Qt::AlignTop);
+    // Tab takes the line of the freight box before the purchase order's below it.
+    Kit::tabOrder({txtFreight, cmdAddLine, cmdDeleteLine, cmdPay, cmdReverse, txtPurchaseOrder});
 
     auto* lot = new QVBoxLayout(TheLot);
     lot->setContentsMargins(10, 10, 10, 4);
