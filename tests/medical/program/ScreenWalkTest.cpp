@@ -25,6 +25,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -489,6 +490,16 @@ QList<QWidget*> framePages(QWidget* window)
     return pages;
 }
 
+// The panels a record screen lays over its window, hidden until asked for.
+QList<QFrame*> overlayPanels(QWidget* window)
+{
+    QList<QFrame*> panels;
+    if (!window->inherits("RecordScreen")) return panels;
+    for (QFrame* f : window->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+        if (f->isHidden() && f->autoFillBackground() && f->frameShape() == QFrame::StyledPanel) panels << f;
+    return panels;
+}
+
 } // namespace
 
 // Every window of the program, the dialogs that start it and the import dialogs included, driven
@@ -577,6 +588,24 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
                     checkAccessKeys(window, keys);
                 }
                 tabs->setCurrentIndex(0);
+            }
+            // The panels a window lays over itself (the cash drawer, the practitioners, a password)
+            // may stand open together: their keys are looked at all open at once.
+            if (const QList<QFrame*> panels = overlayPanels(window); !panels.isEmpty()) {
+                for (QFrame* panel : panels) {
+                    panel->show();
+                    panel->raise();
+                }
+                const int answered = keys.checked;
+                checkAccessKeys(window, keys);
+                if (name == QLatin1String("frmTimesheet")) {
+                    // The cash drawer's OK, used daily, answers a plain Alt+O beside the practitioners.
+                    auto* drawerOK = window->findChild<QAbstractButton*>("TrxOK");
+                    ASSERT_NE(drawerOK, nullptr);
+                    EXPECT_EQ(Accessibility::KeyOf(drawerOK->text()), QChar('o'));
+                    EXPECT_GT(keys.checked, answered);
+                }
+                for (QFrame* panel : panels) panel->hide();
             }
             const QList<QWidget*> pages = framePages(window);
             for (QWidget* page : pages) {
