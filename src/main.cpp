@@ -1,5 +1,6 @@
 #include "platform/Services.h"
 #include "platform/widgets/Accessibility.h"
+#include "platform/widgets/ClosingClick.h"
 #include "platform/widgets/QtPrompt.h"
 #include "platform/widgets/QtReportEngine.h"
 #include "platform/widgets/ScreenFit.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
     Accessibility::InstallForApplication(&app);
     // Every window opens wholly on the screen.
     ScreenFit::InstallForApplication(&app);
+    // A click that closes an open list goes on to what it was aimed at.
+    ClosingClick::InstallForApplication(&app);
 
     QtPrompt prompt;
     WindowRegistry windows;

@@ -1,4 +1,5 @@
 #include "DataFileFixture.h"
+#include "GridClicks.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
 
@@ -554,9 +555,12 @@ TEST_F(QuotesScreenTest, TheFirstQuotationsClientListDropsDownAtItsBox)
         QTest::mouseClick(w->cmdAddNew, Qt::LeftButton);
         QWidget* list = w->cboClient->view()->window();
         ASSERT_TRUE(list->isVisible());
+        // Where the box stands once the window has laid out the quotation it shows.
+        QTest::qWait(50);
         const QRect box(w->cboClient->mapToGlobal(QPoint(0, 0)), w->cboClient->size());
         EXPECT_LE(std::abs(list->geometry().top() - box.bottom()), box.height() + 4)
             << "list at " << list->geometry().top() << ", box " << box.top() << " to " << box.bottom();
+        if (i == 0) EXPECT_TRUE(GridClicks::withPopup(w, list).save(testOutputDir() + "/frmQuotes_first_client_list.png"));
         w->cboClient->hidePopup();
     }
 }

@@ -116,6 +116,8 @@ frmConsolidate::frmConsolidate(QWidget* parent) : QDialog(parent, Qt::Window)
     bottom->addWidget(details, 1);
     bottom->addWidget(optFilter, 0, Qt::AlignTop);
     layout->addLayout(bottom);
+    // The search tick stands on the line of the date banked.
+    Kit::tabOrder({PaymentDate, optFilter, Amount});
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdConfirm);

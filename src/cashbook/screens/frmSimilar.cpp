@@ -58,6 +58,7 @@ frmSimilar::frmSimilar(QWidget* parent) : RecordDialog(parent)
     grid->addWidget(Kit::label(box, QStringLiteral("Amount")), 2, 2);
     grid->addWidget(Amount, 2, 3);
     grid->setColumnStretch(1, 3);
+    Kit::tabOrder({Account, PaymentDate, Details, Amount});
     grid->setColumnStretch(3, 1);
 
     LabelInfo = new QLabel(this);

@@ -6,6 +6,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
+#include "platform/widgets/ClosingClick.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -301,24 +302,11 @@ void frmPicker::Dismiss()
 
 void frmPicker::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint global = event->globalPosition().toPoint();
     const bool outside = !rect().contains(event->position().toPoint());
     QWidget::mousePressEvent(event); // a press outside closes the picker
     if (!outside || isVisible() || QApplication::activePopupWidget()) return;
-    // The press that closed the list also does what it was aimed at: it goes on to the control
-    // under the pointer, which takes the focus as from a click (the release follows it there).
-    QWidget* target = QApplication::widgetAt(global);
-    if (!target || target->window() == this || !target->isEnabled()) return;
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != target->window()) return;
-    for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        if ((w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
-            w->setFocus(Qt::MouseFocusReason);
-            break;
-        }
-    }
-    QMouseEvent press(QEvent::MouseButtonPress, target->mapFromGlobal(event->globalPosition()), event->globalPosition(),
-                      event->button(), event->buttons(), event->modifiers());
-    QApplication::sendEvent(target, &press);
+    // The press that closed the list also does what it was aimed at.
+    ClosingClick::PassOn(event, this);
 }
 
 void frmPicker::hideEvent(QHideEvent* event)

@@ -146,8 +146,28 @@ QLayout* row(const QList<QWidget*>& widgets, bool stretch)
     return h;
 }
 
+void tabOrder(const QList<QWidget*>& widgets)
+{
+    for (qsizetype i = 1; i < widgets.size(); ++i) QWidget::setTabOrder(widgets[i - 1], widgets[i]);
+}
+
+namespace {
+
+// The widgets of a layout that Tab stops at, in the order they stand.
+void tabStopsOf(QLayout* layout, QList<QWidget*>& stops)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget(); w && (w->focusPolicy() & Qt::TabFocus)) stops << w;
+        else if (item->layout()) tabStopsOf(item->layout(), stops);
+    }
+}
+
+} // namespace
+
 QGridLayout* form(QWidget* host, const QList<QList<Cell>>& rows, const QList<int>& stretch, QMargins margins, bool fill)
 {
+    QList<QWidget*> stops;
     auto* grid = qobject_cast<QGridLayout*>(host->layout());
     if (!grid) {
         grid = new QGridLayout(host);
@@ -162,8 +182,11 @@ QGridLayout* form(QWidget* host, const QList<QList<Cell>>& rows, const QList<int
             QWidget* w = cell.widget;
             if (!w && !cell.layout) w = label(host, cell.caption, cell.top);
             if (cell.indent > 0 && w) w->setContentsMargins(cell.indent, 0, 0, 0);
-            if (w) grid->addWidget(w, r, column, 1, cell.span);
-            else {
+            if (w) {
+                grid->addWidget(w, r, column, 1, cell.span);
+                if (w->focusPolicy() & Qt::TabFocus) stops << w;
+            } else {
+                tabStopsOf(cell.layout, stops);
                 if (cell.indent > 0) cell.layout->setContentsMargins(cell.indent, 0, 0, 0);
                 grid->addLayout(cell.layout, r, column, 1, cell.span);
             }
@@ -171,6 +194,7 @@ QGridLayout* form(QWidget* host, const QList<QList<Cell>>& rows, const QList<int
         }
         ++r;
     }
+    tabOrder(stops);
     for (int c : stretch) grid->setColumnStretch(c, 1);
     if (fill) grid->setRowStretch(r, 1);
     return grid;

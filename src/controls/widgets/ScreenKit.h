@@ -69,9 +69,13 @@ Cell indent(Cell cell, int pixels);
 // is true).
 QLayout* row(const QList<QWidget*>& widgets, bool stretch = false);
 
+// Tab goes from each widget to the next, in the order given.
+void tabOrder(const QList<QWidget*>& widgets);
+
 // Lays the rows out on host (a new grid layout, or added to the one it has): each row's cells
 // from column 0, captions made into labels. The columns named in stretch take the spare width; an
-// empty stretching row ends the form when fill is true. Returns the grid.
+// empty stretching row ends the form when fill is true. Tab goes through the rows' inputs and
+// buttons line by line, left to right. Returns the grid.
 QGridLayout* form(QWidget* host, const QList<QList<Cell>>& rows, const QList<int>& stretch = {1},
                   QMargins margins = QMargins(12, 12, 12, 8), bool fill = true);
 

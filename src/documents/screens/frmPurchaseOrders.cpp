@@ -115,6 +115,7 @@ void frmPurchaseOrders::buildBody()
     freight->addWidget(txtFreightTax);
     layOut(host, header, Freight);
 
+    Kit::tabOrder({txtFreight, cmdAddLine, cmdDeleteLine});
     buildStrip(QStringLiteral(" &Print"));
     adoSource->setToolTip(QStringLiteral("Use the arrows to navigate through the existing records"));
     adoSource->setCaption(QStringLiteral(" reading data ... please wait"));

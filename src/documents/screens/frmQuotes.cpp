@@ -437,6 +437,9 @@ void frmQuotes::mnuActionNew_Click()
     refreshQuietly();
     if (!adoSource->FindFirst(QStringLiteral("Number = %1").arg(number))) adoSource->MoveLast();
     cboClient->setFocus();
+    // The first quotation shows the quotation's page in place of the empty one: the page is laid out
+    // before the list drops down, so that the list opens at the box where it will stand.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     cboClient->showPopup();
 }
 

@@ -151,6 +151,8 @@ void frmInvoices::buildBody()
     freight->addWidget(txtPurchaseOrder, 1, 1);
 
     layOut(host, header, Freight);
+    // Tab takes the line of the freight box before the purchase order's below it.
+    Kit::tabOrder({txtFreight, cmdAddLine, cmdDeleteLine, cmdPay, cmdReverse, txtPurchaseOrder});
 
     buildStrip(QStringLiteral("&Print"));
     cmdAddNew->setToolTip(QStringLiteral("Create a new invoice"));

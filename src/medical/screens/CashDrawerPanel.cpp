@@ -50,14 +50,14 @@ CashDrawerPanel::CashDrawerPanel(Host host, QWidget* parent) : QWidget(parent), 
     dgCash = new DataFlexGrid(drawerPage);
     dgCash->setObjectName(QStringLiteral("dgCash"));
     dgCash->setMinimumHeight(220);
-    // The practitioners' panel of the same window has "&Add", "&Delete" and "&OK": the drawer's
-    // buttons are reached by shortcuts of their own so every key of the window stays unique.
+    // The practitioners' panel of the same window has "&Add" and "&Delete": the drawer's Add and
+    // Delete are reached by shortcuts of their own so every key of the window stays unique. OK, used
+    // daily, keeps its plain Alt+O (the practitioners' OK takes a shortcut instead).
     TrxAdd = Kit::button(drawerPage, QStringLiteral("TrxAdd"), QStringLiteral("Add"));
     Kit::reachByShortcut(TrxAdd, QStringLiteral("Add a row"), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_A));
     TrxDelete = Kit::button(drawerPage, QStringLiteral("TrxDelete"), QStringLiteral("Delete"));
     Kit::reachByShortcut(TrxDelete, QStringLiteral("Delete the row"), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_D));
-    TrxOK = Kit::button(drawerPage, QStringLiteral("TrxOK"), QStringLiteral("OK"));
-    Kit::reachByShortcut(TrxOK, QStringLiteral("Close the cash drawer"), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_O));
+    TrxOK = Kit::button(drawerPage, QStringLiteral("TrxOK"), QStringLiteral("&OK"));
     TrxBank = Kit::button(drawerPage, QStringLiteral("TrxBank"), QStringLiteral("&Consolidate"));
     auto money = [drawerPage](const QString& name) {
         QLineEdit* box = Kit::box(drawerPage, name);

@@ -261,7 +261,9 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     OperList->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     cmdOperAdd = Kit::button(Operators, QStringLiteral("cmdOperAdd"), QStringLiteral("&Add"));
     cmdOperDelete = Kit::button(Operators, QStringLiteral("cmdOperDelete"), QStringLiteral("&Delete"));
-    cmdOperOK = Kit::button(Operators, QStringLiteral("cmdOperOK"), QStringLiteral("&OK"));
+    // The cash drawer, which may be open beside this panel, answers Alt+O.
+    cmdOperOK = Kit::button(Operators, QStringLiteral("cmdOperOK"), QStringLiteral("OK"));
+    Kit::reachByShortcut(cmdOperOK, QStringLiteral("Close the practitioners"), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_O));
     auto* panel = new QVBoxLayout(Operators);
     panel->setContentsMargins(14, 12, 14, 12);
     panel->addWidget(OperLabel);

@@ -1,6 +1,7 @@
 #include "menu/screens/frmEditTemplate.h"
 
 #include "cktButton.h"
+#include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/DeactivationWatch.h"
 #include "menu/TemplateText.h"
 #include "platform/AppEnvironment.h"
@@ -62,6 +63,7 @@ frmEditTemplate::frmEditTemplate(QWidget* parent)
     cmdTag->setFixedSize(90, 26);
     connect(cmdTag, &cktButton::Click, this, &frmEditTemplate::cmdTag_Click);
     bar->addWidget(cmdTag);
+    Kit::tabOrder({cmdStyle[0], cmdStyle[1], cmdStyle[3], cmdStyle[2], cmdTag});
     bar->addStretch();
     outer->addWidget(ToolbarBox);
 

@@ -86,6 +86,12 @@ frmExport::frmExport(QWidget* parent, const QDate& today)
     cmdPrint->setGeometry(twips(3120, 2920, 1095, 400));
     cmdPrint->setDefault(true);
 
+    txtDate[0]->setObjectName(QStringLiteral("txtDate_0"));
+    txtDate[1]->setObjectName(QStringLiteral("txtDate_1"));
+    Style->setObjectName(QStringLiteral("Style"));
+    Split->setObjectName(QStringLiteral("Split"));
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     setTabOrder(txtDate[0], txtDate[1]);
     setTabOrder(txtDate[1], cmdPrint);
     setTabOrder(cmdPrint, cmdCancel);

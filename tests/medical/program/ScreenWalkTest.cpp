@@ -25,6 +25,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -294,14 +295,14 @@ QString nameOf(const QWidget* w)
 }
 
 // Presses Tab from control to control (Ctrl+Tab out of a grid or a box that keeps Tab for itself)
-// and lists the stops never reached.
+// and lists the stops never reached; gives the order Tab took and the order the controls are read in.
 QStringList unreachedByTab(QWidget* window, QStringList& stuck, const QList<ScriptedPrompt::Message>& messages,
-                           QStringList& order)
+                           QStringList& order, QStringList& readingOrder)
 {
     const QList<QWidget*> stops = tabStops(window);
     if (stops.isEmpty()) return {};
     QSet<QWidget*> reached;
-    QList<QWidget*> visits;
+    QList<QWidget*> visits, reading;
     if (!QApplication::focusWidget() || QApplication::focusWidget()->window() != window) stops.first()->setFocus(Qt::TabFocusReason);
     QWidget* last = nullptr;
     for (int i = 0; i < 2 * stops.size() + 8 && reached.size() < stops.size(); ++i) {
@@ -339,10 +340,10 @@ QStringList unreachedByTab(QWidget* window, QStringList& stuck, const QList<Scri
             break;
         }
     }
-    // QV_WALK_ORDER=1 prints each window whose Tab order differs from the order its controls are
-    // read in (two-column forms, taken column by column, show there too).
-    if (qEnvironmentVariableIsSet("QV_WALK_ORDER") && visits.size() > 1) {
-        // Before: on an earlier line (no overlap of half the lower height), else further left.
+    // The order a user reads the controls in: a control on an earlier line (overlapping the other by
+    // less than half the lower height) first, else the one further left. Tab's order is given from
+    // the control the reading starts with.
+    if (!visits.isEmpty()) {
         auto rect = [window](QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
         auto before = [&](QWidget* a, QWidget* b) {
             const QRect ra = rect(a), rb = rect(b);
@@ -350,23 +351,16 @@ QStringList unreachedByTab(QWidget* window, QStringList& stuck, const QList<Scri
             if (overlap * 2 < qMin(ra.height(), rb.height())) return ra.top() < rb.top();
             return ra.left() < rb.left();
         };
-        QList<QWidget*> reading;
         for (QWidget* w : visits) {
             qsizetype at = reading.size();
             while (at > 0 && before(w, reading[at - 1])) --at;
             reading.insert(at, w);
         }
         const qsizetype first = visits.indexOf(reading.first());
-        QList<QWidget*> rotated = visits.mid(first) + visits.mid(0, first);
-        if (rotated != reading) {
-            QStringList a, b;
-            for (QWidget* w : rotated) a << nameOf(w);
-            for (QWidget* w : reading) b << nameOf(w);
-            std::cout << window->objectName().toStdString() << "\n  tab:     " << a.join(' ').toStdString()
-                      << "\n  reading: " << b.join(' ').toStdString() << "\n";
-        }
+        visits = visits.mid(first) + visits.mid(0, first);
     }
     for (QWidget* w : visits) order << nameOf(w);
+    for (QWidget* w : reading) readingOrder << nameOf(w);
     QStringList missing;
     for (QWidget* s : stops)
         if (!reached.contains(s)) missing << QStringLiteral("%1.%2").arg(window->objectName(), nameOf(s));
@@ -496,6 +490,16 @@ QList<QWidget*> framePages(QWidget* window)
     return pages;
 }
 
+// The panels a record screen lays over its window, hidden until asked for.
+QList<QFrame*> overlayPanels(QWidget* window)
+{
+    QList<QFrame*> panels;
+    if (!window->inherits("RecordScreen")) return panels;
+    for (QFrame* f : window->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+        if (f->isHidden() && f->autoFillBackground() && f->frameShape() == QFrame::StyledPanel) panels << f;
+    return panels;
+}
+
 } // namespace
 
 // Every window of the program, the dialogs that start it and the import dialogs included, driven
@@ -531,8 +535,12 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
     all.append({"frmConfirm", [] { return new frmConfirm; }});
     all.append({"frmSearch", [] { return new frmSearch; }});
 
-    QStringList unreached, stuck, inactive, unnamed, withoutKey;
-    const QMap<QString, QStringList> partOrder = {{"frmCheque", {"Amount", "Payee", "Date", "Number"}}};
+    QStringList unreached, stuck, inactive, unnamed, withoutKey, misordered;
+    // Windows whose description gives the order of their fields; every other window is taken in
+    // reading order.
+    const QMap<QString, QStringList> givenOrder = {
+        {"frmCheque", {"Amount", "Payee", "Date", "Number"}},
+        {"frmExport", {"txtDate_0", "txtDate_1", "cmdPrint", "cmdCancel", "Split", "Style"}}};
     KeyFindings keys;
     int walked = 0;
     for (const auto& [name, make] : all) {
@@ -550,17 +558,19 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
             const Accessibility::Findings named = Accessibility::Check(window);
             unnamed << named.unnamed;
             withoutKey << named.withoutKey;
-            QStringList order;
-            unreached << unreachedByTab(window, stuck, prompt.messages, order);
-            // Where the window's description gives the order of its fields, Tab keeps it (from
-            // wherever the walk began).
-            if (const QStringList expected = partOrder.value(name); !expected.isEmpty()) {
+            QStringList order, reading;
+            unreached << unreachedByTab(window, stuck, prompt.messages, order, reading);
+            if (const QStringList expected = givenOrder.value(name); !expected.isEmpty()) {
+                // The given order, from wherever the walk began.
                 QStringList seen;
                 for (const QString& o : order)
                     if (expected.contains(o)) seen << o;
                 const qsizetype start = seen.indexOf(expected.first());
                 if (start > 0) seen = seen.mid(start) + seen.mid(0, start);
-                EXPECT_EQ(seen, expected) << name.toStdString();
+                if (seen != expected)
+                    misordered << QStringLiteral("%1\n  tab:   %2\n  given: %3").arg(name, seen.join(' '), expected.join(' '));
+            } else if (order != reading) {
+                misordered << QStringLiteral("%1\n  tab:     %2\n  reading: %3").arg(name, order.join(' '), reading.join(' '));
             }
             checkAccessKeys(window, keys);
             for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
@@ -578,6 +588,24 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
                     checkAccessKeys(window, keys);
                 }
                 tabs->setCurrentIndex(0);
+            }
+            // The panels a window lays over itself (the cash drawer, the practitioners, a password)
+            // may stand open together: their keys are looked at all open at once.
+            if (const QList<QFrame*> panels = overlayPanels(window); !panels.isEmpty()) {
+                for (QFrame* panel : panels) {
+                    panel->show();
+                    panel->raise();
+                }
+                const int answered = keys.checked;
+                checkAccessKeys(window, keys);
+                if (name == QLatin1String("frmTimesheet")) {
+                    // The cash drawer's OK, used daily, answers a plain Alt+O beside the practitioners.
+                    auto* drawerOK = window->findChild<QAbstractButton*>("TrxOK");
+                    ASSERT_NE(drawerOK, nullptr);
+                    EXPECT_EQ(Accessibility::KeyOf(drawerOK->text()), QChar('o'));
+                    EXPECT_GT(keys.checked, answered);
+                }
+                for (QFrame* panel : panels) panel->hide();
             }
             const QList<QWidget*> pages = framePages(window);
             for (QWidget* page : pages) {
@@ -597,6 +625,8 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
     EXPECT_TRUE(withoutKey.isEmpty()) << withoutKey.size() << " without a key:\n" << withoutKey.join('\n').toStdString();
     EXPECT_TRUE(unreached.isEmpty()) << unreached.size() << " controls Tab never reaches:\n" << unreached.join('\n').toStdString();
     EXPECT_TRUE(stuck.isEmpty()) << stuck.join('\n').toStdString();
+    EXPECT_TRUE(misordered.isEmpty()) << misordered.size() << " windows Tab takes out of order:\n"
+                                      << misordered.join('\n').toStdString();
     EXPECT_TRUE(keys.repeated.isEmpty()) << keys.repeated.size() << " keys shown twice:\n" << keys.repeated.join('\n').toStdString();
     EXPECT_TRUE(keys.unanswered.isEmpty()) << keys.unanswered.size() << " keys not answered:\n"
                                            << keys.unanswered.join('\n').toStdString();

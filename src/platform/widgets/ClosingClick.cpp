@@ -1,0 +1,76 @@
+#include "platform/widgets/ClosingClick.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace ClosingClick {
+
+void PassOn(const QMouseEvent* press, const QWidget* closed)
+{
+    const QPoint global = press->globalPosition().toPoint();
+    QWidget* target = QApplication::widgetAt(global);
+    if (!target || target->window() == closed || !target->isEnabled()) return;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != target->window()) return;
+    for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if ((w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+            w->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+    }
+    // Through the target's window, as a press of the window system goes: the release that follows
+    // (sent to the closed pop-up's window, which had the press) then reaches the target too.
+    QWindow* handle = target->window()->windowHandle();
+    if (!handle) return;
+    QMouseEvent passed(QEvent::MouseButtonPress, handle->mapFromGlobal(press->globalPosition()), press->globalPosition(),
+                       press->button(), press->buttons(), press->modifiers());
+    QApplication::sendEvent(handle, &passed);
+}
+
+namespace {
+
+// The pop-up lists: a drop-down list's box of entries and a completer's list.
+bool isList(const QWidget* popup)
+{
+    return popup->inherits("QComboBoxPrivateContainer") || qobject_cast<const QAbstractItemView*>(popup);
+}
+
+class Passer : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_closing || event->type() != QEvent::MouseButtonPress || !watched->isWidgetType()) return false;
+        auto* popup = static_cast<QWidget*>(watched);
+        if (!popup->isWindow() || popup->windowType() != Qt::Popup || !isList(popup)) return false;
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (popup->rect().contains(press->position().toPoint())) return false;
+        // The list closes as it would; the press is then passed on here on every platform (the
+        // platform's own replay of it, where there is one, is turned off so that it comes once).
+        popup->setAttribute(Qt::WA_NoMouseReplay);
+        m_closing = true;
+        QApplication::sendEvent(popup, event);
+        m_closing = false;
+        if (popup->isVisible() || QApplication::activePopupWidget()) return true;
+        // A click on the list's own box only closes the list.
+        const QWidget* owner = popup->parentWidget();
+        QWidget* target = QApplication::widgetAt(press->globalPosition().toPoint());
+        if (owner && target && (target == owner || owner->isAncestorOf(target)) && popup->inherits("QComboBoxPrivateContainer"))
+            return true;
+        PassOn(press, popup);
+        return true;
+    }
+
+private:
+    bool m_closing = false;
+};
+
+} // namespace
+
+void InstallForApplication(QApplication* app) { app->installEventFilter(new Passer(app)); }
+
+} // namespace ClosingClick
