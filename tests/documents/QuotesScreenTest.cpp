@@ -560,7 +560,9 @@ TEST_F(QuotesScreenTest, TheFirstQuotationsClientListDropsDownAtItsBox)
         const QRect box(w->cboClient->mapToGlobal(QPoint(0, 0)), w->cboClient->size());
         EXPECT_LE(std::abs(list->geometry().top() - box.bottom()), box.height() + 4)
             << "list at " << list->geometry().top() << ", box " << box.top() << " to " << box.bottom();
-        if (i == 0) EXPECT_TRUE(GridClicks::withPopup(w, list).save(testOutputDir() + "/frmQuotes_first_client_list.png"));
+        if (i == 0) {
+            EXPECT_TRUE(GridClicks::withPopup(w, list).save(testOutputDir() + "/frmQuotes_first_client_list.png"));
+        }
         w->cboClient->hidePopup();
     }
 }
