@@ -142,6 +142,24 @@ StatementCache::~StatementCache()
     if (m_outer) kept.remove(m_connection);
 }
 
+StatementCache::Pause::Pause(QSqlDatabase db) : m_connection(db.connectionName())
+{
+    auto cache = kept.find(m_connection);
+    if (cache == kept.end()) return;
+    using Statements = QHash<QString, std::shared_ptr<QSqlQuery>>;
+    auto aside = std::make_shared<Statements>(std::move(*cache));
+    kept.erase(cache);
+    for (const std::shared_ptr<QSqlQuery>& q : std::as_const(*aside)) q->finish();
+    m_kept = aside;
+}
+
+StatementCache::Pause::~Pause()
+{
+    if (!m_kept) return;
+    using Statements = QHash<QString, std::shared_ptr<QSqlQuery>>;
+    kept.insert(m_connection, std::move(*std::static_pointer_cast<Statements>(m_kept)));
+}
+
 QVariant scalar(QSqlDatabase db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery q = exec(db, sql, values);
