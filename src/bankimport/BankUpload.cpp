@@ -114,6 +114,10 @@ Counts Upload(QSqlDatabase db, qint64 statement, const QString& user, const Dupl
     // Every statement of a line, the cashbook's and the audit trail's writers' included, is
     // prepared on the first line and run again for the others; put aside while a question is open,
     // so the dialog's own reading keeps its own statements.
+    // The commits before the questions do not wait for the disk; the last one does, for all of
+    // them. A power cut during the upload can take back only whole transactions, whose lines stay
+    // ticked.
+    RelaxedSync relaxed(db);
     Db::StatementCache keep(db);
     Counts counts;
     QHash<QString, double> totals;
@@ -221,6 +225,12 @@ Counts Upload(QSqlDatabase db, qint64 statement, const QString& user, const Dupl
         // The numbers left stay unused.
     }
     commit();
+    try {
+        Db::StatementCache::Pause aside(db);
+        relaxed.durable();
+    } catch (const AppError&) {
+        // Kept, as the commits are; the disk holds them at the next checkpoint.
+    }
     return counts;
 }
 

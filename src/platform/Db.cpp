@@ -307,6 +307,44 @@ void Transaction::commit()
     m_done = true;
 }
 
+namespace {
+constexpr int kSyncNormal = 1;
+}
+
+RelaxedSync::RelaxedSync(QSqlDatabase db) : m_db(db)
+{
+    if (Db::inTransaction(db)) return;
+    if (Db::scalar(db, QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return;
+    const int level = Db::scalar(db, QStringLiteral("PRAGMA synchronous")).toInt();
+    if (level <= kSyncNormal) return;
+    Db::exec(db, QStringLiteral("PRAGMA synchronous = %1").arg(kSyncNormal)).finish();
+    m_level = level;
+}
+
+RelaxedSync::~RelaxedSync()
+{
+    try {
+        restore();
+    } catch (const DbError&) {
+        // The connection keeps the relaxed setting; nothing committed is lost by it.
+    }
+}
+
+void RelaxedSync::restore()
+{
+    if (m_level <= kSyncNormal) return;
+    Db::exec(m_db, QStringLiteral("PRAGMA synchronous = %1").arg(m_level)).finish();
+    m_level = 0;
+}
+
+void RelaxedSync::durable()
+{
+    if (m_level <= kSyncNormal) return;
+    restore();
+    Db::exec(m_db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).finish();
+}
+
 void Transaction::rollback()
 {
     if (!m_outer || m_done) return;

@@ -193,6 +193,35 @@ TEST_F(AppEnvironmentTest, KeptStatementsRunAgainWithNewValues)
     Db::exec(db(), "DROP TABLE Kept");
 }
 
+// Commits that do not wait for the disk last as long as the guard, or until durable(); inside a
+// transaction the guard changes nothing.
+TEST_F(AppEnvironmentTest, RelaxedCommitsLastTillTheGuardEnds)
+{
+    ASSERT_EQ(Db::scalar(db(), "PRAGMA journal_mode").toString(), "wal");
+    const int own = Db::scalar(db(), "PRAGMA synchronous").toInt();
+    ASSERT_GT(own, 1);
+    auto level = [&] { return Db::scalar(db(), "PRAGMA synchronous").toInt(); };
+    {
+        RelaxedSync relaxed(db());
+        EXPECT_EQ(level(), 1);
+        env().NextNumber("Relaxed");
+        relaxed.durable();
+        EXPECT_EQ(level(), own);
+    }
+    {
+        RelaxedSync relaxed(db());
+        EXPECT_EQ(level(), 1);
+    }
+    EXPECT_EQ(level(), own);
+    {
+        Transaction tx(db());
+        env().NextNumber("Relaxed");
+        RelaxedSync inside(db());
+        EXPECT_EQ(level(), own);
+        tx.commit();
+    }
+}
+
 // A loop's block of numbers: kept across its commits, each number handed out until it is used,
 // a reservation rolled back forgotten, and the rest given back when no one took a number after it.
 TEST_F(AppEnvironmentTest, ABlockOfNumbersIsTheLoopsAndItsRestGoesBack)
