@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "cashbook/CashbookPosting.h"
 #include "ledger/AccountAmount.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Savepoint.h"
 #include "platform/StatementCache.h"
@@ -57,15 +58,16 @@ QList<Line> TickedLines(QSqlDatabase db, qint64 statement)
 
 namespace {
 
-// The line's cashbook row, its audit row and its flags (the caller keeps them together in a
-// savepoint). totals holds the
-// accounts' cashbook totals after the rows of this upload so far (the audit row's new total),
-// each read once and then carried on.
-void Post(QSqlDatabase db, const Line& line, const QString& user, const QDateTime& now, QHash<QString, double>& totals)
+// The line's cashbook row, numbered number, and its flags (the caller keeps them together in a
+// savepoint); answers the line's audit entry, which the caller writes with the others of the
+// transaction. totals holds the accounts' cashbook totals after the rows of this upload so far (the
+// audit row's new total), each read once and then carried on.
+AuditWriter::Entry Post(QSqlDatabase db, const Line& line, qint64 number, const QString& user, const QDateTime& now,
+                        QHash<QString, double>& totals)
 {
     CashbookRow row;
-    row.Date = line.Date;
-    row.SortDate = line.Date.startOfDay();
+    row.Number = number;
+    row.Date = line.Date; // the SortDate is the day
     row.Reconciled = true;
     row.ReconciledDate = line.ReconciledDate;
     row.Payment = line.Payment;
@@ -77,7 +79,7 @@ void Post(QSqlDatabase db, const Line& line, const QString& user, const QDateTim
     row.AmountMultiplier = line.Payment ? -1 : 1;
     row.Automatic = true;
     CashbookPosting posting(db, user, now, CashbookPosting::Savepoints::Callers);
-    const qint64 number = posting.Add(row);
+    posting.Add(row);
     std::optional<double> total;
     if (!line.Account.isEmpty()) {
         const QDate first(1900, 1, 1);
@@ -86,12 +88,12 @@ void Post(QSqlDatabase db, const Line& line, const QString& user, const QDateTim
         else
             total = GetAccountTotal(db, line.Account, now.date());
     }
-    posting.Audit({AuditWriter::Added, line.Account.isEmpty() ? QVariant() : QVariant(line.Account), line.Amount,
-                   AuditWriter::CashbookArea(line.Payment), number, total, 0});
     posting.Commit();
     Db::exec(db, QStringLiteral("UPDATE XBankStatementLines SET [WillImport] = 0, [Imported] = 1 WHERE [Number] = ?"),
              {line.Number});
     if (total) totals[line.Account] = *total;
+    return {AuditWriter::Added, line.Account.isEmpty() ? QVariant() : QVariant(line.Account), line.Amount,
+            AuditWriter::CashbookArea(line.Payment), number, total, 0};
 }
 
 enum class State { Ticked, Imported, Gone };
@@ -110,35 +112,49 @@ State StateOf(QSqlDatabase db, qint64 number)
 Counts Upload(QSqlDatabase db, qint64 statement, const QString& user, const DuplicateQuestion& isDuplicate)
 {
     // Every statement of a line, the cashbook's and the audit trail's writers' included, is
-    // prepared on the first line and run again for the others; not while a question is open, so
-    // the dialog's own reading keeps its own statements.
-    std::optional<Db::StatementCache> keep;
-    keep.emplace(db);
+    // prepared on the first line and run again for the others; put aside while a question is open,
+    // so the dialog's own reading keeps its own statements.
+    // The commits before the questions do not wait for the disk; the last one does, for all of
+    // them. A power cut during the upload can take back only whole transactions, whose lines stay
+    // ticked.
+    RelaxedSync relaxed(db);
+    Db::StatementCache keep(db);
     Counts counts;
     QHash<QString, double> totals;
+    // The audit rows carry the moment the upload began, or went on after a question.
+    QDateTime now = services().now();
     // The lines are written in one transaction, committed before every question and at the end;
     // each line's writes in a savepoint of it, so a failing line takes back only its own.
     std::unique_ptr<Transaction> open;
     int pending = 0; // lines uploaded since the last commit
+    // The rows' numbers are taken a block at a time, the audit rows of a transaction written
+    // together just before it commits.
+    Counters::Block numbers(QStringLiteral("Transaction"));
+    QList<AuditWriter::Entry> audits;
     const auto commit = [&] {
         if (!open) return;
         try {
+            AuditWriter::WriteAll(db, audits, user, now);
             open->commit();
+            numbers.committed();
         } catch (const AppError&) {
+            open->rollback();
+            numbers.rolledBack();
             counts.Uploaded -= pending;
             counts.Failed += pending;
             totals.clear();
         }
+        audits.clear();
         open.reset();
         pending = 0;
     };
-    // The audit rows carry the moment the upload began, or went on after a question.
-    QDateTime now = services().now();
     // The similarity settings are read again for every line outside the transaction and once
     // inside each transaction: while it is open no other user can change them.
     Ranges ranges;
     bool rangesRead = false;
-    for (const Line& line : TickedLines(db, statement)) {
+    const QList<Line> lines = TickedLines(db, statement);
+    for (qsizetype at = 0; at < lines.size(); ++at) {
+        const Line& line = lines[at];
         if (!open || !rangesRead) {
             ranges = ReadRanges(db);
             rangesRead = true;
@@ -154,9 +170,10 @@ Counts Upload(QSqlDatabase db, qint64 statement, const QString& user, const Dupl
                 ++(state == State::Imported ? counts.AlreadyUploaded : counts.Skipped);
                 continue;
             }
-            keep.reset();
-            skip = isDuplicate(line, similar);
-            keep.emplace(db);
+            {
+                Db::StatementCache::Pause aside(db);
+                skip = isDuplicate(line, similar);
+            }
             now = services().now();
         }
         if (!open) {
@@ -169,6 +186,9 @@ Counts Upload(QSqlDatabase db, qint64 statement, const QString& user, const Dupl
             continue;
         }
         try {
+            // Reserved before the line's savepoint, so a failing line gives back no more than its
+            // number, which the next line takes.
+            const qint64 number = numbers.next(db, lines.size() - at);
             Savepoint written(db);
             // Read again under the write lock: another user uploading the same worksheet may have
             // taken the line since the list was read.
@@ -177,8 +197,10 @@ Counts Upload(QSqlDatabase db, qint64 statement, const QString& user, const Dupl
                 ++(state == State::Imported ? counts.AlreadyUploaded : counts.Skipped);
                 continue;
             }
-            Post(db, line, user, now, totals);
+            const AuditWriter::Entry audit = Post(db, line, number, user, now, totals);
             written.release();
+            numbers.used();
+            audits << audit;
             ++counts.Uploaded;
             ++pending;
         } catch (const AppError& e) {
@@ -197,7 +219,18 @@ Counts Upload(QSqlDatabase db, qint64 statement, const QString& user, const Dupl
             }
         }
     }
+    try {
+        numbers.finish(db);
+    } catch (const AppError&) {
+        // The numbers left stay unused.
+    }
     commit();
+    try {
+        Db::StatementCache::Pause aside(db);
+        relaxed.durable();
+    } catch (const AppError&) {
+        // Kept, as the commits are; the disk holds them at the next checkpoint.
+    }
     return counts;
 }
 

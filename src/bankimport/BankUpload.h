@@ -14,7 +14,9 @@
 // "SimilarAmountRange" and "SimilarDateRange" (SimilarRows::ForLine) are put to the user, who
 // skips the line or lets it through. A line let through becomes a reconciled, automatic top-level
 // cashbook row with its audit row, and the line is marked imported; the three writes stand or fall
-// together (a failing line is counted failed and stays ticked). Each line is read again inside its
+// together (a failing line is counted failed and stays ticked; the audit rows of a transaction are
+// written together before it commits, and if they or the commit fail, every line of it fails).
+// The rows' numbers are taken from the counter a block at a time. Each line is read again inside its
 // savepoint, so a line another user has uploaded (or unticked) meanwhile is left out, never doubled. The writes are committed before
 // every question and at the end, so no question waits inside a transaction. Every line let through
 // also teaches the association of its description with its account, even when its row failed.

@@ -12,21 +12,57 @@ QString CashbookArea(bool payment)
     return payment ? QStringLiteral("transactions (payments)") : QStringLiteral("transactions (receipts)");
 }
 
-void Write(QSqlDatabase db, const Entry& entry, const QString& user, const QDateTime& now)
+namespace {
+
+// The statement that appends that many audit rows.
+QString InsertSql(int rows);
+// The statements of 100, 10 and 1 rows, made once: every count of rows is written with them, and
+// a loop that keeps its statements prepared (Db::StatementCache) prepares each only once.
+const QString& SqlOf(int rows)
 {
-    Transaction tx(db);
+    static const QString one = InsertSql(1), ten = InsertSql(10), hundred = InsertSql(100);
+    return rows == 100 ? hundred : rows == 10 ? ten : one;
+}
+
+QString InsertSql(int rows)
+{
+    QString sql = QStringLiteral("INSERT INTO UAudit (AuditNumber, AuditTime, AuditUser, AuditAction, Account, AuditAmount, "
+                                 "AuditArea, AuditRecord, PreviousTotal, NewTotal, RecordKind) VALUES ");
+    for (int i = 0; i < rows; ++i) sql += (i ? QStringLiteral(", ") : QString()) + QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)");
+    return sql;
+}
+
+// The values of one entry's row after its number; the new total is the given one, or else read.
+void AppendValues(QSqlDatabase db, QVariantList& values, qint64 number, const Entry& entry, const QString& user,
+                  const QString& time, const QDate& today)
+{
     const bool hasAccount = !vb::IsNull(entry.account);
     double newTotal = 0;
     if (entry.newTotal) newTotal = *entry.newTotal;
-    else if (hasAccount) newTotal = GetAccountTotal(db, entry.account.toString(), now.date());
-    const qint64 number = Counters::Next(db, QStringLiteral("audit"));
-    Db::exec(db,
-             QStringLiteral("INSERT INTO UAudit (AuditNumber, AuditTime, AuditUser, AuditAction, Account, AuditAmount, "
-                            "AuditArea, AuditRecord, PreviousTotal, NewTotal, RecordKind) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
-             {number, vb::SqlDateTime(now), user, entry.action,
-              hasAccount ? QVariant(entry.account.toString()) : QVariant(), entry.amount, entry.area, entry.record,
-              newTotal, entry.recordKind});
+    else if (hasAccount) newTotal = GetAccountTotal(db, entry.account.toString(), today);
+    values << number << time << user << entry.action << (hasAccount ? QVariant(entry.account.toString()) : QVariant())
+           << entry.amount << entry.area << entry.record << newTotal << entry.recordKind;
+}
+
+} // namespace
+
+void Write(QSqlDatabase db, const Entry& entry, const QString& user, const QDateTime& now) { WriteAll(db, {entry}, user, now); }
+
+void WriteAll(QSqlDatabase db, const QList<Entry>& entries, const QString& user, const QDateTime& now)
+{
+    if (entries.isEmpty()) return;
+    Transaction tx(db);
+    const QString time = vb::SqlDateTime(now);
+    qint64 number = Counters::Reserve(db, QStringLiteral("audit"), entries.size());
+    for (qsizetype from = 0; from < entries.size();) {
+        const qsizetype left = entries.size() - from;
+        const int rows = left >= 100 ? 100 : left >= 10 ? 10 : 1;
+        QVariantList values;
+        values.reserve(rows * 10);
+        for (int i = 0; i < rows; ++i) AppendValues(db, values, number++, entries[from + i], user, time, now.date());
+        Db::exec(db, SqlOf(rows), values);
+        from += rows;
+    }
     tx.commit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -38,5 +39,11 @@ QString CashbookArea(bool payment);
 // DbError.
 void Write(QSqlDatabase db, const Entry& entry, const QString& user,
            const QDateTime& now = QDateTime::currentDateTime());
+
+// Appends the entries' rows in their order as Write appends each, their numbers a block of the
+// counter "audit", up to a hundred rows to a statement: for a loop that writes many records (an upload).
+// Each entry gives its NewTotal. Runs in the caller's transaction, or in one of its own.
+void WriteAll(QSqlDatabase db, const QList<Entry>& entries, const QString& user,
+              const QDateTime& now = QDateTime::currentDateTime());
 
 } // namespace AuditWriter

@@ -9,40 +9,8 @@
 
 namespace {
 
-// Every run works its rows out again from the books, so under the write-ahead log a run that is
-// its own transaction commits without waiting for the disk: other connections see the rows at
-// once, and a power cut can take back only the latest runs' rows, never damage the file. The
-// connection's own setting comes back when the run ends. A run inside a caller's transaction
-// leaves it to the caller.
-class RelaxedSync {
-public:
-    explicit RelaxedSync(QSqlDatabase db) : m_db(db)
-    {
-        if (Db::inTransaction(db)) return;
-        if (Db::scalar(db, QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-            return;
-        const int level = Db::scalar(db, QStringLiteral("PRAGMA synchronous")).toInt();
-        if (level <= kNormal) return;
-        Db::exec(db, QStringLiteral("PRAGMA synchronous = %1").arg(kNormal)).finish();
-        m_level = level;
-    }
-    ~RelaxedSync()
-    {
-        if (m_level <= kNormal) return;
-        try {
-            Db::exec(m_db, QStringLiteral("PRAGMA synchronous = %1").arg(m_level)).finish();
-        } catch (const DbError&) {
-            // The connection keeps the relaxed setting; nothing of the run is lost by it.
-        }
-    }
-    RelaxedSync(const RelaxedSync&) = delete;
-    RelaxedSync& operator=(const RelaxedSync&) = delete;
-
-private:
-    static constexpr int kNormal = 1;
-    QSqlDatabase m_db;
-    int m_level = 0;
-};
+// Every run works its rows out again from the books, so its commits need not wait for the disk
+// (RelaxedSync): a power cut can take back only the latest runs' rows.
 
 // Steps 1 to 18 of a run.
 void runSteps(TotalsRun& run)

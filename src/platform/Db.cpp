@@ -142,6 +142,24 @@ StatementCache::~StatementCache()
     if (m_outer) kept.remove(m_connection);
 }
 
+StatementCache::Pause::Pause(QSqlDatabase db) : m_connection(db.connectionName())
+{
+    auto cache = kept.find(m_connection);
+    if (cache == kept.end()) return;
+    using Statements = QHash<QString, std::shared_ptr<QSqlQuery>>;
+    auto aside = std::make_shared<Statements>(std::move(*cache));
+    kept.erase(cache);
+    for (const std::shared_ptr<QSqlQuery>& q : std::as_const(*aside)) q->finish();
+    m_kept = aside;
+}
+
+StatementCache::Pause::~Pause()
+{
+    if (!m_kept) return;
+    using Statements = QHash<QString, std::shared_ptr<QSqlQuery>>;
+    kept.insert(m_connection, std::move(*std::static_pointer_cast<Statements>(m_kept)));
+}
+
 QVariant scalar(QSqlDatabase db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery q = exec(db, sql, values);
@@ -287,6 +305,44 @@ void Transaction::commit()
         Db::raise(e, QStringLiteral("COMMIT"));
     }
     m_done = true;
+}
+
+namespace {
+constexpr int kSyncNormal = 1;
+}
+
+RelaxedSync::RelaxedSync(QSqlDatabase db) : m_db(db)
+{
+    if (Db::inTransaction(db)) return;
+    if (Db::scalar(db, QStringLiteral("PRAGMA journal_mode")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return;
+    const int level = Db::scalar(db, QStringLiteral("PRAGMA synchronous")).toInt();
+    if (level <= kSyncNormal) return;
+    Db::exec(db, QStringLiteral("PRAGMA synchronous = %1").arg(kSyncNormal)).finish();
+    m_level = level;
+}
+
+RelaxedSync::~RelaxedSync()
+{
+    try {
+        restore();
+    } catch (const DbError&) {
+        // The connection keeps the relaxed setting; nothing committed is lost by it.
+    }
+}
+
+void RelaxedSync::restore()
+{
+    if (m_level <= kSyncNormal) return;
+    Db::exec(m_db, QStringLiteral("PRAGMA synchronous = %1").arg(m_level)).finish();
+    m_level = 0;
+}
+
+void RelaxedSync::durable()
+{
+    if (m_level <= kSyncNormal) return;
+    restore();
+    Db::exec(m_db, QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).finish();
 }
 
 void Transaction::rollback()

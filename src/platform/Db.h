@@ -105,6 +105,27 @@ QString SqlQuoteDouble(const QString& text);
 
 } // namespace Db
 
+// While it lives, the connection's commits do not wait for the disk: under the write-ahead log,
+// synchronous NORMAL, so other connections see a commit at once and a power cut can take back only
+// the latest commits, never damage the file. The connection's own setting comes back when it ends.
+// Opened inside a transaction, or without the write-ahead log, it changes nothing.
+class RelaxedSync {
+public:
+    explicit RelaxedSync(QSqlDatabase db);
+    ~RelaxedSync();
+    RelaxedSync(const RelaxedSync&) = delete;
+    RelaxedSync& operator=(const RelaxedSync&) = delete;
+
+    // Brings the connection's own setting back now and waits for the disk to hold what was
+    // committed meanwhile (a checkpoint of the log, which syncs it first). Outside a transaction.
+    void durable();
+
+private:
+    void restore();
+    QSqlDatabase m_db;
+    int m_level = 0; // the connection's own setting, when it was relaxed
+};
+
 // Runs a group of writes as one: the transaction rolls back unless commit() succeeded.
 // A guard opened while the connection is already inside a transaction joins it and leaves the
 // decision to the outer guard.

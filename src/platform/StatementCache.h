@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <memory>
 
 namespace Db {
 
@@ -16,6 +17,22 @@ public:
     ~StatementCache();
     StatementCache(const StatementCache&) = delete;
     StatementCache& operator=(const StatementCache&) = delete;
+
+    // While a Pause is alive, the connection's kept statements are put aside, reset first so they
+    // hold no reading of the file open, and exec() prepares afresh as without a cache (for a
+    // question the loop puts to the user, whose dialog reads on its own); they come back, still
+    // prepared, when the pause ends (before the cache does).
+    class Pause {
+    public:
+        explicit Pause(QSqlDatabase db);
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        QString m_connection;
+        std::shared_ptr<void> m_kept; // the statements put aside, if any
+    };
 
 private:
     QString m_connection;

@@ -1,5 +1,6 @@
 #include "ChildTestProcess.h"
 #include "DataFileFixture.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/StatementCache.h"
 
@@ -175,10 +176,98 @@ TEST_F(AppEnvironmentTest, KeptStatementsRunAgainWithNewValues)
     QStringList rest;
     while (held.next()) rest << held.value(0).toString();
     EXPECT_EQ(rest, QStringList({"a", "b", "c"}));
+    // Paused, a cache keeps its statements aside: every run prepares afresh, as without one.
+    {
+        Db::StatementCache cache(db());
+        EXPECT_EQ(names(1), QStringList({"a", "b", "c"}));
+        {
+            Db::StatementCache::Pause pause(db());
+            QSqlQuery open = Db::exec(db(), read, {0.0});
+            EXPECT_EQ(names(3), QStringList({"c"}));
+            QStringList all;
+            while (open.next()) all << open.value(0).toString();
+            EXPECT_EQ(all, QStringList({"a", "b", "c"}));
+        }
+        EXPECT_EQ(names(2), QStringList({"b", "c"}));
+    }
     Db::exec(db(), "DROP TABLE Kept");
 }
 
-// Runs in a second process: takes numbers from one counter and writes them to a file.
+// Commits that do not wait for the disk last as long as the guard, or until durable(); inside a
+// transaction the guard changes nothing.
+TEST_F(AppEnvironmentTest, RelaxedCommitsLastTillTheGuardEnds)
+{
+    ASSERT_EQ(Db::scalar(db(), "PRAGMA journal_mode").toString(), "wal");
+    const int own = Db::scalar(db(), "PRAGMA synchronous").toInt();
+    ASSERT_GT(own, 1);
+    auto level = [&] { return Db::scalar(db(), "PRAGMA synchronous").toInt(); };
+    {
+        RelaxedSync relaxed(db());
+        EXPECT_EQ(level(), 1);
+        env().NextNumber("Relaxed");
+        relaxed.durable();
+        EXPECT_EQ(level(), own);
+    }
+    {
+        RelaxedSync relaxed(db());
+        EXPECT_EQ(level(), 1);
+    }
+    EXPECT_EQ(level(), own);
+    {
+        Transaction tx(db());
+        env().NextNumber("Relaxed");
+        RelaxedSync inside(db());
+        EXPECT_EQ(level(), own);
+        tx.commit();
+    }
+}
+
+// A loop's block of numbers: kept across its commits, each number handed out until it is used,
+// a reservation rolled back forgotten, and the rest given back when no one took a number after it.
+TEST_F(AppEnvironmentTest, ABlockOfNumbersIsTheLoopsAndItsRestGoesBack)
+{
+    const qint64 start = env().NextNumber("Block") + 1;
+    Counters::Block block("Block");
+    {
+        Transaction tx(db());
+        EXPECT_EQ(block.next(db(), 5), start);
+        block.used();
+        tx.commit();
+        block.committed();
+    }
+    EXPECT_EQ(env().NextNumber("block"), start + 5); // another user's number comes after the block
+    {
+        Transaction tx(db());
+        EXPECT_EQ(block.next(db(), 99), start + 1);
+        block.used();
+        EXPECT_EQ(block.next(db(), 99), start + 2);
+        EXPECT_EQ(block.next(db(), 99), start + 2); // not used yet: handed out again
+        tx.commit();
+        block.committed();
+    }
+    block.finish(db()); // a number was taken after the block: nothing goes back
+    EXPECT_EQ(env().NextNumber("Block"), start + 6);
+
+    Counters::Block second("Block");
+    {
+        Transaction tx(db());
+        EXPECT_EQ(second.next(db(), 3), start + 7);
+        tx.rollback();
+        second.rolledBack();
+    }
+    {
+        Transaction tx(db());
+        EXPECT_EQ(second.next(db(), 3), start + 7); // reserved again, the rollback having given it back
+        second.used();
+        second.finish(db());
+        tx.commit();
+    }
+    EXPECT_EQ(env().NextNumber("Block"), start + 8);
+}
+
+// Runs in a second process: takes numbers from one counter and writes them to a file, one at a
+// time, or (QV_CHILD_BLOCKS) in blocks of 1 to 7, every other block giving back its last two
+// numbers when no one has taken a number since.
 TEST(AppEnvironmentChild, TakeNumbers)
 {
     const QString file = qEnvironmentVariable("QV_CHILD_DATAFILE");
@@ -187,8 +276,19 @@ TEST(AppEnvironmentChild, TakeNumbers)
     env().setLocalSettingsFile(qEnvironmentVariable("QV_CHILD_SETTINGS"));
     env().setDataPath(info.absolutePath());
     env().setDataFile(info.completeBaseName());
+    const bool blocks = qEnvironmentVariableIsSet("QV_CHILD_BLOCKS");
     QStringList numbers;
-    for (int i = 0; i < 1000; ++i) numbers << QString::number(env().NextNumber("audit"));
+    for (int i = 0; numbers.size() < 1000; ++i) {
+        if (!blocks) {
+            numbers << QString::number(env().NextNumber("audit"));
+            continue;
+        }
+        const qint64 count = 1 + i % 7;
+        const qint64 first = Counters::Reserve(env().Connection(), "audit", count);
+        qint64 end = first + count;
+        if (count > 2 && i % 2 && Counters::GiveBack(env().Connection(), "audit", end - 2, end)) end -= 2;
+        for (qint64 n = first; n < end && numbers.size() < 1000; ++n) numbers << QString::number(n);
+    }
     QFile out(qEnvironmentVariable("QV_CHILD_OUT"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(numbers.join('\n').toUtf8());
@@ -197,26 +297,29 @@ TEST(AppEnvironmentChild, TakeNumbers)
 TEST_F(AppEnvironmentTest, CountersAreSafeAcrossProcesses)
 {
     env().CloseConnection();
-    QList<QProcess*> children;
-    for (int i = 0; i < 2; ++i) {
-        QProcessEnvironment e;
-        e.insert("QV_CHILD_DATAFILE", path("Test.qvdata"));
-        e.insert("QV_CHILD_SETTINGS", path(QString("child%1.ini").arg(i)));
-        e.insert("QV_CHILD_OUT", path(QString("numbers%1.txt").arg(i)));
-        children << startChildTest("AppEnvironmentChild.TakeNumbers", e);
+    for (const bool blocks : {false, true}) {
+        QList<QProcess*> children;
+        for (int i = 0; i < 2; ++i) {
+            QProcessEnvironment e;
+            e.insert("QV_CHILD_DATAFILE", path("Test.qvdata"));
+            e.insert("QV_CHILD_SETTINGS", path(QString("child%1.ini").arg(i)));
+            e.insert("QV_CHILD_OUT", path(QString("numbers%1.txt").arg(i)));
+            if (blocks) e.insert("QV_CHILD_BLOCKS", "1");
+            children << startChildTest("AppEnvironmentChild.TakeNumbers", e);
+        }
+        QSet<QString> all;
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(children[i]->waitForFinished(120000));
+            EXPECT_EQ(children[i]->exitCode(), 0) << children[i]->readAllStandardOutput().toStdString();
+            QFile f(path(QString("numbers%1.txt").arg(i)));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QStringList numbers = QString::fromUtf8(f.readAll()).split('\n');
+            EXPECT_EQ(numbers.size(), 1000);
+            for (const QString& n : numbers) all.insert(n);
+            delete children[i];
+        }
+        EXPECT_EQ(all.size(), 2000) << (blocks ? "in blocks" : "one at a time");
     }
-    QSet<QString> all;
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(children[i]->waitForFinished(120000));
-        EXPECT_EQ(children[i]->exitCode(), 0) << children[i]->readAllStandardOutput().toStdString();
-        QFile f(path(QString("numbers%1.txt").arg(i)));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QStringList numbers = QString::fromUtf8(f.readAll()).split('\n');
-        EXPECT_EQ(numbers.size(), 1000);
-        for (const QString& n : numbers) all.insert(n);
-        delete children[i];
-    }
-    EXPECT_EQ(all.size(), 2000);
 }
 
 // A data file that another connection holds for itself is reported as busy, never as damaged,
