@@ -1,6 +1,7 @@
 #include "cashbook/AuditWriter.h"
 
 #include "ledger/AccountAmount.h"
+#include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
@@ -19,7 +20,7 @@ void Write(QSqlDatabase db, const Entry& entry, const QString& user, const QDate
     double newTotal = 0;
     if (entry.newTotal) newTotal = *entry.newTotal;
     else if (hasAccount) newTotal = GetAccountTotal(db, entry.account.toString(), now.date());
-    const qint64 number = Counters::Next(db, QStringLiteral("audit"));
+    const qint64 number = Counters::Next(db, CounterName::Audit);
     Db::exec(db,
              QStringLiteral("INSERT INTO UAudit (AuditNumber, AuditTime, AuditUser, AuditAction, Account, AuditAmount, "
                             "AuditArea, AuditRecord, PreviousTotal, NewTotal, RecordKind) "

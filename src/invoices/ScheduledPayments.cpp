@@ -4,6 +4,7 @@
 #include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
 #include "platform/AppEnvironment.h"
+#include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
@@ -155,9 +156,9 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
     const QString unit = Units().at(s.unit).code;
 
     Created c;
-    c.schedule = Counters::Next(db, QStringLiteral("CInvoiceSchedule"));
-    c.templateNumber = Counters::Next(db, QStringLiteral("CInvoiceTemplate"));
-    c.invoice = Counters::Next(db, QStringLiteral("CInvoice"));
+    c.schedule = Counters::Next(db, CounterName::CreditorSchedule);
+    c.templateNumber = Counters::Next(db, CounterName::CreditorTemplate);
+    c.invoice = Counters::Next(db, CounterName::CreditorInvoice);
     Db::exec(db,
              QStringLiteral("INSERT INTO CInvoiceSchedules ([Number], StartDate, NumberOfPayments, Frequency, FrequencyUnit, "
                             "Amount, PaymentType) VALUES (?, ?, ?, ?, ?, ?, ?)"),
@@ -177,7 +178,7 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
     const QList<Instalment> instalments = Instalments(amount, rate, n, s.prepay, start, frequency, unit);
     for (int i = 0; i < instalments.size(); ++i) {
         const Instalment& in = instalments[i];
-        const qint64 line = Counters::Next(db, QStringLiteral("CInvoiceLine"));
+        const qint64 line = Counters::Next(db, CounterName::CreditorInvoiceLine);
         Db::exec(db,
                  QStringLiteral("INSERT INTO CInvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, Price, "
                                 "TotalDue, StillDue, Tax, TaxAmount, ExtraTax, TemplateNumber, TemplateClient) "
