@@ -4,6 +4,7 @@
 
 #include "bankimport/BankStatementStore.h"
 #include "bankimport/BankUpload.h"
+#include "documents/LoanPayments.h"
 #include "documents/LoanWriter.h"
 #include "invoices/LedgerReports.h"
 #include "invoices/ScheduledPayments.h"
@@ -91,7 +92,7 @@ protected:
     {
         const QDate day = vb::DateFromSql(Db::scalar(db(), "SELECT [Date] FROM CLoanScheduleLines WHERE LineNumber = ?", {line}));
         clock = QDateTime(day, QTime(9, 0));
-        const qint64 parent = ScheduledPayments::PayLoanScheduleLine(db(), line, env().UserName(), clock);
+        const qint64 parent = LoanPayments::PayLoanScheduleLine(db(), line, env().UserName(), clock);
         present(parent, presented);
         return parent;
     }
