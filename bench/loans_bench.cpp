@@ -4,6 +4,7 @@
 // many of which name other records by number.
 #include "BenchDataFile.h"
 
+#include "documents/LoanPayments.h"
 #include "documents/LoanStore.h"
 #include "documents/LoanWriter.h"
 #include "invoices/ScheduledPayments.h"
@@ -86,7 +87,7 @@ void BM_RemoveLoanWith120PostedRepayments(benchmark::State& state)
         const LoanWriter::Created loan = LoanWriter::Create(db, loanOf(120), env().UserName(), Now);
         {
             Transaction tx(db);
-            for (qint64 line : loan.lines) ScheduledPayments::PayLoanScheduleLine(db, line, env().UserName(), Now);
+            for (qint64 line : loan.lines) LoanPayments::PayLoanScheduleLine(db, line, env().UserName(), Now);
             tx.commit();
         }
         state.ResumeTiming();

@@ -15,8 +15,8 @@
 #include "medical/screens/frmTimesheet.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
-#include "startup/ILog.h"
-#include "startup/IProgress.h"
+#include "platform/ILog.h"
+#include "platform/IProgress.h"
 
 #include <QApplication>
 #include <QDate>

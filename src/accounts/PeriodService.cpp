@@ -1,5 +1,6 @@
 #include "accounts/PeriodService.h"
 
+#include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
@@ -29,7 +30,7 @@ QDate PeriodEnd(const QDate& start)
 qint64 CreatePeriod(QSqlDatabase db, const QDate& start, const QDate& end)
 {
     Transaction tx(db);
-    const qint64 number = Counters::Next(db, QStringLiteral("Period"));
+    const qint64 number = Counters::Next(db, CounterName::Period);
     Db::exec(db, QStringLiteral("UPDATE UPeriods SET Active = 0 WHERE Active <> 0"));
     Db::exec(db,
              QStringLiteral("INSERT OR IGNORE INTO BOpeningBalances (Account, Period, OpeningDate, OpeningAmount) "

@@ -4,6 +4,7 @@
 #include "ledger/Depreciation.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/Money.h"
 #include "platform/Vb.h"
 
 #include <QHash>
@@ -326,9 +327,7 @@ QList<CashbookExplainer::Amount> CashbookExplainer::ExplainAmounts(qint64 number
     const QString& accountName, double balance, double rate)
 {
     // money() prints the amount rounded half to even, its sign in front.
-    const auto cent = [](const std::optional<double>& v) {
-        return v ? std::copysign(vb::RoundHalfEven(std::fabs(*v), 2), *v) : 0.0;
-    };
+    const auto cent = [](const std::optional<double>& v) { return v ? Money::CentsHalfEven(*v) : 0.0; };
     QList<Amount> out;
     for (const Row& row : explain(cache_->lookups, number, Transaction{account, accountName, balance, rate, 0, 0}, QString(),
              cache_->now, {})) {

@@ -1,5 +1,6 @@
 #include "bankimport/BankStatementStore.h"
 
+#include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
@@ -88,7 +89,7 @@ QList<BankStatementStore::Format> BankStatementStore::Formats(const QString& ban
 qint64 BankStatementStore::AddStatement(const QString& description, const QDateTime& at)
 {
     Db::checkLength(m_db, QStringLiteral("XBankStatements"), QStringLiteral("Description"), description);
-    const qint64 number = Counters::Next(m_db, QStringLiteral("xbankstatement"));
+    const qint64 number = Counters::Next(m_db, CounterName::BankStatement);
     Db::exec(m_db, QStringLiteral("INSERT INTO XBankStatements ([Number], [Date], [Description]) VALUES (?, ?, ?)"),
              {number, vb::SqlDateTime(at), description});
     return number;
@@ -107,7 +108,7 @@ void BankStatementStore::CheckLine(const Line& line)
 void BankStatementStore::AddLine(Line& line)
 {
     CheckLine(line);
-    line.Number = Counters::Next(m_db, QStringLiteral("xbankstatementline"));
+    line.Number = Counters::Next(m_db, CounterName::BankStatementLine);
     const QString date = vb::SqlDate(line.Date);
     run(m_addLine, {line.Number, line.StatementNumber, date, date, line.Payment ? 1 : 0, line.PaymentType,
                     line.PaymentNumber, line.Description, line.Account, line.Amount, line.Original});

@@ -6,7 +6,7 @@
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Services.h"
-#include "startup/modCommon.h"
+#include "platform/modCommon.h"
 
 #include <QHash>
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "cashbook/AuditWriter.h"
 
 #include "ledger/AccountAmount.h"
+#include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
@@ -53,7 +54,7 @@ void WriteAll(QSqlDatabase db, const QList<Entry>& entries, const QString& user,
     if (entries.isEmpty()) return;
     Transaction tx(db);
     const QString time = vb::SqlDateTime(now);
-    qint64 number = Counters::Reserve(db, QStringLiteral("audit"), entries.size());
+    qint64 number = Counters::Reserve(db, CounterName::Audit, entries.size());
     for (qsizetype from = 0; from < entries.size();) {
         const qsizetype left = entries.size() - from;
         const int rows = left >= 100 ? 100 : left >= 10 ? 10 : 1;

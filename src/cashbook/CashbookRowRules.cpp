@@ -3,6 +3,7 @@
 #include "cashbook/CashbookRecord.h"
 #include "controls/GridHelper.h"
 #include "platform/ChequeNumbers.h"
+#include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
@@ -230,7 +231,7 @@ RowCheck CheckRow(const Context& ctx, Recordset& rs)
         const QVariant value = rs.Value(i);
         if (name.compare("Number", Qt::CaseInsensitive) == 0) {
             if (!vb::IsNull(value) && value.toLongLong() != 0) continue;
-            rs.setValue(i, Counters::Next(ctx.db, QStringLiteral("Transaction")));
+            rs.setValue(i, Counters::Next(ctx.db, CounterName::Transaction));
             if (ctx.level == 0 || !ctx.parent) {
                 rs.setValue("ParentNumber", 0);
                 rs.setValue("AmountMultiplier", ctx.payment ? -1 : 1);

@@ -1,6 +1,7 @@
 #include "cashbook/CashbookSaveHandler.h"
 
 
+#include "accounts/AccountTree.h"
 #include "cashbook/AuditWriter.h"
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookRowRules.h"
@@ -8,6 +9,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/ChequeNumbers.h"
 #include "platform/Db.h"
+#include "platform/Money.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
 #include "platform/UserRights.h"
@@ -16,18 +18,6 @@
 #include <cmath>
 
 namespace CashbookSave {
-
-bool IsAccountWithin(QSqlDatabase db, const QString& ancestor, const QString& account)
-{
-    if (ancestor.isEmpty() || account.isEmpty()) return false;
-    // Up the chain of parents from the account's row; UNION ends a walk that runs in a circle.
-    const QVariant hit = Db::scalar(db,
-                                    "WITH RECURSIVE up(a, p) AS (SELECT Account, ParentAccount FROM BAccounts WHERE Account = ? "
-                                    "UNION SELECT b.Account, b.ParentAccount FROM BAccounts AS b JOIN up ON b.Account = up.p) "
-                                    "SELECT 1 FROM up WHERE a = ? OR p = ? LIMIT 1",
-                                    {account, ancestor, ancestor});
-    return hit.isValid() && !hit.isNull();
-}
 
 void StoreRow(int level, Recordset& row, const std::function<void()>& write)
 {
@@ -153,7 +143,7 @@ void CashbookSaveHandler::SuperannuationStep(QSqlDatabase db, DataFlexGridCore& 
     const QString account = vb::Nz(rs.Value("Account")).toString();
     if (!withholding) {
         const QString wages = AppEnvironment::GetSystemAccount(db, QStringLiteral("Wages"));
-        if (!CashbookSave::IsAccountWithin(db, wages, account)) return;
+        if (!AccountTree::IsWithin(db, wages, account)) return;
     }
     const qint64 w = withholding ? rs.Value("ReferenceNumber").toLongLong() : rs.Value("Number").toLongLong();
     const int amountColumn = CashbookRowRules::PayCol::Amount;
@@ -165,7 +155,7 @@ void CashbookSaveHandler::SuperannuationStep(QSqlDatabase db, DataFlexGridCore& 
     const QString rate = AppEnvironment::GetSetting(db, QStringLiteral("SuperLevyRate")).trimmed();
     // Without a rate that reads as a number the line stays as it is.
     if (rate.isEmpty() || !vb::IsNumeric(rate)) return;
-    const double super = std::round(vb::ToNumber(rate) * total * 100.0) / 100.0; // money to the cent
+    const double super = Money::Cents(vb::ToNumber(rate) * total);
     Recordset* lines = grid.Recordset();
     lines->setValue("Amount", super);
     lines->Update();

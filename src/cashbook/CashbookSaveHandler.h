@@ -68,8 +68,6 @@ private:
 };
 
 namespace CashbookSave {
-// True when account is the ancestor or lies beneath it in the chart of accounts.
-bool IsAccountWithin(QSqlDatabase db, const QString& ancestor, const QString& account);
 // Stores a cashbook row in one transaction: write makes the row's side writes and calls the
 // grid's store. A top-level cheque payment that is new, or whose type or number changed, is
 // first looked at there for another top-level cheque payment of its number (its own lines do not

@@ -1,5 +1,6 @@
 #include "cashbook/ChequeStore.h"
 
+#include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
@@ -155,7 +156,7 @@ QList<OpenBatch> OpenBatches(QSqlDatabase db)
 
 qint64 NewNamedBatch(QSqlDatabase db, const QDateTime& now)
 {
-    const qint64 number = Counters::Next(db, QStringLiteral("ChequeBatch"));
+    const qint64 number = Counters::Next(db, CounterName::ChequeBatch);
     const QString name = prompt().inputBox(QString::fromLatin1(BatchNameText), QString::fromLatin1(BatchNameTitle),
                                            QStringLiteral("Batch ") + QString::number(number));
     if (name.isEmpty()) return 0; // the drawn number stays spent
@@ -165,7 +166,7 @@ qint64 NewNamedBatch(QSqlDatabase db, const QDateTime& now)
 
 qint64 NewBatch(QSqlDatabase db, const QDate& today)
 {
-    const qint64 number = Counters::Next(db, QStringLiteral("ChequeBatch"));
+    const qint64 number = Counters::Next(db, CounterName::ChequeBatch);
     Db::exec(db, "INSERT INTO BChequeBatches ([Number], [Date]) VALUES (?, ?)", {number, vb::SqlDate(today)});
     return number;
 }

@@ -1,6 +1,7 @@
 #include "cashbook/DepreciationEntry.h"
 
 #include "cashbook/CashbookRowRules.h"
+#include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
@@ -69,7 +70,7 @@ Cells Apply(QSqlDatabase db, const AssetChange& change)
                  change.values + QVariantList{change.number});
         break;
     case Kind::Insert:
-        cells.number = Counters::Next(db, QStringLiteral("Depreciation"));
+        cells.number = Counters::Next(db, CounterName::Depreciation);
         Db::exec(db, QStringLiteral("INSERT INTO BDepreciation ([Number], [Date], Method, Rate, StartingAmount) VALUES (?, ?, ?, ?, ?)"),
                  QVariantList{cells.number} + change.values);
         break;

@@ -1,8 +1,10 @@
 #include "cashbook/WagesGroup.h"
 
+#include "accounts/AccountTree.h"
 #include "cashbook/CashbookRowRules.h"
 #include "cashbook/CashbookSaveHandler.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Money.h"
 #include "platform/Vb.h"
 
 #include <cmath>
@@ -16,9 +18,9 @@ bool Is(const QString& code, const char* what) { return code.compare(QLatin1Stri
 Kind ParentKind(QSqlDatabase db, const QString& parentAccount)
 {
     if (parentAccount.isEmpty()) return Kind::None;
-    if (CashbookSave::IsAccountWithin(db, AppEnvironment::GetSystemAccount(db, QStringLiteral("Wages")), parentAccount))
+    if (AccountTree::IsWithin(db, AppEnvironment::GetSystemAccount(db, QStringLiteral("Wages")), parentAccount))
         return Kind::Wages;
-    if (CashbookSave::IsAccountWithin(db, AppEnvironment::GetSystemAccount(db, QStringLiteral("WagesWithholding")), parentAccount))
+    if (AccountTree::IsWithin(db, AppEnvironment::GetSystemAccount(db, QStringLiteral("WagesWithholding")), parentAccount))
         return Kind::Withholding;
     return Kind::None;
 }
@@ -31,9 +33,7 @@ QList<Line> Lines(Kind kind, const QVariantMap& parent, const QString& superLevy
     const QVariant date = parent.value(QStringLiteral("Date"));
     const double amount = vb::Nz(parent.value(QStringLiteral("Amount")), 0).toDouble();
     const QString rate = superLevyRate.trimmed();
-    // Money to the cent.
-    const double super
-        = rate.isEmpty() || !vb::IsNumeric(rate) ? 0.0 : std::round(amount * vb::ToNumber(rate) * 100.0) / 100.0;
+    const double super = rate.isEmpty() || !vb::IsNumeric(rate) ? 0.0 : Money::Cents(amount * vb::ToNumber(rate));
 
     Line wage;
     wage.cells = {{PayCol::Date, date},

@@ -5,6 +5,8 @@
 #include "documents/LoanWriter.h"
 #include "invoices/ScheduledPayments.h"
 #include "platform/AppEnvironment.h"
+#include "platform/CounterNames.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
 #include "platform/Prompt.h"
@@ -202,7 +204,7 @@ QVariant Typed(const QString& text, FieldKind kind, bool* ok)
 QString BeforeLineSaved(Recordset& row, qint64 loan)
 {
     if (vb::Nz(row.Value(QStringLiteral("LineNumber")), 0).toLongLong() == 0) {
-        row.setValue(QStringLiteral("LineNumber"), AppEnvironment::NextNumber(row.Connection(), QStringLiteral("CLoanScheduleLine")));
+        row.setValue(QStringLiteral("LineNumber"), Counters::Next(row.Connection(), CounterName::LoanScheduleLine));
         row.setValue(QStringLiteral("LoanNumber"), loan);
     }
     // A new line, or one laid down with nothing to pay, is due for what it now comes to.
@@ -225,7 +227,7 @@ QString PayQuestion(const QDate& date)
 qint64 AddLine(QSqlDatabase db, qint64 loan, const QDateTime& now)
 {
     Transaction tx(db);
-    const qint64 line = AppEnvironment::NextNumber(db, QStringLiteral("CLoanScheduleLine"));
+    const qint64 line = Counters::Next(db, CounterName::LoanScheduleLine);
     Db::exec(db,
              QStringLiteral("INSERT INTO CLoanScheduleLines (LineNumber, LoanNumber, [Date], Principal, Interest, Total, StillDue, "
                             "Balance, Residual) VALUES (?, ?, ?, 0, 0, 0, 0, 0, 0)"),
@@ -293,7 +295,7 @@ qint64 AddInvoiceTemplate(QSqlDatabase db, const QString& name)
 {
     if (name.isEmpty()) return 0;
     Transaction tx(db);
-    const qint64 number = AppEnvironment::NextNumber(db, QStringLiteral("CInvoiceTemplate"));
+    const qint64 number = Counters::Next(db, CounterName::CreditorTemplate);
     Db::exec(db, QStringLiteral("INSERT INTO CInvoiceTemplates ([Number], Description) VALUES (?, ?)"), {number, name});
     tx.commit();
     return number;

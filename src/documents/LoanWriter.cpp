@@ -6,6 +6,8 @@
 #include "documents/LoanSchedule.h"
 #include "invoices/ScheduledPayments.h"
 #include "platform/AppEnvironment.h"
+#include "platform/CounterNames.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
 #include "platform/Vb.h"
@@ -89,7 +91,7 @@ Created Create(QSqlDatabase db, const Request& r, const QString& user, const QDa
     const QString first = vb::SqlDate(t.first);
 
     Created c;
-    c.loan = AppEnvironment::NextNumber(db, QStringLiteral("CLoanSchedule"));
+    c.loan = Counters::Next(db, CounterName::LoanSchedule);
     Db::exec(db,
              QStringLiteral("INSERT INTO CLoanSchedules ([Number], Account, Description, Client, StartDate, NumberOfPayments, "
                             "Frequency, FrequencyUnit, PaymentTime, Principal, Residual, Rate, LoanType, PaymentType) "
@@ -110,7 +112,7 @@ Created Create(QSqlDatabase db, const Request& r, const QString& user, const QDa
                                                         AuditWriter::CashbookArea(false), 0, {}, 0});
 
     for (const LoanSchedule::Line& l : LoanSchedule::Lines(t)) {
-        const qint64 line = AppEnvironment::NextNumber(db, QStringLiteral("CLoanScheduleLine"));
+        const qint64 line = Counters::Next(db, CounterName::LoanScheduleLine);
         Db::exec(db,
                  QStringLiteral("INSERT INTO CLoanScheduleLines (LineNumber, LoanNumber, [Date], Principal, Interest, Total, "
                                 "StillDue, Balance, Residual) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),

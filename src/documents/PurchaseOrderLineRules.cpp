@@ -1,7 +1,7 @@
 #include "documents/PurchaseOrderLineRules.h"
 
 #include "documents/PurchaseOrderStore.h"
-#include "platform/AppEnvironment.h"
+#include "platform/Counters.h"
 #include "platform/Recordset.h"
 #include "platform/Vb.h"
 
@@ -53,7 +53,7 @@ QString BeforeUpdate(const QString& letter, Recordset& row, qint64 orderNumber, 
     for (const QString& name : row.FieldNames()) {
         if (name.compare(QLatin1String("LineNumber"), Qt::CaseInsensitive) == 0) {
             if (vb::Nz(row.Value(name), 0).toLongLong() == 0) {
-                row.setValue(name, env().NextNumber(PurchaseOrderStore::LineCounter(letter)));
+                row.setValue(name, Counters::Next(row.Connection(), PurchaseOrderStore::LineCounter(letter)));
                 row.setValue(QStringLiteral("PurchaseOrderNumber"), orderNumber);
             }
         } else if (name.compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0 ||

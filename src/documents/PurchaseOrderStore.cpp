@@ -4,6 +4,7 @@
 
 #include "invoices/InvoiceStore.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/ReportDocument.h"
@@ -29,7 +30,7 @@ QString LinesSql(const QString& letter)
 qint64 AddPurchaseOrder(QSqlDatabase db, const QString& letter, const QDate& today)
 {
     Transaction tx(db);
-    const qint64 number = AppEnvironment::NextNumber(db, OrderCounter(letter));
+    const qint64 number = Counters::Next(db, OrderCounter(letter));
     Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], [Date], Client) VALUES (?, ?, ?)").arg(OrderTable(letter)),
              {number, vb::SqlDate(today), QString::fromLatin1(NoSupplier)});
     tx.commit();

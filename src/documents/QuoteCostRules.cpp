@@ -3,7 +3,7 @@
 #include "documents/QuoteLineRules.h"
 #include "documents/QuoteStore.h"
 #include "invoices/InvoiceLineRules.h"
-#include "platform/AppEnvironment.h"
+#include "platform/Counters.h"
 #include "platform/Recordset.h"
 #include "platform/Vb.h"
 
@@ -32,7 +32,7 @@ std::optional<Figures> Recalculate(int column, const Figures& line)
 QString BeforeUpdate(const QString& letter, Recordset& row, qint64 lineNumber, qint64 quoteNumber)
 {
     if (vb::Nz(row.Value(QStringLiteral("CostLineNumber")), 0).toLongLong() == 0) {
-        row.setValue(QStringLiteral("CostLineNumber"), env().NextNumber(QuoteStore::CostLineCounter(letter)));
+        row.setValue(QStringLiteral("CostLineNumber"), Counters::Next(row.Connection(), QuoteStore::CostLineCounter(letter)));
         row.setValue(QStringLiteral("QuoteLineNumber"), lineNumber);
         row.setValue(QStringLiteral("QuoteNumber"), quoteNumber);
     }

@@ -2,7 +2,7 @@
 
 #include "documents/QuoteStore.h"
 #include "invoices/InvoiceLineRules.h"
-#include "platform/AppEnvironment.h"
+#include "platform/Counters.h"
 #include "platform/Recordset.h"
 #include "platform/Vb.h"
 
@@ -38,7 +38,7 @@ QString BeforeUpdate(const QString& letter, Recordset& row, qint64 quoteNumber)
 {
     QString message;
     if (vb::Nz(row.Value(QStringLiteral("LineNumber")), 0).toLongLong() == 0) {
-        const qint64 number = env().NextNumber(QuoteStore::LineCounter(letter));
+        const qint64 number = Counters::Next(row.Connection(), QuoteStore::LineCounter(letter));
         row.setValue(QStringLiteral("LineNumber"), number);
         row.setValue(QStringLiteral("QuoteNumber"), quoteNumber);
     }

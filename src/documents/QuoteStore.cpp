@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "documents/ReplaceTemplateFields.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/ReportEngine.h"
@@ -61,7 +62,7 @@ QString CategoryListSql(const QString& letter)
 qint64 AddQuote(QSqlDatabase db, const QString& letter, const QDate& today)
 {
     Transaction tx(db);
-    const qint64 number = AppEnvironment::NextNumber(db, QuoteCounter(letter));
+    const qint64 number = Counters::Next(db, QuoteCounter(letter));
     Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], [Date], Client) VALUES (?, ?, ?)").arg(QuoteTable(letter)),
              {number, vb::SqlDate(today), QString::fromLatin1(NewClient)});
     tx.commit();
@@ -107,7 +108,7 @@ bool EnsureFirstCostLine(QSqlDatabase db, const QString& letter, const Line& lin
     Transaction tx(db);
     if (Db::scalar(db, QStringLiteral("SELECT 1 FROM %1 WHERE QuoteLineNumber = ? LIMIT 1").arg(t), {line.LineNumber}).isValid())
         return false;
-    const qint64 number = AppEnvironment::NextNumber(db, CostLineCounter(letter));
+    const qint64 number = Counters::Next(db, CostLineCounter(letter));
     Db::exec(db,
              QStringLiteral("INSERT INTO %1 (CostLineNumber, QuoteLineNumber, QuoteNumber, Description, Quantity, Price, Tax) "
                             "VALUES (?, ?, ?, ?, ?, 0, ?)")

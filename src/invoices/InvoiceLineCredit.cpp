@@ -1,6 +1,7 @@
 #include "invoices/InvoiceLineCredit.h"
 
 #include "invoices/InvoiceLineRules.h"
+#include "invoices/InvoiceStore.h"
 
 #include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
@@ -127,7 +128,7 @@ Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QS
         const double unitTax = (A - net) / Q;
         const QString today = vb::SqlDate(now.date());
 
-        const qint64 creditNumber = Counters::Next(db, t + QStringLiteral("InvoiceLine"));
+        const qint64 creditNumber = Counters::Next(db, InvoiceStore::LineCounter(t));
         Db::exec(db,
                  QStringLiteral("INSERT INTO %1InvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, "
                                 "Quantity, Price, Tax, TaxAmount, Payed, TotalDue, StillDue, Credit, CreditedLineNumber, "

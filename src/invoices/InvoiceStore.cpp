@@ -52,6 +52,7 @@ QString LineTable(const QString& letter) { return Letter(letter) + QStringLitera
 QString PaymentTable(const QString& letter) { return Letter(letter) + QStringLiteral("InvoicePayments"); }
 QString InvoiceCounter(const QString& letter) { return Letter(letter) + QStringLiteral("Invoice"); }
 QString LineCounter(const QString& letter) { return Letter(letter) + QStringLiteral("InvoiceLine"); }
+QString TemplateCounter(const QString& letter) { return Letter(letter) + QStringLiteral("InvoiceTemplate"); }
 
 QString AuditArea(const QString& letter)
 {

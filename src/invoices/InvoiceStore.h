@@ -23,6 +23,7 @@ QString LineTable(const QString& letter);     // "DInvoiceLines"
 QString PaymentTable(const QString& letter);  // "DInvoicePayments"
 QString InvoiceCounter(const QString& letter); // "DInvoice"
 QString LineCounter(const QString& letter);    // "DInvoiceLine"
+QString TemplateCounter(const QString& letter); // "DInvoiceTemplate"
 // The audit area of an invoice header: "debtor invoices" or "creditor invoices".
 QString AuditArea(const QString& letter);
 

@@ -4,6 +4,7 @@
 #include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
 #include "platform/AppEnvironment.h"
+#include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
@@ -155,9 +156,9 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
     const QString unit = Units().at(s.unit).code;
 
     Created c;
-    c.schedule = Counters::Next(db, QStringLiteral("CInvoiceSchedule"));
-    c.templateNumber = Counters::Next(db, QStringLiteral("CInvoiceTemplate"));
-    c.invoice = Counters::Next(db, QStringLiteral("CInvoice"));
+    c.schedule = Counters::Next(db, CounterName::CreditorSchedule);
+    c.templateNumber = Counters::Next(db, CounterName::CreditorTemplate);
+    c.invoice = Counters::Next(db, CounterName::CreditorInvoice);
     Db::exec(db,
              QStringLiteral("INSERT INTO CInvoiceSchedules ([Number], StartDate, NumberOfPayments, Frequency, FrequencyUnit, "
                             "Amount, PaymentType) VALUES (?, ?, ?, ?, ?, ?, ?)"),
@@ -177,7 +178,7 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
     const QList<Instalment> instalments = Instalments(amount, rate, n, s.prepay, start, frequency, unit);
     for (int i = 0; i < instalments.size(); ++i) {
         const Instalment& in = instalments[i];
-        const qint64 line = Counters::Next(db, QStringLiteral("CInvoiceLine"));
+        const qint64 line = Counters::Next(db, CounterName::CreditorInvoiceLine);
         Db::exec(db,
                  QStringLiteral("INSERT INTO CInvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, Price, "
                                 "TotalDue, StillDue, Tax, TaxAmount, ExtraTax, TemplateNumber, TemplateClient) "
@@ -240,59 +241,6 @@ qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString&
     return number;
 }
 
-qint64 PayLoanScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString& user, const QDateTime& now)
-{
-    CashbookPosting posting(db, user, now);
-    QSqlQuery line = Db::exec(db,
-                              QStringLiteral("SELECT LoanNumber, [Date], Principal, Interest, Total, StillDue "
-                                             "FROM CLoanScheduleLines WHERE LineNumber = ?"),
-                              {lineNumber});
-    if (!line.next()) throw AppError(QStringLiteral("The loan repayment line %1 no longer exists.").arg(lineNumber));
-    const qint64 loan = line.value(0).toLongLong();
-    const QDate date = vb::DateFromSql(line.value(1));
-    const double principal = Money::Cents(vb::Nz(line.value(2), 0).toDouble());
-    const double interest = Money::Cents(vb::Nz(line.value(3), 0).toDouble());
-    // The parent is the sum of its two lines, in whole cents.
-    const double total = Money::Cents(principal + interest);
-    if (vb::Nz(line.value(5), 0).toDouble() < 0.01) throw AppError(QString::fromLatin1(AlreadyPostedText));
-
-    QSqlQuery row = Db::exec(db, QStringLiteral("SELECT Account, Description, PaymentType FROM CLoanSchedules WHERE [Number] = ?"),
-                             {loan});
-    if (!row.next()) throw AppError(QStringLiteral("The loan of repayment line %1 no longer exists.").arg(lineNumber));
-    const QString description = row.value(1).toString();
-    const QVariant paymentType = textOrNull(row.value(2).toString());
-    QString loanAccount = vb::Nz(row.value(0)).toString();
-    if (loanAccount.isEmpty()) loanAccount = RoleAccount(db, QStringLiteral("CommercialLoan"));
-    const QString interestAccount = RoleAccount(db, QStringLiteral("DefaultInterest"));
-
-    const QString code = QString::fromLatin1(CashbookRecord::LoanRepayment);
-    auto write = [&](qint64 parent, const QString& details, int multiplier, const QString& account, double amount,
-                     qint64 reference) {
-        CashbookRow f;
-        f.ParentNumber = parent;
-        f.Date = date;
-        f.PaymentType = paymentType.toString();
-        f.Details = details + description;
-        f.AmountMultiplier = multiplier;
-        f.Payment = true;
-        f.Account = account;
-        f.Amount = amount;
-        f.ReferenceCode = code;
-        f.ReferenceNumber = reference;
-        f.HasChildren = parent == 0;
-        const qint64 n = posting.Add(
-            f, AuditWriter::Entry{AuditWriter::Added, account, amount, AuditWriter::CashbookArea(true), 0, {}, 0});
-        return n;
-    };
-    const qint64 parent = write(0, QStringLiteral("Loan: "), -1, loanAccount, total, loan);
-    // Both children are money out, as their parent: the principal debits the loan account.
-    write(parent, QStringLiteral("Principal: "), -1, loanAccount, principal, lineNumber);
-    write(parent, QStringLiteral("Interest: "), -1, interestAccount, interest, lineNumber);
-    Db::exec(db, QStringLiteral("UPDATE CLoanScheduleLines SET StillDue = 0 WHERE LineNumber = ?"), {lineNumber});
-    posting.Commit();
-    return parent;
-}
-
 // ---- Due at start-up ----------------------------------------------------------------------------
 
 QList<DueLine> DueLines(QSqlDatabase db, const QDate& today)
@@ -327,13 +275,15 @@ QList<DueLine> DueLines(QSqlDatabase db, const QDate& today)
     return lines;
 }
 
-QList<DueLine> PostDue(QSqlDatabase db, const QList<DueLine>& lines, const QString& user, const QDateTime& now)
+QList<DueLine> PostDue(QSqlDatabase db, const QList<DueLine>& lines, const QString& user, const QDateTime& now,
+                       const LoanPoster& payLoan)
 {
     QList<DueLine> postedElsewhere;
     for (const DueLine& d : lines) {
         try {
             if (d.Type == QLatin1String(SchedType)) PayInvoiceScheduleLine(db, d.LineNumber, user, now);
-            else PayLoanScheduleLine(db, d.LineNumber, user, now);
+            else if (payLoan) payLoan(db, d.LineNumber, user, now);
+            else throw AppError(QStringLiteral("Loan repayments cannot be posted here."));
         } catch (const AppError& e) {
             // Found paid inside the posting's own transaction: another user's run posted it.
             if (e.description() == QLatin1String(AlreadyPostedText)) {

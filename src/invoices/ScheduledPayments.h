@@ -7,12 +7,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 // Recurring payments to suppliers and lenders, without the windows: the frequency units and the
 // date step both wizards share; a scheduled payment (a schedule, its creditor template, the one
 // invoice under it and a dated line per instalment) checked and then written in one transaction;
-// the postings of one instalment and of one loan repayment into the cashbook; and the lines that
-// have fallen due, which the start-up offers and posts one by one.
+// the posting of one instalment into the cashbook; and the lines that have fallen due (instalments
+// and loan repayments), which the start-up offers and posts one by one.
 //
 // Every amount written is money, in whole cents; where rounding each instalment leaves a
 // difference, the last instalment takes it.
@@ -102,14 +103,6 @@ inline constexpr char AlreadyPostedText[] = "This payment has already been trans
 // cashbook row's number.
 qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString& user, const QDateTime& now);
 
-// Posts one loan repayment: a parent "Loan: <loan>" for the line's Total on the loan account (the
-// loan's own, else the "CommercialLoan" role's), a principal child on the same account and an
-// interest child on the "DefaultInterest" role's account, all "LOANPMT", the
-// parent naming the loan and the children the line, each with its audit row; the line's StillDue
-// 0. All three are money out (multiplier -1), so the principal debits the loan account. One
-// transaction (a savepoint of the caller's, if any); refused as above. Returns the parent's number.
-qint64 PayLoanScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString& user, const QDateTime& now);
-
 // ---- Due at start-up ----------------------------------------------------------------------------
 
 inline constexpr char SchedType[] = "SCHED";
@@ -128,12 +121,17 @@ struct DueLine {
 // by date, then kind and line number.
 QList<DueLine> DueLines(QSqlDatabase db, const QDate& today);
 
+// The posting of one loan repayment line (LoanPayments::PayLoanScheduleLine, which the loans'
+// subsystem registers as the command PayLoanScheduleLine).
+using LoanPoster = std::function<qint64(QSqlDatabase db, qint64 lineNumber, const QString& user, const QDateTime& now)>;
+
 // Posts the lines in order, each in its own transaction: "SCHED" exactly by
-// PayInvoiceScheduleLine, any other type by PayLoanScheduleLine. A line that fails stops the run
-// with an AppError naming it; the lines before it stay posted and the rest stay due. A line found
-// already paid (another user's run posted it since the list was read) is left as it is and the
-// run goes on; those lines are returned.
-QList<DueLine> PostDue(QSqlDatabase db, const QList<DueLine>& lines, const QString& user, const QDateTime& now);
+// PayInvoiceScheduleLine, any other type by payLoan (without it a loan line fails). A line that
+// fails stops the run with an AppError naming it; the lines before it stay posted and the rest
+// stay due. A line found already paid (another user's run posted it since the list was read) is
+// left as it is and the run goes on; those lines are returned.
+QList<DueLine> PostDue(QSqlDatabase db, const QList<DueLine>& lines, const QString& user, const QDateTime& now,
+                       const LoanPoster& payLoan);
 // The message naming the lines another user posted.
 QString PostedElsewhereText(const QList<DueLine>& lines);
 

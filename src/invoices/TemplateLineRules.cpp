@@ -43,7 +43,7 @@ qint64 TemplateInvoice(QSqlDatabase db, const QString& letter, qint64 templateNu
                            {templateNumber, client});
     if (q.next()) return q.value(0).toLongLong();
     if (!make) return 0;
-    const qint64 number = Counters::Next(db, InvoiceStore::Letter(letter) + QStringLiteral("Invoice"));
+    const qint64 number = Counters::Next(db, InvoiceStore::InvoiceCounter(letter));
     Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], TemplateNumber, Client, [Date]) VALUES (?, ?, ?, ?)").arg(table),
              {number, templateNumber, client, vb::SqlDateTime(now)});
     tx.commit();
@@ -57,7 +57,7 @@ QString Check(QSqlDatabase db, const QString& letter, qint64 templateNumber, con
     const QString crlf = QStringLiteral("\r\n");
     const QString select = QString::fromLatin1(SelectClientText);
     if (line.LineNumber == 0) {
-        line.LineNumber = Counters::Next(db, InvoiceStore::Letter(letter) + QStringLiteral("InvoiceLine"));
+        line.LineNumber = Counters::Next(db, InvoiceStore::LineCounter(letter));
         line.TemplateNumber = templateNumber;
         line.Description = templateName;
     }

@@ -41,7 +41,7 @@ qint64 NewTemplate(QSqlDatabase db, const QString& letter, const QString& name)
 {
     if (name.isEmpty()) return 0;
     Transaction tx(db);
-    const qint64 number = Counters::Next(db, InvoiceStore::Letter(letter) + QStringLiteral("InvoiceTemplate"));
+    const qint64 number = Counters::Next(db, InvoiceStore::TemplateCounter(letter));
     Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], Description) VALUES (?, ?)").arg(table(letter)), {number, name});
     tx.commit();
     return number;

@@ -20,10 +20,8 @@
 // user's own scratch rows; besides them a run writes the proprietors' opening amount of the
 // active period and, unless SkipDerivations, the user's depreciation totals.
 //
-// Rows whose account is Null, empty or not in the chart (another program may leave them) count in
-// one row of their own, under the empty code (kMissingAccount): a suspense liability the bank
-// moved against, so the bank still equals the cashbook and no profit is guessed for them.
-inline constexpr char kMissingAccount[] = "";
+// Rows whose account is Null, empty or not in the chart count in one row of their own, under the
+// empty code (kMissingAccount, ledger/TotalsOptions.h).
 void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,
     const QDate& ToDate, int Options);
 

@@ -5,6 +5,7 @@
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 #include "platform/AppEnvironment.h"
+#include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
@@ -167,7 +168,7 @@ qint64 CreateBudget(QSqlDatabase db, const NewBudget& budget)
     if (budget.name.trimmed().isEmpty()) throw AppError(QString::fromLatin1(NoNameText));
     Db::checkLength(db, QStringLiteral("BBudget"), QStringLiteral("BudgetName"), budget.name, QStringLiteral("budget name"));
     Transaction tx(db);
-    const qint64 number = Counters::Next(db, QStringLiteral("Budget"));
+    const qint64 number = Counters::Next(db, CounterName::Budget);
     Db::exec(db, "INSERT INTO BBudget ([Number], BudgetName, [Date], OpeningBalance) VALUES (?, ?, ?, ?)",
              {number, budget.name, vb::SqlDate(budget.start), budget.openingBalance});
     Db::exec(db,

@@ -1,7 +1,6 @@
 #include "ledger/TotalsDerive.h"
 
 #include "ledger/AccountAmount.h"
-#include "ledger/AccountTotals.h"
 #include "ledger/RawStatement.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
@@ -373,9 +372,8 @@ void MissingAccounts(TotalsRun& run)
         : run.exec(sums.arg(nullRows), values);
     q.next();
     if (q.value(0).toLongLong() == 0) return;
-    const auto cent = [](double v) { return std::round(v * 100.0) / 100.0; };
-    const double period = cent(q.value(1).toDouble());
-    const double year = cent(q.value(2).toDouble());
+    const double period = Money::Cents(q.value(1).toDouble());
+    const double year = Money::Cents(q.value(2).toDouble());
     q.finish();
     run.add(run.role(QStringLiteral("CashAtBank")), period, year);
     // A liability: money received stands to its credit, money paid to its debit.

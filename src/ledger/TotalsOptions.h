@@ -16,3 +16,8 @@ enum : int {
     TaxFormTiming = 128
 };
 } // namespace TotalsOptions
+
+// Rows whose account is Null, empty or not in the chart (another program may leave them) count in
+// one row of their own, under the empty code: a suspense liability the bank moved against, so the
+// bank still equals the cashbook and no profit is guessed for them.
+inline constexpr char kMissingAccount[] = "";

@@ -4,6 +4,7 @@
 #include "ledger/TotalsOptions.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/Money.h"
 #include "platform/Vb.h"
 
 #include <QPointer>
@@ -65,32 +66,11 @@ double* figure(TotalsRow& row, int i)
 
 QByteArray TotalsSql::key(const QByteArray& code) { return code.toLower(); }
 
-bool TotalsSql::roundCents(double x, double* rounded)
-{
-    if (isNull(x)) {
-        *rounded = x;
-        return true;
-    }
-    const double t = x * 100.0;
-    // Up to 2e9 cents the nearest double to k / 100 is what SQL reads back from the printed
-    // digits (checked for every k); beyond that SQL decides.
-    if (!(std::abs(t) < 2e9)) return false;
-    const double below = std::floor(t);
-    const double fraction = t - below;
-    // x * 100 is off by half a unit of its last place at most, and SQL's printing adds a few
-    // more: a fraction that close to a half is not decided here.
-    const double unit = std::nextafter(std::abs(t), HUGE_VAL) - std::abs(t);
-    if (std::abs(fraction - 0.5) <= 16 * unit) return false;
-    const double k = fraction < 0.5 ? below : below + 1;
-    // A zero keeps the sign SQL prints for it: minus for a negative amount, never for -0.
-    *rounded = k == 0 ? (x < 0 ? -0.0 : 0.0) : k / 100.0;
-    return true;
-}
-
 double TotalsRun::cents(double x) const
 {
+    if (TotalsSql::isNull(x)) return x;
     double rounded = 0;
-    if (TotalsSql::roundCents(x, &rounded)) return rounded;
+    if (Money::CentsAsSql(x, &rounded)) return rounded;
     RawStatement q(handle(), "SELECT round(?, 2)");
     q.bind(1, x);
     q.step();

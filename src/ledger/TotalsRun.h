@@ -70,10 +70,6 @@ struct Sum {
 };
 // The code as a NOCASE comparison sees it: ASCII letters folded.
 QByteArray key(const QByteArray& code);
-// round(x, 2) as SQL gives it, where that can be told without asking the database: halves go
-// away from zero, and SQL judges a value within a few units of the last place of a half by its
-// printed digits, so those (and amounts of 20 million or more) are left to it: false then.
-bool roundCents(double x, double* rounded);
 } // namespace TotalsSql
 
 // What one account totals run settles at its start and hands from step to step: the connection
@@ -149,7 +145,7 @@ public:
     void settleRows();
     void saveRows();
     std::vector<TotalsRow>& rows() { return m_rows; }
-    // round(x, 2) exactly as SQL gives it (see TotalsSql::roundCents); Null stays Null.
+    // round(x, 2) exactly as SQL gives it (Money::CentsAsSql, SQL where that cannot tell); Null stays Null.
     double cents(double x) const;
     // The held rows in the order the chart's codes sort (NOCASE), then in the order they were
     // made: the order SQL reads the user's rows in through their (Username, Account) index, so

@@ -2,6 +2,7 @@
 
 #include "medical/BillRules.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
 #include "platform/Vb.h"
@@ -77,7 +78,7 @@ void insertLine(QSqlDatabase db, qint64 invoice, const QString& description, con
     Db::exec(db,
              QStringLiteral("INSERT INTO DInvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, Price, "
                             "TotalDue, StillDue, SortDate, ReferenceNumber) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {AppEnvironment::NextNumber(db, QStringLiteral("DInvoiceLine")), invoice, date, description, l.Account, money, money,
+             {Counters::Next(db, QStringLiteral("DInvoiceLine")), invoice, date, description, l.Account, money, money,
               money, date, QString::number(l.LineNumber)});
 }
 
@@ -93,7 +94,7 @@ qint64 DayInvoice(QSqlDatabase db, Payer payer, const QDate& day)
                                       {client, vb::SqlDate(day)});
     if (found.isValid()) return found.toLongLong();
     Transaction tx(db);
-    const qint64 number = AppEnvironment::NextNumber(db, QStringLiteral("dinvoice"));
+    const qint64 number = Counters::Next(db, QStringLiteral("dinvoice"));
     Db::exec(db, QStringLiteral("INSERT INTO DInvoices ([Number], [Date], Client) VALUES (?, ?, ?)"),
              {number, vb::SqlDate(day), client});
     tx.commit();
@@ -164,7 +165,7 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
             Db::exec(db, QStringLiteral("DELETE FROM DInvoiceLines WHERE InvoiceNumber = ?"), {invoice});
             Db::exec(db, QStringLiteral("DELETE FROM DInvoices WHERE [Number] = ?"), {invoice});
         } else {
-            invoice = AppEnvironment::NextNumber(db, QStringLiteral("DInvoice"));
+            invoice = Counters::Next(db, QStringLiteral("DInvoice"));
         }
         Db::exec(db, QStringLiteral("UPDATE MBills SET InvoiceNumber = ?, Posted = 1 WHERE [Number] = ?"), {invoice, bill});
         const QString client = Db::scalar(db, QStringLiteral("SELECT Client FROM MBills WHERE [Number] = ?"), {bill}).toString();

@@ -1,6 +1,8 @@
 #include "medical/BillStore.h"
 
 #include "platform/AppEnvironment.h"
+#include "platform/CounterNames.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
@@ -43,7 +45,7 @@ std::optional<Bill> Open(QSqlDatabase db, qint64 sheet, qint64 lineNumber, const
         bill.InvoiceNumber = found->InvoiceNumber;
         Db::exec(db, QStringLiteral("UPDATE MBills SET Client = ? WHERE [Number] = ?"), {bill.Client, bill.Number});
     } else {
-        bill.Number = AppEnvironment::NextNumber(db, QStringLiteral("bill"));
+        bill.Number = Counters::Next(db, CounterName::Bill);
         Db::exec(db,
                  QStringLiteral("INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, Client) "
                                 "VALUES (?, ?, ?, ?, ?)"),

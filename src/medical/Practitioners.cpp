@@ -4,6 +4,8 @@
 #include "accounts/ChartRules.h"
 #include "accounts/PostingRules.h"
 #include "platform/AppEnvironment.h"
+#include "platform/CounterNames.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 
 namespace Practitioners {
@@ -104,7 +106,7 @@ Added Add(QSqlDatabase db)
     range.finish();
 
     Entry p;
-    p.Number = AppEnvironment::NextNumber(db, QStringLiteral("Operator"));
+    p.Number = Counters::Next(db, CounterName::Practitioner);
     p.Name = QStringLiteral("New");
     p.BoundColumn = freeBoundColumn(db);
     Db::exec(db, QStringLiteral("INSERT INTO MOperators ([Number], [Name], BoundColumn, Active) VALUES (?, ?, ?, 1)"),

@@ -1,6 +1,8 @@
 #include "medical/ProcedureNotes.h"
 
 #include "platform/AppEnvironment.h"
+#include "platform/CounterNames.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 
 
@@ -21,7 +23,7 @@ std::optional<Note> Open(QSqlDatabase db, qint64 sheet, qint64 lineNumber, const
     Transaction transaction(db);
     // Looked up again inside the transaction: another user may have opened it meanwhile.
     if (auto note = find()) return note;
-    const qint64 number = AppEnvironment::NextNumber(db, QStringLiteral("procedure"));
+    const qint64 number = Counters::Next(db, CounterName::ProcedureNote);
     Db::exec(db, QStringLiteral("INSERT INTO MProcedures ([Number], SheetNumber, SheetLineNumber, Operator) VALUES (?, ?, ?, ?)"),
              {number, sheet, lineNumber, column->Number});
     transaction.commit();

@@ -1,6 +1,7 @@
 #include "medical/Timesheets.h"
 
-#include "platform/AppEnvironment.h"
+#include "platform/CounterNames.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
@@ -49,11 +50,10 @@ OpeningFigures OpeningFor(QSqlDatabase db, const QDate& day)
 qint64 CreateTimesheet(QSqlDatabase db, const QDate& day)
 {
     Transaction tx(db);
-    AppEnvironment& e = env();
-    const qint64 sheet = e.NextNumber(QStringLiteral("Timesheet"));
+    const qint64 sheet = Counters::Next(db, CounterName::Timesheet);
     for (const QString& time : SlotTimes())
         Db::exec(db, QStringLiteral("INSERT INTO MTimesheetLines (LineNumber, SheetNumber, [Time]) VALUES (?, ?, ?)"),
-                 {e.NextNumber(QStringLiteral("TimesheetLine")), sheet, time});
+                 {Counters::Next(db, CounterName::TimesheetLine), sheet, time});
     const OpeningFigures f = OpeningFor(db, day);
     Db::exec(db,
              QStringLiteral("INSERT INTO MTimesheets ([Number], [Date], OpeningCash, OpeningCheque, OpeningCredit) "

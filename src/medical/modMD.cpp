@@ -5,9 +5,9 @@
 #include "platform/Db.h"
 #include "platform/Savepoint.h"
 #include "platform/Vb.h"
-#include "startup/ILog.h"
-#include "startup/IProgress.h"
-#include "startup/modCommon.h"
+#include "platform/ILog.h"
+#include "platform/IProgress.h"
+#include "platform/modCommon.h"
 
 #include <QDate>
 #include <QFile>
@@ -299,11 +299,6 @@ void ImportMDPatients(QSqlDatabase db, const QString& path, IProgress* progress,
     } catch (const std::exception& e) {
         say(FailureLine(QStringLiteral("Error"), 0, QString::fromUtf8(e.what())));
     }
-}
-
-void ImportMDPatients(const QString& path, IProgress* progress, ILog* log)
-{
-    ImportMDPatients(env().Connection(), path, progress, log);
 }
 
 } // namespace modMD

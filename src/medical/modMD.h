@@ -41,7 +41,5 @@ void ImportMDPatientRecord(QSqlDatabase db, QStringList& fields, const QString& 
 // Imports the file at path into the data file of db: one transaction, a savepoint per record.
 // Reports progress and every outcome line; raises nothing.
 void ImportMDPatients(QSqlDatabase db, const QString& path, IProgress* progress, ILog* log);
-// The same on the current data file.
-void ImportMDPatients(const QString& path, IProgress* progress, ILog* log);
 
 } // namespace modMD

@@ -9,7 +9,7 @@
 #include "platform/ReportEngine.h"
 #include "platform/TempFiles.h"
 #include "platform/Vb.h"
-#include "startup/IProgress.h"
+#include "platform/IProgress.h"
 #include "platform/Money.h"
 
 #include <QElapsedTimer>

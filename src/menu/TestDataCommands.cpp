@@ -4,7 +4,7 @@
 #include "platform/Prompt.h"
 #include "platform/Vb.h"
 #include "startup/Generator.h"
-#include "startup/IProgress.h"
+#include "platform/IProgress.h"
 
 #include <cmath>
 #include <limits>

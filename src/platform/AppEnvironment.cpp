@@ -1,7 +1,6 @@
 #include "AppEnvironment.h"
 
 #include "ChequeNumbers.h"
-#include "Counters.h"
 #include "Db.h"
 #include "ExclusiveDataFile.h"
 #include "Services.h"
@@ -209,12 +208,6 @@ void AppEnvironment::setDataFile(const QString& name) { SaveLocalSetting("DataFi
 
 QVariant AppEnvironment::Nz(const QVariant& value, const QVariant& valueIfNull) { return vb::Nz(value, valueIfNull); }
 
-qint64 AppEnvironment::NextNumber(const QString& counter)
-{
-    return NextNumber(Connection(), counter);
-}
-
-qint64 AppEnvironment::NextNumber(QSqlDatabase db, const QString& counter) { return Counters::Next(db, counter); }
 
 qint64 AppEnvironment::NextChequeNumber() { return ChequeNumbers::Next(Connection()); }
 

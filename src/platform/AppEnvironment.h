@@ -62,10 +62,6 @@ public:
 
     static QVariant Nz(const QVariant& value, const QVariant& valueIfNull = QString());
 
-    // A new number of the named counter on this connection (Counters::Next).
-    qint64 NextNumber(const QString& counter);
-    // The same on a given connection: forwards to Counters::Next, the one way to take a number.
-    static qint64 NextNumber(QSqlDatabase db, const QString& counter);
     // The number proposed for the next cheque: one more than the largest whole number among the
     // stored cheques and the cheque payments' references (reading it reserves nothing).
     qint64 NextChequeNumber();

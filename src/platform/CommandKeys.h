@@ -6,6 +6,8 @@
 #include <optional>
 
 class ILog;
+class QDateTime;
+class QSqlDatabase;
 class IProgress;
 class QColor;
 class QFont;
@@ -31,6 +33,9 @@ namespace CommandKeys {
 inline constexpr CommandKey<void()> RequeryAccountRules{"RequeryAccountRules"};
 // Offers the scheduled payments that have fallen due and posts the ticked ones.
 inline constexpr CommandKey<void()> ProcessDueScheduledPayments{"ProcessDueScheduledPayments"};
+// Posts one loan repayment line (the loans' posting, for the due payments' run).
+inline constexpr CommandKey<qint64(QSqlDatabase db, qint64 lineNumber, const QString& user, const QDateTime& now)>
+    PayLoanScheduleLine{"PayLoanScheduleLine"};
 // Asks, then closes the active accounting period and opens the next one.
 inline constexpr CommandKey<void()> StartNewPeriod{"StartNewPeriod"};
 // Refreshes the tax form account lists (before the BAS workbook and the tax form reports).

@@ -4,6 +4,8 @@
 #include "cashbook/ClientStore.h"
 #include "ledger/AccountAmount.h"
 #include "platform/AppEnvironment.h"
+#include "platform/CounterNames.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
@@ -132,11 +134,11 @@ void Generator::GenerateInvoices(qint32 HowMany)
         const bool creditor = draw() > 0.5;
         qint64 invoice = 0;
         if (creditor) {
-            invoice = e.NextNumber("CInvoice");
+            invoice = Counters::Next(db, CounterName::CreditorInvoice);
             Db::exec(db, "INSERT INTO CInvoices ([Number], ReferenceNumber, [Date], Client) VALUES (?, ?, ?, ?)",
                      {invoice, QString::number(invoice), day, client});
         } else {
-            invoice = e.NextNumber("DInvoice");
+            invoice = Counters::Next(db, CounterName::DebtorInvoice);
             Db::exec(db, "INSERT INTO DInvoices ([Number], [Date], Client) VALUES (?, ?, ?)", {invoice, day, client});
         }
         const int lines = LineCount(draw());
@@ -148,7 +150,7 @@ void Generator::GenerateInvoices(qint32 HowMany)
         for (int k = 1; k <= lines; ++k) {
             const double price = Amount(draw());
             const QString account = accounts.at(PickIndex(draw(), int(accounts.size())));
-            const qint64 line = e.NextNumber(creditor ? "CInvoiceLine" : "DInvoiceLine");
+            const qint64 line = Counters::Next(db, creditor ? CounterName::CreditorInvoiceLine : CounterName::DebtorInvoiceLine);
             Db::exec(db, insertLine,
                      {line, invoice, day, day, QStringLiteral("Line %1").arg(k), account, price, price * 1.1,
                       price * 1.1, price * 0.1});

@@ -1,6 +1,5 @@
 #include "modFunctions.h"
 
-#include "accounts/AccountTree.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 
@@ -8,16 +7,6 @@
 #include <QSet>
 
 namespace modFunctions {
-
-bool IsAccountWithin(const QString& ancestor, const QString& account)
-{
-    return IsAccountWithin(env().Connection(), ancestor, account);
-}
-
-bool IsAccountWithin(QSqlDatabase db, const QString& ancestor, const QString& account)
-{
-    return AccountTree::IsWithin(db, ancestor, account);
-}
 
 void DeleteOrphanRecords() { DeleteOrphanRecords(env().Connection()); }
 

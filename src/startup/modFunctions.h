@@ -7,11 +7,6 @@
 // Record procedures on the account tree and the start-up clean-up.
 namespace modFunctions {
 
-// True when account is ancestor itself or lies anywhere below it in the account tree; False
-// when account is not an account of the chart. A cycle in the tree ends the walk (False).
-bool IsAccountWithin(QSqlDatabase db, const QString& ancestor, const QString& account);
-bool IsAccountWithin(const QString& ancestor, const QString& account); // on the current data file
-
 // Deletes cashbook rows that name a parent row which does not exist, and invoice lines whose
 // invoice does not exist (a line without an invoice number included). One level per run: a
 // child whose parent goes in the same run stays until the next one.

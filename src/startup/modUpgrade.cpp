@@ -1,6 +1,6 @@
 #include "modUpgrade.h"
 
-#include "IProgress.h"
+#include "platform/IProgress.h"
 #include "modMain.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"

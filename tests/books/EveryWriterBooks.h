@@ -4,6 +4,7 @@
 
 #include "bankimport/BankStatementStore.h"
 #include "bankimport/BankUpload.h"
+#include "documents/LoanPayments.h"
 #include "documents/LoanWriter.h"
 #include "invoices/LedgerReports.h"
 #include "invoices/ScheduledPayments.h"
@@ -12,6 +13,7 @@
 #include "medical/BillPosting.h"
 #include "medical/CashDrawerRules.h"
 #include "medical/Timesheets.h"
+#include "platform/Counters.h"
 #include "platform/Recordset.h"
 
 #include <QHash>
@@ -90,7 +92,7 @@ protected:
     {
         const QDate day = vb::DateFromSql(Db::scalar(db(), "SELECT [Date] FROM CLoanScheduleLines WHERE LineNumber = ?", {line}));
         clock = QDateTime(day, QTime(9, 0));
-        const qint64 parent = ScheduledPayments::PayLoanScheduleLine(db(), line, env().UserName(), clock);
+        const qint64 parent = LoanPayments::PayLoanScheduleLine(db(), line, env().UserName(), clock);
         present(parent, presented);
         return parent;
     }
@@ -208,12 +210,12 @@ protected:
     // patient's own account.
     qint64 bill(const QDate& day, double fee, const QString& account = "1004")
     {
-        const qint64 number = env().NextNumber("bill");
+        const qint64 number = Counters::Next(env().Connection(), "bill");
         Db::exec(db(), "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, Client) VALUES (?, ?, 1, 0, 'SMITH')",
                  {number, sheetOf(day)});
         Db::exec(db(), "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode, BillCode, Fee, Total, Account) "
                        "VALUES (?, ?, '23', 'PP - Account', ?, ?, ?)",
-                 {number, env().NextNumber("BillLine"), fee, fee, account});
+                 {number, Counters::Next(env().Connection(), "BillLine"), fee, fee, account});
         return number;
     }
     // The bill posted for its day at the given moment (the next morning, say); its invoice.

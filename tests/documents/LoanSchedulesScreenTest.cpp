@@ -6,6 +6,7 @@
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/RecordNavigator.h"
+#include "documents/LoanPayments.h"
 #include "documents/LoanStore.h"
 #include "documents/LoanWriter.h"
 #include "documents/screens/RegisterDocuments.h"
@@ -13,7 +14,9 @@
 #include "documents/screens/wizLoan.h"
 #include "invoices/ScheduledPayments.h"
 #include "invoices/screens/RegisterInvoices.h"
+#include "platform/CommandKeys.h"
 #include "platform/Db.h"
+#include "platform/Services.h"
 #include "platform/widgets/QtReportEngine.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "platform/widgets/frmReport.h"
@@ -30,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using LoanStore::StoredLine;
 
@@ -141,8 +145,8 @@ TEST_F(LoanSchedulesScreenTest, TheScreenOpensOnTheLastLoanOrSaysThereAreNone)
 TEST_F(LoanSchedulesScreenTest, PayPostsTheLineAfterTheQuestionAndPaintsIt)
 {
     const LoanWriter::Created a = loan("Truck");
-    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[0], env().UserName(), services.now());
-    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[1], env().UserName(), services.now());
+    LoanPayments::PayLoanScheduleLine(db(), a.lines[0], env().UserName(), services.now());
+    LoanPayments::PayLoanScheduleLine(db(), a.lines[1], env().UserName(), services.now());
     frmLoanSchedules* w = open();
     DataFlexGrid* g = w->dgLines;
     g->setRow(0);
@@ -227,7 +231,7 @@ TEST_F(LoanSchedulesScreenTest, LinesAreEditedAddedAndCheckedInTheGrid)
                      50);
 
     // A posted line cannot be removed; one still due can.
-    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[1], env().UserName(), services.now());
+    LoanPayments::PayLoanScheduleLine(db(), a.lines[1], env().UserName(), services.now());
     delete screen.data();
     w = open();
     g = w->dgLines;
@@ -245,7 +249,7 @@ TEST_F(LoanSchedulesScreenTest, TheRatePanelChangesTheRateFromADate)
 {
     const LoanWriter::Created a = loan("Truck");
     const LoanWriter::Created b = loan("Van");
-    for (int i = 0; i < 3; ++i) ScheduledPayments::PayLoanScheduleLine(db(), b.lines[i], env().UserName(), services.now());
+    for (int i = 0; i < 3; ++i) LoanPayments::PayLoanScheduleLine(db(), b.lines[i], env().UserName(), services.now());
     frmLoanSchedules* w = open();
     w->cmdLoanDetails->click();
     EXPECT_TRUE(w->Loan->isVisible());
@@ -295,8 +299,8 @@ TEST_F(LoanSchedulesScreenTest, DeletingRenamingAndTemplatesFromThePopup)
 {
     const LoanWriter::Created a = loan("Truck");
     const LoanWriter::Created b = loan("Van");
-    ScheduledPayments::PayLoanScheduleLine(db(), b.lines[0], env().UserName(), services.now());
-    ScheduledPayments::PayLoanScheduleLine(db(), b.lines[1], env().UserName(), services.now());
+    LoanPayments::PayLoanScheduleLine(db(), b.lines[0], env().UserName(), services.now());
+    LoanPayments::PayLoanScheduleLine(db(), b.lines[1], env().UserName(), services.now());
     const int rows = scalar("SELECT COUNT(*) FROM BTransactions").toInt();
     frmLoanSchedules* w = open();
 
@@ -469,4 +473,33 @@ TEST_F(LoanSchedulesScreenTest, ThePrintedLoanFirstPage)
     ASSERT_FALSE(interest.isEmpty() || total.isEmpty());
     EXPECT_GT(total.left() - interest.right(), 20);
     EXPECT_NEAR(total.right(), PdfTools::wordBox(pdf, "$860.66").right(), 1.5);
+}
+
+// The due payments' run at start-up lists the loan repayments that have fallen due and, confirmed,
+// posts each through the loans' own posting: a "LOANPMT" parent for the line, the line settled.
+TEST_F(LoanSchedulesScreenTest, TheDuePaymentsRunPostsTheLoanRepaymentsThatFellDue)
+{
+    const LoanWriter::Created a = loan("Van");
+    const QString dueSql = "SELECT COUNT(*) FROM CLoanScheduleLines WHERE [Date] <= '2024-06-03' AND StillDue >= 0.01";
+    const int due = Db::scalar(db(), dueSql).toInt();
+    ASSERT_GT(due, 0);
+    QTimer confirm;
+    QObject::connect(&confirm, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmAutoPayments" && w->isVisible()) {
+                confirm.stop();
+                QTest::mouseClick(w->findChild<QPushButton*>("cmdConfirm"), Qt::LeftButton);
+            }
+    });
+    confirm.start(50);
+    const auto run = services.commands.get(CommandKeys::ProcessDueScheduledPayments);
+    ASSERT_TRUE(run);
+    run();
+    EXPECT_EQ(Db::scalar(db(), dueSql).toInt(), 0);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE ParentNumber = 0 AND ReferenceCode = 'LOANPMT' "
+                               "AND ReferenceNumber = ?",
+                         {a.loan})
+                  .toInt(),
+              due);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM CLoanScheduleLines WHERE StillDue < 0.01").toInt(), due);
 }

@@ -3,6 +3,7 @@
 
 #include "cktButton.h"
 #include "controls/screens/frmPicker.h"
+#include "platform/Counters.h"
 #include "platform/Recordset.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/RecordNavigator.h"
@@ -139,7 +140,7 @@ TEST_F(PurchaseOrdersScreenTest, LinesTakeTheirDefaultsAndTheirArithmeticAndAreC
     line(1, 3, "Rye flour", 2, 20);
     frmPurchaseOrders* w = open();
     ASSERT_EQ(rows(w), 1);
-    const int firstLine = int(env().NextNumber("CPurchaseOrderLine"));
+    const int firstLine = int(Counters::Next(env().Connection(), "CPurchaseOrderLine"));
 
     w->cmdAddLine->click();
     EXPECT_EQ(w->dgLines->ColumnValue(PLR::DateCol).toDate(), QDate(2025, 3, 3));

@@ -15,6 +15,7 @@
 #include "documents/screens/frmQuotes.h"
 #include "invoices/InvoiceLineRules.h"
 #include "invoices/screens/RegisterInvoices.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/widgets/QtReportEngine.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -79,7 +80,7 @@ protected:
     }
     qint64 storedLine(qint64 q, const QString& category, const QString& description, double qty, double price)
     {
-        const qint64 n = env().NextNumber("DQuoteLine");
+        const qint64 n = Counters::Next(env().Connection(), "DQuoteLine");
         Db::exec(db(), "INSERT INTO DQuoteLines (LineNumber, QuoteNumber, Category, Description, Quantity, Price, Tax, "
                        "TaxAmount, Total, Margin) VALUES (?, ?, ?, ?, ?, ?, 0.1, ?, ?, ?)",
                  {n, q, category, description, qty, price, price * 0.1, qty * price * 1.1, qty * price * 1.1});

@@ -2,7 +2,7 @@
 #include "TestPaths.h"
 
 #include "accounts/screens/RegisterAccounts.h"
-#include "startup/ILog.h"
+#include "platform/ILog.h"
 #include "menu/MenuCommands.h"
 #include "menu/screens/frmMenu.h"
 #include "platform/ChartBuilder.h"

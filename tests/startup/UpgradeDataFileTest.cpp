@@ -2,7 +2,7 @@
 #include "TestPaths.h"
 #include "platform/Db.h"
 #include "platform/widgets/WindowRegistry.h"
-#include "startup/IProgress.h"
+#include "platform/IProgress.h"
 #include "startup/modMain.h"
 #include "startup/modUpgrade.h"
 #include "startup/screens/ProgressLink.h"

@@ -10,6 +10,7 @@
 #include "cashbook/DepreciationEntry.h"
 #include "cashbook/Reversal.h"
 #include "cashbook/WagesGroup.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
@@ -58,7 +59,7 @@ protected:
     qint64 row(const QDate& date, bool payment, const QString& account, double amount, const QString& details,
                const QDate& presented, const QVariantMap& more = {})
     {
-        const qint64 n = env().NextNumber("Transaction");
+        const qint64 n = Counters::Next(env().Connection(), "Transaction");
         QVariantMap f = {{"Number", n},
                          {"ParentNumber", 0},
                          {"Date", date},

@@ -1,5 +1,6 @@
 #include "documents/screens/RegisterDocuments.h"
 
+#include "documents/LoanPayments.h"
 #include "documents/LoanReports.h"
 #include "documents/PurchaseOrderReports.h"
 #include "documents/QuoteReport.h"
@@ -7,6 +8,7 @@
 #include "documents/screens/frmPurchaseOrders.h"
 #include "documents/screens/frmQuotes.h"
 #include "documents/screens/wizLoan.h"
+#include "platform/CommandKeys.h"
 #include "platform/Services.h"
 #include "platform/widgets/WindowRegistry.h"
 
@@ -27,4 +29,6 @@ void RegisterDocuments()
     services().reportBuilders.add(QStringLiteral("Quote"), std::make_shared<QuoteReport>());
     // The printed loan schedule of the loan screen's "P&rint".
     services().reportBuilders.add(QStringLiteral("Loan"), std::make_shared<LoanReports::Loan>());
+    // The due payments' run posts the loan repayments that have fallen due through the loans' posting.
+    services().commands.add(CommandKeys::PayLoanScheduleLine, &LoanPayments::PayLoanScheduleLine);
 }

@@ -14,6 +14,7 @@
 #include "controls/widgets/ScreenProcedures.h"
 #include "controls/widgets/WizardFields.h"
 #include "controls/widgets/aFormHeader.h"
+#include "documents/LoanPayments.h"
 #include "documents/LoanSchedule.h"
 #include "documents/QuoteStore.h"
 #include "documents/screens/ClientBox.h"
@@ -677,7 +678,7 @@ void frmLoanSchedules::cmdPay_Click()
                                        int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
                                        QStringLiteral("Confirmation"));
     if (answer != MsgBox::Yes) return;
-    ScheduledPayments::PayLoanScheduleLine(env().Connection(), line, env().UserName(), services().now());
+    LoanPayments::PayLoanScheduleLine(env().Connection(), line, env().UserName(), services().now());
     m_lines->Resync();
     dgLines->PopulateRow(dgLines->Row() + 1);
     EnablePay();

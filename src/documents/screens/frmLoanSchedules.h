@@ -27,7 +27,7 @@ class frmPicker;
 // empty creditor invoice template.
 //
 // The rules live in core: LoanStore (the lines, the rate change, the removal) and the "Loan"
-// report; repayments are posted by PayLoanScheduleLine.
+// report; repayments are posted by LoanPayments::PayLoanScheduleLine.
 class frmLoanSchedules : public RecordScreen {
     Q_OBJECT
     Q_PROPERTY(QString Table READ Table WRITE setTable)

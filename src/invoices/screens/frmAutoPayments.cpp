@@ -2,6 +2,7 @@
 
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/AppEnvironment.h"
+#include "platform/CommandKeys.h"
 #include "platform/Prompt.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
@@ -174,7 +175,8 @@ void frmAutoPayments::ProcessDueScheduledPayments()
         if (!dialog.Ask()) return;
         ticked = dialog.Ticked();
     }
-    const QList<ScheduledPayments::DueLine> elsewhere = ScheduledPayments::PostDue(db, ticked, env().UserName(), services().now());
+    const QList<ScheduledPayments::DueLine> elsewhere = ScheduledPayments::PostDue(db, ticked, env().UserName(), services().now(),
+                                                                                   services().commands.get(CommandKeys::PayLoanScheduleLine));
     if (!elsewhere.isEmpty())
         prompt().msgBox(ScheduledPayments::PostedElsewhereText(elsewhere), int(MsgBox::OKOnly) | int(MsgBox::Information),
                         QStringLiteral("Scheduled payments"));

@@ -8,6 +8,8 @@
 #include "controls/widgets/ScreenKit.h"
 #include "medical/BillPosting.h"
 #include "platform/AppEnvironment.h"
+#include "platform/CounterNames.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
@@ -218,7 +220,7 @@ void BillPanel::dgBill_BeforeUpdate(Recordset& Row, int& Response)
 {
     QSqlDatabase db = env().Connection();
     if (vb::Nz(Row.Value(QStringLiteral("LineNumber")), 0).toLongLong() == 0) {
-        if (!guard([&] { Row.setValue(QStringLiteral("LineNumber"), AppEnvironment::NextNumber(db, QStringLiteral("BillLine"))); })) {
+        if (!guard([&] { Row.setValue(QStringLiteral("LineNumber"), Counters::Next(db, CounterName::BillLine)); })) {
             Response = 1;
             return;
         }

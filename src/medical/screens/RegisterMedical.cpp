@@ -5,10 +5,11 @@
 #include "medical/screens/frmPrices.h"
 #include "medical/modMD.h"
 #include "medical/screens/frmTimesheet.h"
+#include "platform/AppEnvironment.h"
+#include "platform/ILog.h"
+#include "platform/IProgress.h"
 #include "platform/Services.h"
 #include "platform/widgets/WindowRegistry.h"
-#include "startup/ILog.h"
-#include "startup/IProgress.h"
 
 void RegisterMedical()
 {
@@ -22,5 +23,7 @@ void RegisterMedical()
     // stays disabled in a program without it.
     services().commands.add(
         CommandKeys::ImportMDPatients,
-        [](const QString& path, IProgress* progress, ILog* log) { modMD::ImportMDPatients(path, progress, log); });
+        [](const QString& path, IProgress* progress, ILog* log) {
+            modMD::ImportMDPatients(env().Connection(), path, progress, log);
+        });
 }

@@ -2,7 +2,7 @@
 
 #include "platform/Prompt.h"
 #include "platform/Vb.h"
-#include "startup/IProgress.h"
+#include "platform/IProgress.h"
 #include "platform/widgets/HelpWindow.h"
 
 #include <QApplication>

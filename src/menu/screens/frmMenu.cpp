@@ -14,7 +14,7 @@
 #include "platform/Services.h"
 #include "platform/widgets/HelpWindow.h"
 #include "platform/widgets/WindowRegistry.h"
-#include "startup/IProgress.h"
+#include "platform/IProgress.h"
 #include "startup/modMain.h"
 #include "startup/screens/ProgressLink.h"
 #include "startup/screens/frmProgress.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "startup/ILog.h"
+#include "platform/ILog.h"
 #include "menu/ReportCommands.h"
 #include "startup/DataFileCommands.h"
 

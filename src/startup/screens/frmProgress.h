@@ -1,6 +1,6 @@
 #pragma once
 
-#include "startup/IProgress.h"
+#include "platform/IProgress.h"
 
 #include <QWidget>
 

@@ -423,11 +423,3 @@ TEST_F(CashbookSaveHandlerTest, TheDebitAndCreditViewComesBeforeAPaymentsAuditAn
     EXPECT_EQ(auditsSeen.size(), 2);
 }
 
-TEST_F(CashbookSaveHandlerTest, AccountsLieWithinThemselvesAndTheirAncestors)
-{
-    EXPECT_TRUE(CashbookSave::IsAccountWithin(db(), "4020", "4020"));
-    EXPECT_TRUE(CashbookSave::IsAccountWithin(db(), "4000 - 4899", "4003.1"));
-    EXPECT_FALSE(CashbookSave::IsAccountWithin(db(), "4020", "4003.1"));
-    EXPECT_FALSE(CashbookSave::IsAccountWithin(db(), "4020", "no such"));
-    EXPECT_FALSE(CashbookSave::IsAccountWithin(db(), "", "4020"));
-}

@@ -5,6 +5,7 @@
 #include "base/AppError.h"
 #include "cashbook/CashbookReports.h"
 #include "cashbook/Reversal.h"
+#include "documents/LoanPayments.h"
 #include "documents/LoanWriter.h"
 #include "invoices/ScheduledPayments.h"
 #include "ledger/FinancialStatements.h"
@@ -143,7 +144,7 @@ TEST_F(LoanBooksTest, ALoanCreditsTheLoanAccountAndItsRepaymentsDebitItInBothMod
                               {"the repayment reversed", 12000, 22000}};
         for (int i = 0; i < 3; ++i) {
             const Step& s = steps[i];
-            if (i == 1) parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), now());
+            if (i == 1) parent = LoanPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), now());
             if (i == 2) Reversal::Reverse(db(), parent, true, env().UserName(), QDateTime(QDate(2024, 8, 15), QTime(9, 0)));
             // The drawdown is money in and the principal money out for every reader of the rows.
             EXPECT_DOUBLE_EQ(Money::Cents(signedOn(loanAccount)), s.owed) << s.what;
@@ -233,9 +234,9 @@ TEST_F(LoanBooksTest, TheUpgradeTurnsEarlierLoanRowsAndLinesIntoWholeCentsInThei
 {
     openYear("Cash Accounting");
     const LoanWriter::Created c = LoanWriter::Create(db(), ute(), env().UserName(), now());
-    const qint64 parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), now());
+    const qint64 parent = LoanPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), now());
     Reversal::Reverse(db(), parent, true, env().UserName(), now());
-    const qint64 kept = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), now());
+    const qint64 kept = LoanPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), now());
     const auto table = [&](const QString& sql) {
         QStringList out;
         QSqlQuery q = Db::exec(db(), sql);

@@ -5,6 +5,7 @@
 #include "base/AppError.h"
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/Reversal.h"
+#include "documents/LoanPayments.h"
 #include "documents/LoanSchedule.h"
 #include "documents/LoanWriter.h"
 #include "startup/modUpgrade.h"
@@ -262,7 +263,7 @@ TEST_F(LoanWriterTest, ARepaymentIsAParentWithPrincipalAndInterestLinesAndIsPost
     const LoanWriter::Created c = LoanWriter::Create(db(), truck(), env().UserName(), services.now());
     // The repayment as the schedule has it, in cents: 888.49 = 788.49 + 100.00.
     const int audits = Db::scalar(db(), "SELECT COUNT(*) FROM UAudit").toInt();
-    const qint64 parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now());
+    const qint64 parent = LoanPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now());
 
     const QList<QVariantMap> rows = RowsOf(db(), "SELECT * FROM BTransactions WHERE [Number] >= ? ORDER BY [Number]", {parent});
     ASSERT_EQ(rows.size(), 3);
@@ -299,12 +300,12 @@ TEST_F(LoanWriterTest, ARepaymentIsAParentWithPrincipalAndInterestLinesAndIsPost
     }
     EXPECT_EQ(stillDue(c.lines[0]), 0);
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM UAudit").toInt(), audits + 3);
-    EXPECT_THROW(ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now()), AppError);
+    EXPECT_THROW(LoanPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now()), AppError);
     EXPECT_EQ(count("BTransactions"), 4);
 
     // A loan naming its own account uses it for the parent and the principal.
     Db::exec(db(), "UPDATE CLoanSchedules SET Account = '6502'");
-    const qint64 second = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[1], env().UserName(), services.now());
+    const qint64 second = LoanPayments::PayLoanScheduleLine(db(), c.lines[1], env().UserName(), services.now());
     EXPECT_EQ(RowOf(db(), "SELECT Account FROM BTransactions WHERE [Number] = ?", {second})["Account"].toString(), "6502");
     EXPECT_EQ(RowOf(db(), "SELECT Account FROM BTransactions WHERE [Number] = ?", {second + 1})["Account"].toString(), "6502");
 }
@@ -315,7 +316,7 @@ TEST_F(LoanWriterTest, AFailedInterestLineWritesNothing)
     const qint64 transactions = counter("Transaction");
     Db::exec(db(), "CREATE TRIGGER failInterest BEFORE INSERT ON BTransactions WHEN NEW.Details LIKE 'Interest:%' "
                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    EXPECT_THROW(ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now()), AppError);
+    EXPECT_THROW(LoanPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now()), AppError);
     EXPECT_EQ(count("BTransactions"), 1); // the receipt alone
     EXPECT_EQ(stillDue(c.lines[0]), 888.49);
     EXPECT_EQ(counter("Transaction"), transactions);
@@ -327,7 +328,7 @@ TEST_F(LoanWriterTest, DeletingOrReversingARepaymentMakesItsLineDueAgain)
     const double total = Db::scalar(db(), "SELECT Total FROM CLoanScheduleLines WHERE LineNumber = ?", {c.lines[0]}).toDouble();
 
     // Deleted in the cashbook: the parent goes, then its related rows.
-    qint64 parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now());
+    qint64 parent = LoanPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now());
     Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {parent});
     CashbookRecord::DeleteRelated(db(), parent);
     EXPECT_NEAR(stillDue(c.lines[0]), total, 1e-9);
@@ -335,11 +336,11 @@ TEST_F(LoanWriterTest, DeletingOrReversingARepaymentMakesItsLineDueAgain)
     EXPECT_EQ(ScheduledPayments::DueLines(db(), QDate(2024, 1, 31)).size(), 1);
 
     // Reversed: the rows stay, with their reversal, and the line is due again once.
-    parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now());
+    parent = LoanPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now());
     Reversal::Reverse(db(), parent, true, env().UserName(), services.now());
     EXPECT_NEAR(stillDue(c.lines[0]), total, 1e-9);
     // Reversing one line of a repayment gives back that part alone.
-    parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now());
+    parent = LoanPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now());
     Reversal::Reverse(db(), parent + 2, true, env().UserName(), services.now());
     EXPECT_NEAR(stillDue(c.lines[0]), 100, 1e-9);
     // The other lines are untouched.
@@ -360,7 +361,7 @@ TEST_F(LoanWriterTest, LoanAndInstalmentLinesAreDueSideBySideAndPostedEachByItsO
     EXPECT_EQ(due[0].Key(), "SCHED:" + QString::number(c.lines[0]));
     EXPECT_EQ(due[1].Key(), "LOAN:" + QString::number(c.lines[0]));
     EXPECT_EQ(due[1].Desc, "Loan: Truck");
-    ScheduledPayments::PostDue(db(), due, env().UserName(), services.now());
+    ScheduledPayments::PostDue(db(), due, env().UserName(), services.now(), LoanPayments::PayLoanScheduleLine);
     EXPECT_EQ(count("BTransactions"), 1 + 1 + 3);
     EXPECT_EQ(count("CInvoicePayments"), 1);
     EXPECT_TRUE(ScheduledPayments::DueLines(db(), QDate(2024, 1, 31)).isEmpty());
@@ -371,7 +372,7 @@ TEST_F(LoanWriterTest, LoanAndInstalmentLinesAreDueSideBySideAndPostedEachByItsO
 TEST_F(LoanWriterTest, TheUpgradeTakesTheZeroReferenceOffPostedRepayments)
 {
     const LoanWriter::Created c = LoanWriter::Create(db(), truck(), env().UserName(), services.now());
-    const qint64 parent = ScheduledPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now());
+    const qint64 parent = LoanPayments::PayLoanScheduleLine(db(), c.lines[0], env().UserName(), services.now());
     EXPECT_TRUE(Db::scalar(db(), "SELECT PaymentNumber FROM BTransactions WHERE [Number] = ?", {parent}).isNull());
     // And an instalment of a scheduled payment.
     Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('RENT01', 'Harbour Rentals')");

@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 
 #include "base/AppError.h"
+#include "documents/LoanPayments.h"
 #include "documents/LoanReports.h"
 #include "documents/LoanSchedule.h"
 #include "documents/LoanStore.h"
@@ -289,9 +290,9 @@ TEST_F(LoanStoreTest, DeletingALoanTakesItsCashbookRowsAndNoOtherLoansRows)
 {
     const LoanWriter::Created a = loan("Truck"); // loan 1, lines 1 to 12
     const LoanWriter::Created b = loan("Van");   // loan 2, whose number one of Truck's lines also has
-    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[0], env().UserName(), services.now());
-    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[1], env().UserName(), services.now());
-    ScheduledPayments::PayLoanScheduleLine(db(), b.lines[0], env().UserName(), services.now());
+    LoanPayments::PayLoanScheduleLine(db(), a.lines[0], env().UserName(), services.now());
+    LoanPayments::PayLoanScheduleLine(db(), a.lines[1], env().UserName(), services.now());
+    LoanPayments::PayLoanScheduleLine(db(), b.lines[0], env().UserName(), services.now());
     ASSERT_EQ(b.loan, a.lines[1]);
     const int cashbook = count("SELECT COUNT(*) FROM BTransactions");
 
@@ -333,7 +334,7 @@ TEST_F(LoanStoreTest, DeletingALoanTakesItsCashbookRowsAndNoOtherLoansRows)
 TEST_F(LoanStoreTest, LinesNamesAndTemplates)
 {
     const LoanWriter::Created a = loan("Truck");
-    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[0], env().UserName(), services.now());
+    LoanPayments::PayLoanScheduleLine(db(), a.lines[0], env().UserName(), services.now());
     try {
         LoanStore::DeleteLine(db(), a.lines[0]);
         ADD_FAILURE();
@@ -390,7 +391,7 @@ TEST_F(LoanStoreTest, TheLoanReportListsEachLineAndTheTotals)
 TEST_F(LoanStoreTest, ALoansRemovalReadsTheCashbookByIndexWhateverItsShape)
 {
     const LoanWriter::Created a = loan("Truck");
-    ScheduledPayments::PayLoanScheduleLine(db(), a.lines[0], env().UserName(), services.now());
+    LoanPayments::PayLoanScheduleLine(db(), a.lines[0], env().UserName(), services.now());
     Db::exec(db(), "ANALYZE").finish();
     // A large cashbook of top rows alone: every row has the same ParentNumber, so a look-up by
     // parent seems to the planner to read the whole table.

@@ -6,6 +6,7 @@
 #include "documents/PurchaseOrderReports.h"
 #include "invoices/InvoiceLineRules.h"
 #include "invoices/InvoiceReports.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
 #include "platform/UserRights.h"
@@ -137,7 +138,7 @@ TEST_F(PurchaseOrderRulesTest, ANewLineIsNumberedBeforeItsChecksAndRefusedWithTh
     EXPECT_EQ(PLR::BeforeUpdate("C", rs, 99), "");
     rs.Update();
     EXPECT_EQ(Db::scalar(db(), "SELECT LineNumber || '/' || PurchaseOrderNumber FROM CPurchaseOrderLines").toString(), "2/1");
-    EXPECT_EQ(env().NextNumber("CPurchaseOrderLine"), 3);
+    EXPECT_EQ(Counters::Next(env().Connection(), "CPurchaseOrderLine"), 3);
 }
 
 TEST_F(PurchaseOrderRulesTest, RemovingAnOrderTakesItsLinesWithItInOneTransaction)

@@ -329,7 +329,7 @@ TEST_F(ScheduledPaymentsTest, PostingTheDueLinesStopsAtAFailingLineNamingItAndKe
     ASSERT_EQ(due.size(), 3);
     Db::exec(db(), "DELETE FROM CInvoiceLines WHERE LineNumber = ?", {c.lines[1]});
     try {
-        PostDue(db(), due, env().UserName(), services.now());
+        PostDue(db(), due, env().UserName(), services.now(), {});
         ADD_FAILURE() << "no failure";
     } catch (const AppError& e) {
         EXPECT_TRUE(e.description().contains("\"Sched: Rent\" due on 15/02/2024")) << e.description().toStdString();
@@ -390,7 +390,7 @@ TEST_F(ScheduledPaymentsTest, ALinePostedByAnotherUserMeanwhileIsNamedAndTheRest
     const QList<DueLine> due = DueLines(db(), QDate(2024, 6, 3));
     ASSERT_EQ(due.size(), 3);
     PayInvoiceScheduleLine(db(), c.lines[1], "other", services.now()); // the other user's run
-    const QList<DueLine> elsewhere = PostDue(db(), due, env().UserName(), services.now());
+    const QList<DueLine> elsewhere = PostDue(db(), due, env().UserName(), services.now(), {});
     ASSERT_EQ(elsewhere.size(), 1);
     EXPECT_EQ(elsewhere[0].LineNumber, c.lines[1]);
     EXPECT_EQ(PostedElsewhereText(elsewhere),

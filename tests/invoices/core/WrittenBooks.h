@@ -11,6 +11,7 @@
 #include "ledger/LedgerSheets.h"
 #include "ledger/StatementTotals.h"
 #include "ledger/TaxFormReports.h"
+#include "platform/Counters.h"
 #include "platform/Money.h"
 
 #include <QRandomGenerator>
@@ -116,7 +117,7 @@ protected:
         Db::exec(db(), QStringLiteral("UPDATE %1 SET [Date] = ? WHERE [Number] = ?").arg(InvoiceStore::InvoiceTable(letter)),
                  {vb::SqlDate(date), number});
         for (const auto& [account, price, rate] : lines) {
-            const qint64 n = env().NextNumber(InvoiceStore::LineCounter(letter));
+            const qint64 n = Counters::Next(env().Connection(), InvoiceStore::LineCounter(letter));
             const double total = std::round(price * (1 + rate) * 100.0) / 100.0;
             Db::exec(db(),
                      QStringLiteral("INSERT INTO %1 (LineNumber, InvoiceNumber, [Date], SortDate, Description, Account, "

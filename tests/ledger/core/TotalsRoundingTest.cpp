@@ -1,6 +1,7 @@
 #include "LedgerFixture.h"
 
 #include "ledger/TotalsRun.h"
+#include "platform/Money.h"
 
 #include <cmath>
 #include <cstring>
@@ -47,7 +48,7 @@ TEST_F(TotalsRoundingTest, AmountsOfEveryKindRoundAsSqlRoundsThem)
             : i % 4 == 2          ? whole / 100.0 / 1.1
                                   : whole / 100.0 + 0.1 + 0.2 - 0.3;
         double rounded = 0;
-        decidedHere += TotalsSql::roundCents(x, &rounded);
+        decidedHere += Money::CentsAsSql(x, &rounded);
         ASSERT_TRUE(sameBits(run.cents(x), sqlRound(x))) << x;
     }
     // Most are decided without the database.

@@ -14,6 +14,7 @@
 #include "ledger/FinancialStatements.h"
 #include "startup/modUpgrade.h"
 #include "invoices/InvoicePayment.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/ReportBuilder.h"
 #include "platform/Recordset.h"
@@ -114,21 +115,21 @@ protected:
         Db::exec(db(), "INSERT OR IGNORE INTO BClients ([Number], Name) VALUES ('SMITH', 'Smith')");
         qint64 invoice = 0;
         if (billed) {
-            const qint64 bill = env().NextNumber("bill");
+            const qint64 bill = Counters::Next(env().Connection(), "bill");
             Db::exec(db(), "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, Client) VALUES (?, ?, 1, 0, 'SMITH')",
                      {bill, sheet});
             Db::exec(db(), "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode, BillCode, Fee, Total, Account) "
                            "VALUES (?, ?, '23', 'PP - Account', 60, 60, '1004')",
-                     {bill, env().NextNumber("BillLine")});
+                     {bill, Counters::Next(env().Connection(), "BillLine")});
             const BillPosting::Result posted = BillPosting::Post(db(), bill, 0, kDay);
             EXPECT_TRUE(posted.Ok) << posted.Error.toStdString();
             invoice = posted.InvoiceNumber;
         } else {
-            invoice = env().NextNumber("DInvoice");
+            invoice = Counters::Next(env().Connection(), "DInvoice");
             Db::exec(db(), "INSERT INTO DInvoices ([Number], Client, [Date]) VALUES (?, 'SMITH', ?)", {invoice, vb::SqlDate(kDay)});
             Db::exec(db(), "INSERT INTO DInvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, Price, TotalDue, "
                            "StillDue, SortDate) VALUES (?, ?, ?, 'Other', '1004', 60, 60, 60, ?)",
-                     {env().NextNumber("DInvoiceLine"), invoice, vb::SqlDate(kDay), vb::SqlDate(kDay)});
+                     {Counters::Next(env().Connection(), "DInvoiceLine"), invoice, vb::SqlDate(kDay), vb::SqlDate(kDay)});
         }
         InvoicePayment::Request r;
         r.letter = "D";
@@ -277,7 +278,7 @@ TEST_F(BankingTest, CashKeptBackIsRetainedAndProposedLessNextTime)
 {
     drawer(false, "Cash", 100), drawer(false, "Cash", 50);
     // Another row of the day on the retained-cash account is not the banking's.
-    CashbookRecord::Insert(db(), {{"Number", env().NextNumber("Transaction")}, {"Date", kDay}, {"Details", "Float"},
+    CashbookRecord::Insert(db(), {{"Number", Counters::Next(env().Connection(), "Transaction")}, {"Date", kDay}, {"Details", "Float"},
                                   {"Account", "5003"}, {"Amount", -7}, {"PaymentType", "Cash"}, {"ParentNumber", 0}});
     const qint64 other = value("SELECT [Number] FROM BTransactions WHERE Details = 'Float'").toLongLong();
 
@@ -403,12 +404,12 @@ TEST_F(BankingTest, TheDaybookSplitsEachBillByWhoPaysAndHow)
     Db::exec(db(), "INSERT INTO BClients ([Number], Name) VALUES ('SMITH', 'Smith'), ('MEDI', 'Medicare'), ('DVA', 'Veterans')");
     env().SaveSetting("MedicareClient", "MEDI");
     env().SaveSetting("RepatClient", "DVA");
-    const qint64 bill = env().NextNumber("bill");
+    const qint64 bill = Counters::Next(env().Connection(), "bill");
     Db::exec(db(), "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, Client) VALUES (?, ?, 1, 0, 'SMITH')",
              {bill, sheet});
     Db::exec(db(), "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode, BillCode, Fee, Medicare, Gap, Repat, Total, Account) "
                    "VALUES (?, ?, '23', 'pp - gap', 45, 30, 15, 0, 45, '1004'), (?, ?, '36', 'BB - Repat', 20, 0, 0, 20, 20, '1004')",
-             {bill, env().NextNumber("BillLine"), bill, env().NextNumber("BillLine")});
+             {bill, Counters::Next(env().Connection(), "BillLine"), bill, Counters::Next(env().Connection(), "BillLine")});
     const BillPosting::Result posted = BillPosting::Post(db(), bill, 0, kDay);
     ASSERT_TRUE(posted.Ok) << posted.Error.toStdString();
     InvoicePayment::Request pay;
@@ -588,8 +589,8 @@ TEST_F(BankingTest, TheUpgradeRecordsEarlierBankedDaysAsTheMoneyMoved)
     Db::exec(db(), "UPDATE BTransactions SET AmountMultiplier = -1 WHERE Details = 'Cash Funds Banked'");
     Db::exec(db(), "UPDATE BTransactions SET Amount = (SELECT SUM(c.Amount) FROM BTransactions AS c WHERE c.ParentNumber = "
                    "BTransactions.[Number]) WHERE ReferenceCode = 'BANK'");
-    const qint64 empty = env().NextNumber("Transaction"), payout = env().NextNumber("Transaction"),
-                 kept = env().NextNumber("Transaction");
+    const qint64 empty = Counters::Next(env().Connection(), "Transaction"), payout = Counters::Next(env().Connection(), "Transaction"),
+                 kept = Counters::Next(env().Connection(), "Transaction");
     for (const auto& [number, amount] : {std::pair{empty, 0.0}, std::pair{payout, 3.19}})
         CashbookRecord::Insert(db(), {{"Number", number}, {"ParentNumber", 0}, {"Date", kDay.addDays(-1)}, {"Details", "Bank"},
                                       {"Account", "1000 - 1999"}, {"Amount", amount}, {"HasChildren", 1},

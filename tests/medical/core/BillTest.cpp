@@ -9,6 +9,7 @@
 #include "invoices/InvoiceReports.h"
 #include "medical/MedicalReports.h"
 #include "medical/Timesheets.h"
+#include "platform/Counters.h"
 #include "platform/ReportBuilder.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
@@ -102,7 +103,7 @@ protected:
     }
     qint64 newBill(const QString& client = "SMITH")
     {
-        const qint64 n = env().NextNumber("bill");
+        const qint64 n = Counters::Next(env().Connection(), "bill");
         Db::exec(db(), "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, Client) VALUES (?, 1, 1, 0, ?)",
                  {n, client});
         return n;
@@ -113,7 +114,7 @@ protected:
         l.BillCode = code;
         l.Fee = fee, l.Medicare = medicare, l.Gap = gap, l.Repat = repat;
         BillRules::SetBillLineTotal(l, code);
-        const qint64 n = env().NextNumber("BillLine");
+        const qint64 n = Counters::Next(env().Connection(), "BillLine");
         Db::exec(db(),
                  "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode, Description, BillCode, Fee, Medicare, Gap, Repat, "
                  "Total, Account) VALUES (?, ?, '23', 'Consultation', ?, ?, ?, ?, ?, ?, '1110')",

@@ -3,6 +3,7 @@
 
 #include "medical/BillPosting.h"
 #include "medical/BillRules.h"
+#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/OwnConnection.h"
 
@@ -72,7 +73,7 @@ TEST_F(BillTwoProcessesTest, TwoUsersPostingTheSameBillsBillEachOnce)
                 Db::exec(db(),
                          "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode, Description, BillCode, Fee, Medicare, "
                          "Gap, Repat, Total, Account) VALUES (?, ?, '23', 'Consultation', ?, 80, 60, 20, 0, ?, '1110')",
-                         {bill, env().NextNumber("BillLine"), code, l.Total});
+                         {bill, Counters::Next(env().Connection(), "BillLine"), code, l.Total});
             }
         }
         tx.commit();

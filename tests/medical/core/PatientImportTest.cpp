@@ -2,8 +2,8 @@
 
 #include "medical/modMD.h"
 #include "platform/Db.h"
-#include "startup/ILog.h"
-#include "startup/IProgress.h"
+#include "platform/ILog.h"
+#include "platform/IProgress.h"
 
 #include <QFile>
 #include <QRandomGenerator>

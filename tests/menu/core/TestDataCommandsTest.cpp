@@ -2,7 +2,7 @@
 
 #include "DataFileFixture.h"
 #include "platform/Db.h"
-#include "startup/IProgress.h"
+#include "platform/IProgress.h"
 
 #include <gtest/gtest.h>
 

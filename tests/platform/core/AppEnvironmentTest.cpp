@@ -118,24 +118,24 @@ TEST_F(AppEnvironmentTest, MissingOrForeignFilesAreRefusedAndUntouched)
 
 TEST_F(AppEnvironmentTest, CountersIgnoreCaseAndNeverRepeat)
 {
-    const qint64 a = env().NextNumber("Transaction");
-    const qint64 b = env().NextNumber("transaction");
-    const qint64 c = env().NextNumber("TRANSACTION");
+    const qint64 a = Counters::Next(env().Connection(), "Transaction");
+    const qint64 b = Counters::Next(env().Connection(), "transaction");
+    const qint64 c = Counters::Next(env().Connection(), "TRANSACTION");
     EXPECT_EQ(b, a + 1);
     EXPECT_EQ(c, a + 2);
-    EXPECT_EQ(env().NextNumber(kNasty), 1);
-    EXPECT_EQ(env().NextNumber(kNasty), 2);
+    EXPECT_EQ(Counters::Next(env().Connection(), kNasty), 1);
+    EXPECT_EQ(Counters::Next(env().Connection(), kNasty), 2);
     EXPECT_TRUE(Db::tableExists(db(), "UUsers"));
 
     // Inside the caller's transaction the counter rolls back with it.
     {
         Transaction tx(db());
-        const qint64 first = env().NextNumber("Period");
-        EXPECT_EQ(env().NextNumber("Period"), first + 1);
+        const qint64 first = Counters::Next(env().Connection(), "Period");
+        EXPECT_EQ(Counters::Next(env().Connection(), "Period"), first + 1);
         tx.rollback();
     }
-    const qint64 p = env().NextNumber("Period");
-    EXPECT_EQ(env().NextNumber("period"), p + 1);
+    const qint64 p = Counters::Next(env().Connection(), "Period");
+    EXPECT_EQ(Counters::Next(env().Connection(), "period"), p + 1);
 }
 
 // Statements kept prepared give each run its own values and rows, counters included, inside and
@@ -161,8 +161,8 @@ TEST_F(AppEnvironmentTest, KeptStatementsRunAgainWithNewValues)
             Db::exec(db(), add, {"b", 2.0});
             EXPECT_THROW(Db::exec(db(), add, {"a", 3.0}), DbError); // the name is taken
             Db::exec(db(), add, {"c", 3.0});
-            const qint64 first = env().NextNumber("Kept");
-            EXPECT_EQ(env().NextNumber("Kept"), first + 1);
+            const qint64 first = Counters::Next(env().Connection(), "Kept");
+            EXPECT_EQ(Counters::Next(env().Connection(), "Kept"), first + 1);
             tx.commit();
         }
         EXPECT_EQ(names(2), QStringList({"b", "c"}));
@@ -280,7 +280,7 @@ TEST(AppEnvironmentChild, TakeNumbers)
     QStringList numbers;
     for (int i = 0; numbers.size() < 1000; ++i) {
         if (!blocks) {
-            numbers << QString::number(env().NextNumber("audit"));
+            numbers << QString::number(Counters::Next(env().Connection(), "audit"));
             continue;
         }
         const qint64 count = 1 + i % 7;

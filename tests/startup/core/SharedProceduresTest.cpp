@@ -2,7 +2,7 @@
 #include "cashbook/CashbookRecord.h"
 #include "platform/Db.h"
 #include "platform/OwnConnection.h"
-#include "startup/modCommon.h"
+#include "platform/modCommon.h"
 #include "startup/modFunctions.h"
 #include "startup/modUpgrade.h"
 
@@ -28,21 +28,6 @@ TEST(SharedText, CollapseWhitespace)
 }
 
 using SharedRecords = DataFileFixture;
-
-TEST_F(SharedRecords, IsAccountWithin)
-{
-    Db::exec(db(), "DELETE FROM BAccounts");
-    const QList<QPair<QString, QString>> tree = {
-        {"1", "0"}, {"1-1", "1"}, {"1-1'1", "1-1"}, {"2", "0"}, {"X", "Y"}, {"Y", "X"}};
-    for (const auto& a : tree)
-        Db::exec(db(), "INSERT INTO BAccounts (Account, ParentAccount) VALUES (?, ?)", {a.first, a.second});
-    struct Case { const char* ancestor; const char* account; bool within; };
-    const Case cases[] = {
-        {"1", "1", true},      {"1", "1-1'1", true}, {"1-1", "1-1'1", true}, {"2", "1-1'1", false},
-        {"1-1'1", "1", false}, {"9", "9", false},    {"0", "1", true},      {"Z", "X", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(IsAccountWithin(c.ancestor, c.account), c.within) << c.ancestor << " " << c.account;
-}
 
 TEST_F(SharedRecords, DeleteOrphanRecordsOneLevelPerRun)
 {
