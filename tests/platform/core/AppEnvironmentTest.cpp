@@ -204,7 +204,7 @@ TEST_F(AppEnvironmentTest, RelaxedCommitsLastTillTheGuardEnds)
     {
         RelaxedSync relaxed(db());
         EXPECT_EQ(level(), 1);
-        env().NextNumber("Relaxed");
+        Counters::Next(db(), "Relaxed");
         relaxed.durable();
         EXPECT_EQ(level(), own);
     }
@@ -215,7 +215,7 @@ TEST_F(AppEnvironmentTest, RelaxedCommitsLastTillTheGuardEnds)
     EXPECT_EQ(level(), own);
     {
         Transaction tx(db());
-        env().NextNumber("Relaxed");
+        Counters::Next(db(), "Relaxed");
         RelaxedSync inside(db());
         EXPECT_EQ(level(), own);
         tx.commit();
@@ -226,7 +226,7 @@ TEST_F(AppEnvironmentTest, RelaxedCommitsLastTillTheGuardEnds)
 // a reservation rolled back forgotten, and the rest given back when no one took a number after it.
 TEST_F(AppEnvironmentTest, ABlockOfNumbersIsTheLoopsAndItsRestGoesBack)
 {
-    const qint64 start = env().NextNumber("Block") + 1;
+    const qint64 start = Counters::Next(db(), "Block") + 1;
     Counters::Block block("Block");
     {
         Transaction tx(db());
@@ -235,7 +235,7 @@ TEST_F(AppEnvironmentTest, ABlockOfNumbersIsTheLoopsAndItsRestGoesBack)
         tx.commit();
         block.committed();
     }
-    EXPECT_EQ(env().NextNumber("block"), start + 5); // another user's number comes after the block
+    EXPECT_EQ(Counters::Next(db(), "block"), start + 5); // another user's number comes after the block
     {
         Transaction tx(db());
         EXPECT_EQ(block.next(db(), 99), start + 1);
@@ -246,7 +246,7 @@ TEST_F(AppEnvironmentTest, ABlockOfNumbersIsTheLoopsAndItsRestGoesBack)
         block.committed();
     }
     block.finish(db()); // a number was taken after the block: nothing goes back
-    EXPECT_EQ(env().NextNumber("Block"), start + 6);
+    EXPECT_EQ(Counters::Next(db(), "Block"), start + 6);
 
     Counters::Block second("Block");
     {
@@ -262,7 +262,7 @@ TEST_F(AppEnvironmentTest, ABlockOfNumbersIsTheLoopsAndItsRestGoesBack)
         second.finish(db());
         tx.commit();
     }
-    EXPECT_EQ(env().NextNumber("Block"), start + 8);
+    EXPECT_EQ(Counters::Next(db(), "Block"), start + 8);
 }
 
 // Runs in a second process: takes numbers from one counter and writes them to a file, one at a
