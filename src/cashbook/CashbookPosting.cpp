@@ -118,6 +118,103 @@ qint64 CashbookPosting::Add(const CashbookRow& row, const std::optional<AuditWri
     return r.Number;
 }
 
+bool CashbookPosting::Amend(qint64 number, const CashbookChange& change, const std::optional<AuditWriter::Entry>& audit)
+{
+    QSqlQuery q = Db::exec(m_db, QStringLiteral("SELECT Account, Amount, Payment FROM BTransactions WHERE [Number] = ?"), {number});
+    if (!q.next()) return false;
+    const QVariant account = q.value(0);
+    const double before = q.value(1).toDouble();
+    const bool payment = change.Payment.value_or(q.value(2).toInt() != 0);
+    q.finish();
+    QStringList sets;
+    QVariantList values;
+    const auto set = [&](const char* column, const QVariant& value) {
+        sets << QStringLiteral("[%1] = ?").arg(QLatin1String(column));
+        values << value;
+    };
+    if (change.ParentNumber) set("ParentNumber", *change.ParentNumber);
+    if (change.Amount) set("Amount", *change.Amount);
+    if (change.AmountMultiplier) set("AmountMultiplier", *change.AmountMultiplier);
+    if (change.Payment) set("Payment", *change.Payment ? 1 : 0);
+    if (change.HasChildren) set("HasChildren", *change.HasChildren ? 1 : 0);
+    if (change.ReferenceCode) set("ReferenceCode", text(*change.ReferenceCode));
+    if (change.ReferenceNumber) set("ReferenceNumber", *change.ReferenceNumber);
+    if (change.BankedDate) set("BankedDate", change.BankedDate->isValid() ? QVariant(vb::SqlDate(*change.BankedDate)) : QVariant());
+    if (change.BankedCashDraw) set("BankedCashDraw", *change.BankedCashDraw ? 1 : 0);
+    if (!sets.isEmpty())
+        Db::exec(m_db, QStringLiteral("UPDATE BTransactions SET %1 WHERE [Number] = ?").arg(sets.join(QStringLiteral(", "))),
+                 values << number);
+    AuditWriter::Entry e = audit.value_or(AuditWriter::Entry{QString::fromLatin1(AuditWriter::Modified), account,
+                                                             change.Amount.value_or(before) - before,
+                                                             AuditWriter::CashbookArea(payment), number, {}, 0});
+    if (e.record == 0) e.record = number;
+    Audit(e);
+    return true;
+}
+
+namespace {
+
+struct Doomed {
+    qint64 number;
+    QVariant account;
+    double amount;
+    bool payment;
+};
+
+// Writes each row's "deleted" audit row (the given entry for the row numbered `own`), then deletes
+// the rows the statement names.
+int removeAudited(CashbookPosting& posting, const QList<Doomed>& rows, const QString& remove, const QVariantList& values,
+                  qint64 own, const std::optional<AuditWriter::Entry>& audit)
+{
+    if (rows.isEmpty()) return 0;
+    Db::exec(posting.db(), remove, values);
+    for (const Doomed& d : rows) {
+        AuditWriter::Entry e = d.number == own && audit
+                                   ? *audit
+                                   : AuditWriter::Entry{QString::fromLatin1(AuditWriter::Deleted), d.account, -d.amount,
+                                                        AuditWriter::CashbookArea(d.payment), d.number, {}, 0};
+        if (e.record == 0) e.record = d.number;
+        posting.Audit(e);
+    }
+    return int(rows.size());
+}
+
+QList<Doomed> doomed(QSqlDatabase db, const QString& select, const QVariantList& values)
+{
+    QList<Doomed> out;
+    QSqlQuery q = Db::exec(db, select, values);
+    while (q.next()) out << Doomed{q.value(0).toLongLong(), q.value(1), q.value(2).toDouble(), q.value(3).toInt() != 0};
+    return out;
+}
+
+const QString kOrphans = QStringLiteral(
+    "ParentNumber IN (SELECT c.ParentNumber FROM BParentChecks AS c "
+    "WHERE NOT EXISTS (SELECT 1 FROM BTransactions AS p WHERE p.[Number] = c.ParentNumber))");
+
+} // namespace
+
+int CashbookPosting::Remove(qint64 number, const std::optional<AuditWriter::Entry>& audit)
+{
+    if (number == 0) return 0;
+    const QString walk = CashbookRecord::SubtreeWalk();
+    // The walk starts from the number given: only a row that is there counts.
+    const QString rows = QStringLiteral("SELECT t.[Number], t.Account, t.Amount, t.Payment FROM BTransactions AS t "
+                                        "WHERE t.[Number] IN (SELECT n FROM doomed)");
+    return removeAudited(*this, doomed(m_db, walk + rows, {number}),
+                         walk + QStringLiteral("DELETE FROM BTransactions WHERE [Number] IN (SELECT n FROM doomed)"), {number},
+                         number, audit);
+}
+
+QString CashbookPosting::OrphanLinesRemoval() { return QStringLiteral("DELETE FROM BTransactions WHERE ") + kOrphans; }
+
+int CashbookPosting::RemoveOrphanLines()
+{
+    return removeAudited(*this,
+                         doomed(m_db, QStringLiteral("SELECT [Number], Account, Amount, Payment FROM BTransactions WHERE ") + kOrphans,
+                                {}),
+                         OrphanLinesRemoval(), {}, 0, std::nullopt);
+}
+
 void CashbookPosting::Audit(const AuditWriter::Entry& entry) { AuditWriter::Write(m_db, entry, m_user, m_now); }
 
 void CashbookPosting::Commit()
