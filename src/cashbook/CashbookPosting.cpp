@@ -1,6 +1,7 @@
 #include "cashbook/CashbookPosting.h"
 
 #include "cashbook/CashbookRecord.h"
+#include "ledger/AccountAmount.h"
 #include "platform/Counters.h"
 #include "platform/Vb.h"
 
@@ -95,6 +96,16 @@ void DropDefaults(QSqlDatabase db, QVariantMap& fields)
     }
 }
 
+// Gives an entry of an account the account's total as read once per account into totals.
+void withTotal(QHash<QString, double>& totals, QSqlDatabase db, const QDate& day, AuditWriter::Entry& e)
+{
+    if (e.newTotal || vb::IsNull(e.account)) return;
+    const QString key = e.account.toString();
+    auto found = totals.constFind(key);
+    if (found == totals.constEnd()) found = totals.insert(key, GetAccountTotal(db, key, day));
+    e.newTotal = *found;
+}
+
 } // namespace
 
 CashbookPosting::CashbookPosting(QSqlDatabase db, const QString& user, const QDateTime& now, Savepoints savepoints)
@@ -105,6 +116,7 @@ CashbookPosting::CashbookPosting(QSqlDatabase db, const QString& user, const QDa
 
 qint64 CashbookPosting::Add(const CashbookRow& row, const std::optional<AuditWriter::Entry>& audit)
 {
+    m_totals.clear();
     CashbookRow r = row;
     if (r.Number == 0) r.Number = Counters::Next(m_db, QStringLiteral("Transaction"));
     QVariantMap fields = Fields(r);
@@ -141,6 +153,10 @@ bool CashbookPosting::Amend(qint64 number, const CashbookChange& change, const s
     if (change.ReferenceNumber) set("ReferenceNumber", *change.ReferenceNumber);
     if (change.BankedDate) set("BankedDate", change.BankedDate->isValid() ? QVariant(vb::SqlDate(*change.BankedDate)) : QVariant());
     if (change.BankedCashDraw) set("BankedCashDraw", *change.BankedCashDraw ? 1 : 0);
+    // Only the amount and the parent mark move an account's total (Account, Date and Accrued are
+    // not amended here): a run of other amendments reads each account's total once.
+    const bool movesTotals = change.Amount || change.HasChildren;
+    if (movesTotals) m_totals.clear();
     if (!sets.isEmpty())
         Db::exec(m_db, QStringLiteral("UPDATE BTransactions SET %1 WHERE [Number] = ?").arg(sets.join(QStringLiteral(", "))),
                  values << number);
@@ -148,6 +164,7 @@ bool CashbookPosting::Amend(qint64 number, const CashbookChange& change, const s
                                                              change.Amount.value_or(before) - before,
                                                              AuditWriter::CashbookArea(payment), number, {}, 0});
     if (e.record == 0) e.record = number;
+    if (!movesTotals) withTotal(m_totals, m_db, m_now.date(), e);
     Audit(e);
     return true;
 }
@@ -168,12 +185,15 @@ int removeAudited(CashbookPosting& posting, const QList<Doomed>& rows, const QSt
 {
     if (rows.isEmpty()) return 0;
     Db::exec(posting.db(), remove, values);
+    // Every row is gone before the first audit row: each account's total is read once.
+    QHash<QString, double> totals;
     for (const Doomed& d : rows) {
         AuditWriter::Entry e = d.number == own && audit
                                    ? *audit
                                    : AuditWriter::Entry{QString::fromLatin1(AuditWriter::Deleted), d.account, -d.amount,
                                                         AuditWriter::CashbookArea(d.payment), d.number, {}, 0};
         if (e.record == 0) e.record = d.number;
+        withTotal(totals, posting.db(), posting.now().date(), e);
         posting.Audit(e);
     }
     return int(rows.size());
@@ -195,6 +215,7 @@ const QString kOrphans = QStringLiteral(
 
 int CashbookPosting::Remove(qint64 number, const std::optional<AuditWriter::Entry>& audit)
 {
+    m_totals.clear();
     if (number == 0) return 0;
     const QString walk = CashbookRecord::SubtreeWalk();
     // The walk starts from the number given: only a row that is there counts.
@@ -209,6 +230,7 @@ QString CashbookPosting::OrphanLinesRemoval() { return QStringLiteral("DELETE FR
 
 int CashbookPosting::RemoveOrphanLines()
 {
+    m_totals.clear();
     return removeAudited(*this,
                          doomed(m_db, QStringLiteral("SELECT [Number], Account, Amount, Payment FROM BTransactions WHERE ") + kOrphans,
                                 {}),

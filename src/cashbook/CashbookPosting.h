@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -121,4 +122,7 @@ private:
     QDateTime m_now;
     Transaction m_tx;                 // declared before the savepoint: undone after it
     std::optional<Savepoint> m_inner; // when the caller's transaction is already open
+    // Per account, its total as the audit rows report it, while the posting has written nothing
+    // that moves an account's total since it was read (amendments of other fields leave it).
+    QHash<QString, double> m_totals;
 };
