@@ -178,14 +178,11 @@ struct Doomed {
     bool payment;
 };
 
-// Writes each row's "deleted" audit row (the given entry for the row numbered `own`), then deletes
-// the rows the statement names.
-int removeAudited(CashbookPosting& posting, const QList<Doomed>& rows, const QString& remove, const QVariantList& values,
-                  qint64 own, const std::optional<AuditWriter::Entry>& audit)
+// Writes each removed row's "deleted" audit row (the given entry for the row numbered `own`). The
+// rows are all gone before the first audit row: each account's total is read once.
+void auditRemoved(CashbookPosting& posting, const QList<Doomed>& rows, qint64 own,
+                  const std::optional<AuditWriter::Entry>& audit)
 {
-    if (rows.isEmpty()) return 0;
-    Db::exec(posting.db(), remove, values);
-    // Every row is gone before the first audit row: each account's total is read once.
     QHash<QString, double> totals;
     for (const Doomed& d : rows) {
         AuditWriter::Entry e = d.number == own && audit
@@ -196,7 +193,6 @@ int removeAudited(CashbookPosting& posting, const QList<Doomed>& rows, const QSt
         withTotal(totals, posting.db(), posting.now().date(), e);
         posting.Audit(e);
     }
-    return int(rows.size());
 }
 
 QList<Doomed> doomed(QSqlDatabase db, const QString& select, const QVariantList& values)
@@ -205,6 +201,21 @@ QList<Doomed> doomed(QSqlDatabase db, const QString& select, const QVariantList&
     QSqlQuery q = Db::exec(db, select, values);
     while (q.next()) out << Doomed{q.value(0).toLongLong(), q.value(1), q.value(2).toDouble(), q.value(3).toInt() != 0};
     return out;
+}
+
+// Deletes the row and the rows beneath it; answers what they were.
+QList<Doomed> removeTree(QSqlDatabase db, qint64 number)
+{
+    if (number == 0) return {};
+    const QString walk = CashbookRecord::SubtreeWalk();
+    // The walk starts from the number given: only a row that is there counts.
+    const QList<Doomed> rows = doomed(db,
+                                      walk + QStringLiteral("SELECT t.[Number], t.Account, t.Amount, t.Payment FROM BTransactions AS t "
+                                                            "WHERE t.[Number] IN (SELECT n FROM doomed)"),
+                                      {number});
+    if (!rows.isEmpty())
+        Db::exec(db, walk + QStringLiteral("DELETE FROM BTransactions WHERE [Number] IN (SELECT n FROM doomed)"), {number});
+    return rows;
 }
 
 const QString kOrphans = QStringLiteral(
@@ -216,14 +227,18 @@ const QString kOrphans = QStringLiteral(
 int CashbookPosting::Remove(qint64 number, const std::optional<AuditWriter::Entry>& audit)
 {
     m_totals.clear();
-    if (number == 0) return 0;
-    const QString walk = CashbookRecord::SubtreeWalk();
-    // The walk starts from the number given: only a row that is there counts.
-    const QString rows = QStringLiteral("SELECT t.[Number], t.Account, t.Amount, t.Payment FROM BTransactions AS t "
-                                        "WHERE t.[Number] IN (SELECT n FROM doomed)");
-    return removeAudited(*this, doomed(m_db, walk + rows, {number}),
-                         walk + QStringLiteral("DELETE FROM BTransactions WHERE [Number] IN (SELECT n FROM doomed)"), {number},
-                         number, audit);
+    const QList<Doomed> rows = removeTree(m_db, number);
+    auditRemoved(*this, rows, number, audit);
+    return int(rows.size());
+}
+
+int CashbookPosting::Remove(const QList<qint64>& numbers)
+{
+    m_totals.clear();
+    QList<Doomed> rows;
+    for (const qint64 number : numbers) rows << removeTree(m_db, number);
+    auditRemoved(*this, rows, 0, std::nullopt);
+    return int(rows.size());
 }
 
 QString CashbookPosting::OrphanLinesRemoval() { return QStringLiteral("DELETE FROM BTransactions WHERE ") + kOrphans; }
@@ -231,10 +246,12 @@ QString CashbookPosting::OrphanLinesRemoval() { return QStringLiteral("DELETE FR
 int CashbookPosting::RemoveOrphanLines()
 {
     m_totals.clear();
-    return removeAudited(*this,
-                         doomed(m_db, QStringLiteral("SELECT [Number], Account, Amount, Payment FROM BTransactions WHERE ") + kOrphans,
-                                {}),
-                         OrphanLinesRemoval(), {}, 0, std::nullopt);
+    const QList<Doomed> rows =
+        doomed(m_db, QStringLiteral("SELECT [Number], Account, Amount, Payment FROM BTransactions WHERE ") + kOrphans, {});
+    if (rows.isEmpty()) return 0;
+    Db::exec(m_db, OrphanLinesRemoval());
+    auditRemoved(*this, rows, 0, std::nullopt);
+    return int(rows.size());
 }
 
 void CashbookPosting::Audit(const AuditWriter::Entry& entry) { AuditWriter::Write(m_db, entry, m_user, m_now); }

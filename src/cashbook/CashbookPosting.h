@@ -96,6 +96,9 @@ public:
     // the row itself when there is one). Invoice payment records and loan lines are not touched.
     // Answers how many rows went (0 when there was no such row).
     int Remove(qint64 number, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
+    // Removes each of the rows with the rows beneath it, as Remove does, all before their audit
+    // rows; answers how many rows went.
+    int Remove(const QList<qint64>& numbers);
     // Removes, each with its audit row, the lines whose parent row is gone among the parent numbers
     // the cashbook's triggers noted (BParentChecks); answers how many went. Only one level goes
     // per call: a line of a line removed here stays until the next.

@@ -279,13 +279,13 @@ void RemoveLoan(QSqlDatabase db, qint64 loan, const QString& user, const QDateTi
 {
     Transaction tx(db);
     const QStringList statements = RemovalStatements();
-    CashbookPosting posting(db, user, now);
+    QList<qint64> numbers;
     for (const QString& rows : statements.mid(0, 2)) {
-        QList<qint64> numbers;
         QSqlQuery q = Db::exec(db, rows, {loan});
         while (q.next()) numbers << q.value(0).toLongLong();
-        for (const qint64 n : numbers) posting.Remove(n);
     }
+    CashbookPosting posting(db, user, now);
+    posting.Remove(numbers);
     posting.Commit();
     for (const QString& sql : statements.mid(2)) Db::exec(db, sql, {loan});
     tx.commit();
