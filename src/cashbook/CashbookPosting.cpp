@@ -1,6 +1,7 @@
 #include "cashbook/CashbookPosting.h"
 
 #include "cashbook/CashbookRecord.h"
+#include "ledger/AccountAmount.h"
 #include "platform/Counters.h"
 #include "platform/Vb.h"
 
@@ -95,6 +96,16 @@ void DropDefaults(QSqlDatabase db, QVariantMap& fields)
     }
 }
 
+// Gives an entry of an account the account's total as read once per account into totals.
+void withTotal(QHash<QString, double>& totals, QSqlDatabase db, const QDate& day, AuditWriter::Entry& e)
+{
+    if (e.newTotal || vb::IsNull(e.account)) return;
+    const QString key = e.account.toString();
+    auto found = totals.constFind(key);
+    if (found == totals.constEnd()) found = totals.insert(key, GetAccountTotal(db, key, day));
+    e.newTotal = *found;
+}
+
 } // namespace
 
 CashbookPosting::CashbookPosting(QSqlDatabase db, const QString& user, const QDateTime& now, Savepoints savepoints)
@@ -105,6 +116,7 @@ CashbookPosting::CashbookPosting(QSqlDatabase db, const QString& user, const QDa
 
 qint64 CashbookPosting::Add(const CashbookRow& row, const std::optional<AuditWriter::Entry>& audit)
 {
+    m_totals.clear();
     CashbookRow r = row;
     if (r.Number == 0) r.Number = Counters::Next(m_db, QStringLiteral("Transaction"));
     QVariantMap fields = Fields(r);
@@ -116,6 +128,130 @@ qint64 CashbookPosting::Add(const CashbookRow& row, const std::optional<AuditWri
         Audit(e);
     }
     return r.Number;
+}
+
+bool CashbookPosting::Amend(qint64 number, const CashbookChange& change, const std::optional<AuditWriter::Entry>& audit)
+{
+    QSqlQuery q = Db::exec(m_db, QStringLiteral("SELECT Account, Amount, Payment FROM BTransactions WHERE [Number] = ?"), {number});
+    if (!q.next()) return false;
+    const QVariant account = q.value(0);
+    const double before = q.value(1).toDouble();
+    const bool payment = change.Payment.value_or(q.value(2).toInt() != 0);
+    q.finish();
+    QStringList sets;
+    QVariantList values;
+    const auto set = [&](const char* column, const QVariant& value) {
+        sets << QStringLiteral("[%1] = ?").arg(QLatin1String(column));
+        values << value;
+    };
+    if (change.ParentNumber) set("ParentNumber", *change.ParentNumber);
+    if (change.Amount) set("Amount", *change.Amount);
+    if (change.AmountMultiplier) set("AmountMultiplier", *change.AmountMultiplier);
+    if (change.Payment) set("Payment", *change.Payment ? 1 : 0);
+    if (change.HasChildren) set("HasChildren", *change.HasChildren ? 1 : 0);
+    if (change.ReferenceCode) set("ReferenceCode", text(*change.ReferenceCode));
+    if (change.ReferenceNumber) set("ReferenceNumber", *change.ReferenceNumber);
+    if (change.BankedDate) set("BankedDate", change.BankedDate->isValid() ? QVariant(vb::SqlDate(*change.BankedDate)) : QVariant());
+    if (change.BankedCashDraw) set("BankedCashDraw", *change.BankedCashDraw ? 1 : 0);
+    // Only the amount and the parent mark move an account's total (Account, Date and Accrued are
+    // not amended here): a run of other amendments reads each account's total once.
+    const bool movesTotals = change.Amount || change.HasChildren;
+    if (movesTotals) m_totals.clear();
+    if (!sets.isEmpty())
+        Db::exec(m_db, QStringLiteral("UPDATE BTransactions SET %1 WHERE [Number] = ?").arg(sets.join(QStringLiteral(", "))),
+                 values << number);
+    AuditWriter::Entry e = audit.value_or(AuditWriter::Entry{QString::fromLatin1(AuditWriter::Modified), account,
+                                                             change.Amount.value_or(before) - before,
+                                                             AuditWriter::CashbookArea(payment), number, {}, 0});
+    if (e.record == 0) e.record = number;
+    if (!movesTotals) withTotal(m_totals, m_db, m_now.date(), e);
+    Audit(e);
+    return true;
+}
+
+namespace {
+
+struct Doomed {
+    qint64 number;
+    QVariant account;
+    double amount;
+    bool payment;
+};
+
+// Writes each removed row's "deleted" audit row (the given entry for the row numbered `own`). The
+// rows are all gone before the first audit row: each account's total is read once.
+void auditRemoved(CashbookPosting& posting, const QList<Doomed>& rows, qint64 own,
+                  const std::optional<AuditWriter::Entry>& audit)
+{
+    QHash<QString, double> totals;
+    for (const Doomed& d : rows) {
+        AuditWriter::Entry e = d.number == own && audit
+                                   ? *audit
+                                   : AuditWriter::Entry{QString::fromLatin1(AuditWriter::Deleted), d.account, -d.amount,
+                                                        AuditWriter::CashbookArea(d.payment), d.number, {}, 0};
+        if (e.record == 0) e.record = d.number;
+        withTotal(totals, posting.db(), posting.now().date(), e);
+        posting.Audit(e);
+    }
+}
+
+QList<Doomed> doomed(QSqlDatabase db, const QString& select, const QVariantList& values)
+{
+    QList<Doomed> out;
+    QSqlQuery q = Db::exec(db, select, values);
+    while (q.next()) out << Doomed{q.value(0).toLongLong(), q.value(1), q.value(2).toDouble(), q.value(3).toInt() != 0};
+    return out;
+}
+
+// Deletes the row and the rows beneath it; answers what they were.
+QList<Doomed> removeTree(QSqlDatabase db, qint64 number)
+{
+    if (number == 0) return {};
+    const QString walk = CashbookRecord::SubtreeWalk();
+    // The walk starts from the number given: only a row that is there counts.
+    const QList<Doomed> rows = doomed(db,
+                                      walk + QStringLiteral("SELECT t.[Number], t.Account, t.Amount, t.Payment FROM BTransactions AS t "
+                                                            "WHERE t.[Number] IN (SELECT n FROM doomed)"),
+                                      {number});
+    if (!rows.isEmpty())
+        Db::exec(db, walk + QStringLiteral("DELETE FROM BTransactions WHERE [Number] IN (SELECT n FROM doomed)"), {number});
+    return rows;
+}
+
+const QString kOrphans = QStringLiteral(
+    "ParentNumber IN (SELECT c.ParentNumber FROM BParentChecks AS c "
+    "WHERE NOT EXISTS (SELECT 1 FROM BTransactions AS p WHERE p.[Number] = c.ParentNumber))");
+
+} // namespace
+
+int CashbookPosting::Remove(qint64 number, const std::optional<AuditWriter::Entry>& audit)
+{
+    m_totals.clear();
+    const QList<Doomed> rows = removeTree(m_db, number);
+    auditRemoved(*this, rows, number, audit);
+    return int(rows.size());
+}
+
+int CashbookPosting::Remove(const QList<qint64>& numbers)
+{
+    m_totals.clear();
+    QList<Doomed> rows;
+    for (const qint64 number : numbers) rows << removeTree(m_db, number);
+    auditRemoved(*this, rows, 0, std::nullopt);
+    return int(rows.size());
+}
+
+QString CashbookPosting::OrphanLinesRemoval() { return QStringLiteral("DELETE FROM BTransactions WHERE ") + kOrphans; }
+
+int CashbookPosting::RemoveOrphanLines()
+{
+    m_totals.clear();
+    const QList<Doomed> rows =
+        doomed(m_db, QStringLiteral("SELECT [Number], Account, Amount, Payment FROM BTransactions WHERE ") + kOrphans, {});
+    if (rows.isEmpty()) return 0;
+    Db::exec(m_db, OrphanLinesRemoval());
+    auditRemoved(*this, rows, 0, std::nullopt);
+    return int(rows.size());
 }
 
 void CashbookPosting::Audit(const AuditWriter::Entry& entry) { AuditWriter::Write(m_db, entry, m_user, m_now); }

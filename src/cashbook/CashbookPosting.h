@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -48,6 +49,19 @@ struct CashbookRow {
     QDate BankedDate;
 };
 
+// What an amendment changes in a posted row: a field left empty keeps its value.
+struct CashbookChange {
+    std::optional<qint64> ParentNumber;
+    std::optional<double> Amount;
+    std::optional<int> AmountMultiplier;
+    std::optional<bool> Payment;
+    std::optional<bool> HasChildren;
+    std::optional<QString> ReferenceCode;   // a null text stores Null
+    std::optional<qint64> ReferenceNumber;
+    std::optional<QDate> BankedDate;        // an invalid date stores Null
+    std::optional<bool> BankedCashDraw;
+};
+
 // The one way to post to the cashbook. A posting writes its rows and their audit rows on the
 // given connection in one transaction: its own when the connection has none, otherwise a
 // savepoint inside the caller's, so a failure undoes the posting's own work and the caller decides
@@ -73,6 +87,24 @@ public:
     // Writes the row (numbered when its Number is 0) and then its audit row; answers its number.
     // Raises DbError (a text longer than its column allows included).
     qint64 Add(const CashbookRow& row, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
+    // Amends the posted row numbered `number` and writes its audit row: the given entry (record 0
+    // standing for the row), or else "modified" with the row's account, the change of its Amount
+    // and the area of its grid. Answers false, writing nothing, when no row has that number.
+    bool Amend(qint64 number, const CashbookChange& change, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
+    // Removes the row numbered `number` and every row beneath it, at any depth, each with its audit
+    // row ("deleted", the row's account, minus its Amount, the area of its grid; the given entry for
+    // the row itself when there is one). Invoice payment records and loan lines are not touched.
+    // Answers how many rows went (0 when there was no such row).
+    int Remove(qint64 number, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
+    // Removes each of the rows with the rows beneath it, as Remove does, all before their audit
+    // rows; answers how many rows went.
+    int Remove(const QList<qint64>& numbers);
+    // Removes, each with its audit row, the lines whose parent row is gone among the parent numbers
+    // the cashbook's triggers noted (BParentChecks); answers how many went. Only one level goes
+    // per call: a line of a line removed here stays until the next.
+    int RemoveOrphanLines();
+    // The statement RemoveOrphanLines deletes with (no values).
+    static QString OrphanLinesRemoval();
     // Appends an audit row stamped with the posting's user and time.
     void Audit(const AuditWriter::Entry& entry);
     // Keeps the writes (raises DbError when the database refuses them).
@@ -93,4 +125,7 @@ private:
     QDateTime m_now;
     Transaction m_tx;                 // declared before the savepoint: undone after it
     std::optional<Savepoint> m_inner; // when the caller's transaction is already open
+    // Per account, its total as the audit rows report it, while the posting has written nothing
+    // that moves an account's total since it was read (amendments of other fields leave it).
+    QHash<QString, double> m_totals;
 };

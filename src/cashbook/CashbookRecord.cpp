@@ -37,6 +37,8 @@ QVariant stored(const QVariant& value)
 
 } // namespace
 
+QString SubtreeWalk() { return kSubtree; }
+
 bool IsReadOnlyCode(const QString& code)
 {
     return code.compare(QLatin1String(Reversal), Qt::CaseInsensitive) == 0

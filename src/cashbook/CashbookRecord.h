@@ -36,6 +36,10 @@ struct Statement {
     QVariantList values;
 };
 
+// "WITH RECURSIVE doomed(n) AS (...) ": the row numbered by the first bound value and every row
+// beneath it at any depth, to lead a statement that reads "doomed".
+QString SubtreeWalk();
+
 // The month rule. A row belongs to the month of its SortDate: from the first of the month up to,
 // not including, the first of the next (a SortDate with a time of day on the last day is in).
 // The condition is "SortDate >= ? AND SortDate < ?"; its values are the two days.

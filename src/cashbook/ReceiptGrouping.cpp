@@ -84,7 +84,7 @@ qint64 Confirm(QSqlDatabase db, qint64 parent, const QString& dateText, const QS
                const QStringList& tickedKeys)
 {
     const QDate banked = vb::ParseDate(dateText);
-    // The banking row writes no audit row: the posting needs no user.
+    // The banking row writes no audit row; the lines it gathers write theirs, with no user named.
     CashbookPosting posting(db, QString());
     CashbookRow row;
     row.ParentNumber = parent;
@@ -96,7 +96,7 @@ qint64 Confirm(QSqlDatabase db, qint64 parent, const QString& dateText, const QS
     row.HasChildren = true;
     const qint64 number = posting.Add(row);
     for (const QString& key : tickedKeys)
-        Db::exec(db, "UPDATE BTransactions SET ParentNumber = ? WHERE Number = ?", {number, key.section(':', 0, 0).toLongLong()});
+        posting.Amend(key.section(':', 0, 0).toLongLong(), {.ParentNumber = number});
     posting.Commit();
     return number;
 }

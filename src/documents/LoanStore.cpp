@@ -1,6 +1,7 @@
 #include "documents/LoanStore.h"
 
 #include "base/AppError.h"
+#include "cashbook/CashbookPosting.h"
 #include "documents/LoanSchedule.h"
 #include "documents/LoanWriter.h"
 #include "invoices/ScheduledPayments.h"
@@ -267,28 +268,34 @@ bool Rename(QSqlDatabase db, qint64 loan, const QString& name)
 
 QStringList RemovalStatements()
 {
-    // The repayments' parent rows lead (CROSS JOIN keeps them the outer loop): their lines are
-    // found through the parent's number, however few or many top rows the cashbook holds.
-    const QString parents = QStringLiteral("p.ReferenceNumber = ? AND p.ReferenceCode = 'LOANPMT' AND COALESCE(p.ParentNumber, 0) = 0");
-    return {QStringLiteral("DELETE FROM BTransactions WHERE rowid IN (SELECT c.rowid FROM BTransactions AS p CROSS JOIN "
-                           "BTransactions AS c ON c.ParentNumber = p.[Number] WHERE %1 AND c.ParentNumber <> 0)")
-                .arg(parents),
-            QStringLiteral("DELETE FROM BTransactions WHERE rowid IN (SELECT p.rowid FROM BTransactions AS p WHERE %1)").arg(parents),
-            QStringLiteral("DELETE FROM BTransactions WHERE ReferenceNumber = ? AND ReferenceCode = 'LOAN'"),
+    // The repayments' parent rows, then the drawdown: each goes through the posting with the rows
+    // beneath it (found by their ParentNumber, however few or many top rows the cashbook holds).
+    return {QStringLiteral("SELECT p.[Number] FROM BTransactions AS p WHERE p.ReferenceNumber = ? AND p.ReferenceCode = 'LOANPMT' "
+                           "AND COALESCE(p.ParentNumber, 0) = 0"),
+            QStringLiteral("SELECT [Number] FROM BTransactions WHERE ReferenceNumber = ? AND ReferenceCode = 'LOAN'"),
             QStringLiteral("DELETE FROM CLoanScheduleLines WHERE LoanNumber = ?"),
             QStringLiteral("DELETE FROM CLoanSchedules WHERE [Number] = ?")};
 }
 
-void RemoveLoan(QSqlDatabase db, qint64 loan)
+void RemoveLoan(QSqlDatabase db, qint64 loan, const QString& user, const QDateTime& now)
 {
     Transaction tx(db);
-    for (const QString& sql : RemovalStatements()) Db::exec(db, sql, {loan});
+    const QStringList statements = RemovalStatements();
+    QList<qint64> numbers;
+    for (const QString& rows : statements.mid(0, 2)) {
+        QSqlQuery q = Db::exec(db, rows, {loan});
+        while (q.next()) numbers << q.value(0).toLongLong();
+    }
+    CashbookPosting posting(db, user, now);
+    posting.Remove(numbers);
+    posting.Commit();
+    for (const QString& sql : statements.mid(2)) Db::exec(db, sql, {loan});
     tx.commit();
 }
 
-DeleteOutcome DeleteLoan(QSqlDatabase db, qint64 loan, const QString& title)
+DeleteOutcome DeleteLoan(QSqlDatabase db, qint64 loan, const QString& title, const QString& user)
 {
-    return ConfirmedDelete::Run(db, QString::fromLatin1(DeleteQuestion), title, [&] { RemoveLoan(db, loan); });
+    return ConfirmedDelete::Run(db, QString::fromLatin1(DeleteQuestion), title, [&] { RemoveLoan(db, loan, user); });
 }
 
 qint64 AddInvoiceTemplate(QSqlDatabase db, const QString& name)

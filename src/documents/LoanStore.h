@@ -138,14 +138,18 @@ inline constexpr char DeleteQuestion[] =
 inline constexpr char DeleteTitle[] = "Confirmation";
 // Removes the loan with, in one transaction, its "LOAN" receipt, the "LOANPMT" top rows naming it,
 // their lines (by ParentNumber), its repayment lines and its row: another loan's rows stay even
-// when their numbers meet this loan's. Raises DbError; nothing is then removed.
-void RemoveLoan(QSqlDatabase db, qint64 loan);
-// RemoveLoan's statements in their order, each with the loan's number as its one value.
+// when their numbers meet this loan's. Each cashbook row removed writes its audit row, naming the
+// user. Raises DbError; nothing is then removed.
+void RemoveLoan(QSqlDatabase db, qint64 loan, const QString& user = QString(),
+                const QDateTime& now = QDateTime::currentDateTime());
+// RemoveLoan's statements in their order, each with the loan's number as its one value: the two
+// reads of the cashbook rows it removes (the repayments' top rows, the drawdown), then the
+// deletions of the schedule's lines and its row.
 QStringList RemovalStatements();
 // "Delete current template": the delete right, the question (No the default), then RemoveLoan;
 // a failure is shown with title and removes nothing.
 using DeleteOutcome = ConfirmedDelete::Outcome;
-DeleteOutcome DeleteLoan(QSqlDatabase db, qint64 loan, const QString& title);
+DeleteOutcome DeleteLoan(QSqlDatabase db, qint64 loan, const QString& title, const QString& user = QString());
 
 // "Create new template": an empty creditor invoice template of that name, numbered from
 // "CInvoiceTemplate". Returns its number (0 for an empty name, nothing written).

@@ -166,13 +166,15 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QStrin
         QVariant type;
         QVariant number;
         if (assigned != 0) {
-            QSqlQuery upd = Db::exec(db,
-                                     QStringLiteral("UPDATE BTransactions SET HasChildren = 1, ReferenceCode = ?, ReferenceNumber = ? "
-                                                    "WHERE [Number] = ? AND COALESCE(ParentNumber, 0) = 0 "
-                                                    "AND COALESCE(HasChildren, 0) = 0 AND ReferenceCode IS NULL "
-                                                    "AND (COALESCE(Payment, 0) <> 0) = ?"),
-                                     {letter + QStringLiteral("INV"), r.invoiceNumber, assigned, creditor ? 1 : 0});
-            if (upd.numRowsAffected() != 1) throw AppError(QString::fromLatin1(AssignedGoneText));
+            const bool free = Db::scalar(db,
+                                         QStringLiteral("SELECT 1 FROM BTransactions WHERE [Number] = ? AND COALESCE(ParentNumber, 0) = 0 "
+                                                        "AND COALESCE(HasChildren, 0) = 0 AND ReferenceCode IS NULL "
+                                                        "AND (COALESCE(Payment, 0) <> 0) = ?"),
+                                         {assigned, creditor ? 1 : 0})
+                                  .isValid();
+            if (!free) throw AppError(QString::fromLatin1(AssignedGoneText));
+            posting.Amend(assigned, {.HasChildren = true, .ReferenceCode = letter + QStringLiteral("INV"),
+                                     .ReferenceNumber = r.invoiceNumber});
             QSqlQuery row =
                 Db::exec(db, QStringLiteral("SELECT PaymentType, PaymentNumber FROM BTransactions WHERE [Number] = ?"), {assigned});
             row.next();

@@ -4,6 +4,7 @@
 #include "base/AppError.h"
 #include "cashbook/AuditWriter.h"
 #include "cashbook/ClientStore.h"
+#include "cashbook/InvoicePosting.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
@@ -26,15 +27,20 @@ const QStringList PostalColumns = {QStringLiteral("Address"), QStringLiteral("Su
 
 
 // The audit row of an invoice header: no account, amount 0, record kind 1.
-void auditHeader(QSqlDatabase db, const char* action, const QString& letter, qint64 number, const QString& user,
-                 const QDateTime& now)
+AuditWriter::Entry headerEntry(const char* action, const QString& letter, qint64 number)
 {
     AuditWriter::Entry audit;
     audit.action = QString::fromLatin1(action);
     audit.area = AuditArea(letter);
     audit.record = number;
     audit.recordKind = 1;
-    AuditWriter::Write(db, audit, user, now);
+    return audit;
+}
+
+void auditHeader(QSqlDatabase db, const char* action, const QString& letter, qint64 number, const QString& user,
+                 const QDateTime& now)
+{
+    AuditWriter::Write(db, headerEntry(action, letter, number), user, now);
 }
 
 } // namespace
@@ -72,12 +78,10 @@ QString LinesSql(const QString& letter)
 qint64 AddInvoice(QSqlDatabase db, const QString& letter, const QString& client, const QDate& today,
                   const QString& user, const QDateTime& now)
 {
-    Transaction tx(db);
-    const qint64 number = Counters::Next(db, InvoiceCounter(letter));
-    Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], [Date], Client) VALUES (?, ?, ?)").arg(InvoiceTable(letter)),
-             {number, vb::SqlDate(today), client});
-    auditHeader(db, AuditWriter::Added, letter, number, user, now);
-    tx.commit();
+    InvoicePosting posting(db, Letter(letter) == QLatin1String("D") ? InvoicePosting::Ledger::Debtor : InvoicePosting::Ledger::Creditor,
+                           user, now);
+    const qint64 number = posting.AddInvoice({.Date = today, .Client = client}, headerEntry(AuditWriter::Added, letter, 0));
+    posting.Commit();
     return number;
 }
 

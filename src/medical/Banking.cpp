@@ -83,12 +83,6 @@ AuditWriter::Entry entry(const char* action, const QString& account, double chan
     return {QString::fromLatin1(action), account, change, AuditWriter::CashbookArea(false), number, {}, 0};
 }
 
-void audit(QSqlDatabase db, const char* action, const QString& account, double change, qint64 number, const QString& user,
-           const QDateTime& now)
-{
-    AuditWriter::Write(db, entry(action, account, change, number), user, now);
-}
-
 // The day's retained-cash row of one kind (only the rows the banking wrote, by their details).
 QPair<qint64, double> retainedRow(QSqlDatabase db, const QString& account, const QDate& day, bool retained)
 {
@@ -157,15 +151,15 @@ QList<qint64> SaveRetainedCash(QSqlDatabase db, const QDate& day, double retaine
         const int multiplier = kept ? -1 : 1;
         const auto [number, before] = retainedRow(db, account, day, kept);
         if (number) {
+            CashbookPosting posting(db, user, now);
             if (amount == 0) {
-                Db::exec(db, QStringLiteral("DELETE FROM BTransactions WHERE [Number] = ?"), {number});
-                audit(db, AuditWriter::Deleted, account, -before, number, user, now);
+                posting.Remove(number, entry(AuditWriter::Deleted, account, -before, number));
+                posting.Commit();
                 continue;
             }
-            Db::exec(db,
-                     QStringLiteral("UPDATE BTransactions SET Amount = ?, AmountMultiplier = ?, Payment = ? WHERE [Number] = ?"),
-                     {amount, multiplier, kept ? 1 : 0, number});
-            if (amount != before) audit(db, AuditWriter::Modified, account, amount - before, number, user, now);
+            posting.Amend(number, {.Amount = amount, .AmountMultiplier = multiplier, .Payment = kept},
+                          entry(AuditWriter::Modified, account, amount - before, number));
+            posting.Commit();
             rows << number;
         } else if (amount != 0) {
             CashbookPosting posting(db, user, now);
@@ -209,7 +203,6 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
     Result out;
     try {
         Transaction tx(db);
-        const QString day = vb::SqlDate(r.day);
         // Everything the banking relies on is read again here, inside its transaction.
         const QList<Candidate> candidates = readCandidates(db, r.day);
         QHash<qint64, const Candidate*> listed;
@@ -235,22 +228,21 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
         // The bank row's lines: the ticked lines, the cash taken (the drawer's cash payments stay
         // top-level rows) and the day's retained-cash rows.
         QList<qint64> children;
+        CashbookPosting lines(db, user, now);
         for (const auto& [number, ticked] : r.lines) {
             if (!listed.contains(number)) continue; // banked on another day meanwhile: not this banking's
             if (ticked) children << number;
             else
-                Db::exec(db, QStringLiteral("UPDATE BTransactions SET ParentNumber = 0, BankedDate = NULL, BankedCashDraw = 0 "
-                                            "WHERE [Number] = ?"),
-                         {number});
+                lines.Amend(number, {.ParentNumber = 0, .BankedDate = QDate(), .BankedCashDraw = false});
         }
         for (const Candidate& c : candidates) {
             if (!c.cash) continue;
             if (c.drawer && c.payment)
-                Db::exec(db, QStringLiteral("UPDATE BTransactions SET BankedDate = ?, BankedCashDraw = 1 WHERE [Number] = ?"),
-                         {day, c.line.Number});
+                lines.Amend(c.line.Number, {.BankedDate = r.day, .BankedCashDraw = true});
             else
                 children << c.line.Number;
         }
+        lines.Commit();
         children << retainedRows;
 
         const QVariant found = bankRow(db, r.day, r.sheet);
@@ -262,8 +254,10 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
                 row.next();
                 const QString account = row.value(0).toString();
                 const double before = row.value(1).toDouble();
-                Db::exec(db, QStringLiteral("DELETE FROM BTransactions WHERE [Number] = ?"), {bank});
-                audit(db, AuditWriter::Deleted, account, -before, bank, user, now);
+                row.finish();
+                CashbookPosting posting(db, user, now);
+                posting.Remove(bank, entry(AuditWriter::Deleted, account, -before, bank));
+                posting.Commit();
             }
             tx.commit();
             out.ok = true;
@@ -274,23 +268,26 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
         const bool made = !found.isValid();
         const qint64 bank = made ? CreateBankTransaction(db, r.day, r.sheet, now) : found.toLongLong();
         const double before = made ? 0 : Db::scalar(db, QStringLiteral("SELECT Amount FROM BTransactions WHERE [Number] = ?"), {bank}).toDouble();
-        const QString banked = QStringLiteral("UPDATE BTransactions SET ParentNumber = ?, BankedDate = ?, BankedCashDraw = 1 "
-                                              "WHERE [Number] = ?");
-        const QString retainedParent = QStringLiteral("UPDATE BTransactions SET ParentNumber = ? WHERE [Number] = ?");
-        for (const qint64 n : children)
-            Db::exec(db, retainedRows.contains(n) ? retainedParent : banked,
-                     retainedRows.contains(n) ? QVariantList{bank, n} : QVariantList{bank, day, n});
+        CashbookPosting banking(db, user, now);
+        for (const qint64 n : children) {
+            CashbookChange moved{.ParentNumber = bank};
+            if (!retainedRows.contains(n)) {
+                moved.BankedDate = r.day;
+                moved.BankedCashDraw = true;
+            }
+            banking.Amend(n, moved);
+        }
 
         // The bank row is the money its lines moved: their signed sum.
         out.amount = Money::Cents(
             Db::scalar(db, QStringLiteral("SELECT COALESCE(SUM(Amount * AmountMultiplier), 0) FROM BTransactions WHERE ParentNumber = ?"),
                        {bank})
                 .toDouble());
-        Db::exec(db, QStringLiteral("UPDATE BTransactions SET HasChildren = 1, Amount = ? WHERE [Number] = ?"), {out.amount, bank});
-        if (made || out.amount != before)
-            audit(db, made ? AuditWriter::Added : AuditWriter::Modified,
-                  Db::scalar(db, QStringLiteral("SELECT Account FROM BTransactions WHERE [Number] = ?"), {bank}).toString(),
-                  out.amount - (made ? 0 : before), bank, user, now);
+        banking.Amend(bank, {.Amount = out.amount, .HasChildren = true},
+                      entry(made ? AuditWriter::Added : AuditWriter::Modified,
+                            Db::scalar(db, QStringLiteral("SELECT Account FROM BTransactions WHERE [Number] = ?"), {bank}).toString(),
+                            out.amount - (made ? 0 : before), bank));
+        banking.Commit();
         tx.commit();
         out.bankRow = bank;
         out.ok = true;

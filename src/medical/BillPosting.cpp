@@ -1,5 +1,6 @@
 #include "medical/BillPosting.h"
 
+#include "cashbook/InvoicePosting.h"
 #include "medical/BillRules.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Counters.h"
@@ -70,16 +71,17 @@ void deleteDayLines(QSqlDatabase db, qint64 line)
 }
 
 // A line of the bill's invoice, dated (and sorted by) the day the bill is posted for.
-void insertLine(QSqlDatabase db, qint64 invoice, const QString& description, const BillRules::Line& l, double amount,
-                const QDate& day)
+void addLine(InvoicePosting& posting, qint64 invoice, const QString& description, const BillRules::Line& l, double amount,
+             const QDate& day)
 {
-    const QString date = vb::SqlDate(day);
     const double money = Money::Cents(amount);
-    Db::exec(db,
-             QStringLiteral("INSERT INTO DInvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, Price, "
-                            "TotalDue, StillDue, SortDate, ReferenceNumber) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {Counters::Next(db, QStringLiteral("DInvoiceLine")), invoice, date, description, l.Account, money, money,
-              money, date, QString::number(l.LineNumber)});
+    InvoiceLineRow line;
+    line.Date = day;
+    line.Description = description;
+    line.Account = l.Account;
+    line.Price = line.TotalDue = line.StillDue = money;
+    line.ReferenceNumber = QString::number(l.LineNumber);
+    posting.AddLine(invoice, line);
 }
 
 } // namespace
@@ -93,11 +95,9 @@ qint64 DayInvoice(QSqlDatabase db, Payer payer, const QDate& day)
                                                      "ORDER BY [Number] LIMIT 1"),
                                       {client, vb::SqlDate(day)});
     if (found.isValid()) return found.toLongLong();
-    Transaction tx(db);
-    const qint64 number = Counters::Next(db, QStringLiteral("dinvoice"));
-    Db::exec(db, QStringLiteral("INSERT INTO DInvoices ([Number], [Date], Client) VALUES (?, ?, ?)"),
-             {number, vb::SqlDate(day), client});
-    tx.commit();
+    InvoicePosting posting(db, InvoicePosting::Ledger::Debtor, QString());
+    const qint64 number = posting.AddInvoice({.Date = day, .Client = client});
+    posting.Commit();
     return number;
 }
 
@@ -160,17 +160,13 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
         const qint64 medicare = DayInvoice(db, Payer::Medicare, day);
         const qint64 repat = DayInvoice(db, Payer::Repat, day);
 
+        InvoicePosting posting(db, InvoicePosting::Ledger::Debtor, QString());
         qint64 invoice = invoiceNumber;
-        if (invoice != 0) {
-            Db::exec(db, QStringLiteral("DELETE FROM DInvoiceLines WHERE InvoiceNumber = ?"), {invoice});
-            Db::exec(db, QStringLiteral("DELETE FROM DInvoices WHERE [Number] = ?"), {invoice});
-        } else {
-            invoice = Counters::Next(db, QStringLiteral("DInvoice"));
-        }
+        if (invoice != 0) posting.RemoveInvoice(invoice);
+        else invoice = posting.NextInvoiceNumber();
         Db::exec(db, QStringLiteral("UPDATE MBills SET InvoiceNumber = ?, Posted = 1 WHERE [Number] = ?"), {invoice, bill});
         const QString client = Db::scalar(db, QStringLiteral("SELECT Client FROM MBills WHERE [Number] = ?"), {bill}).toString();
-        Db::exec(db, QStringLiteral("INSERT INTO DInvoices ([Number], [Date], Client) VALUES (?, ?, ?)"),
-                 {invoice, vb::SqlDate(day), client});
+        posting.AddInvoice({.Number = invoice, .Date = day, .Client = client});
         const QVariant name = Db::scalar(db,
                                          QStringLiteral("SELECT c.Name FROM BClients AS c INNER JOIN MBills AS b "
                                                         "ON b.Client = c.[Number] WHERE b.[Number] = ?"),
@@ -186,20 +182,21 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
             const QString bulk = item + QStringLiteral(" (") + patient + QLatin1Char(')');
             if (route.ToMedicare) {
                 if (medicare == 0) throw AppError(QString::fromLatin1(NoMedicareClient));
-                insertLine(db, medicare, bulk, l, route.MedicareAmount, day);
+                addLine(posting, medicare, bulk, l, route.MedicareAmount, day);
                 if (outcome == Outcome::None) outcome = Outcome::Medicare;
             }
             if (route.ToRepat) {
                 if (repat == 0) throw AppError(QString::fromLatin1(NoRepatClient));
-                insertLine(db, repat, bulk, l, route.RepatAmount, day);
+                addLine(posting, repat, bulk, l, route.RepatAmount, day);
                 if (outcome == Outcome::None) outcome = Outcome::Repat;
             }
             if (route.ToPatient) {
-                insertLine(db, invoice, item, l, route.PatientAmount, day);
+                addLine(posting, invoice, item, l, route.PatientAmount, day);
                 outcome = Outcome::Patient;
             }
         }
-        if (outcome != Outcome::Patient) Db::exec(db, QStringLiteral("DELETE FROM DInvoices WHERE [Number] = ?"), {invoice});
+        if (outcome != Outcome::Patient) posting.RemoveInvoice(invoice);
+        posting.Commit();
         tx.commit();
         r.Ok = true;
         r.Posted = outcome;

@@ -1,6 +1,7 @@
 #include "medical/CashDrawerRules.h"
 
 #include "cashbook/AuditWriter.h"
+#include "cashbook/CashbookPosting.h"
 #include "controls/GridHelper.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Counters.h"
@@ -109,8 +110,9 @@ DeleteOutcome Delete(QSqlDatabase db, qint64 number, const QString& user, const 
     const double amount = q.value(1).toDouble();
     const bool payment = q.value(2).toInt() != 0;
     q.finish();
-    Db::exec(db, QStringLiteral("DELETE FROM BTransactions WHERE [Number] = ?"), {number});
-    AuditWriter::Write(db, {AuditWriter::Deleted, account, -amount, AuditWriter::CashbookArea(payment), number, {}, 0}, user, now);
+    CashbookPosting posting(db, user, now);
+    posting.Remove(number, AuditWriter::Entry{AuditWriter::Deleted, account, -amount, AuditWriter::CashbookArea(payment), number, {}, 0});
+    posting.Commit();
     tx.commit();
     return DeleteOutcome::Deleted;
 }

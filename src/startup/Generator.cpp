@@ -2,6 +2,7 @@
 
 #include "cashbook/CashbookPosting.h"
 #include "cashbook/ClientStore.h"
+#include "cashbook/InvoicePosting.h"
 #include "ledger/AccountAmount.h"
 #include "platform/AppEnvironment.h"
 #include "platform/CounterNames.h"
@@ -129,32 +130,32 @@ void Generator::GenerateInvoices(qint32 HowMany)
     const QDate today = m_today ? m_today() : QDate::currentDate();
     for (qint32 i = 1; i <= HowMany; ++i) {
         db = e.Connection();
-        const QString day = vb::SqlDate(InvoiceDay(today, draw()));
+        const QDate day = InvoiceDay(today, draw());
         const QString client = m_companies.at(PickIndex(draw(), int(m_companies.size()))).toUpper();
         const bool creditor = draw() > 0.5;
-        qint64 invoice = 0;
+        InvoicePosting posting(db, creditor ? InvoicePosting::Ledger::Creditor : InvoicePosting::Ledger::Debtor, e.UserName());
+        InvoiceHeaderRow header{.Date = day, .Client = client};
         if (creditor) {
-            invoice = Counters::Next(db, CounterName::CreditorInvoice);
-            Db::exec(db, "INSERT INTO CInvoices ([Number], ReferenceNumber, [Date], Client) VALUES (?, ?, ?, ?)",
-                     {invoice, QString::number(invoice), day, client});
-        } else {
-            invoice = Counters::Next(db, CounterName::DebtorInvoice);
-            Db::exec(db, "INSERT INTO DInvoices ([Number], [Date], Client) VALUES (?, ?, ?)", {invoice, day, client});
+            // A creditor invoice carries its own number as the supplier's.
+            header.Number = posting.NextInvoiceNumber();
+            header.ReferenceNumber = QString::number(header.Number);
         }
+        const qint64 invoice = posting.AddInvoice(header);
         const int lines = LineCount(draw());
         const QStringList& accounts = creditor ? m_paymentAccounts : m_receiptAccounts;
-        const QString insertLine =
-            QStringLiteral("INSERT INTO %1 (LineNumber, InvoiceNumber, [Date], SortDate, Description, Account, Price, "
-                           "TotalDue, StillDue, Tax, TaxAmount) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0.1, ?)")
-                .arg(creditor ? "CInvoiceLines" : "DInvoiceLines");
         for (int k = 1; k <= lines; ++k) {
             const double price = Amount(draw());
-            const QString account = accounts.at(PickIndex(draw(), int(accounts.size())));
-            const qint64 line = Counters::Next(db, creditor ? CounterName::CreditorInvoiceLine : CounterName::DebtorInvoiceLine);
-            Db::exec(db, insertLine,
-                     {line, invoice, day, day, QStringLiteral("Line %1").arg(k), account, price, price * 1.1,
-                      price * 1.1, price * 0.1});
+            InvoiceLineRow line;
+            line.Date = day;
+            line.Description = QStringLiteral("Line %1").arg(k);
+            line.Account = accounts.at(PickIndex(draw(), int(accounts.size())));
+            line.Price = price;
+            line.TotalDue = line.StillDue = price * 1.1;
+            line.Tax = 0.1;
+            line.TaxAmount = price * 0.1;
+            posting.AddLine(invoice, line);
         }
+        posting.Commit();
         progress.recordWritten(i);
     }
     progress.finished();

@@ -1,5 +1,6 @@
 #include "modFunctions.h"
 
+#include "cashbook/CashbookPosting.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 
@@ -8,7 +9,7 @@
 
 namespace modFunctions {
 
-void DeleteOrphanRecords() { DeleteOrphanRecords(env().Connection()); }
+void DeleteOrphanRecords() { DeleteOrphanRecords(env().Connection(), env().UserName()); }
 
 namespace {
 
@@ -41,9 +42,7 @@ QStringList OrphanSweepStatements()
     // Each statement sees the tables as they were when it started, so a child whose parent it
     // deletes itself survives until the next run (the triggers put its number in BParentChecks
     // for that run). Last, the numbers that no longer name a missing parent with lines go.
-    QStringList out{
-        QStringLiteral("DELETE FROM BTransactions WHERE ParentNumber IN (SELECT c.ParentNumber FROM BParentChecks AS c "
-                       "WHERE NOT EXISTS (SELECT 1 FROM BTransactions AS p WHERE p.[Number] = c.ParentNumber))")};
+    QStringList out{CashbookPosting::OrphanLinesRemoval()};
     for (const char* ledger : kLedgers) out << QStringLiteral("DELETE ") + orphanLines(ledger);
     out << QStringLiteral("DELETE FROM BParentChecks WHERE EXISTS (SELECT 1 FROM BTransactions AS p "
                           "WHERE p.[Number] = BParentChecks.ParentNumber) OR NOT EXISTS (SELECT 1 FROM BTransactions "
@@ -51,13 +50,18 @@ QStringList OrphanSweepStatements()
     return out;
 }
 
-void DeleteOrphanRecords(QSqlDatabase db)
+void DeleteOrphanRecords(QSqlDatabase db, const QString& user)
 {
     // Most logins find nothing to delete: that is answered by a read, which waits for no other
     // user's save; only then are the deletions written, together.
     if (!Db::scalar(db, OrphanSweepCheck()).toBool()) return;
     Transaction tx(db);
-    for (const QString& sql : OrphanSweepStatements()) Db::exec(db, sql);
+    // The cashbook's lines go through the posting, each with its audit row; then the invoice
+    // lines and the noted numbers.
+    CashbookPosting posting(db, user);
+    posting.RemoveOrphanLines();
+    posting.Commit();
+    for (const QString& sql : OrphanSweepStatements().mid(1)) Db::exec(db, sql);
     tx.commit();
 }
 

@@ -200,7 +200,9 @@ TEST_F(InvoiceLinesScreenTest, PayingTheInvoiceOffersTheSimilarReceiptAndAssigns
               "1DINV7");
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE ParentNumber = 300 AND PaymentType = 'EFT'").toInt(), 2);
     EXPECT_EQ(cell(w, 0, LR::StillDueCol), "$0.00");
-    EXPECT_EQ(count("UAudit"), 0);
+    // The assigned row becoming the parent is its one audit row, its amount unchanged.
+    EXPECT_EQ(count("UAudit"), 1);
+    EXPECT_EQ(Db::scalar(db(), "SELECT AuditAction || AuditRecord || AuditAmount FROM UAudit").toString(), "modified3000.0");
 }
 
 TEST_F(InvoiceLinesScreenTest, ACommittedChequePaymentStaysWhenTheChequeFormIsNotAvailable)

@@ -514,7 +514,7 @@ void frmLoanSchedules::mnuActionRename_Click()
 void frmLoanSchedules::mnuActionRemove_Click()
 {
     if (!onRow()) return;
-    if (LoanStore::DeleteLoan(env().Connection(), CurrentNumber(), Title) != LoanStore::DeleteOutcome::Deleted) return;
+    if (LoanStore::DeleteLoan(env().Connection(), CurrentNumber(), Title, env().UserName()) != LoanStore::DeleteOutcome::Deleted) return;
     // The loan's lines went with it: nothing of them is left to save.
     m_lines.reset();
     dgLines->setRecordset(nullptr);

@@ -219,3 +219,125 @@ TEST_F(CashbookPostingTest, APostingInTheCallersSavepointIsUndoneWithIt)
     EXPECT_EQ(count("UAudit"), 1);
     EXPECT_EQ(stored(500)["Details"].toString(), "Kept"); // the undone number is drawn again
 }
+
+// Amending and removing posted rows: each row touched writes its audit row, and the posting's
+// savepoint takes back the rows and the audit rows together.
+class CashbookAmendRemoveTest : public CashbookPostingTest {
+protected:
+    // A payment of 300 with two lines (200 and 100) beneath it, and a line of the first line.
+    void SetUp() override
+    {
+        CashbookPostingTest::SetUp();
+        CashbookRow parent = payment("4008", 300, "Ace Plumbing");
+        parent.HasChildren = true;
+        numbers = CashbookPosting::Post(db(), "Tester", {parent, std::nullopt},
+                                        {{payment("4001", 200, "Pipes"), std::nullopt}, {payment("4002", 100, "Labour"), std::nullopt}},
+                                        kCashbookPostingNow);
+        CashbookRow deeper = payment("4003", 20, "Fittings");
+        deeper.ParentNumber = numbers[1];
+        CashbookPosting::Post(db(), "Tester", {deeper, std::nullopt}, {}, kCashbookPostingNow);
+    }
+    struct AuditRow {
+        QString action;
+        qint64 record;
+        QString account;
+        double amount;
+        QString area;
+        QString user;
+        bool operator==(const AuditRow&) const = default;
+    };
+    QList<AuditRow> audits()
+    {
+        QList<AuditRow> out;
+        QSqlQuery q = Db::exec(db(), "SELECT AuditAction, AuditRecord, Account, AuditAmount, AuditArea, AuditUser FROM UAudit "
+                                     "ORDER BY AuditNumber");
+        while (q.next())
+            out << AuditRow{q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toString(), q.value(3).toDouble(),
+                            q.value(4).toString(), q.value(5).toString()};
+        return out;
+    }
+    QList<qint64> numbers; // parent, first line, second line; the first line's own line is 503
+};
+
+TEST_F(CashbookAmendRemoveTest, AnAmendmentChangesOnlyWhatItNamesAndWritesItsAuditRow)
+{
+    CashbookPosting posting(db(), "Ann", kCashbookPostingNow);
+    EXPECT_TRUE(posting.Amend(numbers[2], {.ParentNumber = 0, .Amount = 120.5, .BankedDate = QDate(2025, 8, 3)}));
+    EXPECT_TRUE(posting.Amend(numbers[0], {.HasChildren = false, .ReferenceCode = QString(), .BankedDate = QDate()}));
+    EXPECT_FALSE(posting.Amend(999, {.Amount = 1})); // no such row: nothing written
+    posting.Commit();
+
+    const QVariantMap moved = stored(numbers[2]);
+    EXPECT_EQ(moved["ParentNumber"].toLongLong(), 0);
+    EXPECT_DOUBLE_EQ(moved["Amount"].toDouble(), 120.5);
+    EXPECT_EQ(moved["BankedDate"].toString(), "2025-08-03");
+    EXPECT_EQ(moved["Details"].toString(), "Labour");
+    EXPECT_EQ(moved["AmountMultiplier"].toInt(), -1);
+    const QVariantMap parent = stored(numbers[0]);
+    EXPECT_EQ(parent["HasChildren"].toInt(), 0);
+    EXPECT_TRUE(parent["BankedDate"].isNull());
+    EXPECT_DOUBLE_EQ(parent["Amount"].toDouble(), 300);
+    const QString payments = AuditWriter::CashbookArea(true);
+    EXPECT_EQ(audits(), (QList<AuditRow>{{"modified", numbers[2], "4002", 20.5, payments, "Ann"},
+                                         {"modified", numbers[0], "4008", 0, payments, "Ann"}}));
+
+    // A caller's own entry stands for the default one.
+    CashbookPosting again(db(), "Ann", kCashbookPostingNow);
+    again.Amend(numbers[1], {.Payment = false},
+                AuditWriter::Entry{AuditWriter::Added, QStringLiteral("4001"), 7, AuditWriter::CashbookArea(false), 0, {}, 0});
+    again.Commit();
+    EXPECT_EQ(audits().last(), (AuditRow{"added", numbers[1], "4001", 7, AuditWriter::CashbookArea(false), "Ann"}));
+    EXPECT_EQ(stored(numbers[1])["Payment"].toInt(), 0);
+}
+
+TEST_F(CashbookAmendRemoveTest, ARowGoesWithEveryRowBeneathItEachAudited)
+{
+    CashbookPosting posting(db(), "Ann", kCashbookPostingNow);
+    EXPECT_EQ(posting.Remove(numbers[1]), 2); // the first line and its own line
+    EXPECT_EQ(posting.Remove(999), 0);
+    posting.Commit();
+    EXPECT_EQ(count("BTransactions"), 2);
+    EXPECT_TRUE(stored(503).isEmpty());
+    const QString payments = AuditWriter::CashbookArea(true);
+    QList<AuditRow> written = audits();
+    std::sort(written.begin(), written.end(), [](const AuditRow& a, const AuditRow& b) { return a.record < b.record; });
+    EXPECT_EQ(written, (QList<AuditRow>{{"deleted", numbers[1], "4001", -200, payments, "Ann"},
+                                        {"deleted", 503, "4003", -20, payments, "Ann"}}));
+
+    EXPECT_EQ(CashbookPosting(db(), "Ann", kCashbookPostingNow).Remove(numbers[0]), 2); // not committed
+    CashbookPosting whole(db(), "Ann", kCashbookPostingNow);
+    EXPECT_EQ(whole.Remove(numbers[0]), 2);
+    whole.Commit();
+    EXPECT_EQ(count("BTransactions"), 0);
+    EXPECT_EQ(count("UAudit"), 4);
+}
+
+TEST_F(CashbookAmendRemoveTest, InsideACallersTransactionTheSavepointTakesBackRowsAndAuditRows)
+{
+    Transaction outer(db());
+    Db::exec(db(), "INSERT INTO BChequeBatches ([Number], [Name]) VALUES (1, 'Kept')");
+    {
+        CashbookPosting posting(db(), "Ann", kCashbookPostingNow);
+        posting.Amend(numbers[2], {.Amount = 5});
+        posting.Remove(numbers[1]);
+        // a failure before Commit: the posting's own work goes, the caller's stays
+    }
+    EXPECT_TRUE(Db::inTransaction(db()));
+    outer.commit();
+    EXPECT_EQ(count("BTransactions"), 4);
+    EXPECT_DOUBLE_EQ(stored(numbers[2])["Amount"].toDouble(), 100);
+    EXPECT_EQ(count("UAudit"), 0);
+    EXPECT_EQ(count("BChequeBatches"), 1);
+}
+
+TEST_F(CashbookAmendRemoveTest, OrphanLinesGoAuditedOneLevelAtATime)
+{
+    // The parent is deleted behind the posting's back, as another program might.
+    Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {numbers[0]});
+    CashbookPosting posting(db(), "Ann", kCashbookPostingNow);
+    EXPECT_EQ(posting.RemoveOrphanLines(), 2);
+    posting.Commit();
+    EXPECT_EQ(count("BTransactions"), 1); // the line of a line waits for the next sweep
+    EXPECT_EQ(audits().size(), 2);
+    EXPECT_EQ(audits().first().action, "deleted");
+}

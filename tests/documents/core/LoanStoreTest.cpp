@@ -313,9 +313,13 @@ TEST_F(LoanStoreTest, DeletingALoanTakesItsCashbookRowsAndNoOtherLoansRows)
     EXPECT_EQ(count("SELECT COUNT(*) FROM CLoanScheduleLines WHERE LoanNumber = ?", {a.loan}), 12);
     Db::exec(db(), "DROP TRIGGER Keep");
 
+    const int deletedAudits = count("SELECT COUNT(*) FROM UAudit WHERE AuditAction = 'deleted'");
     prompt.answers = {MsgBox::Yes};
-    EXPECT_EQ(LoanStore::DeleteLoan(db(), a.loan, "Loan Schedules"), LoanStore::DeleteOutcome::Deleted);
+    EXPECT_EQ(LoanStore::DeleteLoan(db(), a.loan, "Loan Schedules", "Ann"), LoanStore::DeleteOutcome::Deleted);
     EXPECT_EQ(count("SELECT COUNT(*) FROM BTransactions"), cashbook - 7); // the receipt and 2 x 3 repayment rows
+    // Each cashbook row removed has its audit row, naming the user.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM UAudit WHERE AuditAction = 'deleted' AND AuditUser = 'Ann'"), 7);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM UAudit WHERE AuditAction = 'deleted'"), deletedAudits + 7);
     EXPECT_EQ(count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'LOANPMT'"), 3);
     EXPECT_EQ(count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'LOAN' AND ReferenceNumber = ?", {b.loan}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM CLoanScheduleLines WHERE LoanNumber = ?", {a.loan}), 0);

@@ -260,7 +260,9 @@ TEST_F(InvoicePaymentTest, SimilarRowsAreOfferedAndAnAssignedRowBecomesTheParent
     EXPECT_EQ(p.value(2).toLongLong(), 7);
     EXPECT_DOUBLE_EQ(p.value(3).toDouble(), 120);
     EXPECT_EQ(p.value(4).toString(), "2025-03-02");
-    EXPECT_EQ(count("UAudit"), audits);
+    // Becoming the parent is an amendment of the row: one audit row, its amount unchanged.
+    EXPECT_EQ(count("UAudit"), audits + 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM UAudit WHERE AuditAction = 'modified' AND AuditRecord = 1 AND AuditAmount = 0").toInt(), 1);
     EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE ParentNumber = 1 AND PaymentType = 'EFT' AND PaymentNumber = 'B77' "
                     "AND [Date] = '2025-03-04'")
                   .toInt(),

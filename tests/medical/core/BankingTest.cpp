@@ -342,6 +342,12 @@ TEST_F(BankingTest, ChequesAreTickedIntoTheDaysBankingAndTakenOutAgain)
     ASSERT_TRUE(Banking::Bank(db(), request(130, {{cheque, false}, {billPaid, false}}), env().UserName(), kBankingNow).ok);
     EXPECT_EQ(row(cheque, "ParentNumber, BankedDate, BankedCashDraw"), "0|Null|0");
     EXPECT_EQ(row(bank, "Amount"), "130");
+    // Each time the cheque moved into the banking and out again it wrote its audit row.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM UAudit WHERE AuditRecord = ? AND AuditAction = 'modified' AND AuditAmount = 0 "
+                    "AND AuditUser = ?",
+                    {cheque, env().UserName()})
+                  .toInt(),
+              2);
 
     // A drawer payment in cash lowers the cash, is marked banked and stays a top-level row.
     const qint64 paidOut = drawer(true, "Cash", 15);

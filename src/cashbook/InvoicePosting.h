@@ -1,0 +1,76 @@
+#pragma once
+
+#include "cashbook/AuditWriter.h"
+#include "platform/Db.h"
+#include "platform/Savepoint.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// An invoice header (DInvoices or CInvoices) as a posting writes it.
+struct InvoiceHeaderRow {
+    qint64 Number = 0;       // 0: the posting numbers it from the ledger's invoice counter
+    QDate Date;
+    QString Client;
+    QString ReferenceNumber; // the supplier's number of a creditor invoice; a null text is not stored
+};
+
+// An invoice line (DInvoiceLines or CInvoiceLines) as a posting writes it.
+struct InvoiceLineRow {
+    qint64 LineNumber = 0;   // 0: the posting numbers it from the ledger's line counter
+    QDate Date;
+    QDate SortDate;          // invalid: the line's Date
+    QString Description;
+    QString Account;
+    double Price = 0;
+    double TotalDue = 0;
+    double StillDue = 0;
+    std::optional<double> Tax; // the tax rate; left empty, neither the rate nor TaxAmount is stored
+    double TaxAmount = 0;
+    QString ReferenceNumber; // a null text is not stored
+};
+
+// The one way to write invoice headers and lines outside the invoice screens. Like the cashbook
+// posting it works on the given connection in a transaction of its own, or in a savepoint of the
+// caller's, so a failure undoes only its own rows, audit rows and numbers. Headers and lines are
+// numbered from the ledger's counters (Counters::Next). Nothing is kept unless Commit() succeeded.
+class InvoicePosting {
+public:
+    // The counters of the ledgers' invoices and their lines.
+    static constexpr char DebtorInvoiceCounter[] = "DInvoice";
+    static constexpr char DebtorInvoiceLineCounter[] = "DInvoiceLine";
+    static constexpr char CreditorInvoiceCounter[] = "CInvoice";
+    static constexpr char CreditorInvoiceLineCounter[] = "CInvoiceLine";
+
+    enum class Ledger { Debtor, Creditor };
+    InvoicePosting(QSqlDatabase db, Ledger ledger, const QString& user,
+                   const QDateTime& now = QDateTime::currentDateTime());
+    InvoicePosting(const InvoicePosting&) = delete;
+    InvoicePosting& operator=(const InvoicePosting&) = delete;
+
+    // The next number of the ledger's invoice counter, taken inside the posting.
+    qint64 NextInvoiceNumber();
+    // Writes the header (numbered when its Number is 0), then its audit row if given (record 0
+    // standing for the invoice); answers its number. Raises DbError.
+    qint64 AddInvoice(const InvoiceHeaderRow& header, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
+    // Writes a line of the invoice (numbered when its LineNumber is 0), then its audit row if given
+    // (record 0 standing for the line); answers its number. Raises DbError.
+    qint64 AddLine(qint64 invoice, const InvoiceLineRow& line, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
+    // Removes the invoice's lines and then the invoice, then writes the audit row if given.
+    void RemoveInvoice(qint64 invoice, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
+    // Keeps the writes (raises DbError when the database refuses them).
+    void Commit();
+
+private:
+    void audit(const std::optional<AuditWriter::Entry>& entry, qint64 record);
+
+    QSqlDatabase m_db;
+    Ledger m_ledger;
+    QString m_user;
+    QDateTime m_now;
+    Transaction m_tx;                 // declared before the savepoint: undone after it
+    std::optional<Savepoint> m_inner; // when the caller's transaction is already open
+};
