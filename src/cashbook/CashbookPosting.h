@@ -51,15 +51,15 @@ struct CashbookRow {
 
 // What an amendment changes in a posted row: a field left empty keeps its value.
 struct CashbookChange {
-    std::optional<qint64> ParentNumber;
-    std::optional<double> Amount;
-    std::optional<int> AmountMultiplier;
-    std::optional<bool> Payment;
-    std::optional<bool> HasChildren;
-    std::optional<QString> ReferenceCode;   // a null text stores Null
-    std::optional<qint64> ReferenceNumber;
-    std::optional<QDate> BankedDate;        // an invalid date stores Null
-    std::optional<bool> BankedCashDraw;
+    std::optional<qint64> ParentNumber{};
+    std::optional<double> Amount{};
+    std::optional<int> AmountMultiplier{};
+    std::optional<bool> Payment{};
+    std::optional<bool> HasChildren{};
+    std::optional<QString> ReferenceCode{};   // a null text stores Null
+    std::optional<qint64> ReferenceNumber{};
+    std::optional<QDate> BankedDate{};        // an invalid date stores Null
+    std::optional<bool> BankedCashDraw{};
 };
 
 // The one way to post to the cashbook. A posting writes its rows and their audit rows on the

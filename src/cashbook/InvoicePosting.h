@@ -13,24 +13,24 @@
 // An invoice header (DInvoices or CInvoices) as a posting writes it.
 struct InvoiceHeaderRow {
     qint64 Number = 0;       // 0: the posting numbers it from the ledger's invoice counter
-    QDate Date;
-    QString Client;
-    QString ReferenceNumber; // the supplier's number of a creditor invoice; a null text is not stored
+    QDate Date{};
+    QString Client{};
+    QString ReferenceNumber{}; // the supplier's number of a creditor invoice; a null text is not stored
 };
 
 // An invoice line (DInvoiceLines or CInvoiceLines) as a posting writes it.
 struct InvoiceLineRow {
     qint64 LineNumber = 0;   // 0: the posting numbers it from the ledger's line counter
-    QDate Date;
-    QDate SortDate;          // invalid: the line's Date
-    QString Description;
-    QString Account;
+    QDate Date{};
+    QDate SortDate{};          // invalid: the line's Date
+    QString Description{};
+    QString Account{};
     double Price = 0;
     double TotalDue = 0;
     double StillDue = 0;
-    std::optional<double> Tax; // the tax rate; left empty, neither the rate nor TaxAmount is stored
+    std::optional<double> Tax{}; // the tax rate; left empty, neither the rate nor TaxAmount is stored
     double TaxAmount = 0;
-    QString ReferenceNumber; // a null text is not stored
+    QString ReferenceNumber{}; // a null text is not stored
 };
 
 // The one way to write invoice headers and lines outside the invoice screens. Like the cashbook
