@@ -124,6 +124,15 @@ protected:
     // busy machine has been seen to take over twenty seconds).
     QString waitForWindow(const QString& title, int timeoutMs = 60000)
     {
+        const QString id = findWindow(title, timeoutMs);
+        if (id.isEmpty())
+            ADD_FAILURE() << "no window \"" << title.toStdString() << "\"; program output: "
+                          << app.readAll().toStdString();
+        return id;
+    }
+    // The same without failing the test: empty when no such window appeared in time.
+    QString findWindow(const QString& title, int timeoutMs = 60000)
+    {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < timeoutMs) {
@@ -133,8 +142,6 @@ protected:
             if (app.state() == QProcess::NotRunning) break;
             QThread::msleep(200);
         }
-        ADD_FAILURE() << "no window \"" << title.toStdString() << "\"; program output: "
-                      << app.readAll().toStdString();
         return QString();
     }
 

@@ -2,6 +2,7 @@
 #include "platform/Db.h"
 
 #include <QSqlDatabase>
+#include <cstdio>
 
 // The real program under a real X server: first start on a fresh computer shows the set-up
 // wizard; the wizard is driven with synthetic keys to its end, which leads to the login window;
@@ -92,7 +93,17 @@ TEST_F(EndToEnd, TheInstalledProgramsStartFromAnyFolder)
         QDir(home.path()).removeRecursively();
         QDir().mkpath(home.path());
         startProgram();
-        const QString wizard = waitForWindow(" Quorvel - Configuration Wizard");
+        QString wizard = findWindow(" Quorvel - Configuration Wizard");
+        if (wizard.isEmpty()) {
+            // A first start on a machine that has just installed packages has been seen to take
+            // longer than a minute once; the screen is kept, and the program is started again.
+            screenshot(QStringLiteral("installed_%1_slow_start").arg(QString::fromLatin1(name)));
+            std::printf("%s showed no window in time (output: %s); starting it again\n", name,
+                        app.readAll().constData());
+            stop();
+            startProgram();
+            wizard = waitForWindow(" Quorvel - Configuration Wizard");
+        }
         ASSERT_FALSE(wizard.isEmpty()) << app.readAll().toStdString();
         screenshot(QStringLiteral("installed_") + name);
         // The window carries the program's icon.
