@@ -448,7 +448,7 @@ TEST_F(SplitsScreenTest, OneClickOnLessDetailClosesTheLevelOnceTheCancelledLineI
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->optReceipts->click();
-    grid()->setRow(0);
+    clickCell(grid(), 0, 1); // the parent row
     QTest::mouseClick(form->cmdMoreDetail, Qt::LeftButton);
     ASSERT_EQ(levels(), 2);
     QTest::mouseClick(form->cmdNew, Qt::LeftButton);
