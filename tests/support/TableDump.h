@@ -47,3 +47,18 @@ inline QVariantMap RowOf(QSqlDatabase db, const QString& sql, const QVariantList
     const QList<QVariantMap> rows = RowsOf(db, sql, values);
     return rows.isEmpty() ? QVariantMap() : rows.first();
 }
+
+// Every row of a table as SQLite holds it, in rowid order: each field as quote() gives it, so a
+// number stored as text, an integer stored as a real ("0" against "0.0") or a date with a time
+// all show. Compare two dumps to show that a writer stores the same bytes.
+inline QStringList DumpTableAsStored(QSqlDatabase db, const QString& table)
+{
+    QStringList fields;
+    QSqlQuery info = Db::exec(db, QStringLiteral("PRAGMA table_info(%1)").arg(Db::identifier(table)));
+    while (info.next()) fields << QStringLiteral("quote(%1)").arg(Db::identifier(info.value(1).toString()));
+    QStringList rows;
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                   .arg(fields.join(QStringLiteral(" || '|' || ")), Db::identifier(table)));
+    while (q.next()) rows << q.value(0).toString();
+    return rows;
+}
