@@ -8,24 +8,32 @@
 
 namespace {
 
-QString table(InvoicePosting::Ledger ledger, const char* what)
-{
-    return QLatin1String(ledger == InvoicePosting::Ledger::Debtor ? "D" : "C") + QLatin1String(what);
-}
+// The fields of a row to write: each column with its value, bound as a ? or (in place of the ?)
+// through an expression of the caller's with one ? of its own.
+struct InsertedFields {
+    QStringList columns;
+    QStringList marks;
+    QVariantList values;
 
-// Writes one row of the columns given, and the ReferenceNumber when it is not a null text.
-void insert(QSqlDatabase db, const QString& table, QStringList columns, QVariantList values, const QString& reference)
-{
-    if (!reference.isNull()) {
-        columns << QStringLiteral("ReferenceNumber");
-        values << reference;
+    void add(const QString& column, const QVariant& value, const QString& mark = QStringLiteral("?"))
+    {
+        columns << column;
+        marks << mark;
+        values << value;
     }
-    Db::exec(db,
-             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                 .arg(table, columns.join(QStringLiteral(", ")),
-                      QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-             values);
-}
+    // The ReferenceNumber when it is not a null text.
+    void addReference(const QString& reference)
+    {
+        if (!reference.isNull()) add(QStringLiteral("ReferenceNumber"), reference);
+    }
+    void insert(QSqlDatabase db, const QString& table) const
+    {
+        Db::exec(db,
+                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                 values);
+    }
+};
 
 } // namespace
 
@@ -43,8 +51,13 @@ qint64 InvoicePosting::NextInvoiceNumber()
 qint64 InvoicePosting::AddInvoice(const InvoiceHeaderRow& header, const std::optional<AuditWriter::Entry>& entry)
 {
     const qint64 number = header.Number != 0 ? header.Number : NextInvoiceNumber();
-    insert(m_db, table(m_ledger, "Invoices"), {QStringLiteral("[Number]"), QStringLiteral("[Date]"), QStringLiteral("Client")},
-           {number, vb::SqlDate(header.Date), header.Client}, header.ReferenceNumber);
+    InsertedFields f;
+    f.add(QStringLiteral("[Number]"), number);
+    f.add(QStringLiteral("[Date]"), header.Time.isValid() ? vb::SqlDateTime(header.Time) : vb::SqlDate(header.Date));
+    f.add(QStringLiteral("Client"), header.Client);
+    f.addReference(header.ReferenceNumber);
+    if (header.TemplateNumber != 0) f.add(QStringLiteral("TemplateNumber"), header.TemplateNumber);
+    f.insert(m_db, table("Invoices"));
     audit(entry, number);
     return number;
 }
@@ -56,32 +69,76 @@ qint64 InvoicePosting::AddLine(qint64 invoice, const InvoiceLineRow& line, const
             ? line.LineNumber
             : Counters::Next(m_db, QLatin1String(m_ledger == Ledger::Debtor ? DebtorInvoiceLineCounter : CreditorInvoiceLineCounter));
     const QString date = vb::SqlDate(line.Date);
-    QStringList columns{QStringLiteral("LineNumber"), QStringLiteral("InvoiceNumber"), QStringLiteral("[Date]"),
-                        QStringLiteral("SortDate"),   QStringLiteral("Description"),   QStringLiteral("Account"),
-                        QStringLiteral("Price"),      QStringLiteral("TotalDue"),      QStringLiteral("StillDue")};
-    QVariantList values{number,
-                        invoice,
-                        date,
-                        line.SortDate.isValid() ? vb::SqlDate(line.SortDate) : date,
-                        line.Description,
-                        line.Account,
-                        line.Price,
-                        line.TotalDue,
-                        line.StillDue};
+    const QString lines = table("InvoiceLines");
+    InsertedFields f;
+    f.add(QStringLiteral("LineNumber"), number);
+    f.add(QStringLiteral("InvoiceNumber"), invoice);
+    f.add(QStringLiteral("[Date]"), date);
+    if (line.SortedWith != 0)
+        f.add(QStringLiteral("SortDate"), line.SortedWith,
+              QStringLiteral("(SELECT SortDate FROM %1 WHERE LineNumber = ?)").arg(lines));
+    else f.add(QStringLiteral("SortDate"), line.SortDate.isValid() ? vb::SqlDate(line.SortDate) : date);
+    f.add(QStringLiteral("Description"), line.Description);
+    f.add(QStringLiteral("Account"), line.Account);
+    if (line.Quantity) f.add(QStringLiteral("Quantity"), *line.Quantity);
+    f.add(QStringLiteral("Price"), line.Price);
+    f.add(QStringLiteral("TotalDue"), line.TotalDue);
+    f.add(QStringLiteral("StillDue"), line.StillDue);
     if (line.Tax) {
-        columns << QStringLiteral("Tax") << QStringLiteral("TaxAmount");
-        values << *line.Tax << line.TaxAmount;
+        f.add(QStringLiteral("Tax"), *line.Tax);
+        f.add(QStringLiteral("TaxAmount"), line.TaxAmount);
     }
-    insert(m_db, table(m_ledger, "InvoiceLines"), columns, values, line.ReferenceNumber);
+    if (line.Payed) f.add(QStringLiteral("Payed"), 1);
+    if (line.Credit) f.add(QStringLiteral("Credit"), 1);
+    if (line.CreditedLineNumber != 0) f.add(QStringLiteral("CreditedLineNumber"), line.CreditedLineNumber);
+    f.addReference(line.ReferenceNumber);
+    f.insert(m_db, lines);
     audit(entry, number);
     return number;
 }
 
+void InvoicePosting::SetStillDue(qint64 line, double stillDue, const std::optional<AuditWriter::Entry>& entry)
+{
+    Db::exec(m_db, QStringLiteral("UPDATE %1 SET StillDue = ? WHERE LineNumber = ?").arg(table("InvoiceLines")),
+             {stillDue, line});
+    audit(entry, line);
+}
+
+double InvoicePosting::ReduceStillDue(qint64 line, double amount, const std::optional<AuditWriter::Entry>& entry)
+{
+    const QString lines = table("InvoiceLines");
+    Db::exec(m_db, QStringLiteral("UPDATE %1 SET StillDue = COALESCE(StillDue, 0) - ? WHERE LineNumber = ?").arg(lines),
+             {amount, line});
+    const double stillDue =
+        Db::scalar(m_db, QStringLiteral("SELECT StillDue FROM %1 WHERE LineNumber = ?").arg(lines), {line}).toDouble();
+    audit(entry, line);
+    return stillDue;
+}
+
 void InvoicePosting::RemoveInvoice(qint64 invoice, const std::optional<AuditWriter::Entry>& entry)
 {
-    Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE InvoiceNumber = ?").arg(table(m_ledger, "InvoiceLines")), {invoice});
-    Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(table(m_ledger, "Invoices")), {invoice});
+    Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE InvoiceNumber = ?").arg(table("InvoiceLines")), {invoice});
+    Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(table("Invoices")), {invoice});
     audit(entry, invoice);
+}
+
+void InvoicePosting::RemoveLines(const QString& condition, const QVariantList& values,
+                                 const std::optional<AuditWriter::Entry>& entry)
+{
+    Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE ").arg(table("InvoiceLines")) + condition, values);
+    audit(entry, 0);
+}
+
+void InvoicePosting::RemoveTemplateInvoices(qint64 templateNumber, const std::optional<AuditWriter::Entry>& entry)
+{
+    Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE TemplateNumber = ?").arg(table("InvoiceLines")), {templateNumber});
+    Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE TemplateNumber = ?").arg(table("Invoices")), {templateNumber});
+    audit(entry, templateNumber);
+}
+
+QString InvoicePosting::table(const char* what) const
+{
+    return QLatin1String(m_ledger == Ledger::Debtor ? "D" : "C") + QLatin1String(what);
 }
 
 void InvoicePosting::audit(const std::optional<AuditWriter::Entry>& entry, qint64 record)

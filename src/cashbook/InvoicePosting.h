@@ -8,14 +8,17 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 #include <optional>
 
 // An invoice header (DInvoices or CInvoices) as a posting writes it.
 struct InvoiceHeaderRow {
     qint64 Number = 0;       // 0: the posting numbers it from the ledger's invoice counter
     QDate Date{};
+    QDateTime Time{};        // valid: stored in place of Date, with its time (midnight written out too)
     QString Client{};
     QString ReferenceNumber{}; // the supplier's number of a creditor invoice; a null text is not stored
+    qint64 TemplateNumber = 0; // not 0: the client's invoice of that template, which holds its lines
 };
 
 // An invoice line (DInvoiceLines or CInvoiceLines) as a posting writes it.
@@ -31,6 +34,12 @@ struct InvoiceLineRow {
     std::optional<double> Tax{}; // the tax rate; left empty, neither the rate nor TaxAmount is stored
     double TaxAmount = 0;
     QString ReferenceNumber{}; // a null text is not stored
+    // Stored only when given (otherwise the table's defaults stand):
+    std::optional<double> Quantity{};
+    bool Payed = false;
+    bool Credit = false;           // a credit line ...
+    qint64 CreditedLineNumber = 0; // ... of this line
+    qint64 SortedWith = 0; // not 0: in place of SortDate, that line's SortDate as it is stored (its time kept)
 };
 
 // The one way to write invoice headers and lines outside the invoice screens. Like the cashbook
@@ -59,12 +68,27 @@ public:
     // Writes a line of the invoice (numbered when its LineNumber is 0), then its audit row if given
     // (record 0 standing for the line); answers its number. Raises DbError.
     qint64 AddLine(qint64 invoice, const InvoiceLineRow& line, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
+    // Sets what the line still owes, then writes the audit row if given (record 0 standing for the
+    // line). Raises DbError.
+    void SetStillDue(qint64 line, double stillDue, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
+    // Takes amount off what the line still owes (nothing owed counting as 0), then writes the audit
+    // row if given (record 0 standing for the line); answers what the line owes now. Raises DbError.
+    double ReduceStillDue(qint64 line, double amount, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
     // Removes the invoice's lines and then the invoice, then writes the audit row if given.
     void RemoveInvoice(qint64 invoice, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
+    // Removes the lines of the ledger that meet the condition, then writes the audit row if given.
+    // The condition is the caller's own SQL text with a ? for each of the values, which are bound
+    // (never pasted). Raises DbError.
+    void RemoveLines(const QString& condition, const QVariantList& values,
+                     const std::optional<AuditWriter::Entry>& audit = std::nullopt);
+    // Removes the template's lines and the clients' invoices that hold them, then writes the audit
+    // row if given. Raises DbError.
+    void RemoveTemplateInvoices(qint64 templateNumber, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
     // Keeps the writes (raises DbError when the database refuses them).
     void Commit();
 
 private:
+    QString table(const char* what) const;
     void audit(const std::optional<AuditWriter::Entry>& entry, qint64 record);
 
     QSqlDatabase m_db;

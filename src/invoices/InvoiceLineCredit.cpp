@@ -5,8 +5,8 @@
 
 #include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/InvoicePosting.h"
 #include "platform/AppEnvironment.h"
-#include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Vb.h"
@@ -126,25 +126,28 @@ Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QS
         const double net = A / (line.Tax + 1);
         const double unitPrice = net / Q;
         const double unitTax = (A - net) / Q;
-        const QString today = vb::SqlDate(now.date());
+        // The credit line sorts beside the line it credits; it writes no audit row, as the
+        // cashbook row below does not: the posting needs no user.
+        InvoicePosting lines(db, InvoiceStore::LedgerOf(t), QString(), now);
+        InvoiceLineRow credit;
+        credit.Date = now.date();
+        credit.SortedWith = line.LineNumber;
+        credit.Description = line.Description;
+        credit.Account = line.Account;
+        credit.Quantity = -Q;
+        credit.Price = unitPrice;
+        credit.Tax = line.Tax;
+        credit.TaxAmount = unitTax;
+        credit.Payed = true;
+        credit.TotalDue = -A;
+        credit.StillDue = 0;
+        credit.Credit = true;
+        credit.CreditedLineNumber = line.LineNumber;
+        lines.AddLine(line.InvoiceNumber, credit);
 
-        const qint64 creditNumber = Counters::Next(db, InvoiceStore::LineCounter(t));
-        Db::exec(db,
-                 QStringLiteral("INSERT INTO %1InvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, "
-                                "Quantity, Price, Tax, TaxAmount, Payed, TotalDue, StillDue, Credit, CreditedLineNumber, "
-                                "SortDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, 0, 1, ?, ?)")
-                     .arg(t),
-                 {creditNumber, line.InvoiceNumber, today, line.Description, line.Account, -Q, unitPrice, line.Tax,
-                  unitTax, -A, line.LineNumber, line.SortDate});
-
-        Db::exec(db, QStringLiteral("UPDATE %1InvoiceLines SET StillDue = COALESCE(StillDue, 0) - ? WHERE LineNumber = ?").arg(t),
-                 {A, line.LineNumber});
-        const double stillDue =
-            Db::scalar(db, QStringLiteral("SELECT StillDue FROM %1InvoiceLines WHERE LineNumber = ?").arg(t), {line.LineNumber})
-                .toDouble();
+        const double stillDue = lines.ReduceStillDue(line.LineNumber, A);
         if (stillDue < 0) {
             const bool debtor = t == QLatin1String("D");
-            // The credit writes no audit row: the posting needs no user.
             CashbookPosting posting(db, QString(), now);
             CashbookRow row;
             row.Date = now.date();
@@ -161,9 +164,9 @@ Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QS
             row.Timestamp = now;
             posting.Add(row);
             posting.Commit();
-            Db::exec(db, QStringLiteral("UPDATE %1InvoiceLines SET StillDue = 0 WHERE LineNumber = ?").arg(t),
-                     {line.LineNumber});
+            lines.SetStillDue(line.LineNumber, 0);
         }
+        lines.Commit();
         tx.commit();
         return Outcome::Posted;
     } catch (const AppError& e) {

@@ -37,12 +37,6 @@ AuditWriter::Entry headerEntry(const char* action, const QString& letter, qint64
     return audit;
 }
 
-void auditHeader(QSqlDatabase db, const char* action, const QString& letter, qint64 number, const QString& user,
-                 const QDateTime& now)
-{
-    AuditWriter::Write(db, headerEntry(action, letter, number), user, now);
-}
-
 } // namespace
 
 QString Letter(const QString& table)
@@ -59,6 +53,11 @@ QString PaymentTable(const QString& letter) { return Letter(letter) + QStringLit
 QString InvoiceCounter(const QString& letter) { return Letter(letter) + QStringLiteral("Invoice"); }
 QString LineCounter(const QString& letter) { return Letter(letter) + QStringLiteral("InvoiceLine"); }
 QString TemplateCounter(const QString& letter) { return Letter(letter) + QStringLiteral("InvoiceTemplate"); }
+
+InvoicePosting::Ledger LedgerOf(const QString& letter)
+{
+    return Letter(letter) == QLatin1String("D") ? InvoicePosting::Ledger::Debtor : InvoicePosting::Ledger::Creditor;
+}
 
 QString AuditArea(const QString& letter)
 {
@@ -78,8 +77,7 @@ QString LinesSql(const QString& letter)
 qint64 AddInvoice(QSqlDatabase db, const QString& letter, const QString& client, const QDate& today,
                   const QString& user, const QDateTime& now)
 {
-    InvoicePosting posting(db, Letter(letter) == QLatin1String("D") ? InvoicePosting::Ledger::Debtor : InvoicePosting::Ledger::Creditor,
-                           user, now);
+    InvoicePosting posting(db, LedgerOf(letter), user, now);
     const qint64 number = posting.AddInvoice({.Date = today, .Client = client}, headerEntry(AuditWriter::Added, letter, 0));
     posting.Commit();
     return number;
@@ -115,9 +113,9 @@ DeleteOutcome DeleteInvoice(QSqlDatabase db, const QString& letter, qint64 numbe
             tx.rollback();
             return refuse();
         }
-        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE InvoiceNumber = ?").arg(LineTable(letter)), {number});
-        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(InvoiceTable(letter)), {number});
-        auditHeader(db, AuditWriter::Deleted, letter, number, user, now);
+        InvoicePosting posting(db, LedgerOf(letter), user, now);
+        posting.RemoveInvoice(number, headerEntry(AuditWriter::Deleted, letter, number));
+        posting.Commit();
         tx.commit();
         return DeleteOutcome::Deleted;
     } catch (const AppError& e) {

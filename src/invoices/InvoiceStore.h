@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cashbook/InvoicePosting.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -24,6 +26,8 @@ QString PaymentTable(const QString& letter);  // "DInvoicePayments"
 QString InvoiceCounter(const QString& letter); // "DInvoice"
 QString LineCounter(const QString& letter);    // "DInvoiceLine"
 QString TemplateCounter(const QString& letter); // "DInvoiceTemplate"
+// The ledger the posting of its invoices writes to.
+InvoicePosting::Ledger LedgerOf(const QString& letter);
 // The audit area of an invoice header: "debtor invoices" or "creditor invoices".
 QString AuditArea(const QString& letter);
 

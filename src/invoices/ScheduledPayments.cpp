@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/InvoicePosting.h"
 #include "platform/AppEnvironment.h"
 #include "platform/CounterNames.h"
 #include "platform/Counters.h"
@@ -236,7 +237,9 @@ qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString&
              QStringLiteral("INSERT INTO CInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
                             "VALUES (?, ?, ?, ?)"),
              {lineNumber, number, invoice, total});
-    Db::exec(db, QStringLiteral("UPDATE CInvoiceLines SET StillDue = 0 WHERE LineNumber = ?"), {lineNumber});
+    InvoicePosting lines(db, InvoicePosting::Ledger::Creditor, user, now);
+    lines.SetStillDue(lineNumber, 0);
+    lines.Commit();
     posting.Commit();
     return number;
 }

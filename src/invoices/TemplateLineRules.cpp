@@ -1,6 +1,8 @@
 #include "invoices/TemplateLineRules.h"
 
 #include "invoices/InvoiceStore.h"
+
+#include "cashbook/InvoicePosting.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
@@ -43,9 +45,10 @@ qint64 TemplateInvoice(QSqlDatabase db, const QString& letter, qint64 templateNu
                            {templateNumber, client});
     if (q.next()) return q.value(0).toLongLong();
     if (!make) return 0;
-    const qint64 number = Counters::Next(db, InvoiceStore::InvoiceCounter(letter));
-    Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], TemplateNumber, Client, [Date]) VALUES (?, ?, ?, ?)").arg(table),
-             {number, templateNumber, client, vb::SqlDateTime(now)});
+    // The header is dated with the time it was made; it writes no audit row.
+    InvoicePosting posting(db, InvoiceStore::LedgerOf(letter), QString(), now);
+    const qint64 number = posting.AddInvoice({.Time = now, .Client = client, .TemplateNumber = templateNumber});
+    posting.Commit();
     tx.commit();
     return number;
 }

@@ -2,6 +2,8 @@
 
 #include "base/AppError.h"
 #include "invoices/InvoiceStore.h"
+
+#include "cashbook/InvoicePosting.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
@@ -95,8 +97,9 @@ void Delete(QSqlDatabase db, const QString& letter, qint64 number, const QString
     const qint64 schedule =
         vb::Nz(Db::scalar(db, QStringLiteral("SELECT ScheduleNumber FROM %1 WHERE [Number] = ?").arg(table(t)), {number}), 0)
             .toLongLong();
-    Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE TemplateNumber = ?").arg(InvoiceStore::LineTable(t)), {number});
-    Db::exec(db, QStringLiteral("DELETE FROM %1Invoices WHERE TemplateNumber = ?").arg(t), {number});
+    InvoicePosting posting(db, InvoiceStore::LedgerOf(t), user);
+    posting.RemoveTemplateInvoices(number);
+    posting.Commit();
     if (schedule != 0 && t == QLatin1String("C"))
         Db::exec(db, QStringLiteral("DELETE FROM CInvoiceSchedules WHERE [Number] = ?"), {schedule});
     Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(table(t)), {number});

@@ -65,9 +65,10 @@ bool dayLinePaid(QSqlDatabase db, qint64 line)
         .isValid();
 }
 
-void deleteDayLines(QSqlDatabase db, qint64 line)
+// Removes the lines of the day's bulk-bill invoices posted from the bill's lines.
+void removeDayLines(InvoicePosting& posting, QSqlDatabase db, qint64 bill)
 {
-    Db::exec(db, QStringLiteral("DELETE FROM DInvoiceLines WHERE ") + DayLinesOf, dayLineValues(db, line));
+    for (const BillRules::Line& l : linesOf(db, bill)) posting.RemoveLines(DayLinesOf, dayLineValues(db, l.LineNumber));
 }
 
 // A line of the bill's invoice, dated (and sorted by) the day the bill is posted for.
@@ -173,7 +174,7 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
                                          {bill});
         const QString patient = name.isValid() ? name.toString() : QString::fromLatin1(UnknownPatient);
 
-        RemoveDayLines(db, bill);
+        removeDayLines(posting, db, bill);
 
         Outcome outcome = Outcome::None;
         for (const BillRules::Line& l : lines) {
@@ -211,7 +212,9 @@ bool DeleteBillLine(QSqlDatabase db, qint64 line)
 {
     Transaction tx(db);
     if (dayLinePaid(db, line)) return false;
-    deleteDayLines(db, line);
+    InvoicePosting posting(db, InvoicePosting::Ledger::Debtor, QString());
+    posting.RemoveLines(DayLinesOf, dayLineValues(db, line));
+    posting.Commit();
     Db::exec(db, QStringLiteral("DELETE FROM MBillLines WHERE LineNumber = ?"), {line});
     tx.commit();
     return true;
@@ -226,7 +229,9 @@ bool DayLinesPaid(QSqlDatabase db, qint64 bill)
 
 void RemoveDayLines(QSqlDatabase db, qint64 bill)
 {
-    for (const BillRules::Line& l : linesOf(db, bill)) deleteDayLines(db, l.LineNumber);
+    InvoicePosting posting(db, InvoicePosting::Ledger::Debtor, QString());
+    removeDayLines(posting, db, bill);
+    posting.Commit();
 }
 
 } // namespace BillPosting

@@ -103,3 +103,76 @@ TEST_F(InvoicePostingTest, RemovingAnInvoiceTakesItsLinesAndNoOtherInvoices)
     EXPECT_EQ(Db::scalar(db(), "SELECT InvoiceNumber FROM DInvoiceLines").toLongLong(), kept);
     EXPECT_EQ(count("DInvoiceLines"), 1);
 }
+
+TEST_F(InvoicePostingTest, AmendingAndRemovingTouchOnlyTheNamedRowsAndAuditWhenGivenAnEntry)
+{
+    InvoicePosting posting(db(), InvoicePosting::Ledger::Creditor, "Ann", now);
+    const qint64 rent = posting.AddInvoice({.Time = now, .Client = "ACME", .TemplateNumber = 4});
+    const qint64 other = posting.AddInvoice({.Date = QDate(2025, 8, 1), .Client = "ACME", .TemplateNumber = 5});
+    const qint64 ordinary = posting.AddInvoice({.Date = QDate(2025, 8, 1), .Client = "O'Neil"});
+    InvoiceLineRow templated = line(110);
+    posting.AddLine(rent, templated);
+    const qint64 b = posting.AddLine(other, templated);
+    // The template grid files its lines under their template.
+    Db::exec(db(), "UPDATE CInvoiceLines SET TemplateNumber = (SELECT TemplateNumber FROM CInvoices WHERE [Number] = InvoiceNumber)");
+    InvoiceLineRow quoted = line(30);
+    quoted.ReferenceNumber = QStringLiteral("O'Neil");
+    posting.AddLine(ordinary, quoted);
+    const qint64 d = posting.AddLine(ordinary, line(40));
+
+    EXPECT_DOUBLE_EQ(posting.ReduceStillDue(d, 15), 25);
+    const AuditWriter::Entry amended{AuditWriter::Modified, QStringLiteral("1001"), -25, QStringLiteral("creditor invoices"), 0, {}, 1};
+    posting.SetStillDue(d, 0, amended);
+    // The condition's values are bound: a quote in them is an ordinary character.
+    posting.RemoveLines(QStringLiteral("ReferenceNumber = ? AND InvoiceNumber = ?"), {QStringLiteral("O'Neil"), ordinary});
+    posting.RemoveTemplateInvoices(4);
+    posting.Commit();
+
+    EXPECT_EQ(one("SELECT [Date] FROM CInvoices WHERE [Number] = ?", {other})["Date"].toString(), "2025-08-01");
+    EXPECT_EQ(count("CInvoices WHERE [Number] = " + QString::number(rent)), 0);
+    EXPECT_EQ(count("CInvoices"), 2);
+    QStringList left;
+    QSqlQuery q = Db::exec(db(), "SELECT LineNumber, StillDue FROM CInvoiceLines ORDER BY LineNumber");
+    while (q.next()) left << QString("%1:%2").arg(q.value(0).toLongLong()).arg(q.value(1).toDouble());
+    EXPECT_EQ(left, QStringList({QString("%1:110").arg(b), QString("%1:0").arg(d)}));
+    const QVariantMap audit = one("SELECT AuditRecord, AuditAction, AuditAmount FROM UAudit");
+    EXPECT_EQ(audit["AuditRecord"].toLongLong(), d);
+    EXPECT_EQ(audit["AuditAction"].toString(), AuditWriter::Modified);
+    EXPECT_EQ(count("UAudit"), 1);
+}
+
+TEST_F(InvoicePostingTest, ATemplateHeaderKeepsItsTimeAndACreditLineSortsAsTheLineItCredits)
+{
+    InvoicePosting posting(db(), InvoicePosting::Ledger::Debtor, "Ann", now);
+    const qint64 made = posting.AddInvoice({.Time = QDateTime(QDate(2025, 8, 2), QTime(0, 0)), .Client = "ACME", .TemplateNumber = 4});
+    const qint64 invoice = posting.AddInvoice({.Date = QDate(2025, 8, 1), .Client = "ACME"});
+    const qint64 sold = posting.AddLine(invoice, line(33));
+    Db::exec(db(), "UPDATE DInvoiceLines SET SortDate = '2025-08-01 14:05:09' WHERE LineNumber = ?", {sold});
+    InvoiceLineRow credit = line(-11);
+    credit.Date = QDate(2025, 9, 1);
+    credit.StillDue = 0;
+    credit.Quantity = -1;
+    credit.Payed = credit.Credit = true;
+    credit.CreditedLineNumber = sold;
+    credit.SortedWith = sold;
+    const qint64 n = posting.AddLine(invoice, credit);
+    posting.Commit();
+
+    const QVariantMap h = one("SELECT [Date], TemplateNumber FROM DInvoices WHERE [Number] = ?", {made});
+    EXPECT_EQ(h["Date"].toString(), "2025-08-02 00:00:00");
+    EXPECT_EQ(h["TemplateNumber"].toLongLong(), 4);
+    EXPECT_EQ(one("SELECT TemplateNumber FROM DInvoices WHERE [Number] = ?", {invoice})["TemplateNumber"].toLongLong(), 0);
+    const QVariantMap c = one("SELECT [Date], SortDate, Quantity, Payed, Credit, CreditedLineNumber FROM DInvoiceLines "
+                              "WHERE LineNumber = ?",
+                              {n});
+    EXPECT_EQ(c["Date"].toString(), "2025-09-01");
+    EXPECT_EQ(c["SortDate"].toString(), "2025-08-01 14:05:09");
+    EXPECT_DOUBLE_EQ(c["Quantity"].toDouble(), -1);
+    EXPECT_EQ(c["Payed"].toInt(), 1);
+    EXPECT_EQ(c["Credit"].toInt(), 1);
+    EXPECT_EQ(c["CreditedLineNumber"].toLongLong(), sold);
+    const QVariantMap plain = one("SELECT Quantity, Payed, Credit, CreditedLineNumber FROM DInvoiceLines WHERE LineNumber = ?", {sold});
+    EXPECT_DOUBLE_EQ(plain["Quantity"].toDouble(), 1); // the table's own default
+    EXPECT_EQ(plain["Payed"].toInt(), 0);
+    EXPECT_EQ(plain["CreditedLineNumber"].toLongLong(), 0);
+}
