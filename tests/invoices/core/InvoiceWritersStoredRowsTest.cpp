@@ -5,6 +5,7 @@
 #include "invoices/InvoiceLineCredit.h"
 #include "invoices/ScheduledPayments.h"
 #include "invoices/TemplateLineRules.h"
+#include "invoices/TemplateStore.h"
 #include "platform/Db.h"
 
 // What the writers of invoice lines and headers outside the invoice screens store, field by field
@@ -89,7 +90,7 @@ TEST_F(InvoiceWritersStoredRowsTest, CreditLinesAndTheirAmendedLinesAreStoredAsB
     EXPECT_EQ(stored({"DInvoiceLines", "CInvoiceLines", "BTransactions", "UAudit"}) + counters(), expected);
 }
 
-TEST_F(InvoiceWritersStoredRowsTest, TemplateInvoicesAndAPostedInstalmentAreStoredAsBefore)
+TEST_F(InvoiceWritersStoredRowsTest, TemplateInvoicesAndScheduledInstalmentsPaidAndRenamedAreStoredAsBefore)
 {
     Db::exec(db(), "UPDATE UNumbers SET NextNumber = 40 WHERE Counter = 'DInvoice'");
     EXPECT_EQ(TemplateLineRules::TemplateInvoice(db(), "D", 4, "ACME", true, now), 40);
@@ -100,6 +101,9 @@ TEST_F(InvoiceWritersStoredRowsTest, TemplateInvoicesAndAPostedInstalmentAreStor
     now = QDateTime(QDate(2024, 6, 3), QTime(9, 30));
     const ScheduledPayments::Created c = ScheduledPayments::Create(db(), RentSchedule(), QDate(2024, 6, 3));
     ScheduledPayments::PayInvoiceScheduleLine(db(), c.lines[1], env().UserName(), now);
+    // Renaming the template renames its lines.
+    const ScheduledPayments::Created other = ScheduledPayments::Create(db(), RentSchedule(true), QDate(2024, 6, 4));
+    TemplateStore::Rename(db(), "C", other.templateNumber, "Lease \"B\"");
 
     const QStringList expected = {
         "== DInvoices",
@@ -107,19 +111,23 @@ TEST_F(InvoiceWritersStoredRowsTest, TemplateInvoicesAndAPostedInstalmentAreStor
         "== CInvoices",
         "1|'2025-03-05 00:00:00'|'ACME'|NULL|7|NULL|0.0|0.0|NULL|NULL|NULL|NULL|NULL|NULL",
         "2|'2024-06-03'|'RENT01'|NULL|1|NULL|0.0|0.0|NULL|NULL|NULL|NULL|NULL|NULL",
+        "3|'2024-06-04'|'RENT01'|NULL|2|NULL|0.0|0.0|NULL|NULL|NULL|NULL|NULL|NULL",
         "== CInvoiceLines",
         "1|2|'2024-01-15'|NULL|'Rent #1'|'4008'|1.0|100.0|0.1|10.0|110.0|110.0|0|0|0|0.0|NULL|1|'RENT01'",
         "2|2|'2024-02-15'|NULL|'Rent #2'|'4008'|1.0|100.0|0.1|10.0|110.0|0.0|0|0|0|0.0|NULL|1|'RENT01'",
         "3|2|'2024-03-15'|NULL|'Rent #3'|'4008'|1.0|100.0|0.1|10.0|110.0|110.0|0|0|0|0.0|NULL|1|'RENT01'",
+        "4|3|'2024-01-15'|NULL|'Lease \"B\"'|'4008'|1.0|100.0|0.1|30.0|130.0|130.0|0|0|0|18.18|NULL|2|'RENT01'",
+        "5|3|'2024-02-15'|NULL|'Lease \"B\"'|'4008'|1.0|100.0|0.1|0.0|100.0|100.0|0|0|0|-9.09|NULL|2|'RENT01'",
+        "6|3|'2024-03-15'|NULL|'Lease \"B\"'|'4008'|1.0|100.0|0.1|0.0|100.0|100.0|0|0|0|-9.09|NULL|2|'RENT01'",
         "== CInvoicePayments",
         "2|1|2|110.0",
         "== UAudit",
         "1|'2024-06-03 09:30:00'|'Tester'|'added'|'4008'|110.0|'transactions (payments)'|1|0.0|110.0|0",
         "audit=2",
-        "CInvoice=3",
-        "CInvoiceLine=4",
-        "CInvoiceSchedule=2",
-        "CInvoiceTemplate=2",
+        "CInvoice=4",
+        "CInvoiceLine=7",
+        "CInvoiceSchedule=3",
+        "CInvoiceTemplate=3",
         "DInvoice=41",
         "DInvoiceLine=1",
         "DInvoiceTemplate=1",
