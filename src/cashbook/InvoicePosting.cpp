@@ -77,7 +77,7 @@ qint64 InvoicePosting::AddLine(qint64 invoice, const InvoiceLineRow& line, const
     if (line.SortedWith != 0)
         f.add(QStringLiteral("SortDate"), line.SortedWith,
               QStringLiteral("(SELECT SortDate FROM %1 WHERE LineNumber = ?)").arg(lines));
-    else f.add(QStringLiteral("SortDate"), line.SortDate.isValid() ? vb::SqlDate(line.SortDate) : date);
+    else if (!line.Unsorted) f.add(QStringLiteral("SortDate"), line.SortDate.isValid() ? vb::SqlDate(line.SortDate) : date);
     f.add(QStringLiteral("Description"), line.Description);
     f.add(QStringLiteral("Account"), line.Account);
     if (line.Quantity) f.add(QStringLiteral("Quantity"), *line.Quantity);
@@ -91,6 +91,9 @@ qint64 InvoicePosting::AddLine(qint64 invoice, const InvoiceLineRow& line, const
     if (line.Payed) f.add(QStringLiteral("Payed"), 1);
     if (line.Credit) f.add(QStringLiteral("Credit"), 1);
     if (line.CreditedLineNumber != 0) f.add(QStringLiteral("CreditedLineNumber"), line.CreditedLineNumber);
+    if (line.ExtraTax) f.add(QStringLiteral("ExtraTax"), *line.ExtraTax);
+    if (line.TemplateNumber != 0) f.add(QStringLiteral("TemplateNumber"), line.TemplateNumber);
+    if (!line.TemplateClient.isNull()) f.add(QStringLiteral("TemplateClient"), line.TemplateClient);
     f.addReference(line.ReferenceNumber);
     f.insert(m_db, lines);
     audit(entry, number);
@@ -127,6 +130,12 @@ void InvoicePosting::RemoveLines(const QString& condition, const QVariantList& v
 {
     Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE ").arg(table("InvoiceLines")) + condition, values);
     audit(entry, 0);
+}
+
+void InvoicePosting::RenameTemplateLines(qint64 templateNumber, const QString& description)
+{
+    Db::exec(m_db, QStringLiteral("UPDATE %1 SET Description = ? WHERE TemplateNumber = ?").arg(table("InvoiceLines")),
+             {description, templateNumber});
 }
 
 void InvoicePosting::RemoveTemplateInvoices(qint64 templateNumber, const std::optional<AuditWriter::Entry>& entry)

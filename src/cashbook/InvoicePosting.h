@@ -26,6 +26,7 @@ struct InvoiceLineRow {
     qint64 LineNumber = 0;   // 0: the posting numbers it from the ledger's line counter
     QDate Date{};
     QDate SortDate{};          // invalid: the line's Date
+    bool Unsorted = false;     // no SortDate stored: the line sorts by its number, ahead of dated lines
     QString Description{};
     QString Account{};
     double Price = 0;
@@ -40,6 +41,9 @@ struct InvoiceLineRow {
     bool Credit = false;           // a credit line ...
     qint64 CreditedLineNumber = 0; // ... of this line
     qint64 SortedWith = 0; // not 0: in place of SortDate, that line's SortDate as it is stored (its time kept)
+    std::optional<double> ExtraTax{};
+    qint64 TemplateNumber = 0; // not 0: a line of that template ...
+    QString TemplateClient{};  // ... for this client (a null text is not stored)
 };
 
 // The one way to write invoice headers and lines outside the invoice screens. Like the cashbook
@@ -81,6 +85,8 @@ public:
     // (never pasted). Raises DbError.
     void RemoveLines(const QString& condition, const QVariantList& values,
                      const std::optional<AuditWriter::Entry>& audit = std::nullopt);
+    // Gives every line of the template the description. Raises DbError.
+    void RenameTemplateLines(qint64 templateNumber, const QString& description);
     // Removes the template's lines and the clients' invoices that hold them, then writes the audit
     // row if given. Raises DbError.
     void RemoveTemplateInvoices(qint64 templateNumber, const std::optional<AuditWriter::Entry>& audit = std::nullopt);

@@ -159,7 +159,6 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
     Created c;
     c.schedule = Counters::Next(db, CounterName::CreditorSchedule);
     c.templateNumber = Counters::Next(db, CounterName::CreditorTemplate);
-    c.invoice = Counters::Next(db, CounterName::CreditorInvoice);
     Db::exec(db,
              QStringLiteral("INSERT INTO CInvoiceSchedules ([Number], StartDate, NumberOfPayments, Frequency, FrequencyUnit, "
                             "Amount, PaymentType) VALUES (?, ?, ?, ?, ?, ?, ?)"),
@@ -168,8 +167,9 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
              QStringLiteral("INSERT INTO CInvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount, ScheduleNumber) "
                             "VALUES (?, ?, ?, ?, ?)"),
              {c.templateNumber, s.name, s.supplier, s.account, c.schedule});
-    Db::exec(db, QStringLiteral("INSERT INTO CInvoices ([Number], Client, [Date], TemplateNumber) VALUES (?, ?, ?, ?)"),
-             {c.invoice, s.supplier, vb::SqlDate(today), c.templateNumber});
+    // The template's invoice for the supplier holds the instalments; they write no audit rows.
+    InvoicePosting invoices(db, InvoicePosting::Ledger::Creditor, QString());
+    c.invoice = invoices.AddInvoice({.Date = today, .Client = s.supplier, .TemplateNumber = c.templateNumber});
     const double rate = vb::Nz(Db::scalar(db,
                                           QStringLiteral("SELECT Rate FROM UTaxCodes INNER JOIN BAccounts ON "
                                                          "BAccounts.TaxCode = UTaxCodes.Code WHERE Account = ?"),
@@ -179,16 +179,22 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
     const QList<Instalment> instalments = Instalments(amount, rate, n, s.prepay, start, frequency, unit);
     for (int i = 0; i < instalments.size(); ++i) {
         const Instalment& in = instalments[i];
-        const qint64 line = Counters::Next(db, CounterName::CreditorInvoiceLine);
-        Db::exec(db,
-                 QStringLiteral("INSERT INTO CInvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, Price, "
-                                "TotalDue, StillDue, Tax, TaxAmount, ExtraTax, TemplateNumber, TemplateClient) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {line, c.invoice, vb::SqlDate(in.date), s.name + QStringLiteral(" #") + QString::number(i + 1), s.account,
-                  Stored(in.price), Stored(in.total), Money::Cents(in.total), Stored(rate), Stored(in.taxAmount),
-                  Stored(in.extraTax), c.templateNumber, s.supplier});
-        c.lines << line;
+        InvoiceLineRow line;
+        line.Date = in.date;
+        line.Unsorted = true;
+        line.Description = s.name + QStringLiteral(" #") + QString::number(i + 1);
+        line.Account = s.account;
+        line.Price = Stored(in.price);
+        line.TotalDue = Stored(in.total);
+        line.StillDue = Money::Cents(in.total);
+        line.Tax = Stored(rate);
+        line.TaxAmount = Stored(in.taxAmount);
+        line.ExtraTax = Stored(in.extraTax);
+        line.TemplateNumber = c.templateNumber;
+        line.TemplateClient = s.supplier;
+        c.lines << invoices.AddLine(c.invoice, line);
     }
+    invoices.Commit();
     tx.commit();
     return c;
 }

@@ -57,8 +57,9 @@ void SaveDefaults(QSqlDatabase db, const QString& letter, qint64 number, const Q
 
 void RenameLines(QSqlDatabase db, const QString& letter, qint64 number, const QString& name)
 {
-    Db::exec(db, QStringLiteral("UPDATE %1 SET Description = ? WHERE TemplateNumber = ?").arg(InvoiceStore::LineTable(letter)),
-             {name, number});
+    InvoicePosting posting(db, InvoiceStore::LedgerOf(letter), QString());
+    posting.RenameTemplateLines(number, name);
+    posting.Commit();
 }
 
 void Rename(QSqlDatabase db, const QString& letter, qint64 number, const QString& name)
