@@ -26,6 +26,7 @@ struct InvoiceLineRow {
     qint64 LineNumber = 0;   // 0: the posting numbers it from the ledger's line counter
     QDate Date{};
     QDate SortDate{};          // invalid: the line's Date
+    qint64 SortedWith = 0;     // not 0: in place of SortDate, that line's SortDate as it is stored (its time kept)
     bool Unsorted = false;     // no SortDate stored: the line sorts by its number, ahead of dated lines
     QString Description{};
     QString Account{};
@@ -40,7 +41,6 @@ struct InvoiceLineRow {
     bool Payed = false;
     bool Credit = false;           // a credit line ...
     qint64 CreditedLineNumber = 0; // ... of this line
-    qint64 SortedWith = 0; // not 0: in place of SortDate, that line's SortDate as it is stored (its time kept)
     std::optional<double> ExtraTax{};
     qint64 TemplateNumber = 0; // not 0: a line of that template ...
     QString TemplateClient{};  // ... for this client (a null text is not stored)
