@@ -77,8 +77,10 @@ for name in "${programs[@]}"; do
         printf '%s;%s;%s;%s;%s\n' "$name" "$c" "$rows" "--rows=$rows --side-by-side=0" '' >> "$jobfile"
       done
       # The closing figures: the bare scan, the covering-index sum and the totals side by side.
+      # The whole processes: start, open, the totals of the year, close (totals_process).
       if [ "$name" = totals_bench ]; then
         printf '%s;%s;%s;%s;%s\n' "$name" 'side-by-side' "$rows" "--rows=$rows" '' >> "$jobfile"
+        printf '%s;%s;%s;%s;%s\n' "$name" 'processes' "$rows" "--rows=$rows --processes=5" '' >> "$jobfile"
       fi
     done
   elif [ "$name" = backup_bench ]; then
@@ -126,7 +128,7 @@ run_job() {
   IFS=';' read -r name filter rows args envs <<< "$line"
   local base="$work/jobs/$n" var="REPS_$name" size="REPS_$rows" r
   r="${!var:-${!size:-$reps}}"
-  if [ "$filter" = side-by-side ]; then
+  if [ "$filter" = side-by-side ] || [ "$filter" = processes ]; then
     # shellcheck disable=SC2086
     env $envs /usr/bin/time -f %M -o "$base.mem" "$bin/$name" $args '--benchmark_filter=^$' > "$base.log" 2>&1 || true
   else
@@ -171,6 +173,16 @@ for n, line in enumerate(open(jobfile), 1):
     m = re.search(r"Data file: (\d+) cashbook rows", log)
     if m and name == "backup_bench":
         shown = m.group(1)
+    if case == "processes":
+        found = re.findall(r"^  (Start alone|Cash Accounting|Accruals Accounting)\s+whole process\s+([\d.]+) ms, peak\s+([\d.]+) MB(?:; first run\s+([\d.]+) ms, later runs\s+([\d.]+) ms, ratio ([\d.]+))?", log, re.M)
+        for label, ms, mb, first, later, ratio in found:
+            what = "whole process: %s" % label.lower()
+            if first:
+                what += " (first run %s ms, later runs %s ms, ratio %s)" % (first, later, ratio)
+            print("| %s | %s, median of 5 | %s | %s | %s |" % (name, what, shown, ms, mb))
+        if not found:
+            print("| %s | whole processes | %s | failed | %s |" % (name, shown, peak))
+        continue
     if case == "side-by-side":
         for label, ms in re.findall(r"^  (bare scan|covering-index sum|totals, Options \d)\s+([\d.]+) ms", log, re.M):
             print("| %s | side by side: %s (median of 5) | %s | %s | %s |" % (name, label, shown, ms, peak))

@@ -5,6 +5,8 @@
 //
 //   totals_bench [--rows=N] [--layout=upgraded|lean] [--analyze] [--side-by-side=0] [benchmark options]
 //   totals_bench [--rows=N] --processes[=K]
+// --processes times K whole processes of totals_process (beside this program) on the file made:
+// start, open, the totals of the year, close; with the first run of a process beside its later ones.
 // --rows: cashbook rows (100000 by default; 1000000 for ten years of a busy business). --layout=lean drops the cashbook's secondary indexes
 // of a new file and of revision 101 and puts one (Date, Account, Amount) index in their place, a
 // stand-in for a leaner index set that serves the bare scan; the totals' own indexes (revision
@@ -26,9 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -147,9 +147,11 @@ struct Child {
 Child runChild(const char* program, const QString& dir, int runs, const char* model)
 {
     const std::string open = "--open=" + dir.toStdString(), count = "--runs=" + std::to_string(runs),
-                      accounting = std::string("--model=") + model;
+                      accounting = std::string("--model=") + model,
+                      year = "--year=" + kYearStart.toString(Qt::ISODate).toStdString(),
+                      to = "--to=" + kYearEnd.toString(Qt::ISODate).toStdString();
     char* args[] = {const_cast<char*>(program), const_cast<char*>(open.c_str()), const_cast<char*>(count.c_str()),
-        const_cast<char*>(accounting.c_str()), nullptr};
+        const_cast<char*>(accounting.c_str()), const_cast<char*>(year.c_str()), const_cast<char*>(to.c_str()), nullptr};
     int out[2];
     if (pipe(out) != 0) qFatal("pipe");
     posix_spawn_file_actions_t actions;
@@ -167,14 +169,16 @@ Child runChild(const char* program, const QString& dir, int runs, const char* mo
     for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
     close(out[0]);
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     Child c;
     c.wallMs = timer.nsecsElapsed() / 1e6;
-    c.peakMb = usage.ru_maxrss / 1024.0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) qFatal("the child process failed: %s", text.c_str());
-    for (const QString& v : QString::fromStdString(text).section("runs:", 1).split(' ', Qt::SkipEmptyParts))
+    const QString printed = QString::fromStdString(text);
+    for (const QString& v : printed.section("runs:", 1).section('\n', 0, 0).split(' ', Qt::SkipEmptyParts))
         c.runs.push_back(v.toDouble());
+    // The child's own high-water mark: the resource usage of a spawned process also counts this
+    // program's memory from before the child replaced it.
+    c.peakMb = printed.section("peak:", 1).trimmed().toDouble() / 1024.0;
     return c;
 }
 
@@ -218,49 +222,10 @@ void processes(const char* program, int rounds)
     }
 }
 
-// A child process: opens the data file in dir, runs the totals of the year (to the day given, with
-// the options given) runs times in the model and closes the file; prints each run's time.
-int child(const QString& dir, int runs, const char* model, const QDate& to = kYearEnd, int options = 0)
-{
-    env().setLocalSettingsFile(QDir(dir).filePath("settings.ini"));
-    env().setUserName(kUser);
-    env().setDataPath(dir);
-    env().setDataFile("Bench");
-    env().SaveSetting("AccountingModel", QString::fromLatin1(model));
-    if (qEnvironmentVariableIsSet("TOTALS_TRACE")) {
-        sqlite3* h = Db::handleOf(env().Connection());
-        sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, [](unsigned, void* ctx, void* p, void* x) -> int {
-            int cur = 0, hi = 0;
-            sqlite3_db_status(static_cast<sqlite3*>(ctx), SQLITE_DBSTATUS_CACHE_MISS, &cur, &hi, 1);
-            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(p));
-            std::fprintf(stderr, "TRACE %8.2f ms %6d misses  %s\n", *static_cast<sqlite3_int64*>(x) / 1e6, cur, sql);
-            return 0;
-        }, h);
-    }
-    std::string times = "runs:";
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        CalculateAccountTotals(env().Connection(), kUser, kYearStart, kYearStart, to, options);
-        times += " " + std::to_string(t.nsecsElapsed() / 1e6);
-    }
-    env().CloseConnection();
-    std::printf("%s\n", times.c_str());
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // A child process of --processes: --open=DIR --runs=N --model=M [--to=YYYY-MM-DD --options=N] (the
-    // last two for a look at the scratch rows of other runs).
-    if ((argc == 4 || argc == 6) && std::strncmp(argv[1], "--open=", 7) == 0) {
-        QCoreApplication app(argc, argv);
-        const QDate to = argc == 6 ? QDate::fromString(QString::fromLatin1(argv[4] + 5), Qt::ISODate) : kYearEnd;
-        return child(QString::fromLocal8Bit(argv[1] + 7), std::atoi(argv[2] + 7), argv[3] + 8, to,
-            argc == 6 ? std::atoi(argv[5] + 10) : 0);
-    }
     int rounds = 0;
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--processes", 11) == 0) {
@@ -274,7 +239,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     makeFile();
     if (rounds > 0) {
-        const QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
+        const QByteArray program =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("totals_process")).toLocal8Bit();
         processes(program.constData(), rounds);
         delete g_dir;
         return 0;

@@ -7,9 +7,12 @@
 #include "platform/widgets/WindowRegistry.h"
 #include "startup/CommandLine.h"
 #include "startup/modMain.h"
+#include "ResourceUtil.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
+#include <QThread>
 
 // Every subsystem's Register function of this program, in the order the build declares them
 // (generated).
@@ -28,6 +31,12 @@ int main(int argc, char** argv)
     ScreenFit::InstallForApplication(&app);
     // A click that closes an open list goes on to what it was aimed at.
     ClosingClick::InstallForApplication(&app);
+    // A template that cannot be found is told in a message box on the window thread, and logged
+    // from any other.
+    ResourceUtil::SetErrorReporter([](const QString& title, const QString& text) {
+        if (QThread::currentThread() == qApp->thread()) QMessageBox::critical(nullptr, title, text);
+        else qCritical("%s: %s", qPrintable(title), qPrintable(text));
+    });
 
     QtPrompt prompt;
     WindowRegistry windows;

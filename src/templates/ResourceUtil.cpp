@@ -3,15 +3,12 @@
 #include "ResourceError.h"
 #include "modPrintf.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QThread>
 #include <dlfcn.h>
 
 namespace {
@@ -48,11 +45,7 @@ void reportError(const QString& title, const QString& text)
         reporter(title, text);
         return;
     }
-    QCoreApplication* app = QCoreApplication::instance();
-    if (qobject_cast<QApplication*>(app) && QThread::currentThread() == app->thread())
-        QMessageBox::critical(nullptr, title, text);
-    else
-        qCritical("%s: %s", qPrintable(title), qPrintable(text));
+    qCritical("%s: %s", qPrintable(title), qPrintable(text));
 }
 
 // An address of this library without the resource name, in lower case.

@@ -62,7 +62,9 @@ public:
     static QString LibraryFileName();
 
     // Where errors of ResourceURI go: a reporter receives the title and the text. An empty
-    // reporter restores the default: a critical message box on the GUI thread, the log elsewhere.
+    // reporter restores the default, the log; a program with windows installs one that shows a
+    // critical message box (this library links no widgets, so a process that only computes loads
+    // none).
     using ErrorReporter = std::function<void(const QString& title, const QString& text)>;
     static void SetErrorReporter(ErrorReporter reporter);
 

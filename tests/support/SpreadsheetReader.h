@@ -11,7 +11,8 @@
 // What a spreadsheet program shows of a file: the file opened by LibreOffice headless (a CSV file
 // read with separator ",", spaces trimmed and formulas evaluated, as someone opening it to look
 // at it would), every formula calculated, and saved again as CSV, one line per row. Nothing when
-// LibreOffice is not installed (the caller skips); a failed conversion gives an empty list.
+// LibreOffice is not installed (the caller skips, or fails where spreadsheetRequired()); a failed
+// conversion gives an empty list.
 inline std::optional<QStringList> asASpreadsheetShowsIt(const QString& file)
 {
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
@@ -35,3 +36,7 @@ inline std::optional<QStringList> asASpreadsheetShowsIt(const QString& file)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text.split(u'\n', Qt::SkipEmptyParts);
 }
+
+// Whether a missing LibreOffice fails the check rather than skipping it: the test run's own check
+// of the exports (QV_REQUIRE_LIBREOFFICE, tests/CMakeLists.txt) sets it, so it never passes unseen.
+inline bool spreadsheetRequired() { return qEnvironmentVariableIsSet("QV_REQUIRE_LIBREOFFICE"); }

@@ -177,7 +177,10 @@ TEST_F(CashbookCsvExportTest, TextThatLooksLikeAFormulaIsWrittenAsText)
     EXPECT_EQ(written[5], "04/07/2003, Cash, #, Fees - July, 5.00, 1001");
 
     const auto shown = asASpreadsheetShowsIt(file);
-    if (!shown) GTEST_SKIP() << "LibreOffice is not installed";
+    if (!shown) {
+        ASSERT_FALSE(spreadsheetRequired()) << "LibreOffice is not installed";
+        GTEST_SKIP() << "LibreOffice is not installed";
+    }
     ASSERT_EQ(shown->size(), 6) << shown->join('\n').toStdString();
     // Each text stays the text written (behind its apostrophe), never a calculated value; the
     // amount is still a number.

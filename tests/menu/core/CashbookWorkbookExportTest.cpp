@@ -393,7 +393,10 @@ TEST_F(CashbookWorkbookExportTest, TextThatLooksLikeAFormulaStaysText)
               file);
 
     const auto shown = asASpreadsheetShowsIt(file);
-    if (!shown) GTEST_SKIP() << "LibreOffice is not installed";
+    if (!shown) {
+        ASSERT_FALSE(spreadsheetRequired()) << "LibreOffice is not installed";
+        GTEST_SKIP() << "LibreOffice is not installed";
+    }
     const QString all = shown->join('\n');
     for (const char* text : {"=1+1", "+61 2", "-x", "@SUM(A1)"})
         EXPECT_TRUE(shown->join(',').split(',').contains(text)) << text << " in\n" << all.toStdString();
