@@ -7,10 +7,13 @@
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DocumentBlocks.h"
 #include "controls/widgets/NumberBox.h"
+#include "controls/widgets/PopupPlacement.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
+#include "controls/widgets/aFormHeader.h"
 #include "invoices/InvoiceHeaderRules.h"
+#include "invoices/InvoiceLineRules.h"
 #include "invoices/InvoiceStore.h"
 #include "invoices/screens/frmClients.h"
 #include "platform/AppEnvironment.h"
@@ -39,6 +42,7 @@
 namespace {
 
 const int kDeliveryLength[5] = {255, 50, 3, 4, 255};
+const char* const kDeliveryFields[5] = {"ShipAddress", "ShipSuburb", "ShipState", "ShipPostcode", "ShipName"};
 
 double typedMoney(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumber(text) : 0; }
 
@@ -103,6 +107,11 @@ QWidget* DocumentScreen::startBody(QWidget** none, const QString& noName, const 
     TheLot->setObjectName(QStringLiteral("TheLot"));
     stack->addWidget(TheLot, 1);
     return host;
+}
+
+void DocumentScreen::makeClientBox(const QString& marker, ClientBox::Options options)
+{
+    m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, marker, options);
 }
 
 void DocumentScreen::makeFreightBoxes()
@@ -224,8 +233,8 @@ void DocumentScreen::followBoxes()
     // The boxes whose keys and focus the screen follows.
     for (QWidget* w : {static_cast<QWidget*>(txtDate), static_cast<QWidget*>(txtNumber),
                        static_cast<QWidget*>(cboClient->lineEdit()), static_cast<QWidget*>(txtFreight)})
-        w->installEventFilter(this);
-    NumberBox::Attach(txtFreight, NumberBox::Kind::Money, QStringLiteral("The freight must be a numeric value."));
+        if (w) w->installEventFilter(this);
+    if (txtFreight) NumberBox::Attach(txtFreight, NumberBox::Kind::Money, QStringLiteral("The freight must be a numeric value."));
     connect(cboClient, &QComboBox::editTextChanged, this, [this] { cboClient_Change(); });
     connect(cboClient, qOverload<int>(&QComboBox::activated), this, [this] { cboClient_Change(); });
     connect(cboDate, &QToolButton::clicked, this, [this] { guarded([this] { cboDate_Click(); }); });
@@ -256,6 +265,23 @@ void DocumentScreen::openData(const QString& listSql)
     }
     if (adoSource->RecordCount() > 0) adoSource->MoveLast();
     else adoSource_MoveComplete();
+}
+
+void DocumentScreen::openLedger(const QString& title, const QString& listSql)
+{
+    m_title = title;
+    setWindowTitle(title);
+    Header->setCaption(title);
+    openData(listSql);
+}
+
+void DocumentScreen::bindBoxes()
+{
+    adoSource->bind(txtNumber, QStringLiteral("Number"));
+    adoSource->bind(txtDate, QStringLiteral("Date"), true);
+    if (Ship)
+        for (int i = 0; i < 5; ++i) adoSource->bind(txtShip[i], QString::fromLatin1(kDeliveryFields[i]));
+    adoSource->bind(txtClient, QStringLiteral("Client"));
 }
 
 bool DocumentScreen::ShowSearchHit(const QVariantMap& hit)
@@ -425,6 +451,84 @@ void DocumentScreen::txtFreight_LostFocus()
     if (txtFreight->text() != f.freight) txtFreight->setText(f.freight);
     txtFreightTax->setText(f.tax);
 }
+
+// ---- The client box ------------------------------------------------------------------------------
+
+void DocumentScreen::txtClient_Change()
+{
+    guarded([this] {
+        const bool named = m_clientBox->CodeChanged();
+        if (!cmdShip) return;
+        cmdShip->setEnabled(named);
+        if (named && txtShip[0]->text().isEmpty()) cmdUseDefault_Click();
+    });
+}
+
+void DocumentScreen::cboClient_Change()
+{
+    guarded([this] {
+        if (m_clientBox->NameChanged()) txtClient_Change();
+    });
+}
+
+void DocumentScreen::cboClient_DropDown()
+{
+    guarded([this] { m_clientBox->DropDown(); });
+}
+
+frmClients* DocumentScreen::clientForm()
+{
+    if (Client) return Client;
+    // Kept for later uses until the screen unloads, which unloads it too.
+    auto* form = qobject_cast<frmClients*>(WindowRegistry::instance().createOwned(QStringLiteral("frmClients"), this));
+    if (!form) throw AppError(QStringLiteral("The client form is not available."));
+    form->setProperty("Table", m_table);
+    connect(form, &frmClients::Dismissed, this, [this] { Client_Dismissed(); });
+    Client = form;
+    return form;
+}
+
+void DocumentScreen::Client_Dismissed()
+{
+    if (!Client) return;
+    m_clientBox->Dismissed(Client->ClientNumber());
+    txtClient_Change();
+}
+
+void DocumentScreen::focusChanged(QWidget* old, QWidget* now)
+{
+    if (m_validating || !isVisible() || !TheLot->isVisible() || !m_clientBox->Left(old, now)) return;
+    m_validating = true;
+    m_clientBox->Leave([this](const QString& name) { return addClient(name); });
+    m_validating = false;
+}
+
+// ---- The grids -----------------------------------------------------------------------------------
+
+void DocumentScreen::refuseImpossibleTotal(DataFlexGrid* grid, int qtyCol, int rateCol, const QVariant& OldValue, QVariant& newValue)
+{
+    const double qty = vb::Nz(grid->ColumnValue(qtyCol), 0).toDouble();
+    const double rate = vb::Nz(grid->ColumnValue(rateCol), 0).toDouble();
+    if (InvoiceLineRules::TotalAccepted(qty, rate)) return;
+    prompt().msgBox(QString::fromLatin1(InvoiceLineRules::TotalRefusedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
+    newValue = OldValue;
+}
+
+void DocumentScreen::goToField(const QList<ColumnDef>& columns, const QString& field)
+{
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].Field.compare(field, Qt::CaseInsensitive) == 0) dgLines->setCol(c);
+}
+
+void DocumentScreen::showPicker(frmPicker* picker, DataFlexGrid* grid)
+{
+    if (picker->Action() == 0) return;
+    m_pickerOurs = true;
+    picker->move(grid->mapTo(this, QPoint(grid->CellLeft(), 0)).x(), picker->y());
+    ShowPopupAtCell(this, picker, grid, false);
+}
+
+// ---- The notes box ---------------------------------------------------------------------------------
 
 void DocumentScreen::txtNotes_LostFocus()
 {
