@@ -5,7 +5,6 @@
 #include "controls/ColumnDef.h"
 #include "controls/GridHelper.h"
 #include "controls/screens/frmPicker.h"
-#include "controls/screens/frmSearch.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DocumentBlocks.h"
 #include "controls/widgets/RecordNavigator.h"
@@ -25,7 +24,6 @@
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
-#include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -68,10 +66,9 @@ QString captionWord(const QString& letter)
 } // namespace
 
 frmPurchaseOrders::frmPurchaseOrders(QWidget* parent)
-    : DocumentScreen(QStringLiteral("frmPurchaseOrders"), QStringLiteral("Purchase Order"), parent)
+    : DocumentScreen(QStringLiteral("frmPurchaseOrders"), QStringLiteral("Purchase Order"), QStringLiteral("purchase-orders.html"),
+                     parent)
 {
-    HelpWindow::AddHelpKey(this, QStringLiteral("purchase-orders.html"), QStringLiteral("overview"));
-    m_title = windowTitle();
     buildBody();
     buildMenus();
     resize(820, 560);
@@ -129,8 +126,7 @@ void frmPurchaseOrders::buildBody()
 
 void frmPurchaseOrders::buildMenus()
 {
-    mnuActions = new QMenu(QStringLiteral("Actions"), this);
-    mnuActions->setObjectName(QStringLiteral("mnuActions"));
+    mnuActions = newMenu("mnuActions", "Actions");
     entry(mnuActions, "mnuActionNew", "Create new purchase order", [this] {
         if (!SaveCurrentRecord(true)) return;
         NewPurchaseOrder();
@@ -214,12 +210,7 @@ void frmPurchaseOrders::cmdPrint_Click()
     PurchaseOrderStore::PrintPurchaseOrder(rs()->Connection(), m_table, vb::Val(txtNumber->text()));
 }
 
-void frmPurchaseOrders::cmdSearch_Click()
-{
-    frmSearch search(this);
-    search.Add(QStringLiteral("purchase order"));
-    search.exec();
-}
+QString frmPurchaseOrders::searchKind() const { return QStringLiteral("purchase order"); }
 
 void frmPurchaseOrders::mnuEditConditions_Click() { showConditions(QStringLiteral("PurchaseOrderNotes")); }
 

@@ -37,7 +37,6 @@ public slots:
     void cmdAddNew_Click() override;
     void cmdActions_Click() override;
     void cmdPrint_Click() override;
-    void cmdSearch_Click() override;
     void cmdUseDefault_Click() override;
     void cmdClientDetails_Click();
     void cmdShip_Click() { toggleShip(); }
@@ -48,6 +47,7 @@ private:
     void buildBody();
     void buildMenus();
     void adoSource_MoveComplete() override;
+    QString searchKind() const override;
     void LoadOrderLines();
     void txtClient_Change() override;
     bool addClient(const QString& name) override;

@@ -24,7 +24,6 @@
 #include "platform/Services.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
-#include "platform/widgets/HelpWindow.h"
 
 #include <QKeySequence>
 #include <QAction>
@@ -115,10 +114,8 @@ double num(const QVariant& v) { return vb::Nz(v, 0).toDouble(); }
 } // namespace
 
 frmQuotes::frmQuotes(QWidget* parent)
-    : DocumentScreen(QStringLiteral("frmQuotes"), QStringLiteral("Debtor Quotations"), parent)
+    : DocumentScreen(QStringLiteral("frmQuotes"), QStringLiteral("Debtor Quotations"), QStringLiteral("quotations.html"), parent)
 {
-    HelpWindow::AddHelpKey(this, QStringLiteral("quotations.html"), QStringLiteral("overview"));
-    m_title = windowTitle();
     buildBody();
     buildPanels();
     buildMenus();
@@ -257,8 +254,7 @@ void frmQuotes::buildPanels()
     Kit::reachByShortcut(cmdTag, QStringLiteral("Insert tag"), QKeySequence(Qt::CTRL | Qt::Key_T));
     tools->addWidget(cmdTag);
     tools->addStretch();
-    mnuTagPopup = new QMenu(QStringLiteral("Tags"), this);
-    mnuTagPopup->setObjectName(QStringLiteral("mnuTagPopup"));
+    mnuTagPopup = newMenu("mnuTagPopup", "Tags");
     for (int i = 0; i < 9; ++i) {
         QAction* a = mnuTagPopup->addAction(QString::fromLatin1(kTags[i].caption));
         a->setObjectName(QStringLiteral("mnuTag_%1").arg(i));
@@ -305,8 +301,7 @@ void frmQuotes::buildPanels()
 
 void frmQuotes::buildMenus()
 {
-    mnuActions = new QMenu(QStringLiteral("Actions"), this);
-    mnuActions->setObjectName(QStringLiteral("mnuActions"));
+    mnuActions = newMenu("mnuActions", "Actions");
     entry(mnuActions, "mnuActionNew", "Create new quotation", [this] { mnuActionNew_Click(); });
     entry(mnuActions, "mnuActionRemove", "Remove current quotation", [this] { mnuActionRemove_Click(); });
     entry(mnuActions, "mnuActionCancel", "Cancel changes made to the current quotation", [this] { mnuActionCancel_Click(); });

@@ -4,6 +4,7 @@
 #include "cktButton.h"
 #include "controls/ColumnDef.h"
 #include "controls/screens/frmPicker.h"
+#include "controls/screens/frmSearch.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DocumentBlocks.h"
 #include "controls/widgets/NumberBox.h"
@@ -21,6 +22,7 @@
 #include "platform/Recordset.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 #include "platform/widgets/WindowRegistry.h"
 
 #include <QAction>
@@ -48,9 +50,11 @@ double typedMoney(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumb
 
 } // namespace
 
-DocumentScreen::DocumentScreen(const QString& name, const QString& title, QWidget* parent)
+DocumentScreen::DocumentScreen(const QString& name, const QString& title, const QString& helpPage, QWidget* parent)
     : RecordScreen(name, title, parent)
 {
+    HelpWindow::AddHelpKey(this, helpPage, QStringLiteral("overview"));
+    m_title = windowTitle();
 }
 
 DocumentScreen::~DocumentScreen()
@@ -86,6 +90,13 @@ void DocumentScreen::takeLines(const DocumentLines& lines)
     cmdDeleteLine = lines.cmdDeleteLine;
     connect(cmdAddLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdAddLine_Click(); }); });
     connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdDeleteLine_Click(); }); });
+}
+
+QMenu* DocumentScreen::newMenu(const char* name, const char* title)
+{
+    auto* menu = new QMenu(QString::fromLatin1(title), this);
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
 }
 
 QAction* DocumentScreen::entry(QMenu* menu, const char* name, const char* caption, const std::function<void()>& onClick)
@@ -413,6 +424,15 @@ void DocumentScreen::MoveGridCell(QWidget* Ctl, int KeyCode, int)
     SetControlTag(Ctl, QString());
     if (KeyCode == 13) focusNextChild();
     else if (KeyCode == 8 || KeyCode == 46) SetControlTag(Ctl, QStringLiteral("NoChange"));
+}
+
+void DocumentScreen::cmdSearch_Click()
+{
+    const QString kind = searchKind();
+    if (kind.isEmpty()) return;
+    frmSearch search(this);
+    search.Add(kind);
+    search.exec();
 }
 
 void DocumentScreen::cmdAddLine_Click()

@@ -45,7 +45,8 @@ class DocumentScreen : public RecordScreen {
     Q_OBJECT
     Q_PROPERTY(QString Table READ Table WRITE setTable)
 public:
-    DocumentScreen(const QString& name, const QString& title, QWidget* parent = nullptr);
+    // The screen of that name and title, its help on the page's overview.
+    DocumentScreen(const QString& name, const QString& title, const QString& helpPage, QWidget* parent = nullptr);
     ~DocumentScreen() override;
 
     // The record search's call: the ledger letter from "LedgerLetter", then the document "Number".
@@ -102,8 +103,8 @@ public slots:
     virtual void cmdAddNew_Click() = 0;
     virtual void cmdActions_Click() = 0;
     virtual void cmdPrint_Click() = 0;
-    // The record search, on a strip that has it.
-    virtual void cmdSearch_Click() {}
+    // The record search, on a strip that has it: over the screen's kind of document.
+    void cmdSearch_Click();
     virtual void cmdUseDefault_Click() = 0;
     // A new line at the grid's end, after the pending line is saved.
     virtual void cmdAddLine_Click();
@@ -120,6 +121,8 @@ protected:
     void takeHeader(const DocumentHeader* header);
     // The lines block's grid and buttons as the screen's, the buttons wired.
     void takeLines(const DocumentLines& lines);
+    // A pop-up menu of the screen, by its name.
+    QMenu* newMenu(const char* name, const char* title);
     // An entry of menu running onClick guarded.
     QAction* entry(QMenu* menu, const char* name, const char* caption, const std::function<void()>& onClick);
     // The client box leaves its checks to the client box once the focus leaves the name list.
@@ -151,6 +154,8 @@ protected:
     void openData(const QString& listSql);
     // The same under the screen's title, in the window's and the header's caption.
     void openLedger(const QString& title, const QString& listSql);
+    // What the record search looks for ("purchase order"); none without a Search button.
+    virtual QString searchKind() const { return QString(); }
     // Binds the navigator's boxes to their fields, once: the number, the date, the delivery
     // address (on a screen that has it) and the client's code; a screen binds its own after them.
     virtual void bindBoxes();

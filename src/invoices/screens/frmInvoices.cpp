@@ -6,7 +6,6 @@
 #include "cktButton.h"
 #include "controls/ColumnDef.h"
 #include "controls/screens/frmPicker.h"
-#include "controls/screens/frmSearch.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DocumentBlocks.h"
 #include "controls/widgets/RecordDialog.h"
@@ -31,7 +30,6 @@
 #include "platform/Services.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
-#include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,10 +76,8 @@ const QList<ColumnDef> kInvoiceLineColumns = {
 } // namespace
 
 frmInvoices::frmInvoices(QWidget* parent)
-    : DocumentScreen(QStringLiteral("frmInvoices"), QStringLiteral("Debtor Invoices"), parent)
+    : DocumentScreen(QStringLiteral("frmInvoices"), QStringLiteral("Debtor Invoices"), QStringLiteral("invoices.html"), parent)
 {
-    HelpWindow::AddHelpKey(this, QStringLiteral("invoices.html"), QStringLiteral("overview"));
-    m_title = windowTitle();
     buildBody();
     buildMenus();
     resize(820, 560);
@@ -166,8 +162,7 @@ void frmInvoices::buildBody()
 
 void frmInvoices::buildMenus()
 {
-    mnuActions = new QMenu(QStringLiteral("Actions"), this);
-    mnuActions->setObjectName(QStringLiteral("mnuActions"));
+    mnuActions = newMenu("mnuActions", "Actions");
     entry(mnuActions, "mnuActionNew", "Create new invoice", [this] {
         if (SaveCurrentRecord(true)) NewInvoice();
     });
@@ -177,8 +172,7 @@ void frmInvoices::buildMenus()
     entry(mnuActions, "mnuEditNotes", "Special &instructions", [this] { mnuEditNotes_Click(); });
     mnuEditConditions = entry(mnuActions, "mnuEditConditions", "&Conditions", [this] { mnuEditConditions_Click(); });
 
-    mnuPrint = new QMenu(QStringLiteral("Print"), this);
-    mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
+    mnuPrint = newMenu("mnuPrint", "Print");
     entry(mnuPrint, "mnuPrintMedicalInvoice", "... memorandum of fees", [this] { mnuPrintMedical_Click(false); });
     entry(mnuPrint, "mnuPrintMedicalReceipt", "... receipt", [this] { mnuPrintMedical_Click(true); });
     mnuPrint->addSeparator()->setObjectName(QStringLiteral("mnuPrintSep"));
@@ -187,16 +181,14 @@ void frmInvoices::buildMenus()
     entry(mnuPrint, "mnuPrintCredit", "... credit note", [this] { PrintInvoice(true, false); });
     entry(mnuPrint, "mnuPrintStatement", "... statement", [this] { mnuPrintStatement_Click(); });
 
-    mnuEditClient = new QMenu(QStringLiteral("Edit client"), this);
-    mnuEditClient->setObjectName(QStringLiteral("mnuEditClient"));
+    mnuEditClient = newMenu("mnuEditClient", "Edit client");
     entry(mnuEditClient, "mnuEditDetails", "Edit details", [this] { mnuEditDetails_Click(); });
     entry(mnuEditClient, "mnuEditShip", "Edit delivery address", [this] { mnuEditShip_Click(); });
     mnuEditClient->addSeparator()->setObjectName(QStringLiteral("mnuEditSep"));
     mnuEditFilter = entry(mnuEditClient, "mnuEditFilter", "Filter by this client", [this] { mnuEditFilter_Click(); });
     mnuEditFilter->setCheckable(true);
 
-    mnuPopup = new QMenu(QStringLiteral("Popup"), this);
-    mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
+    mnuPopup = newMenu("mnuPopup", "Popup");
     mnuShowDebitsCredits = entry(mnuPopup, "mnuShowDebitsCredits", "Show debits and credits", [this] { mnuShowDebitsCredits_Click(); });
     mnuAutoDebitsCredits =
         entry(mnuPopup, "mnuAutoDebitsCredits", "Automatically show debits and credits", [this] { mnuAutoDebitsCredits_Click(); });
@@ -275,11 +267,9 @@ void frmInvoices::cmdPrint_Click()
     popup(mnuPrint, cmdPrint, false);
 }
 
-void frmInvoices::cmdSearch_Click()
+QString frmInvoices::searchKind() const
 {
-    frmSearch search(this);
-    search.Add(m_table == QLatin1String("C") ? QStringLiteral("creditor invoice") : QStringLiteral("debtor invoice"));
-    search.exec();
+    return m_table == QLatin1String("C") ? QStringLiteral("creditor invoice") : QStringLiteral("debtor invoice");
 }
 
 void frmInvoices::cmdEditClient_Click() { popup(mnuEditClient, cmdEditClient, true); }

@@ -72,7 +72,6 @@ public slots:
     void cmdAddNew_Click() override;
     void cmdActions_Click() override;
     void cmdPrint_Click() override;
-    void cmdSearch_Click() override;
     void cmdUseDefault_Click() override;
     void cmdEditClient_Click();
     void mnuEditConditions_Click();
@@ -95,6 +94,7 @@ private:
     void buildBody();
     void buildMenus();
     void bindBoxes() override;
+    QString searchKind() const override;
     void adoSource_MoveComplete() override;
     void LoadInvoiceLines();
     void txtClient_Change() override;
