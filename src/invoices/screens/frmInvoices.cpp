@@ -71,8 +71,6 @@ const QList<ColumnDef> kInvoiceLineColumns = {
      .Align = ColumnAlign::Right, .SkipFocus = true, .Updateable = true},
 };
 
-
-
 } // namespace
 
 frmInvoices::frmInvoices(QWidget* parent)
