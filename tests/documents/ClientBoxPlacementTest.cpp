@@ -1,4 +1,4 @@
-#include "documents/screens/ClientBox.h"
+#include "invoices/screens/ClientBox.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

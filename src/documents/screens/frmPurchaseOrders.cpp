@@ -5,10 +5,8 @@
 #include "controls/ColumnDef.h"
 #include "controls/GridHelper.h"
 #include "controls/screens/frmPicker.h"
-#include "controls/screens/frmSearch.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DocumentBlocks.h"
-#include "controls/widgets/PopupPlacement.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
@@ -16,9 +14,7 @@
 #include "documents/PurchaseOrderDelivery.h"
 #include "documents/PurchaseOrderLineRules.h"
 #include "documents/PurchaseOrderStore.h"
-#include "documents/screens/ClientBox.h"
 #include "invoices/InvoiceHeaderRules.h"
-#include "invoices/InvoiceLineRules.h"
 #include "invoices/InvoiceStore.h"
 #include "invoices/screens/frmClients.h"
 #include "platform/AppEnvironment.h"
@@ -28,7 +24,6 @@
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
-#include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -61,8 +56,6 @@ const QList<ColumnDef> kOrderLineColumns = {
      .Updateable = true},
 };
 
-const QStringList kShipFields = {"ShipAddress", "ShipSuburb", "ShipState", "ShipPostcode", "ShipName"};
-
 QString captionWord(const QString& letter)
 {
     if (letter == QLatin1String("D")) return QStringLiteral("Debtor");
@@ -73,10 +66,9 @@ QString captionWord(const QString& letter)
 } // namespace
 
 frmPurchaseOrders::frmPurchaseOrders(QWidget* parent)
-    : DocumentScreen(QStringLiteral("frmPurchaseOrders"), QStringLiteral("Purchase Order"), parent)
+    : DocumentScreen(QStringLiteral("frmPurchaseOrders"), QStringLiteral("Purchase Order"), QStringLiteral("purchase-orders.html"),
+                     parent)
 {
-    HelpWindow::AddHelpKey(this, QStringLiteral("purchase-orders.html"), QStringLiteral("overview"));
-    m_title = windowTitle();
     buildBody();
     buildMenus();
     resize(820, 560);
@@ -98,7 +90,8 @@ void frmPurchaseOrders::buildBody()
                                       [this] { cboClient_DropDown(); });
     takeHeader(header);
     cmdClientDetails = Kit::button(header, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
-    m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, QString::fromLatin1(PurchaseOrderStore::NoSupplier));
+    // Every opening of the list reads the names again; a refused name lets the focus go on.
+    makeClientBox(QString::fromLatin1(PurchaseOrderStore::NoSupplier), {.refillOnDropDown = true});
     cmdShip = Kit::button(header, QStringLiteral("cmdShip"), QStringLiteral("&Delivery address"));
     header->arrange({}, {cmdClientDetails, cmdShip}, 8);
 
@@ -133,8 +126,7 @@ void frmPurchaseOrders::buildBody()
 
 void frmPurchaseOrders::buildMenus()
 {
-    mnuActions = new QMenu(QStringLiteral("Actions"), this);
-    mnuActions->setObjectName(QStringLiteral("mnuActions"));
+    mnuActions = newMenu("mnuActions", "Actions");
     entry(mnuActions, "mnuActionNew", "Create new purchase order", [this] {
         if (!SaveCurrentRecord(true)) return;
         NewPurchaseOrder();
@@ -157,24 +149,13 @@ void frmPurchaseOrders::setTable(const QString& letter)
         const QString l = InvoiceStore::Letter(letter);
         if (rs() && onRow() && !SaveCurrentRecord(false)) return;
         m_table = l;
-        m_title = captionWord(l) + QStringLiteral(" Purchase Orders");
-        setWindowTitle(m_title);
-        Header->setCaption(m_title);
         // A client form of the same letter in place of the previous one.
         if (Client) {
             delete Client.data();
             Client = nullptr;
         }
-        openData(PurchaseOrderStore::ListSql(m_table));
+        openLedger(captionWord(l) + QStringLiteral(" Purchase Orders"), PurchaseOrderStore::ListSql(m_table));
     });
-}
-
-void frmPurchaseOrders::bindBoxes()
-{
-    adoSource->bind(txtNumber, QStringLiteral("Number"));
-    adoSource->bind(txtDate, QStringLiteral("Date"), true);
-    for (int i = 0; i < 5; ++i) adoSource->bind(txtShip[i], kShipFields[i]);
-    adoSource->bind(txtClient, QStringLiteral("Client"));
 }
 
 // ---- Navigation and saving ----------------------------------------------------------------------
@@ -229,12 +210,7 @@ void frmPurchaseOrders::cmdPrint_Click()
     PurchaseOrderStore::PrintPurchaseOrder(rs()->Connection(), m_table, vb::Val(txtNumber->text()));
 }
 
-void frmPurchaseOrders::cmdSearch_Click()
-{
-    frmSearch search(this);
-    search.Add(QStringLiteral("purchase order"));
-    search.exec();
-}
+QString frmPurchaseOrders::searchKind() const { return QStringLiteral("purchase order"); }
 
 void frmPurchaseOrders::mnuEditConditions_Click() { showConditions(QStringLiteral("PurchaseOrderNotes")); }
 
@@ -242,101 +218,37 @@ void frmPurchaseOrders::mnuEditConditions_Click() { showConditions(QStringLitera
 
 void frmPurchaseOrders::txtClient_Change()
 {
+    DocumentScreen::txtClient_Change();
+    // A supplier once chosen is the order's at once, not only when the order is next saved.
     guarded([this] {
-        const InvoiceHeaderRules::ClientShown shown = InvoiceHeaderRules::ForClientCode(
-            env().Connection(), txtClient->text(), cboClient->currentText(), txtShip[0]->text());
-        if (shown.setName) {
-            SetControlTag(cboClient, QStringLiteral("NoChange"));
-            cboClient->setEditText(shown.name);
-            SetControlTag(cboClient, QString());
-        }
-        cmdClientDetails->setEnabled(shown.buttonsEnabled);
-        cmdShip->setEnabled(shown.buttonsEnabled);
-        if (shown.useDefault) cmdUseDefault_Click();
-        // A supplier once chosen is the order's at once, not only when the order is next saved.
-        if (shown.buttonsEnabled && onRow()) {
-            Recordset& r = *rs();
-            if (vb::Nz(r.Value(QStringLiteral("Client"))).toString() != txtClient->text()) {
-                r.setValue(QStringLiteral("Client"), txtClient->text());
-                try {
-                    r.Update();
-                } catch (...) {
-                    r.CancelUpdate();
-                    throw;
-                }
-            }
+        if (!cmdClientDetails->isEnabled() || !onRow()) return;
+        Recordset& r = *rs();
+        if (vb::Nz(r.Value(QStringLiteral("Client"))).toString() == txtClient->text()) return;
+        r.setValue(QStringLiteral("Client"), txtClient->text());
+        try {
+            r.Update();
+        } catch (...) {
+            r.CancelUpdate();
+            throw;
         }
     });
 }
 
-void frmPurchaseOrders::cboClient_Change()
+bool frmPurchaseOrders::addClient(const QString& name)
 {
-    guarded([this] {
-        if (m_clientBox->NameChanged()) txtClient_Change();
-    });
-}
-
-void frmPurchaseOrders::cboClient_DropDown()
-{
-    // Every opening reads the names again.
-    guarded([this] { m_clientBox->FillNames(true); });
-}
-
-frmClients* frmPurchaseOrders::ClientForm()
-{
-    if (Client) return Client;
-    auto* form = qobject_cast<frmClients*>(WindowRegistry::instance().create(QStringLiteral("frmClients")));
-    if (!form) throw AppError(QStringLiteral("The client form is not available."));
-    // Kept for later uses until the screen unloads, which unloads it too.
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
-    form->setParent(this, form->windowFlags());
-    form->setProperty("Table", m_table);
-    connect(form, &frmClients::Dismissed, this, &frmPurchaseOrders::Client_Dismissed);
-    Client = form;
-    return form;
-}
-
-bool frmPurchaseOrders::cboClient_Validate()
-{
-    const QString name = cboClient->currentText();
-    if (name.isEmpty()) {
-        prompt().msgBox(QStringLiteral("You have not entered a valid client. Please enter or select a client before proceeding."),
-                        int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
-        return true; // the focus goes on
-    }
-    if (!m_clientBox->NoClient()) return true;
-    const int answer = prompt().msgBox(
-        QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
-        int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Question"));
-    if (answer != MsgBox::Yes) return true;
-
     // The quick add: the client is stored with its code and name before its form shows.
-    guarded([&] { m_clientBox->OpenNewClient(ClientForm(), name, false); });
-    return true;
+    bool added = false;
+    guarded([&] { added = m_clientBox->OpenNewClient(clientForm(), name, false); });
+    return added;
 }
 
 void frmPurchaseOrders::cmdClientDetails_Click()
 {
-    frmClients* form = ClientForm();
+    frmClients* form = clientForm();
     form->MoveToClient(txtClient->text());
     m_clientBox->Place(form);
     form->show();
     form->raise();
-}
-
-void frmPurchaseOrders::Client_Dismissed()
-{
-    if (!Client) return;
-    m_clientBox->Dismissed(Client->ClientNumber());
-    txtClient_Change();
-}
-
-void frmPurchaseOrders::focusChanged(QWidget* old, QWidget* now)
-{
-    if (m_validating || !isVisible() || !TheLot->isVisible() || !m_clientBox->Left(old, now)) return;
-    m_validating = true;
-    cboClient_Validate();
-    m_validating = false;
 }
 
 // ---- Delivery address -------------------------------------------------------------------------
@@ -356,13 +268,7 @@ void frmPurchaseOrders::wireLines()
     e.AfterInsert = [this] { dgLines_AfterInsert(); };
     // A typed total that cannot give a price is refused; the price stays.
     e.BeforeColUpdate = [this](int& ColIndex, QVariant& OldValue, QVariant& newValue, int&) {
-        if (ColIndex != PLR::TotalCol) return;
-        const double qty = vb::Nz(dgLines->ColumnValue(PLR::QtyCol), 0).toDouble();
-        const double rate = vb::Nz(dgLines->ColumnValue(PLR::RateCol), 0).toDouble();
-        if (InvoiceLineRules::TotalAccepted(qty, rate)) return;
-        prompt().msgBox(QString::fromLatin1(InvoiceLineRules::TotalRefusedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
-                        m_title);
-        newValue = OldValue;
+        if (ColIndex == PLR::TotalCol) refuseImpossibleTotal(dgLines, PLR::QtyCol, PLR::RateCol, OldValue, newValue);
     };
     e.AfterColUpdate = [this](int& ColIndex, QVariant&, QVariant&) { dgLines_AfterColUpdate(ColIndex); };
     e.BeforeUpdate = [this](Recordset& Row, int& Response) { dgLines_BeforeUpdate(Row, Response); };
@@ -408,9 +314,7 @@ void frmPurchaseOrders::dgLines_BeforeUpdate(Recordset& Row, int& Response)
     if (message.isEmpty()) return;
     Response = GridHelper::AskRetryValidation(message);
     if (Response == 2) return;
-    // The user goes on at the leftmost column that failed.
-    for (int c = 0; c < kOrderLineColumns.size(); ++c)
-        if (kOrderLineColumns[c].Field.compare(failing, Qt::CaseInsensitive) == 0) dgLines->setCol(c);
+    goToField(kOrderLineColumns, failing);
 }
 
 void frmPurchaseOrders::dgLines_DropDown(int ColIndex)
@@ -421,10 +325,7 @@ void frmPurchaseOrders::dgLines_DropDown(int ColIndex)
     picker->setTag(QStringLiteral("grid"));
     picker->setAction(ColIndex == PLR::DateCol ? 1 : 2); // every account: no filter
     picker->setValue(dgLines->Value());
-    m_pickerOurs = true;
-    // Under the cell, its left edge with the cell's.
-    picker->move(dgLines->mapTo(this, QPoint(0, 0)).x() + dgLines->CellLeft(), picker->y());
-    ShowPopupAtCell(this, picker, dgLines, false);
+    showPicker(picker, dgLines);
     picker->raise();
     picker->activateWindow();
 }

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <memory>
 
-class ClientBox;
 class QAction;
 class QMenu;
 class frmClients;
@@ -20,12 +19,10 @@ class frmClients;
 // through the "Invoice" report with Table "PurchaseOrder"; it is never posted.
 class frmPurchaseOrders : public DocumentScreen {
     Q_OBJECT
-    Q_PROPERTY(QString Table READ Table WRITE setTable)
 public:
     explicit frmPurchaseOrders(QWidget* parent = nullptr);
     ~frmPurchaseOrders() override;
 
-    QString Table() const { return m_table; }
     // Sets the ledger letter and opens its purchase orders on the last one.
     void setTable(const QString& letter) override;
 
@@ -35,13 +32,11 @@ public:
 
     // Controls, by their names in the screen (the shared ones are the document screen's).
     QWidget* NoOrders = nullptr;
-    QPointer<frmClients> Client;
 
 public slots:
     void cmdAddNew_Click() override;
     void cmdActions_Click() override;
     void cmdPrint_Click() override;
-    void cmdSearch_Click() override;
     void cmdUseDefault_Click() override;
     void cmdClientDetails_Click();
     void cmdShip_Click() { toggleShip(); }
@@ -51,21 +46,14 @@ public slots:
 private:
     void buildBody();
     void buildMenus();
-    void bindBoxes() override;
     void adoSource_MoveComplete() override;
+    QString searchKind() const override;
     void LoadOrderLines();
     void txtClient_Change() override;
-    void cboClient_Change() override;
-    void cboClient_DropDown();
-    bool cboClient_Validate();
-    void Client_Dismissed();
-    frmClients* ClientForm();
-    void focusChanged(QWidget* old, QWidget* now) override;
+    bool addClient(const QString& name) override;
     void wireLines();
     void dgLines_AfterInsert();
     void dgLines_AfterColUpdate(int ColIndex);
     void dgLines_BeforeUpdate(Recordset& Row, int& Response);
     void dgLines_DropDown(int ColIndex);
-
-    std::unique_ptr<ClientBox> m_clientBox;
 };

@@ -9,7 +9,6 @@
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DocumentBlocks.h"
 #include "controls/widgets/DropDownCombo.h"
-#include "controls/widgets/PopupPlacement.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
@@ -17,8 +16,6 @@
 #include "documents/QuoteCostRules.h"
 #include "documents/QuoteLineRules.h"
 #include "documents/QuoteStore.h"
-#include "documents/screens/ClientBox.h"
-#include "invoices/InvoiceLineRules.h"
 #include "invoices/InvoiceStore.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -27,7 +24,6 @@
 #include "platform/Services.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
-#include "platform/widgets/HelpWindow.h"
 
 #include <QKeySequence>
 #include <QAction>
@@ -43,7 +39,6 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -119,10 +114,8 @@ double num(const QVariant& v) { return vb::Nz(v, 0).toDouble(); }
 } // namespace
 
 frmQuotes::frmQuotes(QWidget* parent)
-    : DocumentScreen(QStringLiteral("frmQuotes"), QStringLiteral("Debtor Quotations"), parent)
+    : DocumentScreen(QStringLiteral("frmQuotes"), QStringLiteral("Debtor Quotations"), QStringLiteral("quotations.html"), parent)
 {
-    HelpWindow::AddHelpKey(this, QStringLiteral("quotations.html"), QStringLiteral("overview"));
-    m_title = windowTitle();
     buildBody();
     buildPanels();
     buildMenus();
@@ -146,7 +139,8 @@ void frmQuotes::buildBody()
                                       [this] { cboClient_DropDown(); });
     takeHeader(header);
     cmdClientDetails = Kit::button(header, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
-    m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, QString::fromLatin1(QuoteStore::NewClient));
+    // The list is read once for the life of the screen; a refused name lets the focus go on.
+    makeClientBox(QString::fromLatin1(QuoteStore::NewClient), ClientBox::Options());
     header->arrange({}, {cmdClientDetails}, 6);
 
     const DocumentLines lines(TheLot, QStringLiteral("&Delete line"), {{"cmdCategories", "Cate&gories"}});
@@ -208,13 +202,8 @@ void frmQuotes::buildBody()
     cmdAddNew->setToolTip(QStringLiteral("Create a new quotation"));
     adoSource->setCaption(QStringLiteral(" reading data ... please wait"));
 
-    for (QWidget* w : {static_cast<QWidget*>(txtDate), static_cast<QWidget*>(txtNumber),
-                       static_cast<QWidget*>(cboClient->lineEdit())})
-        w->installEventFilter(this);
-    connect(cboClient, &QComboBox::editTextChanged, this, [this] { cboClient_Change(); });
-    connect(cboClient, qOverload<int>(&QComboBox::activated), this, [this] { cboClient_Change(); });
+    followBoxes();
     connect(txtClient, &QLineEdit::textChanged, this, [this] { txtClient_Change(); });
-    connect(cboDate, &QToolButton::clicked, this, [this] { guarded([this] { cboDate_Click(); }); });
     connect(cmdClientDetails, &QPushButton::clicked, this, [this] { guarded([this] { cmdClientDetails_Click(); }); });
 }
 
@@ -265,8 +254,7 @@ void frmQuotes::buildPanels()
     Kit::reachByShortcut(cmdTag, QStringLiteral("Insert tag"), QKeySequence(Qt::CTRL | Qt::Key_T));
     tools->addWidget(cmdTag);
     tools->addStretch();
-    mnuTagPopup = new QMenu(QStringLiteral("Tags"), this);
-    mnuTagPopup->setObjectName(QStringLiteral("mnuTagPopup"));
+    mnuTagPopup = newMenu("mnuTagPopup", "Tags");
     for (int i = 0; i < 9; ++i) {
         QAction* a = mnuTagPopup->addAction(QString::fromLatin1(kTags[i].caption));
         a->setObjectName(QStringLiteral("mnuTag_%1").arg(i));
@@ -313,18 +301,12 @@ void frmQuotes::buildPanels()
 
 void frmQuotes::buildMenus()
 {
-    mnuActions = new QMenu(QStringLiteral("Actions"), this);
-    mnuActions->setObjectName(QStringLiteral("mnuActions"));
-    const auto entry = [this](const char* name, const char* caption, void (frmQuotes::*slot)()) {
-        QAction* a = mnuActions->addAction(QString::fromLatin1(caption));
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, slot] { guarded([this, slot] { (this->*slot)(); }); });
-    };
-    entry("mnuActionNew", "Create new quotation", &frmQuotes::mnuActionNew_Click);
-    entry("mnuActionRemove", "Remove current quotation", &frmQuotes::mnuActionRemove_Click);
-    entry("mnuActionCancel", "Cancel changes made to the current quotation", &frmQuotes::mnuActionCancel_Click);
+    mnuActions = newMenu("mnuActions", "Actions");
+    entry(mnuActions, "mnuActionNew", "Create new quotation", [this] { mnuActionNew_Click(); });
+    entry(mnuActions, "mnuActionRemove", "Remove current quotation", [this] { mnuActionRemove_Click(); });
+    entry(mnuActions, "mnuActionCancel", "Cancel changes made to the current quotation", [this] { mnuActionCancel_Click(); });
     mnuActions->addSeparator()->setObjectName(QStringLiteral("mnuSep"));
-    entry("mnuEditTemplates", "Edit quotation templates", &frmQuotes::mnuEditTemplates_Click);
+    entry(mnuActions, "mnuEditTemplates", "Edit quotation templates", [this] { mnuEditTemplates_Click(); });
 }
 
 bool frmQuotes::costOpen() const { return toggleCost->isChecked() && dgCost->isVisible(); }
@@ -336,30 +318,16 @@ void frmQuotes::setTable(const QString& letter)
     guarded([&] {
         const QString l = QuoteStore::Letter(letter);
         m_table = l;
-        m_title = QStringLiteral("Debtor") + QStringLiteral(" Quotations");
-        setWindowTitle(m_title);
-        Header->setCaption(m_title);
-        openData(QuoteStore::ListSql(m_table));
+        openLedger(QStringLiteral("Debtor Quotations"), QuoteStore::ListSql(m_table));
     });
-}
-
-void frmQuotes::bindBoxes()
-{
-    adoSource->bind(txtNumber, QStringLiteral("Number"));
-    adoSource->bind(txtDate, QStringLiteral("Date"), true);
-    adoSource->bind(txtClient, QStringLiteral("Client"));
 }
 
 void frmQuotes::adoSource_MoveComplete()
 {
     const int count = adoSource->RecordCount();
-    if (count > 0) adoSource->setCaption(QStringLiteral(" quotation %1 of %2").arg(adoSource->Position()).arg(count));
-    else adoSource->setCaption(QStringLiteral(" no quotations"));
-    cmdActions->setEnabled(count > 0);
-    cmdPrint->setEnabled(count > 0);
+    showPlace(NoQuotes, count > 0 ? QStringLiteral(" quotation %1 of %2").arg(adoSource->Position()).arg(count)
+                                  : QStringLiteral(" no quotations"));
     cmdCategories->setEnabled(onRow());
-    TheLot->setVisible(onRow());
-    NoQuotes->setVisible(!onRow());
     ShowMessages();
     txtClient_Change();
     if (!LoadLines || !onRow()) return;
@@ -448,23 +416,10 @@ void frmQuotes::mnuActionRemove_Click()
     if (!onRow() || !SaveQuote(true)) return;
     if (QuoteStore::DeleteQuote(env().Connection(), m_table, CurrentNumber(), m_title) != QuoteStore::DeleteOutcome::Deleted)
         return;
-    m_skipSave = true;
-    adoSource->Refresh();
-    m_skipSave = false;
-    if (adoSource->RecordCount() > 0) adoSource->MoveLast();
-    else adoSource_MoveComplete();
+    showAfterRemoval();
 }
 
-void frmQuotes::mnuActionCancel_Click()
-{
-    try {
-        if (rs() && rs()->Mode() != EditMode::None) rs()->CancelUpdate();
-    } catch (const AppError&) {
-    }
-    adoSource->ShowBoundFields();
-    ShowMessages();
-    txtClient_Change();
-}
+void frmQuotes::mnuActionCancel_Click() { CancelChanges(); }
 
 void frmQuotes::mnuEditTemplates_Click()
 {
@@ -698,11 +653,7 @@ void frmQuotes::dgLines_AfterInsert()
 
 void frmQuotes::dgLines_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVariant& newValue, int&)
 {
-    if (ColIndex != QLR::TotalCol) return;
-    if (InvoiceLineRules::TotalAccepted(num(dgLines->ColumnValue(QLR::QtyCol)), num(dgLines->ColumnValue(QLR::RateCol)))) return;
-    prompt().msgBox(QString::fromLatin1(InvoiceLineRules::TotalRefusedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
-                    m_title);
-    newValue = OldValue;
+    if (ColIndex == QLR::TotalCol) refuseImpossibleTotal(dgLines, QLR::QtyCol, QLR::RateCol, OldValue, newValue);
 }
 
 void frmQuotes::dgLines_AfterColUpdate(int ColIndex)
@@ -752,14 +703,6 @@ void frmQuotes::dgLines_DropDown(int ColIndex)
     showPicker(picker, dgLines);
 }
 
-void frmQuotes::showPicker(frmPicker* picker, DataFlexGrid* grid)
-{
-    if (picker->Action() == 0) return;
-    m_pickerOurs = true;
-    picker->move(grid->mapTo(this, QPoint(grid->CellLeft(), 0)).x(), picker->y());
-    ShowPopupAtCell(this, picker, grid, false);
-}
-
 // ---- The cost grid -------------------------------------------------------------------------------
 
 void frmQuotes::wireCost()
@@ -795,10 +738,7 @@ void frmQuotes::dgCost_AfterInsert()
 void frmQuotes::dgCost_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVariant& newValue, int& Response)
 {
     if (ColIndex == CR::TotalCol) {
-        if (InvoiceLineRules::TotalAccepted(num(dgCost->ColumnValue(CR::QtyCol)), num(dgCost->ColumnValue(CR::RateCol)))) return;
-        prompt().msgBox(QString::fromLatin1(InvoiceLineRules::TotalRefusedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
-                        m_title);
-        newValue = OldValue;
+        refuseImpossibleTotal(dgCost, CR::QtyCol, CR::RateCol, OldValue, newValue);
         return;
     }
     if (ColIndex != CR::SupplierNameCol || m_costFormOpen) return;
@@ -926,61 +866,29 @@ void frmQuotes::dgCost_DropDown(int ColIndex)
 
 // ---- The client box and the client form ----------------------------------------------------------
 
-void frmQuotes::txtClient_Change()
+bool frmQuotes::addClient(const QString& name)
 {
-    guarded([this] { m_clientBox->CodeChanged(); });
-}
-
-void frmQuotes::cboClient_Change()
-{
-    guarded([this] { m_clientBox->NameChanged(); });
-}
-
-void frmQuotes::cboClient_DropDown()
-{
-    // Filled once for the life of the screen.
-    guarded([this] { m_clientBox->FillNames(false); });
-}
-
-void frmQuotes::cboClient_LostFocus()
-{
-    const QString name = cboClient->currentText();
-    if (name.isEmpty()) {
-        prompt().msgBox(QStringLiteral("You have not entered a valid client. Please enter or select a client before proceeding."),
-                        int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
-        return;
-    }
-    if (!m_clientBox->NoClient()) return;
-    const int answer = prompt().msgBox(
-        QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
-        int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1), QStringLiteral("Question"));
-    if (answer != MsgBox::Yes) return;
+    bool added = false;
     guarded([&] {
         // The client list learns the new name; the user completes the client in the form.
-        if (m_clientBox->OpenNewClient(ClientForm(ClientFor::Combo, QStringLiteral("D")), name, false)) cboClient->clear();
+        added = m_clientBox->OpenNewClient(ClientForm(ClientFor::Combo, QStringLiteral("D")), name, false);
+        if (added) cboClient->clear();
     });
+    return added;
 }
 
 QWidget* frmQuotes::ClientForm(ClientFor purpose, const QString& letter)
 {
-    if (!Client) {
-        QWidget* form = WindowRegistry::instance().create(QStringLiteral("frmClients"));
-        if (!form) throw AppError(QStringLiteral("The client form is not available."));
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form->setParent(this, form->windowFlags());
-        connect(form, SIGNAL(Dismissed()), this, SLOT(Client_Dismissed()));
-        Client = form;
-    }
+    QWidget* form = clientForm();
     m_clientFor = purpose;
-    Client->setProperty("Table", letter);
-    return Client;
+    form->setProperty("Table", letter);
+    return form;
 }
 
 void frmQuotes::Client_Dismissed()
 {
     // The form opened for a supplier of the cost sheet is no answer for the client box.
-    if (!Client || m_clientFor != ClientFor::Combo) return;
-    m_clientBox->Dismissed(Client->property("ClientNumber").toString());
+    if (m_clientFor == ClientFor::Combo) DocumentScreen::Client_Dismissed();
 }
 
 void frmQuotes::cmdClientDetails_Click()
@@ -991,14 +899,6 @@ void frmQuotes::cmdClientDetails_Click()
     QMetaObject::invokeMethod(form, "MoveToClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, txtClient->text()));
     form->show();
     form->raise();
-}
-
-void frmQuotes::focusChanged(QWidget* old, QWidget* now)
-{
-    if (m_validating || !isVisible() || !TheLot->isVisible() || !m_clientBox->Left(old, now)) return;
-    m_validating = true;
-    cboClient_LostFocus();
-    m_validating = false;
 }
 
 // ---- The picker ----------------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <memory>
 
-class ClientBox;
 class DataFlexGrid;
 class QFrame;
 class QLabel;
@@ -26,12 +25,10 @@ class frmPicker;
 // arithmetic and checks), ReplaceTemplateFields and the "Quote" report.
 class frmQuotes : public DocumentScreen {
     Q_OBJECT
-    Q_PROPERTY(QString Table READ Table WRITE setTable)
 public:
     explicit frmQuotes(QWidget* parent = nullptr);
     ~frmQuotes() override;
 
-    QString Table() const { return m_table; }
     // Binds the screen to the ledger's quotations and shows the last one.
     void setTable(const QString& letter) override;
 
@@ -67,7 +64,6 @@ public:
     QPushButton* cmdSaveDefault = nullptr;
     QPushButton* cmdCancelDefault = nullptr;
     QPushButton* cmdPrintClose = nullptr;
-    QPointer<QWidget> Client;
 
 public slots:
     void cmdAddNew_Click() override;
@@ -92,9 +88,6 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private slots:
-    void Client_Dismissed();
-
 private:
     // For which box the client form was opened: its Dismissed counts only for the client box.
     enum class ClientFor { None, Combo, Cost };
@@ -105,20 +98,18 @@ private:
     void wireLines();
     void wireCost();
     bool costOpen() const;
-    void bindBoxes() override;
     void adoSource_MoveComplete() override;
     void LoadQuoteLines();
     void ShowMessages();
     bool SaveHeader() override;
     bool CommitOtherGrids() override;
-    void txtClient_Change() override;
-    void cboClient_Change() override;
-    void cboClient_DropDown();
-    void cboClient_LostFocus();
+    bool addClient(const QString& name) override;
+    void Client_Dismissed() override;
+    // The client form for the client box (Combo) or the cost sheet's supplier (Cost), on letter.
     QWidget* ClientForm(ClientFor purpose, const QString& letter);
+    void ShowUnboundFields() override { ShowMessages(); }
     void Picker_Change() override;
     void pickerChanged();
-    void focusChanged(QWidget* old, QWidget* now) override;
     QPlainTextEdit* targetBox();
     bool OpenCostSheet();
     bool CloseCostSheet();
@@ -140,9 +131,7 @@ private:
     // Adds (or, with an empty code, finds) a client for the cost sheet through the client form,
     // shown modally; the supplier's code after it closed.
     QString SupplierThroughForm(const QString& name, const QString& code, bool add);
-    void showPicker(frmPicker* picker, DataFlexGrid* grid);
 
-    std::unique_ptr<ClientBox> m_clientBox;
     std::unique_ptr<Recordset> m_cost;
     std::unique_ptr<Recordset> m_categories;
     ClientFor m_clientFor = ClientFor::None;

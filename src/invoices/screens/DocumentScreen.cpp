@@ -4,13 +4,17 @@
 #include "cktButton.h"
 #include "controls/ColumnDef.h"
 #include "controls/screens/frmPicker.h"
+#include "controls/screens/frmSearch.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DocumentBlocks.h"
 #include "controls/widgets/NumberBox.h"
+#include "controls/widgets/PopupPlacement.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
+#include "controls/widgets/aFormHeader.h"
 #include "invoices/InvoiceHeaderRules.h"
+#include "invoices/InvoiceLineRules.h"
 #include "invoices/InvoiceStore.h"
 #include "invoices/screens/frmClients.h"
 #include "platform/AppEnvironment.h"
@@ -18,6 +22,7 @@
 #include "platform/Recordset.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
+#include "platform/widgets/HelpWindow.h"
 #include "platform/widgets/WindowRegistry.h"
 
 #include <QAction>
@@ -39,14 +44,17 @@
 namespace {
 
 const int kDeliveryLength[5] = {255, 50, 3, 4, 255};
+const char* const kDeliveryFields[5] = {"ShipAddress", "ShipSuburb", "ShipState", "ShipPostcode", "ShipName"};
 
 double typedMoney(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumber(text) : 0; }
 
 } // namespace
 
-DocumentScreen::DocumentScreen(const QString& name, const QString& title, QWidget* parent)
+DocumentScreen::DocumentScreen(const QString& name, const QString& title, const QString& helpPage, QWidget* parent)
     : RecordScreen(name, title, parent)
 {
+    HelpWindow::AddHelpKey(this, helpPage, QStringLiteral("overview"));
+    m_title = windowTitle();
 }
 
 DocumentScreen::~DocumentScreen()
@@ -84,6 +92,13 @@ void DocumentScreen::takeLines(const DocumentLines& lines)
     connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdDeleteLine_Click(); }); });
 }
 
+QMenu* DocumentScreen::newMenu(const char* name, const char* title)
+{
+    auto* menu = new QMenu(QString::fromLatin1(title), this);
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
 QAction* DocumentScreen::entry(QMenu* menu, const char* name, const char* caption, const std::function<void()>& onClick)
 {
     QAction* a = menu->addAction(QString::fromLatin1(caption));
@@ -103,6 +118,11 @@ QWidget* DocumentScreen::startBody(QWidget** none, const QString& noName, const 
     TheLot->setObjectName(QStringLiteral("TheLot"));
     stack->addWidget(TheLot, 1);
     return host;
+}
+
+void DocumentScreen::makeClientBox(const QString& marker, ClientBox::Options options)
+{
+    m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, marker, options);
 }
 
 void DocumentScreen::makeFreightBoxes()
@@ -224,8 +244,8 @@ void DocumentScreen::followBoxes()
     // The boxes whose keys and focus the screen follows.
     for (QWidget* w : {static_cast<QWidget*>(txtDate), static_cast<QWidget*>(txtNumber),
                        static_cast<QWidget*>(cboClient->lineEdit()), static_cast<QWidget*>(txtFreight)})
-        w->installEventFilter(this);
-    NumberBox::Attach(txtFreight, NumberBox::Kind::Money, QStringLiteral("The freight must be a numeric value."));
+        if (w) w->installEventFilter(this);
+    if (txtFreight) NumberBox::Attach(txtFreight, NumberBox::Kind::Money, QStringLiteral("The freight must be a numeric value."));
     connect(cboClient, &QComboBox::editTextChanged, this, [this] { cboClient_Change(); });
     connect(cboClient, qOverload<int>(&QComboBox::activated), this, [this] { cboClient_Change(); });
     connect(cboDate, &QToolButton::clicked, this, [this] { guarded([this] { cboDate_Click(); }); });
@@ -256,6 +276,23 @@ void DocumentScreen::openData(const QString& listSql)
     }
     if (adoSource->RecordCount() > 0) adoSource->MoveLast();
     else adoSource_MoveComplete();
+}
+
+void DocumentScreen::openLedger(const QString& title, const QString& listSql)
+{
+    m_title = title;
+    setWindowTitle(title);
+    Header->setCaption(title);
+    openData(listSql);
+}
+
+void DocumentScreen::bindBoxes()
+{
+    adoSource->bind(txtNumber, QStringLiteral("Number"));
+    adoSource->bind(txtDate, QStringLiteral("Date"), true);
+    if (Ship)
+        for (int i = 0; i < 5; ++i) adoSource->bind(txtShip[i], QString::fromLatin1(kDeliveryFields[i]));
+    adoSource->bind(txtClient, QStringLiteral("Client"));
 }
 
 bool DocumentScreen::ShowSearchHit(const QVariantMap& hit)
@@ -389,6 +426,15 @@ void DocumentScreen::MoveGridCell(QWidget* Ctl, int KeyCode, int)
     else if (KeyCode == 8 || KeyCode == 46) SetControlTag(Ctl, QStringLiteral("NoChange"));
 }
 
+void DocumentScreen::cmdSearch_Click()
+{
+    const QString kind = searchKind();
+    if (kind.isEmpty()) return;
+    frmSearch search(this);
+    search.Add(kind);
+    search.exec();
+}
+
 void DocumentScreen::cmdAddLine_Click()
 {
     if (!onRow() || !m_lines || !SaveCurrentRecord(true)) return;
@@ -425,6 +471,84 @@ void DocumentScreen::txtFreight_LostFocus()
     if (txtFreight->text() != f.freight) txtFreight->setText(f.freight);
     txtFreightTax->setText(f.tax);
 }
+
+// ---- The client box ------------------------------------------------------------------------------
+
+void DocumentScreen::txtClient_Change()
+{
+    guarded([this] {
+        const bool named = m_clientBox->CodeChanged();
+        if (!cmdShip) return;
+        cmdShip->setEnabled(named);
+        if (named && txtShip[0]->text().isEmpty()) cmdUseDefault_Click();
+    });
+}
+
+void DocumentScreen::cboClient_Change()
+{
+    guarded([this] {
+        if (m_clientBox->NameChanged()) txtClient_Change();
+    });
+}
+
+void DocumentScreen::cboClient_DropDown()
+{
+    guarded([this] { m_clientBox->DropDown(); });
+}
+
+frmClients* DocumentScreen::clientForm()
+{
+    if (Client) return Client;
+    // Kept for later uses until the screen unloads, which unloads it too.
+    auto* form = qobject_cast<frmClients*>(WindowRegistry::instance().createOwned(QStringLiteral("frmClients"), this));
+    if (!form) throw AppError(QStringLiteral("The client form is not available."));
+    form->setProperty("Table", m_table);
+    connect(form, &frmClients::Dismissed, this, [this] { Client_Dismissed(); });
+    Client = form;
+    return form;
+}
+
+void DocumentScreen::Client_Dismissed()
+{
+    if (!Client) return;
+    m_clientBox->Dismissed(Client->ClientNumber());
+    txtClient_Change();
+}
+
+void DocumentScreen::focusChanged(QWidget* old, QWidget* now)
+{
+    if (m_validating || !isVisible() || !TheLot->isVisible() || !m_clientBox->Left(old, now)) return;
+    m_validating = true;
+    m_clientBox->Leave([this](const QString& name) { return addClient(name); });
+    m_validating = false;
+}
+
+// ---- The grids -----------------------------------------------------------------------------------
+
+void DocumentScreen::refuseImpossibleTotal(DataFlexGrid* grid, int qtyCol, int rateCol, const QVariant& OldValue, QVariant& newValue)
+{
+    const double qty = vb::Nz(grid->ColumnValue(qtyCol), 0).toDouble();
+    const double rate = vb::Nz(grid->ColumnValue(rateCol), 0).toDouble();
+    if (InvoiceLineRules::TotalAccepted(qty, rate)) return;
+    prompt().msgBox(QString::fromLatin1(InvoiceLineRules::TotalRefusedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
+    newValue = OldValue;
+}
+
+void DocumentScreen::goToField(const QList<ColumnDef>& columns, const QString& field)
+{
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].Field.compare(field, Qt::CaseInsensitive) == 0) dgLines->setCol(c);
+}
+
+void DocumentScreen::showPicker(frmPicker* picker, DataFlexGrid* grid)
+{
+    if (picker->Action() == 0) return;
+    m_pickerOurs = true;
+    picker->move(grid->mapTo(this, QPoint(grid->CellLeft(), 0)).x(), picker->y());
+    ShowPopupAtCell(this, picker, grid, false);
+}
+
+// ---- The notes box ---------------------------------------------------------------------------------
 
 void DocumentScreen::txtNotes_LostFocus()
 {

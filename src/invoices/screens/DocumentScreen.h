@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/widgets/RecordScreen.h"
+#include "invoices/screens/ClientBox.h"
 
 #include <QList>
 #include <QPair>
@@ -23,6 +24,7 @@ class QToolButton;
 class RecordNavigator;
 class Recordset;
 class cktButton;
+class frmClients;
 class frmPicker;
 
 // What a document screen (an invoice, a quotation, a purchase order) does the same way: the body
@@ -31,7 +33,9 @@ class frmPicker;
 // one left), saving the header, cancelling its changes, opening the current document's lines,
 // adding a line, the date picker and the keys of the header's boxes. The freight box, the
 // delivery address and the special instructions panels are here for the screens that have them
-// (invoices and purchase orders); a screen without them does not build them.
+// (invoices and purchase orders); a screen without them does not build them. The client box
+// (the name list, the hidden code, the details button and the client form behind them) is the
+// shared ClientBox, made with the screen's options; a screen says only how a new name is added.
 //
 // It stands in invoices because it reads the invoice header rules (freight, the picker's
 // routing, the notes' trim) and the client's default delivery; the screens of documents build on
@@ -39,12 +43,17 @@ class frmPicker;
 // move is shown, and keeps whatever only it has.
 class DocumentScreen : public RecordScreen {
     Q_OBJECT
+    Q_PROPERTY(QString Table READ Table WRITE setTable)
 public:
-    DocumentScreen(const QString& name, const QString& title, QWidget* parent = nullptr);
+    // The screen of that name and title, its help on the page's overview.
+    DocumentScreen(const QString& name, const QString& title, const QString& helpPage, QWidget* parent = nullptr);
     ~DocumentScreen() override;
 
     // The record search's call: the ledger letter from "LedgerLetter", then the document "Number".
     Q_INVOKABLE bool ShowSearchHit(const QVariantMap& hit);
+    // The ledger letter ("D" or "C"): the opener sets it, and the screen opens that ledger's
+    // documents on the last one.
+    QString Table() const { return m_table; }
     virtual void setTable(const QString& letter) = 0;
 
     // Commits the line grid and, unless GridOnly, writes the header; false (after a message)
@@ -87,13 +96,15 @@ public:
     QPlainTextEdit* txtNotes = nullptr;
     QPushButton* cmdNotesClose = nullptr;
     QMenu* mnuActions = nullptr;
+    // The client form, made on first use and kept until the screen unloads.
+    QPointer<frmClients> Client;
 
 public slots:
     virtual void cmdAddNew_Click() = 0;
     virtual void cmdActions_Click() = 0;
     virtual void cmdPrint_Click() = 0;
-    // The record search, on a strip that has it.
-    virtual void cmdSearch_Click() {}
+    // The record search, on a strip that has it: over the screen's kind of document.
+    void cmdSearch_Click();
     virtual void cmdUseDefault_Click() = 0;
     // A new line at the grid's end, after the pending line is saved.
     virtual void cmdAddLine_Click();
@@ -110,9 +121,12 @@ protected:
     void takeHeader(const DocumentHeader* header);
     // The lines block's grid and buttons as the screen's, the buttons wired.
     void takeLines(const DocumentLines& lines);
+    // A pop-up menu of the screen, by its name.
+    QMenu* newMenu(const char* name, const char* title);
     // An entry of menu running onClick guarded.
     QAction* entry(QMenu* menu, const char* name, const char* caption, const std::function<void()>& onClick);
-    virtual void focusChanged(QWidget* old, QWidget* now) = 0;
+    // The client box leaves its checks to the client box once the focus leaves the name list.
+    void focusChanged(QWidget* old, QWidget* now);
 
     // The body: the page shown when there are no documents (noName, its title and text) and the
     // TheLot beneath it; the screen fills TheLot, then calls layOut.
@@ -121,13 +135,16 @@ protected:
     // beside the line buttons (the freight box) out on TheLot, the rows spacing apart.
     void layOut(QWidget* host, DocumentHeader* header, QWidget* besideButtons, int spacing = 8,
                 const QList<QPair<QWidget*, int>>& underGrid = {});
+    // The client box over the header's boxes and cmdClientDetails; marker stands for no client.
+    void makeClientBox(const QString& marker, ClientBox::Options options);
     // The freight box and its hidden tax, in the Freight block.
     void makeFreightBoxes();
     // The strip: Add new, More actions, the navigator, Search (when asked) and Print.
     void buildStrip(const QString& printCaption, bool search = true);
     // The delivery address panel, its rows (caption, which of txtShip) in the order shown.
     void buildShip(const QList<QPair<QString, int>>& rows);
-    // The special instructions panel over the body, and the header boxes whose keys the screen follows.
+    // The special instructions panel over the body, and the header boxes whose keys the screen
+    // follows (the freight box when there is one).
     void buildNotes();
     void followBoxes();
 
@@ -135,8 +152,13 @@ protected:
     bool onRow() const;
     // Opens the ledger's documents from listSql and shows the last one.
     void openData(const QString& listSql);
-    // Binds the navigator's boxes to their fields, once.
-    virtual void bindBoxes() = 0;
+    // The same under the screen's title, in the window's and the header's caption.
+    void openLedger(const QString& title, const QString& listSql);
+    // What the record search looks for ("purchase order"); none without a Search button.
+    virtual QString searchKind() const { return QString(); }
+    // Binds the navigator's boxes to their fields, once: the number, the date, the delivery
+    // address (on a screen that has it) and the client's code; a screen binds its own after them.
+    virtual void bindBoxes();
     virtual void adoSource_MoveComplete() = 0;
     void adoSource_WillMove(bool& Cancel);
     // The navigator's caption, and by whether there are documents the body or the page none,
@@ -149,13 +171,25 @@ protected:
     // After a document is removed: the last one, or the empty page.
     void showAfterRemoval();
     void CancelChanges();
-    virtual void txtClient_Change() = 0;
-    virtual void cboClient_Change() = 0;
+    // The code box changed: the client's name, the details and delivery buttons, and an empty
+    // delivery address takes the client's default.
+    virtual void txtClient_Change();
+    // The name changed or was chosen: its client's code, then the code's name and buttons.
+    void cboClient_Change();
+    void cboClient_DropDown();
+    // A name that names no client, the user having said Yes to adding it: true when the client
+    // was taken.
+    virtual bool addClient(const QString& name) = 0;
+    // The client form, made on first use for the screen's ledger.
+    frmClients* clientForm();
+    // The client form closed: its client (or none) goes into the box.
+    virtual void Client_Dismissed();
 
     virtual bool SaveHeader();
     // Commits the screen's other grids before the lines; false when one refused its row.
     virtual bool CommitOtherGrids() { return true; }
-    void ShowUnboundFields();
+    // The fields the navigator does not bind (the freight, its tax, the notes).
+    virtual void ShowUnboundFields();
     void txtFreight_KeyPress();
     void txtFreight_LostFocus();
     virtual void txtNotes_LostFocus();
@@ -164,6 +198,14 @@ protected:
     // Pops menu up from button on the strip, beside it (rightAligned: on its left).
     void popup(QMenu* menu, QWidget* button, bool rightAligned);
     frmPicker* connectPicker();
+    // Shows the picker under the grid's current cell, its left edge with the cell's, when it has
+    // an action.
+    void showPicker(frmPicker* picker, DataFlexGrid* grid);
+    // A typed total of the grid's row that no price can give (by its quantity and rate) is
+    // refused: the message shows and newValue goes back to OldValue.
+    void refuseImpossibleTotal(DataFlexGrid* grid, int qtyCol, int rateCol, const QVariant& OldValue, QVariant& newValue);
+    // After a line was refused: the user goes on at the column of the failing field.
+    void goToField(const QList<ColumnDef>& columns, const QString& field);
     virtual void Picker_Change();
     void Picker_Dismissed();
     // A delivery address panel closes when the window is left.
@@ -173,6 +215,7 @@ protected:
 
     QString m_table;
     QString m_title;
+    std::unique_ptr<ClientBox> m_clientBox;
     std::unique_ptr<Recordset> m_lines;
     QPointer<frmPicker> m_picker;
     bool m_pickerOurs = false;

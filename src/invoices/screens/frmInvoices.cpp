@@ -6,7 +6,6 @@
 #include "cktButton.h"
 #include "controls/ColumnDef.h"
 #include "controls/screens/frmPicker.h"
-#include "controls/screens/frmSearch.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DocumentBlocks.h"
 #include "controls/widgets/RecordDialog.h"
@@ -31,7 +30,6 @@
 #include "platform/Services.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
-#include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,19 +71,11 @@ const QList<ColumnDef> kInvoiceLineColumns = {
      .Align = ColumnAlign::Right, .SkipFocus = true, .Updateable = true},
 };
 
-const QStringList kShipFields = {"ShipAddress", "ShipSuburb", "ShipState", "ShipPostcode", "ShipName"};
-
-
-bool isNoClient(const QString& code) { return code.isEmpty() || code == QLatin1String("[NEW]"); }
-
-
 } // namespace
 
 frmInvoices::frmInvoices(QWidget* parent)
-    : DocumentScreen(QStringLiteral("frmInvoices"), QStringLiteral("Debtor Invoices"), parent)
+    : DocumentScreen(QStringLiteral("frmInvoices"), QStringLiteral("Debtor Invoices"), QStringLiteral("invoices.html"), parent)
 {
-    HelpWindow::AddHelpKey(this, QStringLiteral("invoices.html"), QStringLiteral("overview"));
-    m_title = windowTitle();
     buildBody();
     buildMenus();
     resize(820, 560);
@@ -120,6 +110,8 @@ void frmInvoices::buildBody()
     cmdEditClient = Kit::button(header, QStringLiteral("cmdEditClient"), QStringLiteral("C&lient details..."));
     cmdClientDetails = Kit::button(header, QStringLiteral("cmdClientDetails"), QStringLiteral("Client de&tails"));
     cmdClientDetails->hide();
+    // A refused name keeps the focus: an invoice is not left without its client.
+    makeClientBox(QStringLiteral("[NEW]"), {.keepFocusOnRefusal = true});
     cmdShip = Kit::button(header, QStringLiteral("cmdShip"), QStringLiteral("Deli&very address"));
     cmdShip->hide();
     header->arrange({txtRefNumber}, {cmdEditClient, cmdClientDetails, cmdShip}, 8);
@@ -168,8 +160,7 @@ void frmInvoices::buildBody()
 
 void frmInvoices::buildMenus()
 {
-    mnuActions = new QMenu(QStringLiteral("Actions"), this);
-    mnuActions->setObjectName(QStringLiteral("mnuActions"));
+    mnuActions = newMenu("mnuActions", "Actions");
     entry(mnuActions, "mnuActionNew", "Create new invoice", [this] {
         if (SaveCurrentRecord(true)) NewInvoice();
     });
@@ -179,8 +170,7 @@ void frmInvoices::buildMenus()
     entry(mnuActions, "mnuEditNotes", "Special &instructions", [this] { mnuEditNotes_Click(); });
     mnuEditConditions = entry(mnuActions, "mnuEditConditions", "&Conditions", [this] { mnuEditConditions_Click(); });
 
-    mnuPrint = new QMenu(QStringLiteral("Print"), this);
-    mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
+    mnuPrint = newMenu("mnuPrint", "Print");
     entry(mnuPrint, "mnuPrintMedicalInvoice", "... memorandum of fees", [this] { mnuPrintMedical_Click(false); });
     entry(mnuPrint, "mnuPrintMedicalReceipt", "... receipt", [this] { mnuPrintMedical_Click(true); });
     mnuPrint->addSeparator()->setObjectName(QStringLiteral("mnuPrintSep"));
@@ -189,16 +179,14 @@ void frmInvoices::buildMenus()
     entry(mnuPrint, "mnuPrintCredit", "... credit note", [this] { PrintInvoice(true, false); });
     entry(mnuPrint, "mnuPrintStatement", "... statement", [this] { mnuPrintStatement_Click(); });
 
-    mnuEditClient = new QMenu(QStringLiteral("Edit client"), this);
-    mnuEditClient->setObjectName(QStringLiteral("mnuEditClient"));
+    mnuEditClient = newMenu("mnuEditClient", "Edit client");
     entry(mnuEditClient, "mnuEditDetails", "Edit details", [this] { mnuEditDetails_Click(); });
     entry(mnuEditClient, "mnuEditShip", "Edit delivery address", [this] { mnuEditShip_Click(); });
     mnuEditClient->addSeparator()->setObjectName(QStringLiteral("mnuEditSep"));
     mnuEditFilter = entry(mnuEditClient, "mnuEditFilter", "Filter by this client", [this] { mnuEditFilter_Click(); });
     mnuEditFilter->setCheckable(true);
 
-    mnuPopup = new QMenu(QStringLiteral("Popup"), this);
-    mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
+    mnuPopup = newMenu("mnuPopup", "Popup");
     mnuShowDebitsCredits = entry(mnuPopup, "mnuShowDebitsCredits", "Show debits and credits", [this] { mnuShowDebitsCredits_Click(); });
     mnuAutoDebitsCredits =
         entry(mnuPopup, "mnuAutoDebitsCredits", "Automatically show debits and credits", [this] { mnuAutoDebitsCredits_Click(); });
@@ -221,21 +209,16 @@ void frmInvoices::setTable(const QString& letter)
         cmdEditClient->setText(creditor ? QStringLiteral("Supp&lier details...") : QStringLiteral("C&lient details..."));
         mnuEditFilter->setText(creditor ? QStringLiteral("Filter by this supplier") : QStringLiteral("Filter by this client"));
         mnuEditFilter->setChecked(false);
-        m_title = (creditor ? QStringLiteral("Creditor") : QStringLiteral("Debtor")) + QStringLiteral(" Invoices");
-        setWindowTitle(m_title);
-        Header->setCaption(m_title);
-        openData(InvoiceStore::ListSql(m_table));
+        openLedger((creditor ? QStringLiteral("Creditor") : QStringLiteral("Debtor")) + QStringLiteral(" Invoices"),
+                   InvoiceStore::ListSql(m_table));
     });
 }
 
 void frmInvoices::bindBoxes()
 {
-    adoSource->bind(txtNumber, QStringLiteral("Number"));
+    DocumentScreen::bindBoxes();
     adoSource->bind(txtRefNumber, QStringLiteral("ReferenceNumber"));
-    adoSource->bind(txtDate, QStringLiteral("Date"), true);
     adoSource->bind(txtPurchaseOrder, QStringLiteral("RelatedPurchaseOrder"));
-    for (int i = 0; i < 5; ++i) adoSource->bind(txtShip[i], kShipFields[i]);
-    adoSource->bind(txtClient, QStringLiteral("Client"));
 }
 
 // ---- Navigation -------------------------------------------------------------------------------
@@ -282,11 +265,9 @@ void frmInvoices::cmdPrint_Click()
     popup(mnuPrint, cmdPrint, false);
 }
 
-void frmInvoices::cmdSearch_Click()
+QString frmInvoices::searchKind() const
 {
-    frmSearch search(this);
-    search.Add(m_table == QLatin1String("C") ? QStringLiteral("creditor invoice") : QStringLiteral("debtor invoice"));
-    search.exec();
+    return m_table == QLatin1String("C") ? QStringLiteral("creditor invoice") : QStringLiteral("debtor invoice");
 }
 
 void frmInvoices::cmdEditClient_Click() { popup(mnuEditClient, cmdEditClient, true); }
@@ -345,131 +326,21 @@ void frmInvoices::DeleteInvoice()
 
 void frmInvoices::txtClient_Change()
 {
-    guarded([this] {
-        const QString code = txtClient->text();
-        const InvoiceHeaderRules::ClientShown shown =
-            InvoiceHeaderRules::ForClientCode(env().Connection(), code, cboClient->currentText(), txtShip[0]->text());
-        if (shown.setName) {
-            if (cboClient->count() == 0 && !shown.name.isEmpty()) cboClient_DropDown();
-            SetControlTag(cboClient, QStringLiteral("NoChange"));
-            cboClient->setEditText(shown.name);
-            SetControlTag(cboClient, QString());
-        }
-        cmdClientDetails->setEnabled(shown.buttonsEnabled);
-        cmdShip->setEnabled(shown.buttonsEnabled);
-        if (shown.useDefault) cmdUseDefault_Click();
-    });
+    // The list holds the names before the first one shows in it.
+    if (cboClient->count() == 0 && !m_clientBox->NoClient()) cboClient_DropDown();
+    DocumentScreen::txtClient_Change();
 }
 
-void frmInvoices::cboClient_Change()
+bool frmInvoices::addClient(const QString& name)
 {
-    guarded([this] {
-        const QString name = cboClient->currentText();
-        const QString code = InvoiceStore::FirstClientNamed(env().Connection(), name);
-        if (code.isEmpty()) {
-            if (!isNoClient(txtClient->text())) txtClient->clear();
-        } else if (txtClient->text() != code) {
-            txtClient->setText(code);
-            txtClient_Change();
-        }
-        if (ControlTag(cboClient).contains(QLatin1String("NoChange"))) {
-            SetControlTag(cboClient, QString());
-            return;
-        }
-        if (name.isEmpty()) return;
-        QSqlDatabase none;
-        AutoComplete(cboClient, QStringLiteral("SELECT Name FROM BClients"), QString(), none);
-    });
-}
-
-void frmInvoices::cboClient_DropDown()
-{
-    if (cboClient->count() > 0) return;
-    guarded([this] {
-        const QString typed = cboClient->currentText();
-        const QStringList names = InvoiceStore::ClientNames(env().Connection());
-        const QSignalBlocker block(cboClient);
-        cboClient->clear();
-        cboClient->addItems(names);
-        cboClient->setCurrentIndex(-1);
-        cboClient->setEditText(typed);
-    });
-}
-
-frmClients* frmInvoices::ClientForm()
-{
-    if (Client) return Client;
-    // Kept for later uses until the screen unloads, which unloads it too.
-    auto* form = qobject_cast<frmClients*>(WindowRegistry::instance().createOwned(QStringLiteral("frmClients"), this));
-    if (!form) throw AppError(QStringLiteral("The client form is not available."));
-    form->setProperty("Table", m_table);
-    connect(form, &frmClients::Dismissed, this, &frmInvoices::Client_Dismissed);
-    Client = form;
-    return form;
-}
-
-bool frmInvoices::cboClient_Validate()
-{
-    const QString name = cboClient->currentText();
-    if (name.isEmpty()) {
-        prompt().msgBox(QStringLiteral("You have not entered a valid client. Please enter or select a client before proceeding."),
-                        int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
-        return false;
-    }
-    if (!isNoClient(txtClient->text())) return true;
-    const int answer = prompt().msgBox(
-        QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
-        int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Question"));
-    if (answer != MsgBox::Yes) return false;
-
-    // The quick add: the client is stored with its code and name before its form shows.
-    frmClients* form = nullptr;
-    QString code;
-    if (!guarded([&] {
-            code = ClientStore::NewClientNumber(env().Connection(), name);
-            form = ClientForm();
-        }))
-        return false;
-    if (!form->AddClient(name, code)) return false;
-    const QRect anchor(cmdClientDetails->mapToGlobal(QPoint(0, 0)), cmdClientDetails->size());
-    form->move(anchor.right() - form->width() + 4, anchor.bottom() - 4);
-    form->exec();
+    // The quick add: the client is stored with its code and name before its form shows, modally.
+    bool added = false;
+    if (!guarded([&] { added = m_clientBox->AddNewClient(clientForm(), name, false); }) || !added) return false;
+    Client->exec();
     cboClient_DropDown();
-    if (form->CurrentName().isEmpty()) return false; // deleted again in the form
-    cboClient->setEditText(form->CurrentName());
+    if (Client->CurrentName().isEmpty()) return false; // deleted again in the form
+    cboClient->setEditText(Client->CurrentName());
     return true;
-}
-
-void frmInvoices::Client_Dismissed()
-{
-    if (!Client) return;
-    const QString code = Client->ClientNumber();
-    txtClient->setText(code);
-    if (code.isEmpty()) {
-        SetControlTag(cboClient, QStringLiteral("NoChange"));
-        cboClient->setEditText(QString());
-        SetControlTag(cboClient, QString());
-    }
-    txtClient_Change();
-}
-
-void frmInvoices::focusChanged(QWidget* old, QWidget* now)
-{
-    if (m_validating || !isVisible() || !now || !TheLot->isVisible()) return;
-    if (old != cboClient && old != cboClient->lineEdit()) return;
-    if (now == cboClient || now == cboClient->lineEdit() || now->window() != this) return;
-    m_validating = true;
-    const bool ok = cboClient_Validate();
-    m_validating = false;
-    if (!ok) cboClient->setFocus();
-}
-
-// ---- The notes box -----------------------------------------------------------------------------
-
-void frmInvoices::txtNotes_LostFocus()
-{
-    const QString trimmed = InvoiceHeaderRules::TrimNotes(txtNotes->toPlainText());
-    if (trimmed != txtNotes->toPlainText()) txtNotes->setPlainText(trimmed);
 }
 
 // ---- Delivery address, notes and client menu ---------------------------------------------------
@@ -485,7 +356,7 @@ void frmInvoices::mnuEditConditions_Click() { showConditions(QStringLiteral("Inv
 
 void frmInvoices::mnuEditDetails_Click()
 {
-    frmClients* form = ClientForm();
+    frmClients* form = clientForm();
     form->MoveToClient(txtClient->text());
     form->show();
     form->raise();
@@ -605,12 +476,7 @@ void frmInvoices::dgLines_AfterInsert()
 void frmInvoices::dgLines_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVariant& newValue)
 {
     namespace LR = InvoiceLineRules;
-    if (ColIndex != LR::TotalCol) return;
-    const double qty = vb::Nz(dgLines->ColumnValue(LR::QtyCol), 0).toDouble();
-    const double rate = vb::Nz(dgLines->ColumnValue(LR::RateCol), 0).toDouble();
-    if (LR::TotalAccepted(qty, rate)) return;
-    prompt().msgBox(QString::fromLatin1(LR::TotalRefusedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
-    newValue = OldValue;
+    if (ColIndex == LR::TotalCol) refuseImpossibleTotal(dgLines, LR::QtyCol, LR::RateCol, OldValue, newValue);
 }
 
 void frmInvoices::dgLines_AfterColUpdate(int ColIndex)
@@ -644,9 +510,7 @@ void frmInvoices::dgLines_BeforeUpdate(Recordset& Row, int& Response)
         LineState.IsNewLine = false; // the row is undone
         return;
     }
-    // The user goes on at the leftmost column that failed.
-    for (int c = 0; c < kInvoiceLineColumns.size(); ++c)
-        if (kInvoiceLineColumns[c].Field.compare(LineState.FailingField, Qt::CaseInsensitive) == 0) dgLines->setCol(c);
+    goToField(kInvoiceLineColumns, LineState.FailingField);
 }
 
 void frmInvoices::dgLines_AfterUpdate(Recordset& Row)

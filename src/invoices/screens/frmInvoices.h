@@ -29,12 +29,10 @@ class frmPayment;
 // commands are in the Actions, Print and Edit client menus of the strip's buttons.
 class frmInvoices : public DocumentScreen {
     Q_OBJECT
-    Q_PROPERTY(QString Table READ Table WRITE setTable)
 public:
     explicit frmInvoices(QWidget* parent = nullptr);
     ~frmInvoices() override;
 
-    QString Table() const { return m_table; }
     // Sets the ledger letter and opens its invoices on the last one; setting it again re-opens
     // the data for the new letter.
     void setTable(const QString& letter) override;
@@ -58,7 +56,6 @@ public:
     QLineEdit* txtPurchaseOrder = nullptr;
     QMenu* mnuPrint = nullptr;
     QMenu* mnuEditClient = nullptr;
-    QPointer<frmClients> Client;
     QPointer<frmPayment> Payment;
     QPointer<frmInvoiceReverse> Reverse;
     QMenu* mnuPopup = nullptr;
@@ -75,7 +72,6 @@ public slots:
     void cmdAddNew_Click() override;
     void cmdActions_Click() override;
     void cmdPrint_Click() override;
-    void cmdSearch_Click() override;
     void cmdUseDefault_Click() override;
     void cmdEditClient_Click();
     void mnuEditConditions_Click();
@@ -98,16 +94,11 @@ private:
     void buildBody();
     void buildMenus();
     void bindBoxes() override;
+    QString searchKind() const override;
     void adoSource_MoveComplete() override;
     void LoadInvoiceLines();
     void txtClient_Change() override;
-    void cboClient_Change() override;
-    void cboClient_DropDown();
-    bool cboClient_Validate();
-    void Client_Dismissed();
-    frmClients* ClientForm();
-    void txtNotes_LostFocus() override;
-    void focusChanged(QWidget* old, QWidget* now) override;
+    bool addClient(const QString& name) override;
     void wireLines();
     void dgLines_AfterInsert();
     void dgLines_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVariant& newValue);

@@ -1,12 +1,13 @@
-#include "documents/screens/ClientBox.h"
+#include "invoices/screens/ClientBox.h"
 
 #include <QComboBox>
 #include "cashbook/ClientStore.h"
 #include "controls/widgets/PopupPlacement.h"
 #include "controls/widgets/ScreenProcedures.h"
-#include "documents/QuoteStore.h"
+#include "invoices/InvoiceHeaderRules.h"
 #include "invoices/InvoiceStore.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Prompt.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +18,12 @@ const char NoChange[] = "NoChange";
 } // namespace
 
 ClientBox::ClientBox(QComboBox* names, QLineEdit* code, QPushButton* details, const QString& marker)
-    : m_names(names), m_code(code), m_details(details), m_marker(marker)
+    : ClientBox(names, code, details, marker, Options())
+{
+}
+
+ClientBox::ClientBox(QComboBox* names, QLineEdit* code, QPushButton* details, const QString& marker, Options options)
+    : m_names(names), m_code(code), m_details(details), m_marker(marker), m_options(options)
 {
 }
 
@@ -30,18 +36,19 @@ void ClientBox::ShowName(const QString& name)
     SetControlTag(m_names, QString());
 }
 
-void ClientBox::CodeChanged()
+bool ClientBox::CodeChanged()
 {
     const QString code = m_code->text();
     if (code == m_marker) {
         ShowName(QString());
         m_details->setEnabled(false);
-        return;
+        return false;
     }
-    bool found = false;
-    const QString name = QuoteStore::ClientName(env().Connection(), code, &found);
-    m_details->setEnabled(found);
-    if (found && m_names->currentText() != name) ShowName(name);
+    const InvoiceHeaderRules::ClientShown shown =
+        InvoiceHeaderRules::ForClientCode(env().Connection(), code, m_names->currentText(), QString());
+    m_details->setEnabled(shown.buttonsEnabled);
+    if (shown.setName) ShowName(shown.name);
+    return shown.buttonsEnabled;
 }
 
 bool ClientBox::NameChanged()
@@ -95,14 +102,19 @@ void ClientBox::Place(QWidget* form) const
     MoveOnScreen(form, QPoint(anchor.right() - size.width() + 4, anchor.bottom() - 4));
 }
 
-bool ClientBox::OpenNewClient(QWidget* form, const QString& name, bool lender) const
+bool ClientBox::AddNewClient(QWidget* form, const QString& name, bool lender) const
 {
     const QString code = ClientStore::NewClientNumber(env().Connection(), name);
     Place(form);
     bool ok = false;
     QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, name), Q_ARG(QString, code),
                               Q_ARG(bool, lender));
-    if (!ok) return false;
+    return ok;
+}
+
+bool ClientBox::OpenNewClient(QWidget* form, const QString& name, bool lender) const
+{
+    if (!AddNewClient(form, name, lender)) return false;
     form->show();
     form->raise();
     return true;
@@ -112,4 +124,22 @@ bool ClientBox::Left(QWidget* old, QWidget* now) const
 {
     if (!now || (old != m_names && old != m_names->lineEdit())) return false;
     return now != m_names && now != m_names->lineEdit() && now->window() == m_names->window();
+}
+
+bool ClientBox::Leave(const std::function<bool(const QString& name)>& addNew)
+{
+    const QString name = m_names->currentText();
+    bool stands = true;
+    if (name.isEmpty()) {
+        prompt().msgBox(QStringLiteral("You have not entered a valid client. Please enter or select a client before proceeding."),
+                        int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
+        stands = false;
+    } else if (NoClient()) {
+        const int answer = prompt().msgBox(
+            QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
+            int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1), QStringLiteral("Question"));
+        stands = answer == MsgBox::Yes && addNew(name);
+    }
+    if (!stands && m_options.keepFocusOnRefusal) m_names->setFocus();
+    return stands;
 }
