@@ -4,7 +4,10 @@
 #include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
+#include "platform/StatementCache.h"
 #include "platform/Vb.h"
+
+#include <QHash>
 
 namespace AuditWriter {
 
@@ -17,12 +20,14 @@ namespace {
 
 // The statement that appends that many audit rows.
 QString InsertSql(int rows);
-// The statements of 100, 10 and 1 rows, made once: every count of rows is written with them, and
-// a loop that keeps its statements prepared (Db::StatementCache) prepares each only once.
+// The statements of 10 and 1 rows, made once: every count of rows is written with them, each
+// prepared once per call (or once per loop that keeps its statements prepared). A longer statement
+// costs more to prepare than it saves: the driver names every value, and the database looks each
+// name up among the statement's others.
 const QString& SqlOf(int rows)
 {
-    static const QString one = InsertSql(1), ten = InsertSql(10), hundred = InsertSql(100);
-    return rows == 100 ? hundred : rows == 10 ? ten : one;
+    static const QString one = InsertSql(1), ten = InsertSql(10);
+    return rows == 10 ? ten : one;
 }
 
 QString InsertSql(int rows)
@@ -33,16 +38,22 @@ QString InsertSql(int rows)
     return sql;
 }
 
-// The values of one entry's row after its number; the new total is the given one, or else read.
+// The values of one entry's row after its number; the new total is the given one, or else the
+// account's as read once per call into totals (nothing a batch writes moves a total).
 void AppendValues(QSqlDatabase db, QVariantList& values, qint64 number, const Entry& entry, const QString& user,
-                  const QString& time, const QDate& today)
+                  const QString& time, const QDate& today, QHash<QString, double>& totals)
 {
     const bool hasAccount = !vb::IsNull(entry.account);
+    const QString account = hasAccount ? entry.account.toString() : QString();
     double newTotal = 0;
     if (entry.newTotal) newTotal = *entry.newTotal;
-    else if (hasAccount) newTotal = GetAccountTotal(db, entry.account.toString(), today);
-    values << number << time << user << entry.action << (hasAccount ? QVariant(entry.account.toString()) : QVariant())
-           << entry.amount << entry.area << entry.record << newTotal << entry.recordKind;
+    else if (hasAccount) {
+        auto found = totals.constFind(account);
+        if (found == totals.constEnd()) found = totals.insert(account, GetAccountTotal(db, account, today));
+        newTotal = *found;
+    }
+    values << number << time << user << entry.action << (hasAccount ? QVariant(account) : QVariant()) << entry.amount
+           << entry.area << entry.record << newTotal << entry.recordKind;
 }
 
 } // namespace
@@ -52,15 +63,17 @@ void Write(QSqlDatabase db, const Entry& entry, const QString& user, const QDate
 void WriteAll(QSqlDatabase db, const QList<Entry>& entries, const QString& user, const QDateTime& now)
 {
     if (entries.isEmpty()) return;
+    Db::StatementCache keep(db);
     Transaction tx(db);
     const QString time = vb::SqlDateTime(now);
     qint64 number = Counters::Reserve(db, CounterName::Audit, entries.size());
+    QHash<QString, double> totals; // by account
     for (qsizetype from = 0; from < entries.size();) {
         const qsizetype left = entries.size() - from;
-        const int rows = left >= 100 ? 100 : left >= 10 ? 10 : 1;
+        const int rows = left >= 10 ? 10 : 1;
         QVariantList values;
         values.reserve(rows * 10);
-        for (int i = 0; i < rows; ++i) AppendValues(db, values, number++, entries[from + i], user, time, now.date());
+        for (int i = 0; i < rows; ++i) AppendValues(db, values, number++, entries[from + i], user, time, now.date(), totals);
         Db::exec(db, SqlOf(rows), values);
         from += rows;
     }

@@ -41,8 +41,10 @@ void Write(QSqlDatabase db, const Entry& entry, const QString& user,
            const QDateTime& now = QDateTime::currentDateTime());
 
 // Appends the entries' rows in their order as Write appends each, their numbers a block of the
-// counter "audit", up to a hundred rows to a statement: for a loop that writes many records (an upload).
-// Each entry gives its NewTotal. Runs in the caller's transaction, or in one of its own.
+// counter "audit", up to ten rows to a statement: for a loop that writes many records (an upload,
+// the rows a posting removed). An entry without its NewTotal gets its account's total as Write reads
+// it, read once per account for the whole call: the records the entries audit are all written
+// before it. Runs in the caller's transaction, or in one of its own.
 void WriteAll(QSqlDatabase db, const QList<Entry>& entries, const QString& user,
               const QDateTime& now = QDateTime::currentDateTime());
 

@@ -3,6 +3,7 @@
 #include "cashbook/CashbookRecord.h"
 #include "ledger/AccountAmount.h"
 #include "platform/Counters.h"
+#include "platform/StatementCache.h"
 #include "platform/Vb.h"
 
 #include <QHash>
@@ -178,21 +179,22 @@ struct Doomed {
     bool payment;
 };
 
-// Writes each removed row's "deleted" audit row (the given entry for the row numbered `own`). The
-// rows are all gone before the first audit row: each account's total is read once.
+// Writes each removed row's "deleted" audit row (the given entry for the row numbered `own`), all
+// together: the rows are all gone before the first audit row, so each account's total is read once.
 void auditRemoved(CashbookPosting& posting, const QList<Doomed>& rows, qint64 own,
                   const std::optional<AuditWriter::Entry>& audit)
 {
-    QHash<QString, double> totals;
+    QList<AuditWriter::Entry> entries;
+    entries.reserve(rows.size());
     for (const Doomed& d : rows) {
         AuditWriter::Entry e = d.number == own && audit
                                    ? *audit
                                    : AuditWriter::Entry{QString::fromLatin1(AuditWriter::Deleted), d.account, -d.amount,
                                                         AuditWriter::CashbookArea(d.payment), d.number, {}, 0};
         if (e.record == 0) e.record = d.number;
-        withTotal(totals, posting.db(), posting.now().date(), e);
-        posting.Audit(e);
+        entries << e;
     }
+    posting.Audit(entries);
 }
 
 QList<Doomed> doomed(QSqlDatabase db, const QString& select, const QVariantList& values)
@@ -236,7 +238,10 @@ int CashbookPosting::Remove(const QList<qint64>& numbers)
 {
     m_totals.clear();
     QList<Doomed> rows;
-    for (const qint64 number : numbers) rows << removeTree(m_db, number);
+    {
+        Db::StatementCache keep(m_db); // the walk and the removal prepared once for all the rows
+        for (const qint64 number : numbers) rows << removeTree(m_db, number);
+    }
     auditRemoved(*this, rows, 0, std::nullopt);
     return int(rows.size());
 }
@@ -255,6 +260,8 @@ int CashbookPosting::RemoveOrphanLines()
 }
 
 void CashbookPosting::Audit(const AuditWriter::Entry& entry) { AuditWriter::Write(m_db, entry, m_user, m_now); }
+
+void CashbookPosting::Audit(const QList<AuditWriter::Entry>& entries) { AuditWriter::WriteAll(m_db, entries, m_user, m_now); }
 
 void CashbookPosting::Commit()
 {

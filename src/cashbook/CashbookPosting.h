@@ -107,6 +107,9 @@ public:
     static QString OrphanLinesRemoval();
     // Appends an audit row stamped with the posting's user and time.
     void Audit(const AuditWriter::Entry& entry);
+    // Appends the entries' audit rows together (AuditWriter::WriteAll), once their records are all
+    // written.
+    void Audit(const QList<AuditWriter::Entry>& entries);
     // Keeps the writes (raises DbError when the database refuses them).
     void Commit();
 

@@ -5,6 +5,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/ReportModel.h"
+#include "platform/StatementCache.h"
 #include "platform/Vb.h"
 #include "platform/Money.h"
 
@@ -225,6 +226,8 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
 
         const QList<qint64> retainedRows = SaveRetainedCash(db, r.day, retained, r.openingCash + r.pettyCash, user, now);
 
+        // The amendments below run the same few statements for every line: each prepared once.
+        Db::StatementCache keep(db);
         // The bank row's lines: the ticked lines, the cash taken (the drawer's cash payments stay
         // top-level rows) and the day's retained-cash rows.
         QList<qint64> children;

@@ -2,6 +2,7 @@
 
 #include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
+#include "ledger/AccountAmount.h"
 #include "platform/Db.h"
 #include "platform/Savepoint.h"
 
@@ -340,4 +341,20 @@ TEST_F(CashbookAmendRemoveTest, OrphanLinesGoAuditedOneLevelAtATime)
     EXPECT_EQ(count("BTransactions"), 1); // the line of a line waits for the next sweep
     EXPECT_EQ(audits().size(), 2);
     EXPECT_EQ(audits().first().action, "deleted");
+}
+
+TEST_F(CashbookAmendRemoveTest, RowsRemovedTogetherAreAuditedInTheirOrderWithEachAccountsTotalAfterThemAll)
+{
+    const qint64 first = CashbookPosting::Post(db(), "Tester", {payment("4001", 30, "Washers"), std::nullopt}, {}, kCashbookPostingNow)[0];
+    const qint64 second = CashbookPosting::Post(db(), "Tester", {payment("4001", 45, "Tape"), std::nullopt}, {}, kCashbookPostingNow)[0];
+    CashbookPosting posting(db(), "Ann", kCashbookPostingNow);
+    EXPECT_EQ(posting.Remove(QList<qint64>{first, numbers[2], second}), 3);
+    posting.Commit();
+
+    QList<QPair<qint64, double>> written; // record, new total, in the order of the audit numbers
+    QSqlQuery q = Db::exec(db(), "SELECT AuditRecord, NewTotal FROM UAudit ORDER BY AuditNumber");
+    while (q.next()) written << qMakePair(q.value(0).toLongLong(), q.value(1).toDouble());
+    // 4001 keeps only the first line (200); 4002 had only the line removed.
+    EXPECT_DOUBLE_EQ(GetAccountAmount(db(), "4001", QDate(1900, 1, 1), kCashbookPostingNow.date()), 200);
+    EXPECT_EQ(written, (QList<QPair<qint64, double>>{{first, 200}, {numbers[2], 0}, {second, 200}}));
 }
