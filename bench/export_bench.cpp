@@ -71,9 +71,9 @@ void BM_CashbookWorkbook(benchmark::State& state)
             XlsxSheetWriter book(path, SheetRows::TopToBottom); // as the export writes it
             WriteCashbookWorkbook(book, settings);
         } catch (const SheetError& e) {
-            // A sheet longer than a spreadsheet holds is refused, as the export tells the user.
-            state.SkipWithError(e.description().toStdString().c_str());
-            break;
+            // A sheet longer than a spreadsheet holds is refused, as the export tells the user: the
+            // case then times how long the user waits for the message.
+            state.SetLabel("refused: " + e.description().toStdString());
         }
     }
 }

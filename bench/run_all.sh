@@ -198,6 +198,8 @@ for n, line in enumerate(open(jobfile), 1):
             median = "error: " + err[0].get("error_message", "")
         elif pick:
             median = "%.2f" % (pick["real_time"] * scale.get(pick.get("time_unit", "ns"), 1e-6))
+            if pick.get("label"):
+                case += " (%s)" % pick["label"].replace("|", "/")
     except (OSError, ValueError, KeyError):
         tail = log.strip().splitlines()[-1:] or [""]
         median = "failed: " + tail[0][:80].replace("|", "/")
