@@ -1,5 +1,5 @@
 // Reports from the data file to paper. Goals: the Cashbook report of 10,000 rows (about 400
-// pages) from the data file to a PDF under 2 s, of 100,000 rows under 4 s; the renderer alone
+// pages) from the data file to a PDF under 2 s, of 100,000 rows under 3 s; the renderer alone
 // (model to page) on 100,000 rows under 0.5 s; a report never above 200 MB, also at 1,000,000 rows. Peak memory is reported per case
 // as "peak_MB" (the process's high-water mark after the case, so run one case per process with
 // --benchmark_filter to read it for that case alone). Each also at 1,000,000 rows, ten years of a

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
 
@@ -434,6 +435,75 @@ TEST(ReportPainterTest, FiguresSetGlyphByGlyphDrawWhatTheTextEngineDraws)
             EXPECT_EQ(drawn, expected);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A page's glyphs go to the PDF in one run per font and colour: a text set partly in a fallback
+// font (an arc only a monospaced font has) and figures in red and in black still print every character
+// of every row, in its row. A stream compressed outside the printing keeps the level it asks for.
+TEST(ReportPainterTest, RowsInTwoFontsAndTwoColoursPrintEveryCharacter)
+{
+    const auto deflated = [](const QByteArray& data, int level) {
+        z_stream stream{};
+        EXPECT_EQ(deflateInit(&stream, level), Z_OK);
+        QByteArray out(int(deflateBound(&stream, uLong(data.size()))), '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+        stream.avail_in = uInt(data.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = uInt(out.size());
+        EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+        out.resize(qsizetype(stream.total_out));
+        deflateEnd(&stream);
+        return out;
+    };
+    QByteArray sample;
+    for (int i = 0; i < 4000; ++i)
+        sample += QByteArray::number(i * 37 % 1000) + " 0 Td <00" + QByteArray::number(i % 90) + "> Tj\n";
+    const QByteArray atDefault = deflated(sample, Z_DEFAULT_COMPRESSION);
+    EXPECT_EQ(atDefault, deflated(sample, 6));
+    EXPECT_NE(deflated(sample, 3), atDefault);
+
+    ReportModel m;
+    Report::Section& d = cashbookSection(m);
+    double balance = 0;
+    for (int i = 1; i <= 90; ++i) {
+        balance += i % 3 ? -(i + 0.25) : 2 * i;
+        d.rows.append({{QDate(2024, 7, 1).addDays(i), "1001 Sales", QString::fromUtf8("Caf\u00e9 \u2312%1 Ltd").arg(i, 2, 10, QChar('0')),
+                        i % 3 ? QVariant(i + 0.25) : QVariant(), i % 3 ? QVariant() : QVariant(2 * i), balance}});
+    }
+    ReportRenderer::Options apart = options();
+    apart.longSection = 20;
+    const RenderedReport page = ReportRenderer::Render("Cashbook", m, apart);
+    ASSERT_EQ(page.apart.rows.size(), 90);
+    ASSERT_TRUE(page.colour);
+    ReportPainter painter(page, QDate(2024, 9, 30));
+    const QString pdf = output("two-fonts.pdf");
+    const int pages = painter.PrintToPdf(pdf);
+    ASSERT_GE(pages, 2);
+    EXPECT_EQ(deflated(sample, Z_DEFAULT_COMPRESSION), atDefault); // the printing's level ended with it
+
+    int expected = 1;
+    for (int n = 1; n <= pages; ++n) {
+        for (const QString& line : PdfTools::text(pdf, n).split('\n')) {
+            const auto match = QRegularExpression(QString::fromUtf8("Caf\u00e9 \u2312(\\d\\d) Ltd")).match(line);
+            if (!match.hasMatch())
+                continue;
+            EXPECT_EQ(match.captured(1).toInt(), expected) << line.toStdString();
+            ++expected;
+        }
+    }
+    EXPECT_EQ(expected, 91);
+    // The negative balances in red beside the black figures.
+    const QImage first = painter.PageImage(0, 80);
+    int red = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+            red += qRed(first.pixel(x, y)) > 200 && qGreen(first.pixel(x, y)) < 80;
+    EXPECT_GT(red, 100);
+    first.save(output("two-fonts-page1.png"));
 }
 
 } // namespace

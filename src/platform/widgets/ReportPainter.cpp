@@ -28,6 +28,27 @@
 #endif
 #include <memory>
 #include <vector>
+#include <zlib.h>
+
+namespace {
+// The deflate level of the streams the PDF engine writes while a report is printed (0: the
+// level the engine asks for).
+thread_local int t_pdfLevel = 0;
+} // namespace
+
+// zlib's entry for a new stream at a level, as the PDF engine calls it for every page it writes
+// (the program's own definition stands in for the library's). The engine always asks for
+// zlib's default level, which spends most of its time searching for longer matches in pages of
+// glyph positions; while a report is printed, a stream asked for at the default level takes the
+// level set for the printing instead. Any other stream, and every stream outside the printing,
+// gets the level it asks for.
+extern "C" int deflateInit_(z_streamp stream, int level, const char* version, int streamSize)
+{
+    if (level == Z_DEFAULT_COMPRESSION && t_pdfLevel > 0)
+        level = t_pdfLevel;
+    // What zlib's own entry does: the default window and memory level.
+    return deflateInit2_(stream, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY, version, streamSize);
+}
 
 namespace {
 const QSizeF A4Points(595.276, 841.890);
@@ -131,6 +152,28 @@ std::pair<QList<QGlyphRun>, qreal> shapeLine(const QString& text, const QFont& f
 
 // The characters figures and dates are written in.
 constexpr char FigureCharacters[] = "0123456789$,.-()%/";
+// Which of the first 128 characters are among them.
+constexpr std::array<bool, 128> FigureTable = [] {
+    std::array<bool, 128> table{};
+    for (const char c : FigureCharacters)
+        if (c != 0)
+            table[quint8(c)] = true;
+    return table;
+}();
+
+// A glyph's place on a whole unit of the layout's 1,200 dpi (a shift under 1/2,400 inch), halves
+// away from zero: the PDF writes a glyph's place as a short whole number, and its page
+// compresses faster.
+inline qreal wholeUnit(qreal v)
+{
+    qint64 whole = qint64(v); // toward zero; v - whole is exact
+    const qreal rest = v - qreal(whole);
+    if (rest >= 0.5)
+        ++whole;
+    else if (rest <= -0.5)
+        --whole;
+    return qreal(whole);
+}
 
 // A font's glyphs for the characters of figures and dates, when each of them stands alone in it:
 // one glyph of its own, with the same advance beside any other of them (no kerning, no ligature).
@@ -196,6 +239,25 @@ public:
         ascent = m_ascent;
         return true;
     }
+    // Whether the font's figure glyphs stand alone (`place` and `run` are then to be used).
+    bool alone() const { return m_alone; }
+    // The glyph run the figures are drawn in (its glyphs are of no account), and their baseline
+    // below the top of their line.
+    const QGlyphRun& run() const { return m_run; }
+    qreal ascent() const { return m_ascent; }
+    // Appends the glyphs of a text written in those characters alone, placed as `set` places them
+    // from `at`, each place on a whole unit.
+    void place(const char* text, quint32 size, const QPointF& at, QList<quint32>& indexes, QList<QPointF>& positions) const
+    {
+        qreal x = m_origin.x();
+        const qreal y = wholeUnit(m_origin.y() + at.y());
+        for (quint32 i = 0; i < size; ++i) {
+            const auto c = quint8(text[i]);
+            indexes.append(m_index[c]);
+            positions.append(QPointF(wholeUnit(x + at.x()), y));
+            x += m_advance[c];
+        }
+    }
     // The width of such a text by the font's metrics; false for any other text.
     bool measure(const QString& text, qreal& width) const
     {
@@ -211,7 +273,7 @@ public:
         return true;
     }
 
-    static bool isFigure(char c) { return c != 0 && std::strchr(FigureCharacters, c) != nullptr; }
+    static bool isFigure(char c) { return quint8(c) < 128 && FigureTable[quint8(c)]; }
     static bool figureText(const char* text, quint32 size)
     {
         for (quint32 i = 0; i < size; ++i)
@@ -428,35 +490,64 @@ struct ReportPainter::Plan {
     }
     // A text of one line in a row font as glyphs, shaped once: a list repeats its dates,
     // accounts, payees and amounts, and drawing glyphs already placed skips the text layout.
+    // (A figure the font's figure glyphs can set is drawn from them instead, see `figures`.)
     struct Shaped {
         QList<QGlyphRun> runs;
+        QList<int> faces;  // each run's face
         qreal ascent = 0; // the runs' baseline below their top
     };
     mutable std::vector<QHash<QByteArray, Shaped>> shaped;
     const Shaped& shape(int font, const RowCell& cell) const
     {
-        // A figure is set from its characters' glyphs, and not kept: it is rarely drawn twice.
-        if (FigureGlyphs::figureText(cell.text, cell.size)) {
-            QGlyphRun run;
-            if (fonts[font].figures().set(cell.text, cell.size, run, figure.ascent)) {
-                figure.runs = {run};
-                return figure;
-            }
-        }
         QHash<QByteArray, Shaped>& cache = shaped[font];
         if (const auto found = cache.constFind(QByteArray::fromRawData(cell.text, qsizetype(cell.size))); found != cache.cend())
             return *found;
         if (cache.size() > 20000)
             cache.clear();
         auto [runs, ascent] = shapeLine(cell.string(), fonts[font].font);
-        return *cache.insert(QByteArray(cell.text, qsizetype(cell.size)), Shaped{std::move(runs), ascent});
+        Shaped laid{std::move(runs), {}, ascent};
+        laid.faces = facesOf(laid.runs);
+        return *cache.insert(QByteArray(cell.text, qsizetype(cell.size)), std::move(laid));
     }
-    mutable Shaped figure; // the last figure set
+    // The figure glyphs of a row font when they stand alone, with their face; null otherwise.
+    const FigureGlyphs* figures(int font, int& face) const
+    {
+        if (figureFaces.empty())
+            figureFaces.assign(fonts.size(), -2);
+        int& known = figureFaces[size_t(font)];
+        if (known == -2)
+            known = fonts[font].figures().alone() ? faceOf(fonts[font].figures().run()) : -1;
+        face = known;
+        return known >= 0 ? &fonts[font].figures() : nullptr;
+    }
+    mutable std::vector<int> figureFaces; // by font: -2 not looked at, -1 not standing alone
+
+    // The faces the rows' glyphs are drawn in, numbered as they come: a raw font with the flags
+    // of the run, kept as the first run seen in it.
+    mutable std::vector<QGlyphRun> faces;
+    int faceOf(const QGlyphRun& run) const
+    {
+        const QRawFont font = run.rawFont();
+        for (size_t i = 0; i < faces.size(); ++i)
+            if (faces[i].flags() == run.flags() && faces[i].rawFont() == font)
+                return int(i);
+        faces.push_back(run);
+        return int(faces.size() - 1);
+    }
+    QList<int> facesOf(const QList<QGlyphRun>& runs) const
+    {
+        QList<int> numbers;
+        numbers.reserve(runs.size());
+        for (const QGlyphRun& run : runs)
+            numbers << faceOf(run);
+        return numbers;
+    }
 
     // A text wrapped in its column, laid out once: a list repeats its accounts and payees. A
     // text the word wrap does not lay out is measured, and later drawn, by the text engine.
     struct Wrapped : WrappedText {
         bool engine = false;
+        QList<int> faces; // each run's face
     };
     mutable std::vector<QHash<QByteArray, Wrapped>> wrappedCells; // by font and column
     const Wrapped& wrap(int font, const RowCell& cell) const
@@ -470,11 +561,12 @@ struct ReportPainter::Plan {
         if (cache.size() > 10000)
             cache.clear();
         const QString text = cell.string();
-        Wrapped laid{WrapText(fonts[font].font, width[cell.column], text)};
+        Wrapped laid{WrapText(fonts[font].font, width[cell.column], text), false, {}};
         if (laid.runs.isEmpty() && laid.height == 0) {
             laid.engine = true;
             laid.height = fonts[font].metrics.boundingRect(QRectF(0, 0, width[cell.column], 1e6), Qt::TextWordWrap, text).height();
         }
+        laid.faces = facesOf(laid.runs);
         return *cache.insert(QByteArray(cell.text, qsizetype(cell.size)), std::move(laid));
     }
 
@@ -819,40 +911,39 @@ void ReportPainter::paintRows(QPainter& painter, int page) const
     // a row overlaps another row's text, so the runs may follow the rules drawn between them.)
     struct Batch {
         QColor colour;
-        QGlyphRun run;
+        int face = 0;
         QList<quint32> indexes;
         QList<QPointF> positions;
     };
     std::vector<Batch> batches;
     size_t used = 0;
-    auto add = [&](const QColor& colour, const QPointF& at, const QGlyphRun& run) {
-        Batch* batch = nullptr;
-        for (size_t i = 0; i < used && !batch; ++i)
-            if (batches[i].colour == colour && batches[i].run.flags() == run.flags()
-                && batches[i].run.rawFont() == run.rawFont())
-                batch = &batches[i];
-        if (!batch) {
-            if (used == batches.size())
-                batches.emplace_back();
-            batch = &batches[used++];
-            batch->colour = colour;
-            batch->run = run;
-            batch->indexes.clear();
-            batch->positions.clear();
-        }
-        batch->indexes.append(run.glyphIndexes());
-        // Each glyph on a whole unit of the layout's 1,200 dpi (a shift under 1/2,400 inch): the
-        // PDF writes a glyph's place as a short whole number, and its page compresses faster.
+    auto batch = [&](const QColor& colour, int face) -> Batch& {
+        for (size_t i = 0; i < used; ++i)
+            if (batches[i].face == face && batches[i].colour == colour)
+                return batches[i];
+        if (used == batches.size())
+            batches.emplace_back();
+        Batch& added = batches[used++];
+        added.colour = colour;
+        added.face = face;
+        added.indexes.clear();
+        added.positions.clear();
+        return added;
+    };
+    auto add = [&](const QColor& colour, const QPointF& at, const QGlyphRun& run, int face) {
+        Batch& to = batch(colour, face);
+        to.indexes.append(run.glyphIndexes());
         for (const QPointF& glyph : run.positions())
-            batch->positions.append(QPointF(std::round(glyph.x() + at.x()), std::round(glyph.y() + at.y())));
+            to.positions.append(QPointF(wholeUnit(glyph.x() + at.x()), wholeUnit(glyph.y() + at.y())));
     };
     auto flush = [&] {
         for (size_t i = 0; i < used; ++i) {
-            Batch& batch = batches[i];
-            setPen(batch.colour);
-            batch.run.setGlyphIndexes(batch.indexes);
-            batch.run.setPositions(batch.positions);
-            painter.drawGlyphRun(QPointF(), batch.run);
+            const Batch& from = batches[i];
+            setPen(from.colour);
+            QGlyphRun run = p.faces[size_t(from.face)];
+            run.setGlyphIndexes(from.indexes);
+            run.setPositions(from.positions);
+            painter.drawGlyphRun(QPointF(), run);
         }
         used = 0;
     };
@@ -887,14 +978,20 @@ void ReportPainter::paintRows(QPainter& painter, int page) const
                         painter.drawGlyphRun(box.topLeft(), run);
                     painter.restore();
                 } else {
-                    for (const QGlyphRun& run : lines.runs)
-                        add(colour, box.topLeft(), run);
+                    for (qsizetype i = 0; i < lines.runs.size(); ++i)
+                        add(colour, box.topLeft(), lines.runs[i], lines.faces[i]);
                 }
+            } else if (int face = 0; FigureGlyphs::figureText(cell.text, cell.size) && p.figures(f, face)) {
+                // A figure is set from its characters' glyphs, and not kept: it is rarely drawn twice.
+                const FigureGlyphs& figures = *p.figures(f, face);
+                const QPointF at(p.right[c] ? box.right() - cell.advance : box.left(), baseline - figures.ascent());
+                Batch& to = batch(colour, face);
+                figures.place(cell.text, cell.size, at, to.indexes, to.positions);
             } else {
                 const Plan::Shaped& glyphs = p.shape(f, cell);
                 const QPointF at(p.right[c] ? box.right() - cell.advance : box.left(), baseline - glyphs.ascent);
-                for (const QGlyphRun& run : glyphs.runs)
-                    add(colour, at, run);
+                for (qsizetype i = 0; i < glyphs.runs.size(); ++i)
+                    add(colour, at, glyphs.runs[i], glyphs.faces[i]);
             }
             if (!(cell.flags & Ruled))
                 continue;
@@ -1060,6 +1157,13 @@ int ReportPainter::Print(QPrinter& printer) const
     }();
     Q_UNUSED(keepBuffers);
 #endif
+    // The pages' streams at deflate level 3: a long list's pages take 18 % more room than at
+    // zlib's default level and are compressed in well under half the time.
+    struct Level {
+        int was = t_pdfLevel;
+        Level() { t_pdfLevel = 3; }
+        ~Level() { t_pdfLevel = was; }
+    } level;
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(m_report.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setFullPage(true);
