@@ -7,7 +7,6 @@
 #include "platform/StatementCache.h"
 #include "platform/Vb.h"
 
-#include <QHash>
 
 namespace AuditWriter {
 
@@ -40,23 +39,25 @@ QString InsertSql(int rows)
 
 // The values of one entry's row after its number; the new total is the given one, or else the
 // account's as read once per call into totals (nothing a batch writes moves a total).
-void AppendValues(QSqlDatabase db, QVariantList& values, qint64 number, const Entry& entry, const QString& user,
-                  const QString& time, const QDate& today, QHash<QString, double>& totals)
+void AppendValues(QSqlDatabase db, QVariantList& values, qint64 number, Entry entry, const QString& user,
+                  const QString& time, const QDate& today, KeptTotals& totals)
 {
+    totals.Fill(db, today, entry);
     const bool hasAccount = !vb::IsNull(entry.account);
-    const QString account = hasAccount ? entry.account.toString() : QString();
-    double newTotal = 0;
-    if (entry.newTotal) newTotal = *entry.newTotal;
-    else if (hasAccount) {
-        auto found = totals.constFind(account);
-        if (found == totals.constEnd()) found = totals.insert(account, GetAccountTotal(db, account, today));
-        newTotal = *found;
-    }
-    values << number << time << user << entry.action << (hasAccount ? QVariant(account) : QVariant()) << entry.amount
-           << entry.area << entry.record << newTotal << entry.recordKind;
+    values << number << time << user << entry.action << (hasAccount ? QVariant(entry.account.toString()) : QVariant())
+           << entry.amount << entry.area << entry.record << entry.newTotal.value_or(0) << entry.recordKind;
 }
 
 } // namespace
+
+void KeptTotals::Fill(QSqlDatabase db, const QDate& day, Entry& entry)
+{
+    if (entry.newTotal || vb::IsNull(entry.account)) return;
+    const QString account = entry.account.toString();
+    auto found = m_totals.constFind(account);
+    if (found == m_totals.constEnd()) found = m_totals.insert(account, GetAccountTotal(db, account, day));
+    entry.newTotal = *found;
+}
 
 void Write(QSqlDatabase db, const Entry& entry, const QString& user, const QDateTime& now) { WriteAll(db, {entry}, user, now); }
 
@@ -67,7 +68,7 @@ void WriteAll(QSqlDatabase db, const QList<Entry>& entries, const QString& user,
     Transaction tx(db);
     const QString time = vb::SqlDateTime(now);
     qint64 number = Counters::Reserve(db, CounterName::Audit, entries.size());
-    QHash<QString, double> totals; // by account
+    KeptTotals totals;
     for (qsizetype from = 0; from < entries.size();) {
         const qsizetype left = entries.size() - from;
         const int rows = left >= 10 ? 10 : 1;

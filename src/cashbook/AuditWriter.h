@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -30,6 +31,18 @@ struct Entry {
 
 // The area of a cashbook grid: "transactions (payments)" or "transactions (receipts)".
 QString CashbookArea(bool payment);
+
+// Accounts' totals as audit rows record them (GetAccountTotal to the day given), each read once
+// and kept while nothing written moves them: the caller clears them when it writes what does.
+class KeptTotals {
+public:
+    // Gives the entry its account's total, unless it has one or names no account.
+    void Fill(QSqlDatabase db, const QDate& day, Entry& entry);
+    void Clear() { m_totals.clear(); }
+
+private:
+    QHash<QString, double> m_totals;
+};
 
 // Appends the entry's row, numbered from the counter "audit", stamped with now as
 // "yyyy-MM-dd HH:mm:ss" and the given user (the one logged in), PreviousTotal 0. NewTotal is the

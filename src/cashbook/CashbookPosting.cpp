@@ -1,7 +1,6 @@
 #include "cashbook/CashbookPosting.h"
 
 #include "cashbook/CashbookRecord.h"
-#include "ledger/AccountAmount.h"
 #include "platform/Counters.h"
 #include "platform/StatementCache.h"
 #include "platform/Vb.h"
@@ -97,16 +96,6 @@ void DropDefaults(QSqlDatabase db, QVariantMap& fields)
     }
 }
 
-// Gives an entry of an account the account's total as read once per account into totals.
-void withTotal(QHash<QString, double>& totals, QSqlDatabase db, const QDate& day, AuditWriter::Entry& e)
-{
-    if (e.newTotal || vb::IsNull(e.account)) return;
-    const QString key = e.account.toString();
-    auto found = totals.constFind(key);
-    if (found == totals.constEnd()) found = totals.insert(key, GetAccountTotal(db, key, day));
-    e.newTotal = *found;
-}
-
 } // namespace
 
 CashbookPosting::CashbookPosting(QSqlDatabase db, const QString& user, const QDateTime& now, Savepoints savepoints)
@@ -117,7 +106,7 @@ CashbookPosting::CashbookPosting(QSqlDatabase db, const QString& user, const QDa
 
 qint64 CashbookPosting::Add(const CashbookRow& row, const std::optional<AuditWriter::Entry>& audit)
 {
-    m_totals.clear();
+    m_totals.Clear();
     CashbookRow r = row;
     if (r.Number == 0) r.Number = Counters::Next(m_db, QStringLiteral("Transaction"));
     QVariantMap fields = Fields(r);
@@ -157,7 +146,7 @@ bool CashbookPosting::Amend(qint64 number, const CashbookChange& change, const s
     // Only the amount and the parent mark move an account's total (Account, Date and Accrued are
     // not amended here): a run of other amendments reads each account's total once.
     const bool movesTotals = change.Amount || change.HasChildren;
-    if (movesTotals) m_totals.clear();
+    if (movesTotals) m_totals.Clear();
     if (!sets.isEmpty())
         Db::exec(m_db, QStringLiteral("UPDATE BTransactions SET %1 WHERE [Number] = ?").arg(sets.join(QStringLiteral(", "))),
                  values << number);
@@ -165,7 +154,7 @@ bool CashbookPosting::Amend(qint64 number, const CashbookChange& change, const s
                                                              change.Amount.value_or(before) - before,
                                                              AuditWriter::CashbookArea(payment), number, {}, 0});
     if (e.record == 0) e.record = number;
-    if (!movesTotals) withTotal(m_totals, m_db, m_now.date(), e);
+    if (!movesTotals) m_totals.Fill(m_db, m_now.date(), e);
     Audit(e);
     return true;
 }
@@ -228,7 +217,7 @@ const QString kOrphans = QStringLiteral(
 
 int CashbookPosting::Remove(qint64 number, const std::optional<AuditWriter::Entry>& audit)
 {
-    m_totals.clear();
+    m_totals.Clear();
     const QList<Doomed> rows = removeTree(m_db, number);
     auditRemoved(*this, rows, number, audit);
     return int(rows.size());
@@ -236,7 +225,7 @@ int CashbookPosting::Remove(qint64 number, const std::optional<AuditWriter::Entr
 
 int CashbookPosting::Remove(const QList<qint64>& numbers)
 {
-    m_totals.clear();
+    m_totals.Clear();
     QList<Doomed> rows;
     {
         Db::StatementCache keep(m_db); // the walk and the removal prepared once for all the rows
@@ -250,7 +239,7 @@ QString CashbookPosting::OrphanLinesRemoval() { return QStringLiteral("DELETE FR
 
 int CashbookPosting::RemoveOrphanLines()
 {
-    m_totals.clear();
+    m_totals.Clear();
     const QList<Doomed> rows =
         doomed(m_db, QStringLiteral("SELECT [Number], Account, Amount, Payment FROM BTransactions WHERE ") + kOrphans, {});
     if (rows.isEmpty()) return 0;

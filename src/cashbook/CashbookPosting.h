@@ -130,5 +130,5 @@ private:
     std::optional<Savepoint> m_inner; // when the caller's transaction is already open
     // Per account, its total as the audit rows report it, while the posting has written nothing
     // that moves an account's total since it was read (amendments of other fields leave it).
-    QHash<QString, double> m_totals;
+    AuditWriter::KeptTotals m_totals;
 };

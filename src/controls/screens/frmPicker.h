@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QRect>
 #include <QVariant>
 #include <QWidget>
@@ -94,3 +95,17 @@ private:
 frmPicker* GetPicker();
 // Unloads the shared picker (closing the data file does this); the next GetPicker makes a new one.
 void DropPicker();
+// The shared picker with its Change and Dismissed followed by a screen's two handlers. The picker
+// is made again after the data file was closed, so `followed` keeps the one the screen follows and
+// a new one is connected once.
+template <class Screen>
+frmPicker* FollowPicker(QPointer<frmPicker>& followed, Screen* screen, void (Screen::*change)(),
+                        void (Screen::*dismissed)())
+{
+    frmPicker* picker = GetPicker();
+    if (followed == picker) return picker;
+    followed = picker;
+    QObject::connect(picker, &frmPicker::Change, screen, change);
+    QObject::connect(picker, &frmPicker::Dismissed, screen, dismissed);
+    return picker;
+}

@@ -601,13 +601,7 @@ void DocumentScreen::showConditions(const QString& key)
 
 frmPicker* DocumentScreen::connectPicker()
 {
-    // The shared picker is made again after the data file was closed: its events are followed anew.
-    frmPicker* picker = GetPicker();
-    if (m_picker == picker) return picker;
-    m_picker = picker;
-    connect(picker, &frmPicker::Change, this, &DocumentScreen::Picker_Change);
-    connect(picker, &frmPicker::Dismissed, this, &DocumentScreen::Picker_Dismissed);
-    return picker;
+    return FollowPicker(m_picker, this, &DocumentScreen::Picker_Change, &DocumentScreen::Picker_Dismissed);
 }
 
 void DocumentScreen::cboDate_Click()

@@ -492,13 +492,7 @@ bool frmInvoiceTemplates::eventFilter(QObject* watched, QEvent* event)
 
 frmPicker* frmInvoiceTemplates::connectPicker()
 {
-    // The shared picker is made again after the data file was closed: its events are followed anew.
-    frmPicker* picker = GetPicker();
-    if (m_picker == picker) return picker;
-    m_picker = picker;
-    connect(picker, &frmPicker::Change, this, &frmInvoiceTemplates::Picker_Change);
-    connect(picker, &frmPicker::Dismissed, this, &frmInvoiceTemplates::Picker_Dismissed);
-    return picker;
+    return FollowPicker(m_picker, this, &frmInvoiceTemplates::Picker_Change, &frmInvoiceTemplates::Picker_Dismissed);
 }
 
 void frmInvoiceTemplates::cboAccount_DropDown()

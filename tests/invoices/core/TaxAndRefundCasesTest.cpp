@@ -23,12 +23,7 @@ protected:
     // A statement line's first figure by account code; nullopt when the line is not printed.
     static std::optional<double> line(const ReportModel& m, const QString& section, const QString& code)
     {
-        if (const Report::Section* s = m.section(section))
-            for (const Report::Row& r : s->rows)
-                if (r.style == Report::Style::Detail
-                    && r.cells.value(0).toString().trimmed().remove(QChar(0x00A0)).startsWith(code + " "))
-                    return r.cells.value(1).toDouble();
-        return std::nullopt;
+        return BookFigures::printed(m, section, code);
     }
     static double field(const ReportModel& m, const QString& id)
     {
