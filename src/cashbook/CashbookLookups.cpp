@@ -2,6 +2,7 @@
 
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookRowRules.h"
+#include "cashbook/InvoicePosting.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
@@ -88,11 +89,7 @@ QVariant ReconProposedDate(bool reconciled, const QVariant& reconciledDate, cons
 
 QString DepreciationAmount(QSqlDatabase db, const QString& account, const QVariant& amount)
 {
-    const QVariant rate = Db::scalar(db,
-                                     QStringLiteral("SELECT UTaxCodes.Rate FROM UTaxCodes INNER JOIN BAccounts "
-                                                    "ON UTaxCodes.Code = BAccounts.TaxCode WHERE BAccounts.Account = ?"),
-                                     {account});
-    const double factor = vb::IsNull(rate) ? 1.0 : rate.toDouble() + 1.0;
+    const double factor = InvoicePosting::AccountTaxRate(db, account) + 1.0;
     return vb::FormatNumber(vb::Nz(amount, 0).toDouble() / factor, QStringLiteral("0.00"));
 }
 

@@ -43,6 +43,16 @@ InvoicePosting::InvoicePosting(QSqlDatabase db, Ledger ledger, const QString& us
     if (!m_tx.isOuter()) m_inner.emplace(db);
 }
 
+double InvoicePosting::AccountTaxRate(QSqlDatabase db, const QString& account)
+{
+    return vb::Nz(Db::scalar(db,
+                             QStringLiteral("SELECT UTaxCodes.Rate FROM UTaxCodes INNER JOIN BAccounts "
+                                            "ON UTaxCodes.Code = BAccounts.TaxCode WHERE BAccounts.Account = ?"),
+                             {account}),
+                  0)
+        .toDouble();
+}
+
 qint64 InvoicePosting::NextInvoiceNumber()
 {
     return Counters::Next(m_db, QLatin1String(m_ledger == Ledger::Debtor ? DebtorInvoiceCounter : CreditorInvoiceCounter));

@@ -64,6 +64,10 @@ public:
     InvoicePosting(const InvoicePosting&) = delete;
     InvoicePosting& operator=(const InvoicePosting&) = delete;
 
+    // The GST rate the account's tax code gives (a fraction; 0 for an account without a known code).
+    // Raises DbError.
+    static double AccountTaxRate(QSqlDatabase db, const QString& account);
+
     // The next number of the ledger's invoice counter, taken inside the posting.
     qint64 NextInvoiceNumber();
     // Writes the header (numbered when its Number is 0), then its audit row if given (record 0

@@ -170,12 +170,7 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
     // The template's invoice for the supplier holds the instalments; they write no audit rows.
     InvoicePosting invoices(db, InvoicePosting::Ledger::Creditor, QString());
     c.invoice = invoices.AddInvoice({.Date = today, .Client = s.supplier, .TemplateNumber = c.templateNumber});
-    const double rate = vb::Nz(Db::scalar(db,
-                                          QStringLiteral("SELECT Rate FROM UTaxCodes INNER JOIN BAccounts ON "
-                                                         "BAccounts.TaxCode = UTaxCodes.Code WHERE Account = ?"),
-                                          {s.account}),
-                               0)
-                            .toDouble();
+    const double rate = InvoicePosting::AccountTaxRate(db, s.account);
     const QList<Instalment> instalments = Instalments(amount, rate, n, s.prepay, start, frequency, unit);
     for (int i = 0; i < instalments.size(); ++i) {
         const Instalment& in = instalments[i];

@@ -5,6 +5,7 @@
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 #include "platform/Money.h"
+#include "platform/Vb.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -300,6 +301,38 @@ void heldUntilLineDate(TotalsRun& run, const QString& bank)
     }
 }
 
+// Takings banked on a later day: a banking makes the drawer's rows (and the cash and cheque
+// payments of patients' invoices) lines of the day's "Bank" row, and the cashbook has their money
+// in the bank from that row's date. Each such line counts on its own date, so until the bank
+// row's date its money is held in the cash drawer (the retained-cash account); a banking dated
+// before some of the takings it takes has the money in the bank before the drawer took it in,
+// which the drawer shows as a negative amount until the takings' date. A line or a bank row
+// dated before the year start is in the openings. Held at a day: the lines dated from the year
+// start to before that day whose bank row is not, less the bank rows from the year start to
+// before that day whose lines are not. The lines are found through their banking day's index,
+// from the year before the year start on.
+void heldInDrawer(TotalsRun& run, const QString& bank)
+{
+    const QString drawer = run.role(QStringLiteral("RetainedCash"));
+    if (drawer.isEmpty() || run.reconciledOnly()) return;
+    const QString sql = QStringLiteral(
+        "SELECT TOTAL(c.Amount * c.AmountMultiplier * ((c.[Date] >= ? AND c.[Date] < ?) - (b.[Date] >= ? AND b.[Date] < ?))) "
+        "FROM BTransactions AS c CROSS JOIN BTransactions AS b ON b.[Number] = c.ParentNumber "
+        "WHERE c.BankedDate IS NOT NULL AND date(c.BankedDate) >= ? AND c.ParentNumber <> 0 AND b.ReferenceCode = 'BANK'");
+    const QString from = vb::SqlDate(vb::DateFromSql(run.yearStart).addYears(-1));
+    const auto heldAt = [&](const QString& day) {
+        QSqlQuery q = run.exec(sql, {run.yearStart, day, run.yearStart, day, from});
+        const double v = q.next() ? Money::Cents(q.value(0).toDouble()) : 0.0;
+        q.finish();
+        return v;
+    };
+    const double year = heldAt(run.dayAfter);
+    const double period = run.fromDate <= run.yearStart ? year : Money::Cents(year - heldAt(run.fromDate));
+    if (year == 0 && period == 0) return;
+    run.add(bank, -period, -year);
+    run.add(drawer, period, year);
+}
+
 } // namespace
 
 void CashTiming(TotalsRun& run)
@@ -310,6 +343,7 @@ void CashTiming(TotalsRun& run)
     if (!run.has(TotalsOptions::TaxFormTiming))
         deferAccruals(run, bank);
     if (run.accrualsModel) heldUntilLineDate(run, bank);
+    heldInDrawer(run, bank);
 
     // A wages group's superannuation line is not paid with the wages (its parent's amount leaves
     // it out): it is owed, in "Superannuation payable", until a payment to that account clears it;

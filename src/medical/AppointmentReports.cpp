@@ -156,7 +156,7 @@ ReportModel BankSummary(const ReportParameters& p, QSqlDatabase db)
     if (!day.isValid()) return m;
     QSqlQuery q = Db::exec(db,
                            QStringLiteral("SELECT c.PaymentType, COALESCE(NULLIF(TRIM(c.ChequeName), ''), c.Details), c.ChequeBank, "
-                                          "c.ChequeAccount, c.ChequeBSB, c.PaymentNumber, c.Amount "
+                                          "c.ChequeAccount, c.ChequeBSB, c.PaymentNumber, c.Amount * c.AmountMultiplier "
                                           "FROM BTransactions AS c INNER JOIN BTransactions AS b ON c.ParentNumber = b.[Number] "
                                           "WHERE b.ReferenceCode = 'BANK' AND ") +
                                dayOf("b") + QStringLiteral(" ORDER BY b.[Number], c.SortDate, c.[Number]"),

@@ -71,16 +71,22 @@ void removeDayLines(InvoicePosting& posting, QSqlDatabase db, qint64 bill)
     for (const BillRules::Line& l : linesOf(db, bill)) posting.RemoveLines(DayLinesOf, dayLineValues(db, l.LineNumber));
 }
 
-// A line of the bill's invoice, dated (and sorted by) the day the bill is posted for.
-void addLine(InvoicePosting& posting, qint64 invoice, const QString& description, const BillRules::Line& l, double amount,
-             const QDate& day)
+// A line of the bill's invoice, dated (and sorted by) the day the bill is posted for. The fee is
+// what is owed, GST included: the line carries the GST its account's tax code gives, as the
+// statements and the activity statement count it, and its price is the fee without it.
+void addLine(QSqlDatabase db, InvoicePosting& posting, qint64 invoice, const QString& description, const BillRules::Line& l,
+             double amount, const QDate& day)
 {
     const double money = Money::Cents(amount);
+    const double rate = InvoicePosting::AccountTaxRate(db, l.Account);
     InvoiceLineRow line;
     line.Date = day;
     line.Description = description;
     line.Account = l.Account;
-    line.Price = line.TotalDue = line.StillDue = money;
+    line.TotalDue = line.StillDue = money;
+    line.Tax = rate;
+    line.TaxAmount = 1 + rate == 0 ? 0.0 : Money::Cents(money - money / (1 + rate));
+    line.Price = Money::Cents(money - line.TaxAmount);
     line.ReferenceNumber = QString::number(l.LineNumber);
     posting.AddLine(invoice, line);
 }
@@ -183,16 +189,16 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
             const QString bulk = item + QStringLiteral(" (") + patient + QLatin1Char(')');
             if (route.ToMedicare) {
                 if (medicare == 0) throw AppError(QString::fromLatin1(NoMedicareClient));
-                addLine(posting, medicare, bulk, l, route.MedicareAmount, day);
+                addLine(db, posting, medicare, bulk, l, route.MedicareAmount, day);
                 if (outcome == Outcome::None) outcome = Outcome::Medicare;
             }
             if (route.ToRepat) {
                 if (repat == 0) throw AppError(QString::fromLatin1(NoRepatClient));
-                addLine(posting, repat, bulk, l, route.RepatAmount, day);
+                addLine(db, posting, repat, bulk, l, route.RepatAmount, day);
                 if (outcome == Outcome::None) outcome = Outcome::Repat;
             }
             if (route.ToPatient) {
-                addLine(posting, invoice, item, l, route.PatientAmount, day);
+                addLine(db, posting, invoice, item, l, route.PatientAmount, day);
                 outcome = Outcome::Patient;
             }
         }

@@ -206,6 +206,15 @@ protected:
 
     // ---- Patient bills --------------------------------------------------------------------------
 
+    // A patient's invoice paid whole in cash at the desk on the day: the drawer's until banked.
+    qint64 payInCash(qint64 invoiceNumber, const QDate& day)
+    {
+        paymentType = QStringLiteral("Cash");
+        const qint64 parent = pay("D", invoiceNumber, day, QDate());
+        paymentType = QStringLiteral("EFT");
+        return parent;
+    }
+
     // A bill of the day's sheet for the patient with one line of fee on the account, billed to the
     // patient's own account.
     qint64 bill(const QDate& day, double fee, const QString& account = "1004")

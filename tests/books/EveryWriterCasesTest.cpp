@@ -2,6 +2,8 @@
 
 #include "base/AppError.h"
 #include "documents/LoanStore.h"
+#include "medical/AppointmentReports.h"
+#include "platform/ReportBuilder.h"
 
 #include <functional>
 
@@ -14,6 +16,9 @@ const Range kFirstQuarter = {"the first quarter", QDate(2024, 7, 1), QDate(2024,
 const Range kJanuaryToMarch = {"January to March", QDate(2025, 1, 1), QDate(2025, 3, 31)};
 const Range kOctoberToJune = {"October to June", QDate(2024, 10, 1), QDate(2025, 6, 30)};
 const Range kRanges[] = {kYear, kFirstQuarter, kJanuaryToMarch, kOctoberToJune};
+// Ranges ending while takings wait in the drawer.
+const Range kSecondQuarter = {"the second quarter", QDate(2024, 10, 1), QDate(2024, 12, 31)};
+const Range kToSeventhOfMarch = {"July to 7 March", QDate(2024, 7, 1), QDate(2025, 3, 7)};
 
 bool wholeCents(double v)
 {
@@ -328,6 +333,128 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
                  const QString in = QStringLiteral(" (%1)").arg(r.name);
                  want("BAS 1B" + in, box(r, "1B"), accruals ? 30 : 20);
                  want("GST report" + in, gstReport(r, "CreditorDetail"), accruals ? 30 : 20);
+             }
+         }},
+        {"10. takings banked on a later day, with a payout of the drawer",
+         [&] {
+             const QDate october(2024, 10, 16), march(2025, 3, 4);
+             invoiceNumber = postBill(bill(october, 100), october, QDateTime(october.addDays(1), QTime(8, 30)));
+             payInCash(invoiceNumber, october);
+             drawer(october, false, "Cash", 50, "1004");
+             drawer(october, true, "Cash", 10, "4008");
+             drawer(march, false, "Cash", 20, "1004");
+             bank(march, 0, 0, Banking::Consolidate(db(), march, 0, 0).TotalCash);
+         },
+         [&] {
+             want("one bank row of 170", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK' "
+                                               "AND Amount = 170 AND [Date] = '2025-03-04'") == 1);
+             faults << check(kSecondQuarter);
+             // Until the banking the takings are in the drawer; the payout left the bank on its day,
+             // as the cashbook has it.
+             for (const Range& r : {kFirstQuarter, kSecondQuarter}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 const double held = r.to < QDate(2024, 10, 16) ? 0 : 150;
+                 want("bank" + in, asset(r, "5001"), 10000 - (held ? 10 : 0));
+                 want("cashbook" + in, cashbook(r), 10000 - (held ? 10 : 0));
+                 want("cash drawer" + in, asset(r, "5003"), held);
+             }
+             for (const Range& r : {kYear, kJanuaryToMarch}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("bank" + in, asset(r, "5001"), 10160);
+                 want("cash drawer" + in, asset(r, "5003"), 0);
+             }
+             want("fees (the year)", income(kYear, "1004"), 154.55);
+         }},
+        {"10. the takings of the year's last day banked in the next year",
+         [&] {
+             const QDate june(2025, 6, 30);
+             invoiceNumber = postBill(bill(june, 40), june, QDateTime(june, QTime(17, 0)));
+             payInCash(invoiceNumber, june);
+             drawer(june, false, "Cheque", 30, "1004");
+             bank(june.addDays(1), 0, 0, Banking::Consolidate(db(), june.addDays(1), 0, 0).TotalCash);
+         },
+         [&] {
+             want("banked on 1 July", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK' "
+                                            "AND Amount = 70 AND [Date] = '2025-07-01'") == 1);
+             for (const Range& r : {kYear, kOctoberToJune}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("bank" + in, asset(r, "5001"), 10000);
+                 want("cash drawer" + in, asset(r, "5003"), 70);
+             }
+         }},
+        {"10. the takings of the day before the books open banked on their first day",
+         [&] {
+             const QDate july(2024, 7, 1);
+             drawer(july.addDays(-1), false, "Cash", 30, "1004");
+             bank(july, 0, 0, 30);
+         },
+         [&] {
+             // The takings are last year's: the bank has them from the banking, out of the drawer
+             // whose opening holds them (none typed here).
+             want("bank (the year)", asset(kYear, "5001"), 10030);
+             want("cash drawer (the year)", asset(kYear, "5003"), -30);
+             want("fees (the year)", income(kYear, "1004"), 0);
+         }},
+        {"10. a banking dated before some of the takings it takes",
+         [&] {
+             const QDate march(2025, 3, 4);
+             drawer(march.addDays(6), false, "Cash", 60, "1004");
+             drawer(march, false, "Cash", 40, "1004");
+             bank(march, 0, 0, 100);
+         },
+         [&] {
+             faults << check(kToSeventhOfMarch);
+             // From the banking the bank holds the later takings, which the drawer has not yet had.
+             want("bank (July to 7 March)", asset(kToSeventhOfMarch, "5001"), 10100);
+             want("cashbook (July to 7 March)", cashbook(kToSeventhOfMarch), 10100);
+             want("cash drawer (July to 7 March)", asset(kToSeventhOfMarch, "5003"), -60);
+             want("fees (July to 7 March)", income(kToSeventhOfMarch, "1004"), 36.36);
+             want("bank (the year)", asset(kYear, "5001"), 10100);
+             want("cash drawer (the year)", asset(kYear, "5003"), 0);
+         }},
+        {"11. the bank slip of a day that keeps its opening cash in the drawer",
+         [&] {
+             drawer(august, false, "Cash", 174.90, "1004");
+             drawer(august, true, "Cheque", 30, "4008");
+             // The opening cash of 200 stays in the drawer: "Cash banked" lowered by it.
+             bank(august, 200, 0, 174.90);
+         },
+         [&] {
+             ReportBuilderRegistry reports;
+             AppointmentReports::Register(reports);
+             ReportParameters p;
+             p.set("Date", august.toString("dd/MM/yyyy"));
+             const ReportModel slip = reports.find("BankSummary")->Build(p, db());
+             const Report::Section* s = slip.section("Detail");
+             want("the slip has a cheque, the cash and the total", s && s->rows.size() == 3);
+             if (!s || s->rows.size() != 3)
+                 return;
+             const double bankRow = Db::scalar(db(), "SELECT Amount FROM BTransactions WHERE ReferenceCode = 'BANK'").toDouble();
+             want("bank row", bankRow, 144.90);
+             want("slip: the cheque paid out", s->rows[0].cells.value(5).toDouble(), -30);
+             want("slip: cash", s->rows[1].cells.value(5).toDouble(), 174.90);
+             want("slip: total = the bank row", s->rows[2].cells.value(5).toDouble(), bankRow);
+             // The opening cash was in the drawer and stays there.
+             want("cash drawer (the year)", asset(kYear, "5003"), 0);
+         }},
+        {"12. patient bills on a GST-coded fee account",
+         [&] {
+             postBill(bill(august, 110), august, QDateTime(august.addDays(1), QTime(8, 30)));
+             const QDate next = august.addDays(1);
+             invoiceNumber = postBill(bill(next, 55), next, QDateTime(next.addDays(1), QTime(8, 30)));
+             pay("D", invoiceNumber, next, next);
+         },
+         [&] {
+             want("each bill line carries its account's GST",
+                  count("SELECT COUNT(*) FROM DInvoiceLines WHERE Tax = 0.1 AND round(Price + TaxAmount, 2) = TotalDue "
+                        "AND ((TotalDue = 110 AND TaxAmount = 10) OR (TotalDue = 55 AND TaxAmount = 5))")
+                      == 2);
+             for (const Range& r : {kYear, kFirstQuarter}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 const double gst = accruals ? 15 : 5;
+                 want("GST report" + in, gstReport(r, "DebtorDetail"), gst);
+                 want("BAS 1A" + in, box(r, "1A"), gst);
+                 want("fees" + in, income(r, "1004"), accruals ? 150 : 50);
              }
          }},
     };

@@ -147,7 +147,7 @@ protected:
         r.invoiceText = QString::number(number);
         r.amountText = QString::number(amount, 'f', 2);
         r.dateText = date.toString("dd/MM/yyyy");
-        r.type = "EFT";
+        r.type = paymentType;
         r.details = "Client";
         r.account = "5001";
         r.option = onlyLines.isEmpty() ? 1 : 0;
@@ -159,6 +159,8 @@ protected:
                      {vb::SqlDate(presented), result.parent, result.parent});
         return result.parent;
     }
+    // How pay() pays: "EFT" unless a test pays otherwise (in cash at the desk, say).
+    QString paymentType = QStringLiteral("EFT");
     qint64 lineOf(const QString& letter, qint64 invoice, int index)
     {
         return InvoicePayment::ReadLines(db(), letter, invoice).value(index).LineNumber;
