@@ -206,10 +206,11 @@ protected:
 
     // ---- Patient bills --------------------------------------------------------------------------
 
-    // A patient's invoice paid whole in cash at the desk on the day: the drawer's until banked.
-    qint64 payInCash(qint64 invoiceNumber, const QDate& day)
+    // A patient's invoice paid whole at the desk on the day, in cash or by cheque: the drawer's
+    // until banked.
+    qint64 payInCash(qint64 invoiceNumber, const QDate& day, const QString& type = QStringLiteral("Cash"))
     {
-        paymentType = QStringLiteral("Cash");
+        paymentType = type;
         const qint64 parent = pay("D", invoiceNumber, day, QDate());
         paymentType = QStringLiteral("EFT");
         return parent;

@@ -119,6 +119,56 @@ protected:
             pay(letter, n, paid, presentedDay(paid));
         }
     }
+
+    // ---- Takings banked on later days -----------------------------------------------------------
+
+    static constexpr int kLaterBankingOperations = 80;
+    // A day's takings left in the drawer (cash and cheques taken, cash paid out, a patient bill on
+    // a GST-coded fee account paid at the desk), or a banking on a later day that takes every day
+    // still in the drawer: dated in the year (before some of the takings it takes, as it may be)
+    // or in the days after the year end; part of the cash kept back at times.
+    void laterBankingOperation()
+    {
+        const int kind = rng.bounded(5);
+        if (kind < 3) {
+            const QDate d = day();
+            for (int i = 0, n = rng.bounded(3); i < n; ++i)
+                drawer(d, false, rng.bounded(3) == 0 ? "Cheque" : "Cash", money(300), "1004");
+            if (rng.bounded(3) == 0)
+                drawer(d, true, "Cash", money(40), "4008");
+            if (rng.bounded(2) == 0) {
+                const QString fees = rng.bounded(2) == 0 ? "1004" : "1001.1";
+                const qint64 n = postBill(bill(d, money(250), fees), d, QDateTime(d.addDays(1), QTime(8, 30)));
+                payInCash(n, d, rng.bounded(3) == 0 ? "Cheque" : "Cash");
+            }
+        } else {
+            const QDate d = kind == 3 ? day() : kEnd.addDays(1 + rng.bounded(5));
+            const double opening = rng.bounded(2) == 0 ? 0 : money(100);
+            const double total = std::max(Banking::Consolidate(db(), d, opening, 0).TotalCash, 0.0);
+            const double kept = rng.bounded(3) == 0 ? std::min(total, money(60)) : 0;
+            bank(d, opening, 0, Money::Cents(total - kept));
+        }
+    }
+    // The lines of the patient bills' invoices that do not carry the GST their account's tax code
+    // gives (the rate, and a price and GST that add up to the fee), as text.
+    QStringList billLinesWithoutTheirGst()
+    {
+        QStringList out;
+        QSqlQuery q = Db::exec(db(), "SELECT l.LineNumber, l.Account, l.Tax, l.Price, l.TaxAmount, l.TotalDue "
+                                     "FROM DInvoiceLines AS l JOIN MBills AS m ON m.InvoiceNumber = l.InvoiceNumber "
+                                     "JOIN BAccounts AS a ON a.Account = l.Account LEFT JOIN UTaxCodes AS c ON c.Code = a.TaxCode "
+                                     "WHERE abs(COALESCE(l.Tax, 0) - COALESCE(c.Rate, 0)) > 1e-9 "
+                                     "OR abs(l.Price + l.TaxAmount - l.TotalDue) >= 0.005");
+        while (q.next())
+            out << QStringLiteral("bill line %1 on %2: rate %3, price %4 + GST %5 for %6")
+                       .arg(q.value(0).toLongLong())
+                       .arg(q.value(1).toString())
+                       .arg(q.value(2).toDouble())
+                       .arg(q.value(3).toDouble(), 0, 'f', 2)
+                       .arg(q.value(4).toDouble(), 0, 'f', 2)
+                       .arg(q.value(5).toDouble(), 0, 'f', 2);
+        return out;
+    }
 };
 
 // A thousand and more operations of every writer from a fixed seed: every identity of the books
@@ -142,6 +192,14 @@ TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
                 writerOperation(kind - kCashbookOperations);
             ++done[kind];
         }
+        // Takings left in the drawer and banked on later days, also after the year end; the
+        // bills among them on GST-coded fee accounts.
+        for (int op = 0; op < kLaterBankingOperations; ++op)
+            laterBankingOperation();
+        EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions AS c JOIN BTransactions AS b ON b.[Number] = c.ParentNumber "
+                        "WHERE b.ReferenceCode = 'BANK' AND c.[Date] < b.[Date]"),
+                  0);
+        EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK' AND [Date] > '2025-06-30'"), 0);
         EXPECT_EQ(done.size(), operations);
         EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'LOANPMT' AND ParentNumber = 0"), 0);
         EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'"), 0);
@@ -159,6 +217,7 @@ TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
                                Range{"January to March", QDate(2025, 1, 1), QDate(2025, 3, 31)},
                                Range{"October to June", QDate(2024, 10, 1), kEnd}, Range{"the year", kStart, kEnd}})
             faults << check(r);
+        faults << billLinesWithoutTheirGst();
         EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
 
         // h. An unpaid invoice: income and debtors move only under accruals.
