@@ -266,3 +266,10 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 161, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number], [Reconciled], [ReconciledDate], [ReferenceNumber])'),
     (1, 0, 161, 3, 'DROP INDEX IF EXISTS BTransactions_Accruals'),
     (1, 0, 161, 4, 'CREATE INDEX IF NOT EXISTS BTransactions_Accruals ON BTransactions ([Account], [HasChildren], [AccruedTo], [AccruedFrom], [AccruedDaily], [AmountMultiplier], [Accrued], [Reconciled], [ReferenceCode], [ReferenceNumber], [Number]) WHERE [Accrued] <> 0 AND [HasChildren] = 0');
+
+-- 1.0 revision 170: the invoice lines posted from patient bills carry the GST their fee account's
+-- tax code gives, as the bill posting writes them now: the rate, the GST in the fee and the fee
+-- without it as the price, so the GST report counts them as the statements and the activity
+-- statement do. Lines changed since (another rate, price or GST typed, a credit) stay as they are.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 170, 1, 'UPDATE DInvoiceLines SET Tax = (SELECT c.Rate FROM BAccounts AS a INNER JOIN UTaxCodes AS c ON c.Code = a.TaxCode WHERE a.Account = DInvoiceLines.Account), TaxAmount = round(TotalDue - TotalDue / (1 + (SELECT c.Rate FROM BAccounts AS a INNER JOIN UTaxCodes AS c ON c.Code = a.TaxCode WHERE a.Account = DInvoiceLines.Account)), 2), Price = round(TotalDue - round(TotalDue - TotalDue / (1 + (SELECT c.Rate FROM BAccounts AS a INNER JOIN UTaxCodes AS c ON c.Code = a.TaxCode WHERE a.Account = DInvoiceLines.Account)), 2), 2) WHERE COALESCE(Tax, 0) = 0 AND COALESCE(TaxAmount, 0) = 0 AND Price = TotalDue AND COALESCE(Credit, 0) = 0 AND Description LIKE ''Item %'' AND (SELECT c.Rate FROM BAccounts AS a INNER JOIN UTaxCodes AS c ON c.Code = a.TaxCode WHERE a.Account = DInvoiceLines.Account) > 0 AND EXISTS (SELECT 1 FROM MBillLines AS b WHERE CAST(b.LineNumber AS TEXT) = DInvoiceLines.ReferenceNumber AND b.Account = DInvoiceLines.Account)');

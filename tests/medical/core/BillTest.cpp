@@ -1,4 +1,5 @@
 #include "DataFileFixture.h"
+#include "TestPaths.h"
 #include "../BillTablesSnapshot.h"
 
 #include "medical/BillPosting.h"
@@ -14,6 +15,7 @@
 #include "platform/Db.h"
 #include "platform/Money.h"
 
+#include <QFileInfo>
 #include <QSqlRecord>
 #include <functional>
 
@@ -108,7 +110,8 @@ protected:
                  {n, client});
         return n;
     }
-    qint64 line(qint64 bill, const QString& code, double fee, double medicare, double gap, double repat = 0)
+    qint64 line(qint64 bill, const QString& code, double fee, double medicare, double gap, double repat = 0,
+                const QString& account = "1110")
     {
         Line l;
         l.BillCode = code;
@@ -117,8 +120,8 @@ protected:
         const qint64 n = Counters::Next(env().Connection(), "BillLine");
         Db::exec(db(),
                  "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode, Description, BillCode, Fee, Medicare, Gap, Repat, "
-                 "Total, Account) VALUES (?, ?, '23', 'Consultation', ?, ?, ?, ?, ?, ?, '1110')",
-                 {bill, n, code, fee, medicare, gap, repat, l.Total});
+                 "Total, Account) VALUES (?, ?, '23', 'Consultation', ?, ?, ?, ?, ?, ?, ?)",
+                 {bill, n, code, fee, medicare, gap, repat, l.Total, account});
         return n;
     }
     QStringList rows(qint64 invoice)
@@ -531,4 +534,44 @@ TEST_F(BillPostingTest, TheInvoiceLinesTakeTheBillsDayNotTheClock)
         }
         EXPECT_EQ(n, i.lines) << i.invoice;
     }
+}
+
+// A fee is what the patient owes, GST included: each invoice line posted from a bill carries the
+// GST its account's tax code gives (the rate, the GST in the fee, the fee without it as the price),
+// on the patient's invoice and the day invoices alike. The upgrade gives the lines earlier
+// versions posted without it the same figures, and leaves other lines alone.
+TEST_F(BillPostingTest, ALineCarriesItsFeeAccountsGstAndTheUpgradeGivesItToEarlierLines)
+{
+    const qint64 bill = newBill();
+    line(bill, "pp - account", 110, 0, 0, 0, "1004");
+    line(bill, "pp - account", 45, 0, 0, 0, "1002");
+    line(bill, "BB - Medicare", 33, 33, 0, 0, "1004");
+    const BillPosting::Result r = BillPosting::Post(db(), bill, 0, day);
+    ASSERT_TRUE(r.Ok) << r.Error.toStdString();
+    const QString figures = "SELECT group_concat(Account || ' ' || printf('%.2f|%g|%.2f|%.2f', Price, Tax, TaxAmount, TotalDue), "
+                            "', ') FROM (SELECT * FROM DInvoiceLines ORDER BY LineNumber)";
+    const QString posted = Db::scalar(db(), figures).toString();
+    EXPECT_EQ(posted, "1004 100.00|0.1|10.00|110.00, 1002 45.00|0|0.00|45.00, 1004 30.00|0.1|3.00|33.00");
+
+    // The lines as earlier versions posted them, beside a line typed on the patient's invoice.
+    Db::exec(db(), "UPDATE DInvoiceLines SET Tax = 0, TaxAmount = 0, Price = TotalDue");
+    Db::exec(db(), "INSERT INTO DInvoiceLines (LineNumber, InvoiceNumber, Description, Account, Price, TotalDue, StillDue) "
+                   "VALUES (?, ?, 'Item 23', '1004', 20, 20, 20)",
+             {Counters::Next(env().Connection(), "DInvoiceLine"), r.InvoiceNumber});
+    const QString shipped = QDir(binaryDir()).filePath("bin/history.qvhist");
+    ASSERT_TRUE(QFileInfo::exists(shipped)) << "build the history_store target";
+    QStringList scripts;
+    {
+        QSqlDatabase history = Db::open("bill-gst-history", shipped);
+        QSqlQuery q = Db::exec(history, "SELECT Script FROM History WHERE VersionRevision = 170 ORDER BY Sequence");
+        while (q.next())
+            scripts << q.value(0).toString();
+        q.finish();
+        history.close();
+    }
+    QSqlDatabase::removeDatabase("bill-gst-history");
+    ASSERT_FALSE(scripts.isEmpty());
+    for (const QString& script : scripts)
+        Db::exec(db(), script);
+    EXPECT_EQ(Db::scalar(db(), figures).toString(), posted + ", 1004 20.00|0|0.00|20.00");
 }
