@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace TotalsDerive {
@@ -263,6 +264,26 @@ void deferAccruals(TotalsRun& run, const QString& bank)
     }
 }
 
+// Money an account holds in place of the bank at the end date, and what that changed by over the
+// period, moved there from the bank: sql reads what the account held at the start of a day (the
+// values valuesAt gives for the day). With sign 1 the account holds it as money of its own (the
+// bank without it); with -1 the bank has it and the account owes it.
+void heldOutOfBank(TotalsRun& run, const QString& bank, const QString& holder, const QString& sql,
+    const std::function<QVariantList(const QString&)>& valuesAt, double sign)
+{
+    const auto heldAt = [&](const QString& day) {
+        QSqlQuery q = run.exec(sql, valuesAt(day));
+        const double v = q.next() ? Money::Cents(q.value(0).toDouble()) : 0.0;
+        q.finish();
+        return v;
+    };
+    const double year = heldAt(run.dayAfter);
+    const double period = run.fromDate <= run.yearStart ? year : Money::Cents(year - heldAt(run.fromDate));
+    if (year == 0 && period == 0) return;
+    run.add(bank, -sign * period, -sign * year);
+    run.add(holder, sign * period, sign * year);
+}
+
 // Under the accruals model an invoice line counts on its date, and the bank by what was paid on
 // the lines counted. A payment made before its line's date is in the bank from its own day:
 // until the line's date it is held, with its GST, in "Income received in advance" (a debtor's
@@ -287,17 +308,8 @@ void heldUntilLineDate(TotalsRun& run, const QString& bank)
                                            "t.[Number] = p.TransactionNumber WHERE l.[Date] >= ? AND t.[Date] >= ? "
                                            "AND t.[Date] < ?")
                                 .arg(QLatin1String(ledger.lines), QLatin1String(ledger.payments));
-        const auto heldAt = [&](const QString& day) {
-            QSqlQuery q = run.exec(sql, {day, run.yearStart, day});
-            const double v = q.next() ? Money::Cents(q.value(0).toDouble()) : 0.0;
-            q.finish();
-            return v;
-        };
-        const double year = heldAt(run.dayAfter);
-        const double period = run.fromDate <= run.yearStart ? year : Money::Cents(year - heldAt(run.fromDate));
-        if (year == 0 && period == 0) continue;
-        run.add(bank, ledger.sign * period, ledger.sign * year);
-        run.add(held, -ledger.sign * period, -ledger.sign * year);
+        heldOutOfBank(run, bank, held, sql, [&](const QString& day) { return QVariantList{day, run.yearStart, day}; },
+            -ledger.sign);
     }
 }
 
@@ -320,17 +332,8 @@ void heldInDrawer(TotalsRun& run, const QString& bank)
         "FROM BTransactions AS c CROSS JOIN BTransactions AS b ON b.[Number] = c.ParentNumber "
         "WHERE c.BankedDate IS NOT NULL AND date(c.BankedDate) >= ? AND c.ParentNumber <> 0 AND b.ReferenceCode = 'BANK'");
     const QString from = vb::SqlDate(vb::DateFromSql(run.yearStart).addYears(-1));
-    const auto heldAt = [&](const QString& day) {
-        QSqlQuery q = run.exec(sql, {run.yearStart, day, run.yearStart, day, from});
-        const double v = q.next() ? Money::Cents(q.value(0).toDouble()) : 0.0;
-        q.finish();
-        return v;
-    };
-    const double year = heldAt(run.dayAfter);
-    const double period = run.fromDate <= run.yearStart ? year : Money::Cents(year - heldAt(run.fromDate));
-    if (year == 0 && period == 0) return;
-    run.add(bank, -period, -year);
-    run.add(drawer, period, year);
+    heldOutOfBank(run, bank, drawer, sql,
+        [&](const QString& day) { return QVariantList{run.yearStart, day, run.yearStart, day, from}; }, 1);
 }
 
 } // namespace

@@ -17,8 +17,9 @@ void TaxExclusive(TotalsRun& run);
 void PostingRules(TotalsRun& run);
 
 // Step 9b: the bank and the GST moved by the whole of each accrued row on its date, the part not
-// yet accrued held as a prepayment or as income received in advance; a wages group's
-// superannuation line owed until paid rather than taken from the bank.
+// yet accrued held as a prepayment or as income received in advance; takings banked on a later
+// day held in the cash drawer until their bank row's date; a wages group's superannuation line
+// owed until paid rather than taken from the bank.
 void CashTiming(TotalsRun& run);
 
 // The statements of step 9b, for the rows that filter selects (TotalsRun::transactionFilter):
