@@ -17,7 +17,7 @@ QString FreightLines(const QString& letter)
                "round(COALESCE(i.Freight, 0) + COALESCE(i.FreightTax, 0), 2) AS TotalDue, "
                "CASE WHEN COALESCE(i.Freight, 0) <> 0 THEN COALESCE(i.FreightTax, 0) / i.Freight ELSE 0 END AS Tax, "
                "round(COALESCE(i.Freight, 0) + COALESCE(i.FreightTax, 0) - (SELECT TOTAL(p.Amount) FROM %1InvoicePayments "
-               "AS p WHERE p.InvoiceLineNumber = -i.[Number]), 2) AS StillDue, 0 AS ExtraTax "
+               "AS p WHERE p.InvoiceLineNumber = -i.[Number]), 2) AS StillDue, 0 AS ExtraTax, 0 AS Credit "
                "FROM (SELECT a.Account FROM BAccounts AS a WHERE a.SpecialRole = '%2' ORDER BY a.Account LIMIT 1) AS f "
                "CROSS JOIN %1Invoices AS i WHERE COALESCE(i.TemplateNumber, 0) = 0 "
                "AND (COALESCE(i.Freight, 0) <> 0 OR COALESCE(i.FreightTax, 0) <> 0)")
@@ -27,7 +27,7 @@ QString FreightLines(const QString& letter)
 QString Lines(const QString& letter)
 {
     const QString l = letter.trimmed().left(1).toUpper() == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("D");
-    return QStringLiteral("(SELECT LineNumber, InvoiceNumber, [Date], Account, TotalDue, Tax, StillDue, ExtraTax FROM "
+    return QStringLiteral("(SELECT LineNumber, InvoiceNumber, [Date], Account, TotalDue, Tax, StillDue, ExtraTax, Credit FROM "
                           "%1InvoiceLines UNION ALL %2)")
         .arg(l, FreightLines(l));
 }

@@ -18,8 +18,8 @@ inline qint64 LineNumber(qint64 invoiceNumber) { return -invoiceNumber; }
 inline bool IsFreight(qint64 lineNumber) { return lineNumber < 0; }
 
 // The ledger's lines with the freight of each ordinary invoice as one more line, as a subquery
-// with the columns LineNumber, InvoiceNumber, [Date], Account, TotalDue, Tax, StillDue and
-// ExtraTax: the freight's line is dated on its invoice, on the freight account, its total the
+// with the columns LineNumber, InvoiceNumber, [Date], Account, TotalDue, Tax, StillDue, ExtraTax
+// and Credit: the freight's line is dated on its invoice, on the freight account, its total the
 // freight with its tax and its rate the tax over the freight. No freight account, no such lines.
 QString Lines(const QString& letter);
 // The freight's lines alone, in the same columns.

@@ -336,8 +336,13 @@ TEST_F(InvoiceLinesScreenTest, PayProposesTheFreightTypedOnTheScreen)
         std::function<testing::AssertionResult(frmInvoices*)> pay;
     };
     const Case cases[] = {
+        {"its access key",
+         [](frmInvoices*) {
+             const testing::AssertionResult pressed = UserInput::key(Qt::Key_Y, Qt::AltModifier);
+             QTest::qWait(300); // the button is pressed as a click shown on it, a moment later
+             return pressed;
+         }},
         {"a click on the button", [](frmInvoices* w) { return UserInput::click(w->cmdPay); }},
-        {"its access key", [](frmInvoices*) { return UserInput::key(Qt::Key_Y, Qt::AltModifier); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
