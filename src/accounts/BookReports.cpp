@@ -2,6 +2,7 @@
 
 #include "accounts/LedgerPostings.h"
 #include "ledger/AccountTotals.h"
+#include "ledger/InvoiceFreight.h"
 #include "ledger/StatementTotals.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -228,7 +229,7 @@ void splitByKind(QSqlDatabase db, const QString& user, const QDate& from, const 
     // The accounts with invoice lines to the end date, and with accrued rows in the range, each
     // read once and only when an account needs them.
     std::optional<QSet<QString>> invoiced, accrued;
-    const auto codesOf = [&](std::optional<QSet<QString>>& codes, const char* sql,
+    const auto codesOf = [&](std::optional<QSet<QString>>& codes, const QString& sql,
                              const QVariantList& values) -> const QSet<QString>& {
         if (!codes) {
             codes.emplace();
@@ -263,8 +264,10 @@ void splitByKind(QSqlDatabase db, const QString& user, const QDate& from, const 
             continue;
         } else if (in(role, {"TaxCollected", "TaxPaid"}))
             kind = accruals ? kUnpaid : kAdjustment;
-        else if (accruals && codesOf(invoiced, "SELECT Account FROM DInvoiceLines WHERE [Date] < ? UNION "
-                                               "SELECT Account FROM CInvoiceLines WHERE [Date] < ?",
+        else if (accruals && codesOf(invoiced, QStringLiteral("SELECT Account FROM %1 AS x WHERE x.[Date] < ? UNION "
+                                                              "SELECT Account FROM %2 AS x WHERE x.[Date] < ?")
+                                                   .arg(InvoiceFreight::Lines(QStringLiteral("D")),
+                                                        InvoiceFreight::Lines(QStringLiteral("C"))),
                                      {dayAfter, dayAfter}).contains(key))
             kind = kUnpaid;
         else if (codesOf(accrued, "SELECT DISTINCT Account FROM BTransactions WHERE Accrued <> 0 "

@@ -1,5 +1,6 @@
 #include "invoices/InvoiceAgeing.h"
 
+#include "ledger/InvoiceFreight.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
@@ -52,11 +53,11 @@ void RebuildAged(QSqlDatabase db, const QString& Username, const QString& ledger
     QList<Open> open;
     {
         QSqlQuery q = Db::exec(db, QStringLiteral("SELECT i.[Number], i.Client, i.[Date], SUM(l.StillDue), c.Term "
-                                                  "FROM %1Invoices AS i INNER JOIN %1InvoiceLines AS l ON l.InvoiceNumber = i.[Number] "
+                                                  "FROM %1Invoices AS i INNER JOIN %2 AS l ON l.InvoiceNumber = i.[Number] "
                                                   "LEFT JOIN BClients AS c ON c.[Number] = i.Client "
                                                   "WHERE COALESCE(i.TemplateNumber, 0) = 0 "
                                                   "GROUP BY i.[Number], i.Client, i.[Date], c.Term")
-                                       .arg(L));
+                                       .arg(L, InvoiceFreight::Lines(L)));
         while (q.next()) {
             const double balance = q.value(3).toDouble();
             if (std::abs(balance) < 0.005)

@@ -1,6 +1,7 @@
 #include "invoices/InvoiceHeaderRules.h"
 
 #include "platform/Db.h"
+#include "platform/Money.h"
 #include "platform/Vb.h"
 
 namespace InvoiceHeaderRules {
@@ -35,7 +36,8 @@ Freight freight(const QString& text, const QString& rate, bool reformat)
     const double value = vb::ToNumber(text);
     const double r = vb::IsNumeric(rate) ? vb::ToNumber(rate) : vb::Val(rate);
     out.handled = true;
-    out.tax = QString::number(value * r, 'g', 15);
+    // The tax is money: to the cent.
+    out.tax = QString::number(Money::Cents(value * r), 'g', 15);
     out.freight = reformat ? vb::FormatNumber(value, QStringLiteral("Currency")) : text;
     return out;
 }

@@ -24,7 +24,7 @@ ClientShown ForClientCode(QSqlDatabase db, const QString& code, const QString& c
 
 // The freight after Enter (reformat true) or after leaving the box (reformat false). A numeric
 // freight (money texts such as "$1,200.00" count) gives its tax at the "SalesTaxRate" setting as
-// a plain number, and after Enter the freight in the currency format. After Enter a text that is
+// a plain number to the cent, and after Enter the freight in the currency format. After Enter a text that is
 // not numeric changes nothing (handled false); when the box is left it sets both to "0".
 struct Freight {
     bool handled = false;

@@ -6,6 +6,7 @@
 #include "cashbook/CashbookRecord.h"
 #include "invoices/InvoiceStore.h"
 #include "invoices/PaymentText.h"
+#include "ledger/InvoiceFreight.h"
 #include "platform/AppEnvironment.h"
 #include "platform/ChequeNumbers.h"
 #include "platform/Db.h"
@@ -17,6 +18,7 @@
 #include <QVariantMap>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace InvoicePayment {
 
@@ -53,8 +55,32 @@ QList<Line> ReadLines(QSqlDatabase db, const QString& letter, qint64 invoiceNumb
     return lines;
 }
 
+double FreightDue(QSqlDatabase db, const QString& letter, qint64 invoiceNumber)
+{
+    return Db::scalar(db, QStringLiteral("SELECT TOTAL(f.StillDue) FROM (%1) AS f WHERE f.InvoiceNumber = ?")
+                              .arg(InvoiceFreight::FreightLines(InvoiceStore::Letter(letter))),
+                      {invoiceNumber})
+        .toDouble();
+}
+
+namespace {
+
+constexpr char kFreightText[] = "Freight and delivery";
+
+// The freight's line of the invoice for the payment walk, when any of it is due.
+std::optional<PayLine> freightLine(QSqlDatabase db, const QString& letter, qint64 invoiceNumber)
+{
+    const double due = FreightDue(db, letter, invoiceNumber);
+    if (due == 0) return std::nullopt;
+    const QString account = AppEnvironment::GetSystemAccount(db, InvoiceFreight::Role(letter));
+    if (account.isEmpty()) return std::nullopt;
+    return PayLine{InvoiceFreight::LineNumber(invoiceNumber), invoiceNumber, account, due, QString::fromLatin1(kFreightText)};
+}
+
+} // namespace
+
 Proposal ChangeOption(QSqlDatabase db, const QString& letter, int index, const QList<Line>& lines, const QDate& invoiceDate,
-                      const QVariant& freight, const QVariant& freightTax)
+                      double freightDue)
 {
     Proposal p;
     double total = 0;
@@ -65,17 +91,16 @@ Proposal ChangeOption(QSqlDatabase db, const QString& letter, int index, const Q
             if (p.account.isEmpty()) p.account = l.Account;
             else if (l.Account != p.account) p.account = QStringLiteral(" ");
         }
-        total += vb::Nz(freight, 0).toDouble() + vb::Nz(freightTax, 0).toDouble();
+        total += freightDue;
     } else if (index == 0) {
         for (const Line& l : lines) {
             if (l.StillDue <= 0) continue;
             p.entries << Entry{QString::number(l.LineNumber) + QLatin1Char(':'),
                                vb::FormatDate(vb::DateFromSql(l.Date), dateFormat), l.Description, currency(l.StillDue)};
         }
-        const double f = vb::Nz(freight, 0).toDouble();
-        if (f > 0)
+        if (freightDue > 0)
             p.entries << Entry{QStringLiteral("Freight"), vb::FormatDate(invoiceDate, dateFormat),
-                               QStringLiteral("Freight and delivery"), currency(f + vb::Nz(freightTax, 0).toDouble())};
+                               QString::fromLatin1(kFreightText), currency(freightDue)};
     }
     if (p.account.trimmed().isEmpty()) {
         const QString l = letter.trimmed().left(1).toUpper();
@@ -232,6 +257,8 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QStrin
         QList<PayLine> all;
         for (const Line& l : ReadLines(db, letter, r.invoiceNumber))
             all << PayLine{l.LineNumber, r.invoiceNumber, l.Account, l.StillDue, l.Description};
+        // The freight after the lines, by what is due of it now.
+        if (const std::optional<PayLine> freight = freightLine(db, letter, r.invoiceNumber)) all << *freight;
         const double remaining = PayLines(db, letter, all, r.option, r.tickedKeys, amount, child,
                                           QStringLiteral("The invoice line %1 was not found."));
         // No money is lost: what the lines did not take goes to the parent's account, unallocated.
@@ -293,8 +320,13 @@ double PayLines(QSqlDatabase db, const QString& letter, const QList<PayLine>& al
         lines = all;
     } else {
         for (const QString& key : tickedKeys) {
+            if (key == QLatin1String("Freight")) {
+                auto freight = std::find_if(all.begin(), all.end(), [](const PayLine& l) { return InvoiceFreight::IsFreight(l.LineNumber); });
+                if (freight != all.end()) lines << *freight; // none: nothing of it is due any more
+                continue;
+            }
             const qint64 wanted = lineOfKey(key);
-            if (wanted == 0) continue; // the freight: it is part of the excess
+            if (wanted == 0) continue;
             auto it = std::find_if(all.begin(), all.end(), [&](const PayLine& l) { return l.LineNumber == wanted; });
             if (it == all.end()) throw AppError(missingText.arg(wanted));
             lines << *it;
@@ -314,8 +346,9 @@ double PayLines(QSqlDatabase db, const QString& letter, const QList<PayLine>& al
             still = -remaining;
         }
         // What is still due is money: stored to the cent, so a line paid in full is due 0.
-        Db::exec(db, QStringLiteral("UPDATE %1 SET StillDue = round(?, 2) WHERE LineNumber = ?").arg(lineTable),
-                 {still, l.LineNumber});
+        if (!InvoiceFreight::IsFreight(l.LineNumber))
+            Db::exec(db, QStringLiteral("UPDATE %1 SET StillDue = round(?, 2) WHERE LineNumber = ?").arg(lineTable),
+                     {still, l.LineNumber});
         if (paid != 0) {
             const qint64 n = child(l.Account, paid, l.Details, letter + QStringLiteral("INVLINE"), l.LineNumber);
             Db::exec(db,

@@ -29,11 +29,15 @@ struct Line {
 };
 QList<Line> ReadLines(QSqlDatabase db, const QString& letter, qint64 invoiceNumber);
 
+// What is still due of the invoice's freight with its tax (0 for none): the freight is paid like
+// one more line of the invoice, after its lines (see ledger/InvoiceFreight.h).
+double FreightDue(QSqlDatabase db, const QString& letter, qint64 invoiceNumber);
+
 // What the dialog shows for an option: the account, the amount text and, for the selected lines
 // (option 0), the entries to tick: the lines with something due (key "<LineNumber>:") and the
-// freight (key "Freight") when there is any. Option 1 proposes everything outstanding with the
-// freight and its tax, on the lines' shared account; mixed accounts and option 0 propose the
-// ledger's default receipt or payment account.
+// freight (key "Freight") while any of it is due. Option 1 proposes everything outstanding with
+// what is due of the freight, on the lines' shared account; mixed accounts and option 0 propose
+// the ledger's default receipt or payment account.
 struct Entry {
     QString key;
     QString date;
@@ -46,7 +50,7 @@ struct Proposal {
     QList<Entry> entries;
 };
 Proposal ChangeOption(QSqlDatabase db, const QString& letter, int index, const QList<Line>& lines,
-                      const QDate& invoiceDate, const QVariant& freight, const QVariant& freightTax);
+                      const QDate& invoiceDate, double freightDue);
 
 // The payment as the dialog hands it over.
 struct Request {
@@ -113,9 +117,10 @@ struct PayLine {
 using ChildWriter = std::function<qint64(const QString& account, double paid, const QVariant& details,
                                          const QVariant& code, const QVariant& reference)>;
 // Pays lines from amount: all of them in their order (option 1), or those of the ticked keys in
-// the keys' order (option 0; a key of no line, the freight's, is passed over; a line that is not
-// in all raises AppError with missingText, "%1" the line). Each line takes what remains up to its
-// StillDue, which is lowered (stored to the cent); a line paid something gets a child coded
+// the keys' order (option 0; the key "Freight" names the freight's line when all holds one and is
+// passed over when not; a line that is not in all raises AppError with missingText, "%1" the
+// line). Each line takes what remains up to its StillDue, which is lowered (stored to the cent;
+// the freight's is what its allocations leave); a line paid something gets a child coded
 // <letter>INVLINE with its line number and an allocation naming that child. The walk stops once
 // nothing remains. Returns the remainder.
 double PayLines(QSqlDatabase db, const QString& letter, const QList<PayLine>& all, int option,

@@ -1,6 +1,7 @@
 #include "invoices/InvoiceReports.h"
 
 #include "invoices/InvoiceAgeing.h"
+#include "ledger/InvoiceFreight.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/ReportRenderer.h"
@@ -99,10 +100,10 @@ ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db
     for (const QString& client : std::as_const(clients)) {
         const QString name = ClientName(db, client);
         const double opening =
-            Db::scalar(db, QStringLiteral("SELECT SUM(l.StillDue) FROM %1Invoices AS i INNER JOIN %1InvoiceLines AS l "
+            Db::scalar(db, QStringLiteral("SELECT SUM(l.StillDue) FROM %1Invoices AS i INNER JOIN %2 AS l "
                                           "ON l.InvoiceNumber = i.[Number] WHERE i.Client = ? AND COALESCE(i.TemplateNumber, 0) = 0 "
                                           "AND i.[Date] < ?")
-                               .arg(L),
+                               .arg(L, InvoiceFreight::Lines(L)),
                        {client, from})
                 .toDouble();
         struct Row {
@@ -117,10 +118,10 @@ ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db
                                               "SUM(CASE WHEN l.Credit <> 0 THEN 0 ELSE l.TotalDue END), "
                                               "-SUM(CASE WHEN l.Credit <> 0 THEN l.TotalDue ELSE 0 END), SUM(l.StillDue), "
                                               "(SELECT SUM(p.Amount) FROM %1InvoicePayments AS p WHERE p.InvoiceNumber = i.[Number]) "
-                                              "FROM %1Invoices AS i INNER JOIN %1InvoiceLines AS l ON l.InvoiceNumber = i.[Number] "
+                                              "FROM %1Invoices AS i INNER JOIN %2 AS l ON l.InvoiceNumber = i.[Number] "
                                               "WHERE i.Client = ? AND COALESCE(i.TemplateNumber, 0) = 0 AND i.[Date] >= ? AND i.[Date] < ? "
                                               "GROUP BY i.[Number], i.[Date], i.ReferenceNumber ORDER BY i.[Date], i.[Number]")
-                                   .arg(L),
+                                   .arg(L, InvoiceFreight::Lines(L)),
                                {client, from, dayAfter});
         while (q.next())
             invoices.append({q.value(0).toLongLong(), q.value(1), q.value(2).toString(), q.value(3).toDouble(),
@@ -271,7 +272,9 @@ ReportModel Invoice::Build(const ReportParameters& parameters, QSqlDatabase db) 
         conditions.clear(); // the conditions of sale are for what our own customers are to pay
 
     if (balance) {
-        const double stillDue = Db::scalar(db, QStringLiteral("SELECT SUM(StillDue) FROM %1InvoiceLines WHERE InvoiceNumber = ?").arg(L),
+        // The freight still due with the lines'.
+        const double stillDue = Db::scalar(db, QStringLiteral("SELECT SUM(l.StillDue) FROM %1 AS l WHERE l.InvoiceNumber = ?")
+                                                   .arg(InvoiceFreight::Lines(L)),
                                            {number})
                                     .toDouble();
         const double grand = total + freight + freightTax;

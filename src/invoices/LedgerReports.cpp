@@ -2,6 +2,7 @@
 
 #include "invoices/InvoiceAgeing.h"
 #include "invoices/InvoiceReports.h"
+#include "ledger/InvoiceFreight.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Services.h"
@@ -129,19 +130,20 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
         // Per invoice, template and scheduled ones alike: its date, reference, client, amount
         // including tax and the tax in it. A line's GST is what its rate gives plus, on a
         // creditor's line, the GST prepaid with it (less, on a later instalment, what that one
-        // does not pay again); a payment carries its share of it.
+        // does not pay again); a payment carries its share of it. The freight counts as one more
+        // line of its invoice.
         const QString extra = L == QLatin1String("C") ? QStringLiteral("COALESCE(l.ExtraTax, 0)") : QStringLiteral("0");
         const QString sql =
             accruals
                 ? QStringLiteral("SELECT i.[Number], i.[Date], i.ReferenceNumber, i.Client, SUM(l.TotalDue), "
                                  "SUM(l.TotalDue - l.TotalDue / (1 + COALESCE(l.Tax, 0)) + %2) "
-                                 "FROM %1Invoices AS i INNER JOIN %1InvoiceLines AS l ON l.InvoiceNumber = i.[Number] "
+                                 "FROM %1Invoices AS i INNER JOIN %3 AS l ON l.InvoiceNumber = i.[Number] "
                                  "WHERE l.[Date] >= ? AND l.[Date] < ? "
                                  "GROUP BY i.[Number], i.[Date], i.ReferenceNumber, i.Client ORDER BY i.[Date], i.[Number]")
                 : QStringLiteral("SELECT i.[Number], i.[Date], i.ReferenceNumber, i.Client, SUM(p.Amount), "
                                  "SUM(p.Amount - p.Amount / (1 + COALESCE(l.Tax, 0)) "
                                  "+ CASE WHEN l.TotalDue <> 0 THEN %2 * p.Amount / l.TotalDue ELSE 0 END) "
-                                 "FROM %1InvoicePayments AS p INNER JOIN %1InvoiceLines AS l ON l.LineNumber = p.InvoiceLineNumber "
+                                 "FROM %1InvoicePayments AS p INNER JOIN %3 AS l ON l.LineNumber = p.InvoiceLineNumber "
                                  "INNER JOIN %1Invoices AS i ON i.[Number] = l.InvoiceNumber "
                                  "INNER JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber "
                                  "WHERE t.[Date] >= ? AND t.[Date] < ? "
@@ -155,29 +157,10 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
             double tax;
         };
         QList<Invoice> invoices;
-        QSqlQuery q = Db::exec(db, sql.arg(L, extra), period);
+        QSqlQuery q = Db::exec(db, sql.arg(L, extra, InvoiceFreight::Lines(L)), period);
         while (q.next())
             invoices.append({q.value(0).toLongLong(), q.value(1), q.value(2).toString(), q.value(3).toString(),
                              q.value(4).toDouble(), q.value(5).toDouble()});
-        if (accruals) {
-            // Freight is charged with the invoice: it counts where the invoice's date lies.
-            QSqlQuery f = Db::exec(db, QStringLiteral("SELECT [Number], [Date], ReferenceNumber, Client, "
-                                                      "COALESCE(Freight, 0) + COALESCE(FreightTax, 0), COALESCE(FreightTax, 0) "
-                                                      "FROM %1Invoices WHERE "
-                                                      "[Date] >= ? AND [Date] < ? AND COALESCE(Freight, 0) + COALESCE(FreightTax, 0) <> 0 "
-                                                      "ORDER BY [Date], [Number]")
-                                           .arg(L),
-                                   period);
-            while (f.next()) {
-                const qint64 number = f.value(0).toLongLong();
-                auto it = std::find_if(invoices.begin(), invoices.end(), [number](const Invoice& i) { return i.number == number; });
-                if (it == invoices.end())
-                    it = invoices.insert(invoices.end(), {number, f.value(1), f.value(2).toString(), f.value(3).toString(), 0, 0});
-                it->total += f.value(4).toDouble();
-                it->tax += f.value(5).toDouble();
-            }
-        }
-
         const QString target = L == QLatin1String("D") ? QStringLiteral("DebtorDetail") : QStringLiteral("CreditorDetail");
         Report::Section& s = model.addSection(target, {{QStringLiteral("Date"), K::Date}, {QStringLiteral("Invoice"), K::Text},
                                                        {QStringLiteral("Client"), K::Text}, {QStringLiteral("Total ex. GST"), K::Money},

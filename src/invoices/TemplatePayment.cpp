@@ -53,7 +53,7 @@ InvoicePayment::Proposal ChangeOption(QSqlDatabase db, const QString& letter, in
     QList<InvoicePayment::Line> invoiceLines;
     for (const Line& l : lines)
         invoiceLines << InvoicePayment::Line{l.LineNumber, l.Date, entryText(l), l.Account, l.StillDue};
-    return InvoicePayment::ChangeOption(db, letter, index, invoiceLines, QDate(), QVariant(), QVariant());
+    return InvoicePayment::ChangeOption(db, letter, index, invoiceLines, QDate(), 0);
 }
 
 QString DetailsText(const Request& r)

@@ -2,6 +2,7 @@
 
 #include "ledger/AccountAmount.h"
 #include "ledger/Depreciation.h"
+#include "ledger/InvoiceFreight.h"
 #include "ledger/RawStatement.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
@@ -111,13 +112,13 @@ struct OrdinaryRows {
     QString base;
 };
 
-// The invoice lines of step 6, creditors' then debtors'.
+// The invoice lines of step 6, creditors' then debtors', each invoice's freight among them
+// (InvoiceFreight::Lines).
 struct Ledger {
     const char* type;
-    const char* lines;
     const char* payments;
 };
-constexpr Ledger kLedgers[] = {{"C", "CInvoiceLines", "CInvoicePayments"}, {"D", "DInvoiceLines", "DInvoicePayments"}};
+constexpr Ledger kLedgers[] = {{"C", "CInvoicePayments"}, {"D", "DInvoicePayments"}};
 
 // Step 6's sums of one ledger's unpaid lines: lines gives them (l: Account, TotalDue, Tax and
 // StillDue as at the end date), summed by account and by what `by` adds, for the period (the
@@ -370,7 +371,7 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
                                              "LEFT JOIN %2 AS p ON p.InvoiceLineNumber = x.LineNumber "
                                              "LEFT JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber AND t.[Date] >= ? "
                                              "WHERE x.[Date] >= ? AND x.[Date] < ?")
-                                  .arg(QLatin1String(ledger.lines), QLatin1String(ledger.payments),
+                                  .arg(InvoiceFreight::Lines(QLatin1String(ledger.type)), QLatin1String(ledger.payments),
                                       QLatin1String(*ledger.type == 'C' ? "x.ExtraTax" : "0"))
                                   .toUtf8()
                                   .constData());
@@ -492,7 +493,7 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
 // its payments and their rows.
 void paidAfter(TotalsRun& run, const Ledger& ledger)
 {
-    const QString payments = QLatin1String(ledger.payments), lines = QLatin1String(ledger.lines);
+    const QString payments = QLatin1String(ledger.payments), lines = InvoiceFreight::Lines(QLatin1String(ledger.type));
     RawStatement fewer = run.statement(
         QStringLiteral("SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM BTransactions AS t WHERE t.[Date] >= ? LIMIT "
                        "(SELECT COUNT(*) FROM %1 AS x WHERE x.[Date] >= ? AND x.[Date] < ?))) < "
@@ -684,7 +685,8 @@ void OutstandingInvoices(TotalsRun& run)
                 "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, %2 AS ExtraTax, round(x.StillDue + COALESCE(d.Paid, 0.0), 2) AS StillDue "
                 "FROM %1 AS x LEFT JOIN temp.TotalsPaidAfter AS d ON d.LineNumber = x.LineNumber "
                 "WHERE x.[Date] >= ? AND x.[Date] < ?)")
-                                      .arg(QLatin1String(ledger.lines), QLatin1String(*ledger.type == 'C' ? "x.ExtraTax" : "0"));
+                                      .arg(InvoiceFreight::Lines(QLatin1String(ledger.type)),
+                                          QLatin1String(*ledger.type == 'C' ? "x.ExtraTax" : "0"));
             QVariantList values;
             if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
             values << run.yearStart << run.dayAfter;

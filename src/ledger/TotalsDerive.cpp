@@ -1,6 +1,7 @@
 #include "ledger/TotalsDerive.h"
 
 #include "ledger/AccountAmount.h"
+#include "ledger/InvoiceFreight.h"
 #include "ledger/RawStatement.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
@@ -287,7 +288,7 @@ void heldOutOfBank(TotalsRun& run, const QString& bank, const QString& holder, c
 // Under the accruals model an invoice line counts on its date, and the bank by what was paid on
 // the lines counted. A payment made before its line's date is in the bank from its own day:
 // until the line's date it is held, with its GST, in "Income received in advance" (a debtor's
-// line) or "Prepayments" (a creditor's). Held at a day: what was paid from the year start
+// line) or "Prepayments" (a creditor's); an invoice's freight likewise. Held at a day: what was paid from the year start
 // before that day on lines dated on or after it. The future lines are found through the lines'
 // date index, so the year's payments are never read.
 void heldUntilLineDate(TotalsRun& run, const QString& bank)
@@ -307,7 +308,7 @@ void heldUntilLineDate(TotalsRun& run, const QString& bank)
                                            "p.InvoiceLineNumber = l.LineNumber CROSS JOIN BTransactions AS t ON "
                                            "t.[Number] = p.TransactionNumber WHERE l.[Date] >= ? AND t.[Date] >= ? "
                                            "AND t.[Date] < ?")
-                                .arg(QLatin1String(ledger.lines), QLatin1String(ledger.payments));
+                                .arg(InvoiceFreight::Lines(QLatin1String(ledger.lines).left(1)), QLatin1String(ledger.payments));
         heldOutOfBank(run, bank, held, sql, [&](const QString& day) { return QVariantList{day, run.yearStart, day}; },
             -ledger.sign);
     }

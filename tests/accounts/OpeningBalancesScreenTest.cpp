@@ -72,14 +72,14 @@ TEST_F(OpeningBalancesScreenTest, TheActivePeriodIsShownWithARowForEveryAccount)
                    "SELECT Account, 2, '2024-07-01', 0 FROM BAccounts");
     Db::exec(db(), "INSERT INTO BOpeningBalances (Account, Period, OpeningDate, OpeningAmount) VALUES ('9999', 1, '2023-07-01', 5)");
     Db::exec(db(), "INSERT INTO BAccounts (Account, ParentAccount, Description, [Level], StartRange, EndRange, Visible) "
-                   "VALUES ('1005', '1000 - 1999', 'Added later', 1, 1005, 1005, 1)");
+                   "VALUES ('1006', '1000 - 1999', 'Added later', 1, 1006, 1006, 1)");
     open();
     EXPECT_EQ(form->adoSource->Caption(), " period 2 of 3");
     EXPECT_EQ(form->CurrentLabel->text(), "This is the current accounting period ");
     // The first period is shown first, then the active one: both get every account.
     EXPECT_EQ(rows(1), accounts());
     EXPECT_EQ(rows(2), accounts());
-    EXPECT_EQ(rows(2, "Account = '1005' AND OpeningAmount = 0"), 1);
+    EXPECT_EQ(rows(2, "Account = '1006' AND OpeningAmount = 0"), 1);
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BOpeningBalances WHERE Account = '9999'").toInt(), 0);
 
     // A sub-level stays open on another period and shows that period's rows.

@@ -6,6 +6,7 @@
 #include "bankimport/BankUpload.h"
 #include "documents/LoanPayments.h"
 #include "documents/LoanWriter.h"
+#include "invoices/InvoiceHeaderRules.h"
 #include "invoices/LedgerReports.h"
 #include "invoices/ScheduledPayments.h"
 #include "invoices/TemplatePayment.h"
@@ -235,6 +236,27 @@ protected:
         const BillPosting::Result r = BillPosting::Post(db(), number, 0, day);
         EXPECT_TRUE(r.Ok) << r.Error.toStdString();
         return r.InvoiceNumber;
+    }
+
+    // ---- Invoice freight ------------------------------------------------------------------------
+
+    // The freight typed into the invoice's freight box and the box left: its tax worked out at the
+    // "SalesTaxRate" setting, both stored as the header's save stores them (to the cent).
+    void freight(const QString& letter, qint64 invoiceNumber, double amount)
+    {
+        const InvoiceHeaderRules::Freight f =
+            InvoiceHeaderRules::FreightOnLeave(QString::number(amount, 'f', 2), env().GetSetting("SalesTaxRate"));
+        Db::exec(db(), QStringLiteral("UPDATE %1 SET Freight = ?, FreightTax = ? WHERE [Number] = ?").arg(InvoiceStore::InvoiceTable(letter)),
+                 {Money::Cents(vb::ToNumber(f.freight)), Money::Cents(vb::ToNumber(f.tax)), invoiceNumber});
+    }
+    // An invoice of the ledger on date with lines of (account, amount without GST, GST rate) and
+    // freight of the amount without GST.
+    qint64 invoiceWithFreight(const QString& letter, const QDate& date, const QList<std::tuple<QString, double, double>>& lines,
+                              double freightAmount)
+    {
+        const qint64 n = invoice(letter, date, lines);
+        freight(letter, n, freightAmount);
+        return n;
     }
 
     // ---- Bank statements ------------------------------------------------------------------------

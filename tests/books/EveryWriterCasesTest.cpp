@@ -117,7 +117,7 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
         std::function<void()> figures;
     };
     const QDate august(2024, 8, 20);
-    qint64 lineNumber = 0, invoiceNumber = 0;
+    qint64 lineNumber = 0, invoiceNumber = 0, parentNumber = 0;
     double repayment = 0;
     const Case cases[] = {
         {"1. a loan drawn and one repayment",
@@ -456,6 +456,65 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
                  want("BAS 1A" + in, box(r, "1A"), gst);
                  want("fees" + in, income(r, "1004"), accruals ? 150 : 50);
              }
+         }},
+        {"10. an invoice's freight, part paid, beside a receipt uploaded",
+         [&] {
+             // Lines of 4,180 and freight of 110 with GST of 11; 2,000 paid on the whole invoice.
+             invoiceNumber = invoiceWithFreight("D", QDate(2024, 8, 15), {{"1001.2", 3800, 0.1}}, 110);
+             payAmount("D", invoiceNumber, 2000, august, august.addDays(1), 1);
+             upload({{QDate(2024, 9, 2), false, 550, "CASH SALE", "1001.1"}});
+         },
+         [&] {
+             want("freight stored with its GST to the cent",
+                  count("SELECT COUNT(*) FROM DInvoices WHERE Freight = 110 AND FreightTax = 11") == 1);
+             want("nothing paid on the freight", InvoicePayment::FreightDue(db(), "D", invoiceNumber) == 121);
+             for (const Range& r : {kFirstQuarter, kYear}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("trade debtors" + in, asset(r, "5004"), accruals ? 2301 : 0);
+                 want("freight charged" + in, income(r, "1005"), accruals ? 110 : 0);
+                 want("BAS G1" + in, box(r, "G1"), accruals ? 4851 : 2550);
+                 want("BAS 1A" + in, box(r, "1A"), accruals ? 441 : 231.82);
+                 want("GST report" + in, gstReport(r, "DebtorDetail"), accruals ? 391 : 181.82);
+             }
+         }},
+        {"10. a creditor invoice's freight paid with the whole invoice",
+         [&] {
+             invoiceNumber = invoiceWithFreight("C", QDate(2024, 8, 15), {{"3000.1", 200, 0.1}}, 50);
+             parentNumber = pay("C", invoiceNumber, august, august.addDays(1));
+         },
+         [&] {
+             want("the payment of 275 left no excess",
+                  count("SELECT COUNT(*) FROM BTransactions WHERE ParentNumber = ? AND ReferenceCode IS NULL", {parentNumber}) == 0);
+             want("nothing due of the freight", InvoicePayment::FreightDue(db(), "C", invoiceNumber) == 0);
+             for (const Range& r : {kFirstQuarter, kYear}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("bank" + in, asset(r, "5001"), 9725);
+                 want("freight inwards" + in, printed(profit(r), "CostDetail", "3000.2").value_or(0), 50);
+                 want("purchases" + in, printed(profit(r), "CostDetail", "3000.1").value_or(0), 200);
+                 want("GST paid" + in, gstPaid(r), 25);
+                 want("BAS 1B" + in, box(r, "1B"), 25);
+                 want("GST report" + in, gstReport(r, "CreditorDetail"), 25);
+                 want("trade creditors" + in, liability(r, "6001"), 0);
+             }
+         }},
+        {"10. a debtor's freight paid by its entry before the invoice's date, the lines later",
+         [&] {
+             invoiceNumber = invoiceWithFreight("D", QDate(2024, 10, 1), {{"1001.2", 100, 0.1}}, 20);
+             payAmount("D", invoiceNumber, 22, QDate(2024, 9, 20), QDate(2024, 9, 21), 0, {"Freight"});
+             pay("D", invoiceNumber, QDate(2024, 11, 5), QDate(2024, 11, 6));
+         },
+         [&] {
+             want("no excess", count("SELECT COUNT(*) FROM BTransactions WHERE ParentNumber <> 0 AND ReferenceCode IS NULL") == 0);
+             want("bank (the first quarter)", asset(kFirstQuarter, "5001"), 10022);
+             want("freight charged (the first quarter)", income(kFirstQuarter, "1005"), accruals ? 0 : 20);
+             want("received in advance (the first quarter)", liability(kFirstQuarter, "6002"), accruals ? 22 : 0);
+             want("BAS 1A (the first quarter)", box(kFirstQuarter, "1A"), accruals ? 0 : 2);
+             want("BAS 1A (October to June)", box(kOctoberToJune, "1A"), accruals ? 12 : 10);
+             want("bank (the year)", asset(kYear, "5001"), 10132);
+             want("freight charged (the year)", income(kYear, "1005"), 20);
+             want("sales (the year)", income(kYear, "1001.2"), 100);
+             want("trade debtors (the year)", asset(kYear, "5004"), 0);
+             want("GST report (the year)", gstReport(kYear, "DebtorDetail"), 12);
          }},
     };
     for (const Case& c : cases)

@@ -169,6 +169,39 @@ protected:
                        .arg(q.value(5).toDouble(), 0, 'f', 2);
         return out;
     }
+    // ---- Invoice freight ------------------------------------------------------------------------
+
+    static constexpr int kFreightOperations = 1;
+    // An invoice of either ledger with freight (and none, one or two lines), left unpaid or paid
+    // from a month before its date to two months after it: whole, its lines alone, its freight's
+    // entry alone, or in part on the whole invoice.
+    void freightOperation()
+    {
+        const QString letter = rng.bounded(2) == 0 ? "D" : "C";
+        const QDate d = day(kStart.addDays(40));
+        QList<std::tuple<QString, double, double>> lines;
+        for (int i = 0, n = rng.bounded(3); i < n; ++i)
+            lines.append({letter == "D" ? "1001.2" : "3000.1", rng.bounded(10, 5000) / 10.0, rng.bounded(3) == 0 ? 0.0 : 0.1});
+        const qint64 n = invoiceWithFreight(letter, d, lines, money(300));
+        const QDate paid = std::min(kEnd, d.addDays(rng.bounded(-30, 60)));
+        double due = InvoicePayment::FreightDue(db(), letter, n);
+        QList<qint64> numbers;
+        for (const InvoicePayment::Line& l : InvoicePayment::ReadLines(db(), letter, n)) {
+            due += l.StillDue;
+            numbers << l.LineNumber;
+        }
+        switch (rng.bounded(5)) {
+        case 0: break;
+        case 1: pay(letter, n, paid, presentedDay(paid)); break;
+        case 2:
+            if (!numbers.isEmpty()) pay(letter, n, paid, presentedDay(paid), numbers);
+            break;
+        case 3:
+            payAmount(letter, n, InvoicePayment::FreightDue(db(), letter, n), paid, presentedDay(paid), 0, {"Freight"});
+            break;
+        default: payAmount(letter, n, Money::Cents(due * rng.bounded(10, 90) / 100.0), paid, presentedDay(paid), 1); break;
+        }
+    }
 };
 
 // A thousand and more operations of every writer from a fixed seed: every identity of the books
@@ -182,14 +215,16 @@ TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
         openBooks(model);
         rng.seed(20250630);
         linesRemoved = 0;
-        const int operations = kCashbookOperations + kWriterOperations;
+        const int operations = kCashbookOperations + kWriterOperations + kFreightOperations;
         QHash<int, int> done;
         for (int op = 0; op < 1200; ++op) {
             const int kind = rng.bounded(operations);
             if (kind < kCashbookOperations)
                 cashbookOperation(kind);
-            else
+            else if (kind < kCashbookOperations + kWriterOperations)
                 writerOperation(kind - kCashbookOperations);
+            else
+                freightOperation();
             ++done[kind];
         }
         // Takings left in the drawer and banked on later days, also after the year end; the
@@ -203,6 +238,9 @@ TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
         EXPECT_EQ(done.size(), operations);
         EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'LOANPMT' AND ParentNumber = 0"), 0);
         EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'"), 0);
+        EXPECT_GT(count("SELECT (SELECT COUNT(*) FROM DInvoicePayments WHERE InvoiceLineNumber < 0) * "
+                        "(SELECT COUNT(*) FROM CInvoicePayments WHERE InvoiceLineNumber < 0)"),
+                  0);
         EXPECT_GT(count("SELECT COUNT(*) FROM CInvoicePayments AS p JOIN CInvoiceLines AS l ON l.LineNumber = "
                         "p.InvoiceLineNumber WHERE COALESCE(l.TemplateNumber, 0) <> 0"),
                   0);

@@ -1,4 +1,5 @@
 #include "InvoicesScreenFixture.h"
+#include "UserInput.h"
 
 #include "accounts/screens/RegisterAccounts.h"
 #include "cashbook/screens/RegisterCashbook.h"
@@ -12,6 +13,7 @@
 #include "invoices/screens/frmPayment.h"
 
 #include <QAbstractItemModel>
+#include <functional>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -321,4 +323,47 @@ TEST_F(InvoiceLinesScreenTest, WithTheAutomaticViewEverySaveShowsTheLinesDebitsA
     EXPECT_EQ(type.toString(), "DINV");
     EXPECT_EQ(transaction.toLongLong(), 5);
     EXPECT_EQ(count("UAudit"), 0);
+}
+
+// Freight typed on the screen and not yet saved is part of what "Pay..." proposes, whether the
+// user clicks the button or presses its access key with the focus still in the freight box; the
+// freight and its tax are stored first.
+TEST_F(InvoiceLinesScreenTest, PayProposesTheFreightTypedOnTheScreen)
+{
+    line(5, "Widgets", 1, 4180, 4180);
+    struct Case {
+        const char* name;
+        std::function<testing::AssertionResult(frmInvoices*)> pay;
+    };
+    const Case cases[] = {
+        {"its access key",
+         [](frmInvoices*) {
+             const testing::AssertionResult pressed = UserInput::key(Qt::Key_Y, Qt::AltModifier);
+             QTest::qWait(300); // the button is pressed as a click shown on it, a moment later
+             return pressed;
+         }},
+        {"a click on the button", [](frmInvoices* w) { return UserInput::click(w->cmdPay); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::exec(db(), "UPDATE DInvoices SET Freight = 0, FreightTax = 0 WHERE [Number] = 7");
+        frmInvoices* w = open();
+        ASSERT_TRUE(UserInput::click(w->txtFreight));
+        ASSERT_TRUE(UserInput::type("110"));
+        QString whole, freightEntry;
+        whenShown("frmPayment", [&](QWidget* d) {
+            auto* p = static_cast<frmPayment*>(d);
+            whole = p->Amount->text();
+            p->optionPayment[0]->click();
+            for (int i = 0; i < p->Lines->topLevelItemCount(); ++i)
+                if (p->Lines->topLevelItem(i)->data(0, Qt::UserRole).toString() == "Freight")
+                    freightEntry = p->Lines->topLevelItem(i)->text(2);
+            p->cmdCancel->click();
+        });
+        ASSERT_TRUE(c.pay(w));
+        EXPECT_EQ(whole, "$4,301.00");
+        EXPECT_EQ(freightEntry, "$121.00");
+        EXPECT_EQ(Db::scalar(db(), "SELECT Freight || '+' || FreightTax FROM DInvoices WHERE [Number] = 7").toString(), "110.0+11.0");
+        w->close();
+    }
 }

@@ -21,6 +21,7 @@
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
 #include "platform/Services.h"
+#include "platform/Money.h"
 #include "platform/Vb.h"
 #include "platform/widgets/HelpWindow.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -46,7 +47,8 @@ namespace {
 const int kDeliveryLength[5] = {255, 50, 3, 4, 255};
 const char* const kDeliveryFields[5] = {"ShipAddress", "ShipSuburb", "ShipState", "ShipPostcode", "ShipName"};
 
-double typedMoney(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumber(text) : 0; }
+// Stored money is whole cents.
+double typedMoney(const QString& text) { return vb::IsNumeric(text) ? Money::Cents(vb::ToNumber(text)) : 0; }
 
 } // namespace
 

@@ -677,7 +677,10 @@ void frmInvoices::cmdShowBill_Click()
 
 void frmInvoices::cmdPay_Click()
 {
-    if (SaveCurrentRecord(true)) PayInvoice();
+    // The header too: the freight typed on the screen is part of what is proposed and paid. Its
+    // access key leaves the focus in the freight box, whose tax is worked out as on leaving it.
+    if (txtFreight && txtFreight->hasFocus()) txtFreight_LostFocus();
+    if (SaveCurrentRecord(false)) PayInvoice();
 }
 
 frmPayment* frmInvoices::PaymentDialog()
@@ -725,7 +728,7 @@ void frmInvoices::Payment_ChangeOption(int Index)
         }
         const InvoicePayment::Proposal p = InvoicePayment::ChangeOption(
             env().Connection(), m_table, Index, lines, vb::DateFromSql(rs()->Value(QStringLiteral("Date"))),
-            rs()->Value(QStringLiteral("Freight")), rs()->Value(QStringLiteral("FreightTax")));
+            InvoicePayment::FreightDue(env().Connection(), m_table, CurrentNumber()));
         {
             const QSignalBlocker block(Payment->Lines);
             for (const InvoicePayment::Entry& e : p.entries) {

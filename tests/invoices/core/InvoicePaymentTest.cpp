@@ -1,5 +1,6 @@
 #include "DataFileFixture.h"
 
+#include "cashbook/CashbookRecord.h"
 #include "cashbook/SimilarRows.h"
 #include "invoices/InvoicePayment.h"
 #include "ledger/AccountTotals.h"
@@ -109,25 +110,26 @@ TEST_F(InvoicePaymentTest, APaymentIsAParentWithOneChildAndOneAllocationPerLineP
 
 TEST_F(InvoicePaymentTest, AnExcessBecomesAnUnallocatedChildSoTheChildrenAddUpToTheParent)
 {
-    const IP::Result res = IP::Post(db(), request("$200.00"), 0, env().UserName(), now);
+    // The lines (150) and the freight with its tax (11) take 161.
+    const IP::Result res = IP::Post(db(), request("$211.00"), 0, env().UserName(), now);
     ASSERT_EQ(res.outcome, IP::Outcome::Posted);
     EXPECT_DOUBLE_EQ(res.excess, 50);
     EXPECT_EQ(res.text, QString(IP::PostedText) +
                             "\r\n\r\nThere was an excess of $50.00 while processing this payment. It has been posted to "
                             "account 1001 as an unallocated amount.");
-    EXPECT_DOUBLE_EQ(value("SELECT SUM(Amount) FROM BTransactions WHERE ParentNumber = 500").toDouble(), 200);
+    EXPECT_DOUBLE_EQ(value("SELECT SUM(Amount) FROM BTransactions WHERE ParentNumber = 500").toDouble(), 211);
     QSqlQuery x = Db::exec(db(), "SELECT Amount, Account, ReferenceCode, ReferenceNumber FROM BTransactions "
                                  "WHERE ParentNumber = 500 AND ReferenceCode IS NULL");
     ASSERT_TRUE(x.next());
     EXPECT_DOUBLE_EQ(x.value(0).toDouble(), 50);
     EXPECT_EQ(x.value(1).toString(), "1001");
     EXPECT_EQ(x.value(3).toLongLong(), 0);
-    EXPECT_EQ(count("DInvoicePayments"), 2);
+    EXPECT_EQ(count("DInvoicePayments"), 3);
 
     // The account totals count all of it: the bank gains the whole receipt under the cash model.
     Db::exec(db(), "UPDATE USettings SET [Value] = 'Cash Accounting' WHERE [Name] = 'AccountingModel'");
     CalculateAccountTotals(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 3, 1), QDate(2025, 3, 31), 0);
-    EXPECT_NEAR(value("SELECT SUM(Amount) FROM ZAccountTotals WHERE Username = 'Tester' AND Account = '5001'").toDouble(), 200,
+    EXPECT_NEAR(value("SELECT SUM(Amount) FROM ZAccountTotals WHERE Username = 'Tester' AND Account = '5001'").toDouble(), 211,
                 1e-9);
 
     // The threshold: a remainder of 0.01 is an excess; of less, none.
@@ -138,13 +140,70 @@ TEST_F(InvoicePaymentTest, AnExcessBecomesAnUnallocatedChildSoTheChildrenAddUpTo
     EXPECT_DOUBLE_EQ(exact.excess, 0);
     EXPECT_EQ(exact.text, IP::PostedText);
 
-    // Selected lines with nothing ticked but the freight: the whole amount is unallocated.
+    // Selected lines with nothing ticked but the freight, which is paid already: the whole amount
+    // is unallocated.
     IP::Request freight = request("$11.00");
     freight.option = 0;
     freight.tickedKeys = {"Freight"};
     const IP::Result f = IP::Post(db(), freight, 0, env().UserName(), now);
     EXPECT_DOUBLE_EQ(f.excess, 11);
     EXPECT_DOUBLE_EQ(value("SELECT SUM(Amount) FROM BTransactions WHERE ParentNumber = ?", {f.parent}).toDouble(), 11);
+}
+
+// The freight of 10 with its tax of 1 is paid like one more line, after the lines: on the
+// freight account, with an allocation under the freight's line number (minus the invoice's); what
+// is due of it is what its allocations leave, so removing the payment as the cashbook removes it
+// makes it due again.
+TEST_F(InvoicePaymentTest, TheFreightIsPaidLikeALineAfterTheLinesAndRemovingThePaymentGivesItBack)
+{
+    struct Case {
+        const char* name;
+        QString amount;
+        int option;
+        QStringList ticked;
+        double freightPaid, excess, linesDue;
+    };
+    const Case cases[] = {
+        {"the whole invoice", "$161.00", 1, {}, 11, 0, 0},
+        {"the whole invoice, short by 6", "$155.00", 1, {}, 5, 0, 0},
+        {"the whole invoice, short of the freight", "$120.00", 1, {}, 0, 0, 30},
+        {"the whole invoice and more", "$170.00", 1, {}, 11, 9, 0},
+        {"the freight's entry alone", "$11.00", 0, {"Freight"}, 11, 0, 150},
+        {"the freight's entry and more", "$20.00", 0, {"Freight"}, 11, 9, 150},
+        {"a line, then the freight's entry", "$61.00", 0, {"12:", "Freight"}, 11, 0, 100},
+    };
+    const QString freightAccount = value("SELECT Account FROM BAccounts WHERE SpecialRole = 'DebtorFreight'").toString();
+    ASSERT_FALSE(freightAccount.isEmpty());
+    EXPECT_DOUBLE_EQ(IP::FreightDue(db(), "D", 7), 11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IP::Request r = request(c.amount);
+        r.option = c.option;
+        r.tickedKeys = c.ticked;
+        const IP::Result res = IP::Post(db(), r, 0, env().UserName(), now);
+        ASSERT_EQ(res.outcome, IP::Outcome::Posted) << res.text.toStdString();
+        EXPECT_DOUBLE_EQ(res.excess, c.excess);
+        EXPECT_DOUBLE_EQ(value("SELECT TOTAL(Amount) FROM BTransactions WHERE ParentNumber = ? AND Account = ? "
+                               "AND ReferenceCode = 'DINVLINE' AND ReferenceNumber = -7",
+                               {res.parent, freightAccount})
+                             .toDouble(),
+                         c.freightPaid);
+        EXPECT_DOUBLE_EQ(value("SELECT TOTAL(Amount) FROM DInvoicePayments WHERE InvoiceLineNumber = -7 AND InvoiceNumber = 7")
+                             .toDouble(),
+                         c.freightPaid);
+        EXPECT_DOUBLE_EQ(IP::FreightDue(db(), "D", 7), 11 - c.freightPaid);
+        EXPECT_DOUBLE_EQ(stillDue(11) + stillDue(12), c.linesDue);
+        // With the freight paid in full its entry is no longer offered.
+        const IP::Proposal some = IP::ChangeOption(db(), "D", 0, IP::ReadLines(db(), "D", 7), QDate(2025, 3, 1),
+                                                   IP::FreightDue(db(), "D", 7));
+        EXPECT_EQ(std::count_if(some.entries.begin(), some.entries.end(), [](const IP::Entry& e) { return e.key == "Freight"; }),
+                  c.freightPaid == 11 ? 0 : 1);
+
+        CashbookRecord::DeleteRelated(db(), res.parent);
+        Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {res.parent});
+        EXPECT_DOUBLE_EQ(IP::FreightDue(db(), "D", 7), 11);
+        EXPECT_DOUBLE_EQ(stillDue(11) + stillDue(12), 150);
+    }
 }
 
 TEST_F(InvoicePaymentTest, ChequeChildrenAreNumberedOnAndTickedLinesArePaidInListOrder)
@@ -281,18 +340,18 @@ TEST_F(InvoicePaymentTest, TheOptionsProposeTheAccountTheAmountAndTheLinesToTick
 {
     QList<IP::Line> lines = IP::ReadLines(db(), "D", 7);
     ASSERT_EQ(lines.size(), 2);
-    IP::Proposal whole = IP::ChangeOption(db(), "D", 1, lines, QDate(2025, 3, 1), 10, 1);
+    IP::Proposal whole = IP::ChangeOption(db(), "D", 1, lines, QDate(2025, 3, 1), IP::FreightDue(db(), "D", 7));
     EXPECT_EQ(whole.account, "1001");
     EXPECT_EQ(whole.amount, "$161.00");
     EXPECT_TRUE(whole.entries.isEmpty());
 
     lines[0].Account = "4000";
     lines[1].Account = "4001";
-    EXPECT_EQ(IP::ChangeOption(db(), "D", 1, lines, QDate(2025, 3, 1), 10, 1).account, "1001"); // DefaultReceipt
-    EXPECT_EQ(IP::ChangeOption(db(), "C", 1, lines, QDate(2025, 3, 1), {}, {}).account, "4008"); // DefaultPayment
+    EXPECT_EQ(IP::ChangeOption(db(), "D", 1, lines, QDate(2025, 3, 1), 11).account, "1001"); // DefaultReceipt
+    EXPECT_EQ(IP::ChangeOption(db(), "C", 1, lines, QDate(2025, 3, 1), 0).account, "4008"); // DefaultPayment
 
     lines[0].StillDue = 0;
-    const IP::Proposal some = IP::ChangeOption(db(), "D", 0, lines, QDate(2025, 3, 1), 10, 1);
+    const IP::Proposal some = IP::ChangeOption(db(), "D", 0, lines, QDate(2025, 3, 1), 11);
     EXPECT_EQ(some.amount, "$0.00");
     EXPECT_EQ(some.account, "1001");
     ASSERT_EQ(some.entries.size(), 2);
@@ -302,7 +361,7 @@ TEST_F(InvoicePaymentTest, TheOptionsProposeTheAccountTheAmountAndTheLinesToTick
     EXPECT_EQ(some.entries[1].key, "Freight");
     EXPECT_EQ(some.entries[1].description, "Freight and delivery");
     EXPECT_EQ(some.entries[1].amount, "$11.00");
-    EXPECT_EQ(IP::ChangeOption(db(), "D", 0, lines, QDate(2025, 3, 1), 0, 0).entries.size(), 1);
+    EXPECT_EQ(IP::ChangeOption(db(), "D", 0, lines, QDate(2025, 3, 1), 0).entries.size(), 1);
 }
 
 TEST_F(InvoicePaymentTest, TheChequeFormGetsTheStoredChequeOrThePayment)

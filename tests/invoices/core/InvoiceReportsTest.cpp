@@ -1,5 +1,6 @@
 #include "InvoiceBooksFixture.h"
 
+#include "invoices/InvoicePayment.h"
 #include "invoices/InvoiceReports.h"
 
 namespace {
@@ -76,10 +77,11 @@ TEST_F(InvoiceReportsTest, AClientsStatementAgreesWithTheInvoiceTables)
     EXPECT_EQ(m.tokens.value("ClientName"), "Acme Pty Ltd");
     EXPECT_EQ(texts(s, 1), (QStringList{"Brought forward", "Acme Pty Ltd", "Total Acme Pty Ltd"}));
     EXPECT_EQ(texts(s, 0), (QStringList{"01/03/2025", "05/03/2025", ""}));
-    // Brought forward: February's 110.00. Invoice 11: 165.00, 22.00 credited, 165.00 paid,
-    // -22.00 still due (the credit came after the payment).
-    EXPECT_EQ(texts(s, 6), (QStringList{"$110.00", "-$22.00", "$88.00"}));
-    EXPECT_EQ(texts(s, 3), (QStringList{"", "$165.00", "$165.00"}));
+    // Brought forward: February's 110.00. Invoice 11: 187.00 (its lines' 165.00 and the freight's
+    // 22.00), 22.00 credited, 165.00 paid on the lines, nothing still due (the lines -22.00, the
+    // credit having come after the payment, and the freight 22.00).
+    EXPECT_EQ(texts(s, 6), (QStringList{"$110.00", "$0.00", "$110.00"}));
+    EXPECT_EQ(texts(s, 3), (QStringList{"", "$187.00", "$187.00"}));
     EXPECT_EQ(texts(s, 4), (QStringList{"", "$22.00", "$22.00"}));
     EXPECT_EQ(texts(s, 5), (QStringList{"", "$165.00", "$165.00"}));
     // Each invoice: total - credited - paid = still due; the still due column adds up.
@@ -88,7 +90,8 @@ TEST_F(InvoiceReportsTest, AClientsStatementAgreesWithTheInvoiceTables)
     EXPECT_NEAR(s.rows[0].cells[6].toDouble() + inv.cells[6].toDouble(), s.rows.last().cells[6].toDouble(), 0.001);
     const double stillDue = Db::scalar(db(), "SELECT SUM(l.StillDue) FROM DInvoiceLines AS l INNER JOIN DInvoices AS i "
                                              "ON i.[Number] = l.InvoiceNumber WHERE i.Client = 'ACME'")
-                                .toDouble();
+                                    .toDouble()
+                                + InvoicePayment::FreightDue(db(), "D", 11);
     EXPECT_NEAR(s.rows.last().cells[6].toDouble(), stillDue, 0.001);
     EXPECT_EQ(s.rows.last().style, Report::Style::Subtotal);
 }
@@ -105,7 +108,7 @@ TEST_F(InvoiceReportsTest, DetailShowsCreditsAndPaymentsAndAllClientsGetAGrandTo
     EXPECT_EQ(all.tokens.value("ClientName"), "all clients");
     const Report::Section& s = all.sections[0];
     EXPECT_EQ(texts(s, 1).last(), "Total");
-    EXPECT_EQ(texts(s, 6).last(), "$176.00"); // 88.00 of ACME and 88.00 of BAKER
+    EXPECT_EQ(texts(s, 6).last(), "$198.00"); // 110.00 of ACME (the freight of invoice 11 is still due) and 88.00 of BAKER
     EXPECT_EQ(s.rows.last().style, Report::Style::GrandTotal);
 
     const ReportModel creditors = statement(QString(), 0, "C");

@@ -7,6 +7,7 @@
 #include "invoices/InvoicePayment.h"
 #include "invoices/InvoiceStore.h"
 #include "ledger/FinancialStatements.h"
+#include "ledger/InvoiceFreight.h"
 #include "ledger/LedgerCharts.h"
 #include "ledger/LedgerSheets.h"
 #include "ledger/StatementTotals.h"
@@ -129,8 +130,8 @@ protected:
         }
         return number;
     }
-    // Pays the invoice (the whole of it, or the lines given) to the bank; reconciled when
-    // presented is valid. Returns the parent row.
+    // Pays the invoice (the whole of it with what is due of its freight, or the lines given) to the
+    // bank; reconciled when presented is valid. Returns the parent row.
     qint64 pay(const QString& letter, qint64 number, const QDate& date, const QDate& presented,
                const QList<qint64>& onlyLines = {})
     {
@@ -141,6 +142,15 @@ protected:
                 amount += l.StillDue;
                 keys << QStringLiteral("%1:").arg(l.LineNumber);
             }
+        if (onlyLines.isEmpty())
+            amount += InvoicePayment::FreightDue(db(), letter, number);
+        return payAmount(letter, number, amount, date, presented, onlyLines.isEmpty() ? 1 : 0, keys);
+    }
+    // A payment of amount through the payment posting: the whole invoice (option 1) or the
+    // entries of the keys (option 0; "Freight" the freight's); reconciled when presented is valid.
+    qint64 payAmount(const QString& letter, qint64 number, double amount, const QDate& date, const QDate& presented,
+                     int option, const QStringList& keys = {})
+    {
         InvoicePayment::Request r;
         r.letter = letter;
         r.invoiceNumber = number;
@@ -150,7 +160,7 @@ protected:
         r.type = paymentType;
         r.details = "Client";
         r.account = "5001";
-        r.option = onlyLines.isEmpty() ? 1 : 0;
+        r.option = option;
         r.tickedKeys = keys;
         const auto result = InvoicePayment::Post(db(), r, 0, env().UserName(), now());
         EXPECT_EQ(result.outcome, InvoicePayment::Outcome::Posted) << result.text.toStdString();
@@ -416,7 +426,7 @@ protected:
         within("e. 1A = GST collected", boxes.value("1A"), collected);
         within("e. 1B = GST paid", boxes.value("1B"), paid);
         // Sales: the rows on income accounts and the proceeds of assets sold, counted as the BAS
-        // counts them; under accruals the invoices' lines in place of their payments.
+        // counts them; under accruals the invoices' lines and freight in place of their payments.
         const QString invoicePayment = "%1.ReferenceCode IN ('DINV', 'CINV', 'DINVLINE', 'CINVLINE')";
         double sales = Db::scalar(db(),
                                   QStringLiteral("SELECT TOTAL(t.Amount * t.AmountMultiplier) FROM BTransactions AS t "
@@ -432,7 +442,8 @@ protected:
                                   {vb::SqlDate(r.from), vb::SqlDate(r.to)})
                            .toDouble();
         if (!cash)
-            sales += Db::scalar(db(), "SELECT TOTAL(TotalDue) FROM DInvoiceLines WHERE [Date] >= ? AND [Date] <= ?",
+            sales += Db::scalar(db(), QStringLiteral("SELECT TOTAL(x.TotalDue) FROM %1 AS x WHERE x.[Date] >= ? AND x.[Date] <= ?")
+                                          .arg(InvoiceFreight::Lines("D")),
                                 {vb::SqlDate(r.from), vb::SqlDate(r.to)})
                          .toDouble();
         expect("e. G1 = sales with GST", boxes.value("G1"), sales);
@@ -456,7 +467,8 @@ protected:
                                      "WHERE HasChildren = 0 AND ([Date] BETWEEN ? AND ? OR ReconciledDate BETWEEN ? AND ?)");
         QVariantList values = range + range;
         for (const char* letter : {"D", "C"}) {
-            sql += QStringLiteral(" UNION ALL SELECT Account FROM %1InvoiceLines WHERE [Date] BETWEEN ? AND ?").arg(letter);
+            sql += QStringLiteral(" UNION ALL SELECT x.Account FROM %1 AS x WHERE x.[Date] BETWEEN ? AND ?")
+                       .arg(InvoiceFreight::Lines(letter));
             values += range;
         }
         sql += QStringLiteral(") AS x JOIN BAccounts AS a ON a.Account = x.Account JOIN UTaxCodes AS c ON c.Code = a.TaxCode "
@@ -589,7 +601,7 @@ protected:
                 const qint64 parent = Db::scalar(db(), "SELECT ParentNumber FROM BTransactions WHERE [Number] = ?", {n}).toLongLong();
                 const QString letter = Db::scalar(db(), "SELECT substr(ReferenceCode, 1, 1) FROM BTransactions WHERE [Number] = ?", {n}).toString();
                 const QString paid = QStringLiteral("SELECT TOTAL(Amount) FROM %1InvoicePayments WHERE TransactionNumber = ?").arg(letter);
-                const QString due = QStringLiteral("SELECT TOTAL(StillDue) FROM %1InvoiceLines").arg(letter);
+                const QString due = QStringLiteral("SELECT TOTAL(x.StillDue) FROM %1 AS x").arg(InvoiceFreight::Lines(letter));
                 const double given = Db::scalar(db(), paid, {n}).toDouble();
                 const double dueBefore = Db::scalar(db(), due).toDouble();
                 {

@@ -1,0 +1,35 @@
+#include "ledger/InvoiceFreight.h"
+
+namespace InvoiceFreight {
+
+QString Role(const QString& letter)
+{
+    return letter.trimmed().left(1).toUpper() == QLatin1String("C") ? QStringLiteral("CreditorFreight")
+                                                                     : QStringLiteral("DebtorFreight");
+}
+
+QString FreightLines(const QString& letter)
+{
+    const QString l = letter.trimmed().left(1).toUpper() == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("D");
+    // The total and what is still due are money: to the cent.
+    return QStringLiteral(
+               "SELECT -i.[Number] AS LineNumber, i.[Number] AS InvoiceNumber, i.[Date] AS [Date], f.Account AS Account, "
+               "round(COALESCE(i.Freight, 0) + COALESCE(i.FreightTax, 0), 2) AS TotalDue, "
+               "CASE WHEN COALESCE(i.Freight, 0) <> 0 THEN COALESCE(i.FreightTax, 0) / i.Freight ELSE 0 END AS Tax, "
+               "round(COALESCE(i.Freight, 0) + COALESCE(i.FreightTax, 0) - (SELECT TOTAL(p.Amount) FROM %1InvoicePayments "
+               "AS p WHERE p.InvoiceLineNumber = -i.[Number]), 2) AS StillDue, 0 AS ExtraTax, 0 AS Credit "
+               "FROM (SELECT a.Account FROM BAccounts AS a WHERE a.SpecialRole = '%2' ORDER BY a.Account LIMIT 1) AS f "
+               "CROSS JOIN %1Invoices AS i WHERE COALESCE(i.TemplateNumber, 0) = 0 "
+               "AND (COALESCE(i.Freight, 0) <> 0 OR COALESCE(i.FreightTax, 0) <> 0)")
+        .arg(l, Role(l));
+}
+
+QString Lines(const QString& letter)
+{
+    const QString l = letter.trimmed().left(1).toUpper() == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("D");
+    return QStringLiteral("(SELECT LineNumber, InvoiceNumber, [Date], Account, TotalDue, Tax, StillDue, ExtraTax, Credit FROM "
+                          "%1InvoiceLines UNION ALL %2)")
+        .arg(l, FreightLines(l));
+}
+
+} // namespace InvoiceFreight

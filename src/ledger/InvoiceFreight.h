@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The freight and delivery charged on an invoice (the header's Freight and FreightTax) is owed
+// and paid like one more line of the invoice. It is taken by the ledger's freight account (the
+// account of the system role DebtorFreight or CreditorFreight); its payments are allocations
+// keyed by the freight's own line number, minus the invoice's number, which no line carries. What
+// is still due of it is kept nowhere: it is the freight with its tax less those allocations, so a
+// removed or reversed payment gives it back by taking its allocations away.
+namespace InvoiceFreight {
+
+// The system role of the account that takes the ledger's freight ("D" or "C").
+QString Role(const QString& letter);
+// The line number under which the freight of an invoice is paid.
+inline qint64 LineNumber(qint64 invoiceNumber) { return -invoiceNumber; }
+inline bool IsFreight(qint64 lineNumber) { return lineNumber < 0; }
+
+// The ledger's lines with the freight of each ordinary invoice as one more line, as a subquery
+// with the columns LineNumber, InvoiceNumber, [Date], Account, TotalDue, Tax, StillDue, ExtraTax
+// and Credit: the freight's line is dated on its invoice, on the freight account, its total the
+// freight with its tax and its rate the tax over the freight. No freight account, no such lines.
+QString Lines(const QString& letter);
+// The freight's lines alone, in the same columns.
+QString FreightLines(const QString& letter);
+
+} // namespace InvoiceFreight
