@@ -391,6 +391,7 @@ TEST_F(StatementImportTest, AStatementOfOneBankImportedAsAnotherIsRefusedNamingT
     EXPECT_TRUE(import("cba", writeLines("trailing.csv", {"03/02/2025,-1.00,SHOP,0.00,,"})).ok());
 
     // A bank of two layouts names both; a file keeps to one of them.
+    const QList<int> stored = tables();
     prompt.messages.clear();
     import("nab", writeLines("eight.csv", {"03 Feb 25,-1.00,1,,EFTPOS,SHOP,0.00,X"}));
     import("nab", writeLines("mixed.csv", {"03 Feb 25,-1.00,1,,EFTPOS,SHOP,0.00,Food,Shop", "04 Feb 25,-1.00,1,,EFTPOS,SHOP,0.00"}));
@@ -399,7 +400,7 @@ TEST_F(StatementImportTest, AStatementOfOneBankImportedAsAnotherIsRefusedNamingT
                                        "the statements of National Australian Bank have 7 or 9.");
     EXPECT_EQ(prompt.messages[1].text, "This file is not a statement of National Australian Bank: line 2 has 7 fields, where "
                                        "the lines before it have 9.");
-    EXPECT_EQ(tables(), before);
+    EXPECT_EQ(tables(), stored);
 }
 
 // Bad lines of a statement: each is put to the user as a failure of its line, naming the line
