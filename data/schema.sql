@@ -906,7 +906,10 @@ CREATE INDEX MPrices_ItemCode ON MPrices ([ItemCode]);
 
 -- Parsing rules per bank: Pattern is applied from the start of field Field,
 -- and the other columns name the submatch (from 0) that gives each value.
--- Empty (NULL) means the rule gives no such value.
+-- Empty (NULL) means the rule gives no such value. Fields names the layout
+-- the rule reads by the number of fields of its lines: a bank's layouts are
+-- the numbers its rules name (empty: the rule reads every layout; a bank
+-- whose rules name none has one layout, as many fields as its rules read).
 CREATE TABLE XBankStatementFormats (
     [BankVersion]    TEXT(10) COLLATE NOCASE,
     [Pattern]        TEXT(255) COLLATE NOCASE,
@@ -915,7 +918,8 @@ CREATE TABLE XBankStatementFormats (
     [Debit]          LONG,
     [PaymentType]    LONG,
     [PaymentNumber]  LONG,
-    [Description]    LONG
+    [Description]    LONG,
+    [Fields]         LONG
 );
 CREATE INDEX XBankStatementFormats_BankVersion ON XBankStatementFormats ([BankVersion]);
 

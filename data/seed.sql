@@ -347,33 +347,38 @@ INSERT INTO BTaxFormRules ([FormCode], [FieldCode], [Description], [Formula], [A
 -- its field without regard to case. The Credit, Debit, PaymentType,
 -- PaymentNumber and Description columns name the submatch (from 0) that
 -- gives the value. Westpac lines are shifted by the import so that field 0
--- holds the date.
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('anz', '-\$?([0-9][0-9,]*(\.[0-9]+)?)', 1, NULL, 0, NULL, NULL, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('anz', '\+?\$?([0-9][0-9,]*(\.[0-9]+)?)', 1, 0, NULL, NULL, NULL, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('anz', '(.*)', 2, NULL, NULL, NULL, NULL, 0);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('anz', '(EFTPOS|VISA DEBIT PURCHASE|PAYMENT TO|PAYMENT FROM|TRANSFER TO|TRANSFER FROM|ANZ INTERNET BANKING BPAY|ANZ INTERNET BANKING FUNDS TFER|BPAY|CHEQUE|DIRECT DEBIT|DIRECT CREDIT|ATM)\s*([0-9]*)', 2, NULL, NULL, 0, 1, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('cba', '-\$?([0-9][0-9,]*(\.[0-9]+)?)', 1, NULL, 0, NULL, NULL, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('cba', '\+?\$?([0-9][0-9,]*(\.[0-9]+)?)', 1, 0, NULL, NULL, NULL, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('cba', '(.*)', 2, NULL, NULL, NULL, NULL, 0);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('cba', '(Direct Debit|Direct Credit|Transfer to|Transfer from|Cheque|EFTPOS|BPAY|Wdl ATM|Visa Purchase|Debit Card Purchase)\s*([0-9]*)', 2, NULL, NULL, 0, 1, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('cba', '.*', 3, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('nab', '-\$?([0-9][0-9,]*(\.[0-9]+)?)', 1, NULL, 0, NULL, NULL, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('nab', '\+?\$?([0-9][0-9,]*(\.[0-9]+)?)', 1, 0, NULL, NULL, NULL, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('nab', '([0-9]{1,8})$', 2, NULL, NULL, NULL, 0, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('nab', '(?:CHEQUE\s*)?([0-9]{1,8})$', 5, NULL, NULL, NULL, 0, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('nab', '(.+)', 4, NULL, NULL, 0, NULL, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('nab', '(.*)', 5, NULL, NULL, NULL, NULL, 0);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('nab', '.*', 6, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('stg', '-?\$?([0-9][0-9,]*(\.[0-9]+)?)', 2, NULL, 0, NULL, NULL, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('stg', '\+?\$?([0-9][0-9,]*(\.[0-9]+)?)', 3, 0, NULL, NULL, NULL, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('stg', '(.*)', 1, NULL, NULL, NULL, NULL, 0);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('stg', '(EFTPOS|VISA PURCHASE|BPAY|CHEQUE|DIRECT DEBIT|DIRECT CREDIT|INTERNET TRANSFER|TRANSFER|ATM)\s*([0-9]*)', 1, NULL, NULL, 0, 1, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('stg', '.*', 4, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('wpa', '-?\$?([0-9][0-9,]*(\.[0-9]+)?)', 3, NULL, 0, NULL, NULL, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('wpa', '\+?\$?([0-9][0-9,]*(\.[0-9]+)?)', 4, 0, NULL, NULL, NULL, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('wpa', '(.*)', 2, NULL, NULL, NULL, NULL, 0);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('wpa', '([A-Za-z]+)', 6, NULL, NULL, 0, NULL, NULL);
-INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description]) VALUES ('wpa', '([0-9]+)', 7, NULL, NULL, NULL, 0, NULL);
+-- holds the date. Fields names the layout a row reads by the number of
+-- fields of its lines: NAB writes two layouts, the older one of 7 fields
+-- (whose third is the transaction's reference) and the current one of 9
+-- (whose third is the account number, never a payment number).
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('anz', '-\$?([0-9][0-9,]*(\.[0-9]+)?)', 1, NULL, 0, NULL, NULL, NULL, 3);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('anz', '\+?\$?([0-9][0-9,]*(\.[0-9]+)?)', 1, 0, NULL, NULL, NULL, NULL, 3);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('anz', '(.*)', 2, NULL, NULL, NULL, NULL, 0, 3);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('anz', '(EFTPOS|VISA DEBIT PURCHASE|PAYMENT TO|PAYMENT FROM|TRANSFER TO|TRANSFER FROM|ANZ INTERNET BANKING BPAY|ANZ INTERNET BANKING FUNDS TFER|BPAY|CHEQUE|DIRECT DEBIT|DIRECT CREDIT|ATM)\s*([0-9]*)', 2, NULL, NULL, 0, 1, NULL, 3);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('cba', '-\$?([0-9][0-9,]*(\.[0-9]+)?)', 1, NULL, 0, NULL, NULL, NULL, 4);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('cba', '\+?\$?([0-9][0-9,]*(\.[0-9]+)?)', 1, 0, NULL, NULL, NULL, NULL, 4);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('cba', '(.*)', 2, NULL, NULL, NULL, NULL, 0, 4);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('cba', '(Direct Debit|Direct Credit|Transfer to|Transfer from|Cheque|EFTPOS|BPAY|Wdl ATM|Visa Purchase|Debit Card Purchase)\s*([0-9]*)', 2, NULL, NULL, 0, 1, NULL, 4);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('nab', '-\$?([0-9][0-9,]*(\.[0-9]+)?)', 1, NULL, 0, NULL, NULL, NULL, 7);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('nab', '\+?\$?([0-9][0-9,]*(\.[0-9]+)?)', 1, 0, NULL, NULL, NULL, NULL, 7);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('nab', '([0-9]{1,8})$', 2, NULL, NULL, NULL, 0, NULL, 7);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('nab', '(?:CHEQUE\s*)?([0-9]{1,8})$', 5, NULL, NULL, NULL, 0, NULL, 7);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('nab', '(.+)', 4, NULL, NULL, 0, NULL, NULL, 7);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('nab', '(.*)', 5, NULL, NULL, NULL, NULL, 0, 7);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('nab', '-\$?([0-9][0-9,]*(\.[0-9]+)?)', 1, NULL, 0, NULL, NULL, NULL, 9);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('nab', '\+?\$?([0-9][0-9,]*(\.[0-9]+)?)', 1, 0, NULL, NULL, NULL, NULL, 9);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('nab', '(?:CHEQUE\s*)?([0-9]{1,8})$', 5, NULL, NULL, NULL, 0, NULL, 9);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('nab', '(.+)', 4, NULL, NULL, 0, NULL, NULL, 9);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('nab', '(.*)', 5, NULL, NULL, NULL, NULL, 0, 9);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('stg', '-?\$?([0-9][0-9,]*(\.[0-9]+)?)', 2, NULL, 0, NULL, NULL, NULL, 5);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('stg', '\+?\$?([0-9][0-9,]*(\.[0-9]+)?)', 3, 0, NULL, NULL, NULL, NULL, 5);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('stg', '(.*)', 1, NULL, NULL, NULL, NULL, 0, 5);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('stg', '(EFTPOS|VISA PURCHASE|BPAY|CHEQUE|DIRECT DEBIT|DIRECT CREDIT|INTERNET TRANSFER|TRANSFER|ATM)\s*([0-9]*)', 1, NULL, NULL, 0, 1, NULL, 5);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('wpa', '-?\$?([0-9][0-9,]*(\.[0-9]+)?)', 3, NULL, 0, NULL, NULL, NULL, 8);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('wpa', '\+?\$?([0-9][0-9,]*(\.[0-9]+)?)', 4, 0, NULL, NULL, NULL, NULL, 8);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('wpa', '(.*)', 2, NULL, NULL, NULL, NULL, 0, 8);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('wpa', '([A-Za-z]+)', 6, NULL, NULL, 0, NULL, NULL, 8);
+INSERT INTO XBankStatementFormats ([BankVersion], [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], [Description], [Fields]) VALUES ('wpa', '([0-9]+)', 7, NULL, NULL, NULL, 0, NULL, 8);
 
 -- The cashbook's step-by-step guides.
 INSERT INTO UWizards ([FormName], [Name], [Description]) VALUES ('frmTransactions', 'Entering a payment', 'Enter a payment');

@@ -69,7 +69,8 @@ QList<BankStatementStore::Format> BankStatementStore::Formats(const QString& ban
 {
     QSqlQuery q = Db::exec(m_db,
                            QStringLiteral("SELECT [Pattern], [Field], [Credit], [Debit], [PaymentType], [PaymentNumber], "
-                                          "[Description] FROM XBankStatementFormats WHERE [BankVersion] = ? ORDER BY rowid"),
+                                          "[Description], [Fields] FROM XBankStatementFormats WHERE [BankVersion] = ? "
+                                          "ORDER BY rowid"),
                            {bank});
     QList<Format> formats;
     while (q.next()) {
@@ -81,6 +82,7 @@ QList<BankStatementStore::Format> BankStatementStore::Formats(const QString& ban
         f.PaymentType = submatch(q.value(4));
         f.PaymentNumber = submatch(q.value(5));
         f.Description = submatch(q.value(6));
+        f.Fields = vb::IsNull(q.value(7)) ? 0 : qMax(0, q.value(7).toInt());
         formats << f;
     }
     return formats;

@@ -19,11 +19,13 @@ public:
     explicit BankStatementStore(QSqlDatabase db);
 
     // One parsing rule of a bank: Pattern applied from the start of field Field; each of the five
-    // submatch numbers (from 0) is empty when the rule gives no such value.
+    // submatch numbers (from 0) is empty when the rule gives no such value. Fields names the
+    // layout the rule reads, by the number of fields of its lines (0: every layout of the bank).
     struct Format {
         QString Pattern;
         int Field = 0;
         std::optional<int> Credit, Debit, PaymentType, PaymentNumber, Description;
+        int Fields = 0;
     };
     // The rules of one bank code, in the order they were stored.
     QList<Format> Formats(const QString& bank);

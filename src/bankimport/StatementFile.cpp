@@ -49,7 +49,7 @@ QString Decode(const QByteArray& bytes)
     return text;
 }
 
-QList<Record> SplitRecords(const QString& text)
+QList<Record> SplitRecords(const QString& text, const StartsRecord& startsRecord)
 {
     QList<Record> records;
     const qsizetype n = text.size();
@@ -67,8 +67,23 @@ QList<Record> SplitRecords(const QString& text)
                 if (i + 1 < n && text[i + 1] == u'"') ++i;
                 else quoted = false;
             } else if (c == u'\r' || c == u'\n') {
-                i += lineEnd(i) - 1;
+                const qsizetype next = i + lineEnd(i);
                 ++line;
+                if (startsRecord) {
+                    qsizetype end = next;
+                    while (end < n && text[end] != u'\r' && text[end] != u'\n') ++end;
+                    if (startsRecord(text.mid(next, end - next))) {
+                        // The quote is left open where a record of its own begins: the broken
+                        // record ends here and the next one is read afresh.
+                        records << Record{startLine, text.mid(start, i - start), line};
+                        start = i = next;
+                        startLine = line;
+                        quoted = false;
+                        fieldStart = true;
+                        continue;
+                    }
+                }
+                i = next - 1;
             }
             ++i;
             continue;
@@ -102,7 +117,7 @@ QList<Record> SplitRecords(const QString& text)
     return records;
 }
 
-Contents Read(const QString& path)
+Contents Read(const QString& path, const StartsRecord& startsRecord)
 {
     Contents c;
     QFile file(path);
@@ -136,7 +151,7 @@ Contents Read(const QString& path)
             c.problem = Problem::NotText;
             return c;
         }
-    c.records = SplitRecords(text);
+    c.records = SplitRecords(text, startsRecord);
     bool blank = true;
     for (const Record& record : std::as_const(c.records))
         if (!record.text.trimmed().isEmpty()) blank = false;

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Reading a bank statement file and taking its lines apart: the file is read whole and checked
 // before anything is stored (readable, not too large, not empty, text rather than binary), its
@@ -23,7 +24,13 @@ enum class Problem { None, Unreadable, TooLarge, Empty, NotText };
 struct Record {
     int line = 0; // the number of the file's line it starts on, from 1
     QString text; // as read, without its final line end
+    // When a quoted field of the record ran on across a line break into a line that starts a
+    // record of its own: that line's number (the record ends before it); else 0.
+    int runsInto = 0;
 };
+
+// Whether a line of the file starts a record of its own (a dated line of the statement).
+using StartsRecord = std::function<bool(const QString& line)>;
 
 struct Contents {
     Problem problem = Problem::None;
@@ -31,14 +38,17 @@ struct Contents {
     QList<Record> records; // the records as read
 };
 
-Contents Read(const QString& path);
+// The file's records, cut by SplitRecords with startsRecord.
+Contents Read(const QString& path, const StartsRecord& startsRecord = {});
 
 // The text of the bytes of a file.
 QString Decode(const QByteArray& bytes);
 // The records of a text: CR LF, LF and CR each end one outside a quoted field; a final line end
 // adds no empty record. A quote still open at the end of the text quotes nothing: from its
-// record on, every line is a record.
-QList<Record> SplitRecords(const QString& text);
+// record on, every line is a record. A quoted field that runs on across a line break into a line
+// that startsRecord takes for a record of its own ends its record there (marked runsInto), and
+// that line starts the next record.
+QList<Record> SplitRecords(const QString& text, const StartsRecord& startsRecord = {});
 // A record cut into its fields, without their enclosing quotes and with doubled quotes undone.
 // A quote inside a field that does not start with one is an ordinary character.
 QStringList SplitFields(const QString& record);

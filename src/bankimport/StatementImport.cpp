@@ -45,13 +45,34 @@ QString shown(const QString& text)
 }
 } // namespace
 
-QString ImportMessages::FieldCount(const QString& bank, int line, int fields, int expected)
+namespace {
+// Numbers as a sentence lists them: "7", "7 or 9", "3, 4 or 5".
+QString FieldCountsText(const QList<int>& numbers)
+{
+    QStringList texts;
+    for (int n : numbers) texts << QString::number(n);
+    if (texts.size() < 2) return texts.join(QString());
+    const QString last = texts.takeLast();
+    return texts.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+} // namespace
+
+QString ImportMessages::FieldCount(const QString& bank, int line, int fields, const QList<int>& expected)
 {
     return QStringLiteral("This file is not a statement of %1: line %2 has %3 fields, where the statements of %1 have %4.")
         .arg(bank)
         .arg(line)
         .arg(fields)
-        .arg(expected);
+        .arg(FieldCountsText(expected));
+}
+
+QString ImportMessages::FieldCountChanges(const QString& bank, int line, int fields, const QList<int>& before)
+{
+    return QStringLiteral("This file is not a statement of %1: line %2 has %3 fields, where the lines before it have %4.")
+        .arg(bank)
+        .arg(line)
+        .arg(fields)
+        .arg(FieldCountsText(before));
 }
 
 QString ImportMessages::NotAnAmount(const QString& bank, int line, int field, const QString& text)
@@ -69,6 +90,14 @@ QString ImportMessages::PathTooLong(int longest)
     return QStringLiteral("The file's path is longer than the %1 characters a worksheet keeps of it. Move the file to a "
                           "folder with a shorter path and import it from there.")
         .arg(longest);
+}
+
+QString ImportMessages::OpenQuote(int line, int next)
+{
+    return QStringLiteral("Line %1 opens a quoted field that is not closed before line %2, which starts a dated line of "
+                          "its own. Going on leaves line %1 out and reads line %2 on its own.")
+        .arg(line)
+        .arg(next);
 }
 
 QString ImportMessages::NoDate(const QString& text)
@@ -160,8 +189,11 @@ struct Run {
 
     // Stores one dated line; false when the line is not dated (headings, totals, blank lines).
     // A line that starts with something written as a date that is no date raises AppError.
-    bool Line(qint64 statement, const QString& original)
+    bool Line(qint64 statement, const StatementFile::Record& record)
     {
+        if (record.runsInto)
+            throw AppError(ImportMessages::OpenQuote(record.line, record.runsInto), ImportMessages::OpenQuoteNumber);
+        const QString& original = record.text;
         const QStringList fields = LineFields(bank, original);
         if (fields.isEmpty()) return false;
         const QDate date = StatementFile::FieldDate(fields[0]);
@@ -214,44 +246,107 @@ QString BankName(const QString& bank)
     return at < 0 ? bank : BankNames().at(at);
 }
 
-// Why the file is not a statement of the bank, or "" when it may be: it has no dated line; or a
-// dated line (a line whose date field is written as a date) has another number of fields than
-// the bank's format rows read (empty fields at its end aside), or text without a number in a
-// field the rows read as an amount. Without format rows, any dated line will do.
-QString LayoutProblem(const QString& bank, const QList<BankStatementStore::Format>& formats,
-                      const QList<StatementFile::Record>& records)
+// The layouts of a bank's rows, by the number of fields of their lines, fewest first: the numbers
+// the rows name; when they name none, one layout of as many fields as the rows read (none when
+// the bank has no rows, where any dated line will do).
+QList<int> FormatLayouts(const QList<BankStatementStore::Format>& formats)
 {
-    int count = 0;
-    QList<int> amounts;
+    QList<int> named;
+    int read = 0;
     for (const BankStatementStore::Format& f : formats) {
-        if (f.Field < 0) continue;
-        count = qMax(count, f.Field + 1);
-        if ((f.Credit || f.Debit) && !amounts.contains(f.Field)) amounts << f.Field;
+        if (f.Fields > 0 && !named.contains(f.Fields)) named << f.Fields;
+        if (f.Field >= 0) read = qMax(read, f.Field + 1);
     }
-    std::sort(amounts.begin(), amounts.end());
+    std::sort(named.begin(), named.end());
+    if (named.isEmpty() && read > 0) named << read;
+    return named;
+}
+
+// Whether a row reads lines of the layout (0: the bank has no layout of its own).
+bool ReadsLayout(const BankStatementStore::Format& f, int layout)
+{
+    return layout == 0 || f.Fields == 0 || f.Fields == layout;
+}
+
+// A record's fields when it is a dated line (its date field written as a date), else none.
+std::optional<QStringList> DatedFields(const QString& bank, const QString& record)
+{
+    QStringList fields;
+    try {
+        fields = LineFields(bank, record);
+    } catch (const AppError&) {
+        return std::nullopt; // a failure of that line, asked about when it is read
+    }
+    if (fields.isEmpty()) return std::nullopt;
+    if (!StatementFile::FieldDate(fields[0]).isValid() && !StatementFile::LooksLikeDate(fields[0])) return std::nullopt;
+    return fields;
+}
+
+// The layout a statement of the bank is read by, or why the file is none.
+struct FileLayout {
+    int fields = 0;  // the number of fields of the layout its lines are read by (0: every row reads them)
+    QString problem; // why the file is not a statement of the bank; empty when it may be
+};
+
+// The layout of the file: the bank's layout of most fields that every dated line fits. A line fits
+// a layout when it has that many fields (empty fields after them aside) and text with a number,
+// or nothing, in each field the layout's rows read as an amount. The file is no statement of the
+// bank when it has no dated line, or a dated line fits none of the layouts its earlier lines fit.
+FileLayout LayoutOf(const QString& bank, const QList<BankStatementStore::Format>& formats,
+                    const QList<StatementFile::Record>& records)
+{
+    const QList<int> layouts = FormatLayouts(formats);
     static const QRegularExpression number(QStringLiteral("^\\(?[-+]?\\s*\\$?\\s*[-+]?\\.?[0-9]"));
-    bool dated = false;
-    for (const StatementFile::Record& record : records) {
-        QStringList fields;
-        try {
-            fields = LineFields(bank, record.text);
-        } catch (const AppError&) {
-            continue; // a failure of that line, asked about when it is read
-        }
-        if (fields.isEmpty()) continue;
-        if (!StatementFile::FieldDate(fields[0]).isValid() && !StatementFile::LooksLikeDate(fields[0])) continue;
-        dated = true;
-        if (count == 0) continue;
-        qsizetype used = fields.size();
-        while (used > count && fields[used - 1].trimmed().isEmpty()) --used;
-        if (used != count) return ImportMessages::FieldCount(BankName(bank), record.line, int(used), count);
+    // The first field the layout's rows read as an amount where the line has text without a number.
+    const auto notAnAmount = [&](const QStringList& fields, int layout) -> int {
+        QList<int> amounts;
+        for (const BankStatementStore::Format& f : formats)
+            if (ReadsLayout(f, layout) && (f.Credit || f.Debit) && f.Field >= 0 && f.Field < fields.size() && !amounts.contains(f.Field))
+                amounts << f.Field;
+        std::sort(amounts.begin(), amounts.end());
         for (int field : std::as_const(amounts)) {
             const QString text = fields[field].trimmed();
-            if (!text.isEmpty() && !number.match(text).hasMatch())
-                return ImportMessages::NotAnAmount(BankName(bank), record.line, field + 1, text);
+            if (!text.isEmpty() && !number.match(text).hasMatch()) return field;
         }
+        return -1;
+    };
+    const auto fits = [](const QStringList& fields, int layout) {
+        if (fields.size() < layout) return false;
+        for (qsizetype i = layout; i < fields.size(); ++i)
+            if (!fields[i].trimmed().isEmpty()) return false;
+        return true;
+    };
+    QList<int> open = layouts; // the layouts every dated line so far fits
+    bool dated = false;
+    for (const StatementFile::Record& record : records) {
+        if (record.runsInto) continue; // a failure of that line, asked about when it is read
+        const std::optional<QStringList> fields = DatedFields(bank, record.text);
+        if (!fields) continue;
+        dated = true;
+        if (layouts.isEmpty()) continue;
+        QList<int> still;
+        int badAmount = -1;
+        for (int layout : std::as_const(open)) {
+            if (!fits(*fields, layout)) continue;
+            const int field = notAnAmount(*fields, layout);
+            if (field < 0) still << layout;
+            else if (badAmount < 0) badAmount = field;
+        }
+        if (!still.isEmpty()) {
+            open = still;
+            continue;
+        }
+        const QString name = BankName(bank);
+        if (badAmount >= 0)
+            return {0, ImportMessages::NotAnAmount(name, record.line, badAmount + 1, (*fields)[badAmount])};
+        qsizetype used = fields->size();
+        while (used > open.first() && (*fields)[used - 1].trimmed().isEmpty()) --used;
+        const bool fitsAnother = std::any_of(layouts.begin(), layouts.end(), [&](int l) { return fits(*fields, l); });
+        return {0, fitsAnother ? ImportMessages::FieldCountChanges(name, record.line, int(used), open)
+                               : ImportMessages::FieldCount(name, record.line, int(used), layouts)};
     }
-    return dated ? QString() : ImportMessages::NoTransactions(BankName(bank));
+    if (!dated) return {0, ImportMessages::NoTransactions(BankName(bank))};
+    return {open.isEmpty() ? 0 : open.last(), QString()};
 }
 
 } // namespace
@@ -260,7 +355,9 @@ ImportResult ImportBankStatement(QSqlDatabase db, const QString& bank, const QSt
                                  const ImportCallbacks& callbacks)
 {
     using namespace ImportMessages;
-    const StatementFile::Contents file = StatementFile::Read(filename);
+    // A quote left open is not read on into a line that starts a dated line of its own.
+    const StatementFile::Contents file =
+        StatementFile::Read(filename, [&bank](const QString& line) { return DatedFields(bank, line).has_value(); });
     switch (file.problem) {
     case StatementFile::Problem::Unreadable:
         return Refuse(ImportOutcome::Unreadable, QString::fromLatin1(Unreadable) + QStringLiteral("\n\n") + file.reason);
@@ -276,21 +373,23 @@ ImportResult ImportBankStatement(QSqlDatabase db, const QString& bank, const QSt
     // The worksheet keeps the file's path.
     const int longest = Db::declaredLength(db, QStringLiteral("XBankStatements"), QStringLiteral("Description"));
     if (longest > 0 && filename.size() > longest) return Refuse(ImportOutcome::Unreadable, PathTooLong(longest));
-    const QList<BankStatementStore::Format> formats = BankStatementStore(db).Formats(bank);
-    if (const QString problem = LayoutProblem(bank, formats, file.records); !problem.isEmpty())
-        return Refuse(ImportOutcome::NoTransactions, problem);
+    const FileLayout layout = LayoutOf(bank, BankStatementStore(db).Formats(bank), file.records);
+    if (!layout.problem.isEmpty()) return Refuse(ImportOutcome::NoTransactions, layout.problem);
 
     Transaction tx(db);
     Run run{db, bank, autoClassify, callbacks, BankStatementStore(db), {}, {}, {}, {}};
     ImportResult result{ImportOutcome::Imported};
     result.Statement = run.store.AddStatement(filename, services().now());
-    // Read again inside the transaction: the rows the import works by are the ones it saw.
-    run.formats = run.store.Formats(bank);
-    for (const BankStatementStore::Format& f : std::as_const(run.formats))
+    // Read again inside the transaction: the rows the import works by are the ones it saw, those
+    // of the file's layout.
+    for (const BankStatementStore::Format& f : run.store.Formats(bank)) {
+        if (!ReadsLayout(f, layout.fields)) continue;
+        run.formats << f;
         run.patterns << QRegularExpression(QLatin1Char('^') + f.Pattern, QRegularExpression::CaseInsensitiveOption);
+    }
     for (const StatementFile::Record& record : file.records) {
         try {
-            if (run.Line(result.Statement, record.text)) ++result.Lines;
+            if (run.Line(result.Statement, record)) ++result.Lines;
         } catch (const AppError& e) {
             if (!AskToContinue(callbacks, record.line, e)) {
                 tx.rollback();

@@ -58,13 +58,20 @@ inline constexpr const char* Empty = "The file is empty.";
 inline constexpr const char* NotText = "This file is not a comma separated text file.";
 // The file has no dated line for the bank, named as the bank dialog lists it.
 QString NoTransactions(const QString& bank);
-// A dated line with another number of fields than the bank's statements have.
-QString FieldCount(const QString& bank, int line, int fields, int expected);
+// A dated line with another number of fields than the bank's statements have (the numbers of
+// fields of the bank's layouts).
+QString FieldCount(const QString& bank, int line, int fields, const QList<int>& expected);
+// A dated line that fits one of the bank's layouts, but not the one (or ones) the lines before it
+// have.
+QString FieldCountChanges(const QString& bank, int line, int fields, const QList<int>& before);
 // A dated line's field (counted from 1) where the bank's statements have an amount holds none.
 QString NotAnAmount(const QString& bank, int line, int field, const QString& text);
 // The failure of a line whose date field is written as a date but is none (a line failure).
 QString NoDate(const QString& text);
 inline constexpr int NoDateNumber = 13;
+// A line whose quoted field runs on into the next line that starts a dated line (a line failure).
+QString OpenQuote(int line, int next);
+inline constexpr int OpenQuoteNumber = 62;
 // A path longer than the worksheet's description holds.
 QString PathTooLong(int longest);
 // The question after a failing line.

@@ -158,12 +158,17 @@ QVariant ConvertCellValue(const QVariant& value, int fieldType, const QString& f
 
 QString Shown(const QString& text) { return text.size() > 40 ? text.left(40) + QStringLiteral("...") : text; }
 
-QString RefusalText(const QString& typed, int fieldType, const QString& caption)
+bool BeyondCurrencyLimit(const QString& typed)
 {
     const QString t = typed.trimmed();
     // A number written with an exponent too large for a double ("1e309") reads as no number.
     static const QRegularExpression exponent(QStringLiteral("^[-+]?\\$?\\d*\\.?\\d+[eE][+]?\\d+$"));
-    if (fieldType == FieldType::Currency && (vb::IsNumeric(t) || exponent.match(t).hasMatch()))
+    return vb::IsNumeric(t) || exponent.match(t).hasMatch();
+}
+
+QString RefusalText(const QString& typed, int fieldType, const QString& caption)
+{
+    if (fieldType == FieldType::Currency && BeyondCurrencyLimit(typed))
         return QStringLiteral("\"%1\" is larger than the amounts the column \"%2\" can hold.").arg(Shown(typed), caption);
     return QStringLiteral("\"%1\" is not a valid value for the column \"%2\".").arg(Shown(typed), caption);
 }

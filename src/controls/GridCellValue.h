@@ -30,6 +30,8 @@ inline constexpr double CurrencyLimit = 922337203685477.5807;
 // Why a typed text that ConvertCellValue refused is no value of the column: an amount beyond
 // CurrencyLimit in a currency column says so, anything else is not a valid value.
 QString RefusalText(const QString& typed, int fieldType, const QString& caption);
+// Whether a text a currency field refused is an amount beyond CurrencyLimit (rather than no amount).
+bool BeyondCurrencyLimit(const QString& typed);
 // A text as a message quotes it: its first 40 characters and "..." when it is longer.
 QString Shown(const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "cashbook/CashbookPosting.h"
+#include "controls/GridCellValue.h"
 #include "documents/LoanSchedule.h"
 #include "documents/LoanWriter.h"
 #include "invoices/ScheduledPayments.h"
@@ -186,9 +187,12 @@ QVariant Typed(const QString& text, FieldKind kind, bool* ok)
     const QString t = text.trimmed();
     if (t.isEmpty()) return {};
     switch (kind) {
-    case FieldKind::Money:
-        *ok = vb::IsNumeric(t) && vb::ToNumber(t) >= 0;
-        return *ok ? QVariant(Money::Cents(vb::ToNumber(t))) : QVariant();
+    case FieldKind::Money: {
+        // An amount as the grid's money cells read it (within what they hold), never below 0.
+        const double amount = GridCellValue::ConvertCellValue(t, FieldType::Currency, QString(), ok).toDouble();
+        *ok = *ok && amount >= 0;
+        return *ok ? QVariant(Money::Cents(amount)) : QVariant();
+    }
     case FieldKind::Rate: {
         const double rate = NewRate(t, ok);
         return *ok ? QVariant(rate) : QVariant();
@@ -200,6 +204,14 @@ QVariant Typed(const QString& text, FieldKind kind, bool* ok)
     case FieldKind::Text: break;
     }
     return text;
+}
+
+QString Refusal(const QString& text, FieldKind kind, const QString& caption)
+{
+    bool ok = true;
+    if (kind == FieldKind::Money) GridCellValue::ConvertCellValue(text.trimmed(), FieldType::Currency, QString(), &ok);
+    if (!ok && GridCellValue::BeyondCurrencyLimit(text)) return GridCellValue::RefusalText(text, FieldType::Currency, caption);
+    return QStringLiteral("The value you have entered is invalid: %1").arg(text);
 }
 
 QString BeforeLineSaved(Recordset& row, qint64 loan)

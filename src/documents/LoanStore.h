@@ -103,6 +103,9 @@ QString Shown(const QVariant& stored, FieldKind kind);
 // The value to store for a typed text (Null for an empty one); ok false for a text that is no
 // value of that kind (a count that is no whole number of 0 or more, a negative amount or rate).
 QVariant Typed(const QString& text, FieldKind kind, bool* ok);
+// Why Typed refused a text typed into the field with that caption: an amount beyond what a money
+// cell of the grid holds is refused with the grid's message; anything else is an invalid value.
+QString Refusal(const QString& text, FieldKind kind, const QString& caption);
 
 // ---- Lines ---------------------------------------------------------------------------------------
 

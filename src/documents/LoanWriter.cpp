@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
+#include "controls/GridCellValue.h"
 #include "documents/LoanSchedule.h"
 #include "invoices/ScheduledPayments.h"
 #include "platform/AppEnvironment.h"
@@ -10,6 +11,7 @@
 #include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
+#include "platform/Recordset.h"
 #include "platform/Vb.h"
 
 #include <cmath>
@@ -27,11 +29,13 @@ QString withoutPercent(const QString& text)
     return t;
 }
 
-// An amount box's value; ok false for a text that is no number.
+// An amount box's value, as the grid's money cells read it; ok false for an empty text, one that
+// is no number and an amount beyond what a money cell holds.
 double amountOf(const QString& text, bool* ok)
 {
-    *ok = vb::IsNumeric(text);
-    return *ok ? vb::ToNumber(text) : 0;
+    *ok = false;
+    if (text.trimmed().isEmpty()) return 0;
+    return GridCellValue::ConvertCellValue(text, FieldType::Currency, QString(), ok).toDouble();
 }
 
 } // namespace

@@ -72,6 +72,22 @@ bool CreatePrivate(const QString& path, const QString& like)
     return fd >= 0 && ::close(fd) == 0;
 }
 
+bool GiveUsualPermissions(const QString& path)
+{
+    // The umask as the kernel reports it, which reading leaves as it is; else taken and put back.
+    mode_t mask = 0;
+    bool known = false;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) mask = mode_t(line.mid(6).trimmed().toUInt(&known, 8));
+    if (!known) {
+        mask = ::umask(077);
+        ::umask(mask);
+    }
+    return ::chmod(QFile::encodeName(path).constData(), 0666 & ~mask) == 0;
+}
+
 bool PutInPlace(const QString& temp, const QString& dest)
 {
     std::error_code ec;

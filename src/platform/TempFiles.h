@@ -28,6 +28,10 @@ bool CreatePrivate(const QString& path, const QString& like);
 // reason in *error when it cannot (path is then as it was).
 bool WriteFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// Gives path the rights of a file the user creates: read and write for those the process's umask
+// leaves them to, as the files WriteFile writes have; false when it cannot.
+bool GiveUsualPermissions(const QString& path);
+
 // Puts the complete file temp in place of dest, replacing a file of that name; false when it
 // cannot (temp is then left for the caller to remove).
 bool PutInPlace(const QString& temp, const QString& dest);

@@ -159,8 +159,8 @@ void XlsxSheetWriter::Close()
         QFile::remove(m_tempPath);
         throw SheetError(QStringLiteral("The workbook %1 cannot be written: %2").arg(m_path, reason));
     }
-    // The temporary file was created private to the user; give the workbook the usual rights.
-    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // The workbook has the rights of every other file the user exports, as the umask gives them.
+    TempFiles::GiveUsualPermissions(m_path);
 }
 
 std::unique_ptr<SheetWriter> NewSheetWriter(const QString& path, SheetRows rows)

@@ -216,7 +216,11 @@ ZipEngine::Limits RestoreLimits(const QString& dataFolder, const QString& dataFi
         if (!CheckDataFileHeader(head, &why, &declared))
             throw ZipError(QStringLiteral("The backup does not hold a data file: %1").arg(why));
         if (max >= 0 && declared > max) throw ZipError(tooLarge);
+        return declared;
     };
+    // A data file is as long as its header says where the header's size is valid: anything after
+    // that is no part of it.
+    limits.BeyondHead = QString::fromLatin1(DamagedDataFileText);
     return limits;
 }
 
@@ -279,7 +283,7 @@ bool CheckDataFile(const QString& path, QString* why)
         const QString verdict = q.next() ? q.value(0).toString() : QString();
         q.finish();
         if (verdict.compare("ok", Qt::CaseInsensitive) != 0)
-            return fail(QStringLiteral("The database in the file is damaged."));
+            return fail(QString::fromLatin1(DamagedDataFileText));
         if (!AppEnvironment::IsDataFile(c.db()))
             return fail(QStringLiteral("The database in the file is not a data file of this program."));
     } catch (const DbError& e) {

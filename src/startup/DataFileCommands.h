@@ -64,6 +64,8 @@ bool HasMaintenanceRight();
 // True when path is an SQLite file that passes the quick integrity check and holds the tables of a
 // data file of this program; otherwise false with the reason in *why.
 bool CheckDataFile(const QString& path, QString* why = nullptr);
+// The reason for a file whose database is damaged.
+inline constexpr const char* DamagedDataFileText = "The database in the file is damaged.";
 
 // True when head (the first bytes of a file, 16 at least) begins as a database file does;
 // otherwise false with the reason in *why. With 96 bytes or more, *declaredBytes is the size the
@@ -71,8 +73,9 @@ bool CheckDataFile(const QString& path, QString* why = nullptr);
 bool CheckDataFileHeader(const QByteArray& head, QString* why = nullptr, qint64* declaredBytes = nullptr);
 
 // What a restore may expand into the data folder: a file that begins as a database (checked on
-// the first bytes expanded) and fits into the free space of the folder's disk, less the size of
-// the data file (its copy is kept aside meanwhile) and RestoreMargin.
+// the first bytes expanded), no longer than its header declares where the header's size is valid
+// (beyond it the database is damaged), and that fits into the free space of the folder's disk,
+// less the size of the data file (its copy is kept aside meanwhile) and RestoreMargin.
 ZipEngine::Limits RestoreLimits(const QString& dataFolder, const QString& dataFile);
 inline constexpr qint64 RestoreMargin = 64LL * 1024 * 1024;
 

@@ -138,6 +138,7 @@ void ZipEngine::Decompress(const QString& Source, const QString& Dest, const Lim
 
     QByteArray head;
     bool headChecked = !limits.CheckHead;
+    qint64 declared = -1; // the size the head declares
     qint64 written = 0;
     // Every piece expanded passes the limits before it is written.
     const auto take = [&](const unsigned char* data, size_t size) {
@@ -145,10 +146,11 @@ void ZipEngine::Decompress(const QString& Source, const QString& Dest, const Lim
             head.append(reinterpret_cast<const char*>(data), qMin<qsizetype>(qsizetype(size), Limits::HeadSize - head.size()));
             if (head.size() >= Limits::HeadSize) {
                 headChecked = true;
-                limits.CheckHead(head);
+                declared = limits.CheckHead(head);
             }
         }
         written += qint64(size);
+        if (declared >= 0 && written > declared) throw ZipError(limits.BeyondHead);
         if (limits.MaxBytes >= 0 && written > limits.MaxBytes) throw ZipError(limits.TooLarge);
         out.write(data, size);
     };

@@ -29,8 +29,11 @@ public:
     struct Limits {
         static constexpr int HeadSize = 100;
         // Given the first HeadSize bytes expanded (all of them when fewer) as soon as they are
-        // there, before more is written; raises ZipError to stop the expansion.
-        std::function<void(const QByteArray& head)> CheckHead;
+        // there, before more is written; raises ZipError to stop the expansion. Returns the size
+        // the head declares for the whole of Dest (-1: none): the expansion writes nothing beyond
+        // it and stops there with ZipError(BeyondHead).
+        std::function<qint64(const QByteArray& head)> CheckHead;
+        QString BeyondHead;
         qint64 MaxBytes = -1; // the most Dest may hold (-1: no limit); beyond it ZipError(TooLarge)
         QString TooLarge;
     };

@@ -421,12 +421,31 @@ TEST_F(LoanSchedulesScreenTest, TheLoanFieldsAreWrittenOrAFailureIsShown)
     EXPECT_EQ(scalar("SELECT LoanType FROM CLoanSchedules").toString(), "Interest Only Loan");
     EXPECT_EQ(w->txtPrincipal->text(), "$12,000.00");
 
-    w->txtNumber->setText("twelve");
-    EXPECT_FALSE(w->CommitChanges());
-    EXPECT_EQ(prompt.messages.last().title, "Loan Schedules");
-    // A value typed wrong is the user's to mend: the exclamation, not the critical icon.
-    EXPECT_EQ(prompt.messages.last().flags & 0x70, int(MsgBox::Exclamation));
+    // Values typed wrong are the user's to mend: the exclamation, not the critical icon, and
+    // nothing stored. An amount beyond what the grid's money cells hold gets the grid's message.
+    const struct {
+        QLineEdit* box;
+        const char* typed;
+        QString message;
+    } wrong[] = {
+        {w->txtNumber, "twelve", "The value you have entered is invalid: twelve"},
+        {w->txtPrincipal, "1e308", "\"1e308\" is larger than the amounts the column \"Principal amount of loan\" can hold."},
+        {w->txtResidual, "99999999999999999999",
+         "\"99999999999999999999\" is larger than the amounts the column \"Residual amount\" can hold."},
+    };
+    for (const auto& c : wrong) {
+        SCOPED_TRACE(c.typed);
+        const QString before = c.box->text();
+        c.box->setText(c.typed);
+        EXPECT_FALSE(w->CommitChanges());
+        EXPECT_EQ(prompt.messages.last().title, "Loan Schedules");
+        EXPECT_EQ(prompt.messages.last().text, c.message);
+        EXPECT_EQ(prompt.messages.last().flags & 0x70, int(MsgBox::Exclamation));
+        c.box->setText(before);
+    }
     EXPECT_EQ(scalar("SELECT NumberOfPayments FROM CLoanSchedules").toInt(), 12);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Principal FROM CLoanSchedules").toDouble(), 12000);
+    EXPECT_DOUBLE_EQ(scalar("SELECT COALESCE(Residual, 0) FROM CLoanSchedules").toDouble(), 0);
 }
 
 TEST_F(LoanSchedulesScreenTest, AddNewOpensTheWizardAndShowsTheLoanItLaysDown)

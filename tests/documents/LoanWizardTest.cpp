@@ -194,17 +194,21 @@ TEST_F(LoanWizardTest, ATextThatIsNoNumberIsRefusedWhenTheBoxIsLeft)
         QLineEdit* box;
         const char* message;
         QStringList bad;
+        QStringList tooLarge = {}; // amounts beyond what the grid's money cells hold, refused with its message
+        const char* caption = "";
     } boxes[] = {
         {w->txtPrincipal, "You must enter the principal amount of the loan",
-         {"abc", "200$0.00", "1..5", "12a", "$", "--5", "1,2,3", "1e999"}},
-        {w->txtResidual, "You must enter a valid residual amount", {"x", "5 5", "$5$"}},
+         {"abc", "200$0.00", "1..5", "12a", "$", "--5", "1,2,3"}, {"1e999", "1e308", "99999999999999999999"},
+         "Principal amount of loan"},
+        {w->txtResidual, "You must enter a valid residual amount", {"x", "5 5", "$5$"}, {"1e308", "99999999999999999999"},
+         "Residual amount"},
         {w->txtRate, "You must enter a valid interest rate", {"abc", "5%%", "$5", ""}},
         {w->txtNumber, "You must enter the number of payments", {"", "1.5", "-2", "twelve", "1 2"}},
         {w->txtFreq, "You must specify the frequency of repayments", {"", "0.5", "x"}},
     };
     for (const auto& b : boxes) {
         bool first = true;
-        for (const QString& bad : b.bad) {
+        for (const QString& bad : b.bad + b.tooLarge) {
             SCOPED_TRACE(qPrintable(b.box->objectName() + " " + bad));
             prompt.messages.clear();
             // The first text after a click; each later one replaces the refused text, left selected.
@@ -216,7 +220,10 @@ TEST_F(LoanWizardTest, ATextThatIsNoNumberIsRefusedWhenTheBoxIsLeft)
             if (bad.size() % 2) QTest::mouseClick(w->txtName, Qt::LeftButton);
             else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             ASSERT_EQ(prompt.messages.size(), 1);
-            EXPECT_EQ(prompt.messages[0].text, QString::fromLatin1(b.message));
+            EXPECT_EQ(prompt.messages[0].text,
+                      b.tooLarge.contains(bad)
+                          ? QStringLiteral("\"%1\" is larger than the amounts the column \"%2\" can hold.").arg(bad, b.caption)
+                          : QString::fromLatin1(b.message));
             EXPECT_TRUE(b.box->hasFocus());
             EXPECT_EQ(b.box->selectedText(), b.box->text());
         }

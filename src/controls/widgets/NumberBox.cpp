@@ -1,10 +1,14 @@
 #include "controls/widgets/NumberBox.h"
 
+#include "controls/GridCellValue.h"
 #include "platform/Prompt.h"
+#include "platform/Recordset.h"
 #include "platform/Vb.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -69,7 +73,12 @@ private:
     void refuse()
     {
         m_refusing = true;
-        prompt().msgBox(m_invalid, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
+        // An amount beyond what a money cell holds is refused as the grid refuses it.
+        QString message = m_invalid;
+        if (m_kind == Kind::Money && GridCellValue::BeyondCurrencyLimit(m_box->text()))
+            if (const QString name = Caption(m_box); !name.isEmpty())
+                message = GridCellValue::RefusalText(m_box->text(), FieldType::Currency, name);
+        prompt().msgBox(message, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
         if (m_box->isVisible()) {
             m_box->setFocus(Qt::OtherFocusReason);
             m_box->selectAll();
@@ -94,12 +103,28 @@ Watcher* watcherOf(QLineEdit* box)
 
 } // namespace
 
+QString Caption(QWidget* box)
+{
+    auto* grid = box->parentWidget() ? qobject_cast<QGridLayout*>(box->parentWidget()->layout()) : nullptr;
+    const int at = grid ? grid->indexOf(box) : -1;
+    if (at < 0) return {};
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    QLayoutItem* left = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+    auto* label = left ? qobject_cast<QLabel*>(left->widget()) : nullptr;
+    return label ? label->text().remove(QLatin1Char('&')) : QString();
+}
+
 bool Accepts(Kind kind, const QString& text)
 {
     QString t = text.trimmed();
     switch (kind) {
-    case Kind::Money:
-        return t.isEmpty() || (vb::IsNumeric(t) && std::isfinite(vb::ToNumber(t)));
+    case Kind::Money: {
+        // An amount as the grid's money cells read it, within what they hold.
+        bool ok = t.isEmpty();
+        if (!ok) GridCellValue::ConvertCellValue(t, FieldType::Currency, QString(), &ok);
+        return ok;
+    }
     case Kind::Rate:
         if (t.endsWith(QLatin1Char('%'))) t.chop(1);
         return vb::IsNumeric(t) && !t.contains(QLatin1Char('$')) && std::isfinite(vb::ToNumber(t));

@@ -16,10 +16,15 @@ class QWidget;
 namespace NumberBox {
 
 enum class Kind {
-    Money, // an amount: regional separators and a currency symbol; an empty box is $0.00
+    Money, // an amount as a money cell of the grid takes it (regional separators and a currency
+           // symbol, within what the cell holds); an empty box is $0.00. An amount beyond that is
+           // refused with the grid's message, naming the label beside the box.
     Count, // a whole number, 0 or more
     Rate,  // a number, with or without a trailing "%"
 };
+
+// The caption of a box: the label beside it in its form, or "" when it has none.
+QString Caption(QWidget* box);
 
 // Whether the text is a number of the kind.
 bool Accepts(Kind kind, const QString& text);

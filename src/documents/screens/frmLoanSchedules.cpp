@@ -385,7 +385,7 @@ bool frmLoanSchedules::SaveLoan()
             if (!ok) {
                 b.box->setFocus();
                 invalidInput = true;
-                throw AppError(QStringLiteral("The value you have entered is invalid: %1").arg(typed));
+                throw AppError(LoanStore::Refusal(typed, b.kind, NumberBox::Caption(b.box)));
             }
             r.setValue(field, value);
             changed = true;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringConverter>
 
 namespace {
@@ -255,6 +256,13 @@ TEST_F(StatementImportTest, EachBanksStatementAsItsBankWritesIt)
           {"2025-02-05", false, 2500, "", "", "SMITH, J PAYROLL"},
           {"2025-02-06", true, 89.95, "BPAY", "123456", "TELSTRA"},
           {"2025-02-07", true, 12, "EFTPOS", "", "O'BRIEN'S CAFE"}}},
+        // NAB's current export: the third field is the account number, never a payment number.
+        {"nab9",
+         {{"2025-02-03", true, 45.50, "EFTPOS", "", "WOOLWORTHS 1234 BRISBANE"},
+          {"2025-02-04", true, 1234.56, "CHEQUE WITHDRAWAL", "000123", "CHEQUE 000123"},
+          {"2025-02-05", false, 2500, "", "", "SMITH, J PAYROLL"},
+          {"2025-02-06", true, 89.95, "BPAY", "", "TELSTRA"},
+          {"2025-02-07", true, 12, "EFTPOS", "", "O'BRIEN'S CAFE"}}},
         {"stg",
          {{"2025-02-03", true, 45.50, "EFTPOS", "", "EFTPOS WOOLWORTHS 1234 BRISBANE"},
           {"2025-02-04", true, 1234.56, "Cheque", "000123", "CHEQUE 000123"},
@@ -271,7 +279,7 @@ TEST_F(StatementImportTest, EachBanksStatementAsItsBankWritesIt)
     for (auto it = expected.begin(); it != expected.end(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
         Db::exec(db(), "DELETE FROM XBankStatementLines");
-        const ImportResult r = import(it.key(), sourceDir() + "/tests/bankimport/statements/" + it.key() + ".csv");
+        const ImportResult r = import(it.key().left(3), sourceDir() + "/tests/bankimport/statements/" + it.key() + ".csv");
         ASSERT_TRUE(r.ok());
         const QList<StoredLine> stored = lines();
         ASSERT_EQ(stored.size(), it->size());
@@ -347,16 +355,16 @@ TEST_F(StatementImportTest, TextIsReadInEveryEncodingABankUses)
     }
 }
 
-// Each bank's statement read as each other bank's is refused with a message naming the bank
-// chosen, and nothing is stored.
+// Each bank's statement (NAB's in both its layouts) read as each other bank's is refused with a
+// message naming the bank chosen, and nothing is stored.
 TEST_F(StatementImportTest, AStatementOfOneBankImportedAsAnotherIsRefusedNamingTheBankChosen)
 {
     const QStringList codes = BankCodes();
     const QList<int> before = tables();
     int refused = 0;
-    for (const QString& file : codes)
+    for (const QString& file : codes + QStringList{"nab9"})
         for (int chosen = 0; chosen < codes.size(); ++chosen) {
-            if (codes[chosen] == file) continue;
+            if (codes[chosen] == file.left(3)) continue;
             SCOPED_TRACE((file + " as " + codes[chosen]).toStdString());
             prompt.messages.clear();
             const ImportResult r = import(codes[chosen], sourceDir() + "/tests/bankimport/statements/" + file + ".csv");
@@ -367,7 +375,7 @@ TEST_F(StatementImportTest, AStatementOfOneBankImportedAsAnotherIsRefusedNamingT
             EXPECT_EQ(tables(), before);
             refused += r.Outcome == ImportOutcome::NoTransactions;
         }
-    EXPECT_EQ(refused, 20);
+    EXPECT_EQ(refused, 24);
 
     // The messages for a line of too few fields, and for text where the bank has an amount.
     prompt.messages.clear();
@@ -381,6 +389,18 @@ TEST_F(StatementImportTest, AStatementOfOneBankImportedAsAnotherIsRefusedNamingT
     EXPECT_EQ(tables(), before);
     // Empty fields after the last one the bank has are no fields.
     EXPECT_TRUE(import("cba", writeLines("trailing.csv", {"03/02/2025,-1.00,SHOP,0.00,,"})).ok());
+
+    // A bank of two layouts names both; a file keeps to one of them.
+    const QList<int> stored = tables();
+    prompt.messages.clear();
+    import("nab", writeLines("eight.csv", {"03 Feb 25,-1.00,1,,EFTPOS,SHOP,0.00,X"}));
+    import("nab", writeLines("mixed.csv", {"03 Feb 25,-1.00,1,,EFTPOS,SHOP,0.00,Food,Shop", "04 Feb 25,-1.00,1,,EFTPOS,SHOP,0.00"}));
+    ASSERT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(prompt.messages[0].text, "This file is not a statement of National Australian Bank: line 1 has 8 fields, where "
+                                       "the statements of National Australian Bank have 7 or 9.");
+    EXPECT_EQ(prompt.messages[1].text, "This file is not a statement of National Australian Bank: line 2 has 7 fields, where "
+                                       "the lines before it have 9.");
+    EXPECT_EQ(tables(), stored);
 }
 
 // Bad lines of a statement: each is put to the user as a failure of its line, naming the line
@@ -394,6 +414,7 @@ TEST_F(StatementImportTest, BadLinesAreAskedAboutByTheirLineAndWhatIsWrong)
         int line;          // the line the question names
         int number;        // the failure's number and description in the question
         QString description;
+        int stored = 2;    // the lines stored: the good ones and what the bad ones leave
     } cases[] = {
         {"31 February", {"31/02/2024,-1.00,X,0"}, 2, 13, "The line starts with \"31/02/2024\", which is not a date."},
         {"29 February of 2023", {"29/02/2023,-1.00,X,0"}, 2, 13, "The line starts with \"29/02/2023\", which is not a date."},
@@ -401,7 +422,10 @@ TEST_F(StatementImportTest, BadLinesAreAskedAboutByTheirLineAndWhatIsWrong)
         {"month 13", {"01/13/2024,-1.00,X,0"}, 2, 13, "The line starts with \"01/13/2024\", which is not a date."},
         {"zeros", {"00/00/0000,-1.00,X,0"}, 2, 13, "The line starts with \"00/00/0000\", which is not a date."},
         {"after a record of two lines", {"04/02/2025,-2.00,\"TWO", "LINES\",0.00", "00/00/0000,-1.00,X,0"}, 4,
-         13, "The line starts with \"00/00/0000\", which is not a date."},
+         13, "The line starts with \"00/00/0000\", which is not a date.", 3},
+        // A quote left open is not read on into the next dated line, which is read on its own.
+        {"a quote left open", {"04/02/2025,-45.50,\"WOOLWORTHS", "05/02/2025,-1.00,SHOP\",0.00"}, 2,
+         ImportMessages::OpenQuoteNumber, ImportMessages::OpenQuote(2, 3), 3},
         {"long description", {"05/02/2025,-1.00," + QString(10000, 'D') + ",0"}, 2,
          0xC5B, "The text for the field Description is longer than its 255 characters."},
         {"long payment number", {"05/02/2025,-1.00,Cheque " + QString(500, '7') + ",0"}, 2,
@@ -419,11 +443,29 @@ TEST_F(StatementImportTest, BadLinesAreAskedAboutByTheirLineAndWhatIsWrong)
         ASSERT_TRUE(r.ok());
         ASSERT_EQ(questions.size(), 1);
         EXPECT_EQ(questions[0], ImportMessages::LineFailure(c.line, c.number, c.description));
-        EXPECT_EQ(r.Lines, c.line == 4 ? 3 : 2); // the good lines, and the record of two lines
+        EXPECT_EQ(r.Lines, c.stored);
         EXPECT_EQ(lines().size(), r.Lines);
         EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM XBankStatementLines WHERE Description = 'GOOD'").toInt(), 2);
     }
     EXPECT_TRUE(prompt.messages.isEmpty());
+
+    // A Westpac file whose first line opens a quote: the question names both lines, and the second
+    // line keeps its own date and amount.
+    Db::exec(db(), "DELETE FROM XBankStatementLines");
+    QStringList questions;
+    callbacks.ContinueAfterFailure = [&](const QString& message) {
+        questions << message;
+        return true;
+    };
+    const QString open = writeLines("open.csv", {"Bank Account,Date,Narrative,Debit Amount,Credit Amount,Balance,Categories,Serial",
+                                                 "032000123456,03/02/2025,\"EFTPOS WOOLWORTHS,45.50,,1954.50,POS,",
+                                                 "032000123456,04/02/2025,DEPOSIT\",,\"1,250.00\",3204.50,DEP,"});
+    ASSERT_TRUE(import("wpa", open).ok());
+    EXPECT_EQ(questions, QStringList{ImportMessages::LineFailure(2, ImportMessages::OpenQuoteNumber, ImportMessages::OpenQuote(2, 3))});
+    const QList<StoredLine> stored = lines();
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].date, "2025-02-04");
+    EXPECT_DOUBLE_EQ(stored[0].amount, 1250);
 }
 
 // Quoted fields as comma-separated files write them, the cheque number in a NAB line's details,
@@ -487,6 +529,16 @@ TEST_F(StatementImportTest, TheReaderCutsRecordsAndFieldsByTheQuotingRules)
     EXPECT_EQ(records("a,\"x\r\ny\"\r\nb\n"), QStringList({"1:a,\"x\r\ny\"", "3:b"}));
     EXPECT_EQ(records("a\r\n\"never\nclosed\nc\n"), QStringList({"1:a", "2:\"never", "3:closed", "4:c"}));
     EXPECT_EQ(records("x\"y\nz"), QStringList({"1:x\"y", "2:z"})); // a quote inside a field quotes nothing
+    // A quote open across a line break into a line that starts a record ends its record there.
+    const auto digitFirst = [](const QString& line) { return line.startsWith('1'); };
+    const QList<StatementFile::Record> broken = StatementFile::SplitRecords("a,\"x\r\ny\r\n1,z\"\r\n2", digitFirst);
+    ASSERT_EQ(broken.size(), 3);
+    EXPECT_EQ(broken[0].text, "a,\"x\r\ny");
+    EXPECT_EQ(broken[0].runsInto, 3);
+    EXPECT_EQ(broken[1].text, "1,z\"");
+    EXPECT_EQ(broken[1].line, 3);
+    EXPECT_EQ(broken[1].runsInto, 0);
+    EXPECT_EQ(broken[2].text, "2");
     EXPECT_TRUE(StatementFile::LooksLikeDate("00/00/0000"));
     EXPECT_TRUE(StatementFile::LooksLikeDate("\"1-13-2024\""));
     EXPECT_FALSE(StatementFile::LooksLikeDate("1/2-2024"));
@@ -553,17 +605,16 @@ TEST_F(StatementImportTest, ACorpusOfHostileFilesEndsInAnOutcomeAndASoundFile)
     EXPECT_EQ(Db::scalar(db(), "PRAGMA integrity_check").toString(), "ok");
 }
 
-// A file made before the formats read unquoted fields gets this program's formats from the
-// upgrade scripts, however often they run.
+// A file made before the formats read unquoted fields, or before they named their layouts, gets
+// this program's formats from the upgrade scripts, however often they run.
 TEST_F(StatementImportTest, TheUpgradeBringsAnOlderFilesFormatsToThoseOfANewFile)
 {
     const auto dump = [&] {
         QStringList rows;
-        QSqlQuery q = Db::exec(db(), "SELECT BankVersion, Pattern, Field, Credit, Debit, PaymentType, PaymentNumber, "
-                                     "Description FROM XBankStatementFormats ORDER BY rowid");
+        QSqlQuery q = Db::exec(db(), "SELECT * FROM XBankStatementFormats ORDER BY rowid");
         while (q.next()) {
             QStringList row;
-            for (int i = 0; i < 8; ++i) row << (q.value(i).isNull() ? "<null>" : q.value(i).toString());
+            for (int i = 0; i < q.record().count(); ++i) row << (q.value(i).isNull() ? "<null>" : q.value(i).toString());
             rows << row.join('|');
         }
         return rows;
@@ -579,14 +630,25 @@ TEST_F(StatementImportTest, TheUpgradeBringsAnOlderFilesFormatsToThoseOfANewFile
         }
         return n;
     };
+    // A file of before the formats named their layouts: the table as it was then, and its rows.
+    Db::exec(db(), "DROP TABLE XBankStatementFormats");
+    Db::exec(db(), "CREATE TABLE XBankStatementFormats ([BankVersion] TEXT(10) COLLATE NOCASE, [Pattern] TEXT(255) "
+                   "COLLATE NOCASE, [Field] LONG, [Credit] LONG, [Debit] LONG, [PaymentType] LONG, [PaymentNumber] LONG, "
+                   "[Description] LONG)");
+    Db::exec(db(), "INSERT INTO XBankStatementFormats (BankVersion, Pattern, Field, Description) VALUES ('own', '(.*)', 2, 0)");
     ASSERT_GT(run(109), 0); // the formats of before
-    EXPECT_NE(dump(), seeded);
     ASSERT_GT(run(140), 0);
-    EXPECT_EQ(dump(), seeded);
-    run(140);
-    EXPECT_EQ(dump(), seeded);
-    Db::exec(db(), "DELETE FROM XBankStatementLines");
-    ASSERT_TRUE(import("nab", sourceDir() + "/tests/bankimport/statements/nab.csv").ok());
+    EXPECT_NE(dump(), QStringList{"own|(.*)|2|<null>|<null>|<null>|<null>|0|<null>"} + seeded);
+    ASSERT_GT(run(200), 0);
+    EXPECT_EQ(dump(), QStringList{"own|(.*)|2|<null>|<null>|<null>|<null>|0|<null>"} + seeded); // another bank's row stays
+    run(200);
+    EXPECT_EQ(dump(), QStringList{"own|(.*)|2|<null>|<null>|<null>|<null>|0|<null>"} + seeded);
+    for (const char* file : {"nab", "nab9"}) {
+        SCOPED_TRACE(file);
+        Db::exec(db(), "DELETE FROM XBankStatementLines");
+        ASSERT_TRUE(import("nab", sourceDir() + "/tests/bankimport/statements/" + file + ".csv").ok());
+        EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM XBankStatementLines WHERE PaymentNumber = '12345678'").toInt(), 0);
+    }
 }
 
 } // namespace

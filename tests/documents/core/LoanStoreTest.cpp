@@ -177,7 +177,10 @@ TEST(LoanDetails, TheLoansFieldsShowAndStoreAsTheirKind)
                           {"7,5", K::Rate, false, {}},            {"$12,000.00", K::Money, true, 12000.0},
                           {"-5", K::Money, false, {}},            {"12", K::Whole, true, 12},
                           {"twelve", K::Whole, false, {}},        {"", K::Money, true, {}},
-                          {"O'Neil", K::Text, true, "O'Neil"}};
+                          {"O'Neil", K::Text, true, "O'Neil"},
+                          // Amounts beyond what the grid's money cells hold are refused as they are there.
+                          {"1e308", K::Money, false, {}},         {"99999999999999999999", K::Money, false, {}},
+                          {"922337203685477", K::Money, true, 922337203685477.0}};
     for (const Case& c : cases) {
         bool ok = !c.ok;
         const QVariant v = LoanStore::Typed(c.text, c.kind, &ok);
@@ -186,6 +189,9 @@ TEST(LoanDetails, TheLoansFieldsShowAndStoreAsTheirKind)
         else if (c.kind == K::Text) EXPECT_EQ(v.toString(), c.stored.toString());
         else EXPECT_DOUBLE_EQ(v.toDouble(), c.stored.toDouble()) << c.text;
     }
+    EXPECT_EQ(LoanStore::Refusal("1e308", K::Money, "Principal amount of loan"),
+              "\"1e308\" is larger than the amounts the column \"Principal amount of loan\" can hold.");
+    EXPECT_EQ(LoanStore::Refusal("-5", K::Money, "Principal amount of loan"), "The value you have entered is invalid: -5");
     EXPECT_EQ(LoanStore::PayQuestion(QDate(2024, 3, 5)),
               "Are you sure you want to manually transfer to the transaction area this loan payment scheduled for 05/03/2024 ?.");
 }

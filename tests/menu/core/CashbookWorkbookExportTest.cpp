@@ -3,7 +3,10 @@
 #include "menu/CashbookExport.h"
 #include "RecordingSheetWriter.h"
 #include "SpreadsheetReader.h"
+#include "platform/TempFiles.h"
 #include "platform/XlsxSheetWriter.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -507,4 +510,31 @@ TEST_F(CashbookWorkbookExportTest, AWorkbookWrittenTopToBottomRefusesAnEarlierRo
     book.WriteText(1, 1, "b", CellStyle());
     book.Close();
     EXPECT_TRUE(QFile::exists(path("order.xlsx")));
+}
+
+// The workbook is open to the users the CSV export's file is open to: those the umask leaves it to.
+TEST_F(CashbookWorkbookExportTest, TheWorkbookTakesTheRightsOfTheCsvExport)
+{
+    const auto modeOf = [](const QString& file) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        return unsigned(st.st_mode & 0777);
+    };
+    for (const mode_t mask : {mode_t(077), mode_t(027), mode_t(022)}) {
+        SCOPED_TRACE(mask);
+        QFile::remove(path("rights.csv"));
+        QFile::remove(path("rights.xlsx"));
+        const mode_t old = ::umask(mask);
+        const bool csv = TempFiles::WriteFile(path("rights.csv"), "a\r\n");
+        {
+            XlsxSheetWriter workbook(path("rights.xlsx"));
+            workbook.AddSheet("One");
+            workbook.WriteText(1, 1, "a", CellStyle());
+            workbook.Close();
+        }
+        ::umask(old);
+        ASSERT_TRUE(csv);
+        EXPECT_EQ(modeOf(path("rights.csv")), 0666u & ~unsigned(mask));
+        EXPECT_EQ(modeOf(path("rights.xlsx")), modeOf(path("rights.csv")));
+    }
 }

@@ -46,6 +46,16 @@ void writeFile(const QString& path, const QByteArray& data)
     f.write(data);
 }
 
+// The bytes this process has written so far, to files or anywhere else.
+qint64 bytesWritten()
+{
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 } // namespace
 
 class DataFileCommandsTest : public ShopFileFixture {
@@ -514,8 +524,9 @@ TEST_F(DataFileCommandsTest, TheNextCommandRemovesTheTemporaryFilesOfAKilledOne)
 }
 
 // A restore looks at what it expands as it goes: a backup of something that is not a data file
-// is refused on its first bytes, and one whose data file declares more than the disk can take is
-// refused before it fills the disk.
+// is refused on its first bytes, one whose data file declares more than the disk can take is
+// refused before it fills the disk, and one that runs on past the size its header declares is
+// refused as damaged with nothing written beyond that size.
 TEST_F(DataFileCommandsTest, RestoreStopsExpandingWhatIsNoDataFileOrDoesNotFit)
 {
     // 32 MB of zeros, and a data file header declaring 2^31 pages of 4 KiB, each a few KB packed.
@@ -527,20 +538,34 @@ TEST_F(DataFileCommandsTest, RestoreStopsExpandingWhatIsNoDataFileOrDoesNotFit)
     huge.append(QByteArray(32 << 20, '\0'));
     writeFile(dir.filePath("huge"), huge);
     ZipEngine().Compress(dir.filePath("huge"), dir.filePath("huge.qvbackup"));
+    // A valid header declaring one page, followed by 32 MB of zeros.
+    QByteArray onePage = bytes(shopPath()).left(100);
+    for (const int at : {24, 92}) onePage.replace(at, 4, QByteArray("\0\0\0\1", 4));
+    onePage.replace(28, 4, QByteArray("\0\0\0\1", 4));
+    const qint64 pageSize = (quint8(onePage[16]) << 8) | quint8(onePage[17]);
+    onePage.append(QByteArray(32 << 20, '\0'));
+    writeFile(dir.filePath("onepage"), onePage);
+    ZipEngine().Compress(dir.filePath("onepage"), dir.filePath("onepage.qvbackup"));
     QFile::remove(dir.filePath("zeros"));
     QFile::remove(dir.filePath("huge"));
+    QFile::remove(dir.filePath("onepage"));
 
     struct Case {
         const char* file;
         QString why;
-    } cases[] = {{"zeros.qvbackup", "The backup does not hold a data file: The file is not a database."},
-                 {"huge.qvbackup", "The backup expands to more than the free space on the disk of the data folder allows"}};
+        qint64 most; // the most the restore may write
+    } cases[] = {{"zeros.qvbackup", "The backup does not hold a data file: The file is not a database.", 0},
+                 {"huge.qvbackup", "The backup expands to more than the free space on the disk of the data folder allows", 0},
+                 {"onepage.qvbackup", "The database in the file is damaged.", pageSize}};
     env().CloseConnection();
     const QByteArray original = bytes(shopPath());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         prompt.messages.clear();
+        const qint64 before = bytesWritten();
         EXPECT_EQ(restoreFrom(dir.filePath(c.file)), Result::Failed);
+        // Beside the file, the process writes a few bytes of its own (the event loop's wake-ups).
+        EXPECT_LE(bytesWritten() - before, c.most + 64);
         EXPECT_TRUE(lastMessage().text.startsWith("The database could not be restored from this file; your data was not "
                                                   "changed.\r\n\r\n"
                                                   + c.why))

@@ -76,7 +76,7 @@ TEST(ZipEngineTest, AnExpansionStopsAtItsLimitsAndLeavesNothing)
     QByteArray seen;
     qint64 onDiskAtHead = -1;
     ZipEngine::Limits refuseHead;
-    refuseHead.CheckHead = [&](const QByteArray& head) {
+    refuseHead.CheckHead = [&](const QByteArray& head) -> qint64 {
         seen = head;
         for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden))
             if (f.fileName().startsWith('.')) onDiskAtHead = f.size();
@@ -85,11 +85,16 @@ TEST(ZipEngineTest, AnExpansionStopsAtItsLimitsAndLeavesNothing)
     ZipEngine::Limits tooLarge;
     tooLarge.MaxBytes = 1 << 20;
     tooLarge.TooLarge = "too large";
+    // A head declaring a size: nothing beyond it is expanded.
+    ZipEngine::Limits declared;
+    declared.CheckHead = [](const QByteArray&) -> qint64 { return 4096; };
+    declared.BeyondHead = "longer than its head says";
     struct Case {
         const char* name;
         ZipEngine::Limits limits;
         const char* error;
-    } cases[] = {{"head", refuseHead, "not a database"}, {"size", tooLarge, "too large"}};
+    } cases[] = {{"head", refuseHead, "not a database"}, {"size", tooLarge, "too large"},
+                 {"declared size", declared, "longer than its head says"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         try {
