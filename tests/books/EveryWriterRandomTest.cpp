@@ -212,6 +212,26 @@ protected:
                               {yearNumber})
                 .toDouble();
         };
+        // Each invoice line owes its total less its allocations (a credited line's refund among them,
+        // as a payment of less than nothing) and its credits: a posting that paid a line twice and
+        // was then removed (giving back all it allocated) leaves a line owing more than that.
+        for (const char* letter : {"D", "C"}) {
+            QSqlQuery q = Db::exec(db(), QStringLiteral("SELECT l.LineNumber, l.TotalDue, l.StillDue, l.TotalDue - (SELECT "
+                                                        "TOTAL(p.Amount) FROM %1InvoicePayments AS p WHERE p.InvoiceLineNumber = "
+                                                        "l.LineNumber) + (SELECT TOTAL(c.TotalDue) FROM %1InvoiceLines AS c "
+                                                        "WHERE c.CreditedLineNumber = l.LineNumber AND c.Credit <> 0) FROM "
+                                                        "%1InvoiceLines AS l WHERE COALESCE(l.Credit, 0) = 0")
+                                             .arg(letter));
+            int shown = 0;
+            while (q.next())
+                if (std::abs(q.value(2).toDouble() - q.value(3).toDouble()) >= 0.005 && ++shown <= 5)
+                    faults << QStringLiteral("%1 line %2 of %3: still due %4, by its allocations and credits %5")
+                                  .arg(letter)
+                                  .arg(q.value(0).toLongLong())
+                                  .arg(q.value(1).toDouble(), 0, 'f', 2)
+                                  .arg(q.value(2).toDouble(), 0, 'f', 2)
+                                  .arg(q.value(3).toDouble(), 0, 'f', 2);
+        }
         const QString top = "COALESCE(t.ParentNumber, 0) = 0", line = "COALESCE(t.HasChildren, 0) = 0";
         const double debits = openings("'A'") + sum(top, false) + sum(line, true);
         const double credits = openings("'L', 'P'") + sum(top, true) + sum(line, false);
