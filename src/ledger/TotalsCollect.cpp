@@ -408,7 +408,7 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
         // A credit dated after a month's end had not yet lowered what its line owed then: it counts
         // as a payment in its own month, as in a single run.
         RawStatement credits(db, QStringLiteral("SELECT c.CreditedLineNumber, c.[Date], c.TotalDue FROM %1 AS c "
-                                                "WHERE c.[Date] >= ? AND c.Credit <> 0 AND c.CreditedLineNumber IS NOT NULL")
+                                                "WHERE c.CreditedLineNumber > 0 AND +c.[Date] >= ? AND c.Credit <> 0")
                                      .arg(QLatin1String(ledger.lines))
                                      .toUtf8()
                                      .constData());
@@ -534,9 +534,11 @@ void paidAfter(TotalsRun& run, const Ledger& ledger)
     }
     // A credit dated after the end date had not yet lowered what the line owed then: it counts as
     // a payment after it (its refund, if any, is a payment after it of less than nothing). The
-    // credits are found through the lines' date index among the lines after the end date.
+    // few credit lines are found through the index of the lines they credit, never among every
+    // line after the end date.
     run.run(QStringLiteral("INSERT INTO temp.TotalsPaidAfter (LineNumber, Paid) SELECT c.CreditedLineNumber, "
-                           "TOTAL(0.0 - c.TotalDue) FROM %1 AS c WHERE c.[Date] >= ? AND c.Credit <> 0 AND EXISTS "
+                           "TOTAL(0.0 - c.TotalDue) FROM %1 AS c WHERE c.CreditedLineNumber > 0 AND +c.[Date] >= ? "
+                           "AND c.Credit <> 0 AND EXISTS "
                            "(SELECT 1 FROM %1 AS x WHERE x.LineNumber = c.CreditedLineNumber AND x.[Date] >= ? "
                            "AND x.[Date] < ?) GROUP BY c.CreditedLineNumber "
                            "ON CONFLICT (LineNumber) DO UPDATE SET Paid = Paid + excluded.Paid")
