@@ -357,6 +357,31 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
                  want("GST paid" + in, gstPaid(r), accruals ? 30 : 10);
              }
          }},
+        {"10. an instalment part paid, posted, and its posting removed",
+         [&] {
+             const ScheduledPayments::Created c = schedule("100", 3, QDate(2024, 7, 1), false);
+             lineNumber = c.lines.first();
+             templatePay(c, lineNumber, QDate(2024, 7, 1), QDate(2024, 7, 2), 100);
+             const qint64 posted = instalment(lineNumber, QDate(2024, 7, 2));
+             // Removed as the cashbook removes a row: what it allocated goes back to the line.
+             CashbookRecord::DeleteRelated(db(), posted);
+             Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {posted});
+         },
+         [&] {
+             // The line owes the 10 the removed posting had paid, beside the 100 still allocated.
+             want("still due", Db::scalar(db(), "SELECT StillDue FROM CInvoiceLines WHERE LineNumber = ?", {lineNumber}).toDouble(),
+                  10);
+             want("allocated on the line",
+                  Db::scalar(db(), "SELECT TOTAL(Amount) FROM CInvoicePayments WHERE InvoiceLineNumber = ?", {lineNumber})
+                      .toDouble(),
+                  100);
+             double offered = 0;
+             for (const ScheduledPayments::DueLine& d : ScheduledPayments::DueLines(db(), QDate(2025, 6, 30)))
+                 if (d.LineNumber == lineNumber)
+                     offered = d.StillDue;
+             want("offered again for what it owes", offered, 10);
+             want("bank (the year)", asset(kYear, "5001"), 9900);
+         }},
         {"10. a prepaid instalment part paid in one quarter and posted in the next",
          [&] {
              const ScheduledPayments::Created c = schedule("100", 3, QDate(2024, 10, 1), true);
