@@ -120,7 +120,7 @@ void InvoicePosting::SetStillDue(qint64 line, double stillDue, const std::option
 double InvoicePosting::ReduceStillDue(qint64 line, double amount, const std::optional<AuditWriter::Entry>& entry)
 {
     const QString lines = table("InvoiceLines");
-    Db::exec(m_db, QStringLiteral("UPDATE %1 SET StillDue = COALESCE(StillDue, 0) - ? WHERE LineNumber = ?").arg(lines),
+    Db::exec(m_db, QStringLiteral("UPDATE %1 SET StillDue = round(COALESCE(StillDue, 0) - ?, 2) WHERE LineNumber = ?").arg(lines),
              {amount, line});
     const double stillDue =
         Db::scalar(m_db, QStringLiteral("SELECT StillDue FROM %1 WHERE LineNumber = ?").arg(lines), {line}).toDouble();

@@ -79,7 +79,7 @@ public:
     // Sets what the line still owes, then writes the audit row if given (record 0 standing for the
     // line). Raises DbError.
     void SetStillDue(qint64 line, double stillDue, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
-    // Takes amount off what the line still owes (nothing owed counting as 0), then writes the audit
+    // Takes amount off what the line still owes (nothing owed counting as 0), to the cent, then writes the audit
     // row if given (record 0 standing for the line); answers what the line owes now. Raises DbError.
     double ReduceStillDue(qint64 line, double amount, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
     // Removes the invoice's lines and then the invoice, then writes the audit row if given.

@@ -8,6 +8,7 @@
 #include "cashbook/InvoicePosting.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/Money.h"
 #include "platform/Prompt.h"
 #include "platform/Vb.h"
 
@@ -145,24 +146,33 @@ Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QS
         credit.CreditedLineNumber = line.LineNumber;
         lines.AddLine(line.InvoiceNumber, credit);
 
-        const double stillDue = lines.ReduceStillDue(line.LineNumber, A);
+        const double stillDue = Money::Cents(lines.ReduceStillDue(line.LineNumber, A));
         if (stillDue < 0) {
+            // The part of the credit already paid goes back to the client: a refund of the line,
+            // out of the bank to a customer and into it from a supplier, on the line's own
+            // account, so that the line's income or expense and its GST are undone under either
+            // model. It is recorded against the line as a payment of less than nothing, which
+            // keeps what was paid on the line (and when) beside what it still owes.
             const bool debtor = t == QLatin1String("D");
             CashbookPosting posting(db, QString(), now);
             CashbookRow row;
             row.Date = now.date();
             row.SortDate = now.date().startOfDay();
             row.PaymentType = QStringLiteral("Other");
-            row.Account = AppEnvironment::GetSystemAccount(db, debtor ? QStringLiteral("TradeCreditor")
-                                                                      : QStringLiteral("TradeDebtor"));
+            row.Account = line.Account;
             row.Details = QStringLiteral("Credit for inv. %1").arg(line.InvoiceNumber);
             row.Amount = -stillDue;
             row.AmountMultiplier = debtor ? -1 : 1;
-            row.Payment = true;
+            row.Payment = debtor;
             row.ReferenceCode = QString::fromLatin1(CashbookRecord::InvoiceCredit);
             row.ReferenceNumber = line.LineNumber;
             row.Timestamp = now;
-            posting.Add(row);
+            const qint64 refund = posting.Add(row);
+            Db::exec(db,
+                     QStringLiteral("INSERT INTO %1 (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                                    "VALUES (?, ?, ?, ?)")
+                         .arg(InvoiceStore::PaymentTable(t)),
+                     {line.LineNumber, refund, line.InvoiceNumber, stillDue});
             posting.Commit();
             lines.SetStillDue(line.LineNumber, 0);
         }

@@ -7,7 +7,9 @@
 // The credit of one invoice line: the explanation shown while the user types, the amount
 // proposed for a quantity, the checks of the credit dialog, and the posting: a negative line
 // added to the same invoice, the credited line's StillDue reduced, and, when the credit exceeds
-// what was still unpaid, the excess written to the cashbook ("CINVREV") and the line settled.
+// what was still unpaid, the excess refunded through the cashbook ("CINVREV": a payment to a
+// customer, a receipt from a supplier, on the line's account and recorded against the line as a
+// payment of less than nothing) and the line settled.
 // The posting runs in one transaction on the connection given.
 namespace InvoiceLineCredit {
 

@@ -128,7 +128,7 @@ double ParseAmount(const QString& text, bool* ok)
 {
     const bool numeric = vb::IsNumeric(text);
     if (ok) *ok = numeric;
-    return numeric ? vb::ToNumber(text) : 0;
+    return numeric ? Money::Cents(vb::ToNumber(text)) : 0;
 }
 
 CashbookRow PaymentRow(qint64 parent, const QDate& date, const QVariant& type, const QVariant& number,
@@ -332,17 +332,18 @@ double PayLines(QSqlDatabase db, const QString& letter, const QList<PayLine>& al
             lines << *it;
         }
     }
-    double remaining = amount;
+    // Every allocation is whole cents: what remains is worked out in cents, so the binary
+    // fractions of a subtraction never leave a sliver for the next line (0.00999999999999091).
+    double remaining = Money::Cents(amount);
     const QString lineTable = InvoiceStore::LineTable(letter);
     const QString paymentTable = InvoiceStore::PaymentTable(letter);
     for (const PayLine& l : std::as_const(lines)) {
-        remaining -= l.StillDue;
-        // What the binary fractions leave of an exact payment is nothing, not a sliver for the next line.
-        if (std::abs(remaining) < 1e-9) remaining = 0;
-        double paid = l.StillDue;
+        const double due = Money::Cents(l.StillDue);
+        remaining = Money::Cents(remaining - due);
+        double paid = due;
         double still = 0;
         if (remaining < 0) {
-            paid = l.StillDue + remaining;
+            paid = Money::Cents(due + remaining);
             still = -remaining;
         }
         // What is still due is money: stored to the cent, so a line paid in full is due 0.

@@ -72,7 +72,8 @@ struct Request {
 // The parent's details: the dialog's text, for a debtor invoice followed by ", " and the type and
 // number given, and ")". Empty stays empty.
 QString DetailsText(const Request& r);
-// The amount read by the money rules ("$1,234.50", "(12.00)"); ok false for a text that is none.
+// The amount read by the money rules ("$1,234.50", "(12.00)"), to the cent; ok false for a text
+// that is none.
 double ParseAmount(const QString& text, bool* ok);
 // The next sub-number of a cheque payment: the leading number of the text plus 0.01, written
 // with 15 significant digits ("1234" -> "1234.01", "1234.09" -> "1234.1").

@@ -196,21 +196,40 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
 
 // ---- Postings -----------------------------------------------------------------------------------
 
+double PrepaidTaxOfPayment(QSqlDatabase db, qint64 lineNumber, double paid)
+{
+    QSqlQuery line = Db::exec(db,
+                              QStringLiteral("SELECT COALESCE(ExtraTax, 0), COALESCE(TotalDue, 0), COALESCE(StillDue, 0) "
+                                             "FROM CInvoiceLines WHERE LineNumber = ?"),
+                              {lineNumber});
+    if (!line.next() || line.value(0).toDouble() == 0) return 0;
+    const double extraTax = Money::Cents(line.value(0).toDouble());
+    const double totalDue = line.value(1).toDouble();
+    if (Money::Cents(line.value(2).toDouble()) >= 0.01 && totalDue != 0) return Money::Cents(extraTax * paid / totalDue);
+    const double carried = Db::scalar(db,
+                                      QStringLiteral("SELECT TOTAL(t.ExtraTax) FROM CInvoicePayments AS p JOIN BTransactions "
+                                                     "AS t ON t.[Number] = p.TransactionNumber WHERE p.InvoiceLineNumber = ?"),
+                                      {lineNumber})
+                               .toDouble();
+    return Money::Cents(extraTax - carried);
+}
+
 qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString& user, const QDateTime& now)
 {
     CashbookPosting posting(db, user, now);
     QSqlQuery line = Db::exec(db,
-                              QStringLiteral("SELECT InvoiceNumber, [Date], Account, TotalDue, ExtraTax, TemplateNumber, "
-                                             "StillDue FROM CInvoiceLines WHERE LineNumber = ?"),
+                              QStringLiteral("SELECT InvoiceNumber, [Date], Account, TemplateNumber, StillDue "
+                                             "FROM CInvoiceLines WHERE LineNumber = ?"),
                               {lineNumber});
     if (!line.next()) throw AppError(QStringLiteral("The scheduled payment line %1 no longer exists.").arg(lineNumber));
     const qint64 invoice = line.value(0).toLongLong();
     const QDate date = vb::DateFromSql(line.value(1));
     const QString account = line.value(2).toString();
-    const double total = Money::Cents(vb::Nz(line.value(3), 0).toDouble());
-    const double extraTax = Money::Cents(vb::Nz(line.value(4), 0).toDouble());
-    const qint64 templateNumber = line.value(5).toLongLong();
-    if (vb::Nz(line.value(6), 0).toDouble() < 0.01) throw AppError(QString::fromLatin1(AlreadyPostedText));
+    const qint64 templateNumber = line.value(3).toLongLong();
+    // What the line still owes, read inside the posting's transaction: a payment through the
+    // template payment may have paid part of it.
+    const double total = Money::Cents(vb::Nz(line.value(4), 0).toDouble());
+    if (total < 0.01) throw AppError(QString::fromLatin1(AlreadyPostedText));
 
     QSqlQuery schedule = Db::exec(db,
                                   QStringLiteral("SELECT s.PaymentType, t.Description FROM CInvoiceSchedules AS s "
@@ -221,6 +240,10 @@ qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString&
         throw AppError(QStringLiteral("The scheduled payment line %1 belongs to no payment schedule.").arg(lineNumber));
     const QString paymentType = schedule.value(0).toString();
     const QString description = schedule.value(1).toString();
+
+    InvoicePosting lines(db, InvoicePosting::Ledger::Creditor, user, now);
+    lines.SetStillDue(lineNumber, 0);
+    const double extraTax = PrepaidTaxOfPayment(db, lineNumber, total);
 
     CashbookRow row;
     row.Date = date;
@@ -238,8 +261,6 @@ qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString&
              QStringLiteral("INSERT INTO CInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
                             "VALUES (?, ?, ?, ?)"),
              {lineNumber, number, invoice, total});
-    InvoicePosting lines(db, InvoicePosting::Ledger::Creditor, user, now);
-    lines.SetStillDue(lineNumber, 0);
     lines.Commit();
     posting.Commit();
     return number;

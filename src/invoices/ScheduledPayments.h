@@ -96,12 +96,17 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today);
 
 inline constexpr char AlreadyPostedText[] = "This payment has already been transferred to the transaction area.";
 
-// Posts one instalment: a top cashbook payment of the line's TotalDue on its account, dated the
-// line's date, "Sched. " and the template's description, with its audit row; its CInvoicePayments
-// row; the line's StillDue 0. One transaction (a savepoint of the caller's, if any). A line with less than 0.01
+// Posts one instalment: a top cashbook payment of what the line still owes on its account, with
+// the part of its prepaid GST no earlier payment of the line carried, dated the line's date,
+// "Sched. " and the template's description, with its audit row; its CInvoicePayments row; the
+// line's StillDue 0. (A line paid in part through the template payment is not paid again whole.) One transaction (a savepoint of the caller's, if any). A line with less than 0.01
 // still due is refused (AppError AlreadyPostedText), and so is a line of no schedule. Returns the
 // cashbook row's number.
 qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString& user, const QDateTime& now);
+// The prepaid GST (ExtraTax) a payment of paid on a creditor line carries, the line's StillDue
+// already lowered by it: the line's share of it for what is paid, to the cent, or, once nothing
+// is left to pay, what the earlier payments of the line (its CInvoicePayments rows) did not carry.
+double PrepaidTaxOfPayment(QSqlDatabase db, qint64 lineNumber, double paid);
 
 // ---- Due at start-up ----------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "cashbook/CashbookPosting.h"
 #include "invoices/InvoiceStore.h"
 #include "invoices/PaymentText.h"
+#include "invoices/ScheduledPayments.h"
 #include "platform/AppEnvironment.h"
 #include "platform/ChequeNumbers.h"
 #include "platform/Db.h"
@@ -108,6 +109,10 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QString& us
                 CashbookRow row = InvoicePayment::PaymentRow(parent, date, type, reference, description, creditor, account,
                                                              value, code, codeNumber);
                 row.HasChildren = parent == 0;
+                // An instalment's line carries its share of the GST prepaid with the schedule, as
+                // the instalment's own posting carries the rest.
+                if (creditor && code.toString() == QLatin1String("CINVLINE"))
+                    row.ExtraTax = ScheduledPayments::PrepaidTaxOfPayment(db, codeNumber.toLongLong(), value);
                 AuditWriter::Entry audit;
                 audit.action = QString::fromLatin1(AuditWriter::Added);
                 audit.account = account;

@@ -359,6 +359,7 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
     std::vector<Account> accounts;
     QHash<QByteArray, int> accountIndex;
     std::vector<Line> lines;
+    QHash<qint64, size_t> byNumber; // each line's place in lines
     // The lines' sums by account, month and rate (Null first): what was invoiced and what is due.
     std::map<std::tuple<int, int, bool, double>, std::pair<TotalsSql::Sum, TotalsSql::Sum>> groups;
     // The prepaid GST of what is still due, by the same groups.
@@ -403,6 +404,20 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
                 lines.push_back(std::move(line));
             }
             if (!read.isNull(6)) lines.back().payments.emplace_back(monthOfDate(dayAfters, read.textView(6)), read.real(7));
+            byNumber.insert(lineNumber, lines.size() - 1);
+        }
+        // A credit dated after a month's end had not yet lowered what its line owed then: it counts
+        // as a payment in its own month, as in a single run.
+        RawStatement credits(db, QStringLiteral("SELECT c.CreditedLineNumber, c.[Date], c.TotalDue FROM %1 AS c "
+                                                "WHERE c.CreditedLineNumber > 0 AND +c.[Date] >= ? AND c.Credit <> 0")
+                                     .arg(QLatin1String(ledger.lines))
+                                     .toUtf8()
+                                     .constData());
+        credits.bind(1, dayAfters.front());
+        while (credits.step()) {
+            const auto found = byNumber.constFind(credits.integer(0));
+            if (found != byNumber.constEnd())
+                lines[*found].payments.emplace_back(monthOfDate(dayAfters, credits.textView(1)), 0.0 - credits.real(2));
         }
     }
     if (lines.empty()) return;
@@ -518,6 +533,18 @@ void paidAfter(TotalsRun& run, const Ledger& ledger)
                     .arg(payments, lines),
             {run.dayAfter, run.yearStart, run.dayAfter});
     }
+    // A credit dated after the end date had not yet lowered what the line owed then: it counts as
+    // a payment after it (its refund, if any, is a payment after it of less than nothing). The
+    // few credit lines are found through the index of the lines they credit, never among every
+    // line after the end date.
+    run.run(QStringLiteral("INSERT INTO temp.TotalsPaidAfter (LineNumber, Paid) SELECT c.CreditedLineNumber, "
+                           "TOTAL(0.0 - c.TotalDue) FROM %1 AS c WHERE c.CreditedLineNumber > 0 AND +c.[Date] >= ? "
+                           "AND c.Credit <> 0 AND EXISTS "
+                           "(SELECT 1 FROM %1 AS x WHERE x.LineNumber = c.CreditedLineNumber AND x.[Date] >= ? "
+                           "AND x.[Date] < ?) GROUP BY c.CreditedLineNumber "
+                           "ON CONFLICT (LineNumber) DO UPDATE SET Paid = Paid + excluded.Paid")
+                .arg(lines),
+        {run.dayAfter, run.yearStart, run.dayAfter});
 }
 
 // The collected sums become rows, in their order: YTD and Amount (the period sum), and the period

@@ -7,6 +7,8 @@
 #include "documents/LoanPayments.h"
 #include "documents/LoanWriter.h"
 #include "invoices/InvoiceHeaderRules.h"
+#include "invoices/InvoiceLineCredit.h"
+#include "invoices/InvoiceLineRules.h"
 #include "invoices/LedgerReports.h"
 #include "invoices/ScheduledPayments.h"
 #include "invoices/TemplatePayment.h"
@@ -127,14 +129,16 @@ protected:
         present(row, presented);
         return row;
     }
-    // One line of a template paid in full through the template payment on the day.
-    qint64 templatePay(const ScheduledPayments::Created& c, qint64 line, const QDate& day, const QDate& presented)
+    // One line of a template paid through the template payment on the day: in full, or the
+    // amount given.
+    qint64 templatePay(const ScheduledPayments::Created& c, qint64 line, const QDate& day, const QDate& presented,
+                       std::optional<double> amount = std::nullopt)
     {
         const QList<TemplatePayment::Line> lines = TemplatePayment::ReadLines(db(), "C", c.templateNumber);
         double due = 0;
         for (const TemplatePayment::Line& l : lines)
             if (l.LineNumber == line)
-                due = l.StillDue;
+                due = amount.value_or(l.StillDue);
         TemplatePayment::Request r;
         r.letter = "C";
         r.templateNumber = c.templateNumber;
@@ -152,6 +156,44 @@ protected:
         EXPECT_EQ(result.outcome, InvoicePayment::Outcome::Posted) << result.text.toStdString();
         present(result.parent, presented);
         return result.parent;
+    }
+
+    // ---- Part payments and line credits ---------------------------------------------------------
+
+    // One line of an invoice paid in part (amount, to the bank) on the day; the payment's row.
+    qint64 payPart(const QString& letter, qint64 invoiceNumber, qint64 line, double amount, const QDate& day,
+                   const QDate& presented)
+    {
+        InvoicePayment::Request r;
+        r.letter = letter;
+        r.invoiceNumber = invoiceNumber;
+        r.invoiceText = QString::number(invoiceNumber);
+        r.amountText = QString::number(amount, 'f', 2);
+        r.dateText = day.toString("dd/MM/yyyy");
+        r.type = "EFT";
+        r.details = "Client";
+        r.account = "5001";
+        r.option = 0;
+        r.tickedKeys = {QStringLiteral("%1:").arg(line)};
+        const InvoicePayment::Result result = InvoicePayment::Post(db(), r, 0, env().UserName(), QDateTime(day, QTime(9, 0)));
+        EXPECT_EQ(result.outcome, InvoicePayment::Outcome::Posted) << result.text.toStdString();
+        present(result.parent, presented);
+        return result.parent;
+    }
+    // The whole of what may still be credited on a line credited on the day, as the credit
+    // dialog posts it; the refund row it writes (0 for none), presented the next day.
+    qint64 creditLine(const QString& letter, qint64 line, const QDate& day)
+    {
+        const InvoiceLineRules::CreditOffer offer = InvoiceLineRules::CreditCheck(db(), letter, line);
+        EXPECT_TRUE(offer.ok) << offer.text.toStdString();
+        clock = QDateTime(day, QTime(10, 0));
+        // The lines written here are of one item each.
+        EXPECT_EQ(InvoiceLineCredit::Post(db(), letter, line, "1", QString::number(offer.MaxAmount, 'f', 2), clock),
+                  InvoiceLineCredit::Outcome::Posted);
+        const qint64 refund = Db::scalar(db(), "SELECT MAX([Number]) FROM BTransactions WHERE ReferenceCode = 'CINVREV' "
+                                               "AND ReferenceNumber = ?", {line}).toLongLong();
+        present(refund, day.addDays(1));
+        return refund;
     }
 
     // ---- The cash drawer and its banking --------------------------------------------------------

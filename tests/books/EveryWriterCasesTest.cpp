@@ -515,6 +515,132 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              want("sales (the year)", income(kYear, "1001.2"), 100);
              want("trade debtors (the year)", asset(kYear, "5004"), 0);
              want("GST report (the year)", gstReport(kYear, "DebtorDetail"), 12);
+        {"10. an instalment part paid through the template payment, then posted",
+         [&] {
+             const ScheduledPayments::Created c = schedule("100", 3, QDate(2024, 7, 1), false);
+             lineNumber = c.lines.first();
+             templatePay(c, lineNumber, QDate(2024, 7, 1), QDate(2024, 7, 2), 100);
+             instalment(lineNumber, QDate(2024, 7, 2));
+         },
+         [&] {
+             // 100 paid through the template, the 10 left by the instalment.
+             want("instalment posted for what was still owed",
+                  Db::scalar(db(), "SELECT TOTAL(Amount) FROM BTransactions WHERE Details LIKE 'Sched.%'").toDouble(), 10);
+             want("allocated on the line",
+                  Db::scalar(db(), "SELECT TOTAL(Amount) FROM CInvoicePayments WHERE InvoiceLineNumber = ?", {lineNumber})
+                      .toDouble(),
+                  110);
+             bool offered = false;
+             for (const ScheduledPayments::DueLine& d : ScheduledPayments::DueLines(db(), QDate(2025, 6, 30)))
+                 offered = offered || d.LineNumber == lineNumber;
+             want("the paid line no longer offered", !offered);
+             for (const Range& r : {kYear, kFirstQuarter}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("bank" + in, asset(r, "5001"), 9890);
+                 want("cashbook" + in, cashbook(r), 9890);
+                 want("expense" + in, expense(r, "4008"), accruals ? 300 : 100);
+                 want("GST paid" + in, gstPaid(r), accruals ? 30 : 10);
+             }
+         }},
+        {"10. an instalment part paid, posted, and its posting removed",
+         [&] {
+             const ScheduledPayments::Created c = schedule("100", 3, QDate(2024, 7, 1), false);
+             lineNumber = c.lines.first();
+             templatePay(c, lineNumber, QDate(2024, 7, 1), QDate(2024, 7, 2), 100);
+             const qint64 posted = instalment(lineNumber, QDate(2024, 7, 2));
+             // Removed as the cashbook removes a row: what it allocated goes back to the line.
+             CashbookRecord::DeleteRelated(db(), posted);
+             Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {posted});
+         },
+         [&] {
+             // The line owes the 10 the removed posting had paid, beside the 100 still allocated.
+             want("still due", Db::scalar(db(), "SELECT StillDue FROM CInvoiceLines WHERE LineNumber = ?", {lineNumber}).toDouble(),
+                  10);
+             want("allocated on the line",
+                  Db::scalar(db(), "SELECT TOTAL(Amount) FROM CInvoicePayments WHERE InvoiceLineNumber = ?", {lineNumber})
+                      .toDouble(),
+                  100);
+             double offered = 0;
+             for (const ScheduledPayments::DueLine& d : ScheduledPayments::DueLines(db(), QDate(2025, 6, 30)))
+                 if (d.LineNumber == lineNumber)
+                     offered = d.StillDue;
+             want("offered again for what it owes", offered, 10);
+             want("bank (the year)", asset(kYear, "5001"), 9900);
+         }},
+        {"10. a prepaid instalment part paid in one quarter and posted in the next",
+         [&] {
+             const ScheduledPayments::Created c = schedule("100", 3, QDate(2024, 10, 1), true);
+             lineNumber = c.lines.first();
+             templatePay(c, lineNumber, QDate(2024, 9, 20), QDate(2024, 9, 21), 100);
+             instalment(lineNumber, QDate(2024, 10, 2));
+         },
+         [&] {
+             // 130 due on the first instalment (its GST and the next two's): 100 paid in September,
+             // the 30 left posted in October.
+             want("instalment posted for what was still owed",
+                  Db::scalar(db(), "SELECT TOTAL(Amount) FROM BTransactions WHERE Details LIKE 'Sched.%'").toDouble(), 30);
+             want("the prepaid GST counted once",
+                  Db::scalar(db(), "SELECT TOTAL(ExtraTax) FROM BTransactions").toDouble(),
+                  Db::scalar(db(), "SELECT ExtraTax FROM CInvoiceLines WHERE LineNumber = ?", {lineNumber}).toDouble());
+             for (const Range& r : kRanges) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 // The report counts a payment's share of the GST prepaid, to the cent at its total.
+                 const double report = gstReport(r, "CreditorDetail"), basPaid = box(r, "1B");
+                 want(QStringLiteral("BAS 1B %1 = GST report %2%3").arg(basPaid, 0, 'f', 2).arg(report, 0, 'f', 2).arg(in),
+                      std::abs(basPaid - report) < 0.015);
+             }
+             want("BAS 1B (the year)", box(kYear, "1B"), 30);
+             want("cashbook (the year)", cashbook(kYear), 9870);
+         }},
+        {"11. a debtor's line credited after part payment",
+         [&] {
+             invoiceNumber = invoice("D", QDate(2024, 8, 1), {{"1001.2", 100, 0.1}});
+             lineNumber = lineOf("D", invoiceNumber, 0);
+             payPart("D", invoiceNumber, lineNumber, 50, QDate(2024, 8, 15), QDate(2024, 8, 16));
+             repayment = double(creditLine("D", lineNumber, QDate(2024, 11, 15)));
+         },
+         [&] {
+             QSqlQuery q = Db::exec(db(), "SELECT Amount, Payment, AmountMultiplier FROM BTransactions WHERE [Number] = ?",
+                                    {qint64(repayment)});
+             want("a refund row", q.next());
+             want("refund", q.value(0).toDouble(), 50);
+             want("the refund a payment out of the bank", q.value(1).toInt() != 0 && q.value(2).toInt() == -1);
+             want("bank (the first quarter)", asset(kFirstQuarter, "5001"), 10050);
+             want("income (the first quarter)", income(kFirstQuarter, "1001.2"), accruals ? 100 : 45.45);
+             want("debtors (the first quarter)", asset(kFirstQuarter, "5004"), accruals ? 60 : 0);
+             want("income (October to June)", income(kOctoberToJune, "1001.2"), accruals ? -100 : -45.45);
+             want("bank (the year)", asset(kYear, "5001"), 10000);
+             want("income (the year)", income(kYear, "1001.2"), 0);
+             want("debtors (the year)", asset(kYear, "5004"), 0);
+             want("GST collected (the year)", liability(kYear, "6101"), 0);
+             want("BAS 1A (the year)", box(kYear, "1A"), 0);
+             want("BAS 1A (October to June)", box(kOctoberToJune, "1A"), accruals ? -10 : -4.55);
+             want("GST report (the year)", gstReport(kYear, "DebtorDetail"), 0);
+         }},
+        {"11. a creditor's line credited after part payment",
+         [&] {
+             invoiceNumber = invoice("C", QDate(2024, 8, 1), {{"3000.2", 100, 0.1}});
+             lineNumber = lineOf("C", invoiceNumber, 0);
+             payPart("C", invoiceNumber, lineNumber, 50, QDate(2024, 8, 15), QDate(2024, 8, 16));
+             repayment = double(creditLine("C", lineNumber, QDate(2024, 11, 15)));
+         },
+         [&] {
+             QSqlQuery q = Db::exec(db(), "SELECT Amount, Payment, AmountMultiplier FROM BTransactions WHERE [Number] = ?",
+                                    {qint64(repayment)});
+             want("a refund row", q.next());
+             want("refund", q.value(0).toDouble(), 50);
+             want("the refund a receipt into the bank", q.value(1).toInt() == 0 && q.value(2).toInt() == 1);
+             const auto cost = [&](const Range& r) { return printed(profit(r), "CostDetail", "3000.2").value_or(0); };
+             want("bank (the first quarter)", asset(kFirstQuarter, "5001"), 9950);
+             want("cost (the first quarter)", cost(kFirstQuarter), accruals ? 100 : 45.45);
+             want("creditors (the first quarter)", liability(kFirstQuarter, "6001"), accruals ? 60 : 0);
+             want("bank (the year)", asset(kYear, "5001"), 10000);
+             want("cashbook (the year)", cashbook(kYear), 10000);
+             want("cost (the year)", cost(kYear), 0);
+             want("creditors (the year)", liability(kYear, "6001"), 0);
+             want("GST paid (the year)", gstPaid(kYear), 0);
+             want("BAS 1B (the year)", box(kYear, "1B"), 0);
+             want("GST report (the year)", gstReport(kYear, "CreditorDetail"), 0);
          }},
     };
     for (const Case& c : cases)

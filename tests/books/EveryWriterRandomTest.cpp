@@ -201,6 +201,124 @@ protected:
             break;
         default: payAmount(letter, n, Money::Cents(due * rng.bounded(10, 90) / 100.0), paid, presentedDay(paid), 1); break;
         }
+    // ---- Part payments and credits ---------------------------------------------------------------
+
+    static constexpr int kPartOperations = 2;
+    // One operation of part payments: an instalment paid in part through the template payment on
+    // its day or up to a month before, then (one time in two) posted at once, otherwise left for a
+    // later posting; or an invoice line of either ledger paid in part and, on a later day, credited
+    // whole (the part paid refunded).
+    void partOperation(int kind)
+    {
+        if (kind == 0) {
+            QList<qint64> found;
+            for (const ScheduledPayments::DueLine& l : ScheduledPayments::DueLines(db(), kEnd))
+                if (l.Type == QLatin1String(ScheduledPayments::SchedType) && l.StillDue >= 0.02)
+                    found << l.LineNumber;
+            if (found.isEmpty())
+                return;
+            const qint64 line = found.at(rng.bounded(int(found.size())));
+            const QDate due = dateOf("CInvoiceLines", line, "LineNumber");
+            const QDate d = std::max(kStart, due.addDays(-rng.bounded(31)));
+            const double stillDue = Db::scalar(db(), "SELECT StillDue FROM CInvoiceLines WHERE LineNumber = ?", {line}).toDouble();
+            ScheduledPayments::Created c;
+            c.invoice = Db::scalar(db(), "SELECT InvoiceNumber FROM CInvoiceLines WHERE LineNumber = ?", {line}).toLongLong();
+            c.templateNumber = Db::scalar(db(), "SELECT TemplateNumber FROM CInvoices WHERE [Number] = ?", {c.invoice}).toLongLong();
+            templatePay(c, line, d, presentedDay(d), rng.bounded(1, int(std::lround(stillDue * 100))) / 100.0);
+            if (rng.bounded(2) == 0)
+                instalment(line, presentedDay(due));
+            ++partsPaid;
+        } else {
+            const QString letter = rng.bounded(2) == 0 ? "D" : "C";
+            // A line of an ordinary invoice with something still due, never credited.
+            const qint64 line = pick(QStringLiteral("SELECT l.LineNumber FROM %1InvoiceLines AS l WHERE l.StillDue >= 0.02 "
+                                                    "AND l.TotalDue > 0 AND COALESCE(l.Credit, 0) = 0 AND COALESCE("
+                                                    "l.TemplateNumber, 0) = 0 AND NOT EXISTS (SELECT 1 FROM %1InvoiceLines "
+                                                    "AS c WHERE c.CreditedLineNumber = l.LineNumber)")
+                                        .arg(letter));
+            if (line == 0)
+                return;
+            const qint64 invoiceNumber
+                = Db::scalar(db(), QStringLiteral("SELECT InvoiceNumber FROM %1InvoiceLines WHERE LineNumber = ?").arg(letter),
+                             {line})
+                      .toLongLong();
+            const double stillDue
+                = Db::scalar(db(), QStringLiteral("SELECT StillDue FROM %1InvoiceLines WHERE LineNumber = ?").arg(letter), {line})
+                      .toDouble();
+            const QDate paid = day(dateOf(letter + "Invoices", invoiceNumber));
+            payPart(letter, invoiceNumber, line, rng.bounded(1, int(std::lround(stillDue * 100))) / 100.0, paid,
+                    presentedDay(paid));
+            creditLine(letter, line, day(paid));
+            ++linesCredited;
+        }
+    }
+    int partsPaid = 0, linesCredited = 0;
+
+    // ---- Checks of the data file alone ------------------------------------------------------------
+
+    // What the data file says without any report: every cashbook row's multiplier is its
+    // direction's (-1 for a payment, +1 for a receipt), and its trial balance balances. Debits are
+    // the openings of the asset accounts, the money into the bank (top rows received) and the
+    // lines debited (rows without children paid); credits the openings of the liabilities and the
+    // funds, the money out of the bank (top rows paid) and the lines credited (rows without
+    // children received). A wages group's superannuation line (and its reversal) is outside its
+    // parent: its expense is met by the liability it raises, on both sides at once, and is left
+    // out.
+    QStringList fileChecks()
+    {
+        QStringList faults;
+        QSqlQuery wrong = Db::exec(db(), "SELECT [Number], ReferenceCode, Payment, AmountMultiplier FROM BTransactions "
+                                         "WHERE (Payment <> 0 AND AmountMultiplier <> -1) OR (Payment = 0 AND "
+                                         "AmountMultiplier <> 1) ORDER BY [Number] LIMIT 10");
+        while (wrong.next())
+            faults << QStringLiteral("row %1 (%2): payment %3 with multiplier %4")
+                          .arg(wrong.value(0).toLongLong())
+                          .arg(wrong.value(1).toString())
+                          .arg(wrong.value(2).toInt())
+                          .arg(wrong.value(3).toInt());
+        const QString super = "(COALESCE(t.ReferenceCode, '') IN ('PAYG', 'SUPER') OR (COALESCE(t.ReferenceCode, '') = 'REV' "
+                              "AND EXISTS (SELECT 1 FROM BTransactions AS s WHERE s.[Number] = t.ReferenceNumber AND "
+                              "s.ReferenceCode IN ('PAYG', 'SUPER'))))";
+        const auto sum = [&](const QString& rows, bool payment) {
+            return Db::scalar(db(), QStringLiteral("SELECT TOTAL(t.Amount) FROM BTransactions AS t WHERE %1 AND "
+                                                   "(t.Payment <> 0) = ? AND NOT %2")
+                                        .arg(rows, super),
+                              {payment ? 1 : 0})
+                .toDouble();
+        };
+        const auto openings = [&](const QString& roles) {
+            return Db::scalar(db(), QStringLiteral("SELECT TOTAL(b.OpeningAmount) FROM BOpeningBalances AS b JOIN BAccounts "
+                                                   "AS a ON a.Account = b.Account WHERE b.[Period] = ? AND a.ReportRole IN (%1)")
+                                        .arg(roles),
+                              {yearNumber})
+                .toDouble();
+        };
+        // Each invoice line owes its total less its allocations (a credited line's refund among them,
+        // as a payment of less than nothing) and its credits: a posting that paid a line twice and
+        // was then removed (giving back all it allocated) leaves a line owing more than that.
+        for (const char* letter : {"D", "C"}) {
+            QSqlQuery q = Db::exec(db(), QStringLiteral("SELECT l.LineNumber, l.TotalDue, l.StillDue, l.TotalDue - (SELECT "
+                                                        "TOTAL(p.Amount) FROM %1InvoicePayments AS p WHERE p.InvoiceLineNumber = "
+                                                        "l.LineNumber) + (SELECT TOTAL(c.TotalDue) FROM %1InvoiceLines AS c "
+                                                        "WHERE c.CreditedLineNumber = l.LineNumber AND c.Credit <> 0) FROM "
+                                                        "%1InvoiceLines AS l WHERE COALESCE(l.Credit, 0) = 0")
+                                             .arg(letter));
+            int shown = 0;
+            while (q.next())
+                if (std::abs(q.value(2).toDouble() - q.value(3).toDouble()) >= 0.005 && ++shown <= 5)
+                    faults << QStringLiteral("%1 line %2 of %3: still due %4, by its allocations and credits %5")
+                                  .arg(letter)
+                                  .arg(q.value(0).toLongLong())
+                                  .arg(q.value(1).toDouble(), 0, 'f', 2)
+                                  .arg(q.value(2).toDouble(), 0, 'f', 2)
+                                  .arg(q.value(3).toDouble(), 0, 'f', 2);
+        }
+        const QString top = "COALESCE(t.ParentNumber, 0) = 0", line = "COALESCE(t.HasChildren, 0) = 0";
+        const double debits = openings("'A'") + sum(top, false) + sum(line, true);
+        const double credits = openings("'L', 'P'") + sum(top, true) + sum(line, false);
+        if (std::abs(Money::Cents(debits) - Money::Cents(credits)) >= 0.005)
+            faults << QStringLiteral("the file's trial balance: debits %1 <> credits %2").arg(debits, 0, 'f', 2).arg(credits, 0, 'f', 2);
+        return faults;
     }
 };
 
@@ -215,7 +333,8 @@ TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
         openBooks(model);
         rng.seed(20250630);
         linesRemoved = 0;
-        const int operations = kCashbookOperations + kWriterOperations + kFreightOperations;
+        partsPaid = linesCredited = 0;
+        const int operations = kCashbookOperations + kWriterOperations + kFreightOperations + kPartOperations;
         QHash<int, int> done;
         for (int op = 0; op < 1200; ++op) {
             const int kind = rng.bounded(operations);
@@ -223,8 +342,13 @@ TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
                 cashbookOperation(kind);
             else if (kind < kCashbookOperations + kWriterOperations)
                 writerOperation(kind - kCashbookOperations);
-            else
-                freightOperation();
+            else {
+                const int extra = kind - kCashbookOperations - kWriterOperations;
+                if (extra < kFreightOperations)
+                    freightOperation();
+                else
+                    partOperation(extra - kFreightOperations);
+            }
             ++done[kind];
         }
         // Takings left in the drawer and banked on later days, also after the year end; the
@@ -257,6 +381,10 @@ TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
             faults << check(r);
         faults << billLinesWithoutTheirGst();
         EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+        EXPECT_GT(partsPaid, 0);
+        EXPECT_GT(linesCredited, 0);
+        const QStringList inFile = fileChecks();
+        EXPECT_TRUE(inFile.isEmpty()) << inFile.join("\n").toStdString();
 
         // h. An unpaid invoice: income and debtors move only under accruals.
         const ReportParameters year = dates(kStart, kEnd);

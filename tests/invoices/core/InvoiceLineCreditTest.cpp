@@ -70,22 +70,26 @@ TEST_F(InvoiceLineCreditTest, TheExcessOverWhatWasUnpaidGoesToTheCashbook)
         const char* ledger;
         double stillDue;
         double excess;
-        const char* account;
+        int payment;
         int multiplier;
         const char* info;
     } cases[] = {
-        {"D", 0, 11, "6001", -1, "paid in full"},
-        {"C", 0, 11, "5004", 1, "paid in full"},
-        {"D", 5, 6, "6001", -1, "paid partially"},
+        // The refund is on the line's own account and moves money its own way: out of the bank to
+        // a customer, into it from a supplier; it is recorded against the line as a payment of
+        // minus the refund.
+        {"D", 0, 11, 1, -1, "paid in full"},
+        {"C", 0, 11, 0, 1, "paid in full"},
+        {"D", 5, 6, 1, -1, "paid partially"},
+        {"C", 5, 6, 0, 1, "paid partially"},
     };
     for (const auto& c : cases) {
-        for (const char* table : {"DInvoiceLines", "CInvoiceLines", "BTransactions"})
+        for (const char* table : {"DInvoiceLines", "CInvoiceLines", "BTransactions", "DInvoicePayments", "CInvoicePayments"})
             Db::exec(db(), QString("DELETE FROM %1").arg(table));
         line(c.ledger, c.stillDue, "O\"Brien's widgets");
         EXPECT_TRUE(LC::InfoText(LC::ReadLine(db(), c.ledger, 500)).contains(c.info)) << c.ledger;
         ASSERT_EQ(post(c.ledger, "1", "$11.00"), LC::Outcome::Posted) << c.ledger;
         QSqlQuery q = Db::exec(db(), "SELECT Amount, Details, PaymentType, ReferenceCode, ReferenceNumber, Payment, "
-                                     "Account, AmountMultiplier, ParentNumber, [Date], SortDate, [Timestamp] "
+                                     "Account, AmountMultiplier, ParentNumber, [Date], SortDate, [Timestamp], [Number] "
                                      "FROM BTransactions");
         ASSERT_TRUE(q.next()) << c.ledger;
         EXPECT_DOUBLE_EQ(q.value(0).toDouble(), c.excess);
@@ -93,14 +97,23 @@ TEST_F(InvoiceLineCreditTest, TheExcessOverWhatWasUnpaidGoesToTheCashbook)
         EXPECT_EQ(q.value(2).toString(), "Other");
         EXPECT_EQ(q.value(3).toString(), "CINVREV");
         EXPECT_EQ(q.value(4).toLongLong(), 500);
-        EXPECT_EQ(q.value(5).toInt(), 1);
-        EXPECT_EQ(q.value(6).toString(), c.account);
+        EXPECT_EQ(q.value(5).toInt(), c.payment);
+        EXPECT_EQ(q.value(6).toString(), "1001");
         EXPECT_EQ(q.value(7).toInt(), c.multiplier);
         EXPECT_EQ(q.value(8).toInt(), 0);
         EXPECT_EQ(q.value(9).toString(), "2025-03-04");
         EXPECT_EQ(q.value(10).toString(), "2025-03-04");
         EXPECT_EQ(q.value(11).toString(), "2025-03-04 09:30:00");
+        const qint64 refund = q.value(12).toLongLong();
         EXPECT_FALSE(q.next());
+        QSqlQuery a = Db::exec(db(), QString("SELECT InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount FROM "
+                                             "%1InvoicePayments").arg(c.ledger));
+        ASSERT_TRUE(a.next()) << c.ledger;
+        EXPECT_EQ(a.value(0).toLongLong(), 500);
+        EXPECT_EQ(a.value(1).toLongLong(), refund);
+        EXPECT_EQ(a.value(2).toLongLong(), 77);
+        EXPECT_DOUBLE_EQ(a.value(3).toDouble(), -c.excess);
+        EXPECT_FALSE(a.next());
         EXPECT_DOUBLE_EQ(value(QString("SELECT StillDue FROM %1InvoiceLines WHERE LineNumber = 500").arg(c.ledger))
                              .toDouble(),
                          0);

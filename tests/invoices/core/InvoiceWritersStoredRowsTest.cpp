@@ -75,7 +75,10 @@ TEST_F(InvoiceWritersStoredRowsTest, CreditLinesAndTheirAmendedLinesAreStoredAsB
         "600|77|'2025-01-10'|'2025-02-01'|'Widgets'|'1001'|3.0|10.0|0.1|1.0|33.0|16.5|0|0|0|0.0|NULL|0|NULL",
         "950|77|'2025-03-04'|'2025-02-01'|'Widgets'|'1001'|-1.5|9.99999999999999822364e+00|0.1|1.00000000000000111022e+00|-16.5|0.0|1|1|600|0.0|NULL|0|NULL",
         "== BTransactions",
-        "1|0|'2025-03-04'|'2025-03-04'|'Other'|NULL|'Credit for inv. 77'|'6001'|6.0|-1|1|0|'CINVREV'|500|0|NULL|0|NULL|NULL|0.0|0|0|0.0|0|NULL|NULL|NULL|NULL|'2025-03-04 09:30:00'|0|0|NULL",
+        // The refund is on the credited line's account and recorded against the line.
+        "1|0|'2025-03-04'|'2025-03-04'|'Other'|NULL|'Credit for inv. 77'|'1001'|6.0|-1|1|0|'CINVREV'|500|0|NULL|0|NULL|NULL|0.0|0|0|0.0|0|NULL|NULL|NULL|NULL|'2025-03-04 09:30:00'|0|0|NULL",
+        "== DInvoicePayments",
+        "500|1|77|-6.0",
         "== UAudit",
         "audit=1",
         "CInvoice=1",
@@ -87,7 +90,7 @@ TEST_F(InvoiceWritersStoredRowsTest, CreditLinesAndTheirAmendedLinesAreStoredAsB
         "DInvoiceTemplate=1",
         "Transaction=2",
     };
-    EXPECT_EQ(stored({"DInvoiceLines", "CInvoiceLines", "BTransactions", "UAudit"}) + counters(), expected);
+    EXPECT_EQ(stored({"DInvoiceLines", "CInvoiceLines", "BTransactions", "DInvoicePayments", "UAudit"}) + counters(), expected);
 }
 
 TEST_F(InvoiceWritersStoredRowsTest, TemplateInvoicesAndScheduledInstalmentsPaidAndRenamedAreStoredAsBefore)

@@ -11,8 +11,8 @@
 
 // Two users in two processes on one data file: one pays invoices, the other credits their lines,
 // on a shared pool of lines, each through the program's own postings. Whatever the order, every
-// line ends with what is still due equal to its total less its allocations and credits plus the
-// refunds of its credits.
+// line ends with what is still due equal to its total less its allocations (the refunds of its
+// credits among them, as payments of less than nothing) and credits.
 namespace {
 
 constexpr int Invoices = 120;
@@ -107,8 +107,6 @@ TEST_F(TwoProcessesTest, PaymentsAndCreditsOfTheSameLinesKeepEveryLineInBalance)
         db(), "SELECT l.LineNumber, l.StillDue, l.TotalDue "
               "- (SELECT TOTAL(p.Amount) FROM DInvoicePayments AS p WHERE p.InvoiceLineNumber = l.LineNumber) "
               "+ (SELECT TOTAL(c.TotalDue) FROM DInvoiceLines AS c WHERE c.CreditedLineNumber = l.LineNumber) "
-              "+ (SELECT TOTAL(t.Amount) FROM BTransactions AS t WHERE t.ReferenceCode = 'CINVREV' "
-              "AND t.ReferenceNumber = l.LineNumber) "
               "FROM DInvoiceLines AS l WHERE COALESCE(l.Credit, 0) = 0");
     int checked = 0, offBalance = 0;
     while (q.next()) {

@@ -66,11 +66,9 @@ protected:
         const double credited = -value("SELECT COALESCE(SUM(TotalDue), 0) FROM DInvoiceLines WHERE CreditedLineNumber = ?",
                                        {lineNumber})
                                       .toDouble();
-        const double refunded = value("SELECT COALESCE(SUM(Amount), 0) FROM BTransactions WHERE ReferenceCode = 'CINVREV' "
-                                      "AND ReferenceNumber = ?",
-                                      {lineNumber})
-                                    .toDouble();
-        return 33 - allocated - credited + refunded;
+        // A refund of what was paid on a credited line is among the allocations, as a payment of
+        // minus the refund.
+        return 33 - allocated - credited;
     }
     int credits() { return value("SELECT COUNT(*) FROM DInvoiceLines WHERE Credit <> 0").toInt(); }
 

@@ -426,8 +426,9 @@ protected:
         within("e. 1A = GST collected", boxes.value("1A"), collected);
         within("e. 1B = GST paid", boxes.value("1B"), paid);
         // Sales: the rows on income accounts and the proceeds of assets sold, counted as the BAS
-        // counts them; under accruals the invoices' lines and freight in place of their payments.
-        const QString invoicePayment = "%1.ReferenceCode IN ('DINV', 'CINV', 'DINVLINE', 'CINVLINE')";
+        // counts them; under accruals the invoices' lines and freight in place of their payments (a
+        // credited line's refund among them).
+        const QString invoicePayment = "%1.ReferenceCode IN ('DINV', 'CINV', 'DINVLINE', 'CINVLINE', 'CINVREV')";
         double sales = Db::scalar(db(),
                                   QStringLiteral("SELECT TOTAL(t.Amount * t.AmountMultiplier) FROM BTransactions AS t "
                                                  "JOIN BAccounts AS a ON a.Account = t.Account WHERE t.HasChildren = 0 "
