@@ -410,7 +410,7 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
         // as a payment in its own month, as in a single run.
         RawStatement credits(db, QStringLiteral("SELECT c.CreditedLineNumber, c.[Date], c.TotalDue FROM %1 AS c "
                                                 "WHERE c.CreditedLineNumber > 0 AND +c.[Date] >= ? AND c.Credit <> 0")
-                                     .arg(QLatin1String(ledger.lines))
+                                     .arg(QLatin1String(ledger.type) + QLatin1String("InvoiceLines"))
                                      .toUtf8()
                                      .constData());
         credits.bind(1, dayAfters.front());
@@ -534,8 +534,8 @@ void paidAfter(TotalsRun& run, const Ledger& ledger)
             {run.dayAfter, run.yearStart, run.dayAfter});
     }
     // A credit dated after the end date had not yet lowered what the line owed then: it counts as
-    // a payment after it (its refund, if any, is a payment after it of less than nothing). The
-    // few credit lines are found through the index of the lines they credit, never among every
+    // a payment after it (its refund, if any, is a payment after it of less than nothing); freight
+    // is never credited. The few credit lines are found through the index of the lines they credit, never among every
     // line after the end date.
     run.run(QStringLiteral("INSERT INTO temp.TotalsPaidAfter (LineNumber, Paid) SELECT c.CreditedLineNumber, "
                            "TOTAL(0.0 - c.TotalDue) FROM %1 AS c WHERE c.CreditedLineNumber > 0 AND +c.[Date] >= ? "
@@ -543,7 +543,7 @@ void paidAfter(TotalsRun& run, const Ledger& ledger)
                            "(SELECT 1 FROM %1 AS x WHERE x.LineNumber = c.CreditedLineNumber AND x.[Date] >= ? "
                            "AND x.[Date] < ?) GROUP BY c.CreditedLineNumber "
                            "ON CONFLICT (LineNumber) DO UPDATE SET Paid = Paid + excluded.Paid")
-                .arg(lines),
+                .arg(QLatin1String(ledger.type) + QLatin1String("InvoiceLines")),
         {run.dayAfter, run.yearStart, run.dayAfter});
 }
 

@@ -515,6 +515,7 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              want("sales (the year)", income(kYear, "1001.2"), 100);
              want("trade debtors (the year)", asset(kYear, "5004"), 0);
              want("GST report (the year)", gstReport(kYear, "DebtorDetail"), 12);
+         }},
         {"10. an instalment part paid through the template payment, then posted",
          [&] {
              const ScheduledPayments::Created c = schedule("100", 3, QDate(2024, 7, 1), false);

@@ -150,15 +150,16 @@ protected:
         }
     }
     // The lines of the patient bills' invoices that do not carry the GST their account's tax code
-    // gives (the rate, and a price and GST that add up to the fee), as text.
+    // gives (the rate, and a price and GST that add up to the fee), as text. The credit lines
+    // written against them are left out.
     QStringList billLinesWithoutTheirGst()
     {
         QStringList out;
         QSqlQuery q = Db::exec(db(), "SELECT l.LineNumber, l.Account, l.Tax, l.Price, l.TaxAmount, l.TotalDue "
                                      "FROM DInvoiceLines AS l JOIN MBills AS m ON m.InvoiceNumber = l.InvoiceNumber "
                                      "JOIN BAccounts AS a ON a.Account = l.Account LEFT JOIN UTaxCodes AS c ON c.Code = a.TaxCode "
-                                     "WHERE abs(COALESCE(l.Tax, 0) - COALESCE(c.Rate, 0)) > 1e-9 "
-                                     "OR abs(l.Price + l.TaxAmount - l.TotalDue) >= 0.005");
+                                     "WHERE COALESCE(l.Credit, 0) = 0 AND (abs(COALESCE(l.Tax, 0) - COALESCE(c.Rate, 0)) > 1e-9 "
+                                     "OR abs(l.Price + l.TaxAmount - l.TotalDue) >= 0.005)");
         while (q.next())
             out << QStringLiteral("bill line %1 on %2: rate %3, price %4 + GST %5 for %6")
                        .arg(q.value(0).toLongLong())
@@ -201,6 +202,8 @@ protected:
             break;
         default: payAmount(letter, n, Money::Cents(due * rng.bounded(10, 90) / 100.0), paid, presentedDay(paid), 1); break;
         }
+    }
+
     // ---- Part payments and credits ---------------------------------------------------------------
 
     static constexpr int kPartOperations = 2;
