@@ -108,6 +108,10 @@ void InnerGridView::keyPressEvent(QKeyEvent* event)
     int code = vk;
     m_grid->run([&] { code = core.gridKeyDown(vk, shift); });
     if (code == 0) return;
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore(); // no cell open: nothing of the grid's to undo, the window's Esc
+        return;
+    }
     if (moveByKey(event->key(), event->modifiers(), false)) return;
     const QString text = event->text();
     if (!text.isEmpty()) {

@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -620,8 +621,10 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
                 QWidget* focus = QApplication::focusWidget();
                 if (!focus || focus->window() != window) focus = window;
                 const QString where = nameOf(focus);
+                const QPointer<QWidget> kept(window);
                 QTest::keyClick(focus, Qt::Key_Escape);
                 QTest::qWait(1);
+                if (!kept) continue; // a window deleted on closing
                 if (window->isVisible()) openAfterEsc << QStringLiteral("%1 (Esc in %2)").arg(name, where);
             }
         }
