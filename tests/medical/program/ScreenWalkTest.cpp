@@ -613,8 +613,8 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
                 for (QWidget* other : pages) other->setVisible(other == page);
                 checkAccessKeys(window, keys);
             }
-            // Esc closes the window, from wherever the focus stands (the main menu, whose closing
-            // ends the program, has its own Exit).
+            // Esc closes the window, from wherever the focus stands (not the main menu, whose closing
+            // ends the program).
             if (name != QLatin1String("frmMenu") && window->isVisible()) {
                 window->activateWindow();
                 QTest::qWaitForWindowActive(window, 2000);
