@@ -548,6 +548,14 @@ bool DataFlexGridCore::isCellTyped() const
     return m_editor->text() != cellText(m_row, m_col);
 }
 
+bool DataFlexGridCore::isEscapeIdle() const
+{
+    if (m_newRow) return false;
+    if (m_editing && m_editor->isOpen() && GridEditor::isCheckBoxStyle(m_editor->style()))
+        return m_editor->isChecked() == (cellText(m_row, m_col) == kYes);
+    return !isCellTyped();
+}
+
 bool DataFlexGridCore::EndCellEdit()
 {
     if (m_row == 0 || m_col == 0) return true;

@@ -109,6 +109,9 @@ public:
     bool isEditing() const { return m_editing; }
     // The open editor holds text typed into it that its cell does not show yet.
     bool isCellTyped() const;
+    // Escape has nothing of the grid's to undo: no new row, and the open cell shows what it holds.
+    // Such an Escape is the window's (it closes the window).
+    bool isEscapeIdle() const;
     bool isModified() const { return m_modified; }
     bool isNewRow() const { return m_newRow; }
     bool isDropDownPending() const { return m_dropDownPending; }

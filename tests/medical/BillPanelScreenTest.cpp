@@ -1,6 +1,7 @@
 #include "TimesheetScreenFixture.h"
 
 #include "BillTablesSnapshot.h"
+#include "GridClicks.h"
 
 #include "controls/PickerValue.h"
 #include "medical/BillPosting.h"
@@ -9,11 +10,13 @@
 #include "medical/screens/BillPanel.h"
 #include "platform/AppEnvironment.h"
 #include "platform/ReportBuilder.h"
+#include "platform/Vb.h"
 #include "platform/ReportRenderer.h"
 #include "platform/Services.h"
 #include "platform/widgets/ReportPainter.h"
 
 #include <QMenu>
+#include <QScreen>
 #include <QSqlRecord>
 #include <QTableView>
 
@@ -395,6 +398,82 @@ TEST_F(BillPanelScreenTest, ThePickersFillTheLine)
     form->Bill->Picker_Change();
     EXPECT_EQ(cell(0, 7), "$40.00");
     form->Picker->Dismiss();
+}
+
+// The item and billing lists of a bill line open just under their cell, each time in the same
+// place, and take Down, Up and Return; an empty bill's blank row takes a click as "Add line"; the
+// billing cell shows its whole code.
+TEST_F(BillPanelScreenTest, TheListsOpenUnderTheirCellAndTakeTheKeys)
+{
+    Db::exec(db(), "INSERT INTO MPrices (ItemCode, Description, Fee, Medicare, Gap, Repat) VALUES ('36', 'Long consultation', 80, 60, 20, 70)");
+    open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    ASSERT_TRUE(form->Bill->isVisible());
+    ASSERT_TRUE(lines()->core().HasBlankRow());
+    ASSERT_TRUE(UserInput::clickCell(lines()->innerGrid(), 0, 3));
+    ASSERT_TRUE(lines()->core().isNewRow()) << "a click in the blank row adds a line";
+    EXPECT_EQ(cell(0, 2), "PP - Account");
+
+    frmPicker* picker = form->Picker;
+    const struct {
+        int col;
+        QList<Qt::Key> keys;
+        const char* picked;  // the cell once Return closes the list
+        const char* other;   // another cell of the line, and what it shows then
+        int otherCol;
+    } cases[] = {
+        {0, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, "23", "Consultation", 1},
+        {2, {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down}, "BB - Repat", "$40.00", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.col);
+        QRect first;
+        for (int time = 0; time < 2; ++time) {
+            ASSERT_TRUE(GridClicks::dropDownCell(lines(), 0, c.col));
+            ASSERT_TRUE(picker->isVisible());
+            const QRect cellRect = GridClicks::cellRect(lines(), 0, c.col);
+            const QRect onScreen(lines()->innerGrid()->viewport()->mapToGlobal(cellRect.topLeft()), cellRect.size());
+            const QRect at = picker->geometry();
+            // Its left edge on the cell's, unless that would run it past the screen's right edge.
+            const QRect area = picker->screen()->availableGeometry();
+            const int left = onScreen.left() + at.width() > area.right() ? area.right() - at.width() : onScreen.left();
+            EXPECT_NEAR(at.left(), left, 2) << "list at " << at.left() << ", cell at " << onScreen.left();
+            EXPECT_TRUE(std::abs(at.top() - (onScreen.bottom() + 1)) <= 2 || std::abs(at.bottom() - (onScreen.top() - 1)) <= 2)
+                << "list from " << at.top() << " to " << at.bottom() << ", cell from " << onScreen.top() << " to "
+                << onScreen.bottom();
+            if (time == 0) {
+                first = at;
+                EXPECT_TRUE(GridClicks::withPopup(form.get(), picker)
+                                .save(testOutputDir() + QStringLiteral("/frmTimesheet_bill_list_%1.png").arg(c.col)));
+                ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+                EXPECT_FALSE(picker->isVisible());
+            } else {
+                EXPECT_EQ(at, first) << "the second time in the same place";
+            }
+        }
+        for (Qt::Key k : c.keys) ASSERT_TRUE(UserInput::key(k));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Return));
+        EXPECT_FALSE(picker->isVisible());
+        EXPECT_EQ(vb::Text(lines()->ColumnValue(c.col)), QLatin1String(c.picked));
+        EXPECT_EQ(cell(0, c.otherCol), QLatin1String(c.other));
+    }
+    ASSERT_TRUE(lines()->Commit());
+    EXPECT_EQ(value("SELECT ItemCode || '|' || BillCode FROM MBillLines").toString(), "23|BB - Repat");
+    EXPECT_DOUBLE_EQ(value("SELECT Total FROM MBillLines").toDouble(), 40);
+
+    // The billing code is shown whole, in the cell and in its open editor.
+    ASSERT_TRUE(UserInput::clickCell(lines()->innerGrid(), 0, 2));
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : lines()->findChildren<QLineEdit*>())
+        if (e->isVisible() && e->text() == "BB - Repat") editor = e;
+    ASSERT_NE(editor, nullptr);
+    const int room = editor->contentsRect().width() - editor->textMargins().left() - editor->textMargins().right() - 4;
+    EXPECT_LE(editor->fontMetrics().horizontalAdvance("BB - Repat"), room);
+    EXPECT_LE(editor->fontMetrics().horizontalAdvance("PP - Account"), room);
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTimesheet_bill_codes.png"));
 }
 
 // Page 1 of the memorandum of fees and of the practitioner income report of the day.

@@ -4,6 +4,7 @@
 #include "medical/screens/frmPrices.h"
 #include "platform/widgets/WindowRegistry.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 // The schedule of fees: new rows, the gap that follows the fee and the rebate, and the practice's
@@ -63,6 +64,50 @@ TEST_F(FeeScheduleScreenTest, WithoutTheIncomeAccountAFeeIsNotSaved)
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_TRUE(prompt.messages[0].text.contains("income account"));
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM MPrices").toInt(), 0);
+}
+
+// A click in the blank row of the empty schedule adds a fee, as "Add New" does.
+TEST_F(FeeScheduleScreenTest, AClickInTheBlankRowAddsAFee)
+{
+    Db::exec(db(), "DELETE FROM MPrices");
+    auto form = open<frmPrices>();
+    ASSERT_TRUE(form->dgAccounts->core().HasBlankRow());
+    clickCell(form->dgAccounts, 0, 1);
+    ASSERT_TRUE(form->dgAccounts->core().isNewRow());
+    EXPECT_EQ(cell(form->dgAccounts, 0, 1), "New item");
+    EXPECT_TRUE(form->dgAccounts->core().isEditing());
+}
+
+// Esc closes the window, saving the fee being typed as closing does; while a cell is being typed
+// in, Esc is the grid's: it gives the cell its text back and the window stays.
+TEST_F(FeeScheduleScreenTest, EscClosesTheWindowOnceTheGridHasNothingToUndo)
+{
+    Db::exec(db(), "DELETE FROM MPrices");
+    Db::exec(db(), "INSERT INTO MPrices (ItemCode, Description, Fee, Medicare, Gap, Repat) VALUES ('23', 'Consultation', 45, 30, 15, 40)");
+    auto form = open<frmPrices>();
+    clickCell(form->dgAccounts, 0, 1);
+    QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focus(), "Long consultation");
+    QTest::keyClick(focus(), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible()) << "the typed cell took Esc";
+    auto* editor = qobject_cast<QLineEdit*>(focus());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "Consultation");
+
+    // Typed again and accepted: Esc now closes, and the row is saved on the way.
+    QTest::keyClick(focus(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focus(), "Long consultation");
+    QTest::keyClick(focus(), Qt::Key_Return);
+    EXPECT_TRUE(form->isVisible());
+    QTest::keyClick(focus(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(fee("Description").toString(), "Long consultation");
+
+    // From a button as from the grid.
+    form = open<frmPrices>();
+    form->cmdDelete->setFocus();
+    QTest::keyClick(focus(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(FeeScheduleScreenTest, TheScreenIsRegistered)

@@ -1,11 +1,15 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 
 #include "menu/BusinessSettings.h"
 #include "menu/screens/frmSettings.h"
 #include "platform/Db.h"
+#include "platform/widgets/Accessibility.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -228,4 +232,40 @@ TEST_F(SettingsTest, TheMedicalEditionKeepsTheBulkBillClients)
     values.medicareClient = "GONE";
     EXPECT_THROW(values.Save(env()), AppError);
     EXPECT_EQ(env().GetSetting("MedicareClient"), "MEDI");
+}
+
+// Each list of the form is reached by the access key its caption shows, in both editions, and no
+// key shown reaches two controls.
+TEST_F(SettingsTest, EachListIsReachedByTheKeyOfItsCaption)
+{
+    for (bool medical : {false, true}) {
+        SCOPED_TRACE(medical ? "medical edition" : "standard edition");
+        services.medicalEdition = medical;
+        open();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        Accessibility::Complete(form.get()); // as every window is completed when first shown
+        const struct {
+            QComboBox* list;
+            const char* caption;
+        } cases[] = {{form->cboType, "Business Type"},
+                     {form->cboMethod, "Accounting Model"},
+                     {form->cboBAS, "BAS Reporting"},
+                     {form->cboIAS, "IAS Reporting"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.caption);
+            QLabel* caption = nullptr;
+            for (QLabel* l : form->findChildren<QLabel*>())
+                if (l->buddy() == c.list) caption = l;
+            ASSERT_NE(caption, nullptr);
+            const QChar key = Accessibility::KeyOf(caption->text());
+            ASSERT_FALSE(key.isNull()) << caption->text().toStdString();
+            form->txtField[0]->setFocus();
+            ASSERT_TRUE(UserInput::key(Qt::Key(key.toUpper().unicode()), Qt::AltModifier));
+            EXPECT_EQ(QApplication::focusWidget(), c.list) << "Alt+" << QString(key).toStdString() << " from \""
+                                                           << caption->text().toStdString() << "\" reaches "
+                                                           << UserInput::describe(QApplication::focusWidget()).toStdString();
+        }
+        form.reset();
+    }
 }

@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 #include "SampleQuarter.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 
 #include "platform/Db.h"
 #include "platform/ReportRenderer.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -208,6 +210,50 @@ TEST_F(ReportOptionsDialogTest, ShowsTheFieldsTheFlagsSelect)
     frmReportOptions all(27 | 32 | 128 | 256 | 512 | 3072, ReportOptions());
     all.adjustSize();
     all.grab().save(testOutputDir() + "/report_options_all.png");
+}
+
+// A whole date typed into a date box is the date typed: over the whole text after Ctrl+A, and with
+// the caret in any part of the date.
+TEST_F(ReportOptionsDialogTest, ADateTypedIntoADateBoxIsTakenAsTyped)
+{
+    frmReportOptions dialog(15, ReportOptions());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QDateEdit* box = dialog.startDateEdit();
+    auto* line = box->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    // Where the caret stands before character `at` of the text "dd/mm/yyyy".
+    auto placeOf = [line](int at) {
+        const QRect r = line->contentsRect();
+        const int x = r.left() + line->textMargins().left() + 2 + line->fontMetrics().horizontalAdvance(line->text().left(at));
+        return QPoint(x + 1, r.center().y());
+    };
+    const struct {
+        const char* how;
+        int at;          // where the click puts the caret
+        bool selectAll;  // Ctrl+A after the click
+        const char* typed;
+        QDate taken;
+    } cases[] = {
+        {"over the whole text", 4, true, "13/12/2026", QDate(2026, 12, 13)},
+        {"caret in the day", 1, false, "13/12/2026", QDate(2026, 12, 13)},
+        {"caret in the month", 4, false, "13/12/2026", QDate(2026, 12, 13)},
+        {"caret in the year", 8, false, "13/12/2026", QDate(2026, 12, 13)},
+        {"caret in the year, one digit day", 8, false, "5/1/2027", QDate(2027, 1, 5)},
+        {"over the whole text, no separators", 1, true, "01022025", QDate(2025, 2, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        box->setDate(QDate(2025, 1, 1));
+        ASSERT_TRUE(UserInput::click(line, placeOf(c.at)));
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        if (c.selectAll) {
+            ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        }
+        ASSERT_TRUE(UserInput::type(QLatin1String(c.typed)));
+        EXPECT_EQ(box->date(), c.taken) << line->text().toStdString();
+    }
 }
 
 TEST_F(ReportOptionsDialogTest, ShowOptionsKeepsTheChoicesAndReturnsZeroOnCancel)

@@ -338,7 +338,7 @@ void frmWorksheets::Grid_DropDown(DataFlexGrid* grid, bool payment, int ColIndex
     Picker->setValue(grid->ColumnValue(ColIndex));
     if (Picker->Action() == 0) return;
     m_pickerOurs = true;
-    Picker->PlaceAt(CurrentCellOnScreen(grid, Picker->width(), what.rightAligned));
+    ShowPickerAtCell(Picker, grid, what.rightAligned);
 }
 
 void frmWorksheets::Picker_Change()

@@ -822,7 +822,7 @@ void frmTransactions::Grid_DropDown(bool payment, DataFlexGrid* grid, int ColInd
     }
     // Left edges aligned, or right edges (the account picker and the dialogs).
     if (popup == picker) {
-        picker->PlaceAt(CurrentCellOnScreen(grid, picker->width(), what.rightAligned));
+        ShowPickerAtCell(picker, grid, what.rightAligned);
         return;
     }
     SizeForShowing(popup); // its own size, also before it is first shown

@@ -487,6 +487,11 @@ bool CellEditorSet::handleKey(QObject* watched, QKeyEvent* event)
         m_grid->FocusOut(key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
         return true;
     }
+    if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && core->isEscapeIdle()) {
+        // Nothing to undo in the grid: the key goes on to the window, which closes.
+        event->ignore();
+        return false;
+    }
     int shift = GridKeys::shiftMask(event->modifiers());
     const bool tab = key == Qt::Key_Tab || key == Qt::Key_Backtab;
     if (tab) {

@@ -1,6 +1,7 @@
 #include "controls/widgets/ConfirmPopup.h"
 
 #include "controls/widgets/DeactivationWatch.h"
+#include "controls/widgets/ScreenKit.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -17,6 +18,7 @@ ConfirmPopup::ConfirmPopup(QWidget* parent, const QString& name, const QString& 
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     connect(cmdConfirm, &QPushButton::clicked, this, &ConfirmPopup::cmdConfirm_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &ConfirmPopup::cmdCancel_Click);
+    Kit::escapePresses(this, cmdCancel);
     // A hidden popup is not watched, so its own hide after a confirmation does not count.
     new DeactivationWatch(this, [this] { ResetAndHide(); });
 }

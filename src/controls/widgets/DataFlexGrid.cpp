@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -585,4 +586,11 @@ bool DataFlexGrid::headerEvent(QEvent* event)
         run([this] { m_core.doubleClick(); });
         return true;
     }
+}
+
+void DataFlexGrid::AddRowByButton(QAbstractButton* button)
+{
+    AddRow = [button = QPointer<QAbstractButton>(button)] {
+        if (button && button->isEnabled() && button->isVisible()) button->click();
+    };
 }

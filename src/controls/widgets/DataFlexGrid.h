@@ -61,6 +61,8 @@ public:
     // What a click in the blank row of an empty grid does: the screen's own command that adds a
     // row (its Add button). Without one such a click does nothing.
     std::function<void()> AddRow;
+    // AddRow presses the screen's Add button, while it is shown and enabled.
+    void AddRowByButton(QAbstractButton* button);
     DataFlexGridCore& core() { return m_core; }
 
     // ---- Public members, in their order --------------------------------------------------

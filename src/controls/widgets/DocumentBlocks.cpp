@@ -76,9 +76,7 @@ DocumentLines::DocumentLines(QWidget* parent, const QString& deleteCaption, cons
     };
     for (const Button& b : before) add(b.name, QString::fromUtf8(b.caption));
     cmdAddLine = add("cmdAddLine", QStringLiteral("&Add line"));
-    dgLines->AddRow = [button = cmdAddLine] {
-        if (button->isEnabled() && button->isVisible()) button->click();
-    };
+    dgLines->AddRowByButton(cmdAddLine);
     cmdDeleteLine = add("cmdDeleteLine", deleteCaption);
     for (const Button& b : after) add(b.name, QString::fromUtf8(b.caption));
 }

@@ -88,8 +88,12 @@ void InnerGridView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void InnerGridView::keyPressEvent(QKeyEvent* event)
 {
-    // A key the open editor did not use comes on to here: the editor has already reported it.
-    if (m_grid->m_editors->isOpen() && m_grid->m_editors->contains(QApplication::focusWidget())) return;
+    // A key the open editor did not use comes on to here: the editor has already reported it. An
+    // Escape with nothing to undo goes on to the window.
+    if (m_grid->m_editors->isOpen() && m_grid->m_editors->contains(QApplication::focusWidget())) {
+        if (event->key() == Qt::Key_Escape) event->ignore();
+        return;
+    }
     if (GridKeys::isMenuKey(event->key(), event->modifiers())) {
         m_grid->ContextMenuAtCell();
         return;
@@ -104,6 +108,10 @@ void InnerGridView::keyPressEvent(QKeyEvent* event)
     int code = vk;
     m_grid->run([&] { code = core.gridKeyDown(vk, shift); });
     if (code == 0) return;
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore(); // no cell open: nothing of the grid's to undo, the window's Esc
+        return;
+    }
     if (moveByKey(event->key(), event->modifiers(), false)) return;
     const QString text = event->text();
     if (!text.isEmpty()) {

@@ -19,6 +19,46 @@ namespace NumberBox {
 
 namespace {
 
+class ClickSelects : public QObject {
+public:
+    explicit ClickSelects(QLineEdit* box) : QObject(box), m_box(box) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_box) return false;
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            // The focus of a click comes with its press, before the box sees the press; a box that
+            // has the focus already (the first box of a window) waits for its first click.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            m_armed = reason != Qt::PopupFocusReason;
+            m_byClick = reason == Qt::MouseFocusReason;
+            return false;
+        }
+        case QEvent::MouseButtonPress: {
+            const bool first = std::exchange(m_armed, false);
+            if (!first || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+            // Text the user typed before leaving the window keeps its caret where the click puts it.
+            if (!m_byClick && m_box->isModified()) return false;
+            m_box->selectAll();
+            return true;
+        }
+        case QEvent::KeyPress:
+        case QEvent::FocusOut:
+            m_armed = false;
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QLineEdit* m_box;
+    bool m_armed = false;
+    bool m_byClick = false;
+};
+
 class Watcher : public QObject {
 public:
     Watcher(QLineEdit* box, Kind kind, QString invalid, const QList<QWidget*>& skip)
@@ -39,34 +79,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched != m_box) return false;
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            // The focus comes with the press of a click, before the box sees the press.
-            m_clickedIn = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
-            return false;
-        case QEvent::MouseButtonPress: {
-            // The click that brings the focus selects the whole text (a later click places the caret).
-            const bool first = std::exchange(m_clickedIn, false);
-            if (!first || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
-            m_box->selectAll();
-            return true;
-        }
-        case QEvent::FocusOut: {
-            m_clickedIn = false;
-            if (m_refusing) return false;
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            QWidget* now = QApplication::focusWidget();
-            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
-            if (!now || now->window() != m_box->window() || !m_box->isVisible() || m_box->isReadOnly()) return false;
-            for (const QPointer<QWidget>& s : m_skip)
-                if (s && (now == s || s->isAncestorOf(now))) return false;
-            if (Accepts(m_kind, m_box->text())) return false;
-            refuse();
-            return true; // the screen's own leaving handler does not see the refused text
-        }
-        default:
+        if (event->type() != QEvent::FocusOut || m_refusing) return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        QWidget* now = QApplication::focusWidget();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+        if (!now || now->window() != m_box->window() || !m_box->isVisible() || m_box->isReadOnly()) return false;
+        for (const QPointer<QWidget>& s : m_skip)
+            if (s && (now == s || s->isAncestorOf(now))) return false;
+        if (Accepts(m_kind, m_box->text())) {
+            // Shown as the screen shows a stored figure; the screen's own leaving handler reads it so.
+            const QString shown = Shown(m_kind, m_box->text());
+            if (shown != m_box->text()) m_box->setText(shown);
             return false;
         }
+        refuse();
+        return true; // the screen's own leaving handler does not see the refused text
     }
 
 private:
@@ -91,7 +118,6 @@ private:
     QString m_invalid;
     QList<QPointer<QWidget>> m_skip;
     bool m_refusing = false;
-    bool m_clickedIn = false;
 };
 
 Watcher* watcherOf(QLineEdit* box)
@@ -119,7 +145,8 @@ bool Accepts(Kind kind, const QString& text)
 {
     QString t = text.trimmed();
     switch (kind) {
-    case Kind::Money: {
+    case Kind::Money:
+    case Kind::Figure: {
         // An amount as the grid's money cells read it, within what they hold.
         bool ok = t.isEmpty();
         if (!ok) GridCellValue::ConvertCellValue(t, FieldType::Currency, QString(), &ok);
@@ -138,9 +165,36 @@ bool Accepts(Kind kind, const QString& text)
     return false;
 }
 
+QString Shown(Kind kind, const QString& text)
+{
+    const QString t = text.trimmed();
+    switch (kind) {
+    case Kind::Money:
+        return vb::FormatNumber(t.isEmpty() ? 0.0 : vb::ToNumber(t), QStringLiteral("$#,##0.00"));
+    case Kind::Count:
+        return QString::number(t.toLongLong());
+    case Kind::Figure:
+        return QString::number(t.isEmpty() ? 0.0 : vb::ToNumber(t), 'g', 15);
+    case Kind::Rate: {
+        const QString figure = t.endsWith(QLatin1Char('%')) ? t.chopped(1) : t;
+        return vb::FormatNumber(vb::ToNumber(figure) / 100, QStringLiteral("0.00%"));
+    }
+    }
+    return t;
+}
+
+void SelectAllOnClick(QLineEdit* box)
+{
+    for (QObject* child : box->children())
+        if (dynamic_cast<ClickSelects*>(child)) return;
+    new ClickSelects(box);
+}
+
 void Attach(QLineEdit* box, Kind kind, const QString& invalid, const QList<QWidget*>& skip)
 {
-    if (!watcherOf(box)) new Watcher(box, kind, invalid, skip);
+    if (watcherOf(box)) return;
+    SelectAllOnClick(box);
+    new Watcher(box, kind, invalid, skip);
 }
 
 bool Check(QLineEdit* box)

@@ -1,5 +1,6 @@
 #include "controls/widgets/PopupPlacement.h"
 
+#include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "platform/widgets/ScreenFit.h"
 
@@ -56,4 +57,9 @@ QRect CurrentCellOnScreen(DataFlexGrid* grid, int popupWidth, bool rightAligned)
     const QPoint topLeft = t->viewport()->mapToGlobal(cell.topLeft());
     const int left = rightAligned ? topLeft.x() + cell.width() - popupWidth + 1 : topLeft.x();
     return QRect(QPoint(left, topLeft.y()), cell.size());
+}
+
+void ShowPickerAtCell(frmPicker* picker, DataFlexGrid* grid, bool rightAligned)
+{
+    picker->PlaceAt(CurrentCellOnScreen(grid, picker->width(), rightAligned));
 }

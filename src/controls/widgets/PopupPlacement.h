@@ -9,6 +9,7 @@
 
 class QWidget;
 class DataFlexGrid;
+class frmPicker;
 
 // `owner` is the window the grid sits in: the pop-up keeps its horizontal offset within it.
 // Modal shows a dialog with exec(); another widget is made application-modal and shown.
@@ -18,6 +19,10 @@ void ShowPopupAtCell(QWidget* owner, QWidget* popup, DataFlexGrid* grid, bool mo
 // from (frmPicker::PlaceAt): the cell itself, or with rightAligned a field of the cell's height
 // whose right edge meets the cell's, so the list ends where the cell does.
 QRect CurrentCellOnScreen(DataFlexGrid* grid, int popupWidth, bool rightAligned);
+
+// Shows the shared picker just below the current cell of a grid: its left edge on the cell's, or
+// with rightAligned its right edge on the cell's. Its list takes the keys (Up, Down, Return, Esc).
+void ShowPickerAtCell(frmPicker* picker, DataFlexGrid* grid, bool rightAligned = false);
 
 // A window never shown yet has no size of its own until it is shown (its layout gives it one
 // then): it is given that size now, so that it can be placed before it is shown. Returns the size.

@@ -17,6 +17,8 @@ class aFormHeader;
 // whatever room the window has. It owns what every record screen does the same way:
 //   - closing saves every grid's pending edit first; a save that fails is shown and keeps the
 //     window open, and a screen adds its own condition by overriding ConfirmClose;
+//   - Esc closes the window as its close box does, once no control used the key (a grid's cell
+//     being typed in, or a new row, takes it first);
 //   - a step run through guarded() that fails is shown in a message titled with the window's
 //     title, never escaping into the event loop;
 //   - panels laid over the window (a password or permissions panel) stay centred.
@@ -56,6 +58,7 @@ protected:
     virtual bool ConfirmClose() { return true; }
 
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QToolButton>
 
@@ -49,6 +50,15 @@ QLineEdit* box(QWidget* parent, const QString& name)
     auto* t = new QLineEdit(parent);
     t->setObjectName(name);
     return t;
+}
+
+void escapePresses(QWidget* window, QAbstractButton* cancel)
+{
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, cancel, [cancel] {
+        if (cancel->isEnabled() && cancel->isVisible()) cancel->click();
+    });
 }
 
 void reachByShortcut(QAbstractButton* button, const QString& what, const QKeySequence& shortcut, bool handled)

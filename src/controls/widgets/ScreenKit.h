@@ -24,6 +24,9 @@ class QWidget;
 namespace Kit {
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption);
+// Esc anywhere in the window presses its Cancel button (while it is shown and enabled): the key
+// that closes every window, in a window that is no record screen.
+void escapePresses(QWidget* window, QAbstractButton* cancel);
 // A button that stays down when pressed (a panel switch such as "Tax details").
 QPushButton* toggle(QWidget* parent, const QString& name, const QString& caption);
 QCheckBox* check(QWidget* parent, const QString& name, const QString& caption);

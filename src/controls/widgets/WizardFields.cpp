@@ -64,6 +64,7 @@ Frame Lay(QWidget* window, QWidget* page)
     f.buttons->setObjectName(QStringLiteral("Buttons"));
     f.cancel = Kit::button(f.buttons, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
     f.done = Kit::button(f.buttons, QStringLiteral("cmdClose"), QStringLiteral("&Done"));
+    Kit::escapePresses(window, f.cancel);
     auto* strip = new QHBoxLayout(f.buttons);
     strip->setContentsMargins(16, 0, 16, 12);
     strip->addStretch();

@@ -642,8 +642,7 @@ void frmLoanSchedules::dgLines_DropDown(int ColIndex)
     picker->setAction(1);
     picker->setValue(dgLines->Value());
     m_pickerOurs = true;
-    picker->move(dgLines->mapTo(this, QPoint(dgLines->CellLeft(), 0)).x(), picker->y());
-    ShowPopupAtCell(this, picker, dgLines, false);
+    ShowPickerAtCell(picker, dgLines);
 }
 
 void frmLoanSchedules::cmdAddLine_Click()

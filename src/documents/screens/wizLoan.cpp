@@ -96,6 +96,8 @@ wizLoan::wizLoan(QWidget* parent) : QWidget(parent, Qt::Window)
     NumberBox::Attach(txtRate, Kind::Rate, QStringLiteral("You must enter a valid interest rate"), skip);
     NumberBox::Attach(txtNumber, Kind::Count, QStringLiteral("You must enter the number of payments"), skip);
     NumberBox::Attach(txtFreq, Kind::Count, QStringLiteral("You must specify the frequency of repayments"), skip);
+    // What the wizard fills in is replaced by what the user types after clicking into it.
+    for (QLineEdit* box : {txtName, txtStartDate}) NumberBox::SelectAllOnClick(box);
 
     // Form_Load
     ApplyFontSettings(this);

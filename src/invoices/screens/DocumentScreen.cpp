@@ -546,8 +546,7 @@ void DocumentScreen::showPicker(frmPicker* picker, DataFlexGrid* grid)
 {
     if (picker->Action() == 0) return;
     m_pickerOurs = true;
-    picker->move(grid->mapTo(this, QPoint(grid->CellLeft(), 0)).x(), picker->y());
-    ShowPopupAtCell(this, picker, grid, false);
+    ShowPickerAtCell(picker, grid);
 }
 
 // ---- The notes box ---------------------------------------------------------------------------------

@@ -92,6 +92,8 @@ wizSchedule::wizSchedule(QWidget* parent) : QWidget(parent, Qt::Window)
                       QStringLiteral("The number of payments must be a whole number from 1 to 9999"), {cmdCancel});
     NumberBox::Attach(txtAmount, Kind::Money, QStringLiteral("You must enter the amount of each repayment"), {cmdCancel});
     NumberBox::Attach(txtFreq, Kind::Count, QStringLiteral("You must specify the frequency of repayments"), {cmdCancel});
+    // What the wizard fills in is replaced by what the user types after clicking into it.
+    for (QLineEdit* box : {txtName, txtStartDate}) NumberBox::SelectAllOnClick(box);
 
     // Form_Load
     ApplyFontSettings(this);

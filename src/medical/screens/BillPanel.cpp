@@ -26,10 +26,11 @@ namespace {
 
 enum BillColumn { BillItemCol, BillDescriptionCol, BillBillingCol, BillFeeCol, BillMedicareCol, BillGapCol, BillRepatCol, BillSubtotalCol, BillAccountCol };
 
+// The billing column is wide enough for a whole code ("PP - Account") beside its drop-down button.
 const QList<ColumnDef> kBillColumns = {
     GridHelper::NewColumnDef("Item", "ItemCode", "", 0.1, 3, false, 1, false, true, 0),
-    GridHelper::NewColumnDef("Description", "Description", "", 0.28, 0, true, 1, true, true, 0),
-    GridHelper::NewColumnDef("Billing", "BillCode", "", 0.12, 3, false, 1, false, true, 0),
+    GridHelper::NewColumnDef("Description", "Description", "", 0.22, 0, true, 1, true, true, 0),
+    GridHelper::NewColumnDef("Billing", "BillCode", "", 0.18, 3, false, 1, false, true, 0),
     GridHelper::NewColumnDef("Fee", "Fee", "$#,##0.00", 0.1, 0, false, 7, false, true, 0),
     GridHelper::NewColumnDef("Medicare", "Medicare", "$#,##0.00", 0.1, 0, false, 7, false, true, 0),
     GridHelper::NewColumnDef("Gap", "Gap", "$#,##0.00", 0.1, 0, false, 7, false, true, 0),
@@ -80,6 +81,7 @@ BillPanel::BillPanel(QWidget* parent, frmPicker* picker) : QWidget(parent), Pick
     layout->addWidget(SubButtons);
 
     connect(cmdAddLine, &QPushButton::clicked, this, [this] { AddBillLine(); });
+    dgBill->AddRowByButton(cmdAddLine);
     connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { DeleteBillLine(); });
     connect(cmdPostInvoice, &QPushButton::clicked, this, [this] { PostInvoice(); });
     connect(cmdShowInvoice, &QPushButton::clicked, this, [this] { ShowInvoice(); });
@@ -252,7 +254,7 @@ void BillPanel::dgBill_DropDown(int col)
     }
     Picker->setValue(dgBill->Value());
     m_pickerRequest = true;
-    ShowPopupAtCell(window(), Picker, dgBill, false);
+    ShowPickerAtCell(Picker, dgBill);
 }
 
 void BillPanel::Picker_Change()

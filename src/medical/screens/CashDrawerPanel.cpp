@@ -251,22 +251,18 @@ void CashDrawerPanel::dropDown(int column)
     picker->setAction(0);
     picker->setExtraData(QVariant());
     picker->setTag(QStringLiteral("cash"));
-    const int cellLeft = dgCash->mapTo(m_host.window, QPoint(dgCash->CellLeft(), 0)).x();
-    int left = cellLeft;
     if (column == CashDrawerRules::Col::PaymentType) {
         if (!m_host.guarded([picker] { picker->setAction(3); })) return;
     } else if (column == CashDrawerRules::Col::Account) {
         picker->setExtraData(optReceipts->isChecked() ? QStringLiteral("R") : QStringLiteral("P"));
         if (!m_host.guarded([picker] { picker->setAction(2); })) return;
-        // The list ends at the cell's right edge.
-        left = cellLeft + dgCash->CellWidth() - picker->width() + 1;
     } else {
         return;
     }
     picker->setValue(dgCash->Value());
     m_pickerRequest = true;
-    picker->move(left, picker->y());
-    ShowPopupAtCell(m_host.window, picker, dgCash, false);
+    // The account list ends at the cell's right edge.
+    ShowPickerAtCell(picker, dgCash, column == CashDrawerRules::Col::Account);
 }
 
 void CashDrawerPanel::Picker_Change()

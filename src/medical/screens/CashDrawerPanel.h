@@ -22,14 +22,12 @@ class CashDrawerPanel : public QWidget {
     Q_OBJECT
 public:
     // What the drawer takes from the screen: the calendar's day, the day sheet record (for the
-    // bound figures), the shared picker, the window the picker is placed in, and how it runs a step
-    // that may fail.
+    // bound figures), the shared picker, and how it runs a step that may fail.
     struct Host {
         std::function<QDate()> day;
         std::function<qint64()> sheet;
         RecordNavigator* sheetRecord = nullptr;
         frmPicker* picker = nullptr;
-        QWidget* window = nullptr;
         std::function<bool(const std::function<void()>&)> guarded;
     };
     CashDrawerPanel(Host host, QWidget* parent = nullptr);

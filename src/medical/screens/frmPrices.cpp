@@ -35,6 +35,7 @@ frmPrices::frmPrices(QWidget* parent)
     resize(700, 420);
     dgAccounts = addGrid(QStringLiteral("dgAccounts"));
     cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("&Add New"), [this] { cmdAddNew_Click(); });
+    dgAccounts->AddRowByButton(cmdAddNew);
     cmdDelete = addButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), [this] { cmdDelete_Click(); });
     Form_Load();
 }

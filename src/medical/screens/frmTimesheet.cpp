@@ -332,8 +332,7 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
         guarded([this] { Picker->setAction(11); });
         Picker->setValue(dgLines->Value());
         m_pickerRequest = true;
-        Picker->move(dgLines->mapTo(this, QPoint(dgLines->CellLeft(), 0)).x(), Picker->y());
-        ShowPopupAtCell(this, Picker, dgLines, false);
+        ShowPickerAtCell(Picker, dgLines);
     };
     e.BeforeColUpdate = [this](int& ColIndex, QVariant& OldValue, QVariant& newValue, int& Response) {
         dgLines_BeforeColUpdate(ColIndex, OldValue, newValue, Response);

@@ -25,7 +25,7 @@ void frmTimesheet::createDrawerAndPrints()
     Trx = addPanel(QStringLiteral("Trx"));
     Trx->setMinimumSize(640, 480);
     CashDrawer = new CashDrawerPanel({[this] { return calDate->selectedDate(); }, [this] { return CurrentSheet(); }, adoSource,
-                                      Picker, this, [this](const std::function<void()>& step) { return guarded(step); }},
+                                      Picker, [this](const std::function<void()>& step) { return guarded(step); }},
                                      Trx);
     auto* panel = new QVBoxLayout(Trx);
     panel->setContentsMargins(14, 12, 14, 12);

@@ -97,6 +97,7 @@ frmEditTemplate::frmEditTemplate(QWidget* parent)
     outer->addLayout(strip);
     connect(cmdSave, &QPushButton::clicked, this, &frmEditTemplate::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmEditTemplate::cmdCancel_Click);
+    Kit::escapePresses(this, cmdCancel);
     new DeactivationWatch(this, [this] { Form_Deactivate(); }, [this] { return m_closing; });
     txtBody->setFocus();
 }

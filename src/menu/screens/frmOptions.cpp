@@ -119,7 +119,7 @@ void frmOptions::createControls(QWidget* body)
     txtSimilarAmountRange->setAccessibleName(QStringLiteral("Duplicate amount range in dollars"));
     txtSimilarAmountRange->setMaximumWidth(70);
     NumberBox::Attach(txtSimilarDateRange, NumberBox::Kind::Count, QStringLiteral("The date range must be a whole number of days."));
-    NumberBox::Attach(txtSimilarAmountRange, NumberBox::Kind::Money, QStringLiteral("The amount range must be a numeric value."));
+    NumberBox::Attach(txtSimilarAmountRange, NumberBox::Kind::Figure, QStringLiteral("The amount range must be a numeric value."));
     chkStartupTimesheet = Kit::check(body, QStringLiteral("chkStartupTimesheet"),
                                      QStringLiteral("On system startup, show timesheet screen"));
     chkMedicalDirector =

@@ -12,7 +12,9 @@
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -23,6 +25,77 @@ QDate today() { return services().today(); }
 
 const QString DateFormat = QStringLiteral("dd/MM/yyyy");
 
+// A whole date typed into a date box is taken as typed, wherever the caret stood and whatever was
+// selected: the box's own typing goes part by part, so "13/12/2026" typed with the caret in the
+// month, or over the whole text after Ctrl+A, would end as another date or not be taken at all.
+// The characters typed one after another are followed; once they make a whole date ("13/12/2026",
+// "1-2-2026", "13122026") the box shows that date. Any other key, a click or the focus leaving
+// starts again; typing one part alone is the box's own.
+class WholeDateTyping : public QObject {
+public:
+    explicit WholeDateTyping(QDateEdit* box) : QObject(box), m_box(box), m_line(box->findChild<QLineEdit*>())
+    {
+        box->installEventFilter(this);
+        if (m_line) m_line->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_box) {
+            if (watched == m_line && event->type() == QEvent::MouseButtonPress) m_run.clear();
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = key->text();
+            const bool typed = text.size() == 1 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+                               && (text[0].isDigit() || QStringLiteral("/-.").contains(text[0]));
+            if (!typed) {
+                m_run.clear();
+                return false;
+            }
+            if (m_run.isEmpty()) {
+                if (!text[0].isDigit()) return false;
+                // Over the whole text the typing starts at the day, so that the box shows it.
+                if (m_line && m_line->hasSelectedText() && m_line->selectedText() == m_line->text())
+                    m_box->setSelectedSection(QDateTimeEdit::DaySection);
+            }
+            m_run += text;
+            const QDate whole = wholeDate(m_run);
+            if (!whole.isValid()) return false;
+            m_run.clear();
+            m_box->setDate(whole);
+            if (m_line) m_line->setCursorPosition(int(m_line->text().size()));
+            return true;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::MouseButtonPress:
+            m_run.clear();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static QDate wholeDate(const QString& run)
+    {
+        static const QRegularExpression parted(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{4})$"));
+        static const QRegularExpression joined(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
+        QRegularExpressionMatch m = parted.match(run);
+        if (!m.hasMatch()) m = joined.match(run);
+        if (!m.hasMatch()) return {};
+        return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    }
+
+    QDateEdit* m_box;
+    QLineEdit* m_line;
+    QString m_run;
+};
+
 QDateEdit* dateEdit(QWidget* parent, const QString& name)
 {
     auto* e = new QDateEdit(parent);
@@ -30,6 +103,7 @@ QDateEdit* dateEdit(QWidget* parent, const QString& name)
     e->setDisplayFormat(DateFormat);
     e->setCalendarPopup(true);
     e->setMinimumWidth(130);
+    new WholeDateTyping(e);
     return e;
 }
 

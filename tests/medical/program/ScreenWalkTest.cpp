@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -535,7 +536,7 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
     all.append({"frmConfirm", [] { return new frmConfirm; }});
     all.append({"frmSearch", [] { return new frmSearch; }});
 
-    QStringList unreached, stuck, inactive, unnamed, withoutKey, misordered;
+    QStringList unreached, stuck, inactive, unnamed, withoutKey, misordered, openAfterEsc;
     // Windows whose description gives the order of their fields; every other window is taken in
     // reading order.
     const QMap<QString, QStringList> givenOrder = {
@@ -612,6 +613,20 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
                 for (QWidget* other : pages) other->setVisible(other == page);
                 checkAccessKeys(window, keys);
             }
+            // Esc closes the window, from wherever the focus stands (not the main menu, whose closing
+            // ends the program).
+            if (name != QLatin1String("frmMenu") && window->isVisible()) {
+                window->activateWindow();
+                QTest::qWaitForWindowActive(window, 2000);
+                QWidget* focus = QApplication::focusWidget();
+                if (!focus || focus->window() != window) focus = window;
+                const QString where = nameOf(focus);
+                const QPointer<QWidget> kept(window);
+                QTest::keyClick(focus, Qt::Key_Escape);
+                QTest::qWait(1);
+                if (!kept) continue; // a window deleted on closing
+                if (window->isVisible()) openAfterEsc << QStringLiteral("%1 (Esc in %2)").arg(name, where);
+            }
         }
         window->close();
         delete window;
@@ -621,6 +636,8 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
     std::cout << "[ walk     ] " << walked << " windows, " << keys.checked << " access keys, " << clock.elapsed() << " ms\n";
     EXPECT_GT(walked, 30);
     EXPECT_TRUE(inactive.isEmpty()) << inactive.join(", ").toStdString();
+    EXPECT_TRUE(openAfterEsc.isEmpty()) << openAfterEsc.size() << " windows Esc does not close:\n"
+                                        << openAfterEsc.join('\n').toStdString();
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.size() << " inputs without a name:\n" << unnamed.join('\n').toStdString();
     EXPECT_TRUE(withoutKey.isEmpty()) << withoutKey.size() << " without a key:\n" << withoutKey.join('\n').toStdString();
     EXPECT_TRUE(unreached.isEmpty()) << unreached.size() << " controls Tab never reaches:\n" << unreached.join('\n').toStdString();
