@@ -106,6 +106,10 @@ bool TryAccountTotals(QSqlDatabase db, const QString& Username, const QDate& Day
     if (Db::inTransaction(db)) return false;
     sqlite3* h = RawStatement::handleOf(db);
     if (!h) return false;
+    // A statement of the connection part-read (a list a screen reads as it scrolls) could be cut
+    // off by the rollback: no run then.
+    for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s))
+        if (sqlite3_stmt_busy(s)) return false;
     // No wait for another connection's write lock: the busy timeout is off for the moment.
     QSqlQuery timeout = Db::exec(db, QStringLiteral("PRAGMA busy_timeout"));
     const int waits = timeout.next() ? timeout.value(0).toInt() : 0;

@@ -53,7 +53,7 @@ void ReadAheadAccountTotals(QSqlDatabase db, const QString& Username, const QDat
 
 // A run of one day (Day to Day, the year starting that day) in a transaction rolled back at once:
 // the steps a read-ahead does not reach are paged in and their statements prepared, and nothing
-// is kept. It holds the data file's write lock for that moment alone (a day with no rows: a
-// moment), and not at all when another connection holds it (no wait: false). Outside a
-// transaction only (false).
+// is kept. It holds the data file's write lock for that moment alone (a short run: a day's rows),
+// and not at all when another connection holds it (no wait: false). Outside a
+// transaction only, and with no statement of the connection part-read (false).
 bool TryAccountTotals(QSqlDatabase db, const QString& Username, const QDate& Day, int Options);

@@ -13,11 +13,9 @@ struct ReadAhead {
     QString connection, user;
     QDate first, next, last; // next: the first day of the cashbook still to read
     int options = 0;
-    int lastTurns = 2;       // the unpaid invoice lines, then the run of a day
+    int lastTurns = 2;       // the unpaid invoice lines, then the run of the last day
 };
 
-// A day before any books: the run of it reads next to nothing.
-const QDate kEmptyDay(1900, 1, 1);
 
 // The read-ahead under way; a turn of one that was replaced or stopped does nothing.
 std::shared_ptr<ReadAhead> current;
@@ -43,7 +41,8 @@ void turn(const std::weak_ptr<ReadAhead>& ahead)
             a->lastTurns = 1;
         } else {
             current.reset();
-            TryAccountTotals(db, a->user, kEmptyDay, a->options);
+            // The year's last day: what a run of it reads, the turns before read already.
+            TryAccountTotals(db, a->user, a->last, a->options);
             return;
         }
     } catch (const AppError&) {

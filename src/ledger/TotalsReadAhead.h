@@ -10,8 +10,9 @@
 // while the menu waits for the user, in short turns with the user's clicks and keys handled
 // between them: the cashbook a month of the year a turn, then the unpaid invoice lines
 // (ReadAheadAccountTotals); these read, and write only the connection's own work tables. Its last
-// turn runs the totals of a day with no rows and rolls them back (TryAccountTotals), for the steps
-// the reading does not reach: the write lock for a moment when it is free, none when it is not.
+// turn runs the totals of the year's last day and rolls them back (TryAccountTotals), for the
+// steps the reading does not reach: the write lock for a moment when it is free, none when it is
+// not.
 // Nothing in the books or the user's results changes.
 // It stops by itself when the connection is closed or inside a transaction (a posting or a report
 // at work, which reads what it needs itself), and at any failure (it is only a read-ahead).

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -205,6 +206,11 @@ TEST_F(LoginTest, TheActivePeriodIsReadAheadOnceTheMenuIsUp)
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 14);
+    // No statement left part-read by the login or the menu: the read-ahead's last turn (a run
+    // rolled back) takes place.
+    sqlite3* h = Db::handleOf(env().Connection());
+    for (sqlite3_stmt* st = sqlite3_next_stmt(h, nullptr); st; st = sqlite3_next_stmt(h, st))
+        EXPECT_FALSE(sqlite3_stmt_busy(st)) << sqlite3_sql(st);
     for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < 100; ++turns) QCoreApplication::processEvents();
     EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
     EXPECT_TRUE(menu->isVisible());

@@ -64,6 +64,13 @@ TEST_F(TotalsReadAheadTest, ReadsWhileAnotherUserHoldsTheWriteLockAndChangesNoth
             // The short run the read-ahead ends with needs the lock: without it, no run and no wait.
             EXPECT_FALSE(TryAccountTotals(db(), "Tester", QDate(2024, 7, 1), c.options));
             Db::exec(other, "ROLLBACK").finish();
+            {
+                // Nor while a list on the connection is part-read: the rollback could cut it off.
+                QSqlQuery list = Db::exec(db(), "SELECT [Number] FROM BTransactions ORDER BY [Number]");
+                ASSERT_TRUE(list.next());
+                EXPECT_FALSE(TryAccountTotals(db(), "Tester", QDate(2024, 7, 1), c.options));
+                EXPECT_TRUE(list.next());
+            }
             EXPECT_TRUE(TryAccountTotals(db(), "Tester", QDate(2024, 7, 1), c.options));
             EXPECT_FALSE(Db::inTransaction(db()));
             other.close();
