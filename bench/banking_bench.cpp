@@ -3,7 +3,9 @@
 // payments of invoices a patient bill was posted to (each a parent with its child and allocation),
 // nearly all banked long ago; the last day has its drawer takings still to bank. Goals, each under
 // 100 ms: "Consolidate" (the candidates and the totals) and "Bank" (the whole banking, rolled back
-// each time so every run starts from the same file).
+// each time so every run starts from the same file). "BankDrawer" banks a day of many drawer rows
+// (the second argument: 10,000 and 50,000) on the book of 100,000: the time grows with the rows,
+// no faster (goal: 50,000 rows within 10 times the time of 10,000).
 
 #include "BenchDataFile.h"
 #include "ledger/AccountAmount.h"
@@ -73,6 +75,33 @@ void writeBook(QSqlDatabase db, qint64 rows)
 
 void useFile(int rows) { UseBenchFile(rows, [](QSqlDatabase db, int n) { writeBook(db, n); }); }
 
+// The book of bookRows with drawer more takings on its last day, half in cash and half in cheques,
+// none banked yet.
+void useDrawerFile(int bookRows, int drawer)
+{
+    UseBenchFile(
+        drawer,
+        [bookRows](QSqlDatabase db, int n) {
+            writeBook(db, bookRows);
+            Transaction tx(db);
+            QSqlQuery row(db);
+            row.prepare("INSERT INTO BTransactions ([Number], ParentNumber, [Date], SortDate, PaymentType, Details, Account, "
+                        "Amount, AmountMultiplier, Payment, CashDraw, BankedCashDraw, HasChildren) "
+                        "VALUES (?, 0, ?, ?, ?, ?, '1004', ?, 1, 0, 1, 0, 0)");
+            const QString day = kLastDay.toString(Qt::ISODate);
+            const qint64 first = bookRows + 100;
+            for (qint64 i = 0; i < n; ++i) {
+                const QVariantList values{first + i, day, day, i % 2 ? "Cheque" : "Cash", QStringLiteral("Taking %1").arg(i),
+                                          double(i % 200) + 0.25};
+                for (int k = 0; k < values.size(); ++k) row.bindValue(k, values[k]);
+                if (!row.exec()) qFatal("drawer row failed");
+            }
+            Db::exec(db, "UPDATE UNumbers SET NextNumber = ? WHERE Counter = 'Transaction'", {first + n + 10});
+            tx.commit();
+        },
+        {}, QStringLiteral("-drawer-%1").arg(bookRows));
+}
+
 void BM_Consolidate(benchmark::State& state)
 {
     useFile(int(state.range(0)));
@@ -83,10 +112,32 @@ void BM_Consolidate(benchmark::State& state)
     state.counters["lines"] = double(v.Lines.size());
 }
 
-void BM_Bank(benchmark::State& state)
+// The banking of the last day with every listed line ticked, rolled back each time.
+void bankLastDay(benchmark::State& state, QSqlDatabase db)
 {
-    useFile(int(state.range(0)));
-    QSqlDatabase db = env().Connection();
+    const Banking::View v = Banking::Consolidate(db, kLastDay, 100, 10);
+    Banking::Request r;
+    r.day = kLastDay;
+    r.sheet = 1;
+    r.openingCash = 100;
+    r.pettyCash = 10;
+    r.bankedCash = v.BankedCash - 50;
+    for (const Banking::Line& l : v.Lines) r.lines << qMakePair(l.Number, true);
+    qint64 banked = 0;
+    for (auto _ : state) {
+        Transaction outer(db);
+        const Banking::Result result = Banking::Bank(db, r, env().UserName(), QDateTime(kLastDay, QTime(17, 0)));
+        if (!result.ok) state.SkipWithError(qPrintable(result.error));
+        state.PauseTiming();
+        banked = Db::scalar(db, "SELECT COUNT(*) FROM BTransactions WHERE ParentNumber = ?", {result.bankRow}).toLongLong();
+        state.ResumeTiming();
+        outer.rollback();
+    }
+    state.counters["banked"] = double(banked);
+}
+
+void bankKeptMonths(benchmark::State& state, QSqlDatabase db)
+{
     // The months of the file's accounts summed and kept once, as the first audit row after the
     // upgrade does for its account: each banking below is rolled back, and would sum them all again.
     {
@@ -96,24 +147,24 @@ void BM_Bank(benchmark::State& state)
         q.finish();
         for (const QString& account : accounts) GetAccountTotal(db, account, kLastDay);
     }
-    const Banking::View v = Banking::Consolidate(db, kLastDay, 100, 10);
-    Banking::Request r;
-    r.day = kLastDay;
-    r.sheet = 1;
-    r.openingCash = 100;
-    r.pettyCash = 10;
-    r.bankedCash = v.BankedCash - 50;
-    for (const Banking::Line& l : v.Lines) r.lines << qMakePair(l.Number, true);
-    for (auto _ : state) {
-        Transaction outer(db);
-        const Banking::Result result = Banking::Bank(db, r, env().UserName(), QDateTime(kLastDay, QTime(17, 0)));
-        if (!result.ok) state.SkipWithError(qPrintable(result.error));
-        outer.rollback();
-    }
+    bankLastDay(state, db);
+}
+
+void BM_Bank(benchmark::State& state)
+{
+    useFile(int(state.range(0)));
+    bankKeptMonths(state, env().Connection());
+}
+
+void BM_BankDrawer(benchmark::State& state)
+{
+    useDrawerFile(int(state.range(0)), int(state.range(1)));
+    bankKeptMonths(state, env().Connection());
 }
 
 BENCHMARK(BM_Consolidate)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Bank)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BankDrawer)->Args({100000, 10000})->Args({100000, 50000})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

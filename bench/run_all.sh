@@ -77,7 +77,8 @@ for name in "${programs[@]}"; do
         printf '%s;%s;%s;%s;%s\n' "$name" "$c" "$rows" "--rows=$rows --side-by-side=0" '' >> "$jobfile"
       done
       # The closing figures: the bare scan, the covering-index sum and the totals side by side.
-      # The whole processes: start, open, the totals of the year, close (totals_process).
+      # The whole processes: start, open, the read-ahead of a login, the totals of the year, close
+      # (totals_process).
       if [ "$name" = totals_bench ]; then
         printf '%s;%s;%s;%s;%s\n' "$name" 'side-by-side' "$rows" "--rows=$rows" '' >> "$jobfile"
         printf '%s;%s;%s;%s;%s\n' "$name" 'processes' "$rows" "--rows=$rows --processes=5" '' >> "$jobfile"
@@ -174,11 +175,12 @@ for n, line in enumerate(open(jobfile), 1):
     if m and name == "backup_bench":
         shown = m.group(1)
     if case == "processes":
-        found = re.findall(r"^  (Start alone|Cash Accounting|Accruals Accounting)\s+whole process\s+([\d.]+) ms, peak\s+([\d.]+) MB(?:; first run\s+([\d.]+) ms, later runs\s+([\d.]+) ms, ratio ([\d.]+))?", log, re.M)
-        for label, ms, mb, first, later, ratio in found:
+        found = re.findall(r"^  (Start alone|Cash Accounting|Accruals Accounting)\s+whole process\s+([\d.]+) ms, peak\s+([\d.]+) MB(?:; first run\s+([\d.]+) ms, later runs\s+([\d.]+) ms, ratio ([\d.]+))?(?:; read-ahead ([\d.]+) ms, longest turn ([\d.]+) ms)?", log, re.M)
+        for label, ms, mb, first, later, ratio, ahead, turn in found:
             what = "whole process: %s" % label.lower()
             if first:
-                what += " (first run %s ms, later runs %s ms, ratio %s)" % (first, later, ratio)
+                what += " (first run %s ms, later runs %s ms, ratio %s" % (first, later, ratio)
+                what += ", after a read-ahead of %s ms, longest turn %s ms)" % (ahead, turn) if ahead else ")"
             print("| %s | %s, median of 5 | %s | %s | %s |" % (name, what, shown, ms, mb))
         if not found:
             print("| %s | whole processes | %s | failed | %s |" % (name, shown, peak))

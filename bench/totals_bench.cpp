@@ -4,9 +4,10 @@
 // financial year of a three-year cashbook. Goal: a full run within 3 times the bare scan.
 //
 //   totals_bench [--rows=N] [--layout=upgraded|lean] [--analyze] [--side-by-side=0] [benchmark options]
-//   totals_bench [--rows=N] --processes[=K]
+//   totals_bench [--rows=N] --processes[=K] [--read-ahead=0]
 // --processes times K whole processes of totals_process (beside this program) on the file made:
-// start, open, the totals of the year, close; with the first run of a process beside its later ones.
+// start, open, the read-ahead of a login, the totals of the year, close; with the first run of a
+// process beside its later ones. --read-ahead=0 leaves the read-ahead out.
 // --rows: cashbook rows (100000 by default; 1000000 for ten years of a busy business). --layout=lean drops the cashbook's secondary indexes
 // of a new file and of revision 101 and puts one (Date, Account, Amount) index in their place, a
 // stand-in for a leaner index set that serves the bare scan; the totals' own indexes (revision
@@ -38,6 +39,8 @@ extern char** environ;
 namespace {
 
 using namespace totalsdata;
+
+bool g_readAhead = true; // the child processes read ahead as a login does
 
 // The bare scan: each account's sum over the run's rows.
 double bareScan()
@@ -140,7 +143,7 @@ void sideBySide()
 // The figures of one child process: its wall time (start to end), its peak memory and the times of
 // its runs as it printed them.
 struct Child {
-    double wallMs = 0, peakMb = 0;
+    double wallMs = 0, peakMb = 0, readAheadMs = 0, longestTurnMs = 0;
     std::vector<double> runs;
 };
 
@@ -150,8 +153,10 @@ Child runChild(const char* program, const QString& dir, int runs, const char* mo
                       accounting = std::string("--model=") + model,
                       year = "--year=" + kYearStart.toString(Qt::ISODate).toStdString(),
                       to = "--to=" + kYearEnd.toString(Qt::ISODate).toStdString();
+    const std::string ahead = g_readAhead ? "--read-ahead=1" : "--read-ahead=0";
     char* args[] = {const_cast<char*>(program), const_cast<char*>(open.c_str()), const_cast<char*>(count.c_str()),
-        const_cast<char*>(accounting.c_str()), const_cast<char*>(year.c_str()), const_cast<char*>(to.c_str()), nullptr};
+        const_cast<char*>(accounting.c_str()), const_cast<char*>(year.c_str()), const_cast<char*>(to.c_str()),
+        const_cast<char*>(ahead.c_str()), nullptr};
     int out[2];
     if (pipe(out) != 0) qFatal("pipe");
     posix_spawn_file_actions_t actions;
@@ -179,6 +184,8 @@ Child runChild(const char* program, const QString& dir, int runs, const char* mo
     // The child's own high-water mark: the resource usage of a spawned process also counts this
     // program's memory from before the child replaced it.
     c.peakMb = printed.section("peak:", 1).trimmed().toDouble() / 1024.0;
+    c.readAheadMs = printed.section("read ahead:", 1).section('\n', 0, 0).trimmed().toDouble();
+    c.longestTurnMs = printed.section("longest turn:", 1).section('\n', 0, 0).trimmed().toDouble();
     return c;
 }
 
@@ -192,7 +199,8 @@ double median(std::vector<double> v)
 void processes(const char* program, int rounds)
 {
     env().CloseConnection();
-    std::printf("\nWhole processes (%d rows, %s layout, medians of %d):\n", g_rows, g_lean ? "lean" : "upgraded", rounds);
+    std::printf("\nWhole processes (%d rows, %s layout, %s, medians of %d):\n", g_rows, g_lean ? "lean" : "upgraded",
+        g_readAhead ? "with the read-ahead of a login" : "no read-ahead", rounds);
     {
         std::vector<double> wall, peak;
         for (int i = 0; i < rounds; ++i) {
@@ -204,7 +212,7 @@ void processes(const char* program, int rounds)
             median(wall), median(peak));
     }
     for (const char* model : {"Cash Accounting", "Accruals Accounting"}) {
-        std::vector<double> wall, peak, first, later, ratio;
+        std::vector<double> wall, peak, first, later, ratio, ahead, turn;
         for (int i = 0; i < rounds; ++i) {
             const Child once = runChild(program, g_dir->path(), 1, model);
             wall.push_back(once.wallMs);
@@ -213,12 +221,14 @@ void processes(const char* program, int rounds)
             if (four.runs.size() != 4) qFatal("four runs expected");
             const double rest = median({four.runs[1], four.runs[2], four.runs[3]});
             first.push_back(four.runs[0]);
+            ahead.push_back(four.readAheadMs);
+            turn.push_back(four.longestTurnMs);
             later.push_back(rest);
             ratio.push_back(four.runs[0] / rest);
         }
         std::printf("  %-19s whole process %7.1f ms, peak %6.1f MB; first run %7.1f ms, later runs %7.1f ms, "
-                    "ratio %.2f\n",
-            model, median(wall), median(peak), median(first), median(later), median(ratio));
+                    "ratio %.2f; read-ahead %.1f ms, longest turn %.1f ms\n",
+            model, median(wall), median(peak), median(first), median(later), median(ratio), median(ahead), median(turn));
     }
 }
 
@@ -230,6 +240,13 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--processes", 11) == 0) {
             rounds = argv[i][11] == '=' ? std::atoi(argv[i] + 12) : 5;
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--read-ahead=0") == 0) {
+            g_readAhead = false;
             for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
             --argc;
             break;

@@ -1,12 +1,16 @@
 // One whole process of the account totals, as a user's first report after starting meets it: it
-// starts, opens the data file in the folder given, runs the totals of the year as many times as
-// asked, closes the file and prints each run's time and the process's own peak memory. It links
-// the ledger's core alone, so it loads what a process that computes needs and nothing of the
-// screens. totals_bench --processes starts it.
+// starts, opens the data file in the folder given, reads the year ahead as a login does
+// (TotalsReadAhead, from the event loop, until it is done; --read-ahead=0 leaves it out), runs the
+// totals of the year as many times as asked, closes the file and prints the read-ahead's time and
+// its longest turn (the longest the menu waits), each run's time and the process's own peak
+// memory. It links the ledger's core alone, so it loads what a process that computes needs and
+// nothing of the screens. totals_bench --processes starts it.
 //
 //   totals_process --open=DIR --runs=N --model=MODEL --year=YYYY-MM-DD --to=YYYY-MM-DD [--options=N]
+//                  [--read-ahead=0]
 // TOTALS_TRACE=1 prints each statement's time and the pages it read to standard error.
 #include "ledger/AccountTotals.h"
+#include "ledger/TotalsReadAhead.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 
@@ -15,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
@@ -64,9 +69,10 @@ int main(int argc, char** argv)
     const char* year = argument(argc, argv, "--year");
     const char* to = argument(argc, argv, "--to");
     const char* options = argument(argc, argv, "--options");
+    const char* readAhead = argument(argc, argv, "--read-ahead");
     if (!dir || !runs || !model || !year || !to) {
         std::fprintf(stderr, "usage: totals_process --open=DIR --runs=N --model=MODEL --year=YYYY-MM-DD "
-                             "--to=YYYY-MM-DD [--options=N]\n");
+                             "--to=YYYY-MM-DD [--options=N] [--read-ahead=0]\n");
         return 2;
     }
     QCoreApplication app(argc, argv);
@@ -81,7 +87,23 @@ int main(int argc, char** argv)
     env().SaveSetting(QStringLiteral("AccountingModel"), QString::fromLatin1(model));
     if (qEnvironmentVariableIsSet("TOTALS_TRACE")) traceStatements();
     std::string times = "runs:";
-    for (int i = 0, n = std::atoi(runs); i < n; ++i) {
+    const int count = std::atoi(runs);
+    if (count > 0 && !(readAhead && std::strcmp(readAhead, "0") == 0)) {
+        // The login's read-ahead, with nothing else for the event loop to do.
+        QElapsedTimer t;
+        t.start();
+        TotalsReadAhead::Start(env().Connection(), user, yearStart, end, options ? std::atoi(options) : 0);
+        double longest = 0;
+        while (TotalsReadAhead::TurnsLeft() > 0) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+        }
+        // The last turn (the run of a day) ends with nothing left: it is the last call's.
+        std::printf("read ahead: %.2f\nlongest turn: %.2f\n", t.nsecsElapsed() / 1e6, longest);
+    }
+    for (int i = 0; i < count; ++i) {
         QElapsedTimer t;
         t.start();
         CalculateAccountTotals(env().Connection(), user, yearStart, yearStart, end, options ? std::atoi(options) : 0);

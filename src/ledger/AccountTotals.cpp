@@ -7,6 +7,8 @@
 #include "ledger/TotalsRun.h"
 #include "platform/Db.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 // Every run works its rows out again from the books, so its commits need not wait for the disk
@@ -80,6 +82,50 @@ void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDat
     runSteps(run);
     run.finishStatements();
     tx.commit();
+}
+
+void ReadAheadAccountTotals(QSqlDatabase db, const QString& Username, const QDate& FromDate, const QDate& ToDate,
+    int Options, bool unpaidInvoices)
+{
+    // A run of this part alone reads its rows by the same statements as a run of the whole year
+    // (the year starting at FromDate).
+    TotalsRun run(db, Username, FromDate, FromDate, ToDate, Options);
+    run.prepareWorkTables();
+    if (unpaidInvoices) {
+        TotalsCollect::BlankRows(run);
+        if (run.accrualsModel || !run.has(TotalsOptions::SkipOutstandingInvoices)) TotalsCollect::OutstandingInvoices(run);
+    } else {
+        TotalsCollect::OrdinaryTransactions(run);
+        if (!run.has(TotalsOptions::TaxFormTiming)) TotalsCollect::AccruedTransactions(run);
+    }
+    run.finishStatements();
+}
+
+bool TryAccountTotals(QSqlDatabase db, const QString& Username, const QDate& Day, int Options)
+{
+    if (Db::inTransaction(db)) return false;
+    sqlite3* h = RawStatement::handleOf(db);
+    if (!h) return false;
+    // A statement of the connection part-read (a list a screen reads as it scrolls) could be cut
+    // off by the rollback: no run then.
+    for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s))
+        if (sqlite3_stmt_busy(s)) return false;
+    // No wait for another connection's write lock: the busy timeout is off for the moment.
+    QSqlQuery timeout = Db::exec(db, QStringLiteral("PRAGMA busy_timeout"));
+    const int waits = timeout.next() ? timeout.value(0).toInt() : 0;
+    timeout.finish();
+    sqlite3_busy_timeout(h, 0);
+    bool ran = false;
+    if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        try {
+            CalculateAccountTotals(db, Username, Day, Day, Day, Options);
+            ran = true;
+        } catch (const AppError&) {
+        }
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_busy_timeout(h, waits);
+    return ran;
 }
 
 double ExtraTaxOfPeriod(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,

@@ -41,3 +41,19 @@ double ExtraTaxOfPeriod(QSqlDatabase db, const QString& Username, const QDate& Y
 // next run; ZAccountTotals holds the last month's. One transaction, as a run.
 void CalculateMonthlyAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart,
     const QList<QDate>& MonthEnds, int Options);
+
+// What a run of a year reads, read ahead a part at a time: the pages it needs come into the
+// connection's cache and its statements are prepared, so the user's first run finds them there.
+// The cashbook's rows (ordinary and accrued) of FromDate to ToDate, or with unpaidInvoices the
+// unpaid invoice lines of the year from FromDate to ToDate. Reads the data file and writes only
+// the connection's own work tables (no transaction, no write lock): the user's results and the
+// books stay as they were. Raises DbError.
+void ReadAheadAccountTotals(QSqlDatabase db, const QString& Username, const QDate& FromDate, const QDate& ToDate,
+    int Options, bool unpaidInvoices);
+
+// A run of one day (Day to Day, the year starting that day) in a transaction rolled back at once:
+// the steps a read-ahead does not reach are paged in and their statements prepared, and nothing
+// is kept. It holds the data file's write lock for that moment alone (a short run: a day's rows),
+// and not at all when another connection holds it (no wait: false). Outside a
+// transaction only, and with no statement of the connection part-read (false).
+bool TryAccountTotals(QSqlDatabase db, const QString& Username, const QDate& Day, int Options);

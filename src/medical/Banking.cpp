@@ -231,7 +231,12 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
         // The bank row's lines: the ticked lines, the cash taken (the drawer's cash payments stay
         // top-level rows) and the day's retained-cash rows.
         QList<qint64> children;
-        CashbookPosting lines(db, user, now);
+        // The postings below write in the banking's transaction, which rolls back as a whole when one
+        // of them raises: they open no savepoint of their own. With the temporary store in memory, a
+        // savepoint held open across thousands of row changes makes each change dearer than the one
+        // before it (the banking of 50,000 drawer rows took minutes).
+        const auto held = CashbookPosting::Savepoints::Callers;
+        CashbookPosting lines(db, user, now, held);
         for (const auto& [number, ticked] : r.lines) {
             if (!listed.contains(number)) continue; // banked on another day meanwhile: not this banking's
             if (ticked) children << number;
@@ -271,7 +276,7 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
         const bool made = !found.isValid();
         const qint64 bank = made ? CreateBankTransaction(db, r.day, r.sheet, now) : found.toLongLong();
         const double before = made ? 0 : Db::scalar(db, QStringLiteral("SELECT Amount FROM BTransactions WHERE [Number] = ?"), {bank}).toDouble();
-        CashbookPosting banking(db, user, now);
+        CashbookPosting banking(db, user, now, held);
         for (const qint64 n : children) {
             CashbookChange moved{.ParentNumber = bank};
             if (!retainedRows.contains(n)) {

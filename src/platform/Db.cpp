@@ -71,14 +71,17 @@ QSqlDatabase open(const QString& connectionName, const QString& path, bool readO
     if (!db.open()) raise(db.lastError(), "The data file could not be opened.");
     try {
         exec(db, "PRAGMA foreign_keys=OFF").finish();
-        // Up to 64 MiB of pages kept per connection (taken only as pages are read): a cashbook of a
-        // million rows has indexes of tens of megabytes, which the default 2 MiB reads from disk
-        // again on every query. A file that is no database refuses the setting; the caller's own
-        // check of the file says so.
-        QSqlQuery(db).exec("PRAGMA cache_size=-65536");
+        // Up to 16 MiB of pages kept per connection (taken only as pages are read): about the index
+        // pages a year's totals read in a cashbook of a million rows (some 4,000), which the
+        // default 2 MiB reads from disk again on every run. More (64 MiB was tried) adds memory to
+        // the long reports and the uploads, which read the cashbook once, and slows them. A
+        // file that is no database refuses the setting; the caller's own check of the file says so.
+        QSqlQuery(db).exec("PRAGMA cache_size=-16384");
         // Temporary tables, sorts and the journals of savepoints in memory: a posting that writes
         // each record under a savepoint of its own (an upload, an import) would otherwise write
-        // every page it changes to a file first.
+        // every page it changes to a file first. A savepoint held open over thousands of changes
+        // is dear with it, though: each statement that ends under it costs more the more the
+        // savepoint holds, so a long posting writes in its transaction without one (the banking).
         QSqlQuery(db).exec("PRAGMA temp_store=MEMORY");
         registerFunctions(db);
     } catch (...) {

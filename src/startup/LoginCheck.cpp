@@ -2,7 +2,9 @@
 
 #include "PasswordDigest.h"
 #include "modMain.h"
+#include "accounts/PeriodService.h"
 #include "cashbook/CashbookRecord.h"
+#include "ledger/TotalsReadAhead.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
@@ -117,6 +119,12 @@ Outcome LogIn(const QString& selectedDataFile, const QString& userName, const QS
     store([&] { e.SaveLocalSetting("LastLogin", remember ? userName : QString()); });
     e.setUserName(userName);
     e.setAccessLevel(result.accessLevel);
+    // The user's first report is most likely of the active period: its totals are read ahead.
+    try {
+        if (const auto period = PeriodService::ReportActivePeriod(e.Connection()))
+            TotalsReadAhead::Start(e.Connection(), userName, period->PeriodStart, period->PeriodEnd);
+    } catch (const AppError&) {
+    }
     return Outcome::LoggedIn;
 }
 

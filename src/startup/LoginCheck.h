@@ -43,7 +43,9 @@ enum class Outcome {
 // the current one, the upgrade runs (asking the user), the user is checked, and on success the
 // remembered user name is stored and the user handed to the environment. Messages go through
 // the program's prompt. afterUpgrade (may be empty) runs once the upgrade has ended, whatever its
-// result: the login unloads its progress window there.
+// result: the login unloads its progress window there. A login that succeeds starts reading ahead
+// the account totals of the active period (TotalsReadAhead), from the event loop once the menu
+// is up.
 Outcome LogIn(const QString& selectedDataFile, const QString& userName, const QString& password, bool remember,
               IProgress* progress, const std::function<void()>& afterUpgrade = {});
 

@@ -1,6 +1,8 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "accounts/PeriodService.h"
 #include "cashbook/CashbookRecord.h"
+#include "ledger/TotalsReadAhead.h"
 #include "platform/Db.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "menu/screens/RegisterMenu.h"
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -182,6 +185,35 @@ TEST_F(LoginTest, LoginOpensTheMenuAndKeepsTheName)
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull()); // the login window is unloaded
+}
+
+// The login reads the active period's totals ahead, but only once the menu is up: the click on
+// Continue returns with the whole year still to read, and the event loop reads it a month a turn.
+TEST_F(LoginTest, TheActivePeriodIsReadAheadOnceTheMenuIsUp)
+{
+    PeriodService::CreatePeriod(db(), QDate(2024, 7, 1));
+    for (int month = 0; month < 12; ++month)
+        CashbookRecord::Insert(db(), {{"Number", month + 1}, {"Date", QDate(2024, 7, 15).addMonths(month)},
+                                      {"SortDate", QDate(2024, 7, 15).addMonths(month)}, {"Account", "1001"},
+                                      {"Amount", 5.0 + month}, {"Payment", 0}});
+    frmLogin login;
+    login.show();
+    login.findChild<QLineEdit*>("txtUsername")->setText("Admin");
+    auto* pw = login.findChild<QLineEdit*>("txtPassword");
+    pw->setText("pw");
+    QTest::keyClick(pw, Qt::Key_Return);
+    QWidget* menu = WindowRegistry::instance().find("frmMenu");
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 14);
+    // No statement left part-read by the login or the menu: the read-ahead's last turn (a run
+    // rolled back) takes place.
+    sqlite3* h = Db::handleOf(env().Connection());
+    for (sqlite3_stmt* st = sqlite3_next_stmt(h, nullptr); st; st = sqlite3_next_stmt(h, st))
+        EXPECT_FALSE(sqlite3_stmt_busy(st)) << sqlite3_sql(st);
+    for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < 100; ++turns) QCoreApplication::processEvents();
+    EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
+    EXPECT_TRUE(menu->isVisible());
 }
 
 TEST_F(LoginTest, RememberBoxClearedStoresAnEmptyName)

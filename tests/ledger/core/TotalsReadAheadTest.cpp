@@ -1,0 +1,118 @@
+#include "LedgerFixture.h"
+
+#include "ledger/TotalsReadAhead.h"
+#include "ledger/TotalsOptions.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+// The read-ahead a login starts: it reads the year a month at a time from the event loop, and
+// only reads.
+class TotalsReadAheadTest : public LedgerFixture {
+public:
+    void SetUp() override
+    {
+        LedgerFixture::SetUp();
+        for (int month = 0; month < 12; ++month) {
+            const QString day = QDate(2024, 7, 10).addMonths(month).toString(Qt::ISODate);
+            row(day, "1001", 100 + month);
+            row(day, "4001", 40 + month, -1);
+        }
+        accrual("4001", "2024-08-01", "2025-01-31", 2.5, -1);
+        line("D", "2024-09-05", "1001", 110, 50, 0.1);
+        line("C", "2025-02-05", "4001", 55, 55, 0.1);
+    }
+    void TearDown() override
+    {
+        TotalsReadAhead::Stop();
+        LedgerFixture::TearDown();
+    }
+    // The books and the user's results as they stand.
+    QStringList state()
+    {
+        QStringList all = dump("ZAccountTotals") + dump("ZDepreciationTotals");
+        QSqlQuery q = Db::exec(db(), "SELECT [Number], Amount, ParentNumber FROM BTransactions ORDER BY [Number]");
+        while (q.next()) all << q.value(0).toString() + '|' + q.value(1).toString() + '|' + q.value(2).toString();
+        return all;
+    }
+};
+
+// Another user holds the data file's write lock all the while, and this connection does not wait
+// for it: a read-ahead of the months that wrote to the file, or began a transaction that would,
+// fails here. The short run it ends with takes the lock only when it is free, and keeps nothing.
+TEST_F(TotalsReadAheadTest, ReadsWhileAnotherUserHoldsTheWriteLockAndChangesNothing)
+{
+    struct Case {
+        const char* model;
+        int options;
+    };
+    for (const Case& c : {Case{"Cash Accounting", 0}, Case{"Accruals Accounting", 0},
+             Case{"Cash Accounting", TotalsOptions::TaxFormTiming | TotalsOptions::KeepTaxInclusive}}) {
+        SCOPED_TRACE(c.model + std::to_string(c.options));
+        model(c.model);
+        totals("2024-07-01", "2025-06-30", c.options); // the user's results of an earlier report
+        const QStringList before = state();
+        {
+            QSqlDatabase other = Db::open("TotalsReadAheadOther", env().ConnectionString());
+            Db::exec(other, "BEGIN IMMEDIATE").finish();
+            Db::exec(db(), "PRAGMA busy_timeout = 0").finish();
+            for (QDate month(2024, 7, 1); month <= QDate(2025, 6, 1); month = month.addMonths(1))
+                EXPECT_NO_THROW(ReadAheadAccountTotals(db(), "Tester", month, month.addMonths(1).addDays(-1), c.options, false))
+                    << month.toString(Qt::ISODate).toStdString();
+            EXPECT_NO_THROW(ReadAheadAccountTotals(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30), c.options, true));
+            EXPECT_FALSE(Db::inTransaction(db()));
+            // The short run the read-ahead ends with needs the lock: without it, no run and no wait.
+            EXPECT_FALSE(TryAccountTotals(db(), "Tester", QDate(2024, 7, 1), c.options));
+            Db::exec(other, "ROLLBACK").finish();
+            {
+                // Nor while a list on the connection is part-read: the rollback could cut it off.
+                QSqlQuery list = Db::exec(db(), "SELECT [Number] FROM BTransactions ORDER BY [Number]");
+                ASSERT_TRUE(list.next());
+                EXPECT_FALSE(TryAccountTotals(db(), "Tester", QDate(2024, 7, 1), c.options));
+                EXPECT_TRUE(list.next());
+            }
+            EXPECT_TRUE(TryAccountTotals(db(), "Tester", QDate(2024, 7, 1), c.options));
+            EXPECT_FALSE(Db::inTransaction(db()));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("TotalsReadAheadOther");
+        EXPECT_EQ(state(), before);
+    }
+}
+
+// Each turn of the event loop reads one month: a click that comes in just after the login is
+// answered with the rest of the year still to read. A connection inside a transaction (a report
+// or a posting at work, here or in a window it opened) stops the read-ahead rather than running
+// the run's statements in the middle of another.
+TEST_F(TotalsReadAheadTest, ReadsAMonthATurnAndGivesWayToTheUserAndToTransactions)
+{
+    {
+        // Another user's posting between any two turns takes the write lock at once.
+        QSqlDatabase other = Db::open("TotalsReadAheadOther", env().ConnectionString());
+        Db::exec(other, "PRAGMA busy_timeout = 0").finish();
+        TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
+        EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 14);
+        int leftWhenAnswered = -1, turns = 0, lockRefused = 0;
+        QTimer::singleShot(0, [&] { leftWhenAnswered = TotalsReadAhead::TurnsLeft(); });
+        for (; TotalsReadAhead::TurnsLeft() > 0 && turns < 100; ++turns) {
+            QCoreApplication::processEvents();
+            QSqlQuery begin(other);
+            if (!begin.exec("BEGIN IMMEDIATE")) ++lockRefused;
+            else Db::exec(other, "ROLLBACK").finish();
+        }
+        EXPECT_GE(leftWhenAnswered, 12);
+        EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
+        EXPECT_GE(turns, 2);
+        EXPECT_EQ(lockRefused, 0);
+        EXPECT_FALSE(Db::inTransaction(db()));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("TotalsReadAheadOther");
+
+    TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
+    {
+        Transaction tx(db());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
+    }
+}
