@@ -6,6 +6,7 @@
 // The books balance: every split's lines make up their parent, the openings are the bank's and the
 // proprietors' funds', an asset's cost is what was paid for it without GST, every invoice payment
 // names a line of a debtor invoice, and the counters stand after the numbers used.
+#include "platform/CounterNames.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "startup/modUpgrade.h"
@@ -147,11 +148,12 @@ inline void makeCashbook(QSqlDatabase db)
         "SELECT Account, 1, '2024-07-01', CASE WHEN Account IN ('5001', '7001') THEN 100000 ELSE 0 END FROM BAccounts");
 
     // The counters after the numbers written.
-    const QList<QPair<const char*, QVariant>> counters = {{"Transaction", number + 1},
-        {"DInvoiceLine", g_rows / 20 + 1}, {"CInvoiceLine", g_rows / 20 + 1}, {"DInvoice", g_rows / 60 + 2},
-        {"CInvoice", g_rows / 60 + 2}, {"Period", 2}};
+    const QList<QPair<QString, QVariant>> counters = {{CounterName::Transaction, number + 1},
+        {CounterName::DebtorInvoiceLine, g_rows / 20 + 1}, {CounterName::CreditorInvoiceLine, g_rows / 20 + 1},
+        {CounterName::DebtorInvoice, g_rows / 60 + 2}, {CounterName::CreditorInvoice, g_rows / 60 + 2},
+        {CounterName::Period, 2}};
     for (const auto& [counter, next] : counters)
-        Db::exec(db, "UPDATE UNumbers SET NextNumber = ? WHERE Counter = ?", {next, QString::fromLatin1(counter)});
+        Db::exec(db, "UPDATE UNumbers SET NextNumber = ? WHERE Counter = ?", {next, counter});
 }
 
 inline void makeNewFile();

@@ -18,4 +18,18 @@ if [ -n "$found" ]; then
   echo "$found" >&2
   exit 1
 fi
-echo "check-layers: the books' core files take connection and numbers from their callers"
+
+# Counters and reference codes are named once: a counter's name in src/platform/CounterNames.h, a
+# cashbook row's reference code in src/platform/ReferenceCodes.h. No file spells a code as an SQL
+# text literal ('DINV') or hands Counters a name of its own spelling.
+codes=$(grep -oE '\[\] = "[A-Z]+"' src/platform/ReferenceCodes.h | grep -oE '[A-Z]+' | paste -sd'|')
+found=$(grep -rnE "'($codes)'" src --include='*.cpp' --include='*.h' | grep -v '^src/platform/ReferenceCodes\.h:' || true)
+found+=$(grep -rnE 'Counters::(Next\([^,]*, *|Block [A-Za-z]+\()(QStringLiteral|QLatin1String|QString::fromLatin1|")' src \
+           --include='*.cpp' --include='*.h' || true)
+if [ -n "$found" ]; then
+  echo "A reference code or a counter is spelled out; name it through ReferenceCode (ReferenceCode::Sql in a" >&2
+  echo "statement) or CounterName:" >&2
+  echo "$found" >&2
+  exit 1
+fi
+echo "check-layers: the books' core files take connection and numbers from their callers; codes and counters are named once"

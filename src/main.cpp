@@ -1,9 +1,7 @@
 #include "platform/Services.h"
-#include "platform/widgets/Accessibility.h"
-#include "platform/widgets/ClosingClick.h"
+#include "platform/widgets/ApplicationFilters.h"
 #include "platform/widgets/QtPrompt.h"
 #include "platform/widgets/QtReportEngine.h"
-#include "platform/widgets/ScreenFit.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "startup/CommandLine.h"
 #include "startup/modMain.h"
@@ -25,12 +23,9 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName("Quorvel");
     QApplication::setWindowIcon(QIcon(QV_MEDICAL_EDITION ? QStringLiteral(":/icons/quorvel-medical-256.png")
                                                          : QStringLiteral(":/icons/quorvel-256.png")));
-    // Every window's captions reach their boxes by key and name them for a screen reader.
-    Accessibility::InstallForApplication(&app);
-    // Every window opens wholly on the screen.
-    ScreenFit::InstallForApplication(&app);
-    // A click that closes an open list goes on to what it was aimed at.
-    ClosingClick::InstallForApplication(&app);
+    // Access keys and accessible names, windows wholly on the screen, the click that closes a list
+    // (the screen tests install the same).
+    ApplicationFilters::Install(&app);
     // A template that cannot be found is told in a message box on the window thread, and logged
     // from any other.
     ResourceUtil::SetErrorReporter([](const QString& title, const QString& text) {

@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "cashbook/CashbookPosting.h"
 #include "ledger/AccountAmount.h"
+#include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Savepoint.h"
@@ -129,7 +130,7 @@ Counts Upload(QSqlDatabase db, qint64 statement, const QString& user, const Dupl
     int pending = 0; // lines uploaded since the last commit
     // The rows' numbers are taken a block at a time, the audit rows of a transaction written
     // together just before it commits.
-    Counters::Block numbers(QStringLiteral("Transaction"));
+    Counters::Block numbers(CounterName::Transaction);
     QList<AuditWriter::Entry> audits;
     const auto commit = [&] {
         if (!open) return;

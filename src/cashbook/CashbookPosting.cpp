@@ -1,6 +1,7 @@
 #include "cashbook/CashbookPosting.h"
 
 #include "cashbook/CashbookRecord.h"
+#include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/StatementCache.h"
 #include "platform/Vb.h"
@@ -108,7 +109,7 @@ qint64 CashbookPosting::Add(const CashbookRow& row, const std::optional<AuditWri
 {
     m_totals.Clear();
     CashbookRow r = row;
-    if (r.Number == 0) r.Number = Counters::Next(m_db, QStringLiteral("Transaction"));
+    if (r.Number == 0) r.Number = Counters::Next(m_db, CounterName::Transaction);
     QVariantMap fields = Fields(r);
     DropDefaults(m_db, fields);
     CashbookRecord::Insert(m_db, fields);

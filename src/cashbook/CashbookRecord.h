@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ReferenceCodes.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -12,19 +14,18 @@
 // the removal of a deleted row's sub-detail lines with the invoice payments they made.
 namespace CashbookRecord {
 
-// Reference codes (ReferenceCode) and what they mark; ReferenceNumber says which record the
-// code points to.
-inline constexpr char DebtorPayment[] = "DINV";        // parent of a debtor invoice payment (invoice number)
-inline constexpr char CreditorPayment[] = "CINV";      // parent of a creditor invoice payment (invoice number)
-inline constexpr char DebtorPaidLine[] = "DINVLINE";   // one paid debtor invoice line (line number)
-inline constexpr char CreditorPaidLine[] = "CINVLINE"; // one paid creditor invoice line (line number)
-inline constexpr char InvoiceCredit[] = "CINVREV";     // credit given on an invoice line (line number)
-inline constexpr char Reversal[] = "REV";              // reversal of a cashbook row (its number)
-inline constexpr char Withholding[] = "PAYG";          // withholding line of a wages line (its number)
-inline constexpr char Superannuation[] = "SUPER";      // superannuation line of a wages line (its number)
-inline constexpr char LoanDrawdown[] = "LOAN";         // loan drawdown (loan number)
-inline constexpr char LoanRepayment[] = "LOANPMT";     // loan repayment and its two lines (loan number)
-inline constexpr char CashDrawBanking[] = "BANK";      // a day's banked cash-drawer receipts (sheet number)
+// Reference codes (ReferenceCode) and what they mark, named in src/platform/ReferenceCodes.h.
+using ReferenceCode::CashDrawBanking;
+using ReferenceCode::CreditorPaidLine;
+using ReferenceCode::CreditorPayment;
+using ReferenceCode::DebtorPaidLine;
+using ReferenceCode::DebtorPayment;
+using ReferenceCode::InvoiceCredit;
+using ReferenceCode::LoanDrawdown;
+using ReferenceCode::LoanRepayment;
+using ReferenceCode::Reversal;
+using ReferenceCode::Superannuation;
+using ReferenceCode::Withholding;
 
 // True for the codes of rows the cashbook grids show read-only: "REV", and every code holding
 // "INVREV". Case is ignored, as the data file compares codes.

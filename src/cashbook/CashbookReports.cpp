@@ -242,7 +242,8 @@ const TabularReport::Spec& paymentSummarySpec()
 QString wagesRows()
 {
     return QStringLiteral("t.HasChildren = 0 AND t.Payment <> 0 AND t.[Date] >= :StartDate AND t.[Date] < :EndDate "
-                          "AND COALESCE(t.ReferenceCode, '') NOT IN ('PAYG', 'SUPER') AND ")
+                          "AND COALESCE(t.ReferenceCode, '') NOT IN (")
+        + ReferenceCode::Sql({CashbookRecord::Withholding, CashbookRecord::Superannuation}) + QStringLiteral(") AND ")
         + QLatin1String(AccountFilter);
 }
 
@@ -255,15 +256,16 @@ const TabularReport::Spec& wagesSpec()
         s.sql = (QStringLiteral(
                     "SELECT %1 AS Account, strftime('%d/%m/%Y', t.[Date]) || ' ' || COALESCE(t.Details, '') AS "
                     "Details, t.Amount + t.Withheld AS Gross, t.Withheld AS Withheld, t.Amount AS Net, "
-                    "t.Account AS GroupKey FROM (SELECT t.*, CASE WHEN t.ReferenceCode = 'REV' THEN -1 ELSE 1 END "
+                    "t.Account AS GroupKey FROM (SELECT t.*, CASE WHEN t.ReferenceCode = %2 THEN -1 ELSE 1 END "
                     "* (SELECT TOTAL(p.Amount) FROM BTransactions AS p WHERE p.ReferenceNumber = CASE WHEN "
-                    "t.ReferenceCode = 'REV' THEN t.ReferenceNumber ELSE t.[Number] END AND p.ReferenceCode = 'PAYG') "
+                    "t.ReferenceCode = %2 THEN t.ReferenceNumber ELSE t.[Number] END AND p.ReferenceCode = %3) "
                     "AS Withheld FROM BTransactions AS t "
                     "WHERE t.Account IS :Partition AND ")
                  + wagesRows()
                  + QStringLiteral(") AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account "
                                   "ORDER BY t.[Date], t.[Number]"))
-                    .arg(AccountLabel);
+                    .arg(AccountLabel, ReferenceCode::Sql({CashbookRecord::Reversal}),
+                         ReferenceCode::Sql({CashbookRecord::Withholding}));
         // The accounts in chart order, each account's rows read and sorted apart: a year of wages
         // is never sorted whole in memory.
         s.partitionSql = QStringLiteral("SELECT t.Account FROM BTransactions AS t LEFT JOIN BAccounts AS a ON "

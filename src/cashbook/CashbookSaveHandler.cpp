@@ -149,9 +149,9 @@ void CashbookSaveHandler::SuperannuationStep(QSqlDatabase db, DataFlexGridCore& 
     const int amountColumn = CashbookRowRules::PayCol::Amount;
     double total = 0;
     if (grid.Find(QStringLiteral("Number = %1").arg(w))) total += Number(grid.ColumnValue(amountColumn));
-    if (grid.Find(QStringLiteral("ReferenceCode = 'PAYG' AND ReferenceNumber = %1").arg(w)))
+    if (grid.Find(QStringLiteral("ReferenceCode = %1 AND ReferenceNumber = %2").arg(ReferenceCode::Sql({ReferenceCode::Withholding}), QString::number(w))))
         total += Number(grid.ColumnValue(amountColumn));
-    if (!grid.Find(QStringLiteral("ReferenceCode = 'SUPER' AND ReferenceNumber = %1").arg(w))) return;
+    if (!grid.Find(QStringLiteral("ReferenceCode = %1 AND ReferenceNumber = %2").arg(ReferenceCode::Sql({ReferenceCode::Superannuation}), QString::number(w)))) return;
     const QString rate = AppEnvironment::GetSetting(db, QStringLiteral("SuperLevyRate")).trimmed();
     // Without a rate that reads as a number the line stays as it is.
     if (rate.isEmpty() || !vb::IsNumeric(rate)) return;

@@ -1,6 +1,7 @@
 #include "cashbook/ClientStore.h"
 
 #include "platform/Db.h"
+#include "platform/Vb.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -54,6 +55,28 @@ bool Remove(QSqlDatabase db, const QString& number)
 {
     QSqlQuery q = Db::exec(db, QStringLiteral("DELETE FROM BClients WHERE [Number] = ?"), {number});
     return q.numRowsAffected() > 0;
+}
+
+QString FirstNamed(QSqlDatabase db, const QString& name)
+{
+    return vb::Text(Db::scalar(db, QStringLiteral("SELECT [Number] FROM BClients WHERE [Name] = ? ORDER BY rowid LIMIT 1"),
+                               {name}));
+}
+
+QVariant NameOf(QSqlDatabase db, const QString& number)
+{
+    return Db::scalar(db, QStringLiteral("SELECT [Name] FROM BClients WHERE [Number] = ?"), {number});
+}
+
+QStringList Names(QSqlDatabase db, Listed listed)
+{
+    QSqlQuery q = Db::exec(db, listed == Listed::Lenders
+                                   ? QStringLiteral("SELECT [Name] FROM BClients WHERE Lender <> 0 OR NOT EXISTS "
+                                                    "(SELECT 1 FROM BClients WHERE Lender <> 0) ORDER BY [Name]")
+                                   : QStringLiteral("SELECT [Name] FROM BClients ORDER BY [Name]"));
+    QStringList names;
+    while (q.next()) names << vb::Text(q.value(0));
+    return names;
 }
 
 } // namespace ClientStore

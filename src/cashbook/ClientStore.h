@@ -2,10 +2,11 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 // The writes of the client list (BClients), the one place every subsystem adds, changes and
-// removes clients through, and the number a new client is given. The column names are the
+// removes clients through, the number a new client is given, and the look-ups of the client box. The column names are the
 // program's own (checked as plain names); every value is bound. Raises DbError.
 namespace ClientStore {
 
@@ -19,5 +20,19 @@ void Add(QSqlDatabase db, const QVariantMap& columns);
 bool Update(QSqlDatabase db, const QString& number, const QVariantMap& columns);
 // Removes the client; false when there is no such client.
 bool Remove(QSqlDatabase db, const QString& number);
+
+// The code of the first client (in the table's order) of that name, the name compared without
+// regard to case; empty when no client has it.
+QString FirstNamed(QSqlDatabase db, const QString& name);
+// The name of the client of that code; invalid when there is no such client.
+QVariant NameOf(QSqlDatabase db, const QString& number);
+
+// Which clients a list of client names offers.
+enum class Listed {
+    All,     // every client
+    Lenders, // the lenders; every client while no client is marked as one
+};
+// The names of the clients listed, sorted.
+QStringList Names(QSqlDatabase db, Listed listed = Listed::All);
 
 } // namespace ClientStore

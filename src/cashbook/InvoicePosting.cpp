@@ -1,5 +1,6 @@
 #include "cashbook/InvoicePosting.h"
 
+#include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Vb.h"
 
@@ -55,7 +56,7 @@ double InvoicePosting::AccountTaxRate(QSqlDatabase db, const QString& account)
 
 qint64 InvoicePosting::NextInvoiceNumber()
 {
-    return Counters::Next(m_db, QLatin1String(m_ledger == Ledger::Debtor ? DebtorInvoiceCounter : CreditorInvoiceCounter));
+    return Counters::Next(m_db, m_ledger == Ledger::Debtor ? CounterName::DebtorInvoice : CounterName::CreditorInvoice);
 }
 
 qint64 InvoicePosting::AddInvoice(const InvoiceHeaderRow& header, const std::optional<AuditWriter::Entry>& entry)
@@ -77,7 +78,7 @@ qint64 InvoicePosting::AddLine(qint64 invoice, const InvoiceLineRow& line, const
     const qint64 number =
         line.LineNumber != 0
             ? line.LineNumber
-            : Counters::Next(m_db, QLatin1String(m_ledger == Ledger::Debtor ? DebtorInvoiceLineCounter : CreditorInvoiceLineCounter));
+            : Counters::Next(m_db, m_ledger == Ledger::Debtor ? CounterName::DebtorInvoiceLine : CounterName::CreditorInvoiceLine);
     const QString date = vb::SqlDate(line.Date);
     const QString lines = table("InvoiceLines");
     InsertedFields f;

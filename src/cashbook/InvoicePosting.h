@@ -52,12 +52,6 @@ struct InvoiceLineRow {
 // numbered from the ledger's counters (Counters::Next). Nothing is kept unless Commit() succeeded.
 class InvoicePosting {
 public:
-    // The counters of the ledgers' invoices and their lines.
-    static constexpr char DebtorInvoiceCounter[] = "DInvoice";
-    static constexpr char DebtorInvoiceLineCounter[] = "DInvoiceLine";
-    static constexpr char CreditorInvoiceCounter[] = "CInvoice";
-    static constexpr char CreditorInvoiceLineCounter[] = "CInvoiceLine";
-
     enum class Ledger { Debtor, Creditor };
     InvoicePosting(QSqlDatabase db, Ledger ledger, const QString& user,
                    const QDateTime& now = QDateTime::currentDateTime());

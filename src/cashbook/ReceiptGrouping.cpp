@@ -1,6 +1,7 @@
 #include "cashbook/ReceiptGrouping.h"
 
 #include "cashbook/CashbookPosting.h"
+#include "cashbook/CashbookRecord.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
 #include "platform/Vb.h"
@@ -25,7 +26,7 @@ QList<Line> Candidates(const Recordset& rs, std::optional<qint64> parent)
         if (parent && walk->Value(QStringLiteral("ParentNumber")).toLongLong() != *parent) continue;
         const double due = amount * walk->Value(QStringLiteral("AmountMultiplier")).toDouble();
         const QString code = walk->Value(QStringLiteral("ReferenceCode")).toString();
-        const bool invoice = code == QLatin1String("DINV") || code == QLatin1String("CINV");
+        const bool invoice = code == QLatin1String(CashbookRecord::DebtorPayment) || code == QLatin1String(CashbookRecord::CreditorPayment);
         out.append({walk->Value(QStringLiteral("Number")).toString() + ':',
                     vb::FormatDate(vb::DateFromSql(walk->Value(QStringLiteral("Date"))), QStringLiteral("dd/mm/yyyy")), details,
                     vb::FormatNumber(due, Currency), vb::FormatNumber(due, QStringLiteral("000000000000.00")),

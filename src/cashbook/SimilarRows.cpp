@@ -1,5 +1,6 @@
 #include "cashbook/SimilarRows.h"
 
+#include "cashbook/CashbookRecord.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
@@ -13,7 +14,7 @@ namespace {
 qint64 invoiceOf(const QVariant& code, const QVariant& number)
 {
     const QString c = code.toString().toUpper();
-    return c == QLatin1String("DINV") || c == QLatin1String("CINV") ? number.toLongLong() : 0;
+    return c == QLatin1String(CashbookRecord::DebtorPayment) || c == QLatin1String(CashbookRecord::CreditorPayment) ? number.toLongLong() : 0;
 }
 
 // One row of a statement selecting Number, Date, Details, Amount, Account, ReferenceCode,

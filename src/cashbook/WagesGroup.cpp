@@ -5,6 +5,7 @@
 #include "cashbook/CashbookSaveHandler.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Money.h"
+#include "platform/ReferenceCodes.h"
 #include "platform/Vb.h"
 
 #include <cmath>
@@ -66,8 +67,8 @@ QList<Line> Lines(Kind kind, const QVariantMap& parent, const QString& superLevy
 
 QStringList DeleteCompanions(const QString& code, qint64 number, qint64 referenceNumber)
 {
-    const QString payg = QStringLiteral("ReferenceCode = 'PAYG' AND ReferenceNumber = %1");
-    const QString super = QStringLiteral("ReferenceCode = 'SUPER' AND ReferenceNumber = %1");
+    const QString payg = QStringLiteral("ReferenceCode = ") + ReferenceCode::Sql({CashbookRecord::Withholding}) + QStringLiteral(" AND ReferenceNumber = %1");
+    const QString super = QStringLiteral("ReferenceCode = ") + ReferenceCode::Sql({CashbookRecord::Superannuation}) + QStringLiteral(" AND ReferenceNumber = %1");
     if (Is(code, CashbookRecord::Withholding) || Is(code, CashbookRecord::Superannuation)) {
         const qint64 w = referenceNumber;
         return {QStringLiteral("Number = %1").arg(w), payg.arg(w), super.arg(w)};
@@ -86,8 +87,9 @@ CashbookRecord::Statement ReversalCompanions(const QString& code, qint64 number,
                                "UNION ALL SELECT * FROM BTransactions WHERE [Number] = ?"),
                 {other, referenceNumber, referenceNumber}};
     }
-    return {QStringLiteral("SELECT * FROM BTransactions WHERE ReferenceCode IN ('PAYG', 'SUPER') AND ReferenceNumber = ? "
-                           "ORDER BY ReferenceCode, [Number]"),
+    return {QStringLiteral("SELECT * FROM BTransactions WHERE ReferenceCode IN (")
+                + ReferenceCode::Sql({CashbookRecord::Withholding, CashbookRecord::Superannuation})
+                + QStringLiteral(") AND ReferenceNumber = ? ORDER BY ReferenceCode, [Number]"),
             {number}};
 }
 

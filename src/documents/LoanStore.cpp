@@ -13,6 +13,7 @@
 #include "platform/Money.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
+#include "platform/ReferenceCodes.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportEngine.h"
 #include "platform/Services.h"
@@ -282,9 +283,10 @@ QStringList RemovalStatements()
 {
     // The repayments' parent rows, then the drawdown: each goes through the posting with the rows
     // beneath it (found by their ParentNumber, however few or many top rows the cashbook holds).
-    return {QStringLiteral("SELECT p.[Number] FROM BTransactions AS p WHERE p.ReferenceNumber = ? AND p.ReferenceCode = 'LOANPMT' "
-                           "AND COALESCE(p.ParentNumber, 0) = 0"),
-            QStringLiteral("SELECT [Number] FROM BTransactions WHERE ReferenceNumber = ? AND ReferenceCode = 'LOAN'"),
+    return {QStringLiteral("SELECT p.[Number] FROM BTransactions AS p WHERE p.ReferenceNumber = ? AND p.ReferenceCode = ")
+                + ReferenceCode::Sql({ReferenceCode::LoanRepayment}) + QStringLiteral(" AND COALESCE(p.ParentNumber, 0) = 0"),
+            QStringLiteral("SELECT [Number] FROM BTransactions WHERE ReferenceNumber = ? AND ReferenceCode = ")
+                + ReferenceCode::Sql({ReferenceCode::LoanDrawdown}),
             QStringLiteral("DELETE FROM CLoanScheduleLines WHERE LoanNumber = ?"),
             QStringLiteral("DELETE FROM CLoanSchedules WHERE [Number] = ?")};
 }

@@ -124,19 +124,6 @@ DeleteOutcome DeleteInvoice(QSqlDatabase db, const QString& letter, qint64 numbe
     }
 }
 
-QString FirstClientNamed(QSqlDatabase db, const QString& name)
-{
-    return vb::Text(Db::scalar(db, QStringLiteral("SELECT [Number] FROM BClients WHERE [Name] = ? ORDER BY rowid LIMIT 1"),
-                           {name}));
-}
-
-QStringList ClientNames(QSqlDatabase db)
-{
-    QStringList names;
-    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT [Name] FROM BClients ORDER BY [Name]"));
-    while (q.next()) names << vb::Text(q.value(0));
-    return names;
-}
 
 std::optional<QStringList> DefaultDelivery(QSqlDatabase db, const QString& client)
 {

@@ -60,12 +60,6 @@ inline constexpr char HasPaymentsText[] =
     "This invoice has payments allocated to it. Delete or reverse those payments in the cashbook before "
     "deleting the invoice.";
 
-// The code of the first client (in the table's order) of that name, the name compared without
-// regard to case; empty when no client has it.
-QString FirstClientNamed(QSqlDatabase db, const QString& name);
-// Every client name, sorted.
-QStringList ClientNames(QSqlDatabase db);
-
 // "&Use default": the client's default delivery address (ShipAddress, ShipSuburb, ShipState,
 // ShipPostcode, ShipName), or its postal address (Address, Suburb, State, Postcode, Name) when
 // it has no delivery street; a Null column gives the empty text. Nothing for a code of no client.

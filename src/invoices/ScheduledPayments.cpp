@@ -278,15 +278,15 @@ QList<DueLine> DueLines(QSqlDatabase db, const QDate& today)
         db,
         QStringLiteral(
             "SELECT l.LineNumber, l.[Date], l.StillDue, 'Sched: ' || COALESCE(t.Description, '') AS [Desc], "
-            "'SCHED' AS [Type] FROM CInvoiceSchedules AS s CROSS JOIN CInvoiceTemplates AS t "
+            "? AS [Type] FROM CInvoiceSchedules AS s CROSS JOIN CInvoiceTemplates AS t "
             "CROSS JOIN CInvoiceLines AS l WHERE t.ScheduleNumber = s.[Number] AND l.TemplateNumber = t.[Number] "
             "AND l.[Date] <= ? AND l.StillDue >= 0.01 "
             "UNION "
             "SELECT l.LineNumber, l.[Date], l.StillDue, 'Loan: ' || COALESCE(c.Description, '') AS [Desc], "
-            "'LOAN' AS [Type] FROM CLoanScheduleLines AS l INNER JOIN CLoanSchedules AS c ON l.LoanNumber = c.[Number] "
+            "? AS [Type] FROM CLoanScheduleLines AS l INNER JOIN CLoanSchedules AS c ON l.LoanNumber = c.[Number] "
             "WHERE l.[Date] <= ? AND l.StillDue >= 0.01 "
             "ORDER BY 2, 5 DESC, 1"),
-        {midnight, midnight});
+        {QString::fromLatin1(SchedType), midnight, QString::fromLatin1(LoanType), midnight});
     QList<DueLine> lines;
     while (q.next()) {
         DueLine d;

@@ -6,6 +6,7 @@
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 #include "platform/Money.h"
+#include "platform/ReferenceCodes.h"
 #include "platform/Vb.h"
 
 #include <QHash>
@@ -198,11 +199,11 @@ QString SuperannuationSql(const QString& filter)
     // The first condition is the one of the index of these rows, which the planner then seeks by date.
     return QStringLiteral("SELECT TOTAL(CASE WHEN t.[Date] >= ? THEN t.Amount * t.AmountMultiplier END), "
                           "TOTAL(CASE WHEN t.[Date] >= ? THEN t.Amount * t.AmountMultiplier END) FROM BTransactions AS t "
-                          "WHERE (t.ReferenceCode = 'SUPER' OR t.ReferenceCode = 'REV') AND t.ParentNumber <> 0 "
-                          "AND (t.ReferenceCode = 'SUPER' OR (t.ReferenceCode = 'REV' AND EXISTS (SELECT 1 FROM "
-                          "BTransactions AS s WHERE s.[Number] = t.ReferenceNumber AND s.ReferenceCode = 'SUPER'))) "
+                          "WHERE (t.ReferenceCode = %2 OR t.ReferenceCode = %3) AND t.ParentNumber <> 0 "
+                          "AND (t.ReferenceCode = %2 OR (t.ReferenceCode = %3 AND EXISTS (SELECT 1 FROM "
+                          "BTransactions AS s WHERE s.[Number] = t.ReferenceNumber AND s.ReferenceCode = %2))) "
                           "AND t.Accrued = 0 AND %1 AND t.[Date] >= ? AND t.[Date] < ?")
-        .arg(filter);
+        .arg(filter, ReferenceCode::Sql({ReferenceCode::Superannuation}), ReferenceCode::Sql({ReferenceCode::Reversal}));
 }
 
 namespace {
@@ -331,7 +332,8 @@ void heldInDrawer(TotalsRun& run, const QString& bank)
     const QString sql = QStringLiteral(
         "SELECT TOTAL(c.Amount * c.AmountMultiplier * ((c.[Date] >= ? AND c.[Date] < ?) - (b.[Date] >= ? AND b.[Date] < ?))) "
         "FROM BTransactions AS c CROSS JOIN BTransactions AS b ON b.[Number] = c.ParentNumber "
-        "WHERE c.BankedDate IS NOT NULL AND date(c.BankedDate) >= ? AND c.ParentNumber <> 0 AND b.ReferenceCode = 'BANK'");
+        "WHERE c.BankedDate IS NOT NULL AND date(c.BankedDate) >= ? AND c.ParentNumber <> 0 AND b.ReferenceCode = ")
+        + ReferenceCode::Sql({ReferenceCode::CashDrawBanking});
     const QString from = vb::SqlDate(vb::DateFromSql(run.yearStart).addYears(-1));
     heldOutOfBank(run, bank, drawer, sql,
         [&](const QString& day) { return QVariantList{run.yearStart, day, run.yearStart, day, from}; }, 1);

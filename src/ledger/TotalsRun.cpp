@@ -5,6 +5,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
+#include "platform/ReferenceCodes.h"
 #include "platform/Vb.h"
 
 #include <QPointer>
@@ -111,13 +112,14 @@ QString TotalsRun::transactionFilter() const
         // neither the rows of a posted payment nor a row that an invoice payment names (a
         // scheduled instalment paid later carries no reference code).
         f += QStringLiteral(
-            " AND (t.ReferenceCode IS NULL OR t.ReferenceCode NOT IN ('DINV', 'CINV', 'DINVLINE', 'CINVLINE'))"
+            " AND (t.ReferenceCode IS NULL OR t.ReferenceCode NOT IN (%1))"
             " AND t.[Number] NOT IN (SELECT TransactionNumber FROM DInvoicePayments WHERE TransactionNumber IS NOT NULL"
             " UNION SELECT TransactionNumber FROM CInvoicePayments WHERE TransactionNumber IS NOT NULL)"
             // nor the reversal of a payment's row (its allocations were given back), nor one that
             // names no row. The reversed row is seeked by its number, never looked for among all rows.
-            " AND NOT (t.ReferenceCode = 'REV' AND (t.ReferenceNumber IS NULL OR EXISTS (SELECT 1 FROM BTransactions "
-            "AS r WHERE r.[Number] = t.ReferenceNumber AND r.ReferenceCode IN ('DINV', 'CINV', 'DINVLINE', 'CINVLINE'))))");
+            " AND NOT (t.ReferenceCode = %2 AND (t.ReferenceNumber IS NULL OR EXISTS (SELECT 1 FROM BTransactions "
+            "AS r WHERE r.[Number] = t.ReferenceNumber AND r.ReferenceCode IN (%1))))")
+                 .arg(ReferenceCode::InvoicePaymentSql(), ReferenceCode::Sql({ReferenceCode::Reversal}));
     }
     return f;
 }

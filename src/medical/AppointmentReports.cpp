@@ -3,6 +3,7 @@
 #include "medical/BillRules.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/ReferenceCodes.h"
 #include "platform/ReportBuilder.h"
 #include "platform/Vb.h"
 #include "platform/Money.h"
@@ -158,7 +159,7 @@ ReportModel BankSummary(const ReportParameters& p, QSqlDatabase db)
                            QStringLiteral("SELECT c.PaymentType, COALESCE(NULLIF(TRIM(c.ChequeName), ''), c.Details), c.ChequeBank, "
                                           "c.ChequeAccount, c.ChequeBSB, c.PaymentNumber, c.Amount * c.AmountMultiplier "
                                           "FROM BTransactions AS c INNER JOIN BTransactions AS b ON c.ParentNumber = b.[Number] "
-                                          "WHERE b.ReferenceCode = 'BANK' AND ") +
+                                          "WHERE b.ReferenceCode = ") + ReferenceCode::Sql({ReferenceCode::CashDrawBanking}) + QStringLiteral(" AND ") +
                                dayOf("b") + QStringLiteral(" ORDER BY b.[Number], c.SortDate, c.[Number]"),
                            {vb::SqlDate(day), vb::SqlDate(day.addDays(1))});
     double cash = 0, total = 0;

@@ -27,7 +27,8 @@ const QString Candidates = QStringLiteral(
     "t.BankedCashDraw, t.CashDraw, t.Payment "
     "FROM BTransactions AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account "
     "WHERE t.[Number] IN ("
-    "SELECT [Number] FROM BTransactions WHERE BankedCashDraw = 0 AND (CashDraw <> 0 OR ReferenceCode = 'DINV') "
+    "SELECT [Number] FROM BTransactions WHERE BankedCashDraw = 0 AND (CashDraw <> 0 OR ReferenceCode = ")
+    + ReferenceCode::Sql({ReferenceCode::DebtorPayment}) + QStringLiteral(") "
     "AND PaymentType IN ('Cash', 'Cheque', 'Credit Card Manual') "
     "UNION ALL "
     "SELECT [Number] FROM BTransactions WHERE BankedDate IS NOT NULL AND date(BankedDate) = ? AND BankedCashDraw <> 0 "

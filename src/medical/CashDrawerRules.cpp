@@ -4,6 +4,7 @@
 #include "cashbook/CashbookPosting.h"
 #include "controls/GridHelper.h"
 #include "platform/AppEnvironment.h"
+#include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
@@ -60,7 +61,7 @@ RowCheck CheckRow(QSqlDatabase db, Recordset& rs, bool paymentsShown)
         out.column = out.column < 0 ? column : qMin(out.column, column);
     };
     if (vb::Nz(rs.Value(QStringLiteral("Number")), 0).toLongLong() == 0) {
-        rs.setValue(QStringLiteral("Number"), Counters::Next(db, QStringLiteral("Transaction")));
+        rs.setValue(QStringLiteral("Number"), Counters::Next(db, CounterName::Transaction));
         rs.setValue(QStringLiteral("ParentNumber"), 0);
         rs.setValue(QStringLiteral("Payment"), paymentsShown ? 1 : 0);
     }

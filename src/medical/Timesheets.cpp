@@ -3,6 +3,7 @@
 #include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
+#include "platform/ReferenceCodes.h"
 #include "platform/Vb.h"
 
 #include <QTime>
@@ -83,11 +84,12 @@ QString DeleteRefusal(QSqlDatabase db, qint64 sheet)
     // second bank row.
     const bool banked = Db::scalar(db,
                                    QStringLiteral("SELECT 1 FROM MTimesheets AS s INNER JOIN BTransactions AS t "
-                                                  "ON t.ReferenceNumber = s.[Number] AND t.ReferenceCode = 'BANK' "
+                                                  "ON t.ReferenceNumber = s.[Number] AND t.ReferenceCode = %1 "
                                                   "WHERE s.[Number] = ? "
                                                   "UNION ALL SELECT 1 FROM MTimesheets AS s INNER JOIN BTransactions AS t "
                                                   "ON t.[Date] >= date(s.[Date]) AND t.[Date] < date(s.[Date], '+1 day') "
-                                                  "WHERE s.[Number] = ? AND t.ReferenceCode = 'BANK' LIMIT 1"),
+                                                  "WHERE s.[Number] = ? AND t.ReferenceCode = %1 LIMIT 1")
+                                       .arg(ReferenceCode::Sql({ReferenceCode::CashDrawBanking})),
                                    {sheet, sheet})
                             .isValid();
     return banked ? QString::fromLatin1(BankedMessage) : QString();

@@ -1,5 +1,6 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 #include "WindowActivation.h"
 
 #include "cashbook/AccrualCalc.h"
@@ -64,7 +65,7 @@ TEST_F(CashbookPopupsTest, ReconcileEnterOnAnUnreconciledRowKeepsTheProposedDate
     recon.setReconciledDate(QDate(2025, 3, 15));
     show(&recon);
     EXPECT_TRUE(recon.chkReconciled->hasFocus());
-    EXPECT_EQ(recon.chkReconciled->text(), "No");
+    EXPECT_EQ(UserInput::shownText(recon.chkReconciled->text()), "No");
     EXPECT_FALSE(recon.txtDate->isEnabled());
     EXPECT_EQ(recon.txtDate->text(), "15/03/2025");
 
@@ -90,14 +91,14 @@ TEST_F(CashbookPopupsTest, ReconcileTickThenClearEmptiesTheDate)
 
     tick(recon.chkReconciled);
     EXPECT_TRUE(recon.Reconciled());
-    EXPECT_EQ(recon.chkReconciled->text(), "Yes");
+    EXPECT_EQ(UserInput::shownText(recon.chkReconciled->text()), "Yes");
     EXPECT_TRUE(recon.txtDate->isEnabled());
     EXPECT_TRUE(recon.txtDate->hasFocus());
     EXPECT_EQ(recon.txtDate->selectedText(), "15/03/2025");
     shot(&recon, "frmReconcile");
 
     tick(recon.chkReconciled);
-    EXPECT_EQ(recon.chkReconciled->text(), "No");
+    EXPECT_EQ(UserInput::shownText(recon.chkReconciled->text()), "No");
     EXPECT_EQ(recon.txtDate->text(), "");
     QTest::mouseClick(recon.cmdHide, Qt::LeftButton);
     EXPECT_EQ(changes, 1);
@@ -315,7 +316,7 @@ TEST_F(ManualEntryPromptTest, TheDialogsAnswersAndWhatIsRemembered)
         EXPECT_EQ(d->lblText->text(), "You have selected to manually enter a cashbook transaction under the accruals "
                                       "accounting model, rather than going through an invoice.");
         EXPECT_EQ(d->lblQuestion->text(), "Are you sure you wish to continue with this action ?");
-        EXPECT_EQ(d->CheckAccountingModel->text(), "Never ask me about this again");
+        EXPECT_EQ(UserInput::shownText(d->CheckAccountingModel->text()), "Never ask me about this again");
         EXPECT_FALSE(d->imgInfo->pixmap().isNull());
         EXPECT_FALSE(d->cmdJump->isEnabled()); // no invoice screen in the program yet
         d->CheckAccountingModel->setChecked(true);

@@ -638,3 +638,34 @@ TEST_F(CashbookScreenTest, AClickThatClosesTheAccountListAlsoEntersTheCellClicke
     EXPECT_EQ(grid()->Col(), 5);
     EXPECT_TRUE(grid()->core().isEditing());
 }
+
+// A click on the drop-down button while the account list it opened is open closes the list and does
+// nothing more: the list does not open again, and the cell stays as it was. (Sent through the window,
+// as the window system does.)
+TEST_F(CashbookScreenTest, AClickOnTheDropDownButtonOfTheOpenAccountListOnlyClosesIt)
+{
+    add(1, true, QDate(2026, 5, 2), "Ace", "4001", 10);
+    open(QSize(1000, 560));
+    ASSERT_TRUE(GridClicks::dropDownCell(grid(), 0, 4));
+    ASSERT_TRUE(GetPicker()->isVisible());
+    QWidget* button = GridClicks::dropDownButton(grid());
+    ASSERT_NE(button, nullptr);
+    int shown = 0;
+    struct ShowCounter : QObject {
+        int* shown;
+        explicit ShowCounter(int* n) : shown(n) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show) ++*shown;
+            return false;
+        }
+    } counter(&shown);
+    GetPicker()->installEventFilter(&counter);
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, button->mapTo(form.get(), button->rect().center()));
+    QTest::qWait(20);
+    GetPicker()->removeEventFilter(&counter);
+    EXPECT_FALSE(GetPicker()->isVisible()) << "the list is closed";
+    EXPECT_EQ(shown, 0) << "and was not opened again";
+    EXPECT_EQ(grid()->Col(), 4);
+    EXPECT_EQ(grid()->ColumnValue(4).toString(), "4001");
+}

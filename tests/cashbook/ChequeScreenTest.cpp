@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 #include "WindowActivation.h"
 
 #include "cashbook/CashbookRecord.h"
@@ -97,7 +98,7 @@ TEST_F(ChequeScreenTest, TheCashbookCommandOpensTheChequeOfACurrentChequePayment
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_TRUE(form.cmdCheque->isEnabled());
-    EXPECT_EQ(form.cmdCheque->text(), " Cheque");
+    EXPECT_EQ(UserInput::shownText(form.cmdCheque->text()), " Cheque");
     form.DeepestGrid()->core().Recordset()->MoveFirst();
     form.cmdCheque->click();
     cheque = windows.find<frmCheque>("frmCheque");

@@ -1,4 +1,4 @@
-#include "invoices/screens/ClientBox.h"
+#include "cashbook/screens/ClientBox.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

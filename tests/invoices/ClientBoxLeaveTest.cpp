@@ -1,6 +1,6 @@
 #include "DataFileFixture.h"
 
-#include "invoices/screens/ClientBox.h"
+#include "cashbook/screens/ClientBox.h"
 #include "platform/Db.h"
 
 #include <QApplication>

@@ -141,6 +141,9 @@ TEST_F(PaymentDialogTest, TickedLinesMakeTheAmountAndTheBottomEdgeStays)
     QSignalSpy changes(p, &frmPayment::ChangeOption);
     p->setProperty("PaymentOption", 1);
     p->PaymentDate->setText("04/03/2025");
+    // Shown with room above it on the screen for the lines it grows by (the screen fit keeps a
+    // window from opening past the screen's edges).
+    p->move(200, 400);
     show(p);
     shot(p, "frmPayment_whole.png");
     const int bottom = p->frameGeometry().bottom();

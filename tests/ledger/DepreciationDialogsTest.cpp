@@ -1,5 +1,6 @@
 #include "core/LedgerFixture.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 #include "WindowActivation.h"
 
 #include "ledger/screens/RegisterLedger.h"
@@ -89,7 +90,7 @@ TEST_F(DepreciationDialogsTest, DepreciateConfirmsResetsAndHides)
     const QList<QWidget*> controls = {dep->lblDepreciate, dep->optionDep[0], dep->optionDep[1], dep->StartDate,
         dep->lblMethod, dep->lblRate, dep->lblAmount, dep->cmdConfirm, dep->cmdCancel};
     for (QWidget* w : controls) EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
-    EXPECT_EQ(dep->findChild<QRadioButton*>("optionDep_1")->text(), "... starting from");
+    EXPECT_EQ(UserInput::shownText(dep->findChild<QRadioButton*>("optionDep_1")->text()), "... starting from");
     EXPECT_FALSE(dep->property("Depreciate").toBool());
     EXPECT_FALSE(dep->StartDate->isEnabled());
 
@@ -153,7 +154,7 @@ TEST_F(DepreciationDialogsTest, SellListsTheAssetsStillHeld)
     asset(2, "5502", "2024-08-01", 2000, 2, 25, "2025-01-01", 1500);
     openSell(0);
     EXPECT_EQ(sell->lblSelect->text(), "Select an asset under depreciation which you wish to sell:");
-    EXPECT_EQ(sell->Sell->text(), "Sell this asset ?..");
+    EXPECT_EQ(UserInput::shownText(sell->Sell->text()), "Sell this asset ?..");
     EXPECT_EQ(entries(sell->cboAsset), QStringList({"(5501) Account 5501"}));
     EXPECT_EQ(sell->cboAsset->currentIndex(), -1);
     EXPECT_FALSE(sell->cmdConfirm->isEnabled());

@@ -1,5 +1,6 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 
 #include "menu/GuideSteps.h"
 #include "menu/screens/wizMini.h"
@@ -71,12 +72,12 @@ TEST_F(wizMiniTest, ChoicePageListsTheScreensGuides)
     EXPECT_EQ(heading(), "What would you like to do ?.");
     ASSERT_NE(choice(2), nullptr);
     EXPECT_EQ(choice(3), nullptr);
-    EXPECT_EQ(choice(0)->text(), "Enter a payment");
+    EXPECT_EQ(UserInput::shownText(choice(0)->text()), "Enter a payment");
     EXPECT_EQ(choice(0)->property("Tag").toString(), "Payment");
     EXPECT_FALSE(next()->isEnabled());
     EXPECT_FALSE(back()->isEnabled());
     EXPECT_FALSE(demo()->isEnabled());
-    EXPECT_EQ(child<QPushButton>("cmdClose")->text(), "Hide");
+    EXPECT_EQ(UserInput::shownText(child<QPushButton>("cmdClose")->text()), "Hide");
     EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     click(choice(0));
     EXPECT_TRUE(next()->isEnabled());

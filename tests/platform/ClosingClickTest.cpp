@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -14,7 +16,7 @@
 namespace {
 
 // A window with a drop-down list, a box with a completer, a button and a table, as the program
-// runs them (the closing click passed on).
+// runs them (the closing click passed on: the screen tests' main installs the program's filters).
 struct ListWindow {
     QWidget window;
     QComboBox* list = new QComboBox;
@@ -25,11 +27,6 @@ struct ListWindow {
     int clicks = 0, presses = 0;
     ListWindow()
     {
-        static bool installed = false;
-        if (!installed) {
-            ClosingClick::InstallForApplication(qApp);
-            installed = true;
-        }
         list->addItems({QStringLiteral("Cheque"), QStringLiteral("Direct Credit"), QStringLiteral("Direct Debit")});
         name->setCompleter(new QCompleter(QStringList{QStringLiteral("ledger.qvb"), QStringLiteral("letters.qvb")}, name));
         auto* layout = new QVBoxLayout(&window);
@@ -60,6 +57,27 @@ QWidget* openList(ListWindow& w)
     EXPECT_NE(popup, nullptr) << "the click opens the list";
     return popup;
 }
+
+// A pop-up list of choices as the program's picker is: a window of its own that a press outside
+// closes, and that passes that press on.
+class ChoiceList : public QWidget {
+public:
+    ChoiceList() : QWidget(nullptr, Qt::Popup)
+    {
+        auto* layout = new QVBoxLayout(this);
+        auto* choices = new QListWidget;
+        choices->addItems({QStringLiteral("Cash"), QStringLiteral("Cheque")});
+        layout->addWidget(choices);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const bool outside = !rect().contains(event->position().toPoint());
+        QWidget::mousePressEvent(event); // a press outside closes the list
+        if (outside && !isVisible()) ClosingClick::PassOn(event, this);
+    }
+};
 
 } // namespace
 
@@ -97,4 +115,41 @@ TEST(ClosingClick, TheClickThatClosesACompleterPressesTheButton)
     clickPast(popup, w.button, w.button->rect().center());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(w.clicks, 1);
+}
+
+// A list that a button opens (as a lookup button opens its list of choices): a click on that button
+// while the list is open closes the list and does nothing more, where a click on another button
+// still goes on to it. The same whether the list opened on the button's press or on its click.
+TEST(ClosingClick, AClickOnTheButtonThatOpenedAListOnlyClosesIt)
+{
+    for (const bool onPress : {false, true}) {
+        SCOPED_TRACE(onPress ? "opened on the press" : "opened on the click");
+        ListWindow w;
+        ChoiceList list;
+        int opened = 0;
+        const auto open = [&] {
+            ++opened;
+            list.move(w.button->mapToGlobal(QPoint(0, w.button->height())));
+            list.resize(160, 80);
+            list.show();
+        };
+        if (onPress) QObject::connect(w.button, &QPushButton::pressed, &list, open);
+        else QObject::connect(w.button, &QPushButton::clicked, &list, open);
+        QTest::mouseClick(w.button, Qt::LeftButton);
+        ASSERT_EQ(QApplication::activePopupWidget(), &list) << "the button opens the list";
+
+        clickPast(&list, w.button, w.button->rect().center());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_FALSE(list.isVisible()) << "the list stays closed";
+        EXPECT_EQ(opened, 1);
+
+        // Opened again by the button, a click on the table still goes on to its cell.
+        QTest::mouseClick(w.button, Qt::LeftButton);
+        ASSERT_EQ(QApplication::activePopupWidget(), &list);
+        const QModelIndex cell = w.table->model()->index(1, 2);
+        clickPast(&list, w.table->viewport(), w.table->visualRect(cell).center());
+        EXPECT_FALSE(list.isVisible());
+        EXPECT_EQ(w.table->currentIndex(), cell);
+        EXPECT_EQ(opened, 2);
+    }
 }

@@ -441,24 +441,93 @@ TEST(ReportPainterTest, FiguresSetGlyphByGlyphDrawWhatTheTextEngineDraws)
 
 namespace {
 
+// data deflated in one go at the level (zlib's stream format, as a PDF's /FlateDecode streams).
+QByteArray deflated(const QByteArray& data, int level)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, level), Z_OK);
+    QByteArray out(int(deflateBound(&stream, uLong(data.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+// A /FlateDecode stream of a PDF file: its bytes as written and what they inflate to.
+struct FlateStream {
+    QByteArray written;
+    QByteArray content;
+};
+
+QList<FlateStream> flateStreams(const QByteArray& pdf)
+{
+    QList<FlateStream> streams;
+    for (qsizetype at = pdf.indexOf("/FlateDecode"); at >= 0; at = pdf.indexOf("/FlateDecode", at + 1)) {
+        qsizetype start = pdf.indexOf("stream", at);
+        if (start < 0) break;
+        start += 6;
+        if (pdf.mid(start, 2) == "\r\n") start += 2;
+        else if (pdf.at(start) == '\n') start += 1;
+        z_stream stream{};
+        EXPECT_EQ(inflateInit(&stream), Z_OK);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(pdf.constData() + start));
+        stream.avail_in = uInt(pdf.size() - start);
+        QByteArray content;
+        int result = Z_OK;
+        while (result == Z_OK) {
+            char chunk[16384];
+            stream.next_out = reinterpret_cast<Bytef*>(chunk);
+            stream.avail_out = sizeof chunk;
+            result = inflate(&stream, Z_NO_FLUSH);
+            content.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
+        }
+        EXPECT_EQ(result, Z_STREAM_END) << "a stream at byte " << start;
+        streams.append({pdf.mid(start, qsizetype(stream.total_in)), content});
+        inflateEnd(&stream);
+    }
+    return streams;
+}
+
+// A printed report's streams (its pages and its fonts) are deflated at level 3, which the program
+// asks zlib for in place of the default level the PDF engine asks for: each stream of the file is
+// what deflating its content at level 3 gives, byte for byte, and differs from what the default
+// level gives.
+TEST(ReportPainterTest, APrintedReportIsDeflatedAtLevelThree)
+{
+    ReportModel m;
+    Report::Section& d = cashbookSection(m);
+    double balance = 0;
+    for (int i = 1; i <= 120; ++i) {
+        balance += i % 4 ? -(i + 0.35) : 3 * i;
+        d.rows.append({{QDate(2024, 7, 1).addDays(i % 90), "1001 Sales", QStringLiteral("Harbour Street customer %1").arg(i),
+                        i % 4 ? QVariant(i + 0.35) : QVariant(), i % 4 ? QVariant() : QVariant(3 * i), balance}});
+    }
+    const QString pdf = output("level-three.pdf");
+    ASSERT_GE(ReportPainter(ReportRenderer::Render("Cashbook", m, options()), QDate(2024, 9, 30)).PrintToPdf(pdf), 2);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<FlateStream> streams = flateStreams(file.readAll());
+    int pages = 0, unlikeDefault = 0;
+    for (const FlateStream& stream : streams) {
+        // (Compared whole; a difference shows in the level zlib writes into the stream's second byte.)
+        EXPECT_TRUE(deflated(stream.content, 3) == stream.written)
+            << "a stream of " << stream.content.size() << " bytes, header 0x" << stream.written.left(2).toHex().constData();
+        pages += stream.content.contains("BT\n");
+        unlikeDefault += deflated(stream.content, Z_DEFAULT_COMPRESSION) != stream.written;
+    }
+    EXPECT_GE(pages, 2) << "the pages' text is among the streams";
+    EXPECT_GE(unlikeDefault, 2) << "the default level gives other bytes for the pages";
+}
+
 // A page's glyphs go to the PDF in one run per font and colour: a text set partly in a fallback
 // font (an arc only a monospaced font has) and figures in red and in black still print every character
 // of every row, in its row. A stream compressed outside the printing keeps the level it asks for.
 TEST(ReportPainterTest, RowsInTwoFontsAndTwoColoursPrintEveryCharacter)
 {
-    const auto deflated = [](const QByteArray& data, int level) {
-        z_stream stream{};
-        EXPECT_EQ(deflateInit(&stream, level), Z_OK);
-        QByteArray out(int(deflateBound(&stream, uLong(data.size()))), '\0');
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-        stream.avail_in = uInt(data.size());
-        stream.next_out = reinterpret_cast<Bytef*>(out.data());
-        stream.avail_out = uInt(out.size());
-        EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-        out.resize(qsizetype(stream.total_out));
-        deflateEnd(&stream);
-        return out;
-    };
     QByteArray sample;
     for (int i = 0; i < 4000; ++i)
         sample += QByteArray::number(i * 37 % 1000) + " 0 Td <00" + QByteArray::number(i % 90) + "> Tj\n";

@@ -13,6 +13,19 @@
 // and a key goes to the widget that has the focus.
 namespace UserInput {
 
+// A caption's, button's or check box's text as the user reads it: without the "&" that marks its
+// access key (the program's accessibility filter gives every button and check box one), "&&" read
+// as "&".
+inline QString shownText(const QString& text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size()) ++i;
+        shown += text.at(i);
+    }
+    return shown;
+}
+
 inline QString describe(const QWidget* w)
 {
     if (!w) return QStringLiteral("nothing");

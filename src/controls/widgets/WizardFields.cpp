@@ -2,20 +2,14 @@
 
 #include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/ScreenKit.h"
-#include "controls/widgets/ScreenProcedures.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Guarded.h"
-#include "platform/Prompt.h"
-#include "platform/widgets/WindowRegistry.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
@@ -112,117 +106,3 @@ DropDownCombo* PaymentTypeList(QWidget* parent, const QString& name)
 }
 
 } // namespace WizardFields
-
-ClientNameBox::ClientNameBox(QWidget* window, DropDownCombo* box, QLineEdit* code, Texts texts,
-                             std::function<QString(const QString&)> newCode, QList<QWidget*> skip)
-    : QObject(window), m_window(window), m_box(box), m_code(code), m_texts(std::move(texts)), m_newCode(std::move(newCode)),
-      m_skip(std::move(skip))
-{
-    box->setDropDown([this] { DropDown(); });
-    connect(box, &QComboBox::editTextChanged, this, [this] { Change(); });
-    connect(box, qOverload<int>(&QComboBox::activated), this, [this] { Change(); });
-    box->lineEdit()->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, &ClientNameBox::focusChanged);
-}
-
-void ClientNameBox::DropDown()
-{
-    Guarded::Run(m_window->windowTitle(), [this] {
-        const QString typed = m_box->currentText();
-        const QSignalBlocker quiet(m_box);
-        m_box->clear();
-        QSqlQuery q = Db::exec(env().Connection(), m_texts.listSql);
-        while (q.next()) m_box->addItem(q.value(0).toString());
-        m_box->setCurrentIndex(-1);
-        m_box->setEditText(typed);
-    });
-}
-
-void ClientNameBox::Change()
-{
-    const QString name = m_box->currentText();
-    Guarded::Run(m_window->windowTitle(), [&] {
-        const QVariant code =
-            Db::scalar(env().Connection(), QStringLiteral("SELECT [Number] FROM BClients WHERE [Name] = ?"), {name});
-        if (!code.isValid()) m_code->clear();
-        else if (m_code->text() != code.toString()) m_code->setText(code.toString());
-        if (m_box->property("Tag").toString() == QLatin1String("NoChange")) {
-            m_box->setProperty("Tag", QString());
-            return;
-        }
-        if (name.isEmpty()) return;
-        QSqlDatabase none;
-        AutoComplete(m_box, QStringLiteral("SELECT Name FROM BClients"), QString(), none);
-    });
-}
-
-bool ClientNameBox::Validate()
-{
-    const QString name = m_box->currentText();
-    if (name.isEmpty() && m_code->text().isEmpty()) {
-        if (m_texts.optional) return true;
-        prompt().msgBox(m_texts.invalid, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
-        return false;
-    }
-    if (!m_code->text().isEmpty()) return true;
-    const int answer = prompt().msgBox(
-        QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
-        int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Question"));
-    if (answer != MsgBox::Yes) return m_texts.optional;
-    return addClient(name) || m_texts.optional;
-}
-
-bool ClientNameBox::addClient(const QString& name)
-{
-    WindowRegistry& windows = WindowRegistry::instance();
-    if (!windows.hasScreen(QStringLiteral("frmClients"))) return false;
-    QString code;
-    if (!Guarded::Run(m_window->windowTitle(), [&] { code = m_newCode(name); })) return false;
-    QPointer<QWidget> form = windows.create(QStringLiteral("frmClients"));
-    if (!form) return false;
-    form->setProperty("Table", QStringLiteral("C"));
-    bool added = false;
-    QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, added), Q_ARG(QString, name), Q_ARG(QString, code),
-                              Q_ARG(bool, m_texts.lender));
-    if (!added) {
-        delete form;
-        return false;
-    }
-    // The form reports ClientNumber as it closes (Dismissed): the code of the client it ended on.
-    // It is read after the modal showing, so the form stays until then.
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (auto* dialog = qobject_cast<QDialog*>(form.data())) dialog->exec();
-    const QString dismissed = form ? form->property("ClientNumber").toString() : QString();
-    if (form) form->deleteLater();
-    m_code->setText(dismissed);
-    if (dismissed.isEmpty()) {
-        m_box->setProperty("Tag", QStringLiteral("NoChange"));
-        m_box->setEditText(QString());
-        m_box->setProperty("Tag", QString());
-        return false;
-    }
-    m_window->raise();
-    m_window->activateWindow();
-    return true;
-}
-
-void ClientNameBox::focusChanged(QWidget* old, QWidget* now)
-{
-    if (m_validating || !m_window->isVisible() || !now) return;
-    if (old != m_box && old != m_box->lineEdit()) return;
-    if (now == m_box || now == m_box->lineEdit() || now->window() != m_window || m_skip.contains(now)) return;
-    m_validating = true;
-    if (!Validate()) m_box->setFocus();
-    m_validating = false;
-}
-
-bool ClientNameBox::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_box->lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt)
-            m_box->setProperty("Tag", key == Qt::Key_Backspace || key == Qt::Key_Delete ? QStringLiteral("NoChange")
-                                                                                         : QString());
-    }
-    return QObject::eventFilter(watched, event);
-}

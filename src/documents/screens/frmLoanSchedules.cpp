@@ -17,7 +17,7 @@
 #include "documents/LoanPayments.h"
 #include "documents/LoanSchedule.h"
 #include "documents/QuoteStore.h"
-#include "invoices/screens/ClientBox.h"
+#include "cashbook/screens/ClientBox.h"
 #include "documents/screens/wizLoan.h"
 #include "invoices/InvoiceStore.h"
 #include "invoices/ScheduledPayments.h"

@@ -16,7 +16,6 @@
 #include "documents/QuoteCostRules.h"
 #include "documents/QuoteLineRules.h"
 #include "documents/QuoteStore.h"
-#include "invoices/InvoiceStore.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
@@ -745,7 +744,7 @@ void frmQuotes::dgCost_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVarian
     const QString name = vb::Nz(newValue, QString()).toString();
     if (name.isEmpty()) return;
     QString code;
-    if (!guarded([&] { code = InvoiceStore::FirstClientNamed(env().Connection(), name); })) {
+    if (!guarded([&] { code = ClientStore::FirstNamed(env().Connection(), name); })) {
         Response = 1;
         return;
     }

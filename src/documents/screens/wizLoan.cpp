@@ -1,6 +1,6 @@
 #include "documents/screens/wizLoan.h"
 
-#include "cashbook/ClientStore.h"
+#include "cashbook/screens/ClientBox.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/NumberBox.h"
@@ -81,13 +81,10 @@ wizLoan::wizLoan(QWidget* parent) : QWidget(parent, Qt::Window)
     resize(500, sizeHint().height());
 
     WizardFields::EnterMovesOn(this, {txtName, cboClient, cboPayment, txtStartDate, txtNumber, txtFreq, cboFreqUnits});
-    Lender = new ClientNameBox(
-        this, cboClient, txtClient,
-        // The lenders; every client while no client is marked as one.
-        {QStringLiteral("SELECT [Name] FROM BClients WHERE Lender <> 0 OR NOT EXISTS "
-                        "(SELECT 1 FROM BClients WHERE Lender <> 0) ORDER BY [Name]"),
-         QStringLiteral("You have not selected a valid lender."), true},
-        [](const QString& name) { return ClientStore::NewClientNumber(env().Connection(), name); }, {cmdCancel, cmdClose});
+    Lender = ClientBox::SelfChecking(this, cboClient, txtClient,
+                                     {.listed = ClientStore::Listed::Lenders,
+                                      .invalid = QStringLiteral("You have not selected a valid lender.")},
+                                     true, {cmdCancel, cmdClose});
     connect(qApp, &QApplication::focusChanged, this, &wizLoan::focusChanged);
     using NumberBox::Kind;
     const QList<QWidget*> skip{cmdCancel};

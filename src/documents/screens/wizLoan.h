@@ -5,7 +5,7 @@
 #include <QSqlDatabase>
 #include <QWidget>
 
-class ClientNameBox;
+class ClientBox;
 class DropDownCombo;
 class QComboBox;
 class QLabel;
@@ -45,7 +45,7 @@ public:
     QWidget* Buttons = nullptr;
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdClose = nullptr;
-    ClientNameBox* Lender = nullptr;
+    ClientBox* Lender = nullptr;
 
 signals:
     void Confirmed();

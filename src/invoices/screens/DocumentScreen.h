@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/widgets/RecordScreen.h"
-#include "invoices/screens/ClientBox.h"
+#include "cashbook/screens/ClientBox.h"
 
 #include <QList>
 #include <QPair>

@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "cashbook/ClientStore.h"
+#include "cashbook/screens/ClientBox.h"
 #include "controls/ColumnDef.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/GridHelper.h"
@@ -136,9 +137,7 @@ void frmInvoiceTemplates::buildBody()
     connect(txtClient, &QLineEdit::textChanged, this, [this] { txtClient_Change(); });
     // Typing a client's name fills its code and completes the name; a name of no client may be
     // added as a client when the box is left; nothing typed leaves the template without one.
-    ClientBox = new ClientNameBox(this, clientBox, txtClient,
-                                  {.listSql = QStringLiteral("SELECT Name FROM BClients ORDER BY Name"), .optional = true},
-                                  [](const QString& name) { return ClientStore::NewClientNumber(env().Connection(), name); });
+    ClientBox = ::ClientBox::SelfChecking(this, clientBox, txtClient, {.optional = true}, false);
     cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("C&lient details"));
     connect(cmdClientDetails, &QPushButton::clicked, this, [this] { guarded([this] { cmdClientDetails_Click(); }); });
     cboClient->lineEdit()->installEventFilter(this);

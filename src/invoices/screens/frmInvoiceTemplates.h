@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <memory>
 
-class ClientNameBox;
+class ClientBox;
 class DataFlexGrid;
 class DropDownCombo;
 class QComboBox;
@@ -67,7 +67,7 @@ public:
     QMenu* mnuNew = nullptr;
     QPointer<frmPayment> Payment;
     QPointer<frmClients> Client;
-    ClientNameBox* ClientBox = nullptr; // the default client box: look-up, type-ahead, the add question
+    ::ClientBox* ClientBox = nullptr; // the default client box: look-up, type-ahead, the add question
     // True while the client form opened from the grid's client column shows: its closing does not
     // change the template's default client.
     bool ClientFormOpen = false;

@@ -1,6 +1,6 @@
 #include "invoices/screens/wizSchedule.h"
 
-#include "cashbook/ClientStore.h"
+#include "cashbook/screens/ClientBox.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/ScreenKit.h"
@@ -82,11 +82,9 @@ wizSchedule::wizSchedule(QWidget* parent) : QWidget(parent, Qt::Window)
 
     WizardFields::EnterMovesOn(this, {txtName, cboClient, cboAccount, cboPayment, txtStartDate, txtNumber, txtAmount,
                                       txtFreq, cboFreqUnits});
-    Supplier = new ClientNameBox(
-        this, cboClient, txtClient,
-        {QStringLiteral("SELECT [Name] FROM BClients ORDER BY [Name]"), QStringLiteral("You have not selected a valid supplier."),
-         false},
-        [](const QString& name) { return ClientStore::NewClientNumber(env().Connection(), name); }, {cmdCancel, cmdClose});
+    Supplier = ClientBox::SelfChecking(this, cboClient, txtClient,
+                                       {.invalid = QStringLiteral("You have not selected a valid supplier.")}, false,
+                                       {cmdCancel, cmdClose});
     using NumberBox::Kind;
     NumberBox::Attach(txtNumber, Kind::Count,
                       QStringLiteral("The number of payments must be a whole number from 1 to 9999"), {cmdCancel});

@@ -5,7 +5,7 @@
 #include <QSqlDatabase>
 #include <QWidget>
 
-class ClientNameBox;
+class ClientBox;
 class DropDownCombo;
 class QCheckBox;
 class QComboBox;
@@ -45,7 +45,7 @@ public:
     QWidget* Buttons = nullptr;
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdClose = nullptr;
-    ClientNameBox* Supplier = nullptr;
+    ClientBox* Supplier = nullptr;
 
 signals:
     void Confirmed();

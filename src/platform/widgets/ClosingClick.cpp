@@ -1,18 +1,35 @@
 #include "platform/widgets/ClosingClick.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHash>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
 namespace ClosingClick {
+
+namespace {
+
+// The button a pop-up was opened by (pressed or clicked just before it showed), by pop-up.
+QHash<const QWidget*, QPointer<QWidget>>& openers()
+{
+    static QHash<const QWidget*, QPointer<QWidget>> byPopup;
+    return byPopup;
+}
+
+} // namespace
 
 void PassOn(const QMouseEvent* press, const QWidget* closed)
 {
     const QPoint global = press->globalPosition().toPoint();
     QWidget* target = QApplication::widgetAt(global);
     if (!target || target->window() == closed || !target->isEnabled()) return;
+    // A click on the button that opened the pop-up was meant to close it, not to open it again.
+    if (const QWidget* opener = openers().value(closed); opener && (target == opener || opener->isAncestorOf(target)))
+        return;
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != target->window()) return;
     for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         if ((w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
@@ -44,8 +61,20 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (m_closing || event->type() != QEvent::MouseButtonPress || !watched->isWidgetType()) return false;
-        auto* popup = static_cast<QWidget*>(watched);
+        if (!watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        // The last button pressed with the mouse, forgotten at the next key: a pop-up shown after
+        // it and before any key was opened by it.
+        if (event->type() == QEvent::KeyPress) m_pressed = nullptr;
+        if (event->type() == QEvent::MouseButtonPress && widget->window()->windowType() != Qt::Popup)
+            m_pressed = qobject_cast<QAbstractButton*>(widget);
+        if (event->type() == QEvent::Show && widget->isWindow() && widget->windowType() == Qt::Popup) {
+            if (!openers().contains(widget))
+                QObject::connect(widget, &QObject::destroyed, [widget] { openers().remove(widget); });
+            openers().insert(widget, QPointer<QWidget>(m_pressed.data()));
+        }
+        if (m_closing || event->type() != QEvent::MouseButtonPress) return false;
+        auto* popup = widget;
         if (!popup->isWindow() || popup->windowType() != Qt::Popup || !isList(popup)) return false;
         auto* press = static_cast<QMouseEvent*>(event);
         if (popup->rect().contains(press->position().toPoint())) return false;
@@ -67,6 +96,7 @@ protected:
 
 private:
     bool m_closing = false;
+    QPointer<QAbstractButton> m_pressed;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/widgets/ReportPainter.h"
 
 #include "TemplateFiller.h"
+#include "platform/widgets/PdfCompression.h"
 #include "platform/ReportEngine.h"
 #include "platform/TempFiles.h"
 
@@ -28,27 +29,6 @@
 #endif
 #include <memory>
 #include <vector>
-#include <zlib.h>
-
-namespace {
-// The deflate level of the streams the PDF engine writes while a report is printed (0: the
-// level the engine asks for).
-thread_local int t_pdfLevel = 0;
-} // namespace
-
-// zlib's entry for a new stream at a level, as the PDF engine calls it for every page it writes
-// (the program's own definition stands in for the library's). The engine always asks for
-// zlib's default level, which spends most of its time searching for longer matches in pages of
-// glyph positions; while a report is printed, a stream asked for at the default level takes the
-// level set for the printing instead. Any other stream, and every stream outside the printing,
-// gets the level it asks for.
-extern "C" int deflateInit_(z_streamp stream, int level, const char* version, int streamSize)
-{
-    if (level == Z_DEFAULT_COMPRESSION && t_pdfLevel > 0)
-        level = t_pdfLevel;
-    // What zlib's own entry does: the default window and memory level.
-    return deflateInit2_(stream, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY, version, streamSize);
-}
 
 namespace {
 const QSizeF A4Points(595.276, 841.890);
@@ -1159,11 +1139,7 @@ int ReportPainter::Print(QPrinter& printer) const
 #endif
     // The pages' streams at deflate level 3: a long list's pages take 18 % more room than at
     // zlib's default level and are compressed in well under half the time.
-    struct Level {
-        int was = t_pdfLevel;
-        Level() { t_pdfLevel = 3; }
-        ~Level() { t_pdfLevel = was; }
-    } level;
+    const PdfCompression::Level level(3);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(m_report.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setFullPage(true);

@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 
 #include "cashbook/InvoicePosting.h"
+#include "platform/CounterNames.h"
 #include "platform/Db.h"
 
 #include <QSqlRecord>
@@ -19,9 +20,9 @@ protected:
         for (int i = 0; i < q.record().count(); ++i) out.insert(q.record().fieldName(i), q.value(i));
         return out;
     }
-    qint64 next(const char* counter)
+    qint64 next(const QString& counter)
     {
-        return Db::scalar(db(), "SELECT NextNumber FROM UNumbers WHERE Counter = ?", {QString::fromLatin1(counter)}).toLongLong();
+        return Db::scalar(db(), "SELECT NextNumber FROM UNumbers WHERE Counter = ?", {counter}).toLongLong();
     }
     InvoiceLineRow line(double amount)
     {
@@ -36,8 +37,8 @@ protected:
 
 TEST_F(InvoicePostingTest, AnInvoiceAndItsLinesAreNumberedFromOneCounterEachAndAudited)
 {
-    Db::exec(db(), "UPDATE UNumbers SET NextNumber = 70 WHERE Counter = ?", {QString::fromLatin1(InvoicePosting::DebtorInvoiceCounter)});
-    const qint64 lineBefore = next(InvoicePosting::DebtorInvoiceLineCounter);
+    Db::exec(db(), "UPDATE UNumbers SET NextNumber = 70 WHERE Counter = ?", {CounterName::DebtorInvoice});
+    const qint64 lineBefore = next(CounterName::DebtorInvoiceLine);
     InvoicePosting posting(db(), InvoicePosting::Ledger::Debtor, "Ann", now);
     AuditWriter::Entry header{AuditWriter::Added, QVariant(), 0, QStringLiteral("debtor invoices"), 0, {}, 1};
     const qint64 invoice = posting.AddInvoice({.Date = QDate(2025, 8, 1), .Client = "BROWN"}, header);
@@ -50,7 +51,7 @@ TEST_F(InvoicePostingTest, AnInvoiceAndItsLinesAreNumberedFromOneCounterEachAndA
     posting.Commit();
 
     EXPECT_EQ(invoice, 70);
-    EXPECT_EQ(next(InvoicePosting::DebtorInvoiceCounter), 71);
+    EXPECT_EQ(next(CounterName::DebtorInvoice), 71);
     EXPECT_EQ(first, lineBefore);
     EXPECT_EQ(second, lineBefore + 1);
     const QVariantMap h = one("SELECT * FROM DInvoices WHERE [Number] = 70");
@@ -72,7 +73,7 @@ TEST_F(InvoicePostingTest, AnInvoiceAndItsLinesAreNumberedFromOneCounterEachAndA
 
 TEST_F(InvoicePostingTest, ASavepointInTheCallersTransactionTakesBackTheInvoiceAndItsNumbers)
 {
-    const qint64 before = next(InvoicePosting::CreditorInvoiceCounter);
+    const qint64 before = next(CounterName::CreditorInvoice);
     Transaction outer(db());
     Db::exec(db(), "INSERT INTO BChequeBatches ([Number], [Name]) VALUES (1, 'Kept')");
     {
@@ -85,7 +86,7 @@ TEST_F(InvoicePostingTest, ASavepointInTheCallersTransactionTakesBackTheInvoiceA
     outer.commit();
     EXPECT_EQ(count("CInvoices"), 0);
     EXPECT_EQ(count("CInvoiceLines"), 0);
-    EXPECT_EQ(next(InvoicePosting::CreditorInvoiceCounter), before);
+    EXPECT_EQ(next(CounterName::CreditorInvoice), before);
     EXPECT_EQ(count("BChequeBatches"), 1);
 }
 

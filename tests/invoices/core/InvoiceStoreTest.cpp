@@ -1,5 +1,6 @@
 #include "DataFileFixture.h"
 
+#include "cashbook/ClientStore.h"
 #include "invoices/InvoiceStore.h"
 #include "platform/Db.h"
 #include "platform/UserRights.h"
@@ -200,10 +201,14 @@ TEST_F(InvoiceStoreTest, ClientsAreFoundByNameAndQuotesAreOrdinaryCharacters)
 {
     Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('SECOND', 'Twin'), ('FIRST', 'Twin'), "
                    "('O''BRIE', 'O\"Brien'), ('ACME', 'Acme')");
-    EXPECT_EQ(IS::FirstClientNamed(db(), "Twin"), "SECOND"); // the first one found
-    EXPECT_EQ(IS::FirstClientNamed(db(), "o\"brien"), "O'BRIE");
-    EXPECT_EQ(IS::FirstClientNamed(db(), "Nobody"), "");
-    EXPECT_EQ(IS::ClientNames(db()), QStringList({"Acme", "O\"Brien", "Twin", "Twin"}));
+    EXPECT_EQ(ClientStore::FirstNamed(db(), "Twin"), "SECOND"); // the first one found
+    EXPECT_EQ(ClientStore::FirstNamed(db(), "o\"brien"), "O'BRIE");
+    EXPECT_EQ(ClientStore::FirstNamed(db(), "Nobody"), "");
+    EXPECT_EQ(ClientStore::Names(db()), QStringList({"Acme", "O\"Brien", "Twin", "Twin"}));
+    // The lenders' list: every client while none is a lender, then the lenders alone.
+    EXPECT_EQ(ClientStore::Names(db(), ClientStore::Listed::Lenders), ClientStore::Names(db()));
+    Db::exec(db(), "UPDATE BClients SET Lender = 1 WHERE [Number] = 'ACME'");
+    EXPECT_EQ(ClientStore::Names(db(), ClientStore::Listed::Lenders), QStringList({"Acme"}));
 }
 
 TEST_F(InvoiceStoreTest, TheDefaultDeliveryAddressFallsBackToThePostalAddress)

@@ -516,11 +516,7 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
     RegisterSubsystems();
     // A client whose name a user types where a window asks for one.
     Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Supplier) VALUES ('WALK', 'Walk Client', 1)");
-    static bool installed = false;
-    if (!installed) {
-        Accessibility::InstallForApplication(qApp);
-        installed = true;
-    }
+    // The accessibility filter is the program's, installed by the screen tests' main.
     QList<std::pair<QString, std::function<QWidget*()>>> all;
     for (const QString& name : windows.screenNames()) all.append({name, [&windows, name] { return windows.create(name); }});
     all.append({"frmLogin", [] { return new frmLogin; }});

@@ -1,0 +1,221 @@
+#include "cashbook/screens/ClientBox.h"
+
+#include "controls/widgets/DropDownCombo.h"
+#include "controls/widgets/PopupPlacement.h"
+#include "controls/widgets/ScreenProcedures.h"
+#include "platform/AppEnvironment.h"
+#include "platform/Guarded.h"
+#include "platform/Prompt.h"
+#include "platform/widgets/WindowRegistry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+const char NoChange[] = "NoChange";
+const char ClientForm[] = "frmClients";
+} // namespace
+
+ClientBox::ClientBox(QComboBox* names, QLineEdit* code, QPushButton* details, const QString& marker)
+    : ClientBox(names, code, details, marker, Options())
+{
+}
+
+ClientBox::ClientBox(QComboBox* names, QLineEdit* code, QPushButton* details, const QString& marker, Options options)
+    : m_names(names), m_code(code), m_details(details), m_marker(marker), m_options(options)
+{
+}
+
+bool ClientBox::NoClient() const { return m_code->text().isEmpty() || m_code->text() == m_marker; }
+
+void ClientBox::ShowName(const QString& name)
+{
+    SetControlTag(m_names, QString::fromLatin1(NoChange));
+    m_names->setEditText(name);
+    SetControlTag(m_names, QString());
+}
+
+bool ClientBox::CodeChanged()
+{
+    const QString code = m_code->text();
+    if (code == m_marker) {
+        ShowName(QString());
+        if (m_details) m_details->setEnabled(false);
+        return false;
+    }
+    const QVariant name = ClientStore::NameOf(env().Connection(), code);
+    if (m_details) m_details->setEnabled(name.isValid());
+    if (name.isValid() && name.toString() != m_names->currentText()) ShowName(name.toString());
+    return name.isValid();
+}
+
+bool ClientBox::NameChanged()
+{
+    const QString name = m_names->currentText();
+    const QString code = ClientStore::FirstNamed(env().Connection(), name);
+    bool changed = false;
+    if (code.isEmpty()) {
+        if (!NoClient()) {
+            m_code->clear();
+            changed = true;
+        }
+    } else if (m_code->text() != code) {
+        m_code->setText(code);
+        changed = true;
+    }
+    if (ControlTag(m_names).contains(QLatin1String(NoChange))) {
+        SetControlTag(m_names, QString());
+        return changed;
+    }
+    if (name.isEmpty()) return changed;
+    QSqlDatabase none;
+    AutoComplete(m_names, QStringLiteral("SELECT Name FROM BClients"), QString(), none);
+    return changed;
+}
+
+void ClientBox::FillNames(bool always)
+{
+    if (!always && m_names->count() > 0) return;
+    const QString typed = m_names->currentText();
+    const QStringList names = ClientStore::Names(env().Connection(), m_options.listed);
+    const QSignalBlocker block(m_names);
+    m_names->clear();
+    m_names->addItems(names);
+    m_names->setCurrentIndex(-1);
+    m_names->setEditText(typed);
+}
+
+void ClientBox::Dismissed(const QString& code)
+{
+    m_code->setText(code);
+    if (!code.isEmpty()) return;
+    ShowName(QString());
+    if (m_details) m_details->setEnabled(false);
+}
+
+void ClientBox::Place(QWidget* form) const
+{
+    if (!m_details) return;
+    const QRect anchor(m_details->mapToGlobal(QPoint(0, 0)), m_details->size());
+    const QSize size = SizeForShowing(form);
+    MoveOnScreen(form, QPoint(anchor.right() - size.width() + 4, anchor.bottom() - 4));
+}
+
+bool ClientBox::AddNewClient(QWidget* form, const QString& name, bool lender) const
+{
+    const QString code = ClientStore::NewClientNumber(env().Connection(), name);
+    Place(form);
+    bool ok = false;
+    QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, name), Q_ARG(QString, code),
+                              Q_ARG(bool, lender));
+    return ok;
+}
+
+bool ClientBox::OpenNewClient(QWidget* form, const QString& name, bool lender) const
+{
+    if (!AddNewClient(form, name, lender)) return false;
+    form->show();
+    form->raise();
+    return true;
+}
+
+bool ClientBox::Left(QWidget* old, QWidget* now) const
+{
+    if (!now || (old != m_names && old != m_names->lineEdit())) return false;
+    return now != m_names && now != m_names->lineEdit() && now->window() == m_names->window();
+}
+
+bool ClientBox::Leave(const std::function<bool(const QString& name)>& addNew)
+{
+    const QString name = m_names->currentText();
+    bool stands = true;
+    if (name.isEmpty()) {
+        if (!m_options.optional) {
+            prompt().msgBox(m_options.invalid, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
+            stands = false;
+        }
+    } else if (NoClient()) {
+        const int answer = prompt().msgBox(
+            QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
+            int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1), QStringLiteral("Question"));
+        stands = (answer == MsgBox::Yes && addNew(name)) || m_options.optional;
+    }
+    if (!stands && m_options.keepFocusOnRefusal) m_names->setFocus();
+    return stands;
+}
+
+ClientBox* ClientBox::SelfChecking(QWidget* window, DropDownCombo* names, QLineEdit* code, Options options, bool lender,
+                                   QList<QWidget*> skip)
+{
+    options.refillOnDropDown = true;
+    options.keepFocusOnRefusal = true;
+    auto* box = new ClientBox(names, code, nullptr, QString(), options);
+    box->setParent(window);
+    box->m_window = window;
+    box->m_lender = lender;
+    box->m_skip = std::move(skip);
+    const auto run = [box](auto step) { Guarded::Run(box->m_window->windowTitle(), step); };
+    names->setDropDown([box, run] { run([box] { box->DropDown(); }); });
+    connect(names, &QComboBox::editTextChanged, box, [box, run] { run([box] { box->NameChanged(); }); });
+    connect(names, qOverload<int>(&QComboBox::activated), box, [box, run] { run([box] { box->NameChanged(); }); });
+    names->lineEdit()->installEventFilter(box);
+    connect(qApp, &QApplication::focusChanged, box, &ClientBox::focusChanged);
+    return box;
+}
+
+bool ClientBox::Validate()
+{
+    return Leave([this](const QString& name) { return addThroughForm(name); });
+}
+
+bool ClientBox::addThroughForm(const QString& name)
+{
+    WindowRegistry& windows = WindowRegistry::instance();
+    if (!windows.hasScreen(QString::fromLatin1(ClientForm))) return false;
+    QPointer<QWidget> form = windows.create(QString::fromLatin1(ClientForm));
+    if (!form) return false;
+    form->setProperty("Table", QStringLiteral("C"));
+    bool added = false;
+    if (!Guarded::Run(m_names->window()->windowTitle(), [&] { added = AddNewClient(form, name, m_lender); }) || !added) {
+        delete form;
+        return false;
+    }
+    // The form reports ClientNumber as it closes (Dismissed): the code of the client it ended on.
+    // It is read after the modal showing, so the form stays until then.
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (auto* dialog = qobject_cast<QDialog*>(form.data())) dialog->exec();
+    const QString dismissed = form ? form->property("ClientNumber").toString() : QString();
+    if (form) form->deleteLater();
+    m_code->setText(dismissed);
+    if (dismissed.isEmpty()) {
+        ShowName(QString());
+        return false;
+    }
+    m_names->window()->raise();
+    m_names->window()->activateWindow();
+    return true;
+}
+
+void ClientBox::focusChanged(QWidget* old, QWidget* now)
+{
+    if (m_validating || !m_window->isVisible() || !Left(old, now) || now->window() != m_window || m_skip.contains(now)) return;
+    m_validating = true;
+    Validate();
+    m_validating = false;
+}
+
+bool ClientBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_names->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt)
+            SetControlTag(m_names, key == Qt::Key_Backspace || key == Qt::Key_Delete ? QString::fromLatin1(NoChange) : QString());
+    }
+    return QObject::eventFilter(watched, event);
+}

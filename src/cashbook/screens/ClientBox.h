@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "cashbook/ClientStore.h"
+
+class DropDownCombo;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// The client box of the windows that name a client: the document screens (invoices, quotations,
+// purchase orders, loans), the one-page wizards (a schedule's supplier, a loan's lender) and the
+// invoice templates' default client. The client's name is typed or chosen in an editable list,
+// its code kept in a hidden box bound to the record, with a client details button beside them on
+// the document screens. The list's Tag "NoChange" marks a name the window set itself, which is
+// neither looked up again for completion nor completed; the marker (as "[NEW]") stands for a
+// client still to be chosen. Each step reads the clients and may raise DbError: a document screen
+// runs it guarded; a box made by SelfChecking runs its own steps guarded.
+class ClientBox : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // A name refused on leaving the list (none typed, or a new one not added) takes the
+        // focus back into the list; otherwise the focus goes on.
+        bool keepFocusOnRefusal = false;
+        // Every opening of the list reads the names again; otherwise once for the life of the screen.
+        bool refillOnDropDown = false;
+        // The clients whose names the list offers.
+        ClientStore::Listed listed = ClientStore::Listed::All;
+        // The warning for a list left with no name.
+        QString invalid = QStringLiteral("You have not entered a valid client. Please enter or select a client before "
+                                         "proceeding.");
+        // A box that may stay without a client (a template's default client): nothing typed is
+        // accepted, and a name the user does not add stays as typed, naming no client.
+        bool optional = false;
+    };
+
+    ClientBox(QComboBox* names, QLineEdit* code, QPushButton* details, const QString& marker);
+    ClientBox(QComboBox* names, QLineEdit* code, QPushButton* details, const QString& marker, Options options);
+
+    // A box that runs itself, on a window that wires none of its events (a wizard's supplier or
+    // lender, a template's default client): every opening of the list reads the names again,
+    // every change of the name looks its code up (NameChanged), Delete and Backspace are not
+    // completed, and leaving the list for another control of the window (but the buttons in skip)
+    // checks it (Validate), the focus kept in the list on refusal. A client added from it is added
+    // in the client form (from the window registry, a creditors' client, a lender when lender is
+    // true) shown modally. Owned by the window.
+    static ClientBox* SelfChecking(QWidget* window, DropDownCombo* names, QLineEdit* code, Options options, bool lender,
+                                   QList<QWidget*> skip = {});
+
+    // True when the code box holds no client's code (empty, or the marker).
+    bool NoClient() const;
+    // The code box changed: the client's name shows (not over a name being typed when the code
+    // names no client) and the details button is enabled while the code names a client. True
+    // when it does.
+    bool CodeChanged();
+    // The name changed or was chosen: the code of the first client of that name goes into the code
+    // box (a name of no client empties it); then the name is completed from the client names.
+    // True when the code box changed.
+    bool NameChanged();
+    // Fills the list with the listed clients' names, keeping the typed text; once for the life of
+    // the screen unless always.
+    void FillNames(bool always);
+    // The list is about to open: its names, as the options say.
+    void DropDown() { FillNames(m_options.refillOnDropDown); }
+    // The client form closed on a client (or on none: the name is emptied).
+    void Dismissed(const QString& code);
+    // Shows a name set by the screen, without completing it.
+    void ShowName(const QString& name);
+    // Places the client form at the details button: its top right corner at the button's bottom
+    // right. Nothing for a box without one.
+    void Place(QWidget* form) const;
+    // Adds a client of that name to the client form under the next client number, the form placed
+    // at the details button (a lender when lender is true); the caller shows the form. False when
+    // the form refused it. Raises DbError when no number can be taken.
+    bool AddNewClient(QWidget* form, const QString& name, bool lender) const;
+    // AddNewClient, and the form shown without blocking.
+    bool OpenNewClient(QWidget* form, const QString& name, bool lender) const;
+    // True when the focus has just left the list for another control of its window.
+    bool Left(QWidget* old, QWidget* now) const;
+    // The focus left the list: an empty name is warned of (accepted in an optional box); a name
+    // of no client is offered for adding, and on Yes addNew adds it (true when the client was
+    // taken; an optional box keeps a name not added). A refused name takes the focus back when
+    // the options say so. True when the name stands.
+    bool Leave(const std::function<bool(const QString& name)>& addNew);
+    // Leave, a new client added through the client form shown modally (a box made by SelfChecking).
+    bool Validate();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool addThroughForm(const QString& name);
+    void focusChanged(QWidget* old, QWidget* now);
+
+    QComboBox* m_names;
+    QLineEdit* m_code;
+    QPushButton* m_details;
+    QString m_marker;
+    Options m_options;
+    // A box made by SelfChecking: its window, whether a new client is a lender, the buttons the
+    // focus may go to unchecked, and whether a check is running.
+    QWidget* m_window = nullptr;
+    bool m_lender = false;
+    QList<QWidget*> m_skip;
+    bool m_validating = false;
+};
