@@ -17,30 +17,31 @@ namespace ProgramTesting {
 
 inline QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
 
-// An Xvfb server on a free display number, stopped when it goes.
+// An Xvfb server on a display number of its own, stopped when it goes. The server chooses the
+// number itself and writes it once it takes connections: a number chosen here from the lock files
+// in /tmp could be chosen at the same moment by another test's server on this machine, and the
+// loser's programs then ran on the winner's screen (and lost it when that test ended).
 class VirtualScreen {
 public:
     bool start()
     {
-        for (int n = 91; n < 160; ++n) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            m_server.start(tool("Xvfb"), {QStringLiteral(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-            if (!m_server.waitForStarted(5000)) return false;
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 8000 && m_server.state() == QProcess::Running) {
-                if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-                    display = QStringLiteral(":%1").arg(n);
-                    return true;
-                }
-                QThread::msleep(50);
-            }
-            m_server.kill();
-            m_server.waitForFinished(2000);
+        // What the server reports goes nowhere: a pipe no one reads would stop it once full.
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start(tool("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!m_server.waitForStarted(10000)) return false;
+        QByteArray written;
+        QElapsedTimer t;
+        t.start();
+        // A busy machine has been seen to take seconds to start the server (it compiles its keymap).
+        while (t.elapsed() < 120000 && !written.contains('\n')) {
+            if (!m_server.waitForReadyRead(1000) && m_server.state() != QProcess::Running) return false;
+            written += m_server.readAllStandardOutput();
         }
-        return false;
+        bool ok = false;
+        const int number = written.trimmed().toInt(&ok);
+        if (!ok) return false;
+        display = QStringLiteral(":%1").arg(number);
+        return true;
     }
     ~VirtualScreen()
     {
@@ -126,8 +127,9 @@ protected:
     {
         const QString id = findWindow(title, timeoutMs);
         if (id.isEmpty())
-            ADD_FAILURE() << "no window \"" << title.toStdString() << "\"; program output: "
-                          << app.readAll().toStdString();
+            ADD_FAILURE() << "no window \"" << title.toStdString() << "\" after " << timeoutMs / 1000 << " s ("
+                          << (app.state() == QProcess::NotRunning ? "the program had ended" : "the program was running")
+                          << "); program output: " << app.readAll().toStdString();
         return id;
     }
     // The same without failing the test: empty when no such window appeared in time.
@@ -139,8 +141,9 @@ protected:
             const QStringList ids = xdotool({"search", "--onlyvisible", "--name", title.trimmed()}).split('\n', Qt::SkipEmptyParts);
             for (const QString& id : ids)
                 if (xdotool({"getwindowname", id}) == title) return id;
-            if (app.state() == QProcess::NotRunning) break;
-            QThread::msleep(200);
+            // Waiting on the program itself takes in what it writes (a program whose output is
+            // never read stops once the pipe is full) and sees at once when it has ended.
+            if (app.state() == QProcess::NotRunning || app.waitForFinished(200)) break;
         }
         return QString();
     }
