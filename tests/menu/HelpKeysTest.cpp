@@ -149,7 +149,8 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
             EXPECT_FALSE(help->isVisible()) << "Close took no click";
             EXPECT_TRUE(dialog->isVisible());
 
-            // Esc closes the help, not the dialog.
+            // Esc closes the help, not the dialog (the user is back in the dialog first).
+            dialog->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
             ASSERT_TRUE(UserInput::key(Qt::Key_F1));
             help = HelpWindow::current();
