@@ -1,8 +1,6 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 
-#include "UserInput.h"
-
 #include "bankimport/screens/frmImportBank.h"
 #include "cashbook/screens/frmCheque.h"
 #include "cashbook/screens/frmChequeBatches.h"
@@ -23,6 +21,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QTextBrowser>
 #include <functional>
 #include <memory>
@@ -94,6 +93,8 @@ TEST_F(HelpKeysTest, F1ShowsTheWindowsOwnPageAndTheContentsListIt)
 
 // F1 in a modal dialog: the help comes up above the dialog and takes the keys and the clicks (its
 // page scrolls, its Close takes a click, Esc closes it) while the dialog waits behind it, still open.
+// Keys and clicks go in as the window system delivers them, to the window that has the focus and
+// to the window under the mouse, where a window a modal dialog blocks takes neither.
 TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheDialogWaits)
 {
     env().setAppPath(sourceDir());
@@ -111,6 +112,12 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
          "bank-import.html", "import"},
         {"Load database", [] { frmSelectDatabase::choose({"Shop", "Branch"}, nullptr); }, "maintenance.html", "new"},
     };
+    const auto press = [](Qt::Key key) {
+        QWindow* focus = QGuiApplication::focusWindow();
+        if (!focus) return testing::AssertionFailure() << "no window has the focus";
+        QTest::keyClick(focus, key);
+        return testing::AssertionSuccess();
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool checked = false;
@@ -122,9 +129,9 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
             });
             ASSERT_NE(dialog, nullptr);
             ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-            ASSERT_TRUE(UserInput::key(Qt::Key_F1));
+            ASSERT_TRUE(press(Qt::Key_F1));
             HelpWindow* help = HelpWindow::current();
-            ASSERT_NE(help, nullptr);
+            ASSERT_NE(help, nullptr) << "F1 opened no help";
             ASSERT_TRUE(help->isVisible());
             EXPECT_TRUE(help->browser()->source().path().endsWith("help/" + c.page));
             EXPECT_EQ(help->browser()->source().fragment(), c.topic);
@@ -132,12 +139,12 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
             help->resize(500, 260); // a page longer than the window
             QTest::qWait(20);
 
-            // The page scrolls by the keys of the focused help.
+            // The page scrolls by the keys.
             help->browser()->setSource(QUrl::fromLocalFile(sourceDir() + "/help/index.html"));
             QScrollBar* bar = help->browser()->verticalScrollBar();
             ASSERT_GT(bar->maximum(), 0);
             help->browser()->setFocus();
-            ASSERT_TRUE(UserInput::key(Qt::Key_PageDown));
+            ASSERT_TRUE(press(Qt::Key_PageDown));
             EXPECT_GT(bar->value(), 0) << "the help's page did not scroll";
 
             // Close takes a click; the dialog is still there, waiting.
@@ -145,18 +152,19 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
             for (QPushButton* b : help->findChildren<QPushButton*>())
                 if (b->text() == "C&lose") close = b;
             ASSERT_NE(close, nullptr);
-            ASSERT_TRUE(UserInput::click(close));
+            QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, close->mapTo(help, close->rect().center()));
             EXPECT_FALSE(help->isVisible()) << "Close took no click";
             EXPECT_TRUE(dialog->isVisible());
 
             // Esc closes the help, not the dialog (the user is back in the dialog first).
+            if (help->isVisible()) help->close();
             dialog->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-            ASSERT_TRUE(UserInput::key(Qt::Key_F1));
+            ASSERT_TRUE(press(Qt::Key_F1));
             help = HelpWindow::current();
             ASSERT_NE(help, nullptr);
             ASSERT_TRUE(QTest::qWaitForWindowActive(help));
-            ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+            ASSERT_TRUE(press(Qt::Key_Escape));
             EXPECT_FALSE(help->isVisible()) << "Esc left the help open";
             EXPECT_TRUE(dialog->isVisible()) << "Esc cancelled the dialog";
             EXPECT_EQ(QApplication::activeModalWidget(), dialog);
@@ -171,7 +179,7 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
     w->show();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    ASSERT_TRUE(UserInput::key(Qt::Key_F1));
+    ASSERT_TRUE(press(Qt::Key_F1));
     ASSERT_NE(HelpWindow::current(), nullptr);
     EXPECT_EQ(HelpWindow::current()->windowModality(), Qt::NonModal);
 }

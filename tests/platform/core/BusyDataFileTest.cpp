@@ -89,7 +89,7 @@ TEST_F(BusyDataFileTest, ASaveGetsInBetweenAnotherUsersBackToBackSaves)
     while (saves < 2) QThread::msleep(5);
 
     int busy = 0;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 8; ++i) {
         try {
             Transaction tx(mine.db());
             Db::exec(mine.db(), "UPDATE UNumbers SET NextNumber = NextNumber + 1 WHERE Counter = 'DInvoice'");
@@ -100,5 +100,5 @@ TEST_F(BusyDataFileTest, ASaveGetsInBetweenAnotherUsersBackToBackSaves)
     }
     stop = true;
     other.join();
-    EXPECT_EQ(busy, 0) << "of 5 saves between the other user's " << saves << " saves";
+    EXPECT_EQ(busy, 0) << "of 8 saves between the other user's " << saves << " saves";
 }
