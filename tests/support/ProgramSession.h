@@ -25,6 +25,22 @@ class VirtualScreen {
 public:
     bool start()
     {
+        // A server that has announced its number can still go at once (an older server of that
+        // number, ending just then, holds its lock): it is checked by a client, and another is
+        // started in its place.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (startServer() && answers()) return true;
+            stopServer();
+        }
+        display.clear();
+        return false;
+    }
+    ~VirtualScreen() { stopServer(); }
+    QString display;
+
+private:
+    bool startServer()
+    {
         // What the server reports goes nowhere: a pipe no one reads would stop it once full.
         m_server.setStandardErrorFile(QProcess::nullDevice());
         m_server.start(tool("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
@@ -43,7 +59,19 @@ public:
         display = QStringLiteral(":%1").arg(number);
         return true;
     }
-    ~VirtualScreen()
+    // The server is still there and a client gets an answer from it.
+    bool answers()
+    {
+        QProcess probe;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("DISPLAY", display);
+        probe.setProcessEnvironment(e);
+        probe.start(tool("xdotool"), {"getdisplaygeometry"});
+        const bool answered = probe.waitForFinished(30000) && probe.exitCode() == 0;
+        m_server.waitForFinished(0); // takes in an end of the server not yet seen
+        return answered && m_server.state() == QProcess::Running;
+    }
+    void stopServer()
     {
         if (m_server.state() != QProcess::NotRunning) {
             m_server.terminate();
@@ -51,9 +79,7 @@ public:
             m_server.waitForFinished(2000);
         }
     }
-    QString display;
 
-private:
     QProcess m_server;
 };
 
