@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -17,10 +18,11 @@ namespace ProgramTesting {
 
 inline QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
 
-// An Xvfb server on a display number of its own, stopped when it goes. The server chooses the
-// number itself and writes it once it takes connections: a number chosen here from the lock files
-// in /tmp could be chosen at the same moment by another test's server on this machine, and the
-// loser's programs then ran on the winner's screen (and lost it when that test ended).
+// An Xvfb server on a display number of its own, stopped when it goes. The first free number from
+// a fixed start, taken from the lock files in /tmp, was taken at the same moment by another test's
+// server on this machine: the loser's programs then ran on the winner's screen (and lost it when
+// that test ended). Here the number is drawn at random, and the server must still be there and
+// answer a client before the screen is used.
 class VirtualScreen {
 public:
     bool start()
@@ -41,9 +43,18 @@ public:
 private:
     bool startServer()
     {
+        // A number drawn from a wide range, where no desktop and no other test is likely to be, nor
+        // a server of the same number that is only now ending (whose clean-up would take this
+        // server's socket and lock with it); the server takes it only when free, and writes it
+        // once it takes connections.
+        int number = 0;
+        do number = 200 + static_cast<int>(QRandomGenerator::global()->bounded(1800));
+        while (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
+               QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)));
         // What the server reports goes nowhere: a pipe no one reads would stop it once full.
         m_server.setStandardErrorFile(QProcess::nullDevice());
-        m_server.start(tool("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        m_server.start(tool("Xvfb"), {QStringLiteral(":%1").arg(number), "-displayfd", "1", "-screen", "0", "1280x1024x24",
+                                      "-nolisten", "tcp"});
         if (!m_server.waitForStarted(10000)) return false;
         QByteArray written;
         QElapsedTimer t;
@@ -54,8 +65,7 @@ private:
             written += m_server.readAllStandardOutput();
         }
         bool ok = false;
-        const int number = written.trimmed().toInt(&ok);
-        if (!ok) return false;
+        if (written.trimmed().toInt(&ok) != number || !ok) return false;
         display = QStringLiteral(":%1").arg(number);
         return true;
     }
