@@ -53,8 +53,11 @@ private:
                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)));
         // What the server reports goes nowhere: a pipe no one reads would stop it once full.
         m_server.setStandardErrorFile(QProcess::nullDevice());
-        m_server.start(tool("Xvfb"), {QStringLiteral(":%1").arg(number), "-displayfd", "1", "-screen", "0", "1280x1024x24",
-                                      "-nolisten", "tcp"});
+        // -noreset: by default the server starts over whenever its last client leaves, which here
+        // is each xdotool run and each program the test stops; a program connecting while the
+        // server starts over is turned away, ends at once, and showed no window.
+        m_server.start(tool("Xvfb"), {QStringLiteral(":%1").arg(number), "-displayfd", "1", "-noreset", "-screen", "0",
+                                      "1280x1024x24", "-nolisten", "tcp"});
         if (!m_server.waitForStarted(10000)) return false;
         QByteArray written;
         QElapsedTimer t;
