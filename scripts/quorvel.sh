@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set-up for a fresh Debian 12 machine.
-#   scripts/quorvel.sh run          install what is missing, build, start the program
-#   scripts/quorvel.sh run-medical  the same for the medical practitioners' edition, quorvel-medical
+#   scripts/quorvel.sh run          install what is missing, build both programs, start quorvel
+#   scripts/quorvel.sh run-medical  the same, starting the medical practitioners' edition, quorvel-medical
 #   scripts/quorvel.sh test         install what is missing, build both programs, run every test
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,14 +28,14 @@ fi
 
 jobs=$(nproc)
 # Ninja starts the compilations with far less work of its own than make does. A build folder made
-# earlier keeps the generator it was made with.
-generator=(-G Ninja)
-[ -f "$build_dir/CMakeCache.txt" ] && generator=()
-cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# Starting a program builds that program alone; the tests build everything.
+# earlier keeps the generator and the build type it was made with.
+configure=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+[ -f "$build_dir/CMakeCache.txt" ] && configure=()
+cmake -S . -B "$build_dir" "${configure[@]}" >/dev/null
+# Starting either program builds both, with their libraries and help, so that the install
+# (cmake --install) finds everything it installs; the tests build everything.
 case "$mode" in
-  run) cmake --build "$build_dir" -j "$jobs" --target quorvel ;;
-  run-medical) cmake --build "$build_dir" -j "$jobs" --target quorvel-medical ;;
+  run|run-medical) cmake --build "$build_dir" -j "$jobs" --target quorvel quorvel-medical ;;
   *) cmake --build "$build_dir" -j "$jobs" ;;
 esac
 

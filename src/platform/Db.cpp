@@ -4,8 +4,11 @@
 
 #include "Vb.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <QHash>
 #include <QRegularExpression>
@@ -50,6 +53,23 @@ void sqlVal(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_double(ctx, vb::Val(QString::fromUtf8(text ? text : "")));
 }
 
+// How a connection waits for the file another user holds for a save. SQLite's own wait sleeps
+// longer and longer between its looks (up to a tenth of a second), so while another user saves
+// again and again, with only a moment between the saves, it looks in at the wrong moments and gives
+// up with the file busy although the file was free many times; under load it also waits far longer
+// than its limit says, as it adds up its planned sleeps rather than the time gone by. This one looks
+// every millisecond or two, a little unevenly so as not to keep step with the other user's saves,
+// until the time given (timeoutMs, carried in the pointer) has gone by on the clock. It is called
+// by SQLite on the thread that waits; count is 0 at the start of each wait.
+int waitForTheFile(void* timeoutMs, int count)
+{
+    thread_local QElapsedTimer waited;
+    if (count == 0) waited.start();
+    if (waited.elapsed() >= static_cast<qint64>(reinterpret_cast<std::intptr_t>(timeoutMs))) return 0;
+    sqlite3_sleep(1 + static_cast<int>(QRandomGenerator::global()->bounded(2)));
+    return 1;
+}
+
 } // namespace
 
 sqlite3* handleOf(const QSqlDatabase& db)
@@ -69,6 +89,9 @@ QSqlDatabase open(const QString& connectionName, const QString& path, bool readO
     if (readOnly) options += ";QSQLITE_OPEN_READONLY";
     db.setConnectOptions(options);
     if (!db.open()) raise(db.lastError(), "The data file could not be opened.");
+    if (sqlite3* h = handleOf(db))
+        sqlite3_busy_handler(h, waitForTheFile,
+                             reinterpret_cast<void*>(static_cast<std::intptr_t>(std::max(0, services().waits.busyTimeoutMs))));
     try {
         exec(db, "PRAGMA foreign_keys=OFF").finish();
         // Up to 16 MiB of pages kept per connection (taken only as pages are read): about the index

@@ -243,7 +243,8 @@ TEST_F(BillPanelScreenTest, PostingGoesToTheDaysInvoicesAndShowsThem)
     form->Bill->cmdPostInvoice->click();
     ASSERT_EQ(prompt.messages.size(), 2);
     EXPECT_EQ(prompt.messages[1].text, "There was an error posting this bill to an invoice.\n\n"
-                                       "[No client is set for Medicare bulk-bill invoices.]");
+                                       "[No client is set for Medicare bulk-bill invoices. Type the code of the client Medicare is billed as in "
+                                       "\"Medicare client\" under Application Settings > Business details.]");
     EXPECT_EQ(prompt.messages[1].title, "Error");
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(form->Bill->CurrentBillInvoiceNumber, invoice);

@@ -1,6 +1,9 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 
+#include "bankimport/screens/frmImportBank.h"
+#include "cashbook/screens/frmCheque.h"
+#include "cashbook/screens/frmChequeBatches.h"
 #include "invoices/screens/frmClients.h"
 #include "invoices/screens/frmInvoices.h"
 #include "ledger/screens/frmBudget.h"
@@ -9,9 +12,16 @@
 #include "menu/screens/frmSettings.h"
 #include "platform/Db.h"
 #include "platform/widgets/HelpWindow.h"
+#include "startup/screens/frmSelectDatabase.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <QTextBrowser>
 #include <functional>
 #include <memory>
@@ -46,6 +56,8 @@ TEST_F(HelpKeysTest, F1ShowsTheWindowsOwnPageAndTheContentsListIt)
         {[] { return new frmBudget; }, "budgets.html", "Budgets"},
         {[] { return new frmTaxformRules; }, "bas.html", "The BAS and IAS"},
         {[] { return new frmSettings; }, "settings.html", "Settings"},
+        {[] { return new frmChequeBatches; }, "cheques.html", "Cheques and cheque batches"},
+        {[] { return new frmCheque; }, "cheques.html", "Cheques and cheque batches"},
     };
     QFile index(sourceDir() + "/help/index.html");
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));
@@ -77,4 +89,97 @@ TEST_F(HelpKeysTest, F1ShowsTheWindowsOwnPageAndTheContentsListIt)
     ASSERT_FALSE(prompt.messages.isEmpty());
     EXPECT_EQ(prompt.messages.last().text, "The help could not be opened.");
     EXPECT_EQ(prompt.messages.last().title, "Help");
+}
+
+// F1 in a modal dialog: the help comes up above the dialog and takes the keys and the clicks (its
+// page scrolls, its Close takes a click, Esc closes it) while the dialog waits behind it, still open.
+// Keys and clicks go in as the window system delivers them, to the window that has the focus and
+// to the window under the mouse, where a window a modal dialog blocks takes neither.
+TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheDialogWaits)
+{
+    env().setAppPath(sourceDir());
+    struct Case {
+        const char* name;
+        std::function<void()> run; // opens the dialog modally as the program does; returns when it closes
+        QString page, topic;
+    };
+    const QList<Case> cases = {
+        {"Import bank statement",
+         [] {
+             frmImportBank dialog;
+             dialog.exec();
+         },
+         "bank-import.html", "import"},
+        {"Load database", [] { frmSelectDatabase::choose({"Shop", "Branch"}, nullptr); }, "maintenance.html", "new"},
+    };
+    const auto press = [](Qt::Key key) {
+        QWindow* focus = QGuiApplication::focusWindow();
+        if (!focus) return testing::AssertionFailure() << "no window has the focus";
+        QTest::keyClick(focus, key);
+        return testing::AssertionSuccess();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            const auto finish = qScopeGuard([&] {
+                if (HelpWindow* help = HelpWindow::current()) help->close();
+                if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+            });
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            ASSERT_TRUE(press(Qt::Key_F1));
+            HelpWindow* help = HelpWindow::current();
+            ASSERT_NE(help, nullptr) << "F1 opened no help";
+            ASSERT_TRUE(help->isVisible());
+            EXPECT_TRUE(help->browser()->source().path().endsWith("help/" + c.page));
+            EXPECT_EQ(help->browser()->source().fragment(), c.topic);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(help)) << "the dialog kept the focus";
+            help->resize(500, 260); // a page longer than the window
+            QTest::qWait(20);
+
+            // The page scrolls by the keys.
+            help->browser()->setSource(QUrl::fromLocalFile(sourceDir() + "/help/index.html"));
+            QScrollBar* bar = help->browser()->verticalScrollBar();
+            ASSERT_GT(bar->maximum(), 0);
+            help->browser()->setFocus();
+            ASSERT_TRUE(press(Qt::Key_PageDown));
+            EXPECT_GT(bar->value(), 0) << "the help's page did not scroll";
+
+            // Close takes a click; the dialog is still there, waiting.
+            QPushButton* close = nullptr;
+            for (QPushButton* b : help->findChildren<QPushButton*>())
+                if (b->text() == "C&lose") close = b;
+            ASSERT_NE(close, nullptr);
+            QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, close->mapTo(help, close->rect().center()));
+            EXPECT_FALSE(help->isVisible()) << "Close took no click";
+            EXPECT_TRUE(dialog->isVisible());
+
+            // Esc closes the help, not the dialog (the user is back in the dialog first).
+            if (help->isVisible()) help->close();
+            dialog->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            ASSERT_TRUE(press(Qt::Key_F1));
+            help = HelpWindow::current();
+            ASSERT_NE(help, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+            ASSERT_TRUE(press(Qt::Key_Escape));
+            EXPECT_FALSE(help->isVisible()) << "Esc left the help open";
+            EXPECT_TRUE(dialog->isVisible()) << "Esc cancelled the dialog";
+            EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+            checked = true;
+        });
+        c.run();
+        EXPECT_TRUE(checked);
+    }
+
+    // Asked for from an ordinary window afterwards, the help is an ordinary window again.
+    std::unique_ptr<QWidget> w(new frmTaxCodes);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(press(Qt::Key_F1));
+    ASSERT_NE(HelpWindow::current(), nullptr);
+    EXPECT_EQ(HelpWindow::current()->windowModality(), Qt::NonModal);
 }

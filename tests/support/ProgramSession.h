@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -17,32 +18,73 @@ namespace ProgramTesting {
 
 inline QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
 
-// An Xvfb server on a free display number, stopped when it goes.
+// An Xvfb server on a display number of its own, stopped when it goes. The first free number from
+// a fixed start, taken from the lock files in /tmp, was taken at the same moment by another test's
+// server on this machine: the loser's programs then ran on the winner's screen (and lost it when
+// that test ended). Here the number is drawn at random, and the server must still be there and
+// answer a client before the screen is used.
 class VirtualScreen {
 public:
     bool start()
     {
-        for (int n = 91; n < 160; ++n) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            m_server.start(tool("Xvfb"), {QStringLiteral(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-            if (!m_server.waitForStarted(5000)) return false;
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 8000 && m_server.state() == QProcess::Running) {
-                if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-                    display = QStringLiteral(":%1").arg(n);
-                    return true;
-                }
-                QThread::msleep(50);
-            }
-            m_server.kill();
-            m_server.waitForFinished(2000);
+        // A server that has announced its number can still go at once (an older server of that
+        // number, ending just then, holds its lock): it is checked by a client, and another is
+        // started in its place.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (startServer() && answers()) return true;
+            stopServer();
         }
+        display.clear();
         return false;
     }
-    ~VirtualScreen()
+    ~VirtualScreen() { stopServer(); }
+    QString display;
+
+private:
+    bool startServer()
+    {
+        // A number drawn from a wide range, where no desktop and no other test is likely to be, nor
+        // a server of the same number that is only now ending (whose clean-up would take this
+        // server's socket and lock with it); the server takes it only when free, and writes it
+        // once it takes connections.
+        int number = 0;
+        do number = 200 + static_cast<int>(QRandomGenerator::global()->bounded(1800));
+        while (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
+               QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)));
+        // What the server reports goes nowhere: a pipe no one reads would stop it once full.
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        // -noreset: by default the server starts over whenever its last client leaves, which here
+        // is each xdotool run and each program the test stops; a program connecting while the
+        // server starts over is turned away, ends at once, and showed no window.
+        m_server.start(tool("Xvfb"), {QStringLiteral(":%1").arg(number), "-displayfd", "1", "-noreset", "-screen", "0",
+                                      "1280x1024x24", "-nolisten", "tcp"});
+        if (!m_server.waitForStarted(10000)) return false;
+        QByteArray written;
+        QElapsedTimer t;
+        t.start();
+        // A busy machine has been seen to take seconds to start the server (it compiles its keymap).
+        while (t.elapsed() < 120000 && !written.contains('\n')) {
+            if (!m_server.waitForReadyRead(1000) && m_server.state() != QProcess::Running) return false;
+            written += m_server.readAllStandardOutput();
+        }
+        bool ok = false;
+        if (written.trimmed().toInt(&ok) != number || !ok) return false;
+        display = QStringLiteral(":%1").arg(number);
+        return true;
+    }
+    // The server is still there and a client gets an answer from it.
+    bool answers()
+    {
+        QProcess probe;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("DISPLAY", display);
+        probe.setProcessEnvironment(e);
+        probe.start(tool("xdotool"), {"getdisplaygeometry"});
+        const bool answered = probe.waitForFinished(30000) && probe.exitCode() == 0;
+        m_server.waitForFinished(0); // takes in an end of the server not yet seen
+        return answered && m_server.state() == QProcess::Running;
+    }
+    void stopServer()
     {
         if (m_server.state() != QProcess::NotRunning) {
             m_server.terminate();
@@ -50,9 +92,7 @@ public:
             m_server.waitForFinished(2000);
         }
     }
-    QString display;
 
-private:
     QProcess m_server;
 };
 
@@ -126,8 +166,9 @@ protected:
     {
         const QString id = findWindow(title, timeoutMs);
         if (id.isEmpty())
-            ADD_FAILURE() << "no window \"" << title.toStdString() << "\"; program output: "
-                          << app.readAll().toStdString();
+            ADD_FAILURE() << "no window \"" << title.toStdString() << "\" after " << timeoutMs / 1000 << " s ("
+                          << (app.state() == QProcess::NotRunning ? "the program had ended" : "the program was running")
+                          << "); program output: " << app.readAll().toStdString();
         return id;
     }
     // The same without failing the test: empty when no such window appeared in time.
@@ -139,8 +180,9 @@ protected:
             const QStringList ids = xdotool({"search", "--onlyvisible", "--name", title.trimmed()}).split('\n', Qt::SkipEmptyParts);
             for (const QString& id : ids)
                 if (xdotool({"getwindowname", id}) == title) return id;
-            if (app.state() == QProcess::NotRunning) break;
-            QThread::msleep(200);
+            // Waiting on the program itself takes in what it writes (a program whose output is
+            // never read stops once the pipe is full) and sees at once when it has ended.
+            if (app.state() == QProcess::NotRunning || app.waitForFinished(200)) break;
         }
         return QString();
     }

@@ -43,7 +43,7 @@ QRect rectOf(const QWidget* w)
 
 frmCheque::frmCheque(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
-    HelpWindow::AddHelpKey(this, QStringLiteral("cashbook.html"), QStringLiteral("print"));
+    HelpWindow::AddHelpKey(this, QStringLiteral("cheques.html"), QStringLiteral("cheque"));
     setObjectName(QStringLiteral("frmCheque"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Title);

@@ -54,7 +54,7 @@ QList<ColumnDef> lineColumns()
 frmChequeBatches::frmChequeBatches(QWidget* parent)
     : RecordScreen(QStringLiteral("frmChequeBatches"), QStringLiteral("Cheque Batches"), parent)
 {
-    HelpWindow::AddHelpKey(this, QStringLiteral("cashbook.html"), QStringLiteral("print"));
+    HelpWindow::AddHelpKey(this, QStringLiteral("cheques.html"), QStringLiteral("batches"));
     resize(640, 460);
     auto* body = new QWidget(this);
     // The batch, or while there is none the words on how to begin: one page shows at a time.

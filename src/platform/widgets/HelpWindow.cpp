@@ -51,6 +51,16 @@ bool HelpWindow::ShowHelp(const QString& page, const QString& topic)
 {
     if (!QFileInfo(page).isFile()) return false;
     HelpWindow* w = WindowRegistry::instance().single<HelpWindow>(kName, [] { return new HelpWindow; });
+    // A modal dialog blocks every window but its own: asked for from one, the help comes up modal
+    // itself, above the dialog, so that its page scrolls, its buttons take clicks and Esc closes it,
+    // while the dialog waits behind it until the help is closed. Asked for from any other window the
+    // help is an ordinary window beside it. Qt takes a new modality only while a window is hidden.
+    const QWidget* modal = QApplication::activeModalWidget();
+    const Qt::WindowModality wanted = modal == w ? w->windowModality() : modal ? Qt::ApplicationModal : Qt::NonModal;
+    if (w->windowModality() != wanted) {
+        w->hide();
+        w->setWindowModality(wanted);
+    }
     w->open(page, topic);
     w->show();
     w->raise();

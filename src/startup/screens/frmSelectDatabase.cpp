@@ -13,7 +13,6 @@
 frmSelectDatabase::frmSelectDatabase(QWidget* parent)
     : QDialog(parent)
 {
-    HelpWindow::AddHelpKey(this, QStringLiteral("maintenance.html"), QStringLiteral("new"));
     build(LoginCheck::DataFileNames(env().DataPath(), env().DataFileExtension()));
 }
 
@@ -26,6 +25,7 @@ frmSelectDatabase::frmSelectDatabase(const QStringList& names, QWidget* parent)
 void frmSelectDatabase::build(const QStringList& names)
 {
     setObjectName("frmSelectDatabase");
+    HelpWindow::AddHelpKey(this, QStringLiteral("maintenance.html"), QStringLiteral("new"));
     setWindowTitle("Load database");
     setModal(true);
 

@@ -217,7 +217,8 @@ TEST_F(BillPostingTest, AFailedPostingWritesNothing)
              Db::exec(db(), "DROP TRIGGER failSecond");
              env().SaveSetting("MedicareClient", "");
          },
-         "[No client is set for Medicare bulk-bill invoices.]"},
+         "[No client is set for Medicare bulk-bill invoices. Type the code of the client Medicare is billed as in "
+                                       "\"Medicare client\" under Application Settings > Business details.]"},
     };
     for (const Case& c : cases) {
         c.arrange();

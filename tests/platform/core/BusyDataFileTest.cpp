@@ -6,7 +6,9 @@
 
 #include <QSqlDriver>
 #include <QThread>
+#include <atomic>
 #include <sqlite3.h>
+#include <thread>
 
 // Another user holds the data file for a save longer than this user is willing to wait.
 class BusyDataFileTest : public DataFileFixture {
@@ -56,4 +58,47 @@ TEST_F(BusyDataFileTest, ASaveWaitsOnceThenSaysTheFileIsBusy)
     Transaction tx(mine.db());
     Db::exec(mine.db(), "UPDATE UNumbers SET NextNumber = NextNumber + 1");
     tx.commit();
+}
+
+// Another user saves again and again, holding the file 40 ms a time with only a moment between
+// the saves (as a user running a long list of postings does): each save of this user still gets in
+// within its wait, in one of those moments, rather than reporting the file busy.
+TEST_F(BusyDataFileTest, ASaveGetsInBetweenAnotherUsersBackToBackSaves)
+{
+    services.waits.busyTimeoutMs = 2000;
+    const QString file = db().databaseName();
+    env().CloseConnection();
+    OwnConnection mine(file, false);
+    std::atomic<bool> stop{false};
+    std::atomic<int> saves{0};
+    std::thread other([&] {
+        OwnConnection theirs(file, false);
+        while (!stop) {
+            try {
+                Transaction tx(theirs.db());
+                Db::exec(theirs.db(), "UPDATE UNumbers SET NextNumber = NextNumber + 1 WHERE Counter = 'Transaction'");
+                QThread::msleep(40);
+                tx.commit();
+                ++saves;
+            } catch (const DbError&) {
+                // This user's save came in between: the other one tries again.
+            }
+            QThread::usleep(1000);
+        }
+    });
+    while (saves < 2) QThread::msleep(5);
+
+    int busy = 0;
+    for (int i = 0; i < 8; ++i) {
+        try {
+            Transaction tx(mine.db());
+            Db::exec(mine.db(), "UPDATE UNumbers SET NextNumber = NextNumber + 1 WHERE Counter = 'DInvoice'");
+            tx.commit();
+        } catch (const BusyError&) {
+            ++busy;
+        }
+    }
+    stop = true;
+    other.join();
+    EXPECT_EQ(busy, 0) << "of 8 saves between the other user's " << saves << " saves";
 }

@@ -1,8 +1,8 @@
 #include "ProgramSession.h"
 #include "platform/Db.h"
 
+#include <QScopeGuard>
 #include <QSqlDatabase>
-#include <cstdio>
 
 // The real program under a real X server: first start on a fresh computer shows the set-up
 // wizard; the wizard is driven with synthetic keys to its end, which leads to the login window;
@@ -63,21 +63,47 @@ TEST_F(EndToEnd, FirstStartSetsUpTheBusinessThenLogsIn)
     EXPECT_EQ(app.exitCode(), 0);
 }
 
-// Both programs installed into a folder of their own, as `cmake --install --prefix` puts them:
-// each starts from there on a fresh computer with its shared libraries, its upgrade scripts and
-// its help found beside it, shows its icon on its window, and comes with a desktop entry.
+// The README's steps on a build that has not made the medical program yet: `bash
+// scripts/quorvel.sh run` builds and starts the program (closed here once its wizard shows), then
+// the README's install line puts both programs into a folder of their own, as `cmake --install
+// --prefix` does: each starts from there on a fresh computer with its shared libraries, its upgrade
+// scripts and its help found beside it, shows its icon on its window, and comes with a desktop
+// entry. The README's uninstall line then leaves nothing of the program's own behind.
 TEST_F(EndToEnd, TheInstalledProgramsStartFromAnyFolder)
 {
+    const QDir build(QStringLiteral(QV_BUILD_DIR));
+    const QString medical = build.filePath("bin/quorvel-medical");
+    const QString aside = medical + ".aside";
+    QFile::remove(aside);
+    ASSERT_TRUE(QFile::rename(medical, aside));
+    // The build folder gets its program back whatever the script did.
+    const auto restore = qScopeGuard([&] {
+        if (QFileInfo::exists(medical)) QFile::remove(aside);
+        else QFile::rename(aside, medical);
+    });
+    {
+        QProcessEnvironment e = childEnvironment();
+        e.insert("BUILD_DIR", build.path());
+        app.setProcessEnvironment(e);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral("bash"), {sourceDir() + "/scripts/quorvel.sh", "run"});
+        ASSERT_TRUE(app.waitForStarted(5000));
+        // The script builds first: a relink of the programs on a busy machine takes minutes.
+        ASSERT_FALSE(waitForWindow(" Quorvel - Configuration Wizard", 600000).isEmpty());
+        stop();
+    }
+
     QTemporaryDir prefix;
     ASSERT_TRUE(prefix.isValid());
-    {
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start(QStringLiteral(QV_CMAKE_COMMAND),
-                      {"--install", QStringLiteral(QV_BUILD_DIR), "--prefix", prefix.path()});
-        ASSERT_TRUE(install.waitForFinished(120000));
-        ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
-    }
+    const auto cmake = [&](const QStringList& arguments) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(QV_CMAKE_COMMAND), arguments);
+        if (!p.waitForFinished(120000)) return testing::AssertionFailure() << "cmake did not end";
+        if (p.exitCode() != 0) return testing::AssertionFailure() << p.readAll().toStdString();
+        return testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(cmake({"--install", build.path(), "--prefix", prefix.path()}));
     const QDir installed(prefix.path());
     for (const char* file : {"share/quorvel/history.qvhist", "share/quorvel/help/index.html",
                              "share/applications/quorvel.desktop", "share/applications/quorvel-medical.desktop",
@@ -93,18 +119,8 @@ TEST_F(EndToEnd, TheInstalledProgramsStartFromAnyFolder)
         QDir(home.path()).removeRecursively();
         QDir().mkpath(home.path());
         startProgram();
-        QString wizard = findWindow(" Quorvel - Configuration Wizard");
-        if (wizard.isEmpty()) {
-            // A first start on a machine that has just installed packages has been seen to take
-            // longer than a minute once; the screen is kept, and the program is started again.
-            screenshot(QStringLiteral("installed_%1_slow_start").arg(QString::fromLatin1(name)));
-            std::printf("%s showed no window in time (output: %s); starting it again\n", name,
-                        app.readAll().constData());
-            stop();
-            startProgram();
-            wizard = waitForWindow(" Quorvel - Configuration Wizard");
-        }
-        ASSERT_FALSE(wizard.isEmpty()) << app.readAll().toStdString();
+        const QString wizard = waitForWindow(" Quorvel - Configuration Wizard");
+        ASSERT_FALSE(wizard.isEmpty());
         screenshot(QStringLiteral("installed_") + name);
         // The window carries the program's icon.
         if (!ProgramTesting::tool("xprop").isEmpty()) {
@@ -121,4 +137,12 @@ TEST_F(EndToEnd, TheInstalledProgramsStartFromAnyFolder)
         stop();
         EXPECT_FALSE(QString::fromLocal8Bit(app.readAll()).contains("cannot open shared object"));
     }
+
+    // The README's uninstall line: every file installed goes, and with them the program's own folders.
+    ASSERT_TRUE(cmake({"-P", build.filePath("uninstall.cmake")}));
+    QFile manifest(build.filePath("install_manifest.txt"));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    for (const QByteArray& file : manifest.readAll().split('\n'))
+        if (!file.isEmpty()) EXPECT_FALSE(QFileInfo::exists(QString::fromLocal8Bit(file))) << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(installed.filePath("share/quorvel"))) << "an empty folder of the program's own is left";
 }
