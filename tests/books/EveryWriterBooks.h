@@ -164,21 +164,7 @@ protected:
     qint64 payPart(const QString& letter, qint64 invoiceNumber, qint64 line, double amount, const QDate& day,
                    const QDate& presented)
     {
-        InvoicePayment::Request r;
-        r.letter = letter;
-        r.invoiceNumber = invoiceNumber;
-        r.invoiceText = QString::number(invoiceNumber);
-        r.amountText = QString::number(amount, 'f', 2);
-        r.dateText = day.toString("dd/MM/yyyy");
-        r.type = "EFT";
-        r.details = "Client";
-        r.account = "5001";
-        r.option = 0;
-        r.tickedKeys = {QStringLiteral("%1:").arg(line)};
-        const InvoicePayment::Result result = InvoicePayment::Post(db(), r, 0, env().UserName(), QDateTime(day, QTime(9, 0)));
-        EXPECT_EQ(result.outcome, InvoicePayment::Outcome::Posted) << result.text.toStdString();
-        present(result.parent, presented);
-        return result.parent;
+        return payAmount(letter, invoiceNumber, amount, day, presented, 0, {QStringLiteral("%1:").arg(line)});
     }
     // The whole of what may still be credited on a line credited on the day, as the credit
     // dialog posts it; the refund row it writes (0 for none), presented the next day.
