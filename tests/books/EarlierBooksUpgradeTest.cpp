@@ -44,16 +44,7 @@ TEST_F(EarlierBooksUpgradeTest, RefundsAndAllocationsInFractionsOfACentAreStored
             creditLine(letter, line, QDate(2024, 11, 15));
         }
         const qint64 two = invoice("D", QDate(2024, 9, 2), {{"1001.2", 100, 0.1}, {"1002", 10, 0}});
-        InvoicePayment::Request r;
-        r.letter = "D";
-        r.invoiceNumber = two;
-        r.invoiceText = QString::number(two);
-        r.amountText = "110.01";
-        r.dateText = "20/09/2024";
-        r.type = "EFT";
-        r.details = "Client";
-        r.account = "5001";
-        ASSERT_EQ(InvoicePayment::Post(db(), r, 0, env().UserName(), clock).outcome, InvoicePayment::Outcome::Posted);
+        payAmount("D", two, 110.01, QDate(2024, 9, 20), QDate(), 1);
         const QStringList now = table();
         ASSERT_EQ(count("SELECT COUNT(*) FROM DInvoicePayments WHERE Amount = 0.01"), 1);
 
