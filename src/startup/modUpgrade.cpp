@@ -6,6 +6,7 @@
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Services.h"
+#include "platform/TempFiles.h"
 #include "platform/Vb.h"
 
 #include <QDir>
@@ -63,23 +64,37 @@ QString additionalInformation(const DbError& e)
            "Please contact software support.";
 }
 
-// A consistent copy of the closed data file, taken through the database engine.
+// A consistent copy of the closed data file, taken through the database engine as the backup
+// takes its copies: written under a temporary name beside the copy's own, open to no more users
+// than the data file, and renamed to target only when complete. An upgrade killed half-way leaves
+// only the temporary file (and its journal), which the next log-in sweeps away; target is either
+// a complete copy or as it was.
 void copyDataFile(const QString& source, const QString& target)
 {
-    if (QFile::exists(target) && !QFile::remove(target))
-        throw DbError(-1, QStringLiteral("The copy \"%1\" cannot be replaced.").arg(QDir::toNativeSeparators(target)));
+    const QString temp = TempFiles::PathFor(target);
+    const auto removeTemp = [&temp] {
+        QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
+    };
+    if (!TempFiles::CreatePrivate(temp, source))
+        throw DbError(-1, QStringLiteral("The copy \"%1\" cannot be written.").arg(QDir::toNativeSeparators(target)));
     {
         QSqlDatabase db = Db::open(kCopyConnection, source, true);
         try {
-            Db::exec(db, "VACUUM INTO ?", {target}).finish();
+            Db::exec(db, "VACUUM INTO ?", {temp}).finish();
         } catch (...) {
             db.close();
             QSqlDatabase::removeDatabase(kCopyConnection);
+            removeTemp();
             throw;
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(kCopyConnection);
+    if (!TempFiles::PutInPlace(temp, target)) {
+        removeTemp();
+        throw DbError(-1, QStringLiteral("The copy \"%1\" cannot be replaced.").arg(QDir::toNativeSeparators(target)));
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
+#include "ChildTestProcess.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 #include "platform/Db.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "platform/IProgress.h"
+#include "platform/TempFiles.h"
 #include "startup/modMain.h"
 #include "startup/modUpgrade.h"
 #include "startup/screens/ProgressLink.h"
@@ -10,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSqlDriver>
@@ -17,6 +20,9 @@
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -352,4 +358,135 @@ TEST_F(UpgradeDataFileTest, TheShippedHistoryStoreBringsANewFileUpToDate)
     EXPECT_TRUE(modUpgrade::UpgradeDataFile(nullptr, true));
     EXPECT_EQ(env().GetSetting("VersionRevision"), QString::number(newest));
     EXPECT_TRUE(Db::scalar(db(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'BTransactions_Month'").toInt() == 1);
+}
+
+// The copy taken before the upgrade is open to no more users than the data file, whatever the
+// umask would give, as the backup's copies are; no work file stays beside it.
+TEST_F(UpgradeDataFileTest, TheCopyTakesTheDataFilesPermissions)
+{
+    const mode_t old = ::umask(022);
+    for (const mode_t mode : {mode_t(0600), mode_t(0640)}) {
+        SCOPED_TRACE(mode);
+        writeHistory(pending());
+        env().SaveSetting("VersionRevision", "100");
+        Db::exec(db(), "DROP TABLE IF EXISTS UpgradeLog");
+        env().CloseConnection();
+        ASSERT_EQ(::chmod(QFile::encodeName(path("Test.qvdata")).constData(), mode), 0);
+        QFile::remove(copyPath());
+        prompt.answers = {MsgBox::Yes};
+        ASSERT_TRUE(modUpgrade::UpgradeDataFile(nullptr, false));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(copyPath()).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode);
+        EXPECT_EQ(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+    ::umask(old);
+}
+
+// Runs in a child process: the upgrade of the data file QV_CHILD_DATAFILE with the history store
+// of the folder QV_CHILD_ARG, answered Yes, to be killed while it copies the file by
+// UpgradeDataFileTest.AnUpgradeKilledWhileCopyingLeavesACompleteCopyOrNothing.
+TEST(UpgradeCopyChild, Run)
+{
+    const QString file = qEnvironmentVariable("QV_CHILD_DATAFILE");
+    if (file.isEmpty()) GTEST_SKIP() << "only run by UpgradeDataFileTest";
+    TestServices services;
+    QTemporaryDir own;
+    env().setLocalSettingsFile(own.filePath("settings.ini"));
+    env().setAppPath(qEnvironmentVariable("QV_CHILD_ARG"));
+    env().setDataPath(QFileInfo(file).absolutePath());
+    env().setDataFile(QFileInfo(file).completeBaseName());
+    env().setUserName("Tester");
+    env().setAccessLevel(128);
+    services.commands.add(CommandKeys::CloseDatabase, [] { env().CloseConnection(); });
+    services.clock = [] { return QDateTime(QDate(2004, 3, 5), QTime(14, 7, 9)); };
+    services.scripted.answers = {MsgBox::Yes};
+    EXPECT_TRUE(modUpgrade::UpgradeDataFile(nullptr, false));
+    env().CloseConnection();
+}
+
+// An upgrade killed (SIGKILL) at moments spread over its copy leaves, once the next log-in has
+// swept the folder, nothing beside the data file but, under the promised name, either nothing or
+// a complete copy of the file as it was before the upgrade.
+TEST_F(UpgradeDataFileTest, AnUpgradeKilledWhileCopyingLeavesACompleteCopyOrNothing)
+{
+    writeHistory(pending());
+    {
+        QSqlDatabase d = db();
+        Transaction tx(d);
+        Db::exec(d, "CREATE TABLE Filler (b BLOB)");
+        for (int i = 0; i < 48; ++i) Db::exec(d, "INSERT INTO Filler VALUES (randomblob(65536) || zeroblob(458752))");
+        tx.commit();
+    }
+    env().CloseConnection();
+    const QString file = path("Test.qvdata");
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // The copy as the next log-in finds it: nothing, or the whole file before the upgrade.
+    const auto copyIsWhole = [&]() -> QString {
+        if (!QFileInfo::exists(copyPath())) return "none";
+        QString state;
+        {
+            QSqlDatabase copy = Db::open("upgrade-killed-copy", copyPath(), true);
+            try {
+                state = Db::scalar(copy, "PRAGMA integrity_check").toString() + " " +
+                        Db::scalar(copy, "SELECT COUNT(*) FROM Filler").toString() + " " +
+                        Db::scalar(copy, "SELECT Value FROM USettings WHERE Name = 'VersionRevision'").toString();
+            } catch (const DbError& e) {
+                state = e.description();
+            }
+            copy.close();
+        }
+        QSqlDatabase::removeDatabase("upgrade-killed-copy");
+        return state;
+    };
+    const QStringList ours{"Test.qvdata", "Test.qvdata-wal", "Test.qvdata-shm", "settings.ini", kCopy + ".qvdata"};
+    const auto strays = [&] {
+        QStringList out;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (!ours.contains(name)) out << name;
+        return out;
+    };
+    int kills = 0, whole = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (int delay : {0, 5, 20, 60, 150, 300}) {
+            SCOPED_TRACE(QStringLiteral("round %1, killed %2 ms into the copy").arg(round).arg(delay).toStdString());
+            // The file as it was before the upgrade, whatever the last child did to it.
+            QFile::remove(copyPath());
+            for (const char* companion : {"-journal", "-wal", "-shm"}) QFile::remove(file + companion);
+            {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                ASSERT_EQ(f.write(before), before.size());
+            }
+            QProcessEnvironment e;
+            e.insert("QV_CHILD_DATAFILE", file);
+            e.insert("QV_CHILD_ARG", appDir.path());
+            std::unique_ptr<QProcess> child(startChildTest("UpgradeCopyChild.Run", e));
+            // Killed a moment after the copy begins: its work file, or the promised name, appears.
+            QElapsedTimer waited;
+            waited.start();
+            while (strays().isEmpty() && !QFileInfo::exists(copyPath()) && child->state() != QProcess::NotRunning &&
+                   waited.elapsed() < 20000)
+                QThread::usleep(200);
+            QThread::msleep(delay);
+            if (child->state() == QProcess::NotRunning) continue; // it finished first
+            child->kill();
+            ASSERT_TRUE(child->waitForFinished(20000));
+            ++kills;
+
+            // The next log-in sweeps the folder.
+            TempFiles::RemoveStale(dir.path());
+            EXPECT_EQ(strays(), QStringList());
+            const QString copy = copyIsWhole();
+            if (copy != "none") {
+                EXPECT_EQ(copy, "ok 48 100");
+                ++whole;
+            }
+        }
+    }
+    std::printf("%d kills, %d left a complete copy\n", kills, whole);
+    EXPECT_GE(kills, 6);
 }
