@@ -490,3 +490,26 @@ TEST_F(UpgradeDataFileTest, AnUpgradeKilledWhileCopyingLeavesACompleteCopyOrNoth
     std::printf("%d kills, %d left a complete copy\n", kills, whole);
     EXPECT_GE(kills, 6);
 }
+
+// The shipped store lists its statements in the order they run (its rows as the checked-in file
+// gives them), so that reading the file shows each revision after the ones it builds on.
+TEST_F(UpgradeDataFileTest, TheShippedHistoryIsListedInRevisionOrder)
+{
+    const QString shipped = QDir(binaryDir()).filePath("bin/history.qvhist");
+    ASSERT_TRUE(QFileInfo::exists(shipped)) << "build the history_store target";
+    QSqlDatabase h = Db::open("upgrade-test-shipped", shipped, true);
+    QStringList outOfOrder;
+    {
+        QSqlQuery q = Db::exec(h, "SELECT VersionRevision, Sequence FROM History ORDER BY rowid");
+        qint64 last = -1;
+        while (q.next()) {
+            const qint64 key = q.value(0).toLongLong() * 100000 + q.value(1).toLongLong();
+            if (key <= last) outOfOrder << q.value(0).toString() + "." + q.value(1).toString();
+            last = key;
+        }
+    }
+    h.close();
+    h = QSqlDatabase();
+    QSqlDatabase::removeDatabase("upgrade-test-shipped");
+    EXPECT_EQ(outOfOrder, QStringList());
+}
