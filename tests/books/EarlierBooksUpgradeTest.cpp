@@ -1,5 +1,6 @@
 #include "EveryWriterBooks.h"
 
+#include "ledger/InvoiceFreight.h"
 #include "startup/modUpgrade.h"
 
 using namespace BookFigures;
@@ -63,6 +64,57 @@ TEST_F(EarlierBooksUpgradeTest, RefundsAndAllocationsInFractionsOfACentAreStored
         ASSERT_TRUE(modUpgrade::UpgradeDataFile(nullptr, true));
         EXPECT_EQ(table(), now);
         gstRoundingAllowed = true;
+        QStringList faults;
+        for (const Range& range : {Range{"the first quarter", QDate(2024, 7, 1), QDate(2024, 9, 30)},
+                                   Range{"the year", QDate(2024, 7, 1), QDate(2025, 6, 30)}})
+            faults << check(range);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+    }
+}
+
+// Freight paid by the earlier payment dialog: what the lines left over was written as an
+// unallocated child on the payment's account, as an overpayment is. Paid with the whole invoice,
+// or on its own after the lines, in both ledgers: after the upgrade the rows and allocations are
+// the dialog's own today (the child on the freight account, allocated to the freight), nothing of
+// the freight is still due, and the books keep one set in both models.
+TEST_F(EarlierBooksUpgradeTest, FreightPaidAsAnUnallocatedChildBecomesTheFreightsPayment)
+{
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        freshFile();
+        openBooks(model);
+        for (const auto& [letter, account] : {std::pair{"D", "1001.2"}, std::pair{"C", "3000.1"}}) {
+            // Lines of 110 and freight of 22, paid whole; lines of 110 and freight of 33, the line
+            // paid first and the freight on its own later.
+            const qint64 whole = invoiceWithFreight(letter, QDate(2024, 8, 1), {{account, 100, 0.1}}, 20);
+            payAmount(letter, whole, 132, QDate(2024, 8, 15), QDate(2024, 8, 16), 1);
+            const qint64 apart = invoiceWithFreight(letter, QDate(2024, 8, 5), {{account, 100, 0.1}}, 30);
+            payPart(letter, apart, lineOf(letter, apart, 0), 110, QDate(2024, 8, 20), QDate(2024, 8, 21));
+            payAmount(letter, apart, 33, QDate(2024, 10, 2), QDate(2024, 10, 3), 1);
+        }
+        const QStringList now = table();
+        ASSERT_EQ(count("SELECT COUNT(*) FROM DInvoicePayments WHERE InvoiceLineNumber < 0"), 2);
+        ASSERT_EQ(count("SELECT COUNT(*) FROM CInvoicePayments WHERE InvoiceLineNumber < 0"), 2);
+
+        // As the earlier dialog wrote the freight: the payment's excess, allocated to nothing.
+        for (const char* letter : {"D", "C"}) {
+            Db::exec(db(), QStringLiteral("UPDATE BTransactions SET Account = (SELECT p.Account FROM BTransactions AS p WHERE "
+                                          "p.[Number] = BTransactions.ParentNumber), Details = 'Client', ReferenceCode = NULL, "
+                                          "ReferenceNumber = NULL WHERE [Number] IN (SELECT TransactionNumber FROM "
+                                          "%1InvoicePayments WHERE InvoiceLineNumber < 0)")
+                               .arg(letter));
+            Db::exec(db(), QStringLiteral("DELETE FROM %1InvoicePayments WHERE InvoiceLineNumber < 0").arg(letter));
+        }
+        ASSERT_NE(table(), now);
+
+        env().SaveSetting("VersionRevision", "200");
+        ASSERT_TRUE(modUpgrade::UpgradeDataFile(nullptr, true));
+        EXPECT_EQ(table(), now);
+        for (const char* letter : {"D", "C"})
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (%1) WHERE StillDue <> 0")
+                                .arg(InvoiceFreight::FreightLines(letter))),
+                      0)
+                << letter;
         QStringList faults;
         for (const Range& range : {Range{"the first quarter", QDate(2024, 7, 1), QDate(2024, 9, 30)},
                                    Range{"the year", QDate(2024, 7, 1), QDate(2025, 6, 30)}})
