@@ -122,3 +122,69 @@ TEST_F(EarlierBooksUpgradeTest, FreightPaidAsAnUnallocatedChildBecomesTheFreight
         EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
     }
 }
+
+// An instalment posted by the earlier posting for the whole instalment after the template
+// payment had paid part of it (or all of it): the line's allocations add up to more than the line.
+// After the upgrade the posting keeps what the line still took and what it paid beyond is a
+// payment allocated to nothing, as an overpayment is, on the posting's account and day; the
+// cashbook holds the same money and the books keep one set in both models.
+TEST_F(EarlierBooksUpgradeTest, AnInstalmentPostedTwiceKeepsWhatTheLineTookAndTheRestIsAnOverpayment)
+{
+    struct Case {
+        const char* name;
+        double templatePaid; // of the instalment of 110, before the posting
+        QStringList rows;    // the posting's rows after the upgrade: "amount|allocated"
+    };
+    const QList<Case> cases{
+        {"part paid first", 100, {"10.00|10.00", "100.00|"}},
+        {"all paid first", 110, {"110.00|"}},
+    };
+    for (const char* model : kModels) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(model) + ", " + c.name);
+            freshFile();
+            openBooks(model);
+            const ScheduledPayments::Created s = schedule("100", 3, QDate(2024, 7, 1), false);
+            const qint64 line = s.lines[1];
+            const qint64 paid = templatePay(s, line, QDate(2024, 8, 1), QDate(2024, 8, 2), std::min(c.templatePaid, 100.0));
+            const qint64 posting = instalment(line, QDate(2024, 8, 2));
+            // As the earlier posting wrote it: the whole instalment again, whatever was paid of it;
+            // and a template payment of the whole instalment where the case has one.
+            if (c.templatePaid > 100)
+                for (const char* sql : {"UPDATE BTransactions SET Amount = 110 WHERE [Number] = ? OR ParentNumber = ?",
+                                        "UPDATE CInvoicePayments SET Amount = 110 WHERE TransactionNumber IN "
+                                        "(SELECT [Number] FROM BTransactions WHERE ParentNumber = ?)"})
+                    Db::exec(db(), sql, QString(sql).count('?') == 2 ? QVariantList{paid, paid} : QVariantList{paid});
+            Db::exec(db(), "UPDATE BTransactions SET Amount = 110 WHERE [Number] = ?", {posting});
+            Db::exec(db(), "UPDATE CInvoicePayments SET Amount = 110 WHERE TransactionNumber = ?", {posting});
+            const double cashbook = Db::scalar(db(), "SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions "
+                                                     "WHERE HasChildren = 0").toDouble();
+            const qint64 next = Db::scalar(db(), "SELECT NextNumber FROM UNumbers WHERE Counter = 'Transaction'").toLongLong();
+
+            env().SaveSetting("VersionRevision", "200");
+            ASSERT_TRUE(modUpgrade::UpgradeDataFile(nullptr, true));
+            QStringList rows;
+            QSqlQuery q = Db::exec(db(), "SELECT printf('%.2f|%s', t.Amount, CASE WHEN p.Amount IS NULL THEN '' ELSE printf('%.2f', p.Amount) END) FROM "
+                                         "BTransactions AS t LEFT JOIN CInvoicePayments AS p ON p.TransactionNumber = t.[Number] "
+                                         "WHERE t.[Number] = ? OR (t.[Number] >= ? AND t.Account = (SELECT Account FROM "
+                                         "BTransactions WHERE [Number] = ?)) ORDER BY t.[Number]",
+                                   {posting, next, posting});
+            while (q.next()) rows << q.value(0).toString();
+            EXPECT_EQ(rows, c.rows);
+            EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT round(TOTAL(Amount), 2) FROM CInvoicePayments WHERE InvoiceLineNumber = ?",
+                                        {line})
+                                 .toDouble(),
+                             110);
+            EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE HasChildren = 0")
+                                 .toDouble(),
+                             cashbook);
+            EXPECT_GT(Db::scalar(db(), "SELECT NextNumber FROM UNumbers WHERE Counter = 'Transaction'").toLongLong(),
+                      Db::scalar(db(), "SELECT MAX([Number]) FROM BTransactions").toLongLong());
+            QStringList faults;
+            for (const Range& range : {Range{"the first quarter", QDate(2024, 7, 1), QDate(2024, 9, 30)},
+                                       Range{"the year", QDate(2024, 7, 1), QDate(2025, 6, 30)}})
+                faults << check(range);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+        }
+    }
+}
