@@ -91,6 +91,9 @@ TEST_F(EarlierBooksUpgradeTest, FreightPaidAsAnUnallocatedChildBecomesTheFreight
             const qint64 apart = invoiceWithFreight(letter, QDate(2024, 8, 5), {{account, 100, 0.1}}, 30);
             payPart(letter, apart, lineOf(letter, apart, 0), 110, QDate(2024, 8, 20), QDate(2024, 8, 21));
             payAmount(letter, apart, 33, QDate(2024, 10, 2), QDate(2024, 10, 3), 1);
+            // The payments on the account the dialog proposes for invoices of one account: the lines'.
+            Db::exec(db(), "UPDATE BTransactions SET Account = ? WHERE ReferenceCode = ? AND ParentNumber = 0",
+                     {account, QString(letter) + "INV"});
         }
         const QStringList now = table();
         ASSERT_EQ(count("SELECT COUNT(*) FROM DInvoicePayments WHERE InvoiceLineNumber < 0"), 2);
