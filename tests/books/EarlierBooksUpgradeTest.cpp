@@ -83,30 +83,36 @@ TEST_F(EarlierBooksUpgradeTest, FreightPaidAsAnUnallocatedChildBecomesTheFreight
         SCOPED_TRACE(model);
         freshFile();
         openBooks(model);
+        QHash<QString, QString> earlier; // the freight lines paid as the earlier dialog paid them
         for (const auto& [letter, account] : {std::pair{"D", "1001.2"}, std::pair{"C", "3000.1"}}) {
             // Lines of 110 and freight of 22, paid whole; lines of 110 and freight of 33, the line
-            // paid first and the freight on its own later.
+            // paid first and the freight on its own later; and as today's dialog pays it, lines
+            // of 110 and freight of 11 overpaid by 9, an excess that stays one.
             const qint64 whole = invoiceWithFreight(letter, QDate(2024, 8, 1), {{account, 100, 0.1}}, 20);
             payAmount(letter, whole, 132, QDate(2024, 8, 15), QDate(2024, 8, 16), 1);
             const qint64 apart = invoiceWithFreight(letter, QDate(2024, 8, 5), {{account, 100, 0.1}}, 30);
             payPart(letter, apart, lineOf(letter, apart, 0), 110, QDate(2024, 8, 20), QDate(2024, 8, 21));
             payAmount(letter, apart, 33, QDate(2024, 10, 2), QDate(2024, 10, 3), 1);
+            earlier[letter] = QStringLiteral("%1, %2").arg(-whole).arg(-apart);
+            const qint64 over = invoiceWithFreight(letter, QDate(2024, 8, 7), {{account, 100, 0.1}}, 10);
+            payAmount(letter, over, 130, QDate(2024, 8, 25), QDate(2024, 8, 26), 1);
             // The payments on the account the dialog proposes for invoices of one account: the lines'.
             Db::exec(db(), "UPDATE BTransactions SET Account = ? WHERE ReferenceCode = ? AND ParentNumber = 0",
                      {account, QString(letter) + "INV"});
         }
         const QStringList now = table();
-        ASSERT_EQ(count("SELECT COUNT(*) FROM DInvoicePayments WHERE InvoiceLineNumber < 0"), 2);
-        ASSERT_EQ(count("SELECT COUNT(*) FROM CInvoicePayments WHERE InvoiceLineNumber < 0"), 2);
+        ASSERT_EQ(count("SELECT COUNT(*) FROM DInvoicePayments WHERE InvoiceLineNumber < 0"), 3);
+        ASSERT_EQ(count("SELECT COUNT(*) FROM CInvoicePayments WHERE InvoiceLineNumber < 0"), 3);
+        ASSERT_EQ(count("SELECT COUNT(*) FROM BTransactions WHERE ParentNumber > 0 AND ReferenceCode IS NULL"), 2);
 
         // As the earlier dialog wrote the freight: the payment's excess, allocated to nothing.
         for (const char* letter : {"D", "C"}) {
             Db::exec(db(), QStringLiteral("UPDATE BTransactions SET Account = (SELECT p.Account FROM BTransactions AS p WHERE "
                                           "p.[Number] = BTransactions.ParentNumber), Details = 'Client', ReferenceCode = NULL, "
                                           "ReferenceNumber = NULL WHERE [Number] IN (SELECT TransactionNumber FROM "
-                                          "%1InvoicePayments WHERE InvoiceLineNumber < 0)")
-                               .arg(letter));
-            Db::exec(db(), QStringLiteral("DELETE FROM %1InvoicePayments WHERE InvoiceLineNumber < 0").arg(letter));
+                                          "%1InvoicePayments WHERE InvoiceLineNumber IN (%2))")
+                               .arg(letter, earlier[letter]));
+            Db::exec(db(), QStringLiteral("DELETE FROM %1InvoicePayments WHERE InvoiceLineNumber IN (%2)").arg(letter, earlier[letter]));
         }
         ASSERT_NE(table(), now);
 
