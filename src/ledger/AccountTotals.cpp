@@ -85,18 +85,23 @@ void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDat
 }
 
 void ReadAheadAccountTotals(QSqlDatabase db, const QString& Username, const QDate& FromDate, const QDate& ToDate,
-    int Options, bool unpaidInvoices)
+    int Options, ReadAheadPart part)
 {
     // A run of this part alone reads its rows by the same statements as a run of the whole year
     // (the year starting at FromDate).
     TotalsRun run(db, Username, FromDate, FromDate, ToDate, Options);
     run.prepareWorkTables();
-    if (unpaidInvoices) {
+    switch (part) {
+    case ReadAheadPart::OrdinaryRows:
+        TotalsCollect::OrdinaryTransactions(run);
+        break;
+    case ReadAheadPart::AccruedRows:
+        if (!run.has(TotalsOptions::TaxFormTiming)) TotalsCollect::AccruedTransactions(run);
+        break;
+    case ReadAheadPart::UnpaidInvoiceLines:
         TotalsCollect::BlankRows(run);
         if (run.accrualsModel || !run.has(TotalsOptions::SkipOutstandingInvoices)) TotalsCollect::OutstandingInvoices(run);
-    } else {
-        TotalsCollect::OrdinaryTransactions(run);
-        if (!run.has(TotalsOptions::TaxFormTiming)) TotalsCollect::AccruedTransactions(run);
+        break;
     }
     run.finishStatements();
 }

@@ -42,14 +42,18 @@ double ExtraTaxOfPeriod(QSqlDatabase db, const QString& Username, const QDate& Y
 void CalculateMonthlyAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart,
     const QList<QDate>& MonthEnds, int Options);
 
+// The parts of a run ReadAheadAccountTotals reads: the cashbook's ordinary rows dated in the range,
+// the accrued rows that run into it, or the unpaid invoice lines dated in it.
+enum class ReadAheadPart { OrdinaryRows, AccruedRows, UnpaidInvoiceLines };
+
 // What a run of a year reads, read ahead a part at a time: the pages it needs come into the
 // connection's cache and its statements are prepared, so the user's first run finds them there.
-// The cashbook's rows (ordinary and accrued) of FromDate to ToDate, or with unpaidInvoices the
-// unpaid invoice lines of the year from FromDate to ToDate. Reads the data file and writes only
-// the connection's own work tables (no transaction, no write lock): the user's results and the
-// books stay as they were. Raises DbError.
+// One part of the rows of FromDate to ToDate, read by the statements of a run of the year
+// starting at FromDate. Reads the data file and writes only the connection's own work tables (no
+// transaction, no write lock): the user's results and the books stay as they were. Raises
+// DbError.
 void ReadAheadAccountTotals(QSqlDatabase db, const QString& Username, const QDate& FromDate, const QDate& ToDate,
-    int Options, bool unpaidInvoices);
+    int Options, ReadAheadPart part);
 
 // A run of one day (Day to Day, the year starting that day) in a transaction rolled back at once:
 // the steps a read-ahead does not reach are paged in and their statements prepared, and nothing

@@ -32,4 +32,10 @@ QString Lines(const QString& letter)
         .arg(l, FreightLines(l));
 }
 
+QStringList LineSources(const QString& letter)
+{
+    const QString l = letter.trimmed().left(1).toUpper() == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("D");
+    return {l + QStringLiteral("InvoiceLines"), QStringLiteral("(%1)").arg(FreightLines(l))};
+}
+
 } // namespace InvoiceFreight

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The freight and delivery charged on an invoice (the header's Freight and FreightTax) is owed
@@ -24,5 +25,10 @@ inline bool IsFreight(qint64 lineNumber) { return lineNumber < 0; }
 QString Lines(const QString& letter);
 // The freight's lines alone, in the same columns.
 QString FreightLines(const QString& letter);
+// The ledger's lines as two sources, each to be read by a statement of its own whose results are
+// added: the ledger's line table itself, so that its indexes serve the statement as they would
+// with no freight, then the freight's lines (FreightLines, as a subquery). The two under one
+// union are read through neither's index.
+QStringList LineSources(const QString& letter);
 
 } // namespace InvoiceFreight

@@ -364,7 +364,8 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
     std::map<std::tuple<int, int, bool, double>, std::pair<TotalsSql::Sum, TotalsSql::Sum>> groups;
     // The prepaid GST of what is still due, by the same groups.
     std::map<std::tuple<int, int, bool, double>, TotalsSql::Sum> extras;
-    {
+    // The ledger's lines, then the freight's, each read by a statement of its own.
+    for (const QString& source : InvoiceFreight::LineSources(QLatin1String(ledger.type))) {
         // Each line of the year, once for each payment on it dated after the first month's end
         // (once with none when it has none).
         RawStatement read(db, QStringLiteral("SELECT a.Account, x.LineNumber, x.[Date], x.TotalDue, x.Tax, x.StillDue, "
@@ -372,8 +373,7 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
                                              "LEFT JOIN %2 AS p ON p.InvoiceLineNumber = x.LineNumber "
                                              "LEFT JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber AND t.[Date] >= ? "
                                              "WHERE x.[Date] >= ? AND x.[Date] < ?")
-                                  .arg(InvoiceFreight::Lines(QLatin1String(ledger.type)), QLatin1String(ledger.payments),
-                                      QLatin1String(*ledger.type == 'C' ? "x.ExtraTax" : "0"))
+                                  .arg(source, QLatin1String(ledger.payments), QLatin1String(*ledger.type == 'C' ? "x.ExtraTax" : "0"))
                                   .toUtf8()
                                   .constData());
         read.bind(1, dayAfters.front());
@@ -406,6 +406,8 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
             if (!read.isNull(6)) lines.back().payments.emplace_back(monthOfDate(dayAfters, read.textView(6)), read.real(7));
             byNumber.insert(lineNumber, lines.size() - 1);
         }
+    }
+    {
         // A credit dated after a month's end had not yet lowered what its line owed then: it counts
         // as a payment in its own month, as in a single run.
         RawStatement credits(db, QStringLiteral("SELECT c.CreditedLineNumber, c.[Date], c.TotalDue FROM %1 AS c "
@@ -508,30 +510,40 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
 // its payments and their rows.
 void paidAfter(TotalsRun& run, const Ledger& ledger)
 {
-    const QString payments = QLatin1String(ledger.payments), lines = InvoiceFreight::Lines(QLatin1String(ledger.type));
+    const QString payments = QLatin1String(ledger.payments);
+    const QStringList sources = InvoiceFreight::LineSources(QLatin1String(ledger.type));
+    // The year's lines counted source by source, each binding the year's range.
+    QStringList counts;
+    QVariantList range;
+    for (const QString& source : sources) {
+        counts << QStringLiteral("(SELECT COUNT(*) FROM %1 AS x WHERE x.[Date] >= ? AND x.[Date] < ?)").arg(source);
+        range << run.yearStart << run.dayAfter;
+    }
+    const QString count = QStringLiteral("(%1)").arg(counts.join(QStringLiteral(" + ")));
     RawStatement fewer = run.statement(
         QStringLiteral("SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM BTransactions AS t WHERE t.[Date] >= ? LIMIT "
-                       "(SELECT COUNT(*) FROM %1 AS x WHERE x.[Date] >= ? AND x.[Date] < ?))) < "
-                       "(SELECT COUNT(*) FROM %1 AS x WHERE x.[Date] >= ? AND x.[Date] < ?)")
-            .arg(lines));
-    fewer.bindAll({run.dayAfter, run.yearStart, run.dayAfter, run.yearStart, run.dayAfter});
+                       "%1)) < %1")
+            .arg(count));
+    fewer.bindAll(QVariantList{run.dayAfter} + range + range);
     const bool fromLaterRows = fewer.step() && fewer.integer(0) != 0;
     fewer.reset();
-    if (fromLaterRows) {
-        run.run(QStringLiteral("INSERT INTO temp.TotalsPaidAfter (LineNumber, Paid) SELECT p.InvoiceLineNumber, "
-                               "TOTAL(p.Amount) FROM BTransactions AS t CROSS JOIN %1 AS p ON p.TransactionNumber = "
-                               "t.[Number] WHERE t.[Date] >= ? AND EXISTS (SELECT 1 FROM %2 AS x WHERE x.LineNumber = "
-                               "p.InvoiceLineNumber AND x.[Date] >= ? AND x.[Date] < ?) GROUP BY p.InvoiceLineNumber")
-                    .arg(payments, lines),
-            {run.dayAfter, run.yearStart, run.dayAfter});
-    } else {
-        run.run(QStringLiteral("INSERT OR IGNORE INTO temp.TotalsPaidAfter (LineNumber, Paid) SELECT x.LineNumber, "
-                               "(SELECT TOTAL(p.Amount) FROM %1 AS p JOIN BTransactions AS t ON t.[Number] = "
-                               "p.TransactionNumber WHERE p.InvoiceLineNumber = x.LineNumber AND t.[Date] >= ?) "
-                               "FROM %2 AS x WHERE x.[Date] >= ? AND x.[Date] < ? AND EXISTS "
-                               "(SELECT 1 FROM %1 AS p WHERE p.InvoiceLineNumber = x.LineNumber)")
-                    .arg(payments, lines),
-            {run.dayAfter, run.yearStart, run.dayAfter});
+    for (const QString& lines : sources) {
+        if (fromLaterRows) {
+            run.run(QStringLiteral("INSERT INTO temp.TotalsPaidAfter (LineNumber, Paid) SELECT p.InvoiceLineNumber, "
+                                   "TOTAL(p.Amount) FROM BTransactions AS t CROSS JOIN %1 AS p ON p.TransactionNumber = "
+                                   "t.[Number] WHERE t.[Date] >= ? AND EXISTS (SELECT 1 FROM %2 AS x WHERE x.LineNumber = "
+                                   "p.InvoiceLineNumber AND x.[Date] >= ? AND x.[Date] < ?) GROUP BY p.InvoiceLineNumber")
+                        .arg(payments, lines),
+                {run.dayAfter, run.yearStart, run.dayAfter});
+        } else {
+            run.run(QStringLiteral("INSERT OR IGNORE INTO temp.TotalsPaidAfter (LineNumber, Paid) SELECT x.LineNumber, "
+                                   "(SELECT TOTAL(p.Amount) FROM %1 AS p JOIN BTransactions AS t ON t.[Number] = "
+                                   "p.TransactionNumber WHERE p.InvoiceLineNumber = x.LineNumber AND t.[Date] >= ?) "
+                                   "FROM %2 AS x WHERE x.[Date] >= ? AND x.[Date] < ? AND EXISTS "
+                                   "(SELECT 1 FROM %1 AS p WHERE p.InvoiceLineNumber = x.LineNumber)")
+                        .arg(payments, lines),
+                {run.dayAfter, run.yearStart, run.dayAfter});
+        }
     }
     // A credit dated after the end date had not yet lowered what the line owed then: it counts as
     // a payment after it (its refund, if any, is a payment after it of less than nothing); freight
@@ -707,22 +719,24 @@ void OutstandingInvoices(TotalsRun& run)
             // sums below (a line without any is due as it stands).
             run.run(QStringLiteral("DELETE FROM temp.TotalsPaidAfter"));
             paidAfter(run, ledger);
-            // Joined rather than asked for in the line's expression, which every sum below repeats.
-            const QString unpaid = QStringLiteral(
-                "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, %2 AS ExtraTax, round(x.StillDue + COALESCE(d.Paid, 0.0), 2) AS StillDue "
-                "FROM %1 AS x LEFT JOIN temp.TotalsPaidAfter AS d ON d.LineNumber = x.LineNumber "
-                "WHERE x.[Date] >= ? AND x.[Date] < ?)")
-                                      .arg(InvoiceFreight::Lines(QLatin1String(ledger.type)),
-                                          QLatin1String(*ledger.type == 'C' ? "x.ExtraTax" : "0"));
-            QVariantList values;
-            if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
-            values << run.yearStart << run.dayAfter;
-            RawStatement q = run.statement(
-                invoiceSums(run, ledger, unpaid, oneRange ? QString() : QStringLiteral("l.[Date] >= ?")));
-            q.bindAll(values);
-            while (q.step())
-                if (const TotalsAccount* a = run.chartAccount(TotalsSql::key(q.text(0))))
-                    lines.push_back({a, *ledger.type == 'D', q.real(1), q.real(2), q.real(3), q.real(4), q.real(5), q.real(6)});
+            // The ledger's lines, then the freight's, each summed by a statement of its own.
+            for (const QString& source : InvoiceFreight::LineSources(QLatin1String(ledger.type))) {
+                // Joined rather than asked for in the line's expression, which every sum below repeats.
+                const QString unpaid = QStringLiteral(
+                    "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, %2 AS ExtraTax, round(x.StillDue + COALESCE(d.Paid, 0.0), 2) AS StillDue "
+                    "FROM %1 AS x LEFT JOIN temp.TotalsPaidAfter AS d ON d.LineNumber = x.LineNumber "
+                    "WHERE x.[Date] >= ? AND x.[Date] < ?)")
+                                          .arg(source, QLatin1String(*ledger.type == 'C' ? "x.ExtraTax" : "0"));
+                QVariantList values;
+                if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
+                values << run.yearStart << run.dayAfter;
+                RawStatement q = run.statement(
+                    invoiceSums(run, ledger, unpaid, oneRange ? QString() : QStringLiteral("l.[Date] >= ?")));
+                q.bindAll(values);
+                while (q.step())
+                    if (const TotalsAccount* a = run.chartAccount(TotalsSql::key(q.text(0))))
+                        lines.push_back({a, *ledger.type == 'D', q.real(1), q.real(2), q.real(3), q.real(4), q.real(5), q.real(6)});
+            }
         }
     }
 

@@ -188,7 +188,7 @@ TEST_F(LoginTest, LoginOpensTheMenuAndKeepsTheName)
 }
 
 // The login reads the active period's totals ahead, but only once the menu is up: the click on
-// Continue returns with the whole year still to read, and the event loop reads it a month a turn.
+// Continue returns with the whole year still to read, and the event loop reads it a part a turn.
 TEST_F(LoginTest, TheActivePeriodIsReadAheadOnceTheMenuIsUp)
 {
     PeriodService::CreatePeriod(db(), QDate(2024, 7, 1));
@@ -205,7 +205,9 @@ TEST_F(LoginTest, TheActivePeriodIsReadAheadOnceTheMenuIsUp)
     QWidget* menu = WindowRegistry::instance().find("frmMenu");
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->isVisible());
-    EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 14);
+    // The year's 53 weeks of cashbook rows, its accruals, twelve months of invoice lines and the
+    // run of its last day.
+    EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 67);
     // No statement left part-read by the login or the menu: the read-ahead's last turn (a run
     // rolled back) takes place.
     sqlite3* h = Db::handleOf(env().Connection());

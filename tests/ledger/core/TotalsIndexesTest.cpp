@@ -1,12 +1,15 @@
 #include "DataFileFixture.h"
 
+#include "ledger/AccountTotals.h"
 #include "ledger/TotalsDerive.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 // The indexes of the totals engine and of an account's amount, as a new data file's planner
 // (without statistics, as the program leaves it) picks them for the shapes of their statements.
@@ -129,4 +132,52 @@ TEST_F(TotalsIndexesTest, TheCashTimingSeeksTheRowsOfItsYear)
                 EXPECT_FALSE(p.contains("SCAN t")) << model << " " << options << "\n" << p.toStdString();
             }
         }
+}
+
+// The statements a totals run sends, as it sends them: each ledger's unpaid lines are summed
+// account by account from the lines' covering index with no sort, and the year's lines are
+// counted from an index, under both models, over the year and over a part of it. The freight of
+// the invoices, which the same sums take, must not cost the lines their index.
+TEST_F(TotalsIndexesTest, ARunReadsEachLedgersLinesThroughTheirIndexes)
+{
+    QStringList sent;
+    sqlite3* h = Db::handleOf(db());
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
+        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
+            static_cast<QStringList*>(context)->append(QString::fromUtf8(sql));
+            sqlite3_free(sql);
+        }
+        return 0;
+    }, &sent);
+    for (const char* model : {"Cash Accounting", "Accruals Accounting"}) {
+        env().SaveSetting("AccountingModel", model);
+        for (const QDate& from : {QDate(2024, 7, 1), QDate(2025, 1, 1)})
+            CalculateAccountTotals(db(), "Tester", QDate(2024, 7, 1), from, QDate(2025, 6, 30), 0);
+    }
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    sent.removeDuplicates();
+
+    int sums = 0, counts = 0;
+    for (const QString& sql : sent) {
+        const bool sum = sql.contains("InvoiceLines") && sql.contains("l.StillDue") && sql.contains("GROUP BY l.Account");
+        const bool count = sql.startsWith("SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM BTransactions");
+        if (!sum && !count) continue;
+        const QString p = plan(sql);
+        EXPECT_FALSE(p.contains("COMPOUND")) << sql.toStdString() << "\n" << p.toStdString();
+        if (count) {
+            ++counts;
+            EXPECT_TRUE(p.contains(QRegularExpression("SEARCH x USING COVERING INDEX [CD]InvoiceLines_Date")))
+                << sql.toStdString() << "\n" << p.toStdString();
+        } else if (!sql.contains("Freight")) {
+            // The ledger's own lines (the freight's are summed by a statement of their own).
+            ++sums;
+            EXPECT_TRUE(p.contains(
+                QRegularExpression("COVERING INDEX [CD]InvoiceLines_AccountDate \\(Account=\\? AND Date>\\? AND Date<\\?\\)")))
+                << sql.toStdString() << "\n" << p.toStdString();
+            EXPECT_FALSE(p.contains("TEMP B-TREE")) << sql.toStdString() << "\n" << p.toStdString();
+        }
+    }
+    // Both ledgers, both models, both ranges.
+    EXPECT_GE(sums, 8);
+    EXPECT_GE(counts, 2);
 }

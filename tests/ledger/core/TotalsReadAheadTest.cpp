@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-// The read-ahead a login starts: it reads the year a month at a time from the event loop, and
+// The read-ahead a login starts: it reads the year a part at a time from the event loop, and
 // only reads.
 class TotalsReadAheadTest : public LedgerFixture {
 public:
@@ -25,6 +25,7 @@ public:
     void TearDown() override
     {
         TotalsReadAhead::Stop();
+        TotalsReadAhead::SetTurnBudget(35);
         LedgerFixture::TearDown();
     }
     // The books and the user's results as they stand.
@@ -57,9 +58,11 @@ TEST_F(TotalsReadAheadTest, ReadsWhileAnotherUserHoldsTheWriteLockAndChangesNoth
             Db::exec(other, "BEGIN IMMEDIATE").finish();
             Db::exec(db(), "PRAGMA busy_timeout = 0").finish();
             for (QDate month(2024, 7, 1); month <= QDate(2025, 6, 1); month = month.addMonths(1))
-                EXPECT_NO_THROW(ReadAheadAccountTotals(db(), "Tester", month, month.addMonths(1).addDays(-1), c.options, false))
+                EXPECT_NO_THROW(ReadAheadAccountTotals(
+                    db(), "Tester", month, month.addMonths(1).addDays(-1), c.options, ReadAheadPart::OrdinaryRows))
                     << month.toString(Qt::ISODate).toStdString();
-            EXPECT_NO_THROW(ReadAheadAccountTotals(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30), c.options, true));
+            for (const ReadAheadPart part : {ReadAheadPart::AccruedRows, ReadAheadPart::UnpaidInvoiceLines})
+                EXPECT_NO_THROW(ReadAheadAccountTotals(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30), c.options, part));
             EXPECT_FALSE(Db::inTransaction(db()));
             // The short run the read-ahead ends with needs the lock: without it, no run and no wait.
             EXPECT_FALSE(TryAccountTotals(db(), "Tester", QDate(2024, 7, 1), c.options));
@@ -80,18 +83,20 @@ TEST_F(TotalsReadAheadTest, ReadsWhileAnotherUserHoldsTheWriteLockAndChangesNoth
     }
 }
 
-// Each turn of the event loop reads one month: a click that comes in just after the login is
-// answered with the rest of the year still to read. A connection inside a transaction (a report
-// or a posting at work, here or in a window it opened) stops the read-ahead rather than running
-// the run's statements in the middle of another.
-TEST_F(TotalsReadAheadTest, ReadsAMonthATurnAndGivesWayToTheUserAndToTransactions)
+// Each turn of the event loop reads one part: a week of the cashbook, the year's accruals, a
+// month of the invoice lines, then the run of the last day. A click that comes in just after
+// the login is answered with the rest of the year still to read. A connection inside a
+// transaction (a report or a posting at work, here or in a window it opened) stops the
+// read-ahead rather than running the run's statements in the middle of another.
+TEST_F(TotalsReadAheadTest, ReadsAPartATurnAndGivesWayToTheUserAndToTransactions)
 {
     {
         // Another user's posting between any two turns takes the write lock at once.
         QSqlDatabase other = Db::open("TotalsReadAheadOther", env().ConnectionString());
         Db::exec(other, "PRAGMA busy_timeout = 0").finish();
         TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
-        EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 14);
+        // 53 weeks, the accruals, 12 months of invoice lines and the last day.
+        EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 67);
         int leftWhenAnswered = -1, turns = 0, lockRefused = 0;
         QTimer::singleShot(0, [&] { leftWhenAnswered = TotalsReadAhead::TurnsLeft(); });
         for (; TotalsReadAhead::TurnsLeft() > 0 && turns < 100; ++turns) {
@@ -100,7 +105,7 @@ TEST_F(TotalsReadAheadTest, ReadsAMonthATurnAndGivesWayToTheUserAndToTransaction
             if (!begin.exec("BEGIN IMMEDIATE")) ++lockRefused;
             else Db::exec(other, "ROLLBACK").finish();
         }
-        EXPECT_GE(leftWhenAnswered, 12);
+        EXPECT_GE(leftWhenAnswered, 65);
         EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
         EXPECT_GE(turns, 2);
         EXPECT_EQ(lockRefused, 0);
@@ -114,5 +119,35 @@ TEST_F(TotalsReadAheadTest, ReadsAMonthATurnAndGivesWayToTheUserAndToTransaction
         Transaction tx(db());
         QCoreApplication::processEvents();
         EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
+    }
+}
+
+// A part that outlasts its turn's budget is cut off, its statement interrupted, and taken again
+// at the next turn, and after a few such turns read whole: the read-ahead still ends, with the
+// run of the last day, outside any transaction and with nothing changed. Here a part outlasts a
+// budget of nothing as soon as its statements are at work a moment.
+TEST_F(TotalsReadAheadTest, APartCutOffAtItsBudgetIsTakenAgainUntilTheYearIsRead)
+{
+    for (const char* m : {"Cash Accounting", "Accruals Accounting"}) {
+        SCOPED_TRACE(m);
+        model(m);
+        totals("2024-07-01", "2025-06-30", 0);
+        const QStringList before = state();
+        TotalsReadAhead::SetTurnBudget(0);
+        TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
+        const int parts = TotalsReadAhead::TurnsLeft();
+        int turns = 0, cutOff = 0;
+        for (int left = parts; left > 0 && turns < 10 * parts; ++turns) {
+            QCoreApplication::processEvents();
+            const int now = TotalsReadAhead::TurnsLeft();
+            if (now == left) ++cutOff;
+            else EXPECT_EQ(now, left - 1) << "the read-ahead stopped at a cut-off";
+            left = now;
+        }
+        EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
+        EXPECT_GT(cutOff, 0);
+        EXPECT_FALSE(Db::inTransaction(db()));
+        EXPECT_EQ(state(), before);
+        TotalsReadAhead::SetTurnBudget(35);
     }
 }
