@@ -7,6 +7,7 @@
 #include "ledger/TotalsRun.h"
 #include "platform/Db.h"
 
+#include <QScopeGuard>
 #include <sqlite3.h>
 
 namespace {
@@ -115,22 +116,21 @@ bool TryAccountTotals(QSqlDatabase db, const QString& Username, const QDate& Day
     // off by the rollback: no run then.
     for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s))
         if (sqlite3_stmt_busy(s)) return false;
-    // No wait for another connection's write lock: the busy timeout is off for the moment.
+    // No wait for another connection's write lock: the busy timeout is off for the moment, and
+    // back on every way out.
     QSqlQuery timeout = Db::exec(db, QStringLiteral("PRAGMA busy_timeout"));
     const int waits = timeout.next() ? timeout.value(0).toInt() : 0;
     timeout.finish();
     sqlite3_busy_timeout(h, 0);
-    bool ran = false;
-    if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
-        try {
-            CalculateAccountTotals(db, Username, Day, Day, Day, Options);
-            ran = true;
-        } catch (const AppError&) {
-        }
-        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    const auto waitAgain = qScopeGuard([h, waits] { sqlite3_busy_timeout(h, waits); });
+    try {
+        // Never committed: the guard rolls the run back on every way out, an exception included.
+        Transaction tx(db);
+        CalculateAccountTotals(db, Username, Day, Day, Day, Options);
+        return true;
+    } catch (const AppError&) { // the lock was taken, or the run failed
+        return false;
     }
-    sqlite3_busy_timeout(h, waits);
-    return ran;
 }
 
 double ExtraTaxOfPeriod(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,

@@ -134,8 +134,10 @@ void WriteCashbookCSV(bool BankRec, const QDate& first, const QDate& last, const
         out += QStringLiteral("\r\n");
     }
 
+    // UTF-8 behind a byte-order mark, which spreadsheet programs read as the file's encoding: a name
+    // outside the western code page keeps every letter.
     QString error;
-    if (!TempFiles::WriteFile(path, vb::ToCp1252(out), &error))
+    if (!TempFiles::WriteFile(path, QByteArrayLiteral("\xEF\xBB\xBF") + out.toUtf8(), &error))
         throw ExportError(QStringLiteral("The file %1 cannot be written: %2").arg(path, error));
 }
 

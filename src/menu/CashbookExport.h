@@ -42,7 +42,8 @@ QString CsvField(const QString& value);
 QString CashbookCsvSql(bool BankRec);
 // Writes the top-level cashbook rows dated first to last (both included), or with BankRec the
 // reconciled top-level rows by their reconciled date, to path (replaced as a whole: written under
-// a temporary name and moved into place). Raises DbError or ExportError.
+// a temporary name and moved into place), in UTF-8 with a byte-order mark. Raises DbError or
+// ExportError.
 void WriteCashbookCSV(bool BankRec, const QDate& first, const QDate& last, const QString& path);
 
 // The menu command: asks for the period in the report options dialog and for the file in the

@@ -215,6 +215,9 @@ ZipEngine::Limits RestoreLimits(const QString& dataFolder, const QString& dataFi
         qint64 declared = -1;
         if (!CheckDataFileHeader(head, &why, &declared))
             throw ZipError(QStringLiteral("The backup does not hold a data file: %1").arg(why));
+        // Every data file this program writes declares its size (its backups are its own files
+        // or their copies made by VACUUM INTO): one that declares none cannot be bounded.
+        if (declared < 0) throw ZipError(QString::fromLatin1(DamagedDataFileText));
         if (max >= 0 && declared > max) throw ZipError(tooLarge);
         return declared;
     };

@@ -72,10 +72,12 @@ inline constexpr const char* DamagedDataFileText = "The database in the file is 
 // header declares when it declares one reliably, else -1.
 bool CheckDataFileHeader(const QByteArray& head, QString* why = nullptr, qint64* declaredBytes = nullptr);
 
-// What a restore may expand into the data folder: a file that begins as a database (checked on
-// the first bytes expanded), no longer than its header declares where the header's size is valid
-// (beyond it the database is damaged), and that fits into the free space of the folder's disk,
-// less the size of the data file (its copy is kept aside meanwhile) and RestoreMargin.
+// What a restore may expand into the data folder: a file that begins as a database and whose
+// header declares a valid size (both checked on the first bytes expanded, before any is written;
+// a header declaring none, a page count of 0 or a stale change counter, means a damaged database),
+// no longer than that size (beyond it the database is damaged), and that fits into the free space
+// of the folder's disk, less the size of the data file (its copy is kept aside meanwhile) and
+// RestoreMargin.
 ZipEngine::Limits RestoreLimits(const QString& dataFolder, const QString& dataFile);
 inline constexpr qint64 RestoreMargin = 64LL * 1024 * 1024;
 

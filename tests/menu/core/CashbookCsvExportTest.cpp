@@ -5,13 +5,18 @@
 #include "RecordingReportEngine.h"
 #include "SpreadsheetReader.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace {
 
 class CashbookCsvExportTest : public CashbookExportFixture {
 protected:
     QStringList lines(const QString& file)
     {
-        QString text = QString::fromLatin1(readAll(file));
+        const QByteArray bytes = readAll(file);
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "no UTF-8 byte-order mark";
+        QString text = QString::fromUtf8(bytes.mid(3));
         EXPECT_TRUE(text.endsWith("\r\n"));
         text.chop(2);
         return text.split("\r\n");
@@ -89,7 +94,7 @@ TEST_F(CashbookCsvExportTest, OtherProgramsReadAwkwardDescriptionsAsOneField)
 
     const QString script = R"(
 import csv, json, sys
-with open(sys.argv[1], newline='', encoding='cp1252') as f:
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
     rows = list(csv.reader(f, skipinitialspace=True))
 print(json.dumps(rows))
 )";
@@ -189,5 +194,50 @@ TEST_F(CashbookCsvExportTest, TextThatLooksLikeAFormulaIsWrittenAsText)
     EXPECT_EQ((*shown)[4], "03/07/2003,Cash,#,\"' =HYPERLINK(\"\"x\"\")\",4,1001");
 }
 
-} // namespace
+// Names in letters outside the western code page come out as written in both exports, read as
+// another program reads the file (UTF-8 told by its byte-order mark), and as a spreadsheet shows them.
+TEST_F(CashbookCsvExportTest, LettersOutsideTheWesternCodePageKeepTheirShapeInBothExports)
+{
+    const QStringList names{
+        QString::fromUtf8("Nguy\u1EC5n Th\u1ECB H\u1EB1ng"),         // Vietnamese
+        QString::fromUtf8("\u0218tefan B\u0103l\u0103ceanu"),        // Romanian
+        QString::fromUtf8("\u0141\u00F3d\u017A Sp. z o.o."),         // Polish
+        QString::fromUtf8("\u0410\u043D\u043D\u0430, \u00C9mile"), // Cyrillic, a comma and a western letter
+        QString::fromUtf8("\u6771\u4EAC \U0001F600"),                // CJK and a letter beyond the basic plane
+    };
+    for (int i = 0; i < names.size(); ++i)
+        add({i + 1, QString("2003-07-%1").arg(i + 1, 2, 10, QChar('0')), true, 1.0 + i, "4001", names[i], "Cash",
+             QVariant(), 0, "2003-07-20"});
 
+    const QString script = R"(
+import csv, json, sys
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+    rows = list(csv.reader(f, skipinitialspace=True))
+print(json.dumps([r[3] for r in rows[2:]]))
+)";
+    for (const bool bankRec : {false, true}) {
+        SCOPED_TRACE(bankRec ? "bank reconciliation" : "cashbook");
+        WriteCashbookCSV(bankRec, QDate(2003, 7, 1), QDate(2003, 7, 31), file);
+        const QStringList written = lines(file);
+        ASSERT_EQ(written.size(), 2 + names.size());
+        for (int i = 0; i < names.size(); ++i)
+            EXPECT_TRUE(written[2 + i].contains(names[i])) << written[2 + i].toStdString();
+
+        int code = -1;
+        const QString read = python(script, {file}, &code);
+        ASSERT_EQ(code, 0) << read.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(read.toUtf8()).array(), QJsonArray::fromStringList(names))
+            << read.toStdString();
+    }
+
+    const auto shown = asASpreadsheetShowsIt(file);
+    if (!shown) {
+        ASSERT_FALSE(spreadsheetRequired()) << "LibreOffice is not installed";
+        GTEST_SKIP() << "LibreOffice is not installed";
+    }
+    ASSERT_EQ(shown->size(), 2 + names.size()) << shown->join('\n').toStdString();
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_TRUE((*shown)[2 + i].contains(names[i])) << (*shown)[2 + i].toStdString();
+}
+
+} // namespace

@@ -525,8 +525,9 @@ TEST_F(DataFileCommandsTest, TheNextCommandRemovesTheTemporaryFilesOfAKilledOne)
 
 // A restore looks at what it expands as it goes: a backup of something that is not a data file
 // is refused on its first bytes, one whose data file declares more than the disk can take is
-// refused before it fills the disk, and one that runs on past the size its header declares is
-// refused as damaged with nothing written beyond that size.
+// refused before it fills the disk, one whose header declares no valid size is refused as damaged
+// before anything is written, and one that runs on past the size its header declares is refused as
+// damaged with nothing written beyond that size.
 TEST_F(DataFileCommandsTest, RestoreStopsExpandingWhatIsNoDataFileOrDoesNotFit)
 {
     // 32 MB of zeros, and a data file header declaring 2^31 pages of 4 KiB, each a few KB packed.
@@ -546,6 +547,20 @@ TEST_F(DataFileCommandsTest, RestoreStopsExpandingWhatIsNoDataFileOrDoesNotFit)
     onePage.append(QByteArray(32 << 20, '\0'));
     writeFile(dir.filePath("onepage"), onePage);
     ZipEngine().Compress(dir.filePath("onepage"), dir.filePath("onepage.qvbackup"));
+    // Valid headers that declare no size: a page count of 0, and a change counter other than the
+    // one the size was written with (the size is stale); each followed by 32 MB of zeros.
+    const auto noSize = [&](const char* name, quint32 counter, quint32 validFor, quint32 pages) {
+        const auto be = [](quint32 v) { return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v); };
+        QByteArray head = bytes(shopPath()).left(100);
+        head.replace(24, 4, be(counter));
+        head.replace(92, 4, be(validFor));
+        head.replace(28, 4, be(pages));
+        writeFile(dir.filePath(name), head + QByteArray(32 << 20, '\0'));
+        ZipEngine().Compress(dir.filePath(name), dir.filePath(name + QString(".qvbackup")));
+        QFile::remove(dir.filePath(name));
+    };
+    noSize("nopages", 1, 1, 0);
+    noSize("stale", 2, 1, 1);
     QFile::remove(dir.filePath("zeros"));
     QFile::remove(dir.filePath("huge"));
     QFile::remove(dir.filePath("onepage"));
@@ -556,7 +571,9 @@ TEST_F(DataFileCommandsTest, RestoreStopsExpandingWhatIsNoDataFileOrDoesNotFit)
         qint64 most; // the most the restore may write
     } cases[] = {{"zeros.qvbackup", "The backup does not hold a data file: The file is not a database.", 0},
                  {"huge.qvbackup", "The backup expands to more than the free space on the disk of the data folder allows", 0},
-                 {"onepage.qvbackup", "The database in the file is damaged.", pageSize}};
+                 {"onepage.qvbackup", "The database in the file is damaged.", pageSize},
+                 {"nopages.qvbackup", "The database in the file is damaged.", 0},
+                 {"stale.qvbackup", "The database in the file is damaged.", 0}};
     env().CloseConnection();
     const QByteArray original = bytes(shopPath());
     for (const Case& c : cases) {
