@@ -754,6 +754,18 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              want("GST report (the year)", gstReport(kYear, "CreditorDetail"), 30);
              want("cashbook (the year)", cashbook(kYear), 9870);
          }},
+        {"a banking of a patient's payment reversed in a later quarter",
+         [&] {
+             const QDate day(2024, 8, 20);
+             payInCash(postBill(bill(day, 100), day, QDateTime(day.addDays(1), QTime(8, 30))), day);
+             const Banking::Result banked = bank(day, 0, 0, 100);
+             parentNumber = banked.bankRow;
+             reverse(banked.bankRow, false, QDate(2024, 12, 1), QDate(2024, 12, 2));
+         },
+         [&] {
+             faults << check(kSecondQuarter);
+             want("bank (the first quarter)", asset(kFirstQuarter, "5001"), 10100);
+         }},
     };
     for (const Case& c : cases)
         for (const char* model : kModels) {
