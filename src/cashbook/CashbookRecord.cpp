@@ -1,5 +1,6 @@
 #include "cashbook/CashbookRecord.h"
 
+#include "cashbook/InvoicePosting.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
@@ -7,6 +8,7 @@
 #include <QHash>
 #include <QMap>
 #include <QPair>
+#include <QSqlQuery>
 #include <QStringList>
 
 namespace CashbookRecord {
@@ -161,19 +163,20 @@ void DeleteRelated(QSqlDatabase db, qint64 Number)
     if (Number == 0) return;
     Transaction tx(db);
     // Every payment record that names one of the rows is given back, whatever the row's code.
-    for (const char* ledger : {"D", "C"}) {
-        const QString lines = Db::identifier(QLatin1String(ledger) + QLatin1String("InvoiceLines"));
-        const QString payments = Db::identifier(QLatin1String(ledger) + QLatin1String("InvoicePayments"));
-        Db::exec(db,
-                 kSubtree
-                     + QStringLiteral("UPDATE %1 SET StillDue = COALESCE(StillDue, 0) + (SELECT TOTAL(p.Amount) FROM %2 "
-                                      "AS p WHERE p.InvoiceLineNumber = %1.LineNumber AND p.TransactionNumber IN "
-                                      "(SELECT n FROM doomed)) WHERE LineNumber IN (SELECT p.InvoiceLineNumber FROM %2 "
-                                      "AS p WHERE p.TransactionNumber IN (SELECT n FROM doomed))")
-                           .arg(lines, payments),
-                 {Number});
-        Db::exec(db, kSubtree + QStringLiteral("DELETE FROM %1 WHERE TransactionNumber IN (SELECT n FROM doomed)").arg(payments),
-                 {Number});
+    for (const InvoicePosting::Ledger ledger : {InvoicePosting::Ledger::Debtor, InvoicePosting::Ledger::Creditor}) {
+        QList<qint64> paying;
+        QSqlQuery q = Db::exec(db,
+                               kSubtree + QStringLiteral("SELECT DISTINCT TransactionNumber FROM %1 WHERE TransactionNumber IN "
+                                                         "(SELECT n FROM doomed)")
+                                              .arg(ledger == InvoicePosting::Ledger::Debtor ? QStringLiteral("DInvoicePayments")
+                                                                                             : QStringLiteral("CInvoicePayments")),
+                               {Number});
+        while (q.next()) paying << q.value(0).toLongLong();
+        q.finish();
+        if (paying.isEmpty()) continue;
+        InvoicePosting allocations(db, ledger, QString());
+        allocations.GiveBack(paying);
+        allocations.Commit();
     }
     GiveBackLoanLines(db, Number, false);
     Db::exec(db, kSubtree + QStringLiteral("DELETE FROM BTransactions WHERE [Number] IN (SELECT n FROM doomed) AND [Number] <> ?"),

@@ -1,11 +1,15 @@
 #include "cashbook/InvoicePosting.h"
 
+#include "ledger/InvoiceFreight.h"
 #include "platform/CounterNames.h"
 #include "platform/Counters.h"
+#include "platform/Money.h"
 #include "platform/Vb.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
+#include <tuple>
 
 namespace {
 
@@ -127,6 +131,48 @@ double InvoicePosting::ReduceStillDue(qint64 line, double amount, const std::opt
         Db::scalar(m_db, QStringLiteral("SELECT StillDue FROM %1 WHERE LineNumber = ?").arg(lines), {line}).toDouble();
     audit(entry, line);
     return stillDue;
+}
+
+void InvoicePosting::Allocate(qint64 line, qint64 invoice, qint64 transaction, double amount)
+{
+    const double paid = Money::Cents(amount);
+    Db::exec(m_db,
+             QStringLiteral("INSERT INTO %1 (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) VALUES (?, ?, ?, ?)")
+                 .arg(table("InvoicePayments")),
+             {line, transaction, invoice, paid});
+    // The freight's due is its total less its allocations: nothing is stored for it.
+    if (!InvoiceFreight::IsFreight(line))
+        Db::exec(m_db,
+                 QStringLiteral("UPDATE %1 SET StillDue = round(COALESCE(StillDue, 0) - ?, 2) WHERE LineNumber = ?")
+                     .arg(table("InvoiceLines")),
+                 {paid, line});
+}
+
+void InvoicePosting::GiveBack(const QList<qint64>& transactions)
+{
+    const QString lines = table("InvoiceLines"), payments = table("InvoicePayments");
+    for (const qint64 transaction : transactions) {
+        Db::exec(m_db,
+                 QStringLiteral("UPDATE %1 SET StillDue = round(COALESCE(StillDue, 0) + (SELECT TOTAL(p.Amount) FROM %2 AS p "
+                                "WHERE p.InvoiceLineNumber = %1.LineNumber AND p.TransactionNumber = ?), 2) "
+                                "WHERE LineNumber IN (SELECT InvoiceLineNumber FROM %2 WHERE TransactionNumber = ?)")
+                     .arg(lines, payments),
+                 {transaction, transaction});
+        Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE TransactionNumber = ?").arg(payments), {transaction});
+    }
+}
+
+void InvoicePosting::GiveBackReversed(qint64 reversed, qint64 reversing)
+{
+    QList<std::tuple<qint64, qint64, double>> given; // line, invoice, amount
+    QSqlQuery q = Db::exec(m_db,
+                           QStringLiteral("SELECT InvoiceLineNumber, InvoiceNumber, TOTAL(Amount) FROM %1 "
+                                          "WHERE TransactionNumber = ? GROUP BY InvoiceLineNumber, InvoiceNumber")
+                               .arg(table("InvoicePayments")),
+                           {reversed});
+    while (q.next()) given.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toDouble()});
+    q.finish();
+    for (const auto& [line, invoice, amount] : given) Allocate(line, invoice, reversing, -amount);
 }
 
 void InvoicePosting::RemoveInvoice(qint64 invoice, const std::optional<AuditWriter::Entry>& entry)

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -76,6 +77,19 @@ public:
     // Takes amount off what the line still owes (nothing owed counting as 0), to the cent, then writes the audit
     // row if given (record 0 standing for the line); answers what the line owes now. Raises DbError.
     double ReduceStillDue(qint64 line, double amount, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
+    // Allocates amount of the cashbook row transaction to a line of the invoice (the freight's
+    // line number, InvoiceFreight::LineNumber, for its freight) and takes it off what the line
+    // still owes, to the cent; a negative amount (a refund of the line) adds to what it owes.
+    // Raises DbError.
+    void Allocate(qint64 line, qint64 invoice, qint64 transaction, double amount);
+    // Gives back what the cashbook rows paid, as they are removed: each line they paid owes again
+    // what they allocated to it, to the cent, and their allocations go. Raises DbError.
+    void GiveBack(const QList<qint64>& transactions);
+    // Gives back what the reversed row paid: each line it paid owes again what it allocated to it,
+    // to the cent, and the reversing row is allocated minus that on the same lines, so the payment
+    // counts on its own date and its reversal on the reversal's (what a line owed at a date
+    // before the reversal stays as it was). Raises DbError.
+    void GiveBackReversed(qint64 reversed, qint64 reversing);
     // Removes the invoice's lines and then the invoice, then writes the audit row if given.
     void RemoveInvoice(qint64 invoice, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
     // Removes the lines of the ledger that meet the condition, then writes the audit row if given.

@@ -2,12 +2,14 @@
 
 #include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/InvoicePosting.h"
 #include "cashbook/SplitRules.h"
 #include "cashbook/WagesGroup.h"
 #include "ledger/AccountAmount.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlRecord>
 
@@ -62,6 +64,8 @@ public:
         f.Account = account;
         f.Details = vb::Nz(r.value(QStringLiteral("Details"))).toString();
         f.Amount = -amount;
+        // The GST prepaid with the row is undone with it.
+        f.ExtraTax = -vb::Nz(r.value(QStringLiteral("ExtraTax")), 0).toDouble();
         f.AmountMultiplier = r.value(QStringLiteral("AmountMultiplier")).toInt();
         f.Payment = r.value(QStringLiteral("Payment")).toInt() != 0;
         f.ReferenceCode = QString::fromLatin1(CashbookRecord::Reversal);
@@ -72,6 +76,7 @@ public:
         const qint64 n = m_posting.Add(
             f, AuditWriter::Entry{AuditWriter::Reversed, account, -amount, AuditWriter::CashbookArea(m_payment), number, total, 0});
         m_written << n;
+        m_reversing.insert(number, n);
         return n;
     }
 
@@ -92,6 +97,8 @@ public:
 
     QList<qint64> written() const { return m_written; }
     QList<qint64> reversed() const { return m_done.values(); }
+    // The reversing row written for a reversed row; 0 when none was (a split's inner level).
+    qint64 reversingRow(qint64 reversed) const { return m_reversing.value(reversed); }
 
 private:
     QList<Row> Lines(qint64 number)
@@ -117,6 +124,7 @@ private:
     bool m_payment;
     QSet<qint64> m_done;
     QList<qint64> m_written;
+    QHash<qint64, qint64> m_reversing;
 };
 
 } // namespace
@@ -133,20 +141,15 @@ QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QStrin
                                                   vb::Nz(r.value(QStringLiteral("ReferenceNumber")), 0).toLongLong());
     for (const Row& companion : Rows(db, q.sql, q.values)) writer.Reverse(companion);
     CashbookRecord::GiveBackLoanLines(db, number, true);
-    // A reversed invoice payment gives its allocations back: each paid line is due again by what
-    // the reversed rows paid on it (to the cent), and their allocation rows go.
-    for (const qint64 reversed : writer.reversed()) {
-        for (const char* letter : {"D", "C"}) {
-            const QString lines = QStringLiteral("%1InvoiceLines").arg(QLatin1String(letter));
-            const QString payments = QStringLiteral("%1InvoicePayments").arg(QLatin1String(letter));
-            Db::exec(db,
-                     QStringLiteral("UPDATE %1 SET StillDue = round(COALESCE(StillDue, 0) + (SELECT TOTAL(p.Amount) FROM %2 "
-                                    "AS p WHERE p.InvoiceLineNumber = %1.LineNumber AND p.TransactionNumber = ?), 2) "
-                                    "WHERE LineNumber IN (SELECT InvoiceLineNumber FROM %2 WHERE TransactionNumber = ?)")
-                         .arg(lines, payments),
-                     {reversed, reversed});
-            Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE TransactionNumber = ?").arg(payments), {reversed});
+    // A reversed invoice payment gives its allocations back, each reversing row taking minus what
+    // its reversed row allocated.
+    for (const InvoicePosting::Ledger ledger : {InvoicePosting::Ledger::Debtor, InvoicePosting::Ledger::Creditor}) {
+        InvoicePosting allocations(db, ledger, user, now);
+        for (const qint64 reversed : writer.reversed()) {
+            if (const qint64 reversing = writer.reversingRow(reversed)) allocations.GiveBackReversed(reversed, reversing);
+            else allocations.GiveBack({reversed});
         }
+        allocations.Commit();
     }
     posting.Commit();
     return writer.written();

@@ -168,13 +168,8 @@ Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QS
             row.ReferenceNumber = line.LineNumber;
             row.Timestamp = now;
             const qint64 refund = posting.Add(row);
-            Db::exec(db,
-                     QStringLiteral("INSERT INTO %1 (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
-                                    "VALUES (?, ?, ?, ?)")
-                         .arg(InvoiceStore::PaymentTable(t)),
-                     {line.LineNumber, refund, line.InvoiceNumber, stillDue});
+            lines.Allocate(line.LineNumber, line.InvoiceNumber, refund, stillDue);
             posting.Commit();
-            lines.SetStillDue(line.LineNumber, 0);
         }
         lines.Commit();
         tx.commit();

@@ -4,6 +4,7 @@
 #include "cashbook/AuditWriter.h"
 #include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/InvoicePosting.h"
 #include "invoices/InvoiceStore.h"
 #include "invoices/PaymentText.h"
 #include "ledger/InvoiceFreight.h"
@@ -335,31 +336,20 @@ double PayLines(QSqlDatabase db, const QString& letter, const QList<PayLine>& al
     // Every allocation is whole cents: what remains is worked out in cents, so the binary
     // fractions of a subtraction never leave a sliver for the next line (0.00999999999999091).
     double remaining = Money::Cents(amount);
-    const QString lineTable = InvoiceStore::LineTable(letter);
-    const QString paymentTable = InvoiceStore::PaymentTable(letter);
+    InvoicePosting allocations(db, InvoiceStore::LedgerOf(letter), QString());
     for (const PayLine& l : std::as_const(lines)) {
         const double due = Money::Cents(l.StillDue);
         remaining = Money::Cents(remaining - due);
         double paid = due;
-        double still = 0;
-        if (remaining < 0) {
-            paid = Money::Cents(due + remaining);
-            still = -remaining;
-        }
-        // What is still due is money: stored to the cent, so a line paid in full is due 0.
-        if (!InvoiceFreight::IsFreight(l.LineNumber))
-            Db::exec(db, QStringLiteral("UPDATE %1 SET StillDue = round(?, 2) WHERE LineNumber = ?").arg(lineTable),
-                     {still, l.LineNumber});
+        if (remaining < 0) paid = Money::Cents(due + remaining);
+        // The allocation takes what it pays off what the line owes, to the cent.
         if (paid != 0) {
             const qint64 n = child(l.Account, paid, l.Details, letter + QStringLiteral("INVLINE"), l.LineNumber);
-            Db::exec(db,
-                     QStringLiteral("INSERT INTO %1 (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
-                                    "VALUES (?, ?, ?, ?)")
-                         .arg(paymentTable),
-                     {l.LineNumber, n, l.InvoiceNumber, paid});
+            allocations.Allocate(l.LineNumber, l.InvoiceNumber, n, paid);
         }
         if (remaining <= 0) break;
     }
+    allocations.Commit();
     return remaining;
 }
 

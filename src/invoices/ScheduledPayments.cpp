@@ -205,7 +205,7 @@ double PrepaidTaxOfPayment(QSqlDatabase db, qint64 lineNumber, double paid)
     if (!line.next() || line.value(0).toDouble() == 0) return 0;
     const double extraTax = Money::Cents(line.value(0).toDouble());
     const double totalDue = line.value(1).toDouble();
-    if (Money::Cents(line.value(2).toDouble()) >= 0.01 && totalDue != 0) return Money::Cents(extraTax * paid / totalDue);
+    if (Money::Cents(line.value(2).toDouble() - paid) >= 0.01 && totalDue != 0) return Money::Cents(extraTax * paid / totalDue);
     const double carried = Db::scalar(db,
                                       QStringLiteral("SELECT TOTAL(t.ExtraTax) FROM CInvoicePayments AS p JOIN BTransactions "
                                                      "AS t ON t.[Number] = p.TransactionNumber WHERE p.InvoiceLineNumber = ?"),
@@ -242,7 +242,6 @@ qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString&
     const QString description = schedule.value(1).toString();
 
     InvoicePosting lines(db, InvoicePosting::Ledger::Creditor, user, now);
-    lines.SetStillDue(lineNumber, 0);
     const double extraTax = PrepaidTaxOfPayment(db, lineNumber, total);
 
     CashbookRow row;
@@ -257,10 +256,7 @@ qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString&
     row.ExtraTax = extraTax;
     const qint64 number = posting.Add(row, AuditWriter::Entry{AuditWriter::Added, account, total,
                                                               AuditWriter::CashbookArea(true), 0, {}, 0});
-    Db::exec(db,
-             QStringLiteral("INSERT INTO CInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
-                            "VALUES (?, ?, ?, ?)"),
-             {lineNumber, number, invoice, total});
+    lines.Allocate(lineNumber, invoice, number, total);
     lines.Commit();
     posting.Commit();
     return number;

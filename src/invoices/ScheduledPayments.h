@@ -103,9 +103,9 @@ inline constexpr char AlreadyPostedText[] = "This payment has already been trans
 // still due is refused (AppError AlreadyPostedText), and so is a line of no schedule. Returns the
 // cashbook row's number.
 qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString& user, const QDateTime& now);
-// The prepaid GST (ExtraTax) a payment of paid on a creditor line carries, the line's StillDue
-// already lowered by it: the line's share of it for what is paid, to the cent, or, once nothing
-// is left to pay, what the earlier payments of the line (its CInvoicePayments rows) did not carry.
+// The prepaid GST (ExtraTax) a payment of paid on a creditor line carries, before it is allocated
+// to the line: the line's share of it for what is paid, to the cent, or, when it leaves nothing to
+// pay, what the earlier payments of the line (its CInvoicePayments rows) did not carry.
 double PrepaidTaxOfPayment(QSqlDatabase db, qint64 lineNumber, double paid);
 
 // ---- Due at start-up ----------------------------------------------------------------------------

@@ -30,6 +30,11 @@ const QString Candidates = QStringLiteral(
     "SELECT [Number] FROM BTransactions WHERE BankedCashDraw = 0 AND (CashDraw <> 0 OR ReferenceCode = ")
     + ReferenceCode::Sql({ReferenceCode::DebtorPayment}) + QStringLiteral(") "
     "AND PaymentType IN ('Cash', 'Cheque', 'Credit Card Manual') "
+    // A patient's payment reversed before it was banked keeps its allocations (its reversal takes
+    // them back): neither is banked. (A term of its own, so the unbanked rows' index still serves.)
+    "AND (CashDraw <> 0 OR NOT EXISTS (SELECT 1 FROM BTransactions AS r WHERE r.ReferenceNumber = BTransactions.[Number] "
+    "AND r.ReferenceCode = ")
+    + ReferenceCode::Sql({ReferenceCode::Reversal}) + QStringLiteral(")) "
     "UNION ALL "
     "SELECT [Number] FROM BTransactions WHERE BankedDate IS NOT NULL AND date(BankedDate) = ? AND BankedCashDraw <> 0 "
     "AND PaymentType IN ('Cash', 'Cheque', 'Credit Card Manual')) "

@@ -643,6 +643,129 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              want("BAS 1B (the year)", box(kYear, "1B"), 0);
              want("GST report (the year)", gstReport(kYear, "CreditorDetail"), 0);
          }},
+        {"a debtor's payment reversed in a later quarter",
+         [&] {
+             invoiceNumber = invoice("D", QDate(2024, 8, 1), {{"1001.2", 100, 0.1}});
+             parentNumber = pay("D", invoiceNumber, QDate(2024, 8, 15), QDate(2024, 8, 16));
+             reverse(parentNumber, false, QDate(2024, 12, 1), QDate(2024, 12, 2));
+         },
+         [&] {
+             // Paid in the first quarter, due again from 1 December.
+             faults << check(kSecondQuarter);
+             want("bank (the first quarter)", asset(kFirstQuarter, "5001"), 10110);
+             want("cashbook (the first quarter)", cashbook(kFirstQuarter), 10110);
+             want("debtors (the first quarter)", asset(kFirstQuarter, "5004"), 0);
+             want("bank (the second quarter)", asset(kSecondQuarter, "5001"), 10000);
+             want("debtors (the second quarter)", asset(kSecondQuarter, "5004"), accruals ? 110 : 0);
+             want("bank (the year)", asset(kYear, "5001"), 10000);
+             want("debtors (the year)", asset(kYear, "5004"), accruals ? 110 : 0);
+             want("income (the year)", income(kYear, "1001.2"), accruals ? 100 : 0);
+             want("still due", Db::scalar(db(), "SELECT StillDue FROM DInvoiceLines WHERE InvoiceNumber = ?",
+                                          {invoiceNumber}).toDouble(), 110);
+             // The GST report counts the payment in its quarter and its reversal in the reversal's,
+             // as the BAS does.
+             for (const Range& r : {kFirstQuarter, kSecondQuarter, kYear}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 const double expected = accruals ? (r.from == kSecondQuarter.from ? 0 : 10)
+                                                  : (r.from == kYear.from && r.to == kYear.to ? 0
+                                                     : r.from == kFirstQuarter.from ? 10 : -10);
+                 want("GST report" + in, gstReport(r, "DebtorDetail"), expected);
+                 want("BAS 1A" + in, box(r, "1A"), expected);
+             }
+         }},
+        {"a creditor's payment reversed in a later quarter",
+         [&] {
+             invoiceNumber = invoice("C", QDate(2024, 8, 1), {{"3000.2", 100, 0.1}});
+             parentNumber = pay("C", invoiceNumber, QDate(2024, 8, 15), QDate(2024, 8, 16));
+             reverse(parentNumber, true, QDate(2024, 12, 1), QDate(2024, 12, 2));
+         },
+         [&] {
+             faults << check(kSecondQuarter);
+             want("bank (the first quarter)", asset(kFirstQuarter, "5001"), 9890);
+             want("cashbook (the first quarter)", cashbook(kFirstQuarter), 9890);
+             want("creditors (the first quarter)", liability(kFirstQuarter, "6001"), 0);
+             want("bank (the year)", asset(kYear, "5001"), 10000);
+             want("creditors (the year)", liability(kYear, "6001"), accruals ? 110 : 0);
+             for (const Range& r : {kFirstQuarter, kSecondQuarter}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 const double expected = r.from == kFirstQuarter.from ? 10 : accruals ? 0 : -10;
+                 want("GST report" + in, gstReport(r, "CreditorDetail"), expected);
+                 want("BAS 1B" + in, box(r, "1B"), expected);
+             }
+         }},
+        {"a debtor's line paid, credited, then its payment reversed",
+         [&] {
+             invoiceNumber = invoice("D", QDate(2024, 8, 1), {{"1001.2", 100, 0.1}});
+             lineNumber = lineOf("D", invoiceNumber, 0);
+             parentNumber = pay("D", invoiceNumber, QDate(2024, 8, 15), QDate(2024, 8, 16));
+             creditLine("D", lineNumber, QDate(2024, 11, 1));
+             reverse(parentNumber, false, QDate(2024, 12, 1), QDate(2024, 12, 2));
+         },
+         [&] {
+             // Paid 110, refunded 110 with the credit, and the payment then undone: the customer
+             // owes the 110 the reversal took back.
+             faults << check(kSecondQuarter);
+             want("bank (the first quarter)", asset(kFirstQuarter, "5001"), 10110);
+             want("debtors (the first quarter)", asset(kFirstQuarter, "5004"), 0);
+             want("bank (the year)", asset(kYear, "5001"), 9890);
+             want("cashbook (the year)", cashbook(kYear), 9890);
+             want("debtors (the year)", asset(kYear, "5004"), accruals ? 110 : 0);
+         }},
+        {"a part payment deleted and another reversed, to the cent",
+         [&] {
+             invoiceNumber = invoice("D", QDate(2024, 8, 1), {{"1002", 0.3, 0}});
+             lineNumber = lineOf("D", invoiceNumber, 0);
+             const qint64 first = payPart("D", invoiceNumber, lineNumber, 0.2, QDate(2024, 8, 15), QDate(2024, 8, 16));
+             parentNumber = payPart("D", invoiceNumber, lineNumber, 0.05, QDate(2024, 8, 20), QDate(2024, 8, 21));
+             reverse(parentNumber, false, QDate(2024, 12, 1), QDate(2024, 12, 2));
+             // Removed as the cashbook removes a row: its lines with what they paid, then the row.
+             CashbookRecord::DeleteRelated(db(), first);
+             Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {first});
+         },
+         [&] {
+             want("still due the whole line, to the cent",
+                  Db::scalar(db(), "SELECT StillDue FROM DInvoiceLines WHERE LineNumber = ?", {lineNumber}).toDouble()
+                      == 0.3);
+             want("still due in whole cents", fractions("DInvoiceLines", {"StillDue"}).isEmpty());
+             want("bank (the first quarter)", asset(kFirstQuarter, "5001"), 10000.05);
+             want("bank (the year)", asset(kYear, "5001"), 10000);
+             want("debtors (the first quarter)", asset(kFirstQuarter, "5004"), accruals ? 0.25 : 0);
+         }},
+        {"a prepaid instalment posted, reversed and posted again",
+         [&] {
+             const ScheduledPayments::Created c = schedule("100", 3, QDate(2024, 10, 1), true);
+             lineNumber = c.lines.first();
+             templatePay(c, lineNumber, QDate(2024, 9, 20), QDate(2024, 9, 21), 50);
+             const qint64 posted = instalment(lineNumber, QDate(2024, 10, 2));
+             reverse(posted, true, QDate(2024, 11, 5), QDate(2024, 11, 6));
+             instalment(lineNumber, QDate(2024, 11, 6));
+         },
+         [&] {
+             faults << check(kSecondQuarter);
+             const double prepaid
+                 = Db::scalar(db(), "SELECT ExtraTax FROM CInvoiceLines WHERE LineNumber = ?", {lineNumber}).toDouble();
+             want("the prepaid GST carried once", Db::scalar(db(), "SELECT TOTAL(ExtraTax) FROM BTransactions").toDouble(),
+                  prepaid);
+             want("the reversal undoes the posting's prepaid GST",
+                  Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions AS r JOIN BTransactions AS o ON o.[Number] = "
+                                   "r.ReferenceNumber WHERE r.ReferenceCode = 'REV' AND r.ExtraTax = -o.ExtraTax "
+                                   "AND o.ExtraTax <> 0").toInt() == 1);
+             want("BAS 1B (the year)", box(kYear, "1B"), 30);
+             want("GST report (the year)", gstReport(kYear, "CreditorDetail"), 30);
+             want("cashbook (the year)", cashbook(kYear), 9870);
+         }},
+        {"a banking of a patient's payment reversed in a later quarter",
+         [&] {
+             const QDate day(2024, 8, 20);
+             payInCash(postBill(bill(day, 100), day, QDateTime(day.addDays(1), QTime(8, 30))), day);
+             const Banking::Result banked = bank(day, 0, 0, 100);
+             parentNumber = banked.bankRow;
+             reverse(banked.bankRow, false, QDate(2024, 12, 1), QDate(2024, 12, 2));
+         },
+         [&] {
+             faults << check(kSecondQuarter);
+             want("bank (the first quarter)", asset(kFirstQuarter, "5001"), 10100);
+         }},
     };
     for (const Case& c : cases)
         for (const char* model : kModels) {

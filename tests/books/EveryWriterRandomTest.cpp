@@ -257,6 +257,51 @@ protected:
     }
     int partsPaid = 0, linesCredited = 0;
 
+    // ---- Payments undone on later days -----------------------------------------------------------
+
+    static constexpr int kUndoOperations = 60;
+    // A payment undone on a later day than it was made: an invoice or template payment (not one
+    // the drawer holds) reversed, or removed as the cashbook removes a row; an instalment's
+    // posting (its GST prepaid with it or not) reversed, and at times posted again at once.
+    void undoOperation()
+    {
+        const QString notUndone = "NOT EXISTS (SELECT 1 FROM BTransactions AS r WHERE r.ReferenceCode = 'REV' "
+                                  "AND r.ReferenceNumber = t.[Number])";
+        const int kind = rng.bounded(3);
+        if (kind < 2) {
+            const qint64 n = pick("SELECT t.[Number] FROM BTransactions AS t WHERE t.ParentNumber = 0 AND t.ReferenceCode "
+                                  "IN ('DINV', 'CINV') AND COALESCE(t.PaymentType, '') NOT IN ('Cash', 'Cheque', "
+                                  "'Credit Card Manual') AND " + notUndone);
+            if (n == 0)
+                return;
+            if (kind == 0) {
+                const QDate d = day(dateOf("BTransactions", n).addDays(1));
+                reverse(n, Db::scalar(db(), "SELECT Payment FROM BTransactions WHERE [Number] = ?", {n}).toInt() != 0, d,
+                        presentedDay(d));
+                ++paymentsReversed;
+            } else {
+                CashbookRecord::DeleteRelated(db(), n);
+                Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {n});
+                ++paymentsRemoved;
+            }
+            return;
+        }
+        const qint64 n = pick("SELECT t.[Number] FROM BTransactions AS t WHERE t.ParentNumber = 0 AND t.ReferenceCode IS NULL "
+                              "AND t.Details LIKE 'Sched.%' AND EXISTS (SELECT 1 FROM CInvoicePayments AS p WHERE "
+                              "p.TransactionNumber = t.[Number]) AND " + notUndone);
+        if (n == 0)
+            return;
+        const QDate d = day(dateOf("BTransactions", n).addDays(1));
+        const qint64 line
+            = Db::scalar(db(), "SELECT InvoiceLineNumber FROM CInvoicePayments WHERE TransactionNumber = ?", {n}).toLongLong();
+        prepaidReversed += Db::scalar(db(), "SELECT COALESCE(ExtraTax, 0) <> 0 FROM BTransactions WHERE [Number] = ?", {n}).toInt();
+        reverse(n, true, d, presentedDay(d));
+        ++instalmentsReversed;
+        if (rng.bounded(2) == 0)
+            instalment(line, presentedDay(d));
+    }
+    int paymentsReversed = 0, paymentsRemoved = 0, instalmentsReversed = 0, prepaidReversed = 0;
+
     // ---- Checks of the data file alone ------------------------------------------------------------
 
     // What the data file says without any report: every cashbook row's multiplier is its
@@ -358,6 +403,14 @@ TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
         // bills among them on GST-coded fee accounts.
         for (int op = 0; op < kLaterBankingOperations; ++op)
             laterBankingOperation();
+        // Payments reversed or removed, and instalments' postings reversed, on later days.
+        paymentsReversed = paymentsRemoved = instalmentsReversed = prepaidReversed = 0;
+        for (int op = 0; op < kUndoOperations; ++op)
+            undoOperation();
+        EXPECT_GT(paymentsReversed, 0);
+        EXPECT_GT(paymentsRemoved, 0);
+        EXPECT_GT(instalmentsReversed, 0);
+        EXPECT_GT(prepaidReversed, 0);
         EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions AS c JOIN BTransactions AS b ON b.[Number] = c.ParentNumber "
                         "WHERE b.ReferenceCode = 'BANK' AND c.[Date] < b.[Date]"),
                   0);

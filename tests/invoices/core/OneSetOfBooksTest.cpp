@@ -336,7 +336,9 @@ TEST_F(StatementCasesTest, AReversedInvoicePaymentMakesTheInvoiceDueAgain)
     reverse(payment, false, QDate(2024, 9, 27), QDate(2024, 9, 28));
 
     EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT StillDue FROM DInvoiceLines WHERE InvoiceNumber = ?", {undone}).toDouble(), 110);
-    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM DInvoicePayments WHERE InvoiceNumber = ?", {undone}).toInt(), 0);
+    // The payment keeps its allocation and the reversal takes it back with one of its own.
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM DInvoicePayments WHERE InvoiceNumber = ?", {undone}).toInt(), 2);
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT TOTAL(Amount) FROM DInvoicePayments WHERE InvoiceNumber = ?", {undone}).toDouble(), 0);
     EXPECT_DOUBLE_EQ(field(pl(), "IncomeTotals"), 300);
     const ReportModel sheet = bs();
     EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5004"), 275);
