@@ -388,12 +388,20 @@ void CashTiming(TotalsRun& run)
 
 double DrawerHeldAtYearStart(TotalsRun& run)
 {
-    if (run.role(QStringLiteral("RetainedCash")).isEmpty() || run.reconciledOnly()) return 0;
+    const QString drawer = run.role(QStringLiteral("RetainedCash"));
+    if (drawer.isEmpty() || run.reconciledOnly()) return 0;
     // Every row and banking before the year start counts ('' comes before every date).
     QSqlQuery q = run.exec(heldInDrawerSql(), heldInDrawerValues(run, QStringLiteral(""), run.yearStart));
-    const double held = q.next() ? Money::Cents(q.value(0).toDouble()) : 0.0;
+    double held = q.next() ? q.value(0).toDouble() : 0.0;
     q.finish();
-    return held;
+    // With the cash the bankings kept back in the drawer, less the opening cash they took from it:
+    // the rows on the drawer's own account (money paid to it is in the drawer).
+    QSqlQuery own = run.exec(QStringLiteral("SELECT TOTAL(-Amount * AmountMultiplier) FROM BTransactions WHERE Account = ? "
+                                            "AND HasChildren = 0 AND [Date] < ?"),
+        {drawer, run.yearStart});
+    if (own.next()) held += own.value(0).toDouble();
+    own.finish();
+    return Money::Cents(held);
 }
 
 void MissingAccounts(TotalsRun& run)

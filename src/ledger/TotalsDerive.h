@@ -22,9 +22,10 @@ void PostingRules(TotalsRun& run);
 // owed until paid rather than taken from the bank.
 void CashTiming(TotalsRun& run);
 
-// The takings the cash drawer held at the year start: its rows dated before it and banked on or
-// after it (or not yet), less its bankings before it of rows dated on or after it. 0 without a
-// drawer account, and when only reconciled rows count.
+// What the cash drawer held at the year start by its rows: the takings dated before it and banked
+// on or after it (or not yet), less its bankings before it of rows dated on or after it, and the
+// cash the bankings before it kept back less the opening cash they took out (the rows on the
+// drawer's account). 0 without a drawer account, and when only reconciled rows count.
 double DrawerHeldAtYearStart(TotalsRun& run);
 
 // The statements of step 9b, for the rows that filter selects (TotalsRun::transactionFilter):
