@@ -44,6 +44,7 @@ QString SubtreeWalk() { return kSubtree; }
 bool IsReadOnlyCode(const QString& code)
 {
     return code.compare(QLatin1String(Reversal), Qt::CaseInsensitive) == 0
+           || code.compare(QLatin1String(CashDrawBanking), Qt::CaseInsensitive) == 0
            || code.contains(QLatin1String("INVREV"), Qt::CaseInsensitive);
 }
 
@@ -162,6 +163,7 @@ void DeleteRelated(QSqlDatabase db, qint64 Number)
 {
     if (Number == 0) return;
     Transaction tx(db);
+    ReturnBankedTakings(db, Number);
     // Every payment record that names one of the rows is given back, whatever the row's code.
     for (const InvoicePosting::Ledger ledger : {InvoicePosting::Ledger::Debtor, InvoicePosting::Ledger::Creditor}) {
         QList<qint64> paying;
@@ -182,6 +184,26 @@ void DeleteRelated(QSqlDatabase db, qint64 Number)
     Db::exec(db, kSubtree + QStringLiteral("DELETE FROM BTransactions WHERE [Number] IN (SELECT n FROM doomed) AND [Number] <> ?"),
              {Number, Number});
     tx.commit();
+}
+
+void ReturnBankedTakings(QSqlDatabase db, qint64 Number)
+{
+    // Only a banking marks rows banked, and it gives every row it moves under its bank row the
+    // banking's day (its lines and its retained-cash rows alike).
+    const QVariant day = Db::scalar(db, QStringLiteral("SELECT date(BankedDate) FROM BTransactions WHERE ParentNumber = ? "
+                                                       "AND BankedDate IS NOT NULL AND [Number] <> ? LIMIT 1"),
+                                    {Number, Number});
+    if (vb::IsNull(day) || !day.isValid()) return;
+    // The takings the bank row took go back to the drawer unbanked, as a later banking leaves a line
+    // it no longer ticks; the retained-cash rows stay beneath it and go with it.
+    Db::exec(db, QStringLiteral("UPDATE BTransactions SET ParentNumber = 0, BankedDate = NULL, BankedCashDraw = 0 "
+                                "WHERE ParentNumber = ? AND BankedCashDraw <> 0 AND [Number] <> ?"),
+             {Number, Number});
+    // The drawer's cash payouts that banking marked banked (they stay top-level rows) are unbanked too.
+    Db::exec(db, QStringLiteral("UPDATE BTransactions SET BankedDate = NULL, BankedCashDraw = 0 WHERE BankedDate IS NOT NULL "
+                                "AND date(BankedDate) = ? AND ParentNumber = 0 AND CashDraw <> 0 AND Payment <> 0 "
+                                "AND BankedCashDraw <> 0 AND [Number] <> ?"),
+             {day, Number});
 }
 
 void GiveBackLoanLines(QSqlDatabase db, qint64 Number, bool includeRow)

@@ -27,8 +27,9 @@ using ReferenceCode::Reversal;
 using ReferenceCode::Superannuation;
 using ReferenceCode::Withholding;
 
-// True for the codes of rows the cashbook grids show read-only: "REV", and every code holding
-// "INVREV". Case is ignored, as the data file compares codes.
+// True for the codes of rows the cashbook grids show read-only: "REV", "BANK" (a banking's amount
+// is the sum of the takings it took), and every code holding "INVREV". Case is ignored, as the
+// data file compares codes.
 bool IsReadOnlyCode(const QString& code);
 
 // A statement with its values bound in order.
@@ -84,9 +85,18 @@ void Insert(QSqlDatabase db, const QVariantMap& fields);
 // Called after a cashbook row was deleted, with its number: every row beneath it at any depth is
 // deleted, and every invoice payment record that names the row or one beneath it, whatever their
 // codes, is given back first: the paid invoice lines' StillDue rises by the sum of those payments,
-// and the payment records are deleted, in both ledgers. All in one transaction (joining the
-// caller's); 0 does nothing. Raises DbError (nothing is then changed).
+// and the payment records are deleted, in both ledgers. The takings a deleted bank row of the
+// cash drawer banked are not deleted: they go back to the drawer unbanked first
+// (ReturnBankedTakings). All in one transaction (joining the caller's); 0 does nothing. Raises
+// DbError (nothing is then changed).
 void DeleteRelated(QSqlDatabase db, qint64 Number);
+
+// The banking numbered Number undone, before its row goes: the rows beneath it that a banking
+// marked banked (BankedCashDraw) become top-level rows again, unbanked (ParentNumber 0, BankedDate
+// Null, BankedCashDraw false), and the drawer's cash payouts marked banked on its day are unmarked;
+// its retained-cash rows stay beneath it, to be deleted with it. Nothing happens for a row no
+// banking made. Runs on the caller's transaction. Raises DbError.
+void ReturnBankedTakings(QSqlDatabase db, qint64 Number);
 
 // Gives back the loan repayments of cashbook rows being deleted or reversed: every "LOANPMT" line
 // (a child row, naming its schedule line by ReferenceNumber) beneath the row numbered Number, and

@@ -1,6 +1,7 @@
 #include "cashbook/CashbookReports.h"
 
 #include "cashbook/CashbookRecord.h"
+#include "ledger/DrawerRows.h"
 
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -99,29 +100,42 @@ private:
 
 } // namespace
 
+QString InBankSql(const QString& alias)
+{
+    const QString drawer = QStringLiteral("COALESCE(%1, 0)").arg(DrawerRows::TopLevel(alias));
+    const QString banked = DrawerRows::BankedDay(alias);
+    return QStringLiteral("%1.ParentNumber = 0 AND ((%1.[Date] >= ? AND %1.[Date] < ? AND NOT %2) "
+                          "OR (%1.BankedDate IS NOT NULL AND %3 >= ? AND %3 < ? AND %2))")
+        .arg(alias, drawer, banked);
+}
+
 Reconciliation Reconcile(QSqlDatabase db, const QDate& from, const QDate& to)
 {
     Reconciliation r;
     const auto [opening, periodStart] = bankOpening(db, from);
     const QString start = periodStart.isEmpty() ? vb::SqlDate(from) : periodStart;
     const QString dayAfter = vb::SqlDate(to.addDays(1));
-    // Each top row's movement of the bank: payments out, receipts in.
+    // Each top row's movement of the bank: payments out, receipts in. The cash drawer's rows move it
+    // on their banking's day (DrawerRows), not on their own: until then their money is in the drawer.
     r.presentedClosing = opening
         + Db::scalar(db,
                      "SELECT COALESCE(SUM(CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END), 0) "
                      "FROM BTransactions AS t WHERE t.ParentNumber = 0 "
                      "AND t.Reconciled <> 0 AND t.ReconciledDate >= ? AND t.ReconciledDate < ?",
                      {start, dayAfter}).toDouble();
+    const QString inBank = InBankSql(QStringLiteral("t"));
+    const QVariantList range{start, dayAfter, start, dayAfter};
     r.cashbook = opening
         + Db::scalar(db,
-                     "SELECT COALESCE(SUM(CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END), 0) "
-                     "FROM BTransactions AS t WHERE t.ParentNumber = 0 AND t.[Date] >= ? AND t.[Date] < ?",
-                     {start, dayAfter}).toDouble();
-    const char* const unpresented = "SELECT COALESCE(SUM(t.Amount), 0) FROM BTransactions AS t WHERE t.ParentNumber = 0 "
-                                    "AND t.[Date] >= ? AND t.[Date] < ? AND (t.Payment <> 0) = ? "
-                                    "AND (t.Reconciled = 0 OR t.ReconciledDate IS NULL OR t.ReconciledDate >= ?)";
-    r.unpresentedPayments = Db::scalar(db, unpresented, {start, dayAfter, 1, dayAfter}).toDouble();
-    r.unpresentedReceipts = Db::scalar(db, unpresented, {start, dayAfter, 0, dayAfter}).toDouble();
+                     QStringLiteral("SELECT COALESCE(SUM(CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END), 0) "
+                                    "FROM BTransactions AS t WHERE ")
+                         + inBank,
+                     range).toDouble();
+    const QString unpresented = QStringLiteral("SELECT COALESCE(SUM(t.Amount), 0) FROM BTransactions AS t WHERE ") + inBank
+                                + QStringLiteral(" AND (t.Payment <> 0) = ? "
+                                                 "AND (t.Reconciled = 0 OR t.ReconciledDate IS NULL OR t.ReconciledDate >= ?)");
+    r.unpresentedPayments = Db::scalar(db, unpresented, range + QVariantList{1, dayAfter}).toDouble();
+    r.unpresentedReceipts = Db::scalar(db, unpresented, range + QVariantList{0, dayAfter}).toDouble();
     return r;
 }
 

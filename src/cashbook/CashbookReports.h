@@ -10,7 +10,8 @@
 // "BankStatement" (StartDate, EndDate): the bank reconciliation statement. The rows the bank
 // presented in the period by the day it presented them, with the bank's balance moving from the
 // presented balance at the start; then the reconciliation: the cashbook's bank balance at the end
-// date, plus the payments and less the receipts not yet presented, gives the balance the bank's
+// date (the cash drawer's rows counted from their banking's day), plus the payments and less the
+// receipts not yet presented, gives the balance the bank's
 // statement shows, which equals the presented rows' closing balance.
 // "PaymentSummary" (Type: "Cheque", "Credit Card", "B-Pay"): every payment of that type with its
 // reference, payee, amount and the day the bank presented it.
@@ -27,6 +28,12 @@ struct Reconciliation {
     double unpresentedReceipts = 0;
 };
 Reconciliation Reconcile(QSqlDatabase db, const QDate& from, const QDate& to);
+
+// The condition that a cashbook row aliased alias moved the bank in a range (four bound values:
+// its first day and the day after its last, twice): a top-level row dated in it, except the cash
+// drawer's rows (ledger/DrawerRows.h), which move the bank on their banking's day (a payout banked
+// stays a top-level row; the takings reach the bank as lines of the day's "Bank" row).
+QString InBankSql(const QString& alias);
 
 // The model of "BankStatement" as registered here: the reconciliation statement of StartDate to
 // EndDate (other parameters are not read).

@@ -135,6 +135,13 @@ QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QStrin
     const QList<Row> pressed = Rows(db, QStringLiteral("SELECT * FROM BTransactions WHERE [Number] = ?"), {number});
     if (pressed.isEmpty()) return {};
     const Row& r = pressed.first();
+    // A banking of the cash drawer is undone by deleting its bank row, which gives its takings back
+    // to the drawer; reversing it (or one of its lines) would take the takings out of the income.
+    const QVariant parent = Db::scalar(db, QStringLiteral("SELECT ReferenceCode FROM BTransactions WHERE [Number] = ?"),
+                                       {vb::Nz(r.value(QStringLiteral("ParentNumber")), 0).toLongLong()});
+    for (const QVariant& code : {r.value(QStringLiteral("ReferenceCode")), parent})
+        if (vb::Nz(code).toString().compare(QLatin1String(CashbookRecord::CashDrawBanking), Qt::CaseInsensitive) == 0)
+            throw AppError(QString::fromLatin1(BankRowNotReversed));
     Writer writer(posting, payment);
     writer.Reverse(r);
     const auto q = WagesGroup::ReversalCompanions(vb::Nz(r.value(QStringLiteral("ReferenceCode"))).toString(), number,

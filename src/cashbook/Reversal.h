@@ -14,10 +14,16 @@
 // repayment is due again.
 namespace Reversal {
 
+// The refusal to reverse a banking of the cash drawer's takings or one of its lines.
+inline constexpr char BankRowNotReversed[] =
+    "A banking of the cash drawer's takings cannot be reversed. Delete its \"Bank\" row instead: "
+    "the takings go back to the drawer unbanked, to be banked again.";
+
 // Reverses the row numbered number and the rest of its wages group, all in one transaction
 // (a savepoint of the caller's, if any): the rows are written or none is. payment is the side on
 // view (the audit area); user names the audit rows. Answers the numbers of the rows written, in the order written; none when the row
-// does not exist. Raises DbError.
+// does not exist. A "BANK" row and the rows beneath one are refused (AppError, BankRowNotReversed;
+// nothing written). Raises DbError.
 QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QString& user, const QDateTime& now);
 
 } // namespace Reversal

@@ -1,6 +1,7 @@
 #include "ledger/TotalsClose.h"
 
 #include "ledger/RawStatement.h"
+#include "ledger/TotalsDerive.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 
@@ -18,6 +19,27 @@ QVariant activePeriod(TotalsRun& run)
     QSqlQuery q
         = run.exec(QStringLiteral("SELECT [Number] FROM UPeriods WHERE Active <> 0 ORDER BY [Number] DESC LIMIT 1"));
     return q.next() ? q.value(0) : QVariant();
+}
+
+// What the cash drawer opens the active period with: the opening amount typed for it, or, when
+// none was typed (or nil), the takings held in it at the year start, dated before it and banked
+// on or after it (the drawer's rows, ledger/DrawerRows.h). typed tells which.
+double drawerOpening(TotalsRun& run, const QVariant& period, bool* typed)
+{
+    *typed = false;
+    const QString drawer = run.role(QStringLiteral("RetainedCash"));
+    if (drawer.isEmpty()) return 0;
+    QSqlQuery q = run.exec(QStringLiteral("SELECT OpeningAmount FROM BOpeningBalances WHERE Account = ? AND [Period] = ? "
+                                          "AND OpeningAmount IS NOT NULL AND OpeningAmount <> 0"),
+        {drawer, period});
+    if (q.next()) {
+        *typed = true;
+        const double amount = q.value(0).toDouble();
+        q.finish();
+        return amount;
+    }
+    q.finish();
+    return TotalsDerive::DrawerHeldAtYearStart(run);
 }
 
 } // namespace
@@ -71,7 +93,10 @@ void ProprietorsOpeningBalance(TotalsRun& run)
             {run.role(QStringLiteral("CashAtBank")), period});
     // Without the bank's opening amount there is nothing to copy.
     if (!q.next()) return;
-    const double amount = q.value(0).toDouble();
+    bool typed = false;
+    // The drawer's takings not yet banked at the year start are the proprietors' as the bank's
+    // money is: what the drawer opens with stands beside the bank's opening.
+    const double amount = q.value(0).toDouble() + drawerOpening(run, period, &typed);
     q.finish();
     run.run(QStringLiteral("UPDATE BOpeningBalances SET OpeningAmount = ? WHERE Account = ? AND [Period] = ?"),
         {amount, run.role(QStringLiteral("ProprietorsOpeningBalance")), period});
@@ -91,6 +116,15 @@ void OpeningBalances(TotalsRun& run)
     while (q.step()) {
         const QByteArray key = TotalsSql::key(q.text(0));
         if (!openings.contains(key)) openings.insert(key, q.real(1));
+    }
+    // A drawer without a typed opening opens with the takings it held at the year start.
+    bool typed = false;
+    const double held = drawerOpening(run, period, &typed);
+    if (!typed && held != 0) {
+        if (TotalsRow* r = run.found(run.role(QStringLiteral("RetainedCash")))) {
+            r->amount = TotalsSql::coalesce(r->amount) + held;
+            r->ytd = TotalsSql::coalesce(r->ytd) + held;
+        }
     }
     if (openings.isEmpty()) return;
     for (TotalsRow& r : run.rows()) {

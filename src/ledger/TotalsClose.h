@@ -14,11 +14,14 @@ void RetainedEarnings(TotalsRun& run);
 // all were sold.
 void DepreciationTotals(TotalsRun& run);
 
-// Step 15: the proprietors' opening amount of the active period set to the bank's; nothing when
-// no period is active or the bank has no opening amount for it.
+// Step 15: the proprietors' opening amount of the active period set to the bank's and the cash
+// drawer's: the drawer's typed opening, or without one the takings it held at the year start
+// (dated before it, banked on or after it); nothing when no period is active or the bank has no
+// opening amount for it.
 void ProprietorsOpeningBalance(TotalsRun& run);
 
-// Step 16: the active period's opening balances dated on or before FromDate.
+// Step 16: the active period's opening balances dated on or before FromDate; a cash drawer
+// without a typed opening opens with the takings it held at the year start.
 void OpeningBalances(TotalsRun& run);
 
 // Step 17: RealAmount and RealYTD keep each account's own amounts.

@@ -1,6 +1,7 @@
 #include "ledger/TotalsDerive.h"
 
 #include "ledger/AccountAmount.h"
+#include "ledger/DrawerRows.h"
 #include "ledger/InvoiceFreight.h"
 #include "ledger/RawStatement.h"
 #include "ledger/TotalsOptions.h"
@@ -315,28 +316,48 @@ void heldUntilLineDate(TotalsRun& run, const QString& bank)
     }
 }
 
-// Takings banked on a later day: a banking makes the drawer's rows (and the cash and cheque
-// payments of patients' invoices) lines of the day's "Bank" row, and the cashbook has their money
-// in the bank from that row's date. Each such line counts on its own date, so until the bank
-// row's date its money is held in the cash drawer (the retained-cash account); a banking dated
+// The cash drawer's takings (DrawerRows): a banking makes the drawer's receipts (and the cash and
+// cheque payments of patients' invoices) lines of the day's "Bank" row, and the cashbook has their
+// money in the bank from that row's date; the drawer's payouts it marks banked on its day. Each
+// such row counts on its own date, so until its banking's day its money is held in the cash drawer
+// (the retained-cash account), and a row not banked yet is held there still; a banking dated
 // before some of the takings it takes has the money in the bank before the drawer took it in,
-// which the drawer shows as a negative amount until the takings' date. A line or a bank row
-// dated before the year start is in the openings. Held at a day: the lines dated from the year
-// start to before that day whose bank row is not, less the bank rows from the year start to
-// before that day whose lines are not. The lines are found through their banking day's index,
-// from the year before the year start on.
+// which the drawer shows as a negative amount until the takings' date. What the drawer held at the
+// start of a day, counting the rows and bankings from a day on (heldInDrawerValues): the rows dated
+// from then to before the day whose banking is not, less the bankings from then to before the day
+// whose rows are not. The banked rows are found through their banking day's index, from the year
+// before the year start on; the unbanked ones through the index of the unbanked drawer rows.
+QString heldInDrawerSql()
+{
+    const QString bankCode = ReferenceCode::Sql({ReferenceCode::CashDrawBanking});
+    const QString unbankedIndex = QStringLiteral("(t.CashDraw <> 0 OR t.ReferenceCode = %1)")
+                                      .arg(ReferenceCode::Sql({ReferenceCode::DebtorPayment}));
+    return QStringLiteral(
+        "SELECT TOTAL(v) FROM ("
+        "SELECT c.Amount * c.AmountMultiplier * ((c.[Date] >= ? AND c.[Date] < ?) - (b.[Date] >= ? AND b.[Date] < ?)) AS v "
+        "FROM BTransactions AS c CROSS JOIN BTransactions AS b ON b.[Number] = c.ParentNumber "
+        "WHERE c.BankedDate IS NOT NULL AND date(c.BankedDate) >= ? AND c.ParentNumber <> 0 AND b.ReferenceCode = %1 "
+        "UNION ALL SELECT t.Amount * t.AmountMultiplier * (t.[Date] >= ? AND t.[Date] < ?) FROM BTransactions AS t "
+        "WHERE t.BankedCashDraw = 0 AND %2 AND %3 "
+        "UNION ALL SELECT t.Amount * t.AmountMultiplier * ((t.[Date] >= ? AND t.[Date] < ?) - (%4 >= ? AND %4 < ?)) "
+        "FROM BTransactions AS t WHERE t.BankedDate IS NOT NULL AND date(t.BankedDate) >= ? AND t.BankedCashDraw <> 0 AND %3)")
+        .arg(bankCode, unbankedIndex, DrawerRows::TopLevel(QStringLiteral("t")), DrawerRows::BankedDay(QStringLiteral("t")));
+}
+
+// The values of heldInDrawerSql: what the drawer held at the start of day, counting the rows and
+// bankings from since on; the banked rows are looked for from the year before the year start.
+QVariantList heldInDrawerValues(const TotalsRun& run, const QString& since, const QString& day)
+{
+    const QString from = vb::SqlDate(vb::DateFromSql(run.yearStart).addYears(-1));
+    return {since, day, since, day, from, since, day, since, day, since, day, from};
+}
+
 void heldInDrawer(TotalsRun& run, const QString& bank)
 {
     const QString drawer = run.role(QStringLiteral("RetainedCash"));
     if (drawer.isEmpty() || run.reconciledOnly()) return;
-    const QString sql = QStringLiteral(
-        "SELECT TOTAL(c.Amount * c.AmountMultiplier * ((c.[Date] >= ? AND c.[Date] < ?) - (b.[Date] >= ? AND b.[Date] < ?))) "
-        "FROM BTransactions AS c CROSS JOIN BTransactions AS b ON b.[Number] = c.ParentNumber "
-        "WHERE c.BankedDate IS NOT NULL AND date(c.BankedDate) >= ? AND c.ParentNumber <> 0 AND b.ReferenceCode = ")
-        + ReferenceCode::Sql({ReferenceCode::CashDrawBanking});
-    const QString from = vb::SqlDate(vb::DateFromSql(run.yearStart).addYears(-1));
-    heldOutOfBank(run, bank, drawer, sql,
-        [&](const QString& day) { return QVariantList{run.yearStart, day, run.yearStart, day, from}; }, 1);
+    heldOutOfBank(run, bank, drawer, heldInDrawerSql(),
+        [&](const QString& day) { return heldInDrawerValues(run, run.yearStart, day); }, 1);
 }
 
 } // namespace
@@ -363,6 +384,24 @@ void CashTiming(TotalsRun& run)
     s.finish();
     run.add(bank, -period, -year);
     run.add(super, period, year);
+}
+
+double DrawerHeldAtYearStart(TotalsRun& run)
+{
+    const QString drawer = run.role(QStringLiteral("RetainedCash"));
+    if (drawer.isEmpty() || run.reconciledOnly()) return 0;
+    // Every row and banking before the year start counts ('' comes before every date).
+    QSqlQuery q = run.exec(heldInDrawerSql(), heldInDrawerValues(run, QStringLiteral(""), run.yearStart));
+    double held = q.next() ? q.value(0).toDouble() : 0.0;
+    q.finish();
+    // With the cash the bankings kept back in the drawer, less the opening cash they took from it:
+    // the rows on the drawer's own account (money paid to it is in the drawer).
+    QSqlQuery own = run.exec(QStringLiteral("SELECT TOTAL(-Amount * AmountMultiplier) FROM BTransactions WHERE Account = ? "
+                                            "AND HasChildren = 0 AND [Date] < ?"),
+        {drawer, run.yearStart});
+    if (own.next()) held += own.value(0).toDouble();
+    own.finish();
+    return Money::Cents(held);
 }
 
 void MissingAccounts(TotalsRun& run)

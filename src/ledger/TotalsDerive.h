@@ -17,10 +17,16 @@ void TaxExclusive(TotalsRun& run);
 void PostingRules(TotalsRun& run);
 
 // Step 9b: the bank and the GST moved by the whole of each accrued row on its date, the part not
-// yet accrued held as a prepayment or as income received in advance; takings banked on a later
-// day held in the cash drawer until their bank row's date; a wages group's superannuation line
+// yet accrued held as a prepayment or as income received in advance; the cash drawer's takings
+// and payouts held in the drawer from their own date until their banking's day; a wages group's superannuation line
 // owed until paid rather than taken from the bank.
 void CashTiming(TotalsRun& run);
+
+// What the cash drawer held at the year start by its rows: the takings dated before it and banked
+// on or after it (or not yet), less its bankings before it of rows dated on or after it, and the
+// cash the bankings before it kept back less the opening cash they took out (the rows on the
+// drawer's account). 0 without a drawer account, and when only reconciled rows count.
+double DrawerHeldAtYearStart(TotalsRun& run);
 
 // The statements of step 9b, for the rows that filter selects (TotalsRun::transactionFilter):
 // each group of accrued rows of an account whose rule moves the bank, with its whole amounts

@@ -1,21 +1,32 @@
 #include "menu/CashbookReport.h"
 
 #include "cashbook/CashbookRecord.h"
+#include "ledger/DrawerRows.h"
 #include "platform/AppEnvironment.h"
 #include "platform/TabularReport.h"
 
 namespace {
 
 // Rows of the period at level 0, the lines of split rows right under their parent at level 3
-// (the style sheet's small italic lines).
+// (the style sheet's small italic lines). The balance is the bank's: a row of the cash drawer
+// (%3: ledger/DrawerRows.h) moves it on its banking's day, not on its own (its takings as a line of
+// that day's "Bank" row, a payout banked on a later day by a line of its own on the banking's day);
+// until then its money is in the drawer.
 const char* const RowsSql = R"(
 SELECT t.[Date] AS [Date], %1 AS Account, t.Details AS Details,
        CASE WHEN t.Payment <> 0 THEN t.Amount END AS Payments,
        CASE WHEN COALESCE(t.Payment, 0) = 0 THEN t.Amount END AS Receipts,
-       CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END AS Movement,
+       CASE WHEN COALESCE(%3, 0) AND COALESCE(%4 <> date(t.[Date]), 1) THEN 0
+            WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END AS Movement,
        0 AS Level, t.[Date] AS SortDate, t.[Number] AS SortNumber, 0 AS SortLine
 FROM BTransactions AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account
 WHERE t.ParentNumber = 0 AND t.[Date] >= :StartDate AND t.[Date] < :EndDate
+  AND (COALESCE(:Account, '') = '' OR instr(';' || :Account || ';', ';' || t.Account || ';') > 0)
+UNION ALL
+SELECT %4, %1, 'Banked from the drawer: ' || COALESCE(t.Details, ''), NULL, NULL,
+       CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END, 0, %4, t.[Number], 1
+FROM BTransactions AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account
+WHERE t.BankedDate IS NOT NULL AND %4 >= :StartDate AND %4 < :EndDate AND %4 <> date(t.[Date]) AND %3
   AND (COALESCE(:Account, '') = '' OR instr(';' || :Account || ';', ';' || t.Account || ';') > 0)
 UNION ALL
 SELECT NULL, %2, c.Details,
@@ -28,14 +39,18 @@ WHERE :Detail > 0 AND p.ParentNumber = 0 AND p.[Date] >= :StartDate AND p.[Date]
 ORDER BY SortDate, SortNumber, SortLine)";
 
 // The bank's balance at the start of the first day: its opening amount in the latest period
-// that starts on or before the day, and the rows from that period's start to the day before.
+// that starts on or before the day, and the rows from that period's start to the day before that
+// moved the bank (a drawer's row by its banking's day).
 const char* const OpeningSql = R"(
 SELECT CASE WHEN COALESCE(:Account, '') <> '' THEN 0 ELSE
   COALESCE((SELECT b.OpeningAmount FROM BOpeningBalances AS b INNER JOIN UPeriods AS p ON p.[Number] = b.[Period]
             WHERE b.Account = :Bank AND p.PeriodStart <= :StartDate ORDER BY p.PeriodStart DESC LIMIT 1), 0)
   + COALESCE((SELECT SUM(CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END) FROM BTransactions AS t
-              WHERE t.ParentNumber = 0 AND t.[Date] < :StartDate
-                AND t.[Date] >= COALESCE((SELECT MAX(PeriodStart) FROM UPeriods WHERE PeriodStart <= :StartDate), '')), 0)
+              WHERE t.ParentNumber = 0 AND (
+                (t.[Date] < :StartDate AND NOT COALESCE(%1, 0)
+                 AND t.[Date] >= COALESCE((SELECT MAX(PeriodStart) FROM UPeriods WHERE PeriodStart <= :StartDate), ''))
+                OR (t.BankedDate IS NOT NULL AND %2 < :StartDate AND %1
+                 AND %2 >= COALESCE((SELECT MAX(date(PeriodStart)) FROM UPeriods WHERE PeriodStart <= :StartDate), '')))), 0)
 END)";
 
 const TabularReport& table()
@@ -44,7 +59,9 @@ const TabularReport& table()
     using B = TabularReport::Bind;
     static const TabularReport report([] {
         TabularReport::Spec s;
-        s.sql = QString::fromUtf8(RowsSql).arg(CashbookRecord::AccountLabel(), CashbookRecord::AccountLabel(QStringLiteral("c")));
+        const QString drawer = DrawerRows::TopLevel(QStringLiteral("t")), banked = DrawerRows::BankedDay(QStringLiteral("t"));
+        s.sql = QString::fromUtf8(RowsSql).arg(CashbookRecord::AccountLabel(), CashbookRecord::AccountLabel(QStringLiteral("c")),
+                                               drawer, banked);
         s.binds = {{QStringLiteral("StartDate"), B::Date}, {QStringLiteral("EndDate"), B::DayAfter},
                    {QStringLiteral("Detail"), B::Number}};
         s.columns = {
@@ -59,7 +76,7 @@ const TabularReport& table()
         s.levelField = QStringLiteral("Level");
         s.balanceColumn = 5;
         s.movementField = QStringLiteral("Movement");
-        s.openingSql = QString::fromUtf8(OpeningSql);
+        s.openingSql = QString::fromUtf8(OpeningSql).arg(drawer, banked);
         s.totalStyle = Report::Style::Total; // in the total's size, as the other cashbook lists
         return s;
     }());

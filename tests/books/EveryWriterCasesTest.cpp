@@ -95,6 +95,30 @@ protected:
         return out;
     }
 
+    // The proprietors' opening of the period, as the last report's run stored it.
+    double proprietorsOpening()
+    {
+        return Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '7001' AND [Period] = ?",
+                          {yearNumber})
+            .toDouble();
+    }
+    // A bill paid 100 in cash at the desk and drawer takings of 50 on 16 October, a payout of 10
+    // that day, takings of 20 on 4 March and everything banked that day with 20 of opening cash,
+    // 30 kept back in the drawer; the bank row's number.
+    qint64 drawerTakingsBanked()
+    {
+        const QDate october(2024, 10, 16), march(2025, 3, 4);
+        bankedBill = postBill(bill(october, 100), october, QDateTime(october.addDays(1), QTime(8, 30)));
+        payInCash(bankedBill, october);
+        drawer(october, false, "Cash", 50, "1004");
+        drawer(october, true, "Cash", 10, "4008");
+        drawer(march, false, "Cash", 20, "1004");
+        const Banking::Result r = bank(march, 20, 0, Banking::Consolidate(db(), march, 20, 0).TotalCash - 30);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        return r.bankRow;
+    }
+    qint64 bankedBill = 0; // the bill's invoice
+
     bool accruals = false;
     QStringList faults;
     void want(const QString& what, double actual, double expected)
@@ -183,7 +207,9 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
          },
          [&] {
              want("no bank row", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'") == 0);
-             want("bank (the year)", asset(kYear, "5001"), 10040);
+             // The cheque left unticked is still in the drawer.
+             want("bank (the year)", asset(kYear, "5001"), 10000);
+             want("cash drawer (the year)", asset(kYear, "5003"), 40);
          }},
         {"2. cash kept back in the drawer",
          [&] {
@@ -349,13 +375,13 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              want("one bank row of 170", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK' "
                                                "AND Amount = 170 AND [Date] = '2025-03-04'") == 1);
              faults << check(kSecondQuarter);
-             // Until the banking the takings are in the drawer; the payout left the bank on its day,
-             // as the cashbook has it.
+             // Until the banking the takings, less the payout, are in the drawer: the bank moves by
+             // the deposit on the banking's day, in the statements and the cashbook alike.
              for (const Range& r : {kFirstQuarter, kSecondQuarter}) {
                  const QString in = QStringLiteral(" (%1)").arg(r.name);
-                 const double held = r.to < QDate(2024, 10, 16) ? 0 : 150;
-                 want("bank" + in, asset(r, "5001"), 10000 - (held ? 10 : 0));
-                 want("cashbook" + in, cashbook(r), 10000 - (held ? 10 : 0));
+                 const double held = r.to < QDate(2024, 10, 16) ? 0 : 140;
+                 want("bank" + in, asset(r, "5001"), 10000);
+                 want("cashbook" + in, cashbook(r), 10000);
                  want("cash drawer" + in, asset(r, "5003"), held);
              }
              for (const Range& r : {kYear, kJanuaryToMarch}) {
@@ -389,10 +415,11 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              bank(july, 0, 0, 30);
          },
          [&] {
-             // The takings are last year's: the bank has them from the banking, out of the drawer
-             // whose opening holds them (none typed here).
+             // The takings are last year's: the drawer opens the year holding them (nothing typed),
+             // as the proprietors' funds do, and the bank has them from the banking.
              want("bank (the year)", asset(kYear, "5001"), 10030);
-             want("cash drawer (the year)", asset(kYear, "5003"), -30);
+             want("cash drawer (the year)", asset(kYear, "5003"), 0);
+             want("proprietors' opening (the year)", proprietorsOpening(), 10030);
              want("fees (the year)", income(kYear, "1004"), 0);
          }},
         {"10. a banking dated before some of the takings it takes",
@@ -765,6 +792,121 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
          [&] {
              faults << check(kSecondQuarter);
              want("bank (the first quarter)", asset(kFirstQuarter, "5001"), 10100);
+        {"12. a bank row deleted in the cashbook gives its takings back to the drawer",
+         [&] { parentNumber = drawerTakingsBanked(); },
+         [&] {
+             // Deleted as the cashbook's grid deletes it: the row, then what hangs on it.
+             Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {parentNumber});
+             CashbookRecord::DeleteRelated(db(), parentNumber);
+             want("no bank row", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'") == 0);
+             want("no retained-cash rows", count("SELECT COUNT(*) FROM BTransactions WHERE Account = '5003'") == 0);
+             want("the takings and the payout back in the drawer unbanked",
+                  count("SELECT COUNT(*) FROM BTransactions WHERE ParentNumber = 0 AND BankedDate IS NULL "
+                        "AND BankedCashDraw = 0 AND PaymentType = 'Cash' AND (CashDraw <> 0 OR ReferenceCode = 'DINV')") == 4);
+             want("the bill still paid", Db::scalar(db(), "SELECT TOTAL(StillDue) FROM DInvoiceLines WHERE InvoiceNumber = ?",
+                                                    {bankedBill}).toDouble() == 0);
+             for (const Range& r : kRanges)
+                 faults << check(r);
+             for (const Range& r : {kYear, kJanuaryToMarch}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("bank" + in, asset(r, "5001"), 10000);
+                 want("cashbook" + in, cashbook(r), 10000);
+                 want("cash drawer" + in, asset(r, "5003"), 160);
+             }
+             want("fees (the year)", income(kYear, "1004"), 154.55);
+             want("debtors (the year)", asset(kYear, "5004"), 0);
+             // Banked again on a later day, all of it.
+             bank(QDate(2025, 3, 5), 0, 0, Banking::Consolidate(db(), QDate(2025, 3, 5), 0, 0).TotalCash);
+             faults << check(kYear);
+             want("bank banked again (the year)", asset(kYear, "5001"), 10160);
+             want("cash drawer banked again (the year)", asset(kYear, "5003"), 0);
+             want("cash drawer banked again (January to March)", asset(kJanuaryToMarch, "5003"), 0);
+         }},
+        {"12. a bank row reversed in the cashbook is refused",
+         [&] { parentNumber = drawerTakingsBanked(); },
+         [&] {
+             const int rows = count("SELECT COUNT(*) FROM BTransactions");
+             const qint64 line = Db::scalar(db(), "SELECT MIN([Number]) FROM BTransactions WHERE ParentNumber = ?",
+                                            {parentNumber}).toLongLong();
+             for (const qint64 n : {parentNumber, line}) {
+                 QString refused;
+                 try {
+                     Reversal::Reverse(db(), n, false, env().UserName(), clock);
+                 } catch (const AppError& e) {
+                     refused = e.description();
+                 }
+                 want(QStringLiteral("reversing row %1 refused with the way to undo a banking").arg(n),
+                      refused == QLatin1String(Reversal::BankRowNotReversed));
+             }
+             want("nothing written", count("SELECT COUNT(*) FROM BTransactions") == rows);
+             // 150 banked of the 180 in the drawer (20 of opening cash with the takings less the
+             // payout), 30 kept back: the drawer holds them less the opening cash it had before
+             // any of its rows (no opening typed here).
+             want("bank (the year)", asset(kYear, "5001"), 10150);
+             want("cash drawer (the year)", asset(kYear, "5003"), 10);
+             want("fees (the year)", income(kYear, "1004"), 154.55);
+         }},
+        {"12. takings not banked at the end dates, then banked",
+         [&] {
+             const QDate march(2025, 3, 31);
+             drawer(march, false, "Cash", 200, "1004");
+             drawer(march, false, "Cash", 125, "1004");
+             drawer(march, false, "Cheque", 120, "1004");
+         },
+         [&] {
+             // The takings are in the drawer from their day until a banking takes them, and a report
+             // of a past date reads the same after that banking.
+             const auto figures = [&](const char* when, double bankAtYearEnd, double heldAtYearEnd) {
+                 const QString after = QString::fromLatin1(when);
+                 want("bank (January to March)" + after, asset(kJanuaryToMarch, "5001"), 10000);
+                 want("cashbook (January to March)" + after, cashbook(kJanuaryToMarch), 10000);
+                 want("cash drawer (January to March)" + after, asset(kJanuaryToMarch, "5003"), 445);
+                 want("bank (the year)" + after, asset(kYear, "5001"), bankAtYearEnd);
+                 want("cashbook (the year)" + after, cashbook(kYear), bankAtYearEnd);
+                 want("cash drawer (the year)" + after, asset(kYear, "5003"), heldAtYearEnd);
+             };
+             figures("", 10000, 445);
+             bank(QDate(2025, 4, 1), 0, 0, 325);
+             for (const Range& r : kRanges)
+                 faults << check(r);
+             figures(", banked on 1 April", 10445, 0);
+         }},
+        {"12. takings banked across the year end into a second period",
+         [&] {
+             const QDate june(2025, 6, 30);
+             invoiceNumber = postBill(bill(june, 50), june, QDateTime(june, QTime(17, 0)));
+             payInCash(invoiceNumber, june);
+             drawer(june, false, "Cash", 100, "1004");
+             drawer(june, true, "Cash", 20, "4008");
+             bank(june.addDays(2), 0, 0, Banking::Consolidate(db(), june.addDays(2), 0, 0).TotalCash);
+         },
+         [&] {
+             want("cash drawer (the year)", asset(kYear, "5003"), 130);
+             const double bankAtYearEnd = asset(kYear, "5001");
+             want("bank (the year)", bankAtYearEnd, 10000);
+             // The user starts the next period and types the bank's opening; the drawer's is left
+             // blank, then typed as the takings it held.
+             const qint64 first = yearNumber;
+             yearNumber = PeriodService::CreatePeriod(db(), QDate(2025, 7, 1), QDate(2026, 6, 30));
+             OpeningBalanceSync::Sync(db(), yearNumber, QDate(2025, 7, 1));
+             opening("5001", bankAtYearEnd);
+             const Range firstDay = {"1 July 2025", QDate(2025, 7, 1), QDate(2025, 7, 1)};
+             const Range july = {"July 2025", QDate(2025, 7, 1), QDate(2025, 7, 31)};
+             const Range nextYear = {"the next year", QDate(2025, 7, 1), QDate(2026, 6, 30)};
+             for (const double typed : {0.0, 130.0}) {
+                 opening("5003", typed);
+                 const QString in = typed ? QStringLiteral(", the drawer's opening typed") : QString();
+                 for (const Range& r : {firstDay, july, nextYear})
+                     faults << check(r);
+                 want("cash drawer (1 July 2025)" + in, asset(firstDay, "5003"), 130);
+                 want("bank (1 July 2025)" + in, asset(firstDay, "5001"), 10000);
+                 want("cash drawer (July 2025)" + in, asset(july, "5003"), 0);
+                 want("bank (July 2025)" + in, asset(july, "5001"), 10130);
+                 want("cashbook (July 2025)" + in, cashbook(july), 10130);
+                 want("proprietors' opening" + in, proprietorsOpening(), 10130);
+                 want("fees (July 2025)" + in, income(july, "1004"), 0);
+             }
+             yearNumber = first;
          }},
     };
     for (const Case& c : cases)

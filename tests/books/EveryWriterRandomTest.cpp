@@ -1,5 +1,7 @@
 #include "EveryWriterBooks.h"
 
+#include "base/AppError.h"
+
 using namespace BookFigures;
 
 namespace {
@@ -129,26 +131,74 @@ protected:
     // or in the days after the year end; part of the cash kept back at times.
     void laterBankingOperation()
     {
-        const int kind = rng.bounded(5);
-        if (kind < 3) {
-            const QDate d = day();
-            for (int i = 0, n = rng.bounded(3); i < n; ++i)
-                drawer(d, false, rng.bounded(3) == 0 ? "Cheque" : "Cash", money(300), "1004");
-            if (rng.bounded(3) == 0)
-                drawer(d, true, "Cash", money(40), "4008");
-            if (rng.bounded(2) == 0) {
-                const QString fees = rng.bounded(2) == 0 ? "1004" : "1001.1";
-                const qint64 n = postBill(bill(d, money(250), fees), d, QDateTime(d.addDays(1), QTime(8, 30)));
-                payInCash(n, d, rng.bounded(3) == 0 ? "Cheque" : "Cash");
-            }
-        } else {
-            const QDate d = kind == 3 ? day() : kEnd.addDays(1 + rng.bounded(5));
-            const double opening = rng.bounded(2) == 0 ? 0 : money(100);
-            const double total = std::max(Banking::Consolidate(db(), d, opening, 0).TotalCash, 0.0);
-            const double kept = rng.bounded(3) == 0 ? std::min(total, money(60)) : 0;
-            bank(d, opening, 0, Money::Cents(total - kept));
+        const int kind = rng.bounded(7);
+        if (kind >= 5) {
+            bankRowRemoved(kind == 5);
+            return;
+        }
+        if (kind < 3)
+            takingsOf(day());
+        else
+            bankingOn(kind == 3 ? day() : kEnd.addDays(1 + rng.bounded(5)));
+    }
+    // A day's takings left in the drawer: cash and cheques taken, cash paid out at times, a patient
+    // bill on a GST-coded fee account paid at the desk at times.
+    void takingsOf(const QDate& d)
+    {
+        for (int i = 0, n = rng.bounded(3); i < n; ++i)
+            drawer(d, false, rng.bounded(3) == 0 ? "Cheque" : "Cash", money(300), "1004");
+        if (rng.bounded(3) == 0)
+            drawer(d, true, "Cash", money(40), "4008");
+        if (rng.bounded(2) == 0) {
+            const QString fees = rng.bounded(2) == 0 ? "1004" : "1001.1";
+            const qint64 n = postBill(bill(d, money(250), fees), d, QDateTime(d.addDays(1), QTime(8, 30)));
+            payInCash(n, d, rng.bounded(3) == 0 ? "Cheque" : "Cash");
         }
     }
+    // A banking on the day of every day still in the drawer, part of the cash kept back at times.
+    void bankingOn(const QDate& d)
+    {
+        const double opening = rng.bounded(2) == 0 ? 0 : money(100);
+        const double total = std::max(Banking::Consolidate(db(), d, opening, 0).TotalCash, 0.0);
+        const double kept = rng.bounded(3) == 0 ? std::min(total, money(60)) : 0;
+        bank(d, opening, 0, Money::Cents(total - kept));
+    }
+    // A banking's row removed in the cashbook: deleted as its grid deletes it (the row, then what
+    // hangs on it), which gives its takings back to the drawer unbanked; or reversed, which is
+    // refused and writes nothing.
+    void bankRowRemoved(bool deleted)
+    {
+        const qint64 n = pick("SELECT [Number] FROM BTransactions WHERE ReferenceCode = 'BANK'");
+        if (n == 0)
+            return;
+        if (deleted) {
+            Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {n});
+            CashbookRecord::DeleteRelated(db(), n);
+            ++bankRowsDeleted;
+            return;
+        }
+        const int rows = count("SELECT COUNT(*) FROM BTransactions");
+        EXPECT_THROW(Reversal::Reverse(db(), n, false, env().UserName(), clock), AppError);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM BTransactions"), rows);
+        ++bankRowsReversed;
+    }
+    int bankRowsDeleted = 0, bankRowsReversed = 0;
+
+    // Takings on each of the ranges' end dates: cash and a cheque, the cash banked the next day with
+    // the cheque left unticked, or nothing banked; they wait in the drawer over the end date.
+    void takingsAtTheEndDates(const QList<QDate>& ends)
+    {
+        for (const QDate& end : ends) {
+            drawer(end, false, "Cash", money(300), "1004");
+            drawer(end, false, "Cheque", money(300), "1004");
+            if (rng.bounded(2) == 0) {
+                const QDate next = end.addDays(1);
+                const double cash = std::max(Banking::Consolidate(db(), next, 0, 0).TotalCash, 0.0);
+                bank(next, 0, 0, cash, false);
+            }
+        }
+    }
+
     // The lines of the patient bills' invoices that do not carry the GST their account's tax code
     // gives (the rate, and a price and GST that add up to the fee), as text. The credit lines
     // written against them are left out.
@@ -401,6 +451,7 @@ TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
         }
         // Takings left in the drawer and banked on later days, also after the year end; the
         // bills among them on GST-coded fee accounts.
+        bankRowsDeleted = bankRowsReversed = 0;
         for (int op = 0; op < kLaterBankingOperations; ++op)
             laterBankingOperation();
         // Payments reversed or removed, and instalments' postings reversed, on later days.
@@ -411,6 +462,12 @@ TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
         EXPECT_GT(paymentsRemoved, 0);
         EXPECT_GT(instalmentsReversed, 0);
         EXPECT_GT(prepaidReversed, 0);
+        takingsAtTheEndDates({QDate(2024, 9, 30), QDate(2024, 12, 31), QDate(2025, 3, 31), kEnd});
+        EXPECT_GT(bankRowsDeleted, 0);
+        EXPECT_GT(bankRowsReversed, 0);
+        EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions WHERE ParentNumber = 0 AND BankedCashDraw = 0 "
+                        "AND CashDraw <> 0 AND [Date] <= '2025-06-30'"),
+                  0);
         EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions AS c JOIN BTransactions AS b ON b.[Number] = c.ParentNumber "
                         "WHERE b.ReferenceCode = 'BANK' AND c.[Date] < b.[Date]"),
                   0);
@@ -451,5 +508,82 @@ TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
         EXPECT_NEAR(field(ProfitLossReport().Build(year, db()), "IncomeTotals") - income, accruals ? 300 : 0, 0.005);
         EXPECT_NEAR(printed(BalanceSheetReport().Build(year, db()), "AssetDetail", "5004").value_or(0) - debtors,
                     accruals ? 330 : 0, 0.005);
+    }
+}
+
+// The cash drawer's days around a year end from a fixed seed, in both models: takings, payouts and
+// bills paid at the desk, banked on later days (into the next year, or before some of the takings
+// they take), bank rows deleted or (refused) reversed in the cashbook. Every identity holds at the
+// year's end dates; then the next period is started with the bank's opening typed as the year
+// closed it, and every identity holds in the new year, while the drawer still holds what the
+// year left unbanked and when it is banked.
+TEST_F(EveryWriterRandomTest, TheDrawersTakingsAcrossAYearEndKeepOneSetOfBooksInTheNextPeriod)
+{
+    const QDate nextStart = kEnd.addDays(1);
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        freshFile();
+        openBooks(model);
+        rng.seed(20250701);
+        bankRowsDeleted = bankRowsReversed = 0;
+        // Days from three weeks before the year end to three weeks after it.
+        const auto around = [&] { return kEnd.addDays(rng.bounded(-21, 22)); };
+        for (int op = 0; op < 120; ++op) {
+            const int kind = rng.bounded(10);
+            if (kind < 5)
+                takingsOf(around());
+            else if (kind < 8) {
+                // Never on the next year's first day, whose drawer is compared below.
+                const QDate d = around();
+                bankingOn(d == nextStart ? d.addDays(1) : d);
+            } else
+                bankRowRemoved(kind == 8);
+        }
+        // And takings of the year's last day, left in the drawer.
+        drawer(kEnd, false, "Cash", money(300), "1004");
+        drawer(kEnd, false, "Cheque", money(300), "1004");
+        EXPECT_GT(bankRowsDeleted, 0);
+        EXPECT_GT(bankRowsReversed, 0);
+        // Takings of the year banked in the next, and left unbanked over the year end.
+        EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions AS c JOIN BTransactions AS b ON b.[Number] = c.ParentNumber "
+                        "WHERE b.ReferenceCode = 'BANK' AND c.[Date] <= '2025-06-30' AND b.[Date] > '2025-06-30'"),
+                  0);
+        EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions WHERE ParentNumber = 0 AND BankedCashDraw = 0 "
+                        "AND CashDraw <> 0 AND [Date] <= '2025-06-30'"),
+                  0);
+
+        gstRoundingAllowed = true;
+        QStringList faults;
+        for (const Range& r : {Range{"April to June", QDate(2025, 4, 1), kEnd}, Range{"the year", kStart, kEnd}})
+            faults << check(r);
+        const double bankAtYearEnd
+            = printed(BalanceSheetReport().Build(dates(kStart, kEnd), db()), "AssetDetail", "5001").value_or(0);
+        const double drawerAtYearEnd
+            = printed(BalanceSheetReport().Build(dates(kStart, kEnd), db()), "AssetDetail", "5003").value_or(0);
+
+        yearNumber = PeriodService::CreatePeriod(db(), nextStart, kEnd.addYears(1));
+        OpeningBalanceSync::Sync(db(), yearNumber, nextStart);
+        opening("5001", bankAtYearEnd);
+        const Range firstDay{"the next year's first day", nextStart, nextStart};
+        for (const Range& r : {firstDay, Range{"the next year's first week", nextStart, nextStart.addDays(6)},
+                               Range{"the next year's first month", nextStart, nextStart.addMonths(1).addDays(-1)},
+                               Range{"the next year", nextStart, kEnd.addYears(1)}})
+            faults << check(r);
+        // The drawer opens the next year with what it held at the year end, the takings of the
+        // year's last day and the cash kept back among them (no opening typed for it).
+        const double drawerOnTheFirstDay
+            = printed(BalanceSheetReport().Build(dates(nextStart, nextStart), db()), "AssetDetail", "5003").value_or(0);
+        const double takenOnTheFirstDay = Db::scalar(db(), "SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions "
+                                                           "WHERE [Date] = ? AND (CashDraw <> 0 OR ReferenceCode = 'DINV') "
+                                                           "AND PaymentType IN ('Cash', 'Cheque')",
+                                                  {vb::SqlDate(nextStart)})
+                                              .toDouble();
+        EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions WHERE Account = '5003' AND [Date] <= '2025-06-30'"), 0);
+        if (std::abs(drawerOnTheFirstDay - drawerAtYearEnd - takenOnTheFirstDay) >= 0.005)
+            faults << QStringLiteral("the drawer on the next year's first day: %1, at the year end %2 and taken that day %3")
+                          .arg(drawerOnTheFirstDay, 0, 'f', 2)
+                          .arg(drawerAtYearEnd, 0, 'f', 2)
+                          .arg(takenOnTheFirstDay, 0, 'f', 2);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
     }
 }

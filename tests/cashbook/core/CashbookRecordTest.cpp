@@ -14,7 +14,7 @@ TEST(CashbookCodesTest, ReversalsAndInvoiceCreditsAreReadOnly)
     const struct {
         const char* code;
         bool readOnly;
-    } cases[] = {{"REV", true},   {"rev", true},  {"CINVREV", true}, {"DINVREV", true}, {"PAYG", false},
+    } cases[] = {{"REV", true},   {"rev", true},  {"CINVREV", true}, {"DINVREV", true}, {"BANK", true}, {"bank", true}, {"PAYG", false},
                  {"SUPER", false}, {"", false},   {"REVERSE", false}, {"DINVLINE", false}};
     for (const auto& c : cases) EXPECT_EQ(CR::IsReadOnlyCode(c.code), c.readOnly) << c.code;
 }

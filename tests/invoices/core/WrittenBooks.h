@@ -241,20 +241,23 @@ protected:
         const ReportParameters p = dates(r.from, r.to);
         const ReportModel pl = ProfitLossReport().Build(p, db());
         const ReportModel bs = BalanceSheetReport().Build(p, db());
+        // The year the reports count from: the active period's (a second period once one is started).
+        const QString yearStart = vb::SqlDate(StatementTotals::YearStart(db(), r.from));
         // a. The balance sheet balances as printed.
         const double funds = field(bs, "ProprietorTotal");
         expect("a. assets - liabilities = funds", field(bs, "AssetTotal") - field(bs, "LiabilityTotal"), funds);
         // b. The year's profit to the end date is the change in the funds since the openings.
         const double openingFunds = Db::scalar(db(),
                                                "SELECT TOTAL(b.OpeningAmount) FROM BOpeningBalances AS b JOIN BAccounts "
-                                               "AS a ON a.Account = b.Account WHERE a.ReportRole = 'P' AND b.[Period] = 1")
+                                               "AS a ON a.Account = b.Account WHERE a.ReportRole = 'P' AND b.[Period] = (SELECT [Number] "
+                                               "FROM UPeriods WHERE Active <> 0 ORDER BY [Number] DESC LIMIT 1)")
                                         .toDouble();
         // What the owners put in or took out in the year is no profit.
         const double owners = Db::scalar(db(),
                                          "SELECT TOTAL(t.Amount * t.AmountMultiplier) FROM BTransactions AS t JOIN BAccounts "
                                          "AS a ON a.Account = t.Account WHERE a.ReportRole = 'P' AND t.HasChildren = 0 "
-                                         "AND t.[Date] >= '2024-07-01' AND t.[Date] <= ?",
-                                         {vb::SqlDate(r.to)})
+                                         "AND t.[Date] >= ? AND t.[Date] <= ?",
+                                         {yearStart, vb::SqlDate(r.to)})
                                   .toDouble();
         expect("b. net profit to date = change in funds", fieldYtd(pl, "NetTotals"), funds - openingFunds - owners);
         // c. The bank on the balance sheet is the cashbook's.
@@ -316,13 +319,13 @@ protected:
                                                "SELECT TOTAL(t.Amount) FROM BTransactions AS t WHERE (t.ReferenceCode = "
                                                "'PAYG' OR (t.ReferenceCode = 'REV' AND t.ReferenceNumber IN (SELECT "
                                                "p.[Number] FROM BTransactions AS p WHERE p.ReferenceCode = 'PAYG'))) "
-                                               "AND t.[Date] >= '2024-07-01' AND t.[Date] <= ?",
-                                               {vb::SqlDate(r.to)})
+                                               "AND t.[Date] >= ? AND t.[Date] <= ?",
+                                               {yearStart, vb::SqlDate(r.to)})
                                         .toDouble();
             const double remitted = Db::scalar(db(),
                                                "SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE "
-                                               "Account = '6203' AND HasChildren = 0 AND [Date] >= '2024-07-01' AND [Date] <= ?",
-                                               {vb::SqlDate(r.to)})
+                                               "Account = '6203' AND HasChildren = 0 AND [Date] >= ? AND [Date] <= ?",
+                                               {yearStart, vb::SqlDate(r.to)})
                                         .toDouble();
             expect("f. PAYG withheld not remitted = PAYG liability", withheld + remitted,
                    printed(bs, "LiabilityDetail", "6201").value_or(0));
@@ -388,9 +391,10 @@ protected:
             return Gst{line("6101") + line("6103"), -(line("6102") + line("6104"))};
         };
         const Gst end = gstOn(sheetAtEnd);
-        const Gst before = r.from == QDate(2024, 7, 1)
+        const QDate yearStart = StatementTotals::YearStart(db(), r.from);
+        const Gst before = r.from == yearStart
                                ? Gst{0, 0}
-                               : gstOn(BalanceSheetReport().Build(dates(QDate(2024, 7, 1), r.from.addDays(-1)), db()));
+                               : gstOn(BalanceSheetReport().Build(dates(yearStart, r.from.addDays(-1)), db()));
         // The GST of the cashbook's rows on receipt (R) or payment (P) accounts in the range, by
         // their date or, presented, by the day the bank presented them; a payment's GST prepaid
         // (ExtraTax) with it.
