@@ -564,6 +564,17 @@ bool DataFlexGridCore::EndCellEdit()
     return true;
 }
 
+QString DataFlexGridCore::editorTextOf(const ColumnDef* d, const QString& typed, const QVariant& value) const
+{
+    // Under a "%" format a plain number reads as a percentage ("15" is 0.15): the open editor keeps
+    // the text that reads back as the value, so the cell reads as stored while it stays open.
+    if (!d->Format.contains(QLatin1Char('%')) || !isBound(m_col)) return GridCellValue::ValueText(value);
+    bool ok = true;
+    const QVariant again = GridCellValue::ConvertCellValue(typed, fieldType(m_col), d->Format, &ok);
+    if (ok && GridCellValue::SameValue(again, value)) return typed;
+    return GridCellValue::ValueText(value.toDouble() * 100) + QLatin1Char('%');
+}
+
 bool DataFlexGridCore::CommitCell()
 {
     if (m_row <= 0 || m_col <= 0 || !m_editing || m_row >= rowCount()) return true;
@@ -628,7 +639,7 @@ bool DataFlexGridCore::CommitCell()
         setCellText(m_row, m_col, d->Format.isEmpty() ? GridCellValue::ValueText(newValue)
                                                       : GridCellValue::FormatValue(newValue, d->Format));
         keepExactValue(m_row, m_col, newValue);
-        m_editor->setText(GridCellValue::ValueText(newValue));
+        m_editor->setText(editorTextOf(d, typed, newValue));
     }
     if (m_events.AfterColUpdate) {
         QVariant now = m_editor->text();

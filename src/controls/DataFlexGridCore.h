@@ -203,6 +203,8 @@ private:
     // Keeps value as the exact value of a cell just set from it (numbers and dates; a text has
     // nothing beyond its text).
     void keepExactValue(int row, int col, const QVariant& value);
+    // The open editor's text after value was committed from typed in the current cell.
+    QString editorTextOf(const ColumnDef* d, const QString& typed, const QVariant& value) const;
     int fieldType(int col) const;
     bool isBound(int col) const { return fieldOrdinal(col) >= 0; }
     const ColumnDef* columnDef(int col) const; // definition of inner column col, or null

@@ -1,5 +1,8 @@
 #include "invoices/InvoiceHeaderRules.h"
 
+#include "invoices/InvoiceLineRules.h"
+#include "ledger/InvoiceFreight.h"
+#include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
 #include "platform/Vb.h"
@@ -51,6 +54,13 @@ Freight FreightOnEnter(const QString& freightText, const QString& salesTaxRate)
 Freight FreightOnLeave(const QString& freightText, const QString& salesTaxRate)
 {
     return freight(freightText, salesTaxRate, false);
+}
+
+QString FreightRate(QSqlDatabase db, const QString& letter, const QString& salesTaxRate)
+{
+    const QString account = AppEnvironment::GetSystemAccount(db, InvoiceFreight::Role(letter));
+    const std::optional<double> rate = InvoiceLineRules::AccountRate(db, account);
+    return rate ? QString::number(*rate, 'g', 15) : salesTaxRate;
 }
 
 QString TrimNotes(const QString& notes)

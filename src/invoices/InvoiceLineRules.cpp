@@ -1,6 +1,7 @@
 #include "invoices/InvoiceLineRules.h"
 
 #include "cashbook/AuditWriter.h"
+#include "cashbook/InvoicePosting.h"
 #include "invoices/InvoiceStore.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Counters.h"
@@ -43,6 +44,27 @@ std::optional<Figures> Recalculate(int column, const Figures& line)
     }
     default: return std::nullopt;
     }
+}
+
+std::optional<double> AccountRate(QSqlDatabase db, const QString& account)
+{
+    if (account.trimmed().isEmpty()) return std::nullopt;
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT 1 FROM BAccounts WHERE Account = ?"), {account});
+    if (!q.next()) return std::nullopt;
+    return InvoicePosting::AccountTaxRate(db, account);
+}
+
+std::optional<Figures> AfterAccountChange(QSqlDatabase db, const QString& oldAccount, const QString& newAccount,
+                                          const Figures& line, double startingRate)
+{
+    const std::optional<double> rate = AccountRate(db, newAccount);
+    if (!rate) return std::nullopt;
+    // The line follows its account while its rate is the one its account (or a new line) gave.
+    const double given = AccountRate(db, oldAccount).value_or(startingRate);
+    if (std::fabs(line.Tax - given) > 1e-9 || std::fabs(line.Tax - *rate) <= 1e-9) return std::nullopt;
+    Figures f = line;
+    f.Tax = *rate;
+    return Recalculate(RateCol, f);
 }
 
 bool TotalAccepted(double quantity, double tax) { return quantity != 0 && 1 + tax != 0; }

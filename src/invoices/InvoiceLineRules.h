@@ -38,6 +38,18 @@ struct Figures {
 // worked back (see TotalAccepted) is not worked out either.
 std::optional<Figures> Recalculate(int column, const Figures& line);
 
+// The GST rate of an account of the chart: its tax code's rate (0 for an account without a known
+// code); nothing for an account the chart does not hold. Raises DbError.
+std::optional<double> AccountRate(QSqlDatabase db, const QString& account);
+
+// The line after its account changed from oldAccount (its rate already the figures' Tax): the new
+// account's rate, with the total worked out again keeping what was paid, while the line's rate is
+// the one the old account gave (with no account of the chart before, startingRate: the rate a new
+// line starts with). A rate typed on the line, or an account the chart does not hold, leaves the
+// line as it is (nullopt). Raises DbError.
+std::optional<Figures> AfterAccountChange(QSqlDatabase db, const QString& oldAccount, const QString& newAccount,
+                                          const Figures& line, double startingRate);
+
 // A Total can only be typed on a line with a quantity and a GST rate other than -100 %.
 bool TotalAccepted(double quantity, double tax);
 inline constexpr char TotalRefusedText[] =

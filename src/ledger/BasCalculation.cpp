@@ -361,7 +361,8 @@ void CalculateBasFigures(QSqlDatabase db, const QString& Username, const QDate& 
                     value += extraTax;
                     figure1B = value;
                 }
-                if (code == u"9") value = std::fabs(figure8A - figure1B);
+                // The distance of the two figures as the form prints them, so its lines add up.
+                if (code == u"9") value = Money::Cents(std::fabs(Money::Cents(figure8A) - Money::Cents(figure1B)));
             }
             if (insertPass)
                 Db::exec(db,

@@ -164,14 +164,22 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
         }
         const QList<BillRules::Line> lines = linesOf(db, bill);
         if (lines.isEmpty()) throw AppError(QStringLiteral("This bill has no lines."));
-        const qint64 medicare = DayInvoice(db, Payer::Medicare, day);
-        const qint64 repat = DayInvoice(db, Payer::Repat, day);
+        // The day's bulk-bill invoices are made by the first line that goes to them.
+        qint64 medicare = 0;
+        qint64 repat = 0;
+        const auto dayInvoice = [&](qint64& number, Payer payer) {
+            if (number == 0) number = DayInvoice(db, payer, day);
+            if (number == 0)
+                throw AppError(QString::fromLatin1(payer == Payer::Medicare ? NoMedicareClient : NoRepatClient));
+            return number;
+        };
 
         InvoicePosting posting(db, InvoicePosting::Ledger::Debtor, QString());
+        // The patient's invoice of an earlier posting is re-created under its number; a bill that
+        // had none (everything went to the day's invoices) takes a new one if it needs one now.
         qint64 invoice = invoiceNumber;
         if (invoice != 0) posting.RemoveInvoice(invoice);
         else invoice = posting.NextInvoiceNumber();
-        Db::exec(db, QStringLiteral("UPDATE MBills SET InvoiceNumber = ?, Posted = 1 WHERE [Number] = ?"), {invoice, bill});
         const QString client = Db::scalar(db, QStringLiteral("SELECT Client FROM MBills WHERE [Number] = ?"), {bill}).toString();
         posting.AddInvoice({.Number = invoice, .Date = day, .Client = client});
         const QVariant name = Db::scalar(db,
@@ -188,13 +196,11 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
             const QString item = QStringLiteral("Item ") + l.ItemCode;
             const QString bulk = item + QStringLiteral(" (") + patient + QLatin1Char(')');
             if (route.ToMedicare) {
-                if (medicare == 0) throw AppError(QString::fromLatin1(NoMedicareClient));
-                addLine(db, posting, medicare, bulk, l, route.MedicareAmount, day);
+                addLine(db, posting, dayInvoice(medicare, Payer::Medicare), bulk, l, route.MedicareAmount, day);
                 if (outcome == Outcome::None) outcome = Outcome::Medicare;
             }
             if (route.ToRepat) {
-                if (repat == 0) throw AppError(QString::fromLatin1(NoRepatClient));
-                addLine(db, posting, repat, bulk, l, route.RepatAmount, day);
+                addLine(db, posting, dayInvoice(repat, Payer::Repat), bulk, l, route.RepatAmount, day);
                 if (outcome == Outcome::None) outcome = Outcome::Repat;
             }
             if (route.ToPatient) {
@@ -202,7 +208,13 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
                 outcome = Outcome::Patient;
             }
         }
-        if (outcome != Outcome::Patient) posting.RemoveInvoice(invoice);
+        // A bill without a patient part has no invoice of its own: it stands posted with no number,
+        // and its lines are found on the day's invoices by their reference.
+        if (outcome != Outcome::Patient) {
+            posting.RemoveInvoice(invoice);
+            invoice = 0;
+        }
+        Db::exec(db, QStringLiteral("UPDATE MBills SET InvoiceNumber = ?, Posted = 1 WHERE [Number] = ?"), {invoice, bill});
         posting.Commit();
         tx.commit();
         r.Ok = true;
@@ -212,6 +224,19 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
         r.Error = QString::fromLatin1(ErrorText) + QStringLiteral("\n\n[") + e.description() + QLatin1Char(']');
     }
     return r;
+}
+
+qint64 InvoiceToShow(QSqlDatabase db, qint64 bill, qint64 invoiceNumber)
+{
+    if (invoiceNumber != 0) return invoiceNumber;
+    for (const BillRules::Line& l : linesOf(db, bill)) {
+        const QVariant found = Db::scalar(db,
+                                          QStringLiteral("SELECT InvoiceNumber FROM DInvoiceLines WHERE ") + DayLinesOf
+                                              + QStringLiteral(" ORDER BY LineNumber LIMIT 1"),
+                                          dayLineValues(db, l.LineNumber));
+        if (found.isValid()) return found.toLongLong();
+    }
+    return 0;
 }
 
 bool DeleteBillLine(QSqlDatabase db, qint64 line)

@@ -34,14 +34,22 @@ struct Result {
 };
 
 // Posts bill number `bill` on `day`. invoiceNumber is the bill's invoice of an earlier posting
-// (0 for a first posting), as the caller last read it; when the bill's stored number differs,
-// nothing is written (PostedMeanwhile). Otherwise its lines and row are replaced under the same
-// number, unless the invoice, or a day-invoice line of this bill, has a payment or a credit recorded (then nothing
-// changes). Every line of the day's bulk-bill invoices that came from one of this bill's lines is
+// (0 for a first posting, or for a bill whose lines all went to the day's invoices), as the caller
+// last read it; when the bill's stored number differs, nothing is written (PostedMeanwhile).
+// Otherwise its lines and row are replaced under the same number, unless the invoice, or a
+// day-invoice line of this bill, has a payment or a credit recorded (then nothing changes). A
+// day's bulk-bill invoice is made only when a line goes to it. The bill keeps the number of its
+// patient invoice, or 0 when nothing went to the patient (no such invoice is kept); it stands
+// posted either way. Every line of the day's bulk-bill invoices that came from one of this bill's lines is
 // removed before the lines are routed again. Every invoice line written is dated `day` (its
 // SortDate too, as the invoice line grid writes it), whatever the clock says, and its amount is
 // whole cents.
 Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day);
+
+// The invoice "Show invoice" opens for the bill: its patient invoice (invoiceNumber, as the
+// panel holds it) or, for a bill without one, the day's bulk-bill invoice that holds its first
+// posted line; 0 when there is none (the bill is not posted). Raises DbError.
+qint64 InvoiceToShow(QSqlDatabase db, qint64 bill, qint64 invoiceNumber);
 
 // The bill's invoice number as stored: 0 while it is unposted, -1 when the bill is gone.
 qint64 StoredInvoice(QSqlDatabase db, qint64 bill);

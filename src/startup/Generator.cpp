@@ -149,10 +149,12 @@ void Generator::GenerateInvoices(qint32 HowMany)
             line.Date = day;
             line.Description = QStringLiteral("Line %1").arg(k);
             line.Account = accounts.at(PickIndex(draw(), int(accounts.size())));
+            // The line's GST is its account's, as the invoice screen gives it.
+            const double rate = InvoicePosting::AccountTaxRate(db, line.Account);
             line.Price = price;
-            line.TotalDue = line.StillDue = price * 1.1;
-            line.Tax = 0.1;
-            line.TaxAmount = price * 0.1;
+            line.TotalDue = line.StillDue = price * (1 + rate);
+            line.Tax = rate;
+            line.TaxAmount = price * rate;
             posting.AddLine(invoice, line);
         }
         posting.Commit();

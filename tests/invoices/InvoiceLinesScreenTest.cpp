@@ -367,3 +367,62 @@ TEST_F(InvoiceLinesScreenTest, PayProposesTheFreightTypedOnTheScreen)
         w->close();
     }
 }
+
+// A line's GST rate is its account's, as the user enters the line: typed into the account cell,
+// the GST-free account 1002 takes the 10 % a new line starts with off, 1001 puts it back; a rate
+// typed on the line stays when the account changes. The line is stored as shown.
+TEST_F(InvoiceLinesScreenTest, ALineTakesTheGstRateOfItsAccountUnlessARateWasTyped)
+{
+    frmInvoices* w = open();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(UserInput::click(w->cmdAddLine));
+    QTableView* grid = w->dgLines->innerGrid();
+    const auto enter = [&](int col, const QString& text) {
+        ASSERT_TRUE(UserInput::clickCell(grid, 0, col));
+        ASSERT_TRUE(w->dgLines->core().isEditing()) << col;
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::type(text));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+    };
+    enter(LR::DescriptionCol, "Books");
+    enter(LR::PriceCol, "800");
+    struct Step {
+        int col;
+        const char* typed;
+        const char* rate, *tax, *total;
+    } steps[] = {
+        {LR::AccountCol, "1002", "0%", "$0.00", "$800.00"},   // GST-free
+        {LR::AccountCol, "1001", "10%", "$80.00", "$880.00"}, // sales with GST
+        {LR::RateCol, "5", "5%", "$40.00", "$840.00"},     // a rate of the user's own
+        {LR::AccountCol, "1002", "5%", "$40.00", "$840.00"},  // ... stays
+    };
+    for (const Step& s : steps) {
+        enter(s.col, s.typed);
+        EXPECT_EQ(cell(w, 0, LR::RateCol), QString(s.rate)) << s.typed;
+        EXPECT_EQ(cell(w, 0, LR::TaxAmountCol), QString(s.tax)) << s.typed;
+        EXPECT_EQ(cell(w, 0, LR::TotalCol), QString(s.total)) << s.typed;
+        EXPECT_EQ(cell(w, 0, LR::StillDueCol), QString(s.total)) << s.typed;
+    }
+    ASSERT_TRUE(UserInput::click(w->cmdAddLine)); // stores the line and starts the next
+    EXPECT_EQ(Db::scalar(db(), "SELECT Account || ' ' || Tax || ' ' || TaxAmount || ' ' || TotalDue FROM DInvoiceLines "
+                               "WHERE Description = 'Books'")
+                  .toString(),
+              "1002 0.05 40.0 840.0");
+
+    // The next line on GST-free sales charges no GST.
+    const auto enterNext = [&](int col, const QString& text) {
+        ASSERT_TRUE(UserInput::clickCell(grid, 1, col));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::type(text));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+    };
+    enterNext(LR::DescriptionCol, "Maps");
+    enterNext(LR::AccountCol, "1002");
+    enterNext(LR::PriceCol, "800");
+    ASSERT_TRUE(w->dgLines->Commit());
+    EXPECT_EQ(Db::scalar(db(), "SELECT Tax || ' ' || TaxAmount || ' ' || TotalDue || ' ' || StillDue FROM DInvoiceLines "
+                               "WHERE Description = 'Maps'")
+                  .toString(),
+              "0.0 0.0 800.0 800.0");
+}

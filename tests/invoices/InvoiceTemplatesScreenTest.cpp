@@ -1,4 +1,5 @@
 #include "InvoicesScreenFixture.h"
+#include "UserInput.h"
 
 #include "cashbook/CashbookRecord.h"
 #include "controls/DataFlexGridCore.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTreeWidget>
 
 namespace TL = TemplateLineRules;
@@ -443,4 +445,35 @@ TEST_F(InvoiceTemplatesScreenTest, ADefaultClientOfNoClientMayBeAddedWhenTheBoxI
     EXPECT_TRUE(w->cmdClientDetails->isEnabled());
     ASSERT_TRUE(w->SaveCurrentRecord(false));
     EXPECT_EQ(Db::scalar(db(), "SELECT DefaultClient FROM DInvoiceTemplates").toString(), code);
+}
+
+// A template line's GST rate is its account's: a new line on the template's GST-free account 1002
+// charges none, and the account typed over to 1001 gives it 10 %, worked into its total.
+TEST_F(InvoiceTemplatesScreenTest, ALineTakesTheGstRateOfItsAccount)
+{
+    client("ACME", "Acme Pty");
+    Db::exec(db(), "INSERT INTO DInvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount) "
+                   "VALUES (1, 'Books', 'ACME', '1002')");
+    frmInvoiceTemplates* w = screen("D");
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_EQ(w->cboAccount->currentText(), "1002");
+    ASSERT_TRUE(UserInput::click(w->cmdAddLine));
+    QTableView* grid = w->dgLines->innerGrid();
+    const auto enter = [&](int col, const QString& text) {
+        ASSERT_TRUE(UserInput::clickCell(grid, 0, col));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::type(text));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+    };
+    const auto shown = [&](int col) { return grid->model()->index(0, col).data().toString(); };
+    EXPECT_EQ(shown(TL::RateCol), "0%");
+    enter(TL::PriceCol, "100");
+    EXPECT_EQ(shown(TL::TotalCol), "$100.00");
+    enter(TL::AccountCol, "1001");
+    EXPECT_EQ(shown(TL::RateCol), "10%");
+    EXPECT_EQ(shown(TL::TotalCol), "$110.00");
+    EXPECT_EQ(shown(TL::StillDueCol), "$110.00");
+    ASSERT_TRUE(w->dgLines->Commit());
+    EXPECT_EQ(Db::scalar(db(), "SELECT Account || ' ' || Tax || ' ' || TotalDue FROM DInvoiceLines").toString(), "1001 0.1 110.0");
 }

@@ -278,6 +278,41 @@ TEST_F(BillPanelScreenTest, PostingGoesToTheDaysInvoicesAndShowsThem)
     EXPECT_EQ(shownInvoice(), QString::number(medicare));
 }
 
+// A bill whose lines all go to Medicare makes no invoice of the patient's and keeps no number:
+// "Show invoice" and the re-post question's No open the day's Medicare invoice, and re-posting
+// replaces its line there.
+TEST_F(BillPanelScreenTest, ABillOfBulkBillLinesOnlyShowsTheDaysInvoice)
+{
+    open();
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    addLine(0, "BB - Medicare");
+    prompt.answers = {MsgBox::No};
+    form->Bill->cmdPostInvoice->click();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, BillPosting::PostedMedicare);
+    EXPECT_EQ(form->Bill->CurrentBillInvoiceNumber, 0);
+    EXPECT_EQ(value("SELECT InvoiceNumber || '/' || Posted FROM MBills").toString(), "0/1");
+    EXPECT_EQ(value("SELECT group_concat(Client) FROM DInvoices").toString(), "MEDI");
+    const qint64 medicare = value("SELECT [Number] FROM DInvoices WHERE Client = 'MEDI'").toLongLong();
+
+    form->Bill->cmdShowInvoice->click();
+    EXPECT_TRUE(form->InvoiceForm()->isVisible());
+    EXPECT_EQ(shownInvoice(), QString::number(medicare));
+    form->InvoiceForm()->close();
+
+    for (const int answer : {int(MsgBox::No), int(MsgBox::Yes)}) {
+        prompt.messages.clear();
+        prompt.answers = {answer, MsgBox::No};
+        form->Bill->cmdPostInvoice->click();
+        ASSERT_GE(prompt.messages.size(), 1) << answer;
+        EXPECT_EQ(prompt.messages[0].text, BillPosting::RepostQuestion) << answer;
+        EXPECT_EQ(invoiceLines(medicare), QStringList({"Item 23 (Smith)|30"})) << answer;
+        EXPECT_EQ(value("SELECT COUNT(*) FROM DInvoices").toInt(), 1) << answer;
+    }
+    EXPECT_EQ(shownInvoice(), QString::number(medicare));
+}
+
 // The bill is open here while another user posts it: posting here says so and asks the re-post
 // question about that user's invoice (No shows it), and once that invoice is paid refuses as for
 // any paid invoice. No second invoice is ever made.

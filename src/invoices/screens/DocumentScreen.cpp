@@ -456,10 +456,12 @@ void DocumentScreen::popup(QMenu* menu, QWidget* button, bool rightAligned)
 
 // ---- Header boxes, the panels and the picker -------------------------------------------------------
 
+QString DocumentScreen::freightTaxRate() const { return env().GetSetting(QStringLiteral("SalesTaxRate")); }
+
 void DocumentScreen::txtFreight_KeyPress()
 {
     const InvoiceHeaderRules::Freight f =
-        InvoiceHeaderRules::FreightOnEnter(txtFreight->text(), env().GetSetting(QStringLiteral("SalesTaxRate")));
+        InvoiceHeaderRules::FreightOnEnter(txtFreight->text(), freightTaxRate());
     if (!f.handled) return;
     txtFreight->setText(f.freight);
     txtFreightTax->setText(f.tax);
@@ -468,7 +470,7 @@ void DocumentScreen::txtFreight_KeyPress()
 void DocumentScreen::txtFreight_LostFocus()
 {
     const InvoiceHeaderRules::Freight f =
-        InvoiceHeaderRules::FreightOnLeave(txtFreight->text(), env().GetSetting(QStringLiteral("SalesTaxRate")));
+        InvoiceHeaderRules::FreightOnLeave(txtFreight->text(), freightTaxRate());
     if (!f.handled) return;
     if (txtFreight->text() != f.freight) txtFreight->setText(f.freight);
     txtFreightTax->setText(f.tax);

@@ -190,6 +190,8 @@ protected:
     virtual bool CommitOtherGrids() { return true; }
     // The fields the navigator does not bind (the freight, its tax, the notes).
     virtual void ShowUnboundFields();
+    // The rate the freight is taxed at (the "SalesTaxRate" setting unless the screen says otherwise).
+    virtual QString freightTaxRate() const;
     void txtFreight_KeyPress();
     void txtFreight_LostFocus();
     virtual void txtNotes_LostFocus();

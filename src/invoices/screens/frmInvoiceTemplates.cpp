@@ -680,13 +680,17 @@ void frmInvoiceTemplates::dgLines_DblClick()
 
 void frmInvoiceTemplates::dgLines_AfterInsert()
 {
+    // A new line has the GST rate of the template's account (of the setting without one).
+    std::optional<double> rate;
+    guarded([&] { rate = InvoiceLineRules::AccountRate(env().Connection(), cboAccount->currentText()); });
     const QVariantList cells = TL::NewLine(txtClient->text(), cboAccount->currentText(),
-                                           env().GetSetting(QStringLiteral("SalesTaxRate")), services().now());
+                                           rate ? QVariant(*rate) : env().GetSetting(QStringLiteral("SalesTaxRate")),
+                                           services().now());
     for (int c = 0; c < cells.size(); ++c)
         if (c != TL::RefCol) dgLines->setColumnValue(c, cells[c]);
 }
 
-void frmInvoiceTemplates::dgLines_AfterColUpdate(int ColIndex, const QVariant&)
+void frmInvoiceTemplates::dgLines_AfterColUpdate(int ColIndex, const QVariant& OldValue)
 {
     auto cell = [this](int c) { return vb::Nz(dgLines->ColumnValue(c), 0).toDouble(); };
     InvoiceLineRules::Figures line;
@@ -696,7 +700,19 @@ void frmInvoiceTemplates::dgLines_AfterColUpdate(int ColIndex, const QVariant&)
     line.TaxAmount = cell(TL::TaxAmountCol);
     line.TotalDue = cell(TL::TotalCol);
     line.StillDue = cell(TL::StillDueCol);
-    const std::optional<InvoiceLineRules::Figures> f = TL::Recalculate(ColIndex, line);
+    std::optional<InvoiceLineRules::Figures> f;
+    if (ColIndex == TL::AccountCol) {
+        // The line takes the GST rate of its new account, unless a rate was typed on it.
+        const QString account = vb::Nz(dgLines->ColumnValue(TL::AccountCol), QString()).toString();
+        if (!guarded([&] {
+                f = InvoiceLineRules::AfterAccountChange(env().Connection(), vb::Nz(OldValue, QString()).toString(), account,
+                                                         line, env().GetSetting(QStringLiteral("SalesTaxRate")).toDouble());
+            }))
+            return;
+        if (f) dgLines->setColumnValue(TL::RateCol, f->Tax);
+    } else {
+        f = TL::Recalculate(ColIndex, line);
+    }
     if (!f) return;
     if (ColIndex == TL::TotalCol) dgLines->setColumnValue(TL::PriceCol, f->Price);
     else dgLines->setColumnValue(TL::TotalCol, f->TotalDue);

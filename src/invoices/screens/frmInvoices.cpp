@@ -440,7 +440,7 @@ void frmInvoices::wireLines()
     e.BeforeColUpdate = [this](int& ColIndex, QVariant& OldValue, QVariant& newValue, int&) {
         dgLines_BeforeColUpdate(ColIndex, OldValue, newValue);
     };
-    e.AfterColUpdate = [this](int& ColIndex, QVariant&, QVariant&) { dgLines_AfterColUpdate(ColIndex); };
+    e.AfterColUpdate = [this](int& ColIndex, QVariant& OldValue, QVariant&) { dgLines_AfterColUpdate(ColIndex, OldValue); };
     e.BeforeUpdate = [this](Recordset& Row, int& Response) { dgLines_BeforeUpdate(Row, Response); };
     e.AfterUpdate = [this](Recordset& Row) { dgLines_AfterUpdate(Row); };
     e.RowChange = [this] {
@@ -461,6 +461,14 @@ void frmInvoices::wireLines()
     e.MouseUp = [this](int& Button, int&, float& x, float& y) { dgLines_MouseUp(Button, x, y); };
 }
 
+QString frmInvoices::freightTaxRate() const
+{
+    const QString setting = DocumentScreen::freightTaxRate();
+    QString rate = setting;
+    Guarded::Run(m_title, [&] { rate = InvoiceHeaderRules::FreightRate(env().Connection(), m_table, setting); });
+    return rate;
+}
+
 void frmInvoices::dgLines_AfterInsert()
 {
     namespace LR = InvoiceLineRules;
@@ -479,13 +487,25 @@ void frmInvoices::dgLines_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVar
     if (ColIndex == LR::TotalCol) refuseImpossibleTotal(dgLines, LR::QtyCol, LR::RateCol, OldValue, newValue);
 }
 
-void frmInvoices::dgLines_AfterColUpdate(int ColIndex)
+void frmInvoices::dgLines_AfterColUpdate(int ColIndex, const QVariant& OldValue)
 {
     namespace LR = InvoiceLineRules;
     auto cell = [this](int c) { return vb::Nz(dgLines->ColumnValue(c), 0).toDouble(); };
     const LR::Figures line{cell(LR::QtyCol), cell(LR::PriceCol), cell(LR::RateCol),
                            cell(LR::TaxAmountCol), cell(LR::TotalCol), cell(LR::StillDueCol)};
-    const std::optional<LR::Figures> f = LR::Recalculate(ColIndex, line);
+    std::optional<LR::Figures> f;
+    if (ColIndex == LR::AccountCol) {
+        // The line takes the GST rate of its new account, unless a rate was typed on it.
+        const QString account = vb::Nz(dgLines->ColumnValue(LR::AccountCol), QString()).toString();
+        if (!guarded([&] {
+                f = LR::AfterAccountChange(env().Connection(), vb::Nz(OldValue, QString()).toString(), account, line,
+                                           env().GetSetting(QStringLiteral("SalesTaxRate")).toDouble());
+            }))
+            return;
+        if (f) dgLines->setColumnValue(LR::RateCol, f->Tax);
+    } else {
+        f = LR::Recalculate(ColIndex, line);
+    }
     if (!f) return;
     if (ColIndex == LR::TotalCol) dgLines->setColumnValue(LR::PriceCol, f->Price);
     else dgLines->setColumnValue(LR::TotalCol, f->TotalDue);

@@ -99,10 +99,12 @@ private:
     void LoadInvoiceLines();
     void txtClient_Change() override;
     bool addClient(const QString& name) override;
+    // An invoice's freight is taxed at its ledger's freight account's rate.
+    QString freightTaxRate() const override;
     void wireLines();
     void dgLines_AfterInsert();
     void dgLines_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVariant& newValue);
-    void dgLines_AfterColUpdate(int ColIndex);
+    void dgLines_AfterColUpdate(int ColIndex, const QVariant& OldValue);
     void dgLines_BeforeUpdate(Recordset& Row, int& Response);
     void dgLines_AfterUpdate(Recordset& Row);
     void dgLines_DropDown(int ColIndex);

@@ -312,7 +312,10 @@ void BillPanel::DeleteBillLine()
 void BillPanel::ShowInvoice()
 {
     if (lineCount() < 1 || !ShowInvoiceNumber) return;
-    ShowInvoiceNumber(CurrentBillInvoiceNumber);
+    // A bill whose lines all went to the day's bulk-bill invoices shows the one holding them.
+    qint64 invoice = CurrentBillInvoiceNumber;
+    if (!guard([&] { invoice = BillPosting::InvoiceToShow(env().Connection(), CurrentBillNumber, invoice); })) return;
+    if (invoice != 0) ShowInvoiceNumber(invoice);
 }
 
 void BillPanel::PostInvoice()
@@ -323,7 +326,13 @@ void BillPanel::PostInvoice()
     BillPosting::Result r;
     for (;;) {
         bool posted = false;
-        if (CurrentBillInvoiceNumber != 0 && !guard([&] { posted = BillPosting::IsPosted(db, CurrentBillNumber); })) return;
+        // A bill whose lines all went to the day's invoices stands posted without a number of its
+        // own. One posted under another number than this panel holds is told by the posting.
+        if (!guard([&] {
+                posted = BillPosting::IsPosted(db, CurrentBillNumber)
+                         && BillPosting::StoredInvoice(db, CurrentBillNumber) == CurrentBillInvoiceNumber;
+            }))
+            return;
         // A bill whose invoice line was deleted is not posted: it is posted again without the question.
         if (posted) {
             // Asked before anything is written, so no question holds the data file.

@@ -199,6 +199,23 @@ TEST_F(GridCoreTest, TypedValuesAreStoredConvertedAndRedisplayed)
     EXPECT_DOUBLE_EQ(stored(3, "Rate").toDouble(), 0.0);
 }
 
+// The screens work a line out in AfterColUpdate from the cells' values: the cell just typed reads
+// as it is stored, a rate typed into a "0%" column as its fraction.
+TEST_F(GridCoreTest, AfterColUpdateReadsTheTypedCellAsStored)
+{
+    populate(3);
+    QVariant seen;
+    grid.events().AfterColUpdate = [&](int& col, QVariant&, QVariant&) { seen = grid.ColumnValue(col); };
+    for (const char* typed : {"15", "15%", "0.5%"}) {
+        type(2, 4, typed);
+        enter();
+        EXPECT_DOUBLE_EQ(seen.toDouble(), QString(typed) == "0.5%" ? 0.005 : 0.15) << typed;
+    }
+    type(2, 3, "1250");
+    enter();
+    EXPECT_DOUBLE_EQ(seen.toDouble(), 1250.0);
+}
+
 TEST_F(GridCoreTest, BeforeColUpdateReplacesRefusesOrUndoes)
 {
     populate(3);

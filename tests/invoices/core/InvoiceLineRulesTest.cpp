@@ -208,3 +208,36 @@ TEST_F(InvoiceLineSaveTest, ACreditOffersWhatIsLeftAndRefusesCreditLinesAndEmpty
     EXPECT_EQ(bill->SheetLineNumber, 4);
     EXPECT_EQ(bill->BoundColumn, 2);
 }
+
+// A line's GST rate follows its account (the seeded chart: 1001 sales at GST 10 %, 1002 GST-free
+// sales), unless a rate was typed on the line; what was paid stays paid.
+TEST_F(InvoiceLineSaveTest, TheRateFollowsTheAccountUnlessOneWasTyped)
+{
+    struct Case {
+        const char* what;
+        const char* from;
+        const char* to;
+        LR::Figures in;
+        std::optional<double> rate; // the line's new rate, nothing when it stays as it is
+        double total, stillDue;
+    };
+    const Case cases[] = {
+        {"a new line on a GST-free account", "", "1002", {1, 800, 0.1, 80, 880, 880}, 0.0, 800, 800},
+        {"from GST to GST-free", "1001", "1002", {2, 100, 0.1, 10, 220, 220}, 0.0, 200, 200},
+        {"back to GST, 50 paid", "1002", "1001", {2, 100, 0, 0, 200, 150}, 0.1, 220, 170},
+        {"a typed rate stays", "1001", "1002", {1, 100, 0.05, 5, 105, 105}, std::nullopt, 105, 105},
+        {"an account not in the chart", "1001", "9999", {1, 100, 0.1, 10, 110, 110}, std::nullopt, 110, 110},
+        {"the same rate", "1001", "1005", {1, 100, 0.1, 10, 110, 110}, std::nullopt, 110, 110},
+    };
+    ASSERT_DOUBLE_EQ(LR::AccountRate(db(), "1002").value_or(-1), 0.0);
+    ASSERT_DOUBLE_EQ(LR::AccountRate(db(), "1001").value_or(-1), 0.1);
+    for (const Case& c : cases) {
+        const std::optional<LR::Figures> f = LR::AfterAccountChange(db(), c.from, c.to, c.in, 0.1);
+        ASSERT_EQ(f.has_value(), c.rate.has_value()) << c.what;
+        if (!f) continue;
+        EXPECT_DOUBLE_EQ(f->Tax, *c.rate) << c.what;
+        EXPECT_NEAR(f->TaxAmount, c.in.Price * *c.rate, 1e-9) << c.what;
+        EXPECT_NEAR(f->TotalDue, c.total, 1e-9) << c.what;
+        EXPECT_NEAR(f->StillDue, c.stillDue, 1e-9) << c.what;
+    }
+}

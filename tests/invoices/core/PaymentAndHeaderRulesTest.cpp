@@ -112,6 +112,20 @@ TEST_F(HeaderRulesTest, TheClientOfTheCode)
     EXPECT_FALSE(s.useDefault);
 }
 
+// An invoice's freight is taxed at its ledger's freight account's rate, the setting's only while
+// the chart has no freight account.
+TEST_F(HeaderRulesTest, TheFreightIsTaxedAtItsAccountsRate)
+{
+    EXPECT_EQ(HR::FreightRate(db(), "D", "0.1"), "0.1");
+    EXPECT_EQ(HR::FreightRate(db(), "C", "0.1"), "0.1");
+    Db::exec(db(), "UPDATE BAccounts SET TaxCode = 'FRE' WHERE SpecialRole = 'DebtorFreight'");
+    EXPECT_EQ(HR::FreightRate(db(), "D", "0.1"), "0");
+    EXPECT_EQ(HR::FreightOnLeave("100", HR::FreightRate(db(), "D", "0.1")).tax, "0");
+    EXPECT_EQ(HR::FreightRate(db(), "C", "0.1"), "0.1");
+    Db::exec(db(), "UPDATE BAccounts SET SpecialRole = NULL WHERE SpecialRole = 'CreditorFreight'");
+    EXPECT_EQ(HR::FreightRate(db(), "C", "0.125"), "0.125");
+}
+
 TEST(HeaderRulesFreightTest, FreightAndItsTax)
 {
     HR::Freight f = HR::FreightOnEnter("100", "0.1");

@@ -159,6 +159,30 @@ TEST_F(BasFiguresTest, OneBAddsTheExtraTaxToItsFormulaAndNineIsTheDistance)
     EXPECT_DOUBLE_EQ(figure("9").toDouble(), 27);
 }
 
+// Box 9 is worked out from 8A and 1B as printed, each to the cent, so the form's own lines add up
+// (663.766 and 180.644 print as 663.77 and 180.64: 483.13, where the unrounded distance prints
+// 483.12).
+TEST_F(BasFiguresTest, NineIsTheDistanceOfTheFiguresAsPrinted)
+{
+    struct Case {
+        const char* owed;
+        const char* paid;
+        double nine;
+    } cases[] = {
+        {"663.766", "180.644", 483.13},
+        {"1.125", "0.374", 0.76},  // up and down: 1.13 - 0.37
+        {"0.374", "1.125", 0.76},  // a refund is the same distance
+    };
+    for (const Case& c : cases) {
+        Db::exec(db(), "DELETE FROM BTaxFormRules");
+        box("8A", QStringLiteral("\"%1\"").arg(c.owed));
+        box("1B", QStringLiteral("\"%1\"").arg(c.paid));
+        box("9", "");
+        calculate();
+        EXPECT_DOUBLE_EQ(figure("9").toDouble(), c.nine) << c.owed << " " << c.paid;
+    }
+}
+
 TEST_F(BasFiguresTest, AFormulaThatCannotBeWorkedOutChangesNothing)
 {
     reconciled("2004-02-10", "1001", 110, false);

@@ -162,35 +162,89 @@ TEST_F(BillPostingTest, SmithsBillGoesToTheDaysMedicareInvoiceAndHisOwn)
     EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = ?", {r.InvoiceNumber}).toString(), "SMITH");
     EXPECT_EQ(Db::scalar(db(), "SELECT InvoiceNumber || '/' || Posted FROM MBills WHERE [Number] = ?", {bill}).toString(),
               QStringLiteral("%1/1").arg(r.InvoiceNumber));
-    // The veterans' invoice of the day is made too, and a second bill joins the same day invoices.
-    const qint64 repat = BillPosting::GetRepatInvoice(db(), day);
-    EXPECT_NE(repat, 0);
+    // No line went to the veterans': no veterans' invoice. A second bill joins the same Medicare invoice.
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM DInvoices WHERE Client = 'DVA'").toInt(), 0);
     const qint64 second = newBill("NOBODY");
     line(second, "BB - Medicare", 30, 30, 0);
     ASSERT_TRUE(BillPosting::Post(db(), second, 0, day).Ok);
     EXPECT_EQ(rows(medicare).size(), 3);
     EXPECT_TRUE(rows(medicare).last().startsWith("Item 23 (unknown patient)|"));
-    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM DInvoices WHERE Client IN ('MEDI', 'DVA')").toInt(), 2);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM DInvoices WHERE Client IN ('MEDI', 'DVA')").toInt(), 1);
 }
 
-TEST_F(BillPostingTest, ABillWithoutAPatientPartKeepsItsNumberButNoInvoice)
+// A bill makes only the invoices its lines go to, and never keeps the number of an invoice that
+// does not exist: without a patient part it stands posted with no number, and "Show invoice"
+// finds the day's invoice that holds its lines.
+TEST_F(BillPostingTest, OnlyTheInvoicesTheLinesGoToAreMade)
 {
-    const qint64 vets = newBill();
-    line(vets, "BB - Repat", 50, 0, 0, 40);
-    const BillPosting::Result r = BillPosting::Post(db(), vets, 0, day);
-    ASSERT_TRUE(r.Ok);
-    EXPECT_EQ(r.Posted, BillPosting::Outcome::Repat);
-    EXPECT_FALSE(Db::scalar(db(), "SELECT 1 FROM DInvoices WHERE [Number] = ?", {r.InvoiceNumber}).isValid());
-    EXPECT_EQ(Db::scalar(db(), "SELECT InvoiceNumber FROM MBills WHERE [Number] = ?", {vets}).toLongLong(), r.InvoiceNumber);
-    EXPECT_EQ(rows(BillPosting::GetRepatInvoice(db(), day)).size(), 1);
+    struct Case {
+        const char* name;
+        QStringList codes;
+        BillPosting::Outcome outcome;
+        QStringList clients; // the invoices that exist afterwards, by client
+        const char* shown;   // the client of the invoice "Show invoice" opens ("" for none)
+    } cases[] = {
+        {"cash", {"PP - Cash"}, BillPosting::Outcome::Patient, {"SMITH"}, "SMITH"},
+        {"account", {"PP - Account"}, BillPosting::Outcome::Patient, {"SMITH"}, "SMITH"},
+        {"Medicare", {"BB - Medicare"}, BillPosting::Outcome::Medicare, {"MEDI"}, "MEDI"},
+        {"veterans'", {"BB - Repat"}, BillPosting::Outcome::Repat, {"DVA"}, "DVA"},
+        {"gap", {"pp - gap"}, BillPosting::Outcome::Patient, {"MEDI", "SMITH"}, "SMITH"},
+        {"both payers", {"BB - Repat", "BB - Medicare"}, BillPosting::Outcome::Repat, {"DVA", "MEDI"}, "DVA"},
+        {"no posted code", {"Free"}, BillPosting::Outcome::None, {}, ""},
+    };
+    for (const Case& c : cases) {
+        Db::exec(db(), "DELETE FROM DInvoiceLines");
+        Db::exec(db(), "DELETE FROM DInvoices");
+        const qint64 bill = newBill();
+        for (const QString& code : c.codes) line(bill, code, 50, 30, 20, 40);
+        const BillPosting::Result r = BillPosting::Post(db(), bill, 0, day);
+        ASSERT_TRUE(r.Ok) << c.name << ": " << r.Error.toStdString();
+        EXPECT_EQ(r.Posted, c.outcome) << c.name;
+        QStringList clients;
+        QSqlQuery q = Db::exec(db(), "SELECT Client FROM DInvoices ORDER BY Client");
+        while (q.next()) clients << q.value(0).toString();
+        EXPECT_EQ(clients, c.clients) << c.name;
+        // What the bill keeps names an invoice that exists, or nothing.
+        const qint64 kept = BillPosting::StoredInvoice(db(), bill);
+        EXPECT_EQ(kept, r.InvoiceNumber) << c.name;
+        if (kept != 0)
+            EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = ?", {kept}).toString(), "SMITH") << c.name;
+        EXPECT_TRUE(BillPosting::IsPosted(db(), bill)) << c.name;
+        const qint64 shown = BillPosting::InvoiceToShow(db(), bill, kept);
+        EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = ?", {shown}).toString(), c.shown) << c.name;
+    }
+}
 
-    const qint64 other = newBill();
-    line(other, "Free", 50, 0, 0);
-    const BillPosting::Result none = BillPosting::Post(db(), other, 0, day);
-    ASSERT_TRUE(none.Ok);
-    EXPECT_EQ(none.Posted, BillPosting::Outcome::None);
-    EXPECT_EQ(Db::scalar(db(), "SELECT Posted FROM MBills WHERE [Number] = ?", {other}).toInt(), 1);
-    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM DInvoiceLines").toInt(), 1);
+// Re-posting moves a bill between having a patient invoice and not: the patient part gone, its
+// invoice goes and the bill keeps no number; back again, a new invoice is made.
+TEST_F(BillPostingTest, RepostingWithoutThePatientPartLeavesNoInvoiceBehind)
+{
+    const qint64 bill = newBill();
+    const qint64 l = line(bill, "PP - Account", 45, 30, 15);
+    const BillPosting::Result first = BillPosting::Post(db(), bill, 0, day);
+    ASSERT_TRUE(first.Ok);
+    ASSERT_NE(first.InvoiceNumber, 0);
+
+    Db::exec(db(), "UPDATE MBillLines SET BillCode = 'BB - Medicare', Total = Medicare WHERE LineNumber = ?", {l});
+    const BillPosting::Result bulk = BillPosting::Post(db(), bill, first.InvoiceNumber, day);
+    ASSERT_TRUE(bulk.Ok) << bulk.Error.toStdString();
+    EXPECT_EQ(bulk.InvoiceNumber, 0);
+    EXPECT_EQ(BillPosting::StoredInvoice(db(), bill), 0);
+    EXPECT_FALSE(Db::scalar(db(), "SELECT 1 FROM DInvoices WHERE [Number] = ?", {first.InvoiceNumber}).isValid());
+    const qint64 medicare = BillPosting::InvoiceToShow(db(), bill, 0);
+    EXPECT_EQ(rows(medicare).size(), 1);
+
+    // Posted again with the number it keeps (none): the day line is replaced, not doubled.
+    ASSERT_TRUE(BillPosting::Post(db(), bill, 0, day).Ok);
+    EXPECT_EQ(rows(medicare).size(), 1);
+
+    Db::exec(db(), "UPDATE MBillLines SET BillCode = 'PP - Cash', Total = Fee WHERE LineNumber = ?", {l});
+    const BillPosting::Result cash = BillPosting::Post(db(), bill, 0, day);
+    ASSERT_TRUE(cash.Ok);
+    EXPECT_NE(cash.InvoiceNumber, 0);
+    EXPECT_EQ(rows(cash.InvoiceNumber).size(), 1);
+    EXPECT_TRUE(rows(medicare).isEmpty());
+    EXPECT_EQ(BillPosting::StoredInvoice(db(), bill), cash.InvoiceNumber);
 }
 
 TEST_F(BillPostingTest, AFailedPostingWritesNothing)
