@@ -1,5 +1,7 @@
 #include "platform/widgets/ClosingClick.h"
 
+#include "UserInput.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
@@ -38,17 +40,6 @@ struct ListWindow {
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 };
-
-// Clicks at pos of target while a pop-up is open: the press goes to the pop-up (as the window
-// system gives it every press while it is open), the release to the window under the pointer.
-void clickPast(QWidget* popup, QWidget* target, QPoint pos)
-{
-    const QPoint global = target->mapToGlobal(pos);
-    QTest::mousePress(popup->windowHandle(), Qt::LeftButton, {}, popup->windowHandle()->mapFromGlobal(global));
-    QWindow* under = target->window()->windowHandle();
-    QTest::mouseRelease(under, Qt::LeftButton, {}, under->mapFromGlobal(global));
-    QCoreApplication::processEvents();
-}
 
 QWidget* openList(ListWindow& w)
 {
@@ -90,14 +81,14 @@ TEST(ClosingClick, TheClickThatClosesAListGoesOnToItsTarget)
     ListWindow w;
     QWidget* popup = openList(w);
     ASSERT_NE(popup, nullptr);
-    clickPast(popup, w.button, w.button->rect().center());
+    UserInput::clickPast(popup, w.button, w.button->rect().center());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(w.presses, 1) << "the button is pressed by the click that closed the list";
 
     const QModelIndex cell = w.table->model()->index(2, 1);
     popup = openList(w);
     ASSERT_NE(popup, nullptr);
-    clickPast(popup, w.table->viewport(), w.table->visualRect(cell).center());
+    UserInput::clickPast(popup, w.table->viewport(), w.table->visualRect(cell).center());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(w.table->currentIndex(), cell);
 }
@@ -112,7 +103,7 @@ TEST(ClosingClick, TheClickThatClosesACompleterPressesTheButton)
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr) << "typing shows the completer";
     ASSERT_EQ(popup, w.name->completer()->popup());
-    clickPast(popup, w.button, w.button->rect().center());
+    UserInput::clickPast(popup, w.button, w.button->rect().center());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(w.clicks, 1);
 }
@@ -138,7 +129,7 @@ TEST(ClosingClick, AClickOnTheButtonThatOpenedAListOnlyClosesIt)
         QTest::mouseClick(w.button, Qt::LeftButton);
         ASSERT_EQ(QApplication::activePopupWidget(), &list) << "the button opens the list";
 
-        clickPast(&list, w.button, w.button->rect().center());
+        UserInput::clickPast(&list, w.button, w.button->rect().center());
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         EXPECT_FALSE(list.isVisible()) << "the list stays closed";
         EXPECT_EQ(opened, 1);
@@ -147,7 +138,7 @@ TEST(ClosingClick, AClickOnTheButtonThatOpenedAListOnlyClosesIt)
         QTest::mouseClick(w.button, Qt::LeftButton);
         ASSERT_EQ(QApplication::activePopupWidget(), &list);
         const QModelIndex cell = w.table->model()->index(1, 2);
-        clickPast(&list, w.table->viewport(), w.table->visualRect(cell).center());
+        UserInput::clickPast(&list, w.table->viewport(), w.table->visualRect(cell).center());
         EXPECT_FALSE(list.isVisible());
         EXPECT_EQ(w.table->currentIndex(), cell);
         EXPECT_EQ(opened, 2);
