@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,4 +144,43 @@ TEST(ClosingClick, AClickOnTheButtonThatOpenedAListOnlyClosesIt)
         EXPECT_EQ(w.table->currentIndex(), cell);
         EXPECT_EQ(opened, 2);
     }
+}
+
+// A drop-down box that shows a list of its own choosing in place of its own (as an account box shows
+// the account tree): a click on the box's arrow while that list is open closes the list and does
+// nothing more, where a click on the button beside it still goes on to the button.
+TEST(ClosingClick, AClickOnTheBoxThatOpenedAListOnlyClosesIt)
+{
+    class ReplacedListBox : public QComboBox {
+    public:
+        std::function<void()> open;
+        void showPopup() override { open(); }
+    };
+    ListWindow w;
+    auto* box = new ReplacedListBox;
+    w.window.layout()->addWidget(box);
+    ChoiceList list;
+    int opened = 0;
+    box->open = [&] {
+        ++opened;
+        list.move(box->mapToGlobal(QPoint(0, box->height())));
+        list.resize(160, 80);
+        list.show();
+    };
+    QTest::qWait(20);
+    const QPoint arrow(box->width() - 6, box->height() / 2);
+    QTest::mouseClick(box, Qt::LeftButton, {}, arrow);
+    ASSERT_EQ(QApplication::activePopupWidget(), &list) << "the box opens the list";
+
+    UserInput::clickPast(&list, box, arrow);
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list opened again";
+    EXPECT_EQ(opened, 1);
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, arrow);
+    ASSERT_EQ(QApplication::activePopupWidget(), &list);
+    UserInput::clickPast(&list, w.button, w.button->rect().center());
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(w.presses, 1);
+    EXPECT_EQ(opened, 2);
 }
