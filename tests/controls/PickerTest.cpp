@@ -6,6 +6,7 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -342,4 +343,65 @@ TEST_F(PickerTest, Screenshots)
     showPicker();
     EXPECT_TRUE(picker->grab().save(testOutputDir() + "/picker-custom.png"));
     picker->Dismiss();
+}
+
+// Opening a list on an empty field chooses nothing: the list taking the focus (which makes its
+// first entry current) raises no Change, and closing it without a choice leaves the value unset.
+// The first key that moves the selection chooses the first entry; Return then closes the list on it.
+TEST_F(PickerTest, OpeningAndClosingAListChoosesNothing)
+{
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('C1', 'Ann Lee')");
+    Db::exec(db(), "INSERT INTO MPrices (ItemCode, Description, Fee) VALUES ('023', 'Consultation', 40)");
+    const struct {
+        int action;
+        const char* extra;
+    } cases[] = {
+        {PickerValue::PaymentTypes, ""}, {PickerValue::DataEntryRoles, ""}, {PickerValue::ReportRoles, ""},
+        {PickerValue::TaxCodes, ""},     {PickerValue::Clients, ""},        {PickerValue::Prices, ""},
+        {PickerValue::CustomList, "Cash;Cheque"},
+        {PickerValue::CustomQuery, "SELECT [Name] FROM BClients"},
+        {PickerValue::Accounts, ""},     {PickerValue::Date, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        for (const char* close : {"Esc", "click elsewhere", "Down then Return"}) {
+            SCOPED_TRACE(close);
+            DropPicker(); // each list as the first use of the picker shows it
+            picker = GetPicker();
+            picker->setExtraData(QString::fromLatin1(c.extra));
+            picker->setAction(c.action);
+            picker->setValue(QString());
+            QSignalSpy change(picker, &frmPicker::Change);
+            QStringList values;
+            const QMetaObject::Connection seen =
+                QObject::connect(picker, &frmPicker::Change, picker, [&] { values << picker->Value().toString(); });
+            showPicker();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+            QTest::qWait(10);
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus && picker->isAncestorOf(focus)) << "the list takes the keys";
+            EXPECT_EQ(change.count(), 0) << "chosen on opening: " << values.join('|').toStdString();
+            const bool list = c.action != PickerValue::Accounts && c.action != PickerValue::Date;
+            if (QLatin1String(close) == "Esc") {
+                QTest::keyClick(focus, Qt::Key_Escape);
+            } else if (QLatin1String(close) == "click elsewhere") {
+                QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(-20, -20));
+            } else if (list) {
+                QTest::keyClick(focus, Qt::Key_Down);
+                QListWidget* shown = picker->listOptions()->isVisibleTo(picker) ? picker->listOptions() : picker->listCustom();
+                ASSERT_GT(shown->count(), 0);
+                EXPECT_EQ(values.value(change.count() - 1), PickerValue::Reduce(c.action, shown->item(0)->text()).toString())
+                    << "Down on a list with nothing chosen chooses its first entry";
+                QTest::keyClick(focus, Qt::Key_Return);
+                EXPECT_EQ(change.count(), 1);
+            } else {
+                picker->Dismiss();
+            }
+            EXPECT_FALSE(picker->isVisible());
+            if (QLatin1String(close) != "Down then Return" || !list) {
+                EXPECT_EQ(change.count(), 0) << values.join('|').toStdString();
+            }
+            QObject::disconnect(seen);
+        }
+    }
 }

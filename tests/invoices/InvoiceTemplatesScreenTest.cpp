@@ -409,6 +409,29 @@ TEST_F(InvoiceTemplatesScreenTest, ThePickersTheClientFormOfALineAndAnUnknownCli
 
 // The default client box: a name of no client, when left, may be added; No leaves the template
 // without a default client and the focus goes on.
+// The Default Account box's arrow opens the account tree, and a second click on it closes the tree
+// and does nothing more: the tree does not open again, the account stays.
+TEST_F(InvoiceTemplatesScreenTest, TheAccountBoxsArrowClosesItsOpenTree)
+{
+    client("ACME", "Acme Pty");
+    Db::exec(db(), "INSERT INTO CInvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount) "
+                   "VALUES (1, 'Rent', 'ACME', '4008')");
+    frmInvoiceTemplates* w = screen("C");
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    frmPicker* picker = GetPicker();
+    QComboBox* box = w->cboAccount;
+    const QPoint arrow(box->width() - 6, box->height() / 2);
+    QTest::mouseClick(box, Qt::LeftButton, {}, arrow);
+    ASSERT_TRUE(picker->isVisible()) << "the arrow opens the tree";
+    ASSERT_EQ(picker->Action(), 2);
+    UserInput::clickPast(picker, box, arrow);
+    QTest::qWait(20);
+    EXPECT_FALSE(picker->isVisible()) << "the tree opened again";
+    EXPECT_EQ(box->currentText(), "4008");
+    picker->Dismiss();
+}
+
 TEST_F(InvoiceTemplatesScreenTest, ADefaultClientOfNoClientMayBeAddedWhenTheBoxIsLeft)
 {
     client("ACME", "Acme Pty");

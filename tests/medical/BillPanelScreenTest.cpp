@@ -416,19 +416,15 @@ TEST_F(BillPanelScreenTest, ThePickersFillTheLine)
     book("09:00", "Smith");
     pressBill(8, 1);
     form->Bill->cmdAddLine->click();
-    lines()->setCol(0);
-    Recordset row;
-    int col = 0;
-    lines()->events().DropDown(row, col);
+    ASSERT_TRUE(GridClicks::dropDownCell(lines(), 0, 0));
     EXPECT_EQ(form->Picker->Tag(), "bill");
     EXPECT_EQ(form->Picker->Action(), PickerValue::Prices);
     form->Picker->setValue("23");
     form->Bill->Picker_Change();
     EXPECT_EQ(cell(0, 1), "Consultation");
     EXPECT_EQ(cell(0, 7), "$45.00");
-    lines()->setCol(2);
-    col = 2;
-    lines()->events().DropDown(row, col);
+    form->Picker->Dismiss();
+    ASSERT_TRUE(GridClicks::dropDownCell(lines(), 0, 2));
     EXPECT_EQ(form->Picker->Action(), PickerValue::CustomQuery);
     form->Picker->setValue("BB - Repat");
     form->Bill->Picker_Change();
@@ -510,6 +506,32 @@ TEST_F(BillPanelScreenTest, TheListsOpenUnderTheirCellAndTakeTheKeys)
     EXPECT_LE(editor->fontMetrics().horizontalAdvance("BB - Repat"), room);
     EXPECT_LE(editor->fontMetrics().horizontalAdvance("PP - Account"), room);
     EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTimesheet_bill_codes.png"));
+}
+
+// A new line's list of items opened and closed by its drop button without a choice leaves the
+// line without an item (the first list the program shows).
+TEST_F(BillPanelScreenTest, AnItemListClosedWithoutAChoiceLeavesTheLineEmpty)
+{
+    DropPicker();
+    open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    ASSERT_TRUE(UserInput::clickCell(lines()->innerGrid(), 0, 3));
+    ASSERT_TRUE(lines()->core().isNewRow());
+    ASSERT_TRUE(GridClicks::dropDownCell(lines(), 0, 0));
+    frmPicker* picker = form->Picker;
+    ASSERT_TRUE(picker->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+    QTest::qWait(10);
+    QWidget* button = GridClicks::dropDownButton(lines());
+    ASSERT_NE(button, nullptr);
+    UserInput::clickPast(picker, button, button->rect().center());
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(vb::Text(lines()->ColumnValue(0)), "");
+    EXPECT_EQ(cell(0, 1), "");
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
 }
 
 // Page 1 of the memorandum of fees and of the practitioner income report of the day.

@@ -1,6 +1,8 @@
 #include "DataFileFixture.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
+#include "GridClicks.h"
+#include "UserInput.h"
 
 #include "cashbook/CashbookRecord.h"
 #include "controls/widgets/DataFlexGrid.h"
@@ -156,6 +158,33 @@ TEST_F(CashDrawerScreenTest, TheDrawerOpensOnReceiptsAndWritesRowsOfTheKindChose
     drawer->TrxPettyCash->setText("$12.50");
     ASSERT_TRUE(form->adoSource->SaveBoundFields());
     EXPECT_DOUBLE_EQ(value("SELECT IntroducedCash FROM MTimesheets WHERE [Number] = ?", {form->CurrentSheet()}).toDouble(), 12.5);
+}
+
+// A new row's list of payment types opened and closed by its drop button without a choice leaves
+// the row without a type (the first list the program shows).
+TEST_F(CashDrawerScreenTest, ATypeListClosedWithoutAChoiceLeavesTheRowWithoutAType)
+{
+    form.reset();
+    DropPicker();
+    form.reset(qobject_cast<frmTimesheet*>(windows.create("frmTimesheet")));
+    ASSERT_TRUE(form);
+    form->resize(1000, 700);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    drawer = form->CashDrawer;
+    openDrawer();
+    ASSERT_TRUE(UserInput::click(drawer->TrxAdd));
+    ASSERT_TRUE(GridClicks::dropDownCell(drawer->dgCash, 0, CashDrawerRules::Col::PaymentType));
+    frmPicker* picker = GetPicker();
+    ASSERT_TRUE(picker->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+    QTest::qWait(10);
+    QWidget* button = GridClicks::dropDownButton(drawer->dgCash);
+    ASSERT_NE(button, nullptr);
+    UserInput::clickPast(picker, button, button->rect().center());
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(vb::Text(drawer->dgCash->ColumnValue(CashDrawerRules::Col::PaymentType)), "");
 }
 
 TEST_F(CashDrawerScreenTest, TheBankingViewTicksLinesAndBanksTheDay)

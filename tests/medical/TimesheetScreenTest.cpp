@@ -1,5 +1,7 @@
 #include "TimesheetScreenFixture.h"
 
+#include "GridClicks.h"
+
 TEST_F(TimesheetScreenTest, OpeningMakesTodaysSheetOnlyOnceThereArePractitioners)
 {
     open();
@@ -337,6 +339,41 @@ TEST_F(TimesheetScreenTest, TheGridTakesOnlyItsOwnPickerRequests)
     col = 0;
     grid()->events().DropDown(*row, col);
     EXPECT_FALSE(picker->isVisible());
+}
+
+// A slot's list of patients opened and closed without a choice books nobody, however it is closed:
+// its drop button again, a click on another slot, Esc. Each is the first list the program shows.
+TEST_F(TimesheetScreenTest, AListClosedWithoutAChoiceBooksNobody)
+{
+    practitioner("Dr Adams");
+    client("C1", "Ann Lee");
+    client("C2", "Bob Ray");
+    for (const char* close : {"drop button", "another slot", "Esc"}) {
+        SCOPED_TRACE(close);
+        form.reset();
+        DropPicker();
+        open();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(GridClicks::dropDownCell(grid(), 10, 1));
+        frmPicker* picker = GetPicker();
+        ASSERT_TRUE(picker->isVisible());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+        QTest::qWait(10);
+        if (QLatin1String(close) == "drop button") {
+            QWidget* button = GridClicks::dropDownButton(grid());
+            ASSERT_NE(button, nullptr);
+            UserInput::clickPast(picker, button, button->rect().center());
+        } else if (QLatin1String(close) == "another slot") {
+            UserInput::clickPast(picker, grid()->innerGrid()->viewport(), GridClicks::cellRect(grid(), 6, 1).center());
+        } else {
+            ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+        }
+        EXPECT_FALSE(picker->isVisible());
+        EXPECT_EQ(grid()->innerGrid()->model()->index(10, 1).data().toString(), "");
+        ASSERT_TRUE(form->CommitChanges(false));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM MTimesheetLines WHERE IFNULL(Client_1, '') <> ''"), 0);
+    }
 }
 
 TEST_F(TimesheetScreenTest, ThePractitionersPanelAddsRenamesTicksAndDeletes)

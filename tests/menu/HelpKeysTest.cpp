@@ -1,22 +1,33 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "UserInput.h"
+#include "WindowActivation.h"
 
 #include "bankimport/screens/frmImportBank.h"
+#include "cashbook/screens/frmAccrue.h"
 #include "cashbook/screens/frmCheque.h"
+#include "cashbook/screens/frmConsolidate.h"
+#include "cashbook/screens/frmReconcile.h"
 #include "cashbook/screens/frmChequeBatches.h"
 #include "invoices/screens/frmClients.h"
+#include "invoices/screens/frmInvoiceReverse.h"
 #include "invoices/screens/frmInvoices.h"
 #include "ledger/screens/frmBudget.h"
 #include "ledger/screens/frmTaxCodes.h"
 #include "ledger/screens/frmTaxformRules.h"
+#include "menu/screens/frmEditTemplate.h"
 #include "menu/screens/frmSettings.h"
 #include "platform/Db.h"
 #include "platform/widgets/HelpWindow.h"
 #include "startup/screens/frmSelectDatabase.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
@@ -182,4 +193,72 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
     ASSERT_TRUE(press(Qt::Key_F1));
     ASSERT_NE(HelpWindow::current(), nullptr);
     EXPECT_EQ(HelpWindow::current()->windowModality(), Qt::NonModal);
+}
+
+// The windows that close when the user goes to another window of the program stay open, with what
+// was typed, while F1's help is in front; going on from the help to another window still closes them.
+TEST_F(HelpKeysTest, F1KeepsAWindowThatClosesWhenLeftOpenWithWhatWasTyped)
+{
+    env().setAppPath(sourceDir());
+    QWidget cashbook; // the owner of a confirmation popup, whose page its popups show
+    HelpWindow::AddHelpKey(&cashbook, QStringLiteral("cashbook.html"));
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> make;
+        std::function<QWidget*(QWidget*)> box; // the box typed into, made ready to take the keys
+    };
+    const QList<Case> cases = {
+        {"cheque", [] { return new frmCheque; }, [](QWidget* w) { return static_cast<frmCheque*>(w)->Payee; }},
+        {"template editor", [] { return new frmEditTemplate; },
+         [](QWidget* w) { return static_cast<frmEditTemplate*>(w)->txtBody; }},
+        {"consolidate", [] { return new frmConsolidate; },
+         [](QWidget* w) { return static_cast<frmConsolidate*>(w)->Amount; }},
+        {"reconcile", [] { return new frmReconcile; },
+         [](QWidget* w) {
+             QCheckBox* reconciled = static_cast<frmReconcile*>(w)->chkReconciled; // the date is typed once ticked
+             QTest::mouseClick(reconciled, Qt::LeftButton, {}, QPoint(8, reconciled->height() / 2));
+             return static_cast<frmReconcile*>(w)->txtDate;
+         }},
+        {"invoice reverse", [] { return new frmInvoiceReverse; },
+         [](QWidget* w) { return static_cast<frmInvoiceReverse*>(w)->Amount; }},
+        {"confirm popup", [&cashbook] { return new frmAccrue(&cashbook); },
+         [](QWidget* w) { return static_cast<frmAccrue*>(w)->Amount; }},
+    };
+    const auto typed = [](QWidget* box) {
+        if (auto* line = qobject_cast<QLineEdit*>(box)) return line->text();
+        return qobject_cast<QPlainTextEdit*>(box)->toPlainText();
+    };
+    QWidget* other = nullptr;
+    const auto cleanup = qScopeGuard([&] { delete other; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QWidget> w(c.make()); // a window that closes may delete itself
+        const auto done = qScopeGuard([&] { delete w.data(); });
+        showActive(w.data());
+        QWidget* box = c.box(w.data());
+        const QString shown = typed(box);
+        ASSERT_TRUE(UserInput::click(box));
+        ASSERT_TRUE(UserInput::key(Qt::Key_End));
+        ASSERT_TRUE(UserInput::type("12"));
+        const QString before = typed(box);
+        ASSERT_NE(before, shown) << "nothing typed";
+
+        ASSERT_TRUE(UserInput::key(Qt::Key_F1));
+        HelpWindow* help = HelpWindow::current();
+        ASSERT_NE(help, nullptr) << "F1 opened no help";
+        ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+        QTest::qWait(20);
+        EXPECT_TRUE(w && w->isVisible()) << "the help closed the window";
+        if (!w || !w->isVisible()) {
+            help->close();
+            continue;
+        }
+        // (An amount box shows what was typed as money once left.)
+        EXPECT_TRUE(typed(box) == before || typed(box) == "$" + before + ".00") << typed(box).toStdString();
+
+        // From the help to another window of the program: the window closes as when left.
+        activateOther(other);
+        EXPECT_FALSE(w && w->isVisible()) << "left open after the user went on to another window";
+        help->close();
+    }
 }

@@ -1,5 +1,7 @@
 #include "platform/widgets/ClosingClick.h"
 
+#include "UserInput.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
@@ -11,6 +13,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,17 +41,6 @@ struct ListWindow {
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 };
-
-// Clicks at pos of target while a pop-up is open: the press goes to the pop-up (as the window
-// system gives it every press while it is open), the release to the window under the pointer.
-void clickPast(QWidget* popup, QWidget* target, QPoint pos)
-{
-    const QPoint global = target->mapToGlobal(pos);
-    QTest::mousePress(popup->windowHandle(), Qt::LeftButton, {}, popup->windowHandle()->mapFromGlobal(global));
-    QWindow* under = target->window()->windowHandle();
-    QTest::mouseRelease(under, Qt::LeftButton, {}, under->mapFromGlobal(global));
-    QCoreApplication::processEvents();
-}
 
 QWidget* openList(ListWindow& w)
 {
@@ -90,14 +82,14 @@ TEST(ClosingClick, TheClickThatClosesAListGoesOnToItsTarget)
     ListWindow w;
     QWidget* popup = openList(w);
     ASSERT_NE(popup, nullptr);
-    clickPast(popup, w.button, w.button->rect().center());
+    UserInput::clickPast(popup, w.button, w.button->rect().center());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(w.presses, 1) << "the button is pressed by the click that closed the list";
 
     const QModelIndex cell = w.table->model()->index(2, 1);
     popup = openList(w);
     ASSERT_NE(popup, nullptr);
-    clickPast(popup, w.table->viewport(), w.table->visualRect(cell).center());
+    UserInput::clickPast(popup, w.table->viewport(), w.table->visualRect(cell).center());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(w.table->currentIndex(), cell);
 }
@@ -112,7 +104,7 @@ TEST(ClosingClick, TheClickThatClosesACompleterPressesTheButton)
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr) << "typing shows the completer";
     ASSERT_EQ(popup, w.name->completer()->popup());
-    clickPast(popup, w.button, w.button->rect().center());
+    UserInput::clickPast(popup, w.button, w.button->rect().center());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(w.clicks, 1);
 }
@@ -138,7 +130,7 @@ TEST(ClosingClick, AClickOnTheButtonThatOpenedAListOnlyClosesIt)
         QTest::mouseClick(w.button, Qt::LeftButton);
         ASSERT_EQ(QApplication::activePopupWidget(), &list) << "the button opens the list";
 
-        clickPast(&list, w.button, w.button->rect().center());
+        UserInput::clickPast(&list, w.button, w.button->rect().center());
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         EXPECT_FALSE(list.isVisible()) << "the list stays closed";
         EXPECT_EQ(opened, 1);
@@ -147,9 +139,48 @@ TEST(ClosingClick, AClickOnTheButtonThatOpenedAListOnlyClosesIt)
         QTest::mouseClick(w.button, Qt::LeftButton);
         ASSERT_EQ(QApplication::activePopupWidget(), &list);
         const QModelIndex cell = w.table->model()->index(1, 2);
-        clickPast(&list, w.table->viewport(), w.table->visualRect(cell).center());
+        UserInput::clickPast(&list, w.table->viewport(), w.table->visualRect(cell).center());
         EXPECT_FALSE(list.isVisible());
         EXPECT_EQ(w.table->currentIndex(), cell);
         EXPECT_EQ(opened, 2);
     }
+}
+
+// A drop-down box that shows a list of its own choosing in place of its own (as an account box shows
+// the account tree): a click on the box's arrow while that list is open closes the list and does
+// nothing more, where a click on the button beside it still goes on to the button.
+TEST(ClosingClick, AClickOnTheBoxThatOpenedAListOnlyClosesIt)
+{
+    class ReplacedListBox : public QComboBox {
+    public:
+        std::function<void()> open;
+        void showPopup() override { open(); }
+    };
+    ListWindow w;
+    auto* box = new ReplacedListBox;
+    w.window.layout()->addWidget(box);
+    ChoiceList list;
+    int opened = 0;
+    box->open = [&] {
+        ++opened;
+        list.move(box->mapToGlobal(QPoint(0, box->height())));
+        list.resize(160, 80);
+        list.show();
+    };
+    QTest::qWait(20);
+    const QPoint arrow(box->width() - 6, box->height() / 2);
+    QTest::mouseClick(box, Qt::LeftButton, {}, arrow);
+    ASSERT_EQ(QApplication::activePopupWidget(), &list) << "the box opens the list";
+
+    UserInput::clickPast(&list, box, arrow);
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list opened again";
+    EXPECT_EQ(opened, 1);
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, arrow);
+    ASSERT_EQ(QApplication::activePopupWidget(), &list);
+    UserInput::clickPast(&list, w.button, w.button->rect().center());
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(w.presses, 1);
+    EXPECT_EQ(opened, 2);
 }

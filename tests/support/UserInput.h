@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 // The mouse and the keyboard as a user drives them: a click lands on whatever the window draws at
 // that place (so a page or a panel lying over a control takes it, as it would take the user's),
@@ -55,6 +56,18 @@ inline testing::AssertionResult clickCell(QAbstractItemView* view, int row, int 
     if (!index.isValid()) return testing::AssertionFailure() << "no cell " << row << ", " << column;
     view->scrollTo(index);
     return click(view->viewport(), view->visualRect(index).center(), button);
+}
+
+// A click at pos of target (its own coordinates) while a pop-up is open: the press goes to the
+// pop-up, as the window system gives it every press while it is open, the release to the window
+// under the pointer.
+inline void clickPast(QWidget* popup, QWidget* target, QPoint pos)
+{
+    const QPoint global = target->mapToGlobal(pos);
+    QTest::mousePress(popup->windowHandle(), Qt::LeftButton, {}, popup->windowHandle()->mapFromGlobal(global));
+    QWindow* under = target->window()->windowHandle();
+    QTest::mouseRelease(under, Qt::LeftButton, {}, under->mapFromGlobal(global));
+    QCoreApplication::processEvents();
 }
 
 // A key pressed and released on the widget that has the focus.

@@ -104,10 +104,13 @@ frmPicker::frmPicker(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::Frameles
         Dismiss();
     });
 
+    // Only an entry the user selects (a click, a key that moves the selection) is a choice: the
+    // entry a list makes current when it takes the focus is not selected, and chooses nothing.
     for (QListWidget* list : {m_listOptions, m_listCustom}) {
-        connect(list, &QListWidget::currentRowChanged, this, [this, list](int row) {
-            if (m_showing || row < 0) return;
-            setValue(list->item(row)->text());
+        connect(list, &QListWidget::itemSelectionChanged, this, [this, list] {
+            if (m_showing) return;
+            const QList<QListWidgetItem*> selected = list->selectedItems();
+            if (!selected.isEmpty()) setValue(selected.first()->text());
         });
     }
 
@@ -325,6 +328,17 @@ bool frmPicker::eventFilter(QObject* watched, QEvent* event)
             key->accept();
             Dismiss();
             return true;
+        }
+        // Down or Up in a list where nothing is chosen yet chooses the entry the list shows as
+        // current (its first, once it has the focus) rather than passing over it.
+        const bool move = (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && !(key->modifiers() & Qt::AltModifier);
+        for (QListWidget* list : {m_listOptions, m_listCustom}) {
+            if (!move || (watched != list && watched != list->viewport()) || !list->isVisible()) continue;
+            QListWidgetItem* current = list->currentItem();
+            if (current && list->selectedItems().isEmpty()) {
+                list->setCurrentItem(current, QItemSelectionModel::ClearAndSelect);
+                return true;
+            }
         }
     } else if (event->type() == QEvent::MouseButtonRelease) {
         for (QListWidget* list : {m_listOptions, m_listCustom}) {

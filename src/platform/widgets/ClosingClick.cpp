@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPointer>
@@ -27,8 +28,10 @@ void PassOn(const QMouseEvent* press, const QWidget* closed)
     const QPoint global = press->globalPosition().toPoint();
     QWidget* target = QApplication::widgetAt(global);
     if (!target || target->window() == closed || !target->isEnabled()) return;
-    // A click on the button that opened the pop-up was meant to close it, not to open it again.
-    if (const QWidget* opener = openers().value(closed); opener && (target == opener || opener->isAncestorOf(target)))
+    // A click on the button or the box that opened the pop-up was meant to close it, not to open it
+    // again (the text of an editable box still takes the click).
+    if (const QWidget* opener = openers().value(closed);
+        opener && (target == opener || (!qobject_cast<const QComboBox*>(opener) && opener->isAncestorOf(target))))
         return;
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != target->window()) return;
     for (QWidget* w = target; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
@@ -63,11 +66,14 @@ protected:
     {
         if (!watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
-        // The last button pressed with the mouse, forgotten at the next key: a pop-up shown after
-        // it and before any key was opened by it.
+        // The last button or drop-down box pressed with the mouse, forgotten at the next key: a
+        // pop-up shown after it and before any key was opened by it (a box that shows a list of its
+        // own choosing in place of its own).
         if (event->type() == QEvent::KeyPress) m_pressed = nullptr;
-        if (event->type() == QEvent::MouseButtonPress && widget->window()->windowType() != Qt::Popup)
+        if (event->type() == QEvent::MouseButtonPress && widget->window()->windowType() != Qt::Popup) {
             m_pressed = qobject_cast<QAbstractButton*>(widget);
+            if (!m_pressed) m_pressed = qobject_cast<QComboBox*>(widget);
+        }
         if (event->type() == QEvent::Show && widget->isWindow() && widget->windowType() == Qt::Popup) {
             if (!openers().contains(widget))
                 QObject::connect(widget, &QObject::destroyed, [widget] { openers().remove(widget); });
@@ -96,7 +102,7 @@ protected:
 
 private:
     bool m_closing = false;
-    QPointer<QAbstractButton> m_pressed;
+    QPointer<QWidget> m_pressed;
 };
 
 } // namespace

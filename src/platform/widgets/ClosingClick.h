@@ -13,7 +13,7 @@ namespace ClosingClick {
 
 // Passes the press that closed the pop-up on to the control under the pointer: the control takes
 // the focus as from a click and is pressed (the release follows it there). Nothing where the control
-// lies behind a modal window other than its own, or where it is the button that opened the pop-up
+// lies behind a modal window other than its own, or where it is the button or box that opened the pop-up
 // (known while the filter of InstallForApplication runs).
 void PassOn(const QMouseEvent* press, const QWidget* closed);
 
