@@ -355,6 +355,21 @@ void DataFlexGridCore::setColumns(int Index, const ColumnDef& def)
 
 // ---- population -----------------------------------------------------------------------------
 
+void DataFlexGridCore::Clear()
+{
+    m_suppress = true;
+    auto unsuppress = qScopeGuard([this] { m_suppress = false; });
+    m_selRows.clear();
+    EndCellEdit();
+    m_view->beginReset();
+    m_rows.clear();
+    setBlankRow(false);
+    m_modified = false;
+    m_newRow = false;
+    m_row = m_selEndRow = m_lastRow = 1;
+    m_view->endReset();
+}
+
 void DataFlexGridCore::Populate()
 {
     m_suppress = true;

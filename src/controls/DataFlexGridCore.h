@@ -83,6 +83,8 @@ public:
     void Delete();
     void AddNew();
     void Populate();
+    // Empties the grid, blank row included, when there is nothing to show (no recordset).
+    void Clear();
     // Accepts the open cell and saves the current row; true when nothing is pending afterwards.
     // A failed save raises the database's DbError to the caller, with the row still modified.
     bool Commit();

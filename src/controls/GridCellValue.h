@@ -23,6 +23,10 @@ namespace GridCellValue {
 // number part is no number) gives Null and *ok false; every other case sets *ok true.
 QVariant ConvertCellValue(const QVariant& value, int fieldType, const QString& format, bool* ok = nullptr);
 
+// The format of a rate shown as a percentage: two decimals at least, and the decimals it has beyond
+// them up to four, so a rate keeps the decimals typed ("7.50%", "7.125%").
+inline constexpr char RateFormat[] = "0.00##%";
+
 // The largest amount a currency field holds, either way; a larger one (or one that is no finite
 // number, "1e308") cannot be converted.
 inline constexpr double CurrencyLimit = 922337203685477.5807;

@@ -175,7 +175,7 @@ QString Shown(const QVariant& stored, FieldKind kind)
     if (vb::IsNull(stored)) return QString();
     switch (kind) {
     case FieldKind::Money: return vb::FormatNumber(stored.toDouble(), QStringLiteral("$#,##0.00"));
-    case FieldKind::Rate: return vb::FormatNumber(stored.toDouble(), QStringLiteral("0.00%"));
+    case FieldKind::Rate: return vb::FormatNumber(stored.toDouble(), QLatin1String(GridCellValue::RateFormat));
     case FieldKind::Whole: return QString::number(stored.toLongLong());
     case FieldKind::Text: break;
     }

@@ -380,6 +380,11 @@ TEST_F(WorksheetsScreenTest, DeletingAWorksheetAsksAndNeedsTheRight)
     EXPECT_EQ(BankStatementStore::LineCount(db()), 0);
     EXPECT_EQ(w->adoSource->Caption(), " no worksheets");
     EXPECT_TRUE(column(w->dgPayments, "Description").isEmpty());
+    // The last worksheet gone, the screen stands empty: its question was the last message.
+    ASSERT_EQ(prompt.messages.size(), 3);
+    EXPECT_EQ(prompt.messages.back().title, "Confirmation");
+    EXPECT_EQ(w->dgPayments->core().rowCount(), 1);
+    EXPECT_EQ(w->dgReceipts->core().rowCount(), 1);
     EXPECT_FALSE(w->cmdDelete->isEnabled());
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt(), 1); // uploaded rows stay
 }

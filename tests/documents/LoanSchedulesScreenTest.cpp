@@ -16,6 +16,7 @@
 #include "invoices/screens/RegisterInvoices.h"
 #include "platform/CommandKeys.h"
 #include "platform/Db.h"
+#include "platform/Money.h"
 #include "platform/Services.h"
 #include "platform/widgets/QtReportEngine.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -293,6 +294,40 @@ TEST_F(LoanSchedulesScreenTest, TheRatePanelChangesTheRateFromADate)
     EXPECT_EQ(lines[3].balance, 6736.39);
     EXPECT_EQ(lines[11].balance, 0);
     EXPECT_NEAR(w->dgLines->Recordset()->RecordCount(), 12, 0);
+}
+
+// A new rate typed with three decimals keeps them when its box is left, is stored and shown so, and
+// the lines from the date are worked out at it.
+TEST_F(LoanSchedulesScreenTest, ARateChangeKeepsTheDecimalsTyped)
+{
+    const LoanWriter::Created a = loan("Truck");
+    frmLoanSchedules* w = open();
+    QTest::mouseClick(w->cmdLoanDetails, Qt::LeftButton);
+    const QPoint onTheBox(8, w->chkChangeRate->height() / 2);
+    QTest::mouseClick(w->chkChangeRate, Qt::LeftButton, {}, onTheBox);
+    ASSERT_TRUE(w->LoanChange->isVisible());
+    const auto clickAndType = [](QLineEdit* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    };
+    clickAndType(w->txtChangeRate[1], "7.125");
+    QTest::mouseClick(w->txtChangeDate, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "05/02/2024");
+    EXPECT_EQ(w->txtChangeRate[1]->text(), "7.125%");
+    QTest::mouseClick(w->cmdLoanClose, Qt::LeftButton);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_FALSE(w->Loan->isVisible());
+    EXPECT_DOUBLE_EQ(scalar("SELECT Rate FROM CLoanSchedules WHERE [Number] = ?", {a.loan}).toDouble(), 0.07125);
+    EXPECT_EQ(w->txtRate->text(), "7.125%");
+    // The first line from the date: a month's interest at 7.125 % on the balance before it.
+    const QList<StoredLine> lines = LoanStore::Lines(db(), a.loan);
+    EXPECT_NEAR(lines[1].interest, Money::Cents(lines[0].balance * 0.07125 / 12), 0.005);
+    // The panel opened again shows the stored rate as the old one.
+    QTest::mouseClick(w->cmdLoanDetails, Qt::LeftButton);
+    QTest::mouseClick(w->cmdLoanDetails, Qt::LeftButton);
+    QTest::mouseClick(w->chkChangeRate, Qt::LeftButton, {}, onTheBox);
+    EXPECT_EQ(w->txtChangeRate[0]->text(), "7.125%");
 }
 
 TEST_F(LoanSchedulesScreenTest, DeletingRenamingAndTemplatesFromThePopup)

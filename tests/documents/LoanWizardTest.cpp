@@ -185,6 +185,30 @@ TEST_F(LoanWizardTest, TypingAfterAClickReplacesTheFigureAndTheLoanIsStoredAsTyp
     EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Amount FROM BTransactions").toDouble(), 10000);
 }
 
+// A rate keeps the decimals typed, up to the page's three places, when the box is left (by Tab or a
+// click on another box), and the loan and its schedule are worked out at that rate.
+TEST_F(LoanWizardTest, ARateKeepsTheDecimalsTypedThroughLeavingAndStoring)
+{
+    fillTruck();
+    const struct {
+        const char* typed;
+        const char* shown;
+    } rates[] = {{"7.5", "7.500%"}, {"6.1256", "6.126%"}, {"7.125%", "7.125%"}, {"7.125", "7.125%"}};
+    bool byTab = false;
+    for (const auto& r : rates) {
+        clickAndType(w->txtRate, QString::fromLatin1(r.typed));
+        if ((byTab = !byTab)) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else QTest::mouseClick(w->txtName, Qt::LeftButton);
+        EXPECT_EQ(w->txtRate->text(), QLatin1String(r.shown)) << r.typed;
+    }
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    ASSERT_EQ(count("CLoanSchedules"), 1);
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Rate FROM CLoanSchedules").toDouble(), 0.07125);
+    // A month's interest on the whole principal: 10,000 x 7.125 % / 12 = 59.375, not 59.33 at 7.12 %.
+    EXPECT_NEAR(Db::scalar(db(), "SELECT Interest FROM CLoanScheduleLines ORDER BY LineNumber LIMIT 1").toDouble(), 59.375, 0.006);
+}
+
 // A text that is no number is refused with the box's message when the user leaves the box, the
 // focus stays in it with its text selected, and Done stores nothing.
 TEST_F(LoanWizardTest, ATextThatIsNoNumberIsRefusedWhenTheBoxIsLeft)

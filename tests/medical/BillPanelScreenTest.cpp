@@ -15,6 +15,8 @@
 #include "platform/Services.h"
 #include "platform/widgets/ReportPainter.h"
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QMenu>
 #include <QScreen>
 #include <QSqlRecord>
@@ -634,4 +636,40 @@ TEST_F(BillPanelScreenTest, AnInvoiceLineFromABillIsDeletedAfterAQuestionAndTheB
     EXPECT_EQ(prompt.messages[0].title, "Posted");
     EXPECT_EQ(invoiceLines(invoice), QStringList({"Item 23|15"}));
     EXPECT_EQ(value("SELECT Posted FROM MBills").toInt(), 1);
+}
+
+// The calendar moved with its keys to look ahead leaves the sheet where it was, and the bill of an
+// appointment on the sheet shown is posted on that sheet's day, its day's Medicare invoice too.
+TEST_F(BillPanelScreenTest, ABillIsPostedOnTheDayOfTheSheetShownNotTheCalendarsSelection)
+{
+    open();
+    ASSERT_EQ(form->CurrentDate(), QDate(2026, 3, 20));
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    addLine(0, "BB - Medicare");
+    addLine(1, "pp - gap");
+
+    // A click on the day shown, then two weeks ahead by the arrow keys: into the next quarter.
+    QAbstractItemView* days = form->calDate->findChild<QAbstractItemView*>();
+    ASSERT_TRUE(days);
+    QModelIndex shown;
+    for (int r = 0; r < days->model()->rowCount() && !shown.isValid(); ++r)
+        for (int c = 0; c < days->model()->columnCount(); ++c)
+            if (days->selectionModel()->isSelected(days->model()->index(r, c))) shown = days->model()->index(r, c);
+    ASSERT_TRUE(shown.isValid());
+    ASSERT_TRUE(UserInput::clickCell(days, shown.row(), shown.column()));
+    ASSERT_TRUE(UserInput::key(Qt::Key_Down));
+    ASSERT_TRUE(UserInput::key(Qt::Key_Down));
+    ASSERT_EQ(form->calDate->selectedDate(), QDate(2026, 4, 3));
+    EXPECT_EQ(form->CurrentDate(), QDate(2026, 3, 20)) << "the keys only look ahead";
+    EXPECT_TRUE(form->Bill->isVisible());
+
+    prompt.answers = {MsgBox::No};
+    ASSERT_TRUE(UserInput::click(form->Bill->cmdPostInvoice));
+    const qint64 invoice = value("SELECT InvoiceNumber FROM MBills WHERE Posted <> 0").toLongLong();
+    ASSERT_NE(invoice, 0);
+    EXPECT_EQ(value("SELECT [Date] FROM DInvoices WHERE [Number] = ?", {invoice}).toString(), "2026-03-20");
+    const qint64 medicare = BillPosting::GetMedicareInvoice(db(), QDate(2026, 3, 20));
+    EXPECT_EQ(invoiceLines(medicare), QStringList({"Item 23 (Smith)|30", "Item 23 (Smith)|30"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DInvoices WHERE [Date] <> '2026-03-20'"), 0);
 }

@@ -139,6 +139,7 @@ TEST(NumberBoxRule, WhatEachKindTakes)
         {Kind::Money, "10000", "$10,000.00"}, {Kind::Money, " 25 ", "$25.00"}, {Kind::Money, "", "$0.00"},
         {Kind::Money, "$1,234.5", "$1,234.50"}, {Kind::Count, " 007", "7"},    {Kind::Rate, "25", "25.00%"},
         {Kind::Rate, "7.5%", "7.50%"},         {Kind::Figure, "$25.00", "25"}, {Kind::Figure, "0.5", "0.5"},
+        {Kind::Rate, "7.125", "7.125%"},       {Kind::Rate, "7.1256%", "7.1256%"},
     };
     for (const auto& s : shown) EXPECT_EQ(NumberBox::Shown(s.kind, QLatin1String(s.text)), QLatin1String(s.shown)) << s.text;
 }

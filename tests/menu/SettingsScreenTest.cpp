@@ -160,9 +160,62 @@ TEST_F(SettingsTest, ListsMatchWithCaseAndClosingWithoutSaveDiscards)
     EXPECT_EQ(form->cboIAS->currentText(), "monthly");
 
     type(9, "www.example.com");
+    prompt.answers = {MsgBox::No};
     form->close();
+    EXPECT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(env().GetSetting("BusinessWeb"), "");
     EXPECT_EQ(env().GetSetting("BASReporting"), "Quarterly");
+}
+
+// Esc or the close box on changed settings asks first: Yes saves, No discards, Cancel keeps the
+// window with what was chosen; unchanged settings close without a question.
+TEST_F(SettingsTest, ClosingChangedSettingsAsksFirst)
+{
+    const struct {
+        bool byEsc;
+        MsgBox::Answer answer;
+        const char* model; // stored afterwards
+        bool open;         // the window still shown
+    } cases[] = {
+        {true, MsgBox::Yes, "Accruals Accounting", false}, {true, MsgBox::No, "Cash Accounting", false},
+        {true, MsgBox::Cancel, "Cash Accounting", true},   {false, MsgBox::Yes, "Accruals Accounting", false},
+        {false, MsgBox::No, "Cash Accounting", false},     {false, MsgBox::Cancel, "Cash Accounting", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.byEsc ? "Esc " : "close box ") << int(c.answer));
+        env().SaveSetting("AccountingModel", "Cash Accounting");
+        env().SaveSetting("BASReporting", "none");
+        open();
+        prompt.messages.clear();
+        prompt.answers = {c.answer};
+        form->cboMethod->setFocus();
+        QTest::keyClicks(form->cboMethod, "A");
+        form->cboBAS->setFocus();
+        QTest::keyClicks(form->cboBAS, "q");
+        ASSERT_EQ(form->cboMethod->currentText(), "Accruals Accounting");
+        ASSERT_EQ(form->cboBAS->currentText(), "quarterly");
+        if (c.byEsc) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else form->close();
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, "Do you want to save the changes to the business settings?");
+        EXPECT_EQ(prompt.messages[0].title, "Business Settings");
+        EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::YesNoCancel) | int(MsgBox::Question) | int(MsgBox::DefaultButton1));
+        EXPECT_EQ(env().GetSetting("AccountingModel"), c.model);
+        EXPECT_EQ(env().GetSetting("BASReporting"), c.answer == MsgBox::Yes ? "quarterly" : "none");
+        EXPECT_EQ(form->isVisible(), c.open);
+        if (c.open) EXPECT_EQ(form->cboMethod->currentText(), "Accruals Accounting");
+    }
+
+    // Nothing changed, or changed back: no question.
+    open();
+    prompt.messages.clear();
+    form->cboBAS->setFocus();
+    QTest::keyClick(form->cboBAS, Qt::Key_Down);
+    EXPECT_EQ(form->cboBAS->currentText(), "monthly");
+    QTest::keyClick(form->cboBAS, Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(SettingsTest, TaxAndBankPanelsShowOneAtATime)

@@ -416,10 +416,11 @@ void frmWorksheets::LoadLines()
     m_payments.reset();
     m_receipts.reset();
     if (!statement) {
+        // No worksheet, no lines: the grids stand empty, without the blank row a new line is typed into.
         dgPayments->setColumnSet(PaymentColumns());
         dgReceipts->setColumnSet(ReceiptColumns());
-        dgPayments->Populate();
-        dgReceipts->Populate();
+        dgPayments->Clear();
+        dgReceipts->Clear();
         return;
     }
     const auto fill = [&](DataFlexGrid* grid, std::unique_ptr<Recordset>& keep, bool payments) {

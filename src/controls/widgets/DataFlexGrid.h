@@ -126,6 +126,7 @@ public:
     void Delete() { m_core.Delete(); }
     void AddNew() { m_core.AddNew(); }
     void Populate();
+    void Clear() { m_core.Clear(); }
     void ScrollRowToTop();
     void Resize();
     double HeadLines() const;

@@ -177,7 +177,7 @@ QString Shown(Kind kind, const QString& text)
         return QString::number(t.isEmpty() ? 0.0 : vb::ToNumber(t), 'g', 15);
     case Kind::Rate: {
         const QString figure = t.endsWith(QLatin1Char('%')) ? t.chopped(1) : t;
-        return vb::FormatNumber(vb::ToNumber(figure) / 100, QStringLiteral("0.00%"));
+        return vb::FormatNumber(vb::ToNumber(figure) / 100, QLatin1String(GridCellValue::RateFormat));
     }
     }
     return t;

@@ -32,7 +32,8 @@ QString Caption(QWidget* box);
 bool Accepts(Kind kind, const QString& text);
 
 // An accepted text in the kind's format: an amount as "$#,##0.00" (an empty box "$0.00"), a count
-// without blanks or leading zeros, a rate as a percentage ("7.50%"), a figure as a plain number.
+// without blanks or leading zeros, a rate as a percentage keeping the decimals typed ("7.50%",
+// "7.125%"), a figure as a plain number.
 QString Shown(Kind kind, const QString& text);
 
 // The click that brings the focus into the box selects its whole text (a later click places the

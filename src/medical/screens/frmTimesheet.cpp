@@ -170,7 +170,7 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     Bill = new BillPanel(TheLot, Picker);
     dgBill = Bill->dgBill;
     Bill->hide();
-    Bill->Day = [this] { return calDate->selectedDate(); };
+    Bill->Day = [this] { return TheDay(); };
     Bill->ShowInvoiceNumber = [this](qint64 number) { ShowInvoiceNumber(number); };
     right->addWidget(Bill, 1);
     auto* lot = new QHBoxLayout(TheLot);
@@ -405,6 +405,12 @@ QDate frmTimesheet::CurrentDate() const
     Recordset* rs = adoSource->recordset();
     if (!rs || adoSource->Position() == 0) return {};
     return vb::DateFromSql(rs->Value(QStringLiteral("Date")));
+}
+
+QDate frmTimesheet::TheDay() const
+{
+    const QDate shown = CurrentDate();
+    return shown.isValid() ? shown : calDate->selectedDate();
 }
 
 void frmTimesheet::ShowSheet()
@@ -953,7 +959,7 @@ void frmTimesheet::ShowInvoiceNumber(qint64 number)
 void frmTimesheet::ShowDayInvoice(BillPosting::Payer payer)
 {
     qint64 number = 0;
-    if (!guarded([&] { number = BillPosting::DayInvoice(env().Connection(), payer, calDate->selectedDate()); })) return;
+    if (!guarded([&] { number = BillPosting::DayInvoice(env().Connection(), payer, TheDay()); })) return;
     if (number == 0) {
         prompt().msgBox(QString::fromLatin1(payer == BillPosting::Payer::Medicare ? BillPosting::NoMedicareClient
                                                                                     : BillPosting::NoRepatClient),

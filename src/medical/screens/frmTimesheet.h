@@ -67,6 +67,10 @@ public:
     // The sheet shown (0 with none) and its day.
     qint64 CurrentSheet() const;
     QDate CurrentDate() const;
+    // The day that a bill, the day's invoices, the drawer, its banking and the daybook act on: the
+    // day of the sheet shown (the calendar's selection only when no sheet is), never a day the
+    // calendar was moved to with its keys to look ahead.
+    QDate TheDay() const;
     const PractitionerColumns& Columns() const { return m_columns; }
 
     // The bill panel under the appointment ("&Bill"): opened on a patient's appointment, closed

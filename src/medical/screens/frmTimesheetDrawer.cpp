@@ -24,7 +24,7 @@ void frmTimesheet::createDrawerAndPrints()
 {
     Trx = addPanel(QStringLiteral("Trx"));
     Trx->setMinimumSize(640, 480);
-    CashDrawer = new CashDrawerPanel({[this] { return calDate->selectedDate(); }, [this] { return CurrentSheet(); }, adoSource,
+    CashDrawer = new CashDrawerPanel({[this] { return TheDay(); }, [this] { return CurrentSheet(); }, adoSource,
                                       Picker, [this](const std::function<void()>& step) { return guarded(step); }},
                                      Trx);
     auto* panel = new QVBoxLayout(Trx);
@@ -92,7 +92,7 @@ void frmTimesheet::mnuPrintOverdueInvoices_Click()
 void frmTimesheet::mnuPrintDaybook_Click()
 {
     if (!CommitChanges(false)) return;
-    const QDate day = calDate->selectedDate();
+    const QDate day = TheDay();
     Guarded::Run(windowTitle(), [day] {
         std::shared_ptr<ReportOptions> none;
         ReportRun::Show(reportEngine(), none, 0, QStringLiteral("Daybook"), {ReportRun::Fixed(QStringLiteral("StartDate"), day)});

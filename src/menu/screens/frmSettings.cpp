@@ -163,6 +163,26 @@ void frmSettings::Form_Load()
         txtMedicareClient->setText(values.medicareClient);
         txtRepatClient->setText(values.repatClient);
     }
+    m_loaded = shownValues();
+}
+
+QStringList frmSettings::shownValues() const
+{
+    QStringList values;
+    for (int i = 0; i < BusinessSettings::FieldCount; ++i) values << fieldText(i);
+    values << cboType->currentText() << cboMethod->currentText() << cboBAS->currentText() << cboIAS->currentText();
+    if (txtMedicareClient) values << txtMedicareClient->text() << txtRepatClient->text();
+    return values;
+}
+
+bool frmSettings::ConfirmClose()
+{
+    if (shownValues() == m_loaded) return true;
+    const int answer = prompt().msgBox(QStringLiteral("Do you want to save the changes to the business settings?"),
+                                       int(MsgBox::YesNoCancel) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
+                                       windowTitle());
+    if (answer == MsgBox::Yes) return Save();
+    return answer == MsgBox::No;
 }
 
 void frmSettings::showLowerPart()
@@ -184,6 +204,11 @@ void frmSettings::chkBank_Click()
 
 void frmSettings::cmdSave_Click()
 {
+    if (Save()) close();
+}
+
+bool frmSettings::Save()
+{
     BusinessSettings values;
     for (int i = 0; i < BusinessSettings::FieldCount; ++i) values.fields[i] = fieldText(i);
     values.businessType = cboType->currentText();
@@ -195,12 +220,14 @@ void frmSettings::cmdSave_Click()
         values.medicareClient = txtMedicareClient->text();
         values.repatClient = txtRepatClient->text();
         QString refusal;
-        if (!guarded([&] { refusal = values.PayerRefusal(env().Connection()); })) return;
+        if (!guarded([&] { refusal = values.PayerRefusal(env().Connection()); })) return false;
         if (!refusal.isEmpty()) {
             prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), windowTitle());
             (refusal.contains(QLatin1String("as the Medicare client")) ? txtMedicareClient : txtRepatClient)->setFocus();
-            return;
+            return false;
         }
     }
-    if (guarded([&] { values.Save(env()); }, QStringLiteral("The business settings could not be saved."))) close();
+    if (!guarded([&] { values.Save(env()); }, QStringLiteral("The business settings could not be saved."))) return false;
+    m_loaded = shownValues();
+    return true;
 }

@@ -2,13 +2,16 @@
 
 #include "controls/widgets/RecordScreen.h"
 
+#include <QStringList>
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 
 // "Business Settings": names, contact details, identifiers, bank details, tax rates, business
-// type, accounting model and activity statement frequency. Closing without Save discards.
+// type, accounting model and activity statement frequency. Closing without Save (Esc, the close
+// box) asks first when a setting was changed: Yes saves, No discards, Cancel keeps the window.
 class frmSettings : public RecordScreen {
     Q_OBJECT
 public:
@@ -38,7 +41,14 @@ public slots:
     void chkTax_Click();
     void chkBank_Click();
 
+protected:
+    bool ConfirmClose() override;
+
 private:
+    // Stores what the screen shows; true when it was stored (a refusal or failure is shown).
+    bool Save();
+    // Every value the screen shows, in one list, to tell whether the user changed any.
+    QStringList shownValues() const;
     void createFields();
     QWidget* mainFields();
     QWidget* taxPanel();
@@ -47,4 +57,5 @@ private:
     void showLowerPart();
 
     QStackedWidget* m_lower = nullptr;
+    QStringList m_loaded; // shownValues() when the settings were loaded or saved
 };

@@ -164,6 +164,7 @@ TEST(LoanDetails, TheLoansFieldsShowAndStoreAsTheirKind)
 {
     using K = LoanStore::FieldKind;
     EXPECT_EQ(LoanStore::Shown(0.075, K::Rate), "7.50%");
+    EXPECT_EQ(LoanStore::Shown(0.07125, K::Rate), "7.125%"); // a rate keeps its decimals
     EXPECT_EQ(LoanStore::Shown(10000.5, K::Money), "$10,000.50");
     EXPECT_EQ(LoanStore::Shown(12, K::Whole), "12");
     EXPECT_EQ(LoanStore::Shown(QVariant(), K::Money), "");
