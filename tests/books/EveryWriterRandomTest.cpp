@@ -312,12 +312,29 @@ protected:
     static constexpr int kUndoOperations = 60;
     // A payment undone on a later day than it was made: an invoice or template payment (not one
     // the drawer holds) reversed, or removed as the cashbook removes a row; an instalment's
-    // posting (its GST prepaid with it or not) reversed, and at times posted again at once.
+    // posting (its GST prepaid with it or not) reversed, and at times posted again at once; or a
+    // reversed payment's reversal, or the reversed payment itself, removed.
     void undoOperation()
     {
         const QString notUndone = "NOT EXISTS (SELECT 1 FROM BTransactions AS r WHERE r.ReferenceCode = 'REV' "
                                   "AND r.ReferenceNumber = t.[Number])";
-        const int kind = rng.bounded(3);
+        const int kind = rng.bounded(4);
+        if (kind == 3) {
+            // The top reversing row of a payment, or the payment it reversed.
+            const qint64 r = pick("SELECT r.[Number] FROM BTransactions AS r JOIN BTransactions AS t ON t.[Number] = "
+                                  "r.ReferenceNumber WHERE r.ReferenceCode = 'REV' AND r.ParentNumber = 0 AND "
+                                  "t.ParentNumber = 0 AND t.ReferenceCode IN ('DINV', 'CINV') AND COALESCE(t.PaymentType, '') "
+                                  "NOT IN ('Cash', 'Cheque', 'Credit Card Manual')");
+            if (r == 0)
+                return;
+            const qint64 n = rng.bounded(2) == 0
+                ? r
+                : Db::scalar(db(), "SELECT ReferenceNumber FROM BTransactions WHERE [Number] = ?", {r}).toLongLong();
+            CashbookRecord::DeleteRelated(db(), n);
+            Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {n});
+            ++reversalsRemoved;
+            return;
+        }
         if (kind < 2) {
             const qint64 n = pick("SELECT t.[Number] FROM BTransactions AS t WHERE t.ParentNumber = 0 AND t.ReferenceCode "
                                   "IN ('DINV', 'CINV') AND COALESCE(t.PaymentType, '') NOT IN ('Cash', 'Cheque', "
@@ -350,7 +367,7 @@ protected:
         if (rng.bounded(2) == 0)
             instalment(line, presentedDay(d));
     }
-    int paymentsReversed = 0, paymentsRemoved = 0, instalmentsReversed = 0, prepaidReversed = 0;
+    int paymentsReversed = 0, paymentsRemoved = 0, instalmentsReversed = 0, prepaidReversed = 0, reversalsRemoved = 0;
 
     // ---- Checks of the data file alone ------------------------------------------------------------
 
@@ -455,7 +472,7 @@ TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
         for (int op = 0; op < kLaterBankingOperations; ++op)
             laterBankingOperation();
         // Payments reversed or removed, and instalments' postings reversed, on later days.
-        paymentsReversed = paymentsRemoved = instalmentsReversed = prepaidReversed = 0;
+        paymentsReversed = paymentsRemoved = instalmentsReversed = prepaidReversed = reversalsRemoved = 0;
         for (int op = 0; op < kUndoOperations; ++op)
             undoOperation();
         EXPECT_GT(paymentsReversed, 0);
@@ -468,6 +485,7 @@ TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
         EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions WHERE ParentNumber = 0 AND BankedCashDraw = 0 "
                         "AND CashDraw <> 0 AND [Date] <= '2025-06-30'"),
                   0);
+        EXPECT_GT(reversalsRemoved, 0);
         EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions AS c JOIN BTransactions AS b ON b.[Number] = c.ParentNumber "
                         "WHERE b.ReferenceCode = 'BANK' AND c.[Date] < b.[Date]"),
                   0);

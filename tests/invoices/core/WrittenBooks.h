@@ -431,7 +431,8 @@ protected:
         within("e. 1B = GST paid", boxes.value("1B"), paid);
         // Sales: the rows on income accounts and the proceeds of assets sold, counted as the BAS
         // counts them; under accruals the invoices' lines and freight in place of their payments (a
-        // credited line's refund among them).
+        // credited line's refund among them, and a reversal allocated to a line whose payment was
+        // since removed).
         const QString invoicePayment = "%1.ReferenceCode IN ('DINV', 'CINV', 'DINVLINE', 'CINVLINE', 'CINVREV')";
         double sales = Db::scalar(db(),
                                   QStringLiteral("SELECT TOTAL(t.Amount * t.AmountMultiplier) FROM BTransactions AS t "
@@ -442,7 +443,9 @@ protected:
                                            cash ? QStringLiteral("1")
                                                 : QStringLiteral("COALESCE(NOT (%1), 1) AND NOT (COALESCE(t.ReferenceCode, '') = 'REV' "
                                                                  "AND t.ReferenceNumber IN (SELECT x.[Number] FROM "
-                                                                 "BTransactions AS x WHERE %2))")
+                                                                 "BTransactions AS x WHERE %2)) AND t.[Number] NOT IN "
+                                                                 "(SELECT TransactionNumber FROM DInvoicePayments UNION "
+                                                                 "SELECT TransactionNumber FROM CInvoicePayments)")
                                                       .arg(invoicePayment.arg("t"), invoicePayment.arg("x"))),
                                   {vb::SqlDate(r.from), vb::SqlDate(r.to)})
                            .toDouble();
