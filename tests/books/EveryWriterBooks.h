@@ -342,7 +342,7 @@ protected:
         return invoice(letter, date, rated);
     }
     // A bill of the day's sheet for the patient with a line of each billing code (fee 50: Medicare
-    // 35, gap 15, veterans' 45), the fees on the GST-free account 1004.
+    // 35, gap 15, veterans' 45), the fees GST-free (on 1002).
     qint64 codedBill(const QDate& day, const QStringList& codes)
     {
         // Medicare and veterans' affairs are billed as clients of their own.
@@ -359,7 +359,7 @@ protected:
             l.Fee = 50, l.Medicare = 35, l.Gap = 15, l.Repat = 45;
             BillRules::SetBillLineTotal(l, code);
             Db::exec(db(), "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode, BillCode, Fee, Medicare, Gap, Repat, Total, "
-                           "Account) VALUES (?, ?, '23', ?, 50, 35, 15, 45, ?, '1004')",
+                           "Account) VALUES (?, ?, '23', ?, 50, 35, 15, 45, ?, '1002')",
                      {number, Counters::Next(env().Connection(), "BillLine"), code, l.Total});
         }
         return number;

@@ -643,6 +643,65 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              want("BAS 1B (the year)", box(kYear, "1B"), 0);
              want("GST report (the year)", gstReport(kYear, "CreditorDetail"), 0);
          }},
+        {"6. invoice lines entered on accounts without GST beside taxed lines, paid",
+         [&] {
+             pay("D", enteredInvoice("D", QDate(2024, 8, 1), {{"1002", 800}, {"1001.2", 100}}), QDate(2024, 8, 15),
+                 QDate(2024, 8, 16));
+             pay("C", enteredInvoice("C", QDate(2024, 8, 1), {{"4004", 200}, {"4008", 100}}), QDate(2024, 8, 15),
+                 QDate(2024, 8, 16));
+         },
+         [&] {
+             // 800 of GST-free sales and 100 + 10 GST; 200 of input-taxed fees and 100 + 10 GST.
+             want("the GST-free line as entered",
+                  Db::scalar(db(), "SELECT Tax || ' ' || TaxAmount || ' ' || TotalDue FROM DInvoiceLines WHERE Account = '1002'")
+                      .toString() == "0.0 0.0 800.0");
+             want("no GST charged where the account has none", billAndRateFaults().isEmpty());
+             for (const Range& r : {kYear, kFirstQuarter}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("bank" + in, asset(r, "5001"), 10600);
+                 want("GST-free sales" + in, income(r, "1002"), 800);
+                 want("fees without GST" + in, expense(r, "4004"), 200);
+                 want("BAS 1A" + in, box(r, "1A"), 10);
+                 want("GST report of the debtors" + in, gstReport(r, "DebtorDetail"), 10);
+                 want("BAS 1B" + in, box(r, "1B"), 10);
+                 want("GST report of the creditors" + in, gstReport(r, "CreditorDetail"), 10);
+             }
+         }},
+        {"7. box 9 from 8A and 1B as printed",
+         [&] {
+             // 7,301.00 with GST collects 663.7272... (663.73), 1,987.07 pays 180.6427... (180.64).
+             row(QDate(2024, 8, 5), false, "1001.2", 7301, "Takings", QDate(2024, 8, 5));
+             row(QDate(2024, 8, 6), true, "4008", 1987.07, "Supplies", QDate(2024, 8, 6));
+         },
+         [&] {
+             for (const Range& r : {kYear, kFirstQuarter}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("BAS 1A" + in, box(r, "1A"), 663.73);
+                 want("BAS 1B" + in, box(r, "1B"), 180.64);
+                 want("BAS 9 = 663.73 - 180.64" + in, box(r, "9"), 483.09);
+             }
+         }},
+        {"8. bills of every billing code posted on one day, the Medicare invoice paid later",
+         [&] {
+             for (const QStringList& codes : {QStringList{"BB - Medicare"}, QStringList{"BB - Repat"}, QStringList{"pp - cash"},
+                                              QStringList{"pp - gap", "Other"}, QStringList{"Other"}})
+                 postBill(codedBill(august, codes), august, QDateTime(august.addDays(1), QTime(8, 30)));
+             const qint64 medicare = Db::scalar(db(), "SELECT [Number] FROM DInvoices WHERE Client = 'MEDI'").toLongLong();
+             pay("D", medicare, QDate(2024, 9, 10), QDate(2024, 9, 10));
+         },
+         [&] {
+             // Medicare 35 + 35, veterans' 45, the patient 50 + 15.
+             want("no bill names a missing invoice, no bulk-bill invoice is empty", billAndRateFaults().isEmpty());
+             want("invoices: two of the patient's and one of each payer", count("SELECT COUNT(*) FROM DInvoices"), 4);
+             want("bills without a patient part keep no number",
+                  count("SELECT COUNT(*) FROM MBills WHERE Posted <> 0 AND InvoiceNumber = 0"), 3);
+             for (const Range& r : {kYear, kFirstQuarter}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("bank" + in, asset(r, "5001"), 10070);
+                 want("fees" + in, income(r, "1002"), accruals ? 180 : 70);
+                 want("debtors" + in, asset(r, "5004"), accruals ? 110 : 0);
+             }
+         }},
     };
     for (const Case& c : cases)
         for (const char* model : kModels) {
