@@ -14,6 +14,7 @@
 #include "invoices/TemplatePayment.h"
 #include "medical/Banking.h"
 #include "medical/BillPosting.h"
+#include "medical/BillRules.h"
 #include "medical/CashDrawerRules.h"
 #include "medical/Timesheets.h"
 #include "platform/Counters.h"
@@ -321,6 +322,72 @@ protected:
             return skipDuplicates;
         });
         return asked;
+    }
+
+    // ---- Invoice lines entered on the invoice screen, bills of every billing code ----------------
+
+    // An invoice of the ledger on date with lines of (account, price) entered as the invoice
+    // screen's grid enters them: a new line starts at the "SalesTaxRate" setting and takes the GST
+    // rate of the account typed into it.
+    qint64 enteredInvoice(const QString& letter, const QDate& date, const QList<std::pair<QString, double>>& lines)
+    {
+        const double starting = env().GetSetting("SalesTaxRate").toDouble();
+        QList<std::tuple<QString, double, double>> rated;
+        for (const auto& [account, price] : lines) {
+            const InvoiceLineRules::Figures fresh{1, 0, starting, 0, 0, 0};
+            const InvoiceLineRules::Figures f
+                = InvoiceLineRules::AfterAccountChange(db(), QString(), account, fresh, starting).value_or(fresh);
+            rated.append({account, price, f.Tax});
+        }
+        return invoice(letter, date, rated);
+    }
+    // A bill of the day's sheet for the patient with a line of each billing code (fee 50: Medicare
+    // 35, gap 15, veterans' 45), the fees GST-free (on 1002).
+    qint64 codedBill(const QDate& day, const QStringList& codes)
+    {
+        // Medicare and veterans' affairs are billed as clients of their own.
+        for (const auto& [setting, code, name] : {std::tuple{"MedicareClient", "MEDI", "Medicare"},
+                                                  std::tuple{"RepatClient", "DVA", "Veterans' affairs"}}) {
+            Db::exec(db(), "INSERT OR IGNORE INTO BClients ([Number], [Name]) VALUES (?, ?)", {code, name});
+            env().SaveSetting(setting, code);
+        }
+        const qint64 number = Counters::Next(env().Connection(), "bill");
+        Db::exec(db(), "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, Client) VALUES (?, ?, 1, 0, 'SMITH')",
+                 {number, sheetOf(day)});
+        for (const QString& code : codes) {
+            BillRules::Line l;
+            l.Fee = 50, l.Medicare = 35, l.Gap = 15, l.Repat = 45;
+            BillRules::SetBillLineTotal(l, code);
+            Db::exec(db(), "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode, BillCode, Fee, Medicare, Gap, Repat, Total, "
+                           "Account) VALUES (?, ?, '23', ?, 50, 35, 15, 45, ?, '1002')",
+                     {number, Counters::Next(env().Connection(), "BillLine"), code, l.Total});
+        }
+        return number;
+    }
+    // What the bills and the invoice lines leave that no writer should: a bill naming an invoice
+    // that does not exist, a debtor invoice of the Medicare or veterans' client without lines, and
+    // an invoice line on an account without GST that charges GST. As text.
+    QStringList billAndRateFaults()
+    {
+        QStringList out;
+        QSqlQuery q = Db::exec(db(), "SELECT [Number], InvoiceNumber FROM MBills WHERE COALESCE(InvoiceNumber, 0) <> 0 "
+                                     "AND NOT EXISTS (SELECT 1 FROM DInvoices AS i WHERE i.[Number] = MBills.InvoiceNumber)");
+        while (q.next())
+            out << QStringLiteral("bill %1 keeps invoice %2, which does not exist").arg(q.value(0).toLongLong()).arg(q.value(1).toLongLong());
+        const int empty = count("SELECT COUNT(*) FROM DInvoices AS i WHERE i.Client IN (SELECT Value FROM USettings WHERE "
+                                "Name IN ('MedicareClient', 'RepatClient')) AND NOT EXISTS (SELECT 1 FROM DInvoiceLines AS l "
+                                "WHERE l.InvoiceNumber = i.[Number])");
+        if (empty != 0) out << QStringLiteral("%1 bulk-bill invoices without lines").arg(empty);
+        for (const char* letter : {"D", "C"}) {
+            QSqlQuery l = Db::exec(db(), QStringLiteral("SELECT l.LineNumber, l.Account, l.Tax FROM %1InvoiceLines AS l JOIN "
+                                                        "BAccounts AS a ON a.Account = l.Account LEFT JOIN UTaxCodes AS c ON "
+                                                        "c.Code = a.TaxCode WHERE COALESCE(c.Rate, 0) = 0 AND COALESCE(l.Tax, 0) <> 0")
+                                             .arg(letter));
+            while (l.next())
+                out << QStringLiteral("%1 line %2 on %3 charges GST at %4").arg(letter).arg(l.value(0).toLongLong())
+                           .arg(l.value(1).toString()).arg(l.value(2).toDouble());
+        }
+        return out;
     }
 
     QDateTime clock = QDateTime(QDate(2024, 7, 1), QTime(9, 0));

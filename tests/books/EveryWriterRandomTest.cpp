@@ -220,6 +220,46 @@ protected:
                        .arg(q.value(5).toDouble(), 0, 'f', 2);
         return out;
     }
+    // ---- Invoice lines on accounts without GST, bills of every billing code ----------------------
+
+    static constexpr int kRateAndBillOperations = 40;
+    // An invoice of either ledger with lines entered on accounts with and without GST, paid whole
+    // on a later day or left unpaid; or a patient bill of one or two lines of any billing code (one
+    // the posting does not post among them), posted for its day with its patient invoice paid at
+    // times, and at times a day's bulk-bill invoice paid by its payer.
+    void rateAndBillOperation()
+    {
+        const QDate d = day();
+        if (rng.bounded(2) == 0) {
+            const QString letter = rng.bounded(2) == 0 ? "D" : "C";
+            const QStringList accounts = letter == "D" ? QStringList{"1002", "1003", "1001.2"} : QStringList{"4004", "4010", "4008"};
+            QList<std::pair<QString, double>> lines;
+            for (int i = 0, n = 1 + rng.bounded(3); i < n; ++i)
+                lines.append({accounts.at(rng.bounded(int(accounts.size()))), rng.bounded(10, 5000) / 10.0});
+            const qint64 n = enteredInvoice(letter, d, lines);
+            if (rng.bounded(3) != 0) {
+                const QDate paid = day(d);
+                pay(letter, n, paid, presentedDay(paid));
+            }
+            return;
+        }
+        const QStringList codes = {"BB - Medicare", "BB - Repat", "PP - Account", "pp - cash", "pp - gap", "Other"};
+        QStringList billed;
+        for (int i = 0, n = 1 + rng.bounded(2); i < n; ++i)
+            billed << codes.at(rng.bounded(int(codes.size())));
+        const qint64 invoiceNumber = postBill(codedBill(d, billed), d, QDateTime(d.addDays(1), QTime(8, 30)));
+        if (invoiceNumber != 0 && rng.bounded(2) == 0)
+            pay("D", invoiceNumber, d, presentedDay(d));
+        if (rng.bounded(4) == 0) {
+            const qint64 owing = pick("SELECT i.[Number] FROM DInvoices AS i WHERE i.Client IN ('MEDI', 'DVA') AND "
+                                      "(SELECT TOTAL(l.StillDue) FROM DInvoiceLines AS l WHERE l.InvoiceNumber = i.[Number]) >= 0.01");
+            if (owing != 0) {
+                const QDate paid = day(dateOf("DInvoices", owing));
+                pay("D", owing, paid, presentedDay(paid));
+            }
+        }
+    }
+
     // ---- Invoice freight ------------------------------------------------------------------------
 
     static constexpr int kFreightOperations = 1;
@@ -486,6 +526,11 @@ TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
                         "AND CashDraw <> 0 AND [Date] <= '2025-06-30'"),
                   0);
         EXPECT_GT(reversalsRemoved, 0);
+        // Invoice lines on accounts without GST, and bills of every billing code.
+        for (int op = 0; op < kRateAndBillOperations; ++op)
+            rateAndBillOperation();
+        EXPECT_GT(count("SELECT COUNT(*) FROM MBills WHERE Posted <> 0 AND COALESCE(InvoiceNumber, 0) = 0"), 0);
+        EXPECT_GT(count("SELECT COUNT(*) FROM DInvoiceLines WHERE Account = '1002'"), 0);
         EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions AS c JOIN BTransactions AS b ON b.[Number] = c.ParentNumber "
                         "WHERE b.ReferenceCode = 'BANK' AND c.[Date] < b.[Date]"),
                   0);
@@ -511,6 +556,7 @@ TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
                                Range{"October to June", QDate(2024, 10, 1), kEnd}, Range{"the year", kStart, kEnd}})
             faults << check(r);
         faults << billLinesWithoutTheirGst();
+        faults << billAndRateFaults();
         EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
         EXPECT_GT(partsPaid, 0);
         EXPECT_GT(linesCredited, 0);

@@ -215,6 +215,19 @@ TEST_F(GeneratorTest, ALineOfPriceOneHundred)
     EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices").toString(), "COMPANY A");
 }
 
+// A line takes its account's GST rate: on an account without GST it charges none.
+TEST_F(GeneratorTest, ALineOnAnAccountWithoutGstChargesNone)
+{
+    Db::exec(db(), "UPDATE BAccounts SET TaxCode = 'FRE' WHERE Account = '1004'");
+    // date, company, debtor, one line, price 100, the fourth receipt account (1004).
+    Generator gen(sequence({0.0, 0.0, 0.2, 0.0, 0.09, 0.9}), [] { return kToday; });
+    gen.GenerateInvoices(1);
+    EXPECT_EQ(Db::scalar(db(), "SELECT Account || ' ' || Tax || ' ' || TaxAmount || ' ' || Price || ' ' || TotalDue || ' ' || "
+                               "StillDue FROM DInvoiceLines")
+                  .toString(),
+              "1004 0.0 0.0 100.0 100.0 100.0");
+}
+
 TEST_F(GeneratorTest, AccountAmountCountsPlainRowsAndTheAccruedShareOfTheDays)
 {
     Db::exec(db(), "INSERT INTO BTransactions ([Number], [Date], Account, Amount) VALUES "
