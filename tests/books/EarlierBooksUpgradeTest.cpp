@@ -1,5 +1,6 @@
 #include "EveryWriterBooks.h"
 
+#include "cashbook/Reversal.h"
 #include "ledger/InvoiceFreight.h"
 #include "startup/modUpgrade.h"
 
@@ -198,6 +199,35 @@ TEST_F(EarlierBooksUpgradeTest, AnInstalmentPostedTwiceKeepsWhatTheLineTookAndTh
     }
 }
 
+// Freight paid as the earlier dialog paid it, by a payment reversed later: the freight is owed
+// again and the child with its reversing row stay as they were, in both ledgers and models.
+TEST_F(EarlierBooksUpgradeTest, FreightPaidByAPaymentReversedLaterStaysOwed)
+{
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        freshFile();
+        openBooks(model);
+        for (const auto& [letter, account] : {std::pair{"D", "1001.2"}, std::pair{"C", "3000.1"}}) {
+            const qint64 n = invoiceWithFreight(letter, QDate(2024, 8, 1), {{account, 100, 0.1}}, 20);
+            const qint64 parent = payAmount(letter, n, 132, QDate(2024, 8, 15), QDate(2024, 8, 16), 1);
+            Db::exec(db(), QStringLiteral("UPDATE BTransactions SET Account = ?, Details = 'Client', ReferenceCode = NULL, "
+                                          "ReferenceNumber = NULL WHERE [Number] IN (SELECT TransactionNumber FROM "
+                                          "%1InvoicePayments WHERE InvoiceLineNumber = ?)")
+                               .arg(letter),
+                     {Db::scalar(db(), "SELECT Account FROM BTransactions WHERE [Number] = ?", {parent}), -n});
+            Db::exec(db(), QStringLiteral("DELETE FROM %1InvoicePayments WHERE InvoiceLineNumber = ?").arg(letter), {-n});
+            clock = QDateTime(QDate(2024, 9, 1), QTime(9, 0));
+            ASSERT_FALSE(Reversal::Reverse(db(), parent, QString(letter) == "C", env().UserName(), clock).isEmpty());
+        }
+        const QStringList before = table();
+        env().SaveSetting("VersionRevision", "200");
+        ASSERT_TRUE(modUpgrade::UpgradeDataFile(nullptr, true));
+        EXPECT_EQ(table(), before);
+        for (const char* letter : {"D", "C"})
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (%1) WHERE StillDue = 22").arg(InvoiceFreight::FreightLines(letter))), 1)
+                << letter;
+    }
+}
 
 // Payments reversed in a later quarter by earlier versions, which deleted the reversed lines'
 // allocations and wrote the reversing row without the prepaid GST of the row it reversed: a
