@@ -77,9 +77,19 @@ void turn(const std::weak_ptr<ReadAhead>& ahead)
         return;
     }
     if (a->next > a->last && !a->accruals && a->nextLines > a->last) {
-        current.reset();
-        // The year's last day: what a run of it reads, the turns before read already.
-        TryAccountTotals(db, a->user, a->last, a->options);
+        // The year's last day: what a run of it reads, the turns before read already. A run cut
+        // off is rolled back as any is, and taken again.
+        bool cutOff = false;
+        {
+            const TurnBudget budget(Db::handleOf(db), a->cutOffs < kCutOffs);
+            cutOff = !TryAccountTotals(db, a->user, a->last, a->options) && budget.spent();
+        }
+        if (!cutOff) {
+            current.reset();
+            return;
+        }
+        ++a->cutOffs;
+        later(ahead);
         return;
     }
     try {
