@@ -1,4 +1,5 @@
 #include "InvoicesScreenFixture.h"
+#include "UserInput.h"
 
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
@@ -8,8 +9,10 @@
 #include "invoices/InvoiceStore.h"
 #include "invoices/screens/frmClients.h"
 #include "invoices/screens/frmInvoices.h"
+#include "invoices/screens/frmPayment.h"
 #include "invoices/screens/frmSelectClient.h"
 #include "platform/Recordset.h"
+#include "platform/widgets/Accessibility.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -542,5 +545,62 @@ TEST_F(InvoicesScreenTest, FreightTypedAfterAClickIsStoredAsTypedAndAFaultyOneIs
         EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT IFNULL(Freight, 0) FROM DInvoices WHERE [Number] = 1").toDouble(), 0);
         w->txtFreight->setText("$0.00");
         QTest::mouseClick(w->txtPurchaseOrder, Qt::LeftButton);
+    }
+}
+
+// The letter a caption underlines takes the user to the caption's own box, from wherever the user
+// is typing: the supplier's invoice number on the creditor invoices, the payment's reference or
+// cheque number in the payment dialog.
+TEST_F(InvoicesScreenTest, EachCaptionsUnderlinedLetterReachesItsBox)
+{
+    client("SUPP", "Supplies Co");
+    invoice("C", 7, "SUPP");
+    invoice("D", 8, "SUPP");
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> open; // shows the window
+        const char* caption;
+        std::function<QWidget*(QWidget*)> box, from;
+    };
+    const auto payment = [this](const QString& type) {
+        return [this, type]() -> QWidget* {
+            auto* p = make<frmPayment>("frmPayment");
+            p->setProperty("Table", "D");
+            p->setProperty("PaymentOption", 1);
+            show(p);
+            if (!type.isEmpty()) {
+                p->PaymentType_DropDown();
+                p->PaymentType->setCurrentIndex(p->PaymentType->findText(type));
+            }
+            return p;
+        };
+    };
+    const QList<Case> cases = {
+        {"creditor invoices", [this] { return open("C"); }, "Invoice Number",
+         [](QWidget* w) { return static_cast<frmInvoices*>(w)->txtRefNumber; },
+         [](QWidget* w) { return static_cast<frmInvoices*>(w)->txtDate; }},
+        {"debtor invoices", [this] { return open("D"); }, "Invoice Number",
+         [](QWidget* w) { return static_cast<frmInvoices*>(w)->txtNumber; },
+         [](QWidget* w) { return static_cast<frmInvoices*>(w)->txtDate; }},
+        {"payment", payment(""), "Payment reference number", [](QWidget* w) { return static_cast<frmPayment*>(w)->PaymentNumber; },
+         [](QWidget* w) { return static_cast<frmPayment*>(w)->PaymentDate; }},
+        {"cheque payment", payment("Cheque"), "Cheque number",
+         [](QWidget* w) { return static_cast<frmPayment*>(w)->PaymentNumber; },
+         [](QWidget* w) { return static_cast<frmPayment*>(w)->PaymentDate; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* w = c.open();
+        QLabel* caption = nullptr;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->isVisible() && UserInput::shownText(l->text()) == QLatin1String(c.caption)) caption = l;
+        ASSERT_NE(caption, nullptr) << "no caption shown";
+        const QChar key = Accessibility::KeyOf(caption->text());
+        ASSERT_TRUE(key.isLetter()) << "no letter underlined in " << caption->text().toStdString();
+        ASSERT_TRUE(UserInput::click(c.from(w)));
+        ASSERT_TRUE(UserInput::key(Qt::Key(key.toUpper().unicode()), Qt::AltModifier));
+        EXPECT_EQ(QApplication::focusWidget(), c.box(w))
+            << "Alt+" << QString(key).toStdString() << " went to " << UserInput::describe(QApplication::focusWidget()).toStdString();
+        w->close();
     }
 }

@@ -1,4 +1,5 @@
 #include "InvoicesScreenFixture.h"
+#include "UserInput.h"
 
 #include "invoices/InvoiceLineCredit.h"
 #include "invoices/screens/frmInvoiceReverse.h"
@@ -102,7 +103,7 @@ TEST_F(PaymentDialogTest, ChequesOfCreditorsAndDebtors)
     EXPECT_FALSE(c->ChequeName->isEnabled());
     chooseType(c, "Cheque");
     EXPECT_EQ(c->PaymentNumber->text(), "1042");
-    EXPECT_EQ(c->Label6->text(), "Cheque number");
+    EXPECT_EQ(UserInput::shownText(c->Label6->text()), "Cheque number");
     EXPECT_TRUE(c->ChequeName->isEnabled());
     // A payee used before is completed and brings the particulars of the latest cheque written
     // to it; a deleted letter is not completed again.
@@ -122,7 +123,7 @@ TEST_F(PaymentDialogTest, ChequesOfCreditorsAndDebtors)
     EXPECT_EQ(c->ChequeAccount->text(), "1234");
     chooseType(c, "Cash");
     EXPECT_EQ(c->PaymentNumber->text(), "");
-    EXPECT_EQ(c->Label6->text(), "Payment reference number");
+    EXPECT_EQ(UserInput::shownText(c->Label6->text()), "Payment reference number");
     EXPECT_FALSE(c->ChequeName->isEnabled());
 
     frmPayment* d = dialog("D");
@@ -131,7 +132,7 @@ TEST_F(PaymentDialogTest, ChequesOfCreditorsAndDebtors)
     d->PaymentNumber->setText("99");
     chooseType(d, "Cheque");
     EXPECT_EQ(d->PaymentNumber->text(), "");
-    EXPECT_EQ(d->Label6->text(), "Cheque number");
+    EXPECT_EQ(UserInput::shownText(d->Label6->text()), "Cheque number");
     EXPECT_FALSE(d->chkCheque->isEnabled());
 }
 

@@ -376,6 +376,32 @@ TEST_F(TimesheetScreenTest, AListClosedWithoutAChoiceBooksNobody)
     }
 }
 
+// Esc in a slot's open editor closes the editor first, with nothing typed in it as with a name
+// typed (which it takes back); the book closes at the next Esc.
+TEST_F(TimesheetScreenTest, EscClosesAnOpenSlotBeforeTheBook)
+{
+    practitioner("Dr Adams");
+    client("C1", "Ann Lee");
+    for (const char* typed : {"", "Ann"}) {
+        SCOPED_TRACE(typed);
+        open();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        type(10, 1, QString::fromLatin1(typed));
+        ASSERT_TRUE(grid()->core().isEditing());
+        ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+        EXPECT_TRUE(form->isVisible()) << "Esc closed the book over an open slot";
+        EXPECT_TRUE(grid()->isAncestorOf(QApplication::focusWidget())) << "the grid keeps the focus";
+        if (*typed) {
+            ASSERT_TRUE(UserInput::key(Qt::Key_Escape)); // the name typed is taken back first
+            EXPECT_TRUE(form->isVisible());
+        }
+        EXPECT_EQ(grid()->innerGrid()->model()->index(10, 1).data().toString(), "");
+        ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+        EXPECT_FALSE(form->isVisible()) << "the next Esc closes the book";
+    }
+}
+
 TEST_F(TimesheetScreenTest, ThePractitionersPanelAddsRenamesTicksAndDeletes)
 {
     open();

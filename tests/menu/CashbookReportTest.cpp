@@ -113,6 +113,14 @@ TEST_F(CashbookReportTest, AnEmptyPeriodShowsTheNoDataPage)
     EXPECT_TRUE(keys("cmdPrint").contains(QKeySequence("Alt+P")));
     EXPECT_TRUE(keys("cmdSavePdf").contains(QKeySequence("Alt+D")));
     EXPECT_TRUE(keys("cmdClose").contains(QKeySequence("Alt+C")));
+    // A tool bar underlines no letter: each command's tip shows its Alt key.
+    for (QAction* a : window->findChildren<QAction*>()) {
+        for (const QKeySequence& k : a->shortcuts()) {
+            if (!(k[0].keyboardModifiers() & Qt::AltModifier)) continue;
+            EXPECT_TRUE(a->toolTip().contains(k.toString(QKeySequence::NativeText)))
+                << a->objectName().toStdString() << ": " << a->toolTip().toStdString();
+        }
+    }
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_Escape);

@@ -262,3 +262,26 @@ TEST_F(HelpKeysTest, F1KeepsAWindowThatClosesWhenLeftOpenWithWhatWasTyped)
         help->close();
     }
 }
+
+// The keys that reach a command without an underlined letter (a tool bar's, a button's of its own,
+// a button without letters) are named on the help page of their window.
+TEST(HelpPages, NameTheKeysNoLetterShows)
+{
+    const struct {
+        const char* page;
+        const char* command;
+        const char* key;
+    } cases[] = {
+        {"cash-drawer.html", "Add", "Alt+Shift+A"},        {"cash-drawer.html", "Delete", "Alt+Shift+D"},
+        {"cash-drawer.html", "Bank", "Alt+Shift+B"},       {"reports.html", "Save as PDF", "Alt+D"},
+        {"reports.html", "Print", "Alt+P"},                {"reports.html", "Close", "Alt+C"},
+        {"cashbook.html", "&raquo;", "Alt+Right"},         {"cashbook.html", "&laquo;", "Alt+Left"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + c.command);
+        QFile file(sourceDir() + "/help/" + c.page);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(file.readAll()).simplified();
+        EXPECT_TRUE(page.contains(QStringLiteral("<b>%1</b> (%2)").arg(QLatin1String(c.command), QLatin1String(c.key))));
+    }
+}

@@ -488,6 +488,11 @@ bool CellEditorSet::handleKey(QObject* watched, QKeyEvent* event)
         return true;
     }
     if (key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && core->isEscapeIdle()) {
+        if (m_grid->EscapeClosesCell && core->isEditing()) {
+            m_grid->run([core] { core->EndCellEdit(); });
+            m_grid->parkFocus();
+            return true;
+        }
         // Nothing to undo in the grid: the key goes on to the window, which closes.
         event->ignore();
         return false;

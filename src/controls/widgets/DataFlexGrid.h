@@ -61,6 +61,9 @@ public:
     // What a click in the blank row of an empty grid does: the screen's own command that adds a
     // row (its Add button). Without one such a click does nothing.
     std::function<void()> AddRow;
+    // Esc in an open cell with nothing typed closes the cell (the grid keeps the focus) rather than
+    // going on to the window; the next Esc does. Off: such an Esc goes on to the window at once.
+    bool EscapeClosesCell = false;
     // AddRow presses the screen's Add button, while it is shown and enabled.
     void AddRowByButton(QAbstractButton* button);
     DataFlexGridCore& core() { return m_core; }

@@ -100,6 +100,8 @@ void frmInvoices::buildBody()
     auto* header = new DocumentHeader(TheLot, QStringLiteral("Invoice Number"), QStringLiteral("Invoice Date"),
                                       [this] { cboClient_DropDown(); });
     lblNumber = header->lblNumber;
+    // Named as its caption: the caption leads the supplier's number instead on a creditor invoice.
+    header->txtNumber->setAccessibleName(QStringLiteral("Invoice Number"));
     takeHeader(header);
     lblClient = header->lblClient;
     txtRefNumber = Kit::box(header, QStringLiteral("txtRefNumber"));
@@ -205,6 +207,8 @@ void frmInvoices::setTable(const QString& letter)
         Freight->setVisible(creditor || !services().medicalEdition);
         txtNumber->setVisible(!creditor);
         txtRefNumber->setVisible(creditor);
+        // The caption's letter reaches the number shown: the supplier's own on a creditor invoice.
+        lblNumber->setBuddy(creditor ? txtRefNumber : txtNumber);
         lblClient->setText(creditor ? QStringLiteral("Supplier Name") : QStringLiteral("Client Name"));
         cmdEditClient->setText(creditor ? QStringLiteral("Supp&lier details...") : QStringLiteral("C&lient details..."));
         mnuEditFilter->setText(creditor ? QStringLiteral("Filter by this supplier") : QStringLiteral("Filter by this client"));

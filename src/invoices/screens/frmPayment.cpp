@@ -8,6 +8,7 @@
 #include "platform/Db.h"
 #include "platform/Guarded.h"
 #include "platform/Prompt.h"
+#include "platform/widgets/Accessibility.h"
 #include "platform/widgets/HelpWindow.h"
 
 #include <QCheckBox>
@@ -226,7 +227,7 @@ void frmPayment::PaymentType_Click()
     if (PaymentType->currentIndex() < 0 || !isVisible()) return;
     const QString type = PaymentType->currentText();
     setChequeFields(PaymentRules::IsChequeType(type));
-    Label6->setText(PaymentRules::NumberLabel(type));
+    Label6->setText(Accessibility::KeepKey(Label6->text(), PaymentRules::NumberLabel(type)));
     Guarded::Run(kPaymentTitle, [&] { PaymentNumber->setText(PaymentRules::PaymentNumberFor(m_table, type, nextCheque)); });
 }
 
@@ -290,7 +291,7 @@ void frmPayment::ResetPaymentDialog()
         PaymentType->setCurrentIndex(-1);
     }
     setChequeFields(false);
-    Label6->setText(QStringLiteral("Payment reference number"));
+    Label6->setText(Accessibility::KeepKey(Label6->text(), QStringLiteral("Payment reference number")));
     cmdExplain->setChecked(false);
     emit Cleared();
     hide();

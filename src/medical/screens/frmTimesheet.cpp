@@ -139,6 +139,7 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     // The book is filled in down a practitioner's column: Enter and Shift+Enter go one slot down
     // and up, Tab and Shift+Tab from practitioner to practitioner.
     dgLines->setEnterMovesDown(true);
+    dgLines->EscapeClosesCell = true; // an open slot closes before the book
 
     auto* left = new QVBoxLayout;
     left->addWidget(calDate);

@@ -531,6 +531,16 @@ Findings Check(QWidget* window)
     return f;
 }
 
+QString KeepKey(const QString& shown, const QString& text)
+{
+    const QChar key = KeyOf(shown);
+    if (key.isNull()) return text;
+    QSet<QChar> others;
+    for (const QChar c : text)
+        if (c.toLower() != key) others.insert(c.toLower());
+    return withKey(text, others);
+}
+
 void InstallForApplication(QObject* application)
 {
     application->installEventFilter(new CompleteOnShow(application));

@@ -39,6 +39,11 @@ void Complete(QWidget* window);
 // The access key of a caption: the character after a single "&", in lower case; none without one.
 QChar KeyOf(const QString& text);
 Findings Check(QWidget* window);
+// A caption's new text (a caption that changes with what its window shows) with the access key of
+// the text it shows now, on that letter of the new text (at the start of a word where it can be),
+// so the key the user has seen keeps reaching the caption's input; without a key when the new text
+// lacks the letter.
+QString KeepKey(const QString& shown, const QString& text);
 
 // Completes every window of the application the first time it is shown, and keeps an Alt+letter
 // that is no control's access key from typing its letter into a box.

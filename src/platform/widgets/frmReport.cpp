@@ -63,6 +63,13 @@ frmReport::frmReport(const QString& reportName, RenderedReport report, QWidget* 
     QAction* closeAction = bar->addAction(QStringLiteral("&Close"), this, &QWidget::close);
     closeAction->setObjectName(QStringLiteral("cmdClose"));
     closeAction->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_C), QKeySequence(Qt::Key_Escape)});
+    // The tool bar underlines no letter: each command's tip names its Alt key.
+    for (QAction* action : bar->actions())
+        for (const QKeySequence& key : action->shortcuts())
+            if (key.count() == 1 && (key[0].keyboardModifiers() & Qt::AltModifier)) {
+                action->setToolTip(QStringLiteral("%1 (%2)").arg(action->iconText(), key.toString(QKeySequence::NativeText)));
+                break;
+            }
     resize(900, 700);
     m_preview->fitToWidth();
     showPage();

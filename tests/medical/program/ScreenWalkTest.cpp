@@ -450,7 +450,13 @@ void checkAccessKeys(QWidget* window, KeyFindings& f)
                 break;
             }
     for (const KeyOwner& o : owners) {
-        if (!o.widget->isEnabled() || (o.buddy && (!o.buddy->isEnabled() || !o.buddy->isVisibleTo(window)))) continue;
+        // A caption shown with a key whose box is hidden: its key reaches nothing.
+        if (o.widget->isEnabled() && o.buddy && !o.buddy->isVisibleTo(window)) {
+            f.unanswered << QStringLiteral("%1: Alt+%2 (\"%3\") reaches the hidden %4")
+                                .arg(window->objectName(), o.key.toUpper(), o.text, nameOf(o.buddy));
+            continue;
+        }
+        if (!o.widget->isEnabled() || (o.buddy && !o.buddy->isEnabled())) continue;
         if (typing) {
             if (auto* grid = qobject_cast<DataFlexGrid*>(typing)) grid->SetFocus();
             else typing->setFocus(Qt::OtherFocusReason);
@@ -531,6 +537,14 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
     all.append({"frmConsolidate", [] { return new frmConsolidate; }});
     all.append({"frmConfirm", [] { return new frmConfirm; }});
     all.append({"frmSearch", [] { return new frmSearch; }});
+    // The invoice screen of the creditors' ledger, whose header shows the supplier's number (with an
+    // invoice, so that the header is shown).
+    all.append({"frmInvoices (creditors)", [this, &windows] {
+                    Db::exec(db(), "INSERT INTO CInvoices ([Number], [Date], Client) VALUES (1, '2026-07-01', 'WALK')");
+                    QWidget* w = windows.create("frmInvoices");
+                    if (w) w->setProperty("Table", "C");
+                    return w;
+                }});
 
     QStringList unreached, stuck, inactive, unnamed, withoutKey, misordered, openAfterEsc;
     // Windows whose description gives the order of their fields; every other window is taken in
