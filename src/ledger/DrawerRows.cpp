@@ -6,9 +6,8 @@ namespace DrawerRows {
 
 QString TopLevel(const QString& alias)
 {
-    // The codes are written into the statement itself, so the partial index of the unbanked drawer
-    // rows (CashDraw <> 0 OR ReferenceCode = 'DINV') serves it.
-    // The payments of the bills' invoices are found once per statement, from the bills (none
+    // The code is written into the statement itself, as the partial index of the unbanked drawer
+    // rows names it. The payments of the bills' invoices are found once per statement, from the bills (none
     // outside a medical practice), not looked up for every payment of an invoice.
     // "+" keeps the index of the top-level rows out: the rows are sought through the indexes of the
     // unbanked drawer rows and of the banking days.
