@@ -102,11 +102,12 @@ private:
 
 QString InBankSql(const QString& alias)
 {
+    // A banked drawer row is sought through the index of the banking days (date(BankedDate)).
     const QString drawer = QStringLiteral("COALESCE(%1, 0)").arg(DrawerRows::TopLevel(alias));
-    const QString banked = DrawerRows::BankedDay(alias);
     return QStringLiteral("%1.ParentNumber = 0 AND ((%1.[Date] >= ? AND %1.[Date] < ? AND NOT %2) "
-                          "OR (%1.BankedDate IS NOT NULL AND %3 >= ? AND %3 < ? AND %2))")
-        .arg(alias, drawer, banked);
+                          "OR (%1.BankedDate IS NOT NULL AND date(%1.BankedDate) >= ? AND date(%1.BankedDate) < ? "
+                          "AND %1.BankedCashDraw <> 0 AND %2))")
+        .arg(alias, drawer);
 }
 
 Reconciliation Reconcile(QSqlDatabase db, const QDate& from, const QDate& to)

@@ -6,13 +6,21 @@ namespace DrawerRows {
 
 QString TopLevel(const QString& alias)
 {
-    // The codes are written into the statement itself, so the partial index of the unbanked drawer
-    // rows (CashDraw <> 0 OR ReferenceCode = 'DINV') serves it.
-    return QStringLiteral("(%1.ParentNumber = 0 AND %1.PaymentType IN ('Cash', 'Cheque', 'Credit Card Manual') "
-                          "AND (%1.CashDraw <> 0 OR (%1.ReferenceCode = %2 AND EXISTS (SELECT 1 FROM BTransactions AS dl "
-                          "INNER JOIN DInvoicePayments AS dp ON dp.TransactionNumber = dl.[Number] "
-                          "INNER JOIN MBills AS dm ON dm.InvoiceNumber = dp.InvoiceNumber WHERE dl.ParentNumber = %1.[Number]))))")
+    // The code is written into the statement itself, as the partial index of the unbanked drawer
+    // rows names it. The payments of the bills' invoices are found once per statement, from the bills (none
+    // outside a medical practice), not looked up for every payment of an invoice.
+    // "+" keeps the index of the top-level rows out: the rows are sought through the indexes of the
+    // unbanked drawer rows and of the banking days.
+    return QStringLiteral("(+%1.ParentNumber = 0 AND %1.PaymentType IN ('Cash', 'Cheque', 'Credit Card Manual') "
+                          "AND (%1.CashDraw <> 0 OR (%1.ReferenceCode = %2 AND %1.[Number] IN (SELECT dl.ParentNumber "
+                          "FROM MBills AS dm INNER JOIN DInvoicePayments AS dp ON dp.InvoiceNumber = dm.InvoiceNumber "
+                          "INNER JOIN BTransactions AS dl ON dl.[Number] = dp.TransactionNumber))))")
         .arg(alias, ReferenceCode::Sql({ReferenceCode::DebtorPayment}));
+}
+
+QString MayHoldAny()
+{
+    return QStringLiteral("(EXISTS (SELECT 1 FROM MTimesheets) OR EXISTS (SELECT 1 FROM MBills))");
 }
 
 QString BankedDay(const QString& alias)

@@ -15,6 +15,11 @@ namespace DrawerRows {
 // The condition that a top-level row aliased alias is one of the drawer's (banked or not).
 QString TopLevel(const QString& alias);
 
+// True (in SQL) when the data file may hold drawer rows at all: it has a day sheet, whose drawer
+// writes them, or a bill. A constant condition, which SQLite weighs once before reading any row: a
+// book without the practice's screens never reads its invoice payments for drawer rows.
+QString MayHoldAny();
+
 // The day (an SQL date) a top-level drawer row aliased alias reached the bank; Null while it is
 // not banked.
 QString BankedDay(const QString& alias);

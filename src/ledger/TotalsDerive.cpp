@@ -338,10 +338,11 @@ QString heldInDrawerSql()
         "FROM BTransactions AS c CROSS JOIN BTransactions AS b ON b.[Number] = c.ParentNumber "
         "WHERE c.BankedDate IS NOT NULL AND date(c.BankedDate) >= ? AND c.ParentNumber <> 0 AND b.ReferenceCode = %1 "
         "UNION ALL SELECT t.Amount * t.AmountMultiplier * (t.[Date] >= ? AND t.[Date] < ?) FROM BTransactions AS t "
-        "WHERE t.BankedCashDraw = 0 AND %2 AND %3 "
+        "WHERE t.BankedCashDraw = 0 AND %2 AND %3 AND %5 "
         "UNION ALL SELECT t.Amount * t.AmountMultiplier * ((t.[Date] >= ? AND t.[Date] < ?) - (%4 >= ? AND %4 < ?)) "
         "FROM BTransactions AS t WHERE t.BankedDate IS NOT NULL AND date(t.BankedDate) >= ? AND t.BankedCashDraw <> 0 AND %3)")
-        .arg(bankCode, unbankedIndex, DrawerRows::TopLevel(QStringLiteral("t")), DrawerRows::BankedDay(QStringLiteral("t")));
+        .arg(bankCode, unbankedIndex, DrawerRows::TopLevel(QStringLiteral("t")), DrawerRows::BankedDay(QStringLiteral("t")),
+             DrawerRows::MayHoldAny());
 }
 
 // The values of heldInDrawerSql: what the drawer held at the start of day, counting the rows and

@@ -26,7 +26,8 @@ UNION ALL
 SELECT %4, %1, 'Banked from the drawer: ' || COALESCE(t.Details, ''), NULL, NULL,
        CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END, 0, %4, t.[Number], 1
 FROM BTransactions AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account
-WHERE t.BankedDate IS NOT NULL AND %4 >= :StartDate AND %4 < :EndDate AND %4 <> date(t.[Date]) AND %3
+WHERE t.BankedDate IS NOT NULL AND date(t.BankedDate) >= :StartDate AND date(t.BankedDate) < :EndDate
+  AND %4 <> date(t.[Date]) AND %3
   AND (COALESCE(:Account, '') = '' OR instr(';' || :Account || ';', ';' || t.Account || ';') > 0)
 UNION ALL
 SELECT NULL, %2, c.Details,

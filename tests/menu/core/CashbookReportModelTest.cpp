@@ -2,6 +2,7 @@
 
 #include "accounts/PeriodService.h"
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/CashbookReports.h"
 #include "menu/CashbookReport.h"
 #include "platform/Db.h"
 
@@ -112,6 +113,38 @@ TEST_F(CashbookReportModelTest, RowsOfAMissingAccountAreListedAndCounted)
     EXPECT_EQ(column(m, 3), (QStringList{"", "", "$40.00", "$15.00", "", "$230.15", "$285.15"}));
     EXPECT_EQ(column(m, 4), (QStringList{"", "$1,980.00", "", "", "$100.00", "", "$2,080.00"}));
     EXPECT_NEAR(m.sections[0].rows.last().cells[5].toDouble(), 4587.50 + 2080.00 - 285.15, 0.001);
+}
+
+// The cash drawer's rows are listed on their own dates, but the bank balance moves only when a
+// banking takes them: takings not banked leave it where it was, and a payout banked on a later day
+// moves it on that day by a line of its own. The closing balance is the cashbook's, at any end.
+TEST_F(CashbookReportModelTest, TheDrawersRowsMoveTheBalanceOnTheirBankingsDay)
+{
+    const auto drawerRow = [&](qint64 number, bool payment, double amount, const QVariant& banked) {
+        CashbookRecord::Insert(db(), {{"Number", number}, {"ParentNumber", 0}, {"Date", QDate(2024, 8, 20)},
+                                      {"Details", payment ? "Window cleaner" : "Takings"}, {"Account", payment ? "4007" : "1001"},
+                                      {"Amount", amount}, {"AmountMultiplier", payment ? -1 : 1}, {"Payment", payment},
+                                      {"PaymentType", "Cash"}, {"CashDraw", true}, {"BankedDate", banked},
+                                      {"BankedCashDraw", banked.isValid()}});
+    };
+    drawerRow(7, false, 100, QVariant());
+    drawerRow(8, true, 10, QDate(2024, 9, 5));
+
+    const ReportModel m = build("01/08/2024", "30/09/2024");
+    EXPECT_EQ(column(m, 2), (QStringList{"Opening balance", "Cafe Rialto catering", "Takings", "Window cleaner",
+                                         "City Power & Gas", "Banked from the drawer: Window cleaner", "Total"}));
+    EXPECT_EQ(column(m, 0)[5], "05/09/2024");
+    EXPECT_EQ(column(m, 5), (QStringList{"$4,587.50", "$6,567.50", "$6,567.50", "$6,567.50", "$6,337.35", "$6,327.35",
+                                         "$6,327.35"}));
+    // The columns list each row once.
+    EXPECT_EQ(column(m, 3).last(), "$240.15");
+    EXPECT_EQ(column(m, 4).last(), "$2,080.00");
+    for (const auto& [from, to] : {std::pair{QDate(2024, 8, 1), QDate(2024, 9, 30)}, std::pair{QDate(2024, 8, 1), QDate(2024, 8, 31)},
+                                   std::pair{QDate(2024, 9, 2), QDate(2024, 10, 15)}, std::pair{QDate(2024, 9, 6), QDate(2024, 10, 15)}}) {
+        const ReportModel r = build(from.toString("dd/MM/yyyy"), to.toString("dd/MM/yyyy"));
+        EXPECT_NEAR(r.sections[0].rows.last().cells[5].toDouble(), CashbookReports::Reconcile(db(), from, to).cashbook, 0.001)
+            << from.toString("dd/MM").toStdString();
+    }
 }
 
 // A list longer than a few hundred rows stays on its statement for the pages: read through, it
