@@ -3,6 +3,7 @@
 #include "ledger/RawStatement.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
+#include "platform/SystemRoles.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -68,13 +69,13 @@ void ProprietorsOpeningBalance(TotalsRun& run)
     QSqlQuery q
         = run.exec(QStringLiteral("SELECT OpeningAmount FROM BOpeningBalances WHERE Account = ? AND [Period] = ? "
                                   "AND OpeningAmount IS NOT NULL"),
-            {run.role(QStringLiteral("CashAtBank")), period});
+            {run.role(SystemRole::CashAtBank), period});
     // Without the bank's opening amount there is nothing to copy.
     if (!q.next()) return;
     const double amount = q.value(0).toDouble();
     q.finish();
     run.run(QStringLiteral("UPDATE BOpeningBalances SET OpeningAmount = ? WHERE Account = ? AND [Period] = ?"),
-        {amount, run.role(QStringLiteral("ProprietorsOpeningBalance")), period});
+        {amount, run.role(SystemRole::ProprietorsOpeningBalance), period});
 }
 
 void OpeningBalances(TotalsRun& run)
