@@ -1,29 +1,18 @@
 #include "ledger/InvoiceFreight.h"
 
-#include "base/AppError.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/SystemRoles.h"
 
 namespace InvoiceFreight {
 
-namespace {
-// The ledger's letter, "D" or "C"; any other text names no ledger and is refused, never taken for
-// the debtors'.
-QString ledgerLetter(const QString& letter)
-{
-    const QString l = letter.trimmed().left(1).toUpper();
-    if (l == QLatin1String("C") || l == QLatin1String("D")) return l;
-    throw AppError(QStringLiteral("\"%1\" is not a ledger.").arg(letter));
-}
-} // namespace
-
 QString Role(const QString& letter)
 {
-    return ledgerLetter(letter) == QLatin1String("C") ? SystemRole::CreditorFreight : SystemRole::DebtorFreight;
+    return InvoiceLedger::IsCreditors(letter) ? SystemRole::CreditorFreight : SystemRole::DebtorFreight;
 }
 
 QString FreightLines(const QString& letter)
 {
-    const QString l = ledgerLetter(letter);
+    const QString l = InvoiceLedger::Letter(letter);
     // The total and what is still due are money: to the cent.
     return QStringLiteral(
                "SELECT -i.[Number] AS LineNumber, i.[Number] AS InvoiceNumber, i.[Date] AS [Date], f.Account AS Account, "
@@ -39,7 +28,7 @@ QString FreightLines(const QString& letter)
 
 QString Lines(const QString& letter)
 {
-    const QString l = ledgerLetter(letter);
+    const QString l = InvoiceLedger::Letter(letter);
     return QStringLiteral("(SELECT LineNumber, InvoiceNumber, [Date], Account, TotalDue, Tax, StillDue, ExtraTax, Credit FROM "
                           "%1InvoiceLines UNION ALL %2)")
         .arg(l, FreightLines(l));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/AppError.h"
+#include "platform/InvoiceLedger.h"
 
 #include <QLatin1String>
 #include <QString>
@@ -27,19 +27,15 @@ inline constexpr char CashDrawBanking[] = "BANK";      // a day's banked cash-dr
 // What every ledger's credit code holds: a row whose code holds it is read-only.
 inline constexpr char InvoiceCreditMark[] = "INVREV";
 
-// A ledger's invoice payment codes by the ledger's letter ("D" debtors, "C" creditors): its parent
-// and its paid lines. Any other letter is refused: no row is written under a code of no ledger.
+// A ledger's invoice payment codes by the ledger's letter (InvoiceLedger): its parent and its paid
+// lines. Any other letter is refused: no row is written under a code of no ledger.
 inline QString PaymentOf(const QString& letter)
 {
-    if (letter == QLatin1String("D")) return QLatin1String(DebtorPayment);
-    if (letter == QLatin1String("C")) return QLatin1String(CreditorPayment);
-    throw AppError(QStringLiteral("\"%1\" is not a ledger.").arg(letter));
+    return QLatin1String(InvoiceLedger::IsCreditors(letter) ? CreditorPayment : DebtorPayment);
 }
 inline QString PaidLineOf(const QString& letter)
 {
-    if (letter == QLatin1String("D")) return QLatin1String(DebtorPaidLine);
-    if (letter == QLatin1String("C")) return QLatin1String(CreditorPaidLine);
-    throw AppError(QStringLiteral("\"%1\" is not a ledger.").arg(letter));
+    return QLatin1String(InvoiceLedger::IsCreditors(letter) ? CreditorPaidLine : DebtorPaidLine);
 }
 
 // Codes as SQL text literals ("'DINV'", "'DINV', 'CINV'") for a statement's text, where the
