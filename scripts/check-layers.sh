@@ -32,4 +32,52 @@ if [ -n "$found" ]; then
   echo "$found" >&2
   exit 1
 fi
-echo "check-layers: the books' core files take connection and numbers from their callers; codes and counters are named once"
+# System account roles are named once too, in src/platform/SystemRoles.h, and reference codes in
+# src/platform/ReferenceCodes.h: no code under src (comments aside) spells one out as a C++ string
+# or an SQL text literal, nor composes a code from a piece of one ("D" + "INV"). A role that is also
+# the name of something else (a column, a report, a tax code, a payee) is refused only where it
+# names an account's role: as the argument of GetSystemAccount, a run's role() or RoleAccount, or compared with SpecialRole.
+roles=$(grep -oE '^inline const QString [A-Za-z]+ = QStringLiteral\("[A-Za-z]+"\)' src/platform/SystemRoles.h \
+          | grep -oE '"[A-Za-z]+"' | tr -d '"' | paste -sd'|')
+found=$(ROLES="$roles" CODES="$codes" perl -ne '
+  BEGIN {
+    %words = map { $_ => 1 } qw(Depreciation Wages GST ATO);          # roles that are other names too
+    %codeWords = map { $_ => 1 } qw(REV PAYG SUPER LOAN BANK);        # codes that are other words too
+    @roles = split /\|/, $ENV{ROLES}; @codes = split /\|/, $ENV{CODES};
+    $plainRoles = join "|", grep { !$words{$_} } @roles;
+    $wordRoles = join "|", grep { $words{$_} } @roles;
+    $plainCodes = join "|", grep { !$codeWords{$_} } @codes;
+    $wordCodes = join "|", grep { $codeWords{$_} } @codes;
+  }
+  $inBlock = 0 if eof;
+  my $line = $_;
+  if ($inBlock) { next unless $line =~ s/^.*?\*\///; $inBlock = 0; }
+  $line =~ s/\/\*.*?\*\///g;
+  if ($line =~ s/\/\*.*$//) { $inBlock = 1; }
+  # A comment: from // outside a string to the end of the line.
+  my $code = ""; my $inString = 0;
+  for (my $i = 0; $i < length $line; ++$i) {
+    my $c = substr($line, $i, 1);
+    if ($inString) { $i++ if $c eq "\\"; $inString = 0 if $c eq "\""; }
+    elsif ($c eq "\"") { $inString = 1; }
+    elsif (substr($line, $i, 2) eq "//") { last; }
+    $code .= $c;
+  }
+  my $bad = 0;
+  $bad = 1 if $plainRoles ne "" && $code =~ /["\x27]($plainRoles)["\x27]/;
+  $bad = 1 if $wordRoles ne ""
+              && ($code =~ /(SystemAccount|\brole|RoleAccount|systemAccount)\(([^(),]*,\s*)?(QStringLiteral\(|QLatin1String\()?"($wordRoles)"/
+                  || $code =~ /SpecialRole\s*(=|IN|NOT IN)[^;]*\x27($wordRoles)\x27/i);
+  $bad = 1 if $plainCodes ne "" && $code =~ /"($plainCodes)"/;
+  $bad = 1 if $wordCodes ne "" && $code =~ /"($wordCodes)"/ && $code =~ /ReferenceCode|\bcode\b/i;
+  $bad = 1 if $code =~ /"(INV|INVLINE|INVREV)"/;
+  print "$ARGV:$.: $_" if $bad;
+  close ARGV if eof;
+' $(find src -name '*.cpp' -o -name '*.h' | grep -vE '^src/platform/(SystemRoles|ReferenceCodes)\.h$' | sort) || true)
+if [ -n "$found" ]; then
+  echo "A system account's role or a reference code is spelled out; name it through SystemRole (SystemRole::Sql" >&2
+  echo "in a statement) or ReferenceCode:" >&2
+  echo "$found" >&2
+  exit 1
+fi
+echo "check-layers: the books' core files take connection and numbers from their callers; codes, counters and roles are named once"

@@ -8,6 +8,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
+#include "platform/SystemRoles.h"
 
 #include <QStringList>
 
@@ -91,9 +92,9 @@ QList<ListChange> basLists(QSqlDatabase db, const Outcome& o, const QString& tax
 {
     Lists lists(db, o.RenumberFrom, o.Code);
     QString list;
-    if (within(db, {QStringLiteral("TopLevelIncome"), QStringLiteral("TopLevelOtherIncome")}, o.ParentAccount))
+    if (within(db, {SystemRole::TopLevelIncome, SystemRole::TopLevelOtherIncome}, o.ParentAccount))
         list = QStringLiteral("G1");
-    else if (within(db, {QStringLiteral("TopLevelCost"), QStringLiteral("TopLevelExpense")}, o.ParentAccount))
+    else if (within(db, {SystemRole::TopLevelCost, SystemRole::TopLevelExpense}, o.ParentAccount))
         list = QStringLiteral("G11");
     if (!list.isEmpty() && lists.holding({list}, o.Code).isEmpty()) {
         if (Lists::Row* r = lists.first(list)) r->list = AccountListText::Append(r->list, o.Code);

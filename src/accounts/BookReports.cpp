@@ -7,6 +7,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
+#include "platform/SystemRoles.h"
 #include "platform/TabularReport.h"
 #include "platform/Vb.h"
 
@@ -215,15 +216,15 @@ void splitByKind(QSqlDatabase db, const QString& user, const QDate& from, const 
             assets.insert(q.value(0).toString().toLower());
     }
     const bool accruals = env().GetSetting(QStringLiteral("AccountingModel")) == QLatin1String("Accruals Accounting");
-    const auto in = [](const QString& role, std::initializer_list<const char*> names) {
-        for (const char* n : names)
-            if (role.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+    const auto in = [](const QString& role, std::initializer_list<QString> names) {
+        for (const QString& n : names)
+            if (role.compare(n, Qt::CaseInsensitive) == 0)
                 return true;
         return false;
     };
     double superOwed = 0;
     for (const Activity& a : accounts)
-        if (in(roles.value(a.account.code.toLower()), {"SuperannuationPayable"}))
+        if (in(roles.value(a.account.code.toLower()), {SystemRole::SuperannuationPayable}))
             superOwed += Money::Cents(a.adjustment);
     const QString dayAfter = vb::SqlDate(to.addDays(1));
     // The accounts with invoice lines to the end date, and with accrued rows in the range, each
@@ -246,23 +247,23 @@ void splitByKind(QSqlDatabase db, const QString& user, const QDate& from, const 
         const QString key = a.account.code.toLower();
         const QString role = roles.value(key);
         const char* kind = kAdjustment;
-        if (in(role, {"Depreciation", "ProfitOnSale", "LossOnSale", "SaleOfAsset"}) || assets.contains(key))
+        if (in(role, {SystemRole::Depreciation, SystemRole::ProfitOnSale, SystemRole::LossOnSale, SystemRole::SaleOfAsset}) || assets.contains(key))
             kind = kDepreciation;
-        else if (in(role, {"Wages", "WagesWithholding", "ProvisionForPAYG", "ProvisionForWithholding", "PAYGTax",
-                           "WithholdingTax", "SuperannuationPayable", "SuperLevy"}))
+        else if (in(role, {SystemRole::Wages, SystemRole::WagesWithholding, SystemRole::ProvisionForPAYG, SystemRole::ProvisionForWithholding, SystemRole::PAYGTax,
+                           SystemRole::WithholdingTax, SystemRole::SuperannuationPayable, SystemRole::SuperLevy}))
             kind = kPayroll;
-        else if (in(role, {"Prepayments", "IncomeInAdvance"}))
+        else if (in(role, {SystemRole::Prepayments, SystemRole::IncomeInAdvance}))
             kind = kAccruals;
-        else if (in(role, {"TradeDebtor", "TradeCreditor", "ProvisionForGSTCollected", "ProvisionForGSTPaid"}))
+        else if (in(role, {SystemRole::TradeDebtor, SystemRole::TradeCreditor, SystemRole::ProvisionForGSTCollected, SystemRole::ProvisionForGSTPaid}))
             kind = kUnpaid;
-        else if (in(role, {"CashAtBank"})) {
+        else if (in(role, {SystemRole::CashAtBank})) {
             const double owed = -superOwed;
             if (owed != 0)
                 a.parts << qMakePair(QString::fromLatin1(kPayroll), owed);
             if (Money::Cents(total - owed) != 0)
                 a.parts << qMakePair(QString::fromLatin1(kAdjustment), Money::Cents(total - owed));
             continue;
-        } else if (in(role, {"TaxCollected", "TaxPaid"}))
+        } else if (in(role, {SystemRole::TaxCollected, SystemRole::TaxPaid}))
             kind = accruals ? kUnpaid : kAdjustment;
         else if (accruals && codesOf(invoiced, QStringLiteral("SELECT Account FROM %1 AS x WHERE x.[Date] < ? UNION "
                                                               "SELECT Account FROM %2 AS x WHERE x.[Date] < ?")

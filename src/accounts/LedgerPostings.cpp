@@ -5,6 +5,7 @@
 #include "ledger/StatementTotals.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/SystemRoles.h"
 #include "platform/Vb.h"
 
 #include <QSet>
@@ -24,7 +25,7 @@ void Collect(QSqlDatabase db, const QDate& from, const QDate& to, const std::fun
 {
     if (!from.isValid() || !to.isValid() || from > to)
         return;
-    const QString bank = AppEnvironment::GetSystemAccount(db, QStringLiteral("CashAtBank"));
+    const QString bank = AppEnvironment::GetSystemAccount(db, SystemRole::CashAtBank);
     // Which way each account's rule moves the bank: +1 money in (the bank is its credit target,
     // which the posting debits), -1 money out, 0 neither.
     QHash<QString, int> ruleWay;
@@ -125,7 +126,7 @@ QHash<QString, double> StatementBalances(QSqlDatabase db, const QString& user, c
     const StatementTotals::Totals totals = StatementTotals::Calculate(db, user, yearStart, day, false);
     for (const StatementTotals::Account& a : totals.accounts) {
         if (a.reportRole == QLatin1String("N") || a.reportRole.isEmpty()
-            || a.specialRole.compare(QLatin1String("RetainedEarnings"), Qt::CaseInsensitive) == 0)
+            || a.specialRole.compare(SystemRole::RetainedEarnings, Qt::CaseInsensitive) == 0)
             continue;
         const bool sheet = a.reportRole == QLatin1String("A") || a.reportRole == QLatin1String("L");
         const double figure = sheet ? a.amount : -a.ytd;

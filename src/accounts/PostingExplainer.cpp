@@ -5,6 +5,8 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
+#include "platform/ReferenceCodes.h"
+#include "platform/SystemRoles.h"
 #include "platform/Vb.h"
 
 #include <QHash>
@@ -98,7 +100,7 @@ struct Lookups {
         const QString key = code.toLower();
         auto it = withinSale.constFind(key);
         if (it == withinSale.cend()) {
-            const QString saleAccount = systemAccount(QStringLiteral("SaleOfAsset"));
+            const QString saleAccount = systemAccount(SystemRole::SaleOfAsset);
             it = withinSale.insert(key, !saleAccount.isEmpty() && AccountTree::IsWithin(db, saleAccount, code));
         }
         return *it;
@@ -279,7 +281,7 @@ QList<Row> explain(Lookups& l, qint64 number, const QString& transactionType, co
     const AssetDepreciation& depreciation)
 {
     const QString type = transactionType.toUpper();
-    if (!type.isEmpty() && type != QLatin1String("DINV") && type != QLatin1String("CINV")) return {};
+    if (!type.isEmpty() && type != QLatin1String(ReferenceCode::DebtorPayment) && type != QLatin1String(ReferenceCode::CreditorPayment)) return {};
     return explain(l, number, readTransaction(l.db, number, type.left(1)), type, now, depreciation);
 }
 
@@ -347,7 +349,7 @@ QList<Row> explain(Lookups& l, qint64 number, const std::optional<Transaction>& 
 {
     QSqlDatabase db = l.db;
     const bool invoice = !type.isEmpty();
-    const bool debtor = type == QLatin1String("DINV");
+    const bool debtor = type == QLatin1String(ReferenceCode::DebtorPayment);
     if (!t) return {};
     const bool mayBeSale = !invoice && l.mayBeSale(t->account);
     const std::optional<Rule> r = l.rule(t->account);
@@ -365,9 +367,9 @@ QList<Row> explain(Lookups& l, qint64 number, const std::optional<Transaction>& 
             sale->profit = std::abs(t->balance) / (taxed ? t->rate + 1 : 1.0) - (sale->cost - sale->depreciation);
         if (sale)
             profitOrLoss = l.account(
-                l.systemAccount(sale->profit >= 0 ? QStringLiteral("ProfitOnSale") : QStringLiteral("LossOnSale")));
+                l.systemAccount(sale->profit >= 0 ? SystemRole::ProfitOnSale : SystemRole::LossOnSale));
     }
-    const QString cashAtBank = l.systemAccount(QStringLiteral("CashAtBank"));
+    const QString cashAtBank = l.systemAccount(SystemRole::CashAtBank);
 
     // D goes in the debit column, C in the credit column.
     double D = 0;
@@ -440,7 +442,7 @@ QList<Row> explain(Lookups& l, qint64 number, const std::optional<Transaction>& 
 
     if (invoice) {
         const std::optional<Account> trade
-            = l.account(l.systemAccount(debtor ? QStringLiteral("TradeDebtor") : QStringLiteral("TradeCreditor")));
+            = l.account(l.systemAccount(debtor ? SystemRole::TradeDebtor : SystemRole::TradeCreditor));
         if (trade) {
             Row row{label(QStringLiteral("B/S"), trade->code, trade->description), std::nullopt, std::nullopt, kAccrual};
             (debtor ? row.debit : row.credit) = t->stillDue;
@@ -460,12 +462,12 @@ QList<Row> explain(Lookups& l, qint64 number, const std::optional<Transaction>& 
         if (invoice) {
             const double stillDueTax = std::abs(t->stillDue * t->rate / (t->rate + 1));
             if (stillDueTax != 0)
-                taxRow(taxAccount(l, QStringLiteral("ProvisionForGSTCollected"), QStringLiteral("ProvisionForGSTPaid"), collected),
+                taxRow(taxAccount(l, SystemRole::ProvisionForGSTCollected, SystemRole::ProvisionForGSTPaid, collected),
                     stillDueTax, kAccrual);
         }
         const double tax = std::abs(t->balance * t->rate / (t->rate + 1));
         if (tax != 0)
-            taxRow(taxAccount(l, QStringLiteral("TaxCollected"), QStringLiteral("TaxPaid"), collected), tax, basis(r->cashItem));
+            taxRow(taxAccount(l, SystemRole::TaxCollected, SystemRole::TaxPaid, collected), tax, basis(r->cashItem));
     }
 
     return rows;

@@ -45,7 +45,7 @@ bool IsReadOnlyCode(const QString& code)
 {
     return code.compare(QLatin1String(Reversal), Qt::CaseInsensitive) == 0
            || code.compare(QLatin1String(CashDrawBanking), Qt::CaseInsensitive) == 0
-           || code.contains(QLatin1String("INVREV"), Qt::CaseInsensitive);
+           || code.contains(QLatin1String(ReferenceCode::InvoiceCreditMark), Qt::CaseInsensitive);
 }
 
 Statement MonthCondition(const QDate& dayInMonth)

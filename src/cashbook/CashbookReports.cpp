@@ -5,6 +5,7 @@
 
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/SystemRoles.h"
 #include "platform/TabularReport.h"
 #include "platform/Vb.h"
 #include "platform/Money.h"
@@ -43,7 +44,7 @@ QPair<double, QString> bankOpening(QSqlDatabase db, const QDate& day)
                            "SELECT p.PeriodStart, COALESCE((SELECT b.OpeningAmount FROM BOpeningBalances AS b "
                            "WHERE b.[Period] = p.[Number] AND b.Account = ?), 0) FROM UPeriods AS p "
                            "WHERE p.PeriodStart <= ? ORDER BY p.PeriodStart DESC LIMIT 1",
-                           {AppEnvironment::GetSystemAccount(db, QStringLiteral("CashAtBank")), vb::SqlDate(day)});
+                           {AppEnvironment::GetSystemAccount(db, SystemRole::CashAtBank), vb::SqlDate(day)});
     if (!q.next())
         return {0.0, QString()};
     return {q.value(1).toDouble(), vb::SqlDate(vb::DateFromSql(q.value(0)))};
@@ -322,8 +323,8 @@ void Register(ReportBuilderRegistry& registry)
         if (p.text(QStringLiteral("Account")).trimmed().isEmpty())
             p.set(QStringLiteral("Account"),
                   AppEnvironment::GetSystemAccount(db, p.value(QStringLiteral("Withholding")).toBool()
-                                                           ? QStringLiteral("WagesWithholding")
-                                                           : QStringLiteral("Wages")));
+                                                           ? SystemRole::WagesWithholding
+                                                           : SystemRole::Wages));
         return p;
     };
     registry.add(QStringLiteral("Wages"), std::make_shared<CashbookList>(wagesSpec(), "Wages Report", nullptr, roleAccount));

@@ -12,6 +12,7 @@
 #include "platform/Money.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
+#include "platform/SystemRoles.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
 
@@ -142,7 +143,7 @@ void CashbookSaveHandler::SuperannuationStep(QSqlDatabase db, DataFlexGridCore& 
     const bool withholding = code.compare(QLatin1String(CashbookRecord::Withholding), Qt::CaseInsensitive) == 0;
     const QString account = vb::Nz(rs.Value("Account")).toString();
     if (!withholding) {
-        const QString wages = AppEnvironment::GetSystemAccount(db, QStringLiteral("Wages"));
+        const QString wages = AppEnvironment::GetSystemAccount(db, SystemRole::Wages);
         if (!AccountTree::IsWithin(db, wages, account)) return;
     }
     const qint64 w = withholding ? rs.Value("ReferenceNumber").toLongLong() : rs.Value("Number").toLongLong();

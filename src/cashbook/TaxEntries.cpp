@@ -2,21 +2,22 @@
 
 #include "cashbook/CashbookRowRules.h"
 #include "platform/AppEnvironment.h"
+#include "platform/SystemRoles.h"
 
 namespace TaxEntries {
 
 const QList<Entry>& MenuEntries()
 {
     static const QList<Entry> entries = {
-        {10, QStringLiteral("BAS payment"), QStringLiteral("ATO")},
-        {20, QStringLiteral("IAS payment"), QStringLiteral("ATO")},
+        {10, QStringLiteral("BAS payment"), SystemRole::ATO},
+        {20, QStringLiteral("IAS payment"), SystemRole::ATO},
         {30, QString(), QString()},
-        {40, QStringLiteral("GST instalment"), QStringLiteral("GST")},
-        {45, QStringLiteral("Withholding Tax instalment"), QStringLiteral("WithholdingTax")},
-        {50, QStringLiteral("PAYG wages && salaries instalment"), QStringLiteral("PAYGTax")},
-        {60, QStringLiteral("PAYG fringe benefits tax instalment"), QStringLiteral("PAYGFringeBenefitsTax")},
-        {70, QStringLiteral("PAYG company tax instalment"), QStringLiteral("CompanyTax")},
-        {80, QStringLiteral("Deferred company tax instalment"), QStringLiteral("DeferredTax")},
+        {40, QStringLiteral("GST instalment"), SystemRole::GST},
+        {45, QStringLiteral("Withholding Tax instalment"), SystemRole::WithholdingTax},
+        {50, QStringLiteral("PAYG wages && salaries instalment"), SystemRole::PAYGTax},
+        {60, QStringLiteral("PAYG fringe benefits tax instalment"), SystemRole::PAYGFringeBenefitsTax},
+        {70, QStringLiteral("PAYG company tax instalment"), SystemRole::CompanyTax},
+        {80, QStringLiteral("Deferred company tax instalment"), SystemRole::DeferredTax},
     };
     return entries;
 }

@@ -6,6 +6,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Money.h"
 #include "platform/ReferenceCodes.h"
+#include "platform/SystemRoles.h"
 #include "platform/Vb.h"
 
 #include <cmath>
@@ -19,9 +20,9 @@ bool Is(const QString& code, const char* what) { return code.compare(QLatin1Stri
 Kind ParentKind(QSqlDatabase db, const QString& parentAccount)
 {
     if (parentAccount.isEmpty()) return Kind::None;
-    if (AccountTree::IsWithin(db, AppEnvironment::GetSystemAccount(db, QStringLiteral("Wages")), parentAccount))
+    if (AccountTree::IsWithin(db, AppEnvironment::GetSystemAccount(db, SystemRole::Wages), parentAccount))
         return Kind::Wages;
-    if (AccountTree::IsWithin(db, AppEnvironment::GetSystemAccount(db, QStringLiteral("WagesWithholding")), parentAccount))
+    if (AccountTree::IsWithin(db, AppEnvironment::GetSystemAccount(db, SystemRole::WagesWithholding), parentAccount))
         return Kind::Withholding;
     return Kind::None;
 }
@@ -49,8 +50,8 @@ QList<Line> Lines(Kind kind, const QVariantMap& parent, const QString& superLevy
                          {PayCol::PaymentType, wages ? QStringLiteral("PAYG") : QStringLiteral("Withholding Tax")},
                          {PayCol::PaymentNumber, QString()},
                          {PayCol::Details, QStringLiteral("ATO")},
-                         {PayCol::Account, AppEnvironment::GetSystemAccount(db, wages ? QStringLiteral("ProvisionForPAYG")
-                                                                                      : QStringLiteral("ProvisionForWithholding"))},
+                         {PayCol::Account, AppEnvironment::GetSystemAccount(db, wages ? SystemRole::ProvisionForPAYG
+                                                                                      : SystemRole::ProvisionForWithholding)},
                          {PayCol::Amount, 0.0},
                          {PayCol::ReferenceCode, QString::fromLatin1(CashbookRecord::Withholding)}};
     Line superannuation;
@@ -59,7 +60,7 @@ QList<Line> Lines(Kind kind, const QVariantMap& parent, const QString& superLevy
                             {PayCol::PaymentType, QStringLiteral("Other")},
                             {PayCol::PaymentNumber, QString()},
                             {PayCol::Details, QStringLiteral("Superannuation")},
-                            {PayCol::Account, AppEnvironment::GetSystemAccount(db, QStringLiteral("SuperLevy"))},
+                            {PayCol::Account, AppEnvironment::GetSystemAccount(db, SystemRole::SuperLevy)},
                             {PayCol::Amount, super},
                             {PayCol::ReferenceCode, QString::fromLatin1(CashbookRecord::Superannuation)}};
     return {wage, withholding, superannuation};

@@ -7,6 +7,7 @@
 #include "invoices/ScheduledPayments.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
+#include "platform/SystemRoles.h"
 #include "platform/Vb.h"
 
 #include <QSqlQuery>
@@ -35,8 +36,8 @@ qint64 PayLoanScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString& us
     const QString description = row.value(1).toString();
     const QString paymentType = row.value(2).toString();
     QString loanAccount = vb::Nz(row.value(0)).toString();
-    if (loanAccount.isEmpty()) loanAccount = ScheduledPayments::RoleAccount(db, QStringLiteral("CommercialLoan"));
-    const QString interestAccount = ScheduledPayments::RoleAccount(db, QStringLiteral("DefaultInterest"));
+    if (loanAccount.isEmpty()) loanAccount = ScheduledPayments::RoleAccount(db, SystemRole::CommercialLoan);
+    const QString interestAccount = ScheduledPayments::RoleAccount(db, SystemRole::DefaultInterest);
 
     const QString code = QString::fromLatin1(CashbookRecord::LoanRepayment);
     auto write = [&](qint64 parent, const QString& details, int multiplier, const QString& account, double amount,

@@ -12,6 +12,7 @@
 #include "platform/Db.h"
 #include "platform/Money.h"
 #include "platform/Recordset.h"
+#include "platform/SystemRoles.h"
 #include "platform/Vb.h"
 
 #include <cmath>
@@ -103,7 +104,7 @@ Created Create(QSqlDatabase db, const Request& r, const QString& user, const QDa
              {c.loan, r.name, r.lender, first, t.number, t.frequency, t.unit, r.paymentTime, Stored(t.principal),
               Stored(t.residual), Stored(t.annualRate), r.loanType, r.paymentType});
 
-    const QString account = ScheduledPayments::RoleAccount(db, QStringLiteral("CommercialLoan"));
+    const QString account = ScheduledPayments::RoleAccount(db, SystemRole::CommercialLoan);
     CashbookRow receipt;
     receipt.Details = QStringLiteral("Loan: ") + r.name;
     receipt.Date = t.first;

@@ -8,6 +8,7 @@
 #include "cashbook/InvoicePosting.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/Money.h"
 #include "platform/Prompt.h"
 #include "platform/Vb.h"
@@ -25,9 +26,7 @@ double number(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumber(t
 
 QString table(const QString& ledger)
 {
-    const QString t = ledger.left(1).toUpper();
-    if (t != QLatin1String("D") && t != QLatin1String("C")) throw AppError(QStringLiteral("Unknown ledger ") + ledger);
-    return t;
+    return InvoiceLedger::Letter(ledger);
 }
 
 void showFailure(const AppError& e)

@@ -12,6 +12,8 @@
 #include "platform/ChequeNumbers.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
+#include "platform/ReferenceCodes.h"
+#include "platform/SystemRoles.h"
 #include "platform/Vb.h"
 #include "platform/Money.h"
 
@@ -105,8 +107,8 @@ Proposal ChangeOption(QSqlDatabase db, const QString& letter, int index, const Q
     }
     if (p.account.trimmed().isEmpty()) {
         const QString l = letter.trimmed().left(1).toUpper();
-        if (l == QLatin1String("C")) p.account = AppEnvironment::GetSystemAccount(db, QStringLiteral("DefaultPayment"));
-        else if (l == QLatin1String("D")) p.account = AppEnvironment::GetSystemAccount(db, QStringLiteral("DefaultReceipt"));
+        if (l == QLatin1String("C")) p.account = AppEnvironment::GetSystemAccount(db, SystemRole::DefaultPayment);
+        else if (l == QLatin1String("D")) p.account = AppEnvironment::GetSystemAccount(db, SystemRole::DefaultReceipt);
     }
     p.amount = currency(total);
     return p;
@@ -199,7 +201,7 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QStrin
                                          {assigned, creditor ? 1 : 0})
                                   .isValid();
             if (!free) throw AppError(QString::fromLatin1(AssignedGoneText));
-            posting.Amend(assigned, {.HasChildren = true, .ReferenceCode = letter + QStringLiteral("INV"),
+            posting.Amend(assigned, {.HasChildren = true, .ReferenceCode = ReferenceCode::PaymentOf(letter),
                                      .ReferenceNumber = r.invoiceNumber});
             QSqlQuery row =
                 Db::exec(db, QStringLiteral("SELECT PaymentType, PaymentNumber FROM BTransactions WHERE [Number] = ?"), {assigned});
@@ -217,7 +219,7 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QStrin
 
             }
             CashbookRow row = PaymentRow(0, date, type, number, textOrNull(details), creditor, r.account, amount,
-                                         letter + QStringLiteral("INV"), r.invoiceNumber);
+                                         ReferenceCode::PaymentOf(letter), r.invoiceNumber);
             row.HasChildren = true;
             row.ChequeBank = r.chequeBank;
             row.ChequeName = r.chequeName;
@@ -344,7 +346,7 @@ double PayLines(QSqlDatabase db, const QString& letter, const QList<PayLine>& al
         if (remaining < 0) paid = Money::Cents(due + remaining);
         // The allocation takes what it pays off what the line owes, to the cent.
         if (paid != 0) {
-            const qint64 n = child(l.Account, paid, l.Details, letter + QStringLiteral("INVLINE"), l.LineNumber);
+            const qint64 n = child(l.Account, paid, l.Details, ReferenceCode::PaidLineOf(letter), l.LineNumber);
             allocations.Allocate(l.LineNumber, l.InvoiceNumber, n, paid);
         }
         if (remaining <= 0) break;

@@ -8,6 +8,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/Prompt.h"
 #include "platform/ReportEngine.h"
 #include "platform/UserRights.h"
@@ -41,10 +42,7 @@ AuditWriter::Entry headerEntry(const char* action, const QString& letter, qint64
 
 QString Letter(const QString& table)
 {
-    const QString l = table.trimmed().left(1).toUpper();
-    if (l != QLatin1String("D") && l != QLatin1String("C"))
-        throw AppError(QStringLiteral("\"%1\" is not a ledger letter.").arg(table));
-    return l;
+    return InvoiceLedger::Letter(table);
 }
 
 QString InvoiceTable(const QString& letter) { return Letter(letter) + QStringLiteral("Invoices"); }

@@ -8,6 +8,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/ChequeNumbers.h"
 #include "platform/Db.h"
+#include "platform/ReferenceCodes.h"
 #include "platform/Vb.h"
 
 #include <QSqlQuery>
@@ -111,7 +112,7 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QString& us
                 row.HasChildren = parent == 0;
                 // An instalment's line carries its share of the GST prepaid with the schedule, as
                 // the instalment's own posting carries the rest.
-                if (creditor && code.toString() == QLatin1String("CINVLINE"))
+                if (creditor && code.toString() == QLatin1String(ReferenceCode::CreditorPaidLine))
                     row.ExtraTax = ScheduledPayments::PrepaidTaxOfPayment(db, codeNumber.toLongLong(), value);
                 AuditWriter::Entry audit;
                 audit.action = QString::fromLatin1(AuditWriter::Added);
@@ -122,7 +123,7 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QString& us
                 return posting.Add(row, audit);
             };
 
-            posted = write(0, number, textOrNull(details), r.account, amount, letter + QStringLiteral("INV"), r.invoiceNumber);
+            posted = write(0, number, textOrNull(details), r.account, amount, ReferenceCode::PaymentOf(letter), r.invoiceNumber);
 
             QString running = paymentNumber;
             const InvoicePayment::ChildWriter child = [&](const QString& account, double paid,

@@ -9,6 +9,7 @@
 #include "platform/ReportOptions.h"
 #include "platform/Services.h"
 #include "platform/SheetWriter.h"
+#include "platform/SystemRoles.h"
 #include "platform/Vb.h"
 #include "platform/Money.h"
 
@@ -306,7 +307,7 @@ void CalculateBasFigures(QSqlDatabase db, const QString& Username, const QDate& 
     // reversal counts against the box, which is negative when they outweigh the period's own.
     // The collected amounts are money received less money paid, turned round on asset and
     // liability accounts. An account with nothing that tells its side counts by its size.
-    const QString bank = AppEnvironment::GetSystemAccount(db, QStringLiteral("CashAtBank"));
+    const QString bank = AppEnvironment::GetSystemAccount(db, SystemRole::CashAtBank);
     for (const auto& [code, list] : listBoxes) {
         const QStringList accounts = TaxFormRules::ListItems(list);
         QVariant amount = 0.0;

@@ -9,6 +9,7 @@
 #include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
+#include "platform/SystemRoles.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
 
@@ -22,7 +23,11 @@ namespace Budget {
 
 namespace {
 // Accounts whose figures come from depreciation and asset sales never get a budget row.
-const char kRoleExclusion[] = "(SpecialRole IS NULL OR SpecialRole NOT IN ('Depreciation', 'ProfitOnSale', 'LossOnSale'))";
+QString roleExclusion()
+{
+    return QStringLiteral("(SpecialRole IS NULL OR SpecialRole NOT IN (")
+           + SystemRole::Sql({SystemRole::Depreciation, SystemRole::ProfitOnSale, SystemRole::LossOnSale}) + QStringLiteral("))");
+}
 
 QString column(const char* name, int k) { return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(k); }
 
@@ -174,7 +179,7 @@ qint64 CreateBudget(QSqlDatabase db, const NewBudget& budget)
     Db::exec(db,
              QStringLiteral("INSERT INTO BBudgetDetails ([Number], Account) SELECT ?, Account FROM BAccounts "
                             "WHERE [Level] = 0 AND ReportRole IN ('I', 'E', 'C', 'B') AND %1")
-                 .arg(QLatin1String(kRoleExclusion)),
+                 .arg(roleExclusion()),
              {number});
     tx.commit();
     return number;
@@ -282,7 +287,7 @@ int CreateSubRows(QSqlDatabase db, qint64 number, const QString& parent)
                            QStringLiteral("INSERT INTO BBudgetDetails ([Number], Account) SELECT ?, Account FROM BAccounts "
                                           "WHERE ParentAccount = ? AND %1 AND Account NOT IN "
                                           "(SELECT Account FROM BBudgetDetails WHERE [Number] = ?)")
-                               .arg(QLatin1String(kRoleExclusion)),
+                               .arg(roleExclusion()),
                            {number, parent, number});
     return q.numRowsAffected();
 }

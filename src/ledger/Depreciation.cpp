@@ -2,6 +2,7 @@
 
 #include "ledger/RawStatement.h"
 #include "platform/Db.h"
+#include "platform/SystemRoles.h"
 #include "platform/Vb.h"
 #include "platform/Money.h"
 
@@ -175,7 +176,7 @@ double CalculateDepreciation(QSqlDatabase db, const QString& Username, const QDa
             const double gain = cents(a.proceeds) - (a.cost - cents(dep));
             const bool inYear = !SinceDate.isValid() || a.sellDate >= SinceDate;
             const bool inPeriod = !PeriodStart.isValid() || a.sellDate >= PeriodStart;
-            const QString role = gain > 0 ? QStringLiteral("ProfitOnSale") : QStringLiteral("LossOnSale");
+            const QString role = gain > 0 ? SystemRole::ProfitOnSale : SystemRole::LossOnSale;
             if (Gains) {
                 Gains->append({inPeriod ? gain : 0.0, inYear && SinceDate.isValid() ? gain : 0.0, role});
             } else {

@@ -2,6 +2,7 @@
 
 #include "ledger/LedgerSheets.h"
 #include "platform/AppEnvironment.h"
+#include "platform/SystemRoles.h"
 #include "platform/Vb.h"
 #include "platform/Money.h"
 
@@ -152,7 +153,7 @@ QSet<QString> interestAccounts(const QList<Account>& accounts)
                                          [&](const Account& x) { return x.code.toLower() == code; });
             if (it == accounts.cend())
                 break;
-            if (it->specialRole.compare(QLatin1String("DefaultInterest"), Qt::CaseInsensitive) == 0) {
+            if (it->specialRole.compare(SystemRole::DefaultInterest, Qt::CaseInsensitive) == 0) {
                 out.insert(a.code.toLower());
                 break;
             }
@@ -294,7 +295,7 @@ ReportModel BalanceSheetReport::Build(const ReportParameters& parameters, QSqlDa
     for (Account& a : accounts) {
         if (a.reportRole == QLatin1String("P"))
             a.amount = a.ytd;
-        if (a.specialRole.compare(QLatin1String("RetainedEarnings"), Qt::CaseInsensitive) == 0)
+        if (a.specialRole.compare(SystemRole::RetainedEarnings, Qt::CaseInsensitive) == 0)
             a.amount = year.net() + belowTheLine;
     }
     auto role = [](const char* r) { return [r](const Account& a) { return a.reportRole == QLatin1String(r); }; };

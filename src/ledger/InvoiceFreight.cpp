@@ -1,16 +1,18 @@
 #include "ledger/InvoiceFreight.h"
 
+#include "platform/InvoiceLedger.h"
+#include "platform/SystemRoles.h"
+
 namespace InvoiceFreight {
 
 QString Role(const QString& letter)
 {
-    return letter.trimmed().left(1).toUpper() == QLatin1String("C") ? QStringLiteral("CreditorFreight")
-                                                                     : QStringLiteral("DebtorFreight");
+    return InvoiceLedger::IsCreditors(letter) ? SystemRole::CreditorFreight : SystemRole::DebtorFreight;
 }
 
 QString FreightLines(const QString& letter)
 {
-    const QString l = letter.trimmed().left(1).toUpper() == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("D");
+    const QString l = InvoiceLedger::Letter(letter);
     // The total and what is still due are money: to the cent.
     return QStringLiteral(
                "SELECT -i.[Number] AS LineNumber, i.[Number] AS InvoiceNumber, i.[Date] AS [Date], f.Account AS Account, "
@@ -26,7 +28,7 @@ QString FreightLines(const QString& letter)
 
 QString Lines(const QString& letter)
 {
-    const QString l = letter.trimmed().left(1).toUpper() == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("D");
+    const QString l = InvoiceLedger::Letter(letter);
     return QStringLiteral("(SELECT LineNumber, InvoiceNumber, [Date], Account, TotalDue, Tax, StillDue, ExtraTax, Credit FROM "
                           "%1InvoiceLines UNION ALL %2)")
         .arg(l, FreightLines(l));

@@ -12,7 +12,8 @@
 // removed or reversed payment gives it back by taking its allocations away.
 namespace InvoiceFreight {
 
-// The system role of the account that takes the ledger's freight ("D" or "C").
+// The system role of the account that takes the ledger's freight ("D" or "C"; AppError for a text
+// that names no ledger).
 QString Role(const QString& letter);
 // The line number under which the freight of an invoice is paid.
 inline qint64 LineNumber(qint64 invoiceNumber) { return -invoiceNumber; }

@@ -4,6 +4,7 @@
 #include "ledger/TotalsDerive.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
+#include "platform/SystemRoles.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -90,7 +91,7 @@ void ProprietorsOpeningBalance(TotalsRun& run)
     QSqlQuery q
         = run.exec(QStringLiteral("SELECT OpeningAmount FROM BOpeningBalances WHERE Account = ? AND [Period] = ? "
                                   "AND OpeningAmount IS NOT NULL"),
-            {run.role(QStringLiteral("CashAtBank")), period});
+            {run.role(SystemRole::CashAtBank), period});
     // Without the bank's opening amount there is nothing to copy.
     if (!q.next()) return;
     bool typed = false;
@@ -99,7 +100,7 @@ void ProprietorsOpeningBalance(TotalsRun& run)
     const double amount = q.value(0).toDouble() + drawerOpening(run, period, &typed);
     q.finish();
     run.run(QStringLiteral("UPDATE BOpeningBalances SET OpeningAmount = ? WHERE Account = ? AND [Period] = ?"),
-        {amount, run.role(QStringLiteral("ProprietorsOpeningBalance")), period});
+        {amount, run.role(SystemRole::ProprietorsOpeningBalance), period});
 }
 
 void OpeningBalances(TotalsRun& run)

@@ -7,6 +7,7 @@
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 
+#include "platform/SystemRoles.h"
 #include "platform/Vb.h"
 
 #include <QSqlQuery>
@@ -24,8 +25,13 @@ namespace {
 
 // The cumulative accounts: assets and liabilities that are not current ones. An account whose
 // ReportRole is Null is neither cumulative nor, with the condition negated, not cumulative.
-constexpr char kCumulative[] = "(a.ReportRole IN ('A', 'L') AND (a.SpecialRole IS NULL OR a.SpecialRole IN "
-                               "('TopLevelNoncurrentAssets', 'TopLevelNoncurrentLiabilities', 'CommercialLoan')))";
+QString cumulative()
+{
+    return QStringLiteral("(a.ReportRole IN ('A', 'L') AND (a.SpecialRole IS NULL OR a.SpecialRole IN (")
+           + SystemRole::Sql({SystemRole::TopLevelNoncurrentAssets, SystemRole::TopLevelNoncurrentLiabilities,
+                              SystemRole::CommercialLoan})
+           + QStringLiteral(")))");
+}
 
 // Fills temp.TotalsSums from per-account sums: sums is a statement that gives each account's
 // year sum, period sum and whether any row falls in the period (columns Account, y, p and
@@ -579,7 +585,7 @@ void OrdinaryTransactions(TotalsRun& run)
     const bool cumulativeBit = run.has(TotalsOptions::CumulativeBalances);
 
     // The accounts that are not cumulative: the year from YearStart, the period from FromDate.
-    const QString notCumulative = QStringLiteral("NOT ") + QLatin1String(kCumulative);
+    const QString notCumulative = QStringLiteral("NOT ") + cumulative();
     Collected sums;
     if (run.month >= 0) {
         monthSums(run, OrdinaryKind, true, cumulativeBit ? notCumulative : QStringLiteral("1"));
@@ -605,7 +611,7 @@ void OrdinaryTransactions(TotalsRun& run)
     if (cumulativeBit)
         addSums(run, collectSums(run,
             QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(%1), 0) AS p, 1 AS inPeriod").arg(amount), base,
-            {run.cumulativeFrom(), run.dayAfter}, true, QLatin1String(kCumulative)));
+            {run.cumulativeFrom(), run.dayAfter}, true, cumulative()));
 }
 
 void AccruedTransactions(TotalsRun& run)

@@ -8,6 +8,7 @@
 #include "ledger/TotalsRun.h"
 #include "platform/Money.h"
 #include "platform/ReferenceCodes.h"
+#include "platform/SystemRoles.h"
 #include "platform/Vb.h"
 
 #include <QHash>
@@ -57,11 +58,11 @@ bool creditSide(const TotalsRow& r)
 void PostingRules(TotalsRun& run)
 {
     using namespace TotalsSql;
-    const QString taxCollected = run.role(QStringLiteral("TaxCollected"));
-    const QString taxPaid = run.role(QStringLiteral("TaxPaid"));
-    const QString bank = run.role(QStringLiteral("CashAtBank"));
-    const QString tradeDebtor = run.role(QStringLiteral("TradeDebtor"));
-    const QString tradeCreditor = run.role(QStringLiteral("TradeCreditor"));
+    const QString taxCollected = run.role(SystemRole::TaxCollected);
+    const QString taxPaid = run.role(SystemRole::TaxPaid);
+    const QString bank = run.role(SystemRole::CashAtBank);
+    const QString tradeDebtor = run.role(SystemRole::TradeDebtor);
+    const QString tradeCreditor = run.role(SystemRole::TradeCreditor);
     const QByteArray bankCode = bank.toUtf8();
     const QByteArray taxCollectedKey = key(taxCollected.toUtf8());
     const QByteArray taxPaidKey = key(taxPaid.toUtf8());
@@ -92,7 +93,9 @@ void PostingRules(TotalsRun& run)
     for (TotalsRow* x : run.inAccountOrder()) {
         if (!x->taxKnown || !x->hasRule || x->nullAccount || x->key == taxCollectedKey || x->key == taxPaidKey) continue;
         const QByteArray& role = x->specialRole;
-        if (role == "Depreciation" || role == "ProfitOnSale" || role == "LossOnSale") continue;
+        if (QLatin1String(role) == SystemRole::Depreciation || QLatin1String(role) == SystemRole::ProfitOnSale
+            || QLatin1String(role) == SystemRole::LossOnSale)
+            continue;
         const double rate = keepTax ? 0 : x->rate;
         // The gross step 7 kept; without it (amounts kept with their tax) the amounts themselves.
         const bool kept = !keepTax;
@@ -243,7 +246,7 @@ void deferAccruals(TotalsRun& run, const QString& bank)
     for (const Group& g : groups) {
         // A data file without the account that holds the deferred part keeps the shares as they
         // were (the bank then follows them), so the statements still balance.
-        const QString deferred = run.role(g.payment ? QStringLiteral("Prepayments") : QStringLiteral("IncomeInAdvance"));
+        const QString deferred = run.role(g.payment ? SystemRole::Prepayments : SystemRole::IncomeInAdvance);
         if (deferred.isEmpty()) continue;
         if (!gross.contains(g.account)) {
             const TotalsRow* r = run.grossKept ? run.found(g.account) : nullptr;
@@ -261,7 +264,7 @@ void deferAccruals(TotalsRun& run, const QString& bank)
         before.first += period;
         before.second += year;
         run.add(bank, period, year);
-        run.add(run.role(g.payment ? QStringLiteral("TaxPaid") : QStringLiteral("TaxCollected")),
+        run.add(run.role(g.payment ? SystemRole::TaxPaid : SystemRole::TaxCollected),
             -(period - deferredPeriod), -(year - deferredYear));
         run.add(deferred, -deferredPeriod, -deferredYear);
     }
@@ -298,13 +301,13 @@ void heldUntilLineDate(TotalsRun& run, const QString& bank)
     struct Ledger {
         const char* lines;
         const char* payments;
-        const char* role;
+        QString role;
         double sign; // money received: +1
     };
-    const Ledger ledgers[] = {{"DInvoiceLines", "DInvoicePayments", "IncomeInAdvance", 1},
-                              {"CInvoiceLines", "CInvoicePayments", "Prepayments", -1}};
+    const Ledger ledgers[] = {{"DInvoiceLines", "DInvoicePayments", SystemRole::IncomeInAdvance, 1},
+                              {"CInvoiceLines", "CInvoicePayments", SystemRole::Prepayments, -1}};
     for (const Ledger& ledger : ledgers) {
-        const QString held = run.role(QString::fromLatin1(ledger.role));
+        const QString held = run.role(ledger.role);
         if (held.isEmpty()) continue;
         const QString sql = QStringLiteral("SELECT TOTAL(p.Amount) FROM %1 AS l CROSS JOIN %2 AS p ON "
                                            "p.InvoiceLineNumber = l.LineNumber CROSS JOIN BTransactions AS t ON "
@@ -355,7 +358,7 @@ QVariantList heldInDrawerValues(const TotalsRun& run, const QString& since, cons
 
 void heldInDrawer(TotalsRun& run, const QString& bank)
 {
-    const QString drawer = run.role(QStringLiteral("RetainedCash"));
+    const QString drawer = run.role(SystemRole::RetainedCash);
     if (drawer.isEmpty() || run.reconciledOnly()) return;
     heldOutOfBank(run, bank, drawer, heldInDrawerSql(),
         [&](const QString& day) { return heldInDrawerValues(run, run.yearStart, day); }, 1);
@@ -365,7 +368,7 @@ void heldInDrawer(TotalsRun& run, const QString& bank)
 
 void CashTiming(TotalsRun& run)
 {
-    const QString bank = run.role(QStringLiteral("CashAtBank"));
+    const QString bank = run.role(SystemRole::CashAtBank);
     if (bank.isEmpty()) return;
     // A run that counts accrued rows whole has moved the bank and the GST by them already.
     if (!run.has(TotalsOptions::TaxFormTiming))
@@ -376,7 +379,7 @@ void CashTiming(TotalsRun& run)
     // A wages group's superannuation line is not paid with the wages (its parent's amount leaves
     // it out): it is owed, in "Superannuation payable", until a payment to that account clears it;
     // the reversal of such a line undoes it there too.
-    const QString super = run.role(QStringLiteral("SuperannuationPayable"));
+    const QString super = run.role(SystemRole::SuperannuationPayable);
     if (super.isEmpty()) return;
     QSqlQuery s = run.exec(SuperannuationSql(run.transactionFilter()), {run.fromDate, run.yearStart, run.yearStart, run.dayAfter});
     s.next();
@@ -455,14 +458,14 @@ void MissingAccounts(TotalsRun& run)
     const double period = Money::Cents(q.value(1).toDouble());
     const double year = Money::Cents(q.value(2).toDouble());
     q.finish();
-    run.add(run.role(QStringLiteral("CashAtBank")), period, year);
+    run.add(run.role(SystemRole::CashAtBank), period, year);
     // A liability: money received stands to its credit, money paid to its debit.
     run.appendRow(QString::fromLatin1(kMissingAccount), 0, -period, -year);
 }
 
 void ExtraTax(TotalsRun& run)
 {
-    const QString taxPaid = run.role(QStringLiteral("TaxPaid"));
+    const QString taxPaid = run.role(SystemRole::TaxPaid);
     if (taxPaid.isEmpty() || !run.found(taxPaid)) return;
     for (const TotalsRun::ExtraTax& e : run.extraTax) {
         TotalsRow* r = run.foundByKey(TotalsSql::key(e.account));
@@ -483,43 +486,43 @@ void InvoiceTax(TotalsRun& run)
         sums->debtorTax = cent(sums->debtorTax);
         sums->creditorTax = cent(sums->creditorTax);
     }
-    run.add(run.role(QStringLiteral("TaxCollected")), run.period.debtorTax, run.year.debtorTax);
-    run.add(run.role(QStringLiteral("TaxPaid")), -run.period.creditorTax, -run.year.creditorTax);
-    run.add(run.role(QStringLiteral("ProvisionForGSTCollected")), -run.period.debtorTax, -run.year.debtorTax);
-    run.add(run.role(QStringLiteral("ProvisionForGSTPaid")), run.period.creditorTax, run.year.creditorTax);
+    run.add(run.role(SystemRole::TaxCollected), run.period.debtorTax, run.year.debtorTax);
+    run.add(run.role(SystemRole::TaxPaid), -run.period.creditorTax, -run.year.creditorTax);
+    run.add(run.role(SystemRole::ProvisionForGSTCollected), -run.period.debtorTax, -run.year.debtorTax);
+    run.add(run.role(SystemRole::ProvisionForGSTPaid), run.period.creditorTax, run.year.creditorTax);
 }
 
 void WagesNetting(TotalsRun& run)
 {
-    const char* pairs[][2] = {{"ProvisionForPAYG", "Wages"}, {"ProvisionForWithholding", "WagesWithholding"}};
+    const QString pairs[][2] = {{SystemRole::ProvisionForPAYG, SystemRole::Wages}, {SystemRole::ProvisionForWithholding, SystemRole::WagesWithholding}};
     for (const auto& pair : pairs) {
         double amount = 0, ytd = 0;
-        if (!run.read(run.role(QString::fromLatin1(pair[0])), &amount, &ytd)) continue;
-        run.add(run.role(QString::fromLatin1(pair[1])), -std::abs(amount), -std::abs(ytd));
+        if (!run.read(run.role(pair[0]), &amount, &ytd)) continue;
+        run.add(run.role(pair[1]), -std::abs(amount), -std::abs(ytd));
     }
 }
 
 void PayrollProvisions(TotalsRun& run)
 {
-    const char* pairs[][2] = {{"ProvisionForPAYG", "PAYGTax"}, {"ProvisionForWithholding", "WithholdingTax"}};
+    const QString pairs[][2] = {{SystemRole::ProvisionForPAYG, SystemRole::PAYGTax}, {SystemRole::ProvisionForWithholding, SystemRole::WithholdingTax}};
     for (const auto& pair : pairs) {
-        if (TotalsRow* r = run.found(run.role(QString::fromLatin1(pair[0])))) {
+        if (TotalsRow* r = run.found(run.role(pair[0]))) {
             r->amount = -r->amount;
             r->ytd = -r->ytd;
         }
     }
     for (const auto& pair : pairs) {
         double amount = 0, ytd = 0;
-        if (!run.read(run.role(QString::fromLatin1(pair[1])), &amount, &ytd)) continue;
-        run.add(run.role(QString::fromLatin1(pair[0])), -amount, -ytd);
+        if (!run.read(run.role(pair[1]), &amount, &ytd)) continue;
+        run.add(run.role(pair[0]), -amount, -ytd);
     }
 }
 
 void CompanyTax(TotalsRun& run)
 {
     double amount = 0, ytd = 0;
-    if (run.read(run.role(QStringLiteral("CompanyTax")), &amount, &ytd))
-        run.add(run.role(QStringLiteral("ProvisionForTax")), -amount, -ytd);
+    if (run.read(run.role(SystemRole::CompanyTax), &amount, &ytd))
+        run.add(run.role(SystemRole::ProvisionForTax), -amount, -ytd);
 }
 
 } // namespace TotalsDerive

@@ -6,6 +6,7 @@
 #include "platform/Db.h"
 #include "platform/ReportModel.h"
 #include "platform/StatementCache.h"
+#include "platform/SystemRoles.h"
 #include "platform/Vb.h"
 #include "platform/Money.h"
 
@@ -78,9 +79,9 @@ double cashOf(const QList<Candidate>& candidates)
     return sum;
 }
 
-QString systemAccount(QSqlDatabase db, const char* role, const char* missing)
+QString systemAccount(QSqlDatabase db, const QString& role, const char* missing)
 {
-    const QString code = AppEnvironment::GetSystemAccount(db, QString::fromLatin1(role));
+    const QString code = AppEnvironment::GetSystemAccount(db, role);
     if (code.isEmpty()) throw AppError(QString::fromLatin1(missing));
     return code;
 }
@@ -124,7 +125,7 @@ double ClampBanked(double typed, double totalCash) { return qMax(0.0, qMin(typed
 
 double GetRetainedCash(QSqlDatabase db, const QDate& day)
 {
-    const QString account = AppEnvironment::GetSystemAccount(db, QStringLiteral("RetainedCash"));
+    const QString account = AppEnvironment::GetSystemAccount(db, SystemRole::RetainedCash);
     if (account.isEmpty()) return 0;
     return qAbs(retainedRow(db, account, day, true).second);
 }
@@ -148,7 +149,7 @@ View Consolidate(QSqlDatabase db, const QDate& day, double openingCash, double p
 QList<qint64> SaveRetainedCash(QSqlDatabase db, const QDate& day, double retained, double funds, const QString& user,
                               const QDateTime& now)
 {
-    const QString account = systemAccount(db, "RetainedCash", NoRetainedCashAccount);
+    const QString account = systemAccount(db, SystemRole::RetainedCash, NoRetainedCashAccount);
     QList<qint64> rows;
     // The cash kept back goes from the bank into the drawer (a payment), the opening and petty
     // cash from the drawer into the bank (a receipt); neither is ever below nil.
@@ -191,7 +192,7 @@ qint64 CreateBankTransaction(QSqlDatabase db, const QDate& day, qint64 sheet, co
 {
     const QVariant found = bankRow(db, day, sheet);
     if (found.isValid()) return found.toLongLong();
-    const QString income = systemAccount(db, "TopLevelIncome", NoIncomeAccount);
+    const QString income = systemAccount(db, SystemRole::TopLevelIncome, NoIncomeAccount);
     // The bank row writes no audit row: the posting needs no user.
     CashbookPosting posting(db, QString(), now);
     CashbookRow row;

@@ -4,6 +4,7 @@
 #include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
+#include "platform/SystemRoles.h"
 #include "platform/Vb.h"
 
 namespace BillStore {
@@ -57,7 +58,7 @@ std::optional<Bill> Open(QSqlDatabase db, qint64 sheet, qint64 lineNumber, const
 
 QString PractitionerAccount(QSqlDatabase db, qint64 practitionerNumber)
 {
-    return AppEnvironment::GetSystemAccount(db, QStringLiteral("Operator_%1").arg(practitionerNumber));
+    return AppEnvironment::GetSystemAccount(db, SystemRole::Practitioner(practitionerNumber));
 }
 
 std::optional<BillRules::Line> FeeItem(QSqlDatabase db, const QString& itemCode)

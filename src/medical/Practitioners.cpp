@@ -7,12 +7,13 @@
 #include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
+#include "platform/SystemRoles.h"
 
 namespace Practitioners {
 
 namespace {
 
-const QString ParentRole = QStringLiteral("TopLevelMedicalIncome");
+const QString ParentRole = SystemRole::TopLevelMedicalIncome;
 
 // The lowest column no practitioner uses (a slot has the sixteen fields Client_0 ... Client_15).
 int freeBoundColumn(QSqlDatabase db)
@@ -82,7 +83,7 @@ QString DeleteQuestion(const QString& name)
     return QStringLiteral("Are you sure you want to delete the practitioner %1 ?..").arg(name);
 }
 
-QString Role(qint64 number) { return QStringLiteral("Operator_%1").arg(number); }
+QString Role(qint64 number) { return SystemRole::Practitioner(number); }
 
 QList<Entry> List(QSqlDatabase db)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/SystemRoles.h"
 #include "platform/Vb.h"
 
 namespace {
@@ -88,9 +89,10 @@ QStringList BusinessSettings::ReportingChoices()
 void BusinessSettings::ApplyBusinessType(QSqlDatabase db, const QString& businessType)
 {
     const bool company = businessType == QStringLiteral("Company");
-    Db::exec(db, QStringLiteral("UPDATE BAccounts SET Description = ? WHERE SpecialRole = 'RetainedEarnings'"),
-             {company ? QStringLiteral("Retained Earnings") : QStringLiteral("Share of Profit or Loss for Distribution")});
-    Db::exec(db, QStringLiteral("UPDATE BAccounts SET Visible = ? WHERE SpecialRole = 'Drawings'"), {company ? 0 : 1});
+    Db::exec(db, QStringLiteral("UPDATE BAccounts SET Description = ? WHERE SpecialRole = ?"),
+             {company ? QStringLiteral("Retained Earnings") : QStringLiteral("Share of Profit or Loss for Distribution"),
+              SystemRole::RetainedEarnings});
+    Db::exec(db, QStringLiteral("UPDATE BAccounts SET Visible = ? WHERE SpecialRole = ?"), {company ? 0 : 1, SystemRole::Drawings});
 }
 
 void BusinessSettings::Load(AppEnvironment& env)

@@ -3,6 +3,7 @@
 #include "cashbook/CashbookRecord.h"
 #include "ledger/DrawerRows.h"
 #include "platform/AppEnvironment.h"
+#include "platform/SystemRoles.h"
 #include "platform/TabularReport.h"
 
 namespace {
@@ -88,7 +89,7 @@ const TabularReport& table()
 ReportParameters withBank(const ReportParameters& parameters, QSqlDatabase db)
 {
     ReportParameters p = parameters;
-    p.set(QStringLiteral("Bank"), AppEnvironment::GetSystemAccount(db, QStringLiteral("CashAtBank")));
+    p.set(QStringLiteral("Bank"), AppEnvironment::GetSystemAccount(db, SystemRole::CashAtBank));
     return p;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ReportEngine.h"
 #include "platform/ReportRun.h"
 #include "platform/Services.h"
+#include "platform/SystemRoles.h"
 #include "platform/Vb.h"
 
 
@@ -252,14 +253,14 @@ void ReportCommands::mnuBTrialBalanceSummary()
 void ReportCommands::mnuBWagesReport()
 {
     runReport(15, QStringLiteral("Wages"), {opt("StartDate"), opt("EndDate"), opt("Account"), opt("Detail")},
-              {QStringLiteral("8:") + env().GetSystemAccount(QStringLiteral("Wages")) + QStringLiteral(";")});
+              {QStringLiteral("8:") + env().GetSystemAccount(SystemRole::Wages) + QStringLiteral(";")});
 }
 
 void ReportCommands::mnuBWithholdingReport()
 {
     runReport(15, QStringLiteral("Wages"),
               {opt("StartDate"), opt("EndDate"), opt("Account"), opt("Detail"), fixed("Withholding", true)},
-              {QStringLiteral("8:") + env().GetSystemAccount(QStringLiteral("WagesWithholding")) + QStringLiteral(";")});
+              {QStringLiteral("8:") + env().GetSystemAccount(SystemRole::WagesWithholding) + QStringLiteral(";")});
 }
 
 void ReportCommands::mnuCAgedReport()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InvoiceLedger.h"
+
 #include <QLatin1String>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,20 @@ inline constexpr char Superannuation[] = "SUPER";      // superannuation line of
 inline constexpr char LoanDrawdown[] = "LOAN";         // loan drawdown (loan number)
 inline constexpr char LoanRepayment[] = "LOANPMT";     // loan repayment and its two lines (loan number)
 inline constexpr char CashDrawBanking[] = "BANK";      // a day's banked cash-drawer receipts (sheet number)
+
+// What every ledger's credit code holds: a row whose code holds it is read-only.
+inline constexpr char InvoiceCreditMark[] = "INVREV";
+
+// A ledger's invoice payment codes by the ledger's letter (InvoiceLedger): its parent and its paid
+// lines. Any other letter is refused: no row is written under a code of no ledger.
+inline QString PaymentOf(const QString& letter)
+{
+    return QLatin1String(InvoiceLedger::IsCreditors(letter) ? CreditorPayment : DebtorPayment);
+}
+inline QString PaidLineOf(const QString& letter)
+{
+    return QLatin1String(InvoiceLedger::IsCreditors(letter) ? CreditorPaidLine : DebtorPaidLine);
+}
 
 // Codes as SQL text literals ("'DINV'", "'DINV', 'CINV'") for a statement's text, where the
 // statement must hold the codes themselves: a partial index whose condition names a code is used

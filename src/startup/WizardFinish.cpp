@@ -7,6 +7,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
+#include "platform/SystemRoles.h"
 #include "platform/Vb.h"
 
 #include <QDir>
@@ -64,16 +65,17 @@ void WriteFirstSetup(const WizardChoices& c)
     for (int i = 0; i < 4; ++i) e.SaveSetting(FieldTags[i], c.fields[i].trimmed());
     e.SaveSetting("BusinessType", c.businessType);
     const bool company = c.businessType == QLatin1String("Company");
-    Db::exec(db, "UPDATE BAccounts SET Description = ? WHERE SpecialRole = 'RetainedEarnings'",
-             {company ? QStringLiteral("Retained Earnings") : QStringLiteral("Share of Profit or Loss for Distribution")});
-    Db::exec(db, "UPDATE BAccounts SET Visible = ? WHERE SpecialRole = 'Drawings'", {company ? 0 : 1});
+    Db::exec(db, "UPDATE BAccounts SET Description = ? WHERE SpecialRole = ?",
+             {company ? QStringLiteral("Retained Earnings") : QStringLiteral("Share of Profit or Loss for Distribution"),
+              SystemRole::RetainedEarnings});
+    Db::exec(db, "UPDATE BAccounts SET Visible = ? WHERE SpecialRole = ?", {company ? 0 : 1, SystemRole::Drawings});
     e.SaveSetting("AccountingModel", c.accountingModel);
     e.SaveSetting("BASReporting", c.basReporting);
     e.SaveSetting("IASReporting", c.iasReporting);
 
     const qint64 period = PeriodService::CreatePeriod(db, start, end);
     Db::exec(db, "UPDATE BOpeningBalances SET OpeningAmount = ? WHERE Account = ? AND Period = ?",
-             {opening, e.GetSystemAccount("CashAtBank"), period});
+             {opening, e.GetSystemAccount(SystemRole::CashAtBank), period});
     e.SaveSetting("FirstTime", "0");
     tx.commit();
 }

@@ -1,5 +1,6 @@
 #include "cashbook/screens/ClientBox.h"
 
+#include "cashbook/screens/IClientForm.h"
 #include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/PopupPlacement.h"
 #include "controls/widgets/ScreenProcedures.h"
@@ -112,8 +113,7 @@ bool ClientBox::AddNewClient(QWidget* form, const QString& name, bool lender) co
     const QString code = ClientStore::NewClientNumber(env().Connection(), name);
     Place(form);
     bool ok = false;
-    QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, name), Q_ARG(QString, code),
-                              Q_ARG(bool, lender));
+    ok = AddToClientForm(form, name, code, lender);
     return ok;
 }
 

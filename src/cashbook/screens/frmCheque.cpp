@@ -1,5 +1,6 @@
 #include "cashbook/screens/frmCheque.h"
 
+#include "cashbook/screens/IClientForm.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DeactivationWatch.h"
 #include "controls/widgets/ScreenProcedures.h"
@@ -267,8 +268,7 @@ void frmCheque::Payee_DblClick()
     QMetaObject::invokeMethod(Client, "FindClientByName", Q_RETURN_ARG(bool, found), Q_ARG(QString, Payee->text()));
     if (!found) {
         bool added = false;
-        QMetaObject::invokeMethod(Client, "AddClient", Q_RETURN_ARG(bool, added), Q_ARG(QString, Payee->text()),
-                                  Q_ARG(QString, QString()), Q_ARG(bool, false));
+        added = AddToClientForm(Client, Payee->text(), QString());
         if (!added) return;
     }
     m_lookup = true;

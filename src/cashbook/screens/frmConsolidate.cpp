@@ -12,6 +12,7 @@
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
 #include "platform/Services.h"
+#include "platform/SystemRoles.h"
 #include "platform/Vb.h"
 #include "platform/widgets/HelpWindow.h"
 
@@ -267,7 +268,7 @@ frmConsolidate* frmConsolidate::ForCashbook(QWidget* owner, Recordset& rs, qint6
     auto* dialog = new frmConsolidate(owner);
     Guarded::Run(kConsolidateTitle, [&] {
         dialog->setLines(ReceiptGrouping::Candidates(rs, parent));
-        dialog->Account = env().GetSystemAccount(QStringLiteral("DefaultReceipt"));
+        dialog->Account = env().GetSystemAccount(SystemRole::DefaultReceipt);
     });
     dialog->PaymentDate->setText(vb::FormatDate(services().today(), QStringLiteral("dd/mm/yyyy")));
     dialog->Amount->setText(vb::FormatNumber(0, QStringLiteral("Currency")));

@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "cashbook/ClientStore.h"
+#include "cashbook/screens/IClientForm.h"
 #include "cktButton.h"
 #include "controls/ColumnDef.h"
 #include "controls/GridHelper.h"
@@ -772,8 +773,7 @@ QString frmQuotes::SupplierThroughForm(const QString& name, const QString& code,
     QWidget* form = ClientForm(ClientFor::Cost, QStringLiteral("C"));
     m_clientBox->Place(form);
     bool ok = false;
-    if (add) QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, name), Q_ARG(QString, code),
-                                       Q_ARG(bool, false));
+    if (add) ok = AddToClientForm(form, name, code);
     else QMetaObject::invokeMethod(form, "MoveToClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, code));
     if (!ok) return QString();
     m_costFormOpen = true;

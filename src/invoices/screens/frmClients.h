@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cashbook/screens/IClientForm.h"
 #include "controls/widgets/RecordDialog.h"
 
 #include <QMap>
@@ -21,7 +22,7 @@ class Recordset;
 //
 // Owners outside this subsystem reach it by name through the window registry and use its
 // properties, its signal and its invokable methods.
-class frmClients : public RecordDialog {
+class frmClients : public RecordDialog, public IClientForm {
     Q_OBJECT
     Q_PROPERTY(QString Table READ Table WRITE setTable)
     Q_PROPERTY(QString ClientNumber READ ClientNumber WRITE setClientNumber)
@@ -43,7 +44,7 @@ public:
     Q_INVOKABLE bool FindClientByName(const QString& text);
     // Adds a client and saves it at once, standing on it; false (after a message) when the data
     // file refuses it.
-    Q_INVOKABLE bool AddClient(const QString& name, const QString& code, bool lender = false);
+    bool AddClient(const QString& name, const QString& code, bool lender = false) override;
     // Name and code of the current client (empty with none).
     Q_INVOKABLE QString CurrentName() const;
     Q_INVOKABLE QString CurrentNumber() const;

@@ -27,6 +27,7 @@
 #include "platform/Guarded.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
+#include "platform/ReferenceCodes.h"
 #include "platform/Services.h"
 #include "platform/Vb.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -425,7 +426,7 @@ bool autoDebitsCredits() { return vb::Val(env().GetLocalSetting(QStringLiteral("
 void frmInvoices::showDebitsCredits(qint64 line)
 {
     auto* view = ownedWindow<QDialog>(this, "frmDebitCredit", "The debit and credit view is not available.");
-    view->setProperty("TransactionType", m_table + QStringLiteral("INV"));
+    view->setProperty("TransactionType", ReferenceCode::PaymentOf(m_table));
     view->setProperty("transaction", line);
     view->exec();
     delete view;

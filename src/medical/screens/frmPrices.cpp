@@ -6,6 +6,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
+#include "platform/SystemRoles.h"
 #include "platform/UserRights.h"
 #include "platform/Vb.h"
 #include "platform/widgets/HelpWindow.h"
@@ -59,7 +60,7 @@ void frmPrices::Form_Load()
             dgAccounts->setColumnValue(4, priceAmount(dgAccounts->ColumnValue(2)) - priceAmount(dgAccounts->ColumnValue(3)));
     };
     dgAccounts->events().BeforeUpdate = [this](Recordset& Row, int& Response) {
-        const QString account = env().GetSystemAccount(QStringLiteral("TopLevelMedicalIncome"));
+        const QString account = env().GetSystemAccount(SystemRole::TopLevelMedicalIncome);
         if (account.isEmpty()) {
             prompt().msgBox(QString::fromLatin1(NoIncomeAccount), MsgBox::Exclamation, QStringLiteral("Schedule of fees"));
             Response = 1;

@@ -1,6 +1,7 @@
 #include "medical/screens/frmTimesheet.h"
 
 #include "cashbook/ClientStore.h"
+#include "cashbook/screens/IClientForm.h"
 #include "controls/GridHelper.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/screens/frmSearch.h"
@@ -667,8 +668,7 @@ void frmTimesheet::dgLines_BeforeColUpdate(int col, const QVariant& oldValue, co
         QWidget* form = clientForm();
         bool added = false;
         if (form)
-            QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, added), Q_ARG(QString, name),
-                                      Q_ARG(QString, ClientStore::NewClientNumber(db, name)), Q_ARG(bool, false));
+            added = AddToClientForm(form, name, ClientStore::NewClientNumber(db, name));
         if (!added) {
             Response = 1;
             return;
@@ -720,8 +720,7 @@ void frmTimesheet::dgLines_DblClick()
         bool found = false;
         if (!code.isEmpty()) QMetaObject::invokeMethod(form, "MoveToClient", Q_RETURN_ARG(bool, found), Q_ARG(QString, code));
         if (!found)
-            QMetaObject::invokeMethod(form, "AddClient", Q_RETURN_ARG(bool, found), Q_ARG(QString, name),
-                                      Q_ARG(QString, ClientStore::NewClientNumber(db, name)), Q_ARG(bool, false));
+            found = AddToClientForm(form, name, ClientStore::NewClientNumber(db, name));
         if (!found) return;
         form->show();
         form->activateWindow();
