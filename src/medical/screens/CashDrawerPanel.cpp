@@ -55,6 +55,7 @@ CashDrawerPanel::CashDrawerPanel(Host host, QWidget* parent) : QWidget(parent), 
     // daily, keeps its plain Alt+O (the practitioners' OK takes a shortcut instead).
     TrxAdd = Kit::button(drawerPage, QStringLiteral("TrxAdd"), QStringLiteral("Add"));
     Kit::reachByShortcut(TrxAdd, QStringLiteral("Add a row"), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_A));
+    dgCash->AddRowByButton(TrxAdd);
     TrxDelete = Kit::button(drawerPage, QStringLiteral("TrxDelete"), QStringLiteral("Delete"));
     Kit::reachByShortcut(TrxDelete, QStringLiteral("Delete the row"), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_D));
     TrxOK = Kit::button(drawerPage, QStringLiteral("TrxOK"), QStringLiteral("&OK"));
