@@ -4,9 +4,12 @@
 #include "bankimport/screens/frmImportBank.h"
 #include "cashbook/screens/frmCheque.h"
 #include "cashbook/screens/frmChequeBatches.h"
+#include "controls/screens/frmSearch.h"
 #include "invoices/screens/frmClients.h"
 #include "invoices/screens/frmInvoices.h"
 #include "ledger/screens/frmBudget.h"
+#include "ledger/screens/frmDepreciate.h"
+#include "ledger/screens/frmDepreciateSell.h"
 #include "ledger/screens/frmTaxCodes.h"
 #include "ledger/screens/frmTaxformRules.h"
 #include "menu/screens/frmSettings.h"
@@ -58,6 +61,9 @@ TEST_F(HelpKeysTest, F1ShowsTheWindowsOwnPageAndTheContentsListIt)
         {[] { return new frmSettings; }, "settings.html", "Settings"},
         {[] { return new frmChequeBatches; }, "cheques.html", "Cheques and cheque batches"},
         {[] { return new frmCheque; }, "cheques.html", "Cheques and cheque batches"},
+        {[] { return new frmSearch; }, "searching.html", "Searching for records"},
+        {[] { return new frmDepreciate; }, "depreciation.html", "Depreciation"},
+        {[] { return new frmDepreciateSell; }, "depreciation.html", "Depreciation"},
     };
     QFile index(sourceDir() + "/help/index.html");
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));
