@@ -89,13 +89,13 @@ inline constexpr char PaidRefusal[] =
     "This bill's invoice has payments or credits recorded against it and cannot be re-created.";
 inline constexpr char LinePaidRefusal[] =
     "This line has been posted to an invoice that has a payment recorded against it and cannot be deleted.";
-// The refusals name where the client is set: Application Settings > Business details.
+// The refusals name where the client is set, by the menu path: Settings > Application > Business details.
 inline constexpr char NoMedicareClient[] =
     "No client is set for Medicare bulk-bill invoices. Type the code of the client Medicare is billed as in "
-    "\"Medicare client\" under Application Settings > Business details.";
+    "\"Medicare client\" under Settings > Application > Business details.";
 inline constexpr char NoRepatClient[] =
     "No client is set for veterans' affairs bulk-bill invoices. Type the code of the client veterans' affairs is "
-    "billed as in \"Veterans' affairs client\" under Application Settings > Business details.";
+    "billed as in \"Veterans' affairs client\" under Settings > Application > Business details.";
 inline constexpr char UnknownPatient[] = "unknown patient";
 inline constexpr char BillGone[] = "This bill no longer exists; another user may have removed it.";
 

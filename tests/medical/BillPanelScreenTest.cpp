@@ -246,7 +246,7 @@ TEST_F(BillPanelScreenTest, PostingGoesToTheDaysInvoicesAndShowsThem)
     ASSERT_EQ(prompt.messages.size(), 2);
     EXPECT_EQ(prompt.messages[1].text, "There was an error posting this bill to an invoice.\n\n"
                                        "[No client is set for Medicare bulk-bill invoices. Type the code of the client Medicare is billed as in "
-                                       "\"Medicare client\" under Application Settings > Business details.]");
+                                       "\"Medicare client\" under Settings > Application > Business details.]");
     EXPECT_EQ(prompt.messages[1].title, "Error");
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(form->Bill->CurrentBillInvoiceNumber, invoice);

@@ -438,3 +438,20 @@ TEST_F(CashDrawerScreenTest, OpeningCashTypedAfterAClickIsStoredAsTypedAndAFault
         QTest::mouseClick(drawer->TrxPettyCash, Qt::LeftButton);
     }
 }
+
+// A click in the blank row of the day's empty drawer adds a row, as "Add" does, of either kind.
+TEST_F(CashDrawerScreenTest, AClickInTheBlankRowOfTheEmptyDrawerAddsARow)
+{
+    openDrawer();
+    for (QRadioButton* kind : {drawer->optReceipts, drawer->optPayments}) {
+        SCOPED_TRACE(qPrintable(kind->objectName()));
+        ASSERT_TRUE(UserInput::click(kind));
+        ASSERT_TRUE(drawer->dgCash->core().HasBlankRow());
+        ASSERT_TRUE(UserInput::clickCell(drawer->dgCash->innerGrid(), 0, CashDrawerRules::Col::Details));
+        EXPECT_TRUE(drawer->dgCash->core().isNewRow()) << "a click in the blank row adds a row";
+        EXPECT_FALSE(drawer->dgCash->core().HasBlankRow());
+        ASSERT_TRUE(UserInput::type("Milk"));
+        EXPECT_EQ(drawer->dgCash->Text(), "Milk") << "typed into the new row";
+        ASSERT_TRUE(UserInput::click(drawer->TrxDelete)); // the row never written is dropped
+    }
+}

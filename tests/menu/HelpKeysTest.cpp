@@ -9,10 +9,13 @@
 #include "cashbook/screens/frmConsolidate.h"
 #include "cashbook/screens/frmReconcile.h"
 #include "cashbook/screens/frmChequeBatches.h"
+#include "controls/screens/frmSearch.h"
 #include "invoices/screens/frmClients.h"
 #include "invoices/screens/frmInvoiceReverse.h"
 #include "invoices/screens/frmInvoices.h"
 #include "ledger/screens/frmBudget.h"
+#include "ledger/screens/frmDepreciate.h"
+#include "ledger/screens/frmDepreciateSell.h"
 #include "ledger/screens/frmTaxCodes.h"
 #include "ledger/screens/frmTaxformRules.h"
 #include "menu/screens/frmEditTemplate.h"
@@ -69,6 +72,9 @@ TEST_F(HelpKeysTest, F1ShowsTheWindowsOwnPageAndTheContentsListIt)
         {[] { return new frmSettings; }, "settings.html", "Settings"},
         {[] { return new frmChequeBatches; }, "cheques.html", "Cheques and cheque batches"},
         {[] { return new frmCheque; }, "cheques.html", "Cheques and cheque batches"},
+        {[] { return new frmSearch; }, "searching.html", "Searching for records"},
+        {[] { return new frmDepreciate; }, "depreciation.html", "Depreciation"},
+        {[] { return new frmDepreciateSell; }, "depreciation.html", "Depreciation"},
     };
     QFile index(sourceDir() + "/help/index.html");
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));

@@ -1,5 +1,6 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 #include "platform/Db.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "startup/PasswordDigest.h"
@@ -120,6 +121,40 @@ TEST_F(WizardTest, OpensOnTheWelcomePageWithTheProposedValues)
     wizConfiguration july(nullptr, QDate(2024, 7, 1));
     EXPECT_EQ(get<QLineEdit>(july, "txtStart")->text(), "01/07/2024");
     EXPECT_EQ(get<QLineEdit>(july, "txtEnd")->text(), "30/06/2025");
+}
+
+// The boxes the wizard fills in ("0", "Administrator") take a click as selecting their text, so
+// what is typed replaces it; the opening balance shows as money once left, and Next takes it so.
+TEST_F(WizardTest, ABoxFilledInIsReplacedByWhatIsTypedAfterAClick)
+{
+    wizConfiguration w(nullptr, QDate(2024, 7, 1));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    get<QLineEdit>(w, "txtDatafile_0")->setText(path("Books/New.qvdata"));
+    for (int i = 0; i < 3; ++i) next(w);
+    get<QLineEdit>(w, "txtField_3")->setText("Acme Pty Ltd");
+    next(w);
+    ASSERT_EQ(w.CurrentPage(), 5);
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* shown; // once left by Tab
+        int page;
+    } cases[] = {{"txtOpeningBalance", "5000", "$5,000.00", 5}, {"txtUsername", "Jane", "Jane", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        ASSERT_EQ(w.CurrentPage(), c.page);
+        QLineEdit* box = get<QLineEdit>(w, c.box);
+        // A click left of the text, where the caret would otherwise go before it.
+        ASSERT_TRUE(UserInput::click(box, QPoint(3, box->height() / 2)));
+        ASSERT_TRUE(UserInput::type(QLatin1String(c.typed)));
+        EXPECT_EQ(box->text(), QLatin1String(c.typed));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+        EXPECT_EQ(box->text(), QLatin1String(c.shown));
+        next(w);
+    }
+    EXPECT_TRUE(prompt.messages.isEmpty()) << "the balance shown as money is taken by Next";
 }
 
 TEST_F(WizardTest, WalksANewFileThroughEveryPageWithItsChecks)

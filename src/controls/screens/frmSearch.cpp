@@ -159,7 +159,7 @@ QString frmSearch::ScreenNameFor(SearchQuery::Type type)
 
 frmSearch::frmSearch(QWidget* parent) : QDialog(parent), m_today(QDate::currentDate())
 {
-    HelpWindow::AddHelpKey(this, QStringLiteral("menu.html"));
+    HelpWindow::AddHelpKey(this, QStringLiteral("searching.html"));
     setObjectName("frmSearch");
     setWindowTitle(QStringLiteral("Search"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

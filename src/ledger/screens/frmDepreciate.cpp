@@ -10,7 +10,7 @@
 frmDepreciate::frmDepreciate(QWidget* parent)
     : DepreciationPopup(parent, QStringLiteral("frmDepreciate"), QStringLiteral("Depreciation"), false)
 {
-    HelpWindow::AddHelpKey(this, QStringLiteral("chart-of-accounts.html"), QStringLiteral("overview"));
+    HelpWindow::AddHelpKey(this, QStringLiteral("depreciation.html"), QStringLiteral("overview"));
     lblDepreciate = new QLabel(QStringLiteral("Depreciate this transaction ..."), this);
     lblDepreciate->setObjectName(QStringLiteral("lblDepreciate"));
     const QString captions[2] = {QStringLiteral("... do not depreciate"), QStringLiteral("... starting from")};

@@ -24,7 +24,7 @@ constexpr char kAssets[] = "SELECT q.[Number], '(' || q.Account || ') ' || COALE
 frmDepreciateSell::frmDepreciateSell(QWidget* parent)
     : DepreciationPopup(parent, QStringLiteral("frmDepreciateSell"), QStringLiteral("Sale of an asset"), true)
 {
-    HelpWindow::AddHelpKey(this, QStringLiteral("chart-of-accounts.html"), QStringLiteral("overview"));
+    HelpWindow::AddHelpKey(this, QStringLiteral("depreciation.html"), QStringLiteral("selling"));
     lblSelect = new QLabel(QStringLiteral("Select an asset under depreciation which you wish to sell:"), this);
     lblSelect->setObjectName(QStringLiteral("lblSelect"));
     lblAsset = new QLabel(QStringLiteral("Asset"), this);

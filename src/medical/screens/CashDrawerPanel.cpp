@@ -55,6 +55,7 @@ CashDrawerPanel::CashDrawerPanel(Host host, QWidget* parent) : QWidget(parent), 
     // daily, keeps its plain Alt+O (the practitioners' OK takes a shortcut instead).
     TrxAdd = Kit::button(drawerPage, QStringLiteral("TrxAdd"), QStringLiteral("Add"));
     Kit::reachByShortcut(TrxAdd, QStringLiteral("Add a row"), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_A));
+    dgCash->AddRowByButton(TrxAdd);
     TrxDelete = Kit::button(drawerPage, QStringLiteral("TrxDelete"), QStringLiteral("Delete"));
     Kit::reachByShortcut(TrxDelete, QStringLiteral("Delete the row"), QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_D));
     TrxOK = Kit::button(drawerPage, QStringLiteral("TrxOK"), QStringLiteral("&OK"));
@@ -67,9 +68,15 @@ CashDrawerPanel::CashDrawerPanel(Host host, QWidget* parent) : QWidget(parent), 
     };
     const char* const names[] = {"Cash", "Cheque", "Credit"};
     auto* opening = new QGroupBox(QStringLiteral("Opening balance"), drawerPage);
+    // The opening boxes hold the float alone: takings of earlier days still to be banked are rows of
+    // their own days, which the banking gathers, so typing them here too would count them twice.
+    opening->setToolTip(QStringLiteral("The float kept back in the drawer to start the day, not takings still to be banked"));
     auto* openingRow = new QHBoxLayout(opening);
     for (int i = 0; i < 3; ++i) {
         TrxOpeningBalance[i] = money(QStringLiteral("TrxOpeningBalance_%1").arg(i));
+        TrxOpeningBalance[i]->setToolTip(
+            QStringLiteral("%1 kept back in the drawer to start the day (the float), not takings still to be banked")
+                .arg(QString::fromLatin1(i == 0 ? "Cash" : i == 1 ? "Cheques" : "Credit")));
         openingRow->addWidget(new QLabel(QString::fromLatin1(names[i]), opening));
         openingRow->addWidget(TrxOpeningBalance[i]);
     }

@@ -1,6 +1,7 @@
 #include "wizConfiguration.h"
 
 #include "SidebarPicture.h"
+#include "controls/widgets/NumberBox.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Prompt.h"
 #include "platform/Vb.h"
@@ -280,6 +281,13 @@ void wizConfiguration::buildPages()
         form->addRow("Start of accounting period", txtStart);
         form->addRow("End of accounting period", txtEnd);
         form->addRow("Opening balance", txtOpeningBalance);
+        // The "0" filled in is replaced by what is typed after a click, and an amount is shown as
+        // money once left; a text that is no amount is left for Next to refuse.
+        NumberBox::SelectAllOnClick(txtOpeningBalance);
+        connect(txtOpeningBalance, &QLineEdit::editingFinished, this, [this] {
+            if (NumberBox::Accepts(NumberBox::Kind::Money, txtOpeningBalance->text()))
+                txtOpeningBalance->setText(NumberBox::Shown(NumberBox::Kind::Money, txtOpeningBalance->text()));
+        });
         l->addLayout(form);
         auto* note = wrapped("Your bank balance on the last day of the previous accounting period.", p);
         QFont f = note->font();
@@ -299,6 +307,7 @@ void wizConfiguration::buildPages()
         txtUsername = new QLineEdit("Administrator", p);
         txtUsername->setObjectName("txtUsername");
         txtUsername->setMaxLength(50);
+        NumberBox::SelectAllOnClick(txtUsername); // the name filled in is replaced by what is typed
         txtPassword = new QLineEdit(p);
         txtPassword->setObjectName("txtPassword");
         txtConfirmPassword = new QLineEdit(p);

@@ -272,7 +272,7 @@ TEST_F(BillPostingTest, AFailedPostingWritesNothing)
              env().SaveSetting("MedicareClient", "");
          },
          "[No client is set for Medicare bulk-bill invoices. Type the code of the client Medicare is billed as in "
-                                       "\"Medicare client\" under Application Settings > Business details.]"},
+                                       "\"Medicare client\" under Settings > Application > Business details.]"},
     };
     for (const Case& c : cases) {
         c.arrange();
