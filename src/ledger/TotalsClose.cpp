@@ -28,7 +28,7 @@ QVariant activePeriod(TotalsRun& run)
 double drawerOpening(TotalsRun& run, const QVariant& period, bool* typed)
 {
     *typed = false;
-    const QString drawer = run.role(QStringLiteral("RetainedCash"));
+    const QString drawer = run.role(SystemRole::RetainedCash);
     if (drawer.isEmpty()) return 0;
     QSqlQuery q = run.exec(QStringLiteral("SELECT OpeningAmount FROM BOpeningBalances WHERE Account = ? AND [Period] = ? "
                                           "AND OpeningAmount IS NOT NULL AND OpeningAmount <> 0"),
@@ -122,7 +122,7 @@ void OpeningBalances(TotalsRun& run)
     bool typed = false;
     const double held = drawerOpening(run, period, &typed);
     if (!typed && held != 0) {
-        if (TotalsRow* r = run.found(run.role(QStringLiteral("RetainedCash")))) {
+        if (TotalsRow* r = run.found(run.role(SystemRole::RetainedCash))) {
             r->amount = TotalsSql::coalesce(r->amount) + held;
             r->ytd = TotalsSql::coalesce(r->ytd) + held;
         }

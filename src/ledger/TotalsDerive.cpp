@@ -392,7 +392,7 @@ void CashTiming(TotalsRun& run)
 
 double DrawerHeldAtYearStart(TotalsRun& run)
 {
-    const QString drawer = run.role(QStringLiteral("RetainedCash"));
+    const QString drawer = run.role(SystemRole::RetainedCash);
     if (drawer.isEmpty() || run.reconciledOnly()) return 0;
     // Every row and banking before the year start counts ('' comes before every date).
     QSqlQuery q = run.exec(heldInDrawerSql(), heldInDrawerValues(run, QStringLiteral(""), run.yearStart));
