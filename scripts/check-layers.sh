@@ -37,9 +37,14 @@ fi
 # or an SQL text literal, nor composes a code from a piece of one ("D" + "INV"). A role that is also
 # the name of something else (a column, a report, a tax code, a payee) is refused only where it
 # names an account's role: as the argument of GetSystemAccount, a run's role() or RoleAccount, or compared with SpecialRole.
+# Counters likewise, outside src/platform/CounterNames.h, in any case ("DInvoice", 'dquote'); one
+# that is also another word (a column, a report, a screen) only where it names a counter: handed
+# to Counters, or compared with the Counter column in a statement.
 roles=$(grep -oE '^inline const QString [A-Za-z]+ = QStringLiteral\("[A-Za-z]+"\)' src/platform/SystemRoles.h \
           | grep -oE '"[A-Za-z]+"' | tr -d '"' | paste -sd'|')
-found=$(ROLES="$roles" CODES="$codes" perl -ne '
+counters=$(grep -oE '^inline const QString [A-Za-z]+ = QStringLiteral\("[A-Za-z]+"\)' src/platform/CounterNames.h \
+          | grep -oE '"[A-Za-z]+"' | tr -d '"' | paste -sd'|')
+found=$(ROLES="$roles" CODES="$codes" COUNTERS="$counters" perl -ne '
   BEGIN {
     %words = map { $_ => 1 } qw(Depreciation Wages GST ATO);          # roles that are other names too
     %codeWords = map { $_ => 1 } qw(REV PAYG SUPER LOAN BANK);        # codes that are other words too
@@ -48,6 +53,11 @@ found=$(ROLES="$roles" CODES="$codes" perl -ne '
     $wordRoles = join "|", grep { $words{$_} } @roles;
     $plainCodes = join "|", grep { !$codeWords{$_} } @codes;
     $wordCodes = join "|", grep { $codeWords{$_} } @codes;
+    %counterWords = map { lc($_) => 1 } qw(Transaction audit Period Budget Depreciation ChequeBatch Timesheet
+                                           Operator procedure bill);   # counters that are other names too
+    @counters = split /\|/, $ENV{COUNTERS};
+    $plainCounters = join "|", grep { !$counterWords{lc $_} } @counters;
+    $wordCounters = join "|", grep { $counterWords{lc $_} } @counters;
   }
   $inBlock = 0 if eof;
   my $line = $_;
@@ -71,12 +81,18 @@ found=$(ROLES="$roles" CODES="$codes" perl -ne '
   $bad = 1 if $plainCodes ne "" && $code =~ /"($plainCodes)"/;
   $bad = 1 if $wordCodes ne "" && $code =~ /"($wordCodes)"/ && $code =~ /ReferenceCode|\bcode\b/i;
   $bad = 1 if $code =~ /"(INV|INVLINE|INVREV)"/;
+  if ($ARGV ne "src/platform/CounterNames.h") {
+    $bad = 1 if $plainCounters ne "" && $code =~ /["\x27]($plainCounters)["\x27]/i;
+    $bad = 1 if $wordCounters ne ""
+                && ($code =~ /Counters::\w+\s*(\(|\w+\()([^(),]*,\s*)?(QStringLiteral\(|QLatin1String\(|QString::fromLatin1\()?"($wordCounters)"/i
+                    || $code =~ /\bCounter\s*(=|IN|NOT IN)[^;]*\x27($wordCounters)\x27/i);
+  }
   print "$ARGV:$.: $_" if $bad;
   close ARGV if eof;
 ' $(find src -name '*.cpp' -o -name '*.h' | grep -vE '^src/platform/(SystemRoles|ReferenceCodes)\.h$' | sort) || true)
 if [ -n "$found" ]; then
-  echo "A system account's role or a reference code is spelled out; name it through SystemRole (SystemRole::Sql" >&2
-  echo "in a statement) or ReferenceCode:" >&2
+  echo "A system account's role, a reference code or a counter is spelled out; name it through SystemRole" >&2
+  echo "(SystemRole::Sql in a statement), ReferenceCode or CounterName:" >&2
   echo "$found" >&2
   exit 1
 fi

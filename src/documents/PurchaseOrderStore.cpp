@@ -4,7 +4,10 @@
 
 #include "invoices/InvoiceStore.h"
 #include "platform/AppEnvironment.h"
+#include "base/AppError.h"
+#include "platform/CounterNames.h"
 #include "platform/Counters.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/ReportDocument.h"
@@ -17,8 +20,20 @@ namespace PurchaseOrderStore {
 
 QString OrderTable(const QString& letter) { return InvoiceStore::Letter(letter) + QStringLiteral("PurchaseOrders"); }
 QString LineTable(const QString& letter) { return InvoiceStore::Letter(letter) + QStringLiteral("PurchaseOrderLines"); }
-QString OrderCounter(const QString& letter) { return InvoiceStore::Letter(letter) + QStringLiteral("PurchaseOrder"); }
-QString LineCounter(const QString& letter) { return InvoiceStore::Letter(letter) + QStringLiteral("PurchaseOrderLine"); }
+namespace {
+
+// Purchase orders are the creditors' alone: their counters have no debtors' pair.
+const QString& creditorsOnly(const QString& letter, const QString& counter)
+{
+    if (InvoiceLedger::Parse(letter) != InvoiceLedger::Ledger::Creditors)
+        throw AppError(QStringLiteral("Purchase orders are kept for the creditor ledger only."));
+    return counter;
+}
+
+} // namespace
+
+QString OrderCounter(const QString& letter) { return creditorsOnly(letter, CounterName::PurchaseOrder); }
+QString LineCounter(const QString& letter) { return creditorsOnly(letter, CounterName::PurchaseOrderLine); }
 
 QString ListSql(const QString& letter) { return QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(OrderTable(letter)); }
 

@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "documents/ReplaceTemplateFields.h"
 #include "platform/AppEnvironment.h"
+#include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Prompt.h"
@@ -30,9 +31,10 @@ QString QuoteTable(const QString& letter) { return Letter(letter) + QStringLiter
 QString LineTable(const QString& letter) { return Letter(letter) + QStringLiteral("QuoteLines"); }
 QString CostLineTable(const QString& letter) { return Letter(letter) + QStringLiteral("QuoteCostLines"); }
 QString CategoryTable(const QString& letter) { return Letter(letter) + QStringLiteral("QuoteCategories"); }
-QString QuoteCounter(const QString& letter) { return Letter(letter) + QStringLiteral("Quote"); }
-QString LineCounter(const QString& letter) { return Letter(letter) + QStringLiteral("QuoteLine"); }
-QString CostLineCounter(const QString& letter) { return Letter(letter) + QStringLiteral("QuoteCostLine"); }
+// Quotations are the debtors' alone (Letter refuses any other ledger), so each counter is one name.
+QString QuoteCounter(const QString& letter) { Letter(letter); return CounterName::Quote; }
+QString LineCounter(const QString& letter) { Letter(letter); return CounterName::QuoteLine; }
+QString CostLineCounter(const QString& letter) { Letter(letter); return CounterName::QuoteCostLine; }
 
 QString ListSql(const QString& letter) { return QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteTable(letter)); }
 

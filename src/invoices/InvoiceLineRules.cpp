@@ -3,6 +3,7 @@
 #include "cashbook/AuditWriter.h"
 #include "cashbook/InvoicePosting.h"
 #include "invoices/InvoiceStore.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
@@ -71,7 +72,7 @@ bool TotalAccepted(double quantity, double tax) { return quantity != 0 && 1 + ta
 
 QString AuditArea(const QString& letter)
 {
-    return (InvoiceStore::Letter(letter) == QLatin1String("C") ? QStringLiteral("creditor") : QStringLiteral("debtor")) +
+    return (InvoiceLedger::IsCreditors(letter) ? QStringLiteral("creditor") : QStringLiteral("debtor")) +
            QStringLiteral(" invoice lines");
 }
 
@@ -116,7 +117,7 @@ std::optional<Bill> BillOf(QSqlDatabase db, qint64 invoiceNumber)
 
 std::optional<BillOfLine> PostedBillOfLine(QSqlDatabase db, const QString& letter, qint64 lineNumber)
 {
-    if (InvoiceStore::Letter(letter) != QLatin1String("D")) return std::nullopt;
+    if (InvoiceLedger::IsCreditors(letter)) return std::nullopt;
     // The bill's lines reach invoices with their own line number as the reference.
     QSqlQuery q = Db::exec(
         db,

@@ -8,6 +8,7 @@
 #include "invoices/InvoiceStore.h"
 #include "invoices/PaymentText.h"
 #include "ledger/InvoiceFreight.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/AppEnvironment.h"
 #include "platform/ChequeNumbers.h"
 #include "platform/Db.h"
@@ -106,9 +107,8 @@ Proposal ChangeOption(QSqlDatabase db, const QString& letter, int index, const Q
                                QString::fromLatin1(kFreightText), currency(freightDue)};
     }
     if (p.account.trimmed().isEmpty()) {
-        const QString l = letter.trimmed().left(1).toUpper();
-        if (l == QLatin1String("C")) p.account = AppEnvironment::GetSystemAccount(db, SystemRole::DefaultPayment);
-        else if (l == QLatin1String("D")) p.account = AppEnvironment::GetSystemAccount(db, SystemRole::DefaultReceipt);
+        p.account = AppEnvironment::GetSystemAccount(db, InvoiceLedger::IsCreditors(letter) ? SystemRole::DefaultPayment
+                                                                                         : SystemRole::DefaultReceipt);
     }
     p.amount = currency(total);
     return p;
@@ -118,7 +118,7 @@ QString DetailsText(const Request& r)
 {
     if (r.details.isEmpty()) return {};
     QString text = r.details;
-    if (InvoiceStore::Letter(r.letter) == QLatin1String("D")) {
+    if (InvoiceLedger::IsDebtors(r.letter)) {
         text += QStringLiteral(", ");
         if (!r.type.isEmpty()) text += r.type;
         if (!r.number.isEmpty()) text += QLatin1Char(' ') + r.number;

@@ -6,6 +6,7 @@
 #include "cashbook/ClientStore.h"
 #include "cashbook/InvoicePosting.h"
 #include "platform/AppEnvironment.h"
+#include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/InvoiceLedger.h"
@@ -48,18 +49,29 @@ QString Letter(const QString& table)
 QString InvoiceTable(const QString& letter) { return Letter(letter) + QStringLiteral("Invoices"); }
 QString LineTable(const QString& letter) { return Letter(letter) + QStringLiteral("InvoiceLines"); }
 QString PaymentTable(const QString& letter) { return Letter(letter) + QStringLiteral("InvoicePayments"); }
-QString InvoiceCounter(const QString& letter) { return Letter(letter) + QStringLiteral("Invoice"); }
-QString LineCounter(const QString& letter) { return Letter(letter) + QStringLiteral("InvoiceLine"); }
-QString TemplateCounter(const QString& letter) { return Letter(letter) + QStringLiteral("InvoiceTemplate"); }
+QString InvoiceCounter(const QString& letter)
+{
+    return CounterName::OfLedger(InvoiceLedger::Parse(letter), CounterName::DebtorInvoice, CounterName::CreditorInvoice);
+}
+QString LineCounter(const QString& letter)
+{
+    return CounterName::OfLedger(InvoiceLedger::Parse(letter), CounterName::DebtorInvoiceLine,
+                                 CounterName::CreditorInvoiceLine);
+}
+QString TemplateCounter(const QString& letter)
+{
+    return CounterName::OfLedger(InvoiceLedger::Parse(letter), CounterName::DebtorTemplate, CounterName::CreditorTemplate);
+}
 
 InvoicePosting::Ledger LedgerOf(const QString& letter)
 {
-    return Letter(letter) == QLatin1String("D") ? InvoicePosting::Ledger::Debtor : InvoicePosting::Ledger::Creditor;
+    return InvoiceLedger::Parse(letter) == InvoiceLedger::Ledger::Debtors ? InvoicePosting::Ledger::Debtor
+                                                                           : InvoicePosting::Ledger::Creditor;
 }
 
 QString AuditArea(const QString& letter)
 {
-    return Letter(letter) == QLatin1String("C") ? QStringLiteral("creditor invoices") : QStringLiteral("debtor invoices");
+    return InvoiceLedger::IsCreditors(letter) ? QStringLiteral("creditor invoices") : QStringLiteral("debtor invoices");
 }
 
 QString ListSql(const QString& letter)

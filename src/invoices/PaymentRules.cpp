@@ -1,6 +1,7 @@
 #include "invoices/PaymentRules.h"
 
 #include "platform/Db.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/Vb.h"
 
 #include <QSqlQuery>
@@ -13,7 +14,7 @@ bool PaymentRules::choose(int option)
     return true;
 }
 
-QString PaymentRules::TableLetter(const QString& text) { return text.left(1).toUpper(); }
+QString PaymentRules::TableLetter(const QString& text) { return InvoiceLedger::Letter(text); }
 
 QString PaymentRules::Tick(const QString& amountText, const QString& stillDueText, bool ticked)
 {

@@ -20,7 +20,7 @@ public:
     // Neither option chosen (the reset).
     void clear() { m_chosen = -1; }
 
-    // The ledger letter kept from a text: its first character in capitals.
+    // The ledger letter kept from a text: "D" or "C"; a text of no ledger raises AppError.
     static QString TableLetter(const QString& text);
 
     // The amount after a line was ticked (added) or unticked (taken off), in the currency format.

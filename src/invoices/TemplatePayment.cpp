@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "cashbook/CashbookPosting.h"
 #include "invoices/InvoiceStore.h"
+#include "platform/InvoiceLedger.h"
 #include "invoices/PaymentText.h"
 #include "invoices/ScheduledPayments.h"
 #include "platform/AppEnvironment.h"
@@ -61,7 +62,7 @@ InvoicePayment::Proposal ChangeOption(QSqlDatabase db, const QString& letter, in
 QString DetailsText(const Request& r)
 {
     if (r.details.isEmpty()) return {};
-    const bool debtor = InvoiceStore::Letter(r.letter) == QLatin1String("D");
+    const bool debtor = InvoiceLedger::IsDebtors(r.letter);
     QStringList how;
     if (debtor) {
         if (!r.type.isEmpty()) how << r.type;

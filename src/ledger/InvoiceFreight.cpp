@@ -36,7 +36,7 @@ QString Lines(const QString& letter)
 
 QStringList LineSources(const QString& letter)
 {
-    const QString l = letter.trimmed().left(1).toUpper() == QLatin1String("C") ? QStringLiteral("C") : QStringLiteral("D");
+    const QString l = InvoiceLedger::Letter(letter);
     return {l + QStringLiteral("InvoiceLines"), QStringLiteral("(%1)").arg(FreightLines(l))};
 }
 

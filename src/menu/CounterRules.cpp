@@ -1,5 +1,6 @@
 #include "menu/CounterRules.h"
 
+#include "platform/CounterNames.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
@@ -14,36 +15,37 @@ struct Numbered {
     const char* column;
 };
 
+// The counters whose numbers a table's column holds, by the counter's name in lower case.
 const QHash<QString, Numbered>& numberedColumns()
 {
     static const QHash<QString, Numbered> map{
-        {"transaction", {"BTransactions", "Number"}},
-        {"audit", {"UAudit", "AuditNumber"}},
-        {"period", {"UPeriods", "Number"}},
-        {"dinvoice", {"DInvoices", "Number"}},
-        {"cinvoice", {"CInvoices", "Number"}},
-        {"dinvoiceline", {"DInvoiceLines", "LineNumber"}},
-        {"cinvoiceline", {"CInvoiceLines", "LineNumber"}},
-        {"dinvoicetemplate", {"DInvoiceTemplates", "Number"}},
-        {"cinvoicetemplate", {"CInvoiceTemplates", "Number"}},
-        {"cinvoiceschedule", {"CInvoiceSchedules", "Number"}},
-        {"cpurchaseorder", {"CPurchaseOrders", "Number"}},
-        {"cpurchaseorderline", {"CPurchaseOrderLines", "LineNumber"}},
-        {"dquote", {"DQuotes", "Number"}},
-        {"dquoteline", {"DQuoteLines", "LineNumber"}},
-        {"dquotecostline", {"DQuoteCostLines", "CostLineNumber"}},
-        {"cloanschedule", {"CLoanSchedules", "Number"}},
-        {"cloanscheduleline", {"CLoanScheduleLines", "LineNumber"}},
-        {"budget", {"BBudget", "Number"}},
-        {"chequebatch", {"BChequeBatches", "Number"}},
-        {"depreciation", {"BDepreciation", "Number"}},
-        {"xbankstatement", {"XBankStatements", "Number"}},
-        {"xbankstatementline", {"XBankStatementLines", "Number"}},
-        {"timesheet", {"MTimesheets", "Number"}},
-        {"timesheetline", {"MTimesheetLines", "LineNumber"}},
-        {"operator", {"MOperators", "Number"}},
-        {"procedure", {"MProcedures", "Number"}},
-        {"bill", {"MBills", "Number"}},
+        {CounterName::Transaction.toLower(), {"BTransactions", "Number"}},
+        {CounterName::Audit.toLower(), {"UAudit", "AuditNumber"}},
+        {CounterName::Period.toLower(), {"UPeriods", "Number"}},
+        {CounterName::DebtorInvoice.toLower(), {"DInvoices", "Number"}},
+        {CounterName::CreditorInvoice.toLower(), {"CInvoices", "Number"}},
+        {CounterName::DebtorInvoiceLine.toLower(), {"DInvoiceLines", "LineNumber"}},
+        {CounterName::CreditorInvoiceLine.toLower(), {"CInvoiceLines", "LineNumber"}},
+        {CounterName::DebtorTemplate.toLower(), {"DInvoiceTemplates", "Number"}},
+        {CounterName::CreditorTemplate.toLower(), {"CInvoiceTemplates", "Number"}},
+        {CounterName::CreditorSchedule.toLower(), {"CInvoiceSchedules", "Number"}},
+        {CounterName::PurchaseOrder.toLower(), {"CPurchaseOrders", "Number"}},
+        {CounterName::PurchaseOrderLine.toLower(), {"CPurchaseOrderLines", "LineNumber"}},
+        {CounterName::Quote.toLower(), {"DQuotes", "Number"}},
+        {CounterName::QuoteLine.toLower(), {"DQuoteLines", "LineNumber"}},
+        {CounterName::QuoteCostLine.toLower(), {"DQuoteCostLines", "CostLineNumber"}},
+        {CounterName::LoanSchedule.toLower(), {"CLoanSchedules", "Number"}},
+        {CounterName::LoanScheduleLine.toLower(), {"CLoanScheduleLines", "LineNumber"}},
+        {CounterName::Budget.toLower(), {"BBudget", "Number"}},
+        {CounterName::ChequeBatch.toLower(), {"BChequeBatches", "Number"}},
+        {CounterName::Depreciation.toLower(), {"BDepreciation", "Number"}},
+        {CounterName::BankStatement.toLower(), {"XBankStatements", "Number"}},
+        {CounterName::BankStatementLine.toLower(), {"XBankStatementLines", "Number"}},
+        {CounterName::Timesheet.toLower(), {"MTimesheets", "Number"}},
+        {CounterName::TimesheetLine.toLower(), {"MTimesheetLines", "LineNumber"}},
+        {CounterName::Practitioner.toLower(), {"MOperators", "Number"}},
+        {CounterName::ProcedureNote.toLower(), {"MProcedures", "Number"}},
+        {CounterName::Bill.toLower(), {"MBills", "Number"}},
     };
     return map;
 }

@@ -4,19 +4,31 @@
 
 #include <QString>
 
-// The two ledgers of invoices by the letter their tables, counters and codes start with: "D" the
-// debtors', "C" the creditors'. A letter from a caller is read here alone (case and surrounding
-// blanks aside); any other text names no ledger and is refused, never taken for either.
+// The two ledgers of invoices, and the letter their tables, counters and codes start with: "D" the
+// debtors', "C" the creditors'. A letter from a caller (a screen's `Table`) is read here alone, once,
+// at the edge (case and surrounding blanks aside); any other text names no ledger and is refused,
+// never taken for either. Below the edge a ledger is a `Ledger`, never a letter.
 namespace InvoiceLedger {
 
-inline QString Letter(const QString& text)
+enum class Ledger { Debtors, Creditors };
+
+inline Ledger Parse(const QString& text)
 {
     const QString l = text.trimmed().left(1).toUpper();
-    if (l != QLatin1String("D") && l != QLatin1String("C"))
-        throw AppError(QStringLiteral("\"%1\" is not a ledger letter.").arg(text));
-    return l;
+    if (l == QLatin1String("D")) return Ledger::Debtors;
+    if (l == QLatin1String("C")) return Ledger::Creditors;
+    throw AppError(QStringLiteral("\"%1\" is not a ledger letter.").arg(text));
 }
 
-inline bool IsCreditors(const QString& text) { return Letter(text) == QLatin1String("C"); }
+// The letter the ledger's tables, counters and codes start with.
+inline QString Prefix(Ledger ledger)
+{
+    return ledger == Ledger::Creditors ? QStringLiteral("C") : QStringLiteral("D");
+}
+
+inline QString Letter(const QString& text) { return Prefix(Parse(text)); }
+
+inline bool IsCreditors(const QString& text) { return Parse(text) == Ledger::Creditors; }
+inline bool IsDebtors(const QString& text) { return Parse(text) == Ledger::Debtors; }
 
 } // namespace InvoiceLedger

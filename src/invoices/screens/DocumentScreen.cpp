@@ -16,6 +16,7 @@
 #include "invoices/InvoiceHeaderRules.h"
 #include "invoices/InvoiceLineRules.h"
 #include "invoices/InvoiceStore.h"
+#include "platform/InvoiceLedger.h"
 #include "invoices/screens/frmClients.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Prompt.h"
@@ -302,7 +303,12 @@ bool DocumentScreen::ShowSearchHit(const QVariantMap& hit)
     const QString letter = hit.value(QStringLiteral("LedgerLetter")).toString();
     setTable(letter);
     // A letter of no ledger, or a document that could not be saved first, leaves the screen as it was.
-    if (m_table.isEmpty() || m_table != letter.trimmed().left(1).toUpper()) return false;
+    if (m_table.isEmpty()) return false;
+    try {
+        if (m_table != InvoiceLedger::Letter(letter)) return false;
+    } catch (const AppError&) {
+        return false;
+    }
     bool found = false;
     guarded([&] {
         found = adoSource->FindFirst(QStringLiteral("Number = %1").arg(hit.value(QStringLiteral("Number")).toLongLong()));

@@ -18,6 +18,7 @@
 #include "invoices/InvoiceLineCredit.h"
 #include "invoices/InvoicePayment.h"
 #include "invoices/InvoiceStore.h"
+#include "platform/InvoiceLedger.h"
 #include "invoices/screens/frmClients.h"
 #include "invoices/screens/frmInvoiceReverse.h"
 #include "invoices/screens/frmPayment.h"
@@ -801,7 +802,7 @@ void frmInvoices::Payment_Confirmed(bool&)
             if (!ok || amount == 0 || !date.isValid()) return;
             SimilarRows::Request ask;
             ask.rows = SimilarRows::ForPayment(
-                env().Connection(), InvoiceStore::Letter(m_table) == QLatin1String("C"), amount, date,
+                env().Connection(), InvoiceLedger::IsCreditors(m_table), amount, date,
                 vb::Val(env().GetSetting(QStringLiteral("SimilarDateRange"))),
                 vb::Val(env().GetSetting(QStringLiteral("SimilarAmountRange"))));
             if (ask.rows.isEmpty()) return;

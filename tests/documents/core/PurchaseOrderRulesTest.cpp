@@ -88,6 +88,17 @@ TEST(PurchaseOrderLineRules, AmountsFollowQuantityPriceAndRateAndATypedTotalGive
     EXPECT_EQ(n.TaxAmount + n.TotalDue, 0);
 }
 
+// Purchase orders are the creditors' alone: their counters have no debtors' twin to fall back to.
+TEST(PurchaseOrderNamesTest, TheCountersAreTheCreditorsAndAnyOtherLedgerIsRefused)
+{
+    EXPECT_EQ(PurchaseOrderStore::OrderCounter("C"), "CPurchaseOrder");
+    EXPECT_EQ(PurchaseOrderStore::LineCounter(" c"), "CPurchaseOrderLine");
+    for (const char* bad : {"D", "", "B"}) {
+        EXPECT_THROW(PurchaseOrderStore::OrderCounter(bad), AppError) << bad;
+        EXPECT_THROW(PurchaseOrderStore::LineCounter(bad), AppError) << bad;
+    }
+}
+
 TEST(BusinessDeliveryAddressTest, SplitsTheBusinessAddressIntoTheDeliveryBoxes)
 {
     struct Case {

@@ -2,6 +2,8 @@
 
 #include "cashbook/ClientStore.h"
 #include "invoices/InvoiceStore.h"
+#include "platform/CounterNames.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/Db.h"
 #include "platform/UserRights.h"
 
@@ -33,6 +35,40 @@ TEST(InvoiceNamesTest, TablesAndCountersFollowTheLedgerLetter)
     }
     // A letter of no ledger never reaches the SQL text.
     for (const char* bad : {"", "B", "X; DROP TABLE BClients"}) EXPECT_THROW(IS::Letter(bad), AppError) << bad;
+}
+
+// A screen's ledger letter becomes the typed ledger once; every name below follows the type, and a
+// text that names no ledger is refused rather than taken for either.
+TEST(InvoiceNamesTest, ALedgerIsReadFromItsLetterOnceAndAnyOtherTextIsRefused)
+{
+    using InvoiceLedger::Ledger;
+    const struct {
+        const char* given;
+        Ledger ledger;
+        const char* prefix;
+        const QString& templateCounter;
+    } cases[] = {
+        {"D", Ledger::Debtors, "D", CounterName::DebtorTemplate},
+        {"d", Ledger::Debtors, "D", CounterName::DebtorTemplate},
+        {" c ", Ledger::Creditors, "C", CounterName::CreditorTemplate},
+        {"Creditors", Ledger::Creditors, "C", CounterName::CreditorTemplate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(InvoiceLedger::Parse(c.given), c.ledger);
+        EXPECT_EQ(InvoiceLedger::Prefix(c.ledger), c.prefix);
+        EXPECT_EQ(InvoiceLedger::Letter(c.given), c.prefix);
+        EXPECT_EQ(IS::TemplateCounter(c.given), c.templateCounter);
+        EXPECT_EQ(IS::LedgerOf(c.given),
+                  c.ledger == Ledger::Debtors ? InvoicePosting::Ledger::Debtor : InvoicePosting::Ledger::Creditor);
+    }
+    for (const char* bad : {"", " ", "B", "1", "X; DROP TABLE BClients"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(InvoiceLedger::Parse(bad), AppError);
+        EXPECT_THROW(IS::TemplateCounter(bad), AppError);
+        EXPECT_THROW(IS::LedgerOf(bad), AppError);
+        EXPECT_THROW(IS::AuditArea(bad), AppError);
+    }
 }
 
 class InvoiceStoreTest : public DataFileFixture {

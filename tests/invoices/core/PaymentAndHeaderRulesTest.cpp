@@ -1,5 +1,6 @@
 #include "DataFileFixture.h"
 
+#include "base/AppError.h"
 #include "invoices/InvoiceHeaderRules.h"
 #include "invoices/PaymentRules.h"
 #include "platform/Db.h"
@@ -23,6 +24,7 @@ TEST(PaymentRulesTest, OptionsRaiseAChangeOnlyWhenTheyChange)
     EXPECT_EQ(r.PaymentOption(), 1);
     EXPECT_TRUE(r.choose(1)); // after the reset the same option counts as a change
     EXPECT_EQ(PaymentRules::TableLetter("creditors"), "C");
+    for (const char* bad : {"", "B", "x"}) EXPECT_THROW(PaymentRules::TableLetter(bad), AppError) << bad;
 }
 
 TEST(PaymentRulesTest, TickedLinesAndTheAmountBox)

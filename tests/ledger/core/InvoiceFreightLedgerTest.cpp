@@ -24,10 +24,12 @@ TEST(InvoiceFreightLedgerTest, ALetterOfNoLedgerIsRefusedNotTakenForTheDebtors)
             EXPECT_THROW(InvoiceFreight::Role(QString::fromLatin1(c.letter)), AppError);
             EXPECT_THROW(InvoiceFreight::FreightLines(QString::fromLatin1(c.letter)), AppError);
             EXPECT_THROW(InvoiceFreight::Lines(QString::fromLatin1(c.letter)), AppError);
+            EXPECT_THROW(InvoiceFreight::LineSources(QString::fromLatin1(c.letter)), AppError);
         } else {
             EXPECT_EQ(InvoiceFreight::Role(QString::fromLatin1(c.letter)), c.role);
             const QString table = c.role == SystemRole::CreditorFreight ? "CInvoices" : "DInvoices";
             EXPECT_TRUE(InvoiceFreight::FreightLines(QString::fromLatin1(c.letter)).contains(table));
+            EXPECT_EQ(InvoiceFreight::LineSources(QString::fromLatin1(c.letter)).value(0), table.left(1) + "InvoiceLines");
         }
     }
 }
