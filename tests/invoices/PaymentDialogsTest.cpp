@@ -136,6 +136,19 @@ TEST_F(PaymentDialogTest, ChequesOfCreditorsAndDebtors)
     EXPECT_FALSE(d->chkCheque->isEnabled());
 }
 
+// A text that names no ledger is refused with a message, never taken for either ledger: the dialog
+// keeps the ledger it had and the cheque box that goes with it.
+TEST_F(PaymentDialogTest, ATextOfNoLedgerIsRefusedAndTheLedgerKept)
+{
+    frmPayment* c = dialog("C");
+    ASSERT_TRUE(prompt.messages.isEmpty());
+    c->setProperty("Table", "B");
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "\"B\" is not a ledger letter.");
+    EXPECT_EQ(c->property("Table").toString(), "C");
+    EXPECT_TRUE(c->chkCheque->isEnabled());
+}
+
 TEST_F(PaymentDialogTest, TickedLinesMakeTheAmountAndTheBottomEdgeStays)
 {
     frmPayment* p = dialog("D");

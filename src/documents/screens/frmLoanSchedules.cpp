@@ -23,6 +23,7 @@
 #include "invoices/ScheduledPayments.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
 #include "platform/Services.h"
@@ -311,8 +312,9 @@ QString frmLoanSchedules::boxText(const QWidget* box) const
 void frmLoanSchedules::setTable(const QString& letter)
 {
     guarded([&] {
-        // Loans are kept in the creditor ledger alone, whatever the letter.
-        m_table = letter.isEmpty() ? QStringLiteral("C") : letter;
+        // Loans are kept in the creditor ledger alone, whichever ledger the letter names; a text that
+        // names no ledger is refused.
+        m_table = letter.isEmpty() ? QStringLiteral("C") : InvoiceLedger::Letter(letter);
         m_skipSave = true;
         const bool opened = adoSource->setRecordSource(env().Connection(), LoanStore::ListSql());
         m_skipSave = false;

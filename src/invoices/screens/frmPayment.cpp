@@ -150,7 +150,8 @@ frmPayment::~frmPayment() = default;
 
 void frmPayment::setTable(const QString& letter)
 {
-    m_table = PaymentRules::TableLetter(letter);
+    // A text of no ledger is refused with a message; the dialog keeps the ledger it had.
+    Guarded::Run(kPaymentTitle, [&] { m_table = PaymentRules::TableLetter(letter); });
     if (m_table == QLatin1String("C")) chkCheque->setEnabled(true);
     else if (m_table == QLatin1String("D")) chkCheque->setEnabled(false);
 }
