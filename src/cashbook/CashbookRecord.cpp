@@ -165,13 +165,12 @@ void DeleteRelated(QSqlDatabase db, qint64 Number)
     Transaction tx(db);
     ReturnBankedTakings(db, Number);
     // Every payment record that names one of the rows is given back, whatever the row's code.
-    for (const InvoicePosting::Ledger ledger : {InvoicePosting::Ledger::Debtor, InvoicePosting::Ledger::Creditor}) {
+    for (const InvoicePosting::Ledger ledger : {InvoicePosting::Ledger::Debtors, InvoicePosting::Ledger::Creditors}) {
         QList<qint64> paying;
         QSqlQuery q = Db::exec(db,
                                kSubtree + QStringLiteral("SELECT DISTINCT TransactionNumber FROM %1 WHERE TransactionNumber IN "
                                                          "(SELECT n FROM doomed)")
-                                              .arg(ledger == InvoicePosting::Ledger::Debtor ? QStringLiteral("DInvoicePayments")
-                                                                                             : QStringLiteral("CInvoicePayments")),
+                                              .arg(InvoiceLedger::Prefix(ledger) + QStringLiteral("InvoicePayments")),
                                {Number});
         while (q.next()) paying << q.value(0).toLongLong();
         q.finish();

@@ -60,7 +60,7 @@ double InvoicePosting::AccountTaxRate(QSqlDatabase db, const QString& account)
 
 qint64 InvoicePosting::NextInvoiceNumber()
 {
-    return Counters::Next(m_db, m_ledger == Ledger::Debtor ? CounterName::DebtorInvoice : CounterName::CreditorInvoice);
+    return Counters::Next(m_db, m_ledger == Ledger::Debtors ? CounterName::DebtorInvoice : CounterName::CreditorInvoice);
 }
 
 qint64 InvoicePosting::AddInvoice(const InvoiceHeaderRow& header, const std::optional<AuditWriter::Entry>& entry)
@@ -82,7 +82,7 @@ qint64 InvoicePosting::AddLine(qint64 invoice, const InvoiceLineRow& line, const
     const qint64 number =
         line.LineNumber != 0
             ? line.LineNumber
-            : Counters::Next(m_db, m_ledger == Ledger::Debtor ? CounterName::DebtorInvoiceLine : CounterName::CreditorInvoiceLine);
+            : Counters::Next(m_db, m_ledger == Ledger::Debtors ? CounterName::DebtorInvoiceLine : CounterName::CreditorInvoiceLine);
     const QString date = vb::SqlDate(line.Date);
     const QString lines = table("InvoiceLines");
     InsertedFields f;
@@ -204,7 +204,7 @@ void InvoicePosting::RemoveTemplateInvoices(qint64 templateNumber, const std::op
 
 QString InvoicePosting::table(const char* what) const
 {
-    return QLatin1String(m_ledger == Ledger::Debtor ? "D" : "C") + QLatin1String(what);
+    return InvoiceLedger::Prefix(m_ledger) + QLatin1String(what);
 }
 
 void InvoicePosting::audit(const std::optional<AuditWriter::Entry>& entry, qint64 record)

@@ -2,6 +2,7 @@
 
 #include "cashbook/AuditWriter.h"
 #include "platform/Db.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/Savepoint.h"
 
 #include <QDate>
@@ -53,7 +54,7 @@ struct InvoiceLineRow {
 // numbered from the ledger's counters (Counters::Next). Nothing is kept unless Commit() succeeded.
 class InvoicePosting {
 public:
-    enum class Ledger { Debtor, Creditor };
+    using Ledger = InvoiceLedger::Ledger;
     InvoicePosting(QSqlDatabase db, Ledger ledger, const QString& user,
                    const QDateTime& now = QDateTime::currentDateTime());
     InvoicePosting(const InvoicePosting&) = delete;

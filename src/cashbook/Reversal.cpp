@@ -150,7 +150,7 @@ QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QStrin
     CashbookRecord::GiveBackLoanLines(db, number, true);
     // A reversed invoice payment gives its allocations back, each reversing row taking minus what
     // its reversed row allocated.
-    for (const InvoicePosting::Ledger ledger : {InvoicePosting::Ledger::Debtor, InvoicePosting::Ledger::Creditor}) {
+    for (const InvoicePosting::Ledger ledger : {InvoicePosting::Ledger::Debtors, InvoicePosting::Ledger::Creditors}) {
         InvoicePosting allocations(db, ledger, user, now);
         for (const qint64 reversed : writer.reversed()) {
             if (const qint64 reversing = writer.reversingRow(reversed)) allocations.GiveBackReversed(reversed, reversing);

@@ -63,11 +63,7 @@ QString TemplateCounter(const QString& letter)
     return CounterName::OfLedger(InvoiceLedger::Parse(letter), CounterName::DebtorTemplate, CounterName::CreditorTemplate);
 }
 
-InvoicePosting::Ledger LedgerOf(const QString& letter)
-{
-    return InvoiceLedger::Parse(letter) == InvoiceLedger::Ledger::Debtors ? InvoicePosting::Ledger::Debtor
-                                                                           : InvoicePosting::Ledger::Creditor;
-}
+InvoicePosting::Ledger LedgerOf(const QString& letter) { return InvoiceLedger::Parse(letter); }
 
 QString AuditArea(const QString& letter)
 {

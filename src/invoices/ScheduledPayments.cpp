@@ -168,7 +168,7 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
                             "VALUES (?, ?, ?, ?, ?)"),
              {c.templateNumber, s.name, s.supplier, s.account, c.schedule});
     // The template's invoice for the supplier holds the instalments; they write no audit rows.
-    InvoicePosting invoices(db, InvoicePosting::Ledger::Creditor, QString());
+    InvoicePosting invoices(db, InvoicePosting::Ledger::Creditors, QString());
     c.invoice = invoices.AddInvoice({.Date = today, .Client = s.supplier, .TemplateNumber = c.templateNumber});
     const double rate = InvoicePosting::AccountTaxRate(db, s.account);
     const QList<Instalment> instalments = Instalments(amount, rate, n, s.prepay, start, frequency, unit);
@@ -241,7 +241,7 @@ qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString&
     const QString paymentType = schedule.value(0).toString();
     const QString description = schedule.value(1).toString();
 
-    InvoicePosting lines(db, InvoicePosting::Ledger::Creditor, user, now);
+    InvoicePosting lines(db, InvoicePosting::Ledger::Creditors, user, now);
     const double extraTax = PrepaidTaxOfPayment(db, lineNumber, total);
 
     CashbookRow row;

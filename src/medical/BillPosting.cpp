@@ -102,7 +102,7 @@ qint64 DayInvoice(QSqlDatabase db, Payer payer, const QDate& day)
                                                      "ORDER BY [Number] LIMIT 1"),
                                       {client, vb::SqlDate(day)});
     if (found.isValid()) return found.toLongLong();
-    InvoicePosting posting(db, InvoicePosting::Ledger::Debtor, QString());
+    InvoicePosting posting(db, InvoicePosting::Ledger::Debtors, QString());
     const qint64 number = posting.AddInvoice({.Date = day, .Client = client});
     posting.Commit();
     return number;
@@ -174,7 +174,7 @@ Result Post(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const QDate& day
             return number;
         };
 
-        InvoicePosting posting(db, InvoicePosting::Ledger::Debtor, QString());
+        InvoicePosting posting(db, InvoicePosting::Ledger::Debtors, QString());
         // The patient's invoice of an earlier posting is re-created under its number; a bill that
         // had none (everything went to the day's invoices) takes a new one if it needs one now.
         qint64 invoice = invoiceNumber;
@@ -243,7 +243,7 @@ bool DeleteBillLine(QSqlDatabase db, qint64 line)
 {
     Transaction tx(db);
     if (dayLinePaid(db, line)) return false;
-    InvoicePosting posting(db, InvoicePosting::Ledger::Debtor, QString());
+    InvoicePosting posting(db, InvoicePosting::Ledger::Debtors, QString());
     posting.RemoveLines(DayLinesOf, dayLineValues(db, line));
     posting.Commit();
     Db::exec(db, QStringLiteral("DELETE FROM MBillLines WHERE LineNumber = ?"), {line});
@@ -260,7 +260,7 @@ bool DayLinesPaid(QSqlDatabase db, qint64 bill)
 
 void RemoveDayLines(QSqlDatabase db, qint64 bill)
 {
-    InvoicePosting posting(db, InvoicePosting::Ledger::Debtor, QString());
+    InvoicePosting posting(db, InvoicePosting::Ledger::Debtors, QString());
     removeDayLines(posting, db, bill);
     posting.Commit();
 }

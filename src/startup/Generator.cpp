@@ -133,7 +133,7 @@ void Generator::GenerateInvoices(qint32 HowMany)
         const QDate day = InvoiceDay(today, draw());
         const QString client = m_companies.at(PickIndex(draw(), int(m_companies.size()))).toUpper();
         const bool creditor = draw() > 0.5;
-        InvoicePosting posting(db, creditor ? InvoicePosting::Ledger::Creditor : InvoicePosting::Ledger::Debtor, e.UserName());
+        InvoicePosting posting(db, creditor ? InvoicePosting::Ledger::Creditors : InvoicePosting::Ledger::Debtors, e.UserName());
         InvoiceHeaderRow header{.Date = day, .Client = client};
         if (creditor) {
             // A creditor invoice carries its own number as the supplier's.

@@ -39,7 +39,7 @@ TEST_F(InvoicePostingTest, AnInvoiceAndItsLinesAreNumberedFromOneCounterEachAndA
 {
     Db::exec(db(), "UPDATE UNumbers SET NextNumber = 70 WHERE Counter = ?", {CounterName::DebtorInvoice});
     const qint64 lineBefore = next(CounterName::DebtorInvoiceLine);
-    InvoicePosting posting(db(), InvoicePosting::Ledger::Debtor, "Ann", now);
+    InvoicePosting posting(db(), InvoicePosting::Ledger::Debtors, "Ann", now);
     AuditWriter::Entry header{AuditWriter::Added, QVariant(), 0, QStringLiteral("debtor invoices"), 0, {}, 1};
     const qint64 invoice = posting.AddInvoice({.Date = QDate(2025, 8, 1), .Client = "BROWN"}, header);
     InvoiceLineRow taxed = line(55);
@@ -77,7 +77,7 @@ TEST_F(InvoicePostingTest, ASavepointInTheCallersTransactionTakesBackTheInvoiceA
     Transaction outer(db());
     Db::exec(db(), "INSERT INTO BChequeBatches ([Number], [Name]) VALUES (1, 'Kept')");
     {
-        InvoicePosting posting(db(), InvoicePosting::Ledger::Creditor, "Ann", now);
+        InvoicePosting posting(db(), InvoicePosting::Ledger::Creditors, "Ann", now);
         const qint64 invoice = posting.AddInvoice({.Date = QDate(2025, 8, 1), .Client = "ACME", .ReferenceNumber = "A-1"});
         posting.AddLine(invoice, line(10));
         EXPECT_EQ(count("CInvoices"), 1);
@@ -92,7 +92,7 @@ TEST_F(InvoicePostingTest, ASavepointInTheCallersTransactionTakesBackTheInvoiceA
 
 TEST_F(InvoicePostingTest, RemovingAnInvoiceTakesItsLinesAndNoOtherInvoices)
 {
-    InvoicePosting posting(db(), InvoicePosting::Ledger::Debtor, "Ann", now);
+    InvoicePosting posting(db(), InvoicePosting::Ledger::Debtors, "Ann", now);
     const qint64 kept = posting.AddInvoice({.Date = QDate(2025, 8, 1), .Client = "BROWN"});
     const qint64 gone = posting.AddInvoice({.Date = QDate(2025, 8, 1), .Client = "GREEN"});
     posting.AddLine(kept, line(10));
@@ -107,7 +107,7 @@ TEST_F(InvoicePostingTest, RemovingAnInvoiceTakesItsLinesAndNoOtherInvoices)
 
 TEST_F(InvoicePostingTest, AmendingAndRemovingTouchOnlyTheNamedRowsAndAuditWhenGivenAnEntry)
 {
-    InvoicePosting posting(db(), InvoicePosting::Ledger::Creditor, "Ann", now);
+    InvoicePosting posting(db(), InvoicePosting::Ledger::Creditors, "Ann", now);
     const qint64 rent = posting.AddInvoice({.Time = now, .Client = "ACME", .TemplateNumber = 4});
     const qint64 other = posting.AddInvoice({.Date = QDate(2025, 8, 1), .Client = "ACME", .TemplateNumber = 5});
     const qint64 ordinary = posting.AddInvoice({.Date = QDate(2025, 8, 1), .Client = "O'Neil"});
@@ -144,7 +144,7 @@ TEST_F(InvoicePostingTest, AmendingAndRemovingTouchOnlyTheNamedRowsAndAuditWhenG
 
 TEST_F(InvoicePostingTest, ATemplateHeaderKeepsItsTimeAndACreditLineSortsAsTheLineItCredits)
 {
-    InvoicePosting posting(db(), InvoicePosting::Ledger::Debtor, "Ann", now);
+    InvoicePosting posting(db(), InvoicePosting::Ledger::Debtors, "Ann", now);
     const qint64 made = posting.AddInvoice({.Time = QDateTime(QDate(2025, 8, 2), QTime(0, 0)), .Client = "ACME", .TemplateNumber = 4});
     const qint64 invoice = posting.AddInvoice({.Date = QDate(2025, 8, 1), .Client = "ACME"});
     const qint64 sold = posting.AddLine(invoice, line(33));

@@ -59,8 +59,7 @@ TEST(InvoiceNamesTest, ALedgerIsReadFromItsLetterOnceAndAnyOtherTextIsRefused)
         EXPECT_EQ(InvoiceLedger::Prefix(c.ledger), c.prefix);
         EXPECT_EQ(InvoiceLedger::Letter(c.given), c.prefix);
         EXPECT_EQ(IS::TemplateCounter(c.given), c.templateCounter);
-        EXPECT_EQ(IS::LedgerOf(c.given),
-                  c.ledger == Ledger::Debtors ? InvoicePosting::Ledger::Debtor : InvoicePosting::Ledger::Creditor);
+        EXPECT_EQ(IS::LedgerOf(c.given), c.ledger);
     }
     for (const char* bad : {"", " ", "B", "1", "X; DROP TABLE BClients"}) {
         SCOPED_TRACE(bad);
