@@ -267,8 +267,8 @@ void splitByKind(QSqlDatabase db, const QString& user, const QDate& from, const 
             kind = accruals ? kUnpaid : kAdjustment;
         else if (accruals && codesOf(invoiced, QStringLiteral("SELECT Account FROM %1 AS x WHERE x.[Date] < ? UNION "
                                                               "SELECT Account FROM %2 AS x WHERE x.[Date] < ?")
-                                                   .arg(InvoiceFreight::Lines(QStringLiteral("D")),
-                                                        InvoiceFreight::Lines(QStringLiteral("C"))),
+                                                   .arg(InvoiceFreight::Lines(InvoiceLedger::Ledger::Debtors),
+                                                        InvoiceFreight::Lines(InvoiceLedger::Ledger::Creditors)),
                                      {dayAfter, dayAfter}).contains(key))
             kind = kUnpaid;
         else if (codesOf(accrued, "SELECT DISTINCT Account FROM BTransactions WHERE Accrued <> 0 "

@@ -35,14 +35,15 @@ Bucket BucketOf(int daysOverdue)
     return Bucket::Days120;
 }
 
-QString LedgerOf(const QString& spec)
+InvoiceLedger::Ledger LedgerOf(const QString& spec)
 {
-    return spec.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0 ? QStringLiteral("C") : QStringLiteral("D");
+    return spec.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0 ? InvoiceLedger::Ledger::Creditors
+                                                                                 : InvoiceLedger::Ledger::Debtors;
 }
 
-void RebuildAged(QSqlDatabase db, const QString& Username, const QString& ledger, const QDate& asOf)
+void RebuildAged(QSqlDatabase db, const QString& Username, InvoiceLedger::Ledger ledger, const QDate& asOf)
 {
-    const QString L = LedgerOf(ledger); // only ever "D" or "C" goes into a table name
+    const QString L = InvoiceLedger::Prefix(ledger);
     struct Open {
         qint64 number;
         QString client;
@@ -57,7 +58,7 @@ void RebuildAged(QSqlDatabase db, const QString& Username, const QString& ledger
                                                   "LEFT JOIN BClients AS c ON c.[Number] = i.Client "
                                                   "WHERE COALESCE(i.TemplateNumber, 0) = 0 "
                                                   "GROUP BY i.[Number], i.Client, i.[Date], c.Term")
-                                       .arg(L, InvoiceFreight::Lines(L)));
+                                       .arg(L, InvoiceFreight::Lines(ledger)));
         while (q.next()) {
             const double balance = q.value(3).toDouble();
             if (std::abs(balance) < 0.005)

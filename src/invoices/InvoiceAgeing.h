@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InvoiceLedger.h"
+
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -27,8 +29,8 @@ inline constexpr int BucketCount = 6;
 // and 90 for the next thirty days each, 120+ from 120 days.
 Bucket BucketOf(int daysOverdue);
 
-// "D" or "C" from a report's Spec (anything but "C" is the debtor ledger).
-QString LedgerOf(const QString& spec);
+// The ledger of a report's Spec: "C" the creditors', anything else the debtors'.
+InvoiceLedger::Ledger LedgerOf(const QString& spec);
 
 // One aged invoice.
 struct AgedInvoice {
@@ -39,10 +41,10 @@ struct AgedInvoice {
     int DaysOverdue = 0; // as of the day of the run; 0 or less is not yet due
 };
 
-// Replaces the user's ZAged rows by the invoices of the ledger ("D" or "C") that still have an
+// Replaces the user's ZAged rows by the invoices of the ledger that still have an
 // amount due, aged as of asOf, in one transaction (joining the caller's). Rows of other users are
 // not touched. Raises DbError; the user's rows are then as they were.
-void RebuildAged(QSqlDatabase db, const QString& Username, const QString& ledger, const QDate& asOf);
+void RebuildAged(QSqlDatabase db, const QString& Username, InvoiceLedger::Ledger ledger, const QDate& asOf);
 
 // The user's ZAged rows, by client and invoice number.
 QList<AgedInvoice> ReadAged(QSqlDatabase db, const QString& Username);

@@ -58,7 +58,7 @@ Freight FreightOnLeave(const QString& freightText, const QString& salesTaxRate)
 
 QString FreightRate(QSqlDatabase db, const QString& letter, const QString& salesTaxRate)
 {
-    const QString account = AppEnvironment::GetSystemAccount(db, InvoiceFreight::Role(letter));
+    const QString account = AppEnvironment::GetSystemAccount(db, InvoiceFreight::Role(InvoiceLedger::Parse(letter)));
     const std::optional<double> rate = InvoiceLineRules::AccountRate(db, account);
     return rate ? QString::number(*rate, 'g', 15) : salesTaxRate;
 }

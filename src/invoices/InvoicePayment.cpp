@@ -62,7 +62,7 @@ QList<Line> ReadLines(QSqlDatabase db, const QString& letter, qint64 invoiceNumb
 double FreightDue(QSqlDatabase db, const QString& letter, qint64 invoiceNumber)
 {
     return Db::scalar(db, QStringLiteral("SELECT TOTAL(f.StillDue) FROM (%1) AS f WHERE f.InvoiceNumber = ?")
-                              .arg(InvoiceFreight::FreightLines(InvoiceStore::Letter(letter))),
+                              .arg(InvoiceFreight::FreightLines(InvoiceLedger::Parse(letter))),
                       {invoiceNumber})
         .toDouble();
 }
@@ -76,7 +76,7 @@ std::optional<PayLine> freightLine(QSqlDatabase db, const QString& letter, qint6
 {
     const double due = FreightDue(db, letter, invoiceNumber);
     if (due == 0) return std::nullopt;
-    const QString account = AppEnvironment::GetSystemAccount(db, InvoiceFreight::Role(letter));
+    const QString account = AppEnvironment::GetSystemAccount(db, InvoiceFreight::Role(InvoiceLedger::Parse(letter)));
     if (account.isEmpty()) return std::nullopt;
     return PayLine{InvoiceFreight::LineNumber(invoiceNumber), invoiceNumber, account, due, QString::fromLatin1(kFreightText)};
 }
@@ -201,7 +201,7 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QStrin
                                          {assigned, creditor ? 1 : 0})
                                   .isValid();
             if (!free) throw AppError(QString::fromLatin1(AssignedGoneText));
-            posting.Amend(assigned, {.HasChildren = true, .ReferenceCode = ReferenceCode::PaymentOf(letter),
+            posting.Amend(assigned, {.HasChildren = true, .ReferenceCode = ReferenceCode::PaymentOf(InvoiceLedger::Parse(letter)),
                                      .ReferenceNumber = r.invoiceNumber});
             QSqlQuery row =
                 Db::exec(db, QStringLiteral("SELECT PaymentType, PaymentNumber FROM BTransactions WHERE [Number] = ?"), {assigned});
@@ -219,7 +219,7 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QStrin
 
             }
             CashbookRow row = PaymentRow(0, date, type, number, textOrNull(details), creditor, r.account, amount,
-                                         ReferenceCode::PaymentOf(letter), r.invoiceNumber);
+                                         ReferenceCode::PaymentOf(InvoiceLedger::Parse(letter)), r.invoiceNumber);
             row.HasChildren = true;
             row.ChequeBank = r.chequeBank;
             row.ChequeName = r.chequeName;
@@ -346,7 +346,7 @@ double PayLines(QSqlDatabase db, const QString& letter, const QList<PayLine>& al
         if (remaining < 0) paid = Money::Cents(due + remaining);
         // The allocation takes what it pays off what the line owes, to the cent.
         if (paid != 0) {
-            const qint64 n = child(l.Account, paid, l.Details, ReferenceCode::PaidLineOf(letter), l.LineNumber);
+            const qint64 n = child(l.Account, paid, l.Details, ReferenceCode::PaidLineOf(InvoiceLedger::Parse(letter)), l.LineNumber);
             allocations.Allocate(l.LineNumber, l.InvoiceNumber, n, paid);
         }
         if (remaining <= 0) break;

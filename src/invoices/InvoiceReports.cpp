@@ -68,7 +68,8 @@ QString TermWords(const QVariant& term)
 
 ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db) const
 {
-    const QString L = InvoiceAgeing::LedgerOf(parameters.text(QStringLiteral("Spec")));
+    const InvoiceLedger::Ledger ledger = InvoiceAgeing::LedgerOf(parameters.text(QStringLiteral("Spec")));
+    const QString L = InvoiceLedger::Prefix(ledger);
     const QDate start = vb::DateFromSql(parameters.value(QStringLiteral("StartDate")));
     const QDate end = vb::DateFromSql(parameters.value(QStringLiteral("EndDate")));
     const bool detail = vb::Val(parameters.text(QStringLiteral("Detail"))) > 0;
@@ -103,7 +104,7 @@ ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db
             Db::scalar(db, QStringLiteral("SELECT SUM(l.StillDue) FROM %1Invoices AS i INNER JOIN %2 AS l "
                                           "ON l.InvoiceNumber = i.[Number] WHERE i.Client = ? AND COALESCE(i.TemplateNumber, 0) = 0 "
                                           "AND i.[Date] < ?")
-                               .arg(L, InvoiceFreight::Lines(L)),
+                               .arg(L, InvoiceFreight::Lines(ledger)),
                        {client, from})
                 .toDouble();
         struct Row {
@@ -121,7 +122,7 @@ ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db
                                               "FROM %1Invoices AS i INNER JOIN %2 AS l ON l.InvoiceNumber = i.[Number] "
                                               "WHERE i.Client = ? AND COALESCE(i.TemplateNumber, 0) = 0 AND i.[Date] >= ? AND i.[Date] < ? "
                                               "GROUP BY i.[Number], i.[Date], i.ReferenceNumber ORDER BY i.[Date], i.[Number]")
-                                   .arg(L, InvoiceFreight::Lines(L)),
+                                   .arg(L, InvoiceFreight::Lines(ledger)),
                                {client, from, dayAfter});
         while (q.next())
             invoices.append({q.value(0).toLongLong(), q.value(1), q.value(2).toString(), q.value(3).toDouble(),
@@ -175,8 +176,9 @@ ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db
 
 ReportModel Invoice::Build(const ReportParameters& parameters, QSqlDatabase db) const
 {
-    const QString L = InvoiceAgeing::LedgerOf(parameters.text(QStringLiteral("Spec")));
-    const bool creditor = L == QLatin1String("C");
+    const InvoiceLedger::Ledger ledger = InvoiceAgeing::LedgerOf(parameters.text(QStringLiteral("Spec")));
+    const QString L = InvoiceLedger::Prefix(ledger);
+    const bool creditor = ledger == InvoiceLedger::Ledger::Creditors;
     const bool credit = flag(parameters, "Credit");
     const bool balance = flag(parameters, "Balance") && !credit;
     const qint64 number = qint64(vb::Val(parameters.text(QStringLiteral("Number"))));
@@ -274,7 +276,7 @@ ReportModel Invoice::Build(const ReportParameters& parameters, QSqlDatabase db) 
     if (balance) {
         // The freight still due with the lines'.
         const double stillDue = Db::scalar(db, QStringLiteral("SELECT SUM(l.StillDue) FROM %1 AS l WHERE l.InvoiceNumber = ?")
-                                                   .arg(InvoiceFreight::Lines(L)),
+                                                   .arg(InvoiceFreight::Lines(ledger)),
                                            {number})
                                     .toDouble();
         const double grand = total + freight + freightTax;
@@ -312,7 +314,8 @@ ReportModel Invoice::Build(const ReportParameters& parameters, QSqlDatabase db) 
 
 ReportModel MedicalInvoice::Build(const ReportParameters& parameters, QSqlDatabase db) const
 {
-    const QString L = InvoiceAgeing::LedgerOf(parameters.text(QStringLiteral("Spec")));
+    const InvoiceLedger::Ledger ledger = InvoiceAgeing::LedgerOf(parameters.text(QStringLiteral("Spec")));
+    const QString L = InvoiceLedger::Prefix(ledger);
     const bool receipt = flag(parameters, "Balance");
     const qint64 number = qint64(vb::Val(parameters.text(QStringLiteral("Number"))));
 

@@ -126,13 +126,14 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
     model.title = QStringLiteral("GST Report");
     double gst[2] = {0, 0};
     int ledgerIndex = 0;
-    for (const QString& L : {QStringLiteral("D"), QStringLiteral("C")}) {
+    for (const InvoiceLedger::Ledger ledger : {InvoiceLedger::Ledger::Debtors, InvoiceLedger::Ledger::Creditors}) {
+        const QString L = InvoiceLedger::Prefix(ledger);
         // Per invoice, template and scheduled ones alike: its date, reference, client, amount
         // including tax and the tax in it. A line's GST is what its rate gives plus, on a
         // creditor's line, the GST prepaid with it (less, on a later instalment, what that one
         // does not pay again); a payment carries its share of it. The freight counts as one more
         // line of its invoice.
-        const QString extra = L == QLatin1String("C") ? QStringLiteral("COALESCE(l.ExtraTax, 0)") : QStringLiteral("0");
+        const QString extra = ledger == InvoiceLedger::Ledger::Creditors ? QStringLiteral("COALESCE(l.ExtraTax, 0)") : QStringLiteral("0");
         const QString sql =
             accruals
                 ? QStringLiteral("SELECT i.[Number], i.[Date], i.ReferenceNumber, i.Client, SUM(l.TotalDue), "
@@ -157,7 +158,7 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
             double tax;
         };
         QList<Invoice> invoices;
-        QSqlQuery q = Db::exec(db, sql.arg(L, extra, InvoiceFreight::Lines(L)), period);
+        QSqlQuery q = Db::exec(db, sql.arg(L, extra, InvoiceFreight::Lines(ledger)), period);
         while (q.next())
             invoices.append({q.value(0).toLongLong(), q.value(1), q.value(2).toString(), q.value(3).toString(),
                              q.value(4).toDouble(), q.value(5).toDouble()});

@@ -124,7 +124,7 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QString& us
                 return posting.Add(row, audit);
             };
 
-            posted = write(0, number, textOrNull(details), r.account, amount, ReferenceCode::PaymentOf(letter), r.invoiceNumber);
+            posted = write(0, number, textOrNull(details), r.account, amount, ReferenceCode::PaymentOf(InvoiceLedger::Parse(letter)), r.invoiceNumber);
 
             QString running = paymentNumber;
             const InvoicePayment::ChildWriter child = [&](const QString& account, double paid,

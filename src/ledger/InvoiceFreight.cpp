@@ -5,14 +5,14 @@
 
 namespace InvoiceFreight {
 
-QString Role(const QString& letter)
+QString Role(InvoiceLedger::Ledger ledger)
 {
-    return InvoiceLedger::IsCreditors(letter) ? SystemRole::CreditorFreight : SystemRole::DebtorFreight;
+    return ledger == InvoiceLedger::Ledger::Creditors ? SystemRole::CreditorFreight : SystemRole::DebtorFreight;
 }
 
-QString FreightLines(const QString& letter)
+QString FreightLines(InvoiceLedger::Ledger ledger)
 {
-    const QString l = InvoiceLedger::Letter(letter);
+    const QString l = InvoiceLedger::Prefix(ledger);
     // The total and what is still due are money: to the cent.
     return QStringLiteral(
                "SELECT -i.[Number] AS LineNumber, i.[Number] AS InvoiceNumber, i.[Date] AS [Date], f.Account AS Account, "
@@ -23,21 +23,19 @@ QString FreightLines(const QString& letter)
                "FROM (SELECT a.Account FROM BAccounts AS a WHERE a.SpecialRole = '%2' ORDER BY a.Account LIMIT 1) AS f "
                "CROSS JOIN %1Invoices AS i WHERE COALESCE(i.TemplateNumber, 0) = 0 "
                "AND (COALESCE(i.Freight, 0) <> 0 OR COALESCE(i.FreightTax, 0) <> 0)")
-        .arg(l, Role(l));
+        .arg(l, Role(ledger));
 }
 
-QString Lines(const QString& letter)
+QString Lines(InvoiceLedger::Ledger ledger)
 {
-    const QString l = InvoiceLedger::Letter(letter);
     return QStringLiteral("(SELECT LineNumber, InvoiceNumber, [Date], Account, TotalDue, Tax, StillDue, ExtraTax, Credit FROM "
                           "%1InvoiceLines UNION ALL %2)")
-        .arg(l, FreightLines(l));
+        .arg(InvoiceLedger::Prefix(ledger), FreightLines(ledger));
 }
 
-QStringList LineSources(const QString& letter)
+QStringList LineSources(InvoiceLedger::Ledger ledger)
 {
-    const QString l = InvoiceLedger::Letter(letter);
-    return {l + QStringLiteral("InvoiceLines"), QStringLiteral("(%1)").arg(FreightLines(l))};
+    return {InvoiceLedger::Prefix(ledger) + QStringLiteral("InvoiceLines"), QStringLiteral("(%1)").arg(FreightLines(ledger))};
 }
 
 } // namespace InvoiceFreight

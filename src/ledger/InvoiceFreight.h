@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InvoiceLedger.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -12,9 +14,8 @@
 // removed or reversed payment gives it back by taking its allocations away.
 namespace InvoiceFreight {
 
-// The system role of the account that takes the ledger's freight ("D" or "C"; AppError for a text
-// that names no ledger).
-QString Role(const QString& letter);
+// The system role of the account that takes the ledger's freight.
+QString Role(InvoiceLedger::Ledger ledger);
 // The line number under which the freight of an invoice is paid.
 inline qint64 LineNumber(qint64 invoiceNumber) { return -invoiceNumber; }
 inline bool IsFreight(qint64 lineNumber) { return lineNumber < 0; }
@@ -23,13 +24,13 @@ inline bool IsFreight(qint64 lineNumber) { return lineNumber < 0; }
 // with the columns LineNumber, InvoiceNumber, [Date], Account, TotalDue, Tax, StillDue, ExtraTax
 // and Credit: the freight's line is dated on its invoice, on the freight account, its total the
 // freight with its tax and its rate the tax over the freight. No freight account, no such lines.
-QString Lines(const QString& letter);
+QString Lines(InvoiceLedger::Ledger ledger);
 // The freight's lines alone, in the same columns.
-QString FreightLines(const QString& letter);
+QString FreightLines(InvoiceLedger::Ledger ledger);
 // The ledger's lines as two sources, each to be read by a statement of its own whose results are
 // added: the ledger's line table itself, so that its indexes serve the statement as they would
 // with no freight, then the freight's lines (FreightLines, as a subquery). The two under one
 // union are read through neither's index.
-QStringList LineSources(const QString& letter);
+QStringList LineSources(InvoiceLedger::Ledger ledger);
 
 } // namespace InvoiceFreight

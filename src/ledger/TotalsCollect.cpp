@@ -123,8 +123,10 @@ struct OrdinaryRows {
 struct Ledger {
     const char* type;
     const char* payments;
+    InvoiceLedger::Ledger ledger;
 };
-constexpr Ledger kLedgers[] = {{"C", "CInvoicePayments"}, {"D", "DInvoicePayments"}};
+constexpr Ledger kLedgers[] = {{"C", "CInvoicePayments", InvoiceLedger::Ledger::Creditors},
+                               {"D", "DInvoicePayments", InvoiceLedger::Ledger::Debtors}};
 
 // Step 6's sums of one ledger's unpaid lines: lines gives them (l: Account, TotalDue, Tax and
 // StillDue as at the end date), summed by account and by what `by` adds, for the period (the
@@ -371,7 +373,7 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
     // The prepaid GST of what is still due, by the same groups.
     std::map<std::tuple<int, int, bool, double>, TotalsSql::Sum> extras;
     // The ledger's lines, then the freight's, each read by a statement of its own.
-    for (const QString& source : InvoiceFreight::LineSources(QLatin1String(ledger.type))) {
+    for (const QString& source : InvoiceFreight::LineSources(ledger.ledger)) {
         // Each line of the year, once for each payment on it dated after the first month's end
         // (once with none when it has none).
         RawStatement read(db, QStringLiteral("SELECT a.Account, x.LineNumber, x.[Date], x.TotalDue, x.Tax, x.StillDue, "
@@ -517,7 +519,7 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
 void paidAfter(TotalsRun& run, const Ledger& ledger)
 {
     const QString payments = QLatin1String(ledger.payments);
-    const QStringList sources = InvoiceFreight::LineSources(QLatin1String(ledger.type));
+    const QStringList sources = InvoiceFreight::LineSources(ledger.ledger);
     // The year's lines counted source by source, each binding the year's range.
     QStringList counts;
     QVariantList range;
@@ -726,7 +728,7 @@ void OutstandingInvoices(TotalsRun& run)
             run.run(QStringLiteral("DELETE FROM temp.TotalsPaidAfter"));
             paidAfter(run, ledger);
             // The ledger's lines, then the freight's, each summed by a statement of its own.
-            for (const QString& source : InvoiceFreight::LineSources(QLatin1String(ledger.type))) {
+            for (const QString& source : InvoiceFreight::LineSources(ledger.ledger)) {
                 // Joined rather than asked for in the line's expression, which every sum below repeats.
                 const QString unpaid = QStringLiteral(
                     "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, %2 AS ExtraTax, round(x.StillDue + COALESCE(d.Paid, 0.0), 2) AS StillDue "

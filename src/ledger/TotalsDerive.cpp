@@ -299,13 +299,13 @@ void heldOutOfBank(TotalsRun& run, const QString& bank, const QString& holder, c
 void heldUntilLineDate(TotalsRun& run, const QString& bank)
 {
     struct Ledger {
-        const char* lines;
+        InvoiceLedger::Ledger ledger;
         const char* payments;
         QString role;
         double sign; // money received: +1
     };
-    const Ledger ledgers[] = {{"DInvoiceLines", "DInvoicePayments", SystemRole::IncomeInAdvance, 1},
-                              {"CInvoiceLines", "CInvoicePayments", SystemRole::Prepayments, -1}};
+    const Ledger ledgers[] = {{InvoiceLedger::Ledger::Debtors, "DInvoicePayments", SystemRole::IncomeInAdvance, 1},
+                              {InvoiceLedger::Ledger::Creditors, "CInvoicePayments", SystemRole::Prepayments, -1}};
     for (const Ledger& ledger : ledgers) {
         const QString held = run.role(ledger.role);
         if (held.isEmpty()) continue;
@@ -313,7 +313,7 @@ void heldUntilLineDate(TotalsRun& run, const QString& bank)
                                            "p.InvoiceLineNumber = l.LineNumber CROSS JOIN BTransactions AS t ON "
                                            "t.[Number] = p.TransactionNumber WHERE l.[Date] >= ? AND t.[Date] >= ? "
                                            "AND t.[Date] < ?")
-                                .arg(InvoiceFreight::Lines(QLatin1String(ledger.lines).left(1)), QLatin1String(ledger.payments));
+                                .arg(InvoiceFreight::Lines(ledger.ledger), QLatin1String(ledger.payments));
         heldOutOfBank(run, bank, held, sql, [&](const QString& day) { return QVariantList{day, run.yearStart, day}; },
             -ledger.sign);
     }

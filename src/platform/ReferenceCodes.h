@@ -27,15 +27,14 @@ inline constexpr char CashDrawBanking[] = "BANK";      // a day's banked cash-dr
 // What every ledger's credit code holds: a row whose code holds it is read-only.
 inline constexpr char InvoiceCreditMark[] = "INVREV";
 
-// A ledger's invoice payment codes by the ledger's letter (InvoiceLedger): its parent and its paid
-// lines. Any other letter is refused: no row is written under a code of no ledger.
-inline QString PaymentOf(const QString& letter)
+// A ledger's invoice payment codes: its parent and its paid lines.
+inline QString PaymentOf(InvoiceLedger::Ledger ledger)
 {
-    return QLatin1String(InvoiceLedger::IsCreditors(letter) ? CreditorPayment : DebtorPayment);
+    return QLatin1String(ledger == InvoiceLedger::Ledger::Creditors ? CreditorPayment : DebtorPayment);
 }
-inline QString PaidLineOf(const QString& letter)
+inline QString PaidLineOf(InvoiceLedger::Ledger ledger)
 {
-    return QLatin1String(InvoiceLedger::IsCreditors(letter) ? CreditorPaidLine : DebtorPaidLine);
+    return QLatin1String(ledger == InvoiceLedger::Ledger::Creditors ? CreditorPaidLine : DebtorPaidLine);
 }
 
 // Codes as SQL text literals ("'DINV'", "'DINV', 'CINV'") for a statement's text, where the

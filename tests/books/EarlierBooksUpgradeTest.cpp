@@ -122,7 +122,7 @@ TEST_F(EarlierBooksUpgradeTest, FreightPaidAsAnUnallocatedChildBecomesTheFreight
         EXPECT_EQ(table(), now);
         for (const char* letter : {"D", "C"})
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (%1) WHERE StillDue <> 0")
-                                .arg(InvoiceFreight::FreightLines(letter))),
+                                .arg(InvoiceFreight::FreightLines(InvoiceLedger::Parse(letter)))),
                       0)
                 << letter;
         QStringList faults;
@@ -224,7 +224,7 @@ TEST_F(EarlierBooksUpgradeTest, FreightPaidByAPaymentReversedLaterStaysOwed)
         ASSERT_TRUE(modUpgrade::UpgradeDataFile(nullptr, true));
         EXPECT_EQ(table(), before);
         for (const char* letter : {"D", "C"})
-            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (%1) WHERE StillDue = 22").arg(InvoiceFreight::FreightLines(letter))), 1)
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (%1) WHERE StillDue = 22").arg(InvoiceFreight::FreightLines(InvoiceLedger::Parse(letter)))), 1)
                 << letter;
     }
 }

@@ -296,7 +296,7 @@ TEST_F(TaxAndLedgerReportsTest, TheOverdueCommandListsTheInvoicesOfThisUsersRun)
     // Another user's run of another day leaves rows of their own in ZAged.
     invoice("D", 5, "2024-10-01", "BAKER");
     line("D", 5, "2024-10-01", "Old pies", "1001.1", 1, 50);
-    InvoiceAgeing::RebuildAged(db(), "Other", "D", QDate(2025, 6, 30));
+    InvoiceAgeing::RebuildAged(db(), "Other", InvoiceLedger::Ledger::Debtors, QDate(2025, 6, 30));
     ASSERT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM ZAged WHERE Username = 'Other' AND DaysOverdue > 0").toInt(), 3);
 
     services.reports.onShowReport = [this](const ReportDocument& d) {

@@ -427,7 +427,7 @@ bool autoDebitsCredits() { return vb::Val(env().GetLocalSetting(QStringLiteral("
 void frmInvoices::showDebitsCredits(qint64 line)
 {
     auto* view = ownedWindow<QDialog>(this, "frmDebitCredit", "The debit and credit view is not available.");
-    view->setProperty("TransactionType", ReferenceCode::PaymentOf(m_table));
+    view->setProperty("TransactionType", ReferenceCode::PaymentOf(InvoiceLedger::Parse(m_table)));
     view->setProperty("transaction", line);
     view->exec();
     delete view;

@@ -183,7 +183,7 @@ TEST_F(LedgerReportsTest, TwoUsersAgeingAtOnceKeepTheirOwnRows)
     QSqlDatabase other = Db::open("ledger-reports-other", db().databaseName());
     {
         build(LedgerReports::OverdueSummary(), "D", "09/04/2025");
-        InvoiceAgeing::RebuildAged(other, "Other", "D", QDate(2025, 1, 2));
+        InvoiceAgeing::RebuildAged(other, "Other", InvoiceLedger::Ledger::Debtors, QDate(2025, 1, 2));
         EXPECT_EQ(aged(env().UserName()).size(), 4);
         const QList<QVariantList> theirs = aged("Other");
         ASSERT_EQ(theirs.size(), 4);
@@ -191,7 +191,7 @@ TEST_F(LedgerReportsTest, TwoUsersAgeingAtOnceKeepTheirOwnRows)
         EXPECT_EQ(theirs[0][3].toInt(), -97);
 
         // Running again replaces only the runner's rows.
-        InvoiceAgeing::RebuildAged(other, "Other", "C", QDate(2025, 3, 20));
+        InvoiceAgeing::RebuildAged(other, "Other", InvoiceLedger::Ledger::Creditors, QDate(2025, 3, 20));
         EXPECT_EQ(aged("Other").size(), 1);
         EXPECT_EQ(aged(env().UserName()).size(), 4);
         EXPECT_EQ(aged(env().UserName())[0][3].toInt(), 0);

@@ -451,7 +451,7 @@ protected:
                            .toDouble();
         if (!cash)
             sales += Db::scalar(db(), QStringLiteral("SELECT TOTAL(x.TotalDue) FROM %1 AS x WHERE x.[Date] >= ? AND x.[Date] <= ?")
-                                          .arg(InvoiceFreight::Lines("D")),
+                                          .arg(InvoiceFreight::Lines(InvoiceLedger::Ledger::Debtors)),
                                 {vb::SqlDate(r.from), vb::SqlDate(r.to)})
                          .toDouble();
         expect("e. G1 = sales with GST", boxes.value("G1"), sales);
@@ -476,7 +476,7 @@ protected:
         QVariantList values = range + range;
         for (const char* letter : {"D", "C"}) {
             sql += QStringLiteral(" UNION ALL SELECT x.Account FROM %1 AS x WHERE x.[Date] BETWEEN ? AND ?")
-                       .arg(InvoiceFreight::Lines(letter));
+                       .arg(InvoiceFreight::Lines(InvoiceLedger::Parse(letter)));
             values += range;
         }
         sql += QStringLiteral(") AS x JOIN BAccounts AS a ON a.Account = x.Account JOIN UTaxCodes AS c ON c.Code = a.TaxCode "
@@ -609,7 +609,7 @@ protected:
                 const qint64 parent = Db::scalar(db(), "SELECT ParentNumber FROM BTransactions WHERE [Number] = ?", {n}).toLongLong();
                 const QString letter = Db::scalar(db(), "SELECT substr(ReferenceCode, 1, 1) FROM BTransactions WHERE [Number] = ?", {n}).toString();
                 const QString paid = QStringLiteral("SELECT TOTAL(Amount) FROM %1InvoicePayments WHERE TransactionNumber = ?").arg(letter);
-                const QString due = QStringLiteral("SELECT TOTAL(x.StillDue) FROM %1 AS x").arg(InvoiceFreight::Lines(letter));
+                const QString due = QStringLiteral("SELECT TOTAL(x.StillDue) FROM %1 AS x").arg(InvoiceFreight::Lines(InvoiceLedger::Parse(letter)));
                 const double given = Db::scalar(db(), paid, {n}).toDouble();
                 const double dueBefore = Db::scalar(db(), due).toDouble();
                 {

@@ -7,7 +7,8 @@
 namespace {
 
 // The freight's account and lines belong to the ledger the letter names, whichever way a caller
-// writes it; a text that names no ledger is refused rather than read as the debtors'.
+// writes it; a text that names no ledger is refused where it is read, rather than taken for the
+// debtors'.
 TEST(InvoiceFreightLedgerTest, ALetterOfNoLedgerIsRefusedNotTakenForTheDebtors)
 {
     const struct {
@@ -21,15 +22,14 @@ TEST(InvoiceFreightLedgerTest, ALetterOfNoLedgerIsRefusedNotTakenForTheDebtors)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.letter);
         if (c.role.isEmpty()) {
-            EXPECT_THROW(InvoiceFreight::Role(QString::fromLatin1(c.letter)), AppError);
-            EXPECT_THROW(InvoiceFreight::FreightLines(QString::fromLatin1(c.letter)), AppError);
-            EXPECT_THROW(InvoiceFreight::Lines(QString::fromLatin1(c.letter)), AppError);
-            EXPECT_THROW(InvoiceFreight::LineSources(QString::fromLatin1(c.letter)), AppError);
+            EXPECT_THROW(InvoiceLedger::Parse(QString::fromLatin1(c.letter)), AppError);
         } else {
-            EXPECT_EQ(InvoiceFreight::Role(QString::fromLatin1(c.letter)), c.role);
+            const InvoiceLedger::Ledger ledger = InvoiceLedger::Parse(QString::fromLatin1(c.letter));
+            EXPECT_EQ(InvoiceFreight::Role(ledger), c.role);
             const QString table = c.role == SystemRole::CreditorFreight ? "CInvoices" : "DInvoices";
-            EXPECT_TRUE(InvoiceFreight::FreightLines(QString::fromLatin1(c.letter)).contains(table));
-            EXPECT_EQ(InvoiceFreight::LineSources(QString::fromLatin1(c.letter)).value(0), table.left(1) + "InvoiceLines");
+            EXPECT_TRUE(InvoiceFreight::FreightLines(ledger).contains(table));
+            EXPECT_TRUE(InvoiceFreight::Lines(ledger).contains(table.left(1) + "InvoiceLines"));
+            EXPECT_EQ(InvoiceFreight::LineSources(ledger).value(0), table.left(1) + "InvoiceLines");
         }
     }
 }
