@@ -32,7 +32,7 @@ bool isPurchaseOrder(const ReportParameters& parameters)
 
 ReportModel PurchaseOrder::Build(const ReportParameters& parameters, QSqlDatabase db) const
 {
-    const QString L = InvoiceStore::Letter(parameters.text(QStringLiteral("Spec")).isEmpty() ? QStringLiteral("C")
+    const QString L = InvoiceLedger::Letter(parameters.text(QStringLiteral("Spec")).isEmpty() ? QStringLiteral("C")
                                                                                            : parameters.text(QStringLiteral("Spec")));
     const qint64 number = qint64(vb::Val(parameters.text(QStringLiteral("Number"))));
     ReportModel model;

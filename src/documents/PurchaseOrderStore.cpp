@@ -18,8 +18,8 @@
 
 namespace PurchaseOrderStore {
 
-QString OrderTable(const QString& letter) { return InvoiceStore::Letter(letter) + QStringLiteral("PurchaseOrders"); }
-QString LineTable(const QString& letter) { return InvoiceStore::Letter(letter) + QStringLiteral("PurchaseOrderLines"); }
+QString OrderTable(const QString& letter) { return InvoiceLedger::Letter(letter) + QStringLiteral("PurchaseOrders"); }
+QString LineTable(const QString& letter) { return InvoiceLedger::Letter(letter) + QStringLiteral("PurchaseOrderLines"); }
 namespace {
 
 // Purchase orders are the creditors' alone: their counters have no debtors' pair.
@@ -67,7 +67,7 @@ void PrintPurchaseOrder(QSqlDatabase db, const QString& letter, double number)
     std::shared_ptr<ReportDocument> report = reportEngine().OpenReport(QStringLiteral("Invoice"));
     report->SetParameter(QStringLiteral("Number"), number);
     report->SetParameter(QStringLiteral("Table"), QStringLiteral("PurchaseOrder"));
-    report->SetParameter(QStringLiteral("Spec"), InvoiceStore::Letter(letter));
+    report->SetParameter(QStringLiteral("Spec"), InvoiceLedger::Letter(letter));
     report->SetParameter(QStringLiteral("Connection"), db.connectionName());
     report->ShowDocument();
 }

@@ -128,7 +128,7 @@ Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QS
         const double unitTax = (A - net) / Q;
         // The credit line sorts beside the line it credits; it writes no audit row, as the
         // cashbook row below does not: the posting needs no user.
-        InvoicePosting lines(db, InvoiceStore::LedgerOf(t), QString(), now);
+        InvoicePosting lines(db, InvoiceLedger::Parse(t), QString(), now);
         InvoiceLineRow credit;
         credit.Date = now.date();
         credit.SortedWith = line.LineNumber;

@@ -78,7 +78,7 @@ QString AuditArea(const QString& letter)
 
 CreditOffer CreditCheck(QSqlDatabase db, const QString& letter, qint64 lineNumber)
 {
-    const QString table = InvoiceStore::LineTable(letter);
+    const QString table = InvoiceStore::LineTable(InvoiceLedger::Parse(letter));
     QSqlQuery sums = Db::exec(db,
                               QStringLiteral("SELECT COUNT(LineNumber), SUM(TotalDue), SUM(Quantity) FROM %1 "
                                              "WHERE Credit <> 0 AND CreditedLineNumber = ?")
@@ -199,7 +199,7 @@ QString LineSave::BeforeUpdate(QSqlDatabase db, const QString& letter, Recordset
     for (const QString& name : row.FieldNames()) {
         if (name.compare(QLatin1String("LineNumber"), Qt::CaseInsensitive) == 0) {
             if (vb::Nz(row.Value(name), 0).toLongLong() == 0) {
-                row.setValue(name, Counters::Next(db, InvoiceStore::LineCounter(letter)));
+                row.setValue(name, Counters::Next(db, InvoiceStore::LineCounter(InvoiceLedger::Parse(letter))));
                 row.setValue(QStringLiteral("InvoiceNumber"), invoiceNumber);
             }
         } else if (name.compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0 ||
@@ -257,7 +257,7 @@ bool LineSave::BeforeDelete(QSqlDatabase db, const QString& letter, Recordset& r
     if (!UserRights::CheckMayDelete(db)) return true;
     const qint64 number = row.Value(QStringLiteral("LineNumber")).toLongLong();
     const QVariant paid = Db::scalar(
-        db, QStringLiteral("SELECT 1 FROM %1 WHERE InvoiceLineNumber = ?").arg(InvoiceStore::PaymentTable(letter)), {number});
+        db, QStringLiteral("SELECT 1 FROM %1 WHERE InvoiceLineNumber = ?").arg(InvoiceStore::PaymentTable(InvoiceLedger::Parse(letter))), {number});
     if (paid.isValid()) {
         prompt().msgBox(QString::fromLatin1(HasPaymentsText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                         title);

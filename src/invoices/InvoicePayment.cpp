@@ -45,7 +45,7 @@ QList<Line> ReadLines(QSqlDatabase db, const QString& letter, qint64 invoiceNumb
     QSqlQuery q = Db::exec(db,
                            QStringLiteral("SELECT LineNumber, [Date], Description, Account, StillDue FROM %1 "
                                           "WHERE InvoiceNumber = ? ORDER BY SortDate, LineNumber")
-                               .arg(InvoiceStore::LineTable(letter)),
+                               .arg(InvoiceStore::LineTable(InvoiceLedger::Parse(letter))),
                            {invoiceNumber});
     while (q.next()) {
         Line l;
@@ -184,7 +184,7 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QStrin
         if (amount == 0) return res;
         const QDate date = vb::ParseDate(r.dateText);
         if (!date.isValid()) throw AppError(QStringLiteral("Type mismatch"), 13);
-        const QString letter = InvoiceStore::Letter(r.letter);
+        const QString letter = InvoiceLedger::Letter(r.letter);
         const bool creditor = letter == QLatin1String("C");
         const QString details = DetailsText(r);
 
@@ -338,7 +338,7 @@ double PayLines(QSqlDatabase db, const QString& letter, const QList<PayLine>& al
     // Every allocation is whole cents: what remains is worked out in cents, so the binary
     // fractions of a subtraction never leave a sliver for the next line (0.00999999999999091).
     double remaining = Money::Cents(amount);
-    InvoicePosting allocations(db, InvoiceStore::LedgerOf(letter), QString());
+    InvoicePosting allocations(db, InvoiceLedger::Parse(letter), QString());
     for (const PayLine& l : std::as_const(lines)) {
         const double due = Money::Cents(l.StillDue);
         remaining = Money::Cents(remaining - due);

@@ -29,11 +29,11 @@ const QStringList PostalColumns = {QStringLiteral("Address"), QStringLiteral("Su
 
 
 // The audit row of an invoice header: no account, amount 0, record kind 1.
-AuditWriter::Entry headerEntry(const char* action, const QString& letter, qint64 number)
+AuditWriter::Entry headerEntry(const char* action, InvoiceLedger::Ledger ledger, qint64 number)
 {
     AuditWriter::Entry audit;
     audit.action = QString::fromLatin1(action);
-    audit.area = AuditArea(letter);
+    audit.area = AuditArea(ledger);
     audit.record = number;
     audit.recordKind = 1;
     return audit;
@@ -41,65 +41,58 @@ AuditWriter::Entry headerEntry(const char* action, const QString& letter, qint64
 
 } // namespace
 
-QString Letter(const QString& table)
+QString InvoiceTable(InvoiceLedger::Ledger ledger) { return InvoiceLedger::Prefix(ledger) + QStringLiteral("Invoices"); }
+QString LineTable(InvoiceLedger::Ledger ledger) { return InvoiceLedger::Prefix(ledger) + QStringLiteral("InvoiceLines"); }
+QString PaymentTable(InvoiceLedger::Ledger ledger) { return InvoiceLedger::Prefix(ledger) + QStringLiteral("InvoicePayments"); }
+QString InvoiceCounter(InvoiceLedger::Ledger ledger)
 {
-    return InvoiceLedger::Letter(table);
+    return CounterName::OfLedger(ledger, CounterName::DebtorInvoice, CounterName::CreditorInvoice);
 }
-
-QString InvoiceTable(const QString& letter) { return Letter(letter) + QStringLiteral("Invoices"); }
-QString LineTable(const QString& letter) { return Letter(letter) + QStringLiteral("InvoiceLines"); }
-QString PaymentTable(const QString& letter) { return Letter(letter) + QStringLiteral("InvoicePayments"); }
-QString InvoiceCounter(const QString& letter)
+QString LineCounter(InvoiceLedger::Ledger ledger)
 {
-    return CounterName::OfLedger(InvoiceLedger::Parse(letter), CounterName::DebtorInvoice, CounterName::CreditorInvoice);
-}
-QString LineCounter(const QString& letter)
-{
-    return CounterName::OfLedger(InvoiceLedger::Parse(letter), CounterName::DebtorInvoiceLine,
+    return CounterName::OfLedger(ledger, CounterName::DebtorInvoiceLine,
                                  CounterName::CreditorInvoiceLine);
 }
-QString TemplateCounter(const QString& letter)
+QString TemplateCounter(InvoiceLedger::Ledger ledger)
 {
-    return CounterName::OfLedger(InvoiceLedger::Parse(letter), CounterName::DebtorTemplate, CounterName::CreditorTemplate);
+    return CounterName::OfLedger(ledger, CounterName::DebtorTemplate, CounterName::CreditorTemplate);
 }
 
-InvoicePosting::Ledger LedgerOf(const QString& letter) { return InvoiceLedger::Parse(letter); }
-
-QString AuditArea(const QString& letter)
+QString AuditArea(InvoiceLedger::Ledger ledger)
 {
-    return InvoiceLedger::IsCreditors(letter) ? QStringLiteral("creditor invoices") : QStringLiteral("debtor invoices");
+    return ledger == InvoiceLedger::Ledger::Creditors ? QStringLiteral("creditor invoices") : QStringLiteral("debtor invoices");
 }
 
-QString ListSql(const QString& letter)
+QString ListSql(InvoiceLedger::Ledger ledger)
 {
-    return QStringLiteral("SELECT * FROM %1 WHERE TemplateNumber = 0 ORDER BY rowid").arg(InvoiceTable(letter));
+    return QStringLiteral("SELECT * FROM %1 WHERE TemplateNumber = 0 ORDER BY rowid").arg(InvoiceTable(ledger));
 }
 
-QString LinesSql(const QString& letter)
+QString LinesSql(InvoiceLedger::Ledger ledger)
 {
-    return QStringLiteral("SELECT * FROM %1 WHERE InvoiceNumber = ? ORDER BY SortDate, LineNumber").arg(LineTable(letter));
+    return QStringLiteral("SELECT * FROM %1 WHERE InvoiceNumber = ? ORDER BY SortDate, LineNumber").arg(LineTable(ledger));
 }
 
-qint64 AddInvoice(QSqlDatabase db, const QString& letter, const QString& client, const QDate& today,
+qint64 AddInvoice(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QString& client, const QDate& today,
                   const QString& user, const QDateTime& now)
 {
-    InvoicePosting posting(db, LedgerOf(letter), user, now);
-    const qint64 number = posting.AddInvoice({.Date = today, .Client = client}, headerEntry(AuditWriter::Added, letter, 0));
+    InvoicePosting posting(db, ledger, user, now);
+    const qint64 number = posting.AddInvoice({.Date = today, .Client = client}, headerEntry(AuditWriter::Added, ledger, 0));
     posting.Commit();
     return number;
 }
 
-bool HasAllocations(QSqlDatabase db, const QString& letter, qint64 number)
+bool HasAllocations(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number)
 {
     return Db::scalar(db,
                       QStringLiteral("SELECT 1 FROM %1 WHERE InvoiceNumber = ? OR InvoiceLineNumber IN "
                                      "(SELECT LineNumber FROM %2 WHERE InvoiceNumber = ?) LIMIT 1")
-                          .arg(PaymentTable(letter), LineTable(letter)),
+                          .arg(PaymentTable(ledger), LineTable(ledger)),
                       {number, number})
         .isValid();
 }
 
-DeleteOutcome DeleteInvoice(QSqlDatabase db, const QString& letter, qint64 number, const QString& title,
+DeleteOutcome DeleteInvoice(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number, const QString& title,
                             const QString& user, const QDateTime& now)
 {
     try {
@@ -108,19 +101,19 @@ DeleteOutcome DeleteInvoice(QSqlDatabase db, const QString& letter, qint64 numbe
             prompt().msgBox(QString::fromLatin1(HasPaymentsText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
             return DeleteOutcome::HasPayments;
         };
-        if (HasAllocations(db, letter, number)) return refuse();
+        if (HasAllocations(db, ledger, number)) return refuse();
         const int answer = prompt().msgBox(QString::fromLatin1(DeleteQuestion),
                                            int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
                                            QString::fromLatin1(DeleteTitle));
         if (answer != MsgBox::Yes) return DeleteOutcome::NotConfirmed;
         Transaction tx(db);
         // Another user may have paid the invoice while the question was open.
-        if (HasAllocations(db, letter, number)) {
+        if (HasAllocations(db, ledger, number)) {
             tx.rollback();
             return refuse();
         }
-        InvoicePosting posting(db, LedgerOf(letter), user, now);
-        posting.RemoveInvoice(number, headerEntry(AuditWriter::Deleted, letter, number));
+        InvoicePosting posting(db, ledger, user, now);
+        posting.RemoveInvoice(number, headerEntry(AuditWriter::Deleted, ledger, number));
         posting.Commit();
         tx.commit();
         return DeleteOutcome::Deleted;
@@ -167,10 +160,10 @@ QStringList StatementPresets(QSqlDatabase db, const QString& client, const QDate
             QStringLiteral("32:") + client, QStringLiteral("4:1")};
 }
 
-void PrintInvoice(QSqlDatabase db, const QString& letter, double number, bool credit, bool balance)
+void PrintInvoice(QSqlDatabase db, InvoiceLedger::Ledger ledger, double number, bool credit, bool balance)
 {
     std::shared_ptr<ReportDocument> report = reportEngine().OpenReport(QStringLiteral("Invoice"));
-    report->SetParameter(QStringLiteral("Spec"), Letter(letter));
+    report->SetParameter(QStringLiteral("Spec"), InvoiceLedger::Prefix(ledger));
     report->SetParameter(QStringLiteral("Table"), QStringLiteral("Invoice"));
     report->SetParameter(QStringLiteral("Credit"), credit);
     report->SetParameter(QStringLiteral("Balance"), balance);
@@ -179,10 +172,10 @@ void PrintInvoice(QSqlDatabase db, const QString& letter, double number, bool cr
     report->ShowDocument();
 }
 
-void PrintMedicalInvoice(QSqlDatabase db, const QString& letter, double number, bool balance)
+void PrintMedicalInvoice(QSqlDatabase db, InvoiceLedger::Ledger ledger, double number, bool balance)
 {
     std::shared_ptr<ReportDocument> report = reportEngine().OpenReport(QStringLiteral("MedicalInvoice"));
-    report->SetParameter(QStringLiteral("Spec"), Letter(letter));
+    report->SetParameter(QStringLiteral("Spec"), InvoiceLedger::Prefix(ledger));
     report->SetParameter(QStringLiteral("Table"), QStringLiteral("Invoice"));
     report->SetParameter(QStringLiteral("Balance"), balance);
     report->SetParameter(QStringLiteral("Number"), number);
@@ -190,9 +183,9 @@ void PrintMedicalInvoice(QSqlDatabase db, const QString& letter, double number, 
     report->ShowDocument();
 }
 
-bool PrintStatement(QSqlDatabase db, const QString& letter, const QString& client, const QDate& today)
+bool PrintStatement(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QString& client, const QDate& today)
 {
-    const QString spec = Letter(letter);
+    const QString spec = InvoiceLedger::Prefix(ledger);
     long flags = ReportEngine::StartDateFlag | ReportEngine::EndDateFlag | ReportEngine::DetailFlag
                  | ReportEngine::NumberFlag;
     std::shared_ptr<ReportOptions> options;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cashbook/InvoicePosting.h"
+#include "platform/InvoiceLedger.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,46 +12,41 @@
 #include <optional>
 
 // The invoice tables of one ledger (DInvoices, DInvoiceLines, DInvoicePayments and their "C"
-// twins) as the invoice screen reads and writes them: the table and counter names from the
-// ledger letter, the rows the screen lists, a new invoice and the delete of one (each with its
+// twins) as the invoice screen reads and writes them: the table and counter names of the
+// ledger, the rows the screen lists, a new invoice and the delete of one (each with its
 // audit row, in one transaction), the client look-ups of the invoice's client box and delivery
 // address, and the values the print commands hand to the report engine.
 namespace InvoiceStore {
 
-// "D" or "C" from a ledger letter given in either case; anything else raises AppError.
-QString Letter(const QString& table);
-
-QString InvoiceTable(const QString& letter);  // "DInvoices"
-QString LineTable(const QString& letter);     // "DInvoiceLines"
-QString PaymentTable(const QString& letter);  // "DInvoicePayments"
-QString InvoiceCounter(const QString& letter); // "DInvoice"
-QString LineCounter(const QString& letter);    // "DInvoiceLine"
-QString TemplateCounter(const QString& letter); // "DInvoiceTemplate"
-// The ledger the posting of its invoices writes to.
-InvoicePosting::Ledger LedgerOf(const QString& letter);
+QString InvoiceTable(InvoiceLedger::Ledger ledger);  // "DInvoices"
+QString LineTable(InvoiceLedger::Ledger ledger);     // "DInvoiceLines"
+QString PaymentTable(InvoiceLedger::Ledger ledger);  // "DInvoicePayments"
+QString InvoiceCounter(InvoiceLedger::Ledger ledger); // "DInvoice"
+QString LineCounter(InvoiceLedger::Ledger ledger);    // "DInvoiceLine"
+QString TemplateCounter(InvoiceLedger::Ledger ledger); // "DInvoiceTemplate"
 // The audit area of an invoice header: "debtor invoices" or "creditor invoices".
-QString AuditArea(const QString& letter);
+QString AuditArea(InvoiceLedger::Ledger ledger);
 
 // The invoices the screen lists, in the order they were added: the ledger's headers whose
 // TemplateNumber is 0 (template rows hang on headers of their own that are never listed).
-QString ListSql(const QString& letter);
+QString ListSql(InvoiceLedger::Ledger ledger);
 // The lines of one invoice (its Number bound), ordered by SortDate, then LineNumber.
-QString LinesSql(const QString& letter);
+QString LinesSql(InvoiceLedger::Ledger ledger);
 
 // Adds an invoice for the client, dated today: the number from the ledger's counter, the row and
 // its "added" audit row (naming user) in one transaction on db, the counter drawn there. Returns
 // the number. Raises DbError; nothing is then written and no number is used.
-qint64 AddInvoice(QSqlDatabase db, const QString& letter, const QString& client, const QDate& today,
+qint64 AddInvoice(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QString& client, const QDate& today,
                   const QString& user, const QDateTime& now);
 
 // True when a payment is allocated to the invoice or to one of its lines.
-bool HasAllocations(QSqlDatabase db, const QString& letter, qint64 number);
+bool HasAllocations(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number);
 
 // The screen's "Remove current invoice": the delete right, the refusal of an invoice with
 // payments allocated to it, the question, then the lines, the header and the "deleted" audit row
 // in one transaction. The messages go through the prompt; a failure is shown with title.
 enum class DeleteOutcome { Deleted, NotAllowed, HasPayments, NotConfirmed, Failed };
-DeleteOutcome DeleteInvoice(QSqlDatabase db, const QString& letter, qint64 number, const QString& title,
+DeleteOutcome DeleteInvoice(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number, const QString& title,
                             const QString& user, const QDateTime& now);
 
 inline constexpr char DeleteQuestion[] =
@@ -82,11 +78,11 @@ QStringList StatementPresets(QSqlDatabase db, const QString& client, const QDate
 
 // The print commands, through the services' report engine; each raises ReportError or DbError.
 // "Invoice" with Spec, Table "Invoice", Credit, Balance, Number and Connection.
-void PrintInvoice(QSqlDatabase db, const QString& letter, double number, bool credit, bool balance);
+void PrintInvoice(QSqlDatabase db, InvoiceLedger::Ledger ledger, double number, bool credit, bool balance);
 // "MedicalInvoice" with Spec, Table "Invoice", Balance, Number and Connection.
-void PrintMedicalInvoice(QSqlDatabase db, const QString& letter, double number, bool balance);
+void PrintMedicalInvoice(QSqlDatabase db, InvoiceLedger::Ledger ledger, double number, bool balance);
 // The options dialog (flags 39) and, unless it is cancelled, "Statement" with StartDate, EndDate,
 // Number, Detail and Spec. False when the dialog was cancelled.
-bool PrintStatement(QSqlDatabase db, const QString& letter, const QString& client, const QDate& today);
+bool PrintStatement(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QString& client, const QDate& today);
 
 } // namespace InvoiceStore

@@ -37,7 +37,7 @@ bool ClientExists(QSqlDatabase db, const QString& code)
 qint64 TemplateInvoice(QSqlDatabase db, const QString& letter, qint64 templateNumber, const QString& client, bool make,
                        const QDateTime& now)
 {
-    const QString table = InvoiceStore::Letter(letter) + QStringLiteral("Invoices");
+    const QString table = InvoiceLedger::Letter(letter) + QStringLiteral("Invoices");
     Transaction tx(db);
     QSqlQuery q = Db::exec(db,
                            QStringLiteral("SELECT [Number] FROM %1 WHERE TemplateNumber = ? AND Client = ? ORDER BY [Number]")
@@ -46,7 +46,7 @@ qint64 TemplateInvoice(QSqlDatabase db, const QString& letter, qint64 templateNu
     if (q.next()) return q.value(0).toLongLong();
     if (!make) return 0;
     // The header is dated with the time it was made; it writes no audit row.
-    InvoicePosting posting(db, InvoiceStore::LedgerOf(letter), QString(), now);
+    InvoicePosting posting(db, InvoiceLedger::Parse(letter), QString(), now);
     const qint64 number = posting.AddInvoice({.Time = now, .Client = client, .TemplateNumber = templateNumber});
     posting.Commit();
     tx.commit();
@@ -60,7 +60,7 @@ QString Check(QSqlDatabase db, const QString& letter, qint64 templateNumber, con
     const QString crlf = QStringLiteral("\r\n");
     const QString select = QString::fromLatin1(SelectClientText);
     if (line.LineNumber == 0) {
-        line.LineNumber = Counters::Next(db, InvoiceStore::LineCounter(letter));
+        line.LineNumber = Counters::Next(db, InvoiceStore::LineCounter(InvoiceLedger::Parse(letter)));
         line.TemplateNumber = templateNumber;
         line.Description = templateName;
     }

@@ -34,7 +34,7 @@ QList<Line> ReadLines(QSqlDatabase db, const QString& letter, qint64 templateNum
     QSqlQuery q = Db::exec(db,
                            QStringLiteral("SELECT LineNumber, InvoiceNumber, [Date], Account, StillDue, TemplateClient, "
                                           "ReferenceNumber FROM %1 WHERE TemplateNumber = ? ORDER BY [Date], LineNumber")
-                               .arg(InvoiceStore::LineTable(letter)),
+                               .arg(InvoiceStore::LineTable(InvoiceLedger::Parse(letter))),
                            {templateNumber});
     while (q.next()) {
         Line l;
@@ -91,7 +91,7 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QString& us
         const double amount = InvoicePayment::ParseAmount(r.amountText, &ok);
         if (!ok) throw AppError(QStringLiteral("Type mismatch"), 13);
         if (amount == 0) return res;
-        const QString letter = InvoiceStore::Letter(r.letter);
+        const QString letter = InvoiceLedger::Letter(r.letter);
         const bool creditor = letter == QLatin1String("C");
         const QString details = DetailsText(r);
         const QVariant type = textOrNull(r.type);

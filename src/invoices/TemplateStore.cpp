@@ -16,7 +16,7 @@ namespace TemplateStore {
 
 namespace {
 
-QString table(const QString& letter) { return InvoiceStore::Letter(letter) + QStringLiteral("InvoiceTemplates"); }
+QString table(const QString& letter) { return InvoiceLedger::Letter(letter) + QStringLiteral("InvoiceTemplates"); }
 
 } // namespace
 
@@ -43,7 +43,7 @@ qint64 NewTemplate(QSqlDatabase db, const QString& letter, const QString& name)
 {
     if (name.isEmpty()) return 0;
     Transaction tx(db);
-    const qint64 number = Counters::Next(db, InvoiceStore::TemplateCounter(letter));
+    const qint64 number = Counters::Next(db, InvoiceStore::TemplateCounter(InvoiceLedger::Parse(letter)));
     Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], Description) VALUES (?, ?)").arg(table(letter)), {number, name});
     tx.commit();
     return number;
@@ -57,7 +57,7 @@ void SaveDefaults(QSqlDatabase db, const QString& letter, qint64 number, const Q
 
 void RenameLines(QSqlDatabase db, const QString& letter, qint64 number, const QString& name)
 {
-    InvoicePosting posting(db, InvoiceStore::LedgerOf(letter), QString());
+    InvoicePosting posting(db, InvoiceLedger::Parse(letter), QString());
     posting.RenameTemplateLines(number, name);
     posting.Commit();
 }
@@ -76,14 +76,14 @@ bool HasPayments(QSqlDatabase db, const QString& letter, qint64 templateNumber)
     return Db::exec(db,
                     QStringLiteral("SELECT 1 FROM %1 p JOIN %2 l ON l.LineNumber = p.InvoiceLineNumber "
                                    "WHERE l.TemplateNumber = ? LIMIT 1")
-                        .arg(InvoiceStore::PaymentTable(letter), InvoiceStore::LineTable(letter)),
+                        .arg(InvoiceStore::PaymentTable(InvoiceLedger::Parse(letter)), InvoiceStore::LineTable(InvoiceLedger::Parse(letter))),
                     {templateNumber})
         .next();
 }
 
 bool LineHasPayments(QSqlDatabase db, const QString& letter, qint64 lineNumber)
 {
-    return Db::exec(db, QStringLiteral("SELECT 1 FROM %1 WHERE InvoiceLineNumber = ? LIMIT 1").arg(InvoiceStore::PaymentTable(letter)),
+    return Db::exec(db, QStringLiteral("SELECT 1 FROM %1 WHERE InvoiceLineNumber = ? LIMIT 1").arg(InvoiceStore::PaymentTable(InvoiceLedger::Parse(letter))),
                     {lineNumber})
         .next();
 }
@@ -92,13 +92,13 @@ void Delete(QSqlDatabase db, const QString& letter, qint64 number, const QString
 {
     if (!UserRights::MayDelete(db, user))
         throw AppError(QString::fromLatin1(UserRights::DeleteRefusedText));
-    const QString t = InvoiceStore::Letter(letter);
+    const QString t = InvoiceLedger::Letter(letter);
     Transaction tx(db);
     if (HasPayments(db, t, number)) throw AppError(QString::fromLatin1(HasPaymentsText));
     const qint64 schedule =
         vb::Nz(Db::scalar(db, QStringLiteral("SELECT ScheduleNumber FROM %1 WHERE [Number] = ?").arg(table(t)), {number}), 0)
             .toLongLong();
-    InvoicePosting posting(db, InvoiceStore::LedgerOf(t), user);
+    InvoicePosting posting(db, InvoiceLedger::Parse(t), user);
     posting.RemoveTemplateInvoices(number);
     posting.Commit();
     if (schedule != 0 && t == QLatin1String("C"))

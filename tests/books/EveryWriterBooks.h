@@ -275,7 +275,7 @@ protected:
     {
         const InvoiceHeaderRules::Freight f =
             InvoiceHeaderRules::FreightOnLeave(QString::number(amount, 'f', 2), env().GetSetting("SalesTaxRate"));
-        Db::exec(db(), QStringLiteral("UPDATE %1 SET Freight = ?, FreightTax = ? WHERE [Number] = ?").arg(InvoiceStore::InvoiceTable(letter)),
+        Db::exec(db(), QStringLiteral("UPDATE %1 SET Freight = ?, FreightTax = ? WHERE [Number] = ?").arg(InvoiceStore::InvoiceTable(InvoiceLedger::Parse(letter))),
                  {Money::Cents(vb::ToNumber(f.freight)), Money::Cents(vb::ToNumber(f.tax)), invoiceNumber});
     }
     // An invoice of the ledger on date with lines of (account, amount without GST, GST rate) and

@@ -146,7 +146,7 @@ void frmPurchaseOrders::buildMenus()
 void frmPurchaseOrders::setTable(const QString& letter)
 {
     guarded([&] {
-        const QString l = InvoiceStore::Letter(letter);
+        const QString l = InvoiceLedger::Letter(letter);
         if (rs() && onRow() && !SaveCurrentRecord(false)) return;
         m_table = l;
         // A client form of the same letter in place of the previous one.

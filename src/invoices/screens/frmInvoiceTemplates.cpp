@@ -242,7 +242,7 @@ bool frmInvoiceTemplates::IsScheduled() const
 void frmInvoiceTemplates::setTable(const QString& letter)
 {
     guarded([&] {
-        m_table = InvoiceStore::Letter(letter);
+        m_table = InvoiceLedger::Letter(letter);
         const bool creditor = m_table == QLatin1String("C");
         m_title = captionWord(m_table) + QStringLiteral(" Invoice Templates");
         setWindowTitle(m_title);
@@ -310,7 +310,7 @@ void frmInvoiceTemplates::LoadLines()
         auto lines = std::make_unique<Recordset>();
         lines->Open(env().Connection(),
                     QStringLiteral("SELECT * FROM %1 WHERE TemplateNumber = ? ORDER BY [Date], LineNumber")
-                        .arg(InvoiceStore::LineTable(m_table)),
+                        .arg(InvoiceStore::LineTable(InvoiceLedger::Parse(m_table))),
                     {CurrentNumber()}, CursorType::Keyset);
         dgLines->setRecordset(lines.get());
         dgLines->setColumnSet(kTemplateLineColumns);

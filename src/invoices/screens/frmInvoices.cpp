@@ -202,7 +202,7 @@ void frmInvoices::buildMenus()
 void frmInvoices::setTable(const QString& letter)
 {
     guarded([&] {
-        const QString l = InvoiceStore::Letter(letter);
+        const QString l = InvoiceLedger::Letter(letter);
         if (rs() && onRow() && !SaveCurrentRecord(false)) return;
         m_table = l;
         const bool creditor = l == QLatin1String("C");
@@ -216,7 +216,7 @@ void frmInvoices::setTable(const QString& letter)
         mnuEditFilter->setText(creditor ? QStringLiteral("Filter by this supplier") : QStringLiteral("Filter by this client"));
         mnuEditFilter->setChecked(false);
         openLedger((creditor ? QStringLiteral("Creditor") : QStringLiteral("Debtor")) + QStringLiteral(" Invoices"),
-                   InvoiceStore::ListSql(m_table));
+                   InvoiceStore::ListSql(InvoiceLedger::Parse(m_table)));
     });
 }
 
@@ -249,7 +249,7 @@ void frmInvoices::LoadInvoiceLines()
     // Lines are edited in place, on the environment's connection, so a line's write and its
     // audit row share one transaction.
     LineState.Abandon();
-    openLines(InvoiceStore::LinesSql(m_table), kInvoiceLineColumns);
+    openLines(InvoiceStore::LinesSql(InvoiceLedger::Parse(m_table)), kInvoiceLineColumns);
 }
 
 // ---- Commands ----------------------------------------------------------------------------------
@@ -281,18 +281,18 @@ void frmInvoices::cmdEditClient_Click() { popup(mnuEditClient, cmdEditClient, tr
 void frmInvoices::PrintInvoice(bool Credit, bool Balance)
 {
     if (!onRow()) return;
-    InvoiceStore::PrintInvoice(rs()->Connection(), m_table, vb::Val(txtNumber->text()), Credit, Balance);
+    InvoiceStore::PrintInvoice(rs()->Connection(), InvoiceLedger::Parse(m_table), vb::Val(txtNumber->text()), Credit, Balance);
 }
 
 void frmInvoices::mnuPrintMedical_Click(bool Balance)
 {
     if (!onRow()) return;
-    InvoiceStore::PrintMedicalInvoice(rs()->Connection(), m_table, vb::Val(txtNumber->text()), Balance);
+    InvoiceStore::PrintMedicalInvoice(rs()->Connection(), InvoiceLedger::Parse(m_table), vb::Val(txtNumber->text()), Balance);
 }
 
 void frmInvoices::mnuPrintStatement_Click()
 {
-    InvoiceStore::PrintStatement(env().Connection(), m_table, txtClient->text(), services().today());
+    InvoiceStore::PrintStatement(env().Connection(), InvoiceLedger::Parse(m_table), txtClient->text(), services().today());
 }
 
 void frmInvoices::NewInvoice()
@@ -306,7 +306,7 @@ void frmInvoices::NewInvoice()
     if (client.isEmpty()) return;
 
     const qint64 number =
-        InvoiceStore::AddInvoice(env().Connection(), m_table, client, services().today(), env().UserName(), services().now());
+        InvoiceStore::AddInvoice(env().Connection(), InvoiceLedger::Parse(m_table), client, services().today(), env().UserName(), services().now());
     if (mnuEditFilter->isChecked() && rs()) {
         // The new invoice is shown among all of them.
         mnuEditFilter->setChecked(false);
@@ -322,7 +322,7 @@ void frmInvoices::NewInvoice()
 void frmInvoices::DeleteInvoice()
 {
     if (!onRow() || !SaveCurrentRecord(false)) return;
-    const InvoiceStore::DeleteOutcome outcome = InvoiceStore::DeleteInvoice(env().Connection(), m_table, CurrentNumber(),
+    const InvoiceStore::DeleteOutcome outcome = InvoiceStore::DeleteInvoice(env().Connection(), InvoiceLedger::Parse(m_table), CurrentNumber(),
                                                                             m_title, env().UserName(), services().now());
     if (outcome != InvoiceStore::DeleteOutcome::Deleted) return;
     showAfterRemoval();

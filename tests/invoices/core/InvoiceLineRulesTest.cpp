@@ -61,7 +61,7 @@ protected:
     void open()
     {
         rs = std::make_unique<Recordset>();
-        rs->Open(db(), InvoiceStore::LinesSql("D"), {7});
+        rs->Open(db(), InvoiceStore::LinesSql(InvoiceLedger::Ledger::Debtors), {7});
     }
     bool save()
     {

@@ -26,15 +26,15 @@ TEST(InvoiceNamesTest, TablesAndCountersFollowTheLedgerLetter)
         {"c", "CInvoices", "CInvoiceLines", "CInvoicePayments", "CInvoice", "CInvoiceLine", "creditor invoices"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IS::InvoiceTable(c.given), c.invoices);
-        EXPECT_EQ(IS::LineTable(c.given), c.lines);
-        EXPECT_EQ(IS::PaymentTable(c.given), c.payments);
-        EXPECT_EQ(IS::InvoiceCounter(c.given), c.counter);
-        EXPECT_EQ(IS::LineCounter(c.given), c.lineCounter);
-        EXPECT_EQ(IS::AuditArea(c.given), c.area);
+        EXPECT_EQ(IS::InvoiceTable(InvoiceLedger::Parse(c.given)), c.invoices);
+        EXPECT_EQ(IS::LineTable(InvoiceLedger::Parse(c.given)), c.lines);
+        EXPECT_EQ(IS::PaymentTable(InvoiceLedger::Parse(c.given)), c.payments);
+        EXPECT_EQ(IS::InvoiceCounter(InvoiceLedger::Parse(c.given)), c.counter);
+        EXPECT_EQ(IS::LineCounter(InvoiceLedger::Parse(c.given)), c.lineCounter);
+        EXPECT_EQ(IS::AuditArea(InvoiceLedger::Parse(c.given)), c.area);
     }
     // A letter of no ledger never reaches the SQL text.
-    for (const char* bad : {"", "B", "X; DROP TABLE BClients"}) EXPECT_THROW(IS::Letter(bad), AppError) << bad;
+    for (const char* bad : {"", "B", "X; DROP TABLE BClients"}) EXPECT_THROW(InvoiceLedger::Letter(bad), AppError) << bad;
 }
 
 // A screen's ledger letter becomes the typed ledger once; every name below follows the type, and a
@@ -58,15 +58,12 @@ TEST(InvoiceNamesTest, ALedgerIsReadFromItsLetterOnceAndAnyOtherTextIsRefused)
         EXPECT_EQ(InvoiceLedger::Parse(c.given), c.ledger);
         EXPECT_EQ(InvoiceLedger::Prefix(c.ledger), c.prefix);
         EXPECT_EQ(InvoiceLedger::Letter(c.given), c.prefix);
-        EXPECT_EQ(IS::TemplateCounter(c.given), c.templateCounter);
-        EXPECT_EQ(IS::LedgerOf(c.given), c.ledger);
+        EXPECT_EQ(IS::TemplateCounter(InvoiceLedger::Parse(c.given)), c.templateCounter);
+        EXPECT_EQ(InvoiceLedger::Parse(c.given), c.ledger);
     }
     for (const char* bad : {"", " ", "B", "1", "X; DROP TABLE BClients"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(InvoiceLedger::Parse(bad), AppError);
-        EXPECT_THROW(IS::TemplateCounter(bad), AppError);
-        EXPECT_THROW(IS::LedgerOf(bad), AppError);
-        EXPECT_THROW(IS::AuditArea(bad), AppError);
     }
 }
 
@@ -99,7 +96,7 @@ protected:
     QList<qint64> listed(const QString& letter)
     {
         QList<qint64> out;
-        QSqlQuery q = Db::exec(db(), IS::ListSql(letter));
+        QSqlQuery q = Db::exec(db(), IS::ListSql(InvoiceLedger::Parse(letter)));
         while (q.next()) out << q.value("Number").toLongLong();
         return out;
     }
@@ -144,7 +141,7 @@ TEST_F(InvoiceStoreTest, ANewInvoiceTakesTheLedgersNumberWithItsAuditRow)
         if (counter(letter + "Invoice") != 41)
             Db::exec(db(), "INSERT INTO UNumbers (Counter, NextNumber) VALUES (?, 41)", {letter + "Invoice"});
         Db::exec(db(), "DELETE FROM UAudit");
-        const qint64 number = IS::AddInvoice(db(), letter, "O'BRIE", now.date(), env().UserName(), now);
+        const qint64 number = IS::AddInvoice(db(), InvoiceLedger::Parse(letter), "O'BRIE", now.date(), env().UserName(), now);
         EXPECT_EQ(number, 41);
         EXPECT_EQ(counter(letter + "Invoice"), 42);
         QSqlQuery q = Db::exec(db(), QString("SELECT [Date], Client, TemplateNumber FROM %1Invoices WHERE [Number] = 41").arg(letter));
@@ -171,7 +168,7 @@ TEST_F(InvoiceStoreTest, ANewInvoiceThatCannotBeWrittenLeavesNoNumberUsedAndNoAu
     const qint64 next = counter("DInvoice") ? counter("DInvoice") : 1;
     invoice("D", next, "TAKEN"); // a row already holds the counter's next number
     const int audits = count("UAudit");
-    EXPECT_THROW(IS::AddInvoice(db(), "D", "ACME", now.date(), env().UserName(), now), DbError);
+    EXPECT_THROW(IS::AddInvoice(db(), InvoiceLedger::Ledger::Debtors, "ACME", now.date(), env().UserName(), now), DbError);
     EXPECT_EQ(counter("DInvoice") ? counter("DInvoice") : 1, next);
     EXPECT_EQ(count("UAudit"), audits);
     EXPECT_EQ(count("DInvoices"), 1);
@@ -186,7 +183,7 @@ TEST_F(InvoiceStoreTest, DeletingAnInvoiceRemovesItsLinesAndHeaderInOneStepWithA
     line("D", 21, 2);
 
     prompt.answers = {MsgBox::No};
-    EXPECT_EQ(IS::DeleteInvoice(db(), "D", 1, "Debtor Invoices", env().UserName(), now), IS::DeleteOutcome::NotConfirmed);
+    EXPECT_EQ(IS::DeleteInvoice(db(), InvoiceLedger::Ledger::Debtors, 1, "Debtor Invoices", env().UserName(), now), IS::DeleteOutcome::NotConfirmed);
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].text, IS::DeleteQuestion);
     EXPECT_EQ(prompt.messages[0].title, "Confirmation");
@@ -194,7 +191,7 @@ TEST_F(InvoiceStoreTest, DeletingAnInvoiceRemovesItsLinesAndHeaderInOneStepWithA
     EXPECT_EQ(count("DInvoiceLines"), 3);
 
     prompt.answers = {MsgBox::Yes};
-    EXPECT_EQ(IS::DeleteInvoice(db(), "D", 1, "Debtor Invoices", env().UserName(), now), IS::DeleteOutcome::Deleted);
+    EXPECT_EQ(IS::DeleteInvoice(db(), InvoiceLedger::Ledger::Debtors, 1, "Debtor Invoices", env().UserName(), now), IS::DeleteOutcome::Deleted);
     EXPECT_EQ(count("DInvoices"), 1);
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM DInvoiceLines WHERE InvoiceNumber = 2").toInt(), 1);
     EXPECT_EQ(count("DInvoiceLines"), 1);
@@ -215,7 +212,7 @@ TEST_F(InvoiceStoreTest, AnInvoiceWithPaymentsOrWithoutTheRightStaysWhole)
     // would still point at this invoice's line).
     Db::exec(db(), "INSERT INTO CInvoicePayments VALUES (52, 900, 0, 10)");
     prompt.answers = {MsgBox::Yes};
-    EXPECT_EQ(IS::DeleteInvoice(db(), "C", 5, "Creditor Invoices", env().UserName(), now), IS::DeleteOutcome::HasPayments);
+    EXPECT_EQ(IS::DeleteInvoice(db(), InvoiceLedger::Ledger::Creditors, 5, "Creditor Invoices", env().UserName(), now), IS::DeleteOutcome::HasPayments);
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].text, IS::HasPaymentsText);
     EXPECT_EQ(count("CInvoices"), 1);
@@ -224,7 +221,7 @@ TEST_F(InvoiceStoreTest, AnInvoiceWithPaymentsOrWithoutTheRightStaysWhole)
     Db::exec(db(), "DELETE FROM CInvoicePayments");
     Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 0");
     prompt.messages.clear();
-    EXPECT_EQ(IS::DeleteInvoice(db(), "C", 5, "Creditor Invoices", env().UserName(), now), IS::DeleteOutcome::NotAllowed);
+    EXPECT_EQ(IS::DeleteInvoice(db(), InvoiceLedger::Ledger::Creditors, 5, "Creditor Invoices", env().UserName(), now), IS::DeleteOutcome::NotAllowed);
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].text, UserRights::DeleteRefusedText);
     EXPECT_EQ(prompt.messages[0].title, UserRights::AccessDeniedTitle);
@@ -281,8 +278,8 @@ TEST_F(InvoiceStoreTest, TheStatementOffersTheActivePeriodToTheEndOfThisMonth)
 TEST_F(InvoiceStoreTest, ThePrintsNameTheirReportsAndParametersInOrder)
 {
     RecordingReportEngine& reports = services.reports;
-    IS::PrintInvoice(db(), "C", 17, true, false);
-    IS::PrintMedicalInvoice(db(), "D", 18, true);
+    IS::PrintInvoice(db(), InvoiceLedger::Ledger::Creditors, 17, true, false);
+    IS::PrintMedicalInvoice(db(), InvoiceLedger::Ledger::Debtors, 18, true);
     ASSERT_EQ(reports.reports.size(), 2);
     EXPECT_EQ(reports.reports[0]->name(), "Invoice");
     EXPECT_EQ(reports.reports[0]->parameters().names(),
@@ -300,7 +297,7 @@ TEST_F(InvoiceStoreTest, ThePrintsNameTheirReportsAndParametersInOrder)
 
     // A cancelled options dialog opens nothing.
     reports.calls.clear();
-    EXPECT_FALSE(IS::PrintStatement(db(), "D", "ACME", QDate(2026, 5, 15)));
+    EXPECT_FALSE(IS::PrintStatement(db(), InvoiceLedger::Ledger::Debtors, "ACME", QDate(2026, 5, 15)));
     EXPECT_EQ(reports.callNames(), QStringList({"ShowOptions"}));
     EXPECT_EQ(reports.calls[0].value.toLongLong(), 39);
 }

@@ -128,7 +128,7 @@ TEST_F(TwoUsersTest, ADeleteIsRefusedWhenTheRecordWasUsedWhileItsQuestionWasOpen
     // The invoice is paid while the delete question is open.
     held.answers = {MsgBox::Yes};
     held.meanwhile = [&] { otherPays("$10.00"); };
-    EXPECT_EQ(InvoiceStore::DeleteInvoice(db(), "D", 77, "Debtor Invoices", env().UserName(), now), InvoiceStore::DeleteOutcome::HasPayments);
+    EXPECT_EQ(InvoiceStore::DeleteInvoice(db(), InvoiceLedger::Ledger::Debtors, 77, "Debtor Invoices", env().UserName(), now), InvoiceStore::DeleteOutcome::HasPayments);
     ASSERT_EQ(held.messages.size(), 2);
     EXPECT_EQ(held.messages[1].text, InvoiceStore::HasPaymentsText);
     EXPECT_EQ(value("SELECT COUNT(*) FROM DInvoices WHERE [Number] = 77").toInt(), 1);
@@ -138,7 +138,7 @@ TEST_F(TwoUsersTest, ADeleteIsRefusedWhenTheRecordWasUsedWhileItsQuestionWasOpen
     client("NEWCO", "New Co");
     held.messages.clear();
     held.answers = {MsgBox::Yes};
-    held.meanwhile = [&] { InvoiceStore::AddInvoice(other->db(), "D", "NEWCO", now.date(), env().UserName(), now); };
+    held.meanwhile = [&] { InvoiceStore::AddInvoice(other->db(), InvoiceLedger::Ledger::Debtors, "NEWCO", now.date(), env().UserName(), now); };
     EXPECT_EQ(ClientRules::Delete(db(), "NEWCO", false, "Client"), ClientRules::DeleteOutcome::InUse);
     ASSERT_EQ(held.messages.size(), 2);
     EXPECT_TRUE(held.messages[1].text.startsWith("This client cannot be deleted because invoices refer to it."));

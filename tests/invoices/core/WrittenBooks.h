@@ -114,17 +114,17 @@ protected:
     // An invoice of the ledger with lines of (account, amount without GST, GST rate) on date.
     qint64 invoice(const QString& letter, const QDate& date, const QList<std::tuple<QString, double, double>>& lines)
     {
-        const qint64 number = InvoiceStore::AddInvoice(db(), letter, QString(), date, env().UserName(), now());
-        Db::exec(db(), QStringLiteral("UPDATE %1 SET [Date] = ? WHERE [Number] = ?").arg(InvoiceStore::InvoiceTable(letter)),
+        const qint64 number = InvoiceStore::AddInvoice(db(), InvoiceLedger::Parse(letter), QString(), date, env().UserName(), now());
+        Db::exec(db(), QStringLiteral("UPDATE %1 SET [Date] = ? WHERE [Number] = ?").arg(InvoiceStore::InvoiceTable(InvoiceLedger::Parse(letter))),
                  {vb::SqlDate(date), number});
         for (const auto& [account, price, rate] : lines) {
-            const qint64 n = Counters::Next(env().Connection(), InvoiceStore::LineCounter(letter));
+            const qint64 n = Counters::Next(env().Connection(), InvoiceStore::LineCounter(InvoiceLedger::Parse(letter)));
             const double total = std::round(price * (1 + rate) * 100.0) / 100.0;
             Db::exec(db(),
                      QStringLiteral("INSERT INTO %1 (LineNumber, InvoiceNumber, [Date], SortDate, Description, Account, "
                                     "Quantity, Price, Tax, TaxAmount, TotalDue, StillDue) VALUES (?, ?, ?, ?, ?, ?, 1, ?, "
                                     "?, ?, ?, ?)")
-                         .arg(InvoiceStore::LineTable(letter)),
+                         .arg(InvoiceStore::LineTable(InvoiceLedger::Parse(letter))),
                      {n, number, vb::SqlDate(date), vb::SqlDate(date), "Goods", account, price, rate, price * rate, total,
                       total});
         }
