@@ -56,9 +56,9 @@ Freight FreightOnLeave(const QString& freightText, const QString& salesTaxRate)
     return freight(freightText, salesTaxRate, false);
 }
 
-QString FreightRate(QSqlDatabase db, const QString& letter, const QString& salesTaxRate)
+QString FreightRate(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QString& salesTaxRate)
 {
-    const QString account = AppEnvironment::GetSystemAccount(db, InvoiceFreight::Role(InvoiceLedger::Parse(letter)));
+    const QString account = AppEnvironment::GetSystemAccount(db, InvoiceFreight::Role(ledger));
     const std::optional<double> rate = InvoiceLineRules::AccountRate(db, account);
     return rate ? QString::number(*rate, 'g', 15) : salesTaxRate;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InvoiceLedger.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -37,7 +39,7 @@ Freight FreightOnLeave(const QString& freightText, const QString& salesTaxRate);
 // The rate an invoice's freight is taxed at: the GST rate of the ledger's freight account ("D" or
 // "C"), which the books count it on; salesTaxRate while the ledger has no freight account in the
 // chart. The rate as the freight's texts above take it. Raises DbError.
-QString FreightRate(QSqlDatabase db, const QString& letter, const QString& salesTaxRate);
+QString FreightRate(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QString& salesTaxRate);
 
 // The notes when the box is left: blanks trimmed and leading and trailing line breaks removed,
 // repeatedly; line breaks inside stay.

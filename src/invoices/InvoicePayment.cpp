@@ -39,13 +39,13 @@ public:
 
 } // namespace
 
-QList<Line> ReadLines(QSqlDatabase db, const QString& letter, qint64 invoiceNumber)
+QList<Line> ReadLines(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 invoiceNumber)
 {
     QList<Line> lines;
     QSqlQuery q = Db::exec(db,
                            QStringLiteral("SELECT LineNumber, [Date], Description, Account, StillDue FROM %1 "
                                           "WHERE InvoiceNumber = ? ORDER BY SortDate, LineNumber")
-                               .arg(InvoiceStore::LineTable(InvoiceLedger::Parse(letter))),
+                               .arg(InvoiceStore::LineTable(ledger)),
                            {invoiceNumber});
     while (q.next()) {
         Line l;
@@ -59,10 +59,10 @@ QList<Line> ReadLines(QSqlDatabase db, const QString& letter, qint64 invoiceNumb
     return lines;
 }
 
-double FreightDue(QSqlDatabase db, const QString& letter, qint64 invoiceNumber)
+double FreightDue(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 invoiceNumber)
 {
     return Db::scalar(db, QStringLiteral("SELECT TOTAL(f.StillDue) FROM (%1) AS f WHERE f.InvoiceNumber = ?")
-                              .arg(InvoiceFreight::FreightLines(InvoiceLedger::Parse(letter))),
+                              .arg(InvoiceFreight::FreightLines(ledger)),
                       {invoiceNumber})
         .toDouble();
 }
@@ -72,18 +72,18 @@ namespace {
 constexpr char kFreightText[] = "Freight and delivery";
 
 // The freight's line of the invoice for the payment walk, when any of it is due.
-std::optional<PayLine> freightLine(QSqlDatabase db, const QString& letter, qint64 invoiceNumber)
+std::optional<PayLine> freightLine(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 invoiceNumber)
 {
-    const double due = FreightDue(db, letter, invoiceNumber);
+    const double due = FreightDue(db, ledger, invoiceNumber);
     if (due == 0) return std::nullopt;
-    const QString account = AppEnvironment::GetSystemAccount(db, InvoiceFreight::Role(InvoiceLedger::Parse(letter)));
+    const QString account = AppEnvironment::GetSystemAccount(db, InvoiceFreight::Role(ledger));
     if (account.isEmpty()) return std::nullopt;
     return PayLine{InvoiceFreight::LineNumber(invoiceNumber), invoiceNumber, account, due, QString::fromLatin1(kFreightText)};
 }
 
 } // namespace
 
-Proposal ChangeOption(QSqlDatabase db, const QString& letter, int index, const QList<Line>& lines, const QDate& invoiceDate,
+Proposal ChangeOption(QSqlDatabase db, InvoiceLedger::Ledger ledger, int index, const QList<Line>& lines, const QDate& invoiceDate,
                       double freightDue)
 {
     Proposal p;
@@ -107,7 +107,7 @@ Proposal ChangeOption(QSqlDatabase db, const QString& letter, int index, const Q
                                QString::fromLatin1(kFreightText), currency(freightDue)};
     }
     if (p.account.trimmed().isEmpty()) {
-        p.account = AppEnvironment::GetSystemAccount(db, InvoiceLedger::IsCreditors(letter) ? SystemRole::DefaultPayment
+        p.account = AppEnvironment::GetSystemAccount(db, ledger == InvoiceLedger::Ledger::Creditors ? SystemRole::DefaultPayment
                                                                                          : SystemRole::DefaultReceipt);
     }
     p.amount = currency(total);
@@ -184,8 +184,8 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QStrin
         if (amount == 0) return res;
         const QDate date = vb::ParseDate(r.dateText);
         if (!date.isValid()) throw AppError(QStringLiteral("Type mismatch"), 13);
-        const QString letter = InvoiceLedger::Letter(r.letter);
-        const bool creditor = letter == QLatin1String("C");
+        const InvoiceLedger::Ledger ledger = InvoiceLedger::Parse(r.letter);
+        const bool creditor = ledger == InvoiceLedger::Ledger::Creditors;
         const QString details = DetailsText(r);
 
         Transaction tx(db);
@@ -201,7 +201,7 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QStrin
                                          {assigned, creditor ? 1 : 0})
                                   .isValid();
             if (!free) throw AppError(QString::fromLatin1(AssignedGoneText));
-            posting.Amend(assigned, {.HasChildren = true, .ReferenceCode = ReferenceCode::PaymentOf(InvoiceLedger::Parse(letter)),
+            posting.Amend(assigned, {.HasChildren = true, .ReferenceCode = ReferenceCode::PaymentOf(ledger),
                                      .ReferenceNumber = r.invoiceNumber});
             QSqlQuery row =
                 Db::exec(db, QStringLiteral("SELECT PaymentType, PaymentNumber FROM BTransactions WHERE [Number] = ?"), {assigned});
@@ -219,7 +219,7 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QStrin
 
             }
             CashbookRow row = PaymentRow(0, date, type, number, textOrNull(details), creditor, r.account, amount,
-                                         ReferenceCode::PaymentOf(InvoiceLedger::Parse(letter)), r.invoiceNumber);
+                                         ReferenceCode::PaymentOf(ledger), r.invoiceNumber);
             row.HasChildren = true;
             row.ChequeBank = r.chequeBank;
             row.ChequeName = r.chequeName;
@@ -258,11 +258,11 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QStrin
 
         // The lines to pay, in the grid's order or in the order of the ticked entries.
         QList<PayLine> all;
-        for (const Line& l : ReadLines(db, letter, r.invoiceNumber))
+        for (const Line& l : ReadLines(db, ledger, r.invoiceNumber))
             all << PayLine{l.LineNumber, r.invoiceNumber, l.Account, l.StillDue, l.Description};
         // The freight after the lines, by what is due of it now.
-        if (const std::optional<PayLine> freight = freightLine(db, letter, r.invoiceNumber)) all << *freight;
-        const double remaining = PayLines(db, letter, all, r.option, r.tickedKeys, amount, child,
+        if (const std::optional<PayLine> freight = freightLine(db, ledger, r.invoiceNumber)) all << *freight;
+        const double remaining = PayLines(db, ledger, all, r.option, r.tickedKeys, amount, child,
                                           QStringLiteral("The invoice line %1 was not found."));
         // No money is lost: what the lines did not take goes to the parent's account, unallocated.
         const QString text = PostExcess(remaining, r.account, textOrNull(details), child, &res.excess);
@@ -315,7 +315,7 @@ Cheque ChequeFields(QSqlDatabase db, const QString& number, const QString& detai
     return {number, details, vb::FormatNumber(amount, money), vb::FormatDate(today, day), QString()};
 }
 
-double PayLines(QSqlDatabase db, const QString& letter, const QList<PayLine>& all, int option,
+double PayLines(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QList<PayLine>& all, int option,
                 const QStringList& tickedKeys, double amount, const ChildWriter& child, const QString& missingText)
 {
     QList<PayLine> lines;
@@ -338,7 +338,7 @@ double PayLines(QSqlDatabase db, const QString& letter, const QList<PayLine>& al
     // Every allocation is whole cents: what remains is worked out in cents, so the binary
     // fractions of a subtraction never leave a sliver for the next line (0.00999999999999091).
     double remaining = Money::Cents(amount);
-    InvoicePosting allocations(db, InvoiceLedger::Parse(letter), QString());
+    InvoicePosting allocations(db, ledger, QString());
     for (const PayLine& l : std::as_const(lines)) {
         const double due = Money::Cents(l.StillDue);
         remaining = Money::Cents(remaining - due);
@@ -346,7 +346,7 @@ double PayLines(QSqlDatabase db, const QString& letter, const QList<PayLine>& al
         if (remaining < 0) paid = Money::Cents(due + remaining);
         // The allocation takes what it pays off what the line owes, to the cent.
         if (paid != 0) {
-            const qint64 n = child(l.Account, paid, l.Details, ReferenceCode::PaidLineOf(InvoiceLedger::Parse(letter)), l.LineNumber);
+            const qint64 n = child(l.Account, paid, l.Details, ReferenceCode::PaidLineOf(ledger), l.LineNumber);
             allocations.Allocate(l.LineNumber, l.InvoiceNumber, n, paid);
         }
         if (remaining <= 0) break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cashbook/CashbookPosting.h"
+#include "platform/InvoiceLedger.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -27,11 +28,11 @@ struct Line {
     QString Account;
     double StillDue = 0;
 };
-QList<Line> ReadLines(QSqlDatabase db, const QString& letter, qint64 invoiceNumber);
+QList<Line> ReadLines(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 invoiceNumber);
 
 // What is still due of the invoice's freight with its tax (0 for none): the freight is paid like
 // one more line of the invoice, after its lines (see ledger/InvoiceFreight.h).
-double FreightDue(QSqlDatabase db, const QString& letter, qint64 invoiceNumber);
+double FreightDue(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 invoiceNumber);
 
 // What the dialog shows for an option: the account, the amount text and, for the selected lines
 // (option 0), the entries to tick: the lines with something due (key "<LineNumber>:") and the
@@ -49,7 +50,7 @@ struct Proposal {
     QString amount;
     QList<Entry> entries;
 };
-Proposal ChangeOption(QSqlDatabase db, const QString& letter, int index, const QList<Line>& lines,
+Proposal ChangeOption(QSqlDatabase db, InvoiceLedger::Ledger ledger, int index, const QList<Line>& lines,
                       const QDate& invoiceDate, double freightDue);
 
 // The payment as the dialog hands it over.
@@ -124,7 +125,7 @@ using ChildWriter = std::function<qint64(const QString& account, double paid, co
 // the freight's is what its allocations leave); a line paid something gets a child coded
 // <letter>INVLINE with its line number and an allocation naming that child. The walk stops once
 // nothing remains. Returns the remainder.
-double PayLines(QSqlDatabase db, const QString& letter, const QList<PayLine>& all, int option,
+double PayLines(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QList<PayLine>& all, int option,
                 const QStringList& tickedKeys, double amount, const ChildWriter& child, const QString& missingText);
 // A remainder of a cent or more becomes one more child on account, with no allocation and no
 // reference; *excess gets it to the cent (0 for none). Returns the completion text, with the

@@ -28,13 +28,13 @@ QString entryText(const Line& l)
 
 } // namespace
 
-QList<Line> ReadLines(QSqlDatabase db, const QString& letter, qint64 templateNumber)
+QList<Line> ReadLines(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 templateNumber)
 {
     QList<Line> lines;
     QSqlQuery q = Db::exec(db,
                            QStringLiteral("SELECT LineNumber, InvoiceNumber, [Date], Account, StillDue, TemplateClient, "
                                           "ReferenceNumber FROM %1 WHERE TemplateNumber = ? ORDER BY [Date], LineNumber")
-                               .arg(InvoiceStore::LineTable(InvoiceLedger::Parse(letter))),
+                               .arg(InvoiceStore::LineTable(ledger)),
                            {templateNumber});
     while (q.next()) {
         Line l;
@@ -50,13 +50,13 @@ QList<Line> ReadLines(QSqlDatabase db, const QString& letter, qint64 templateNum
     return lines;
 }
 
-InvoicePayment::Proposal ChangeOption(QSqlDatabase db, const QString& letter, int index, const QList<Line>& lines)
+InvoicePayment::Proposal ChangeOption(QSqlDatabase db, InvoiceLedger::Ledger ledger, int index, const QList<Line>& lines)
 {
     // A template has no freight: the invoice's proposal serves with the lines alone.
     QList<InvoicePayment::Line> invoiceLines;
     for (const Line& l : lines)
         invoiceLines << InvoicePayment::Line{l.LineNumber, l.Date, entryText(l), l.Account, l.StillDue};
-    return InvoicePayment::ChangeOption(db, letter, index, invoiceLines, QDate(), 0);
+    return InvoicePayment::ChangeOption(db, ledger, index, invoiceLines, QDate(), 0);
 }
 
 QString DetailsText(const Request& r)
@@ -91,8 +91,8 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QString& us
         const double amount = InvoicePayment::ParseAmount(r.amountText, &ok);
         if (!ok) throw AppError(QStringLiteral("Type mismatch"), 13);
         if (amount == 0) return res;
-        const QString letter = InvoiceLedger::Letter(r.letter);
-        const bool creditor = letter == QLatin1String("C");
+        const InvoiceLedger::Ledger ledger = InvoiceLedger::Parse(r.letter);
+        const bool creditor = ledger == InvoiceLedger::Ledger::Creditors;
         const QString details = DetailsText(r);
         const QVariant type = textOrNull(r.type);
         QVariant number;
@@ -124,7 +124,7 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QString& us
                 return posting.Add(row, audit);
             };
 
-            posted = write(0, number, textOrNull(details), r.account, amount, ReferenceCode::PaymentOf(InvoiceLedger::Parse(letter)), r.invoiceNumber);
+            posted = write(0, number, textOrNull(details), r.account, amount, ReferenceCode::PaymentOf(ledger), r.invoiceNumber);
 
             QString running = paymentNumber;
             const InvoicePayment::ChildWriter child = [&](const QString& account, double paid,
@@ -140,10 +140,10 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QString& us
 
             // The lines to pay, read again here: in the grid's order, or in the order of the ticked entries.
             QList<InvoicePayment::PayLine> all;
-            for (const Line& l : ReadLines(db, letter, r.templateNumber))
+            for (const Line& l : ReadLines(db, ledger, r.templateNumber))
                 all << InvoicePayment::PayLine{l.LineNumber, l.InvoiceNumber, l.Account, l.StillDue,
                                                textOrNull(LineDetails(l))};
-            const double remaining = InvoicePayment::PayLines(db, letter, all, r.option, r.tickedKeys, amount, child,
+            const double remaining = InvoicePayment::PayLines(db, ledger, all, r.option, r.tickedKeys, amount, child,
                                                               QStringLiteral("The template line %1 was not found."));
             // No money is lost: what the lines did not take goes to the dialog's account, unallocated.
             text = InvoicePayment::PostExcess(remaining, r.account, textOrNull(details), child, &res.excess);

@@ -26,13 +26,13 @@ struct Line {
     QString TemplateClient;
     QString ReferenceNumber;
 };
-QList<Line> ReadLines(QSqlDatabase db, const QString& letter, qint64 templateNumber);
+QList<Line> ReadLines(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 templateNumber);
 
 // Option 1 (the whole template): the sum of what is still due, on the lines' shared account.
 // Option 0 (selected lines): an entry per line with something due, keyed "<LineNumber>:", the
 // amount 0. Mixed accounts, none, and option 0 propose the ledger's default payment (creditors)
 // or receipt (debtors) account.
-InvoicePayment::Proposal ChangeOption(QSqlDatabase db, const QString& letter, int index, const QList<Line>& lines);
+InvoicePayment::Proposal ChangeOption(QSqlDatabase db, InvoiceLedger::Ledger ledger, int index, const QList<Line>& lines);
 
 // The payment as the dialog hands it over.
 struct Request {

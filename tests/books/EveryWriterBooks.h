@@ -135,7 +135,7 @@ protected:
     qint64 templatePay(const ScheduledPayments::Created& c, qint64 line, const QDate& day, const QDate& presented,
                        std::optional<double> amount = std::nullopt)
     {
-        const QList<TemplatePayment::Line> lines = TemplatePayment::ReadLines(db(), "C", c.templateNumber);
+        const QList<TemplatePayment::Line> lines = TemplatePayment::ReadLines(db(), InvoiceLedger::Ledger::Creditors, c.templateNumber);
         double due = 0;
         for (const TemplatePayment::Line& l : lines)
             if (l.LineNumber == line)
@@ -149,7 +149,7 @@ protected:
         r.dateText = day.toString("dd/MM/yyyy");
         r.type = "EFT";
         r.details = "Landlord (Schedule template";
-        r.account = TemplatePayment::ChangeOption(db(), "C", 0, lines).account;
+        r.account = TemplatePayment::ChangeOption(db(), InvoiceLedger::Ledger::Creditors, 0, lines).account;
         r.option = 0;
         r.tickedKeys = {QStringLiteral("%1:").arg(line)};
         clock = QDateTime(day, QTime(9, 0));

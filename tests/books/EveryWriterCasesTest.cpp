@@ -494,7 +494,7 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
          [&] {
              want("freight stored with its GST to the cent",
                   count("SELECT COUNT(*) FROM DInvoices WHERE Freight = 110 AND FreightTax = 11") == 1);
-             want("nothing paid on the freight", InvoicePayment::FreightDue(db(), "D", invoiceNumber) == 121);
+             want("nothing paid on the freight", InvoicePayment::FreightDue(db(), InvoiceLedger::Ledger::Debtors, invoiceNumber) == 121);
              for (const Range& r : {kFirstQuarter, kYear}) {
                  const QString in = QStringLiteral(" (%1)").arg(r.name);
                  want("trade debtors" + in, asset(r, "5004"), accruals ? 2301 : 0);
@@ -512,7 +512,7 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
          [&] {
              want("the payment of 275 left no excess",
                   count("SELECT COUNT(*) FROM BTransactions WHERE ParentNumber = ? AND ReferenceCode IS NULL", {parentNumber}) == 0);
-             want("nothing due of the freight", InvoicePayment::FreightDue(db(), "C", invoiceNumber) == 0);
+             want("nothing due of the freight", InvoicePayment::FreightDue(db(), InvoiceLedger::Ledger::Creditors, invoiceNumber) == 0);
              for (const Range& r : {kFirstQuarter, kYear}) {
                  const QString in = QStringLiteral(" (%1)").arg(r.name);
                  want("bank" + in, asset(r, "5001"), 9725);

@@ -275,9 +275,9 @@ protected:
             lines.append({letter == "D" ? "1001.2" : "3000.1", rng.bounded(10, 5000) / 10.0, rng.bounded(3) == 0 ? 0.0 : 0.1});
         const qint64 n = invoiceWithFreight(letter, d, lines, money(300));
         const QDate paid = std::min(kEnd, d.addDays(rng.bounded(-30, 60)));
-        double due = InvoicePayment::FreightDue(db(), letter, n);
+        double due = InvoicePayment::FreightDue(db(), InvoiceLedger::Parse(letter), n);
         QList<qint64> numbers;
-        for (const InvoicePayment::Line& l : InvoicePayment::ReadLines(db(), letter, n)) {
+        for (const InvoicePayment::Line& l : InvoicePayment::ReadLines(db(), InvoiceLedger::Parse(letter), n)) {
             due += l.StillDue;
             numbers << l.LineNumber;
         }
@@ -288,7 +288,7 @@ protected:
             if (!numbers.isEmpty()) pay(letter, n, paid, presentedDay(paid), numbers);
             break;
         case 3:
-            payAmount(letter, n, InvoicePayment::FreightDue(db(), letter, n), paid, presentedDay(paid), 0, {"Freight"});
+            payAmount(letter, n, InvoicePayment::FreightDue(db(), InvoiceLedger::Parse(letter), n), paid, presentedDay(paid), 0, {"Freight"});
             break;
         default: payAmount(letter, n, Money::Cents(due * rng.bounded(10, 90) / 100.0), paid, presentedDay(paid), 1); break;
         }

@@ -815,7 +815,8 @@ void frmInvoiceTemplates::Payment_ChangeOption(int Index)
     if (!Payment || !m_paying || !onRow()) return;
     guarded([&] {
         const InvoicePayment::Proposal p = TemplatePayment::ChangeOption(
-            env().Connection(), m_table, Index, TemplatePayment::ReadLines(env().Connection(), m_table, CurrentNumber()));
+            env().Connection(), InvoiceLedger::Parse(m_table), Index,
+            TemplatePayment::ReadLines(env().Connection(), InvoiceLedger::Parse(m_table), CurrentNumber()));
         {
             const QSignalBlocker block(Payment->Lines);
             for (const InvoicePayment::Entry& e : p.entries) {

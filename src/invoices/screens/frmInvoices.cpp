@@ -471,7 +471,7 @@ QString frmInvoices::freightTaxRate() const
 {
     const QString setting = DocumentScreen::freightTaxRate();
     QString rate = setting;
-    Guarded::Run(m_title, [&] { rate = InvoiceHeaderRules::FreightRate(env().Connection(), m_table, setting); });
+    Guarded::Run(m_title, [&] { rate = InvoiceHeaderRules::FreightRate(env().Connection(), InvoiceLedger::Parse(m_table), setting); });
     return rate;
 }
 
@@ -753,8 +753,8 @@ void frmInvoices::Payment_ChangeOption(int Index)
             }
         }
         const InvoicePayment::Proposal p = InvoicePayment::ChangeOption(
-            env().Connection(), m_table, Index, lines, vb::DateFromSql(rs()->Value(QStringLiteral("Date"))),
-            InvoicePayment::FreightDue(env().Connection(), m_table, CurrentNumber()));
+            env().Connection(), InvoiceLedger::Parse(m_table), Index, lines, vb::DateFromSql(rs()->Value(QStringLiteral("Date"))),
+            InvoicePayment::FreightDue(env().Connection(), InvoiceLedger::Parse(m_table), CurrentNumber()));
         {
             const QSignalBlocker block(Payment->Lines);
             for (const InvoicePayment::Entry& e : p.entries) {

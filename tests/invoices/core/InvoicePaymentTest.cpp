@@ -174,7 +174,7 @@ TEST_F(InvoicePaymentTest, TheFreightIsPaidLikeALineAfterTheLinesAndRemovingTheP
     };
     const QString freightAccount = value("SELECT Account FROM BAccounts WHERE SpecialRole = 'DebtorFreight'").toString();
     ASSERT_FALSE(freightAccount.isEmpty());
-    EXPECT_DOUBLE_EQ(IP::FreightDue(db(), "D", 7), 11);
+    EXPECT_DOUBLE_EQ(IP::FreightDue(db(), InvoiceLedger::Ledger::Debtors, 7), 11);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         IP::Request r = request(c.amount);
@@ -191,17 +191,17 @@ TEST_F(InvoicePaymentTest, TheFreightIsPaidLikeALineAfterTheLinesAndRemovingTheP
         EXPECT_DOUBLE_EQ(value("SELECT TOTAL(Amount) FROM DInvoicePayments WHERE InvoiceLineNumber = -7 AND InvoiceNumber = 7")
                              .toDouble(),
                          c.freightPaid);
-        EXPECT_DOUBLE_EQ(IP::FreightDue(db(), "D", 7), 11 - c.freightPaid);
+        EXPECT_DOUBLE_EQ(IP::FreightDue(db(), InvoiceLedger::Ledger::Debtors, 7), 11 - c.freightPaid);
         EXPECT_DOUBLE_EQ(stillDue(11) + stillDue(12), c.linesDue);
         // With the freight paid in full its entry is no longer offered.
-        const IP::Proposal some = IP::ChangeOption(db(), "D", 0, IP::ReadLines(db(), "D", 7), QDate(2025, 3, 1),
-                                                   IP::FreightDue(db(), "D", 7));
+        const IP::Proposal some = IP::ChangeOption(db(), InvoiceLedger::Ledger::Debtors, 0, IP::ReadLines(db(), InvoiceLedger::Ledger::Debtors, 7), QDate(2025, 3, 1),
+                                                   IP::FreightDue(db(), InvoiceLedger::Ledger::Debtors, 7));
         EXPECT_EQ(std::count_if(some.entries.begin(), some.entries.end(), [](const IP::Entry& e) { return e.key == "Freight"; }),
                   c.freightPaid == 11 ? 0 : 1);
 
         CashbookRecord::DeleteRelated(db(), res.parent);
         Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {res.parent});
-        EXPECT_DOUBLE_EQ(IP::FreightDue(db(), "D", 7), 11);
+        EXPECT_DOUBLE_EQ(IP::FreightDue(db(), InvoiceLedger::Ledger::Debtors, 7), 11);
         EXPECT_DOUBLE_EQ(stillDue(11) + stillDue(12), 150);
     }
 }
@@ -338,20 +338,20 @@ TEST_F(InvoicePaymentTest, SimilarRowsAreOfferedAndAnAssignedRowBecomesTheParent
 
 TEST_F(InvoicePaymentTest, TheOptionsProposeTheAccountTheAmountAndTheLinesToTick)
 {
-    QList<IP::Line> lines = IP::ReadLines(db(), "D", 7);
+    QList<IP::Line> lines = IP::ReadLines(db(), InvoiceLedger::Ledger::Debtors, 7);
     ASSERT_EQ(lines.size(), 2);
-    IP::Proposal whole = IP::ChangeOption(db(), "D", 1, lines, QDate(2025, 3, 1), IP::FreightDue(db(), "D", 7));
+    IP::Proposal whole = IP::ChangeOption(db(), InvoiceLedger::Ledger::Debtors, 1, lines, QDate(2025, 3, 1), IP::FreightDue(db(), InvoiceLedger::Ledger::Debtors, 7));
     EXPECT_EQ(whole.account, "1001");
     EXPECT_EQ(whole.amount, "$161.00");
     EXPECT_TRUE(whole.entries.isEmpty());
 
     lines[0].Account = "4000";
     lines[1].Account = "4001";
-    EXPECT_EQ(IP::ChangeOption(db(), "D", 1, lines, QDate(2025, 3, 1), 11).account, "1001"); // DefaultReceipt
-    EXPECT_EQ(IP::ChangeOption(db(), "C", 1, lines, QDate(2025, 3, 1), 0).account, "4008"); // DefaultPayment
+    EXPECT_EQ(IP::ChangeOption(db(), InvoiceLedger::Ledger::Debtors, 1, lines, QDate(2025, 3, 1), 11).account, "1001"); // DefaultReceipt
+    EXPECT_EQ(IP::ChangeOption(db(), InvoiceLedger::Ledger::Creditors, 1, lines, QDate(2025, 3, 1), 0).account, "4008"); // DefaultPayment
 
     lines[0].StillDue = 0;
-    const IP::Proposal some = IP::ChangeOption(db(), "D", 0, lines, QDate(2025, 3, 1), 11);
+    const IP::Proposal some = IP::ChangeOption(db(), InvoiceLedger::Ledger::Debtors, 0, lines, QDate(2025, 3, 1), 11);
     EXPECT_EQ(some.amount, "$0.00");
     EXPECT_EQ(some.account, "1001");
     ASSERT_EQ(some.entries.size(), 2);
@@ -361,7 +361,7 @@ TEST_F(InvoicePaymentTest, TheOptionsProposeTheAccountTheAmountAndTheLinesToTick
     EXPECT_EQ(some.entries[1].key, "Freight");
     EXPECT_EQ(some.entries[1].description, "Freight and delivery");
     EXPECT_EQ(some.entries[1].amount, "$11.00");
-    EXPECT_EQ(IP::ChangeOption(db(), "D", 0, lines, QDate(2025, 3, 1), 0).entries.size(), 1);
+    EXPECT_EQ(IP::ChangeOption(db(), InvoiceLedger::Ledger::Debtors, 0, lines, QDate(2025, 3, 1), 0).entries.size(), 1);
 }
 
 TEST_F(InvoicePaymentTest, TheChequeFormGetsTheStoredChequeOrThePayment)

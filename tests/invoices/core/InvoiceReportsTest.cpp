@@ -91,7 +91,7 @@ TEST_F(InvoiceReportsTest, AClientsStatementAgreesWithTheInvoiceTables)
     const double stillDue = Db::scalar(db(), "SELECT SUM(l.StillDue) FROM DInvoiceLines AS l INNER JOIN DInvoices AS i "
                                              "ON i.[Number] = l.InvoiceNumber WHERE i.Client = 'ACME'")
                                     .toDouble()
-                                + InvoicePayment::FreightDue(db(), "D", 11);
+                                + InvoicePayment::FreightDue(db(), InvoiceLedger::Ledger::Debtors, 11);
     EXPECT_NEAR(s.rows.last().cells[6].toDouble(), stillDue, 0.001);
     EXPECT_EQ(s.rows.last().style, Report::Style::Subtotal);
 }

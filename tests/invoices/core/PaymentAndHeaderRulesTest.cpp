@@ -118,14 +118,14 @@ TEST_F(HeaderRulesTest, TheClientOfTheCode)
 // the chart has no freight account.
 TEST_F(HeaderRulesTest, TheFreightIsTaxedAtItsAccountsRate)
 {
-    EXPECT_EQ(HR::FreightRate(db(), "D", "0.1"), "0.1");
-    EXPECT_EQ(HR::FreightRate(db(), "C", "0.1"), "0.1");
+    EXPECT_EQ(HR::FreightRate(db(), InvoiceLedger::Ledger::Debtors, "0.1"), "0.1");
+    EXPECT_EQ(HR::FreightRate(db(), InvoiceLedger::Ledger::Creditors, "0.1"), "0.1");
     Db::exec(db(), "UPDATE BAccounts SET TaxCode = 'FRE' WHERE SpecialRole = 'DebtorFreight'");
-    EXPECT_EQ(HR::FreightRate(db(), "D", "0.1"), "0");
-    EXPECT_EQ(HR::FreightOnLeave("100", HR::FreightRate(db(), "D", "0.1")).tax, "0");
-    EXPECT_EQ(HR::FreightRate(db(), "C", "0.1"), "0.1");
+    EXPECT_EQ(HR::FreightRate(db(), InvoiceLedger::Ledger::Debtors, "0.1"), "0");
+    EXPECT_EQ(HR::FreightOnLeave("100", HR::FreightRate(db(), InvoiceLedger::Ledger::Debtors, "0.1")).tax, "0");
+    EXPECT_EQ(HR::FreightRate(db(), InvoiceLedger::Ledger::Creditors, "0.1"), "0.1");
     Db::exec(db(), "UPDATE BAccounts SET SpecialRole = NULL WHERE SpecialRole = 'CreditorFreight'");
-    EXPECT_EQ(HR::FreightRate(db(), "C", "0.125"), "0.125");
+    EXPECT_EQ(HR::FreightRate(db(), InvoiceLedger::Ledger::Creditors, "0.125"), "0.125");
 }
 
 TEST(HeaderRulesFreightTest, FreightAndItsTax)

@@ -196,12 +196,12 @@ TEST_F(TemplatePaymentTest, DebtorChequesAreNumberedOnAndAFailureLeavesEverythin
 
 TEST_F(TemplatePaymentTest, SelectedLinesAndTheProposalsOfBothOptions)
 {
-    const QList<TP::Line> lines = TP::ReadLines(db(), "C", 1);
+    const QList<TP::Line> lines = TP::ReadLines(db(), InvoiceLedger::Ledger::Creditors, 1);
     ASSERT_EQ(lines.size(), 2);
-    const IP::Proposal whole = TP::ChangeOption(db(), "C", 1, lines);
+    const IP::Proposal whole = TP::ChangeOption(db(), InvoiceLedger::Ledger::Creditors, 1, lines);
     EXPECT_EQ(whole.amount, "$330.00");
     EXPECT_EQ(whole.account, "4008"); // mixed accounts: the default payment account
-    const IP::Proposal selected = TP::ChangeOption(db(), "C", 0, lines);
+    const IP::Proposal selected = TP::ChangeOption(db(), InvoiceLedger::Ledger::Creditors, 0, lines);
     EXPECT_EQ(selected.amount, "$0.00");
     ASSERT_EQ(selected.entries.size(), 2);
     EXPECT_EQ(selected.entries[0].key, "11:");
@@ -209,7 +209,7 @@ TEST_F(TemplatePaymentTest, SelectedLinesAndTheProposalsOfBothOptions)
     EXPECT_EQ(selected.entries[0].description, "ACME - R1");
     EXPECT_EQ(selected.entries[1].amount, "$220.00");
     Db::exec(db(), "UPDATE CInvoiceLines SET Account = '4010'");
-    EXPECT_EQ(TP::ChangeOption(db(), "C", 1, TP::ReadLines(db(), "C", 1)).account, "4010");
+    EXPECT_EQ(TP::ChangeOption(db(), InvoiceLedger::Ledger::Creditors, 1, TP::ReadLines(db(), InvoiceLedger::Ledger::Creditors, 1)).account, "4010");
 
     // Ticking the second line pays it alone; the first keeps what is due. A single child is kept.
     TP::Request r = creditor("$220.00");
@@ -220,7 +220,7 @@ TEST_F(TemplatePaymentTest, SelectedLinesAndTheProposalsOfBothOptions)
     EXPECT_DOUBLE_EQ(stillDue("C", 11), 110);
     EXPECT_DOUBLE_EQ(stillDue("C", 12), 0);
     EXPECT_EQ(count(QString("BTransactions WHERE ParentNumber = %1 AND ReferenceCode = 'CINVLINE'").arg(res.parent)), 1);
-    EXPECT_EQ(TP::ChangeOption(db(), "C", 0, TP::ReadLines(db(), "C", 1)).entries.size(), 1);
+    EXPECT_EQ(TP::ChangeOption(db(), InvoiceLedger::Ledger::Creditors, 0, TP::ReadLines(db(), InvoiceLedger::Ledger::Creditors, 1)).entries.size(), 1);
 
     // Details of a template without a default client: no unmatched parenthesis.
     TP::Request plain = creditor("$1.00");

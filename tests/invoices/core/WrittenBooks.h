@@ -137,13 +137,13 @@ protected:
     {
         double amount = 0;
         QStringList keys;
-        for (const auto& l : InvoicePayment::ReadLines(db(), letter, number))
+        for (const auto& l : InvoicePayment::ReadLines(db(), InvoiceLedger::Parse(letter), number))
             if (onlyLines.isEmpty() || onlyLines.contains(l.LineNumber)) {
                 amount += l.StillDue;
                 keys << QStringLiteral("%1:").arg(l.LineNumber);
             }
         if (onlyLines.isEmpty())
-            amount += InvoicePayment::FreightDue(db(), letter, number);
+            amount += InvoicePayment::FreightDue(db(), InvoiceLedger::Parse(letter), number);
         return payAmount(letter, number, amount, date, presented, onlyLines.isEmpty() ? 1 : 0, keys);
     }
     // A payment of amount through the payment posting: the whole invoice (option 1) or the
@@ -173,7 +173,7 @@ protected:
     QString paymentType = QStringLiteral("EFT");
     qint64 lineOf(const QString& letter, qint64 invoice, int index)
     {
-        return InvoicePayment::ReadLines(db(), letter, invoice).value(index).LineNumber;
+        return InvoicePayment::ReadLines(db(), InvoiceLedger::Parse(letter), invoice).value(index).LineNumber;
     }
     // The books of one year: sales and purchases with and without GST, a split, a wages group
     // with its PAYG remitted later, an insurance premium accrued over twelve months, an
@@ -562,7 +562,7 @@ protected:
                 const QDate d = day(dateOf(letter + "Invoices", n));
                 const bool oneLine = rng.bounded(2) == 0;
                 qint64 line = 0;
-                for (const auto& l : InvoicePayment::ReadLines(db(), letter, n))
+                for (const auto& l : InvoicePayment::ReadLines(db(), InvoiceLedger::Parse(letter), n))
                     if (l.StillDue > 0 && line == 0)
                         line = l.LineNumber;
                 pay(letter, n, d, presentedDay(d), oneLine ? QList<qint64>{line} : QList<qint64>{});

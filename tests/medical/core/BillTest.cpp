@@ -539,7 +539,7 @@ TEST_F(BillPostingTest, TheMemorandumOfFeesShowsWhatThePatientOwes)
     pay.dateText = "03/03/2026";
     pay.type = "Cash";
     pay.details = "Smith";
-    pay.account = InvoicePayment::ChangeOption(db(), "D", 1, InvoicePayment::ReadLines(db(), "D", r.InvoiceNumber), day, 0).account;
+    pay.account = InvoicePayment::ChangeOption(db(), InvoiceLedger::Ledger::Debtors, 1, InvoicePayment::ReadLines(db(), InvoiceLedger::Ledger::Debtors, r.InvoiceNumber), day, 0).account;
     const InvoicePayment::Result paid = InvoicePayment::Post(db(), pay, 0, env().UserName(), QDateTime(QDate(2026, 3, 3), QTime(9, 0)));
     ASSERT_EQ(paid.outcome, InvoicePayment::Outcome::Posted) << paid.text.toStdString();
     const ReportModel receipt = build(true);
