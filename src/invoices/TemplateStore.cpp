@@ -16,16 +16,16 @@ namespace TemplateStore {
 
 namespace {
 
-QString table(const QString& letter) { return InvoiceLedger::Letter(letter) + QStringLiteral("InvoiceTemplates"); }
+QString table(InvoiceLedger::Ledger ledger) { return InvoiceLedger::Prefix(ledger) + QStringLiteral("InvoiceTemplates"); }
 
 } // namespace
 
-QList<Template> Templates(QSqlDatabase db, const QString& letter)
+QList<Template> Templates(QSqlDatabase db, InvoiceLedger::Ledger ledger)
 {
     QList<Template> list;
     QSqlQuery q = Db::exec(db, QStringLiteral("SELECT [Number], Description, DefaultClient, DefaultAccount, ScheduleNumber "
                                               "FROM %1 ORDER BY rowid")
-                                   .arg(table(letter)));
+                                   .arg(table(ledger)));
     while (q.next())
         list << Template{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                          vb::Nz(q.value(4), 0).toLongLong()};
@@ -39,71 +39,70 @@ int FirstNamed(const QList<Template>& templates, const QString& name)
     return -1;
 }
 
-qint64 NewTemplate(QSqlDatabase db, const QString& letter, const QString& name)
+qint64 NewTemplate(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QString& name)
 {
     if (name.isEmpty()) return 0;
     Transaction tx(db);
-    const qint64 number = Counters::Next(db, InvoiceStore::TemplateCounter(InvoiceLedger::Parse(letter)));
-    Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], Description) VALUES (?, ?)").arg(table(letter)), {number, name});
+    const qint64 number = Counters::Next(db, InvoiceStore::TemplateCounter(ledger));
+    Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], Description) VALUES (?, ?)").arg(table(ledger)), {number, name});
     tx.commit();
     return number;
 }
 
-void SaveDefaults(QSqlDatabase db, const QString& letter, qint64 number, const QString& client, const QString& account)
+void SaveDefaults(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number, const QString& client, const QString& account)
 {
-    Db::exec(db, QStringLiteral("UPDATE %1 SET DefaultClient = ?, DefaultAccount = ? WHERE [Number] = ?").arg(table(letter)),
+    Db::exec(db, QStringLiteral("UPDATE %1 SET DefaultClient = ?, DefaultAccount = ? WHERE [Number] = ?").arg(table(ledger)),
              {client.isEmpty() ? QVariant() : QVariant(client), account.isEmpty() ? QVariant() : QVariant(account), number});
 }
 
-void RenameLines(QSqlDatabase db, const QString& letter, qint64 number, const QString& name)
+void RenameLines(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number, const QString& name)
 {
-    InvoicePosting posting(db, InvoiceLedger::Parse(letter), QString());
+    InvoicePosting posting(db, ledger, QString());
     posting.RenameTemplateLines(number, name);
     posting.Commit();
 }
 
-void Rename(QSqlDatabase db, const QString& letter, qint64 number, const QString& name)
+void Rename(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number, const QString& name)
 {
     if (name.isEmpty()) return;
     Transaction tx(db);
-    RenameLines(db, letter, number, name);
-    Db::exec(db, QStringLiteral("UPDATE %1 SET Description = ? WHERE [Number] = ?").arg(table(letter)), {name, number});
+    RenameLines(db, ledger, number, name);
+    Db::exec(db, QStringLiteral("UPDATE %1 SET Description = ? WHERE [Number] = ?").arg(table(ledger)), {name, number});
     tx.commit();
 }
 
-bool HasPayments(QSqlDatabase db, const QString& letter, qint64 templateNumber)
+bool HasPayments(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 templateNumber)
 {
     return Db::exec(db,
                     QStringLiteral("SELECT 1 FROM %1 p JOIN %2 l ON l.LineNumber = p.InvoiceLineNumber "
                                    "WHERE l.TemplateNumber = ? LIMIT 1")
-                        .arg(InvoiceStore::PaymentTable(InvoiceLedger::Parse(letter)), InvoiceStore::LineTable(InvoiceLedger::Parse(letter))),
+                        .arg(InvoiceStore::PaymentTable(ledger), InvoiceStore::LineTable(ledger)),
                     {templateNumber})
         .next();
 }
 
-bool LineHasPayments(QSqlDatabase db, const QString& letter, qint64 lineNumber)
+bool LineHasPayments(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 lineNumber)
 {
-    return Db::exec(db, QStringLiteral("SELECT 1 FROM %1 WHERE InvoiceLineNumber = ? LIMIT 1").arg(InvoiceStore::PaymentTable(InvoiceLedger::Parse(letter))),
+    return Db::exec(db, QStringLiteral("SELECT 1 FROM %1 WHERE InvoiceLineNumber = ? LIMIT 1").arg(InvoiceStore::PaymentTable(ledger)),
                     {lineNumber})
         .next();
 }
 
-void Delete(QSqlDatabase db, const QString& letter, qint64 number, const QString& user)
+void Delete(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number, const QString& user)
 {
     if (!UserRights::MayDelete(db, user))
         throw AppError(QString::fromLatin1(UserRights::DeleteRefusedText));
-    const QString t = InvoiceLedger::Letter(letter);
     Transaction tx(db);
-    if (HasPayments(db, t, number)) throw AppError(QString::fromLatin1(HasPaymentsText));
+    if (HasPayments(db, ledger, number)) throw AppError(QString::fromLatin1(HasPaymentsText));
     const qint64 schedule =
-        vb::Nz(Db::scalar(db, QStringLiteral("SELECT ScheduleNumber FROM %1 WHERE [Number] = ?").arg(table(t)), {number}), 0)
+        vb::Nz(Db::scalar(db, QStringLiteral("SELECT ScheduleNumber FROM %1 WHERE [Number] = ?").arg(table(ledger)), {number}), 0)
             .toLongLong();
-    InvoicePosting posting(db, InvoiceLedger::Parse(t), user);
+    InvoicePosting posting(db, ledger, user);
     posting.RemoveTemplateInvoices(number);
     posting.Commit();
-    if (schedule != 0 && t == QLatin1String("C"))
+    if (schedule != 0 && ledger == InvoiceLedger::Ledger::Creditors)
         Db::exec(db, QStringLiteral("DELETE FROM CInvoiceSchedules WHERE [Number] = ?"), {schedule});
-    Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(table(t)), {number});
+    Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(table(ledger)), {number});
     tx.commit();
 }
 

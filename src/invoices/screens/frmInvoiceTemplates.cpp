@@ -335,7 +335,7 @@ bool frmInvoiceTemplates::SaveCurrentRecord(bool GridOnly)
         Transaction tx(env().Connection());
         const bool renamed = m_nameTyped && !typed.isEmpty() && typed != stored;
         if (renamed) {
-            TemplateStore::RenameLines(env().Connection(), m_table, CurrentNumber(), typed);
+            TemplateStore::RenameLines(env().Connection(), InvoiceLedger::Parse(m_table), CurrentNumber(), typed);
             r.setValue(QStringLiteral("Description"), typed);
         }
         if (r.Mode() != EditMode::None) {
@@ -366,7 +366,7 @@ void frmInvoiceTemplates::NewTemplate()
     const QString name = prompt().inputBox(QStringLiteral("Enter the name of the new template"), QStringLiteral("New"),
                                            QStringLiteral("New template"));
     if (name.isEmpty()) return;
-    const qint64 number = TemplateStore::NewTemplate(env().Connection(), m_table, name);
+    const qint64 number = TemplateStore::NewTemplate(env().Connection(), InvoiceLedger::Parse(m_table), name);
     refreshTo(number);
     cboTemplates->setFocus();
 }
@@ -378,7 +378,7 @@ void frmInvoiceTemplates::RenameTemplate()
                                            QStringLiteral("Rename"), rs()->Value(QStringLiteral("Description")).toString());
     if (name.isEmpty()) return;
     const qint64 number = CurrentNumber();
-    TemplateStore::Rename(env().Connection(), m_table, number, name);
+    TemplateStore::Rename(env().Connection(), InvoiceLedger::Parse(m_table), number, name);
     refreshTo(number);
 }
 
@@ -392,7 +392,7 @@ void frmInvoiceTemplates::DeleteTemplate()
         return;
     const qint64 number = CurrentNumber();
     try {
-        TemplateStore::Delete(env().Connection(), m_table, number, env().UserName());
+        TemplateStore::Delete(env().Connection(), InvoiceLedger::Parse(m_table), number, env().UserName());
     } catch (const AppError& e) {
         prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
         return;
@@ -570,7 +570,7 @@ void frmInvoiceTemplates::cboTemplates_Click()
     // A name chosen from the list moves to that template; it renames nothing.
     m_nameTyped = false;
     const QString name = cboTemplates->currentText();
-    const QList<TemplateStore::Template> all = TemplateStore::Templates(env().Connection(), m_table);
+    const QList<TemplateStore::Template> all = TemplateStore::Templates(env().Connection(), InvoiceLedger::Parse(m_table));
     const int i = TemplateStore::FirstNamed(all, name);
     if (i < 0) return;
     adoSource->FindFirst(QStringLiteral("Number = %1").arg(all[i].Number));
@@ -633,7 +633,7 @@ void frmInvoiceTemplates::wireLines()
             return;
         }
         const qint64 number = m_lines ? vb::Nz(m_lines->Value(0), 0).toLongLong() : 0;
-        if (TemplateStore::LineHasPayments(env().Connection(), m_table, number)) {
+        if (TemplateStore::LineHasPayments(env().Connection(), InvoiceLedger::Parse(m_table), number)) {
             prompt().msgBox(QString::fromLatin1(InvoiceLineRules::HasPaymentsText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                             m_title);
             Cancel = true;

@@ -106,7 +106,7 @@ TEST_F(InvoiceWritersStoredRowsTest, TemplateInvoicesAndScheduledInstalmentsPaid
     ScheduledPayments::PayInvoiceScheduleLine(db(), c.lines[1], env().UserName(), now);
     // Renaming the template renames its lines.
     const ScheduledPayments::Created other = ScheduledPayments::Create(db(), RentSchedule(true), QDate(2024, 6, 4));
-    TemplateStore::Rename(db(), "C", other.templateNumber, "Lease \"B\"");
+    TemplateStore::Rename(db(), InvoiceLedger::Ledger::Creditors, other.templateNumber, "Lease \"B\"");
 
     const QStringList expected = {
         "== DInvoices",

@@ -109,40 +109,40 @@ TEST_F(TemplateRulesTest, TheLineCheckNumbersTheLineAndFilesItUnderItsClientsTem
 
 TEST_F(TemplateRulesTest, NewRenameAndDeleteOfATemplate)
 {
-    EXPECT_TRUE(TS::Templates(db(), "D").isEmpty());
-    EXPECT_EQ(TS::NewTemplate(db(), "D", ""), 0);
+    EXPECT_TRUE(TS::Templates(db(), InvoiceLedger::Ledger::Debtors).isEmpty());
+    EXPECT_EQ(TS::NewTemplate(db(), InvoiceLedger::Ledger::Debtors, ""), 0);
     EXPECT_EQ(value("SELECT NextNumber FROM UNumbers WHERE Counter = 'DInvoiceTemplate'").toInt(), 1);
-    const qint64 first = TS::NewTemplate(db(), "D", "O'Neil's rent");
+    const qint64 first = TS::NewTemplate(db(), InvoiceLedger::Ledger::Debtors, "O'Neil's rent");
     EXPECT_EQ(first, 1);
-    TS::NewTemplate(db(), "D", "Rent");
-    TS::NewTemplate(db(), "D", "o'neil's RENT");
-    const QList<TS::Template> all = TS::Templates(db(), "D");
+    TS::NewTemplate(db(), InvoiceLedger::Ledger::Debtors, "Rent");
+    TS::NewTemplate(db(), InvoiceLedger::Ledger::Debtors, "o'neil's RENT");
+    const QList<TS::Template> all = TS::Templates(db(), InvoiceLedger::Ledger::Debtors);
     ASSERT_EQ(all.size(), 3);
     EXPECT_EQ(TS::FirstNamed(all, "O'Neil's rent"), 0);
 
     // Rename carries the name into every line.
-    const qint64 c = TS::NewTemplate(db(), "C", "Rent");
+    const qint64 c = TS::NewTemplate(db(), InvoiceLedger::Ledger::Creditors, "Rent");
     saveLine(c, "ACME", 110);
     const qint64 paid = saveLine(c, "BOLT", 220);
-    TS::Rename(db(), "C", c, "Lease \"A\"");
+    TS::Rename(db(), InvoiceLedger::Ledger::Creditors, c, "Lease \"A\"");
     EXPECT_EQ(count("CInvoiceLines WHERE Description = 'Lease \"A\"'"), 2);
     EXPECT_EQ(value("SELECT Description FROM CInvoiceTemplates WHERE [Number] = ?", {c}).toString(), "Lease \"A\"");
 
     // A paid line stops the delete; without the right nothing goes either.
     Db::exec(db(), "INSERT INTO CInvoicePayments VALUES (?, 1, 0, 5)", {paid});
-    EXPECT_TRUE(TS::LineHasPayments(db(), "C", paid));
-    EXPECT_THROW(TS::Delete(db(), "C", c, env().UserName()), AppError);
+    EXPECT_TRUE(TS::LineHasPayments(db(), InvoiceLedger::Ledger::Creditors, paid));
+    EXPECT_THROW(TS::Delete(db(), InvoiceLedger::Ledger::Creditors, c, env().UserName()), AppError);
     EXPECT_EQ(count("CInvoiceLines"), 2);
     Db::exec(db(), "DELETE FROM CInvoicePayments");
     Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 0");
-    EXPECT_THROW(TS::Delete(db(), "C", c, env().UserName()), AppError);
+    EXPECT_THROW(TS::Delete(db(), InvoiceLedger::Ledger::Creditors, c, env().UserName()), AppError);
     EXPECT_EQ(count("CInvoiceTemplates"), 1);
     Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1");
 
     // The template goes with its lines, its template invoices and its schedule.
     Db::exec(db(), "INSERT INTO CInvoiceSchedules ([Number]) VALUES (7)");
     Db::exec(db(), "UPDATE CInvoiceTemplates SET ScheduleNumber = 7 WHERE [Number] = ?", {c});
-    TS::Delete(db(), "C", c, env().UserName());
+    TS::Delete(db(), InvoiceLedger::Ledger::Creditors, c, env().UserName());
     EXPECT_EQ(count("CInvoiceTemplates"), 0);
     EXPECT_EQ(count("CInvoiceLines"), 0);
     EXPECT_EQ(count("CInvoices"), 0);
