@@ -34,10 +34,10 @@ bool ClientExists(QSqlDatabase db, const QString& code)
     return Db::exec(db, QStringLiteral("SELECT [Number] FROM BClients WHERE [Number] = ?"), {code}).next();
 }
 
-qint64 TemplateInvoice(QSqlDatabase db, const QString& letter, qint64 templateNumber, const QString& client, bool make,
+qint64 TemplateInvoice(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 templateNumber, const QString& client, bool make,
                        const QDateTime& now)
 {
-    const QString table = InvoiceLedger::Letter(letter) + QStringLiteral("Invoices");
+    const QString table = InvoiceLedger::Prefix(ledger) + QStringLiteral("Invoices");
     Transaction tx(db);
     QSqlQuery q = Db::exec(db,
                            QStringLiteral("SELECT [Number] FROM %1 WHERE TemplateNumber = ? AND Client = ? ORDER BY [Number]")
@@ -46,27 +46,27 @@ qint64 TemplateInvoice(QSqlDatabase db, const QString& letter, qint64 templateNu
     if (q.next()) return q.value(0).toLongLong();
     if (!make) return 0;
     // The header is dated with the time it was made; it writes no audit row.
-    InvoicePosting posting(db, InvoiceLedger::Parse(letter), QString(), now);
+    InvoicePosting posting(db, ledger, QString(), now);
     const qint64 number = posting.AddInvoice({.Time = now, .Client = client, .TemplateNumber = templateNumber});
     posting.Commit();
     tx.commit();
     return number;
 }
 
-QString Check(QSqlDatabase db, const QString& letter, qint64 templateNumber, const QString& templateName, Line& line,
+QString Check(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 templateNumber, const QString& templateName, Line& line,
               const QDateTime& now)
 {
     QString text;
     const QString crlf = QStringLiteral("\r\n");
     const QString select = QString::fromLatin1(SelectClientText);
     if (line.LineNumber == 0) {
-        line.LineNumber = Counters::Next(db, InvoiceStore::LineCounter(InvoiceLedger::Parse(letter)));
+        line.LineNumber = Counters::Next(db, InvoiceStore::LineCounter(ledger));
         line.TemplateNumber = templateNumber;
         line.Description = templateName;
     }
     const QString client = line.TemplateClient.trimmed();
     if (client.isEmpty()) text += select + crlf;
-    else line.InvoiceNumber = TemplateInvoice(db, letter, templateNumber, line.TemplateClient, true, now);
+    else line.InvoiceNumber = TemplateInvoice(db, ledger, templateNumber, line.TemplateClient, true, now);
     // The other fields in the line table's order: Date, Description, Account.
     if (!vb::DateFromSql(line.Date).isValid()) text += QString::fromLatin1(InvalidDateText) + crlf;
     if (line.Description.isEmpty()) text += QStringLiteral("Description cannot be empty.") + crlf;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InvoiceLedger.h"
+
 #include "invoices/InvoiceLineRules.h"
 
 #include <QDateTime>
@@ -48,11 +50,11 @@ struct Line {
 // number from the ledger's line counter, the template's number and name. With a client, the
 // line's InvoiceNumber is the client's template invoice, made (dated now) when the template has
 // none for that client. "You must select a client." stands once.
-QString Check(QSqlDatabase db, const QString& letter, qint64 templateNumber, const QString& templateName, Line& line,
+QString Check(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 templateNumber, const QString& templateName, Line& line,
               const QDateTime& now);
 
 // The client's template invoice of the template: found, or made when make is true (0 otherwise).
-qint64 TemplateInvoice(QSqlDatabase db, const QString& letter, qint64 templateNumber, const QString& client, bool make,
+qint64 TemplateInvoice(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 templateNumber, const QString& client, bool make,
                        const QDateTime& now);
 
 inline constexpr char SelectClientText[] = "You must select a client.";

@@ -731,7 +731,7 @@ void frmInvoiceTemplates::dgLines_BeforeUpdate(Recordset& Row, int& Response)
     l.TemplateClient = Row.Value(QStringLiteral("TemplateClient")).toString();
     l.Account = Row.Value(QStringLiteral("Account")).toString();
     const QString name = onRow() ? rs()->Value(QStringLiteral("Description")).toString() : QString();
-    const QString message = TL::Check(env().Connection(), m_table, CurrentNumber(), name, l, services().now());
+    const QString message = TL::Check(env().Connection(), InvoiceLedger::Parse(m_table), CurrentNumber(), name, l, services().now());
     Row.setValue(QStringLiteral("LineNumber"), l.LineNumber);
     Row.setValue(QStringLiteral("TemplateNumber"), l.TemplateNumber);
     Row.setValue(QStringLiteral("Description"), l.Description);

@@ -96,10 +96,10 @@ TEST_F(InvoiceWritersStoredRowsTest, CreditLinesAndTheirAmendedLinesAreStoredAsB
 TEST_F(InvoiceWritersStoredRowsTest, TemplateInvoicesAndScheduledInstalmentsPaidAndRenamedAreStoredAsBefore)
 {
     Db::exec(db(), "UPDATE UNumbers SET NextNumber = 40 WHERE Counter = 'DInvoice'");
-    EXPECT_EQ(TemplateLineRules::TemplateInvoice(db(), "D", 4, "ACME", true, now), 40);
+    EXPECT_EQ(TemplateLineRules::TemplateInvoice(db(), InvoiceLedger::Ledger::Debtors, 4, "ACME", true, now), 40);
     // The header takes the time of its making, midnight written out too.
-    EXPECT_EQ(TemplateLineRules::TemplateInvoice(db(), "C", 7, "ACME", true, QDateTime(QDate(2025, 3, 5), QTime(0, 0))), 1);
-    EXPECT_EQ(TemplateLineRules::TemplateInvoice(db(), "D", 4, "ACME", true, now), 40);
+    EXPECT_EQ(TemplateLineRules::TemplateInvoice(db(), InvoiceLedger::Ledger::Creditors, 7, "ACME", true, QDateTime(QDate(2025, 3, 5), QTime(0, 0))), 1);
+    EXPECT_EQ(TemplateLineRules::TemplateInvoice(db(), InvoiceLedger::Ledger::Debtors, 4, "ACME", true, now), 40);
 
     now = QDateTime(QDate(2024, 6, 3), QTime(9, 30));
     const ScheduledPayments::Created c = ScheduledPayments::Create(db(), RentSchedule(), QDate(2024, 6, 3));

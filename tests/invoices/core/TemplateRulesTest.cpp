@@ -28,7 +28,7 @@ protected:
         l.Date = QDate(2024, 1, 15);
         l.TemplateClient = client;
         l.Account = "4008";
-        EXPECT_EQ(TL::Check(db(), "C", templ, "Rent", l, now), "");
+        EXPECT_EQ(TL::Check(db(), InvoiceLedger::Ledger::Creditors, templ, "Rent", l, now), "");
         Db::exec(db(),
                  "INSERT INTO CInvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, TotalDue, StillDue, "
                  "TemplateNumber, TemplateClient) VALUES (?, ?, '2024-01-15', ?, ?, ?, ?, ?, ?)",
@@ -79,7 +79,7 @@ TEST_F(TemplateRulesTest, TheLineCheckNumbersTheLineAndFilesItUnderItsClientsTem
     TL::Line none;
     none.Date = now;
     none.Account = "4008";
-    EXPECT_EQ(TL::Check(db(), "C", 1, "Rent", none, now), "You must select a client.\r\n");
+    EXPECT_EQ(TL::Check(db(), InvoiceLedger::Ledger::Creditors, 1, "Rent", none, now), "You must select a client.\r\n");
     EXPECT_EQ(none.LineNumber, 70);
     EXPECT_EQ(none.TemplateNumber, 1);
     EXPECT_EQ(none.Description, "Rent");
@@ -90,7 +90,7 @@ TEST_F(TemplateRulesTest, TheLineCheckNumbersTheLineAndFilesItUnderItsClientsTem
     bad.Description = "Rent";
     bad.Date = "31/02/2024";
     bad.TemplateClient = "ACME";
-    EXPECT_EQ(TL::Check(db(), "C", 1, "Rent", bad, now), "The date you have entered is invalid.\r\nAccount cannot be empty.\r\n");
+    EXPECT_EQ(TL::Check(db(), InvoiceLedger::Ledger::Creditors, 1, "Rent", bad, now), "The date you have entered is invalid.\r\nAccount cannot be empty.\r\n");
 
     // One template invoice per template and client.
     saveLine(1, "ACME", 110);
