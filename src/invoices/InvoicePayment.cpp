@@ -118,7 +118,7 @@ QString DetailsText(const Request& r)
 {
     if (r.details.isEmpty()) return {};
     QString text = r.details;
-    if (InvoiceLedger::IsDebtors(r.letter)) {
+    if (r.ledger == InvoiceLedger::Ledger::Debtors) {
         text += QStringLiteral(", ");
         if (!r.type.isEmpty()) text += r.type;
         if (!r.number.isEmpty()) text += QLatin1Char(' ') + r.number;
@@ -184,7 +184,7 @@ Result PostOnce(QSqlDatabase db, const Request& r, qint64 assigned, const QStrin
         if (amount == 0) return res;
         const QDate date = vb::ParseDate(r.dateText);
         if (!date.isValid()) throw AppError(QStringLiteral("Type mismatch"), 13);
-        const InvoiceLedger::Ledger ledger = InvoiceLedger::Parse(r.letter);
+        const InvoiceLedger::Ledger ledger = InvoiceLedger::Of(r.ledger);
         const bool creditor = ledger == InvoiceLedger::Ledger::Creditors;
         const QString details = DetailsText(r);
 

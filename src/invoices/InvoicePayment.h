@@ -55,7 +55,7 @@ Proposal ChangeOption(QSqlDatabase db, InvoiceLedger::Ledger ledger, int index, 
 
 // The payment as the dialog hands it over.
 struct Request {
-    QString letter;          // "D" or "C"
+    std::optional<InvoiceLedger::Ledger> ledger; // none: the posting is refused
     qint64 invoiceNumber = 0;
     QString invoiceText;     // the invoice number as the screen shows it
     QString amountText;      // "$1,234.50"

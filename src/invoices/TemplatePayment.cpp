@@ -62,7 +62,7 @@ InvoicePayment::Proposal ChangeOption(QSqlDatabase db, InvoiceLedger::Ledger led
 QString DetailsText(const Request& r)
 {
     if (r.details.isEmpty()) return {};
-    const bool debtor = InvoiceLedger::IsDebtors(r.letter);
+    const bool debtor = r.ledger == InvoiceLedger::Ledger::Debtors;
     QStringList how;
     if (debtor) {
         if (!r.type.isEmpty()) how << r.type;
@@ -91,7 +91,7 @@ InvoicePayment::Result Post(QSqlDatabase db, const Request& r, const QString& us
         const double amount = InvoicePayment::ParseAmount(r.amountText, &ok);
         if (!ok) throw AppError(QStringLiteral("Type mismatch"), 13);
         if (amount == 0) return res;
-        const InvoiceLedger::Ledger ledger = InvoiceLedger::Parse(r.letter);
+        const InvoiceLedger::Ledger ledger = InvoiceLedger::Of(r.ledger);
         const bool creditor = ledger == InvoiceLedger::Ledger::Creditors;
         const QString details = DetailsText(r);
         const QVariant type = textOrNull(r.type);

@@ -36,7 +36,7 @@ InvoicePayment::Proposal ChangeOption(QSqlDatabase db, InvoiceLedger::Ledger led
 
 // The payment as the dialog hands it over.
 struct Request {
-    QString letter;           // "D" or "C"
+    std::optional<InvoiceLedger::Ledger> ledger; // none: the posting is refused
     qint64 templateNumber = 0;
     QString templateName;     // for the audit rows
     qint64 invoiceNumber = 0; // the template invoice of the grid's current line: the parent's reference

@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 
 #include <QString>
+#include <optional>
 
 // The two ledgers of invoices, and the letter their tables, counters and codes start with: "D" the
 // debtors', "C" the creditors'. A letter from a caller (a screen's `Table`) is read here alone, once,
@@ -24,6 +25,13 @@ inline Ledger Parse(const QString& text)
 inline QString Prefix(Ledger ledger)
 {
     return ledger == Ledger::Creditors ? QStringLiteral("C") : QStringLiteral("D");
+}
+
+// The ledger a request names; a request that names none is refused.
+inline Ledger Of(const std::optional<Ledger>& ledger)
+{
+    if (!ledger) throw AppError(QStringLiteral("No ledger was given."));
+    return *ledger;
 }
 
 inline QString Letter(const QString& text) { return Prefix(Parse(text)); }

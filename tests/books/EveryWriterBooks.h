@@ -141,7 +141,7 @@ protected:
             if (l.LineNumber == line)
                 due = amount.value_or(l.StillDue);
         TemplatePayment::Request r;
-        r.letter = "C";
+        r.ledger = InvoiceLedger::Ledger::Creditors;
         r.templateNumber = c.templateNumber;
         r.templateName = "Schedule";
         r.invoiceNumber = c.invoice;

@@ -834,7 +834,7 @@ void frmInvoiceTemplates::Payment_Confirmed(bool&)
 {
     if (!Payment || !m_paying || !onRow()) return;
     TemplatePayment::Request r;
-    r.letter = m_table;
+    r.ledger = InvoiceLedger::Parse(m_table);
     r.templateNumber = CurrentNumber();
     r.templateName = rs()->Value(QStringLiteral("Description")).toString();
     r.invoiceNumber = m_lines && !m_lines->isEOF() && !m_lines->isBOF()

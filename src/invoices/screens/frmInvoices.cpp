@@ -772,7 +772,7 @@ void frmInvoices::Payment_Confirmed(bool&)
 {
     if (!Payment || !onRow()) return;
     InvoicePayment::Request r;
-    r.letter = m_table;
+    r.ledger = InvoiceLedger::Parse(m_table);
     r.invoiceNumber = CurrentNumber();
     r.invoiceText = txtNumber->text();
     r.amountText = Payment->Amount->text();

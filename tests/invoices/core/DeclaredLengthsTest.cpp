@@ -22,7 +22,7 @@ TEST_F(DeclaredLengthsTest, TextsLongerThanTheirColumnsAreRefusedNamingTheField)
     Db::exec(db(), "INSERT INTO DInvoiceLines (LineNumber, InvoiceNumber, [Date], SortDate, Description, Account, "
                    "TotalDue, StillDue) VALUES (11, 7, '2025-03-01', '2025-03-01', 'Widgets', '1001', 100, 100)");
     InvoicePayment::Request r;
-    r.letter = "D";
+    r.ledger = InvoiceLedger::Ledger::Debtors;
     r.invoiceNumber = 7;
     r.invoiceText = "7";
     r.amountText = "$100.00";

@@ -34,7 +34,7 @@ protected:
     IP::Request request(const QString& amount, const QString& type = "Cash", const QString& number = QString())
     {
         IP::Request r;
-        r.letter = "D";
+        r.ledger = InvoiceLedger::Ledger::Debtors;
         r.invoiceNumber = 7;
         r.invoiceText = "7";
         r.amountText = amount;
@@ -50,6 +50,19 @@ protected:
     double stillDue(qint64 line) { return value("SELECT StillDue FROM DInvoiceLines WHERE LineNumber = ?", {line}).toDouble(); }
     const QDateTime now{QDate(2025, 3, 4), QTime(9, 30, 0)};
 };
+
+// A payment that names no ledger is refused with its reason and writes nothing, rather than being
+// posted to the debtors'.
+TEST_F(InvoicePaymentTest, APaymentThatNamesNoLedgerIsRefusedAndWritesNothing)
+{
+    IP::Request r = request("$120.00");
+    r.ledger.reset();
+    const IP::Result res = IP::Post(db(), r, 0, env().UserName(), now);
+    EXPECT_NE(res.outcome, IP::Outcome::Posted);
+    EXPECT_TRUE(res.text.contains("No ledger")) << res.text.toStdString();
+    EXPECT_EQ(count("BTransactions"), 0);
+    EXPECT_EQ(count("DInvoicePayments"), 0);
+}
 
 TEST_F(InvoicePaymentTest, APaymentIsAParentWithOneChildAndOneAllocationPerLinePaid)
 {

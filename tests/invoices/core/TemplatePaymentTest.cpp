@@ -41,7 +41,7 @@ protected:
     TP::Request creditor(const QString& amount)
     {
         TP::Request r;
-        r.letter = "C";
+        r.ledger = InvoiceLedger::Ledger::Creditors;
         r.templateNumber = 1;
         r.templateName = "Rent";
         r.invoiceNumber = 50;
@@ -153,7 +153,7 @@ TEST_F(TemplatePaymentTest, TheWholeTemplateIsPaidLineByLineInTheGridsOrder)
 TEST_F(TemplatePaymentTest, DebtorChequesAreNumberedOnAndAFailureLeavesEverythingAsItWas)
 {
     TP::Request r;
-    r.letter = "D";
+    r.ledger = InvoiceLedger::Ledger::Debtors;
     r.templateNumber = 2;
     r.templateName = "Rent";
     r.invoiceNumber = 60;
@@ -226,7 +226,7 @@ TEST_F(TemplatePaymentTest, SelectedLinesAndTheProposalsOfBothOptions)
     TP::Request plain = creditor("$1.00");
     plain.details = "Rent template";
     EXPECT_EQ(TP::DetailsText(plain), "Rent template");
-    plain.letter = "D";
+    plain.ledger = InvoiceLedger::Ledger::Debtors;
     plain.type = "Cheque";
     plain.number = "500";
     EXPECT_EQ(TP::DetailsText(plain), "Rent template (Cheque 500)");

@@ -44,7 +44,7 @@ TEST(TwoProcessesChild, Post)
     for (int i = 0; i < times; ++i) {
         if (role == QLatin1String("pay")) {
             InvoicePayment::Request r;
-            r.letter = "D";
+            r.ledger = InvoiceLedger::Ledger::Debtors;
             r.invoiceNumber = 1 + random.bounded(Invoices);
             r.invoiceText = QString::number(r.invoiceNumber);
             r.amountText = QStringLiteral("$%1.%2").arg(1 + random.bounded(300)).arg(random.bounded(100), 2, 10, QChar('0'));

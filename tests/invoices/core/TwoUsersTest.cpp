@@ -40,7 +40,7 @@ protected:
     void otherPays(const QString& amount)
     {
         InvoicePayment::Request r;
-        r.letter = "D";
+        r.ledger = InvoiceLedger::Ledger::Debtors;
         r.invoiceNumber = 77;
         r.invoiceText = "77";
         r.amountText = amount;
@@ -157,7 +157,7 @@ TEST_F(TwoUsersTest, AChequeNumberAnotherPaymentTookMeanwhileIsAskedAbout)
     }
     auto pay = [&](QSqlDatabase on, qint64 invoiceNumber, const QString& number) {
         InvoicePayment::Request r;
-        r.letter = "C";
+        r.ledger = InvoiceLedger::Ledger::Creditors;
         r.invoiceNumber = invoiceNumber;
         r.invoiceText = QString::number(invoiceNumber);
         r.amountText = "$110.00";

@@ -152,7 +152,7 @@ protected:
                      int option, const QStringList& keys = {})
     {
         InvoicePayment::Request r;
-        r.letter = letter;
+        r.ledger = InvoiceLedger::Parse(letter);
         r.invoiceNumber = number;
         r.invoiceText = QString::number(number);
         r.amountText = QString::number(amount, 'f', 2);

@@ -132,7 +132,7 @@ protected:
                      {Counters::Next(env().Connection(), "DInvoiceLine"), invoice, vb::SqlDate(kDay), vb::SqlDate(kDay)});
         }
         InvoicePayment::Request r;
-        r.letter = "D";
+        r.ledger = InvoiceLedger::Ledger::Debtors;
         r.invoiceNumber = invoice;
         r.invoiceText = QString::number(invoice);
         r.amountText = "$60.00";
@@ -419,7 +419,7 @@ TEST_F(BankingTest, TheDaybookSplitsEachBillByWhoPaysAndHow)
     const BillPosting::Result posted = BillPosting::Post(db(), bill, 0, kDay);
     ASSERT_TRUE(posted.Ok) << posted.Error.toStdString();
     InvoicePayment::Request pay;
-    pay.letter = "D";
+    pay.ledger = InvoiceLedger::Ledger::Debtors;
     pay.invoiceNumber = posted.InvoiceNumber;
     pay.invoiceText = QString::number(posted.InvoiceNumber);
     pay.amountText = "$10.00";

@@ -532,7 +532,7 @@ TEST_F(BillPostingTest, TheMemorandumOfFeesShowsWhatThePatientOwes)
 
     // 10.00 of it paid: the receipt shows the payment, the memorandum what is still owed.
     InvoicePayment::Request pay;
-    pay.letter = "D";
+    pay.ledger = InvoiceLedger::Ledger::Debtors;
     pay.invoiceNumber = r.InvoiceNumber;
     pay.invoiceText = QString::number(r.InvoiceNumber);
     pay.amountText = "$10.00";
