@@ -45,7 +45,7 @@ void BM_OpenOnLastOrder(benchmark::State& state)
     UseBenchFile(int(state.range(0)), writeOrders);
     for (auto _ : state) {
         Recordset rs;
-        rs.Open(env().Connection(), PurchaseOrderStore::ListSql("C"), {}, CursorType::Keyset);
+        rs.Open(env().Connection(), PurchaseOrderStore::ListSql(InvoiceLedger::Ledger::Creditors), {}, CursorType::Keyset);
         rs.MoveLast();
         benchmark::DoNotOptimize(rs.Value("Number"));
     }
@@ -57,7 +57,7 @@ void BM_LinesOfOneOrder(benchmark::State& state)
     const qint64 order = state.range(0) / LinesPerOrder / 2;
     for (auto _ : state) {
         Recordset rs;
-        rs.Open(env().Connection(), PurchaseOrderStore::LinesSql("C"), {order}, CursorType::Keyset);
+        rs.Open(env().Connection(), PurchaseOrderStore::LinesSql(InvoiceLedger::Ledger::Creditors), {order}, CursorType::Keyset);
         int n = 0;
         for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext()) ++n;
         if (n != LinesPerOrder) state.SkipWithError("wrong line count");

@@ -109,7 +109,7 @@ void BM_OpenScreen(benchmark::State& state)
 void BM_Totals(benchmark::State& state)
 {
     useFile(int(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(QuoteStore::QuoteTotals(env().Connection(), "D", kQuotes).Margin());
+    for (auto _ : state) benchmark::DoNotOptimize(QuoteStore::QuoteTotals(env().Connection(), InvoiceLedger::Ledger::Debtors, kQuotes).Margin());
 }
 
 // A total typed into the first cost line of the last line: the cost worked back, the margin of

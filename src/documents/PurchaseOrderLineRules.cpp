@@ -41,7 +41,7 @@ bool isDate(const QVariant& v)
 
 } // namespace
 
-QString BeforeUpdate(const QString& letter, Recordset& row, qint64 orderNumber, QString* failingField)
+QString BeforeUpdate(InvoiceLedger::Ledger ledger, Recordset& row, qint64 orderNumber, QString* failingField)
 {
     QString message;
     QString first;
@@ -53,7 +53,7 @@ QString BeforeUpdate(const QString& letter, Recordset& row, qint64 orderNumber, 
     for (const QString& name : row.FieldNames()) {
         if (name.compare(QLatin1String("LineNumber"), Qt::CaseInsensitive) == 0) {
             if (vb::Nz(row.Value(name), 0).toLongLong() == 0) {
-                row.setValue(name, Counters::Next(row.Connection(), PurchaseOrderStore::LineCounter(letter)));
+                row.setValue(name, Counters::Next(row.Connection(), PurchaseOrderStore::LineCounter(ledger)));
                 row.setValue(QStringLiteral("PurchaseOrderNumber"), orderNumber);
             }
         } else if (name.compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0 ||

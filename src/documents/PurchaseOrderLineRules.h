@@ -47,6 +47,6 @@ std::optional<Figures> Recalculate(int column, const Figures& line);
 // refused new line leaves a gap in the counter. Then the checks in the row's field order; the
 // messages, each followed by CR LF, or empty when the row may be written. failingField gets the
 // field of the first failed check.
-QString BeforeUpdate(const QString& letter, Recordset& row, qint64 orderNumber, QString* failingField = nullptr);
+QString BeforeUpdate(InvoiceLedger::Ledger ledger, Recordset& row, qint64 orderNumber, QString* failingField = nullptr);
 
 } // namespace PurchaseOrderLineRules

@@ -4,6 +4,7 @@
 #include "invoices/InvoiceReports.h"
 #include "invoices/InvoiceStore.h"
 #include "platform/Db.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/Vb.h"
 #include "platform/Money.h"
 
@@ -32,8 +33,9 @@ bool isPurchaseOrder(const ReportParameters& parameters)
 
 ReportModel PurchaseOrder::Build(const ReportParameters& parameters, QSqlDatabase db) const
 {
-    const QString L = InvoiceLedger::Letter(parameters.text(QStringLiteral("Spec")).isEmpty() ? QStringLiteral("C")
-                                                                                           : parameters.text(QStringLiteral("Spec")));
+    // The report's Spec names the ledger; with none, the only ledger that has these documents.
+    const QString spec = parameters.text(QStringLiteral("Spec"));
+    const InvoiceLedger::Ledger L = spec.isEmpty() ? InvoiceLedger::Ledger::Creditors : InvoiceLedger::Parse(spec);
     const qint64 number = qint64(vb::Val(parameters.text(QStringLiteral("Number"))));
     ReportModel model;
     model.title = QStringLiteral("Purchase Order");

@@ -18,56 +18,58 @@
 
 namespace PurchaseOrderStore {
 
-QString OrderTable(const QString& letter) { return InvoiceLedger::Letter(letter) + QStringLiteral("PurchaseOrders"); }
-QString LineTable(const QString& letter) { return InvoiceLedger::Letter(letter) + QStringLiteral("PurchaseOrderLines"); }
 namespace {
 
-// Purchase orders are the creditors' alone: their counters have no debtors' pair.
-const QString& creditorsOnly(const QString& letter, const QString& counter)
+// Purchase orders are the creditors' alone: neither their tables nor their counters have a
+// debtors' pair.
+QString creditorsOnly(InvoiceLedger::Ledger ledger, const QString& name)
 {
-    if (InvoiceLedger::Parse(letter) != InvoiceLedger::Ledger::Creditors)
+    if (ledger != InvoiceLedger::Ledger::Creditors)
         throw AppError(QStringLiteral("Purchase orders are kept for the creditor ledger only."));
-    return counter;
+    return name;
 }
 
 } // namespace
 
-QString OrderCounter(const QString& letter) { return creditorsOnly(letter, CounterName::PurchaseOrder); }
-QString LineCounter(const QString& letter) { return creditorsOnly(letter, CounterName::PurchaseOrderLine); }
+QString OrderTable(InvoiceLedger::Ledger ledger) { return creditorsOnly(ledger, InvoiceLedger::Prefix(ledger) + QStringLiteral("PurchaseOrders")); }
+QString LineTable(InvoiceLedger::Ledger ledger) { return creditorsOnly(ledger, InvoiceLedger::Prefix(ledger) + QStringLiteral("PurchaseOrderLines")); }
 
-QString ListSql(const QString& letter) { return QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(OrderTable(letter)); }
+QString OrderCounter(InvoiceLedger::Ledger ledger) { return creditorsOnly(ledger, CounterName::PurchaseOrder); }
+QString LineCounter(InvoiceLedger::Ledger ledger) { return creditorsOnly(ledger, CounterName::PurchaseOrderLine); }
 
-QString LinesSql(const QString& letter)
+QString ListSql(InvoiceLedger::Ledger ledger) { return QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(OrderTable(ledger)); }
+
+QString LinesSql(InvoiceLedger::Ledger ledger)
 {
-    return QStringLiteral("SELECT * FROM %1 WHERE PurchaseOrderNumber = ? ORDER BY [Date], rowid").arg(LineTable(letter));
+    return QStringLiteral("SELECT * FROM %1 WHERE PurchaseOrderNumber = ? ORDER BY [Date], rowid").arg(LineTable(ledger));
 }
 
-qint64 AddPurchaseOrder(QSqlDatabase db, const QString& letter, const QDate& today)
+qint64 AddPurchaseOrder(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QDate& today)
 {
     Transaction tx(db);
-    const qint64 number = Counters::Next(db, OrderCounter(letter));
-    Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], [Date], Client) VALUES (?, ?, ?)").arg(OrderTable(letter)),
+    const qint64 number = Counters::Next(db, OrderCounter(ledger));
+    Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], [Date], Client) VALUES (?, ?, ?)").arg(OrderTable(ledger)),
              {number, vb::SqlDate(today), QString::fromLatin1(NoSupplier)});
     tx.commit();
     return number;
 }
 
-DeleteOutcome DeletePurchaseOrder(QSqlDatabase db, const QString& letter, qint64 number, const QString& title)
+DeleteOutcome DeletePurchaseOrder(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number, const QString& title)
 {
     return ConfirmedDelete::Run(db, QString::fromLatin1(DeleteQuestion), title, [&] {
         Transaction tx(db);
-        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE PurchaseOrderNumber = ?").arg(LineTable(letter)), {number});
-        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(OrderTable(letter)), {number});
+        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE PurchaseOrderNumber = ?").arg(LineTable(ledger)), {number});
+        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(OrderTable(ledger)), {number});
         tx.commit();
     });
 }
 
-void PrintPurchaseOrder(QSqlDatabase db, const QString& letter, double number)
+void PrintPurchaseOrder(QSqlDatabase db, InvoiceLedger::Ledger ledger, double number)
 {
     std::shared_ptr<ReportDocument> report = reportEngine().OpenReport(QStringLiteral("Invoice"));
     report->SetParameter(QStringLiteral("Number"), number);
     report->SetParameter(QStringLiteral("Table"), QStringLiteral("PurchaseOrder"));
-    report->SetParameter(QStringLiteral("Spec"), InvoiceLedger::Letter(letter));
+    report->SetParameter(QStringLiteral("Spec"), InvoiceLedger::Prefix(ledger));
     report->SetParameter(QStringLiteral("Connection"), db.connectionName());
     report->ShowDocument();
 }

@@ -29,10 +29,10 @@ std::optional<Figures> Recalculate(int column, const Figures& line)
     }
 }
 
-QString BeforeUpdate(const QString& letter, Recordset& row, qint64 lineNumber, qint64 quoteNumber)
+QString BeforeUpdate(InvoiceLedger::Ledger ledger, Recordset& row, qint64 lineNumber, qint64 quoteNumber)
 {
     if (vb::Nz(row.Value(QStringLiteral("CostLineNumber")), 0).toLongLong() == 0) {
-        row.setValue(QStringLiteral("CostLineNumber"), Counters::Next(row.Connection(), QuoteStore::CostLineCounter(letter)));
+        row.setValue(QStringLiteral("CostLineNumber"), Counters::Next(row.Connection(), QuoteStore::CostLineCounter(ledger)));
         row.setValue(QStringLiteral("QuoteLineNumber"), lineNumber);
         row.setValue(QStringLiteral("QuoteNumber"), quoteNumber);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InvoiceLedger.h"
+
 #include <QString>
 #include <optional>
 
@@ -38,7 +40,7 @@ inline double CostSum(double thisTotal, double othersTotal) { return thisTotal +
 // line counter, with the line's number and the quotation's number. The messages of the failed
 // checks in the table's column order ("Supplier cannot be empty." before "Description cannot be
 // empty."), each followed by CR LF; empty when the row may be written.
-QString BeforeUpdate(const QString& letter, Recordset& row, qint64 lineNumber, qint64 quoteNumber);
+QString BeforeUpdate(InvoiceLedger::Ledger ledger, Recordset& row, qint64 lineNumber, qint64 quoteNumber);
 inline constexpr char SupplierEmptyText[] = "Supplier cannot be empty.";
 
 } // namespace QuoteCostRules

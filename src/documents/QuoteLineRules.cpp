@@ -34,11 +34,11 @@ std::optional<Figures> Recalculate(int column, const Figures& line, double oldPr
     }
 }
 
-QString BeforeUpdate(const QString& letter, Recordset& row, qint64 quoteNumber)
+QString BeforeUpdate(InvoiceLedger::Ledger ledger, Recordset& row, qint64 quoteNumber)
 {
     QString message;
     if (vb::Nz(row.Value(QStringLiteral("LineNumber")), 0).toLongLong() == 0) {
-        const qint64 number = Counters::Next(row.Connection(), QuoteStore::LineCounter(letter));
+        const qint64 number = Counters::Next(row.Connection(), QuoteStore::LineCounter(ledger));
         row.setValue(QStringLiteral("LineNumber"), number);
         row.setValue(QStringLiteral("QuoteNumber"), quoteNumber);
     }

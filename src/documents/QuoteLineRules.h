@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InvoiceLedger.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -45,7 +47,7 @@ std::optional<Figures> Recalculate(int column, const Figures& line, double oldPr
 // environment's line counter with the quotation's number (before the description is looked at, so a refused new
 // line keeps it). The message of the failed checks, each followed by CR LF; empty when the row may
 // be written.
-QString BeforeUpdate(const QString& letter, Recordset& row, qint64 quoteNumber);
+QString BeforeUpdate(InvoiceLedger::Ledger ledger, Recordset& row, qint64 quoteNumber);
 inline constexpr char DescriptionEmptyText[] = "Description cannot be empty.";
 
 } // namespace QuoteLineRules

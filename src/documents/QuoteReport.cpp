@@ -2,6 +2,7 @@
 
 #include "documents/QuoteStore.h"
 #include "platform/Db.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/Vb.h"
 
 #include <QSqlQuery>
@@ -35,8 +36,9 @@ QString heading(const Category& c)
 
 ReportModel QuoteReport::Build(const ReportParameters& parameters, QSqlDatabase db) const
 {
-    const QString L = QuoteStore::Letter(parameters.text(QStringLiteral("Spec")).isEmpty() ? QStringLiteral("D")
-                                                                                           : parameters.text(QStringLiteral("Spec")));
+    // The report's Spec names the ledger; with none, the only ledger that has these documents.
+    const QString spec = parameters.text(QStringLiteral("Spec"));
+    const InvoiceLedger::Ledger L = spec.isEmpty() ? InvoiceLedger::Ledger::Debtors : InvoiceLedger::Parse(spec);
     const qint64 number = qint64(vb::Val(parameters.text(QStringLiteral("Number"))));
     ReportModel model;
     model.title = QStringLiteral("Quotation");

@@ -18,60 +18,62 @@
 namespace QuoteStore {
 
 namespace {
+
+// Quotations are the debtors' alone: the creditors' ledger has no tables of them.
+QString debtorsOnly(InvoiceLedger::Ledger ledger)
+{
+    if (ledger != InvoiceLedger::Ledger::Debtors)
+        throw AppError(QStringLiteral("Quotations are kept for the debtor ledger only."));
+    return InvoiceLedger::Prefix(ledger);
+}
+
 } // namespace
 
-QString Letter(const QString& table)
+QString QuoteTable(InvoiceLedger::Ledger ledger) { return debtorsOnly(ledger) + QStringLiteral("Quotes"); }
+QString LineTable(InvoiceLedger::Ledger ledger) { return debtorsOnly(ledger) + QStringLiteral("QuoteLines"); }
+QString CostLineTable(InvoiceLedger::Ledger ledger) { return debtorsOnly(ledger) + QStringLiteral("QuoteCostLines"); }
+QString CategoryTable(InvoiceLedger::Ledger ledger) { return debtorsOnly(ledger) + QStringLiteral("QuoteCategories"); }
+// Quotations are the debtors' alone, so each counter is one name.
+QString QuoteCounter(InvoiceLedger::Ledger ledger) { debtorsOnly(ledger); return CounterName::Quote; }
+QString LineCounter(InvoiceLedger::Ledger ledger) { debtorsOnly(ledger); return CounterName::QuoteLine; }
+QString CostLineCounter(InvoiceLedger::Ledger ledger) { debtorsOnly(ledger); return CounterName::QuoteCostLine; }
+
+QString ListSql(InvoiceLedger::Ledger ledger) { return QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteTable(ledger)); }
+
+QString LinesSql(InvoiceLedger::Ledger ledger)
 {
-    const QString l = table.trimmed().toUpper();
-    if (l != QLatin1String("D")) throw AppError(QStringLiteral("Quotations are kept for the debtor ledger only."));
-    return l;
+    return QStringLiteral("SELECT * FROM %1 WHERE QuoteNumber = ? ORDER BY LineNumber").arg(LineTable(ledger));
 }
 
-QString QuoteTable(const QString& letter) { return Letter(letter) + QStringLiteral("Quotes"); }
-QString LineTable(const QString& letter) { return Letter(letter) + QStringLiteral("QuoteLines"); }
-QString CostLineTable(const QString& letter) { return Letter(letter) + QStringLiteral("QuoteCostLines"); }
-QString CategoryTable(const QString& letter) { return Letter(letter) + QStringLiteral("QuoteCategories"); }
-// Quotations are the debtors' alone (Letter refuses any other ledger), so each counter is one name.
-QString QuoteCounter(const QString& letter) { Letter(letter); return CounterName::Quote; }
-QString LineCounter(const QString& letter) { Letter(letter); return CounterName::QuoteLine; }
-QString CostLineCounter(const QString& letter) { Letter(letter); return CounterName::QuoteCostLine; }
-
-QString ListSql(const QString& letter) { return QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteTable(letter)); }
-
-QString LinesSql(const QString& letter)
+QString CostLinesSql(InvoiceLedger::Ledger ledger)
 {
-    return QStringLiteral("SELECT * FROM %1 WHERE QuoteNumber = ? ORDER BY LineNumber").arg(LineTable(letter));
-}
-
-QString CostLinesSql(const QString& letter)
-{
-    const QString t = CostLineTable(letter);
+    const QString t = CostLineTable(ledger);
     return QStringLiteral("SELECT %1.*, BClients.[Name] FROM %1 LEFT JOIN BClients ON %1.Supplier = BClients.[Number] "
                           "WHERE QuoteLineNumber = ? ORDER BY %1.[Date], %1.CostLineNumber")
         .arg(t);
 }
 
-QString CategoriesSql(const QString& letter)
+QString CategoriesSql(InvoiceLedger::Ledger ledger)
 {
-    return QStringLiteral("SELECT * FROM %1 WHERE QuoteNumber = ? ORDER BY Category").arg(CategoryTable(letter));
+    return QStringLiteral("SELECT * FROM %1 WHERE QuoteNumber = ? ORDER BY Category").arg(CategoryTable(ledger));
 }
 
-QString CategoryListSql(const QString& letter)
+QString CategoryListSql(InvoiceLedger::Ledger ledger)
 {
-    return QStringLiteral("SELECT DISTINCT Category FROM %1 WHERE Category <> '' ORDER BY Category").arg(LineTable(letter));
+    return QStringLiteral("SELECT DISTINCT Category FROM %1 WHERE Category <> '' ORDER BY Category").arg(LineTable(ledger));
 }
 
-qint64 AddQuote(QSqlDatabase db, const QString& letter, const QDate& today)
+qint64 AddQuote(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QDate& today)
 {
     Transaction tx(db);
-    const qint64 number = Counters::Next(db, QuoteCounter(letter));
-    Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], [Date], Client) VALUES (?, ?, ?)").arg(QuoteTable(letter)),
+    const qint64 number = Counters::Next(db, QuoteCounter(ledger));
+    Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], [Date], Client) VALUES (?, ?, ?)").arg(QuoteTable(ledger)),
              {number, vb::SqlDate(today), QString::fromLatin1(NewClient)});
     tx.commit();
     return number;
 }
 
-DeleteOutcome DeleteQuote(QSqlDatabase db, const QString& letter, qint64 number, const QString& title)
+DeleteOutcome DeleteQuote(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number, const QString& title)
 {
     try {
         if (!UserRights::CheckMayDelete(db)) return DeleteOutcome::NotAllowed;
@@ -80,10 +82,10 @@ DeleteOutcome DeleteQuote(QSqlDatabase db, const QString& letter, qint64 number,
                                            QString::fromLatin1(DeleteTitle));
         if (answer != MsgBox::Yes) return DeleteOutcome::NotConfirmed;
         Transaction tx(db);
-        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE QuoteNumber = ?").arg(CostLineTable(letter)), {number});
-        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE QuoteNumber = ?").arg(LineTable(letter)), {number});
-        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE QuoteNumber = ?").arg(CategoryTable(letter)), {number});
-        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(QuoteTable(letter)), {number});
+        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE QuoteNumber = ?").arg(CostLineTable(ledger)), {number});
+        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE QuoteNumber = ?").arg(LineTable(ledger)), {number});
+        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE QuoteNumber = ?").arg(CategoryTable(ledger)), {number});
+        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(QuoteTable(ledger)), {number});
         tx.commit();
         return DeleteOutcome::Deleted;
     } catch (const AppError& e) {
@@ -92,25 +94,25 @@ DeleteOutcome DeleteQuote(QSqlDatabase db, const QString& letter, qint64 number,
     }
 }
 
-void DeleteCostLinesOf(QSqlDatabase db, const QString& letter, qint64 lineNumber)
+void DeleteCostLinesOf(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 lineNumber)
 {
-    Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE QuoteLineNumber = ?").arg(CostLineTable(letter)), {lineNumber});
+    Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE QuoteLineNumber = ?").arg(CostLineTable(ledger)), {lineNumber});
 }
 
-double LineCost(QSqlDatabase db, const QString& letter, qint64 lineNumber)
+double LineCost(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 lineNumber)
 {
-    return Db::scalar(db, QStringLiteral("SELECT COALESCE(SUM(Total), 0) FROM %1 WHERE QuoteLineNumber = ?").arg(CostLineTable(letter)),
+    return Db::scalar(db, QStringLiteral("SELECT COALESCE(SUM(Total), 0) FROM %1 WHERE QuoteLineNumber = ?").arg(CostLineTable(ledger)),
                       {lineNumber})
         .toDouble();
 }
 
-bool EnsureFirstCostLine(QSqlDatabase db, const QString& letter, const Line& line)
+bool EnsureFirstCostLine(QSqlDatabase db, InvoiceLedger::Ledger ledger, const Line& line)
 {
-    const QString t = CostLineTable(letter);
+    const QString t = CostLineTable(ledger);
     Transaction tx(db);
     if (Db::scalar(db, QStringLiteral("SELECT 1 FROM %1 WHERE QuoteLineNumber = ? LIMIT 1").arg(t), {line.LineNumber}).isValid())
         return false;
-    const qint64 number = Counters::Next(db, CostLineCounter(letter));
+    const qint64 number = Counters::Next(db, CostLineCounter(ledger));
     Db::exec(db,
              QStringLiteral("INSERT INTO %1 (CostLineNumber, QuoteLineNumber, QuoteNumber, Description, Quantity, Price, Tax) "
                             "VALUES (?, ?, ?, ?, ?, 0, ?)")
@@ -120,10 +122,10 @@ bool EnsureFirstCostLine(QSqlDatabase db, const QString& letter, const Line& lin
     return true;
 }
 
-bool RegisterCategory(QSqlDatabase db, const QString& letter, qint64 quoteNumber, const QString& category)
+bool RegisterCategory(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 quoteNumber, const QString& category)
 {
     if (category.isEmpty()) return false;
-    const QString t = CategoryTable(letter);
+    const QString t = CategoryTable(ledger);
     QSqlQuery q = Db::exec(db,
                            QStringLiteral("INSERT INTO %1 (QuoteNumber, Category) SELECT ?, ? WHERE NOT EXISTS "
                                           "(SELECT 1 FROM %1 WHERE QuoteNumber = ? AND Category = ? COLLATE NOCASE)")
@@ -144,13 +146,13 @@ QString Totals::PriceText() const { return vb::FormatNumber(Price, QStringLitera
 QString Totals::MarginText() const { return vb::FormatNumber(Margin(), QStringLiteral("$#,##0.00")); }
 QString Totals::PcMarginText() const { return vb::FormatNumber(PcMargin(), QStringLiteral("0.00%")); }
 
-Totals QuoteTotals(QSqlDatabase db, const QString& letter, qint64 quoteNumber)
+Totals QuoteTotals(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 quoteNumber)
 {
     Totals t;
-    t.Price = Db::scalar(db, QStringLiteral("SELECT COALESCE(SUM(Total), 0) FROM %1 WHERE QuoteNumber = ?").arg(LineTable(letter)),
+    t.Price = Db::scalar(db, QStringLiteral("SELECT COALESCE(SUM(Total), 0) FROM %1 WHERE QuoteNumber = ?").arg(LineTable(ledger)),
                          {quoteNumber})
                   .toDouble();
-    t.Cost = Db::scalar(db, QStringLiteral("SELECT COALESCE(SUM(Total), 0) FROM %1 WHERE QuoteNumber = ?").arg(CostLineTable(letter)),
+    t.Cost = Db::scalar(db, QStringLiteral("SELECT COALESCE(SUM(Total), 0) FROM %1 WHERE QuoteNumber = ?").arg(CostLineTable(ledger)),
                         {quoteNumber})
                  .toDouble();
     return t;
@@ -192,12 +194,12 @@ QString FromBreaks(const QString& text)
     return t;
 }
 
-void PrintQuote(QSqlDatabase db, const QString& letter, const QString& numberText, const QString& pre, const QString& post)
+void PrintQuote(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QString& numberText, const QString& pre, const QString& post)
 {
     std::shared_ptr<ReportDocument> report = reportEngine().OpenReport(QStringLiteral("Quote"));
     report->SetParameter(QStringLiteral("Number"), vb::Val(numberText));
     report->SetParameter(QStringLiteral("Table"), QStringLiteral("Quote"));
-    report->SetParameter(QStringLiteral("Spec"), Letter(letter));
+    report->SetParameter(QStringLiteral("Spec"), debtorsOnly(ledger));
     report->SetParameter(QStringLiteral("Connection"), db.connectionName());
     report->SetParameter(QStringLiteral("PreMessage"), ToBreaks(pre));
     report->SetParameter(QStringLiteral("PostMessage"), ToBreaks(post));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InvoiceLedger.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -8,57 +10,54 @@
 
 // The quotation tables of the debtor ledger (DQuotes, DQuoteLines, DQuoteCostLines and
 // DQuoteCategories) as the quotation screen reads and writes them: the table and counter names
-// from the ledger letter, the rows the screen lists, a new quotation and the removal of one with
+// of the ledger, the rows the screen lists, a new quotation and the removal of one with
 // everything that hangs on it, the cost of a line, the first cost line of a cost sheet, the
 // category rows, the totals panel and the print command.
 namespace QuoteStore {
 
-// "D" from a ledger letter given in either case; any other letter raises AppError (only the
-// debtor ledger has quotations).
-QString Letter(const QString& table);
-
-QString QuoteTable(const QString& letter);      // "DQuotes"
-QString LineTable(const QString& letter);       // "DQuoteLines"
-QString CostLineTable(const QString& letter);   // "DQuoteCostLines"
-QString CategoryTable(const QString& letter);   // "DQuoteCategories"
-QString QuoteCounter(const QString& letter);    // "DQuote"
-QString LineCounter(const QString& letter);     // "DQuoteLine"
-QString CostLineCounter(const QString& letter); // "DQuoteCostLine"
+// Only the debtor ledger has quotations: each name below raises AppError for the creditors'.
+QString QuoteTable(InvoiceLedger::Ledger ledger);      // "DQuotes"
+QString LineTable(InvoiceLedger::Ledger ledger);       // "DQuoteLines"
+QString CostLineTable(InvoiceLedger::Ledger ledger);   // "DQuoteCostLines"
+QString CategoryTable(InvoiceLedger::Ledger ledger);   // "DQuoteCategories"
+QString QuoteCounter(InvoiceLedger::Ledger ledger);    // "DQuote"
+QString LineCounter(InvoiceLedger::Ledger ledger);     // "DQuoteLine"
+QString CostLineCounter(InvoiceLedger::Ledger ledger); // "DQuoteCostLine"
 
 // The quotations in the order they were added (rowid order).
-QString ListSql(const QString& letter);
+QString ListSql(InvoiceLedger::Ledger ledger);
 // The lines of one quotation (its Number bound), ordered by LineNumber.
-QString LinesSql(const QString& letter);
+QString LinesSql(InvoiceLedger::Ledger ledger);
 // The cost lines of one quotation line (its LineNumber bound) with the supplier's Name, ordered
 // by Date. The supplier is joined with a LEFT JOIN, so a cost line without a supplier, or with
 // one that is no client, still shows and can be edited.
-QString CostLinesSql(const QString& letter);
+QString CostLinesSql(InvoiceLedger::Ledger ledger);
 // The categories of one quotation (its Number bound) with their print flags, ordered by Category.
-QString CategoriesSql(const QString& letter);
+QString CategoriesSql(InvoiceLedger::Ledger ledger);
 // The distinct non-empty categories of every quotation's lines, in alphabetical order: the list
 // of the category drop-down.
-QString CategoryListSql(const QString& letter);
+QString CategoryListSql(InvoiceLedger::Ledger ledger);
 
 // Adds a quotation: the number from "DQuote", today's date and the client "[NEW]". Returns the
 // number. Raises DbError; nothing is then written.
-qint64 AddQuote(QSqlDatabase db, const QString& letter, const QDate& today);
+qint64 AddQuote(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QDate& today);
 inline constexpr char NewClient[] = "[NEW]";
 
 // "Remove current quotation": the delete right, the question (No the default), then the lines,
 // the cost lines, the categories and the quotation in one transaction. A failure is shown with
 // title and nothing is deleted.
 enum class DeleteOutcome { Deleted, NotAllowed, NotConfirmed, Failed };
-DeleteOutcome DeleteQuote(QSqlDatabase db, const QString& letter, qint64 number, const QString& title);
+DeleteOutcome DeleteQuote(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number, const QString& title);
 inline constexpr char DeleteQuestion[] =
     "Are you sure you want to permanently delete this quotation and all of its associated data ?..";
 inline constexpr char DeleteTitle[] = "Confirmation";
 
 // Removes the cost lines of one quotation line (a deleted line takes its cost lines). Runs in the
 // caller's transaction when there is one.
-void DeleteCostLinesOf(QSqlDatabase db, const QString& letter, qint64 lineNumber);
+void DeleteCostLinesOf(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 lineNumber);
 
 // The sum of Total of the line's cost lines; 0 when it has none.
-double LineCost(QSqlDatabase db, const QString& letter, qint64 lineNumber);
+double LineCost(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 lineNumber);
 
 // The quotation line a cost sheet opens on.
 struct Line {
@@ -71,12 +70,12 @@ struct Line {
 // When the line has no cost line yet, adds the first one: the number from "DQuoteCostLine", the
 // line's number, quotation, description, quantity and GST rate, cost 0 and no supplier. True
 // when a row was added. Raises DbError.
-bool EnsureFirstCostLine(QSqlDatabase db, const QString& letter, const Line& line);
+bool EnsureFirstCostLine(QSqlDatabase db, InvoiceLedger::Ledger ledger, const Line& line);
 
 // After a line with a category was saved: the quotation's category row, added when the quotation
 // has none for that category (the case of the letters ignored). An empty category adds nothing.
 // True when a row was added.
-bool RegisterCategory(QSqlDatabase db, const QString& letter, qint64 quoteNumber, const QString& category);
+bool RegisterCategory(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 quoteNumber, const QString& category);
 
 // The totals panel, from what is stored: the lines' totals and the cost lines' totals.
 struct Totals {
@@ -90,7 +89,7 @@ struct Totals {
     QString MarginText() const;  // "$330.00"
     QString PcMarginText() const; // "30.00%"
 };
-Totals QuoteTotals(QSqlDatabase db, const QString& letter, qint64 quoteNumber);
+Totals QuoteTotals(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 quoteNumber);
 
 // The name of a client, empty for a code of no client; found is set when a client has the code.
 QString ClientName(QSqlDatabase db, const QString& code, bool* found = nullptr);
@@ -108,7 +107,7 @@ Texts DefaultTexts(QSqlDatabase db, const QString& client, const QString& dateTe
 // The print of "Quote" through the services' report engine: "Number" (the number of the text,
 // 0 for an empty one), "Table" "Quote", "Spec", "Connection", "PreMessage" and "PostMessage"
 // (CR LF turned into "<br>"), in that order, then the document is shown.
-void PrintQuote(QSqlDatabase db, const QString& letter, const QString& numberText, const QString& pre,
+void PrintQuote(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QString& numberText, const QString& pre,
                 const QString& post);
 
 // CR LF (and a lone LF) as "<br>", and back.

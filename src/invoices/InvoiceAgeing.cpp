@@ -37,8 +37,7 @@ Bucket BucketOf(int daysOverdue)
 
 InvoiceLedger::Ledger LedgerOf(const QString& spec)
 {
-    return spec.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0 ? InvoiceLedger::Ledger::Creditors
-                                                                                 : InvoiceLedger::Ledger::Debtors;
+    return spec.trimmed().isEmpty() ? InvoiceLedger::Ledger::Debtors : InvoiceLedger::Parse(spec);
 }
 
 void RebuildAged(QSqlDatabase db, const QString& Username, InvoiceLedger::Ledger ledger, const QDate& asOf)

@@ -29,7 +29,8 @@ inline constexpr int BucketCount = 6;
 // and 90 for the next thirty days each, 120+ from 120 days.
 Bucket BucketOf(int daysOverdue);
 
-// The ledger of a report's Spec: "C" the creditors', anything else the debtors'.
+// The ledger of a report's Spec: the ledger its letter names, the debtors' when it names none
+// (blank); any other text raises AppError rather than being taken for either.
 InvoiceLedger::Ledger LedgerOf(const QString& spec);
 
 // One aged invoice.

@@ -24,11 +24,6 @@ constexpr double Cent = 0.01 - 1e-9;
 
 double number(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumber(text) : vb::Val(text); }
 
-QString table(const QString& ledger)
-{
-    return InvoiceLedger::Letter(ledger);
-}
-
 void showFailure(const AppError& e)
 {
     prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), Db::FailureTitle(e, QStringLiteral("Error")));
@@ -36,13 +31,12 @@ void showFailure(const AppError& e)
 
 } // namespace
 
-Line ReadLine(QSqlDatabase db, const QString& ledger, qint64 lineNumber)
+Line ReadLine(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 lineNumber)
 {
-    const QString t = table(ledger);
     QSqlQuery q = Db::exec(db,
                            QStringLiteral("SELECT LineNumber, InvoiceNumber, Description, Account, Price, Tax, TotalDue, "
-                                          "StillDue, SortDate FROM %1InvoiceLines WHERE LineNumber = ?")
-                               .arg(t),
+                                          "StillDue, SortDate FROM %1 WHERE LineNumber = ?")
+                               .arg(InvoiceStore::LineTable(ledger)),
                            {lineNumber});
     if (!q.next()) throw AppError(QStringLiteral("The invoice line %1 was not found.").arg(lineNumber));
     Line l;
@@ -92,17 +86,16 @@ Check CheckEntry(const QString& amountText, const QString& quantityText, double 
     return {};
 }
 
-Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QString& quantityText,
+Outcome Post(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 lineNumber, const QString& quantityText,
              const QString& amountText, const QDateTime& now)
 {
     try {
-        const QString t = table(ledger);
         const double Q = number(quantityText);
         const double A = number(amountText);
         if (!(Q > 0) || !(A > 0)) throw AppError(QStringLiteral("The quantity and the amount must be positive."));
 
         // The question needs only the line's price and tax, which a payment does not change.
-        const Line shown = ReadLine(db, t, lineNumber);
+        const Line shown = ReadLine(db, ledger, lineNumber);
         if (std::fabs(A - Q * shown.Price * (1 + shown.Tax)) >= Cent) {
             const int answer = prompt().msgBox(
                 QStringLiteral("You are trying to credit an amount which comprises a fraction of the price of a single "
@@ -114,8 +107,8 @@ Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QS
         // Everything written below is decided on what the file holds once no one else can write:
         // another user may have paid or credited the line since the dialog opened.
         Transaction tx(db);
-        const Line line = ReadLine(db, t, lineNumber);
-        const InvoiceLineRules::CreditOffer offer = InvoiceLineRules::CreditCheck(db, t, lineNumber);
+        const Line line = ReadLine(db, ledger, lineNumber);
+        const InvoiceLineRules::CreditOffer offer = InvoiceLineRules::CreditCheck(db, ledger, lineNumber);
         if (!offer.ok || A - offer.MaxAmount >= Cent) {
             tx.rollback();
             prompt().msgBox(offer.ok ? StillCreditableText(offer.MaxAmount) : offer.text,
@@ -128,7 +121,7 @@ Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QS
         const double unitTax = (A - net) / Q;
         // The credit line sorts beside the line it credits; it writes no audit row, as the
         // cashbook row below does not: the posting needs no user.
-        InvoicePosting lines(db, InvoiceLedger::Parse(t), QString(), now);
+        InvoicePosting lines(db, ledger, QString(), now);
         InvoiceLineRow credit;
         credit.Date = now.date();
         credit.SortedWith = line.LineNumber;
@@ -152,7 +145,7 @@ Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QS
             // account, so that the line's income or expense and its GST are undone under either
             // model. It is recorded against the line as a payment of less than nothing, which
             // keeps what was paid on the line (and when) beside what it still owes.
-            const bool debtor = t == QLatin1String("D");
+            const bool debtor = ledger == InvoiceLedger::Ledger::Debtors;
             CashbookPosting posting(db, QString(), now);
             CashbookRow row;
             row.Date = now.date();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InvoiceLedger.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -25,8 +27,8 @@ struct Line {
     double StillDue = 0;
     QVariant SortDate;
 };
-// The line of ledger "D" or "C" with that number; raises AppError when there is none.
-Line ReadLine(QSqlDatabase db, const QString& ledger, qint64 lineNumber);
+// The line of that ledger with that number; raises AppError when there is none.
+Line ReadLine(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 lineNumber);
 
 // The explanation for the line as it stands.
 QString InfoText(const Line& line);
@@ -57,7 +59,7 @@ inline constexpr char NoticeTitle[] = "Notice";
 // (Refused). The line's StillDue is lowered by the credit relative to what the file holds then.
 // Failures roll back and are shown (title "Error"); the connection is the one of the lines.
 enum class Outcome { Posted, NotConfirmed, Refused, Failed };
-Outcome Post(QSqlDatabase db, const QString& ledger, qint64 lineNumber, const QString& quantityText,
+Outcome Post(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 lineNumber, const QString& quantityText,
              const QString& amountText, const QDateTime& now);
 
 // The refusal of a credit larger than what remains on the line.

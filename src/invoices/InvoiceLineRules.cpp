@@ -70,15 +70,15 @@ std::optional<Figures> AfterAccountChange(QSqlDatabase db, const QString& oldAcc
 
 bool TotalAccepted(double quantity, double tax) { return quantity != 0 && 1 + tax != 0; }
 
-QString AuditArea(const QString& letter)
+QString AuditArea(InvoiceLedger::Ledger ledger)
 {
-    return (InvoiceLedger::IsCreditors(letter) ? QStringLiteral("creditor") : QStringLiteral("debtor")) +
+    return (ledger == InvoiceLedger::Ledger::Creditors ? QStringLiteral("creditor") : QStringLiteral("debtor")) +
            QStringLiteral(" invoice lines");
 }
 
-CreditOffer CreditCheck(QSqlDatabase db, const QString& letter, qint64 lineNumber)
+CreditOffer CreditCheck(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 lineNumber)
 {
-    const QString table = InvoiceStore::LineTable(InvoiceLedger::Parse(letter));
+    const QString table = InvoiceStore::LineTable(ledger);
     QSqlQuery sums = Db::exec(db,
                               QStringLiteral("SELECT COUNT(LineNumber), SUM(TotalDue), SUM(Quantity) FROM %1 "
                                              "WHERE Credit <> 0 AND CreditedLineNumber = ?")
@@ -115,9 +115,9 @@ std::optional<Bill> BillOf(QSqlDatabase db, qint64 invoiceNumber)
     return Bill{q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toInt()};
 }
 
-std::optional<BillOfLine> PostedBillOfLine(QSqlDatabase db, const QString& letter, qint64 lineNumber)
+std::optional<BillOfLine> PostedBillOfLine(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 lineNumber)
 {
-    if (InvoiceLedger::IsCreditors(letter)) return std::nullopt;
+    if (ledger == InvoiceLedger::Ledger::Creditors) return std::nullopt;
     // The bill's lines reach invoices with their own line number as the reference.
     QSqlQuery q = Db::exec(
         db,
@@ -158,14 +158,14 @@ QDate dateOf(const QVariant& v)
     return iso.isValid() ? iso : vb::ParseDate(text);
 }
 
-void writeAudit(QSqlDatabase db, const QString& letter, const QString& action, const QString& account, double amount,
+void writeAudit(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QString& action, const QString& account, double amount,
                 qint64 record, const QString& user, const QDateTime& now)
 {
     AuditWriter::Entry e;
     e.action = action;
     e.account = account;
     e.amount = amount;
-    e.area = AuditArea(letter);
+    e.area = AuditArea(ledger);
     e.record = record;
     e.recordKind = 1;
     AuditWriter::Write(db, e, user, now);
@@ -190,7 +190,7 @@ void LineSave::RowEntered(const QVariant& stillDue, bool onNewRow)
     LineStillDue = vb::Nz(stillDue, 0).toDouble();
 }
 
-QString LineSave::BeforeUpdate(QSqlDatabase db, const QString& letter, Recordset& row, qint64 invoiceNumber)
+QString LineSave::BeforeUpdate(QSqlDatabase db, InvoiceLedger::Ledger ledger, Recordset& row, qint64 invoiceNumber)
 {
     Abandon();
     FailingField.clear();
@@ -199,7 +199,7 @@ QString LineSave::BeforeUpdate(QSqlDatabase db, const QString& letter, Recordset
     for (const QString& name : row.FieldNames()) {
         if (name.compare(QLatin1String("LineNumber"), Qt::CaseInsensitive) == 0) {
             if (vb::Nz(row.Value(name), 0).toLongLong() == 0) {
-                row.setValue(name, Counters::Next(db, InvoiceStore::LineCounter(InvoiceLedger::Parse(letter))));
+                row.setValue(name, Counters::Next(db, InvoiceStore::LineCounter(ledger)));
                 row.setValue(QStringLiteral("InvoiceNumber"), invoiceNumber);
             }
         } else if (name.compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0 ||
@@ -220,14 +220,14 @@ QString LineSave::BeforeUpdate(QSqlDatabase db, const QString& letter, Recordset
     return message;
 }
 
-bool LineSave::AfterUpdate(QSqlDatabase db, const QString& letter, Recordset& row, const QString& user, const QDateTime& now)
+bool LineSave::AfterUpdate(QSqlDatabase db, InvoiceLedger::Ledger ledger, Recordset& row, const QString& user, const QDateTime& now)
 {
     bool audited = false;
     try {
         const QVariant stillDue = row.Value(QStringLiteral("StillDue"));
         if (!vb::IsNull(stillDue) && stillDue.toDouble() != LineStillDue) {
             LineAuditAction = IsNewLine ? QString::fromLatin1(AuditWriter::Added) : QString::fromLatin1(AuditWriter::Modified);
-            writeAudit(db, letter, LineAuditAction, row.Value(QStringLiteral("Account")).toString(),
+            writeAudit(db, ledger, LineAuditAction, row.Value(QStringLiteral("Account")).toString(),
                        stillDue.toDouble() - LineStillDue, row.Value(QStringLiteral("LineNumber")).toLongLong(), user, now);
             audited = true;
         }
@@ -245,7 +245,7 @@ bool LineSave::AfterUpdate(QSqlDatabase db, const QString& letter, Recordset& ro
 
 void LineSave::Abandon() { m_pending.reset(); }
 
-bool LineSave::BeforeDelete(QSqlDatabase db, const QString& letter, Recordset& row, bool startedRow,
+bool LineSave::BeforeDelete(QSqlDatabase db, InvoiceLedger::Ledger ledger, Recordset& row, bool startedRow,
                             const QString& title)
 {
     if (startedRow) {
@@ -257,14 +257,14 @@ bool LineSave::BeforeDelete(QSqlDatabase db, const QString& letter, Recordset& r
     if (!UserRights::CheckMayDelete(db)) return true;
     const qint64 number = row.Value(QStringLiteral("LineNumber")).toLongLong();
     const QVariant paid = Db::scalar(
-        db, QStringLiteral("SELECT 1 FROM %1 WHERE InvoiceLineNumber = ?").arg(InvoiceStore::PaymentTable(InvoiceLedger::Parse(letter))), {number});
+        db, QStringLiteral("SELECT 1 FROM %1 WHERE InvoiceLineNumber = ?").arg(InvoiceStore::PaymentTable(ledger)), {number});
     if (paid.isValid()) {
         prompt().msgBox(QString::fromLatin1(HasPaymentsText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                         title);
         return true;
     }
     DeletedLineBill = 0;
-    if (const std::optional<BillOfLine> bill = PostedBillOfLine(db, letter, number)) {
+    if (const std::optional<BillOfLine> bill = PostedBillOfLine(db, ledger, number)) {
         if (prompt().msgBox(DeleteBillLineQuestion(*bill), int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
                             QStringLiteral("Confirmation")) != MsgBox::Yes)
             return true;
@@ -276,7 +276,7 @@ bool LineSave::BeforeDelete(QSqlDatabase db, const QString& letter, Recordset& r
     return false;
 }
 
-bool LineSave::AfterDelete(QSqlDatabase db, const QString& letter, const QString& user, const QDateTime& now)
+bool LineSave::AfterDelete(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QString& user, const QDateTime& now)
 {
     const double was = LineStillDue;
     LineStillDue = 0;
@@ -286,7 +286,7 @@ bool LineSave::AfterDelete(QSqlDatabase db, const QString& letter, const QString
     }
     if (was == 0 || DeletedLineNumber == 0) return false;
     LineAuditAction = QString::fromLatin1(AuditWriter::Deleted);
-    writeAudit(db, letter, LineAuditAction, DeletedLineAccount, -was, DeletedLineNumber, user, now);
+    writeAudit(db, ledger, LineAuditAction, DeletedLineAccount, -was, DeletedLineNumber, user, now);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InvoiceLedger.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -63,7 +65,7 @@ inline constexpr char HasPaymentsText[] =
     "deleting the line.";
 
 // "debtor invoice lines" or "creditor invoice lines".
-QString AuditArea(const QString& letter);
+QString AuditArea(InvoiceLedger::Ledger ledger);
 
 // "&Credit line": what may still be credited of a line (the credit lines that point at it
 // carry negative amounts and quantities). A line with nothing left to credit, a credit line and a
@@ -74,7 +76,7 @@ struct CreditOffer {
     double MaxQuantity = 0;
     double MaxAmount = 0;
 };
-CreditOffer CreditCheck(QSqlDatabase db, const QString& letter, qint64 lineNumber);
+CreditOffer CreditCheck(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 lineNumber);
 inline constexpr char FullyReversedText[] = "This line item has already been fully reversed.";
 inline constexpr char ReversalLineText[] = "You cannot reverse a reversal line item.";
 
@@ -93,7 +95,7 @@ struct BillOfLine {
     QString Patient;
     QDate Day;
 };
-std::optional<BillOfLine> PostedBillOfLine(QSqlDatabase db, const QString& letter, qint64 lineNumber);
+std::optional<BillOfLine> PostedBillOfLine(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 lineNumber);
 // The question that comes before such a line is deleted.
 QString DeleteBillLineQuestion(const BillOfLine& bill);
 
@@ -120,13 +122,13 @@ public:
     // the ledger's line counter with the invoice's number; SortDate follows a valid Date. The
     // messages of the failed checks, in the row's field order, each followed by CR LF; empty when
     // the row may be written, and then the write's transaction is open on db.
-    QString BeforeUpdate(QSqlDatabase db, const QString& letter, Recordset& row, qint64 invoiceNumber);
+    QString BeforeUpdate(QSqlDatabase db, InvoiceLedger::Ledger ledger, Recordset& row, qint64 invoiceNumber);
     // The field of the first failed check of the last BeforeUpdate ("Date", "Description" or
     // "Account"); empty when none failed.
     QString FailingField;
     // After the grid wrote the row: its audit row when its StillDue changed, then the commit.
     // True when an audit row was written. Raises DbError (the write is then rolled back).
-    bool AfterUpdate(QSqlDatabase db, const QString& letter, Recordset& row, const QString& user, const QDateTime& now);
+    bool AfterUpdate(QSqlDatabase db, InvoiceLedger::Ledger ledger, Recordset& row, const QString& user, const QDateTime& now);
     // Rolls back a write that the grid did not finish (its Update failed): nothing is kept.
     void Abandon();
     bool WritePending() const { return m_pending != nullptr; }
@@ -135,11 +137,11 @@ public:
     // with payments allocated to it are checked, and a line posted from a patient bill is removed
     // only after the user's Yes to a question naming the bill (messages shown, true: keep the
     // line); the line is remembered. A started row may always go.
-    bool BeforeDelete(QSqlDatabase db, const QString& letter, Recordset& row, bool startedRow, const QString& title);
+    bool BeforeDelete(QSqlDatabase db, InvoiceLedger::Ledger ledger, Recordset& row, bool startedRow, const QString& title);
     // After the removal: the bill the line came from is no longer posted (so it can be posted
     // again), and the audit row when the line still had something due. Runs in the caller's
     // transaction. True when an audit row was written. Raises DbError.
-    bool AfterDelete(QSqlDatabase db, const QString& letter, const QString& user, const QDateTime& now);
+    bool AfterDelete(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QString& user, const QDateTime& now);
 
 private:
     std::unique_ptr<Transaction> m_pending;

@@ -48,9 +48,9 @@ QString ClientName(QSqlDatabase db, const QString& code)
     return vb::IsNull(name) || name.toString().isEmpty() ? code : name.toString();
 }
 
-QString ShownNumber(const QString& ledger, qint64 number, const QString& reference)
+QString ShownNumber(InvoiceLedger::Ledger ledger, qint64 number, const QString& reference)
 {
-    return ledger == QLatin1String("C") && !reference.trimmed().isEmpty() ? reference.trimmed() : QString::number(number);
+    return ledger == InvoiceLedger::Ledger::Creditors && !reference.trimmed().isEmpty() ? reference.trimmed() : QString::number(number);
 }
 
 QString TermWords(const QVariant& term)
@@ -135,7 +135,7 @@ ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db
                         Money::Cents(opening)}});
         double sums[4] = {0, 0, 0, Money::Cents(opening)};
         for (const Row& r : std::as_const(invoices)) {
-            s.rows.append({{r.date, name, ShownNumber(L, r.number, r.reference), Money::Cents(r.total), amount(r.credited), amount(r.paid), Money::Cents(r.stillDue)}});
+            s.rows.append({{r.date, name, ShownNumber(ledger, r.number, r.reference), Money::Cents(r.total), amount(r.credited), amount(r.paid), Money::Cents(r.stillDue)}});
             sums[0] += Money::Cents(r.total);
             sums[1] += Money::Cents(r.credited);
             sums[2] += Money::Cents(r.paid);

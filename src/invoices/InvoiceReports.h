@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/InvoiceLedger.h"
 #include "platform/ReportBuilder.h"
 
 // The printed documents of one client or one invoice, read from the invoice tables.
@@ -59,7 +60,7 @@ QString ClientName(QSqlDatabase db, const QString& code);
 
 // An invoice as the lists name it: a creditor invoice by the supplier's reference where it has
 // one, else by its number.
-QString ShownNumber(const QString& ledger, qint64 number, const QString& reference);
+QString ShownNumber(InvoiceLedger::Ledger ledger, qint64 number, const QString& reference);
 
 // The words of a client's term: "30 days from invoice date", "7 days from end of month" (a Null
 // or blank term is the default one).

@@ -162,7 +162,7 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
         while (q.next())
             invoices.append({q.value(0).toLongLong(), q.value(1), q.value(2).toString(), q.value(3).toString(),
                              q.value(4).toDouble(), q.value(5).toDouble()});
-        const QString target = L == QLatin1String("D") ? QStringLiteral("DebtorDetail") : QStringLiteral("CreditorDetail");
+        const QString target = ledger == InvoiceLedger::Ledger::Debtors ? QStringLiteral("DebtorDetail") : QStringLiteral("CreditorDetail");
         Report::Section& s = model.addSection(target, {{QStringLiteral("Date"), K::Date}, {QStringLiteral("Invoice"), K::Text},
                                                        {QStringLiteral("Client"), K::Text}, {QStringLiteral("Total ex. GST"), K::Money},
                                                        {QStringLiteral("Total GST"), K::Money}, {QStringLiteral("Total inc. GST"), K::Money}});
@@ -170,7 +170,7 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
         // rounded once.
         double tax = 0, total = 0;
         for (const Invoice& i : std::as_const(invoices)) {
-            const QString shown = InvoiceReports::ShownNumber(L, i.number, i.reference);
+            const QString shown = InvoiceReports::ShownNumber(ledger, i.number, i.reference);
             s.rows.append({{i.date, shown, InvoiceReports::ClientName(db, i.client), Money::Cents(i.total) - Money::Cents(i.tax),
                             Money::Cents(i.tax), Money::Cents(i.total)}});
             tax += i.tax;

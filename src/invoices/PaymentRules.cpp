@@ -14,8 +14,6 @@ bool PaymentRules::choose(int option)
     return true;
 }
 
-QString PaymentRules::TableLetter(const QString& text) { return InvoiceLedger::Letter(text); }
-
 QString PaymentRules::Tick(const QString& amountText, const QString& stillDueText, bool ticked)
 {
     const double amount = vb::ToNumber(amountText);
@@ -37,9 +35,9 @@ QString PaymentRules::NumberLabel(const QString& type)
     return IsChequeType(type) ? QStringLiteral("Cheque number") : QStringLiteral("Payment reference number");
 }
 
-QString PaymentRules::PaymentNumberFor(const QString& table, const QString& type, qint64 (*nextCheque)())
+QString PaymentRules::PaymentNumberFor(std::optional<InvoiceLedger::Ledger> ledger, const QString& type, qint64 (*nextCheque)())
 {
-    if (table == QLatin1String("C") && type.toLower() == QLatin1String("cheque") && nextCheque)
+    if (ledger == InvoiceLedger::Ledger::Creditors && type.toLower() == QLatin1String("cheque") && nextCheque)
         return QString::number(nextCheque());
     return QString();
 }

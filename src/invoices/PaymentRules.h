@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/InvoiceLedger.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 // The payment dialog's rules, without its window: which of the two options is chosen and what
 // PaymentOption then reads, the amount kept in step with the ticked lines, the payment number
@@ -20,9 +23,6 @@ public:
     // Neither option chosen (the reset).
     void clear() { m_chosen = -1; }
 
-    // The ledger letter kept from a text: "D" or "C"; a text of no ledger raises AppError.
-    static QString TableLetter(const QString& text);
-
     // The amount after a line was ticked (added) or unticked (taken off), in the currency format.
     static QString Tick(const QString& amountText, const QString& stillDueText, bool ticked);
     // The amount box after it was left: empty gives 0; shown in the currency format.
@@ -33,7 +33,7 @@ public:
     static QString NumberLabel(const QString& type);
     // A creditor payment by cheque (type in any case) proposes the next cheque number; every
     // other choice empties the number. nextCheque is asked only when it is needed.
-    static QString PaymentNumberFor(const QString& table, const QString& type, qint64 (*nextCheque)());
+    static QString PaymentNumberFor(std::optional<InvoiceLedger::Ledger> ledger, const QString& type, qint64 (*nextCheque)());
 
     // The checks of "Con&firm", in order: a payment type, a day-first date, an amount. A refusal
     // gives its message and title; ok when all hold.

@@ -14,18 +14,14 @@
 
 namespace TemplateStore {
 
-namespace {
-
-QString table(InvoiceLedger::Ledger ledger) { return InvoiceLedger::Prefix(ledger) + QStringLiteral("InvoiceTemplates"); }
-
-} // namespace
+QString Table(InvoiceLedger::Ledger ledger) { return InvoiceLedger::Prefix(ledger) + QStringLiteral("InvoiceTemplates"); }
 
 QList<Template> Templates(QSqlDatabase db, InvoiceLedger::Ledger ledger)
 {
     QList<Template> list;
     QSqlQuery q = Db::exec(db, QStringLiteral("SELECT [Number], Description, DefaultClient, DefaultAccount, ScheduleNumber "
                                               "FROM %1 ORDER BY rowid")
-                                   .arg(table(ledger)));
+                                   .arg(Table(ledger)));
     while (q.next())
         list << Template{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                          vb::Nz(q.value(4), 0).toLongLong()};
@@ -44,14 +40,14 @@ qint64 NewTemplate(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QString&
     if (name.isEmpty()) return 0;
     Transaction tx(db);
     const qint64 number = Counters::Next(db, InvoiceStore::TemplateCounter(ledger));
-    Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], Description) VALUES (?, ?)").arg(table(ledger)), {number, name});
+    Db::exec(db, QStringLiteral("INSERT INTO %1 ([Number], Description) VALUES (?, ?)").arg(Table(ledger)), {number, name});
     tx.commit();
     return number;
 }
 
 void SaveDefaults(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number, const QString& client, const QString& account)
 {
-    Db::exec(db, QStringLiteral("UPDATE %1 SET DefaultClient = ?, DefaultAccount = ? WHERE [Number] = ?").arg(table(ledger)),
+    Db::exec(db, QStringLiteral("UPDATE %1 SET DefaultClient = ?, DefaultAccount = ? WHERE [Number] = ?").arg(Table(ledger)),
              {client.isEmpty() ? QVariant() : QVariant(client), account.isEmpty() ? QVariant() : QVariant(account), number});
 }
 
@@ -67,7 +63,7 @@ void Rename(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number, const 
     if (name.isEmpty()) return;
     Transaction tx(db);
     RenameLines(db, ledger, number, name);
-    Db::exec(db, QStringLiteral("UPDATE %1 SET Description = ? WHERE [Number] = ?").arg(table(ledger)), {name, number});
+    Db::exec(db, QStringLiteral("UPDATE %1 SET Description = ? WHERE [Number] = ?").arg(Table(ledger)), {name, number});
     tx.commit();
 }
 
@@ -95,14 +91,14 @@ void Delete(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number, const 
     Transaction tx(db);
     if (HasPayments(db, ledger, number)) throw AppError(QString::fromLatin1(HasPaymentsText));
     const qint64 schedule =
-        vb::Nz(Db::scalar(db, QStringLiteral("SELECT ScheduleNumber FROM %1 WHERE [Number] = ?").arg(table(ledger)), {number}), 0)
+        vb::Nz(Db::scalar(db, QStringLiteral("SELECT ScheduleNumber FROM %1 WHERE [Number] = ?").arg(Table(ledger)), {number}), 0)
             .toLongLong();
     InvoicePosting posting(db, ledger, user);
     posting.RemoveTemplateInvoices(number);
     posting.Commit();
     if (schedule != 0 && ledger == InvoiceLedger::Ledger::Creditors)
         Db::exec(db, QStringLiteral("DELETE FROM CInvoiceSchedules WHERE [Number] = ?"), {schedule});
-    Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(table(ledger)), {number});
+    Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(Table(ledger)), {number});
     tx.commit();
 }
 

@@ -20,6 +20,8 @@ struct Template {
     qint64 ScheduleNumber = 0;
 };
 
+// "DInvoiceTemplates" or "CInvoiceTemplates".
+QString Table(InvoiceLedger::Ledger ledger);
 // The templates in the table's own order (rowid).
 QList<Template> Templates(QSqlDatabase db, InvoiceLedger::Ledger ledger);
 // The index in the list of the first template of that name, -1 for none.

@@ -34,9 +34,4 @@ inline Ledger Of(const std::optional<Ledger>& ledger)
     return *ledger;
 }
 
-inline QString Letter(const QString& text) { return Prefix(Parse(text)); }
-
-inline bool IsCreditors(const QString& text) { return Parse(text) == Ledger::Creditors; }
-inline bool IsDebtors(const QString& text) { return Parse(text) == Ledger::Debtors; }
-
 } // namespace InvoiceLedger

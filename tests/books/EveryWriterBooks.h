@@ -171,11 +171,11 @@ protected:
     // dialog posts it; the refund row it writes (0 for none), presented the next day.
     qint64 creditLine(const QString& letter, qint64 line, const QDate& day)
     {
-        const InvoiceLineRules::CreditOffer offer = InvoiceLineRules::CreditCheck(db(), letter, line);
+        const InvoiceLineRules::CreditOffer offer = InvoiceLineRules::CreditCheck(db(), InvoiceLedger::Parse(letter), line);
         EXPECT_TRUE(offer.ok) << offer.text.toStdString();
         clock = QDateTime(day, QTime(10, 0));
         // The lines written here are of one item each.
-        EXPECT_EQ(InvoiceLineCredit::Post(db(), letter, line, "1", QString::number(offer.MaxAmount, 'f', 2), clock),
+        EXPECT_EQ(InvoiceLineCredit::Post(db(), InvoiceLedger::Parse(letter), line, "1", QString::number(offer.MaxAmount, 'f', 2), clock),
                   InvoiceLineCredit::Outcome::Posted);
         const qint64 refund = Db::scalar(db(), "SELECT MAX([Number]) FROM BTransactions WHERE ReferenceCode = 'CINVREV' "
                                                "AND ReferenceNumber = ?", {line}).toLongLong();

@@ -74,7 +74,7 @@ protected:
     }
     qint64 quote(const QString& client = "ACME1")
     {
-        const qint64 n = QuoteStore::AddQuote(db(), "D", QDate(2026, 5, 1));
+        const qint64 n = QuoteStore::AddQuote(db(), InvoiceLedger::Ledger::Debtors, QDate(2026, 5, 1));
         Db::exec(db(), "UPDATE DQuotes SET Client = ? WHERE [Number] = ?", {client, n});
         return n;
     }
@@ -84,7 +84,7 @@ protected:
         Db::exec(db(), "INSERT INTO DQuoteLines (LineNumber, QuoteNumber, Category, Description, Quantity, Price, Tax, "
                        "TaxAmount, Total, Margin) VALUES (?, ?, ?, ?, ?, ?, 0.1, ?, ?, ?)",
                  {n, q, category, description, qty, price, price * 0.1, qty * price * 1.1, qty * price * 1.1});
-        QuoteStore::RegisterCategory(db(), "D", q, category);
+        QuoteStore::RegisterCategory(db(), InvoiceLedger::Ledger::Debtors, q, category);
         return n;
     }
     void typeCell(DataFlexGrid* g, int col, const QString& text)
@@ -468,7 +468,7 @@ TEST_F(QuotesScreenTest, TheCategoryDropDownListsEveryQuotationsCategories)
     w->dgLines->events().DropDown(*w->dgLines->Recordset(), col);
     EXPECT_EQ(picker->Action(), 0);
     picker->setTag("grid");
-    picker->setExtraData(QuoteStore::CategoryListSql("D"));
+    picker->setExtraData(QuoteStore::CategoryListSql(InvoiceLedger::Ledger::Debtors));
     picker->setAction(11);
     picker->setValue("Electrical");
     EXPECT_EQ(w->dgLines->ColumnValue(QLR::CategoryCol).toString(), "Plumbing");

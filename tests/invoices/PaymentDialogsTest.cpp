@@ -208,7 +208,7 @@ protected:
                        "VALUES (500, 77, '2025-01-10', '2025-01-10', 'Widgets', '1001', 3, 10, 0.1, 1, 33, 33)");
         r = make<frmInvoiceReverse>("frmInvoiceReverse");
         QObject::connect(r, &frmInvoiceReverse::Change, r, [this] {
-            const InvoiceLineCredit::Line line = InvoiceLineCredit::ReadLine(db(), "D", 500);
+            const InvoiceLineCredit::Line line = InvoiceLineCredit::ReadLine(db(), InvoiceLedger::Ledger::Debtors, 500);
             r->Info->setText(InvoiceLineCredit::InfoText(line));
             const InvoiceLineCredit::Proposal p = InvoiceLineCredit::Propose(line, r->Quantity->text(), r->MaxQuantity);
             if (!p.changed) return;
@@ -216,7 +216,7 @@ protected:
             r->Amount->setText(p.amount);
         });
         QObject::connect(r, &frmInvoiceReverse::Confirmed, r, [this](bool&) {
-            InvoiceLineCredit::Post(db(), "D", 500, r->Quantity->text(), r->Amount->text(), services.now());
+            InvoiceLineCredit::Post(db(), InvoiceLedger::Ledger::Debtors, 500, r->Quantity->text(), r->Amount->text(), services.now());
         });
         r->MaxQuantity = 3;
         r->MaxAmount = 33;

@@ -314,7 +314,8 @@ void frmLoanSchedules::setTable(const QString& letter)
     guarded([&] {
         // Loans are kept in the creditor ledger alone, whichever ledger the letter names; a text that
         // names no ledger is refused.
-        m_table = letter.isEmpty() ? QStringLiteral("C") : InvoiceLedger::Letter(letter);
+        if (!letter.isEmpty()) InvoiceLedger::Parse(letter);
+        m_ledger = InvoiceLedger::Ledger::Creditors;
         m_skipSave = true;
         const bool opened = adoSource->setRecordSource(env().Connection(), LoanStore::ListSql());
         m_skipSave = false;
@@ -428,7 +429,7 @@ void frmLoanSchedules::ShowLastLoan()
 
 bool frmLoanSchedules::ConfirmClose()
 {
-    if (m_table.isEmpty()) return true;
+    if (!m_ledger) return true;
     return CommitChanges();
 }
 
@@ -720,7 +721,7 @@ QWidget* frmLoanSchedules::ClientForm()
         if (!form) throw AppError(QStringLiteral("The client form is not available."));
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->setParent(this, form->windowFlags());
-        form->setProperty("Table", m_table);
+        form->setProperty("Table", Table());
         connect(form, SIGNAL(Dismissed()), this, SLOT(Client_Dismissed()));
         Client = form;
     }

@@ -2,9 +2,11 @@
 
 #include "controls/widgets/RecordScreen.h"
 #include "documents/LoanStore.h"
+#include "platform/InvoiceLedger.h"
 
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class ClientBox;
 class DataFlexGrid;
@@ -35,7 +37,7 @@ public:
     explicit frmLoanSchedules(QWidget* parent = nullptr);
     ~frmLoanSchedules() override;
 
-    QString Table() const { return m_table; }
+    QString Table() const { return m_ledger ? InvoiceLedger::Prefix(*m_ledger) : QString(); }
     // Opens the loans and shows the last one.
     void setTable(const QString& letter);
 
@@ -146,7 +148,7 @@ private:
     void dgLines_BeforeUpdate(Recordset& Row, int& Response);
     void dgLines_DropDown(int ColIndex);
 
-    QString m_table;
+    std::optional<InvoiceLedger::Ledger> m_ledger;
     QList<Bound> m_bound;
     std::unique_ptr<ClientBox> m_clientBox;
     std::unique_ptr<Recordset> m_lines;

@@ -56,13 +56,6 @@ const QList<ColumnDef> kOrderLineColumns = {
      .Updateable = true},
 };
 
-QString captionWord(const QString& letter)
-{
-    if (letter == QLatin1String("D")) return QStringLiteral("Debtor");
-    if (letter == QLatin1String("C")) return QStringLiteral("Creditor");
-    return QString();
-}
-
 } // namespace
 
 frmPurchaseOrders::frmPurchaseOrders(QWidget* parent)
@@ -143,19 +136,17 @@ void frmPurchaseOrders::buildMenus()
 
 // ---- The ledger letter ----------------------------------------------------------------------
 
-void frmPurchaseOrders::setTable(const QString& letter)
+void frmPurchaseOrders::setLedger(InvoiceLedger::Ledger ledger)
 {
-    guarded([&] {
-        const QString l = InvoiceLedger::Letter(letter);
-        if (rs() && onRow() && !SaveCurrentRecord(false)) return;
-        m_table = l;
-        // A client form of the same letter in place of the previous one.
-        if (Client) {
-            delete Client.data();
-            Client = nullptr;
-        }
-        openLedger(captionWord(l) + QStringLiteral(" Purchase Orders"), PurchaseOrderStore::ListSql(m_table));
-    });
+    const QString list = PurchaseOrderStore::ListSql(ledger); // the debtors' ledger is refused before anything changes
+    if (rs() && onRow() && !SaveCurrentRecord(false)) return;
+    m_ledger = ledger;
+    // A client form of the same ledger in place of the previous one.
+    if (Client) {
+        delete Client.data();
+        Client = nullptr;
+    }
+    openLedger(QStringLiteral("Creditor Purchase Orders"), list);
 }
 
 // ---- Navigation and saving ----------------------------------------------------------------------
@@ -172,12 +163,12 @@ void frmPurchaseOrders::adoSource_MoveComplete()
 
 void frmPurchaseOrders::LoadOrderLines()
 {
-    openLines(PurchaseOrderStore::LinesSql(m_table), kOrderLineColumns);
+    openLines(PurchaseOrderStore::LinesSql(ledger()), kOrderLineColumns);
 }
 
 void frmPurchaseOrders::NewPurchaseOrder()
 {
-    const qint64 number = PurchaseOrderStore::AddPurchaseOrder(env().Connection(), m_table, services().today());
+    const qint64 number = PurchaseOrderStore::AddPurchaseOrder(env().Connection(), ledger(), services().today());
     refreshQuietly();
     m_skipSave = true;
     if (!adoSource->FindFirst(QStringLiteral("Number = %1").arg(number))) adoSource->MoveLast();
@@ -188,7 +179,7 @@ void frmPurchaseOrders::DeletePurchaseOrder()
 {
     if (!onRow() || !SaveCurrentRecord(false)) return;
     const PurchaseOrderStore::DeleteOutcome outcome =
-        PurchaseOrderStore::DeletePurchaseOrder(env().Connection(), m_table, CurrentNumber(), m_title);
+        PurchaseOrderStore::DeletePurchaseOrder(env().Connection(), ledger(), CurrentNumber(), m_title);
     if (outcome != PurchaseOrderStore::DeleteOutcome::Deleted) return;
     showAfterRemoval();
 }
@@ -207,7 +198,7 @@ void frmPurchaseOrders::cmdActions_Click() { popup(mnuActions, cmdActions, true)
 void frmPurchaseOrders::cmdPrint_Click()
 {
     if (!SaveCurrentRecord(false) || !onRow()) return;
-    PurchaseOrderStore::PrintPurchaseOrder(rs()->Connection(), m_table, vb::Val(txtNumber->text()));
+    PurchaseOrderStore::PrintPurchaseOrder(rs()->Connection(), ledger(), vb::Val(txtNumber->text()));
 }
 
 QString frmPurchaseOrders::searchKind() const { return QStringLiteral("purchase order"); }
@@ -310,7 +301,7 @@ void frmPurchaseOrders::dgLines_AfterColUpdate(int ColIndex)
 void frmPurchaseOrders::dgLines_BeforeUpdate(Recordset& Row, int& Response)
 {
     QString failing;
-    const QString message = PLR::BeforeUpdate(m_table, Row, CurrentNumber(), &failing);
+    const QString message = PLR::BeforeUpdate(ledger(), Row, CurrentNumber(), &failing);
     if (message.isEmpty()) return;
     Response = GridHelper::AskRetryValidation(message);
     if (Response == 2) return;

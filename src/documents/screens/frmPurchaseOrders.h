@@ -24,7 +24,6 @@ public:
     ~frmPurchaseOrders() override;
 
     // Sets the ledger letter and opens its purchase orders on the last one.
-    void setTable(const QString& letter) override;
 
     void NewPurchaseOrder();
     void DeletePurchaseOrder();
@@ -42,6 +41,9 @@ public slots:
     void cmdShip_Click() { toggleShip(); }
     void mnuEditConditions_Click();
     void cmdDeleteLine_Click() override;
+
+protected:
+    void setLedger(InvoiceLedger::Ledger ledger) override;
 
 private:
     void buildBody();

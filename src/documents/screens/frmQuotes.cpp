@@ -313,13 +313,11 @@ bool frmQuotes::costOpen() const { return toggleCost->isChecked() && dgCost->isV
 
 // ---- The ledger letter and the quotation shown ---------------------------------------------------
 
-void frmQuotes::setTable(const QString& letter)
+void frmQuotes::setLedger(InvoiceLedger::Ledger ledger)
 {
-    guarded([&] {
-        const QString l = QuoteStore::Letter(letter);
-        m_table = l;
-        openLedger(QStringLiteral("Debtor Quotations"), QuoteStore::ListSql(m_table));
-    });
+    const QString list = QuoteStore::ListSql(ledger); // the creditors' ledger is refused before anything changes
+    m_ledger = ledger;
+    openLedger(QStringLiteral("Debtor Quotations"), list);
 }
 
 void frmQuotes::adoSource_MoveComplete()
@@ -343,7 +341,7 @@ void frmQuotes::adoSource_MoveComplete()
 
 void frmQuotes::LoadQuoteLines()
 {
-    openLines(QuoteStore::LinesSql(m_table), kQuoteLineColumns);
+    openLines(QuoteStore::LinesSql(ledger()), kQuoteLineColumns);
 }
 
 void frmQuotes::ShowMessages()
@@ -389,7 +387,7 @@ void frmQuotes::GetQuoteLineCost()
     if (!m_lines || m_lines->isBOF() || m_lines->isEOF() || dgLines->core().isNewRow()) return;
     const qint64 line = vb::Nz(m_lines->Value(QStringLiteral("LineNumber")), 0).toLongLong();
     if (line == 0) return;
-    const double cost = QuoteStore::LineCost(env().Connection(), m_table, line);
+    const double cost = QuoteStore::LineCost(env().Connection(), ledger(), line);
     dgLines->setColumnValue(QLR::MarginCol, QLR::Margin(num(dgLines->ColumnValue(QLR::QtyCol)), num(dgLines->ColumnValue(QLR::PriceCol)),
                                                       num(dgLines->ColumnValue(QLR::RateCol)), cost));
 }
@@ -400,8 +398,8 @@ void frmQuotes::cmdAddNew_Click() { mnuActionNew_Click(); }
 
 void frmQuotes::mnuActionNew_Click()
 {
-    if (m_table.isEmpty() || !SaveQuote(false)) return;
-    const qint64 number = QuoteStore::AddQuote(env().Connection(), m_table, services().today());
+    if (!m_ledger || !SaveQuote(false)) return;
+    const qint64 number = QuoteStore::AddQuote(env().Connection(), ledger(), services().today());
     refreshQuietly();
     if (!adoSource->FindFirst(QStringLiteral("Number = %1").arg(number))) adoSource->MoveLast();
     cboClient->setFocus();
@@ -414,7 +412,7 @@ void frmQuotes::mnuActionNew_Click()
 void frmQuotes::mnuActionRemove_Click()
 {
     if (!onRow() || !SaveQuote(true)) return;
-    if (QuoteStore::DeleteQuote(env().Connection(), m_table, CurrentNumber(), m_title) != QuoteStore::DeleteOutcome::Deleted)
+    if (QuoteStore::DeleteQuote(env().Connection(), ledger(), CurrentNumber(), m_title) != QuoteStore::DeleteOutcome::Deleted)
         return;
     showAfterRemoval();
 }
@@ -451,7 +449,7 @@ void frmQuotes::cmdPrintClose_Click()
 {
     PrintBox->hide();
     if (!onRow()) return;
-    QuoteStore::PrintQuote(rs()->Connection(), m_table, txtNumber->text(), txtMessage[0]->toPlainText(),
+    QuoteStore::PrintQuote(rs()->Connection(), ledger(), txtNumber->text(), txtMessage[0]->toPlainText(),
                            txtMessage[1]->toPlainText());
 }
 
@@ -492,7 +490,7 @@ void frmQuotes::cmdCategories_Click()
 {
     if (!onRow()) return;
     auto cats = std::make_unique<Recordset>();
-    cats->Open(env().Connection(), QuoteStore::CategoriesSql(m_table), {CurrentNumber()}, CursorType::Keyset);
+    cats->Open(env().Connection(), QuoteStore::CategoriesSql(ledger()), {CurrentNumber()}, CursorType::Keyset);
     dgCategories->setRecordset(cats.get());
     dgCategories->setColumnSet(kCategoryColumns);
     dgCategories->Populate();
@@ -544,7 +542,7 @@ void frmQuotes::cmdDeleteLine_Click()
 void frmQuotes::toggleTotal_Click()
 {
     if (onRow()) {
-        const QuoteStore::Totals t = QuoteStore::QuoteTotals(env().Connection(), m_table, CurrentNumber());
+        const QuoteStore::Totals t = QuoteStore::QuoteTotals(env().Connection(), ledger(), CurrentNumber());
         totalPrice->setText(t.PriceText());
         totalMargin->setText(t.MarginText());
         totalPcMargin->setText(t.PcMarginText());
@@ -594,9 +592,9 @@ bool frmQuotes::OpenCostSheet()
     dgLines->SelRowsAdd(row);
     dgLines->setEnabled(false);
 
-    QuoteStore::EnsureFirstCostLine(env().Connection(), m_table, line);
+    QuoteStore::EnsureFirstCostLine(env().Connection(), ledger(), line);
     auto cost = std::make_unique<Recordset>();
-    cost->Open(env().Connection(), QuoteStore::CostLinesSql(m_table), {line.LineNumber}, CursorType::Keyset);
+    cost->Open(env().Connection(), QuoteStore::CostLinesSql(ledger()), {line.LineNumber}, CursorType::Keyset);
     dgCost->setRecordset(cost.get());
     dgCost->setColumnSet(kCostColumns);
     dgCost->Populate();
@@ -637,7 +635,7 @@ void frmQuotes::wireLines()
                             : 0;
     };
     e.AfterDelete = [this] {
-        if (m_deletedLine != 0) QuoteStore::DeleteCostLinesOf(env().Connection(), m_table, m_deletedLine);
+        if (m_deletedLine != 0) QuoteStore::DeleteCostLinesOf(env().Connection(), ledger(), m_deletedLine);
         m_deletedLine = 0;
     };
 }
@@ -665,7 +663,7 @@ void frmQuotes::dgLines_AfterColUpdate(int ColIndex)
     const qint64 number = (m_lines && !dgLines->core().isNewRow() && !m_lines->isBOF() && !m_lines->isEOF())
                               ? vb::Nz(m_lines->Value(QStringLiteral("LineNumber")), 0).toLongLong()
                               : 0;
-    if (number != 0 && ColIndex != QLR::TotalCol) cost = QuoteStore::LineCost(env().Connection(), m_table, number);
+    if (number != 0 && ColIndex != QLR::TotalCol) cost = QuoteStore::LineCost(env().Connection(), ledger(), number);
     // A typed total moves the price from what the row holds before the change.
     const std::optional<QLR::Figures> f = QLR::Recalculate(ColIndex, line, line.Price, cost);
     if (!f) return;
@@ -678,7 +676,7 @@ void frmQuotes::dgLines_AfterColUpdate(int ColIndex)
 void frmQuotes::dgLines_BeforeUpdate(Recordset& Row, int& Response)
 {
     QString message;
-    if (!guarded([&] { message = QLR::BeforeUpdate(m_table, Row, CurrentNumber()); })) {
+    if (!guarded([&] { message = QLR::BeforeUpdate(ledger(), Row, CurrentNumber()); })) {
         Response = 1;
         return;
     }
@@ -688,7 +686,7 @@ void frmQuotes::dgLines_BeforeUpdate(Recordset& Row, int& Response)
 void frmQuotes::dgLines_AfterUpdate(Recordset& Row)
 {
     const QString category = vb::Nz(Row.Value(QStringLiteral("Category")), QString()).toString();
-    guarded([&] { QuoteStore::RegisterCategory(env().Connection(), m_table, CurrentNumber(), category); });
+    guarded([&] { QuoteStore::RegisterCategory(env().Connection(), ledger(), CurrentNumber(), category); });
 }
 
 void frmQuotes::dgLines_DropDown(int ColIndex)
@@ -697,7 +695,7 @@ void frmQuotes::dgLines_DropDown(int ColIndex)
     picker->setAction(0);
     if (ColIndex != QLR::CategoryCol) return;
     picker->setTag(QStringLiteral("grid"));
-    picker->setExtraData(QuoteStore::CategoryListSql(m_table));
+    picker->setExtraData(QuoteStore::CategoryListSql(ledger()));
     picker->setAction(11);
     picker->setValue(dgLines->Value());
     showPicker(picker, dgLines);
@@ -821,7 +819,7 @@ void frmQuotes::dgCost_BeforeUpdate(Recordset& Row, int& Response)
             const qint64 line = m_lines && !m_lines->isBOF() && !m_lines->isEOF()
                                     ? vb::Nz(m_lines->Value(QStringLiteral("LineNumber")), 0).toLongLong()
                                     : 0;
-            message = CR::BeforeUpdate(m_table, Row, line, CurrentNumber());
+            message = CR::BeforeUpdate(ledger(), Row, line, CurrentNumber());
         })) {
         Response = 1;
         return;

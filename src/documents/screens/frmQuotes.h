@@ -30,7 +30,6 @@ public:
     ~frmQuotes() override;
 
     // Binds the screen to the ledger's quotations and shows the last one.
-    void setTable(const QString& letter) override;
 
     // Commits the cost grid, then the lines grid, and unless SkipUpdate writes the quotation row.
     // False when a grid refused its row or the row could not be written (reported critical).
@@ -86,6 +85,7 @@ public slots:
     void mnuEditTemplates_Click();
 
 protected:
+    void setLedger(InvoiceLedger::Ledger ledger) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

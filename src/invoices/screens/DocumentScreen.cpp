@@ -300,15 +300,15 @@ void DocumentScreen::bindBoxes()
 
 bool DocumentScreen::ShowSearchHit(const QVariantMap& hit)
 {
-    const QString letter = hit.value(QStringLiteral("LedgerLetter")).toString();
-    setTable(letter);
     // A letter of no ledger, or a document that could not be saved first, leaves the screen as it was.
-    if (m_table.isEmpty()) return false;
+    InvoiceLedger::Ledger wanted;
     try {
-        if (m_table != InvoiceLedger::Letter(letter)) return false;
+        wanted = InvoiceLedger::Parse(hit.value(QStringLiteral("LedgerLetter")).toString());
     } catch (const AppError&) {
         return false;
     }
+    guarded([&] { setLedger(wanted); });
+    if (m_ledger != wanted) return false;
     bool found = false;
     guarded([&] {
         found = adoSource->FindFirst(QStringLiteral("Number = %1").arg(hit.value(QStringLiteral("Number")).toLongLong()));
@@ -421,9 +421,14 @@ bool DocumentScreen::SaveCurrentRecord(bool GridOnly)
     return SaveHeader();
 }
 
+void DocumentScreen::setTable(const QString& letter)
+{
+    guarded([&] { setLedger(InvoiceLedger::Parse(letter)); });
+}
+
 bool DocumentScreen::ConfirmClose()
 {
-    if (m_table.isEmpty()) return true;
+    if (!m_ledger) return true;
     return SaveCurrentRecord(false);
 }
 
@@ -512,7 +517,7 @@ frmClients* DocumentScreen::clientForm()
     // Kept for later uses until the screen unloads, which unloads it too.
     auto* form = qobject_cast<frmClients*>(WindowRegistry::instance().createOwned(QStringLiteral("frmClients"), this));
     if (!form) throw AppError(QStringLiteral("The client form is not available."));
-    form->setProperty("Table", m_table);
+    form->setProperty("Table", Table());
     connect(form, &frmClients::Dismissed, this, [this] { Client_Dismissed(); });
     Client = form;
     return form;

@@ -2,12 +2,14 @@
 
 #include "controls/widgets/RecordScreen.h"
 #include "cashbook/screens/ClientBox.h"
+#include "platform/InvoiceLedger.h"
 
 #include <QList>
 #include <QPair>
 #include <QPointer>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 
 struct ColumnDef;
 class DataFlexGrid;
@@ -52,9 +54,12 @@ public:
     // The record search's call: the ledger letter from "LedgerLetter", then the document "Number".
     Q_INVOKABLE bool ShowSearchHit(const QVariantMap& hit);
     // The ledger letter ("D" or "C"): the opener sets it, and the screen opens that ledger's
-    // documents on the last one.
-    QString Table() const { return m_table; }
-    virtual void setTable(const QString& letter) = 0;
+    // documents on the last one. The letter is read here, once; a text that names no ledger is
+    // refused with a message and leaves the screen as it was.
+    QString Table() const { return m_ledger ? InvoiceLedger::Prefix(*m_ledger) : QString(); }
+    void setTable(const QString& letter);
+    // The ledger shown; "No ledger was given." before the opener set one.
+    InvoiceLedger::Ledger ledger() const { return InvoiceLedger::Of(m_ledger); }
 
     // Commits the line grid and, unless GridOnly, writes the header; false (after a message)
     // when either failed, and the caller does not go on.
@@ -215,7 +220,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool ConfirmClose() override;
 
-    QString m_table;
+    // Opens that ledger's documents (after saving the one shown); m_ledger is set once they open.
+    virtual void setLedger(InvoiceLedger::Ledger ledger) = 0;
+
+    std::optional<InvoiceLedger::Ledger> m_ledger;
     QString m_title;
     std::unique_ptr<ClientBox> m_clientBox;
     std::unique_ptr<Recordset> m_lines;

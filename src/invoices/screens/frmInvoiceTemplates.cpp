@@ -72,7 +72,7 @@ const QList<ColumnDef> kTemplateLineColumns = {
      .Align = ColumnAlign::Right, .SkipFocus = true, .Updateable = true},
 };
 
-QString captionWord(const QString& letter) { return letter == QLatin1String("C") ? QStringLiteral("Creditor") : QStringLiteral("Debtor"); }
+QString captionWord(InvoiceLedger::Ledger ledger) { return ledger == InvoiceLedger::Ledger::Creditors ? QStringLiteral("Creditor") : QStringLiteral("Debtor"); }
 
 } // namespace
 
@@ -241,10 +241,15 @@ bool frmInvoiceTemplates::IsScheduled() const
 
 void frmInvoiceTemplates::setTable(const QString& letter)
 {
+    guarded([&] { setLedger(InvoiceLedger::Parse(letter)); });
+}
+
+void frmInvoiceTemplates::setLedger(InvoiceLedger::Ledger ledger)
+{
     guarded([&] {
-        m_table = InvoiceLedger::Letter(letter);
-        const bool creditor = m_table == QLatin1String("C");
-        m_title = captionWord(m_table) + QStringLiteral(" Invoice Templates");
+        m_ledger = ledger;
+        const bool creditor = ledger == InvoiceLedger::Ledger::Creditors;
+        m_title = captionWord(ledger) + QStringLiteral(" Invoice Templates");
         setWindowTitle(m_title);
         Header->setCaption(m_title);
         lblClient->setText(creditor ? QStringLiteral("Default Supplier") : QStringLiteral("Default Client"));
@@ -252,7 +257,7 @@ void frmInvoiceTemplates::setTable(const QString& letter)
         m_skipSave = true;
         m_loadLines = false;
         const bool opened = adoSource->setRecordSource(
-            env().Connection(), QStringLiteral("SELECT * FROM %1InvoiceTemplates ORDER BY rowid").arg(m_table));
+            env().Connection(), QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(TemplateStore::Table(ledger)));
         m_loadLines = true;
         m_skipSave = false;
         if (!opened) return;
@@ -310,7 +315,7 @@ void frmInvoiceTemplates::LoadLines()
         auto lines = std::make_unique<Recordset>();
         lines->Open(env().Connection(),
                     QStringLiteral("SELECT * FROM %1 WHERE TemplateNumber = ? ORDER BY [Date], LineNumber")
-                        .arg(InvoiceStore::LineTable(InvoiceLedger::Parse(m_table))),
+                        .arg(InvoiceStore::LineTable(ledger())),
                     {CurrentNumber()}, CursorType::Keyset);
         dgLines->setRecordset(lines.get());
         dgLines->setColumnSet(kTemplateLineColumns);
@@ -335,7 +340,7 @@ bool frmInvoiceTemplates::SaveCurrentRecord(bool GridOnly)
         Transaction tx(env().Connection());
         const bool renamed = m_nameTyped && !typed.isEmpty() && typed != stored;
         if (renamed) {
-            TemplateStore::RenameLines(env().Connection(), InvoiceLedger::Parse(m_table), CurrentNumber(), typed);
+            TemplateStore::RenameLines(env().Connection(), ledger(), CurrentNumber(), typed);
             r.setValue(QStringLiteral("Description"), typed);
         }
         if (r.Mode() != EditMode::None) {
@@ -355,7 +360,7 @@ bool frmInvoiceTemplates::SaveCurrentRecord(bool GridOnly)
 
 bool frmInvoiceTemplates::ConfirmClose()
 {
-    if (m_table.isEmpty()) return true;
+    if (!m_ledger) return true;
     return SaveCurrentRecord(false);
 }
 
@@ -366,7 +371,7 @@ void frmInvoiceTemplates::NewTemplate()
     const QString name = prompt().inputBox(QStringLiteral("Enter the name of the new template"), QStringLiteral("New"),
                                            QStringLiteral("New template"));
     if (name.isEmpty()) return;
-    const qint64 number = TemplateStore::NewTemplate(env().Connection(), InvoiceLedger::Parse(m_table), name);
+    const qint64 number = TemplateStore::NewTemplate(env().Connection(), ledger(), name);
     refreshTo(number);
     cboTemplates->setFocus();
 }
@@ -378,7 +383,7 @@ void frmInvoiceTemplates::RenameTemplate()
                                            QStringLiteral("Rename"), rs()->Value(QStringLiteral("Description")).toString());
     if (name.isEmpty()) return;
     const qint64 number = CurrentNumber();
-    TemplateStore::Rename(env().Connection(), InvoiceLedger::Parse(m_table), number, name);
+    TemplateStore::Rename(env().Connection(), ledger(), number, name);
     refreshTo(number);
 }
 
@@ -392,7 +397,7 @@ void frmInvoiceTemplates::DeleteTemplate()
         return;
     const qint64 number = CurrentNumber();
     try {
-        TemplateStore::Delete(env().Connection(), InvoiceLedger::Parse(m_table), number, env().UserName());
+        TemplateStore::Delete(env().Connection(), ledger(), number, env().UserName());
     } catch (const AppError& e) {
         prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
         return;
@@ -404,7 +409,7 @@ void frmInvoiceTemplates::DeleteTemplate()
 
 void frmInvoiceTemplates::cmdAddNew_Click()
 {
-    if (m_table == QLatin1String("C")) {
+    if (ledger() == InvoiceLedger::Ledger::Creditors) {
         mnuNew->popup(cmdAddNew->mapToGlobal(QPoint(0, cmdAddNew->height())));
         return;
     }
@@ -454,7 +459,7 @@ frmClients* frmInvoiceTemplates::ClientForm()
     // column, kept until the screen goes.
     auto* form = qobject_cast<frmClients*>(WindowRegistry::instance().createOwned(QStringLiteral("frmClients"), this));
     if (!form) throw AppError(QStringLiteral("The client form is not available."));
-    form->setTable(m_table);
+    form->setTable(Table());
     connect(form, &frmClients::Dismissed, this, &frmInvoiceTemplates::Client_Dismissed);
     Client = form;
     return form;
@@ -499,7 +504,7 @@ void frmInvoiceTemplates::cboAccount_DropDown()
     frmPicker* picker = connectPicker();
     picker->setTag(QStringLiteral("combo"));
     // The accounts of the ledger's data-entry role: payments for creditors, receipts for debtors.
-    picker->setExtraData(m_table == QLatin1String("C") ? QStringLiteral("P") : QStringLiteral("R"));
+    picker->setExtraData(ledger() == InvoiceLedger::Ledger::Creditors ? QStringLiteral("P") : QStringLiteral("R"));
     if (!guarded([picker] { picker->setAction(2); })) return;
     picker->setValue(cboAccount->currentText());
     if (picker->Action() == 0) return;
@@ -517,7 +522,7 @@ void frmInvoiceTemplates::dgLines_DropDown(int ColIndex)
     else if (ColIndex == TL::AccountCol) action = 2;
     if (action == 0) return;
     picker->setTag(QStringLiteral("grid"));
-    if (action == 2) picker->setExtraData(m_table == QLatin1String("C") ? QStringLiteral("P") : QStringLiteral("R"));
+    if (action == 2) picker->setExtraData(ledger() == InvoiceLedger::Ledger::Creditors ? QStringLiteral("P") : QStringLiteral("R"));
     if (!guarded([picker, action] { picker->setAction(action); })) return;
     if (picker->Action() == 0) return;
     picker->setValue(dgLines->Value());
@@ -558,7 +563,7 @@ void frmInvoiceTemplates::cboTemplates_DropDown()
         const QSignalBlocker block(cboTemplates);
         cboTemplates->clear();
         QSqlQuery q = Db::exec(env().Connection(),
-                               QStringLiteral("SELECT Description FROM %1InvoiceTemplates ORDER BY Description").arg(m_table));
+                               QStringLiteral("SELECT Description FROM %1 ORDER BY Description").arg(TemplateStore::Table(ledger())));
         while (q.next()) cboTemplates->addItem(q.value(0).toString());
         cboTemplates->setCurrentIndex(-1);
         cboTemplates->setEditText(typed);
@@ -570,7 +575,7 @@ void frmInvoiceTemplates::cboTemplates_Click()
     // A name chosen from the list moves to that template; it renames nothing.
     m_nameTyped = false;
     const QString name = cboTemplates->currentText();
-    const QList<TemplateStore::Template> all = TemplateStore::Templates(env().Connection(), InvoiceLedger::Parse(m_table));
+    const QList<TemplateStore::Template> all = TemplateStore::Templates(env().Connection(), ledger());
     const int i = TemplateStore::FirstNamed(all, name);
     if (i < 0) return;
     adoSource->FindFirst(QStringLiteral("Number = %1").arg(all[i].Number));
@@ -633,7 +638,7 @@ void frmInvoiceTemplates::wireLines()
             return;
         }
         const qint64 number = m_lines ? vb::Nz(m_lines->Value(0), 0).toLongLong() : 0;
-        if (TemplateStore::LineHasPayments(env().Connection(), InvoiceLedger::Parse(m_table), number)) {
+        if (TemplateStore::LineHasPayments(env().Connection(), ledger(), number)) {
             prompt().msgBox(QString::fromLatin1(InvoiceLineRules::HasPaymentsText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                             m_title);
             Cancel = true;
@@ -731,7 +736,7 @@ void frmInvoiceTemplates::dgLines_BeforeUpdate(Recordset& Row, int& Response)
     l.TemplateClient = Row.Value(QStringLiteral("TemplateClient")).toString();
     l.Account = Row.Value(QStringLiteral("Account")).toString();
     const QString name = onRow() ? rs()->Value(QStringLiteral("Description")).toString() : QString();
-    const QString message = TL::Check(env().Connection(), InvoiceLedger::Parse(m_table), CurrentNumber(), name, l, services().now());
+    const QString message = TL::Check(env().Connection(), ledger(), CurrentNumber(), name, l, services().now());
     Row.setValue(QStringLiteral("LineNumber"), l.LineNumber);
     Row.setValue(QStringLiteral("TemplateNumber"), l.TemplateNumber);
     Row.setValue(QStringLiteral("Description"), l.Description);
@@ -798,7 +803,7 @@ frmPayment* frmInvoiceTemplates::PaymentDialog()
 void frmInvoiceTemplates::PayTemplate()
 {
     frmPayment* p = PaymentDialog();
-    p->setTable(m_table);
+    p->setLedger(ledger());
     p->PaymentDate->setText(vb::FormatDate(services().today(), QStringLiteral("dd/mm/yyyy")));
     const QString name = rs()->Value(QStringLiteral("Description")).toString() + QStringLiteral(" template");
     p->PaymentDetails = cmdClientDetails->isEnabled() ? cboClient->currentText() + QStringLiteral(" (") + name : name;
@@ -815,8 +820,8 @@ void frmInvoiceTemplates::Payment_ChangeOption(int Index)
     if (!Payment || !m_paying || !onRow()) return;
     guarded([&] {
         const InvoicePayment::Proposal p = TemplatePayment::ChangeOption(
-            env().Connection(), InvoiceLedger::Parse(m_table), Index,
-            TemplatePayment::ReadLines(env().Connection(), InvoiceLedger::Parse(m_table), CurrentNumber()));
+            env().Connection(), ledger(), Index,
+            TemplatePayment::ReadLines(env().Connection(), ledger(), CurrentNumber()));
         {
             const QSignalBlocker block(Payment->Lines);
             for (const InvoicePayment::Entry& e : p.entries) {
@@ -834,7 +839,7 @@ void frmInvoiceTemplates::Payment_Confirmed(bool&)
 {
     if (!Payment || !m_paying || !onRow()) return;
     TemplatePayment::Request r;
-    r.ledger = InvoiceLedger::Parse(m_table);
+    r.ledger = ledger();
     r.templateNumber = CurrentNumber();
     r.templateName = rs()->Value(QStringLiteral("Description")).toString();
     r.invoiceNumber = m_lines && !m_lines->isEOF() && !m_lines->isBOF()

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "controls/widgets/RecordScreen.h"
+#include "platform/InvoiceLedger.h"
 
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class ClientBox;
 class DataFlexGrid;
@@ -31,8 +33,12 @@ public:
     explicit frmInvoiceTemplates(QWidget* parent = nullptr);
     ~frmInvoiceTemplates() override;
 
-    QString Table() const { return m_table; }
+    // The ledger letter ("D" or "C"), read here once; a text of no ledger is refused with a message.
+    QString Table() const { return m_ledger ? InvoiceLedger::Prefix(*m_ledger) : QString(); }
     void setTable(const QString& letter);
+    void setLedger(InvoiceLedger::Ledger ledger);
+    // The ledger shown; "No ledger was given." before the opener set one.
+    InvoiceLedger::Ledger ledger() const { return InvoiceLedger::Of(m_ledger); }
 
     // Commits the grid's pending edit and, unless GridOnly, writes the template row; false
     // (after a message) when either failed, and the caller does not go on.
@@ -118,7 +124,7 @@ private:
     void dgLines_AfterColUpdate(int ColIndex, const QVariant& OldValue);
     void dgLines_BeforeUpdate(Recordset& Row, int& Response);
 
-    QString m_table;
+    std::optional<InvoiceLedger::Ledger> m_ledger;
     QString m_title;
     bool m_skipSave = false;
     bool m_nameTyped = false; // "Template Name" was typed into since the template was shown

@@ -199,25 +199,22 @@ void frmInvoices::buildMenus()
 
 // ---- The ledger letter ----------------------------------------------------------------------
 
-void frmInvoices::setTable(const QString& letter)
+void frmInvoices::setLedger(InvoiceLedger::Ledger ledger)
 {
-    guarded([&] {
-        const QString l = InvoiceLedger::Letter(letter);
-        if (rs() && onRow() && !SaveCurrentRecord(false)) return;
-        m_table = l;
-        const bool creditor = l == QLatin1String("C");
-        Freight->setVisible(creditor || !services().medicalEdition);
-        txtNumber->setVisible(!creditor);
-        txtRefNumber->setVisible(creditor);
-        // The caption's letter reaches the number shown: the supplier's own on a creditor invoice.
-        lblNumber->setBuddy(creditor ? txtRefNumber : txtNumber);
-        lblClient->setText(creditor ? QStringLiteral("Supplier Name") : QStringLiteral("Client Name"));
-        cmdEditClient->setText(creditor ? QStringLiteral("Supp&lier details...") : QStringLiteral("C&lient details..."));
-        mnuEditFilter->setText(creditor ? QStringLiteral("Filter by this supplier") : QStringLiteral("Filter by this client"));
-        mnuEditFilter->setChecked(false);
-        openLedger((creditor ? QStringLiteral("Creditor") : QStringLiteral("Debtor")) + QStringLiteral(" Invoices"),
-                   InvoiceStore::ListSql(InvoiceLedger::Parse(m_table)));
-    });
+    if (rs() && onRow() && !SaveCurrentRecord(false)) return;
+    m_ledger = ledger;
+    const bool creditor = ledger == InvoiceLedger::Ledger::Creditors;
+    Freight->setVisible(creditor || !services().medicalEdition);
+    txtNumber->setVisible(!creditor);
+    txtRefNumber->setVisible(creditor);
+    // The caption's letter reaches the number shown: the supplier's own on a creditor invoice.
+    lblNumber->setBuddy(creditor ? txtRefNumber : txtNumber);
+    lblClient->setText(creditor ? QStringLiteral("Supplier Name") : QStringLiteral("Client Name"));
+    cmdEditClient->setText(creditor ? QStringLiteral("Supp&lier details...") : QStringLiteral("C&lient details..."));
+    mnuEditFilter->setText(creditor ? QStringLiteral("Filter by this supplier") : QStringLiteral("Filter by this client"));
+    mnuEditFilter->setChecked(false);
+    openLedger((creditor ? QStringLiteral("Creditor") : QStringLiteral("Debtor")) + QStringLiteral(" Invoices"),
+               InvoiceStore::ListSql(ledger));
 }
 
 void frmInvoices::bindBoxes()
@@ -249,7 +246,7 @@ void frmInvoices::LoadInvoiceLines()
     // Lines are edited in place, on the environment's connection, so a line's write and its
     // audit row share one transaction.
     LineState.Abandon();
-    openLines(InvoiceStore::LinesSql(InvoiceLedger::Parse(m_table)), kInvoiceLineColumns);
+    openLines(InvoiceStore::LinesSql(ledger()), kInvoiceLineColumns);
 }
 
 // ---- Commands ----------------------------------------------------------------------------------
@@ -273,7 +270,7 @@ void frmInvoices::cmdPrint_Click()
 
 QString frmInvoices::searchKind() const
 {
-    return m_table == QLatin1String("C") ? QStringLiteral("creditor invoice") : QStringLiteral("debtor invoice");
+    return ledger() == InvoiceLedger::Ledger::Creditors ? QStringLiteral("creditor invoice") : QStringLiteral("debtor invoice");
 }
 
 void frmInvoices::cmdEditClient_Click() { popup(mnuEditClient, cmdEditClient, true); }
@@ -281,18 +278,18 @@ void frmInvoices::cmdEditClient_Click() { popup(mnuEditClient, cmdEditClient, tr
 void frmInvoices::PrintInvoice(bool Credit, bool Balance)
 {
     if (!onRow()) return;
-    InvoiceStore::PrintInvoice(rs()->Connection(), InvoiceLedger::Parse(m_table), vb::Val(txtNumber->text()), Credit, Balance);
+    InvoiceStore::PrintInvoice(rs()->Connection(), ledger(), vb::Val(txtNumber->text()), Credit, Balance);
 }
 
 void frmInvoices::mnuPrintMedical_Click(bool Balance)
 {
     if (!onRow()) return;
-    InvoiceStore::PrintMedicalInvoice(rs()->Connection(), InvoiceLedger::Parse(m_table), vb::Val(txtNumber->text()), Balance);
+    InvoiceStore::PrintMedicalInvoice(rs()->Connection(), ledger(), vb::Val(txtNumber->text()), Balance);
 }
 
 void frmInvoices::mnuPrintStatement_Click()
 {
-    InvoiceStore::PrintStatement(env().Connection(), InvoiceLedger::Parse(m_table), txtClient->text(), services().today());
+    InvoiceStore::PrintStatement(env().Connection(), ledger(), txtClient->text(), services().today());
 }
 
 void frmInvoices::NewInvoice()
@@ -306,7 +303,7 @@ void frmInvoices::NewInvoice()
     if (client.isEmpty()) return;
 
     const qint64 number =
-        InvoiceStore::AddInvoice(env().Connection(), InvoiceLedger::Parse(m_table), client, services().today(), env().UserName(), services().now());
+        InvoiceStore::AddInvoice(env().Connection(), ledger(), client, services().today(), env().UserName(), services().now());
     if (mnuEditFilter->isChecked() && rs()) {
         // The new invoice is shown among all of them.
         mnuEditFilter->setChecked(false);
@@ -322,7 +319,7 @@ void frmInvoices::NewInvoice()
 void frmInvoices::DeleteInvoice()
 {
     if (!onRow() || !SaveCurrentRecord(false)) return;
-    const InvoiceStore::DeleteOutcome outcome = InvoiceStore::DeleteInvoice(env().Connection(), InvoiceLedger::Parse(m_table), CurrentNumber(),
+    const InvoiceStore::DeleteOutcome outcome = InvoiceStore::DeleteInvoice(env().Connection(), ledger(), CurrentNumber(),
                                                                             m_title, env().UserName(), services().now());
     if (outcome != InvoiceStore::DeleteOutcome::Deleted) return;
     showAfterRemoval();
@@ -403,7 +400,7 @@ void frmInvoices::mnuEditFilter_Click()
 
 bool frmInvoices::ConfirmClose()
 {
-    if (m_table.isEmpty()) return true;
+    if (!m_ledger) return true;
     if (!SaveCurrentRecord(false)) return false;
     int Cancel = 0;
     emit Unloading(Cancel);
@@ -427,7 +424,7 @@ bool autoDebitsCredits() { return vb::Val(env().GetLocalSetting(QStringLiteral("
 void frmInvoices::showDebitsCredits(qint64 line)
 {
     auto* view = ownedWindow<QDialog>(this, "frmDebitCredit", "The debit and credit view is not available.");
-    view->setProperty("TransactionType", ReferenceCode::PaymentOf(InvoiceLedger::Parse(m_table)));
+    view->setProperty("TransactionType", ReferenceCode::PaymentOf(ledger()));
     view->setProperty("transaction", line);
     view->exec();
     delete view;
@@ -457,9 +454,9 @@ void frmInvoices::wireLines()
     };
     e.BeforeDelete = [this](bool& Cancel) {
         if (!m_lines) return;
-        Cancel = LineState.BeforeDelete(env().Connection(), m_table, *m_lines, dgLines->core().isNewRow(), m_title);
+        Cancel = LineState.BeforeDelete(env().Connection(), ledger(), *m_lines, dgLines->core().isNewRow(), m_title);
     };
-    e.AfterDelete = [this] { LineState.AfterDelete(env().Connection(), m_table, env().UserName(), services().now()); };
+    e.AfterDelete = [this] { LineState.AfterDelete(env().Connection(), ledger(), env().UserName(), services().now()); };
     e.DropDown = [this](Recordset&, int& ColIndex) { dgLines_DropDown(ColIndex); };
     e.Current = [](Recordset& Row, QString&, quint32& BgColour, QString&) {
         if (creditedLine(&Row)) BgColour = 0xC0E0FF; // red 255, green 224, blue 192
@@ -471,7 +468,7 @@ QString frmInvoices::freightTaxRate() const
 {
     const QString setting = DocumentScreen::freightTaxRate();
     QString rate = setting;
-    Guarded::Run(m_title, [&] { rate = InvoiceHeaderRules::FreightRate(env().Connection(), InvoiceLedger::Parse(m_table), setting); });
+    Guarded::Run(m_title, [&] { rate = InvoiceHeaderRules::FreightRate(env().Connection(), ledger(), setting); });
     return rate;
 }
 
@@ -521,7 +518,7 @@ void frmInvoices::dgLines_AfterColUpdate(int ColIndex, const QVariant& OldValue)
 
 void frmInvoices::dgLines_BeforeUpdate(Recordset& Row, int& Response)
 {
-    const QString message = LineState.BeforeUpdate(env().Connection(), m_table, Row, CurrentNumber());
+    const QString message = LineState.BeforeUpdate(env().Connection(), ledger(), Row, CurrentNumber());
     if (message.isEmpty()) {
         // The write's transaction is open; a write the grid does not finish is rolled back.
         QTimer::singleShot(0, this, [this] {
@@ -542,7 +539,7 @@ void frmInvoices::dgLines_BeforeUpdate(Recordset& Row, int& Response)
 void frmInvoices::dgLines_AfterUpdate(Recordset& Row)
 {
     const qint64 line = Row.Value(QStringLiteral("LineNumber")).toLongLong();
-    if (!guarded([&] { LineState.AfterUpdate(env().Connection(), m_table, Row, env().UserName(), services().now()); })) {
+    if (!guarded([&] { LineState.AfterUpdate(env().Connection(), ledger(), Row, env().UserName(), services().now()); })) {
         // The line and its audit row were rolled back together: show what is stored.
         reloadLinesLater();
         return;
@@ -616,7 +613,7 @@ void frmInvoices::cmdReverse_Click()
     if (!m_lines || !SaveCurrentRecord(true)) return;
     if (m_lines->isBOF() || m_lines->isEOF()) return;
     const qint64 line = m_lines->Value(QStringLiteral("LineNumber")).toLongLong();
-    const InvoiceLineRules::CreditOffer offer = InvoiceLineRules::CreditCheck(env().Connection(), m_table, line);
+    const InvoiceLineRules::CreditOffer offer = InvoiceLineRules::CreditCheck(env().Connection(), ledger(), line);
     if (!offer.ok) {
         prompt().msgBox(offer.text, int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                         QString::fromLatin1(InvoiceLineCredit::RefusedTitle));
@@ -637,7 +634,7 @@ void frmInvoices::cmdReverse_Click()
     }
     Reverse->Amount->setText(vb::FormatNumber(offer.MaxAmount, QStringLiteral("Currency")));
     // The explanation from the start; the proposal follows the user's quantity only.
-    Reverse->Info->setText(InvoiceLineCredit::InfoText(InvoiceLineCredit::ReadLine(env().Connection(), m_table, line)));
+    Reverse->Info->setText(InvoiceLineCredit::InfoText(InvoiceLineCredit::ReadLine(env().Connection(), ledger(), line)));
     Reverse->exec();
 }
 
@@ -645,7 +642,7 @@ void frmInvoices::Reverse_Change()
 {
     if (!Reverse || m_reverseLine == 0) return;
     guarded([this] {
-        const InvoiceLineCredit::Line line = InvoiceLineCredit::ReadLine(env().Connection(), m_table, m_reverseLine);
+        const InvoiceLineCredit::Line line = InvoiceLineCredit::ReadLine(env().Connection(), ledger(), m_reverseLine);
         Reverse->Info->setText(InvoiceLineCredit::InfoText(line));
         const InvoiceLineCredit::Proposal p = InvoiceLineCredit::Propose(line, Reverse->Quantity->text(), Reverse->MaxQuantity);
         if (!p.changed) return;
@@ -659,7 +656,7 @@ void frmInvoices::Reverse_Confirmed(bool&)
     if (!Reverse || m_reverseLine == 0) return;
     guarded([this] {
         const InvoiceLineCredit::Outcome outcome = InvoiceLineCredit::Post(
-            env().Connection(), m_table, m_reverseLine, Reverse->Quantity->text(), Reverse->Amount->text(), services().now());
+            env().Connection(), ledger(), m_reverseLine, Reverse->Quantity->text(), Reverse->Amount->text(), services().now());
         if (outcome == InvoiceLineCredit::Outcome::Posted || outcome == InvoiceLineCredit::Outcome::Refused)
             LoadInvoiceLines();
     });
@@ -724,11 +721,11 @@ void frmInvoices::PayInvoice()
     if (!onRow()) return;
     frmPayment* p = PaymentDialog();
     // The dialog follows this screen's ledger, also after the screen changed it.
-    p->setTable(m_table);
+    p->setLedger(ledger());
     p->ChequeName->setText(cboClient->currentText());
     p->PaymentDate->setText(vb::FormatDate(services().today(), QStringLiteral("dd/mm/yyyy")));
     p->PaymentDetails = cboClient->currentText();
-    if (m_table == QLatin1String("D")) p->PaymentDetails += QStringLiteral(" (invoice ") + txtNumber->text();
+    if (ledger() == InvoiceLedger::Ledger::Debtors) p->PaymentDetails += QStringLiteral(" (invoice ") + txtNumber->text();
     if (p->PaymentOption() == 1 && p->optionPayment[1]->isChecked()) Payment_ChangeOption(1);
     else p->setPaymentOption(1);
     p->exec();
@@ -753,8 +750,8 @@ void frmInvoices::Payment_ChangeOption(int Index)
             }
         }
         const InvoicePayment::Proposal p = InvoicePayment::ChangeOption(
-            env().Connection(), InvoiceLedger::Parse(m_table), Index, lines, vb::DateFromSql(rs()->Value(QStringLiteral("Date"))),
-            InvoicePayment::FreightDue(env().Connection(), InvoiceLedger::Parse(m_table), CurrentNumber()));
+            env().Connection(), ledger(), Index, lines, vb::DateFromSql(rs()->Value(QStringLiteral("Date"))),
+            InvoicePayment::FreightDue(env().Connection(), ledger(), CurrentNumber()));
         {
             const QSignalBlocker block(Payment->Lines);
             for (const InvoicePayment::Entry& e : p.entries) {
@@ -772,7 +769,7 @@ void frmInvoices::Payment_Confirmed(bool&)
 {
     if (!Payment || !onRow()) return;
     InvoicePayment::Request r;
-    r.ledger = InvoiceLedger::Parse(m_table);
+    r.ledger = ledger();
     r.invoiceNumber = CurrentNumber();
     r.invoiceText = txtNumber->text();
     r.amountText = Payment->Amount->text();
@@ -802,7 +799,7 @@ void frmInvoices::Payment_Confirmed(bool&)
             if (!ok || amount == 0 || !date.isValid()) return;
             SimilarRows::Request ask;
             ask.rows = SimilarRows::ForPayment(
-                env().Connection(), InvoiceLedger::IsCreditors(m_table), amount, date,
+                env().Connection(), ledger() == InvoiceLedger::Ledger::Creditors, amount, date,
                 vb::Val(env().GetSetting(QStringLiteral("SimilarDateRange"))),
                 vb::Val(env().GetSetting(QStringLiteral("SimilarAmountRange"))));
             if (ask.rows.isEmpty()) return;

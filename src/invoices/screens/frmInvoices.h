@@ -35,7 +35,6 @@ public:
 
     // Sets the ledger letter and opens its invoices on the last one; setting it again re-opens
     // the data for the new letter.
-    void setTable(const QString& letter) override;
 
     void PrintInvoice(bool Credit, bool Balance);
     // Opens the payment dialog for the current invoice, the whole invoice proposed.
@@ -88,6 +87,7 @@ public slots:
     void mnuAutoDebitsCredits_Click();
 
 protected:
+    void setLedger(InvoiceLedger::Ledger ledger) override;
     bool ConfirmClose() override;
 
 private:

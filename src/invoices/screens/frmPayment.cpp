@@ -151,9 +151,13 @@ frmPayment::~frmPayment() = default;
 void frmPayment::setTable(const QString& letter)
 {
     // A text of no ledger is refused with a message; the dialog keeps the ledger it had.
-    Guarded::Run(kPaymentTitle, [&] { m_table = PaymentRules::TableLetter(letter); });
-    if (m_table == QLatin1String("C")) chkCheque->setEnabled(true);
-    else if (m_table == QLatin1String("D")) chkCheque->setEnabled(false);
+    Guarded::Run(kPaymentTitle, [&] { setLedger(InvoiceLedger::Parse(letter)); });
+}
+
+void frmPayment::setLedger(InvoiceLedger::Ledger ledger)
+{
+    m_ledger = ledger;
+    chkCheque->setEnabled(ledger == InvoiceLedger::Ledger::Creditors);
 }
 
 void frmPayment::chooseOption(int index)
@@ -229,7 +233,7 @@ void frmPayment::PaymentType_Click()
     const QString type = PaymentType->currentText();
     setChequeFields(PaymentRules::IsChequeType(type));
     Label6->setText(Accessibility::KeepKey(Label6->text(), PaymentRules::NumberLabel(type)));
-    Guarded::Run(kPaymentTitle, [&] { PaymentNumber->setText(PaymentRules::PaymentNumberFor(m_table, type, nextCheque)); });
+    Guarded::Run(kPaymentTitle, [&] { PaymentNumber->setText(PaymentRules::PaymentNumberFor(m_ledger, type, nextCheque)); });
 }
 
 void frmPayment::ChequeName_Change()

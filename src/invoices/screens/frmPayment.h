@@ -37,8 +37,9 @@ public:
     // invoice, zero the selected lines.
     int PaymentOption() const { return m_rules.PaymentOption(); }
     void setPaymentOption(int option) { chooseOption(option != 0 ? 1 : 0); }
-    QString Table() const { return m_table; }
+    QString Table() const { return m_ledger ? InvoiceLedger::Prefix(*m_ledger) : QString(); }
     void setTable(const QString& letter);
+    void setLedger(InvoiceLedger::Ledger ledger);
 
     QRadioButton* optionPayment[2] = {nullptr, nullptr};
     QTreeWidget* Lines = nullptr;
@@ -87,5 +88,5 @@ private:
     void Lines_ItemCheck(QTreeWidgetItem* item);
 
     PaymentRules m_rules;
-    QString m_table;
+    std::optional<InvoiceLedger::Ledger> m_ledger;
 };

@@ -88,14 +88,22 @@ TEST(PurchaseOrderLineRules, AmountsFollowQuantityPriceAndRateAndATypedTotalGive
     EXPECT_EQ(n.TaxAmount + n.TotalDue, 0);
 }
 
-// Purchase orders are the creditors' alone: their counters have no debtors' twin to fall back to.
-TEST(PurchaseOrderNamesTest, TheCountersAreTheCreditorsAndAnyOtherLedgerIsRefused)
+// Purchase orders are the creditors' alone: neither their tables nor their counters have a debtors'
+// twin to fall back to, and a name of the debtors' ledger is refused, never made up.
+TEST(PurchaseOrderNamesTest, TheNamesAreTheCreditorsAndTheDebtorsLedgerIsRefused)
 {
-    EXPECT_EQ(PurchaseOrderStore::OrderCounter("C"), "CPurchaseOrder");
-    EXPECT_EQ(PurchaseOrderStore::LineCounter(" c"), "CPurchaseOrderLine");
-    for (const char* bad : {"D", "", "B"}) {
-        EXPECT_THROW(PurchaseOrderStore::OrderCounter(bad), AppError) << bad;
-        EXPECT_THROW(PurchaseOrderStore::LineCounter(bad), AppError) << bad;
+    using InvoiceLedger::Ledger;
+    namespace POS = PurchaseOrderStore;
+    const struct {
+        QString (*name)(Ledger);
+        const char* creditors;
+    } cases[] = {
+        {POS::OrderTable, "CPurchaseOrders"}, {POS::LineTable, "CPurchaseOrderLines"}, {POS::OrderCounter, "CPurchaseOrder"},
+        {POS::LineCounter, "CPurchaseOrderLine"}, {POS::ListSql, nullptr},            {POS::LinesSql, nullptr},
+    };
+    for (const auto& c : cases) {
+        if (c.creditors) EXPECT_EQ(c.name(Ledger::Creditors), c.creditors);
+        EXPECT_THROW(c.name(Ledger::Debtors), AppError) << c.creditors;
     }
 }
 
@@ -120,16 +128,16 @@ TEST(BusinessDeliveryAddressTest, SplitsTheBusinessAddressIntoTheDeliveryBoxes)
 
 TEST_F(PurchaseOrderRulesTest, ANewLineIsNumberedBeforeItsChecksAndRefusedWithTheMessagesInFieldOrder)
 {
-    const qint64 order = PurchaseOrderStore::AddPurchaseOrder(db(), "C", QDate(2025, 3, 3));
+    const qint64 order = PurchaseOrderStore::AddPurchaseOrder(db(), InvoiceLedger::Ledger::Creditors, QDate(2025, 3, 3));
     EXPECT_EQ(order, 1);
     EXPECT_EQ(Db::scalar(db(), "SELECT Client || ' ' || [Date] FROM CPurchaseOrders").toString(), "[NEW] 2025-03-03");
 
     Recordset rs;
-    rs.Open(db(), PurchaseOrderStore::LinesSql("C"), {order}, CursorType::Keyset);
+    rs.Open(db(), PurchaseOrderStore::LinesSql(InvoiceLedger::Ledger::Creditors), {order}, CursorType::Keyset);
     rs.AddNew();
     rs.setValue("Date", QDate(2025, 3, 3));
     QString failing;
-    EXPECT_EQ(PLR::BeforeUpdate("C", rs, order, &failing), "Description cannot be empty.\r\nAccount cannot be empty.\r\n");
+    EXPECT_EQ(PLR::BeforeUpdate(InvoiceLedger::Ledger::Creditors, rs, order, &failing), "Description cannot be empty.\r\nAccount cannot be empty.\r\n");
     EXPECT_EQ(failing, "Description");
     rs.CancelUpdate();
 
@@ -138,15 +146,15 @@ TEST_F(PurchaseOrderRulesTest, ANewLineIsNumberedBeforeItsChecksAndRefusedWithTh
     rs.setValue("Date", QVariant()); // a date the grid could not read
     rs.setValue("Description", "Flour");
     rs.setValue("Account", "5-1000");
-    EXPECT_EQ(PLR::BeforeUpdate("C", rs, order, &failing), "The date you have entered is invalid.\r\n");
+    EXPECT_EQ(PLR::BeforeUpdate(InvoiceLedger::Ledger::Creditors, rs, order, &failing), "The date you have entered is invalid.\r\n");
     rs.setValue("Date", QDate(2025, 3, 3));
-    EXPECT_EQ(PLR::BeforeUpdate("C", rs, order), "");
+    EXPECT_EQ(PLR::BeforeUpdate(InvoiceLedger::Ledger::Creditors, rs, order), "");
     rs.Update();
     EXPECT_EQ(Db::scalar(db(), "SELECT LineNumber || '/' || PurchaseOrderNumber FROM CPurchaseOrderLines").toString(), "2/1");
 
     // A saved line keeps its number and order.
     rs.setValue("Description", "Rye flour");
-    EXPECT_EQ(PLR::BeforeUpdate("C", rs, 99), "");
+    EXPECT_EQ(PLR::BeforeUpdate(InvoiceLedger::Ledger::Creditors, rs, 99), "");
     rs.Update();
     EXPECT_EQ(Db::scalar(db(), "SELECT LineNumber || '/' || PurchaseOrderNumber FROM CPurchaseOrderLines").toString(), "2/1");
     EXPECT_EQ(Counters::Next(env().Connection(), "CPurchaseOrderLine"), 3);
@@ -154,14 +162,14 @@ TEST_F(PurchaseOrderRulesTest, ANewLineIsNumberedBeforeItsChecksAndRefusedWithTh
 
 TEST_F(PurchaseOrderRulesTest, RemovingAnOrderTakesItsLinesWithItInOneTransaction)
 {
-    const qint64 keep = PurchaseOrderStore::AddPurchaseOrder(db(), "C", QDate(2025, 3, 3));
-    const qint64 order = PurchaseOrderStore::AddPurchaseOrder(db(), "C", QDate(2025, 3, 4));
+    const qint64 keep = PurchaseOrderStore::AddPurchaseOrder(db(), InvoiceLedger::Ledger::Creditors, QDate(2025, 3, 3));
+    const qint64 order = PurchaseOrderStore::AddPurchaseOrder(db(), InvoiceLedger::Ledger::Creditors, QDate(2025, 3, 4));
     line(1, keep, "Kept", 1, 10);
     line(2, order, "Flour", 3, 10);
     line(3, order, "Salt", 1, 2);
 
     // No is the default answer: nothing goes.
-    EXPECT_EQ(PurchaseOrderStore::DeletePurchaseOrder(db(), "C", order, "Creditor Purchase Orders"),
+    EXPECT_EQ(PurchaseOrderStore::DeletePurchaseOrder(db(), InvoiceLedger::Ledger::Creditors, order, "Creditor Purchase Orders"),
               PurchaseOrderStore::DeleteOutcome::NotConfirmed);
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].text, PurchaseOrderStore::DeleteQuestion);
@@ -172,7 +180,7 @@ TEST_F(PurchaseOrderRulesTest, RemovingAnOrderTakesItsLinesWithItInOneTransactio
     // The second statement fails: the lines stay with their order, and the failure is shown.
     Db::exec(db(), "CREATE TRIGGER KeepOrders BEFORE DELETE ON CPurchaseOrders BEGIN SELECT RAISE(ABORT, 'locked'); END");
     prompt.answers = {MsgBox::Yes};
-    EXPECT_EQ(PurchaseOrderStore::DeletePurchaseOrder(db(), "C", order, "Creditor Purchase Orders"),
+    EXPECT_EQ(PurchaseOrderStore::DeletePurchaseOrder(db(), InvoiceLedger::Ledger::Creditors, order, "Creditor Purchase Orders"),
               PurchaseOrderStore::DeleteOutcome::Failed);
     EXPECT_EQ(prompt.messages.last().title, "Creditor Purchase Orders");
     EXPECT_EQ(prompt.messages.last().flags & int(MsgBox::Critical), int(MsgBox::Critical));
@@ -181,7 +189,7 @@ TEST_F(PurchaseOrderRulesTest, RemovingAnOrderTakesItsLinesWithItInOneTransactio
     Db::exec(db(), "DROP TRIGGER KeepOrders");
 
     prompt.answers = {MsgBox::Yes};
-    EXPECT_EQ(PurchaseOrderStore::DeletePurchaseOrder(db(), "C", order, "Creditor Purchase Orders"),
+    EXPECT_EQ(PurchaseOrderStore::DeletePurchaseOrder(db(), InvoiceLedger::Ledger::Creditors, order, "Creditor Purchase Orders"),
               PurchaseOrderStore::DeleteOutcome::Deleted);
     EXPECT_EQ(count("CPurchaseOrderLines"), 1);
     EXPECT_EQ(Db::scalar(db(), "SELECT [Number] FROM CPurchaseOrders").toLongLong(), keep);
@@ -190,7 +198,7 @@ TEST_F(PurchaseOrderRulesTest, RemovingAnOrderTakesItsLinesWithItInOneTransactio
     // Without the delete right the user is told, and nothing is asked or removed.
     Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 0");
     const int asked = prompt.messages.size();
-    EXPECT_EQ(PurchaseOrderStore::DeletePurchaseOrder(db(), "C", keep, "Creditor Purchase Orders"),
+    EXPECT_EQ(PurchaseOrderStore::DeletePurchaseOrder(db(), InvoiceLedger::Ledger::Creditors, keep, "Creditor Purchase Orders"),
               PurchaseOrderStore::DeleteOutcome::NotAllowed);
     ASSERT_EQ(prompt.messages.size(), asked + 1);
     EXPECT_EQ(prompt.messages.last().title, UserRights::AccessDeniedTitle);
@@ -199,7 +207,7 @@ TEST_F(PurchaseOrderRulesTest, RemovingAnOrderTakesItsLinesWithItInOneTransactio
 
 TEST_F(PurchaseOrderRulesTest, ThePrintedOrderAddsUpAndAnInvoiceStillPrintsAsAnInvoice)
 {
-    const qint64 order = PurchaseOrderStore::AddPurchaseOrder(db(), "C", QDate(2025, 3, 3));
+    const qint64 order = PurchaseOrderStore::AddPurchaseOrder(db(), InvoiceLedger::Ledger::Creditors, QDate(2025, 3, 3));
     Db::exec(db(), "UPDATE CPurchaseOrders SET Client = 'MILLS', Freight = 100, FreightTax = 10, Notes = 'Back door', "
                    "ShipName = 'Bakery', ShipAddress = '1 Main St', ShipSuburb = 'Springfield', ShipState = 'NSW', "
                    "ShipPostcode = '2000'");

@@ -23,7 +23,7 @@ protected:
 
     qint64 quote(const QString& client = "ACME1")
     {
-        const qint64 n = QuoteStore::AddQuote(db(), "D", QDate(2026, 5, 4));
+        const qint64 n = QuoteStore::AddQuote(db(), InvoiceLedger::Ledger::Debtors, QDate(2026, 5, 4));
         Db::exec(db(), "UPDATE DQuotes SET Client = ? WHERE [Number] = ?", {client, n});
         return n;
     }
@@ -39,7 +39,7 @@ protected:
                 double tax = 0.1)
     {
         Recordset r;
-        r.Open(db(), QuoteStore::LinesSql("D"), {quoteNumber});
+        r.Open(db(), QuoteStore::LinesSql(InvoiceLedger::Ledger::Debtors), {quoteNumber});
         r.AddNew();
         r.setValue("Category", category);
         r.setValue("Description", description);
@@ -48,16 +48,16 @@ protected:
         r.setValue("Tax", tax);
         r.setValue("TaxAmount", price * tax);
         r.setValue("Total", QuoteLineRules::LineTotal(qty, price, tax));
-        EXPECT_EQ(QuoteLineRules::BeforeUpdate("D", r, quoteNumber), "");
+        EXPECT_EQ(QuoteLineRules::BeforeUpdate(InvoiceLedger::Ledger::Debtors, r, quoteNumber), "");
         r.Update();
-        QuoteStore::RegisterCategory(db(), "D", quoteNumber, category);
+        QuoteStore::RegisterCategory(db(), InvoiceLedger::Ledger::Debtors, quoteNumber, category);
         return r.Value("LineNumber").toLongLong();
     }
 
     qint64 costLine(qint64 quoteNumber, qint64 lineNumber, double total, const QString& supplier = "SUPP1")
     {
         Recordset r;
-        r.Open(db(), QuoteStore::CostLinesSql("D"), {lineNumber});
+        r.Open(db(), QuoteStore::CostLinesSql(InvoiceLedger::Ledger::Debtors), {lineNumber});
         r.AddNew();
         r.setValue("Supplier", supplier);
         r.setValue("Description", "Materials");
@@ -65,7 +65,7 @@ protected:
         r.setValue("Price", total);
         r.setValue("Tax", 0);
         r.setValue("Total", total);
-        EXPECT_EQ(QuoteCostRules::BeforeUpdate("D", r, lineNumber, quoteNumber), "");
+        EXPECT_EQ(QuoteCostRules::BeforeUpdate(InvoiceLedger::Ledger::Debtors, r, lineNumber, quoteNumber), "");
         r.Update();
         return r.Value("CostLineNumber").toLongLong();
     }

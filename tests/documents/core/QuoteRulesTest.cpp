@@ -67,16 +67,16 @@ TEST_F(QuoteSaveRulesTest, ALineIsNumberedBeforeItsDescriptionIsChecked)
 {
     const qint64 q = quote();
     Recordset r;
-    r.Open(db(), QuoteStore::LinesSql("D"), {q});
+    r.Open(db(), QuoteStore::LinesSql(InvoiceLedger::Ledger::Debtors), {q});
     r.AddNew();
     r.setValue("Quantity", 1);
-    EXPECT_EQ(QLR::BeforeUpdate("D", r, q), "Description cannot be empty.\r\n");
+    EXPECT_EQ(QLR::BeforeUpdate(InvoiceLedger::Ledger::Debtors, r, q), "Description cannot be empty.\r\n");
     const qint64 number = r.Value("LineNumber").toLongLong();
     EXPECT_GT(number, 0);
     EXPECT_EQ(r.Value("QuoteNumber").toLongLong(), q);
     // Corrected, the row keeps its number.
     r.setValue("Description", "Labour");
-    EXPECT_EQ(QLR::BeforeUpdate("D", r, q), "");
+    EXPECT_EQ(QLR::BeforeUpdate(InvoiceLedger::Ledger::Debtors, r, q), "");
     EXPECT_EQ(r.Value("LineNumber").toLongLong(), number);
 }
 
@@ -85,9 +85,9 @@ TEST_F(QuoteSaveRulesTest, ACostLineReportsItsEmptyFieldsInTheTablesOrder)
     const qint64 q = quote();
     const qint64 l = line(q, "", "Labour", 1, 100);
     Recordset r;
-    r.Open(db(), QuoteStore::CostLinesSql("D"), {l});
+    r.Open(db(), QuoteStore::CostLinesSql(InvoiceLedger::Ledger::Debtors), {l});
     r.AddNew();
-    EXPECT_EQ(CR::BeforeUpdate("D", r, l, q), "Supplier cannot be empty.\r\nDescription cannot be empty.\r\n");
+    EXPECT_EQ(CR::BeforeUpdate(InvoiceLedger::Ledger::Debtors, r, l, q), "Supplier cannot be empty.\r\nDescription cannot be empty.\r\n");
     EXPECT_GT(r.Value("CostLineNumber").toLongLong(), 0);
     EXPECT_EQ(r.Value("QuoteLineNumber").toLongLong(), l);
     EXPECT_EQ(r.Value("QuoteNumber").toLongLong(), q);

@@ -9,16 +9,22 @@
 
 namespace QS = QuoteStore;
 
-TEST(QuoteNamesTest, TablesAndCountersOfTheDebtorLedger)
+// Quotations are the debtors' alone: every name of the creditors' ledger is refused, never made up.
+TEST(QuoteNamesTest, TablesAndCountersOfTheDebtorLedgerAndTheCreditorsRefused)
 {
-    EXPECT_EQ(QS::QuoteTable("d"), "DQuotes");
-    EXPECT_EQ(QS::LineTable("D"), "DQuoteLines");
-    EXPECT_EQ(QS::CostLineTable("D"), "DQuoteCostLines");
-    EXPECT_EQ(QS::CategoryTable("D"), "DQuoteCategories");
-    EXPECT_EQ(QS::QuoteCounter("D"), "DQuote");
-    EXPECT_EQ(QS::LineCounter("D"), "DQuoteLine");
-    EXPECT_EQ(QS::CostLineCounter("D"), "DQuoteCostLine");
-    for (const char* bad : {"", "C", "D; DROP TABLE DQuotes"}) EXPECT_THROW(QS::Letter(bad), AppError) << bad;
+    using InvoiceLedger::Ledger;
+    const struct {
+        QString (*name)(Ledger);
+        const char* debtors;
+    } cases[] = {
+        {QS::QuoteTable, "DQuotes"},         {QS::LineTable, "DQuoteLines"},   {QS::CostLineTable, "DQuoteCostLines"},
+        {QS::CategoryTable, "DQuoteCategories"}, {QS::QuoteCounter, "DQuote"}, {QS::LineCounter, "DQuoteLine"},
+        {QS::CostLineCounter, "DQuoteCostLine"}, {QS::ListSql, nullptr},     {QS::CategoryListSql, nullptr},
+    };
+    for (const auto& c : cases) {
+        if (c.debtors) EXPECT_EQ(c.name(Ledger::Debtors), c.debtors);
+        EXPECT_THROW(c.name(Ledger::Creditors), AppError) << c.debtors;
+    }
 }
 
 using QuoteStoreTest = QuoteFixture;
@@ -26,13 +32,13 @@ using QuoteStoreTest = QuoteFixture;
 TEST_F(QuoteStoreTest, ANewQuotationIsNumberedDatedTodayAndHasNoClientYet)
 {
     Db::exec(db(), "UPDATE UNumbers SET NextNumber = 42 WHERE Counter = 'DQuote'");
-    const qint64 n = QS::AddQuote(db(), "D", QDate(2026, 5, 4));
+    const qint64 n = QS::AddQuote(db(), InvoiceLedger::Ledger::Debtors, QDate(2026, 5, 4));
     EXPECT_EQ(n, 42);
     QSqlQuery q = Db::exec(db(), "SELECT [Date], Client FROM DQuotes WHERE [Number] = 42");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "2026-05-04");
     EXPECT_EQ(q.value(1).toString(), "[NEW]");
-    EXPECT_EQ(QS::AddQuote(db(), "D", QDate(2026, 5, 4)), 43);
+    EXPECT_EQ(QS::AddQuote(db(), InvoiceLedger::Ledger::Debtors, QDate(2026, 5, 4)), 43);
 }
 
 TEST_F(QuoteStoreTest, OneCategoryRowPerQuotationAndCategoryWhateverItsCase)
@@ -49,7 +55,7 @@ TEST_F(QuoteStoreTest, OneCategoryRowPerQuotationAndCategoryWhateverItsCase)
     // The flags start as no.
     EXPECT_EQ(count("SELECT COUNT(*) FROM DQuoteCategories WHERE Bold <> 0 OR Underline <> 0 OR Subtotal <> 0"), 0);
     // The drop-down lists every quotation's categories once, in order.
-    QSqlQuery q = Db::exec(db(), QS::CategoryListSql("D"));
+    QSqlQuery q = Db::exec(db(), QS::CategoryListSql(InvoiceLedger::Ledger::Debtors));
     QStringList listed;
     while (q.next()) listed << q.value(0).toString();
     EXPECT_EQ(listed, QStringList({"Labour", "Tom's \"best\" parts"}));
@@ -59,12 +65,12 @@ TEST_F(QuoteStoreTest, TheCostOfALineAndTheFirstCostLineOfItsSheet)
 {
     const qint64 q = quote();
     const qint64 l = line(q, "", "Labour", 2, 100);
-    EXPECT_DOUBLE_EQ(QuoteLineRules::Margin(2, 100, 0.1, QS::LineCost(db(), "D", l)), 220);
+    EXPECT_DOUBLE_EQ(QuoteLineRules::Margin(2, 100, 0.1, QS::LineCost(db(), InvoiceLedger::Ledger::Debtors, l)), 220);
 
     Db::exec(db(), "UPDATE UNumbers SET NextNumber = 7 WHERE Counter = 'DQuoteCostLine'");
     const QS::Line sheetLine{l, q, "Labour", 2, 0.1};
-    EXPECT_TRUE(QS::EnsureFirstCostLine(db(), "D", sheetLine));
-    EXPECT_FALSE(QS::EnsureFirstCostLine(db(), "D", sheetLine)); // reopening makes none
+    EXPECT_TRUE(QS::EnsureFirstCostLine(db(), InvoiceLedger::Ledger::Debtors, sheetLine));
+    EXPECT_FALSE(QS::EnsureFirstCostLine(db(), InvoiceLedger::Ledger::Debtors, sheetLine)); // reopening makes none
     QSqlQuery c = Db::exec(db(), "SELECT CostLineNumber, QuoteNumber, Description, Quantity, Price, Tax, Supplier "
                                  "FROM DQuoteCostLines WHERE QuoteLineNumber = ?",
                            {l});
@@ -78,12 +84,12 @@ TEST_F(QuoteStoreTest, TheCostOfALineAndTheFirstCostLineOfItsSheet)
     EXPECT_TRUE(c.value(6).isNull());
     // The sheet shows it although it has no supplier.
     Recordset sheet;
-    sheet.Open(db(), QS::CostLinesSql("D"), {l});
+    sheet.Open(db(), QS::CostLinesSql(InvoiceLedger::Ledger::Debtors), {l});
     EXPECT_EQ(sheet.RecordCount(), 1);
     EXPECT_TRUE(sheet.IsUpdatable());
 
     costLine(q, l, 150);
-    EXPECT_DOUBLE_EQ(QuoteLineRules::Margin(2, 100, 0.1, QS::LineCost(db(), "D", l)), 70);
+    EXPECT_DOUBLE_EQ(QuoteLineRules::Margin(2, 100, 0.1, QS::LineCost(db(), InvoiceLedger::Ledger::Debtors, l)), 70);
 }
 
 TEST_F(QuoteStoreTest, TotalsOfTheStoredRows)
@@ -94,14 +100,14 @@ TEST_F(QuoteStoreTest, TotalsOfTheStoredRows)
     costLine(q, l1, 370);
     costLine(q, l2, 400);
     line(other, "", "Elsewhere", 1, 1000);
-    const QS::Totals t = QS::QuoteTotals(db(), "D", q);
+    const QS::Totals t = QS::QuoteTotals(db(), InvoiceLedger::Ledger::Debtors, q);
     EXPECT_EQ(t.PriceText(), "$1,100.00");
     EXPECT_EQ(t.MarginText(), "$330.00");
     EXPECT_EQ(t.PcMarginText(), "30.00%");
 
     const qint64 zero = quote();
     line(zero, "", "Free", 1, 0);
-    EXPECT_EQ(QS::QuoteTotals(db(), "D", zero).PcMarginText(), "0.00%");
+    EXPECT_EQ(QS::QuoteTotals(db(), InvoiceLedger::Ledger::Debtors, zero).PcMarginText(), "0.00%");
 }
 
 TEST_F(QuoteStoreTest, RemovingAQuotationTakesEverythingThatHangsOnIt)
@@ -121,7 +127,7 @@ TEST_F(QuoteStoreTest, RemovingAQuotationTakesEverythingThatHangsOnIt)
 
     // No: nothing changes. The question is asked with No as the default.
     prompt.answers = {MsgBox::No};
-    EXPECT_EQ(QS::DeleteQuote(db(), "D", q, "Debtor Quotations"), QS::DeleteOutcome::NotConfirmed);
+    EXPECT_EQ(QS::DeleteQuote(db(), InvoiceLedger::Ledger::Debtors, q, "Debtor Quotations"), QS::DeleteOutcome::NotConfirmed);
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].text, QS::DeleteQuestion);
     EXPECT_EQ(prompt.messages[0].title, "Confirmation");
@@ -130,13 +136,13 @@ TEST_F(QuoteStoreTest, RemovingAQuotationTakesEverythingThatHangsOnIt)
 
     // Without the delete right nothing is asked or deleted.
     Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 0");
-    EXPECT_EQ(QS::DeleteQuote(db(), "D", q, "Debtor Quotations"), QS::DeleteOutcome::NotAllowed);
+    EXPECT_EQ(QS::DeleteQuote(db(), InvoiceLedger::Ledger::Debtors, q, "Debtor Quotations"), QS::DeleteOutcome::NotAllowed);
     EXPECT_EQ(prompt.messages.last().text, UserRights::DeleteRefusedText);
     EXPECT_EQ(rows(q), 4);
 
     Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1");
     prompt.answers = {MsgBox::Yes};
-    EXPECT_EQ(QS::DeleteQuote(db(), "D", q, "Debtor Quotations"), QS::DeleteOutcome::Deleted);
+    EXPECT_EQ(QS::DeleteQuote(db(), InvoiceLedger::Ledger::Debtors, q, "Debtor Quotations"), QS::DeleteOutcome::Deleted);
     EXPECT_EQ(rows(q), 0);
     EXPECT_EQ(rows(keep), 4);
 }
@@ -149,7 +155,7 @@ TEST_F(QuoteStoreTest, TheFourTablesGoTogetherOrNotAtAll)
     // The quotation row cannot be deleted: the lines, cost lines and categories stay too.
     Db::exec(db(), "CREATE TRIGGER NoQuoteDelete BEFORE DELETE ON DQuotes BEGIN SELECT RAISE(ABORT, 'locked'); END");
     prompt.answers = {MsgBox::Yes};
-    EXPECT_EQ(QS::DeleteQuote(db(), "D", q, "Debtor Quotations"), QS::DeleteOutcome::Failed);
+    EXPECT_EQ(QS::DeleteQuote(db(), InvoiceLedger::Ledger::Debtors, q, "Debtor Quotations"), QS::DeleteOutcome::Failed);
     EXPECT_EQ(prompt.messages.last().flags, int(MsgBox::OKOnly) | int(MsgBox::Critical));
     EXPECT_EQ(count("SELECT COUNT(*) FROM DQuoteLines WHERE QuoteNumber = ?", {q}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM DQuoteCostLines WHERE QuoteNumber = ?", {q}), 1);
@@ -158,7 +164,7 @@ TEST_F(QuoteStoreTest, TheFourTablesGoTogetherOrNotAtAll)
 
 TEST_F(QuoteStoreTest, PrintHandsTheReportItsParametersInOrder)
 {
-    QS::PrintQuote(db(), "D", "42", "Dear client,\r\nthanks", "");
+    QS::PrintQuote(db(), InvoiceLedger::Ledger::Debtors, "42", "Dear client,\r\nthanks", "");
     ASSERT_EQ(services.reports.reports.size(), 1);
     const auto& r = services.reports.reports[0];
     EXPECT_EQ(r->name(), "Quote");

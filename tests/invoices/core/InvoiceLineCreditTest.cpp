@@ -24,7 +24,7 @@ protected:
     int count(const QString& table) { return value("SELECT COUNT(*) FROM " + table).toInt(); }
     LC::Outcome post(const QString& t, const QString& quantity, const QString& amount)
     {
-        return LC::Post(db(), t, 500, quantity, amount, now);
+        return LC::Post(db(), InvoiceLedger::Parse(t), 500, quantity, amount, now);
     }
     const QDateTime now{QDate(2025, 3, 4), QTime(9, 30, 0)};
 };
@@ -32,7 +32,7 @@ protected:
 TEST_F(InvoiceLineCreditTest, AnUnpaidLineGetsACreditLineAndNoCashbookRow)
 {
     line("D", 33);
-    const LC::Line l = LC::ReadLine(db(), "D", 500);
+    const LC::Line l = LC::ReadLine(db(), InvoiceLedger::Ledger::Debtors, 500);
     EXPECT_EQ(LC::InfoText(l), "This line item has not been paid, no credit note will be created.");
     const LC::Proposal p = LC::Propose(l, "1", 3);
     EXPECT_EQ(p.quantity, "1");
@@ -86,7 +86,7 @@ TEST_F(InvoiceLineCreditTest, TheExcessOverWhatWasUnpaidGoesToTheCashbook)
         for (const char* table : {"DInvoiceLines", "CInvoiceLines", "BTransactions", "DInvoicePayments", "CInvoicePayments"})
             Db::exec(db(), QString("DELETE FROM %1").arg(table));
         line(c.ledger, c.stillDue, "O\"Brien's widgets");
-        EXPECT_TRUE(LC::InfoText(LC::ReadLine(db(), c.ledger, 500)).contains(c.info)) << c.ledger;
+        EXPECT_TRUE(LC::InfoText(LC::ReadLine(db(), InvoiceLedger::Parse(c.ledger), 500)).contains(c.info)) << c.ledger;
         ASSERT_EQ(post(c.ledger, "1", "$11.00"), LC::Outcome::Posted) << c.ledger;
         QSqlQuery q = Db::exec(db(), "SELECT Amount, Details, PaymentType, ReferenceCode, ReferenceNumber, Payment, "
                                      "Account, AmountMultiplier, ParentNumber, [Date], SortDate, [Timestamp], [Number] "

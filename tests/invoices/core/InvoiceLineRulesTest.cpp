@@ -65,14 +65,14 @@ protected:
     }
     bool save()
     {
-        const QString message = save_.BeforeUpdate(db(), "D", *rs, 7);
+        const QString message = save_.BeforeUpdate(db(), InvoiceLedger::Ledger::Debtors, *rs, 7);
         if (!message.isEmpty()) {
             lastMessage = message;
             rs->CancelUpdate();
             return false;
         }
         rs->Update();
-        save_.AfterUpdate(db(), "D", *rs, env().UserName(), now);
+        save_.AfterUpdate(db(), InvoiceLedger::Ledger::Debtors, *rs, env().UserName(), now);
         return true;
     }
     int audits() { return Db::scalar(db(), "SELECT COUNT(*) FROM UAudit").toInt(); }
@@ -163,9 +163,9 @@ TEST_F(InvoiceLineSaveTest, RemovalAuditsWhatWasDueAndRefusesPaidLinesAndUsersWi
         rs->Requery();
         rs->MoveFirst();
         ASSERT_TRUE(rs->Find(QString("LineNumber = %1").arg(line)));
-        if (save_.BeforeDelete(db(), "D", *rs, false, "Debtor Invoices")) return;
+        if (save_.BeforeDelete(db(), InvoiceLedger::Ledger::Debtors, *rs, false, "Debtor Invoices")) return;
         rs->Delete();
-        save_.AfterDelete(db(), "D", env().UserName(), now);
+        save_.AfterDelete(db(), InvoiceLedger::Ledger::Debtors, env().UserName(), now);
     };
     remove(5);
     EXPECT_EQ(audits(), 0);
@@ -190,15 +190,15 @@ TEST_F(InvoiceLineSaveTest, ACreditOffersWhatIsLeftAndRefusesCreditLinesAndEmpty
     Db::exec(db(), "INSERT INTO DInvoiceLines (LineNumber, InvoiceNumber, Quantity, TotalDue, StillDue, Credit, "
                    "CreditedLineNumber) VALUES (5, 7, 3, 330, 330, 0, 0), (6, 7, -1, -110, 0, 1, 5), "
                    "(9, 7, 1, 0, 0, 0, 0), (10, 7, 3, 330, 330, 0, 0), (11, 7, -3, -300, 0, 1, 10)");
-    const LR::CreditOffer offer = LR::CreditCheck(db(), "D", 5);
+    const LR::CreditOffer offer = LR::CreditCheck(db(), InvoiceLedger::Ledger::Debtors, 5);
     ASSERT_TRUE(offer.ok);
     EXPECT_DOUBLE_EQ(offer.MaxQuantity, 2);
     EXPECT_DOUBLE_EQ(offer.MaxAmount, 220);
-    EXPECT_EQ(LR::CreditCheck(db(), "D", 6).text, LR::FullyReversedText);
-    EXPECT_EQ(LR::CreditCheck(db(), "D", 9).text, LR::FullyReversedText);
+    EXPECT_EQ(LR::CreditCheck(db(), InvoiceLedger::Ledger::Debtors, 6).text, LR::FullyReversedText);
+    EXPECT_EQ(LR::CreditCheck(db(), InvoiceLedger::Ledger::Debtors, 9).text, LR::FullyReversedText);
     // Every unit credited but not the whole amount: one unit is still offered.
-    EXPECT_DOUBLE_EQ(LR::CreditCheck(db(), "D", 10).MaxQuantity, 1);
-    EXPECT_DOUBLE_EQ(LR::CreditCheck(db(), "D", 10).MaxAmount, 30);
+    EXPECT_DOUBLE_EQ(LR::CreditCheck(db(), InvoiceLedger::Ledger::Debtors, 10).MaxQuantity, 1);
+    EXPECT_DOUBLE_EQ(LR::CreditCheck(db(), InvoiceLedger::Ledger::Debtors, 10).MaxAmount, 30);
 
     EXPECT_FALSE(LR::BillOf(db(), 7).has_value());
     Db::exec(db(), "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, InvoiceNumber) VALUES (1, 3, 4, 2, 7)");

@@ -34,7 +34,7 @@ TEST(InvoiceNamesTest, TablesAndCountersFollowTheLedgerLetter)
         EXPECT_EQ(IS::AuditArea(InvoiceLedger::Parse(c.given)), c.area);
     }
     // A letter of no ledger never reaches the SQL text.
-    for (const char* bad : {"", "B", "X; DROP TABLE BClients"}) EXPECT_THROW(InvoiceLedger::Letter(bad), AppError) << bad;
+    for (const char* bad : {"", "B", "X; DROP TABLE BClients"}) EXPECT_THROW(InvoiceLedger::Parse(bad), AppError) << bad;
 }
 
 // A screen's ledger letter becomes the typed ledger once; every name below follows the type, and a
@@ -57,9 +57,7 @@ TEST(InvoiceNamesTest, ALedgerIsReadFromItsLetterOnceAndAnyOtherTextIsRefused)
         SCOPED_TRACE(c.given);
         EXPECT_EQ(InvoiceLedger::Parse(c.given), c.ledger);
         EXPECT_EQ(InvoiceLedger::Prefix(c.ledger), c.prefix);
-        EXPECT_EQ(InvoiceLedger::Letter(c.given), c.prefix);
-        EXPECT_EQ(IS::TemplateCounter(InvoiceLedger::Parse(c.given)), c.templateCounter);
-        EXPECT_EQ(InvoiceLedger::Parse(c.given), c.ledger);
+        EXPECT_EQ(IS::TemplateCounter(c.ledger), c.templateCounter);
     }
     for (const char* bad : {"", " ", "B", "1", "X; DROP TABLE BClients"}) {
         SCOPED_TRACE(bad);

@@ -61,9 +61,9 @@ TEST_F(InvoiceWritersStoredRowsTest, CreditLinesAndTheirAmendedLinesAreStoredAsB
     // A creditor line credited for a part of one item.
     line("C", 600, "2025-02-01", 0.1, 33, 33);
 
-    ASSERT_EQ(InvoiceLineCredit::Post(db(), "D", 500, "1", "$11.00", now), InvoiceLineCredit::Outcome::Posted);
-    ASSERT_EQ(InvoiceLineCredit::Post(db(), "D", 501, "2", "20", now), InvoiceLineCredit::Outcome::Posted);
-    ASSERT_EQ(InvoiceLineCredit::Post(db(), "C", 600, "1.5", "16.5", now), InvoiceLineCredit::Outcome::Posted);
+    ASSERT_EQ(InvoiceLineCredit::Post(db(), InvoiceLedger::Ledger::Debtors, 500, "1", "$11.00", now), InvoiceLineCredit::Outcome::Posted);
+    ASSERT_EQ(InvoiceLineCredit::Post(db(), InvoiceLedger::Ledger::Debtors, 501, "2", "20", now), InvoiceLineCredit::Outcome::Posted);
+    ASSERT_EQ(InvoiceLineCredit::Post(db(), InvoiceLedger::Ledger::Creditors, 600, "1.5", "16.5", now), InvoiceLineCredit::Outcome::Posted);
 
     const QStringList expected = {
         "== DInvoiceLines",

@@ -43,6 +43,19 @@ TEST(InvoiceAgeingTest, BucketsStartOnTheDayAfterTheDueDate)
         EXPECT_EQ(InvoiceAgeing::BucketOf(c.days), c.bucket) << c.days;
 }
 
+// A report's Spec names its ledger; a blank one is the debtors', and a text that names no ledger is
+// refused rather than read as the debtors'.
+TEST(InvoiceAgeingTest, TheReportsSpecNamesItsLedgerAndAnyOtherTextIsRefused)
+{
+    using InvoiceLedger::Ledger;
+    const struct {
+        const char* spec;
+        Ledger ledger;
+    } cases[] = {{"", Ledger::Debtors}, {"  ", Ledger::Debtors}, {"D", Ledger::Debtors}, {"c", Ledger::Creditors}, {" C", Ledger::Creditors}};
+    for (const auto& c : cases) EXPECT_EQ(InvoiceAgeing::LedgerOf(c.spec), c.ledger) << c.spec;
+    for (const char* bad : {"B", "x", "1"}) EXPECT_THROW(InvoiceAgeing::LedgerOf(bad), AppError) << bad;
+}
+
 // Debtors: a client on 30-I with an invoice of 10 March (two lines, one part paid) and one of
 // 1 December, a client on 07-M with an invoice of 10 March, a client without a term with an
 // invoice of 1 February, a paid invoice and a template header row; one creditor invoice.

@@ -23,8 +23,6 @@ TEST(PaymentRulesTest, OptionsRaiseAChangeOnlyWhenTheyChange)
     EXPECT_EQ(r.chosen(), -1);
     EXPECT_EQ(r.PaymentOption(), 1);
     EXPECT_TRUE(r.choose(1)); // after the reset the same option counts as a change
-    EXPECT_EQ(PaymentRules::TableLetter("creditors"), "C");
-    for (const char* bad : {"", "B", "x"}) EXPECT_THROW(PaymentRules::TableLetter(bad), AppError) << bad;
 }
 
 TEST(PaymentRulesTest, TickedLinesAndTheAmountBox)
@@ -47,10 +45,12 @@ TEST(PaymentRulesTest, PaymentTypesAndNumbers)
     EXPECT_EQ(PaymentRules::NumberLabel("Cheque"), "Cheque number");
     EXPECT_EQ(PaymentRules::NumberLabel("cheque"), "Payment reference number");
     EXPECT_EQ(PaymentRules::NumberLabel("EFT"), "Payment reference number");
-    EXPECT_EQ(PaymentRules::PaymentNumberFor("C", "Cheque", nextCheque), "1042");
-    EXPECT_EQ(PaymentRules::PaymentNumberFor("C", "CHEQUE", nextCheque), "1042");
-    EXPECT_EQ(PaymentRules::PaymentNumberFor("D", "Cheque", nextCheque), "");
-    EXPECT_EQ(PaymentRules::PaymentNumberFor("C", "EFT", nextCheque), "");
+    using InvoiceLedger::Ledger;
+    EXPECT_EQ(PaymentRules::PaymentNumberFor(Ledger::Creditors, "Cheque", nextCheque), "1042");
+    EXPECT_EQ(PaymentRules::PaymentNumberFor(Ledger::Creditors, "CHEQUE", nextCheque), "1042");
+    EXPECT_EQ(PaymentRules::PaymentNumberFor(Ledger::Debtors, "Cheque", nextCheque), "");
+    EXPECT_EQ(PaymentRules::PaymentNumberFor(std::nullopt, "Cheque", nextCheque), ""); // before a ledger was set
+    EXPECT_EQ(PaymentRules::PaymentNumberFor(Ledger::Creditors, "EFT", nextCheque), "");
 }
 
 TEST(PaymentRulesTest, ConfirmChecksTypeDateAndAmount)

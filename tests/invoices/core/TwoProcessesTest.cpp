@@ -60,7 +60,7 @@ TEST(TwoProcessesChild, Post)
             }
         } else {
             const qint64 line = 1 + random.bounded(Invoices * LinesPerInvoice);
-            switch (InvoiceLineCredit::Post(own.db(), "D", line, "1", "$55.00", now)) {
+            switch (InvoiceLineCredit::Post(own.db(), InvoiceLedger::Ledger::Debtors, line, "1", "$55.00", now)) {
             case InvoiceLineCredit::Outcome::Posted: ++posted; break;
             case InvoiceLineCredit::Outcome::Refused: ++refused; break;
             default:

@@ -53,7 +53,7 @@ protected:
     }
     void otherCredits(const QString& quantity, const QString& amount)
     {
-        ASSERT_EQ(LC::Post(other->db(), "D", lineNumber, quantity, amount, now), LC::Outcome::Posted);
+        ASSERT_EQ(LC::Post(other->db(), InvoiceLedger::Ledger::Debtors, lineNumber, quantity, amount, now), LC::Outcome::Posted);
     }
     QVariant value(const QString& sql, const QVariantList& v = {}) { return Db::scalar(db(), sql, v); }
     double stillDue() { return value("SELECT StillDue FROM DInvoiceLines WHERE LineNumber = ?", {lineNumber}).toDouble(); }
@@ -83,7 +83,7 @@ TEST_F(TwoUsersTest, ACreditLowersWhatIsStillDueAfterAPaymentMadeMeanwhile)
     // A credit of a fraction of a unit asks first; while it asks, the other user pays in full.
     held.answers = {MsgBox::Yes};
     held.meanwhile = [&] { otherPays("$33.00"); };
-    ASSERT_EQ(LC::Post(db(), "D", lineNumber, "1", "$16.50", now), LC::Outcome::Posted);
+    ASSERT_EQ(LC::Post(db(), InvoiceLedger::Ledger::Debtors, lineNumber, "1", "$16.50", now), LC::Outcome::Posted);
     EXPECT_DOUBLE_EQ(stillDue(), 0);
     EXPECT_DOUBLE_EQ(value("SELECT Amount FROM BTransactions WHERE ReferenceCode = 'CINVREV'").toDouble(), 16.5);
     EXPECT_NEAR(stillDue(), owed(), 1e-9);
@@ -92,10 +92,10 @@ TEST_F(TwoUsersTest, ACreditLowersWhatIsStillDueAfterAPaymentMadeMeanwhile)
 TEST_F(TwoUsersTest, WhatMayStillBeCreditedIsCheckedAgainWhenTheCreditIsPosted)
 {
     // The dialog offered the whole line; the other user credits all of it before it is confirmed.
-    ASSERT_DOUBLE_EQ(InvoiceLineRules::CreditCheck(db(), "D", lineNumber).MaxAmount, 33);
+    ASSERT_DOUBLE_EQ(InvoiceLineRules::CreditCheck(db(), InvoiceLedger::Ledger::Debtors, lineNumber).MaxAmount, 33);
     otherCredits("3", "$33.00");
     held.messages.clear();
-    EXPECT_EQ(LC::Post(db(), "D", lineNumber, "3", "$33.00", now), LC::Outcome::Refused);
+    EXPECT_EQ(LC::Post(db(), InvoiceLedger::Ledger::Debtors, lineNumber, "3", "$33.00", now), LC::Outcome::Refused);
     ASSERT_EQ(held.messages.size(), 1);
     EXPECT_EQ(held.messages[0].text, InvoiceLineRules::FullyReversedText);
     EXPECT_EQ(credits(), 1);
@@ -108,7 +108,7 @@ TEST_F(TwoUsersTest, WhatMayStillBeCreditedIsCheckedAgainWhenTheCreditIsPosted)
     held.messages.clear();
     held.answers = {MsgBox::Yes};
     held.meanwhile = [&] { otherCredits("2", "$22.00"); };
-    EXPECT_EQ(LC::Post(db(), "D", lineNumber, "3", "$32.00", now), LC::Outcome::Refused);
+    EXPECT_EQ(LC::Post(db(), InvoiceLedger::Ledger::Debtors, lineNumber, "3", "$32.00", now), LC::Outcome::Refused);
     ASSERT_EQ(held.messages.size(), 2);
     EXPECT_EQ(held.messages[1].text, LC::StillCreditableText(11));
     EXPECT_TRUE(held.messages[1].text.contains("$11.00"));
@@ -117,8 +117,8 @@ TEST_F(TwoUsersTest, WhatMayStillBeCreditedIsCheckedAgainWhenTheCreditIsPosted)
     EXPECT_NEAR(stillDue(), owed(), 1e-9);
 
     // What remains may still be credited.
-    EXPECT_EQ(LC::Post(db(), "D", lineNumber, "1", "$11.00", now), LC::Outcome::Posted);
-    EXPECT_EQ(InvoiceLineRules::CreditCheck(db(), "D", lineNumber).text, InvoiceLineRules::FullyReversedText);
+    EXPECT_EQ(LC::Post(db(), InvoiceLedger::Ledger::Debtors, lineNumber, "1", "$11.00", now), LC::Outcome::Posted);
+    EXPECT_EQ(InvoiceLineRules::CreditCheck(db(), InvoiceLedger::Ledger::Debtors, lineNumber).text, InvoiceLineRules::FullyReversedText);
     EXPECT_NEAR(stillDue(), owed(), 1e-9);
     EXPECT_NEAR(value("SELECT SUM(Amount) FROM BTransactions WHERE ReferenceCode = 'CINVREV'").toDouble(), 33, 1e-9);
 }
