@@ -27,6 +27,12 @@ inline QString Prefix(Ledger ledger)
     return ledger == Ledger::Creditors ? QStringLiteral("C") : QStringLiteral("D");
 }
 
+// The letter of the ledger a screen holds, for its Table property; empty while it holds none.
+inline QString PrefixOrEmpty(const std::optional<Ledger>& ledger)
+{
+    return ledger ? Prefix(*ledger) : QString();
+}
+
 // The ledger a request names; a request that names none is refused.
 inline Ledger Of(const std::optional<Ledger>& ledger)
 {

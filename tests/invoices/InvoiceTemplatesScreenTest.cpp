@@ -407,8 +407,6 @@ TEST_F(InvoiceTemplatesScreenTest, ThePickersTheClientFormOfALineAndAnUnknownCli
     EXPECT_EQ(count("CInvoices WHERE TemplateNumber = 1"), 3);
 }
 
-// The default client box: a name of no client, when left, may be added; No leaves the template
-// without a default client and the focus goes on.
 // The Default Account box's arrow opens the account tree, and a second click on it closes the tree
 // and does nothing more: the tree does not open again, the account stays.
 TEST_F(InvoiceTemplatesScreenTest, TheAccountBoxsArrowClosesItsOpenTree)
@@ -432,6 +430,8 @@ TEST_F(InvoiceTemplatesScreenTest, TheAccountBoxsArrowClosesItsOpenTree)
     picker->Dismiss();
 }
 
+// The default client box: a name of no client, when left, may be added; No leaves the template
+// without a default client and the focus goes on.
 TEST_F(InvoiceTemplatesScreenTest, ADefaultClientOfNoClientMayBeAddedWhenTheBoxIsLeft)
 {
     client("ACME", "Acme Pty");

@@ -37,7 +37,7 @@ public:
     explicit frmLoanSchedules(QWidget* parent = nullptr);
     ~frmLoanSchedules() override;
 
-    QString Table() const { return m_ledger ? InvoiceLedger::Prefix(*m_ledger) : QString(); }
+    QString Table() const { return InvoiceLedger::PrefixOrEmpty(m_ledger); }
     // Opens the loans and shows the last one.
     void setTable(const QString& letter);
 

@@ -56,7 +56,7 @@ public:
     // The ledger letter ("D" or "C"): the opener sets it, and the screen opens that ledger's
     // documents on the last one. The letter is read here, once; a text that names no ledger is
     // refused with a message and leaves the screen as it was.
-    QString Table() const { return m_ledger ? InvoiceLedger::Prefix(*m_ledger) : QString(); }
+    QString Table() const { return InvoiceLedger::PrefixOrEmpty(m_ledger); }
     void setTable(const QString& letter);
     // The ledger shown; "No ledger was given." before the opener set one.
     InvoiceLedger::Ledger ledger() const { return InvoiceLedger::Of(m_ledger); }

@@ -34,7 +34,7 @@ public:
     ~frmInvoiceTemplates() override;
 
     // The ledger letter ("D" or "C"), read here once; a text of no ledger is refused with a message.
-    QString Table() const { return m_ledger ? InvoiceLedger::Prefix(*m_ledger) : QString(); }
+    QString Table() const { return InvoiceLedger::PrefixOrEmpty(m_ledger); }
     void setTable(const QString& letter);
     void setLedger(InvoiceLedger::Ledger ledger);
     // The ledger shown; "No ledger was given." before the opener set one.

@@ -37,7 +37,7 @@ public:
     // invoice, zero the selected lines.
     int PaymentOption() const { return m_rules.PaymentOption(); }
     void setPaymentOption(int option) { chooseOption(option != 0 ? 1 : 0); }
-    QString Table() const { return m_ledger ? InvoiceLedger::Prefix(*m_ledger) : QString(); }
+    QString Table() const { return InvoiceLedger::PrefixOrEmpty(m_ledger); }
     void setTable(const QString& letter);
     void setLedger(InvoiceLedger::Ledger ledger);
 
