@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <QSqlError>
+
 // The short totals run of the read-ahead's last turn takes the write lock, runs and gives back
 // what it wrote, however it ends: here it ends in an allocation that fails part-way through.
 
