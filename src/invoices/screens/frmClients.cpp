@@ -360,9 +360,9 @@ void frmClients::cmdAdd_Click()
     Recordset* r = rs();
     if (!r) return;
     if (hasRow()) {
-        // A new row with nothing typed into it is the one to fill.
+        // A new row with nothing typed into it (its term aside) is the one to fill.
         const bool blank = std::all_of(ClientBoxes.cbegin(), ClientBoxes.cend(), [this](const auto& box) {
-            return box.first == 14 || txtField[box.first]->text().isEmpty();
+            return txtField[box.first] == txtField[14] || txtField[box.first]->text().isEmpty();
         });
         if (r->Mode() == EditMode::Add && blank) {
             txtField[0]->setFocus();
