@@ -37,10 +37,19 @@ std::optional<Figures> Recalculate(int column, const Figures& line, double oldPr
 QString BeforeUpdate(InvoiceLedger::Ledger ledger, Recordset& row, qint64 quoteNumber)
 {
     QString message;
-    if (vb::Nz(row.Value(QStringLiteral("LineNumber")), 0).toLongLong() == 0) {
-        const qint64 number = Counters::Next(row.Connection(), QuoteStore::LineCounter(ledger));
+    qint64 number = vb::Nz(row.Value(QStringLiteral("LineNumber")), 0).toLongLong();
+    if (number == 0) {
+        number = Counters::Next(row.Connection(), QuoteStore::LineCounter(ledger));
         row.setValue(QStringLiteral("LineNumber"), number);
         row.setValue(QStringLiteral("QuoteNumber"), quoteNumber);
+    }
+    // A new line had no number to find cost lines by while it was typed, and its margin waited:
+    // it is worked out now (a stored line's margin is kept up to date as it changes, and by its
+    // cost sheet).
+    if (row.Mode() == EditMode::Add) {
+        const auto figure = [&row](const char* field) { return vb::Nz(row.Value(QLatin1String(field)), 0).toDouble(); };
+        row.setValue(QStringLiteral("Margin"), Margin(figure("Quantity"), figure("Price"), figure("Tax"),
+                                                      QuoteStore::LineCost(row.Connection(), ledger, number)));
     }
     if (vb::Nz(row.Value(QStringLiteral("Description")), QString()).toString().isEmpty())
         message += QString::fromLatin1(DescriptionEmptyText) + QStringLiteral("\r\n");

@@ -45,7 +45,8 @@ std::optional<Figures> Recalculate(int column, const Figures& line, double oldPr
 
 // Before the grid writes the row (the row's edit buffer): a missing LineNumber is taken from the
 // environment's line counter with the quotation's number (before the description is looked at, so a refused new
-// line keeps it). The message of the failed checks, each followed by CR LF; empty when the row may
+// line keeps it); a new line's margin is worked out from its cost lines (its whole total when it
+// has none). The message of the failed checks, each followed by CR LF; empty when the row may
 // be written.
 QString BeforeUpdate(InvoiceLedger::Ledger ledger, Recordset& row, qint64 quoteNumber);
 inline constexpr char DescriptionEmptyText[] = "Description cannot be empty.";

@@ -2,6 +2,7 @@
 #include "GridClicks.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 
 #include "cktButton.h"
 #include "controls/GridHelper.h"
@@ -201,6 +202,26 @@ TEST_F(QuotesScreenTest, LinesTakeTheirDefaultsTheArithmeticAndOneCategoryRow)
     EXPECT_EQ(w->totalPrice->text(), "$385.00");
     EXPECT_EQ(w->totalMargin->text(), "$185.00");
     EXPECT_EQ(w->totalPcMargin->text(), "48.05%");
+
+    // A line typed and saved without its cost sheet ever opened: once saved, its margin is its
+    // whole total (8 x $85 at 10 %), shown and stored; before, it has no number to look for
+    // cost lines by, and its margin waits.
+    ASSERT_TRUE(UserInput::click(w->cmdAddLine));
+    const int row = g->Row();
+    GridClicks::clickCell(g, row, QLR::DescriptionCol);
+    ASSERT_TRUE(UserInput::type("Call-out"));
+    for (const char* typed : {"8", "85"}) {
+        ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+        ASSERT_TRUE(UserInput::type(typed));
+    }
+    ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+    EXPECT_NEAR(value(g, QLR::TotalCol), 748, 1e-9);
+    EXPECT_NEAR(value(g, QLR::MarginCol), 0, 1e-9);
+    GridClicks::clickCell(g, 0, QLR::DescriptionCol); // leaving the line saves it
+    EXPECT_EQ(g->innerGrid()->model()->index(row, QLR::MarginCol).data().toString(), "$748.00");
+    for (const auto& [description, margin] : {std::pair{"Testing", 55.0}, {"Call-out", 748.0}})
+        EXPECT_NEAR(scalar("SELECT Margin FROM DQuoteLines WHERE Description = ?", {description}).toDouble(), margin, 1e-9)
+            << description;
     QApplication::processEvents();
     shot(w, "frmQuotes_lines.png");
 }

@@ -1,4 +1,5 @@
 #include "InvoicesScreenFixture.h"
+#include "UserInput.h"
 
 #include "invoices/screens/frmClients.h"
 #include "invoices/screens/frmSelectClient.h"
@@ -119,6 +120,55 @@ TEST_F(ClientFormTest, ACodeInUseKeepsTheFormOpenAndStoresNothing)
     c->cmdClose->click();
     EXPECT_EQ(dismissed.count(), 1);
     EXPECT_EQ(clientField("JANEC2", "Name").toString(), "Another Jane");
+}
+
+// Five clients typed one after another with Add new between them, then OK: Add new saves the
+// client being typed before it begins the next, and a client that cannot be saved stays on the
+// screen with the reason until its code is mended; all five are stored.
+TEST_F(ClientFormTest, AddNewSavesTheClientBeingTyped)
+{
+    client("JANECI", "Jane Citizen");
+    frmClients* c = form();
+    QSignalSpy dismissed(c, SIGNAL(Dismissed()));
+    show(c);
+    ASSERT_TRUE(UserInput::click(c->cmdAdd));
+    const struct {
+        const char* code;
+        const char* name;
+        const char* mended; // the code typed after the refusal
+    } typed[] = {{"DVA", "Veterans Affairs", nullptr},
+                 {"MEDI", "Medicare Australia", nullptr},
+                 {"JANECI", "Jane Again", "JANEC2"},
+                 {"BUPA", "Bupa Health", nullptr},
+                 {"HCF", "HCF Health", nullptr}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.code);
+        const bool last = &t == &typed[std::size(typed) - 1];
+        QPushButton* next = last ? c->cmdClose : c->cmdAdd;
+        ASSERT_TRUE(c->txtField[0]->hasFocus());
+        ASSERT_TRUE(UserInput::type(t.code));
+        ASSERT_TRUE(UserInput::click(c->txtField[2]));
+        ASSERT_TRUE(UserInput::type(t.name));
+        ASSERT_TRUE(UserInput::click(next));
+        if (t.mended) {
+            ASSERT_EQ(prompt.messages.size(), 1);
+            EXPECT_EQ(prompt.messages[0].text,
+                      QStringLiteral("The client code %1 is already in use. Please enter another code.").arg(t.code));
+            EXPECT_EQ(c->txtField[0]->text(), t.code);
+            EXPECT_EQ(c->txtField[2]->text(), t.name);
+            ASSERT_TRUE(UserInput::click(c->txtField[0]));
+            ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+            ASSERT_TRUE(UserInput::type(t.mended));
+            ASSERT_TRUE(UserInput::click(next));
+        }
+        if (!last) EXPECT_EQ(c->txtField[0]->text(), "") << "a new row is begun";
+    }
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_EQ(c->property("ClientNumber").toString(), "HCF");
+    EXPECT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(count("BClients"), 6);
+    for (const auto& t : typed) EXPECT_EQ(clientField(t.mended ? t.mended : t.code, "Name").toString(), t.name) << t.code;
+    EXPECT_EQ(clientField("JANECI", "Name").toString(), "Jane Citizen");
 }
 
 TEST_F(ClientFormTest, DeleteRefusesAClientInUseAndRemovesAnUnusedOne)

@@ -70,6 +70,22 @@ inline void clickPast(QWidget* popup, QWidget* target, QPoint pos)
     QCoreApplication::processEvents();
 }
 
+// A click at a place of the screen (global coordinates) as the window system delivers it: the
+// press to the open pop-up while there is one (it takes every press, wherever it lands), else to
+// the window under the pointer; the release likewise, to the pop-up the press left open or else to
+// the window under the pointer. Nothing happens where no window is.
+inline void clickScreen(QPoint global)
+{
+    const auto windowAt = [global]() -> QWindow* {
+        QWidget* w = QApplication::activePopupWidget();
+        if (!w) w = QApplication::topLevelAt(global);
+        return w ? w->windowHandle() : nullptr;
+    };
+    if (QWindow* w = windowAt()) QTest::mousePress(w, Qt::LeftButton, {}, w->mapFromGlobal(global));
+    if (QWindow* w = windowAt()) QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(global));
+    QCoreApplication::processEvents();
+}
+
 // A key pressed and released on the widget that has the focus.
 inline testing::AssertionResult key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {

@@ -1,5 +1,6 @@
 #include "controls/widgets/ScreenKit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeySequence>
@@ -12,6 +13,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QToolButton>
+#include <QWindow>
 
 namespace Kit {
 
@@ -57,6 +59,14 @@ void escapePresses(QWidget* window, QAbstractButton* cancel)
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     escape->setContext(Qt::WindowShortcut);
     QObject::connect(escape, &QShortcut::activated, cancel, [cancel] {
+        // Esc pressed in an open list closes the list alone, its choice unchanged (the list may
+        // have closed on the key already: the key was still typed in its window).
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            if (auto* list = qobject_cast<QComboBox*>(popup->parentWidget())) list->hidePopup();
+            else popup->close();
+            return;
+        }
+        if (const QWindow* typedIn = QGuiApplication::focusWindow(); typedIn && typedIn->type() == Qt::Popup) return;
         if (cancel->isEnabled() && cancel->isVisible()) cancel->click();
     });
 }

@@ -28,6 +28,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -311,11 +312,13 @@ void frmClients::LeaveTerm(bool daysBox)
 bool frmClients::CloseClientForm()
 {
     if (m_messageOpen) return false;
-    Recordset* r = rs();
-    if (!hasRow()) {
-        finishClose(txtField[0]->text());
-        return true;
-    }
+    if (hasRow() && !SaveShownRow()) return false;
+    finishClose(txtField[0]->text());
+    return true;
+}
+
+bool frmClients::SaveShownRow()
+{
     QVariantMap edits;
     for (const auto& [index, field] : ClientBoxes) edits.insert(QLatin1String(field), txtField[index]->text());
     edits.insert(QStringLiteral("ContactSalutation"), cboContactSalutation->currentText());
@@ -335,14 +338,13 @@ bool frmClients::CloseClientForm()
         details.insert(QLatin1String(field), v);
     }
     try {
-        ClientRules::Save(*r, edits, services().now());
+        ClientRules::Save(*rs(), edits, services().now());
         if (medical)
             ClientRules::SavePatientDetails(env().Connection(), txtField[0]->text(), details, medical);
     } catch (const AppError& e) {
         showMessage(e.description(), int(MsgBox::Exclamation));
         return false;
     }
-    finishClose(txtField[0]->text());
     return true;
 }
 
@@ -357,21 +359,18 @@ void frmClients::cmdAdd_Click()
 {
     Recordset* r = rs();
     if (!r) return;
-    if (hasRow() && r->Mode() == EditMode::Add) {
-        txtField[0]->setFocus();
-        return;
-    }
     if (hasRow()) {
-        // The row shown is saved before the new one is begun.
-        QVariantMap edits;
-        for (const auto& [index, field] : ClientBoxes) edits.insert(QLatin1String(field), txtField[index]->text());
-        edits.insert(QStringLiteral("ContactSalutation"), cboContactSalutation->currentText());
-        try {
-            ClientRules::Save(*r, edits, services().now());
-        } catch (const AppError& e) {
-            showMessage(e.description(), int(MsgBox::Exclamation));
+        // A new row with nothing typed into it (its term aside) is the one to fill.
+        const bool blank = std::all_of(ClientBoxes.cbegin(), ClientBoxes.cend(), [this](const auto& box) {
+            return txtField[box.first] == txtField[14] || txtField[box.first]->text().isEmpty();
+        });
+        if (r->Mode() == EditMode::Add && blank) {
+            txtField[0]->setFocus();
             return;
         }
+        // The row shown, new or not, is saved before the next is begun; a row that cannot be saved
+        // stays on the screen with the reason.
+        if (!SaveShownRow()) return;
     }
     r->AddNew();
     m_noRow = false;

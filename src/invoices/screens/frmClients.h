@@ -84,6 +84,9 @@ private:
     void ShowNoClient();
     void LeaveField();
     void LeaveTerm(bool daysBox);
+    // Writes the boxes into the row shown (new or not) and the patient details; false, with the
+    // reason shown, when the row cannot be saved.
+    bool SaveShownRow();
     void finishClose(const QString& clientNumber);
     void showMessage(const QString& text, int flags);
 

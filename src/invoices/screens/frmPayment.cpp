@@ -4,6 +4,7 @@
 #include "controls/widgets/NumberBox.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
+#include "controls/widgets/WizardFields.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/Guarded.h"
@@ -205,16 +206,7 @@ void frmPayment::Lines_ItemCheck(QTreeWidgetItem* item)
     Amount->setText(PaymentRules::Tick(Amount->text(), item->text(2), ticked));
 }
 
-void frmPayment::PaymentType_DropDown()
-{
-    Guarded::Run(kPaymentTitle, [this] {
-        const QSignalBlocker block(PaymentType);
-        PaymentType->clear();
-        QSqlQuery q = Db::exec(env().Connection(), QStringLiteral("SELECT PaymentType FROM BPaymentTypes ORDER BY PaymentType"));
-        while (q.next()) PaymentType->addItem(q.value(0).toString());
-        PaymentType->setCurrentIndex(-1);
-    });
-}
+void frmPayment::PaymentType_DropDown() { WizardFields::FillPaymentTypes(PaymentType); }
 
 void frmPayment::setChequeFields(bool enabled)
 {

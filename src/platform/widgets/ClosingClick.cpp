@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWidget>
 #include <QWindow>
 
@@ -66,6 +68,7 @@ protected:
     {
         if (!watched->isWidgetType()) return false;
         auto* widget = static_cast<QWidget*>(watched);
+        if (closesOverArrow(widget, event)) return true;
         // The last button or drop-down box pressed with the mouse, forgotten at the next key: a
         // pop-up shown after it and before any key was opened by it (a box that shows a list of its
         // own choosing in place of its own).
@@ -101,7 +104,36 @@ protected:
     }
 
 private:
+    // A drop-down list that opens over its own box (as some styles open it, the entry chosen, or the
+    // first where none is, over the box) covers the box's arrow: a press there is the user's click on
+    // the arrow, to close the list, and it chooses nothing. The release and the double click of
+    // that press go nowhere.
+    bool closesOverArrow(QWidget* widget, QEvent* event)
+    {
+        const QEvent::Type type = event->type();
+        if (m_arrowPressed && (type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick)) {
+            if (type == QEvent::MouseButtonRelease) m_arrowPressed = false;
+            return true;
+        }
+        if (type != QEvent::MouseButtonPress) return false;
+        m_arrowPressed = false;
+        QWidget* popup = widget->window();
+        if (popup->windowType() != Qt::Popup || !popup->inherits("QComboBoxPrivateContainer")) return false;
+        auto* box = qobject_cast<QComboBox*>(popup->parentWidget());
+        if (!box) return false;
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = box->isEditable();
+        option.subControls = QStyle::SC_All;
+        const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+        if (!arrow.contains(box->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()))) return false;
+        box->hidePopup();
+        m_arrowPressed = true;
+        return true;
+    }
+
     bool m_closing = false;
+    bool m_arrowPressed = false;
     QPointer<QWidget> m_pressed;
 };
 

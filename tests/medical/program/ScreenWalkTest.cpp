@@ -28,6 +28,7 @@
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -38,6 +39,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QStyle>
+#include <QStyleOption>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -53,7 +55,37 @@ void RegisterSubsystems();
 
 // Every screen of the program as the program shows it: each input named for a screen reader,
 // each button and caption with an access key, no key used twice in a window.
-class ScreenWalk : public DataFileFixture {};
+class ScreenWalk : public DataFileFixture {
+protected:
+    // Every window of the program (the screens by name, the dialogs that start it, the import
+    // dialogs and the others made by their owners), each with what makes it.
+    QList<std::pair<QString, std::function<QWidget*()>>> everyWindow(WindowRegistry& windows)
+    {
+        QList<std::pair<QString, std::function<QWidget*()>>> all;
+        for (const QString& name : windows.screenNames()) all.append({name, [&windows, name] { return windows.create(name); }});
+        all.append({"frmLogin", [] { return new frmLogin; }});
+        all.append({"wizConfiguration", [] { return new wizConfiguration(nullptr, QDate(2026, 7, 1)); }});
+        all.append({"frmSelectDatabase", [] { return new frmSelectDatabase(QStringList{"Books one", "Books two"}, nullptr); }});
+        all.append({"frmImportBank", [] { return new frmImportBank; }});
+        all.append({"frmImportNewType", [] { return new frmImportNewType; }});
+        all.append({"frmConfig", [] { return new frmConfig(nullptr, QDir(testOutputDir()).filePath("walk-settings.ini")); }});
+        all.append({"frmExport", [] { return new frmExport(nullptr, QDate(2026, 7, 1)); }});
+        all.append({"frmNewBudget", [] { return new frmNewBudget; }});
+        all.append({"frmAutoPayments", [] { return new frmAutoPayments; }});
+        all.append({"frmConsolidate", [] { return new frmConsolidate; }});
+        all.append({"frmConfirm", [] { return new frmConfirm; }});
+        all.append({"frmSearch", [] { return new frmSearch; }});
+        // The invoice screen of the creditors' ledger, whose header shows the supplier's number (with an
+        // invoice, so that the header is shown).
+        all.append({"frmInvoices (creditors)", [this, &windows] {
+                        Db::exec(db(), "INSERT INTO CInvoices ([Number], [Date], Client) VALUES (1, '2026-07-01', 'WALK')");
+                        QWidget* w = windows.create("frmInvoices");
+                        if (w) w->setProperty("Table", "C");
+                        return w;
+                    }});
+        return all;
+    }
+};
 
 TEST_F(ScreenWalk, EveryScreenNamesItsInputsAndGivesEachKeyOnce)
 {
@@ -523,28 +555,7 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
     // A client whose name a user types where a window asks for one.
     Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Supplier) VALUES ('WALK', 'Walk Client', 1)");
     // The accessibility filter is the program's, installed by the screen tests' main.
-    QList<std::pair<QString, std::function<QWidget*()>>> all;
-    for (const QString& name : windows.screenNames()) all.append({name, [&windows, name] { return windows.create(name); }});
-    all.append({"frmLogin", [] { return new frmLogin; }});
-    all.append({"wizConfiguration", [] { return new wizConfiguration(nullptr, QDate(2026, 7, 1)); }});
-    all.append({"frmSelectDatabase", [] { return new frmSelectDatabase(QStringList{"Books one", "Books two"}, nullptr); }});
-    all.append({"frmImportBank", [] { return new frmImportBank; }});
-    all.append({"frmImportNewType", [] { return new frmImportNewType; }});
-    all.append({"frmConfig", [] { return new frmConfig(nullptr, QDir(testOutputDir()).filePath("walk-settings.ini")); }});
-    all.append({"frmExport", [] { return new frmExport(nullptr, QDate(2026, 7, 1)); }});
-    all.append({"frmNewBudget", [] { return new frmNewBudget; }});
-    all.append({"frmAutoPayments", [] { return new frmAutoPayments; }});
-    all.append({"frmConsolidate", [] { return new frmConsolidate; }});
-    all.append({"frmConfirm", [] { return new frmConfirm; }});
-    all.append({"frmSearch", [] { return new frmSearch; }});
-    // The invoice screen of the creditors' ledger, whose header shows the supplier's number (with an
-    // invoice, so that the header is shown).
-    all.append({"frmInvoices (creditors)", [this, &windows] {
-                    Db::exec(db(), "INSERT INTO CInvoices ([Number], [Date], Client) VALUES (1, '2026-07-01', 'WALK')");
-                    QWidget* w = windows.create("frmInvoices");
-                    if (w) w->setProperty("Table", "C");
-                    return w;
-                }});
+    const QList<std::pair<QString, std::function<QWidget*()>>> all = everyWindow(windows);
 
     QStringList unreached, stuck, inactive, unnamed, withoutKey, misordered, openAfterEsc;
     // Windows whose description gives the order of their fields; every other window is taken in
@@ -658,4 +669,142 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
     EXPECT_TRUE(keys.unanswered.isEmpty()) << keys.unanswered.size() << " keys not answered:\n"
                                            << keys.unanswered.join('\n').toStdString();
     EXPECT_TRUE(keys.typed.isEmpty()) << keys.typed.size() << " keys typed:\n" << keys.typed.join('\n').toStdString();
+}
+
+// ---- The drop-down walk -----------------------------------------------------------------------
+
+namespace {
+
+// What a drop-down box holds: its text, and the entry chosen where the box takes no typing.
+QString valueOf(const QComboBox* box)
+{
+    if (box->isEditable()) return QStringLiteral("\"%1\"").arg(box->currentText());
+    return QStringLiteral("%1 \"%2\"").arg(box->currentIndex()).arg(box->currentText());
+}
+
+// The centre of a drop-down box's arrow, on the screen.
+QPoint arrowOf(QComboBox* box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.subControls = QStyle::SC_All;
+    return box->mapToGlobal(box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box).center());
+}
+
+// A place of the window, away from the open list, where a click reaches no control: a caption or
+// the window's own ground; else a place of the screen beside the window.
+QPoint elsewhere(QWidget* window, const QWidget* list)
+{
+    for (int y = 4; y < window->height(); y += 8)
+        for (int x = 4; x < window->width(); x += 8) {
+            const QPoint global = window->mapToGlobal(QPoint(x, y));
+            if (list->geometry().contains(global)) continue;
+            const QWidget* at = window->childAt(QPoint(x, y));
+            if (!at || qobject_cast<const QLabel*>(at) || at->metaObject() == &QWidget::staticMetaObject
+                || at->metaObject() == &QFrame::staticMetaObject || qobject_cast<const QGroupBox*>(at))
+                return global;
+        }
+    return window->frameGeometry().topRight() + QPoint(40, 20);
+}
+
+struct DropDownFindings {
+    int closed = 0;
+    QStringList changed, leftOpen;
+};
+
+// Each drop-down box the window shows, opened by a click on its arrow and closed again by its arrow,
+// by Esc and by a click elsewhere: its value after each closing, and a list left open.
+void openAndCloseEachDropDown(const QPointer<QWidget>& window, DropDownFindings& f)
+{
+    const QString windowName = window->objectName();
+    for (QComboBox* found : window->findChildren<QComboBox*>()) {
+        const QPointer<QComboBox> box(found);
+        if (!window || !box || !shownIn(box, window) || !box->isEnabled()) continue;
+        for (const QString way : {"its arrow", "Esc", "a click elsewhere"}) {
+            const QString before = valueOf(box);
+            const QPoint arrow = arrowOf(box);
+            UserInput::clickScreen(arrow);
+            QWidget* list = QApplication::activePopupWidget();
+            if (!list) break; // nothing to list
+            // A second click comes later than a double click would (the list takes no release
+            // sooner, so that the press that opened it chooses nothing).
+            if (way == QLatin1String("its arrow")) {
+                QTest::qWait(QApplication::doubleClickInterval() + 20);
+                UserInput::clickScreen(arrow);
+            } else if (way == QLatin1String("Esc")) {
+                QTest::keyClick(list->windowHandle(), Qt::Key_Escape);
+            } else {
+                UserInput::clickScreen(elsewhere(window, list));
+            }
+            ++f.closed;
+            const QString what = QStringLiteral("%1.%2 closed by %3").arg(windowName, box ? nameOf(box) : QString(), way);
+            if (QWidget* open = QApplication::activePopupWidget()) {
+                f.leftOpen << what;
+                open->close();
+            }
+            if (!window || !window->isVisible() || !box) {
+                f.changed << what + QStringLiteral(": the window closed");
+                return;
+            }
+            if (valueOf(box) != before) f.changed << QStringLiteral("%1: %2 became %3").arg(what, before, valueOf(box));
+        }
+    }
+}
+
+} // namespace
+
+// Every drop-down box of every window, opened by a click on its arrow and closed by a second click
+// there, by Esc or by a click elsewhere, keeps the value it had (a list that opens over its box
+// puts an entry under the arrow: the first one where the box holds none).
+TEST_F(ScreenWalk, ADropDownClosedWithoutAChoiceKeepsItsValue)
+{
+    WindowRegistry windows;
+    services.windows = &windows;
+    RegisterSubsystems();
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Supplier) VALUES ('WALK', 'Walk Client', 1)");
+    DropDownFindings found;
+    QStringList walked;
+    // A user's double click takes a fifth of a second here, so that the walk need not wait long.
+    const int doubleClick = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(200);
+    const auto restore = qScopeGuard([doubleClick] { QApplication::setDoubleClickInterval(doubleClick); });
+    for (const auto& [name, make] : everyWindow(windows)) {
+        const QPointer<QWidget> window(make());
+        if (!window) continue;
+        if (qEnvironmentVariableIsSet("QV_WALK_NAMES")) std::cout << name.toStdString() << std::endl;
+        if (window->objectName().isEmpty()) window->setObjectName(name);
+        // A window of either ledger is opened on one, as its menu entry or its owner opens it.
+        if (window->metaObject()->indexOfProperty("Table") >= 0 && window->property("Table").toString().isEmpty())
+            window->setProperty("Table", "D");
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window, 2000)) continue;
+        const int before = found.closed;
+        // The boxes shown, then those of the other tabs and wizard pages (while the window lasts).
+        openAndCloseEachDropDown(window, found);
+        const QList<QTabWidget*> tabWidgets = window ? window->findChildren<QTabWidget*>() : QList<QTabWidget*>();
+        for (const QPointer<QTabWidget> tabs : tabWidgets) {
+            if (!window || !tabs || !shownIn(tabs, window)) continue;
+            for (int i = 1; window && tabs && i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                openAndCloseEachDropDown(window, found);
+            }
+        }
+        const QList<QWidget*> pages = window ? framePages(window) : QList<QWidget*>();
+        for (QWidget* page : pages) {
+            if (!window) break;
+            for (QWidget* other : pages) other->setVisible(other == page);
+            openAndCloseEachDropDown(window, found);
+        }
+        if (found.closed > before) walked << name;
+        if (window) window->close();
+        delete window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    windows.unloadAllExcept({});
+    std::cout << "[ walk     ] " << found.closed << " drop-downs closed in " << walked.size() << " windows\n";
+    for (const char* window : {"frmPayment", "frmImportBank"}) EXPECT_TRUE(walked.contains(window)) << window;
+    EXPECT_TRUE(found.changed.isEmpty()) << found.changed.size() << " values changed:\n" << found.changed.join('\n').toStdString();
+    EXPECT_TRUE(found.leftOpen.isEmpty()) << found.leftOpen.join('\n').toStdString();
 }

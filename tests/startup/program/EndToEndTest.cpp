@@ -68,7 +68,9 @@ TEST_F(EndToEnd, FirstStartSetsUpTheBusinessThenLogsIn)
 // the README's install line puts both programs into a folder of their own, as `cmake --install
 // --prefix` does: each starts from there on a fresh computer with its shared libraries, its upgrade
 // scripts and its help found beside it, shows its icon on its window, and comes with a desktop
-// entry. The README's uninstall line then leaves nothing of the program's own behind.
+// entry whose command starts it with a PATH that does not hold the install's bin folder (a desktop
+// session started before the install), the prefix holding a blank. The README's uninstall line then
+// leaves nothing of the program's own behind.
 TEST_F(EndToEnd, TheInstalledProgramsStartFromAnyFolder)
 {
     const QDir build(QStringLiteral(QV_BUILD_DIR));
@@ -93,7 +95,7 @@ TEST_F(EndToEnd, TheInstalledProgramsStartFromAnyFolder)
         stop();
     }
 
-    QTemporaryDir prefix;
+    QTemporaryDir prefix(QDir::temp().filePath("Quorvel install-XXXXXX"));
     ASSERT_TRUE(prefix.isValid());
     const auto cmake = [&](const QStringList& arguments) {
         QProcess p;
@@ -115,10 +117,45 @@ TEST_F(EndToEnd, TheInstalledProgramsStartFromAnyFolder)
         SCOPED_TRACE(name);
         program = installed.filePath(QStringLiteral("bin/") + name);
         ASSERT_TRUE(QFileInfo(program).isExecutable());
+        // The menu entry's command, as a desktop runs it: the value read as the format reads a
+        // string (\s a blank, \\ a backslash), %% a per cent sign, then given to the shell, whose
+        // double quotes read the blanks and backslashes the format's quoting leaves.
+        const QString entry = installed.filePath(QStringLiteral("share/applications/%1.desktop").arg(name));
+        if (const QString validate = ProgramTesting::tool("desktop-file-validate"); !validate.isEmpty()) {
+            QProcess v;
+            v.setProcessChannelMode(QProcess::MergedChannels);
+            v.start(validate, {entry});
+            ASSERT_TRUE(v.waitForFinished(20000));
+            EXPECT_EQ(v.exitCode(), 0) << v.readAll().toStdString();
+        }
+        QFile file(entry);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        QString exec;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
+            if (line.startsWith(QLatin1String("Exec="))) exec = line.mid(5);
+        QString command;
+        for (qsizetype i = 0; i < exec.size(); ++i) {
+            const QChar c = exec.at(i);
+            if (c == '\\' && i + 1 < exec.size()) {
+                const QChar e = exec.at(++i);
+                command += e == 's' ? QChar(' ') : e == 'n' ? QChar('\n') : e == 't' ? QChar('\t') : e;
+            } else if (c == '%' && i + 1 < exec.size() && exec.at(i + 1) == '%') {
+                command += c;
+                ++i;
+            } else {
+                command += c;
+            }
+        }
+        EXPECT_TRUE(command.contains(installed.filePath("bin"))) << exec.toStdString();
         // A fresh computer for each: an empty home folder.
         QDir(home.path()).removeRecursively();
         QDir().mkpath(home.path());
-        startProgram();
+        QProcessEnvironment session = childEnvironment();
+        session.insert("PATH", "/usr/bin:/bin");
+        app.setProcessEnvironment(session);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral("/bin/sh"), {"-c", "exec " + command});
+        ASSERT_TRUE(app.waitForStarted(5000));
         const QString wizard = waitForWindow(" Quorvel - Configuration Wizard");
         ASSERT_FALSE(wizard.isEmpty());
         screenshot(QStringLiteral("installed_") + name);
