@@ -87,7 +87,7 @@ public slots:
     void mnuAutoDebitsCredits_Click();
 
 protected:
-    void setLedger(InvoiceLedger::Ledger ledger) override;
+    void changeLedger(InvoiceLedger::Ledger ledger) override;
     bool ConfirmClose() override;
 
 private:
