@@ -154,14 +154,12 @@ refuse "A system account's role is spelled in other letters, compared as a text 
 
 # A window made by name (through the window registry) is reached through an interface it
 # implements (src/controls/widgets/WindowProtocol.h), never by name: no code calls a method by its
-# name (QMetaObject::invokeMethod with a name, Q_ARG), asks whether a window has a method, or sets or
+# name (QMetaObject::invokeMethod with a name, Q_ARG), connects to a signal by its name (SIGNAL,
+# SLOT), asks whether a window has a method or a signal, or sets or
 # reads a window's property by its name outside that window's own files (a property a window
 # declares with Q_PROPERTY, or a ledger's letter handed over as "LedgerLetter").
-props=$(grep -hoE 'Q_PROPERTY\(\s*[A-Za-z0-9_:<>]+\s+[A-Za-z_]+' src/*/screens/*.h | awk '{print $NF}' | sort -u | paste -sd'|')
-owners=$(grep -lE 'Q_PROPERTY\(' src/*/screens/*.h | sed -E 's#.*/##; s#\.h$##' | paste -sd'|')
-found=$(PROPS="$props" perl -ne "$codeOfLine"'
+found=$(perl -ne "$codeOfLine"'
   BEGIN {
-    $props = $ENV{PROPS};
     # Each property name with the windows that declare it.
     for my $h (glob("src/*/screens/*.h")) {
       open my $fh, "<", $h or next;
@@ -172,7 +170,7 @@ found=$(PROPS="$props" perl -ne "$codeOfLine"'
   (my $base = $ARGV) =~ s{.*/|\.(h|cpp)$}{}g;
   my $bad = 0;
   $bad = 1 if $code =~ /invokeMethod\s*\([^;]*?,\s*(QStringLiteral\(|QLatin1String\()?"/;
-  $bad = 1 if $code =~ /\bQ_(RETURN_)?ARG\s*\(|indexOfMethod\s*\(/;
+  $bad = 1 if $code =~ /\bQ_(RETURN_)?ARG\s*\(|indexOf(Method|Signal|Slot)\s*\(|\b(SIGNAL|SLOT)\s*\(/;
   $bad = 1 if $code =~ /"LedgerLetter"/;
   while ($code =~ /(setProperty|property)\s*\(\s*"([A-Za-z_]+)"/g) {
     $bad = 1 if $declared{$2} && !$declared{$2}{$base};

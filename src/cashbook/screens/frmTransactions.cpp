@@ -14,7 +14,9 @@
 #include "cashbook/screens/ManualEntryPrompt.h"
 #include "cashbook/screens/frmCheque.h"
 #include "cashbook/screens/frmConsolidate.h"
+#include "cashbook/screens/frmReconcile.h"
 #include "cktButton.h"
+#include "controls/widgets/ConfirmPopup.h"
 #include "controls/widgets/WindowProtocol.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/DataFlexGridCore.h"
@@ -282,15 +284,13 @@ void frmTransactions::Form_Load()
     Client = make("frmClients");
     if (auto* clients = As<IClientForm>(Client)) clients->ReadClients();
     // The dialogs report back through their events, where they have them.
-    auto hook = [this](QWidget* dialog, const char* signal, const char* slot) {
-        if (!dialog) return;
-        const QMetaObject* m = dialog->metaObject();
-        if (m->indexOfSignal(QMetaObject::normalizedSignature(signal + 1)) >= 0) connect(dialog, signal, this, slot);
+    if (auto* recon = qobject_cast<frmReconcile*>(Recon)) connect(recon, &frmReconcile::Change, this, &frmTransactions::onReconChange);
+    const auto confirmed = [this](QWidget* dialog, void (frmTransactions::*heard)(bool&)) {
+        if (auto* popup = qobject_cast<ConfirmPopup*>(dialog)) connect(popup, &ConfirmPopup::Confirmed, this, heard);
     };
-    hook(Recon, SIGNAL(Change()), SLOT(onReconChange()));
-    hook(Accrue, SIGNAL(Confirmed(bool&)), SLOT(onAccrueConfirmed(bool&)));
-    hook(Depreciate, SIGNAL(Confirmed(bool&)), SLOT(onDepreciateConfirmed(bool&)));
-    hook(DepSell, SIGNAL(Confirmed(bool&)), SLOT(onDepSellConfirmed(bool&)));
+    confirmed(Accrue, &frmTransactions::onAccrueConfirmed);
+    confirmed(Depreciate, &frmTransactions::onDepreciateConfirmed);
+    confirmed(DepSell, &frmTransactions::onDepSellConfirmed);
     if (auto* clients = As<IClientForm>(Client)) clients->OnDismissed(this, [this] { onClientDismissed(); });
     GetPicker()->setTag(QString());
 

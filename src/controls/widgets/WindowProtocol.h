@@ -75,6 +75,16 @@ public:
     virtual bool ShowBill(qint64 sheet, qint64 slot, int boundColumn) = 0;
 };
 
+// A window its opener keeps: the opener hears when the user closes it and may keep it open
+// (hidden, to show again), as the timesheet keeps the invoice screen it opened.
+class IKeptWindow {
+public:
+    virtual ~IKeptWindow() = default;
+    // Calls heard (in receiver's thread, until receiver goes) as the window is about to close, having
+    // saved; setting its Cancel keeps the window open.
+    virtual QMetaObject::Connection OnUnloading(QObject* receiver, std::function<void(int& Cancel)> heard) = 0;
+};
+
 // The bank statements' screen, as the menu's "import a new statement" starts an import there.
 class IStatementImport {
 public:

@@ -928,7 +928,8 @@ QWidget* frmTimesheet::invoiceForm()
         m_invoiceForm = WindowRegistry::instance().create(QStringLiteral("frmInvoices"));
         if (!m_invoiceForm) return nullptr;
         if (auto* invoices = As<ILedgerScreen>(m_invoiceForm)) invoices->setLedger(InvoiceLedger::Ledger::Debtors);
-        connect(m_invoiceForm.data(), SIGNAL(Unloading(int&)), this, SLOT(InvoiceForm_Unloading(int&)));
+        if (auto* kept = As<IKeptWindow>(m_invoiceForm))
+            kept->OnUnloading(this, [this](int& Cancel) { InvoiceForm_Unloading(Cancel); });
     }
     return m_invoiceForm;
 }
