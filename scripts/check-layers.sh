@@ -40,25 +40,21 @@ fi
 # Counters likewise, outside src/platform/CounterNames.h, in any case ("DInvoice", 'dquote'); one
 # that is also another word (a column, a report, a screen) only where it names a counter: handed
 # to Counters, or compared with the Counter column in a statement.
-roles=$(grep -oE '^inline const QString [A-Za-z]+ = QStringLiteral\("[A-Za-z]+"\)' src/platform/SystemRoles.h \
-          | grep -oE '"[A-Za-z]+"' | tr -d '"' | paste -sd'|')
-counters=$(grep -oE '^inline const QString [A-Za-z]+ = QStringLiteral\("[A-Za-z]+"\)' src/platform/CounterNames.h \
-          | grep -oE '"[A-Za-z]+"' | tr -d '"' | paste -sd'|')
-found=$(ROLES="$roles" CODES="$codes" COUNTERS="$counters" perl -ne '
-  BEGIN {
-    %words = map { $_ => 1 } qw(Depreciation Wages GST ATO);          # roles that are other names too
-    %codeWords = map { $_ => 1 } qw(REV PAYG SUPER LOAN BANK);        # codes that are other words too
-    @roles = split /\|/, $ENV{ROLES}; @codes = split /\|/, $ENV{CODES};
-    $plainRoles = join "|", grep { !$words{$_} } @roles;
-    $wordRoles = join "|", grep { $words{$_} } @roles;
-    $plainCodes = join "|", grep { !$codeWords{$_} } @codes;
-    $wordCodes = join "|", grep { $codeWords{$_} } @codes;
-    %counterWords = map { lc($_) => 1 } qw(Transaction audit Period Budget Depreciation ChequeBatch Timesheet
-                                           Operator procedure bill);   # counters that are other names too
-    @counters = split /\|/, $ENV{COUNTERS};
-    $plainCounters = join "|", grep { !$counterWords{lc $_} } @counters;
-    $wordCounters = join "|", grep { $counterWords{lc $_} } @counters;
-  }
+# The perl lines the checks below share: reportLine lists a line found $bad; codeOfLine sets $code
+# to the line's code, its comments (// to the end of the line outside a string, /* ... */ over
+# lines) left out.
+reportLine='
+  print "$ARGV:$.: $_" if $bad;
+  close ARGV if eof;
+'
+# Stops the check when anything was found: the message's lines, then what was found.
+refuse() {
+  [ -z "$found" ] && return 0
+  printf '%s\n' "$@" >&2
+  echo "$found" >&2
+  exit 1
+}
+codeOfLine='
   $inBlock = 0 if eof;
   my $line = $_;
   if ($inBlock) { next unless $line =~ s/^.*?\*\///; $inBlock = 0; }
@@ -72,6 +68,26 @@ found=$(ROLES="$roles" CODES="$codes" COUNTERS="$counters" perl -ne '
     elsif ($c eq "\"") { $inString = 1; }
     elsif (substr($line, $i, 2) eq "//") { last; }
     $code .= $c;
+  }
+'
+roles=$(grep -oE '^inline const QString [A-Za-z]+ = QStringLiteral\("[A-Za-z]+"\)' src/platform/SystemRoles.h \
+          | grep -oE '"[A-Za-z]+"' | tr -d '"' | paste -sd'|')
+counters=$(grep -oE '^inline const QString [A-Za-z]+ = QStringLiteral\("[A-Za-z]+"\)' src/platform/CounterNames.h \
+          | grep -oE '"[A-Za-z]+"' | tr -d '"' | paste -sd'|')
+found=$(ROLES="$roles" CODES="$codes" COUNTERS="$counters" perl -ne "$codeOfLine"'
+  BEGIN {
+    %words = map { $_ => 1 } qw(Depreciation Wages GST ATO);          # roles that are other names too
+    %codeWords = map { $_ => 1 } qw(REV PAYG SUPER LOAN BANK);        # codes that are other words too
+    @roles = split /\|/, $ENV{ROLES}; @codes = split /\|/, $ENV{CODES};
+    $plainRoles = join "|", grep { !$words{$_} } @roles;
+    $wordRoles = join "|", grep { $words{$_} } @roles;
+    $plainCodes = join "|", grep { !$codeWords{$_} } @codes;
+    $wordCodes = join "|", grep { $codeWords{$_} } @codes;
+    %counterWords = map { lc($_) => 1 } qw(Transaction audit Period Budget Depreciation ChequeBatch Timesheet
+                                           Operator procedure bill);   # counters that are other names too
+    @counters = split /\|/, $ENV{COUNTERS};
+    $plainCounters = join "|", grep { !$counterWords{lc $_} } @counters;
+    $wordCounters = join "|", grep { $counterWords{lc $_} } @counters;
   }
   my $bad = 0;
   $bad = 1 if $plainRoles ne "" && $code =~ /["\x27]($plainRoles)["\x27]/;
@@ -87,13 +103,80 @@ found=$(ROLES="$roles" CODES="$codes" COUNTERS="$counters" perl -ne '
                 && ($code =~ /Counters::\w+\s*(\(|\w+\()([^(),]*,\s*)?(QStringLiteral\(|QLatin1String\(|QString::fromLatin1\()?"($wordCounters)"/i
                     || $code =~ /\bCounter\s*(=|IN|NOT IN)[^;]*\x27($wordCounters)\x27/i);
   }
-  print "$ARGV:$.: $_" if $bad;
-  close ARGV if eof;
-' $(find src -name '*.cpp' -o -name '*.h' | grep -vE '^src/platform/(SystemRoles|ReferenceCodes)\.h$' | sort) || true)
-if [ -n "$found" ]; then
-  echo "A system account's role, a reference code or a counter is spelled out; name it through SystemRole" >&2
-  echo "(SystemRole::Sql in a statement), ReferenceCode or CounterName:" >&2
-  echo "$found" >&2
-  exit 1
-fi
-echo "check-layers: the books' core files take connection and numbers from their callers; codes, counters and roles are named once"
+'"$reportLine" $(find src -name '*.cpp' -o -name '*.h' | grep -vE '^src/platform/(SystemRoles|ReferenceCodes)\.h$' | sort) || true)
+refuse "A system account's role, a reference code or a counter is spelled out; name it through SystemRole" \
+       "(SystemRole::Sql in a statement), ReferenceCode or CounterName:"
+
+# A ledger is a letter only where InvoiceLedger reads it (src/platform/InvoiceLedger.h): no code
+# normalises a ledger's letter by hand (a type's or a ledger's text cut to its first letter, a
+# letter compared as a character, a list of the two letters), and no code composes a ledger's
+# table name ("%1InvoiceLines", letter + "Invoices", Prefix(ledger) + "..."): InvoiceLedger::TableName
+# names them.
+kinds='Invoices|InvoiceLines|InvoicePayments|InvoiceTemplates|Quotes|QuoteLines|QuoteCostLines|QuoteCategories|PurchaseOrders|PurchaseOrderLines'
+found=$(KINDS="$kinds" perl -ne "$codeOfLine"'
+  BEGIN { $kinds = $ENV{KINDS}; }
+  my $bad = 0;
+  $bad = 1 if $code =~ /\w*(type|ledger|letter|table)\w*(\(\))?\s*\.\s*left\(1\)/i;
+  $bad = 1 if $code =~ /\w*(type|ledger|letter|table)\w*(\(\))?\s*[=!]=\s*\x27[CDcd]\x27/i;
+  $bad = 1 if $code =~ /\{\s*(QStringLiteral\(|QLatin1String\()?"[CD]"\)?\s*,\s*(QStringLiteral\(|QLatin1String\()?"[CD]"\)?\s*\}/;
+  $bad = 1 if $code =~ /%\d($kinds)\b/;
+  $bad = 1 if $code =~ /\+\s*(QStringLiteral\(|QLatin1String\()?"($kinds)"/;
+  $bad = 1 if $code =~ /\btable\s*\(\s*"($kinds)"/;
+  $bad = 1 if $code =~ /\bPrefix\s*\([^()]*\)\s*\+/;
+'"$reportLine" $(find src -name '*.cpp' -o -name '*.h' | grep -vE '^src/platform/InvoiceLedger\.h$' | sort) || true)
+refuse "A ledger's letter is read or a ledger's table named by hand; take the typed ledger (InvoiceLedger::Parse at" \
+       "the edge) and name its tables through InvoiceLedger::TableName:"
+
+# A role is named through SystemRole in any case: no code spells one out in other letters
+# ("profitonsale"), compares an account's role with a text of its own, or composes one from a
+# role and a tail of its own (tag + "Refund": SystemRole::RefundOf).
+tails=$(ROLES="$roles" perl -e '
+  my @r = split /\|/, $ENV{ROLES}; my %t;
+  for my $a (@r) { for my $b (@r) { $t{substr($a, length $b)} = 1 if $a ne $b && index($a, $b) == 0; } }
+  print join "|", sort keys %t;')
+found=$(ROLES="$roles" TAILS="$tails" perl -ne "$codeOfLine"'
+  BEGIN {
+    %words = map { $_ => 1 } qw(Depreciation Wages GST ATO);
+    @roles = split /\|/, $ENV{ROLES};
+    $plainRoles = join "|", grep { !$words{$_} } @roles;
+    $wordRoles = join "|", grep { $words{$_} } @roles;
+    $tails = $ENV{TAILS};
+  }
+  my $bad = 0;
+  $bad = 1 if $code =~ /["\x27]($plainRoles)["\x27]/i;
+  $bad = 1 if $code =~ /(special(Key|Role)|SpecialRole)\s*[!=]=\s*(QStringLiteral\(|QLatin1String\(|QByteArray\()?"/i;
+  $bad = 1 if $code =~ /\brole\w*\s*:\s*\{\s*(QStringLiteral\(|QLatin1String\()?"/i;
+  $bad = 1 if $code =~ /(SystemAccount|\brole|RoleAccount|systemAccount)\(([^(),]*,\s*)?(QStringLiteral\(|QLatin1String\()?"($wordRoles)"/i;
+  $bad = 1 if $tails ne "" && $code =~ /\+\s*(QStringLiteral\(|QLatin1String\()?"($tails)"/;
+'"$reportLine" $(find src -name '*.cpp' -o -name '*.h' | grep -vE '^src/platform/SystemRoles\.h$' | sort) || true)
+refuse "A system account's role is spelled in other letters, compared as a text or composed; name it through" \
+       "SystemRole:"
+
+# A window made by name (through the window registry) is reached through an interface it
+# implements (src/controls/widgets/WindowProtocol.h), never by name: no code calls a method by its
+# name (QMetaObject::invokeMethod with a name, Q_ARG), connects to a signal by its name (SIGNAL,
+# SLOT), asks whether a window has a method or a signal, or sets or
+# reads a window's property by its name outside that window's own files (a property a window
+# declares with Q_PROPERTY, or a ledger's letter handed over as "LedgerLetter").
+found=$(perl -ne "$codeOfLine"'
+  BEGIN {
+    # Each property name with the windows that declare it.
+    for my $h (glob("src/*/screens/*.h")) {
+      open my $fh, "<", $h or next;
+      (my $base = $h) =~ s{.*/|\.h$}{}g;
+      while (<$fh>) { $declared{$2}{$base} = 1 while /Q_PROPERTY\(\s*([A-Za-z0-9_:<>]+)\s+([A-Za-z_]+)/g; }
+    }
+  }
+  (my $base = $ARGV) =~ s{.*/|\.(h|cpp)$}{}g;
+  my $bad = 0;
+  $bad = 1 if $code =~ /invokeMethod\s*\([^;]*?,\s*(QStringLiteral\(|QLatin1String\()?"/;
+  $bad = 1 if $code =~ /\bQ_(RETURN_)?ARG\s*\(|indexOf(Method|Signal|Slot)\s*\(|\b(SIGNAL|SLOT)\s*\(/;
+  $bad = 1 if $code =~ /"LedgerLetter"/;
+  while ($code =~ /(setProperty|property)\s*\(\s*"([A-Za-z_]+)"/g) {
+    $bad = 1 if $declared{$2} && !$declared{$2}{$base};
+  }
+'"$reportLine" $(find src -name '*.cpp' -o -name '*.h' | sort) || true)
+refuse "A window is called or its property read or set by name; reach it through its interface in" \
+       "src/controls/widgets/WindowProtocol.h:"
+echo "check-layers: the books' core files take connection and numbers from their callers; codes, counters and roles are named once;"
+echo "  ledgers are typed below the edge and windows reached through their interfaces"

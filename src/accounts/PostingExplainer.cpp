@@ -4,6 +4,7 @@
 #include "ledger/Depreciation.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/Money.h"
 #include "platform/ReferenceCodes.h"
 #include "platform/SystemRoles.h"
@@ -107,10 +108,10 @@ struct Lookups {
     }
 };
 
-std::optional<Transaction> readTransaction(QSqlDatabase db, qint64 number, const QString& ledger)
+std::optional<Transaction> readTransaction(QSqlDatabase db, qint64 number, std::optional<InvoiceLedger::Ledger> ledger)
 {
     Transaction t;
-    if (ledger.isEmpty()) {
+    if (!ledger) {
         QSqlQuery q = Db::exec(
             db, "SELECT Account, AccountName, Balance, Rate FROM QCashbook WHERE [Number] = ?", {number});
         if (!q.next()) return std::nullopt;
@@ -120,7 +121,7 @@ std::optional<Transaction> readTransaction(QSqlDatabase db, qint64 number, const
         t.rate = q.value(3).toDouble();
         return t;
     }
-    const QString table = Db::identifier(ledger + QStringLiteral("InvoiceLines"));
+    const QString table = Db::identifier(InvoiceLedger::TableName(*ledger, InvoiceLedger::Table::Lines));
     QSqlQuery q = Db::exec(db,
         QStringLiteral("SELECT l.Account, a.Description, COALESCE(l.TotalDue, 0) - COALESCE(l.StillDue, 0), l.Tax, "
                        "l.TotalDue, l.StillDue FROM %1 AS l INNER JOIN BAccounts AS a ON l.Account = a.Account "
@@ -281,8 +282,11 @@ QList<Row> explain(Lookups& l, qint64 number, const QString& transactionType, co
     const AssetDepreciation& depreciation)
 {
     const QString type = transactionType.toUpper();
-    if (!type.isEmpty() && type != QLatin1String(ReferenceCode::DebtorPayment) && type != QLatin1String(ReferenceCode::CreditorPayment)) return {};
-    return explain(l, number, readTransaction(l.db, number, type.left(1)), type, now, depreciation);
+    std::optional<InvoiceLedger::Ledger> ledger;
+    if (type == QLatin1String(ReferenceCode::DebtorPayment)) ledger = InvoiceLedger::Ledger::Debtors;
+    else if (type == QLatin1String(ReferenceCode::CreditorPayment)) ledger = InvoiceLedger::Ledger::Creditors;
+    else if (!type.isEmpty()) return {};
+    return explain(l, number, readTransaction(l.db, number, ledger), type, now, depreciation);
 }
 
 QList<Posting> postings(const QList<Row>& rows)

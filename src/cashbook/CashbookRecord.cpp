@@ -170,7 +170,7 @@ void DeleteRelated(QSqlDatabase db, qint64 Number)
         QSqlQuery q = Db::exec(db,
                                kSubtree + QStringLiteral("SELECT DISTINCT TransactionNumber FROM %1 WHERE TransactionNumber IN "
                                                          "(SELECT n FROM doomed)")
-                                              .arg(InvoiceLedger::Prefix(ledger) + QStringLiteral("InvoicePayments")),
+                                              .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments)),
                                {Number});
         while (q.next()) paying << q.value(0).toLongLong();
         q.finish();

@@ -72,7 +72,7 @@ qint64 InvoicePosting::AddInvoice(const InvoiceHeaderRow& header, const std::opt
     f.add(QStringLiteral("Client"), header.Client);
     f.addReference(header.ReferenceNumber);
     if (header.TemplateNumber != 0) f.add(QStringLiteral("TemplateNumber"), header.TemplateNumber);
-    f.insert(m_db, table("Invoices"));
+    f.insert(m_db, table(InvoiceLedger::Table::Invoices));
     audit(entry, number);
     return number;
 }
@@ -84,7 +84,7 @@ qint64 InvoicePosting::AddLine(qint64 invoice, const InvoiceLineRow& line, const
             ? line.LineNumber
             : Counters::Next(m_db, m_ledger == Ledger::Debtors ? CounterName::DebtorInvoiceLine : CounterName::CreditorInvoiceLine);
     const QString date = vb::SqlDate(line.Date);
-    const QString lines = table("InvoiceLines");
+    const QString lines = table(InvoiceLedger::Table::Lines);
     InsertedFields f;
     f.add(QStringLiteral("LineNumber"), number);
     f.add(QStringLiteral("InvoiceNumber"), invoice);
@@ -115,16 +115,9 @@ qint64 InvoicePosting::AddLine(qint64 invoice, const InvoiceLineRow& line, const
     return number;
 }
 
-void InvoicePosting::SetStillDue(qint64 line, double stillDue, const std::optional<AuditWriter::Entry>& entry)
-{
-    Db::exec(m_db, QStringLiteral("UPDATE %1 SET StillDue = ? WHERE LineNumber = ?").arg(table("InvoiceLines")),
-             {stillDue, line});
-    audit(entry, line);
-}
-
 double InvoicePosting::ReduceStillDue(qint64 line, double amount, const std::optional<AuditWriter::Entry>& entry)
 {
-    const QString lines = table("InvoiceLines");
+    const QString lines = table(InvoiceLedger::Table::Lines);
     Db::exec(m_db, QStringLiteral("UPDATE %1 SET StillDue = round(COALESCE(StillDue, 0) - ?, 2) WHERE LineNumber = ?").arg(lines),
              {amount, line});
     const double stillDue =
@@ -138,19 +131,19 @@ void InvoicePosting::Allocate(qint64 line, qint64 invoice, qint64 transaction, d
     const double paid = Money::Cents(amount);
     Db::exec(m_db,
              QStringLiteral("INSERT INTO %1 (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) VALUES (?, ?, ?, ?)")
-                 .arg(table("InvoicePayments")),
+                 .arg(table(InvoiceLedger::Table::Payments)),
              {line, transaction, invoice, paid});
     // The freight's due is its total less its allocations: nothing is stored for it.
     if (!InvoiceFreight::IsFreight(line))
         Db::exec(m_db,
                  QStringLiteral("UPDATE %1 SET StillDue = round(COALESCE(StillDue, 0) - ?, 2) WHERE LineNumber = ?")
-                     .arg(table("InvoiceLines")),
+                     .arg(table(InvoiceLedger::Table::Lines)),
                  {paid, line});
 }
 
 void InvoicePosting::GiveBack(const QList<qint64>& transactions)
 {
-    const QString lines = table("InvoiceLines"), payments = table("InvoicePayments");
+    const QString lines = table(InvoiceLedger::Table::Lines), payments = table(InvoiceLedger::Table::Payments);
     for (const qint64 transaction : transactions) {
         Db::exec(m_db,
                  QStringLiteral("UPDATE %1 SET StillDue = round(COALESCE(StillDue, 0) + (SELECT TOTAL(p.Amount) FROM %2 AS p "
@@ -168,7 +161,7 @@ void InvoicePosting::GiveBackReversed(qint64 reversed, qint64 reversing)
     QSqlQuery q = Db::exec(m_db,
                            QStringLiteral("SELECT InvoiceLineNumber, InvoiceNumber, TOTAL(Amount) FROM %1 "
                                           "WHERE TransactionNumber = ? GROUP BY InvoiceLineNumber, InvoiceNumber")
-                               .arg(table("InvoicePayments")),
+                               .arg(table(InvoiceLedger::Table::Payments)),
                            {reversed});
     while (q.next()) given.append({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toDouble()});
     q.finish();
@@ -177,34 +170,34 @@ void InvoicePosting::GiveBackReversed(qint64 reversed, qint64 reversing)
 
 void InvoicePosting::RemoveInvoice(qint64 invoice, const std::optional<AuditWriter::Entry>& entry)
 {
-    Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE InvoiceNumber = ?").arg(table("InvoiceLines")), {invoice});
-    Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(table("Invoices")), {invoice});
+    Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE InvoiceNumber = ?").arg(table(InvoiceLedger::Table::Lines)), {invoice});
+    Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(table(InvoiceLedger::Table::Invoices)), {invoice});
     audit(entry, invoice);
 }
 
 void InvoicePosting::RemoveLines(const QString& condition, const QVariantList& values,
                                  const std::optional<AuditWriter::Entry>& entry)
 {
-    Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE ").arg(table("InvoiceLines")) + condition, values);
+    Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE ").arg(table(InvoiceLedger::Table::Lines)) + condition, values);
     audit(entry, 0);
 }
 
 void InvoicePosting::RenameTemplateLines(qint64 templateNumber, const QString& description)
 {
-    Db::exec(m_db, QStringLiteral("UPDATE %1 SET Description = ? WHERE TemplateNumber = ?").arg(table("InvoiceLines")),
+    Db::exec(m_db, QStringLiteral("UPDATE %1 SET Description = ? WHERE TemplateNumber = ?").arg(table(InvoiceLedger::Table::Lines)),
              {description, templateNumber});
 }
 
 void InvoicePosting::RemoveTemplateInvoices(qint64 templateNumber, const std::optional<AuditWriter::Entry>& entry)
 {
-    Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE TemplateNumber = ?").arg(table("InvoiceLines")), {templateNumber});
-    Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE TemplateNumber = ?").arg(table("Invoices")), {templateNumber});
+    Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE TemplateNumber = ?").arg(table(InvoiceLedger::Table::Lines)), {templateNumber});
+    Db::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE TemplateNumber = ?").arg(table(InvoiceLedger::Table::Invoices)), {templateNumber});
     audit(entry, templateNumber);
 }
 
-QString InvoicePosting::table(const char* what) const
+QString InvoicePosting::table(InvoiceLedger::Table which) const
 {
-    return InvoiceLedger::Prefix(m_ledger) + QLatin1String(what);
+    return InvoiceLedger::TableName(m_ledger, which);
 }
 
 void InvoicePosting::audit(const std::optional<AuditWriter::Entry>& entry, qint64 record)

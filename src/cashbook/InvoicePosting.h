@@ -72,9 +72,6 @@ public:
     // Writes a line of the invoice (numbered when its LineNumber is 0), then its audit row if given
     // (record 0 standing for the line); answers its number. Raises DbError.
     qint64 AddLine(qint64 invoice, const InvoiceLineRow& line, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
-    // Sets what the line still owes, then writes the audit row if given (record 0 standing for the
-    // line). Raises DbError.
-    void SetStillDue(qint64 line, double stillDue, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
     // Takes amount off what the line still owes (nothing owed counting as 0), to the cent, then writes the audit
     // row if given (record 0 standing for the line); answers what the line owes now. Raises DbError.
     double ReduceStillDue(qint64 line, double amount, const std::optional<AuditWriter::Entry>& audit = std::nullopt);
@@ -107,7 +104,7 @@ public:
     void Commit();
 
 private:
-    QString table(const char* what) const;
+    QString table(InvoiceLedger::Table which) const;
     void audit(const std::optional<AuditWriter::Entry>& entry, qint64 record);
 
     QSqlDatabase m_db;

@@ -20,7 +20,7 @@ Decision ConfirmManualEntry(QSqlDatabase db, bool paymentsOnView, bool invoicesA
     case JumpToInvoices:
         d.Cancel = 1;
         d.OpenInvoices = invoicesAvailable;
-        if (invoicesAvailable) d.Table = paymentsOnView ? QStringLiteral("C") : QStringLiteral("D");
+        if (invoicesAvailable) d.Ledger = paymentsOnView ? InvoiceLedger::Ledger::Creditors : InvoiceLedger::Ledger::Debtors;
         break;
     default: // Yes, a closed dialog and anything else let the row go ahead
         break;

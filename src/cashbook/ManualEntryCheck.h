@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/InvoiceLedger.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // Under the accruals accounting model income and expenses are meant to come in through invoices:
 // before a row is added to a cashbook grid the user is asked whether a manual entry is really
@@ -18,7 +21,7 @@ enum Answer { Closed = 0, JumpToInvoices = 4, Yes = 6, No = 7 };
 struct Decision {
     int Cancel = 0;         // 1 refuses the new row
     bool OpenInvoices = false;
-    QString Table;          // the ledger letter of the invoices to open: "C" beside payments, "D" beside receipts
+    std::optional<InvoiceLedger::Ledger> Ledger; // the invoices to open: creditors' beside payments, debtors' beside receipts
 };
 
 // The check before a new row. Under any model but "Accruals Accounting" the row goes ahead.

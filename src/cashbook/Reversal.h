@@ -10,8 +10,9 @@
 // rest of its group with it. A row with sub-detail lines is reversed as a split: a "REV" parent
 // with, under it, one "REV" line for every line without lines of its own at any depth, so that
 // every account's total is back where it was. A reversed invoice payment gives its allocations
-// back: the lines it paid are due again and its allocation rows are removed. A reversed loan
-// repayment is due again.
+// back: the lines it paid are due again; its allocation rows are kept and the reversing row is
+// allocated minus them, so the payment counts on its own date and the reversal on its own. A
+// reversed loan repayment is due again.
 namespace Reversal {
 
 // The refusal to reverse a banking of the cash drawer's takings or one of its lines.

@@ -50,7 +50,7 @@ QMap<int, QVariant> Cells(QSqlDatabase db, bool payments, const QString& tag)
     if (payments)
         return {{PayCol::Details, QStringLiteral("ATO")}, {PayCol::Account, AppEnvironment::GetSystemAccount(db, tag)}};
     return {{RecCol::Details, QStringLiteral("Bank (ATO)")},
-            {RecCol::Account, AppEnvironment::GetSystemAccount(db, tag + QStringLiteral("Refund"))}};
+            {RecCol::Account, AppEnvironment::GetSystemAccount(db, SystemRole::RefundOf(tag))}};
 }
 
 } // namespace TaxEntries

@@ -26,8 +26,8 @@ const QList<Entry>& MenuEntries();
 QString TaxMenuCaptions(const QString& caption, bool payments);
 
 // The cells of the new row by column: on payments the payee "ATO" and the account of the tag's
-// role; on receipts the details "Bank (ATO)" and the account of the tag's refund role (tag
-// followed by "Refund"). Raises DbError.
+// role; on receipts the details "Bank (ATO)" and the account of the tag's refund role
+// (SystemRole::RefundOf). Raises DbError.
 QMap<int, QVariant> Cells(QSqlDatabase db, bool payments, const QString& tag);
 
 } // namespace TaxEntries

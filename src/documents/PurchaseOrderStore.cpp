@@ -29,10 +29,15 @@ QString creditorsOnly(InvoiceLedger::Ledger ledger, const QString& name)
     return name;
 }
 
+QString creditorsOnly(InvoiceLedger::Ledger ledger, InvoiceLedger::Table table)
+{
+    return creditorsOnly(ledger, InvoiceLedger::TableName(ledger, table));
+}
+
 } // namespace
 
-QString OrderTable(InvoiceLedger::Ledger ledger) { return creditorsOnly(ledger, InvoiceLedger::Prefix(ledger) + QStringLiteral("PurchaseOrders")); }
-QString LineTable(InvoiceLedger::Ledger ledger) { return creditorsOnly(ledger, InvoiceLedger::Prefix(ledger) + QStringLiteral("PurchaseOrderLines")); }
+QString OrderTable(InvoiceLedger::Ledger ledger) { return creditorsOnly(ledger, InvoiceLedger::Table::PurchaseOrders); }
+QString LineTable(InvoiceLedger::Ledger ledger) { return creditorsOnly(ledger, InvoiceLedger::Table::PurchaseOrderLines); }
 
 QString OrderCounter(InvoiceLedger::Ledger ledger) { return creditorsOnly(ledger, CounterName::PurchaseOrder); }
 QString LineCounter(InvoiceLedger::Ledger ledger) { return creditorsOnly(ledger, CounterName::PurchaseOrderLine); }

@@ -27,12 +27,18 @@ QString debtorsOnly(InvoiceLedger::Ledger ledger)
     return InvoiceLedger::Prefix(ledger);
 }
 
+QString debtorsOnly(InvoiceLedger::Ledger ledger, InvoiceLedger::Table table)
+{
+    debtorsOnly(ledger);
+    return InvoiceLedger::TableName(ledger, table);
+}
+
 } // namespace
 
-QString QuoteTable(InvoiceLedger::Ledger ledger) { return debtorsOnly(ledger) + QStringLiteral("Quotes"); }
-QString LineTable(InvoiceLedger::Ledger ledger) { return debtorsOnly(ledger) + QStringLiteral("QuoteLines"); }
-QString CostLineTable(InvoiceLedger::Ledger ledger) { return debtorsOnly(ledger) + QStringLiteral("QuoteCostLines"); }
-QString CategoryTable(InvoiceLedger::Ledger ledger) { return debtorsOnly(ledger) + QStringLiteral("QuoteCategories"); }
+QString QuoteTable(InvoiceLedger::Ledger ledger) { return debtorsOnly(ledger, InvoiceLedger::Table::Quotes); }
+QString LineTable(InvoiceLedger::Ledger ledger) { return debtorsOnly(ledger, InvoiceLedger::Table::QuoteLines); }
+QString CostLineTable(InvoiceLedger::Ledger ledger) { return debtorsOnly(ledger, InvoiceLedger::Table::QuoteCostLines); }
+QString CategoryTable(InvoiceLedger::Ledger ledger) { return debtorsOnly(ledger, InvoiceLedger::Table::QuoteCategories); }
 // Quotations are the debtors' alone, so each counter is one name.
 QString QuoteCounter(InvoiceLedger::Ledger ledger) { debtorsOnly(ledger); return CounterName::Quote; }
 QString LineCounter(InvoiceLedger::Ledger ledger) { debtorsOnly(ledger); return CounterName::QuoteLine; }

@@ -42,7 +42,6 @@ InvoiceLedger::Ledger LedgerOf(const QString& spec)
 
 void RebuildAged(QSqlDatabase db, const QString& Username, InvoiceLedger::Ledger ledger, const QDate& asOf)
 {
-    const QString L = InvoiceLedger::Prefix(ledger);
     struct Open {
         qint64 number;
         QString client;
@@ -53,11 +52,11 @@ void RebuildAged(QSqlDatabase db, const QString& Username, InvoiceLedger::Ledger
     QList<Open> open;
     {
         QSqlQuery q = Db::exec(db, QStringLiteral("SELECT i.[Number], i.Client, i.[Date], SUM(l.StillDue), c.Term "
-                                                  "FROM %1Invoices AS i INNER JOIN %2 AS l ON l.InvoiceNumber = i.[Number] "
+                                                  "FROM %1 AS i INNER JOIN %2 AS l ON l.InvoiceNumber = i.[Number] "
                                                   "LEFT JOIN BClients AS c ON c.[Number] = i.Client "
                                                   "WHERE COALESCE(i.TemplateNumber, 0) = 0 "
                                                   "GROUP BY i.[Number], i.Client, i.[Date], c.Term")
-                                       .arg(L, InvoiceFreight::Lines(ledger)));
+                                       .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Invoices), InvoiceFreight::Lines(ledger)));
         while (q.next()) {
             const double balance = q.value(3).toDouble();
             if (std::abs(balance) < 0.005)

@@ -69,7 +69,6 @@ QString TermWords(const QVariant& term)
 ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db) const
 {
     const InvoiceLedger::Ledger ledger = InvoiceAgeing::LedgerOf(parameters.text(QStringLiteral("Spec")));
-    const QString L = InvoiceLedger::Prefix(ledger);
     const QDate start = vb::DateFromSql(parameters.value(QStringLiteral("StartDate")));
     const QDate end = vb::DateFromSql(parameters.value(QStringLiteral("EndDate")));
     const bool detail = vb::Val(parameters.text(QStringLiteral("Detail"))) > 0;
@@ -81,9 +80,9 @@ ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db
     if (!chosen.isEmpty()) {
         clients << chosen;
     } else {
-        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT DISTINCT Client FROM %1Invoices WHERE COALESCE(TemplateNumber, 0) = 0 "
+        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT DISTINCT Client FROM %1 WHERE COALESCE(TemplateNumber, 0) = 0 "
                                                   "AND COALESCE(Client, '') NOT IN ('', '[NEW]') ORDER BY Client")
-                                       .arg(L));
+                                       .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Invoices)));
         while (q.next())
             clients << q.value(0).toString();
     }
@@ -101,10 +100,10 @@ ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db
     for (const QString& client : std::as_const(clients)) {
         const QString name = ClientName(db, client);
         const double opening =
-            Db::scalar(db, QStringLiteral("SELECT SUM(l.StillDue) FROM %1Invoices AS i INNER JOIN %2 AS l "
+            Db::scalar(db, QStringLiteral("SELECT SUM(l.StillDue) FROM %1 AS i INNER JOIN %2 AS l "
                                           "ON l.InvoiceNumber = i.[Number] WHERE i.Client = ? AND COALESCE(i.TemplateNumber, 0) = 0 "
                                           "AND i.[Date] < ?")
-                               .arg(L, InvoiceFreight::Lines(ledger)),
+                               .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Invoices), InvoiceFreight::Lines(ledger)),
                        {client, from})
                 .toDouble();
         struct Row {
@@ -118,11 +117,12 @@ ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db
                                QStringLiteral("SELECT i.[Number], i.[Date], i.ReferenceNumber, "
                                               "SUM(CASE WHEN l.Credit <> 0 THEN 0 ELSE l.TotalDue END), "
                                               "-SUM(CASE WHEN l.Credit <> 0 THEN l.TotalDue ELSE 0 END), SUM(l.StillDue), "
-                                              "(SELECT SUM(p.Amount) FROM %1InvoicePayments AS p WHERE p.InvoiceNumber = i.[Number]) "
-                                              "FROM %1Invoices AS i INNER JOIN %2 AS l ON l.InvoiceNumber = i.[Number] "
+                                              "(SELECT SUM(p.Amount) FROM %3 AS p WHERE p.InvoiceNumber = i.[Number]) "
+                                              "FROM %1 AS i INNER JOIN %2 AS l ON l.InvoiceNumber = i.[Number] "
                                               "WHERE i.Client = ? AND COALESCE(i.TemplateNumber, 0) = 0 AND i.[Date] >= ? AND i.[Date] < ? "
                                               "GROUP BY i.[Number], i.[Date], i.ReferenceNumber ORDER BY i.[Date], i.[Number]")
-                                   .arg(L, InvoiceFreight::Lines(ledger)),
+                                   .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Invoices), InvoiceFreight::Lines(ledger),
+                                        InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments)),
                                {client, from, dayAfter});
         while (q.next())
             invoices.append({q.value(0).toLongLong(), q.value(1), q.value(2).toString(), q.value(3).toDouble(),
@@ -143,19 +143,19 @@ ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db
             if (!detail)
                 continue;
             // Under the invoice: its credits and its payments, shown and not summed again.
-            QSqlQuery c = Db::exec(db, QStringLiteral("SELECT [Date], Description, -TotalDue FROM %1InvoiceLines "
+            QSqlQuery c = Db::exec(db, QStringLiteral("SELECT [Date], Description, -TotalDue FROM %1 "
                                                       "WHERE InvoiceNumber = ? AND Credit <> 0 ORDER BY [Date], LineNumber")
-                                           .arg(L),
+                                           .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Lines)),
                                    {r.number});
             while (c.next())
                 s.rows.append({{c.value(0), QStringLiteral("Credit: ") + c.value(1).toString(), QVariant(), QVariant(),
                                 Money::Cents(c.value(2).toDouble()), QVariant(), QVariant()},
                                Report::Style::Detail, 3});
             QSqlQuery p = Db::exec(db, QStringLiteral("SELECT t.[Date], COALESCE(parent.PaymentType, t.PaymentType), SUM(p.Amount) "
-                                                      "FROM %1InvoicePayments AS p INNER JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber "
+                                                      "FROM %1 AS p INNER JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber "
                                                       "LEFT JOIN BTransactions AS parent ON parent.[Number] = t.ParentNumber "
                                                       "WHERE p.InvoiceNumber = ? GROUP BY t.ParentNumber, t.[Date] ORDER BY t.[Date]")
-                                           .arg(L),
+                                           .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments)),
                                    {r.number});
             while (p.next())
                 s.rows.append({{p.value(0), joined({QStringLiteral("Payment"), p.value(1).toString()}), QVariant(), QVariant(),
@@ -177,7 +177,6 @@ ReportModel Statement::Build(const ReportParameters& parameters, QSqlDatabase db
 ReportModel Invoice::Build(const ReportParameters& parameters, QSqlDatabase db) const
 {
     const InvoiceLedger::Ledger ledger = InvoiceAgeing::LedgerOf(parameters.text(QStringLiteral("Spec")));
-    const QString L = InvoiceLedger::Prefix(ledger);
     const bool creditor = ledger == InvoiceLedger::Ledger::Creditors;
     const bool credit = flag(parameters, "Credit");
     const bool balance = flag(parameters, "Balance") && !credit;
@@ -191,8 +190,8 @@ ReportModel Invoice::Build(const ReportParameters& parameters, QSqlDatabase db) 
     QSqlQuery h = Db::exec(db,
                            QStringLiteral("SELECT [Date], Client, ReferenceNumber, RelatedPurchaseOrder, COALESCE(Freight, 0), "
                                           "COALESCE(FreightTax, 0), Notes, ShipName, ShipAddress, ShipSuburb, ShipState, ShipPostcode "
-                                          "FROM %1Invoices WHERE [Number] = ? AND COALESCE(TemplateNumber, 0) = 0")
-                               .arg(L),
+                                          "FROM %1 WHERE [Number] = ? AND COALESCE(TemplateNumber, 0) = 0")
+                               .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Invoices)),
                            {number});
     if (!h.next())
         return model; // no such invoice: the no-data page
@@ -208,8 +207,8 @@ ReportModel Invoice::Build(const ReportParameters& parameters, QSqlDatabase db) 
     const double sign = credit ? -1.0 : 1.0;
     QSqlQuery q = Db::exec(db,
                            QStringLiteral("SELECT [Date], Description, COALESCE(Quantity, 0), COALESCE(Price, 0), COALESCE(TaxAmount, 0), "
-                                          "COALESCE(TotalDue, 0) FROM %1InvoiceLines WHERE InvoiceNumber = ? %2 ORDER BY SortDate, LineNumber")
-                               .arg(L, credit ? QStringLiteral("AND Credit <> 0") : QString()),
+                                          "COALESCE(TotalDue, 0) FROM %1 WHERE InvoiceNumber = ? %2 ORDER BY SortDate, LineNumber")
+                               .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Lines), credit ? QStringLiteral("AND Credit <> 0") : QString()),
                            {number});
     while (q.next())
         lines.append({q.value(0), q.value(1).toString(), sign * q.value(2).toDouble(), q.value(3).toDouble(),
@@ -315,15 +314,14 @@ ReportModel Invoice::Build(const ReportParameters& parameters, QSqlDatabase db) 
 ReportModel MedicalInvoice::Build(const ReportParameters& parameters, QSqlDatabase db) const
 {
     const InvoiceLedger::Ledger ledger = InvoiceAgeing::LedgerOf(parameters.text(QStringLiteral("Spec")));
-    const QString L = InvoiceLedger::Prefix(ledger);
     const bool receipt = flag(parameters, "Balance");
     const qint64 number = qint64(vb::Val(parameters.text(QStringLiteral("Number"))));
 
     ReportModel model;
     model.title = receipt ? QStringLiteral("Receipt") : QStringLiteral("Memorandum of fees");
     QSqlQuery h = Db::exec(db,
-                           QStringLiteral("SELECT [Date], Client FROM %1Invoices WHERE [Number] = ? AND COALESCE(TemplateNumber, 0) = 0")
-                               .arg(L),
+                           QStringLiteral("SELECT [Date], Client FROM %1 WHERE [Number] = ? AND COALESCE(TemplateNumber, 0) = 0")
+                               .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Invoices)),
                            {number});
     if (!h.next())
         return model; // no such invoice: the no-data page
@@ -358,9 +356,9 @@ ReportModel MedicalInvoice::Build(const ReportParameters& parameters, QSqlDataba
                                                                          {last, K::Money}});
     double total = 0, balance = 0;
     QSqlQuery q = Db::exec(db,
-                           QStringLiteral("SELECT [Date], Description, COALESCE(TotalDue, 0), COALESCE(StillDue, 0) FROM %1InvoiceLines "
+                           QStringLiteral("SELECT [Date], Description, COALESCE(TotalDue, 0), COALESCE(StillDue, 0) FROM %1 "
                                           "WHERE InvoiceNumber = ? ORDER BY SortDate, LineNumber")
-                               .arg(L),
+                               .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Lines)),
                            {number});
     while (q.next()) {
         const double due = Money::Cents(q.value(2).toDouble());

@@ -41,9 +41,9 @@ AuditWriter::Entry headerEntry(const char* action, InvoiceLedger::Ledger ledger,
 
 } // namespace
 
-QString InvoiceTable(InvoiceLedger::Ledger ledger) { return InvoiceLedger::Prefix(ledger) + QStringLiteral("Invoices"); }
-QString LineTable(InvoiceLedger::Ledger ledger) { return InvoiceLedger::Prefix(ledger) + QStringLiteral("InvoiceLines"); }
-QString PaymentTable(InvoiceLedger::Ledger ledger) { return InvoiceLedger::Prefix(ledger) + QStringLiteral("InvoicePayments"); }
+QString InvoiceTable(InvoiceLedger::Ledger ledger) { return InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Invoices); }
+QString LineTable(InvoiceLedger::Ledger ledger) { return InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Lines); }
+QString PaymentTable(InvoiceLedger::Ledger ledger) { return InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments); }
 QString InvoiceCounter(InvoiceLedger::Ledger ledger)
 {
     return CounterName::OfLedger(ledger, CounterName::DebtorInvoice, CounterName::CreditorInvoice);

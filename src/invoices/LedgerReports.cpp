@@ -127,7 +127,6 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
     double gst[2] = {0, 0};
     int ledgerIndex = 0;
     for (const InvoiceLedger::Ledger ledger : {InvoiceLedger::Ledger::Debtors, InvoiceLedger::Ledger::Creditors}) {
-        const QString L = InvoiceLedger::Prefix(ledger);
         // Per invoice, template and scheduled ones alike: its date, reference, client, amount
         // including tax and the tax in it. A line's GST is what its rate gives plus, on a
         // creditor's line, the GST prepaid with it (less, on a later instalment, what that one
@@ -138,14 +137,14 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
             accruals
                 ? QStringLiteral("SELECT i.[Number], i.[Date], i.ReferenceNumber, i.Client, SUM(l.TotalDue), "
                                  "SUM(l.TotalDue - l.TotalDue / (1 + COALESCE(l.Tax, 0)) + %2) "
-                                 "FROM %1Invoices AS i INNER JOIN %3 AS l ON l.InvoiceNumber = i.[Number] "
+                                 "FROM %1 AS i INNER JOIN %3 AS l ON l.InvoiceNumber = i.[Number] "
                                  "WHERE l.[Date] >= ? AND l.[Date] < ? "
                                  "GROUP BY i.[Number], i.[Date], i.ReferenceNumber, i.Client ORDER BY i.[Date], i.[Number]")
                 : QStringLiteral("SELECT i.[Number], i.[Date], i.ReferenceNumber, i.Client, SUM(p.Amount), "
                                  "SUM(p.Amount - p.Amount / (1 + COALESCE(l.Tax, 0)) "
                                  "+ CASE WHEN l.TotalDue <> 0 THEN %2 * p.Amount / l.TotalDue ELSE 0 END) "
-                                 "FROM %1InvoicePayments AS p INNER JOIN %3 AS l ON l.LineNumber = p.InvoiceLineNumber "
-                                 "INNER JOIN %1Invoices AS i ON i.[Number] = l.InvoiceNumber "
+                                 "FROM %4 AS p INNER JOIN %3 AS l ON l.LineNumber = p.InvoiceLineNumber "
+                                 "INNER JOIN %1 AS i ON i.[Number] = l.InvoiceNumber "
                                  "INNER JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber "
                                  "WHERE t.[Date] >= ? AND t.[Date] < ? "
                                  "GROUP BY i.[Number], i.[Date], i.ReferenceNumber, i.Client ORDER BY i.[Date], i.[Number]");
@@ -158,7 +157,10 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
             double tax;
         };
         QList<Invoice> invoices;
-        QSqlQuery q = Db::exec(db, sql.arg(L, extra, InvoiceFreight::Lines(ledger)), period);
+        const QString invoiceTable = InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Invoices);
+        const QString paymentTable = InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments);
+        QSqlQuery q = Db::exec(db, accruals ? sql.arg(invoiceTable, extra, InvoiceFreight::Lines(ledger))
+                                            : sql.arg(invoiceTable, extra, InvoiceFreight::Lines(ledger), paymentTable), period);
         while (q.next())
             invoices.append({q.value(0).toLongLong(), q.value(1), q.value(2).toString(), q.value(3).toString(),
                              q.value(4).toDouble(), q.value(5).toDouble()});

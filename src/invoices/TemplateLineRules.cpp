@@ -37,7 +37,7 @@ bool ClientExists(QSqlDatabase db, const QString& code)
 qint64 TemplateInvoice(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 templateNumber, const QString& client, bool make,
                        const QDateTime& now)
 {
-    const QString table = InvoiceLedger::Prefix(ledger) + QStringLiteral("Invoices");
+    const QString table = InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Invoices);
     Transaction tx(db);
     QSqlQuery q = Db::exec(db,
                            QStringLiteral("SELECT [Number] FROM %1 WHERE TemplateNumber = ? AND Client = ? ORDER BY [Number]")

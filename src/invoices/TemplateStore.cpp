@@ -14,7 +14,7 @@
 
 namespace TemplateStore {
 
-QString Table(InvoiceLedger::Ledger ledger) { return InvoiceLedger::Prefix(ledger) + QStringLiteral("InvoiceTemplates"); }
+QString Table(InvoiceLedger::Ledger ledger) { return InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Templates); }
 
 QList<Template> Templates(QSqlDatabase db, InvoiceLedger::Ledger ledger)
 {

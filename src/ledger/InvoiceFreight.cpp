@@ -12,30 +12,30 @@ QString Role(InvoiceLedger::Ledger ledger)
 
 QString FreightLines(InvoiceLedger::Ledger ledger)
 {
-    const QString l = InvoiceLedger::Prefix(ledger);
     // The total and what is still due are money: to the cent.
     return QStringLiteral(
                "SELECT -i.[Number] AS LineNumber, i.[Number] AS InvoiceNumber, i.[Date] AS [Date], f.Account AS Account, "
                "round(COALESCE(i.Freight, 0) + COALESCE(i.FreightTax, 0), 2) AS TotalDue, "
                "CASE WHEN COALESCE(i.Freight, 0) <> 0 THEN COALESCE(i.FreightTax, 0) / i.Freight ELSE 0 END AS Tax, "
-               "round(COALESCE(i.Freight, 0) + COALESCE(i.FreightTax, 0) - (SELECT TOTAL(p.Amount) FROM %1InvoicePayments "
+               "round(COALESCE(i.Freight, 0) + COALESCE(i.FreightTax, 0) - (SELECT TOTAL(p.Amount) FROM %1 "
                "AS p WHERE p.InvoiceLineNumber = -i.[Number]), 2) AS StillDue, 0 AS ExtraTax, 0 AS Credit "
                "FROM (SELECT a.Account FROM BAccounts AS a WHERE a.SpecialRole = '%2' ORDER BY a.Account LIMIT 1) AS f "
-               "CROSS JOIN %1Invoices AS i WHERE COALESCE(i.TemplateNumber, 0) = 0 "
+               "CROSS JOIN %3 AS i WHERE COALESCE(i.TemplateNumber, 0) = 0 "
                "AND (COALESCE(i.Freight, 0) <> 0 OR COALESCE(i.FreightTax, 0) <> 0)")
-        .arg(l, Role(ledger));
+        .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments), Role(ledger),
+             InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Invoices));
 }
 
 QString Lines(InvoiceLedger::Ledger ledger)
 {
     return QStringLiteral("(SELECT LineNumber, InvoiceNumber, [Date], Account, TotalDue, Tax, StillDue, ExtraTax, Credit FROM "
-                          "%1InvoiceLines UNION ALL %2)")
-        .arg(InvoiceLedger::Prefix(ledger), FreightLines(ledger));
+                          "%1 UNION ALL %2)")
+        .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Lines), FreightLines(ledger));
 }
 
 QStringList LineSources(InvoiceLedger::Ledger ledger)
 {
-    return {InvoiceLedger::Prefix(ledger) + QStringLiteral("InvoiceLines"), QStringLiteral("(%1)").arg(FreightLines(ledger))};
+    return {InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Lines), QStringLiteral("(%1)").arg(FreightLines(ledger))};
 }
 
 } // namespace InvoiceFreight

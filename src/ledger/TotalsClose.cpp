@@ -57,7 +57,7 @@ void RetainedEarnings(TotalsRun& run)
         ytd.add(r->ytd);
     }
     for (TotalsRow& r : run.rows()) {
-        if (!r.inChart || TotalsSql::key(r.specialRole) != "retainedearnings") continue;
+        if (!r.inChart || TotalsSql::key(r.specialRole) != TotalsSql::key(SystemRole::RetainedEarnings.toUtf8())) continue;
         r.amount = amount.total();
         r.ytd = ytd.total();
     }
@@ -165,7 +165,7 @@ void RollUp(TotalsRun& run)
         for (const TotalsRow* z : rows) {
             if (z->level != level || !z->inChart || !z->taxKnown || z->nullParent) continue;
             const bool rolls = (!z->nullReportRole && TotalsSql::key(z->reportRole) != "n")
-                || (saleOfAsset && TotalsSql::key(z->specialRole) == "saleofasset");
+                || (saleOfAsset && TotalsSql::key(z->specialRole) == TotalsSql::key(SystemRole::SaleOfAsset.toUtf8()));
             if (!rolls) continue;
             TotalsRow* parent = run.foundByKey(z->parentKey);
             if (!parent) continue;

@@ -121,12 +121,13 @@ struct OrdinaryRows {
 // The invoice lines of step 6, creditors' then debtors', each invoice's freight among them
 // (InvoiceFreight::Lines).
 struct Ledger {
-    const char* type;
-    const char* payments;
     InvoiceLedger::Ledger ledger;
+    bool creditors() const { return ledger == InvoiceLedger::Ledger::Creditors; }
+    QString lines() const { return InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Lines); }
+    QString payments() const { return InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments); }
+    QByteArray letter() const { return InvoiceLedger::Prefix(ledger).toLatin1(); } // the work tables' Type
 };
-constexpr Ledger kLedgers[] = {{"C", "CInvoicePayments", InvoiceLedger::Ledger::Creditors},
-                               {"D", "DInvoicePayments", InvoiceLedger::Ledger::Debtors}};
+constexpr Ledger kLedgers[] = {{InvoiceLedger::Ledger::Creditors}, {InvoiceLedger::Ledger::Debtors}};
 
 // Step 6's sums of one ledger's unpaid lines: lines gives them (l: Account, TotalDue, Tax and
 // StillDue as at the end date), summed by account and by what `by` adds, for the period (the
@@ -141,14 +142,14 @@ QString invoiceSums(const TotalsRun& run, const Ledger& ledger, const QString& l
     const QString invoiced = run.accrualsModel ? QStringLiteral("l.TotalDue") : QStringLiteral("l.StillDue");
     // The GST of what is still due: what the line's rate gives and, on a creditor's line, its
     // share of the GST prepaid with the line (or given back on a later instalment).
-    const QString tax = *ledger.type == 'C'
+    const QString tax = ledger.creditors()
         ? QStringLiteral("l.StillDue - l.StillDue / (1 + l.Tax) + CASE WHEN l.TotalDue <> 0 THEN "
                          "COALESCE(l.ExtraTax, 0) * l.StillDue / l.TotalDue ELSE 0 END")
         : QStringLiteral("l.StillDue - l.StillDue / (1 + l.Tax)");
     const auto period = [&](const QString& value) {
         return inPeriod.isEmpty() ? value : QStringLiteral("CASE WHEN %1 THEN %2 END").arg(inPeriod, value);
     };
-    const QString sign = *ledger.type == 'C' ? QStringLiteral("0.0 - ") : QString();
+    const QString sign = ledger.creditors() ? QStringLiteral("0.0 - ") : QString();
     return QStringLiteral("SELECT l.Account%8, %1COALESCE(SUM(%2), 0) AS Amount, %1COALESCE(SUM(%3), 0) AS Due, "
                           "COALESCE(SUM(%4), 0) AS Tax, %1COALESCE(SUM(%5), 0) AS AmountYTD, "
                           "%1COALESCE(SUM(l.StillDue), 0) AS DueYTD, COALESCE(SUM(%6), 0) AS TaxYTD "
@@ -381,7 +382,7 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
                                              "LEFT JOIN %2 AS p ON p.InvoiceLineNumber = x.LineNumber "
                                              "LEFT JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber AND t.[Date] >= ? "
                                              "WHERE x.[Date] >= ? AND x.[Date] < ?")
-                                  .arg(source, QLatin1String(ledger.payments), QLatin1String(*ledger.type == 'C' ? "x.ExtraTax" : "0"))
+                                  .arg(source, ledger.payments(), QLatin1String(ledger.creditors() ? "x.ExtraTax" : "0"))
                                   .toUtf8()
                                   .constData());
         read.bind(1, dayAfters.front());
@@ -399,7 +400,7 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
                     accounts.push_back({code, key});
                 }
                 const double totalDue = read.real(3);
-                const double extra = *ledger.type == 'C' && !read.isNull(8) && !TotalsSql::isNull(totalDue) && totalDue != 0
+                const double extra = ledger.creditors() && !read.isNull(8) && !TotalsSql::isNull(totalDue) && totalDue != 0
                     ? read.real(8) / totalDue
                     : 0.0;
                 Line line{*found, monthOfDate(dayAfters, read.textView(2)), read.real(4), read.real(5), extra, {}};
@@ -420,7 +421,7 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
         // as a payment in its own month, as in a single run.
         RawStatement credits(db, QStringLiteral("SELECT c.CreditedLineNumber, c.[Date], c.TotalDue FROM %1 AS c "
                                                 "WHERE c.CreditedLineNumber > 0 AND +c.[Date] >= ? AND c.Credit <> 0")
-                                     .arg(QLatin1String(ledger.type) + QLatin1String("InvoiceLines"))
+                                     .arg(ledger.lines())
                                      .toUtf8()
                                      .constData());
         credits.bind(1, dayAfters.front());
@@ -487,7 +488,7 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
     // A month's rows are read in the order they were written (Seq).
     RawStatement write(db, "INSERT INTO temp.TotalsMonthInvoices (Month, Seq, Account, Type, Amount, Due, Tax, AmountYTD, "
                            "DueYTD, TaxYTD) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const double sign = *ledger.type == 'C' ? -1 : 1;
+    const double sign = ledger.creditors() ? -1 : 1;
     const auto withSign = [&](const TotalsSql::Sum& s) {
         const double v = TotalsSql::coalesce(s.sum());
         return sign < 0 ? 0.0 - v : v;
@@ -499,7 +500,7 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
             write.bind(1, qint64(k));
             write.bind(2, ++seq);
             write.bind(3, accounts[size_t(account)].code);
-            write.bind(4, QByteArray(ledger.type));
+            write.bind(4, ledger.letter());
             write.bind(5, withSign(s.amount));
             write.bind(6, withSign(s.due));
             write.bind(7, TotalsSql::coalesce(s.tax.sum()));
@@ -518,7 +519,7 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
 // its payments and their rows.
 void paidAfter(TotalsRun& run, const Ledger& ledger)
 {
-    const QString payments = QLatin1String(ledger.payments);
+    const QString payments = ledger.payments();
     const QStringList sources = InvoiceFreight::LineSources(ledger.ledger);
     // The year's lines counted source by source, each binding the year's range.
     QStringList counts;
@@ -563,7 +564,7 @@ void paidAfter(TotalsRun& run, const Ledger& ledger)
                            "(SELECT 1 FROM %1 AS x WHERE x.LineNumber = c.CreditedLineNumber AND x.[Date] >= ? "
                            "AND x.[Date] < ?) GROUP BY c.CreditedLineNumber "
                            "ON CONFLICT (LineNumber) DO UPDATE SET Paid = Paid + excluded.Paid")
-                .arg(QLatin1String(ledger.type) + QLatin1String("InvoiceLines")),
+                .arg(ledger.lines()),
         {run.dayAfter, run.yearStart, run.dayAfter});
 }
 
@@ -655,9 +656,9 @@ void Depreciation(TotalsRun& run)
 {
     // The sale rows take the profit or loss on sale; an account that has a row already takes it
     // there, so a gain or loss counts once.
-    for (const char* role : {"profitonsale", "lossonsale"})
+    for (const QString& role : {SystemRole::ProfitOnSale, SystemRole::LossOnSale})
         for (const TotalsAccount& a : run.chart())
-            if (a.specialKey == role && !run.foundByKey(a.key)) run.addRow(a, 0, 0);
+            if (a.specialKey == TotalsSql::key(role.toUtf8()) && !run.foundByKey(a.key)) run.addRow(a, 0, 0);
     // The schedules from the first purchase, with the totals and the sales; the year to date from
     // the year start and the period from FromDate (the written-down values use all of it).
     double period = 0, toDate = 0;
@@ -690,7 +691,7 @@ void Depreciation(TotalsRun& run)
     period = -q.value(1).toDouble();
     q.finish();
     for (const TotalsAccount& a : run.chart())
-        if (a.specialKey == "depreciation") run.addRow(a, period, toDate);
+        if (a.specialKey == TotalsSql::key(SystemRole::Depreciation.toUtf8())) run.addRow(a, period, toDate);
 }
 
 void BlankRows(TotalsRun& run)
@@ -734,7 +735,7 @@ void OutstandingInvoices(TotalsRun& run)
                     "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, %2 AS ExtraTax, round(x.StillDue + COALESCE(d.Paid, 0.0), 2) AS StillDue "
                     "FROM %1 AS x LEFT JOIN temp.TotalsPaidAfter AS d ON d.LineNumber = x.LineNumber "
                     "WHERE x.[Date] >= ? AND x.[Date] < ?)")
-                                          .arg(source, QLatin1String(*ledger.type == 'C' ? "x.ExtraTax" : "0"));
+                                          .arg(source, QLatin1String(ledger.creditors() ? "x.ExtraTax" : "0"));
                 QVariantList values;
                 if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
                 values << run.yearStart << run.dayAfter;
@@ -743,7 +744,7 @@ void OutstandingInvoices(TotalsRun& run)
                 q.bindAll(values);
                 while (q.step())
                     if (const TotalsAccount* a = run.chartAccount(TotalsSql::key(q.text(0))))
-                        lines.push_back({a, *ledger.type == 'D', q.real(1), q.real(2), q.real(3), q.real(4), q.real(5), q.real(6)});
+                        lines.push_back({a, !ledger.creditors(), q.real(1), q.real(2), q.real(3), q.real(4), q.real(5), q.real(6)});
             }
         }
     }

@@ -27,6 +27,23 @@ inline QString Prefix(Ledger ledger)
     return ledger == Ledger::Creditors ? QStringLiteral("C") : QStringLiteral("D");
 }
 
+// A ledger's tables, named here alone: the ledger's letter and the table's kind ("DInvoices",
+// "CInvoiceLines"). Quotations are kept by the debtors alone and purchase orders by the creditors
+// alone; their stores refuse the other ledger before they name a table.
+enum class Table {
+    Invoices, Lines, Payments, Templates,
+    Quotes, QuoteLines, QuoteCostLines, QuoteCategories,
+    PurchaseOrders, PurchaseOrderLines
+};
+
+inline QString TableName(Ledger ledger, Table table)
+{
+    static const char* const kinds[] = {"Invoices", "InvoiceLines", "InvoicePayments", "InvoiceTemplates",
+                                        "Quotes", "QuoteLines", "QuoteCostLines", "QuoteCategories",
+                                        "PurchaseOrders", "PurchaseOrderLines"};
+    return Prefix(ledger) + QLatin1String(kinds[int(table)]);
+}
+
 // The letter of the ledger a screen holds, for its Table property; empty while it holds none.
 inline QString PrefixOrEmpty(const std::optional<Ledger>& ledger)
 {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
+#include <utility>
 
 // The roles of the chart's system accounts (BAccounts.SpecialRole): the account a rule posts to is
 // found by its role (AppEnvironment::GetSystemAccount), never by its number. Every part of the
@@ -68,6 +69,19 @@ inline const QString RetainedEarnings = QStringLiteral("RetainedEarnings");     
 // A practitioner's income account: "Operator_" and the practitioner's number.
 inline const QString PractitionerPrefix = QStringLiteral("Operator_");
 inline QString Practitioner(qint64 number) { return PractitionerPrefix + QString::number(number); }
+
+// The role of the account a refund of the tax paid to a role's account comes into ("GST":
+// "GSTRefund"); empty for a role without one.
+inline QString RefundOf(const QString& role)
+{
+    static const std::pair<const QString*, const QString*> refunds[] = {
+        {&ATO, &ATORefund}, {&GST, &GSTRefund}, {&WithholdingTax, &WithholdingTaxRefund}, {&PAYGTax, &PAYGTaxRefund},
+        {&PAYGFringeBenefitsTax, &PAYGFringeBenefitsTaxRefund}, {&CompanyTax, &CompanyTaxRefund},
+        {&DeferredTax, &DeferredTaxRefund}};
+    for (const auto& [paid, refund] : refunds)
+        if (*paid == role) return *refund;
+    return QString();
+}
 
 // Roles as SQL text literals ("'Depreciation', 'LossOnSale'") for a statement's text. Only these
 // constants go in, never typed text.

@@ -3,6 +3,7 @@
 #include "cashbook/CashbookPosting.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/InvoiceLedger.h"
 
 #include <QHash>
 #include <QSet>
@@ -13,18 +14,19 @@ void DeleteOrphanRecords() { DeleteOrphanRecords(env().Connection(), env().UserN
 
 namespace {
 
-// The invoice lines of one ledger ("C" or "D") whose invoice is not there, a line without an
-// invoice number included.
-QString orphanLines(const char* ledger)
+// The invoice lines of one ledger whose invoice is not there, a line without an invoice number
+// included.
+QString orphanLines(InvoiceLedger::Ledger ledger)
 {
-    return QStringLiteral("FROM %1InvoiceLines WHERE InvoiceNumber IS NULL OR InvoiceNumber IN ("
-                          "SELECT o.n FROM (SELECT DISTINCT InvoiceNumber AS n FROM %1InvoiceLines "
+    return QStringLiteral("FROM %1 WHERE InvoiceNumber IS NULL OR InvoiceNumber IN ("
+                          "SELECT o.n FROM (SELECT DISTINCT InvoiceNumber AS n FROM %1 "
                           "WHERE InvoiceNumber IS NOT NULL) AS o "
-                          "WHERE NOT EXISTS (SELECT 1 FROM %1Invoices AS i WHERE i.[Number] = o.n))")
-        .arg(QLatin1String(ledger));
+                          "WHERE NOT EXISTS (SELECT 1 FROM %2 AS i WHERE i.[Number] = o.n))")
+        .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Lines),
+             InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Invoices));
 }
 
-const char* const kLedgers[] = {"C", "D"};
+constexpr InvoiceLedger::Ledger kLedgers[] = {InvoiceLedger::Ledger::Creditors, InvoiceLedger::Ledger::Debtors};
 
 } // namespace
 
@@ -33,7 +35,7 @@ QString OrphanSweepCheck()
     // The cashbook's triggers keep BParentChecks to the parent numbers lines may name without
     // their parent, so an empty table answers for the whole cashbook.
     QStringList parts{QStringLiteral("EXISTS (SELECT 1 FROM BParentChecks)")};
-    for (const char* ledger : kLedgers) parts << QStringLiteral("EXISTS (SELECT 1 ") + orphanLines(ledger) + QLatin1Char(')');
+    for (const InvoiceLedger::Ledger ledger : kLedgers) parts << QStringLiteral("EXISTS (SELECT 1 ") + orphanLines(ledger) + QLatin1Char(')');
     return QStringLiteral("SELECT ") + parts.join(QStringLiteral(" OR "));
 }
 
@@ -43,7 +45,7 @@ QStringList OrphanSweepStatements()
     // deletes itself survives until the next run (the triggers put its number in BParentChecks
     // for that run). Last, the numbers that no longer name a missing parent with lines go.
     QStringList out{CashbookPosting::OrphanLinesRemoval()};
-    for (const char* ledger : kLedgers) out << QStringLiteral("DELETE ") + orphanLines(ledger);
+    for (const InvoiceLedger::Ledger ledger : kLedgers) out << QStringLiteral("DELETE ") + orphanLines(ledger);
     out << QStringLiteral("DELETE FROM BParentChecks WHERE EXISTS (SELECT 1 FROM BTransactions AS p "
                           "WHERE p.[Number] = BParentChecks.ParentNumber) OR NOT EXISTS (SELECT 1 FROM BTransactions "
                           "AS l WHERE l.ParentNumber = BParentChecks.ParentNumber)");

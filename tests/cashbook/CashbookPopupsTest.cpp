@@ -10,6 +10,7 @@
 #include "cashbook/screens/frmAccrue.h"
 #include "cashbook/screens/frmConfirm.h"
 #include "cashbook/screens/frmReconcile.h"
+#include "controls/widgets/WindowProtocol.h"
 #include "platform/widgets/WindowRegistry.h"
 
 #include <QApplication>
@@ -272,6 +273,13 @@ TEST_F(CashbookPopupsTest, AccrueCancelAndClickingElsewhereChangeNothing)
 
 // ----- accruals-model confirmation -----
 
+// An invoice screen as the prompt opens it: it keeps the ledger it is given.
+class LedgerScreenDouble : public QWidget, public ILedgerScreen {
+public:
+    std::optional<InvoiceLedger::Ledger> ledger;
+    void setLedger(InvoiceLedger::Ledger given) override { ledger = given; }
+};
+
 class ManualEntryPromptTest : public CashbookPopupsTest {
 protected:
     void SetUp() override
@@ -355,7 +363,7 @@ TEST_F(ManualEntryPromptTest, JumpingToInvoicesHidesTheCashbookUntilTheyClose)
     EXPECT_EQ(ConfirmManualEntry(cashbook, false), 1);
     EXPECT_TRUE(cashbook->isVisible());
 
-    registry.registerScreen("frmInvoices", [] { return new QWidget; });
+    registry.registerScreen("frmInvoices", [] { return new LedgerScreenDouble; });
     env().SaveLocalSetting(ManualEntryCheck::SettingName, "0");
     whenAsked([](frmConfirm* d) {
         EXPECT_TRUE(d->cmdJump->isEnabled());
@@ -365,7 +373,7 @@ TEST_F(ManualEntryPromptTest, JumpingToInvoicesHidesTheCashbookUntilTheyClose)
     EXPECT_EQ(ConfirmManualEntry(cashbook, false, &OtherForm), 1);
     ASSERT_FALSE(OtherForm.isNull());
     EXPECT_EQ(OtherForm->objectName(), "frmInvoices");
-    EXPECT_EQ(OtherForm->property("Table"), QVariant("D")); // receipts on view: debtor invoices
+    EXPECT_EQ(dynamic_cast<LedgerScreenDouble*>(OtherForm.data())->ledger, InvoiceLedger::Ledger::Debtors); // receipts on view
     EXPECT_TRUE(OtherForm->isVisible());
     EXPECT_FALSE(cashbook->isVisible());
 

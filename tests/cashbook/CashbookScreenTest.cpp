@@ -11,6 +11,7 @@
 #include "controls/DataFlexGridCore.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/WindowProtocol.h"
 #include "controls/widgets/aFormHeader.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
@@ -36,18 +37,51 @@ namespace {
 const QDateTime kCashbookScreenNow(QDate(2026, 5, 14), QTime(10, 15));
 
 // The debit and credit view stands in for the real one: it notes the row it was given and closes.
-class DebitCreditDouble : public QDialog {
+class DebitCreditDouble : public QDialog, public IDebitCreditView {
 public:
     explicit DebitCreditDouble(QList<qint64>* shown) : m_shown(shown) {}
+    void ShowPostings(qint64 number, std::optional<InvoiceLedger::Ledger>) override { m_number = number; }
     int exec() override
     {
-        *m_shown << property("transaction").toLongLong();
+        *m_shown << m_number;
         return QDialog::Accepted;
     }
 
 private:
     QList<qint64>* m_shown;
+    qint64 m_number = 0;
 };
+
+// The cell popups and the client form of other parts of the program stand in for the real ones:
+// they keep what they are given, and the test says what they answer.
+class CellPopupDouble : public QWidget, public IReconcilePopup, public IAccruePopup, public IDepreciatePopup,
+                        public IDepreciateSellPopup, public IClientForm {
+public:
+    bool reconciled = false, accrued = false, depreciate = false, sell = false, clientsRead = false;
+    QVariant reconciledDate;
+    double daily = 0;
+    qint64 asset = 0;
+    void setReconciled(bool value) override { reconciled = value; }
+    bool Reconciled() const override { return reconciled; }
+    void setReconciledDate(const QVariant& value) override { reconciledDate = value; }
+    QVariant ReconciledDate() const override { return reconciledDate; }
+    void setAccrued(bool value) override { accrued = value; }
+    bool Accrued() const override { return accrued; }
+    double AmountDaily() const override { return daily; }
+    void setDepreciate(bool value) override { depreciate = value; }
+    bool Depreciate() const override { return depreciate; }
+    void setAssetNumber(qint64 number) override { asset = number; }
+    qint64 AssetNumber() const override { return asset; }
+    bool DepreciateSell() const override { return sell; }
+    void ReadClients() override { clientsRead = true; }
+    bool MoveToClient(const QString&) override { return false; }
+    bool FindClientByName(const QString&) override { return false; }
+    bool AddClient(const QString&, const QString&, bool) override { return false; }
+    QString CurrentNumber() const override { return {}; }
+    QString ClientNumber() const override { return {}; }
+    QMetaObject::Connection OnDismissed(QObject*, std::function<void()>) override { return {}; }
+};
+CellPopupDouble* popup(QWidget* w) { return dynamic_cast<CellPopupDouble*>(w); }
 } // namespace
 
 // The cashbook window over a test file, with doubles for the dialogs other parts of the program
@@ -60,7 +94,7 @@ protected:
         CashbookScreenFixture::SetUp();
         for (const char* name : {"frmReconcile", "frmAccrue", "frmDepreciate", "frmDepreciateSell", "frmClients"})
             windows.registerScreen(QLatin1String(name), [name] {
-                auto* w = new QWidget;
+                auto* w = new CellPopupDouble;
                 w->setObjectName(QLatin1String(name));
                 for (const char* box : {"Range_0", "Range_1"}) (new QLineEdit(w))->setObjectName(QLatin1String(box));
                 return w;
@@ -111,7 +145,7 @@ TEST_F(CashbookScreenTest, AnEmptyFileOpensOnTodaysMonthWithOnlyTheNewRowLine)
     EXPECT_EQ(form->dgReceipts[0]->Cols(), 12);
     // The dialogs other parts register are made at load.
     EXPECT_TRUE(form->Recon && form->Accrue && form->Depreciate && form->DepSell && form->Client);
-    EXPECT_EQ(form->Client->property("Table").toString(), "C");
+    EXPECT_TRUE(popup(form->Client)->clientsRead);
     EXPECT_TRUE(form->cmdReverse->isEnabled());
     EXPECT_TRUE(form->cmdNew->isEnabled());
     EXPECT_EQ(form->optFilter->text(), QString(30, ' ') + "&Filter");
@@ -233,19 +267,17 @@ TEST_F(CashbookScreenTest, TheSearchShowsAReversalInTheMonthOfItsSortDate)
         {{"SortDate", QDate(2025, 3, 30)}, {"ReferenceCode", "REV"}, {"ReferenceNumber", 1}});
     add(3, false, QDate(2026, 1, 9), "Sale", "1001", 15);
     open();
-    bool shown = false;
-    ASSERT_TRUE(QMetaObject::invokeMethod(form.get(), "ShowSearchHit", Qt::DirectConnection, Q_RETURN_ARG(bool, shown),
-                                          Q_ARG(QVariantMap, QVariantMap({{"Type", "payment"}, {"Number", 2}}))));
-    EXPECT_TRUE(shown);
+    ISearchHitScreen* search = form.get();
+    EXPECT_TRUE(search->ShowSearchHit({.type = SearchQuery::Payment, .number = 2}));
     EXPECT_EQ(form->cboMonth->currentText(), "March");
     EXPECT_EQ(form->cboYear->currentText(), "2025");
     EXPECT_EQ(listed(), QList<int>({1, 2}));
     EXPECT_EQ(grid()->core().Recordset()->Value("Number").toInt(), 2);
 
-    EXPECT_TRUE(form->ShowSearchHit({{"Type", "receipt"}, {"Number", 3}}));
+    EXPECT_TRUE(search->ShowSearchHit({.type = SearchQuery::Receipt, .number = 3}));
     EXPECT_TRUE(form->optReceipts->isChecked());
     EXPECT_EQ(form->cboMonth->currentText(), "January");
-    EXPECT_FALSE(form->ShowSearchHit({{"Type", "receipt"}, {"Number", 99}}));
+    EXPECT_FALSE(search->ShowSearchHit({.type = SearchQuery::Receipt, .number = 99}));
 }
 
 TEST_F(CashbookScreenTest, ARemovalWhoseLinesCannotGoLeavesTheRowOnView)
@@ -295,11 +327,11 @@ TEST_F(CashbookScreenTest, TheReconciliationAndAccrualDialogsWriteTheirCellsInto
 {
     add(1, true, QDate(2026, 5, 2), "Ace", "4001", 310);
     open();
-    form->Recon->setProperty("Reconciled", true);
-    form->Recon->setProperty("ReconciledDate", "20/05/2026");
+    popup(form->Recon)->reconciled = true;
+    popup(form->Recon)->reconciledDate = "20/05/2026";
     form->Recon_Change();
-    form->Accrue->setProperty("Accrued", true);
-    form->Accrue->setProperty("AmountDaily", 10.0);
+    popup(form->Accrue)->accrued = true;
+    popup(form->Accrue)->daily = 10.0;
     form->Accrue->findChild<QLineEdit*>("Range_0")->setText("01/03/2026");
     form->Accrue->findChild<QLineEdit*>("Range_1")->setText("01/04/2026");
     bool cancel = false;
@@ -315,7 +347,7 @@ TEST_F(CashbookScreenTest, TheReconciliationAndAccrualDialogsWriteTheirCellsInto
     EXPECT_EQ(q.value(4).toString().left(10), "2026-04-01");
     EXPECT_DOUBLE_EQ(q.value(5).toDouble(), 10);
 
-    form->Accrue->setProperty("Accrued", false);
+    popup(form->Accrue)->accrued = false;
     form->Accrue_Confirmed(cancel);
     ASSERT_TRUE(grid()->Commit());
     EXPECT_EQ(Db::scalar(db(), "SELECT Accrued FROM BTransactions").toInt(), 0);

@@ -39,17 +39,19 @@ namespace {
 const QDateTime kRowCommandsScreenNow(QDate(2026, 12, 14), QTime(10, 0, 0));
 
 // The debit and credit view: notes the row it was given and closes.
-class DebitCreditView : public QDialog {
+class DebitCreditView : public QDialog, public IDebitCreditView {
 public:
     explicit DebitCreditView(QList<qint64>* shown) : m_shown(shown) {}
+    void ShowPostings(qint64 number, std::optional<InvoiceLedger::Ledger>) override { m_number = number; }
     int exec() override
     {
-        *m_shown << property("transaction").toLongLong();
+        *m_shown << m_number;
         return QDialog::Accepted;
     }
 
 private:
     QList<qint64>* m_shown;
+    qint64 m_number = 0;
 };
 
 // The program's report engine behind an options dialog that takes its presets as the choices.

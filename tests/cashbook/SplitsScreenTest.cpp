@@ -8,6 +8,7 @@
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DrillDownGrids.h"
+#include "controls/widgets/WindowProtocol.h"
 #include "invoices/screens/frmClients.h"
 #include "ledger/screens/frmDepreciate.h"
 #include "ledger/screens/frmDepreciateSell.h"
@@ -28,20 +29,39 @@
 #include <QTest>
 
 // The client form as the cashbook sees it: moved to a client, dismissed with its code.
-class ClientFormDouble : public QWidget {
+class ClientFormDouble : public QWidget, public IClientForm {
     Q_OBJECT
-    Q_PROPERTY(QString ClientNumber MEMBER ClientNumber)
 public:
-    QString ClientNumber;
+    QString code;
     QStringList movedTo;
-    Q_INVOKABLE bool MoveToClient(const QString& code)
+    void ReadClients() override {}
+    bool MoveToClient(const QString& client) override
     {
-        movedTo << code;
-        ClientNumber = code;
+        movedTo << client;
+        code = client;
         return true;
+    }
+    bool FindClientByName(const QString&) override { return false; }
+    bool AddClient(const QString&, const QString&, bool) override { return false; }
+    QString CurrentNumber() const override { return code; }
+    QString ClientNumber() const override { return code; }
+    QMetaObject::Connection OnDismissed(QObject* receiver, std::function<void()> heard) override
+    {
+        return connect(this, &ClientFormDouble::Dismissed, receiver, std::move(heard));
     }
 signals:
     void Dismissed();
+};
+
+// The reconciliation popup as the cashbook fills it.
+class ReconcileDouble : public QWidget, public IReconcilePopup {
+public:
+    bool reconciled = false;
+    QVariant date;
+    void setReconciled(bool value) override { reconciled = value; }
+    bool Reconciled() const override { return reconciled; }
+    void setReconciledDate(const QVariant& value) override { date = value; }
+    QVariant ReconciledDate() const override { return date; }
 };
 
 // The cashbook window over a test file with a payment split into lines, the clock in December 2026.
@@ -51,11 +71,7 @@ protected:
     void SetUp() override
     {
         CashbookScreenFixture::SetUp();
-        windows.registerScreen("frmReconcile", [] {
-            auto* w = new QWidget;
-            w->setProperty("Reconciled", false);
-            return w;
-        });
+        windows.registerScreen("frmReconcile", [] { return new ReconcileDouble; });
         windows.registerScreen("frmDepreciate", [] { return new frmDepreciate; });
         windows.registerScreen("frmDepreciateSell", [] { return new frmDepreciateSell; });
     }
@@ -312,7 +328,7 @@ TEST_F(SplitsScreenTest, TheDropDownsOpenThePickerOrTheRowsDialog)
     EXPECT_FALSE(picker->isVisible());
 
     dropDown(g, 6);
-    EXPECT_EQ(vb::DateFromSql(form->Recon->property("ReconciledDate")), QDate(2026, 12, 2));
+    EXPECT_EQ(vb::DateFromSql(As<IReconcilePopup>(form->Recon)->ReconciledDate()), QDate(2026, 12, 2));
     EXPECT_TRUE(form->Recon->isVisible());
     form->Recon->hide();
 

@@ -14,15 +14,15 @@
 namespace {
 
 // An owning screen as the search sees it: found by name, asked to show a hit.
-class FakeOwningScreen : public QWidget {
+class FakeOwningScreen : public QWidget, public ISearchHitScreen {
     Q_OBJECT
 public:
-    Q_INVOKABLE bool ShowSearchHit(const QVariantMap& hit)
+    bool ShowSearchHit(const SearchHit& hit) override
     {
         hits << hit;
         return accept;
     }
-    QList<QVariantMap> hits;
+    QList<SearchHit> hits;
     bool accept = true;
 };
 
@@ -307,9 +307,10 @@ TEST_F(SearchWindowTest, DisplayOpensTheOwningScreen)
     search.cmdDisplay_Click();
     ASSERT_NE(made, nullptr);
     ASSERT_EQ(made->hits.size(), 1);
-    EXPECT_EQ(made->hits[0]["Type"].toString(), "payment");
-    EXPECT_EQ(made->hits[0]["Number"].toInt(), 1);
-    EXPECT_EQ(made->hits[0]["Date"].toDate(), QDate(2024, 11, 3));
+    EXPECT_EQ(made->hits[0].type, SearchQuery::Payment);
+    EXPECT_EQ(made->hits[0].number, 1);
+    EXPECT_EQ(made->hits[0].date, QDate(2024, 11, 3));
+    EXPECT_FALSE(made->hits[0].ledger.has_value());
     EXPECT_EQ(search.DisplayedScreen(), made);
     EXPECT_FALSE(search.isVisible());
     EXPECT_TRUE(made->isVisible());
@@ -322,7 +323,7 @@ TEST_F(SearchWindowTest, DisplayOpensTheOwningScreen)
     again.txtSearch->setText("fuel");
     again.cmdDisplay_Click();
     EXPECT_EQ(made->hits.size(), 2);
-    EXPECT_EQ(made->hits[1]["Number"].toInt(), 3);
+    EXPECT_EQ(made->hits[1].number, 3);
 }
 
 TEST_F(SearchWindowTest, DisplayWithoutResultsJustCloses)

@@ -126,10 +126,8 @@ TEST_F(PurchaseOrdersScreenTest, AnEmptyTableInvitesANewOrderAndTheScreenOpensOn
     EXPECT_TRUE(w->cmdClientDetails->isEnabled() && w->cmdShip->isEnabled());
 
     // The record search's hit shows that order.
-    QVariantMap hit{{"LedgerLetter", "C"}, {"Number", 9}};
-    bool shown = false;
-    ASSERT_TRUE(QMetaObject::invokeMethod(w, "ShowSearchHit", Q_RETURN_ARG(bool, shown), Q_ARG(QVariantMap, hit)));
-    EXPECT_TRUE(shown);
+    ISearchHitScreen* search = w;
+    EXPECT_TRUE(search->ShowSearchHit({.type = SearchQuery::PurchaseOrder, .number = 9, .ledger = InvoiceLedger::Ledger::Creditors}));
     EXPECT_EQ(w->txtNumber->text(), "9");
     EXPECT_EQ(caption(w), " purchase order 2 of 3");
 }

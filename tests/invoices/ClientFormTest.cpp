@@ -65,13 +65,11 @@ TEST_F(ClientFormTest, TheTermIsShownInTwoBoxesAndWrittenWhenOneIsLeft)
     client("NULLT", "Null Term");
     client("MONTH", "Month End", "07-M");
     frmClients* c = form();
-    ASSERT_TRUE(QMetaObject::invokeMethod(c, "MoveToClient", Q_ARG(QString, "MONTH")));
+    ASSERT_TRUE(c->MoveToClient("MONTH"));
     EXPECT_EQ(c->cboTermDays->currentText(), "7");
     EXPECT_EQ(c->cboTermFrom->currentText(), "end of month");
 
-    bool found = false;
-    QMetaObject::invokeMethod(c, "MoveToClient", Q_RETURN_ARG(bool, found), Q_ARG(QString, "NULLT"));
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(c->MoveToClient("NULLT"));
     EXPECT_EQ(c->cboTermDays->currentText(), "30");
     EXPECT_EQ(c->cboTermFrom->currentText(), "date of invoice");
     show(c);

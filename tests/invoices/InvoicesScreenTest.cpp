@@ -437,19 +437,15 @@ TEST_F(InvoicesScreenTest, TheRecordSearchReusesAScreenForTheOtherLedger)
     invoice("D", 2, "ACME");
     invoice("C", 1, "SUPP");
     frmInvoices* w = open("C");
-    bool shown = false;
-    ASSERT_TRUE(QMetaObject::invokeMethod(w, "ShowSearchHit", Q_RETURN_ARG(bool, shown),
-                                          Q_ARG(QVariantMap, QVariantMap({{"LedgerLetter", "D"}, {"Number", 1}}))));
-    EXPECT_TRUE(shown);
+    ISearchHitScreen* search = w;
+    EXPECT_TRUE(search->ShowSearchHit({.type = SearchQuery::DebtorInvoice, .number = 1, .ledger = InvoiceLedger::Ledger::Debtors}));
     EXPECT_EQ(w->windowTitle(), "Debtor Invoices");
     EXPECT_EQ(w->lblClient->text(), "Client Name");
     EXPECT_TRUE(w->txtNumber->isVisible());
     EXPECT_EQ(caption(w), " invoice 1 of 2");
     EXPECT_EQ(w->cboClient->currentText(), "Acme Pty Ltd");
 
-    ASSERT_TRUE(QMetaObject::invokeMethod(w, "ShowSearchHit", Q_RETURN_ARG(bool, shown),
-                                          Q_ARG(QVariantMap, QVariantMap({{"LedgerLetter", "C"}, {"Number", 99}}))));
-    EXPECT_FALSE(shown);
+    EXPECT_FALSE(search->ShowSearchHit({.type = SearchQuery::CreditorInvoice, .number = 99, .ledger = InvoiceLedger::Ledger::Creditors}));
 }
 
 TEST_F(InvoicesScreenTest, HeaderKeysThePickerTheClientFormAndTheConditions)
@@ -488,16 +484,18 @@ TEST_F(InvoicesScreenTest, HeaderKeysThePickerTheClientFormAndTheConditions)
     form->cmdClose->click();
 
     // Conditions: the text template editor on "InvoiceNotes", opened by name.
-    QPointer<QWidget> editor;
+    struct EditorDouble : QWidget, ITemplateEditor {
+        QString key;
+        void setKey(const QString& text) override { key = text; }
+    };
+    QPointer<EditorDouble> editor;
     WindowRegistry::instance().registerScreen("frmEditTemplate", [&] {
-        auto* e = new QWidget;
-        e->setProperty("Key", QString());
-        editor = e;
-        return e;
+        editor = new EditorDouble;
+        return editor.data();
     });
     action(w, "mnuEditConditions")->trigger();
     ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->property("Key").toString(), "InvoiceNotes");
+    EXPECT_EQ(editor->key, "InvoiceNotes");
     EXPECT_TRUE(editor->isVisible());
     editor->close();
     WindowRegistry::instance().registerScreen("frmEditTemplate", {});

@@ -306,9 +306,9 @@ TEST_F(TimesheetScreenTest, EmptyingABilledAppointmentAsksAndDeletesThatPractiti
     EXPECT_EQ(grid()->Col(), 2);
     EXPECT_EQ(grid()->Row(), 12);
     EXPECT_FALSE(form->ShowBill(form->CurrentSheet(), slot("10:00"), 0)); // Adams has no column
-    EXPECT_TRUE(form->ShowSearchHit({{"Number", form->CurrentSheet()}, {"LineNumber", slot("11:00")}}));
+    EXPECT_TRUE(form->ShowSearchHit({.type = SearchQuery::Appointment, .number = form->CurrentSheet(), .lineNumber = slot("11:00")}));
     EXPECT_EQ(grid()->Row(), 16);
-    EXPECT_FALSE(form->ShowSearchHit({{"Number", 999}, {"LineNumber", slot("11:00")}}));
+    EXPECT_FALSE(form->ShowSearchHit({.type = SearchQuery::Appointment, .number = 999, .lineNumber = slot("11:00")}));
 }
 
 TEST_F(TimesheetScreenTest, TheGridTakesOnlyItsOwnPickerRequests)

@@ -2,6 +2,7 @@
 #include "TestPaths.h"
 
 #include "accounts/screens/RegisterAccounts.h"
+#include "controls/widgets/WindowProtocol.h"
 #include "platform/ILog.h"
 #include "menu/MenuCommands.h"
 #include "menu/screens/frmMenu.h"
@@ -26,16 +27,20 @@
 
 namespace {
 
-// A screen as the menu meets it: it remembers the ledger letter it had when it was shown.
-class StubScreen : public QWidget {
+// A screen as the menu meets it: it remembers the letter of the ledger it had when it was shown.
+class StubScreen : public QWidget, public ILedgerScreen, public ITemplateEditor {
 public:
     QString tableAtShow;
+    QString key;
     int shows = 0;
+    void setLedger(InvoiceLedger::Ledger ledger) override { m_ledger = ledger; }
+    void setKey(const QString& text) override { key = text; }
 
 protected:
+    std::optional<InvoiceLedger::Ledger> m_ledger;
     void showEvent(QShowEvent* event) override
     {
-        tableAtShow = property("Table").toString();
+        tableAtShow = InvoiceLedger::PrefixOrEmpty(m_ledger);
         ++shows;
         QWidget::showEvent(event);
     }
@@ -110,7 +115,7 @@ TEST_F(MenuWindowTest, LoadListsTemplatesByNameAndRemovesOrphans)
     // A template opens its editor by key; the menu stays and is not bound to the editor.
     entries[0]->trigger();
     ASSERT_EQ(created.size(), 1);
-    EXPECT_EQ(created[0]->property("Key").toString(), "Y");
+    EXPECT_EQ(created[0]->key, "Y");
     EXPECT_TRUE(created[0]->isVisible());
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->OtherForm(), nullptr);

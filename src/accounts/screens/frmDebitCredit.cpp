@@ -4,6 +4,7 @@
 #include "controls/widgets/ScreenProcedures.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Guarded.h"
+#include "platform/ReferenceCodes.h"
 #include "platform/Services.h"
 #include "platform/widgets/HelpWindow.h"
 
@@ -54,6 +55,12 @@ frmDebitCredit::frmDebitCredit(QWidget* parent) : QDialog(parent)
 
     ApplyFontSettings(this);
     resize(620, 260);
+}
+
+void frmDebitCredit::ShowPostings(qint64 number, std::optional<InvoiceLedger::Ledger> invoiceLineOf)
+{
+    m_type = invoiceLineOf ? ReferenceCode::PaymentOf(*invoiceLineOf) : QString();
+    setTransaction(number);
 }
 
 void frmDebitCredit::setTransaction(qint64 number)

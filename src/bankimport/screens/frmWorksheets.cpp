@@ -9,6 +9,7 @@
 #include "cashbook/ClientLookup.h"
 #include "cashbook/SimilarRows.h"
 #include "cktButton.h"
+#include "controls/widgets/WindowProtocol.h"
 #include "controls/GridHelper.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/GridCellValue.h"
@@ -201,10 +202,9 @@ frmWorksheets::frmWorksheets(QWidget* parent) : RecordScreen(QStringLiteral("frm
     WindowRegistry& windows = WindowRegistry::instance();
     if (windows.hasScreen(QStringLiteral("frmClients"))) {
         Client = windows.createOwned(QStringLiteral("frmClients"), this);
-        if (Client) {
-            Client->setProperty("Table", QStringLiteral("C"));
-            if (Client->metaObject()->indexOfSignal("Dismissed()") >= 0)
-                connect(Client, SIGNAL(Dismissed()), this, SLOT(onClientDismissed()));
+        if (auto* clients = As<IClientForm>(Client)) {
+            clients->ReadClients();
+            clients->OnDismissed(this, [this] { onClientDismissed(); });
         }
     }
     adoSource->events().WillMove = [this](bool& Cancel) {
@@ -378,7 +378,8 @@ void frmWorksheets::Client_Dismissed()
     const qint64 line = m_clientLine;
     m_clientLine = 0;
     if (!Client || !line) return;
-    const QString code = Client->property("ClientNumber").toString();
+    const IClientForm* clients = As<IClientForm>(Client);
+    const QString code = clients ? clients->ClientNumber() : QString();
     if (code.isEmpty()) return; // no client, or it was deleted
     // Only into the line the form was opened from, while it is still the current one.
     if (lineValue(dgPayments, "Number").toLongLong() != line) return;

@@ -3,6 +3,7 @@
 #include "bankimport/StatementImport.h"
 #include "controls/ColumnDef.h"
 #include "controls/widgets/RecordScreen.h"
+#include "controls/widgets/WindowProtocol.h"
 
 #include <QList>
 #include <QPointer>
@@ -24,7 +25,7 @@ class frmPicker;
 // and receipt lines in two grids of which one is shown at a time. New statements are imported from
 // here ("Add new") and from the menu, which calls Add by name. There is one such screen; it stays
 // loaded, hidden, when an import from the menu is cancelled.
-class frmWorksheets : public RecordScreen {
+class frmWorksheets : public RecordScreen, public IStatementImport {
     Q_OBJECT
 public:
     explicit frmWorksheets(QWidget* parent = nullptr);
@@ -35,7 +36,7 @@ public:
 
     // Asks for the bank and the file and imports it; the navigator then stands on the last
     // worksheet. False when the user cancelled or the import stored nothing.
-    Q_INVOKABLE bool Add();
+    Q_INVOKABLE bool Add() override;
     // Reads one statement file into a new worksheet, asking about unknown payment types.
     bool ImportBankStatement(const QString& Bank, const QString& Filename, bool AutoClassify);
 

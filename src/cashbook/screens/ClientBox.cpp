@@ -1,9 +1,9 @@
 #include "cashbook/screens/ClientBox.h"
 
-#include "cashbook/screens/IClientForm.h"
 #include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/PopupPlacement.h"
 #include "controls/widgets/ScreenProcedures.h"
+#include "controls/widgets/WindowProtocol.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Guarded.h"
 #include "platform/Prompt.h"
@@ -180,7 +180,7 @@ bool ClientBox::addThroughForm(const QString& name)
     if (!windows.hasScreen(QString::fromLatin1(ClientForm))) return false;
     QPointer<QWidget> form = windows.create(QString::fromLatin1(ClientForm));
     if (!form) return false;
-    form->setProperty("Table", QStringLiteral("C"));
+    if (auto* clients = As<IClientForm>(form)) clients->ReadClients();
     bool added = false;
     if (!Guarded::Run(m_names->window()->windowTitle(), [&] { added = AddNewClient(form, name, m_lender); }) || !added) {
         delete form;
@@ -190,7 +190,8 @@ bool ClientBox::addThroughForm(const QString& name)
     // It is read after the modal showing, so the form stays until then.
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     if (auto* dialog = qobject_cast<QDialog*>(form.data())) dialog->exec();
-    const QString dismissed = form ? form->property("ClientNumber").toString() : QString();
+    const IClientForm* clients = As<IClientForm>(form.data());
+    const QString dismissed = clients ? clients->ClientNumber() : QString();
     if (form) form->deleteLater();
     m_code->setText(dismissed);
     if (dismissed.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "cashbook/ManualEntryCheck.h"
 #include "cashbook/screens/frmConfirm.h"
+#include "controls/widgets/WindowProtocol.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Guarded.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -24,7 +25,7 @@ int ConfirmManualEntry(QWidget* cashbook, bool paymentsOnView, QPointer<QWidget>
 
     QWidget* screen = registry.create(invoices);
     if (!screen) return d.Cancel;
-    screen->setProperty("Table", d.Table);
+    if (auto* invoices = As<ILedgerScreen>(screen); invoices && d.Ledger) invoices->setLedger(*d.Ledger);
     if (OtherForm) *OtherForm = screen;
     screen->show();
     if (cashbook) {

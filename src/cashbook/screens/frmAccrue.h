@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/widgets/ConfirmPopup.h"
+#include "controls/widgets/WindowProtocol.h"
 
 class QLabel;
 class QLineEdit;
@@ -12,7 +13,7 @@ class QRadioButton;
 // Accrued, Amount and the two Range boxes, shows it, and on Confirmed writes Accrued, the range
 // and AmountDaily into the row. Cancel and clicking another window reset and hide it without
 // Confirmed; a confirmation with "... from" and an invalid range is refused with a message.
-class frmAccrue : public ConfirmPopup {
+class frmAccrue : public ConfirmPopup, public IAccruePopup {
     Q_OBJECT
     Q_PROPERTY(bool Accrued READ Accrued WRITE setAccrued)
     Q_PROPERTY(qint64 PeriodDays READ PeriodDays)
@@ -22,11 +23,11 @@ public:
     explicit frmAccrue(QWidget* parent = nullptr);
 
     // True unless "... do not adjust" is chosen.
-    bool Accrued() const;
-    void setAccrued(bool value);
+    bool Accrued() const override;
+    void setAccrued(bool value) override;
     qint64 PeriodDays() const { return m_days; }
     qint64 PeriodMonths() const { return m_months; }
-    double AmountDaily() const { return m_daily; }
+    double AmountDaily() const override { return m_daily; }
 
     QLabel* Label[8] = {};
     QRadioButton* optionAccrue[2] = {nullptr, nullptr};

@@ -1,6 +1,6 @@
 #include "cashbook/screens/frmCheque.h"
 
-#include "cashbook/screens/IClientForm.h"
+#include "controls/widgets/WindowProtocol.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/DeactivationWatch.h"
 #include "controls/widgets/ScreenProcedures.h"
@@ -261,12 +261,14 @@ void frmCheque::Payee_DblClick()
     if (!Client) {
         Client = windows.create(QStringLiteral("frmClients"));
         if (!Client) return;
-        Client->setProperty("Table", QStringLiteral("C"));
-        connect(Client, SIGNAL(Dismissed()), this, SLOT(onClientDismissed()));
+        if (auto* clients = As<IClientForm>(Client)) {
+            clients->ReadClients();
+            clients->OnDismissed(this, [this] { onClientDismissed(); });
+        }
     }
-    bool found = false;
-    QMetaObject::invokeMethod(Client, "FindClientByName", Q_RETURN_ARG(bool, found), Q_ARG(QString, Payee->text()));
-    if (!found) {
+    auto* clients = As<IClientForm>(Client);
+    if (!clients) return;
+    if (!clients->FindClientByName(Payee->text())) {
         bool added = false;
         added = AddToClientForm(Client, Payee->text(), QString());
         if (!added) return;
@@ -280,8 +282,8 @@ void frmCheque::Payee_DblClick()
 void frmCheque::Client_Dismissed()
 {
     if (!m_lookup) return;
-    QString code;
-    if (Client) QMetaObject::invokeMethod(Client, "CurrentNumber", Q_RETURN_ARG(QString, code));
+    const IClientForm* clients = As<IClientForm>(Client);
+    const QString code = clients ? clients->CurrentNumber() : QString();
     if (!code.isEmpty())
         Guarded::Run(Title, [&] {
             if (const auto c = ChequeStore::FindClient(env().Connection(), code)) {

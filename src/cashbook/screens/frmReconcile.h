@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/widgets/WindowProtocol.h"
+
 #include <QVariant>
 #include <QWidget>
 
@@ -14,20 +16,20 @@ class QPushButton;
 // closes on "&OK", Esc, Enter, Alt+Up and when the user clicks another window of the program.
 // A ticked box with a text that is not a date keeps it open with a message; clicking elsewhere
 // then closes it without a Change.
-class frmReconcile : public QWidget {
+class frmReconcile : public QWidget, public IReconcilePopup {
     Q_OBJECT
     Q_PROPERTY(bool Reconciled READ Reconciled WRITE setReconciled)
     Q_PROPERTY(QVariant ReconciledDate READ ReconciledDate WRITE setReconciledDate)
 public:
     explicit frmReconcile(QWidget* parent = nullptr);
 
-    bool Reconciled() const;
+    bool Reconciled() const override;
     // Ticks or clears the box, names it "Yes" or "No" and enables the date; a shown, enabled date
     // box gets the focus with its text selected, otherwise it is emptied.
-    void setReconciled(bool value);
+    void setReconciled(bool value) override;
     // The date text when it reads as a date, Null otherwise (ticked or not).
-    QVariant ReconciledDate() const;
-    void setReconciledDate(const QVariant& value);
+    QVariant ReconciledDate() const override;
+    void setReconciledDate(const QVariant& value) override;
 
     QLabel* lblReconciled = nullptr;
     QCheckBox* chkReconciled = nullptr;

@@ -14,7 +14,10 @@
 #include "cashbook/screens/ManualEntryPrompt.h"
 #include "cashbook/screens/frmCheque.h"
 #include "cashbook/screens/frmConsolidate.h"
+#include "cashbook/screens/frmReconcile.h"
 #include "cktButton.h"
+#include "controls/widgets/ConfirmPopup.h"
+#include "controls/widgets/WindowProtocol.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/DataFlexGridCore.h"
 #include "controls/screens/frmPicker.h"
@@ -279,18 +282,16 @@ void frmTransactions::Form_Load()
     Depreciate = make("frmDepreciate");
     DepSell = make("frmDepreciateSell");
     Client = make("frmClients");
-    if (Client) Client->setProperty("Table", QStringLiteral("C"));
+    if (auto* clients = As<IClientForm>(Client)) clients->ReadClients();
     // The dialogs report back through their events, where they have them.
-    auto hook = [this](QWidget* dialog, const char* signal, const char* slot) {
-        if (!dialog) return;
-        const QMetaObject* m = dialog->metaObject();
-        if (m->indexOfSignal(QMetaObject::normalizedSignature(signal + 1)) >= 0) connect(dialog, signal, this, slot);
+    if (auto* recon = qobject_cast<frmReconcile*>(Recon)) connect(recon, &frmReconcile::Change, this, &frmTransactions::onReconChange);
+    const auto confirmed = [this](QWidget* dialog, void (frmTransactions::*heard)(bool&)) {
+        if (auto* popup = qobject_cast<ConfirmPopup*>(dialog)) connect(popup, &ConfirmPopup::Confirmed, this, heard);
     };
-    hook(Recon, SIGNAL(Change()), SLOT(onReconChange()));
-    hook(Accrue, SIGNAL(Confirmed(bool&)), SLOT(onAccrueConfirmed(bool&)));
-    hook(Depreciate, SIGNAL(Confirmed(bool&)), SLOT(onDepreciateConfirmed(bool&)));
-    hook(DepSell, SIGNAL(Confirmed(bool&)), SLOT(onDepSellConfirmed(bool&)));
-    hook(Client, SIGNAL(Dismissed()), SLOT(onClientDismissed()));
+    confirmed(Accrue, &frmTransactions::onAccrueConfirmed);
+    confirmed(Depreciate, &frmTransactions::onDepreciateConfirmed);
+    confirmed(DepSell, &frmTransactions::onDepSellConfirmed);
+    if (auto* clients = As<IClientForm>(Client)) clients->OnDismissed(this, [this] { onClientDismissed(); });
     GetPicker()->setTag(QString());
 
     ActiveGrid = &dgPayments;
@@ -783,18 +784,20 @@ void frmTransactions::Grid_DropDown(bool payment, DataFlexGrid* grid, int ColInd
         popup = picker;
         break;
     case Opens::Recon: {
-        if (!Recon) return;
+        auto* recon = As<IReconcilePopup>(Recon);
+        if (!recon) return;
         const bool reconciled = value("Reconciled").toBool();
-        Recon->setProperty("Reconciled", reconciled);
-        Recon->setProperty("ReconciledDate", CashbookLookups::ReconProposedDate(reconciled, value("ReconciledDate"), value("Date")));
+        recon->setReconciled(reconciled);
+        recon->setReconciledDate(CashbookLookups::ReconProposedDate(reconciled, value("ReconciledDate"), value("Date")));
         popup = Recon;
         break;
     }
     case Opens::Accrue: {
-        if (!Accrue) return;
-        Accrue->setProperty("Accrued", value("Accrued").toBool());
+        auto* accrue = As<IAccruePopup>(Accrue);
+        if (!accrue) return;
+        accrue->setAccrued(value("Accrued").toBool());
         text(Accrue, "Amount", vb::Nz(value("Amount"), 0).toString());
-        if (Accrue->property("Accrued").toBool()) {
+        if (accrue->Accrued()) {
             text(Accrue, "Range_0", dateText(value("AccruedFrom")));
             text(Accrue, "Range_1", dateText(value("AccruedTo")));
         }
@@ -802,23 +805,26 @@ void frmTransactions::Grid_DropDown(bool payment, DataFlexGrid* grid, int ColInd
         break;
     }
     case Opens::Depreciate: {
-        if (!Depreciate) return;
+        auto* depreciate = As<IDepreciatePopup>(Depreciate);
+        if (!depreciate) return;
         Recordset* rs = grid->core().Recordset();
         const QString amount = CashbookLookups::DepreciationAmount(rs ? rs->Connection() : env().Connection(),
                                                                    vb::Nz(value("Account")).toString(), value("Amount"));
-        Depreciate->setProperty("Depreciate", value("Depreciation").toBool());
-        Depreciate->setProperty("Number", DepreciationEntry::CellNumber(value("DepreciationNumber")));
+        depreciate->setDepreciate(value("Depreciation").toBool());
+        depreciate->setAssetNumber(DepreciationEntry::CellNumber(value("DepreciationNumber")));
         text(Depreciate, "Amount", amount);
         text(Depreciate, "StartDate", dateText(value("Date")));
         popup = Depreciate;
         break;
     }
-    case Opens::DepSell:
-        if (!DepSell) return;
+    case Opens::DepSell: {
+        auto* sell = As<IDepreciateSellPopup>(DepSell);
+        if (!sell) return;
         text(DepSell, "SellDate", dateText(value("Date")));
-        DepSell->setProperty("Number", DepreciationEntry::CellNumber(value("DepreciationNumber")));
+        sell->setAssetNumber(DepreciationEntry::CellNumber(value("DepreciationNumber")));
         popup = DepSell;
         break;
+    }
     }
     // Left edges aligned, or right edges (the account picker and the dialogs).
     if (popup == picker) {
@@ -887,7 +893,8 @@ void frmTransactions::Grid_DblClick(DataFlexGrid* grid)
 void frmTransactions::Client_Dismissed()
 {
     if (!Client || dgPayments.isEmpty()) return;
-    const QString code = Client->property("ClientNumber").toString();
+    const IClientForm* clients = As<IClientForm>(Client);
+    const QString code = clients ? clients->ClientNumber() : QString();
     if (code.isEmpty()) return; // no client, or it was deleted
     guarded([&] {
         QSqlQuery q = Db::exec(env().Connection(), QStringLiteral("SELECT [Name] FROM BClients WHERE [Number] = ?"), {code});
@@ -901,10 +908,11 @@ void frmTransactions::Client_Dismissed()
 void frmTransactions::Depreciate_Confirmed(bool& Cancel)
 {
     DataFlexGrid* grid = DeepestGrid();
-    if (!grid || !Depreciate) return;
+    const auto* depreciate = As<IDepreciatePopup>(Depreciate);
+    if (!grid || !depreciate) return;
     const auto columns = DepreciationEntry::Columns(ShowReceipts == 0);
     DepreciationEntry::Purchase entry;
-    entry.depreciate = Depreciate->property("Depreciate").toBool();
+    entry.depreciate = depreciate->Depreciate();
     if (auto* box = Depreciate->findChild<QLineEdit*>(QStringLiteral("StartDate"))) entry.startDate = box->text();
     if (auto* box = Depreciate->findChild<QComboBox*>(QStringLiteral("Method"))) entry.method = box->currentData().toInt();
     if (auto* box = Depreciate->findChild<QComboBox*>(QStringLiteral("Rate"))) entry.rate = box->currentText();
@@ -931,10 +939,11 @@ void frmTransactions::HoldAsset(DataFlexGrid* grid, const DepreciationEntry::Ass
 void frmTransactions::DepSell_Confirmed(bool& Cancel)
 {
     DataFlexGrid* grid = DeepestGrid();
-    if (!grid || !DepSell) return;
+    const auto* sell = As<IDepreciateSellPopup>(DepSell);
+    if (!grid || !sell) return;
     DepreciationEntry::Sale entry;
-    entry.sell = DepSell->property("DepreciateSell").toBool();
-    entry.number = DepSell->property("Number").toLongLong();
+    entry.sell = sell->DepreciateSell();
+    entry.number = sell->AssetNumber();
     if (auto* box = DepSell->findChild<QLineEdit*>(QStringLiteral("SellDate"))) entry.sellDate = box->text();
     const std::optional<DepreciationEntry::AssetChange> change = DepreciationEntry::Sell(entry);
     if (!change) {
@@ -947,9 +956,9 @@ void frmTransactions::DepSell_Confirmed(bool& Cancel)
 void frmTransactions::Recon_Change()
 {
     DataFlexGrid* grid = DeepestGrid();
-    if (!grid || !Recon) return;
-    for (const PopupCells::Cell& cell :
-         PopupCells::ReconChange(ShowReceipts != 0, Recon->property("Reconciled").toBool(), Recon->property("ReconciledDate")))
+    const auto* recon = As<IReconcilePopup>(Recon);
+    if (!grid || !recon) return;
+    for (const PopupCells::Cell& cell : PopupCells::ReconChange(ShowReceipts != 0, recon->Reconciled(), recon->ReconciledDate()))
         grid->setColumnValue(cell.Column, cell.Value);
 }
 
@@ -957,14 +966,15 @@ void frmTransactions::Accrue_Confirmed(bool& Cancel)
 {
     Q_UNUSED(Cancel);
     DataFlexGrid* grid = DeepestGrid();
-    if (!grid || !Accrue) return;
+    const auto* accrue = As<IAccruePopup>(Accrue);
+    if (!grid || !accrue) return;
     auto range = [this](const char* name) {
         const auto* box = Accrue->findChild<QLineEdit*>(QLatin1String(name));
         return box ? box->text() : QString();
     };
     for (const PopupCells::Cell& cell :
-         PopupCells::AccrueConfirmed(ShowReceipts != 0, Accrue->property("Accrued").toBool(), range("Range_0"),
-                                     range("Range_1"), Accrue->property("AmountDaily").toDouble()))
+         PopupCells::AccrueConfirmed(ShowReceipts != 0, accrue->Accrued(), range("Range_0"), range("Range_1"),
+                                     accrue->AmountDaily()))
         grid->setColumnValue(cell.Column, cell.Value);
 }
 
@@ -982,8 +992,9 @@ void frmTransactions::mnuShowDebitsCredits_Click()
     QWidget* view = WindowRegistry::instance().createOwned(QStringLiteral("frmDebitCredit"), this);
     if (!view) return;
     const QPointer<DataFlexGrid> back(grid);
-    if (auto* dialog = qobject_cast<QDialog*>(view)) {
-        dialog->setProperty("transaction", rs->Value(QStringLiteral("Number")));
+    auto* postings = As<IDebitCreditView>(view);
+    if (auto* dialog = qobject_cast<QDialog*>(view); dialog && postings) {
+        postings->ShowPostings(rs->Value(QStringLiteral("Number")).toLongLong());
         dialog->exec();
     }
     view->deleteLater();
@@ -999,10 +1010,10 @@ void frmTransactions::ShowPopupAtCell(QWidget* popup, DataFlexGrid* grid, bool m
     ::ShowPopupAtCell(this, popup, grid, modal);
 }
 
-bool frmTransactions::ShowSearchHit(const QVariantMap& hit)
+bool frmTransactions::ShowSearchHit(const SearchHit& hit)
 {
-    const qint64 number = hit.value(QStringLiteral("Number")).toLongLong();
-    const bool receipts = hit.value(QStringLiteral("Type")).toString().compare(QLatin1String("receipt"), Qt::CaseInsensitive) == 0;
+    const qint64 number = hit.number;
+    const bool receipts = hit.type == SearchQuery::Receipt;
     bool shown = false;
     guarded([&] {
         const QVariant sortDate = Db::scalar(env().Connection(), "SELECT SortDate FROM BTransactions WHERE [Number] = ?", {number});
@@ -1121,9 +1132,7 @@ void frmTransactions::makeMenus()
     separator(mnuPrint, "mnuSep1");
     // The cheque command is the cheque button's.
     mnuPrintCheque = item(mnuPrint, "mnuPrintCheque", QStringLiteral("... cheque"), [this] {
-        QObject* cheque = cmdCheque;
-        if (auto* button = qobject_cast<QAbstractButton*>(cheque)) button->click();
-        else if (cheque) QMetaObject::invokeMethod(cheque, "Click");
+        if (cmdCheque) cmdCheque->click();
     });
 
     mnuTaxPopup = new QMenu(QStringLiteral("Tax"), this);

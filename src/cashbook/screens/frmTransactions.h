@@ -3,6 +3,7 @@
 #include "accounts/PeriodService.h"
 #include "cashbook/CashbookSaveHandler.h"
 #include "controls/widgets/RecordScreen.h"
+#include "controls/widgets/WindowProtocol.h"
 
 #include <QDate>
 #include <QList>
@@ -43,7 +44,7 @@ struct Context;
 // handler (audit, reconciliation, superannuation, removal) and to the look-ups (drop-downs,
 // completion, row marks, client look-up); a row's sub-detail lines open in a grid below it
 // (» and «), checked against the row when they are left. The window only wires them.
-class frmTransactions : public RecordScreen {
+class frmTransactions : public RecordScreen, public ISearchHitScreen {
     Q_OBJECT
 public:
     explicit frmTransactions(QWidget* parent = nullptr);
@@ -158,9 +159,9 @@ public:
     // window) and shows it: below the cell, or above it near the bottom of the screen.
     void ShowPopupAtCell(QWidget* popup, DataFlexGrid* grid, bool modal);
 
-    // The record search's hand-back: Type "payment" or "receipt", Number. Shows the month of the
+    // The record search's hand-back: a payment or a receipt by its number. Shows the month of the
     // row's SortDate and makes the row current; false when it is not found.
-    Q_INVOKABLE bool ShowSearchHit(const QVariantMap& hit);
+    bool ShowSearchHit(const SearchHit& hit) override;
 
     // The reconciliation popup closed: its Reconciled and ReconciledDate go into the current row
     // of the deepest grid.

@@ -348,18 +348,18 @@ void frmSearch::setCurrentRow(int row)
     dgLines->selectRow(row);
 }
 
-QVariantMap frmSearch::currentHit() const
+std::optional<SearchHit> frmSearch::currentHit() const
 {
     const int row = CurrentRow();
-    if (row < 0) return {};
-    QVariantMap hit;
-    hit["Type"] = SearchQuery::TypeName(m_type);
-    hit["Number"] = m_model->value(row, "Number");
-    hit["Date"] = vb::DateFromSql(m_model->value(row, "Date"));
-    if (m_type == SearchQuery::Appointment) hit["LineNumber"] = m_model->value(row, "LineNumber");
-    if (m_type == SearchQuery::DebtorInvoice) hit["LedgerLetter"] = QStringLiteral("D");
+    if (row < 0) return std::nullopt;
+    SearchHit hit;
+    hit.type = m_type;
+    hit.number = m_model->value(row, "Number").toLongLong();
+    hit.date = vb::DateFromSql(m_model->value(row, "Date"));
+    if (m_type == SearchQuery::Appointment) hit.lineNumber = m_model->value(row, "LineNumber").toLongLong();
+    if (m_type == SearchQuery::DebtorInvoice) hit.ledger = InvoiceLedger::Ledger::Debtors;
     if (m_type == SearchQuery::CreditorInvoice || m_type == SearchQuery::PurchaseOrder)
-        hit["LedgerLetter"] = QStringLiteral("C");
+        hit.ledger = InvoiceLedger::Ledger::Creditors;
     return hit;
 }
 
@@ -367,8 +367,8 @@ void frmSearch::cmdDisplay_Click()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QWidget* screen = nullptr;
-    const QVariantMap hit = currentHit();
-    if (!hit.isEmpty()) {
+    const std::optional<SearchHit> hit = currentHit();
+    if (hit) {
         const QString name = ScreenNameFor(m_type);
         screen = WindowRegistry::instance().find(name);
         if (!screen) screen = WindowRegistry::instance().create(name);
@@ -378,16 +378,14 @@ void frmSearch::cmdDisplay_Click()
                             QStringLiteral("Search"));
             return;
         }
-        bool shown = false;
-        const bool invoked = QMetaObject::invokeMethod(screen, "ShowSearchHit", Qt::DirectConnection,
-                                                       Q_RETURN_ARG(bool, shown), Q_ARG(QVariantMap, hit));
-        if (!invoked) {
+        auto* shows = As<ISearchHitScreen>(screen);
+        if (!shows) {
             QApplication::restoreOverrideCursor();
             prompt().msgBox(QStringLiteral("The screen that shows this record cannot open it."), MsgBox::Information,
                             QStringLiteral("Search"));
             return;
         }
-        if (!shown) {
+        if (!shows->ShowSearchHit(*hit)) {
             // The screen could not find the record: it stays where it stopped and the search
             // stays open.
             QApplication::restoreOverrideCursor();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "controls/SearchQuery.h"
+#include "controls/widgets/WindowProtocol.h"
 
 #include <QDate>
 #include <QDialog>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -21,11 +23,8 @@ class SearchResultModel;
 // The owning screens are found by name in the window registry ("frmTransactions" for payments
 // and receipts, "frmInvoices", "frmPurchaseOrders", "frmTimesheet"); when none is open, the
 // creator registered for that name (RegisterScreen) makes one. The screen is asked to show the
-// record through its invokable method
-//     bool ShowSearchHit(const QVariantMap& hit)
-// with the keys "Type" ("payment", "receipt", "debtor invoice", "creditor invoice",
-// "purchase order", "appointment"), "Number", "Date" (a QDate), "LedgerLetter" ("D" or "C" for
-// invoices and orders) and "LineNumber" (appointments). Returning false keeps the search open.
+// record as an ISearchHitScreen (controls/widgets/WindowProtocol.h), given the record's type, number,
+// date, ledger (invoices and orders) and slot (appointments). Returning false keeps the search open.
 class frmSearch : public QDialog {
     Q_OBJECT
 public:
@@ -88,7 +87,7 @@ private:
     void cboTable_Click();
     void cboField_Click();
     void layoutColumns();
-    QVariantMap currentHit() const;
+    std::optional<SearchHit> currentHit() const;
 
     SearchResultModel* m_model = nullptr;
     SearchQuery::Type m_type = SearchQuery::Unknown;

@@ -1,6 +1,7 @@
 #include "controls/widgets/ScreenProcedures.h"
 
 #include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/WindowProtocol.h"
 #include "controls/widgets/aFormHeader.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -203,12 +204,10 @@ void AutoComplete(QWidget* control, const QString& Source, const QString& Where,
 
 void ShowClientForm(QWidget* form, const QString& code)
 {
-    if (!form) return;
-    form->setProperty("Table", QStringLiteral("C"));
-    if (form->metaObject()->indexOfMethod("MoveToClient(QString)") >= 0)
-        QMetaObject::invokeMethod(form, "MoveToClient", Qt::DirectConnection, Q_ARG(QString, code));
-    else
-        form->setProperty("ClientNumber", code);
+    auto* clients = As<IClientForm>(form);
+    if (!clients) return;
+    clients->ReadClients();
+    clients->MoveToClient(code);
     form->show();
     form->raise();
     form->activateWindow();

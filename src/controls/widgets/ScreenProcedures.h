@@ -37,8 +37,8 @@ void SetControlTag(QObject* control, const QString& tag);
 // is given the data file's connection first. A statement that cannot be run raises DbError.
 void AutoComplete(QWidget* control, const QString& Source, const QString& Where, QSqlDatabase& Connection);
 
-// Shows a client form (frmClients, reached by name) without blocking, standing on the client of
-// that code: through its MoveToClient where it has one, else its ClientNumber; its Table "C".
+// Shows a client form (frmClients, made by name; any other window is left alone) without blocking,
+// its clients read again, standing on the client of that code.
 void ShowClientForm(QWidget* form, const QString& code);
 
 // Opens a web address (http, https), a "mailto:" link or a document under the program's

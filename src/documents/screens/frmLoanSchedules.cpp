@@ -12,6 +12,7 @@
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
+#include "controls/widgets/WindowProtocol.h"
 #include "controls/widgets/WizardFields.h"
 #include "controls/widgets/aFormHeader.h"
 #include "documents/LoanPayments.h"
@@ -311,10 +312,15 @@ QString frmLoanSchedules::boxText(const QWidget* box) const
 
 void frmLoanSchedules::setTable(const QString& letter)
 {
+    // A text that names no ledger is refused.
+    if (!guarded([&] { if (!letter.isEmpty()) InvoiceLedger::Parse(letter); })) return;
+    setLedger(InvoiceLedger::Ledger::Creditors);
+}
+
+void frmLoanSchedules::setLedger(InvoiceLedger::Ledger)
+{
     guarded([&] {
-        // Loans are kept in the creditor ledger alone, whichever ledger the letter names; a text that
-        // names no ledger is refused.
-        if (!letter.isEmpty()) InvoiceLedger::Parse(letter);
+        // Loans are kept in the creditor ledger alone, whichever ledger the opener names.
         m_ledger = InvoiceLedger::Ledger::Creditors;
         m_skipSave = true;
         const bool opened = adoSource->setRecordSource(env().Connection(), LoanStore::ListSql());
@@ -721,8 +727,10 @@ QWidget* frmLoanSchedules::ClientForm()
         if (!form) throw AppError(QStringLiteral("The client form is not available."));
         form->setAttribute(Qt::WA_DeleteOnClose, false);
         form->setParent(this, form->windowFlags());
-        form->setProperty("Table", Table());
-        connect(form, SIGNAL(Dismissed()), this, SLOT(Client_Dismissed()));
+        if (auto* clients = As<IClientForm>(form)) {
+            clients->ReadClients();
+            clients->OnDismissed(this, [this] { Client_Dismissed(); });
+        }
         Client = form;
     }
     return Client;
@@ -730,15 +738,14 @@ QWidget* frmLoanSchedules::ClientForm()
 
 void frmLoanSchedules::Client_Dismissed()
 {
-    if (Client) m_clientBox->Dismissed(Client->property("ClientNumber").toString());
+    if (const IClientForm* clients = As<IClientForm>(Client)) m_clientBox->Dismissed(clients->ClientNumber());
 }
 
 void frmLoanSchedules::cmdClientDetails_Click()
 {
     QWidget* form = ClientForm();
     m_clientBox->Place(form);
-    bool ok = false;
-    QMetaObject::invokeMethod(form, "MoveToClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, txtClient->text()));
+    if (auto* clients = As<IClientForm>(form)) clients->MoveToClient(txtClient->text());
     form->show();
     form->raise();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/widgets/RecordScreen.h"
+#include "controls/widgets/WindowProtocol.h"
 #include "documents/LoanStore.h"
 #include "platform/InvoiceLedger.h"
 
@@ -30,7 +31,7 @@ class frmPicker;
 //
 // The rules live in core: LoanStore (the lines, the rate change, the removal) and the "Loan"
 // report; repayments are posted by LoanPayments::PayLoanScheduleLine.
-class frmLoanSchedules : public RecordScreen {
+class frmLoanSchedules : public RecordScreen, public ILedgerScreen {
     Q_OBJECT
     Q_PROPERTY(QString Table READ Table WRITE setTable)
 public:
@@ -38,8 +39,9 @@ public:
     ~frmLoanSchedules() override;
 
     QString Table() const { return InvoiceLedger::PrefixOrEmpty(m_ledger); }
-    // Opens the loans and shows the last one.
+    // Opens the loans and shows the last one (of the creditors' ledger, whichever the opener names).
     void setTable(const QString& letter);
+    void setLedger(InvoiceLedger::Ledger ledger) override;
 
     // Commits the grid's pending line, then writes the loan's fields and shows the loan again.
     // False when the grid refused its line or the loan could not be written (reported).

@@ -136,7 +136,7 @@ void frmPurchaseOrders::buildMenus()
 
 // ---- The ledger letter ----------------------------------------------------------------------
 
-void frmPurchaseOrders::setLedger(InvoiceLedger::Ledger ledger)
+void frmPurchaseOrders::changeLedger(InvoiceLedger::Ledger ledger)
 {
     const QString list = PurchaseOrderStore::ListSql(ledger); // the debtors' ledger is refused before anything changes
     if (rs() && onRow() && !SaveCurrentRecord(false)) return;

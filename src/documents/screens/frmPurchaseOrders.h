@@ -43,7 +43,7 @@ public slots:
     void cmdDeleteLine_Click() override;
 
 protected:
-    void setLedger(InvoiceLedger::Ledger ledger) override;
+    void changeLedger(InvoiceLedger::Ledger ledger) override;
 
 private:
     void buildBody();

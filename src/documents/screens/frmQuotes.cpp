@@ -2,7 +2,7 @@
 
 #include "base/AppError.h"
 #include "cashbook/ClientStore.h"
-#include "cashbook/screens/IClientForm.h"
+#include "invoices/screens/frmClients.h"
 #include "cktButton.h"
 #include "controls/ColumnDef.h"
 #include "controls/GridHelper.h"
@@ -313,7 +313,7 @@ bool frmQuotes::costOpen() const { return toggleCost->isChecked() && dgCost->isV
 
 // ---- The ledger letter and the quotation shown ---------------------------------------------------
 
-void frmQuotes::setLedger(InvoiceLedger::Ledger ledger)
+void frmQuotes::changeLedger(InvoiceLedger::Ledger ledger)
 {
     const QString list = QuoteStore::ListSql(ledger); // the creditors' ledger is refused before anything changes
     m_ledger = ledger;
@@ -768,17 +768,15 @@ void frmQuotes::dgCost_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVarian
 
 QString frmQuotes::SupplierThroughForm(const QString& name, const QString& code, bool add)
 {
-    QWidget* form = ClientForm(ClientFor::Cost, QStringLiteral("C"));
+    frmClients* form = ClientForm(ClientFor::Cost);
     m_clientBox->Place(form);
-    bool ok = false;
-    if (add) ok = AddToClientForm(form, name, code);
-    else QMetaObject::invokeMethod(form, "MoveToClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, code));
+    const bool ok = add ? form->AddClient(name, code) : form->MoveToClient(code);
     if (!ok) return QString();
     m_costFormOpen = true;
     if (auto* dialog = qobject_cast<QDialog*>(form)) dialog->exec();
     else form->show();
     m_costFormOpen = false;
-    return form->property("ClientNumber").toString();
+    return form->ClientNumber();
 }
 
 void frmQuotes::dgCost_AfterColUpdate(int ColIndex)
@@ -868,17 +866,17 @@ bool frmQuotes::addClient(const QString& name)
     bool added = false;
     guarded([&] {
         // The client list learns the new name; the user completes the client in the form.
-        added = m_clientBox->OpenNewClient(ClientForm(ClientFor::Combo, QStringLiteral("D")), name, false);
+        added = m_clientBox->OpenNewClient(ClientForm(ClientFor::Combo), name, false);
         if (added) cboClient->clear();
     });
     return added;
 }
 
-QWidget* frmQuotes::ClientForm(ClientFor purpose, const QString& letter)
+frmClients* frmQuotes::ClientForm(ClientFor purpose)
 {
-    QWidget* form = clientForm();
+    frmClients* form = clientForm();
     m_clientFor = purpose;
-    form->setProperty("Table", letter);
+    form->ReadClients();
     return form;
 }
 
@@ -890,10 +888,9 @@ void frmQuotes::Client_Dismissed()
 
 void frmQuotes::cmdClientDetails_Click()
 {
-    QWidget* form = ClientForm(ClientFor::Combo, QStringLiteral("D"));
+    frmClients* form = ClientForm(ClientFor::Combo);
     m_clientBox->Place(form);
-    bool ok = false;
-    QMetaObject::invokeMethod(form, "MoveToClient", Q_RETURN_ARG(bool, ok), Q_ARG(QString, txtClient->text()));
+    form->MoveToClient(txtClient->text());
     form->show();
     form->raise();
 }

@@ -85,7 +85,7 @@ public slots:
     void mnuEditTemplates_Click();
 
 protected:
-    void setLedger(InvoiceLedger::Ledger ledger) override;
+    void changeLedger(InvoiceLedger::Ledger ledger) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -106,7 +106,7 @@ private:
     bool addClient(const QString& name) override;
     void Client_Dismissed() override;
     // The client form for the client box (Combo) or the cost sheet's supplier (Cost), on letter.
-    QWidget* ClientForm(ClientFor purpose, const QString& letter);
+    frmClients* ClientForm(ClientFor purpose);
     void ShowUnboundFields() override { ShowMessages(); }
     void Picker_Change() override;
     void pickerChanged();

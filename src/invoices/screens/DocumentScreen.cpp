@@ -298,21 +298,14 @@ void DocumentScreen::bindBoxes()
     adoSource->bind(txtClient, QStringLiteral("Client"));
 }
 
-bool DocumentScreen::ShowSearchHit(const QVariantMap& hit)
+bool DocumentScreen::ShowSearchHit(const SearchHit& hit)
 {
-    // A letter of no ledger, or a document that could not be saved first, leaves the screen as it was.
-    InvoiceLedger::Ledger wanted;
-    try {
-        wanted = InvoiceLedger::Parse(hit.value(QStringLiteral("LedgerLetter")).toString());
-    } catch (const AppError&) {
-        return false;
-    }
-    guarded([&] { setLedger(wanted); });
-    if (m_ledger != wanted) return false;
+    // A hit of no ledger, or a document that could not be saved first, leaves the screen as it was.
+    if (!hit.ledger) return false;
+    setLedger(*hit.ledger);
+    if (m_ledger != hit.ledger) return false;
     bool found = false;
-    guarded([&] {
-        found = adoSource->FindFirst(QStringLiteral("Number = %1").arg(hit.value(QStringLiteral("Number")).toLongLong()));
-    });
+    guarded([&] { found = adoSource->FindFirst(QStringLiteral("Number = %1").arg(hit.number)); });
     return found;
 }
 
@@ -423,7 +416,12 @@ bool DocumentScreen::SaveCurrentRecord(bool GridOnly)
 
 void DocumentScreen::setTable(const QString& letter)
 {
-    guarded([&] { setLedger(InvoiceLedger::Parse(letter)); });
+    guarded([&] { changeLedger(InvoiceLedger::Parse(letter)); });
+}
+
+void DocumentScreen::setLedger(InvoiceLedger::Ledger ledger)
+{
+    guarded([&] { changeLedger(ledger); });
 }
 
 bool DocumentScreen::ConfirmClose()
@@ -517,7 +515,7 @@ frmClients* DocumentScreen::clientForm()
     // Kept for later uses until the screen unloads, which unloads it too.
     auto* form = qobject_cast<frmClients*>(WindowRegistry::instance().createOwned(QStringLiteral("frmClients"), this));
     if (!form) throw AppError(QStringLiteral("The client form is not available."));
-    form->setProperty("Table", Table());
+    form->ReadClients();
     connect(form, &frmClients::Dismissed, this, [this] { Client_Dismissed(); });
     Client = form;
     return form;
@@ -609,7 +607,7 @@ void DocumentScreen::showConditions(const QString& key)
 {
     QWidget* editor = WindowRegistry::instance().create(QStringLiteral("frmEditTemplate"));
     if (!editor) throw AppError(QStringLiteral("The text template editor is not available."));
-    editor->setProperty("Key", key);
+    if (auto* templates = As<ITemplateEditor>(editor)) templates->setKey(key);
     editor->show();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/widgets/RecordScreen.h"
+#include "controls/widgets/WindowProtocol.h"
 #include "cashbook/screens/ClientBox.h"
 #include "platform/InvoiceLedger.h"
 
@@ -43,7 +44,7 @@ class frmPicker;
 // routing, the notes' trim) and the client's default delivery; the screens of documents build on
 // it. A screen makes its own boxes and buttons, says which fields the navigator binds and how a
 // move is shown, and keeps whatever only it has.
-class DocumentScreen : public RecordScreen {
+class DocumentScreen : public RecordScreen, public ILedgerScreen, public ISearchHitScreen {
     Q_OBJECT
     Q_PROPERTY(QString Table READ Table WRITE setTable)
 public:
@@ -51,11 +52,14 @@ public:
     DocumentScreen(const QString& name, const QString& title, const QString& helpPage, QWidget* parent = nullptr);
     ~DocumentScreen() override;
 
-    // The record search's call: the ledger letter from "LedgerLetter", then the document "Number".
-    Q_INVOKABLE bool ShowSearchHit(const QVariantMap& hit);
-    // The ledger letter ("D" or "C"): the opener sets it, and the screen opens that ledger's
-    // documents on the last one. The letter is read here, once; a text that names no ledger is
-    // refused with a message and leaves the screen as it was.
+    // The record search's call: the hit's ledger, then the document of its number; a hit of no
+    // ledger is refused.
+    bool ShowSearchHit(const SearchHit& hit) override;
+    // The opener's ledger: the screen opens that ledger's documents on the last one; a ledger the
+    // screen does not hold is refused with a message and leaves the screen as it was.
+    void setLedger(InvoiceLedger::Ledger ledger) override;
+    // The ledger letter ("D" or "C"), read here once and handed to setLedger; a text that names no
+    // ledger is refused with a message and leaves the screen as it was.
     QString Table() const { return InvoiceLedger::PrefixOrEmpty(m_ledger); }
     void setTable(const QString& letter);
     // The ledger shown; "No ledger was given." before the opener set one.
@@ -221,7 +225,7 @@ protected:
     bool ConfirmClose() override;
 
     // Opens that ledger's documents (after saving the one shown); m_ledger is set once they open.
-    virtual void setLedger(InvoiceLedger::Ledger ledger) = 0;
+    virtual void changeLedger(InvoiceLedger::Ledger ledger) = 0;
 
     std::optional<InvoiceLedger::Ledger> m_ledger;
     QString m_title;

@@ -201,7 +201,7 @@ void frmClients::showMessage(const QString& text, int flags)
     m_messageOpen = false;
 }
 
-void frmClients::setTable(const QString&)
+void frmClients::ReadClients()
 {
     m_noRow = false;
     if (Recordset* r = rs(); r && r->Mode() != EditMode::None) r->CancelUpdate();

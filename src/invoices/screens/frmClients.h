@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cashbook/screens/IClientForm.h"
 #include "controls/widgets/RecordDialog.h"
+#include "controls/widgets/WindowProtocol.h"
 
 #include <QMap>
 #include <QString>
@@ -20,8 +20,8 @@ class Recordset;
 // of the program taking the activation) stamps LastModified and saves the row; a row the data
 // file refuses is reported and the form stays open on it.
 //
-// Owners outside this subsystem reach it by name through the window registry and use its
-// properties, its signal and its invokable methods.
+// Owners outside this subsystem make it by name through the window registry and reach it through
+// IClientForm (controls/widgets/WindowProtocol.h).
 class frmClients : public RecordDialog, public IClientForm {
     Q_OBJECT
     Q_PROPERTY(QString Table READ Table WRITE setTable)
@@ -32,22 +32,24 @@ public:
 
     // Setting it binds the form to BClients again (whatever letter is given, it reads "B").
     QString Table() const { return QStringLiteral("B"); }
-    void setTable(const QString& letter);
+    void setTable(const QString&) { ReadClients(); }
 
-    // The client code shown when the form last closed; empty after a delete or with no client.
-    QString ClientNumber() const { return m_clientNumber; }
     void setClientNumber(const QString& code) { m_clientNumber = code; }
 
-    // Stands on the client of that code; false (and no client shown) when there is none.
-    Q_INVOKABLE bool MoveToClient(const QString& code);
-    // Stands on the first client whose name contains the text; false when none does.
-    Q_INVOKABLE bool FindClientByName(const QString& text);
-    // Adds a client and saves it at once, standing on it; false (after a message) when the data
-    // file refuses it.
+    // IClientForm
+    void ReadClients() override;
+    bool MoveToClient(const QString& code) override;
+    bool FindClientByName(const QString& text) override;
     bool AddClient(const QString& name, const QString& code, bool lender = false) override;
-    // Name and code of the current client (empty with none).
+    QString CurrentNumber() const override;
+    QString ClientNumber() const override { return m_clientNumber; }
+    QMetaObject::Connection OnDismissed(QObject* receiver, std::function<void()> heard) override
+    {
+        return connect(this, &frmClients::Dismissed, receiver, std::move(heard));
+    }
+
+    // Name of the current client (empty with none).
     Q_INVOKABLE QString CurrentName() const;
-    Q_INVOKABLE QString CurrentNumber() const;
     // The close of OK, Esc and deactivation; false when the save failed and the form stays open.
     Q_INVOKABLE bool CloseClientForm();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/widgets/RecordScreen.h"
+#include "controls/widgets/WindowProtocol.h"
 #include "platform/InvoiceLedger.h"
 
 #include <QPointer>
@@ -26,7 +27,7 @@ class frmPicker;
 // table's own order) and the template's lines in the grid beneath. Each line names its client
 // and is filed under that client's template invoice. The opener sets Table ("D" or "C") and
 // shows the screen; the menu makes a new screen each time.
-class frmInvoiceTemplates : public RecordScreen {
+class frmInvoiceTemplates : public RecordScreen, public ILedgerScreen {
     Q_OBJECT
     Q_PROPERTY(QString Table READ Table WRITE setTable)
 public:
@@ -36,7 +37,7 @@ public:
     // The ledger letter ("D" or "C"), read here once; a text of no ledger is refused with a message.
     QString Table() const { return InvoiceLedger::PrefixOrEmpty(m_ledger); }
     void setTable(const QString& letter);
-    void setLedger(InvoiceLedger::Ledger ledger);
+    void setLedger(InvoiceLedger::Ledger ledger) override;
     // The ledger shown; "No ledger was given." before the opener set one.
     InvoiceLedger::Ledger ledger() const { return InvoiceLedger::Of(m_ledger); }
 

@@ -199,7 +199,7 @@ void frmInvoices::buildMenus()
 
 // ---- The ledger letter ----------------------------------------------------------------------
 
-void frmInvoices::setLedger(InvoiceLedger::Ledger ledger)
+void frmInvoices::changeLedger(InvoiceLedger::Ledger ledger)
 {
     if (rs() && onRow() && !SaveCurrentRecord(false)) return;
     m_ledger = ledger;
@@ -424,8 +424,7 @@ bool autoDebitsCredits() { return vb::Val(env().GetLocalSetting(QStringLiteral("
 void frmInvoices::showDebitsCredits(qint64 line)
 {
     auto* view = ownedWindow<QDialog>(this, "frmDebitCredit", "The debit and credit view is not available.");
-    view->setProperty("TransactionType", ReferenceCode::PaymentOf(ledger()));
-    view->setProperty("transaction", line);
+    if (auto* postings = As<IDebitCreditView>(view)) postings->ShowPostings(line, ledger());
     view->exec();
     delete view;
     activateWindow();
@@ -683,10 +682,8 @@ void frmInvoices::cmdShowBill_Click()
         }
     if (!book) book = WindowRegistry::instance().create(QStringLiteral("frmTimesheet"));
     if (!book) return;
-    bool found = false;
-    QMetaObject::invokeMethod(book, "ShowBill", Q_RETURN_ARG(bool, found), Q_ARG(qint64, bill->SheetNumber),
-                              Q_ARG(qint64, bill->SheetLineNumber), Q_ARG(int, bill->BoundColumn));
-    if (!found) {
+    auto* bills = As<IBillScreen>(book);
+    if (!bills || !bills->ShowBill(bill->SheetNumber, bill->SheetLineNumber, bill->BoundColumn)) {
         prompt().msgBox(QStringLiteral("Cannot find related billing information."), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                         QStringLiteral("Error"));
         book->close();

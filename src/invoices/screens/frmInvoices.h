@@ -27,7 +27,7 @@ class frmPayment;
 // The header keeps the client's name in cboClient and its code in the hidden txtClient; the
 // delivery address and the special instructions are panels over the screen. The less frequent
 // commands are in the Actions, Print and Edit client menus of the strip's buttons.
-class frmInvoices : public DocumentScreen {
+class frmInvoices : public DocumentScreen, public IKeptWindow {
     Q_OBJECT
 public:
     explicit frmInvoices(QWidget* parent = nullptr);
@@ -63,6 +63,11 @@ public:
     // The line grid's state between its events.
     InvoiceLineRules::LineSave LineState;
 
+    QMetaObject::Connection OnUnloading(QObject* receiver, std::function<void(int& Cancel)> heard) override
+    {
+        return connect(this, &frmInvoices::Unloading, receiver, std::move(heard));
+    }
+
 signals:
     // Raised when the screen is about to close and has saved; setting Cancel keeps it open.
     void Unloading(int& Cancel);
@@ -87,7 +92,7 @@ public slots:
     void mnuAutoDebitsCredits_Click();
 
 protected:
-    void setLedger(InvoiceLedger::Ledger ledger) override;
+    void changeLedger(InvoiceLedger::Ledger ledger) override;
     bool ConfirmClose() override;
 
 private:

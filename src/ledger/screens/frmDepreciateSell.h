@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/widgets/WindowProtocol.h"
 #include "ledger/screens/DepreciationPopup.h"
 
 class QCheckBox;
@@ -9,7 +10,7 @@ class QCheckBox;
 // chosen and locked. It writes nothing: the cashbook sets Number and SellDate, shows it, and on
 // Confirmed reads DepreciateSell and Number and keeps the asset's sale date. The details of the
 // chosen asset are shown for the user to see; nothing reads them back.
-class frmDepreciateSell : public DepreciationPopup {
+class frmDepreciateSell : public DepreciationPopup, public IDepreciateSellPopup {
     Q_OBJECT
     Q_PROPERTY(qint64 Number MEMBER Number)
     Q_PROPERTY(bool DepreciateSell READ DepreciateSell WRITE setDepreciateSell)
@@ -20,8 +21,10 @@ public:
     // (0 when none), and by the popup when the user picks an asset.
     qint64 Number = 0;
     // True when "Sell this asset ?.." is ticked.
-    bool DepreciateSell() const;
+    bool DepreciateSell() const override;
     void setDepreciateSell(bool value);
+    void setAssetNumber(qint64 number) override { Number = number; }
+    qint64 AssetNumber() const override { return Number; }
 
     QLabel* lblSelect = nullptr;
     QLabel* lblAsset = nullptr;

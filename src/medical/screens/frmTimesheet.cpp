@@ -1,7 +1,6 @@
 #include "medical/screens/frmTimesheet.h"
 
 #include "cashbook/ClientStore.h"
-#include "cashbook/screens/IClientForm.h"
 #include "controls/GridHelper.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/screens/frmSearch.h"
@@ -10,6 +9,7 @@
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
+#include "controls/widgets/WindowProtocol.h"
 #include "medical/AppointmentRules.h"
 #include "medical/BillPosting.h"
 #include "medical/BillStore.h"
@@ -551,11 +551,11 @@ qint64 frmTimesheet::currentSlot() const
     return row >= 0 && row < m_slotNumbers.size() ? m_slotNumbers[row] : 0;
 }
 
-bool frmTimesheet::ShowSearchHit(const QVariantMap& hit)
+bool frmTimesheet::ShowSearchHit(const SearchHit& hit)
 {
     if (!dgLines->Commit()) return false;
-    if (!moveToSheet(hit.value(QStringLiteral("Number")).toLongLong())) return false;
-    const int row = rowOfSlot(hit.value(QStringLiteral("LineNumber")).toLongLong());
+    if (!moveToSheet(hit.number)) return false;
+    const int row = rowOfSlot(hit.lineNumber);
     if (row < 0) return false;
     show();
     dgLines->setRow(row);
@@ -639,10 +639,9 @@ QWidget* frmTimesheet::clientForm()
 {
     if (!Client) {
         Client = WindowRegistry::instance().create(QStringLiteral("frmClients"));
-        if (Client) {
-            Client->setProperty("Table", QStringLiteral("D"));
-            if (Client->metaObject()->indexOfSignal("Dismissed()") >= 0)
-                connect(Client.data(), SIGNAL(Dismissed()), this, SLOT(Client_Dismissed()));
+        if (auto* clients = As<IClientForm>(Client)) {
+            clients->ReadClients();
+            clients->OnDismissed(this, [this] { Client_Dismissed(); });
         }
     }
     return Client;
@@ -717,8 +716,9 @@ void frmTimesheet::dgLines_DblClick()
                                                            "ORDER BY rowid LIMIT 1"),
                                         {name})
                                  .toString();
+        auto* clients = As<IClientForm>(form);
         bool found = false;
-        if (!code.isEmpty()) QMetaObject::invokeMethod(form, "MoveToClient", Q_RETURN_ARG(bool, found), Q_ARG(QString, code));
+        if (clients && !code.isEmpty()) found = clients->MoveToClient(code);
         if (!found)
             found = AddToClientForm(form, name, ClientStore::NewClientNumber(db, name));
         if (!found) return;
@@ -927,8 +927,9 @@ QWidget* frmTimesheet::invoiceForm()
     if (!m_invoiceForm) {
         m_invoiceForm = WindowRegistry::instance().create(QStringLiteral("frmInvoices"));
         if (!m_invoiceForm) return nullptr;
-        m_invoiceForm->setProperty("Table", QStringLiteral("D"));
-        connect(m_invoiceForm.data(), SIGNAL(Unloading(int&)), this, SLOT(InvoiceForm_Unloading(int&)));
+        if (auto* invoices = As<ILedgerScreen>(m_invoiceForm)) invoices->setLedger(InvoiceLedger::Ledger::Debtors);
+        if (auto* kept = As<IKeptWindow>(m_invoiceForm))
+            kept->OnUnloading(this, [this](int& Cancel) { InvoiceForm_Unloading(Cancel); });
     }
     return m_invoiceForm;
 }
@@ -946,10 +947,8 @@ void frmTimesheet::ShowInvoiceNumber(qint64 number)
     if (!form) return;
     guarded([&] {
         if (auto* navigator = form->findChild<RecordNavigator*>(QStringLiteral("adoSource"))) navigator->Refresh();
-        bool found = false;
-        QMetaObject::invokeMethod(form, "ShowSearchHit", Q_RETURN_ARG(bool, found),
-                                  Q_ARG(QVariantMap, QVariantMap({{QStringLiteral("LedgerLetter"), QStringLiteral("D")},
-                                                                  {QStringLiteral("Number"), number}})));
+        if (auto* invoices = As<ISearchHitScreen>(form))
+            invoices->ShowSearchHit({.type = SearchQuery::DebtorInvoice, .number = number, .ledger = InvoiceLedger::Ledger::Debtors});
     });
     form->show();
     form->raise();
@@ -1095,6 +1094,7 @@ void frmTimesheet::listSearch_Click(QListWidgetItem* item)
 
 void frmTimesheet::Client_Dismissed()
 {
-    if (!Client || !Client->property("ClientNumber").toString().isEmpty()) return;
+    const IClientForm* clients = As<IClientForm>(Client);
+    if (!clients || !clients->ClientNumber().isEmpty()) return;
     dgLines->setText(QString());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/widgets/RecordScreen.h"
+#include "controls/widgets/WindowProtocol.h"
 #include "medical/BillPosting.h"
 #include "medical/PractitionerColumns.h"
 #include "medical/ProcedureNotes.h"
@@ -41,19 +42,19 @@ class frmPicker;
 // patient's name typed at a slot books that patient. The practitioners panel over the sheet adds,
 // renames, marks active and deletes practitioners. With no sheet the book says how to begin.
 //
-// The record search and the invoice screen reach it by name through the window registry and
-// call ShowSearchHit and ShowBill.
-class frmTimesheet : public RecordScreen {
+// The record search and the invoice screen make it by name through the window registry and reach
+// it as ISearchHitScreen and IBillScreen.
+class frmTimesheet : public RecordScreen, public ISearchHitScreen, public IBillScreen {
     Q_OBJECT
 public:
     explicit frmTimesheet(QWidget* parent = nullptr);
     ~frmTimesheet() override;
 
-    // Moves to the sheet of hit["Number"] and its slot hit["LineNumber"]; false when either is gone.
-    Q_INVOKABLE bool ShowSearchHit(const QVariantMap& hit);
+    // Moves to the hit's sheet (its number) and its slot (its line number); false when either is gone.
+    bool ShowSearchHit(const SearchHit& hit) override;
     // Moves to the sheet, the slot and the column of the practitioner of boundColumn; false when
     // the sheet or the slot is gone or that practitioner has no column (inactive or deleted).
-    Q_INVOKABLE bool ShowBill(qint64 sheet, qint64 slot, int boundColumn);
+    bool ShowBill(qint64 sheet, qint64 slot, int boundColumn) override;
 
     // Goes to the sheet of day, creating it when there is none; nothing when it is shown already.
     void ShowDateSheet(const QDate& day);

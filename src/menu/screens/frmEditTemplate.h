@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/widgets/WindowProtocol.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -12,7 +14,7 @@ class cktButton;
 // "Edit template": the text of one UTemplates row, with style markup and placeholder tags. The
 // caller creates it, sets Key and shows it. Another window of the program becoming active
 // closes it without saving.
-class frmEditTemplate : public QWidget {
+class frmEditTemplate : public QWidget, public ITemplateEditor {
     Q_OBJECT
     Q_PROPERTY(QString Key READ Key WRITE setKey)
 public:
@@ -20,7 +22,7 @@ public:
 
     // The Type of the row to edit; setting it loads the row.
     QString Key() const { return m_key; }
-    void setKey(const QString& key);
+    void setKey(const QString& key) override;
     bool rowFound() const { return m_found; }
 
     QWidget* ToolbarBox = nullptr;

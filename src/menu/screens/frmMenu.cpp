@@ -1,6 +1,7 @@
 #include "frmMenu.h"
 
 #include "controls/widgets/ScreenProcedures.h"
+#include "controls/widgets/WindowProtocol.h"
 #include "controls/widgets/aMenuHeader.h"
 #include "menu/CashbookExport.h"
 #include "menu/MenuCommands.h"
@@ -331,7 +332,7 @@ QAction* frmMenu::addEntry(QMenu* menu, const QString& name, const QString& capt
 }
 
 QAction* frmMenu::addScreenEntry(QMenu* menu, const QString& name, const QString& caption, const QString& screen,
-                                 Open mode, const QString& ledger)
+                                 Open mode, std::optional<InvoiceLedger::Ledger> ledger)
 {
     QAction* action = addEntry(menu, name, caption);
     m_screenEntries.append({action, screen, mode});
@@ -363,7 +364,7 @@ void frmMenu::buildPopups()
     addScreenEntry(m, "mnuBTimesheet", "&Appointments", "frmTimesheet", Open::Single);
     QAction* budget = addEntry(m, "mnuBBudget", "&Budget sheet");
     m_screenEntries.append({budget, "frmBudget", Open::New});
-    connect(budget, &QAction::triggered, this, [this] { OpenScreen("frmBudget", Open::New, QString(), true); });
+    connect(budget, &QAction::triggered, this, [this] { OpenScreen("frmBudget", Open::New, std::nullopt, true); });
     m->addSeparator();
     addScreenEntry(m, "mnuBChequeBatches", "&Cheque batches", "frmChequeBatches", Open::New);
     m->addSeparator();
@@ -402,9 +403,9 @@ void frmMenu::buildPopups()
 
     // Debtors
     m = addPopup(2, QStringLiteral("Debtor Data"));
-    addScreenEntry(m, "mnuDInvoices", "&Invoices", "frmInvoices", Open::New, "D");
-    addScreenEntry(m, "mnuDInvoiceTemplates", "Invoice &templates", "frmInvoiceTemplates", Open::New, "D");
-    addScreenEntry(m, "mnuDQuotes", "&Quotations", "frmQuotes", Open::New, "D");
+    addScreenEntry(m, "mnuDInvoices", "&Invoices", "frmInvoices", Open::New, InvoiceLedger::Ledger::Debtors);
+    addScreenEntry(m, "mnuDInvoiceTemplates", "Invoice &templates", "frmInvoiceTemplates", Open::New, InvoiceLedger::Ledger::Debtors);
+    addScreenEntry(m, "mnuDQuotes", "&Quotations", "frmQuotes", Open::New, InvoiceLedger::Ledger::Debtors);
 
     m = addPopup(3, QStringLiteral("Debtor Reports"));
     addReportEntry(m, "mnuDTaxReport", "&GST report");
@@ -424,11 +425,11 @@ void frmMenu::buildPopups()
 
     // Creditors
     m = addPopup(5, QStringLiteral("Creditor Data"));
-    addScreenEntry(m, "mnuCInvoices", "&Invoices", "frmInvoices", Open::New, "C");
-    addScreenEntry(m, "mnuCInvoiceTemplates", "Invoice &templates", "frmInvoiceTemplates", Open::New, "C");
-    addScreenEntry(m, "mnuCPurchaseOrders", "&Purchase orders", "frmPurchaseOrders", Open::New, "C");
+    addScreenEntry(m, "mnuCInvoices", "&Invoices", "frmInvoices", Open::New, InvoiceLedger::Ledger::Creditors);
+    addScreenEntry(m, "mnuCInvoiceTemplates", "Invoice &templates", "frmInvoiceTemplates", Open::New, InvoiceLedger::Ledger::Creditors);
+    addScreenEntry(m, "mnuCPurchaseOrders", "&Purchase orders", "frmPurchaseOrders", Open::New, InvoiceLedger::Ledger::Creditors);
     m->addSeparator();
-    addScreenEntry(m, "mnuCLoanSchedules", "&Loan schedules", "frmLoanSchedules", Open::New, "C");
+    addScreenEntry(m, "mnuCLoanSchedules", "&Loan schedules", "frmLoanSchedules", Open::New, InvoiceLedger::Ledger::Creditors);
 
     m = addPopup(6, QStringLiteral("Creditor Reports"));
     addReportEntry(m, "mnuCTaxReport", "&GST report");
@@ -657,7 +658,7 @@ void frmMenu::ShowHelp()
 
 // ---- Screens ------------------------------------------------------------------------------
 
-QWidget* frmMenu::OpenScreen(const QString& screen, Open mode, const QString& ledger, bool busy)
+QWidget* frmMenu::OpenScreen(const QString& screen, Open mode, std::optional<InvoiceLedger::Ledger> ledger, bool busy)
 {
     WindowRegistry& registry = WindowRegistry::instance();
     std::unique_ptr<BusyPointer> pointer;
@@ -667,7 +668,7 @@ QWidget* frmMenu::OpenScreen(const QString& screen, Open mode, const QString& le
         if (mode == Open::Single) w = registry.find(screen);
         if (!w) w = registry.create(screen);
         if (!w) return;
-        if (!ledger.isEmpty()) w->setProperty("Table", ledger);
+        if (auto* documents = As<ILedgerScreen>(w); documents && ledger) documents->setLedger(*ledger);
         setOtherForm(w);
         w->show();
         w->raise();
@@ -711,8 +712,8 @@ void frmMenu::mnuBImportNew_Click()
     const bool created = !w;
     if (!w) w = registry.create(QStringLiteral("frmWorksheets"));
     if (!w) return;
-    bool added = false;
-    QMetaObject::invokeMethod(w, "Add", Q_RETURN_ARG(bool, added));
+    auto* import = As<IStatementImport>(w);
+    const bool added = import && import->Add();
     // A cancelled import leaves the screen as it was: one made for it stays loaded and hidden
     // until a menu command shows it.
     if (!added) {
@@ -741,7 +742,7 @@ void frmMenu::mnuUTemplate_Click(QAction* entry)
     if (!mnuUTemplate.contains(entry) || !m_hasTemplates) return;
     QWidget* editor = WindowRegistry::instance().create(QStringLiteral("frmEditTemplate"));
     if (!editor) return;
-    editor->setProperty("Key", entry->data().toString());
+    if (auto* templates = As<ITemplateEditor>(editor)) templates->setKey(entry->data().toString());
     editor->show();
     editor->raise();
     editor->activateWindow();

@@ -2,6 +2,7 @@
 
 #include "platform/ILog.h"
 #include "menu/ReportCommands.h"
+#include "platform/InvoiceLedger.h"
 #include "startup/DataFileCommands.h"
 
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QPointer>
+#include <optional>
 
 class ProgressLink;
 class QAction;
@@ -79,7 +81,7 @@ private:
     QMenu* addPopup(int index, const QString& caption);
     QAction* addEntry(QMenu* menu, const QString& name, const QString& caption);
     QAction* addScreenEntry(QMenu* menu, const QString& name, const QString& caption, const QString& screen,
-                            Open mode, const QString& ledger = QString());
+                            Open mode, std::optional<InvoiceLedger::Ledger> ledger = std::nullopt);
     QMenu* addSubmenu(QMenu* menu, const QString& name, const QString& caption);
     QAction* addReportEntry(QMenu* menu, const QString& name, const QString& caption);
     void Form_Load();
@@ -87,8 +89,10 @@ private:
     void optButton_Click(int index);
 
     // Opens a screen the way the menu does: held in OtherForm, shown without blocking, the menu
-    // hidden. Returns the screen, or nullptr when the program has no such screen or it failed.
-    QWidget* OpenScreen(const QString& screen, Open mode, const QString& ledger = QString(), bool busy = false);
+    // hidden; a screen of one ledger's documents is given the ledger. Returns the screen, or nullptr
+    // when the program has no such screen or it failed.
+    QWidget* OpenScreen(const QString& screen, Open mode, std::optional<InvoiceLedger::Ledger> ledger = std::nullopt,
+                        bool busy = false);
     void setOtherForm(QWidget* screen);
     void OtherForm_Unload(const QString& screenName);
     bool screenAvailable(const QString& screen, Open mode) const;

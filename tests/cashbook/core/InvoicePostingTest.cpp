@@ -123,7 +123,7 @@ TEST_F(InvoicePostingTest, AmendingAndRemovingTouchOnlyTheNamedRowsAndAuditWhenG
 
     EXPECT_DOUBLE_EQ(posting.ReduceStillDue(d, 15), 25);
     const AuditWriter::Entry amended{AuditWriter::Modified, QStringLiteral("1001"), -25, QStringLiteral("creditor invoices"), 0, {}, 1};
-    posting.SetStillDue(d, 0, amended);
+    EXPECT_DOUBLE_EQ(posting.ReduceStillDue(d, 25, amended), 0);
     // The condition's values are bound: a quote in them is an ordinary character.
     posting.RemoveLines(QStringLiteral("ReferenceNumber = ? AND InvoiceNumber = ?"), {QStringLiteral("O'Neil"), ordinary});
     posting.RemoveTemplateInvoices(4);

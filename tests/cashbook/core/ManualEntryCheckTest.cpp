@@ -41,7 +41,7 @@ TEST_F(ManualEntryCheckTest, TheModelTheRememberedAnswerAndTheDialog)
         EXPECT_EQ(asked, c.dialog < 0 ? 0 : 1) << at;
         EXPECT_EQ(d.Cancel, c.cancel) << at;
         EXPECT_EQ(d.OpenInvoices, c.open) << at;
-        EXPECT_EQ(d.Table, c.table) << at;
+        EXPECT_EQ(InvoiceLedger::PrefixOrEmpty(d.Ledger), c.table) << at;
     }
     EXPECT_TRUE(prompt.messages.isEmpty());
 }
