@@ -85,6 +85,12 @@ void CashbookSaveHandler::RowDiscarded()
 
 void CashbookSaveHandler::RowChange(DataFlexGridCore& grid)
 {
+    // A started row has no record yet: it starts from nothing, whatever record the recordset
+    // still stands on.
+    if (OnStartedRow(grid)) {
+        RememberedAmount = 0;
+        return;
+    }
     Recordset* rs = grid.Recordset();
     if (!rs || rs->isEOF() || rs->isBOF()) return;
     try {
@@ -191,7 +197,7 @@ bool CashbookSaveHandler::BeforeDelete(QSqlDatabase db, bool payment, DataFlexGr
     Recordset* rs = grid.Recordset();
     try {
         // The record of the grid's current row (inner rows count the header first).
-        if (rs && grid.currentRow() >= 1) rs->setAbsolutePosition(grid.currentRow());
+        if (rs && grid.currentRow() >= 1) grid.MoveToRow(grid.currentRow());
         if (rs && !rs->isEOF() && !rs->isBOF()) {
             if (!payment) DeletedDepreciation = rs->Value("DepreciationNumber").toLongLong();
             DeletedNumber = rs->Value("Number").toLongLong();

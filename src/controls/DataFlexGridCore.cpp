@@ -513,7 +513,7 @@ void DataFlexGridCore::PopulateRow(int Row)
     QVariant saved;
     try {
         saved = m_rs->Bookmark();
-        m_rs->setAbsolutePosition(Row);
+        MoveToRow(Row);
         m_rs->Resync(); // the record as stored now
     } catch (const DbError& e) {
         report(e.description());
@@ -695,7 +695,7 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
 
     try {
         if (m_newRow) m_rs->AddNew();
-        else m_rs->setAbsolutePosition(row);
+        else MoveToRow(row);
     } catch (const DbError& e) {
         // The record cannot be reached (gone, or a recordset that takes no new rows): the row
         // stays modified and the user hears why.
@@ -782,7 +782,7 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
     m_modified = false;
     if (m_events.AfterUpdate) m_events.AfterUpdate(*m_rs);
     try {
-        if (m_row >= 1 && m_row < rowCount() && m_rs->AbsolutePosition() != m_row) m_rs->setAbsolutePosition(m_row);
+        if (m_row >= 1 && m_row < rowCount()) MoveToRow(m_row);
     } catch (const DbError&) {
     }
     return true;
@@ -791,7 +791,7 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
 void DataFlexGridCore::restoreRowFromRecord(int row)
 {
     try {
-        if (m_rs->AbsolutePosition() != row) m_rs->setAbsolutePosition(row);
+        MoveToRow(row);
         ensureTexts(row);
         for (int c = 1; c <= m_cols; ++c) {
             const int ordinal = fieldOrdinal(c);
@@ -845,7 +845,7 @@ void DataFlexGridCore::cellChangeHandling()
     // its record where it is: moving it would write the refused edit.
     if (m_rs && m_rs->Mode() == EditMode::None) {
         try {
-            if (m_rs->AbsolutePosition() != m_row) m_rs->setAbsolutePosition(m_row);
+            MoveToRow(m_row);
         } catch (const DbError&) {
         }
     }
@@ -965,7 +965,7 @@ void DataFlexGridCore::mouseRelease(bool overHeader, bool overMargin, int button
         selectionHandling(false);
         if (m_rs && m_events.RowClick) {
             try {
-                if (m_rs->AbsolutePosition() != m_row) m_rs->setAbsolutePosition(m_row);
+                MoveToRow(m_row);
             } catch (const DbError&) {
             }
             m_events.RowClick(*m_rs);
@@ -1272,7 +1272,7 @@ bool DataFlexGridCore::removeRow(int row, bool ask)
     }
     if (m_rs) {
         if (!removingNew) {
-            m_rs->setAbsolutePosition(row);
+            MoveToRow(row);
             m_rs->Delete();
         }
         if (m_rs->RecordCount() == 0) {
@@ -1309,6 +1309,13 @@ bool DataFlexGridCore::removeRow(int row, bool ask)
         m_modified = false;
     }
     m_lastRow = m_row;
+    // The record of the row now current, wherever the recordset's order has it.
+    if (m_rs && !empty) {
+        try {
+            MoveToRow(m_row);
+        } catch (const DbError&) {
+        }
+    }
     notifyCurrent();
     if (m_events.AfterDelete) m_events.AfterDelete();
     return true;
@@ -1339,7 +1346,7 @@ void DataFlexGridCore::DeleteWhere(const QString& Condition)
     const bool found = findFirst(Condition, &first);
     if (found) {
         m_rs->setBookmark(first);
-        removeRow(m_rs->AbsolutePosition(), true);
+        removeRow(rowOfRecord(), true);
     }
     if (onRecord && (!found || saved != first)) {
         try {
@@ -1360,8 +1367,30 @@ bool DataFlexGridCore::Find(const QString& Condition)
     if (found) m_rs->setBookmark(first);
     else if (onRecord) m_rs->setBookmark(saved);
     if (!m_rs->isBOF() && !m_rs->isEOF()) {
-        const int position = m_rs->AbsolutePosition();
+        const int position = rowOfRecord();
         if (position >= 1 && position < rowCount() && position != m_row) setCurrent(position, m_col, true);
     }
     return found;
+}
+
+void DataFlexGridCore::MoveToRow(int row)
+{
+    const QVariant key = row >= 1 && row < rowCount() ? gridRow(row).bookmark : QVariant();
+    if (key.isValid()) {
+        if (m_rs->Bookmark() != key) m_rs->setBookmark(key);
+    } else if (m_rs->AbsolutePosition() != row) {
+        m_rs->setAbsolutePosition(row);
+    }
+}
+
+int DataFlexGridCore::rowOfRecord() const
+{
+    const QVariant key = m_rs->Bookmark();
+    if (!key.isValid()) return 0;
+    // Where the recordset's order still is the grid's, the row at the record's position.
+    const int at = m_rs->AbsolutePosition();
+    if (at >= 1 && at < rowCount() && gridRow(at).bookmark == key) return at;
+    for (int r = 1; r < rowCount(); ++r)
+        if (gridRow(r).bookmark == key) return r;
+    return 0;
 }

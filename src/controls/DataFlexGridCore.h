@@ -92,6 +92,10 @@ public:
     // that no cell shows).
     void MarkRowChanged() { m_modified = true; }
     void PopulateRow(int Row);
+    // Puts the recordset on the record drawn in inner row `row`, found by its key wherever the
+    // recordset's order now has it (a Find or a save may have read the rows again in their sorted
+    // order); a row without a record yet, by its position. A DbError when the record has gone.
+    void MoveToRow(int row);
 
     // ---- State the view draws --------------------------------------------------------------
     int rowCount() const { return int(m_rows.size()) + 1; } // inner rows, header included
@@ -233,6 +237,8 @@ private:
     bool removeRow(int row, bool ask);
     void setBlankRow(bool on);
     bool findFirst(const QString& condition, QVariant* bookmark);
+    // The inner row that draws the recordset's current record (0: none).
+    int rowOfRecord() const;
     int now() const;
     void notifyCurrent();
     void notifyRow(int row);

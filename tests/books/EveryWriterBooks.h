@@ -4,6 +4,10 @@
 
 #include "bankimport/BankStatementStore.h"
 #include "bankimport/BankUpload.h"
+#include "cashbook/CashbookRecord.h"
+#include "cashbook/CashbookRowRules.h"
+#include "cashbook/CashbookSaveHandler.h"
+#include "controls/DataFlexGridCore.h"
 #include "documents/LoanPayments.h"
 #include "documents/LoanWriter.h"
 #include "invoices/InvoiceHeaderRules.h"
@@ -12,6 +16,7 @@
 #include "invoices/LedgerReports.h"
 #include "invoices/ScheduledPayments.h"
 #include "invoices/TemplatePayment.h"
+#include "ledger/InvoiceFreight.h"
 #include "medical/Banking.h"
 #include "medical/BillPosting.h"
 #include "medical/BillRules.h"
@@ -386,6 +391,88 @@ protected:
             while (l.next())
                 out << QStringLiteral("%1 line %2 on %3 charges GST at %4").arg(letter).arg(l.value(0).toLongLong())
                            .arg(l.value(1).toString()).arg(l.value(2).toDouble());
+        }
+        return out;
+    }
+
+    // ---- Undoing in the cashbook ----------------------------------------------------------------
+
+    // Deletes a top row as the cashbook window's Delete does: its month opened in a grid of its
+    // kind, the row found there and removed through the save handler (the checks before, the lines,
+    // the asset sale and the audit row after, in one transaction with the removal). True when it
+    // went; a refused removal leaves everything.
+    bool deleteInCashbook(qint64 number)
+    {
+        const QString user = env().UserName();
+        Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) SELECT ?, 1 WHERE NOT EXISTS (SELECT 1 FROM UUsers "
+                       "WHERE Username = ?)", {user, user});
+        Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1 WHERE Username = ?", {user});
+        const bool payment = count("SELECT Payment <> 0 FROM BTransactions WHERE [Number] = ?", {number}) != 0;
+        const QDate month = vb::DateFromSql(Db::scalar(db(), "SELECT SortDate FROM BTransactions WHERE [Number] = ?", {number}));
+        const auto q = CashbookRecord::MonthQuery(payment, month);
+        Recordset rs;
+        rs.Open(db(), q.sql, q.values);
+        DataFlexGridCore grid;
+        grid.setRecordset(&rs);
+        const QList<ColumnDef> columns = CashbookRowRules::Columns(payment);
+        grid.setCols(int(columns.size()));
+        for (int i = 0; i < columns.size(); ++i)
+            grid.setColumns(i, columns[i]);
+        CashbookSaveHandler save;
+        grid.events().BeforeDelete = [&](bool& cancel) { cancel = save.BeforeDelete(db(), payment, grid); };
+        grid.events().AfterDelete = [&] { save.AfterDelete(db(), payment, user, &grid); };
+        grid.Populate();
+        const bool removed = grid.Find(QStringLiteral("Number = %1").arg(number)) && save.RemoveRow(db(), [&] { grid.Delete(); })
+                             && count("SELECT COUNT(*) FROM BTransactions WHERE [Number] = ?", {number}) == 0;
+        grid.setRecordset(nullptr);
+        return removed;
+    }
+
+    // What undoing may never leave in the file, as text: an invoice line (or an invoice's freight)
+    // owing more than its total less its credits (and the refund of a credit, which the line owes
+    // again when the payment it gave back is reversed: the line is never given back more than was
+    // paid on it), or an allocation of a reversal whose reversed payment is gone (the reversal then
+    // gives back what nothing paid).
+    QStringList undoFaults()
+    {
+        QStringList out;
+        for (const char* letter : {"D", "C"}) {
+            const InvoiceLedger::Ledger ledger = InvoiceLedger::Parse(QLatin1String(letter));
+            // A line of less than nothing (a discount) owes in the other direction.
+            const QString owing = QStringLiteral(
+                "SELECT '%1' || CASE WHEN o.LineNumber < 0 THEN ' freight of invoice ' || -o.LineNumber ELSE ' line ' || "
+                "o.LineNumber END, o.Owed, o.StillDue FROM (SELECT l.LineNumber, l.TotalDue + (SELECT TOTAL(c.TotalDue) FROM "
+                "%1InvoiceLines AS c WHERE c.CreditedLineNumber = l.LineNumber AND c.Credit <> 0) - (SELECT TOTAL(p.Amount) "
+                "FROM %1InvoicePayments AS p JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber WHERE "
+                "p.InvoiceLineNumber = l.LineNumber AND t.ReferenceCode LIKE '%INVREV') AS Owed, l.StillDue FROM "
+                "%1InvoiceLines AS l WHERE COALESCE(l.Credit, 0) = 0 UNION ALL SELECT f.LineNumber, f.TotalDue, f.StillDue "
+                "FROM (%2) AS f) AS o WHERE (CASE WHEN o.Owed < 0 THEN -1 ELSE 1 END) * (o.StillDue - o.Owed) >= 0.005 "
+                "ORDER BY o.LineNumber").arg(QLatin1String(letter), InvoiceFreight::FreightLines(ledger));
+            QSqlQuery q = Db::exec(db(), owing);
+            int found = 0;
+            while (q.next())
+                if (++found <= 5)
+                    out << QStringLiteral("%1 owes %2, more than its total less its credits and refunds %3")
+                               .arg(q.value(0).toString())
+                               .arg(q.value(2).toDouble(), 0, 'f', 2)
+                               .arg(q.value(1).toDouble(), 0, 'f', 2);
+            if (found > 5) out << QStringLiteral("%1 more %2 lines owe more than that").arg(found - 5).arg(QLatin1String(letter));
+            QSqlQuery r = Db::exec(db(), QStringLiteral("SELECT p.InvoiceLineNumber, p.Amount, r.[Number], r.ReferenceNumber "
+                                                        "FROM %1InvoicePayments AS p JOIN BTransactions AS r ON r.[Number] = "
+                                                        "p.TransactionNumber WHERE r.ReferenceCode = 'REV' AND NOT EXISTS "
+                                                        "(SELECT 1 FROM BTransactions AS t WHERE t.[Number] = r.ReferenceNumber) "
+                                                        "ORDER BY p.TransactionNumber")
+                                             .arg(QLatin1String(letter)));
+            int kept = 0;
+            while (r.next())
+                if (++kept <= 5)
+                    out << QStringLiteral("%1 line %2 keeps %3 of reversal %4, whose payment %5 is gone")
+                               .arg(QLatin1String(letter))
+                               .arg(r.value(0).toLongLong())
+                               .arg(r.value(1).toDouble(), 0, 'f', 2)
+                               .arg(r.value(2).toLongLong())
+                               .arg(r.value(3).toLongLong());
+            if (kept > 5) out << QStringLiteral("%1 more %2 allocations of reversals outlive their payments").arg(kept - 5).arg(QLatin1String(letter));
         }
         return out;
     }

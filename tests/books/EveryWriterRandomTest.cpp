@@ -353,7 +353,7 @@ protected:
     // A payment undone on a later day than it was made: an invoice or template payment (not one
     // the drawer holds) reversed, or removed as the cashbook removes a row; an instalment's
     // posting (its GST prepaid with it or not) reversed, and at times posted again at once; or a
-    // reversed payment's reversal, or the reversed payment itself, removed.
+    // reversed payment's reversal, or the reversed payment itself, deleted in the cashbook.
     void undoOperation()
     {
         const QString notUndone = "NOT EXISTS (SELECT 1 FROM BTransactions AS r WHERE r.ReferenceCode = 'REV' "
@@ -370,9 +370,8 @@ protected:
             const qint64 n = rng.bounded(2) == 0
                 ? r
                 : Db::scalar(db(), "SELECT ReferenceNumber FROM BTransactions WHERE [Number] = ?", {r}).toLongLong();
-            CashbookRecord::DeleteRelated(db(), n);
-            Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {n});
-            ++reversalsRemoved;
+            if (deleteInCashbook(n))
+                ++reversalsRemoved;
             return;
         }
         if (kind < 2) {
@@ -473,6 +472,7 @@ protected:
         const double credits = openings("'L', 'P'") + sum(top, true) + sum(line, false);
         if (std::abs(Money::Cents(debits) - Money::Cents(credits)) >= 0.005)
             faults << QStringLiteral("the file's trial balance: debits %1 <> credits %2").arg(debits, 0, 'f', 2).arg(credits, 0, 'f', 2);
+        faults << undoFaults();
         return faults;
     }
 };
@@ -648,6 +648,7 @@ TEST_F(EveryWriterRandomTest, TheDrawersTakingsAcrossAYearEndKeepOneSetOfBooksIn
                           .arg(drawerOnTheFirstDay, 0, 'f', 2)
                           .arg(drawerAtYearEnd, 0, 'f', 2)
                           .arg(takenOnTheFirstDay, 0, 'f', 2);
+        faults << undoFaults();
         EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
     }
 }

@@ -1,8 +1,10 @@
 #include "CashbookScreenFixture.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 
 #include "cashbook/CashbookLookups.h"
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/CashbookRowRules.h"
 #include "cashbook/screens/frmTransactions.h"
 #include "controls/DataFlexGridCore.h"
 #include "controls/screens/frmPicker.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QHeaderView>
 #include <QTest>
@@ -480,4 +483,72 @@ TEST_F(SplitsScreenTest, OneClickOnLessDetailClosesTheLevelOnceTheCancelledLineI
     EXPECT_EQ(levels(), 1);
     EXPECT_FALSE(prompt.messages.isEmpty());
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE Details = 'Half typed'").toInt(), 0);
+}
+
+// A wages payment typed before the only row of its month, its amount left with Tab and » pressed
+// at once: the lines opened are the new row's (it has none yet, never the other row's), Add there
+// writes the wages lines under it from its own figures, « lists each row of the month once, and
+// the new row's audit row records its whole amount as added.
+TEST_F(SplitsScreenTest, MoreDetailRightAfterARowIsAddedOpensThatRowsLines)
+{
+    const QDate lastDay(2026, 11, 30);
+    add(1, true, "Supplies", "4001", 1568.05, {{"Date", lastDay}, {"PaymentNumber", "BP-1"}, {"HasChildren", true}});
+    add(2, true, "Paper", "4002", 1000, {{"Date", lastDay}, {"ParentNumber", 1}});
+    add(3, true, "Ink", "4002", 500, {{"Date", lastDay}, {"ParentNumber", 1}});
+    add(4, true, "Toner", "4002", 68.05, {{"Date", lastDay}, {"ParentNumber", 1}});
+    open();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_EQ(form->cboMonth->currentText(), "November");
+    DataFlexGrid* month = grid();
+    auto typeCell = [](const QString& text) {
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::type(text));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+    };
+    auto shown = [](DataFlexGrid* g, int column) {
+        QStringList texts;
+        for (int row = 1; row < g->core().rowCount(); ++row) texts << g->core().cellText(row, column + 1);
+        return texts;
+    };
+    auto linesOf = [this](qint64 parent) {
+        QStringList out;
+        QSqlQuery q = Db::exec(db(), "SELECT Details, Amount FROM BTransactions WHERE ParentNumber = ? ORDER BY [Number]", {parent});
+        while (q.next()) out << QStringLiteral("%1 %2").arg(q.value(0).toString()).arg(q.value(1).toDouble());
+        return out;
+    };
+    const int reference = CashbookRowRules::PayCol::PaymentNumber;
+
+    ASSERT_TRUE(UserInput::click(form->cmdNew));
+    ASSERT_TRUE(month->core().isNewRow());
+    for (const QString& text : QStringList{"28/11/2026", "Transfer", "W1", "J Smith", "4020", "1600"}) typeCell(text);
+    const qint64 added = Db::scalar(db(), "SELECT [Number] FROM BTransactions WHERE PaymentNumber = 'W1'").toLongLong();
+    ASSERT_NE(added, 0) << "the row is stored when Tab leaves its amount";
+    // Its audit row: all of its amount added, nothing taken off for the row the cursor stood on.
+    QSqlQuery audit = Db::exec(db(), "SELECT AuditAction, AuditAmount FROM UAudit WHERE AuditRecord = ?", {added});
+    ASSERT_TRUE(audit.next());
+    EXPECT_EQ(audit.value(0).toString(), "added");
+    EXPECT_DOUBLE_EQ(audit.value(1).toDouble(), 1600);
+    audit.finish();
+    ASSERT_TRUE(UserInput::click(form->cmdMoreDetail));
+    ASSERT_EQ(levels(), 2);
+    EXPECT_EQ(shown(month, reference).value(month->Row()), "W1") << "the heading";
+    DataFlexGrid* lines = grid();
+    EXPECT_EQ(lines->core().Recordset()->RecordCount(), 0) << shown(lines, 3).join(", ").toStdString();
+
+    // Add writes the wage, withholding and superannuation lines under the new row, from its
+    // figures; the other row keeps its three lines.
+    ASSERT_TRUE(UserInput::click(form->cmdNew));
+    const QStringList group = linesOf(added);
+    EXPECT_EQ(group.size(), 3);
+    EXPECT_EQ(group.value(0), "J Smith 1600");
+    EXPECT_EQ(linesOf(1), QStringList({"Paper 1000", "Ink 500", "Toner 68.05"}));
+
+    ASSERT_TRUE(UserInput::click(form->cmdLessDetail));
+    ASSERT_EQ(levels(), 1);
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+    QStringList listed = shown(month, reference);
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({"BP-1", "W1"})) << "each row of the month once";
+    EXPECT_DOUBLE_EQ(field("Amount", 1).toDouble(), 1568.05);
 }

@@ -79,7 +79,15 @@ bool DrillDownGrids::MoreDetail()
 {
     if (!CommitTop()) return false;
     DataFlexGrid* g = Deepest();
-    if (!g || !g->Recordset() || g->Recordset()->isEOF() || g->Recordset()->isBOF() || g->Row() < 0) return false;
+    if (!g || !g->Recordset() || g->Row() < 0) return false;
+    // The lines open under the record of the row shown, found by its key: a save or a search may
+    // have read the level's rows again in their sorted order.
+    try {
+        g->core().MoveToRow(g->core().currentRow());
+    } catch (const DbError&) {
+        return false;
+    }
+    if (g->Recordset()->isEOF() || g->Recordset()->isBOF()) return false;
     g->core().EndCellEdit(); // committed: the disabled level shows no open editor
     shrink(g);
     g->ScrollRowToTop();

@@ -890,6 +890,38 @@ TEST_F(GridCoreTest, DeleteFindAndDeleteWhere)
     EXPECT_EQ(count(), 3);
 }
 
+// A row added that sorts before the others stays where it was typed, while a Find reads the rows
+// again in their sorted order: every row still reaches the record it draws, to be found, shown
+// again, saved and deleted.
+TEST_F(GridCoreTest, AfterAFindReadsTheRowsInTheirOrderEachRowKeepsItsOwnRecord)
+{
+    populate(3);
+    grid.AddNew();
+    grid.editor().setText("0");
+    enter();
+    grid.editor().setText("First");
+    ASSERT_TRUE(grid.Commit());
+    ASSERT_EQ(grid.cellText(4, 1), "0");
+
+    ASSERT_TRUE(grid.Find("Number = 2"));
+    EXPECT_EQ(grid.cellText(grid.currentRow(), 2), "Item 2");
+    EXPECT_EQ(rs->Value("Number").toInt(), 2);
+    ASSERT_TRUE(grid.Find("Number = 0"));
+    EXPECT_EQ(grid.currentRow(), 4);
+
+    type(4, 2, "Changed");
+    ASSERT_TRUE(grid.Commit());
+    EXPECT_EQ(stored(0, "Description").toString(), "Changed");
+    EXPECT_EQ(stored(3, "Description").toString(), "Item 3");
+    grid.PopulateRow(3);
+    EXPECT_EQ(grid.cellText(3, 2), "Item 3");
+
+    grid.Delete();
+    EXPECT_EQ(count(), 3);
+    EXPECT_FALSE(stored(0, "Number").isValid());
+    EXPECT_EQ(stored(3, "Number").toInt(), 3);
+}
+
 TEST_F(GridCoreTest, DeletingTheOnlyRecordLeavesTheBlankRowWhichAddNewReuses)
 {
     populate(1);
