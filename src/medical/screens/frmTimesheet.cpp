@@ -1,5 +1,6 @@
 #include "medical/screens/frmTimesheet.h"
 
+#include "cashbook/ClientLookup.h"
 #include "cashbook/ClientStore.h"
 #include "cashbook/screens/IClientForm.h"
 #include "controls/GridHelper.h"
@@ -713,10 +714,7 @@ void frmTimesheet::dgLines_DblClick()
     if (!form) return;
     guarded([&] {
         QSqlDatabase db = env().Connection();
-        const QString code = Db::scalar(db, QStringLiteral("SELECT [Number] FROM BClients WHERE [Name] = ? COLLATE NOCASE "
-                                                           "ORDER BY rowid LIMIT 1"),
-                                        {name})
-                                 .toString();
+        const QString code = ClientLookup::FirstNamed(db, name);
         bool found = false;
         if (!code.isEmpty()) QMetaObject::invokeMethod(form, "MoveToClient", Q_RETURN_ARG(bool, found), Q_ARG(QString, code));
         if (!found)
