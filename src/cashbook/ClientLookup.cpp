@@ -3,15 +3,26 @@
 #include "cashbook/ClientStore.h"
 #include "controls/SearchQuery.h"
 #include "platform/Db.h"
+#include "platform/TextFold.h"
 
 namespace ClientLookup {
 
 QString FirstNameContaining(QSqlDatabase db, const QString& text)
 {
     return Db::scalar(db,
-                      QStringLiteral("SELECT [Number] FROM BClients WHERE [Name] LIKE '%' || ? || '%' "
-                                     "ESCAPE '\\' ORDER BY rowid LIMIT 1"),
-                      {SearchQuery::EscapeLike(text)})
+                      QStringLiteral("SELECT [Number] FROM BClients WHERE %1 LIKE '%' || ? || '%' "
+                                     "ESCAPE '\\' ORDER BY rowid LIMIT 1")
+                          .arg(TextFold::Sql(QStringLiteral("[Name]"))),
+                      {SearchQuery::EscapeLike(TextFold::Fold(text))})
+        .toString();
+}
+
+QString FirstNamed(QSqlDatabase db, const QString& name)
+{
+    return Db::scalar(db,
+                      QStringLiteral("SELECT [Number] FROM BClients WHERE %1 = ? ORDER BY rowid LIMIT 1")
+                          .arg(TextFold::Sql(QStringLiteral("[Name]"))),
+                      {TextFold::Fold(name)})
         .toString();
 }
 

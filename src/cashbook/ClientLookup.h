@@ -17,4 +17,8 @@ QString FindOrAdd(QSqlDatabase db, const QString& payee);
 // regard to letter case; empty when none does. The text is matched literally ("%" and "_" too).
 QString FirstNameContaining(QSqlDatabase db, const QString& text);
 
+// The code of the first client (in the order they were added) named name, without regard to
+// letter case; empty when none is.
+QString FirstNamed(QSqlDatabase db, const QString& name);
+
 } // namespace ClientLookup

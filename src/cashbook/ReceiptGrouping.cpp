@@ -4,6 +4,7 @@
 #include "cashbook/CashbookRecord.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
+#include "platform/TextFold.h"
 #include "platform/Vb.h"
 
 #include <QRegularExpression>
@@ -63,8 +64,7 @@ int Search(const QList<Line>& lines, const QString& account, const QString& date
     }
     if (!payee.isEmpty())
         return first([&](const Line& l) {
-            const qsizetype n = qMin(l.Description.size(), payee.size());
-            return l.Description.left(n).compare(payee.left(n), Qt::CaseInsensitive) == 0;
+            return TextFold::StartsWith(l.Description, payee) || TextFold::StartsWith(payee, l.Description);
         });
     static const QRegularExpression whole(QStringLiteral("^\\s*\\d{1,18}\\s*$"));
     if (whole.match(invoice).hasMatch()) {

@@ -1,6 +1,7 @@
 #include "controls/GridCellValue.h"
 
 #include "platform/Recordset.h"
+#include "platform/TextFold.h"
 #include "platform/Vb.h"
 #include "platform/Money.h"
 
@@ -268,7 +269,7 @@ int MatchListItem(const QStringList& items, const QString& typed)
 {
     if (typed.isEmpty()) return -1;
     for (int i = 0; i < items.size(); ++i)
-        if (items[i].startsWith(typed, Qt::CaseInsensitive)) return i;
+        if (TextFold::StartsWith(items[i], typed)) return i;
     return -1;
 }
 

@@ -61,8 +61,8 @@ QVariant FieldValue(const QVariant& stored, int fieldType);
 // Whether two converted cell values are the same (two Nulls are the same).
 bool SameValue(const QVariant& a, const QVariant& b);
 
-// Type-ahead of the list editor: the first item that begins with the typed text (case ignored),
-// or -1 when none does.
+// Type-ahead of the list editor: the first item that begins with the typed text (case ignored,
+// TextFold), or -1 when none does.
 int MatchListItem(const QStringList& items, const QString& typed);
 
 } // namespace GridCellValue

@@ -1,6 +1,7 @@
 #include "controls/SearchQuery.h"
 
 #include "controls/GridHelper.h"
+#include "platform/TextFold.h"
 #include "platform/Vb.h"
 
 #include <QTime>
@@ -13,16 +14,17 @@ struct Criterion {
     QVariantList values;  // bound in the order their "?" appear
 };
 
-// One condition per word of the text split at single blanks; two blanks in a row give an
-// empty word, which matches every value that is not Null.
+// One condition per word of the text split at single blanks, each letter compared without
+// regard to case; two blanks in a row give an empty word, which matches every value that is not
+// Null.
 Criterion keywordCriterion(const QString& text, const QString& column)
 {
     Criterion c;
     const QStringList words = text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
     QStringList parts;
     for (const QString& word : words) {
-        parts << QStringLiteral("(%1 LIKE '%' || ? || '%' ESCAPE '\\')").arg(column);
-        c.values << SearchQuery::EscapeLike(word);
+        parts << QStringLiteral("(%1 LIKE '%' || ? || '%' ESCAPE '\\')").arg(TextFold::Sql(column));
+        c.values << SearchQuery::EscapeLike(TextFold::Fold(word));
     }
     c.text = parts.join(QStringLiteral(" AND "));
     return c;

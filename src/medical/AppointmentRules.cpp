@@ -2,8 +2,10 @@
 
 #include "medical/BillPosting.h"
 
+#include "cashbook/ClientLookup.h"
 #include "controls/SearchQuery.h"
 #include "platform/Db.h"
+#include "platform/TextFold.h"
 
 
 namespace AppointmentRules {
@@ -22,10 +24,13 @@ QList<Patient> MatchingPatients(QSqlDatabase db, const QString& typed)
     if (words.isEmpty()) return {};
     QStringList conditions;
     QVariantList values;
+    const QString first = TextFold::Sql(QStringLiteral("ContactFirst")), last = TextFold::Sql(QStringLiteral("ContactLast")),
+                  name = TextFold::Sql(QStringLiteral("[Name]"));
     for (const QString& w : words) {
-        const QString e = SearchQuery::EscapeLike(w);
-        conditions << QStringLiteral("(ContactFirst LIKE ? || '%' ESCAPE '\\' OR ContactLast LIKE ? || '%' ESCAPE '\\' "
-                                     "OR [Name] LIKE ? || '%' ESCAPE '\\' OR [Name] LIKE '% ' || ? || '%' ESCAPE '\\')");
+        const QString e = SearchQuery::EscapeLike(TextFold::Fold(w));
+        conditions << QStringLiteral("(%1 LIKE ? || '%' ESCAPE '\\' OR %2 LIKE ? || '%' ESCAPE '\\' "
+                                     "OR %3 LIKE ? || '%' ESCAPE '\\' OR %3 LIKE '% ' || ? || '%' ESCAPE '\\')")
+                          .arg(first, last, name);
         values << e << e << e << e;
     }
     QList<Patient> patients;
@@ -39,7 +44,7 @@ QList<Patient> MatchingPatients(QSqlDatabase db, const QString& typed)
 
 bool IsClientName(QSqlDatabase db, const QString& name)
 {
-    return Db::scalar(db, QStringLiteral("SELECT 1 FROM BClients WHERE [Name] = ? COLLATE NOCASE LIMIT 1"), {name}).isValid();
+    return !ClientLookup::FirstNamed(db, name).isEmpty();
 }
 
 qint64 BillOf(QSqlDatabase db, qint64 lineNumber, int boundColumn)

@@ -1,6 +1,8 @@
 #include "medical/AppointmentSearch.h"
 
+#include "controls/SearchQuery.h"
 #include "platform/Db.h"
+#include "platform/TextFold.h"
 
 #include <QStringList>
 
@@ -14,21 +16,11 @@ constexpr int Columns = 16;
 
 QString likePattern(const QString& word)
 {
-    QString escaped = word;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
+    return QLatin1Char('%') + SearchQuery::EscapeLike(TextFold::Fold(word)) + QLatin1Char('%');
 }
 
-// The name columns' NOCASE order: the UTF-8 bytes with A to Z folded to lower case.
-QByteArray nocaseKey(const QString& name)
-{
-    QByteArray key = name.toUtf8();
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return key;
-}
+// A name as the search compares it: its UTF-8 bytes case folded.
+QByteArray foldedKey(const QString& name) { return TextFold::Fold(name).toUtf8(); }
 } // namespace
 
 QString Hit::Text() const
@@ -50,7 +42,7 @@ std::optional<QList<Hit>> Find(QSqlDatabase db, const QString& text)
         const QString field = QStringLiteral("l.Client_%1").arg(n);
         QStringList tests{field + QLatin1String(" IS NOT NULL")}; // spares empty columns the pattern match
         for (const QString& pattern : patterns) {
-            tests << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(field);
+            tests << QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(TextFold::Sql(field));
             values << pattern;
         }
         const QString all = tests.join(QLatin1String(" AND "));
@@ -67,14 +59,14 @@ std::optional<QList<Hit>> Find(QSqlDatabase db, const QString& text)
     while (q.next()) {
         const Hit slot{q.value(0).toLongLong(), QDate::fromString(q.value(1).toString().left(10), Qt::ISODate),
                        q.value(2).toString(), QString()};
-        // A slot's names once each, alphabetical, the way the name columns compare (case folded
-        // for A to Z only); of two spellings of one name the later column's stays.
+        // A slot's names once each, alphabetical, compared case folded as the search compares
+        // them; of two spellings of one name the later column's stays.
         QList<std::pair<QByteArray, QString>> found;
         for (int n = 0; n < Columns; ++n) {
             const QVariant name = q.value(3 + n);
             if (name.isNull()) continue;
             const QString value = name.toString();
-            const QByteArray key = nocaseKey(value);
+            const QByteArray key = foldedKey(value);
             const auto same = std::find_if(found.begin(), found.end(), [&](const auto& f) { return f.first == key; });
             if (same == found.end())
                 found.append({key, value});

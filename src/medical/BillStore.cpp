@@ -3,6 +3,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/CounterNames.h"
 #include "platform/Counters.h"
+#include "cashbook/ClientLookup.h"
 #include "platform/Db.h"
 #include "platform/SystemRoles.h"
 #include "platform/Vb.h"
@@ -35,12 +36,9 @@ std::optional<Bill> Open(QSqlDatabase db, qint64 sheet, qint64 lineNumber, const
     Bill bill;
     bill.PractitionerNumber = column->Number;
     Transaction transaction(db);
-    const QVariant code = Db::scalar(db,
-                                     QStringLiteral("SELECT [Number] FROM BClients WHERE [Name] = ? COLLATE NOCASE "
-                                                    "ORDER BY rowid LIMIT 1"),
-                                     {patientName});
-    bill.ClientKnown = code.isValid() && !vb::IsNull(code);
-    bill.Client = bill.ClientKnown ? code.toString() : QString::fromLatin1(UnknownClient);
+    const QString code = ClientLookup::FirstNamed(db, patientName);
+    bill.ClientKnown = !code.isEmpty();
+    bill.Client = bill.ClientKnown ? code : QString::fromLatin1(UnknownClient);
     if (const std::optional<Found> found = find(db, sheet, lineNumber, column->BoundColumn)) {
         bill.Number = found->Number;
         bill.InvoiceNumber = found->InvoiceNumber;

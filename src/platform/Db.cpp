@@ -2,6 +2,7 @@
 #include "Services.h"
 #include "StatementCache.h"
 
+#include "TextFold.h"
 #include "Vb.h"
 
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -51,6 +53,31 @@ void sqlVal(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     const char* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     sqlite3_result_double(ctx, vb::Val(QString::fromUtf8(text ? text : "")));
+}
+
+// TextFold::Fold inside a statement (a value other than text is given back as it is). Most of what
+// a search reads is ASCII: such a text is folded here byte by byte, sparing it the conversion.
+void sqlCaseFold(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const auto* text = sqlite3_value_text(argv[0]);
+    const int size = sqlite3_value_bytes(argv[0]);
+    thread_local std::string lowered;
+    lowered.resize(size_t(size));
+    for (int i = 0; i < size; ++i) {
+        const unsigned char c = text[i];
+        if (c >= 0x80) {
+            const QByteArray folded =
+                TextFold::Fold(QString::fromUtf8(reinterpret_cast<const char*>(text), size)).toUtf8();
+            sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        lowered[size_t(i)] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    sqlite3_result_text(ctx, lowered.data(), size, SQLITE_TRANSIENT);
 }
 
 // How a connection waits for the file another user holds for a save. SQLite's own wait sleeps
@@ -121,9 +148,12 @@ void enableWal(QSqlDatabase db)
 
 void registerFunctions(QSqlDatabase& db)
 {
-    if (sqlite3* h = handleOf(db))
+    if (sqlite3* h = handleOf(db)) {
         sqlite3_create_function_v2(h, "val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqlVal, nullptr,
                                    nullptr, nullptr);
+        sqlite3_create_function_v2(h, TextFold::SqlFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   nullptr, sqlCaseFold, nullptr, nullptr, nullptr);
+    }
 }
 
 namespace {

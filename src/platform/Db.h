@@ -54,7 +54,7 @@ sqlite3* handleOf(const QSqlDatabase& db);
 void enableWal(QSqlDatabase db);
 
 // Registers the program's SQL functions on an open connection: val(text), the leading-number
-// conversion of the data file's stored queries.
+// conversion of the data file's stored queries, and casefold(text), TextFold::Fold.
 void registerFunctions(QSqlDatabase& db);
 
 // Runs one statement with its values bound in order ("?" placeholders) and returns the active

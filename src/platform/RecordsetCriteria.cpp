@@ -1,6 +1,7 @@
 #include "RecordsetCriteria.h"
 
 #include "Db.h"
+#include "TextFold.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -268,7 +269,8 @@ private:
         if (acceptWord("LIKE")) {
             const Token t = take();
             if (t.kind != Token::String) fail(QStringLiteral("LIKE needs a text in quotes"), m_criteria);
-            return left.sql + ' ' + no + "LIKE " + bind(RecordsetCriteria::LikePattern(t.text)) + " ESCAPE '\\'";
+            return TextFold::Sql(left.sql) + ' ' + no + "LIKE " + bind(RecordsetCriteria::LikePattern(TextFold::Fold(t.text)))
+                   + " ESCAPE '\\'";
         }
         if (acceptWord("IN")) {
             if (take().kind != Token::LParen) fail(QStringLiteral("IN needs a list in parentheses"), m_criteria);

@@ -1,6 +1,7 @@
 #include "ScreenHelpers.h"
 #include "TableDump.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 
 #include "accounts/screens/frmOpeningBalances.h"
 #include "controls/screens/frmPicker.h"
@@ -193,4 +194,44 @@ TEST_F(OpeningBalancesScreenTest, F2OpensTheCellWithTheCaretAtItsStart)
               125.5);
     EXPECT_EQ(Db::scalar(db(), "SELECT OpeningDate FROM BOpeningBalances WHERE Period = 2 AND Account = ?", {account}).toString(),
               "2024-07-02");
+}
+
+// Esc while typing in a cell gives the cell back its text and keeps the window; the next Esc
+// closes it, as in every grid: on the top level and on a level of sub-accounts, in the balance
+// and in the date.
+TEST_F(OpeningBalancesScreenTest, EscWhileTypingGivesTheCellBackItsText)
+{
+    const struct {
+        int level;
+        int column;
+        const char* typed;
+    } cases[] = {{0, 3, "125"}, {0, 2, "2/07/2024"}, {1, 3, "-220"}, {1, 2, "3/07/2024"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << c.typed);
+        Db::exec(db(), "DELETE FROM UPeriods");
+        Db::exec(db(), "DELETE FROM BOpeningBalances");
+        periods();
+        open();
+        if (c.level == 1) clickMargin(level(0), rowShowing(level(0), 0, "Income"));
+        ASSERT_EQ(form->dgAccounts->Count(), c.level + 1);
+        DataFlexGrid* g = level(c.level);
+        QTableView* t = g->innerGrid();
+        ASSERT_TRUE(UserInput::clickCell(t, 0, c.column));
+        const QString account = g->ColumnValue(1).toString();
+        ASSERT_TRUE(UserInput::type(QString::fromLatin1(c.typed)));
+        ASSERT_TRUE(g->core().isCellTyped());
+        ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+        QApplication::processEvents();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(g->core().isCellTyped());
+        ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+        QApplication::processEvents();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Period = 2 AND Account = ?", {account})
+                      .toDouble(),
+                  0);
+        EXPECT_EQ(Db::scalar(db(), "SELECT OpeningDate FROM BOpeningBalances WHERE Period = 2 AND Account = ?", {account})
+                      .toString(),
+                  "2024-07-01");
+    }
 }

@@ -3,6 +3,7 @@
 #include "UserInput.h"
 
 #include "menu/BusinessSettings.h"
+#include "menu/screens/frmEditTemplate.h"
 #include "menu/screens/frmSettings.h"
 #include "platform/Db.h"
 #include "platform/widgets/Accessibility.h"
@@ -168,7 +169,8 @@ TEST_F(SettingsTest, ListsMatchWithCaseAndClosingWithoutSaveDiscards)
 }
 
 // Esc or the close box on changed settings asks first: Yes saves, No discards, Cancel keeps the
-// window with what was chosen; unchanged settings close without a question.
+// window with what was chosen; unchanged settings close without a question. The text template
+// editor of the settings asks the same about its text.
 TEST_F(SettingsTest, ClosingChangedSettingsAsksFirst)
 {
     const struct {
@@ -204,6 +206,31 @@ TEST_F(SettingsTest, ClosingChangedSettingsAsksFirst)
         EXPECT_EQ(env().GetSetting("BASReporting"), c.answer == MsgBox::Yes ? "quarterly" : "none");
         EXPECT_EQ(form->isVisible(), c.open);
         if (c.open) EXPECT_EQ(form->cboMethod->currentText(), "Accruals Accounting");
+    }
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "template editor, " << (c.byEsc ? "Esc " : "close box ") << int(c.answer));
+        Db::exec(db(), "UPDATE UTemplates SET Template = 'Dear client,' WHERE [Type] = 'PreQuote'");
+        frmEditTemplate editor;
+        editor.setKey("PreQuote");
+        editor.show();
+        editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        prompt.messages.clear();
+        prompt.answers = {c.answer};
+        editor.txtBody->setFocus();
+        QTest::keyClick(editor.txtBody, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(editor.txtBody, " Thanks.");
+        if (c.byEsc) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else editor.close();
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, "Do you want to save the changes to the template?");
+        EXPECT_EQ(prompt.messages[0].title, "Edit template 'Quotation opening text'");
+        EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::YesNoCancel) | int(MsgBox::Question) | int(MsgBox::DefaultButton1));
+        EXPECT_EQ(Db::scalar(db(), "SELECT Template FROM UTemplates WHERE [Type] = 'PreQuote'").toString(),
+                  c.answer == MsgBox::Yes ? "Dear client, Thanks." : "Dear client,");
+        EXPECT_EQ(editor.isVisible(), c.open);
+        if (c.open) EXPECT_EQ(editor.txtBody->toPlainText(), "Dear client, Thanks.");
     }
 
     // Nothing changed, or changed back: no question.

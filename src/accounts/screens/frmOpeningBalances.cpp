@@ -50,7 +50,7 @@ QList<ColumnDef> frmOpeningBalances::Columns(int level)
 frmOpeningBalances::frmOpeningBalances(QWidget* parent)
     : AccountTreeScreen(QStringLiteral("frmOpeningBalances"), QStringLiteral("Opening Balances"), parent)
 {
-    HelpWindow::AddHelpKey(this, QStringLiteral("chart-of-accounts.html"), QStringLiteral("overview"));
+    HelpWindow::AddHelpKey(this, QStringLiteral("chart-of-accounts.html"), QStringLiteral("opening"));
     resize(720, 540);
     auto* top = new QWidget(this);
     txtStart = Kit::box(top, QStringLiteral("txtStart"));
@@ -60,8 +60,15 @@ frmOpeningBalances::frmOpeningBalances(QWidget* parent)
     CurrentLabel->setObjectName(QStringLiteral("CurrentLabel"));
     adoSource = new RecordNavigator(top);
     adoSource->setToolTip(QStringLiteral("Use the arrows to navigate through the existing records"));
+    // The sign each kind of account takes, which the grid cannot show before something is typed.
+    lblSigns = new QLabel(QStringLiteral("Type assets as the balance sheet shows them, liabilities with a minus sign "
+                                         "(creditors of $220: -220)."),
+                          top);
+    lblSigns->setObjectName(QStringLiteral("lblSigns"));
+    lblSigns->setWordWrap(true);
     Kit::form(top,
               {{"Accounting period from", Kit::row({txtStart, Kit::label(top, QStringLiteral("to")), txtEnd, CurrentLabel}, true)},
+               {"", lblSigns},
                {"", adoSource}},
               {1}, QMargins(12, 10, 12, 0), false);
     // The period's boxes stand above the grids.

@@ -20,6 +20,7 @@ public:
     QLineEdit* txtStart = nullptr;
     QLineEdit* txtEnd = nullptr;
     QLabel* CurrentLabel = nullptr;
+    QLabel* lblSigns = nullptr; // the sign each kind of account takes
     RecordNavigator* adoSource = nullptr;
     QPushButton* cmdAddNew = nullptr;
     QPushButton* cmdCurrent = nullptr;

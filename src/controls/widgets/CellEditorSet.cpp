@@ -5,6 +5,7 @@
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/GridKeys.h"
 #include "controls/widgets/InnerGridView.h"
+#include "platform/TextFold.h"
 #include "platform/Vb.h"
 
 #include <QApplication>
@@ -390,7 +391,7 @@ void CellEditorSet::typeAhead(const QString& text)
     for (int i = 0; i < m_listField->count(); ++i) items << m_listField->itemText(i);
     const int match = GridCellValue::MatchListItem(items, text);
     if (match < 0) return;
-    const int typed = int(text.size());
+    const int typed = int(TextFold::MatchedPrefix(items[match], text));
     tag = QStringLiteral("NoChange");
     m_listField->setEditText(items[match]);
     m_listField->lineEdit()->setSelection(typed, int(items[match].size()) - typed);

@@ -7,6 +7,7 @@
 #include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Services.h"
+#include "platform/TextFold.h"
 #include "platform/Vb.h"
 
 #include <functional>
@@ -183,7 +184,7 @@ void AutoComplete(QWidget* control, const QString& Source, const QString& Where,
     };
 
     if (Source.left(6).toUpper() != QLatin1String("SELECT")) {
-        if (Source.startsWith(typed, Qt::CaseInsensitive)) complete(Source, caret());
+        if (TextFold::StartsWith(Source, typed)) complete(Source, caret());
         return;
     }
 
@@ -195,8 +196,8 @@ void AutoComplete(QWidget* control, const QString& Source, const QString& Where,
     QSqlQuery q = Db::exec(Connection, sql);
     while (q.next()) {
         const QString candidate = q.value(0).toString();
-        if (candidate.startsWith(typed, Qt::CaseInsensitive)) {
-            complete(candidate, int(typed.size()));
+        if (const qsizetype matched = TextFold::MatchedPrefix(candidate, typed); matched >= 0) {
+            complete(candidate, int(matched));
             return;
         }
     }

@@ -32,7 +32,7 @@ void SetControlTag(QObject* control, const QString& tag);
 // Completes what the user typed into a QLineEdit, an editable QComboBox or the open cell of a
 // DataFlexGrid: from the first row of a statement (Source beginning with "SELECT", with
 // " where (" Where ")" appended when Where is not empty) whose first column begins with the typed
-// text, or from one literal text. The completed part is selected, and the control's "Tag" is set
+// text (case ignored, TextFold), or from one literal text. The completed part is selected, and the control's "Tag" is set
 // to "NoChange" so its change handler knows the change was the completion. An invalid connection
 // is given the data file's connection first. A statement that cannot be run raises DbError.
 void AutoComplete(QWidget* control, const QString& Source, const QString& Where, QSqlDatabase& Connection);

@@ -19,7 +19,7 @@
 
 frmInvoiceReverse::frmInvoiceReverse(QWidget* parent) : RecordDialog(parent)
 {
-    HelpWindow::AddHelpKey(this, QStringLiteral("invoices.html"), QStringLiteral("lines"));
+    HelpWindow::AddHelpKey(this, QStringLiteral("invoices.html"), QStringLiteral("pay"));
     setObjectName(QStringLiteral("frmInvoiceReverse"));
     setWindowTitle(QStringLiteral("Credit"));
 

@@ -1,5 +1,6 @@
 #include "medical/screens/frmTimesheet.h"
 
+#include "cashbook/ClientLookup.h"
 #include "cashbook/ClientStore.h"
 #include "controls/GridHelper.h"
 #include "controls/screens/frmPicker.h"
@@ -712,10 +713,7 @@ void frmTimesheet::dgLines_DblClick()
     if (!form) return;
     guarded([&] {
         QSqlDatabase db = env().Connection();
-        const QString code = Db::scalar(db, QStringLiteral("SELECT [Number] FROM BClients WHERE [Name] = ? COLLATE NOCASE "
-                                                           "ORDER BY rowid LIMIT 1"),
-                                        {name})
-                                 .toString();
+        const QString code = ClientLookup::FirstNamed(db, name);
         auto* clients = As<IClientForm>(form);
         bool found = false;
         if (clients && !code.isEmpty()) found = clients->MoveToClient(code);

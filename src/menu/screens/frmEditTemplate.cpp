@@ -10,10 +10,12 @@
 #include "platform/widgets/HelpWindow.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -97,7 +99,10 @@ frmEditTemplate::frmEditTemplate(QWidget* parent)
     outer->addLayout(strip);
     connect(cmdSave, &QPushButton::clicked, this, &frmEditTemplate::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmEditTemplate::cmdCancel_Click);
-    Kit::escapePresses(this, cmdCancel);
+    // Esc closes the window as its close box does, asking first about changed text.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     new DeactivationWatch(this, [this] { Form_Deactivate(); }, [this] { return m_closing; });
     txtBody->setFocus();
 }
@@ -114,6 +119,7 @@ void frmEditTemplate::setKey(const QString& key)
     m_found = row.found;
     if (row.found) {
         txtBody->setPlainText(row.text);
+        m_loaded = txtBody->toPlainText();
         setWindowTitle(QStringLiteral("Edit template '") + row.name + QStringLiteral("'"));
     }
 }
@@ -141,24 +147,30 @@ void frmEditTemplate::mnuTag_Click(int Index)
     insertText(QStringLiteral("{") + mnuTag[Index]->property("Tag").toString() + QStringLiteral("}"));
 }
 
+bool frmEditTemplate::save()
+{
+    if (!m_found) return true;
+    const QString cleaned = TemplateText::Cleaned(txtBody->toPlainText());
+    txtBody->setPlainText(cleaned);
+    try {
+        if (!TemplateText::Save(env().Connection(), m_key, cleaned)) {
+            prompt().msgBox(QStringLiteral("The template could not be saved: it is no longer in the data file. Your "
+                                           "text is still in the editor."),
+                            MsgBox::Exclamation, QStringLiteral("Edit template"));
+            return false;
+        }
+    } catch (const DbError& e) {
+        prompt().msgBox(QStringLiteral("The template could not be saved.\r\n\r\n") + e.description(), MsgBox::Critical,
+                        QStringLiteral("Edit template"));
+        return false;
+    }
+    m_loaded = cleaned;
+    return true;
+}
+
 void frmEditTemplate::cmdSave_Click()
 {
-    if (m_found) {
-        const QString cleaned = TemplateText::Cleaned(txtBody->toPlainText());
-        txtBody->setPlainText(cleaned);
-        try {
-            if (!TemplateText::Save(env().Connection(), m_key, cleaned)) {
-                prompt().msgBox(QStringLiteral("The template could not be saved: it is no longer in the data file. Your "
-                                               "text is still in the editor."),
-                                MsgBox::Exclamation, QStringLiteral("Edit template"));
-                return;
-            }
-        } catch (const DbError& e) {
-            prompt().msgBox(QStringLiteral("The template could not be saved.\r\n\r\n") + e.description(), MsgBox::Critical,
-                            QStringLiteral("Edit template"));
-            return;
-        }
-    }
+    if (!save()) return;
     m_closing = true;
     close();
 }
@@ -167,6 +179,21 @@ void frmEditTemplate::cmdCancel_Click()
 {
     m_closing = true;
     close();
+}
+
+void frmEditTemplate::closeEvent(QCloseEvent* event)
+{
+    if (!m_closing && m_found && txtBody->toPlainText() != m_loaded) {
+        const int answer = prompt().msgBox(QStringLiteral("Do you want to save the changes to the template?"),
+                                           int(MsgBox::YesNoCancel) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
+                                           windowTitle());
+        if (answer == MsgBox::Cancel || (answer == MsgBox::Yes && !save())) {
+            event->ignore();
+            return;
+        }
+    }
+    m_closing = true;
+    QWidget::closeEvent(event);
 }
 
 void frmEditTemplate::Form_Deactivate()

@@ -12,8 +12,9 @@ class QPushButton;
 class cktButton;
 
 // "Edit template": the text of one UTemplates row, with style markup and placeholder tags. The
-// caller creates it, sets Key and shows it. Another window of the program becoming active
-// closes it without saving.
+// caller creates it, sets Key and shows it. Esc and the close box ask first when the text was
+// changed (Yes saves, No discards, Cancel stays); Cancel, and another window of the program
+// becoming active, close it without saving.
 class frmEditTemplate : public QWidget, public ITemplateEditor {
     Q_OBJECT
     Q_PROPERTY(QString Key READ Key WRITE setKey)
@@ -41,11 +42,16 @@ public slots:
     void cmdSave_Click();
     void cmdCancel_Click();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void Form_Deactivate();
+    bool save();
     void insertText(const QString& text);
 
     QString m_key;
+    QString m_loaded; // the text as it was loaded or last saved
     bool m_found = false;
     bool m_closing = false;
 };

@@ -1,6 +1,5 @@
 #include "LedgerFixture.h"
 
-#include <QSqlError>
 #include <cstdlib>
 #include <new>
 

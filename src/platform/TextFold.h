@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Text compared without regard to case, for every letter: Cyrillic, Greek and accented Latin as
+// much as A to Z, and the German sharp s as "ss" ("Straße" matches "STRASSE"). Every search and
+// type-ahead that ignores case goes through Fold, in C++ or, inside a statement, through the SQL
+// function the data file's connections carry (Sql).
+namespace TextFold {
+
+// The text with its case folded: what two texts equal but for case both fold to.
+QString Fold(const QString& text);
+
+// The SQL function a connection carries for Fold ("casefold(x)": Null stays Null).
+inline constexpr const char* SqlFunction = "casefold";
+// The folded value of an expression of a statement: "casefold(Details)".
+QString Sql(const QString& expression);
+
+// Whether text holds word, case folded.
+bool Contains(const QString& text, const QString& word);
+// How many characters at the start of text match typed, case folded (typed "STRASS" takes the
+// five of "Straße"); -1 when text does not start with typed. An empty typed matches 0.
+qsizetype MatchedPrefix(const QString& text, const QString& typed);
+inline bool StartsWith(const QString& text, const QString& typed) { return MatchedPrefix(text, typed) >= 0; }
+
+} // namespace TextFold
