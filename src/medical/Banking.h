@@ -12,8 +12,9 @@
 // cashbook rows of payments of invoices a patient bill was posted to. Cash is counted into one
 // figure with the day's opening cash and the petty cash introduced; cheques and cards are listed
 // one by one to be ticked. The banking records one "Bank" row a day sheet ("BANK", the sheet's
-// number) with the banked rows as its children and their signed sum (Amount x AmountMultiplier)
-// as its amount, the cash kept back in the drawer ("Cash Funds Retained", a payment from the bank
+// number) with the banked rows as its children (the drawer's cash takings and payouts, the ticked
+// lines) and their signed sum (Amount x AmountMultiplier) as its amount, the money taken to the
+// bank, the cash kept back in the drawer ("Cash Funds Retained", a payment from the bank
 // into the drawer) and the cash that came into the drawer as opening cash and petty cash ("Cash
 // Funds Banked", a receipt from the drawer into the bank) on the retained-cash account, and the
 // banking marks, all in one transaction. A banking with nothing to bank writes no bank row.
@@ -51,7 +52,8 @@ View Consolidate(QSqlDatabase db, const QDate& day, double openingCash, double p
 // there is none. Raises DbError.
 double GetRetainedCash(QSqlDatabase db, const QDate& day);
 
-// The cash to bank as the box keeps it: never below 0 nor above the total cash.
+// The cash to bank as the box keeps it: never below 0 nor above the total cash; a total below 0 (the
+// drawer paid out more than it held) is banked whole, the bank making good the shortfall.
 double ClampBanked(double typed, double totalCash);
 
 // The statement that reads the candidates (one value: the day, "yyyy-MM-dd").

@@ -238,6 +238,9 @@ TEST(BankingMoneyTest, TextsAreAustralianCurrencyAndReadBackWithTheirSign)
     EXPECT_DOUBLE_EQ(Banking::ClampBanked(500, 180), 180);
     EXPECT_DOUBLE_EQ(Banking::ClampBanked(-5, 180), 0);
     EXPECT_DOUBLE_EQ(Banking::ClampBanked(130, 180), 130);
+    // A drawer that paid out more than it held banks its shortfall, whatever is typed.
+    EXPECT_DOUBLE_EQ(Banking::ClampBanked(0, -3.19), -3.19);
+    EXPECT_DOUBLE_EQ(Banking::ClampBanked(50, -3.19), -3.19);
 }
 
 TEST_F(BankingTest, TheFirstBankingOfADayBanksAllTheCash)
@@ -349,11 +352,13 @@ TEST_F(BankingTest, ChequesAreTickedIntoTheDaysBankingAndTakenOutAgain)
                   .toInt(),
               2);
 
-    // A drawer payment in cash lowers the cash, is marked banked and stays a top-level row.
+    // A drawer payment in cash lowers the cash and is banked as a line of the bank row, which is
+    // then the money taken to the bank.
     const qint64 paidOut = drawer(true, "Cash", 15);
     EXPECT_DOUBLE_EQ(Banking::Consolidate(db(), kDay, 20, 10).TotalCash, 115);
     ASSERT_TRUE(Banking::Bank(db(), request(115), env().UserName(), kBankingNow).ok);
-    EXPECT_EQ(row(paidOut, "ParentNumber, BankedCashDraw, BankedDate"), "0|1|2026-03-20");
+    EXPECT_EQ(row(paidOut, "ParentNumber, BankedCashDraw, BankedDate"), QStringLiteral("%1|1|2026-03-20").arg(bank));
+    EXPECT_EQ(row(bank, "Amount"), "115");
 }
 
 TEST_F(BankingTest, CashOnAnAccountMissingFromTheChartIsCountedAsItIsBanked)
@@ -486,13 +491,15 @@ TEST_F(BankingTest, ABankedDayMovesTheBankAndTheDrawerAsTheMoneyMoved)
         double paidOut, taken; // cash paid out of and taken into the drawer
         double opening, petty, banked;
         double bank, drawer;   // the balance sheet's after the banking
-        double bankRow;        // the bank row's amount; below 0: no bank row
+        double bankRow;        // the bank row's amount; kNone: no bank row
     };
+    const double kNone = -1e9;
     const Case cases[] = {
-        {"a day that only paid out", 3.19, 0, 0, 0, 0, 9996.81, 0, -1},
+        // The bank makes good what the drawer paid out beyond its cash.
+        {"a day that only paid out", 3.19, 0, 0, 0, 0, 9996.81, 0, -3.19},
         {"150 taken, a float of 30, 130 banked and 50 kept", 0, 150, 20, 10, 130, 10130, 20, 130},
         {"150 taken, the float banked with it", 0, 150, 20, 10, 180, 10180, -30, 180},
-        {"nothing in the drawer", 0, 0, 0, 0, 0, 10000, 0, -1},
+        {"nothing in the drawer", 0, 0, 0, 0, 0, 10000, 0, kNone},
     };
     int file = 0;
     for (const Case& c : cases) {
@@ -513,8 +520,8 @@ TEST_F(BankingTest, ABankedDayMovesTheBankAndTheDrawerAsTheMoneyMoved)
         const int rows = value("SELECT COUNT(*) FROM BTransactions").toInt();
         const Banking::Result done = Banking::Bank(db(), r, env().UserName(), kBankingNow);
         ASSERT_TRUE(done.ok) << done.error.toStdString();
-        EXPECT_EQ(done.nothingBanked, c.bankRow < 0);
-        if (c.bankRow < 0) {
+        EXPECT_EQ(done.nothingBanked, c.bankRow == kNone);
+        if (c.bankRow == kNone) {
             EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions").toInt(), rows);
         } else {
             EXPECT_DOUBLE_EQ(done.amount, c.bankRow);
