@@ -118,12 +118,7 @@ QString MoneyText(double amount) { return vb::FormatNumber(Money::Cents(amount),
 
 double ReadMoney(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumber(text) : 0.0; }
 
-double ClampBanked(double typed, double totalCash)
-{
-    // A drawer that paid out more than it held banks its shortfall: the bank makes it good.
-    if (totalCash < 0) return totalCash;
-    return qMax(0.0, qMin(typed, totalCash));
-}
+double ClampBanked(double typed, double totalCash) { return qMax(0.0, qMin(typed, totalCash)); }
 
 double GetRetainedCash(QSqlDatabase db, const QDate& day)
 {
@@ -223,8 +218,10 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
 
         out.totalCash = Money::Cents(r.openingCash + r.pettyCash + cashOf(candidates));
         out.bankedCash = Money::Cents(ClampBanked(r.bankedCash, out.totalCash));
-        // What is kept back is never below nil: a drawer that only paid out keeps nothing back.
-        const double retained = Money::Cents(std::max(0.0, out.totalCash - out.bankedCash));
+        // A drawer that paid out more than it held banks no cash: its cash rows stay in it, for a
+        // later banking whose cash covers them, and nothing is kept back or banked from its float.
+        const bool shortfall = out.totalCash < 0;
+        const double retained = shortfall ? 0 : Money::Cents(out.totalCash - out.bankedCash);
 
         const int sheetRows = Db::exec(db,
                                        QStringLiteral("UPDATE MTimesheets SET OpeningCash = ?, OpeningCheque = ?, OpeningCredit = ?, "
@@ -233,7 +230,8 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
                                   .numRowsAffected();
         if (sheetRows != 1) throw AppError(QStringLiteral("The day sheet is no longer in the data file."));
 
-        const QList<qint64> retainedRows = SaveRetainedCash(db, r.day, retained, r.openingCash + r.pettyCash, user, now);
+        const QList<qint64> retainedRows =
+            SaveRetainedCash(db, r.day, retained, shortfall ? 0 : r.openingCash + r.pettyCash, user, now);
 
         // The amendments below run the same few statements for every line: each prepared once.
         Db::StatementCache keep(db);
@@ -252,8 +250,12 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
             else
                 lines.Amend(number, {.ParentNumber = 0, .BankedDate = QDate(), .BankedCashDraw = false});
         }
-        for (const Candidate& c : candidates)
-            if (c.cash) children << c.line.Number;
+        for (const Candidate& c : candidates) {
+            if (!c.cash) continue;
+            if (!shortfall) children << c.line.Number;
+            else if (c.line.Banked) // taken by an earlier banking of the day: back in the drawer
+                lines.Amend(c.line.Number, {.ParentNumber = 0, .BankedDate = QDate(), .BankedCashDraw = false});
+        }
         lines.Commit();
         children << retainedRows;
 

@@ -52,8 +52,7 @@ View Consolidate(QSqlDatabase db, const QDate& day, double openingCash, double p
 // there is none. Raises DbError.
 double GetRetainedCash(QSqlDatabase db, const QDate& day);
 
-// The cash to bank as the box keeps it: never below 0 nor above the total cash; a total below 0 (the
-// drawer paid out more than it held) is banked whole, the bank making good the shortfall.
+// The cash to bank as the box keeps it: never below 0 nor above the total cash.
 double ClampBanked(double typed, double totalCash);
 
 // The statement that reads the candidates (one value: the day, "yyyy-MM-dd").
@@ -80,9 +79,11 @@ struct Result {
 // day's bank row (found again or made), the marks of the ticked and unticked lines and of the
 // cash rows, the bank row's amount and the audit rows. The candidates and the total cash are read
 // again inside it; a ticked line banked meanwhile on another day fails the banking. Any failure
-// rolls everything back and is answered in error. With no line ticked, no cash taken and nothing
-// kept back, no bank row is written (one an earlier banking of the day left is removed, with its
-// audit row) and nothingBanked says so.
+// rolls everything back and is answered in error. A drawer whose total cash is below 0 (it paid out
+// more than it held) banks no cash: its cash rows stay in it unbanked, for a later banking whose
+// cash covers them, and no retained-cash row is written; its ticked lines are banked as ever. With
+// no line ticked, no cash taken and nothing kept back, no bank row is written (one an earlier
+// banking of the day left is removed, with its audit row) and nothingBanked says so.
 Result Bank(QSqlDatabase db, const Request& request, const QString& user, const QDateTime& now);
 
 // The steps of Bank, each on the caller's transaction. SaveRetainedCash writes the two

@@ -237,14 +237,17 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              bank(august.addDays(1), 0, 0, 0);
          },
          [&] {
-             // The drawer paid out more than it held: the payout is the bank row's line, and the bank
-             // makes the shortfall good on the banking's day; the day with nothing banks nothing.
-             want("one bank row, of minus the payout",
-                  count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK' AND Amount = -3.19 "
-                        "AND [Date] = '2024-08-20'") == 1
-                      && count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'") == 1);
-             want("bank (the year)", asset(kYear, "5001"), 9996.81);
-             want("cash drawer (the year)", asset(kYear, "5003"), 0);
+             want("no bank row", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'") == 0);
+             // The drawer paid out more than it held: nothing went to the bank, and the payout stays
+             // in the drawer for a banking whose cash covers it.
+             want("bank (the year)", asset(kYear, "5001"), 10000);
+             want("cash drawer (the year)", asset(kYear, "5003"), -3.19);
+             drawer(august.addDays(2), false, "Cash", 20, "1004");
+             bank(august.addDays(2), 0, 0, Banking::Consolidate(db(), august.addDays(2), 0, 0).TotalCash);
+             want("banked with the next takings", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK' "
+                                                        "AND Amount = 16.81") == 1);
+             want("bank (the year), banked", asset(kYear, "5001"), 10016.81);
+             want("cash drawer (the year), banked", asset(kYear, "5003"), 0);
          }},
         {"2. a banking undone by a later banking of the day",
          [&] {

@@ -238,9 +238,6 @@ TEST(BankingMoneyTest, TextsAreAustralianCurrencyAndReadBackWithTheirSign)
     EXPECT_DOUBLE_EQ(Banking::ClampBanked(500, 180), 180);
     EXPECT_DOUBLE_EQ(Banking::ClampBanked(-5, 180), 0);
     EXPECT_DOUBLE_EQ(Banking::ClampBanked(130, 180), 130);
-    // A drawer that paid out more than it held banks its shortfall, whatever is typed.
-    EXPECT_DOUBLE_EQ(Banking::ClampBanked(0, -3.19), -3.19);
-    EXPECT_DOUBLE_EQ(Banking::ClampBanked(50, -3.19), -3.19);
 }
 
 TEST_F(BankingTest, TheFirstBankingOfADayBanksAllTheCash)
@@ -491,15 +488,14 @@ TEST_F(BankingTest, ABankedDayMovesTheBankAndTheDrawerAsTheMoneyMoved)
         double paidOut, taken; // cash paid out of and taken into the drawer
         double opening, petty, banked;
         double bank, drawer;   // the balance sheet's after the banking
-        double bankRow;        // the bank row's amount; kNone: no bank row
+        double bankRow;        // the bank row's amount; below 0: no bank row
     };
-    const double kNone = -1e9;
     const Case cases[] = {
-        // The bank makes good what the drawer paid out beyond its cash.
-        {"a day that only paid out", 3.19, 0, 0, 0, 0, 9996.81, 0, -3.19},
+        // Nothing goes to the bank: the payout stays in the drawer, for a banking whose cash covers it.
+        {"a day that only paid out", 3.19, 0, 0, 0, 0, 10000, -3.19, -1},
         {"150 taken, a float of 30, 130 banked and 50 kept", 0, 150, 20, 10, 130, 10130, 20, 130},
         {"150 taken, the float banked with it", 0, 150, 20, 10, 180, 10180, -30, 180},
-        {"nothing in the drawer", 0, 0, 0, 0, 0, 10000, 0, kNone},
+        {"nothing in the drawer", 0, 0, 0, 0, 0, 10000, 0, -1},
     };
     int file = 0;
     for (const Case& c : cases) {
@@ -520,8 +516,8 @@ TEST_F(BankingTest, ABankedDayMovesTheBankAndTheDrawerAsTheMoneyMoved)
         const int rows = value("SELECT COUNT(*) FROM BTransactions").toInt();
         const Banking::Result done = Banking::Bank(db(), r, env().UserName(), kBankingNow);
         ASSERT_TRUE(done.ok) << done.error.toStdString();
-        EXPECT_EQ(done.nothingBanked, c.bankRow == kNone);
-        if (c.bankRow == kNone) {
+        EXPECT_EQ(done.nothingBanked, c.bankRow < 0);
+        if (c.bankRow < 0) {
             EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions").toInt(), rows);
         } else {
             EXPECT_DOUBLE_EQ(done.amount, c.bankRow);
@@ -553,7 +549,9 @@ TEST_F(BankingTest, ABankedDayMovesTheBankAndTheDrawerAsTheMoneyMoved)
         // The bank row's lines are what moved the bank: its amount is their signed sum.
         EXPECT_NEAR(value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE HasChildren = 0 AND CashDraw = 0")
                             .toDouble(),
-                    c.bank - 10000 - value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE CashDraw <> 0").toDouble(),
+                    c.bank - 10000
+                        - value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE CashDraw <> 0 "
+                                "AND BankedCashDraw <> 0").toDouble(),
                     0.005);
     }
 }
