@@ -185,6 +185,20 @@ void DeleteRelated(QSqlDatabase db, qint64 Number)
     tx.commit();
 }
 
+bool IsBankingLine(QSqlDatabase db, qint64 Number)
+{
+    // The row's parents up to the top; UNION ends the walk should parent numbers run in a circle.
+    return Db::scalar(db,
+                      QStringLiteral("WITH RECURSIVE above(n) AS (SELECT ParentNumber FROM BTransactions WHERE [Number] = ? "
+                                     "UNION SELECT t.ParentNumber FROM BTransactions AS t JOIN above ON t.[Number] = above.n "
+                                     "WHERE above.n <> 0) "
+                                     "SELECT COUNT(*) FROM BTransactions WHERE [Number] IN (SELECT n FROM above) AND ReferenceCode = %1")
+                          .arg(ReferenceCode::Sql({CashDrawBanking})),
+                      {Number})
+               .toInt()
+        > 0;
+}
+
 void ReturnBankedTakings(QSqlDatabase db, qint64 Number)
 {
     // Only a banking marks rows banked, and it gives every row it moves under its bank row the
@@ -198,7 +212,8 @@ void ReturnBankedTakings(QSqlDatabase db, qint64 Number)
     Db::exec(db, QStringLiteral("UPDATE BTransactions SET ParentNumber = 0, BankedDate = NULL, BankedCashDraw = 0 "
                                 "WHERE ParentNumber = ? AND BankedCashDraw <> 0 AND [Number] <> ?"),
              {Number, Number});
-    // The drawer's cash payouts that banking marked banked (they stay top-level rows) are unbanked too.
+    // Its payouts are lines of it as its takings are; an earlier version marked them banked on its
+    // day and left them top-level rows, which are unbanked too.
     Db::exec(db, QStringLiteral("UPDATE BTransactions SET BankedDate = NULL, BankedCashDraw = 0 WHERE BankedDate IS NOT NULL "
                                 "AND date(BankedDate) = ? AND ParentNumber = 0 AND CashDraw <> 0 AND Payment <> 0 "
                                 "AND BankedCashDraw <> 0 AND [Number] <> ?"),

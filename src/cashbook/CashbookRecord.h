@@ -91,10 +91,19 @@ void Insert(QSqlDatabase db, const QVariantMap& fields);
 // DbError (nothing is then changed).
 void DeleteRelated(QSqlDatabase db, qint64 Number);
 
+// A line of a banking of the cash drawer (a row beneath a "BANK" row, at any depth) is deleted only
+// with its bank row, which gives the takings back to the drawer: deleted alone it would leave the
+// bank row's amount without the lines that make it up. True for such a row; the refusal says so.
+bool IsBankingLine(QSqlDatabase db, qint64 Number);
+inline constexpr char BankingLineNotDeleted[] =
+    "A line of a banking of the cash drawer's takings cannot be deleted on its own. Delete its \"Bank\" row instead: "
+    "the takings go back to the drawer unbanked, to be banked again.";
+
 // The banking numbered Number undone, before its row goes: the rows beneath it that a banking
 // marked banked (BankedCashDraw) become top-level rows again, unbanked (ParentNumber 0, BankedDate
-// Null, BankedCashDraw false), and the drawer's cash payouts marked banked on its day are unmarked;
-// its retained-cash rows stay beneath it, to be deleted with it. Nothing happens for a row no
+// Null, BankedCashDraw false), its takings and payouts alike (a payout an earlier version banked as a
+// top-level row marked banked on the banking's day is unmarked too); its retained-cash rows stay
+// beneath it, to be deleted with it. Nothing happens for a row no
 // banking made. Runs on the caller's transaction. Raises DbError.
 void ReturnBankedTakings(QSqlDatabase db, qint64 Number);
 

@@ -206,6 +206,16 @@ bool CashbookSaveHandler::BeforeDelete(QSqlDatabase db, bool payment, DataFlexGr
         }
     } catch (const AppError&) {
     }
+    // A line of a banking of the cash drawer goes only with its bank row.
+    try {
+        if (DeletedNumber != 0 && CashbookRecord::IsBankingLine(db, DeletedNumber))
+            throw AppError(QString::fromLatin1(CashbookRecord::BankingLineNotDeleted));
+    } catch (const AppError& e) {
+        ShowFailure(e);
+        DeletedNumber = 0;
+        m_beforeDeleteSeen = false;
+        return true;
+    }
     return false;
 }
 

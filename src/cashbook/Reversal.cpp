@@ -6,6 +6,7 @@
 #include "cashbook/SplitRules.h"
 #include "cashbook/WagesGroup.h"
 #include "ledger/AccountAmount.h"
+#include "ledger/DrawerRows.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
@@ -73,6 +74,9 @@ public:
         f.SortDate = SortDateOf(r.value(QStringLiteral("SortDate")));
         f.Timestamp = now;
         f.HasChildren = hasChildren;
+        // The reversal of a row still in the cash drawer is a drawer row of its own day: the pair
+        // nets nil in the drawer, and a banking takes both, so the bank never moves by either.
+        f.CashDraw = parentNumber < 0 && InDrawer(number);
         const qint64 n = m_posting.Add(
             f, AuditWriter::Entry{AuditWriter::Reversed, account, -amount, AuditWriter::CashbookArea(m_payment), number, total, 0});
         m_written << n;
@@ -101,6 +105,15 @@ public:
     qint64 reversingRow(qint64 reversed) const { return m_reversing.value(reversed); }
 
 private:
+    bool InDrawer(qint64 number)
+    {
+        return Db::scalar(m_db,
+                          QStringLiteral("SELECT COUNT(*) FROM BTransactions AS t WHERE t.[Number] = ? AND t.BankedCashDraw = 0 AND %1")
+                              .arg(DrawerRows::TopLevel(QStringLiteral("t"))),
+                          {number})
+                   .toInt()
+            > 0;
+    }
     QList<Row> Lines(qint64 number)
     {
         const auto q = SplitRules::LinesQuery(number);
@@ -142,6 +155,8 @@ QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QStrin
     for (const QVariant& code : {r.value(QStringLiteral("ReferenceCode")), parent})
         if (vb::Nz(code).toString().compare(QLatin1String(CashbookRecord::CashDrawBanking), Qt::CaseInsensitive) == 0)
             throw AppError(QString::fromLatin1(BankRowNotReversed));
+    // So is a payout an earlier version banked as a top-level row of its own.
+    if (vb::Nz(r.value(QStringLiteral("BankedCashDraw")), 0).toInt() != 0) throw AppError(QString::fromLatin1(BankRowNotReversed));
     Writer writer(posting, payment);
     writer.Reverse(r);
     const auto q = WagesGroup::ReversalCompanions(vb::Nz(r.value(QStringLiteral("ReferenceCode"))).toString(), number,

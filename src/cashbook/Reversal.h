@@ -12,7 +12,9 @@
 // every account's total is back where it was. A reversed invoice payment gives its allocations
 // back: the lines it paid are due again; its allocation rows are kept and the reversing row is
 // allocated minus them, so the payment counts on its own date and the reversal on its own. A
-// reversed loan repayment is due again.
+// reversed loan repayment is due again. The reversal of a row still in the cash drawer (not
+// banked yet) is a drawer row itself, so the pair stays in the drawer, netting nil, until a
+// banking takes both.
 namespace Reversal {
 
 // The refusal to reverse a banking of the cash drawer's takings or one of its lines.
@@ -23,8 +25,8 @@ inline constexpr char BankRowNotReversed[] =
 // Reverses the row numbered number and the rest of its wages group, all in one transaction
 // (a savepoint of the caller's, if any): the rows are written or none is. payment is the side on
 // view (the audit area); user names the audit rows. Answers the numbers of the rows written, in the order written; none when the row
-// does not exist. A "BANK" row and the rows beneath one are refused (AppError, BankRowNotReversed;
-// nothing written). Raises DbError.
+// does not exist. A "BANK" row, the rows beneath one and a row marked banked are refused
+// (AppError, BankRowNotReversed; nothing written). Raises DbError.
 QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QString& user, const QDateTime& now);
 
 } // namespace Reversal

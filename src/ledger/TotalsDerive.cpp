@@ -320,8 +320,9 @@ void heldUntilLineDate(TotalsRun& run, const QString& bank)
 }
 
 // The cash drawer's takings (DrawerRows): a banking makes the drawer's receipts (and the cash and
-// cheque payments of patients' invoices) lines of the day's "Bank" row, and the cashbook has their
-// money in the bank from that row's date; the drawer's payouts it marks banked on its day. Each
+// cheque payments of patients' invoices) and its payouts lines of the day's "Bank" row, and the
+// cashbook has their money in the bank from that row's date (a payout an earlier version banked
+// stays a top-level row marked banked on its banking's day). Each
 // such row counts on its own date, so until its banking's day its money is held in the cash drawer
 // (the retained-cash account), and a row not banked yet is held there still; a banking dated
 // before some of the takings it takes has the money in the bank before the drawer took it in,

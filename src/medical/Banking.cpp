@@ -25,17 +25,18 @@ namespace {
 // account is missing from the chart are taken too, so the cash counted is the cash banked.
 const QString Candidates = QStringLiteral(
     "SELECT t.[Number], t.[Date], t.Details, a.Description, t.PaymentType, t.Amount, t.AmountMultiplier, "
-    "t.BankedCashDraw, t.CashDraw, t.Payment "
+    "t.BankedCashDraw "
     "FROM BTransactions AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account "
     "WHERE t.[Number] IN ("
     "SELECT [Number] FROM BTransactions WHERE BankedCashDraw = 0 AND (CashDraw <> 0 OR ReferenceCode = ")
     + ReferenceCode::Sql({ReferenceCode::DebtorPayment}) + QStringLiteral(") "
     "AND PaymentType IN ('Cash', 'Cheque', 'Credit Card Manual') "
-    // A patient's payment reversed before it was banked keeps its allocations (its reversal takes
-    // them back): neither is banked. (A term of its own, so the unbanked rows' index still serves.)
+    // A patient's payment reversed before it was banked is banked with its reversal, a drawer row
+    // too, the pair netting nil. One reversed by an earlier version, whose reversal left the bank
+    // at once, is neither. (A term of its own, so the unbanked rows' index still serves.)
     "AND (CashDraw <> 0 OR NOT EXISTS (SELECT 1 FROM BTransactions AS r WHERE r.ReferenceNumber = BTransactions.[Number] "
     "AND r.ReferenceCode = ")
-    + ReferenceCode::Sql({ReferenceCode::Reversal}) + QStringLiteral(")) "
+    + ReferenceCode::Sql({ReferenceCode::Reversal}) + QStringLiteral(" AND r.CashDraw = 0)) "
     "UNION ALL "
     "SELECT [Number] FROM BTransactions WHERE BankedDate IS NOT NULL AND date(BankedDate) = ? AND BankedCashDraw <> 0 "
     "AND PaymentType IN ('Cash', 'Cheque', 'Credit Card Manual')) "
@@ -47,8 +48,6 @@ const QString Candidates = QStringLiteral(
 struct Candidate {
     Line line;
     bool cash = false;
-    bool drawer = false;
-    bool payment = false;
 };
 
 QList<Candidate> readCandidates(QSqlDatabase db, const QDate& day)
@@ -64,8 +63,6 @@ QList<Candidate> readCandidates(QSqlDatabase db, const QDate& day)
         c.line.Signed = Money::Cents(q.value(5).toDouble() * q.value(6).toDouble());
         c.line.Banked = q.value(7).toInt() != 0;
         c.cash = q.value(4).toString().compare(QLatin1String("Cash"), Qt::CaseInsensitive) == 0;
-        c.drawer = q.value(8).toInt() != 0;
-        c.payment = q.value(9).toInt() != 0;
         out << c;
     }
     return out;
@@ -221,8 +218,10 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
 
         out.totalCash = Money::Cents(r.openingCash + r.pettyCash + cashOf(candidates));
         out.bankedCash = Money::Cents(ClampBanked(r.bankedCash, out.totalCash));
-        // What is kept back is never below nil: a drawer that only paid out keeps nothing back.
-        const double retained = Money::Cents(std::max(0.0, out.totalCash - out.bankedCash));
+        // A drawer that paid out more than it held banks no cash: its cash rows stay in it, for a
+        // later banking whose cash covers them, and nothing is kept back or banked from its float.
+        const bool shortfall = out.totalCash < 0;
+        const double retained = shortfall ? 0 : Money::Cents(out.totalCash - out.bankedCash);
 
         const int sheetRows = Db::exec(db,
                                        QStringLiteral("UPDATE MTimesheets SET OpeningCash = ?, OpeningCheque = ?, OpeningCredit = ?, "
@@ -231,12 +230,13 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
                                   .numRowsAffected();
         if (sheetRows != 1) throw AppError(QStringLiteral("The day sheet is no longer in the data file."));
 
-        const QList<qint64> retainedRows = SaveRetainedCash(db, r.day, retained, r.openingCash + r.pettyCash, user, now);
+        const QList<qint64> retainedRows =
+            SaveRetainedCash(db, r.day, retained, shortfall ? 0 : r.openingCash + r.pettyCash, user, now);
 
         // The amendments below run the same few statements for every line: each prepared once.
         Db::StatementCache keep(db);
-        // The bank row's lines: the ticked lines, the cash taken (the drawer's cash payments stay
-        // top-level rows) and the day's retained-cash rows.
+        // The bank row's lines: the ticked lines, the drawer's cash (its takings and its payouts)
+        // and the day's retained-cash rows.
         QList<qint64> children;
         // The postings below write in the banking's transaction, which rolls back as a whole when one
         // of them raises: they open no savepoint of their own. With the temporary store in memory, a
@@ -252,10 +252,9 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
         }
         for (const Candidate& c : candidates) {
             if (!c.cash) continue;
-            if (c.drawer && c.payment)
-                lines.Amend(c.line.Number, {.BankedDate = r.day, .BankedCashDraw = true});
-            else
-                children << c.line.Number;
+            if (!shortfall) children << c.line.Number;
+            else if (c.line.Banked) // taken by an earlier banking of the day: back in the drawer
+                lines.Amend(c.line.Number, {.ParentNumber = 0, .BankedDate = QDate(), .BankedCashDraw = false});
         }
         lines.Commit();
         children << retainedRows;

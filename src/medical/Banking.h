@@ -12,8 +12,9 @@
 // cashbook rows of payments of invoices a patient bill was posted to. Cash is counted into one
 // figure with the day's opening cash and the petty cash introduced; cheques and cards are listed
 // one by one to be ticked. The banking records one "Bank" row a day sheet ("BANK", the sheet's
-// number) with the banked rows as its children and their signed sum (Amount x AmountMultiplier)
-// as its amount, the cash kept back in the drawer ("Cash Funds Retained", a payment from the bank
+// number) with the banked rows as its children (the drawer's cash takings and payouts, the ticked
+// lines) and their signed sum (Amount x AmountMultiplier) as its amount, the money taken to the
+// bank, the cash kept back in the drawer ("Cash Funds Retained", a payment from the bank
 // into the drawer) and the cash that came into the drawer as opening cash and petty cash ("Cash
 // Funds Banked", a receipt from the drawer into the bank) on the retained-cash account, and the
 // banking marks, all in one transaction. A banking with nothing to bank writes no bank row.
@@ -78,9 +79,11 @@ struct Result {
 // day's bank row (found again or made), the marks of the ticked and unticked lines and of the
 // cash rows, the bank row's amount and the audit rows. The candidates and the total cash are read
 // again inside it; a ticked line banked meanwhile on another day fails the banking. Any failure
-// rolls everything back and is answered in error. With no line ticked, no cash taken and nothing
-// kept back, no bank row is written (one an earlier banking of the day left is removed, with its
-// audit row) and nothingBanked says so.
+// rolls everything back and is answered in error. A drawer whose total cash is below 0 (it paid out
+// more than it held) banks no cash: its cash rows stay in it unbanked, for a later banking whose
+// cash covers them, and no retained-cash row is written; its ticked lines are banked as ever. With
+// no line ticked, no cash taken and nothing kept back, no bank row is written (one an earlier
+// banking of the day left is removed, with its audit row) and nothingBanked says so.
 Result Bank(QSqlDatabase db, const Request& request, const QString& user, const QDateTime& now);
 
 // The steps of Bank, each on the caller's transaction. SaveRetainedCash writes the two

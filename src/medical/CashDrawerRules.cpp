@@ -8,6 +8,7 @@
 #include "platform/Counters.h"
 #include "platform/Db.h"
 #include "platform/Recordset.h"
+#include "platform/ReferenceCodes.h"
 #include "platform/Vb.h"
 
 namespace CashDrawerRules {
@@ -42,9 +43,11 @@ QList<ColumnDef> Columns()
 
 CashbookRecord::Statement DayQuery(bool payments, const QDate& day)
 {
-    // The day's rows whether Date holds the day alone or with a time of day.
+    // The day's rows whether Date holds the day alone or with a time of day. A reversal the
+    // cashbook wrote of a drawer row is the cashbook's to show and undo, not the grid's to edit.
     return {QStringLiteral("SELECT * FROM BTransactions WHERE [Date] >= ? AND [Date] < ? AND CashDraw <> 0 AND Payment = ? "
-                           "ORDER BY SortDate, [Number]"),
+                           "AND COALESCE(ReferenceCode, '') <> %1 ORDER BY SortDate, [Number]")
+                .arg(ReferenceCode::Sql({ReferenceCode::Reversal})),
             {vb::SqlDate(day), vb::SqlDate(day.addDays(1)), payments ? 1 : 0}};
 }
 

@@ -25,7 +25,7 @@ enum { Details = 0, PaymentType = 1, Account = 2, Amount = 3, Date = 4, CashDraw
 }
 QList<ColumnDef> Columns();
 
-// The drawer rows of one kind written on day (banked or not), by SortDate.
+// The drawer rows of one kind written on day (banked or not; reversals aside), by SortDate.
 CashbookRecord::Statement DayQuery(bool payments, const QDate& day);
 
 // The cells of a started row: no description, amount 0, the day, CashDraw.

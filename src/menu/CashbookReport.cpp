@@ -9,10 +9,11 @@
 namespace {
 
 // Rows of the period at level 0, the lines of split rows right under their parent at level 3
-// (the style sheet's small italic lines). The balance is the bank's: a row of the cash drawer
-// (%3: ledger/DrawerRows.h) moves it on its banking's day, not on its own (its takings as a line of
-// that day's "Bank" row, a payout banked on a later day by a line of its own on the banking's day);
-// until then its money is in the drawer.
+// (the style sheet's small italic lines), each line in the column of its own kind (a banking's
+// payout and the cash it kept back are payments beneath a receipt). The balance is the bank's: a
+// row of the cash drawer (%3: ledger/DrawerRows.h) moves it on its banking's day, not on its own
+// (as a line of that day's "Bank" row; a payout an earlier version banked as a top-level row on a
+// later day, by a line of its own on the banking's day); until then its money is in the drawer.
 const char* const RowsSql = R"(
 SELECT t.[Date] AS [Date], %1 AS Account, t.Details AS Details,
        CASE WHEN t.Payment <> 0 THEN t.Amount END AS Payments,
@@ -32,7 +33,8 @@ WHERE t.BankedDate IS NOT NULL AND date(t.BankedDate) >= :StartDate AND date(t.B
   AND (COALESCE(:Account, '') = '' OR instr(';' || :Account || ';', ';' || t.Account || ';') > 0)
 UNION ALL
 SELECT NULL, %2, c.Details,
-       CASE WHEN p.Payment <> 0 THEN c.Amount END, CASE WHEN COALESCE(p.Payment, 0) = 0 THEN c.Amount END,
+       CASE WHEN COALESCE(c.Payment, p.Payment) <> 0 THEN c.Amount END,
+       CASE WHEN COALESCE(c.Payment, p.Payment, 0) = 0 THEN c.Amount END,
        0, 3, p.[Date], p.[Number], c.[Number]
 FROM BTransactions AS c INNER JOIN BTransactions AS p ON p.[Number] = c.ParentNumber
 LEFT JOIN BAccounts AS a ON a.Account = c.Account

@@ -1,6 +1,9 @@
 #include "EveryWriterBooks.h"
 
 #include "base/AppError.h"
+#include "cashbook/CashbookSaveHandler.h"
+#include "cashbook/SplitRules.h"
+#include "controls/DataFlexGridCore.h"
 #include "documents/LoanStore.h"
 #include "medical/AppointmentReports.h"
 #include "platform/ReportBuilder.h"
@@ -119,6 +122,44 @@ protected:
     }
     qint64 bankedBill = 0; // the bill's invoice
 
+    // Why reversing the row numbered number was refused; empty when it was reversed.
+    QString reversalRefusal(qint64 number, bool payment)
+    {
+        try {
+            Reversal::Reverse(db(), number, payment, env().UserName(), clock);
+        } catch (const AppError& e) {
+            return e.description();
+        }
+        return {};
+    }
+    // The row numbered number deleted from the lines of parent (0: the month's receipts) as the
+    // cashbook's grid deletes it, its handlers wired as the cashbook window wires them; false when
+    // the row stays, with the message shown.
+    bool deleteInCashbook(qint64 parent, qint64 number, QString& shown)
+    {
+        const QDate day = vb::DateFromSql(Db::scalar(db(), "SELECT SortDate FROM BTransactions WHERE [Number] = ?", {number}));
+        const CashbookRecord::Statement q = parent ? SplitRules::LinesQuery(parent) : CashbookRecord::MonthQuery(false, day);
+        Recordset rs;
+        rs.Open(db(), q.sql, q.values);
+        DataFlexGridCore grid;
+        grid.setRecordset(&rs);
+        const QList<ColumnDef> columns = CashbookRowRules::Columns(false);
+        grid.setCols(columns.size());
+        for (int i = 0; i < columns.size(); ++i) grid.setColumns(i, columns[i]);
+        if (count("SELECT COUNT(*) FROM UUsers WHERE Username = ?", {env().UserName()}) == 0)
+            Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) VALUES (?, 1)", {env().UserName()});
+        CashbookSaveHandler handler;
+        grid.events().BeforeDelete = [&](bool& cancel) { cancel = handler.BeforeDelete(db(), false, grid); };
+        grid.events().AfterDelete = [&] { handler.AfterDelete(db(), false, env().UserName(), &grid); };
+        grid.Populate();
+        const int messages = prompt.messages.size();
+        const bool found = grid.Find(QStringLiteral("Number = %1").arg(number));
+        if (found) handler.RemoveRow(db(), [&] { grid.Delete(); });
+        grid.setRecordset(nullptr);
+        shown = prompt.messages.size() > messages ? prompt.messages.last().text : QString();
+        return found && count("SELECT COUNT(*) FROM BTransactions WHERE [Number] = ?", {number}) == 0;
+    }
+
     bool accruals = false;
     QStringList faults;
     void want(const QString& what, double actual, double expected)
@@ -197,7 +238,16 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
          },
          [&] {
              want("no bank row", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'") == 0);
-             want("bank (the year)", asset(kYear, "5001"), 9996.81);
+             // The drawer paid out more than it held: nothing went to the bank, and the payout stays
+             // in the drawer for a banking whose cash covers it.
+             want("bank (the year)", asset(kYear, "5001"), 10000);
+             want("cash drawer (the year)", asset(kYear, "5003"), -3.19);
+             drawer(august.addDays(2), false, "Cash", 20, "1004");
+             bank(august.addDays(2), 0, 0, Banking::Consolidate(db(), august.addDays(2), 0, 0).TotalCash);
+             want("banked with the next takings", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK' "
+                                                        "AND Amount = 16.81") == 1);
+             want("bank (the year), banked", asset(kYear, "5001"), 10016.81);
+             want("cash drawer (the year), banked", asset(kYear, "5003"), 0);
          }},
         {"2. a banking undone by a later banking of the day",
          [&] {
@@ -372,8 +422,8 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              bank(march, 0, 0, Banking::Consolidate(db(), march, 0, 0).TotalCash);
          },
          [&] {
-             want("one bank row of 170", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK' "
-                                               "AND Amount = 170 AND [Date] = '2025-03-04'") == 1);
+             want("one bank row of 160", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK' "
+                                               "AND Amount = 160 AND [Date] = '2025-03-04'") == 1);
              faults << check(kSecondQuarter);
              // Until the banking the takings, less the payout, are in the drawer: the bank moves by
              // the deposit on the banking's day, in the statements and the cashbook alike.
@@ -955,6 +1005,121 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
                  want("fees" + in, income(r, "1002"), accruals ? 180 : 70);
                  want("debtors" + in, asset(r, "5004"), accruals ? 110 : 0);
              }
+         }},
+        {"13. a banking's lines are deleted only with its bank row",
+         [&] { parentNumber = drawerTakingsBanked(); },
+         [&] {
+             // Every line beneath the bank row (the takings, the bill's payment and its own line, the
+             // payout, the retained cash) is refused by the cashbook's delete, and nothing moves.
+             QList<QPair<qint64, qint64>> beneath; // (its parent, the line)
+             QSqlQuery q = Db::exec(db(), "WITH RECURSIVE s(p, n) AS (SELECT ParentNumber, [Number] FROM BTransactions "
+                                          "WHERE ParentNumber = ? UNION SELECT t.ParentNumber, t.[Number] FROM BTransactions AS t "
+                                          "JOIN s ON t.ParentNumber = s.n) SELECT p, n FROM s", {parentNumber});
+             while (q.next()) beneath << qMakePair(q.value(0).toLongLong(), q.value(1).toLongLong());
+             q.finish();
+             want("seven rows beneath the bank row", beneath.size() == 7);
+             const int rows = count("SELECT COUNT(*) FROM BTransactions");
+             for (const auto& [parent, line] : beneath) {
+                 QString shown;
+                 want(QStringLiteral("line %1 kept").arg(line), !deleteInCashbook(parent, line, shown));
+                 want(QStringLiteral("line %1 refused with the way to undo a banking").arg(line),
+                      shown == QLatin1String(CashbookRecord::BankingLineNotDeleted));
+             }
+             want("nothing deleted", count("SELECT COUNT(*) FROM BTransactions") == rows);
+             want("bank row still 150", Db::scalar(db(), "SELECT Amount FROM BTransactions WHERE [Number] = ?",
+                                                   {parentNumber}).toDouble() == 150);
+             want("bank (the year)", asset(kYear, "5001"), 10150);
+             want("cash drawer (the year)", asset(kYear, "5003"), 10);
+             // The payout banked in March is October's expense still, 10 with its GST.
+             want("the payout's expense (the second quarter)", expense(kSecondQuarter, "4008"), 9.09);
+             want("the payout's expense (January to March)", expense(kJanuaryToMarch, "4008"), 0);
+             // The bank row itself goes, its takings and payout back in the drawer.
+             QString shown;
+             want("the bank row deleted", deleteInCashbook(0, parentNumber, shown) && shown.isEmpty());
+             for (const Range& r : kRanges)
+                 faults << check(r);
+             want("bank (the year) after", asset(kYear, "5001"), 10000);
+             want("cash drawer (the year) after", asset(kYear, "5003"), 160);
+         }},
+        {"13. a patient's cash payment reversed before its banking stays in the drawer",
+         [&] {
+             const QDate october(2024, 10, 16), march(2025, 3, 20);
+             invoiceNumber = postBill(bill(october, 100), october, QDateTime(october.addDays(1), QTime(8, 30)));
+             parentNumber = payInCash(invoiceNumber, october);
+             reverse(parentNumber, false, QDate(2025, 3, 12), QDate());
+             drawer(march, false, "Cash", 50, "1004");
+             const Banking::View v = Banking::Consolidate(db(), march, 0, 0);
+             want("total cash: the payment, its reversal and the takings", v.TotalCash, 50);
+             bank(march, 0, 0, v.TotalCash);
+         },
+         [&] {
+             // In the drawer 100 from 16 October to 12 March, nil from then until the 50 of 20 March,
+             // which that day's banking takes with the pair.
+             const Range toFifteenth = {"July to 15 March", QDate(2024, 7, 1), QDate(2025, 3, 15)};
+             for (const auto& [r, bank, held] : {std::tuple{kToSeventhOfMarch, 10000.0, 100.0}, std::tuple{toFifteenth, 10000.0, 0.0},
+                                                 std::tuple{kJanuaryToMarch, 10050.0, 0.0}, std::tuple{kYear, 10050.0, 0.0}}) {
+                 faults << check(r);
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("bank" + in, asset(r, "5001"), bank);
+                 want("cashbook" + in, cashbook(r), bank);
+                 want("cash drawer" + in, asset(r, "5003"), held);
+             }
+             want("one bank row of 50", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK' AND Amount = 50") == 1);
+             want("the bill owed again (the year)", asset(kYear, "5004"), accruals ? 100 : 0);
+             // The banked reversal is a line of the banking: not reversed again.
+             want("the banked payment's reversal refused", reversalRefusal(parentNumber, false) == Reversal::BankRowNotReversed);
+         }},
+        {"13. a banking's payout is a line of its bank row, as the slip shows",
+         [&] {
+             const QDate first(2024, 12, 1), second(2024, 12, 2);
+             drawer(first, false, "Cash", 80, "1004");
+             lineNumber = drawer(first, true, "Cash", 15, "4008");
+             drawer(first, false, "Cheque", 70.30, "1004");
+             drawer(second, false, "Cash", 80, "1004");
+             // The float of 200 and 145 of cash banked, the cheque ticked.
+             const Banking::View v = Banking::Consolidate(db(), second, 200, 0);
+             want("total cash", v.TotalCash, 345);
+             want("the cheque listed", v.Lines.size() == 1 && Money::Cents(v.Lines.first().Signed) == 70.30);
+             const Banking::Result r = bank(second, 200, 0, 145);
+             want("the banking's amount", r.amount, 215.30);
+             parentNumber = r.bankRow;
+         },
+         [&] {
+             ReportBuilderRegistry reports;
+             AppointmentReports::Register(reports);
+             ReportParameters p;
+             p.set("Date", "02/12/2024");
+             const ReportModel slip = reports.find("BankSummary")->Build(p, db());
+             const Report::Section* s = slip.section("Detail");
+             want("the slip has the cheque, the cash and the total", s && s->rows.size() == 3);
+             if (s && s->rows.size() == 3) {
+                 want("slip: cheque", s->rows[0].cells.value(5).toDouble(), 70.30);
+                 want("slip: cash", s->rows[1].cells.value(5).toDouble(), 145);
+                 want("slip: total", s->rows[2].cells.value(5).toDouble(), 215.30);
+             }
+             want("bank row", Db::scalar(db(), "SELECT Amount FROM BTransactions WHERE [Number] = ?", {parentNumber}).toDouble(),
+                  215.30);
+             want("the payout a line of the bank row",
+                  Db::scalar(db(), "SELECT ParentNumber FROM BTransactions WHERE [Number] = ?", {lineNumber}).toLongLong()
+                      == parentNumber);
+             // The bank moves by what went to it; the float stays in the drawer.
+             for (const Range& r : {kSecondQuarter, kYear}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 faults << check(r);
+                 want("bank" + in, asset(r, "5001"), 10215.30);
+                 want("cashbook" + in, cashbook(r), 10215.30);
+                 want("cash drawer" + in, asset(r, "5003"), 0);
+             }
+             want("the banked payout not reversed", reversalRefusal(lineNumber, true) == Reversal::BankRowNotReversed);
+             // Deleting the bank row gives the payout back to the drawer with the takings.
+             QString shown;
+             want("the bank row deleted", deleteInCashbook(0, parentNumber, shown));
+             want("the payout back in the drawer unbanked",
+                  count("SELECT COUNT(*) FROM BTransactions WHERE [Number] = ? AND ParentNumber = 0 AND BankedDate IS NULL "
+                        "AND BankedCashDraw = 0", {lineNumber}) == 1);
+             faults << check(kYear);
+             want("bank (the year) after", asset(kYear, "5001"), 10000);
+             want("cash drawer (the year) after", asset(kYear, "5003"), 215.30);
          }},
     };
     for (const Case& c : cases)

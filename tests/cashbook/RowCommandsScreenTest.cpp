@@ -1,6 +1,7 @@
 #include "CashbookScreenFixture.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 
 #include "cashbook/CashbookRecord.h"
 #include "accounts/screens/frmDebitCredit.h"
@@ -26,6 +27,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -317,6 +319,57 @@ TEST_F(RowCommandsScreenTest, DeleteTakesTheWagesGroupTogetherInOneTransaction)
     form->cmdDelete->click();
     EXPECT_EQ(lines(1), QList<qint64>({21, 22, 23}));
     EXPECT_EQ(audited("deleted").size(), audits);
+}
+
+// A line of a banking of the cash drawer goes only with its bank row. Cashbook, Receipts, the "+" of
+// the "Bank" row opens its lines on the takings line: Alt+D, the Delete button and the popup menu's
+// Delete each refuse it with a message saying so; the "Bank" row itself goes, the takings back in
+// the drawer unbanked.
+TEST_F(RowCommandsScreenTest, ABankingsLineIsDeletedOnlyWithItsBankRow)
+{
+    using namespace UserInput;
+    const QVariantMap receipt = {{"Payment", false}, {"AmountMultiplier", 1}, {"PaymentType", "Cash"}};
+    QVariantMap bank = receipt;
+    bank.insert({{"HasChildren", true}, {"ReferenceCode", "BANK"}, {"ReferenceNumber", 7}});
+    add(1, "Bank", "1000 - 1999", 80, bank);
+    QVariantMap takings = receipt;
+    takings.insert({{"ParentNumber", 1}, {"CashDraw", true}, {"BankedCashDraw", true}, {"BankedDate", QDate(2026, 12, 2)}});
+    add(2, "Desk", "1004", 80, takings);
+    open();
+    ASSERT_TRUE(click(form->optReceipts));
+    QHeaderView* margin = grid()->innerGrid()->verticalHeader();
+    QTest::mouseClick(margin->viewport(), Qt::LeftButton, {}, QPoint(margin->width() / 2, margin->sectionViewportPosition(0) + 3));
+    ASSERT_EQ(form->ActiveGrid->size(), 2);
+    ASSERT_EQ(grid()->core().Recordset()->Value("Number").toLongLong(), 2);
+
+    const auto refused = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(lines(1), QList<qint64>({2}));
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, CashbookRecord::BankingLineNotDeleted);
+        prompt.messages.clear();
+    };
+    grid()->SetFocus();
+    ASSERT_TRUE(key(Qt::Key_D, Qt::AltModifier));
+    QTest::qWait(300); // a button's access key clicks it as a short press
+    refused("Alt+D");
+    ASSERT_TRUE(click(form->cmdDelete));
+    refused("the Delete button");
+    ASSERT_TRUE(clickCell(grid()->innerGrid(), 0, 3, Qt::RightButton));
+    QTest::qWait(20);
+    ASSERT_TRUE(form->mnuPopup->isVisible());
+    ASSERT_TRUE(click(form->mnuPopup, form->mnuPopup->actionGeometry(form->mnuDelete).center()));
+    refused("the popup menu");
+    EXPECT_TRUE(audited("deleted").isEmpty());
+
+    // Back at the month, the bank row goes and its takings return to the drawer.
+    ASSERT_TRUE(click(form->cmdLessDetail));
+    ASSERT_EQ(form->ActiveGrid->size(), 1);
+    ASSERT_TRUE(click(form->cmdDelete));
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_TRUE(row(1).isEmpty());
+    EXPECT_EQ(row(2)["ParentNumber"].toLongLong(), 0);
+    EXPECT_EQ(row(2)["BankedCashDraw"].toInt(), 0);
 }
 
 TEST_F(RowCommandsScreenTest, ThePopupMenuHoldsTheRowCommandsTheViewAndTheSwitches)

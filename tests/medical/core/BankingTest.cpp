@@ -349,11 +349,13 @@ TEST_F(BankingTest, ChequesAreTickedIntoTheDaysBankingAndTakenOutAgain)
                   .toInt(),
               2);
 
-    // A drawer payment in cash lowers the cash, is marked banked and stays a top-level row.
+    // A drawer payment in cash lowers the cash and is banked as a line of the bank row, which is
+    // then the money taken to the bank.
     const qint64 paidOut = drawer(true, "Cash", 15);
     EXPECT_DOUBLE_EQ(Banking::Consolidate(db(), kDay, 20, 10).TotalCash, 115);
     ASSERT_TRUE(Banking::Bank(db(), request(115), env().UserName(), kBankingNow).ok);
-    EXPECT_EQ(row(paidOut, "ParentNumber, BankedCashDraw, BankedDate"), "0|1|2026-03-20");
+    EXPECT_EQ(row(paidOut, "ParentNumber, BankedCashDraw, BankedDate"), QStringLiteral("%1|1|2026-03-20").arg(bank));
+    EXPECT_EQ(row(bank, "Amount"), "115");
 }
 
 TEST_F(BankingTest, CashOnAnAccountMissingFromTheChartIsCountedAsItIsBanked)
@@ -489,7 +491,8 @@ TEST_F(BankingTest, ABankedDayMovesTheBankAndTheDrawerAsTheMoneyMoved)
         double bankRow;        // the bank row's amount; below 0: no bank row
     };
     const Case cases[] = {
-        {"a day that only paid out", 3.19, 0, 0, 0, 0, 9996.81, 0, -1},
+        // Nothing goes to the bank: the payout stays in the drawer, for a banking whose cash covers it.
+        {"a day that only paid out", 3.19, 0, 0, 0, 0, 10000, -3.19, -1},
         {"150 taken, a float of 30, 130 banked and 50 kept", 0, 150, 20, 10, 130, 10130, 20, 130},
         {"150 taken, the float banked with it", 0, 150, 20, 10, 180, 10180, -30, 180},
         {"nothing in the drawer", 0, 0, 0, 0, 0, 10000, 0, -1},
@@ -546,7 +549,9 @@ TEST_F(BankingTest, ABankedDayMovesTheBankAndTheDrawerAsTheMoneyMoved)
         // The bank row's lines are what moved the bank: its amount is their signed sum.
         EXPECT_NEAR(value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE HasChildren = 0 AND CashDraw = 0")
                             .toDouble(),
-                    c.bank - 10000 - value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE CashDraw <> 0").toDouble(),
+                    c.bank - 10000
+                        - value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE CashDraw <> 0 "
+                                "AND BankedCashDraw <> 0").toDouble(),
                     0.005);
     }
 }

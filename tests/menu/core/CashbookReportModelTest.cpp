@@ -147,6 +147,32 @@ TEST_F(CashbookReportModelTest, TheDrawersRowsMoveTheBalanceOnTheirBankingsDay)
     }
 }
 
+// A banking's lines as the banking writes them, beneath its receipt "Bank" row of 215.30: takings,
+// a cheque and the float banked are receipts, the drawer's payout and the cash kept back in it
+// payments, each in its own column.
+TEST_F(CashbookReportModelTest, ABankingsLinesAreListedInTheColumnsOfTheirOwnKind)
+{
+    CashbookRecord::Insert(db(), {{"Number", 20}, {"ParentNumber", 0}, {"Date", QDate(2024, 9, 2)}, {"Details", "Bank"},
+                                  {"Account", "1000"}, {"Amount", 215.30}, {"HasChildren", true}, {"ReferenceCode", "BANK"}});
+    struct Line {
+        qint64 number;
+        const char* details;
+        double amount;
+        bool payment;
+    };
+    for (const Line& l : {Line{21, "Takings", 160, false}, Line{22, "Window cleaner", 15, true}, Line{23, "Cheque", 70.30, false},
+                          Line{24, "Cash Funds Retained", 200, true}, Line{25, "Cash Funds Banked", 200, false}})
+        CashbookRecord::Insert(db(), {{"Number", l.number}, {"ParentNumber", 20}, {"Date", QDate(2024, 9, 2)}, {"Details", l.details},
+                                      {"Account", "1001"}, {"Amount", l.amount}, {"AmountMultiplier", l.payment ? -1 : 1},
+                                      {"Payment", l.payment}, {"PaymentType", "Cash"}, {"BankedDate", QDate(2024, 9, 2)},
+                                      {"BankedCashDraw", !QString(l.details).startsWith("Cash Funds")}});
+    const ReportModel m = build("02/09/2024", "02/09/2024", QString(), 1);
+    EXPECT_EQ(column(m, 2), (QStringList{"Opening balance", "Bank", "Takings", "Window cleaner", "Cheque", "Cash Funds Retained",
+                                         "Cash Funds Banked", "Total"}));
+    EXPECT_EQ(column(m, 3), (QStringList{"", "", "", "$15.00", "", "$200.00", "", "$0.00"}));
+    EXPECT_EQ(column(m, 4), (QStringList{"", "$215.30", "$160.00", "", "$70.30", "", "$200.00", "$215.30"}));
+}
+
 // A list longer than a few hundred rows stays on its statement for the pages: read through, it
 // gives the rows of the model held whole, line for line, and again when it is read a second time;
 // a short one is held whole.
