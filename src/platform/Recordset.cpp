@@ -28,7 +28,9 @@
 // the source is run with the table's rowid put in front of its columns, and only the rowids are
 // read, a page at a time, as the cursor moves on ("the keyset"). Field values are read for a
 // block of rowids around the current row and kept. Writes go to the row by its rowid, so a
-// changed text key updates its own row. Any other SELECT (joins, views, grouping) is read a page
+// changed text key updates its own row, and by the table's key as it was when the rowid was
+// listed: a rowid the file gave to another row after the listed one was deleted (a table whose
+// key is not its rowid hands the newest row's rowid on) is not that row. Any other SELECT (joins, views, grouping) is read a page
 // of whole rows at a time; such a recordset is read-only and its bookmarks are row numbers.
 //
 // Filter and Find wrap the source in a query whose condition is the translated criteria, so the
@@ -477,10 +479,12 @@ public:
     bool updatable = false;
     QString table;
     QString qualifier;
-    QString rowSource; // SELECT qualifier.rowid AS qv_rowid, list FROM from
+    QString rowSource; // SELECT qualifier.rowid AS qv_rowid, list[, the key columns] FROM from
     QString source;    // rowSource with the rest of the statement, or the statement itself
     QVariantList headValues;
     QVector<FieldMeta> fields;
+    // The table's key columns (an editable recordset's), read as qv_key1... after the fields.
+    QStringList keyColumns;
 
     QString filter;
     RecordsetCriteria::Condition filterCondition;
@@ -488,6 +492,7 @@ public:
     // The keyset: rowids (or row numbers) in order, as far as read.
     QVector<qint64> keys;
     QSet<qint64> known;
+    QHash<qint64, QVariant> listedKeys; // per rowid, the table's key its row held when listed
     bool complete = false;
     int dbOffset = 0;
     int nextPage = kFirstPage;
@@ -529,6 +534,7 @@ public:
     {
         keys.clear();
         known.clear();
+        listedKeys.clear();
         complete = false;
         dbOffset = 0;
         nextPage = kFirstPage;
@@ -545,7 +551,9 @@ public:
         nextPage = qMin(nextPage * 2, kLargestPage);
         if (rowidMode) {
             const int offset = qMax(0, dbOffset - kOverlap);
-            QSqlQuery q = Db::exec(db, QStringLiteral("SELECT qv_rowid FROM (%1) LIMIT ? OFFSET ?").arg(filtered()),
+            QString listed = QStringLiteral("qv_rowid");
+            for (int i = 1; i <= keyColumns.size(); ++i) listed += QStringLiteral(", qv_key%1").arg(i);
+            QSqlQuery q = Db::exec(db, QStringLiteral("SELECT %1 FROM (%2) LIMIT ? OFFSET ?").arg(listed, filtered()),
                                    bindList({limit, offset}));
             int got = 0;
             while (q.next()) {
@@ -554,6 +562,7 @@ public:
                 if (known.contains(k)) continue;
                 keys.append(k);
                 known.insert(k);
+                if (!keyColumns.isEmpty()) listedKeys.insert(k, keyOf(q, 1));
             }
             dbOffset = offset + got;
             if (limit < 0 || got < limit) complete = true;
@@ -622,6 +631,45 @@ public:
         if (!block.contains(key)) block.append(key);
         loadValues(block);
         return cache[key];
+    }
+
+    // The key the query holds from its column first on: one column's value, or a list of them.
+    QVariant keyOf(const QSqlQuery& q, int first) const
+    {
+        if (keyColumns.size() == 1) return q.value(first);
+        QVariantList values;
+        for (int i = 0; i < keyColumns.size(); ++i) values << q.value(first + i);
+        return values;
+    }
+
+    // The key of the row of this rowid as stored now; invalid when there is no such row.
+    QVariant storedKey(qint64 rowid) const
+    {
+        if (keyColumns.isEmpty()) return QVariant();
+        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                       .arg(keyColumns.join(", "), RecordsetCriteria::QuoteName(table)),
+                               {rowid});
+        return q.next() ? keyOf(q, 0) : QVariant();
+    }
+
+    // The condition that finds the row of this rowid while it holds the key it was listed with,
+    // and the values it binds.
+    QString rowCondition(qint64 rowid, QVariantList& binds) const
+    {
+        QString condition = QStringLiteral("rowid = ?");
+        binds << rowid;
+        const QVariant key = listedKeys.value(rowid);
+        for (int i = 0; i < keyColumns.size(); ++i) {
+            condition += QStringLiteral(" AND %1 = ?").arg(keyColumns[i]);
+            binds << (keyColumns.size() == 1 ? key : key.toList().value(i));
+        }
+        return condition;
+    }
+
+    // Notes the key of a row this recordset wrote.
+    void listKey(qint64 rowid)
+    {
+        if (!keyColumns.isEmpty()) listedKeys.insert(rowid, storedKey(rowid));
     }
 
     void refreshRow(qint64 rowid)
@@ -705,7 +753,16 @@ void Recordset::Open(QSqlDatabase db, const QString& sql, const QVariantList& va
         data->table = Db::scalar(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
                                  {parts.table}).toString();
         data->qualifier = parts.qualifier;
-        data->rowSource = QStringLiteral("SELECT %1.rowid AS qv_rowid, %2 FROM %3").arg(parts.qualifier, parts.list, parts.from);
+        QString keys;
+        if (cursor == CursorType::Keyset) {
+            QSqlQuery q = Db::exec(db, QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"),
+                                   {data->table});
+            while (q.next()) {
+                data->keyColumns << RecordsetCriteria::QuoteName(q.value(0).toString());
+                keys += QStringLiteral(", %1.%2 AS qv_key%3").arg(parts.qualifier, data->keyColumns.last()).arg(data->keyColumns.size());
+            }
+        }
+        data->rowSource = QStringLiteral("SELECT %1.rowid AS qv_rowid, %2%4 FROM %3").arg(parts.qualifier, parts.list, parts.from, keys);
         data->source = parts.rest.isEmpty() ? data->rowSource : data->rowSource + ' ' + parts.rest;
         data->headValues = values.mid(0, parts.headParams);
     } else {
@@ -719,7 +776,7 @@ void Recordset::Open(QSqlDatabase db, const QString& sql, const QVariantList& va
         sqlite3_stmt* stmt = statementOf(q);
         if (!stmt) throw DbError(-1, QStringLiteral("The recordset needs an SQLite connection."));
         const int first = data->rowidMode ? 1 : 0;
-        const int count = sqlite3_column_count(stmt);
+        const int count = sqlite3_column_count(stmt) - int(data->keyColumns.size());
         for (int i = first; i < count; ++i) {
             FieldMeta f;
             f.info.type = 0; // until the declaration or the first value tells
@@ -1156,6 +1213,7 @@ void Recordset::Update()
         const qint64 rowid = q.lastInsertId().toLongLong();
         d->keys.append(rowid);
         d->known.insert(rowid);
+        d->listKey(rowid);
         d->mode = EditMode::None;
         d->at = RecordsetData::At::Row;
         d->pos = d->keys.size() - 1;
@@ -1169,9 +1227,10 @@ void Recordset::Update()
     const qint64 rowid = d->keys[d->pos];
     if (!columns.isEmpty()) {
         Transaction tx(d->db);
-        // Only what was read is written over: a field another user has changed since is not.
+        // Only what was read is written over: a field another user has changed since is not, nor
+        // a row another user wrote in place of the one read.
         const QVector<QVariant> now = d->storedRow(rowid);
-        if (now.isEmpty())
+        if (now.isEmpty() || (!d->keyColumns.isEmpty() && d->storedKey(rowid) != d->listedKeys.value(rowid)))
             throw DbError(kRowGone, QStringLiteral("The row cannot be saved: it has been deleted since it was read."));
         for (int i = 0; i < d->fields.size(); ++i) {
             if (d->changed[i] && now[i] != d->original[i]) {
@@ -1183,11 +1242,12 @@ void Recordset::Update()
         }
         QStringList sets;
         for (const QString& c : columns) sets << c + " = ?";
-        binds << rowid;
-        QSqlQuery q = Db::exec(d->db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(", ")), binds);
+        const QString row = d->rowCondition(rowid, binds);
+        QSqlQuery q = Db::exec(d->db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(", "), row), binds);
         if (q.numRowsAffected() == 0)
             throw DbError(kRowGone, QStringLiteral("The row cannot be saved: it has been deleted since it was read."));
         q.finish();
+        d->listKey(rowid); // a key changed here is the row's own
         tx.commit();
     }
     d->mode = EditMode::None;
@@ -1225,9 +1285,16 @@ void Recordset::Delete()
     CancelUpdate();
     if (d->at != RecordsetData::At::Row) throw DbError(kNoCurrentRow, QStringLiteral("There is no current row to delete."));
     const qint64 rowid = d->keys[d->pos];
-    Db::exec(d->db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(RecordsetCriteria::QuoteName(d->table)), {rowid});
+    // The row listed goes, or nothing does: one statement finds it by its rowid and its key.
+    QVariantList binds;
+    const QString row = d->rowCondition(rowid, binds);
+    QSqlQuery q = Db::exec(d->db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(RecordsetCriteria::QuoteName(d->table), row), binds);
+    if (q.numRowsAffected() == 0)
+        throw DbError(kRowGone, QStringLiteral("The row cannot be deleted: it has been deleted since it was read."));
+    q.finish();
     d->keys.remove(d->pos);
     d->known.remove(rowid);
+    d->listedKeys.remove(rowid);
     d->cache.remove(rowid);
     d->dbOffset = qMax(0, d->dbOffset - 1);
     d->at = RecordsetData::At::Deleted;
