@@ -5,6 +5,7 @@
 #include "cashbook/AuditWriter.h"
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookRowRules.h"
+#include "cashbook/Reversal.h"
 #include "controls/DataFlexGridCore.h"
 #include "platform/AppEnvironment.h"
 #include "platform/ChequeNumbers.h"
@@ -61,6 +62,26 @@ void ShowFailure(const AppError& e)
 {
     prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical),
                     Db::FailureTitle(e, QStringLiteral("Error %1").arg(e.number())));
+}
+
+// A check before a removal: its answer, or false when it raised (the failure shown).
+bool Passes(const std::function<bool()>& check)
+{
+    try {
+        return check();
+    } catch (const AppError& e) {
+        ShowFailure(e);
+        return false;
+    }
+}
+
+// False, with the refusal shown, while a reversal of the row (or of a row beneath it) stands.
+bool MayGoWithoutReversal(QSqlDatabase db, qint64 number)
+{
+    const QString refusal = number != 0 ? Reversal::DeleteRefusal(db, number) : QString();
+    if (!refusal.isEmpty())
+        prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Delete"));
+    return refusal.isEmpty();
 }
 
 // The current row of a grid is the started one, which has no record yet.
@@ -175,13 +196,7 @@ bool CashbookSaveHandler::BeforeDelete(QSqlDatabase db, bool payment, DataFlexGr
         RememberedAmount = 0;
         return false;
     }
-    try {
-        if (!UserRights::CheckMayDelete(db)) {
-            m_beforeDeleteSeen = false;
-            return true;
-        }
-    } catch (const AppError& e) {
-        ShowFailure(e);
+    if (!Passes([&] { return UserRights::CheckMayDelete(db); })) {
         m_beforeDeleteSeen = false;
         return true;
     }
@@ -199,6 +214,12 @@ bool CashbookSaveHandler::BeforeDelete(QSqlDatabase db, bool payment, DataFlexGr
             RememberedAmount = m_deletedAmount = Number(rs->Value("Amount"));
         }
     } catch (const AppError&) {
+    }
+    // A row whose reversal stands goes only after its reversal (looked at in the removal's
+    // transaction).
+    if (!Passes([&] { return MayGoWithoutReversal(db, DeletedNumber); })) {
+        m_beforeDeleteSeen = false;
+        return true;
     }
     return false;
 }

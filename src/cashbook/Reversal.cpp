@@ -129,6 +129,35 @@ private:
 
 } // namespace
 
+Standing StandingReversal(QSqlDatabase db, qint64 number, bool withLines)
+{
+    const QString rows = QStringLiteral("SELECT r.[Number], r.[Date], r.Amount FROM BTransactions AS r WHERE r.ReferenceCode = ? ");
+    const QString first = QStringLiteral(" ORDER BY r.[Number] LIMIT 1");
+    const QString code = QString::fromLatin1(CashbookRecord::Reversal);
+    QSqlQuery q = withLines
+                      ? Db::exec(db,
+                                 CashbookRecord::SubtreeWalk() + rows
+                                     + QStringLiteral("AND r.ReferenceNumber IN (SELECT n FROM doomed) "
+                                                      "AND r.[Number] NOT IN (SELECT n FROM doomed)")
+                                     + first,
+                                 {number, code})
+                      : Db::exec(db, rows + QStringLiteral("AND r.ReferenceNumber = ?") + first, {code, number});
+    if (!q.next()) return {};
+    return {q.value(0).toLongLong(), vb::DateFromSql(q.value(1)), q.value(2).toDouble()};
+}
+
+QString Refusal(const char* text, const Standing& reversal)
+{
+    return QString::fromLatin1(text).arg(vb::FormatNumber(reversal.amount, QStringLiteral("$#,##0.00")),
+                                         vb::FormatDate(reversal.date, QStringLiteral("dd/mm/yyyy")));
+}
+
+QString DeleteRefusal(QSqlDatabase db, qint64 number)
+{
+    const Standing reversal = StandingReversal(db, number, true);
+    return reversal.number != 0 ? Refusal(ReversedRowNotDeleted, reversal) : QString();
+}
+
 QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QString& user, const QDateTime& now)
 {
     CashbookPosting posting(db, user, now);
@@ -142,11 +171,16 @@ QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QStrin
     for (const QVariant& code : {r.value(QStringLiteral("ReferenceCode")), parent})
         if (vb::Nz(code).toString().compare(QLatin1String(CashbookRecord::CashDrawBanking), Qt::CaseInsensitive) == 0)
             throw AppError(QString::fromLatin1(BankRowNotReversed));
-    Writer writer(posting, payment);
-    writer.Reverse(r);
     const auto q = WagesGroup::ReversalCompanions(vb::Nz(r.value(QStringLiteral("ReferenceCode"))).toString(), number,
                                                   vb::Nz(r.value(QStringLiteral("ReferenceNumber")), 0).toLongLong());
-    for (const Row& companion : Rows(db, q.sql, q.values)) writer.Reverse(companion);
+    const QList<Row> companions = Rows(db, q.sql, q.values);
+    // A second cancellation of a row means nothing: the reversal that stands is named instead.
+    for (const Row& top : QList<Row>{r} + companions)
+        if (const Standing s = StandingReversal(db, top.value(QStringLiteral("Number")).toLongLong(), false); s.number != 0)
+            throw AppError(Refusal(AlreadyReversed, s));
+    Writer writer(posting, payment);
+    writer.Reverse(r);
+    for (const Row& companion : companions) writer.Reverse(companion);
     CashbookRecord::GiveBackLoanLines(db, number, true);
     // A reversed invoice payment gives its allocations back, each reversing row taking minus what
     // its reversed row allocated.

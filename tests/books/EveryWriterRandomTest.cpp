@@ -353,7 +353,8 @@ protected:
     // A payment undone on a later day than it was made: an invoice or template payment (not one
     // the drawer holds) reversed, or removed as the cashbook removes a row; an instalment's
     // posting (its GST prepaid with it or not) reversed, and at times posted again at once; or a
-    // reversed payment's reversal, or the reversed payment itself, removed.
+    // reversed payment's reversal removed (the reversed payment itself is refused while its reversal
+    // stands).
     void undoOperation()
     {
         const QString notUndone = "NOT EXISTS (SELECT 1 FROM BTransactions AS r WHERE r.ReferenceCode = 'REV' "
@@ -367,9 +368,13 @@ protected:
                                   "NOT IN ('Cash', 'Cheque', 'Credit Card Manual')");
             if (r == 0)
                 return;
-            const qint64 n = rng.bounded(2) == 0
-                ? r
-                : Db::scalar(db(), "SELECT ReferenceNumber FROM BTransactions WHERE [Number] = ?", {r}).toLongLong();
+            if (rng.bounded(2) != 0) {
+                // The reversed payment goes only after its reversal.
+                const qint64 n = Db::scalar(db(), "SELECT ReferenceNumber FROM BTransactions WHERE [Number] = ?", {r}).toLongLong();
+                EXPECT_THROW(CashbookRecord::DeleteRelated(db(), n), AppError);
+                return;
+            }
+            const qint64 n = r;
             CashbookRecord::DeleteRelated(db(), n);
             Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {n});
             ++reversalsRemoved;

@@ -222,6 +222,31 @@ TEST_F(CashbookSaveHandlerTest, ARemovalThatFailsInItsLinesLeavesEverythingInPla
     ASSERT_EQ(audits().size(), 1);
 }
 
+// A row whose reversal stands is kept, with a message that names the reversal; the reversal may
+// go, and then the row.
+TEST_F(CashbookSaveHandlerTest, AReversedRowGoesOnlyAfterItsReversal)
+{
+    add(1, true, "4001", 80);
+    add(2, true, "4001", -80, {{"Date", QDate(2026, 5, 9)}, {"ReferenceCode", "REV"}, {"ReferenceNumber", 1}});
+    open(true);
+    goTo(1);
+    remove();
+    EXPECT_FALSE(handler.RemovalFailed());
+    EXPECT_EQ(rows(), 2);
+    EXPECT_TRUE(audits().isEmpty());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "This row cannot be deleted while its reversal of -$80.00 dated 09/05/2026 stands. "
+                                       "Delete the reversal first: that puts back what the reversal undid, and this row "
+                                       "can then be deleted.");
+    EXPECT_EQ(grid.rowCount(), 3);
+    goTo(2);
+    EXPECT_TRUE(remove());
+    goTo(1);
+    EXPECT_TRUE(remove());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(audits().size(), 2);
+}
+
 TEST_F(CashbookSaveHandlerTest, ARemovalWhileAnotherUserIsSavingSaysTheFileIsBusy)
 {
     add(1, true, "4001", 80);
