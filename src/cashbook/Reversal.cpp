@@ -5,8 +5,8 @@
 #include "cashbook/InvoicePosting.h"
 #include "cashbook/SplitRules.h"
 #include "cashbook/WagesGroup.h"
-#include "ledger/AccountAmount.h"
 #include "platform/Db.h"
+#include "platform/StatementCache.h"
 #include "platform/Vb.h"
 
 #include <QHash>
@@ -54,8 +54,11 @@ public:
         const QString account = vb::Nz(r.value(QStringLiteral("Account"))).toString();
         const double amount = vb::Nz(r.value(QStringLiteral("Amount")), 0).toDouble();
         const QDateTime& now = m_posting.now();
-        // The account's total before the reversing row is written.
-        const double total = GetAccountAmount(m_db, account, QDate(1900, 1, 1), now.date());
+        // The account's total before the reversing row is written: read once per account, then
+        // moved by each reversing row written to it (dated today, never accrued, counted unless
+        // it has lines).
+        AuditWriter::Entry audit{AuditWriter::Reversed, account, -amount, AuditWriter::CashbookArea(m_payment), number, {}, 0};
+        m_totals.Fill(m_db, now.date(), audit);
         CashbookRow f;
         f.ParentNumber = parentNumber >= 0 ? parentNumber : vb::Nz(r.value(QStringLiteral("ParentNumber")), 0).toLongLong();
         f.Date = now.date();
@@ -73,8 +76,8 @@ public:
         f.SortDate = SortDateOf(r.value(QStringLiteral("SortDate")));
         f.Timestamp = now;
         f.HasChildren = hasChildren;
-        const qint64 n = m_posting.Add(
-            f, AuditWriter::Entry{AuditWriter::Reversed, account, -amount, AuditWriter::CashbookArea(m_payment), number, total, 0});
+        const qint64 n = m_posting.Add(f, audit);
+        if (!hasChildren) m_totals.Move(account, f.Amount);
         m_written << n;
         m_reversing.insert(number, n);
         return n;
@@ -125,6 +128,7 @@ private:
     QSet<qint64> m_done;
     QList<qint64> m_written;
     QHash<qint64, qint64> m_reversing;
+    AuditWriter::KeptTotals m_totals;
 };
 
 } // namespace
@@ -178,6 +182,7 @@ QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QStrin
     for (const Row& top : QList<Row>{r} + companions)
         if (const Standing s = StandingReversal(db, top.value(QStringLiteral("Number")).toLongLong(), false); s.number != 0)
             throw AppError(Refusal(AlreadyReversed, s));
+    Db::StatementCache keep(db); // each statement of the rows' loop prepared once
     Writer writer(posting, payment);
     writer.Reverse(r);
     for (const Row& companion : companions) writer.Reverse(companion);
