@@ -216,9 +216,10 @@ bool CashbookSaveHandler::BeforeDelete(QSqlDatabase db, bool payment, DataFlexGr
     } catch (const AppError&) {
     }
     // A row whose reversal stands goes only after its reversal (looked at in the removal's
-    // transaction).
+    // transaction); the rows removed with it (the rest of its wages group) stay too.
     if (!Passes([&] { return MayGoWithoutReversal(db, DeletedNumber); })) {
         m_beforeDeleteSeen = false;
+        m_removalFailed = true;
         return true;
     }
     return false;

@@ -230,8 +230,7 @@ TEST_F(CashbookSaveHandlerTest, AReversedRowGoesOnlyAfterItsReversal)
     add(2, true, "4001", -80, {{"Date", QDate(2026, 5, 9)}, {"ReferenceCode", "REV"}, {"ReferenceNumber", 1}});
     open(true);
     goTo(1);
-    remove();
-    EXPECT_FALSE(handler.RemovalFailed());
+    EXPECT_FALSE(remove());
     EXPECT_EQ(rows(), 2);
     EXPECT_TRUE(audits().isEmpty());
     ASSERT_EQ(prompt.messages.size(), 1);
