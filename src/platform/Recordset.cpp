@@ -29,8 +29,9 @@
 // read, a page at a time, as the cursor moves on ("the keyset"). Field values are read for a
 // block of rowids around the current row and kept. Writes go to the row by its rowid, so a
 // changed text key updates its own row, and by the table's key as it was when the rowid was
-// listed: a rowid the file gave to another row after the listed one was deleted (a table whose
-// key is not its rowid hands the newest row's rowid on) is not that row. Any other SELECT (joins, views, grouping) is read a page
+// listed, or when the row was last read again on purpose (Resync, a write of its own): a rowid
+// the file gave to another row after the listed one was deleted (a table whose key is not its
+// rowid hands the newest row's rowid on) is not that row. Any other SELECT (joins, views, grouping) is read a page
 // of whole rows at a time; such a recordset is read-only and its bookmarks are row numbers.
 //
 // Filter and Find wrap the source in a query whose condition is the translated criteria, so the
@@ -493,6 +494,7 @@ public:
     QVector<qint64> keys;
     QSet<qint64> known;
     QHash<qint64, QVariant> listedKeys; // per rowid, the table's key its row held when listed
+    QSet<qint64> relist; // rowids whose key is taken again with their values, when next read
     bool complete = false;
     int dbOffset = 0;
     int nextPage = kFirstPage;
@@ -535,6 +537,7 @@ public:
         keys.clear();
         known.clear();
         listedKeys.clear();
+        relist.clear();
         complete = false;
         dbOffset = 0;
         nextPage = kFirstPage;
@@ -610,7 +613,9 @@ public:
         while (q.next()) {
             QVector<QVariant> row(n);
             for (int i = 0; i < n; ++i) row[i] = readValue(fields[i].info.type, q.value(i + 1));
-            cache.insert(q.value(0).toLongLong(), row);
+            const qint64 k = q.value(0).toLongLong();
+            cache.insert(k, row);
+            if (relist.remove(k)) listedKeys.insert(k, keyOf(q, n + 1));
         }
         // A row that has gone since it was listed reads as Null.
         for (qint64 k : rowids)
@@ -666,15 +671,11 @@ public:
         return condition;
     }
 
-    // Notes the key of a row this recordset wrote.
-    void listKey(qint64 rowid)
-    {
-        if (!keyColumns.isEmpty()) listedKeys.insert(rowid, storedKey(rowid));
-    }
-
+    // Reads the row's values again, and its key with them: what it shows from now on.
     void refreshRow(qint64 rowid)
     {
         cache.remove(rowid);
+        if (!keyColumns.isEmpty()) relist.insert(rowid);
         loadValues({rowid});
     }
 
@@ -1213,7 +1214,6 @@ void Recordset::Update()
         const qint64 rowid = q.lastInsertId().toLongLong();
         d->keys.append(rowid);
         d->known.insert(rowid);
-        d->listKey(rowid);
         d->mode = EditMode::None;
         d->at = RecordsetData::At::Row;
         d->pos = d->keys.size() - 1;
@@ -1247,7 +1247,6 @@ void Recordset::Update()
         if (q.numRowsAffected() == 0)
             throw DbError(kRowGone, QStringLiteral("The row cannot be saved: it has been deleted since it was read."));
         q.finish();
-        d->listKey(rowid); // a key changed here is the row's own
         tx.commit();
     }
     d->mode = EditMode::None;
@@ -1258,8 +1257,10 @@ void Recordset::Resync(bool allRows)
 {
     d->requireOpen();
     if (!d->rowidMode) return;
-    if (allRows) d->cache.clear();
-    else if (d->at == RecordsetData::At::Row) d->refreshRow(d->keys[d->pos]);
+    if (allRows) {
+        d->cache.clear();
+        if (!d->keyColumns.isEmpty()) d->relist = d->known;
+    } else if (d->at == RecordsetData::At::Row) d->refreshRow(d->keys[d->pos]);
 }
 
 void Recordset::CancelUpdate()
@@ -1295,6 +1296,7 @@ void Recordset::Delete()
     d->keys.remove(d->pos);
     d->known.remove(rowid);
     d->listedKeys.remove(rowid);
+    d->relist.remove(rowid);
     d->cache.remove(rowid);
     d->dbOffset = qMax(0, d->dbOffset - 1);
     d->at = RecordsetData::At::Deleted;
