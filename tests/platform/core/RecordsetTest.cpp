@@ -552,11 +552,15 @@ TEST_F(RecordsetTest, ARowAnotherUserReplacedOrChangedIsNeitherDeletedNorWritten
         rs.CancelUpdate();
         EXPECT_EQ(column("SELECT [Number] || ' ' || Details FROM BTransactions ORDER BY [Number]"),
                   (QStringList{"1 First", "3 Theirs"}));
-        // The row that is still the one read is written as before.
+        // Read again as the grid reads its rows again, the other user's row is the one shown,
+        // and written; the row that is still the one read is written as before.
+        rs.Resync(true);
+        EXPECT_EQ(rs.Value("Details").toString(), "Theirs");
+        c.act(rs);
         rs.MoveFirst();
         c.act(rs);
         EXPECT_EQ(column("SELECT [Number] || ' ' || Details FROM BTransactions ORDER BY [Number]"),
-                  std::string(c.name) == "a delete" ? QStringList{"3 Theirs"} : (QStringList{"1 Mine", "3 Theirs"}));
+                  std::string(c.name) == "a delete" ? QStringList{} : (QStringList{"1 Mine", "3 Mine"}));
     }
 
     // The same field changed meanwhile by another user: nothing is written and the row then shows
