@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QPair>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
@@ -28,10 +29,10 @@
 // the source is run with the table's rowid put in front of its columns, and only the rowids are
 // read, a page at a time, as the cursor moves on ("the keyset"). Field values are read for a
 // block of rowids around the current row and kept. Writes go to the row by its rowid, so a
-// changed text key updates its own row, and by the table's key as it was when the rowid was
-// listed, or when the row was last read again on purpose (Resync, a write of its own): a rowid
-// the file gave to another row after the listed one was deleted (a table whose key is not its
-// rowid hands the newest row's rowid on) is not that row. Any other SELECT (joins, views, grouping) is read a page
+// changed text key updates its own row, and by the table's key as it was when the row's values
+// were first read, or last read again on purpose (Resync, Requery, a write of its own): a rowid
+// the file gave to another row after the one read was deleted (a table whose key is not its rowid
+// hands the newest row's rowid on) is not that row. Any other SELECT (joins, views, grouping) is read a page
 // of whole rows at a time; such a recordset is read-only and its bookmarks are row numbers.
 //
 // Filter and Find wrap the source in a query whose condition is the translated criteria, so the
@@ -493,8 +494,11 @@ public:
     // The keyset: rowids (or row numbers) in order, as far as read.
     QVector<qint64> keys;
     QSet<qint64> known;
-    QHash<qint64, QVariant> listedKeys; // per rowid, the table's key its row held when listed
-    QSet<qint64> relist; // rowids whose key is taken again with their values, when next read
+    // Per rowid, the table's key its row held when its values were read, and the reading (see
+    // readings) it was taken in: a row whose key was taken before the last reading of every row
+    // takes it again with its values.
+    QHash<qint64, QPair<QVariant, int>> readKeys;
+    int readings = 0; // Resync of every row so far
     bool complete = false;
     int dbOffset = 0;
     int nextPage = kFirstPage;
@@ -536,8 +540,6 @@ public:
     {
         keys.clear();
         known.clear();
-        listedKeys.clear();
-        relist.clear();
         complete = false;
         dbOffset = 0;
         nextPage = kFirstPage;
@@ -554,9 +556,7 @@ public:
         nextPage = qMin(nextPage * 2, kLargestPage);
         if (rowidMode) {
             const int offset = qMax(0, dbOffset - kOverlap);
-            QString listed = QStringLiteral("qv_rowid");
-            for (int i = 1; i <= keyColumns.size(); ++i) listed += QStringLiteral(", qv_key%1").arg(i);
-            QSqlQuery q = Db::exec(db, QStringLiteral("SELECT %1 FROM (%2) LIMIT ? OFFSET ?").arg(listed, filtered()),
+            QSqlQuery q = Db::exec(db, QStringLiteral("SELECT qv_rowid FROM (%1) LIMIT ? OFFSET ?").arg(filtered()),
                                    bindList({limit, offset}));
             int got = 0;
             while (q.next()) {
@@ -565,7 +565,6 @@ public:
                 if (known.contains(k)) continue;
                 keys.append(k);
                 known.insert(k);
-                if (!keyColumns.isEmpty()) listedKeys.insert(k, keyOf(q, 1));
             }
             dbOffset = offset + got;
             if (limit < 0 || got < limit) complete = true;
@@ -615,7 +614,11 @@ public:
             for (int i = 0; i < n; ++i) row[i] = readValue(fields[i].info.type, q.value(i + 1));
             const qint64 k = q.value(0).toLongLong();
             cache.insert(k, row);
-            if (relist.remove(k)) listedKeys.insert(k, keyOf(q, n + 1));
+            if (!keyColumns.isEmpty()) {
+                auto found = readKeys.find(k);
+                if (found == readKeys.end()) readKeys.insert(k, {keyOf(q, n + 1), readings});
+                else if (found->second < readings) *found = {keyOf(q, n + 1), readings};
+            }
         }
         // A row that has gone since it was listed reads as Null.
         for (qint64 k : rowids)
@@ -657,13 +660,13 @@ public:
         return q.next() ? keyOf(q, 0) : QVariant();
     }
 
-    // The condition that finds the row of this rowid while it holds the key it was listed with,
+    // The condition that finds the row of this rowid while it holds the key it was read with,
     // and the values it binds.
     QString rowCondition(qint64 rowid, QVariantList& binds) const
     {
         QString condition = QStringLiteral("rowid = ?");
         binds << rowid;
-        const QVariant key = listedKeys.value(rowid);
+        const QVariant key = readKeys.value(rowid).first;
         for (int i = 0; i < keyColumns.size(); ++i) {
             condition += QStringLiteral(" AND %1 = ?").arg(keyColumns[i]);
             binds << (keyColumns.size() == 1 ? key : key.toList().value(i));
@@ -675,7 +678,7 @@ public:
     void refreshRow(qint64 rowid)
     {
         cache.remove(rowid);
-        if (!keyColumns.isEmpty()) relist.insert(rowid);
+        readKeys.remove(rowid);
         loadValues({rowid});
     }
 
@@ -1081,6 +1084,7 @@ void Recordset::Requery()
     const bool hadRow = d->at == At::Row;
     const qint64 key = hadRow ? d->keys[d->pos] : 0;
     const int oldPos = d->pos;
+    ++d->readings; // every row's key is taken again with its values
     d->resetKeyset();
     if (hadRow && d->rowidMode) {
         try {
@@ -1230,7 +1234,7 @@ void Recordset::Update()
         // Only what was read is written over: a field another user has changed since is not, nor
         // a row another user wrote in place of the one read.
         const QVector<QVariant> now = d->storedRow(rowid);
-        if (now.isEmpty() || (!d->keyColumns.isEmpty() && d->storedKey(rowid) != d->listedKeys.value(rowid)))
+        if (now.isEmpty() || (!d->keyColumns.isEmpty() && d->storedKey(rowid) != d->readKeys.value(rowid).first))
             throw DbError(kRowGone, QStringLiteral("The row cannot be saved: it has been deleted since it was read."));
         for (int i = 0; i < d->fields.size(); ++i) {
             if (d->changed[i] && now[i] != d->original[i]) {
@@ -1259,7 +1263,7 @@ void Recordset::Resync(bool allRows)
     if (!d->rowidMode) return;
     if (allRows) {
         d->cache.clear();
-        if (!d->keyColumns.isEmpty()) d->relist = d->known;
+        ++d->readings;
     } else if (d->at == RecordsetData::At::Row) d->refreshRow(d->keys[d->pos]);
 }
 
@@ -1286,7 +1290,8 @@ void Recordset::Delete()
     CancelUpdate();
     if (d->at != RecordsetData::At::Row) throw DbError(kNoCurrentRow, QStringLiteral("There is no current row to delete."));
     const qint64 rowid = d->keys[d->pos];
-    // The row listed goes, or nothing does: one statement finds it by its rowid and its key.
+    // The row read goes, or nothing does: one statement finds it by its rowid and its key.
+    d->rowAt(d->pos);
     QVariantList binds;
     const QString row = d->rowCondition(rowid, binds);
     QSqlQuery q = Db::exec(d->db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(RecordsetCriteria::QuoteName(d->table), row), binds);
@@ -1295,8 +1300,7 @@ void Recordset::Delete()
     q.finish();
     d->keys.remove(d->pos);
     d->known.remove(rowid);
-    d->listedKeys.remove(rowid);
-    d->relist.remove(rowid);
+    d->readKeys.remove(rowid);
     d->cache.remove(rowid);
     d->dbOffset = qMax(0, d->dbOffset - 1);
     d->at = RecordsetData::At::Deleted;
