@@ -59,6 +59,11 @@ void KeptTotals::Fill(QSqlDatabase db, const QDate& day, Entry& entry)
     entry.newTotal = *found;
 }
 
+void KeptTotals::Move(const QString& account, double amount)
+{
+    if (auto found = m_totals.find(account); found != m_totals.end()) *found += amount;
+}
+
 void Write(QSqlDatabase db, const Entry& entry, const QString& user, const QDateTime& now) { WriteAll(db, {entry}, user, now); }
 
 void WriteAll(QSqlDatabase db, const QList<Entry>& entries, const QString& user, const QDateTime& now)

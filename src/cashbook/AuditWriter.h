@@ -38,6 +38,9 @@ class KeptTotals {
 public:
     // Gives the entry its account's total, unless it has one or names no account.
     void Fill(QSqlDatabase db, const QDate& day, Entry& entry);
+    // Moves the account's kept total by what a row written since adds to it (nothing when its
+    // total is not kept): for a writer whose rows all count in the totals it keeps.
+    void Move(const QString& account, double amount);
     void Clear() { m_totals.clear(); }
 
 private:

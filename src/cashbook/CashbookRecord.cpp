@@ -1,6 +1,7 @@
 #include "cashbook/CashbookRecord.h"
 
 #include "cashbook/InvoicePosting.h"
+#include "cashbook/Reversal.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
@@ -163,6 +164,7 @@ void DeleteRelated(QSqlDatabase db, qint64 Number)
 {
     if (Number == 0) return;
     Transaction tx(db);
+    if (const QString refusal = Reversal::DeleteRefusal(db, Number); !refusal.isEmpty()) throw AppError(refusal);
     ReturnBankedTakings(db, Number);
     // Every payment record that names one of the rows is given back, whatever the row's code.
     for (const InvoicePosting::Ledger ledger : {InvoicePosting::Ledger::Debtors, InvoicePosting::Ledger::Creditors}) {

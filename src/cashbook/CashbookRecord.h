@@ -87,8 +87,10 @@ void Insert(QSqlDatabase db, const QVariantMap& fields);
 // codes, is given back first: the paid invoice lines' StillDue rises by the sum of those payments,
 // and the payment records are deleted, in both ledgers. The takings a deleted bank row of the
 // cash drawer banked are not deleted: they go back to the drawer unbanked first
-// (ReturnBankedTakings). All in one transaction (joining the caller's); 0 does nothing. Raises
-// DbError (nothing is then changed).
+// (ReturnBankedTakings). A row whose reversal stands (Reversal::DeleteRefusal) is refused before
+// anything changes: AppError with the refusal's text, on which the caller undoes the row's own
+// deletion. All in one transaction (joining the caller's); 0 does nothing. Raises DbError
+// (nothing is then changed).
 void DeleteRelated(QSqlDatabase db, qint64 Number);
 
 // A line of a banking of the cash drawer (a row beneath a "BANK" row, at any depth) is deleted only

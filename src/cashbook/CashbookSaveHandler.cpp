@@ -5,6 +5,7 @@
 #include "cashbook/AuditWriter.h"
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookRowRules.h"
+#include "cashbook/Reversal.h"
 #include "controls/DataFlexGridCore.h"
 #include "platform/AppEnvironment.h"
 #include "platform/ChequeNumbers.h"
@@ -61,6 +62,26 @@ void ShowFailure(const AppError& e)
 {
     prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical),
                     Db::FailureTitle(e, QStringLiteral("Error %1").arg(e.number())));
+}
+
+// A check before a removal: its answer, or false when it raised (the failure shown).
+bool Passes(const std::function<bool()>& check)
+{
+    try {
+        return check();
+    } catch (const AppError& e) {
+        ShowFailure(e);
+        return false;
+    }
+}
+
+// False, with the refusal shown, while a reversal of the row (or of a row beneath it) stands.
+bool MayGoWithoutReversal(QSqlDatabase db, qint64 number)
+{
+    const QString refusal = number != 0 ? Reversal::DeleteRefusal(db, number) : QString();
+    if (!refusal.isEmpty())
+        prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Delete"));
+    return refusal.isEmpty();
 }
 
 // The current row of a grid is the started one, which has no record yet.
@@ -181,13 +202,7 @@ bool CashbookSaveHandler::BeforeDelete(QSqlDatabase db, bool payment, DataFlexGr
         RememberedAmount = 0;
         return false;
     }
-    try {
-        if (!UserRights::CheckMayDelete(db)) {
-            m_beforeDeleteSeen = false;
-            return true;
-        }
-    } catch (const AppError& e) {
-        ShowFailure(e);
+    if (!Passes([&] { return UserRights::CheckMayDelete(db); })) {
         m_beforeDeleteSeen = false;
         return true;
     }
@@ -206,14 +221,18 @@ bool CashbookSaveHandler::BeforeDelete(QSqlDatabase db, bool payment, DataFlexGr
         }
     } catch (const AppError&) {
     }
-    // A line of a banking of the cash drawer goes only with its bank row.
-    try {
+    // A line of a banking of the cash drawer goes only with its bank row, and a row whose reversal
+    // stands only after its reversal (both looked at in the removal's transaction); the rows
+    // removed with it (the rest of its wages group) stay too.
+    const auto notBankingLine = [&] {
         if (DeletedNumber != 0 && CashbookRecord::IsBankingLine(db, DeletedNumber))
             throw AppError(QString::fromLatin1(CashbookRecord::BankingLineNotDeleted));
-    } catch (const AppError& e) {
-        ShowFailure(e);
+        return true;
+    };
+    if (!Passes(notBankingLine) || !Passes([&] { return MayGoWithoutReversal(db, DeletedNumber); })) {
         DeletedNumber = 0;
         m_beforeDeleteSeen = false;
+        m_removalFailed = true;
         return true;
     }
     return false;

@@ -5,9 +5,9 @@
 #include "cashbook/InvoicePosting.h"
 #include "cashbook/SplitRules.h"
 #include "cashbook/WagesGroup.h"
-#include "ledger/AccountAmount.h"
 #include "ledger/DrawerRows.h"
 #include "platform/Db.h"
+#include "platform/StatementCache.h"
 #include "platform/Vb.h"
 
 #include <QHash>
@@ -55,8 +55,11 @@ public:
         const QString account = vb::Nz(r.value(QStringLiteral("Account"))).toString();
         const double amount = vb::Nz(r.value(QStringLiteral("Amount")), 0).toDouble();
         const QDateTime& now = m_posting.now();
-        // The account's total before the reversing row is written.
-        const double total = GetAccountAmount(m_db, account, QDate(1900, 1, 1), now.date());
+        // The account's total before the reversing row is written: read once per account, then
+        // moved by each reversing row written to it (dated today, never accrued, counted unless
+        // it has lines).
+        AuditWriter::Entry audit{AuditWriter::Reversed, account, -amount, AuditWriter::CashbookArea(m_payment), number, {}, 0};
+        m_totals.Fill(m_db, now.date(), audit);
         CashbookRow f;
         f.ParentNumber = parentNumber >= 0 ? parentNumber : vb::Nz(r.value(QStringLiteral("ParentNumber")), 0).toLongLong();
         f.Date = now.date();
@@ -77,8 +80,8 @@ public:
         // The reversal of a row still in the cash drawer is a drawer row of its own day: the pair
         // nets nil in the drawer, and a banking takes both, so the bank never moves by either.
         f.CashDraw = parentNumber < 0 && InDrawer(number);
-        const qint64 n = m_posting.Add(
-            f, AuditWriter::Entry{AuditWriter::Reversed, account, -amount, AuditWriter::CashbookArea(m_payment), number, total, 0});
+        const qint64 n = m_posting.Add(f, audit);
+        if (!hasChildren) m_totals.Move(account, f.Amount);
         m_written << n;
         m_reversing.insert(number, n);
         return n;
@@ -138,9 +141,39 @@ private:
     QSet<qint64> m_done;
     QList<qint64> m_written;
     QHash<qint64, qint64> m_reversing;
+    AuditWriter::KeptTotals m_totals;
 };
 
 } // namespace
+
+Standing StandingReversal(QSqlDatabase db, qint64 number, bool withLines)
+{
+    const QString rows = QStringLiteral("SELECT r.[Number], r.[Date], r.Amount FROM BTransactions AS r WHERE r.ReferenceCode = ? ");
+    const QString first = QStringLiteral(" ORDER BY r.[Number] LIMIT 1");
+    const QString code = QString::fromLatin1(CashbookRecord::Reversal);
+    QSqlQuery q = withLines
+                      ? Db::exec(db,
+                                 CashbookRecord::SubtreeWalk() + rows
+                                     + QStringLiteral("AND r.ReferenceNumber IN (SELECT n FROM doomed) "
+                                                      "AND r.[Number] NOT IN (SELECT n FROM doomed)")
+                                     + first,
+                                 {number, code})
+                      : Db::exec(db, rows + QStringLiteral("AND r.ReferenceNumber = ?") + first, {code, number});
+    if (!q.next()) return {};
+    return {q.value(0).toLongLong(), vb::DateFromSql(q.value(1)), q.value(2).toDouble()};
+}
+
+QString Refusal(const char* text, const Standing& reversal)
+{
+    return QString::fromLatin1(text).arg(vb::FormatNumber(reversal.amount, QStringLiteral("$#,##0.00")),
+                                         vb::FormatDate(reversal.date, QStringLiteral("dd/mm/yyyy")));
+}
+
+QString DeleteRefusal(QSqlDatabase db, qint64 number)
+{
+    const Standing reversal = StandingReversal(db, number, true);
+    return reversal.number != 0 ? Refusal(ReversedRowNotDeleted, reversal) : QString();
+}
 
 QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QString& user, const QDateTime& now)
 {
@@ -157,11 +190,17 @@ QList<qint64> Reverse(QSqlDatabase db, qint64 number, bool payment, const QStrin
             throw AppError(QString::fromLatin1(BankRowNotReversed));
     // So is a payout an earlier version banked as a top-level row of its own.
     if (vb::Nz(r.value(QStringLiteral("BankedCashDraw")), 0).toInt() != 0) throw AppError(QString::fromLatin1(BankRowNotReversed));
-    Writer writer(posting, payment);
-    writer.Reverse(r);
     const auto q = WagesGroup::ReversalCompanions(vb::Nz(r.value(QStringLiteral("ReferenceCode"))).toString(), number,
                                                   vb::Nz(r.value(QStringLiteral("ReferenceNumber")), 0).toLongLong());
-    for (const Row& companion : Rows(db, q.sql, q.values)) writer.Reverse(companion);
+    const QList<Row> companions = Rows(db, q.sql, q.values);
+    // A second cancellation of a row means nothing: the reversal that stands is named instead.
+    for (const Row& top : QList<Row>{r} + companions)
+        if (const Standing s = StandingReversal(db, top.value(QStringLiteral("Number")).toLongLong(), false); s.number != 0)
+            throw AppError(Refusal(AlreadyReversed, s));
+    Db::StatementCache keep(db); // each statement of the rows' loop prepared once
+    Writer writer(posting, payment);
+    writer.Reverse(r);
+    for (const Row& companion : companions) writer.Reverse(companion);
     CashbookRecord::GiveBackLoanLines(db, number, true);
     // A reversed invoice payment gives its allocations back, each reversing row taking minus what
     // its reversed row allocated.

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QPair>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
@@ -28,7 +29,10 @@
 // the source is run with the table's rowid put in front of its columns, and only the rowids are
 // read, a page at a time, as the cursor moves on ("the keyset"). Field values are read for a
 // block of rowids around the current row and kept. Writes go to the row by its rowid, so a
-// changed text key updates its own row. Any other SELECT (joins, views, grouping) is read a page
+// changed text key updates its own row, and by the table's key as it was when the row's values
+// were first read, or last read again on purpose (Resync, Requery, a write of its own): a rowid
+// the file gave to another row after the one read was deleted (a table whose key is not its rowid
+// hands the newest row's rowid on) is not that row. Any other SELECT (joins, views, grouping) is read a page
 // of whole rows at a time; such a recordset is read-only and its bookmarks are row numbers.
 //
 // Filter and Find wrap the source in a query whose condition is the translated criteria, so the
@@ -477,10 +481,12 @@ public:
     bool updatable = false;
     QString table;
     QString qualifier;
-    QString rowSource; // SELECT qualifier.rowid AS qv_rowid, list FROM from
+    QString rowSource; // SELECT qualifier.rowid AS qv_rowid, list[, the key columns] FROM from
     QString source;    // rowSource with the rest of the statement, or the statement itself
     QVariantList headValues;
     QVector<FieldMeta> fields;
+    // The table's key columns (an editable recordset's), read as qv_key1... after the fields.
+    QStringList keyColumns;
 
     QString filter;
     RecordsetCriteria::Condition filterCondition;
@@ -488,6 +494,11 @@ public:
     // The keyset: rowids (or row numbers) in order, as far as read.
     QVector<qint64> keys;
     QSet<qint64> known;
+    // Per rowid, the table's key its row held when its values were read, and the reading (see
+    // readings) it was taken in: a row whose key was taken before the last reading of every row
+    // takes it again with its values.
+    QHash<qint64, QPair<QVariant, int>> readKeys;
+    int readings = 0; // Resync of every row so far
     bool complete = false;
     int dbOffset = 0;
     int nextPage = kFirstPage;
@@ -601,7 +612,13 @@ public:
         while (q.next()) {
             QVector<QVariant> row(n);
             for (int i = 0; i < n; ++i) row[i] = readValue(fields[i].info.type, q.value(i + 1));
-            cache.insert(q.value(0).toLongLong(), row);
+            const qint64 k = q.value(0).toLongLong();
+            cache.insert(k, row);
+            if (!keyColumns.isEmpty()) {
+                auto found = readKeys.find(k);
+                if (found == readKeys.end()) readKeys.insert(k, {keyOf(q, n + 1), readings});
+                else if (found->second < readings) *found = {keyOf(q, n + 1), readings};
+            }
         }
         // A row that has gone since it was listed reads as Null.
         for (qint64 k : rowids)
@@ -624,9 +641,44 @@ public:
         return cache[key];
     }
 
+    // The key the query holds from its column first on: one column's value, or a list of them.
+    QVariant keyOf(const QSqlQuery& q, int first) const
+    {
+        if (keyColumns.size() == 1) return q.value(first);
+        QVariantList values;
+        for (int i = 0; i < keyColumns.size(); ++i) values << q.value(first + i);
+        return values;
+    }
+
+    // The key of the row of this rowid as stored now; invalid when there is no such row.
+    QVariant storedKey(qint64 rowid) const
+    {
+        if (keyColumns.isEmpty()) return QVariant();
+        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                       .arg(keyColumns.join(", "), RecordsetCriteria::QuoteName(table)),
+                               {rowid});
+        return q.next() ? keyOf(q, 0) : QVariant();
+    }
+
+    // The condition that finds the row of this rowid while it holds the key it was read with,
+    // and the values it binds.
+    QString rowCondition(qint64 rowid, QVariantList& binds) const
+    {
+        QString condition = QStringLiteral("rowid = ?");
+        binds << rowid;
+        const QVariant key = readKeys.value(rowid).first;
+        for (int i = 0; i < keyColumns.size(); ++i) {
+            condition += QStringLiteral(" AND %1 = ?").arg(keyColumns[i]);
+            binds << (keyColumns.size() == 1 ? key : key.toList().value(i));
+        }
+        return condition;
+    }
+
+    // Reads the row's values again, and its key with them: what it shows from now on.
     void refreshRow(qint64 rowid)
     {
         cache.remove(rowid);
+        readKeys.remove(rowid);
         loadValues({rowid});
     }
 
@@ -705,7 +757,16 @@ void Recordset::Open(QSqlDatabase db, const QString& sql, const QVariantList& va
         data->table = Db::scalar(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
                                  {parts.table}).toString();
         data->qualifier = parts.qualifier;
-        data->rowSource = QStringLiteral("SELECT %1.rowid AS qv_rowid, %2 FROM %3").arg(parts.qualifier, parts.list, parts.from);
+        QString keys;
+        if (cursor == CursorType::Keyset) {
+            QSqlQuery q = Db::exec(db, QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"),
+                                   {data->table});
+            while (q.next()) {
+                data->keyColumns << RecordsetCriteria::QuoteName(q.value(0).toString());
+                keys += QStringLiteral(", %1.%2 AS qv_key%3").arg(parts.qualifier, data->keyColumns.last()).arg(data->keyColumns.size());
+            }
+        }
+        data->rowSource = QStringLiteral("SELECT %1.rowid AS qv_rowid, %2%4 FROM %3").arg(parts.qualifier, parts.list, parts.from, keys);
         data->source = parts.rest.isEmpty() ? data->rowSource : data->rowSource + ' ' + parts.rest;
         data->headValues = values.mid(0, parts.headParams);
     } else {
@@ -719,7 +780,7 @@ void Recordset::Open(QSqlDatabase db, const QString& sql, const QVariantList& va
         sqlite3_stmt* stmt = statementOf(q);
         if (!stmt) throw DbError(-1, QStringLiteral("The recordset needs an SQLite connection."));
         const int first = data->rowidMode ? 1 : 0;
-        const int count = sqlite3_column_count(stmt);
+        const int count = sqlite3_column_count(stmt) - int(data->keyColumns.size());
         for (int i = first; i < count; ++i) {
             FieldMeta f;
             f.info.type = 0; // until the declaration or the first value tells
@@ -1023,6 +1084,7 @@ void Recordset::Requery()
     const bool hadRow = d->at == At::Row;
     const qint64 key = hadRow ? d->keys[d->pos] : 0;
     const int oldPos = d->pos;
+    ++d->readings; // every row's key is taken again with its values
     d->resetKeyset();
     if (hadRow && d->rowidMode) {
         try {
@@ -1169,9 +1231,10 @@ void Recordset::Update()
     const qint64 rowid = d->keys[d->pos];
     if (!columns.isEmpty()) {
         Transaction tx(d->db);
-        // Only what was read is written over: a field another user has changed since is not.
+        // Only what was read is written over: a field another user has changed since is not, nor
+        // a row another user wrote in place of the one read.
         const QVector<QVariant> now = d->storedRow(rowid);
-        if (now.isEmpty())
+        if (now.isEmpty() || (!d->keyColumns.isEmpty() && d->storedKey(rowid) != d->readKeys.value(rowid).first))
             throw DbError(kRowGone, QStringLiteral("The row cannot be saved: it has been deleted since it was read."));
         for (int i = 0; i < d->fields.size(); ++i) {
             if (d->changed[i] && now[i] != d->original[i]) {
@@ -1183,8 +1246,8 @@ void Recordset::Update()
         }
         QStringList sets;
         for (const QString& c : columns) sets << c + " = ?";
-        binds << rowid;
-        QSqlQuery q = Db::exec(d->db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(table, sets.join(", ")), binds);
+        const QString row = d->rowCondition(rowid, binds);
+        QSqlQuery q = Db::exec(d->db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(", "), row), binds);
         if (q.numRowsAffected() == 0)
             throw DbError(kRowGone, QStringLiteral("The row cannot be saved: it has been deleted since it was read."));
         q.finish();
@@ -1198,8 +1261,10 @@ void Recordset::Resync(bool allRows)
 {
     d->requireOpen();
     if (!d->rowidMode) return;
-    if (allRows) d->cache.clear();
-    else if (d->at == RecordsetData::At::Row) d->refreshRow(d->keys[d->pos]);
+    if (allRows) {
+        d->cache.clear();
+        ++d->readings;
+    } else if (d->at == RecordsetData::At::Row) d->refreshRow(d->keys[d->pos]);
 }
 
 void Recordset::CancelUpdate()
@@ -1225,9 +1290,17 @@ void Recordset::Delete()
     CancelUpdate();
     if (d->at != RecordsetData::At::Row) throw DbError(kNoCurrentRow, QStringLiteral("There is no current row to delete."));
     const qint64 rowid = d->keys[d->pos];
-    Db::exec(d->db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(RecordsetCriteria::QuoteName(d->table)), {rowid});
+    // The row read goes, or nothing does: one statement finds it by its rowid and its key.
+    d->rowAt(d->pos);
+    QVariantList binds;
+    const QString row = d->rowCondition(rowid, binds);
+    QSqlQuery q = Db::exec(d->db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(RecordsetCriteria::QuoteName(d->table), row), binds);
+    if (q.numRowsAffected() == 0)
+        throw DbError(kRowGone, QStringLiteral("The row cannot be deleted: it has been deleted since it was read."));
+    q.finish();
     d->keys.remove(d->pos);
     d->known.remove(rowid);
+    d->readKeys.remove(rowid);
     d->cache.remove(rowid);
     d->dbOffset = qMax(0, d->dbOffset - 1);
     d->at = RecordsetData::At::Deleted;

@@ -95,18 +95,22 @@ public:
     // Editing
     EditMode Mode() const;
     void AddNew();        // a new row in the edit buffer; nothing is written until Update
-    // Writes the buffer (INSERT or UPDATE by rowid); raises DbError and keeps the buffer. A field
-    // written over must still hold what it held when the edit began: when another user has
-    // changed it since, nothing is written and RowChangedError is raised (the row then reads
-    // what is stored).
+    // Writes the buffer (INSERT, or UPDATE by rowid and the table's key as read); raises DbError
+    // and keeps the buffer. A row another user deleted, or replaced under its rowid, is not
+    // written. A field written over must still hold what it held when the edit began: when
+    // another user has changed it since, nothing is written and RowChangedError is raised (the
+    // row then reads what is stored).
     void Update();
     void CancelUpdate();  // drops the buffer
     // Reads the current row's values again (allRows: every row's, as the cursor gets to them),
-    // so changes other users made since show.
+    // so changes other users made since show; the row's key is taken again with them, and writes
+    // go to the row read then.
     void Resync(bool allRows = false);
     static constexpr int RowChangedError = 3197;
-    void Delete();        // deletes the current row; the cursor stays on the deleted position until moved
-                          // (MoveNext goes to the row after it, MovePrevious to the row before)
+    // Deletes the current row; the cursor stays on the deleted position until moved (MoveNext goes
+    // to the row after it, MovePrevious to the row before). A row another user deleted since it
+    // was read, or replaced under its rowid, is not deleted: DbError, nothing changes.
+    void Delete();
 
 private:
     std::unique_ptr<RecordsetData> d;

@@ -1121,6 +1121,51 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              want("bank (the year) after", asset(kYear, "5001"), 10000);
              want("cash drawer (the year) after", asset(kYear, "5003"), 215.30);
          }},
+        {"a reversed payment deleted: refused while its reversal stands, then after it",
+         [&] {
+             invoiceNumber = invoice("D", QDate(2024, 8, 1), {{"1001.2", 100, 0.1}});
+             parentNumber = pay("D", invoiceNumber, QDate(2024, 8, 15), QDate(2024, 8, 16));
+             reverse(parentNumber, false, QDate(2024, 11, 15), QDate(2024, 11, 16));
+         },
+         [&] {
+             // Removed as the cashbook removes a row, in one transaction: the row, then what hangs
+             // on it; the refusal, if any.
+             const auto remove = [&](qint64 n) {
+                 try {
+                     Transaction t(db());
+                     Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {n});
+                     CashbookRecord::DeleteRelated(db(), n);
+                     t.commit();
+                     return QString();
+                 } catch (const AppError& e) {
+                     return e.description();
+                 }
+             };
+             const auto figures = [&](const QString& after, double due, double bank) {
+                 want(after + ": still due", Db::scalar(db(), "SELECT StillDue FROM DInvoiceLines WHERE InvoiceNumber = ?",
+                                                      {invoiceNumber}).toDouble(), due);
+                 want(after + ": bank (the year)", asset(kYear, "5001"), bank);
+                 want(after + ": cashbook (the year)", cashbook(kYear), bank);
+                 want(after + ": debtors (the year)", asset(kYear, "5004"), accruals ? due : 0);
+                 want(after + ": income (the year)", income(kYear, "1001.2"), accruals || due == 0 ? 100 : 0);
+             };
+             const int rows = count("SELECT COUNT(*) FROM BTransactions");
+             const qint64 reversal = Db::scalar(db(), "SELECT [Number] FROM BTransactions WHERE ReferenceCode = 'REV' "
+                                                      "AND ReferenceNumber = ?", {parentNumber}).toLongLong();
+             const QString refused = remove(parentNumber);
+             want("the payment's deletion refused, naming its reversal: " + refused,
+                  refused == "This row cannot be deleted while its reversal of -$110.00 dated 15/11/2024 stands. Delete "
+                             "the reversal first: that puts back what the reversal undid, and this row can then be deleted.");
+             want("nothing deleted", count("SELECT COUNT(*) FROM BTransactions") == rows);
+             figures("the payment refused", 110, 10000);
+             want("bank (the first quarter)", asset(kFirstQuarter, "5001"), 10110);
+             want("the reversal deleted", remove(reversal).isEmpty());
+             figures("the reversal deleted", 0, 10110);
+             want("the payment deleted", remove(parentNumber).isEmpty());
+             figures("the payment deleted", 110, 10000);
+             for (const Range& r : kRanges)
+                 faults << check(r);
+         }},
     };
     for (const Case& c : cases)
         for (const char* model : kModels) {

@@ -353,7 +353,8 @@ protected:
     // A payment undone on a later day than it was made: an invoice or template payment (not one
     // the drawer holds) reversed, or removed as the cashbook removes a row; an instalment's
     // posting (its GST prepaid with it or not) reversed, and at times posted again at once; or a
-    // reversed payment's reversal, or the reversed payment itself, deleted in the cashbook.
+    // reversed payment's reversal deleted in the cashbook, or the reversed payment itself (refused
+    // while its reversal stands).
     void undoOperation()
     {
         const QString notUndone = "NOT EXISTS (SELECT 1 FROM BTransactions AS r WHERE r.ReferenceCode = 'REV' "

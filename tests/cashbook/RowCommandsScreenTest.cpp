@@ -291,16 +291,23 @@ TEST_F(RowCommandsScreenTest, DeleteTakesTheWagesGroupTogetherInOneTransaction)
     EXPECT_TRUE(row(5).isEmpty());
     EXPECT_FALSE(row(6).isEmpty());
 
+    // While the wage line's reversal stands, the whole group stays, with a message naming it.
     openLines(1);
     ASSERT_TRUE(grid()->Find("Number = 13"));
     form->cmdDelete->click();
-    EXPECT_EQ(lines(1), QList<qint64>({21, 22, 23, 31}));
-    EXPECT_EQ(audited("deleted"), QList<double>({-70, -90, -800, -200}));
+    EXPECT_EQ(lines(1), QList<qint64>({11, 12, 13, 21, 22, 23, 31}));
+    EXPECT_EQ(audited("deleted"), QList<double>({-70}));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].text.startsWith("This row cannot be deleted while its reversal of -$800.00"));
 
-    // A reversal line goes alone.
+    // A reversal line goes alone; the group then goes together.
     ASSERT_TRUE(grid()->Find("Number = 31"));
     form->cmdDelete->click();
+    EXPECT_EQ(lines(1), QList<qint64>({11, 12, 13, 21, 22, 23}));
+    ASSERT_TRUE(grid()->Find("Number = 13"));
+    form->cmdDelete->click();
     EXPECT_EQ(lines(1), QList<qint64>({21, 22, 23}));
+    EXPECT_EQ(audited("deleted"), QList<double>({-70, 800, -90, -800, -200}));
 
     // Without the right to delete nothing goes.
     Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 0");

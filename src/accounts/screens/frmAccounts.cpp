@@ -151,6 +151,8 @@ void frmAccounts::BeforeUpdate(int index, Recordset& Row, int& Response)
         Response = 1;
         return;
     }
+    // A renumbered row is stored under its new code: the row is written there.
+    if (!o.RenumberFrom.isEmpty()) guarded([&] { Row.Resync(); });
     if (o.IsNew) {
         Row.setValue(QStringLiteral("Account"), o.Code);
         Row.setValue(QStringLiteral("ParentAccount"), o.ParentAccount);

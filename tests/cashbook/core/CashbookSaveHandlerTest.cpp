@@ -1,6 +1,7 @@
 #include "AnotherUserSaving.h"
 #include "DataFileFixture.h"
 
+#include "cashbook/AuditWriter.h"
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookRowRules.h"
 #include "cashbook/CashbookSaveHandler.h"
@@ -221,6 +222,30 @@ TEST_F(CashbookSaveHandlerTest, ARemovalThatFailsInItsLinesLeavesEverythingInPla
     ASSERT_EQ(audits().size(), 1);
 }
 
+// A row whose reversal stands is kept, with a message that names the reversal; the reversal may
+// go, and then the row.
+TEST_F(CashbookSaveHandlerTest, AReversedRowGoesOnlyAfterItsReversal)
+{
+    add(1, true, "4001", 80);
+    add(2, true, "4001", -80, {{"Date", QDate(2026, 5, 9)}, {"ReferenceCode", "REV"}, {"ReferenceNumber", 1}});
+    open(true);
+    goTo(1);
+    EXPECT_FALSE(remove());
+    EXPECT_EQ(rows(), 2);
+    EXPECT_TRUE(audits().isEmpty());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "This row cannot be deleted while its reversal of -$80.00 dated 09/05/2026 stands. "
+                                       "Delete the reversal first: that puts back what the reversal undid, and this row "
+                                       "can then be deleted.");
+    EXPECT_EQ(grid.rowCount(), 3);
+    goTo(2);
+    EXPECT_TRUE(remove());
+    goTo(1);
+    EXPECT_TRUE(remove());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(audits().size(), 2);
+}
+
 TEST_F(CashbookSaveHandlerTest, ARemovalWhileAnotherUserIsSavingSaysTheFileIsBusy)
 {
     add(1, true, "4001", 80);
@@ -237,6 +262,60 @@ TEST_F(CashbookSaveHandlerTest, ARemovalWhileAnotherUserIsSavingSaysTheFileIsBus
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].title, BusyError::Title);
     EXPECT_EQ(prompt.messages[0].text, BusyError::Text);
+}
+
+// User B's receipts show a bank row of the drawer's takings. User A deletes it (the takings go back
+// to the drawer) and banks the day again: the new bank row takes the deleted one's rowid. B's
+// Delete then removes nothing: not A's bank row, not its takings' banking, and no audit row. Once
+// A deletes that one too, B's Delete of it is refused again: one deletion, one audit row.
+TEST_F(CashbookSaveHandlerTest, ABankRowAnotherUserDeletedOrReplacedIsNotDeletedAgain)
+{
+    const auto bankRow = [](QSqlDatabase db, qint64 number) {
+        Db::exec(db, "INSERT INTO BTransactions ([Number], ParentNumber, [Date], SortDate, Details, Account, Amount, "
+                     "AmountMultiplier, Payment, HasChildren, ReferenceCode, ReferenceNumber) "
+                     "VALUES (?, 0, '2026-05-04', '2026-05-04', 'Banking', '5001', 80, 1, 0, 1, 'BANK', 0)", {number});
+        Db::exec(db, "UPDATE BTransactions SET ParentNumber = ?, BankedCashDraw = 1, BankedDate = '2026-05-04' "
+                     "WHERE CashDraw <> 0", {number});
+    };
+    // What the cashbook's removal does, on the other user's connection.
+    const auto deleteBankRow = [](QSqlDatabase db, qint64 number) {
+        Transaction t(db);
+        Db::exec(db, "DELETE FROM BTransactions WHERE [Number] = ?", {number});
+        CashbookRecord::DeleteRelated(db, number);
+        AuditWriter::Write(db, {AuditWriter::Deleted, "5001", -80, AuditWriter::CashbookArea(false), number, {}, 0}, "A");
+        t.commit();
+    };
+    add(1, false, "1004", 50, {{"CashDraw", true}});
+    add(2, false, "1004", 30, {{"CashDraw", true}});
+    bankRow(db(), 900000);
+    const QString banked = "SELECT GROUP_CONCAT([Number] || ':' || ParentNumber || ':' || BankedCashDraw) FROM "
+                           "(SELECT * FROM BTransactions ORDER BY [Number])";
+    const QString deletions = "SELECT GROUP_CONCAT(AuditRecord) FROM UAudit WHERE AuditAction = 'deleted'";
+    open(false);
+    goTo(900000);
+    {
+        OwnConnection a(db().databaseName(), false);
+        deleteBankRow(a.db(), 900000);
+        bankRow(a.db(), 900001);
+    }
+    ASSERT_EQ(Db::scalar(db(), "SELECT rowid FROM BTransactions WHERE [Number] = 900001").toLongLong(),
+              rs->Bookmark().toLongLong());
+    EXPECT_FALSE(remove());
+    EXPECT_EQ(Db::scalar(db(), banked).toString(), "1:900001:1,2:900001:1,900001:0:0");
+    EXPECT_EQ(Db::scalar(db(), deletions).toString(), "900000");
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "The row cannot be deleted: it has been deleted since it was read.");
+
+    open(false);
+    goTo(900001);
+    {
+        OwnConnection a(db().databaseName(), false);
+        deleteBankRow(a.db(), 900001);
+    }
+    EXPECT_FALSE(remove());
+    EXPECT_EQ(Db::scalar(db(), banked).toString(), "1:0:0,2:0:0");
+    EXPECT_EQ(Db::scalar(db(), deletions).toString(), "900000,900001");
+    EXPECT_EQ(prompt.messages.size(), 2);
 }
 
 // Two users type a cheque payment with the next cheque number proposed to both. The row is stored

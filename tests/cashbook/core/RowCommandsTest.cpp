@@ -171,6 +171,27 @@ TEST_F(RowCommandsTest, ASplitRowIsReversedAsASplitSoEveryAccountIsBackWhereItWa
     for (int i = 0; i < accounts.size(); ++i) EXPECT_DOUBLE_EQ(total(accounts[i]), before[i]) << accounts[i].toStdString();
 }
 
+// Each reversing row's audit row carries its account's total just before that row was written,
+// also when earlier reversing rows of the same split went to the same account.
+TEST_F(RowCommandsTest, EachReversingRowIsAuditedWithItsAccountsTotalJustBeforeIt)
+{
+    row(5, 40, "4001", {{"Date", QDate(2024, 1, 10)}});
+    row(30, 1000, "4008", {{"HasChildren", true}});
+    row(31, 600, "4001", {{"ParentNumber", 30}});
+    row(32, 400, "4002", {{"ParentNumber", 30}, {"HasChildren", true}});
+    row(33, 250, "4001", {{"ParentNumber", 32}});
+    row(34, 150, "4002", {{"ParentNumber", 32}});
+
+    Reversal::Reverse(db(), 30, true, env().UserName(), kReversedOn);
+
+    QStringList audited;
+    QSqlQuery q = Db::exec(db(), "SELECT AuditRecord, Account, NewTotal FROM UAudit ORDER BY AuditNumber");
+    while (q.next())
+        audited << QStringLiteral("%1 %2 %3").arg(q.value(0).toString(), q.value(1).toString()).arg(q.value(2).toDouble());
+    EXPECT_EQ(audited, QStringList({"30 4008 0", "31 4001 890", "33 4001 290", "34 4002 150"}));
+    EXPECT_DOUBLE_EQ(total("4001"), 40);
+}
+
 TEST_F(RowCommandsTest, AReversalThatFailsHalfWayWritesNothing)
 {
     row(20, 1000, "4008", {{"HasChildren", true}});

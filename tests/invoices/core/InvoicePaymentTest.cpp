@@ -1,12 +1,15 @@
+#include "AnotherUserSaving.h"
 #include "DataFileFixture.h"
 
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/Reversal.h"
 #include "cashbook/SimilarRows.h"
 #include "invoices/InvoicePayment.h"
 #include "ledger/AccountTotals.h"
 #include "platform/Db.h"
 
 #include <QSqlQuery>
+#include <functional>
 
 namespace IP = InvoicePayment;
 
@@ -401,4 +404,78 @@ TEST_F(InvoicePaymentTest, ANegativeAmountGoesOnTheFirstLineAndStops)
     EXPECT_DOUBLE_EQ(stillDue(12), 50);
     EXPECT_DOUBLE_EQ(value("SELECT SUM(Amount) FROM BTransactions WHERE ParentNumber = ?", {res.parent}).toDouble(), -10);
     EXPECT_DOUBLE_EQ(res.excess, 0);
+}
+
+// A payment of the whole invoice (its two lines and the freight) is reversed once: a second press
+// on it, or on one of its lines, is refused with the reversal that stands and gives nothing back
+// again. Its reversal may be reversed, once, which leaves the lines and the freight paid as
+// before. Two users reversing a payment at once: the second, whose press waited for the first's
+// transaction, is refused.
+TEST_F(InvoicePaymentTest, APaymentIsReversedOnceAndItsReversalReversedPaysTheLinesAgain)
+{
+    const auto pay = [&] {
+        IP::Request r = request("$161.00");
+        r.option = 1;
+        const IP::Result res = IP::Post(db(), r, 0, env().UserName(), now);
+        EXPECT_EQ(res.outcome, IP::Outcome::Posted) << res.text.toStdString();
+        return res.parent;
+    };
+    const auto due = [&] {
+        return QStringLiteral("%1 %2 %3").arg(stillDue(11)).arg(stillDue(12)).arg(IP::FreightDue(db(), InvoiceLedger::Ledger::Debtors, 7));
+    };
+    const QDateTime march20(QDate(2025, 3, 20), QTime(10, 0)), march21(QDate(2025, 3, 21), QTime(10, 0));
+    // Two users at once: this user's press waits for the other's reversal and is then refused.
+    const qint64 together = pay();
+    ASSERT_EQ(due(), "0 0 0");
+    {
+        AnotherUserSaving other(db().databaseName(), [&](QSqlDatabase on) {
+            Reversal::Reverse(on, together, false, "Other", march20);
+        });
+        EXPECT_THROW(Reversal::Reverse(db(), together, false, env().UserName(), march20), AppError);
+        EXPECT_TRUE(other.join());
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'REV' AND ReferenceNumber = ?", {together}).toInt(), 1);
+    EXPECT_EQ(due(), "100 50 11");
+
+    const qint64 payment = pay();
+    const qint64 paymentLine = value("SELECT MIN([Number]) FROM BTransactions WHERE ParentNumber = ?", {payment}).toLongLong();
+    const auto reversalOf = [&](qint64 n) {
+        return value("SELECT [Number] FROM BTransactions WHERE ReferenceCode = 'REV' AND ReferenceNumber = ?", {n}).toLongLong();
+    };
+    const auto already = [](const char* reversal) {
+        return QStringLiteral("This row has already been reversed: its reversal of %1 stands. A row is reversed only "
+                              "once; to undo the reversal, reverse or delete the reversal itself.").arg(QLatin1String(reversal));
+    };
+    struct Press {
+        const char* name;
+        std::function<qint64()> row;
+        QDateTime at;
+        QString refusal; // empty: reversed
+        QString due;     // lines 11 and 12, the freight
+    };
+    const Press presses[] = {
+        {"the payment", [&] { return payment; }, march20, {}, "100 50 11"},
+        {"the payment again", [&] { return payment; }, march21, already("-$161.00 dated 20/03/2025"), "100 50 11"},
+        // Its reversal stands as a line of the payment's reversal.
+        {"a line of the payment", [&] { return paymentLine; }, march21, already("-$100.00 dated 20/03/2025"), "100 50 11"},
+        {"the reversal", [&] { return reversalOf(payment); }, march21, {}, "0 0 0"},
+        {"the reversal again", [&] { return reversalOf(payment); }, march21, already("$161.00 dated 21/03/2025"), "0 0 0"},
+        {"the payment once more", [&] { return payment; }, march21, already("-$161.00 dated 20/03/2025"), "0 0 0"},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.name);
+        const int rows = count("BTransactions"), audits = count("UAudit");
+        QString refusal;
+        try {
+            EXPECT_FALSE(Reversal::Reverse(db(), p.row(), false, env().UserName(), p.at).isEmpty());
+        } catch (const AppError& e) {
+            refusal = e.description();
+        }
+        EXPECT_EQ(refusal, p.refusal);
+        if (!p.refusal.isEmpty()) {
+            EXPECT_EQ(count("BTransactions"), rows);
+            EXPECT_EQ(count("UAudit"), audits);
+        }
+        EXPECT_EQ(due(), p.due);
+    }
 }

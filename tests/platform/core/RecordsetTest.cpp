@@ -1,11 +1,13 @@
 #include "DataFileFixture.h"
 #include "platform/Db.h"
+#include "platform/OwnConnection.h"
 #include "platform/Recordset.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QSqlQuery>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -500,4 +502,81 @@ TEST_F(RecordsetTest, JoinedLookupsAreReadOnlyButTheFirstTableStaysWritable)
     view.setFilter("N >= 1 AND N < 2");
     EXPECT_EQ(view.RecordCount(), 1);
     EXPECT_EQ(view.Value("N").toInt(), 1);
+}
+
+// Another user deletes the newest row the recordset shows and writes a row of their own, which the
+// file gives the deleted row's rowid. The row shown is neither deleted nor written over: its
+// rowid now holds another key. A field another user changed in a row still there is not written
+// over either.
+TEST_F(RecordsetTest, ARowAnotherUserReplacedOrChangedIsNeitherDeletedNorWrittenOver)
+{
+    struct Case {
+        const char* name;
+        const char* sql; // the key shown, or not
+        std::function<void(Recordset&)> act;
+    };
+    const Case cases[] = {
+        {"a delete", "SELECT BTransactions.*, BAccounts.Description AS AccountName FROM BTransactions "
+                     "LEFT JOIN BAccounts ON BTransactions.Account = BAccounts.Account ORDER BY [Number]",
+         [](Recordset& rs) { rs.Delete(); }},
+        {"an update", "SELECT Details, Amount FROM BTransactions ORDER BY [Number]",
+         [](Recordset& rs) {
+             rs.setValue("Details", "Mine");
+             rs.Update();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::exec(db(), "DELETE FROM BTransactions");
+        addTransaction(1, "2003-07-01", "First", 10, true);
+        addTransaction(2, "2003-07-02", "Second", 20, true);
+        const qint64 rowid = Db::scalar(db(), "SELECT rowid FROM BTransactions WHERE [Number] = 2").toLongLong();
+        Recordset rs;
+        rs.Open(db(), c.sql);
+        rs.MoveLast();
+        {
+            OwnConnection other(db().databaseName(), false);
+            Db::exec(other.db(), "DELETE FROM BTransactions WHERE [Number] = 2");
+            Db::exec(other.db(), "INSERT INTO BTransactions ([Number], ParentNumber, Details, Amount, Payment) "
+                                 "VALUES (3, 0, 'Theirs', 30, 1)");
+        }
+        ASSERT_EQ(Db::scalar(db(), "SELECT rowid FROM BTransactions WHERE [Number] = 3").toLongLong(), rowid);
+        try {
+            c.act(rs);
+            ADD_FAILURE() << "not refused";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.description().toStdString(), std::string(c.name) == "a delete"
+                          ? "The row cannot be deleted: it has been deleted since it was read."
+                          : "The row cannot be saved: it has been deleted since it was read.");
+        }
+        rs.CancelUpdate();
+        EXPECT_EQ(column("SELECT [Number] || ' ' || Details FROM BTransactions ORDER BY [Number]"),
+                  (QStringList{"1 First", "3 Theirs"}));
+        // Read again as the grid reads its rows again, the other user's row is the one shown,
+        // and written; the row that is still the one read is written as before.
+        rs.Resync(true);
+        EXPECT_EQ(rs.Value("Details").toString(), "Theirs");
+        c.act(rs);
+        rs.MoveFirst();
+        c.act(rs);
+        EXPECT_EQ(column("SELECT [Number] || ' ' || Details FROM BTransactions ORDER BY [Number]"),
+                  std::string(c.name) == "a delete" ? QStringList{} : (QStringList{"1 Mine", "3 Mine"}));
+    }
+
+    // The same field changed meanwhile by another user: nothing is written and the row then shows
+    // what is stored.
+    Recordset rs;
+    rs.Open(db(), "SELECT Details, Amount FROM BTransactions ORDER BY [Number]");
+    rs.MoveLast();
+    Db::exec(db(), "UPDATE BTransactions SET Details = 'Theirs again' WHERE [Number] = 3");
+    rs.setValue("Details", "Mine");
+    try {
+        rs.Update();
+        ADD_FAILURE() << "not refused";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), Recordset::RowChangedError);
+    }
+    rs.CancelUpdate();
+    EXPECT_EQ(rs.Value("Details").toString(), "Theirs again");
+    EXPECT_EQ(column("SELECT Details FROM BTransactions WHERE [Number] = 3"), QStringList{"Theirs again"});
 }
