@@ -65,8 +65,12 @@ void runSteps(TotalsRun& run)
     TotalsClose::RetainedEarnings(run);                                        // 12
     if (!taxForms) TotalsClose::DepreciationTotals(run);                       // 13
     TotalsDerive::CompanyTax(run);                                             // 14
-    TotalsClose::ProprietorsOpeningBalance(run);                               // 15
-    TotalsClose::OpeningBalances(run);                                         // 16
+    // 15 and 16: the tax forms count their range's own rows, never an opening (typed or carried)
+    // of an account in their lists.
+    if (!taxForms) {
+        TotalsClose::ProprietorsOpeningBalance(run);                           // 15
+        TotalsClose::OpeningBalances(run);                                     // 16
+    }
     TotalsClose::KeepOwnAmounts(run);                                          // 17
     TotalsClose::RollUp(run);                                                  // 18
     run.saveRows();
