@@ -69,8 +69,12 @@ void runSteps(TotalsRun& run, bool save = true)
     TotalsClose::RetainedEarnings(run);                                        // 12
     if (!taxForms) TotalsClose::DepreciationTotals(run);                       // 13
     TotalsDerive::CompanyTax(run);                                             // 14
-    if (save) TotalsClose::ProprietorsOpeningBalance(run);                     // 15
-    TotalsClose::OpeningBalances(run);                                         // 16
+    // 15 and 16: the tax forms count their range's own rows, never an opening (typed or carried)
+    // of an account in their lists.
+    if (!taxForms) {
+        if (save) TotalsClose::ProprietorsOpeningBalance(run);                 // 15
+        TotalsClose::OpeningBalances(run);                                     // 16
+    }
     TotalsClose::KeepOwnAmounts(run);                                          // 17
     if (!save) return; // a period's closing: each account's own amounts
     TotalsClose::RollUp(run);                                                  // 18
