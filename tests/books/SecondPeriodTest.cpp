@@ -9,7 +9,8 @@
 class SecondPeriodTest : public EveryWriterBooks {
 protected:
     // The balance sheet of a day as the statements read it: each asset and liability account's
-    // own figure, by code.
+    // own figure as the balance sheet shows it (what a liability owes positive), by code: what
+    // the opening balances screen takes.
     QHash<QString, double> sheet(const QDate& day)
     {
         QHash<QString, double> out;
@@ -17,7 +18,7 @@ protected:
             = StatementTotals::Calculate(db(), env().UserName(), StatementTotals::YearStart(db(), day), day, false);
         for (const StatementTotals::Account& a : t.accounts)
             if ((a.reportRole == "A" || a.reportRole == "L") && Money::Cents(a.amount) != 0 && !a.code.contains(" - "))
-                out.insert(a.code, Money::Cents(a.amount));
+                out.insert(a.code, Money::Cents(a.reportRole == "L" ? -a.amount : a.amount));
         return out;
     }
     double printedBank(const QDate& from, const QDate& to)
@@ -49,7 +50,7 @@ TEST_F(SecondPeriodTest, TheNewPeriodOpensWhereTheOldClosedAndTheOldReadsTheSame
     for (const char* model : kModels)
         for (const bool everyClosingTyped : {false, true}) {
             SCOPED_TRACE(std::string(model) + (everyClosingTyped ? ", every closing typed" : ", only the bank typed"));
-            SetUp();
+            freshFile();
             openBooks(model);
             row(QDate(2025, 5, 1), false, "1001.1", 1100, "Catering", QDate(2025, 5, 2));
             const QHash<QString, double> closing = sheet(lastDay);
@@ -84,6 +85,5 @@ TEST_F(SecondPeriodTest, TheNewPeriodOpensWhereTheOldClosedAndTheOldReadsTheSame
             EXPECT_EQ(sheet(lastDay), closing);
             EXPECT_DOUBLE_EQ(printedBank(start, lastDay), 11100);
             EXPECT_DOUBLE_EQ(funds(start, lastDay), 11000);
-            TearDown();
         }
 }
