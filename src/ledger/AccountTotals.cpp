@@ -90,8 +90,10 @@ void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDat
     const QDate& ToDate, int Options)
 {
     RelaxedSync sync(db);
+    const bool own = !Db::inTransaction(db);
     Transaction tx(db);
     TotalsRun run(db, Username, YearStart, FromDate, ToDate, Options);
+    run.ownTransaction = own;
     runSteps(run);
     run.finishStatements();
     tx.commit();

@@ -85,14 +85,17 @@ Carried workOut(TotalsRun& run)
 
 void Take(TotalsRun& run)
 {
-    if (!run.periodNumber.isValid() || run.has(TotalsOptions::TaxFormTiming) || run.has(TotalsOptions::SkipDerivations)) return;
     Kept& mine = kept[run.db.connectionName()];
     if (depth == 0) {
+        // What was worked out stays only while the books are as they were when it was; a run in
+        // its caller's transaction may see rows that are rolled back later, so what it works out
+        // is not kept beyond it.
         const auto now = stamp(run);
-        if (now.first != mine.changes || now.second != mine.version) mine.periods.clear();
-        mine.changes = now.first;
-        mine.version = now.second;
+        if (!run.ownTransaction || now.first != mine.changes || now.second != mine.version) mine.periods.clear();
+        mine.changes = run.ownTransaction ? now.first : -1;
+        mine.version = run.ownTransaction ? now.second : -1;
     }
+    if (!run.periodNumber.isValid() || run.has(TotalsOptions::TaxFormTiming) || run.has(TotalsOptions::SkipDerivations)) return;
     auto it = mine.periods.constFind(run.periodFrom);
     if (it == mine.periods.constEnd()) {
         Carried c = workOut(run);
@@ -106,9 +109,9 @@ void Take(TotalsRun& run)
 
 void Settled(TotalsRun& run)
 {
-    if (depth != 0) return;
+    if (depth != 0 || !run.ownTransaction) return;
     auto it = kept.find(run.db.connectionName());
-    if (it == kept.end()) return;
+    if (it == kept.end() || it->changes < 0) return;
     const auto now = stamp(run);
     it->changes = now.first;
     it->version = now.second;
@@ -117,8 +120,10 @@ void Settled(TotalsRun& run)
 double Opening(QSqlDatabase db, const QString& user, const QString& account, const QDate& day)
 {
     RelaxedSync sync(db);
+    const bool own = !Db::inTransaction(db);
     Transaction tx(db);
     TotalsRun run(db, user, day, day, day, StatementTotals::RunOptions());
+    run.ownTransaction = own;
     if (!run.periodNumber.isValid()) return 0;
     QSqlQuery q = run.exec(QStringLiteral("SELECT OpeningAmount FROM BOpeningBalances WHERE Account = ? AND [Period] = ? "
                                           "AND OpeningAmount IS NOT NULL AND OpeningAmount <> 0"),

@@ -375,10 +375,11 @@ namespace {
 // Under the accruals model the invoice lines of an earlier period still owed at the year start
 // are in the debtors' and creditors' opening, with the GST of what is owed in the provisions.
 // What their payments, refunds, payment reversals and credits dated in the range took off what
-// they owed moves the bank (the credits aside: no money moved), the debtors or creditors and
-// that GST from the provision to the GST collected or paid; never income, expense or the
-// activity statements (a credit counts there as its own line). The payments are read through
-// their rows' numbers, the credits through the index of the lines they credit.
+// they owed moves the bank, the debtors or creditors and that GST from the provision to the GST
+// collected or paid; never income, expense or the activity statements. A credit counts as its
+// own (negative) line, whose part not owed the bank pays back as the rules move it: the credited
+// line's part paid grows by as much, as it would were the line of this period. The payments are
+// read through their rows' numbers, the credits through the index of the lines they credit.
 void earlierLines(TotalsRun& run, const QString& bank)
 {
     struct Ledger {
@@ -395,47 +396,45 @@ void earlierLines(TotalsRun& run, const QString& bank)
                                   run.role(SystemRole::TradeCreditor), run.role(SystemRole::TaxPaid),
                                   run.role(SystemRole::ProvisionForGSTPaid), -1}};
     for (const Ledger& ledger : ledgers) {
-        // For the year and the period: what was paid (money) and what was taken off what was
-        // owed, with its GST.
-        double paid[2] = {0, 0}, settled[2] = {0, 0}, gst[2] = {0, 0};
+        // For the year and the period: what was taken off what was owed, and its GST.
+        double settled[2] = {0, 0}, gst[2] = {0, 0};
         const QString taxOf = ledger.sign < 0
             ? QStringLiteral("(v - v / (1 + x.Tax) + CASE WHEN x.TotalDue <> 0 THEN COALESCE(x.ExtraTax, 0) * v / x.TotalDue "
                              "ELSE 0 END)")
             : QStringLiteral("(v - v / (1 + x.Tax))");
-        const QString sums = QStringLiteral("TOTAL(CASE WHEN d >= ? THEN m END), TOTAL(CASE WHEN d >= ? THEN v END), "
-                                            "TOTAL(CASE WHEN d >= ? THEN %1 END), TOTAL(m), TOTAL(v), TOTAL(%1)")
+        const QString sums = QStringLiteral("TOTAL(v), TOTAL(%1), TOTAL(CASE WHEN d >= ? THEN v END), "
+                                            "TOTAL(CASE WHEN d >= ? THEN %1 END)")
                                  .arg(taxOf);
+        // [0]: the year, [1]: the period.
         const auto add = [&](RawStatement& q) {
             q.step();
             for (int i = 0; i < 2; ++i) {
-                paid[i] += q.real(3 * (1 - i));
-                settled[i] += q.real(3 * (1 - i) + 1);
-                gst[i] += q.real(3 * (1 - i) + 2);
+                settled[i] += q.real(2 * i);
+                gst[i] += q.real(2 * i + 1);
             }
         };
         for (const QString& source : InvoiceFreight::LineSources(ledger.ledger)) {
             RawStatement q = run.statement(
-                QStringLiteral("SELECT %1 FROM (SELECT t.[Date] AS d, p.Amount AS m, p.Amount AS v, x.Tax AS Tax, x.TotalDue "
+                QStringLiteral("SELECT %1 FROM (SELECT t.[Date] AS d, p.Amount AS v, x.Tax AS Tax, x.TotalDue "
                                "AS TotalDue, %4 AS ExtraTax FROM %2 AS p CROSS JOIN BTransactions AS t ON t.[Number] = "
                                "p.TransactionNumber CROSS JOIN %3 AS x ON x.LineNumber = p.InvoiceLineNumber WHERE "
                                "t.[Date] >= ? AND t.[Date] < ? AND x.[Date] < ?) AS x")
                     .arg(sums, QLatin1String(ledger.payments), source,
                         QLatin1String(ledger.sign < 0 ? "x.ExtraTax" : "0")));
-            q.bindAll({run.fromDate, run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart});
+            q.bindAll({run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart});
             add(q);
         }
-        // A credit of an earlier line takes off what it owed without money.
+        // A credit of an earlier line takes off what it owed.
         RawStatement c = run.statement(
-            QStringLiteral("SELECT %1 FROM (SELECT c.[Date] AS d, 0.0 AS m, 0.0 - c.TotalDue AS v, x.Tax AS Tax, x.TotalDue "
+            QStringLiteral("SELECT %1 FROM (SELECT c.[Date] AS d, 0.0 - c.TotalDue AS v, x.Tax AS Tax, x.TotalDue "
                            "AS TotalDue, %3 AS ExtraTax FROM %2 AS c CROSS JOIN %2 AS x ON x.LineNumber = c.CreditedLineNumber "
                            "WHERE c.CreditedLineNumber > 0 AND c.Credit <> 0 AND +c.[Date] >= ? AND +c.[Date] < ? "
                            "AND x.[Date] < ?) AS x")
                 .arg(sums, QLatin1String(ledger.lines), QLatin1String(ledger.sign < 0 ? "x.ExtraTax" : "0")));
-        c.bindAll({run.fromDate, run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart});
+        c.bindAll({run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart});
         add(c);
-        // [0]: the year, [1]: the period.
         const auto cent = Money::Cents;
-        run.add(bank, ledger.sign * cent(paid[1]), ledger.sign * cent(paid[0]));
+        run.add(bank, ledger.sign * cent(settled[1]), ledger.sign * cent(settled[0]));
         run.add(ledger.owed, -ledger.sign * cent(settled[1]), -ledger.sign * cent(settled[0]));
         run.add(ledger.tax, -ledger.sign * cent(gst[1]), -ledger.sign * cent(gst[0]));
         run.add(ledger.provision, ledger.sign * cent(gst[1]), ledger.sign * cent(gst[0]));

@@ -123,6 +123,7 @@ public:
     // What the asset and liability accounts held at the end of the day before the run's period
     // starts, as a run of the period before it works that out (TotalsCarry), by account key; and
     // the written-down values step 13 worked out for that day. Empty until TotalsCarry::Take.
+    bool ownTransaction = false; // the run is not part of its caller's transaction
     bool carried = false;      // the run takes the carried openings
     bool followsPeriod = false; // an earlier period stands before the run's period
     QHash<QByteArray, double> carry;
