@@ -42,13 +42,6 @@ QPair<qint64, qint64> stamp(TotalsRun& run)
     return {sqlite3_total_changes64(h), version};
 }
 
-bool assetOrLiability(const TotalsAccount& a)
-{
-    if (a.nullReportRole) return false;
-    const QByteArray role = TotalsSql::key(a.reportRole);
-    return role == "a" || role == "l";
-}
-
 Carried workOut(TotalsRun& run)
 {
     Carried c;
@@ -72,7 +65,7 @@ Carried workOut(TotalsRun& run)
     c.writtenDown = closing.writtenDown;
     if (c.followsPeriod)
         for (const TotalsAccount& a : closing.chart())
-            if (assetOrLiability(a))
+            if (a.assetOrLiability())
                 if (const TotalsRow* r = closing.foundByKey(a.key)) {
                     const double own = TotalsSql::coalesce(r->realAmount);
                     if (own != 0 && !c.closing.contains(a.key)) c.closing.insert(a.key, own);

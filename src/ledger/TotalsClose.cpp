@@ -24,13 +24,6 @@ double drawerHeld(TotalsRun& run)
     return TotalsDerive::DrawerHeldAtYearStart(run);
 }
 
-bool assetOrLiability(const TotalsAccount& a)
-{
-    if (a.nullReportRole) return false;
-    const QByteArray role = TotalsSql::key(a.reportRole);
-    return role == "a" || role == "l";
-}
-
 // The opening amounts typed for the run's period (Null as 0), by account key; only those dated
 // before `before` when it is given.
 QHash<QByteArray, double> typedOpenings(TotalsRun& run, const QString& before = QString())
@@ -119,7 +112,7 @@ void ProprietorsOpeningBalance(TotalsRun& run)
     // what is typed for the other proprietors' accounts.
     double net = 0;
     for (const TotalsAccount& a : run.chart()) {
-        if (assetOrLiability(a)) {
+        if (a.assetOrLiability()) {
             net += assetOpening(run, a, typed, held);
         } else if (!a.nullReportRole && TotalsSql::key(a.reportRole) == "p" && a.key != proprietorsKey) {
             net -= typed.value(a.key, 0);
@@ -147,7 +140,7 @@ void OpeningBalances(TotalsRun& run)
         // Each asset and liability account opens at its typed or carried amount; where the run
         // worked out a written-down value itself, the opening replaces what it held at the start.
         for (const TotalsAccount& a : run.chart()) {
-            if (!assetOrLiability(a) || done.contains(a.key)) continue;
+            if (!a.assetOrLiability() || done.contains(a.key)) continue;
             done.insert(a.key);
             TotalsRow* r = run.foundByKey(a.key);
             if (!r) continue;

@@ -24,6 +24,12 @@ struct TotalsAccount {
     QByteArray reportRole, specialRole, specialKey;
     bool nullTaxCode = true;
     QByteArray taxKey;
+    // An asset or liability account (report role A or L).
+    bool assetOrLiability() const
+    {
+        const QByteArray role = reportRole.toLower();
+        return !nullReportRole && (role == "a" || role == "l");
+    }
 };
 
 // One scratch row of ZAccountTotals as a run holds it, with what the chart says of its account.
