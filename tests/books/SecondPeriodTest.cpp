@@ -48,8 +48,10 @@ TEST_F(SecondPeriodTest, TheNewPeriodOpensWhereTheOldClosedAndTheOldReadsTheSame
 {
     const QDate start(2024, 7, 1), lastDay(2025, 6, 30), firstDay(2025, 7, 1), july(2025, 7, 31);
     for (const char* model : kModels)
-        for (const bool everyClosingTyped : {false, true}) {
-            SCOPED_TRACE(std::string(model) + (everyClosingTyped ? ", every closing typed" : ", only the bank typed"));
+        for (const char* typing : {"nothing typed", "only the bank typed", "every closing typed"}) {
+            SCOPED_TRACE(std::string(model) + ", " + typing);
+            const bool bankTyped = std::string(typing) != "nothing typed";
+            const bool everyClosingTyped = std::string(typing) == "every closing typed";
             freshFile();
             openBooks(model);
             row(QDate(2025, 5, 1), false, "1001.1", 1100, "Catering", QDate(2025, 5, 2));
@@ -59,7 +61,7 @@ TEST_F(SecondPeriodTest, TheNewPeriodOpensWhereTheOldClosedAndTheOldReadsTheSame
 
             startNewPeriod();
             const qint64 second = activePeriod();
-            typeOpening(second, "5001", 11100);
+            if (bankTyped) typeOpening(second, "5001", 11100);
             if (everyClosingTyped) {
                 for (auto it = closing.cbegin(); it != closing.cend(); ++it) typeOpening(second, it.key(), it.value());
                 typeOpening(second, "7001", 11000);
