@@ -11,6 +11,10 @@
 #include <QSqlQuery>
 #include <sqlite3.h>
 
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
 namespace TotalsCarry {
 
 namespace {
@@ -23,8 +27,8 @@ struct Carried {
 };
 
 // The periods' carried figures of one connection, good while the books stay as they were when
-// they were worked out: the connection's count of changed rows and the file's version as other
-// connections leave it.
+// they were worked out: the count of rows the connection wrote into the books' tables and the
+// file's version as other connections leave it.
 struct Kept {
     qint64 changes = -1;
     qint64 version = -1;
@@ -34,12 +38,26 @@ thread_local QHash<QString, Kept> kept;
 // How deep the runs working out a period's closing go (0: a run of its own).
 thread_local int depth = 0;
 
+// Counts a row written into a table of the books: neither the runs' scratch tables (named Z...)
+// nor the connection's temporary ones.
+void onWrite(void* count, int, const char* database, const char* table, sqlite3_int64)
+{
+    if (database && std::strcmp(database, "main") == 0 && table && table[0] != 'Z' && table[0] != 'z')
+        ++*static_cast<qint64*>(count);
+}
+// The rows each connection wrote into the books' tables while watched.
+thread_local std::unordered_map<sqlite3*, std::unique_ptr<qint64>> writes;
+
 QPair<qint64, qint64> stamp(TotalsRun& run)
 {
     sqlite3* h = RawStatement::handleOf(run.db);
+    std::unique_ptr<qint64>& count = writes[h];
+    if (!count) count = std::make_unique<qint64>(0);
+    // Newly watched (a connection opened again): what it wrote before is not known.
+    if (sqlite3_update_hook(h, onWrite, count.get()) != count.get()) ++*count;
     RawStatement q(h, "PRAGMA data_version");
     const qint64 version = q.step() ? q.integer(0) : -1;
-    return {sqlite3_total_changes64(h), version};
+    return {*count, version};
 }
 
 Carried workOut(TotalsRun& run)

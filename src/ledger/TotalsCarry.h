@@ -13,8 +13,8 @@ class TotalsRun;
 // drawer), at what it works out. Nothing of this is written into the file.
 //
 // The closing figures of a period are worked out once and kept for the connection until the
-// books change (this connection's writes or another's): later runs of the period after it take
-// them as they stand.
+// books change (this connection's writes into the books' tables, or another connection's):
+// later runs of the period after it take them as they stand.
 namespace TotalsCarry {
 
 // Settles what the run's period opens with (TotalsRun::carry and its neighbours), at the start of

@@ -4,6 +4,8 @@
 
 #include "platform/Vb.h"
 
+#include <functional>
+
 using namespace TotalsOptions;
 
 // The totals engine's collecting steps, tax, roll-up and opening balances over the small chart.
@@ -258,6 +260,60 @@ TEST_F(AccountTotalsTest, APeriodOpensWithItsTypedAmountsWhetherActiveOrNot)
     totals("2025-07-01", "2025-07-31", 0);
     EXPECT_DOUBLE_EQ(proprietors(), 0);
     EXPECT_DOUBLE_EQ(value("5001", "RealAmount"), 0);
+}
+
+TEST_F(AccountTotalsTest, APeriodOpensWithWhatTheOneBeforeHeldOrWhatIsTypedForIt)
+{
+    // Equipment (an asset of no special role) bought in the first period; the second period has
+    // nothing typed.
+    account("5010", "0", 0, "A", "NT");
+    Db::exec(db(),
+        "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2024-07-01', '2025-06-30', 0), "
+        "(2, '2025-07-01', '2026-06-30', 1)");
+    Db::exec(db(), "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) SELECT Account, p.[Number], "
+                   "p.PeriodStart, 0 FROM BAccounts, UPeriods AS p");
+    Db::exec(db(), "UPDATE BOpeningBalances SET OpeningAmount = 1000 WHERE Account = '5001' AND [Period] = 1");
+    row("2025-03-05", "5010", 300, -1);
+    const auto proprietors = [&] {
+        return Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '7001' AND [Period] = 2").toDouble();
+    };
+    const auto typeOpening = [&](double amount) {
+        Db::exec(db(), "UPDATE BOpeningBalances SET OpeningAmount = ? WHERE Account = '5010' AND [Period] = 2", {amount});
+    };
+    const auto july = [&] { totals("2025-07-01", "2025-07-31", StatementTotals::RunOptions()); };
+    // {what changed, the equipment in July, the proprietors' opening of the second period}
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        double equipment, funds;
+    } cases[] = {
+        {"nothing typed: carried", [] {}, 300, 1300},
+        {"a row of the first period written since", [&] { row("2025-04-01", "5010", 200, -1); }, 500, 1500},
+        {"a row written by another user",
+            [&] {
+                QSqlDatabase other = Db::open("CarryOther", env().ConnectionString());
+                Db::exec(other, "INSERT INTO BTransactions ([Number], [Date], SortDate, Account, Amount, AmountMultiplier) "
+                                "VALUES (9001, '2025-05-01', '2025-05-01', '5010', 100, -1)");
+                other.close();
+            },
+            600, 1600},
+        {"typed: replaces what was carried", [&] { typeOpening(250); }, 250, 1250},
+        {"a typed 0 is nothing typed", [&] { typeOpening(0); }, 600, 1600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        july();
+        EXPECT_DOUBLE_EQ(value("5010", "RealAmount"), c.equipment);
+        EXPECT_DOUBLE_EQ(value("5001", "RealAmount"), 1000);
+        EXPECT_DOUBLE_EQ(proprietors(), c.funds);
+        EXPECT_DOUBLE_EQ(value("7001", "RealAmount"), c.funds);
+    }
+    QSqlDatabase::removeDatabase("CarryOther");
+    // The first period reads its own: its typed bank and its rows.
+    totals("2024-07-01", "2025-06-30", StatementTotals::RunOptions());
+    EXPECT_DOUBLE_EQ(value("5010", "RealAmount"), 600);
+    EXPECT_DOUBLE_EQ(value("5001", "RealAmount"), 1000);
 }
 
 TEST_F(AccountTotalsTest, PayrollAndCompanyTaxAgainstTheirProvisions)
