@@ -21,6 +21,7 @@
 #include "platform/Recordset.h"
 
 #include <QHash>
+#include <QSet>
 
 // How the user types a new period's openings on the opening balances screen: only the bank's;
 // every balance-sheet account's closing figure (the proprietors' opening as the closing funds less
@@ -472,9 +473,9 @@ protected:
             if (typing == Typing::EveryClosing || typing == Typing::TheAssets || (typing == Typing::OnlyTheBank && it.key() == "5001"))
                 opening(it.key(), it.value());
         if (typing == Typing::EveryClosing) {
-            // A liability's opening is stored as the ledger keeps it: a credit below nil.
+            // A liability is typed as the balance sheet shows it: what is owed.
             for (auto it = liabilities.cbegin(); it != liabilities.cend(); ++it)
-                opening(it.key(), -it.value());
+                opening(it.key(), it.value());
             const QMap<QString, double> funds = printedLines(closing, {"ProprietorDetail"});
             double others = 0;
             for (const QString& code : {QStringLiteral("7002"), QStringLiteral("7003")})

@@ -247,16 +247,17 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              }
          }},
         {"a payment spread over three quarters",
-         [&] { accrued(QDate(2024, 8, 1), "4009", 1100, QDate(2024, 8, 15), QDate(2025, 2, 15), "Insurance", QDate(2024, 8, 2)); },
+         [&] { accrued(QDate(2024, 8, 1), "4004", 1104, QDate(2024, 8, 15), QDate(2025, 2, 15), "Fees", QDate(2024, 8, 2)); },
          [&] {
-             // 1,000 without GST over the 184 days from 15 August: 47 of them in the first quarter,
-             // 92 in the second and 45 in the third, whose shares add up to the whole.
+             // 1,104 without GST over the 184 days from 15 August, 6 a day: 47 of them in the first
+             // quarter, 92 in the second and 45 in the third, whose shares add up to the whole.
              const Range third = {"the third quarter", QDate(2025, 1, 1), QDate(2025, 3, 31)};
-             want("insurance (the first quarter)", expense(kFirstQuarter, "4009"), 255.43);
-             want("insurance (the second quarter)", expense(kSecondQuarter, "4009"), 500);
-             want("insurance (the third quarter)", expense(third, "4009"), 244.57);
-             want("insurance (the year)", expense(kYear, "4009"), 1000);
-             want("prepayments (the first quarter)", asset(kFirstQuarter, "5005"), 744.57);
+             want("fees (the first quarter)", expense(kFirstQuarter, "4004"), 282);
+             want("fees (the second quarter)", expense(kSecondQuarter, "4004"), 552);
+             want("fees (the third quarter)", expense(third, "4004"), 270);
+             want("fees (the year)", expense(kYear, "4004"), 1104);
+             want("prepayments (the first quarter)", asset(kFirstQuarter, "5005"), 822);
+             want("prepayments (the second quarter)", asset(kSecondQuarter, "5005"), 270);
              want("prepayments (the year)", asset(kYear, "5005"), 0);
              want("prepayments (January to March)", asset(kJanuaryToMarch, "5005"), 0);
              faults << check(kSecondQuarter) << check(third);
@@ -1124,8 +1125,9 @@ TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsType
          [] {},
          [&] { accrued(QDate(2025, 7, 15), "4009", 330, QDate(2025, 5, 1), QDate(2025, 8, 1), "Rent", QDate(2025, 7, 15)); },
          [&] {
-             // 300 without GST over 92 days: 61 of them in the first year, 31 in the next.
-             want("rent (the first year)", expense(kYear, "4009"), 198.91);
+             // 330 over 92 days, 3.587 a day: 61 of them in the first year (218.81 with GST),
+             // 31 in the next (111.20).
+             want("rent (the first year)", expense(kYear, "4009"), 198.92);
              want("rent (the next quarter)", expense(kNextQuarter, "4009"), 101.09);
              want("prepayments (the next quarter)", asset(kNextQuarter, "5005"), 0);
              want("bank (the next quarter)", asset(kNextQuarter, "5001"), 9670);

@@ -1,5 +1,6 @@
 #include "LedgerFixture.h"
 
+#include <QSqlError>
 #include <cstdlib>
 #include <new>
 
