@@ -397,8 +397,21 @@ protected:
         };
         const Gst end = gstOn(sheetAtEnd);
         const QDate yearStart = StatementTotals::YearStart(db(), r.from);
+        // At the start of a period, what it opens with (typed, or carried from the period before):
+        // a run of the period to the day before it starts.
+        auto opening = [&] {
+            const StatementTotals::Totals t = StatementTotals::Calculate(db(), env().UserName(), yearStart,
+                                                                         yearStart.addDays(-1), false);
+            double own[4] = {0, 0, 0, 0};
+            for (const StatementTotals::Account& a : t.accounts)
+                for (int i = 0; i < 4; ++i)
+                    if (a.code == QStringLiteral("610%1").arg(i + 1))
+                        own[i] = a.amount;
+            // The liabilities as the balance sheet prints them (turned round).
+            return Gst{-(own[0] + own[2]), own[1] + own[3]};
+        };
         const Gst before = r.from == yearStart
-                               ? Gst{0, 0}
+                               ? opening()
                                : gstOn(BalanceSheetReport().Build(dates(yearStart, r.from.addDays(-1)), db()));
         // The GST of the cashbook's rows on receipt (R) or payment (P) accounts in the range, by
         // their date or, presented, by the day the bank presented them; a payment's GST prepaid

@@ -1,5 +1,7 @@
 #include "LedgerFixture.h"
 
+#include "ledger/StatementTotals.h"
+
 #include "platform/Vb.h"
 
 using namespace TotalsOptions;
@@ -204,7 +206,7 @@ TEST_F(AccountTotalsTest, RetainedEarningsTakeTheProfitAndLossBeforeTheRollUp)
     EXPECT_DOUBLE_EQ(value("7004", "RealYTD"), 90);
 }
 
-TEST_F(AccountTotalsTest, OpeningBalancesOfTheActivePeriodCountFromTheirDate)
+TEST_F(AccountTotalsTest, OpeningBalancesOfTheRunsPeriodCountFromTheirDate)
 {
     Db::exec(db(),
         "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2024-07-01', '2025-06-30', 0), "
@@ -212,20 +214,31 @@ TEST_F(AccountTotalsTest, OpeningBalancesOfTheActivePeriodCountFromTheirDate)
     Db::exec(db(),
         "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES "
         "('5001', 2, '2025-07-01', 500), ('7001', 2, '2025-07-01', 0), ('5004', 1, '2024-07-01', 77)");
+    const auto proprietors = [&] {
+        return Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '7001' AND [Period] = 2").toDouble();
+    };
+    // A budget's run counts what is typed for the period alone, and leaves the proprietors' figure.
     totals("2025-07-01", "2025-07-31", KeepTaxInclusive | SkipDerivations);
     EXPECT_DOUBLE_EQ(value("5001", "Amount"), 500);
     EXPECT_DOUBLE_EQ(value("5001", "YTD"), 500);
     EXPECT_DOUBLE_EQ(value("5004", "Amount"), 0); // another period's
-    // The proprietors' opening amount follows the bank's, and counts too.
-    EXPECT_DOUBLE_EQ(
-        Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '7001'").toDouble(), 500);
-    EXPECT_DOUBLE_EQ(value("7001", "Amount"), 500);
+    EXPECT_DOUBLE_EQ(proprietors(), 0);
 
+    // The statements' run: the debtors typed in the first period are carried into the second,
+    // and the proprietors' opening amount is the net of the opening balance sheet.
+    totals("2025-07-01", "2025-07-31", StatementTotals::RunOptions());
+    EXPECT_DOUBLE_EQ(value("5001", "Amount"), 500);
+    EXPECT_DOUBLE_EQ(value("5004", "Amount"), 77);
+    EXPECT_DOUBLE_EQ(proprietors(), 577);
+    EXPECT_DOUBLE_EQ(value("7001", "Amount"), 577);
+
+    // A run from before the second period reads the first.
     totals("2025-06-30", "2025-07-31", KeepTaxInclusive | SkipDerivations);
     EXPECT_DOUBLE_EQ(value("5001", "Amount"), 0);
+    EXPECT_DOUBLE_EQ(value("5004", "Amount"), 77);
 }
 
-TEST_F(AccountTotalsTest, WithoutAnActivePeriodOrABankOpeningRowNoOpeningAmountIsInvented)
+TEST_F(AccountTotalsTest, APeriodOpensWithItsTypedAmountsWhetherActiveOrNot)
 {
     Db::exec(db(),
         "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2025-07-01', '2026-06-30', 0)");
@@ -235,15 +248,17 @@ TEST_F(AccountTotalsTest, WithoutAnActivePeriodOrABankOpeningRowNoOpeningAmountI
     const auto proprietors = [&] {
         return Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '7001'").toDouble();
     };
+    // The typed 123 does not balance the bank's 500: the proprietors' opening takes the net.
     totals("2025-07-01", "2025-07-31", 0);
-    EXPECT_DOUBLE_EQ(proprietors(), 123);
-    EXPECT_DOUBLE_EQ(value("5001", "RealAmount"), 0);
+    EXPECT_DOUBLE_EQ(proprietors(), 500);
+    EXPECT_DOUBLE_EQ(value("5001", "RealAmount"), 500);
 
-    // Active, but the bank has no opening row for it.
+    // Active, but the bank has no opening row for it: nothing opens, nothing is invented.
     Db::exec(db(), "UPDATE UPeriods SET Active = 1");
     Db::exec(db(), "DELETE FROM BOpeningBalances WHERE Account = '5001'");
     totals("2025-07-01", "2025-07-31", 0);
-    EXPECT_DOUBLE_EQ(proprietors(), 123);
+    EXPECT_DOUBLE_EQ(proprietors(), 0);
+    EXPECT_DOUBLE_EQ(value("5001", "RealAmount"), 0);
 }
 
 TEST_F(AccountTotalsTest, PayrollAndCompanyTaxAgainstTheirProvisions)

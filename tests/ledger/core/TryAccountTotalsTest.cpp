@@ -1,6 +1,7 @@
 #include "LedgerFixture.h"
 
 #include <QSqlError>
+
 #include <cstdlib>
 #include <new>
 
