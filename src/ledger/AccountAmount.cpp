@@ -3,16 +3,14 @@
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
-QString AccruedShareSql() { return AccruedShareSql(QStringLiteral("?"), QStringLiteral("?")); }
+QString AccruedDaysSql() { return AccruedDaysSql(QStringLiteral("?"), QStringLiteral("?")); }
 
-QString AccruedShareSql(const QString& last, const QString& first)
+QString AccruedDaysSql(const QString& last, const QString& first)
 {
-    // date() drops a time of day, so a day counts whole. A range that ends before the accrual
-    // starts, or before it starts itself, holds no day; an accrual whose end is not after its start
-    // holds none (its share is Null, which sums leave out).
-    return QStringLiteral("t.Amount * max(0, julianday(min(date(t.AccruedTo), date(%1, '+1 day'))) "
-                          "- julianday(max(date(t.AccruedFrom), %2))) "
-                          "/ (julianday(date(t.AccruedTo)) - julianday(date(t.AccruedFrom)))")
+    // date() drops a time of day, so a day counts whole.
+    // A range that ends before the accrual starts, or before it starts itself, holds no day.
+    return QStringLiteral("max(0, julianday(min(date(t.AccruedTo), date(%1, '+1 day'))) "
+                          "- julianday(max(date(t.AccruedFrom), %2)))")
         .arg(last, first);
 }
 
@@ -34,10 +32,10 @@ double accruedAmount(QSqlDatabase db, const QString& Account, const QString& fro
                      const QString& dayAfter)
 {
     return Db::scalar(db,
-        QStringLiteral("SELECT TOTAL(%1) FROM BTransactions AS t "
+        QStringLiteral("SELECT TOTAL(t.AccruedDaily * %1) FROM BTransactions AS t "
                        "WHERE t.Account = ? AND t.HasChildren = 0 AND t.Accrued <> 0 "
                        "AND t.AccruedFrom < ? AND t.AccruedTo >= ?")
-            .arg(AccruedShareSql()),
+            .arg(AccruedDaysSql()),
         {to, from, Account, dayAfter, from})
         .toDouble();
 }

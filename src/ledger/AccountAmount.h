@@ -29,12 +29,11 @@ double GetAccountTotal(QSqlDatabase db, const QString& Account, const QDate& ToD
 QString AccountMonthsRefreshSql();
 QString AccountMonthsSql();
 
-// SQL of the part of an accrued row's amount (row alias t, as stored: AmountMultiplier not
-// applied) that falls in a range of days, as GetAccountAmount counts it: the amount over the days
-// from AccruedFrom up to AccruedTo (AccruedDaily, unrounded) for each of those days in the range,
-// the range's days counted from the later of AccruedFrom and its first day up to the earlier of
-// AccruedTo and the day after its last day. The shares of consecutive ranges add up to the whole
-// amount. The statement binds the last day, then the first, where the text stands.
-QString AccruedShareSql();
-// The same share with the last and the first day given as SQL terms.
-QString AccruedShareSql(const QString& last, const QString& first);
+// SQL of the days of an accrual (row alias t) that fall in a range, as GetAccountAmount counts
+// them: from the later of AccruedFrom and the first day up to the earlier of AccruedTo and the
+// day after the last day. AccruedDaily is the amount of each day from AccruedFrom up to AccruedTo,
+// so the days of consecutive ranges add up to the accrual's. The statement binds the last day,
+// then the first, where the text stands.
+QString AccruedDaysSql();
+// The same days with the last and the first day given as SQL terms (columns of a table of ranges).
+QString AccruedDaysSql(const QString& last, const QString& first);

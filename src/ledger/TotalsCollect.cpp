@@ -280,12 +280,10 @@ void monthAccruals(TotalsRun& run, RawStatement& accruals)
     QHash<QByteArray, int> accountIndex;
     // The shares after an accrual's end, summed by account and the month they start in.
     std::map<std::pair<int, int>, TotalsSql::Sum> ended;
-    // The amount over its days for the days (at least none), in the order SQL takes the terms
-    // (AccruedShareSql): Null stays Null, and so does a share of an accrual of no days.
-    double whole = 0, span = 0;
-    const auto share = [&whole, &span](double days) {
-        if (TotalsSql::isNull(whole) || TotalsSql::isNull(span) || TotalsSql::isNull(days) || span == 0) return TotalsSql::kNull;
-        return whole * (days > 0 ? days : 0.0) / span;
+    const auto share = [](double daily, double days) {
+        // max(0, days) and the product, as SQL takes them: Null stays Null.
+        if (TotalsSql::isNull(daily) || TotalsSql::isNull(days)) return TotalsSql::kNull;
+        return daily * (days > 0 ? days : 0.0);
     };
     // min() and max() of two values, Null when either is (a Null's NaN also carries through the
     // differences below).
@@ -310,9 +308,7 @@ void monthAccruals(TotalsRun& run, RawStatement& accruals)
         const QVariant end = accruals.value(1);
         const bool endIsText = end.typeId() == QMetaType::QString;
         const QByteArray endText = endIsText ? end.toString().toUtf8() : QByteArray();
-        const double fromDay = accruals.real(3), toDay = accruals.real(4);
-        whole = accruals.real(2);
-        span = TotalsSql::isNull(fromDay) || TotalsSql::isNull(toDay) ? TotalsSql::kNull : toDay - fromDay;
+        const double daily = accruals.real(2), fromDay = accruals.real(3), toDay = accruals.real(4);
         const double yearFromDay = accruals.real(5);
         const int first = int(accruals.integer(6)), endedBefore = int(accruals.integer(7));
         for (int k = std::max(first, 0); k < std::min(endedBefore, months); ++k) {
@@ -320,12 +316,12 @@ void monthAccruals(TotalsRun& run, RawStatement& accruals)
             const bool inPeriod = endIsText && !(endText < m.fromDate);
             // The month's days up to the day after its last.
             const double dayAfter = m.toDay + 1;
-            if (inPeriod) sums.amount[size_t(k)].add(share(least(toDay, dayAfter) - greatest(fromDay, m.fromDay)));
-            sums.ytd[size_t(k)].add(share(least(toDay, dayAfter) - yearFromDay));
+            if (inPeriod) sums.amount[size_t(k)].add(share(daily, least(toDay, dayAfter) - greatest(fromDay, m.fromDay)));
+            sums.ytd[size_t(k)].add(share(daily, least(toDay, dayAfter) - yearFromDay));
             sums.found[size_t(k)] = 1;
             if (inPeriod) sums.inPeriod[size_t(k)] = 1;
         }
-        ended[{*found, std::max(first, endedBefore)}].add(share(toDay - yearFromDay));
+        ended[{*found, std::max(first, endedBefore)}].add(share(daily, toDay - yearFromDay));
     }
     for (const auto& [group, ytd] : ended) {
         Sums& sums = accounts[size_t(group.first)];
@@ -625,11 +621,11 @@ void OrdinaryTransactions(TotalsRun& run)
 void AccruedTransactions(TotalsRun& run)
 {
     // An accrual counts by its own days whatever the date column; no sign change.
-    const QString days = AccruedShareSql();
+    const QString days = AccruedDaysSql();
     // Each account's shares to the cent.
-    const QString sums = QStringLiteral("round(COALESCE(SUM(t.AmountMultiplier * %1), 0), 2) AS y, "
+    const QString sums = QStringLiteral("round(COALESCE(SUM(t.AccruedDaily * t.AmountMultiplier * %1), 0), 2) AS y, "
                                         "round(COALESCE(SUM(CASE WHEN t.AccruedTo >= ? THEN "
-                                        "t.AmountMultiplier * %1 END), 0), 2) AS p, "
+                                        "t.AccruedDaily * t.AmountMultiplier * %1 END), 0), 2) AS p, "
                                         "MAX(t.AccruedTo >= ?) AS inPeriod")
                              .arg(days);
     Collected collected;
@@ -860,14 +856,14 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
 
     // Each accrual in every month a run of that month reads it (from the month of its first day
     // on): the days of the month and of the year to the month's end, as step 3 counts them
-    // (AccruedShareSql). The accruals of the months are read once, with their days as day numbers:
+    // (AccruedDaysSql). The accruals of the months are read once, with their days as day numbers:
     // julianday of the earlier of two dates is the lesser day number, so each share is the
     // same product step 3 takes. Ended is the first month that starts after the accrual's end
     // (by its stored end and by its day alike): from then on its share of the year stays what it
     // was at its end, and is added to those months as one sum of the account's ended accruals.
     {
         RawStatement accruals(RawStatement::handleOf(run.db),
-            QStringLiteral("SELECT t.Account, t.AccruedTo, t.Amount * t.AmountMultiplier, "
+            QStringLiteral("SELECT t.Account, t.AccruedTo, t.AccruedDaily * t.AmountMultiplier, "
                            "julianday(date(t.AccruedFrom)), julianday(date(t.AccruedTo)), "
                            "julianday(max(date(t.AccruedFrom), ?)), %1, %2 FROM BTransactions AS t "
                            "WHERE t.Accrued <> 0 AND %3 AND t.AccruedFrom < ? AND t.AccruedTo >= ? "

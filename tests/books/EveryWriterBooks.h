@@ -21,6 +21,13 @@
 #include "platform/Recordset.h"
 
 #include <QHash>
+#include <QSet>
+
+// How the user types a new period's openings on the opening balances screen: only the bank's;
+// every balance-sheet account's closing figure (the proprietors' opening as the closing funds less
+// what is typed for capital and drawings); or the bank and the other assets, the liabilities and
+// the funds left blank; or nothing.
+enum class Typing { OnlyTheBank, EveryClosing, TheAssets, Nothing };
 
 // The two accounting models.
 inline constexpr const char* kModels[] = {"Cash Accounting", "Accruals Accounting"};
@@ -392,12 +399,6 @@ protected:
 
     // ---- A new period and its openings ----------------------------------------------------------
 
-    // How the user types the new period's openings on the opening balances screen: only the
-    // bank's; every balance-sheet account's closing figure (the proprietors' opening as the
-    // closing funds less what is typed for capital and drawings); or the bank and the other
-    // assets, the liabilities and the funds left blank; or nothing.
-    enum class Typing { OnlyTheBank, EveryClosing, TheAssets, Nothing };
-
     // The lines of a statement's sections by account code, as printed, to the cent.
     static QMap<QString, double> printedLines(const ReportModel& m, const QStringList& sections)
     {
@@ -451,19 +452,20 @@ protected:
     }
 
     // The menu's "Start a new accounting period" answered Yes, and the new period's openings typed
-    // on the opening balances screen from the balance sheet of its last day. What does not hold
+    // on the opening balances screen from the balance sheet of the old period's last day, printed
+    // before. What does not hold
     // of the new period's opening: the general ledger opens every asset and liability at its
     // closing figure, and the funds at the closing funds.
     QStringList startNextPeriod(Typing typing)
     {
         QStringList out;
+        // The closing balance sheet printed first, on the period's last day.
+        const QDate lastDay = PeriodService::PeriodToFollow(db())->PeriodEnd;
+        const ReportModel closing = BalanceSheetReport().Build(BookFigures::dates(lastDay, lastDay), db());
         prompt.answers = {MsgBox::Yes};
         if (PeriodService::StartNewPeriod(db(), clock.date()) != PeriodService::Outcome::Started)
             return {"the new period not started"};
-        const PeriodService::Period next = *PeriodService::ReportActivePeriod(db());
-        yearNumber = next.Number;
-        const QDate lastDay = next.PeriodStart.addDays(-1);
-        const ReportModel closing = BalanceSheetReport().Build(BookFigures::dates(lastDay, lastDay), db());
+        yearNumber = PeriodService::ReportActivePeriod(db())->Number;
         const QMap<QString, double> assets = printedLines(closing, {"AssetDetail"});
         const QMap<QString, double> liabilities = printedLines(closing, {"LiabilityDetail"});
         const double closingFunds = Money::Cents(BookFigures::field(closing, "ProprietorTotal"));
@@ -471,6 +473,7 @@ protected:
             if (typing == Typing::EveryClosing || typing == Typing::TheAssets || (typing == Typing::OnlyTheBank && it.key() == "5001"))
                 opening(it.key(), it.value());
         if (typing == Typing::EveryClosing) {
+            // A liability is typed as the balance sheet shows it: what is owed.
             for (auto it = liabilities.cbegin(); it != liabilities.cend(); ++it)
                 opening(it.key(), it.value());
             const QMap<QString, double> funds = printedLines(closing, {"ProprietorDetail"});

@@ -246,6 +246,22 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
                  want("GST report" + in, gstReport(r, "CreditorDetail"), 30);
              }
          }},
+        {"a payment spread over three quarters",
+         [&] { accrued(QDate(2024, 8, 1), "4004", 1104, QDate(2024, 8, 15), QDate(2025, 2, 15), "Fees", QDate(2024, 8, 2)); },
+         [&] {
+             // 1,104 without GST over the 184 days from 15 August, 6 a day: 47 of them in the first
+             // quarter, 92 in the second and 45 in the third, whose shares add up to the whole.
+             const Range third = {"the third quarter", QDate(2025, 1, 1), QDate(2025, 3, 31)};
+             want("fees (the first quarter)", expense(kFirstQuarter, "4004"), 282);
+             want("fees (the second quarter)", expense(kSecondQuarter, "4004"), 552);
+             want("fees (the third quarter)", expense(third, "4004"), 270);
+             want("fees (the year)", expense(kYear, "4004"), 1104);
+             want("prepayments (the first quarter)", asset(kFirstQuarter, "5005"), 822);
+             want("prepayments (the second quarter)", asset(kSecondQuarter, "5005"), 270);
+             want("prepayments (the year)", asset(kYear, "5005"), 0);
+             want("prepayments (January to March)", asset(kJanuaryToMarch, "5005"), 0);
+             faults << check(kSecondQuarter) << check(third);
+         }},
         {"4. an invoice paid before its date",
          [&] {
              invoiceNumber = invoice("D", QDate(2024, 10, 1), {{"1001.2", 100, 0.1}});
@@ -977,10 +993,9 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
 
 namespace {
 
-const std::pair<EveryWriterBooks::Typing, const char*> kTypings[] = {
-    {EveryWriterBooks::Typing::OnlyTheBank, "only the bank typed"},
-    {EveryWriterBooks::Typing::EveryClosing, "every closing typed"},
-    {EveryWriterBooks::Typing::TheAssets, "the assets typed"}};
+const std::pair<Typing, const char*> kTypings[] = {{Typing::OnlyTheBank, "only the bank typed"},
+                                                   {Typing::EveryClosing, "every closing typed"},
+                                                   {Typing::TheAssets, "the assets typed"}};
 
 const Range kLastQuarter = {"April to June", QDate(2025, 4, 1), QDate(2025, 6, 30)};
 const Range kNextQuarter = {"July to September 2025", QDate(2025, 7, 1), QDate(2025, 9, 30)};
@@ -1077,11 +1092,11 @@ TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsType
          },
          [&] {
              // 12,000 at 6 % over twelve months: 1,032.80 a month, 6,089.76 owed after six
-             // repayments, 3,077.70 after nine.
+             // repayments, 3,067.65 after nine.
              want("loan (the first year)", liability(kYear, "6501"), 6089.76);
              want("loan by the schedule (the first year)", lineBalance(5), 6089.76);
-             want("loan (the next quarter)", liability(kNextQuarter, "6501"), 3077.70);
-             want("loan by the schedule (the next quarter)", lineBalance(8), 3077.70);
+             want("loan (the next quarter)", liability(kNextQuarter, "6501"), 3067.65);
+             want("loan by the schedule (the next quarter)", lineBalance(8), 3067.65);
              want("bank (the next quarter)", asset(kNextQuarter, "5001"), 12000 + 10000 - 9 * 1032.80);
          }},
         {"an asset of January carried at its written-down value",
@@ -1110,8 +1125,9 @@ TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsType
          [] {},
          [&] { accrued(QDate(2025, 7, 15), "4009", 330, QDate(2025, 5, 1), QDate(2025, 8, 1), "Rent", QDate(2025, 7, 15)); },
          [&] {
-             // 300 without GST over 92 days: 61 of them in the first year, 31 in the next.
-             want("rent (the first year)", expense(kYear, "4009"), 198.91);
+             // 330 over 92 days, 3.587 a day: 61 of them in the first year (218.81 with GST),
+             // 31 in the next (111.20).
+             want("rent (the first year)", expense(kYear, "4009"), 198.92);
              want("rent (the next quarter)", expense(kNextQuarter, "4009"), 101.09);
              want("prepayments (the next quarter)", asset(kNextQuarter, "5005"), 0);
              want("bank (the next quarter)", asset(kNextQuarter, "5001"), 9670);

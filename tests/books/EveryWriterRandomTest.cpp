@@ -652,7 +652,7 @@ TEST_F(EveryWriterRandomTest, TheDrawersTakingsAcrossAYearEndKeepOneSetOfBooksIn
     }
 }
 
-// Two periods of every writer from a fixed seed, in both models: the first year's operations,
+// Two periods of every writer from fixed seeds, in both models: the first year's operations,
 // the menu's new period with its openings typed in a way drawn per file, then the next year's
 // operations, among them payments, credits and reversals of the first year's invoices, the first
 // year's loans repaid, assets depreciated, bought and sold, payments spread across the year end,
@@ -668,11 +668,13 @@ TEST_F(EveryWriterRandomTest, TwoPeriodsOfEveryWriterKeepOneSetOfBooks)
                                    Range{"the next year's first quarter", nextStart, QDate(2025, 9, 30)},
                                    Range{"January to June 2026", QDate(2026, 1, 1), nextEnd},
                                    Range{"the next year", nextStart, nextEnd}};
-    for (const char* model : kModels) {
-        SCOPED_TRACE(model);
+    QSet<int> typed;
+    for (int file = 0; file < 6; ++file) {
+        const char* model = kModels[file % 2];
+        SCOPED_TRACE(QStringLiteral("%1, file %2").arg(model).arg(file).toStdString());
         freshFile();
         openBooks(model);
-        rng.seed(20260630 + (QString(model).startsWith("Cash") ? 0 : 1));
+        rng.seed(20260630 + file);
         operationsFrom = kStart, operationsTo = kEnd, earliestOperation = QDate();
         // The first year: the cashbook's, the invoices' and the other writers' operations, and
         // takings left in the drawer over the year end.
@@ -692,6 +694,7 @@ TEST_F(EveryWriterRandomTest, TwoPeriodsOfEveryWriterKeepOneSetOfBooks)
 
         const Typing typings[] = {Typing::OnlyTheBank, Typing::EveryClosing, Typing::TheAssets};
         const Typing typing = typings[rng.bounded(3)];
+        typed.insert(int(typing));
         SCOPED_TRACE(QStringLiteral("typing %1").arg(int(typing)).toStdString());
         faults << startNextPeriod(typing);
 
@@ -783,4 +786,5 @@ TEST_F(EveryWriterRandomTest, TwoPeriodsOfEveryWriterKeepOneSetOfBooks)
         faults << billAndRateFaults();
         EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
     }
+    EXPECT_GE(typed.size(), 2);
 }

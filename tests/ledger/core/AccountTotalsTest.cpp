@@ -54,13 +54,14 @@ TEST_F(AccountTotalsTest, AccrualsCountTheirDaysInThePeriodAndTheYear)
     accrual("4003", "2025-04-01", "2025-04-30", 100);   // after the period
     totals("2025-03-01", "2025-03-15", KeepTaxInclusive | SkipDerivations, "2025-01-01");
 
-    EXPECT_DOUBLE_EQ(value("4002", "Amount"), 10 + 14 * d);
-    EXPECT_DOUBLE_EQ(value("4002", "YTD"), 10 + 14 * d);
+    // The days of 1 to 15 March, the 15th included.
+    EXPECT_DOUBLE_EQ(value("4002", "Amount"), 10 + 15 * d);
+    EXPECT_DOUBLE_EQ(value("4002", "YTD"), 10 + 15 * d);
     EXPECT_EQ(rowsOf("4003"), 1);
-    EXPECT_DOUBLE_EQ(value("4003", "Amount"), -14 * d);
-    EXPECT_DOUBLE_EQ(value("4003", "YTD"), -73 * d); // 1 January to 15 March
+    EXPECT_DOUBLE_EQ(value("4003", "Amount"), -15 * d);
+    EXPECT_DOUBLE_EQ(value("4003", "YTD"), -74 * d); // 1 January to 15 March
     EXPECT_DOUBLE_EQ(
-        Db::scalar(db(), "SELECT Amount FROM ZAccountTotalsYTD WHERE Account = '4003'").toDouble(), -14 * d);
+        Db::scalar(db(), "SELECT Amount FROM ZAccountTotalsYTD WHERE Account = '4003'").toDouble(), -15 * d);
 }
 
 TEST_F(AccountTotalsTest, AccrualsModelLeavesOutInvoicePaymentsAndCountsUnpaidLines)
