@@ -578,7 +578,9 @@ void WagesNetting(TotalsRun& run)
     for (const auto& pair : pairs) {
         double amount = 0, ytd = 0;
         if (!run.read(run.role(pair[0]), &amount, &ytd)) continue;
-        run.add(run.role(pair[1]), -std::abs(amount), -std::abs(ytd));
+        // What was withheld over the range; a range whose reversals give back more than its wages
+        // withheld (the wages of an earlier range reversed) gives the wages that much back.
+        run.add(run.role(pair[1]), -amount, -ytd);
     }
 }
 

@@ -338,6 +338,26 @@ TEST_F(AccountTotalsTest, PayrollAndCompanyTaxAgainstTheirProvisions)
     EXPECT_DOUBLE_EQ(value("6201", "Amount"), 200);
 }
 
+TEST_F(AccountTotalsTest, WagesReversedInALaterRangeGiveBackTheirGross)
+{
+    account("4020", "4000", 1, "E", "NT", "Wages");
+    account("6201", "0", 0, "L", "NT", "ProvisionForPAYG");
+    // February's wages (1,000 paid, 200 withheld) reversed in March.
+    row("2025-02-05", "4020", 1000, -1);
+    row("2025-02-05", "6201", 200, -1);
+    row("2025-03-05", "4020", 1000, 1);
+    row("2025-03-05", "6201", 200, 1);
+    // {from, wages}: February's gross, March's gross given back, both together nothing.
+    const std::pair<const char*, double> ranges[] = {{"2025-02-01", -1200}, {"2025-03-01", 1200}};
+    for (const auto& [from, wages] : ranges) {
+        totals(from, QDate::fromString(from, Qt::ISODate).addMonths(1).addDays(-1).toString(Qt::ISODate),
+            KeepTaxInclusive | SkipDerivations | SkipPayrollProvisions);
+        EXPECT_DOUBLE_EQ(value("4020", "Amount"), wages) << from;
+    }
+    totals("2025-02-01", "2025-03-31", KeepTaxInclusive | SkipDerivations | SkipPayrollProvisions);
+    EXPECT_DOUBLE_EQ(value("4020", "Amount"), 0);
+}
+
 TEST_F(AccountTotalsTest, UserNamesAndCodesAreBoundNotPasted)
 {
     const QString user = QStringLiteral("O\"Brien' --");
