@@ -32,18 +32,28 @@ struct Carried {
 struct Kept {
     qint64 changes = -1;
     qint64 version = -1;
-    QHash<QString, Carried> periods; // by the period's start
+    QHash<QString, Carried> periods; // by keyOf
 };
 thread_local QHash<QString, Kept> kept;
 // How deep the runs working out a period's closing go (0: a run of its own).
 thread_local int depth = 0;
 
-// Counts a row written into a table of the books: neither the runs' scratch tables (named Z...)
-// nor the connection's temporary ones.
+// Counts a row written into a table of the books: neither the runs' scratch tables (named Z...),
+// nor the connection's temporary ones, nor the settings, of which a run reads only the accounting
+// model (part of what the figures are kept by).
 void onWrite(void* count, int, const char* database, const char* table, sqlite3_int64)
 {
-    if (database && std::strcmp(database, "main") == 0 && table && table[0] != 'Z' && table[0] != 'z')
-        ++*static_cast<qint64*>(count);
+    if (!database || std::strcmp(database, "main") != 0 || !table || table[0] == 'Z' || table[0] == 'z'
+        || sqlite3_stricmp(table, "USettings") == 0)
+        return;
+    ++*static_cast<qint64*>(count);
+}
+
+// What a period's figures are kept by: its start, and the accounting model they were worked
+// out under.
+QString keyOf(const TotalsRun& run)
+{
+    return run.periodFrom + (run.accrualsModel ? QStringLiteral(" accruals") : run.cashModel ? QStringLiteral(" cash") : QString());
 }
 // The rows each connection wrote into the books' tables while watched.
 thread_local std::unordered_map<sqlite3*, std::unique_ptr<qint64>> writes;
@@ -107,10 +117,10 @@ void Take(TotalsRun& run)
         mine.version = run.ownTransaction ? now.second : -1;
     }
     if (!run.periodNumber.isValid() || run.has(TotalsOptions::TaxFormTiming) || run.has(TotalsOptions::SkipDerivations)) return;
-    auto it = mine.periods.constFind(run.periodFrom);
+    auto it = mine.periods.constFind(keyOf(run));
     if (it == mine.periods.constEnd()) {
         Carried c = workOut(run);
-        it = kept[run.db.connectionName()].periods.insert(run.periodFrom, std::move(c));
+        it = kept[run.db.connectionName()].periods.insert(keyOf(run), std::move(c));
     }
     run.carried = true;
     run.followsPeriod = it->followsPeriod;
