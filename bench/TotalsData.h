@@ -25,6 +25,9 @@
 namespace totalsdata {
 
 inline int g_rows = 100000;
+// 0: the rows over three years, one period (the last year's); N: the rows over N years, a period
+// for each (the last one active, the one the runs read).
+inline int g_periods = 0;
 inline bool g_lean = false;
 inline bool g_analyze = false;
 inline bool g_sideBySide = true;
@@ -68,7 +71,7 @@ inline void makeCashbook(QSqlDatabase db)
     QSqlQuery pay(db);
     pay.prepare("INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
                 "VALUES (?, ?, ?, ?)");
-    const QDate first(2022, 7, 1);
+    const QDate first = g_periods > 0 ? kYearStart.addYears(1 - g_periods) : QDate(2022, 7, 1);
     const int days = int(first.daysTo(kYearEnd)) + 1;
     qint64 number = 0;
     auto add = [&](qint64 parent, const QDate& date, const QString& account, double amount, int multiplier,
@@ -139,19 +142,24 @@ inline void makeCashbook(QSqlDatabase db)
             db, "UPDATE BTransactions SET Depreciation = 1, DepreciationNumber = ? WHERE [Number] = ?", {i, number});
     }
 
-    // The active period with an opening row for every account: the bank and the proprietors'
-    // funds 100,000, the rest nothing.
-    Db::exec(db,
-        "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2024-07-01', '2025-06-30', 1)");
-    Db::exec(db,
-        "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) "
-        "SELECT Account, 1, '2024-07-01', CASE WHEN Account IN ('5001', '7001') THEN 100000 ELSE 0 END FROM BAccounts");
+    // The periods, the last one active, with an opening row for every account: in the first the
+    // bank and the proprietors' funds 100,000, the rest nothing; nothing typed in the later ones.
+    const int periods = std::max(1, g_periods);
+    for (int k = 1; k <= periods; ++k) {
+        const QString start = kYearStart.addYears(k - periods).toString(Qt::ISODate);
+        Db::exec(db, "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (?, ?, ?, ?)",
+            {k, start, kYearEnd.addYears(k - periods).toString(Qt::ISODate), k == periods ? 1 : 0});
+        Db::exec(db,
+            "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) "
+            "SELECT Account, ?, ?, CASE WHEN ? AND Account IN ('5001', '7001') THEN 100000 ELSE 0 END FROM BAccounts",
+            {k, start, k == 1 ? 1 : 0});
+    }
 
     // The counters after the numbers written.
     const QList<QPair<QString, QVariant>> counters = {{CounterName::Transaction, number + 1},
         {CounterName::DebtorInvoiceLine, g_rows / 20 + 1}, {CounterName::CreditorInvoiceLine, g_rows / 20 + 1},
         {CounterName::DebtorInvoice, g_rows / 60 + 2}, {CounterName::CreditorInvoice, g_rows / 60 + 2},
-        {CounterName::Period, 2}};
+        {CounterName::Period, std::max(1, g_periods) + 1}};
     for (const auto& [counter, next] : counters)
         Db::exec(db, "UPDATE UNumbers SET NextNumber = ? WHERE Counter = ?", {next, counter});
 }
@@ -170,7 +178,11 @@ inline void makeFile()
     }
     env().setLocalSettingsFile(g_dir->filePath("settings.ini"));
     env().setUserName(kUser);
-    const QString key = QStringLiteral("totals-%1%2%3").arg(g_rows).arg(g_lean ? "-lean" : "").arg(g_analyze ? "-analyze" : "");
+    const QString key = QStringLiteral("totals-%1%2%3%4")
+                            .arg(g_rows)
+                            .arg(g_lean ? "-lean" : "")
+                            .arg(g_analyze ? "-analyze" : "")
+                            .arg(g_periods > 0 ? QStringLiteral("-periods%1").arg(g_periods) : QString());
     if (benchcache::restore(key, g_dir->path())) {
         env().setDataPath(g_dir->path());
         env().setDataFile("Bench");
@@ -229,7 +241,7 @@ inline void makeNewFile()
     std::printf("Cashbook indexes: %s\n", qPrintable(names.join(", ")));
 }
 
-// Reads --rows=N, --layout=lean|upgraded, --analyze and --side-by-side=0 (no closing figures);
+// Reads --rows=N, --periods=N, --layout=lean|upgraded, --analyze and --side-by-side=0 (no closing figures);
 // returns the other arguments (the program's name first) for the benchmark library.
 inline std::vector<char*> readArguments(int argc, char** argv)
 {
@@ -237,6 +249,8 @@ inline std::vector<char*> readArguments(int argc, char** argv)
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--rows=", 7) == 0)
             g_rows = std::atoi(argv[i] + 7);
+        else if (std::strncmp(argv[i], "--periods=", 10) == 0)
+            g_periods = std::atoi(argv[i] + 10);
         else if (std::strcmp(argv[i], "--layout=lean") == 0)
             g_lean = true;
         else if (std::strcmp(argv[i], "--analyze") == 0)

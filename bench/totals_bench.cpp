@@ -3,8 +3,8 @@
 // debtor and creditor invoice lines, depreciable assets and opening balances. The run covers one
 // financial year of a three-year cashbook. Goal: a full run within 3 times the bare scan.
 //
-//   totals_bench [--rows=N] [--layout=upgraded|lean] [--analyze] [--side-by-side=0] [benchmark options]
-//   totals_bench [--rows=N] --processes[=K] [--read-ahead=0]
+//   totals_bench [--rows=N] [--periods=N] [--layout=upgraded|lean] [--analyze] [--side-by-side=0] [benchmark options]
+//   totals_bench [--rows=N] [--periods=N] --processes[=K] [--read-ahead=0]
 // --processes times K whole processes of totals_process (beside this program) on the file made:
 // start, open, the read-ahead of a login, the totals of the year, close; with the first run of a
 // process beside its later ones. --read-ahead=0 leaves the read-ahead out.
@@ -12,6 +12,9 @@
 // of a new file and of revision 101 and puts one (Date, Account, Amount) index in their place, a
 // stand-in for a leaner index set that serves the bare scan; the totals' own indexes (revision
 // 103) stay. --analyze gathers the planner's statistics first (the program itself never does).
+// --periods=N spreads the rows over N financial years, each a period of its own (nothing typed
+// but the first's bank and funds), the last one active and run: one period of a million rows
+// against two or three periods of the same rows, whose openings are carried from the years before.
 #include "ledger/AccountAmount.h"
 #include "ledger/AccountTotals.h"
 #include "platform/AppEnvironment.h"
@@ -132,8 +135,8 @@ void sideBySide()
         m0 = medianMs([] { run(0); }, o0);
         m3 = medianMs([] { run(3); }, o3);
     }
-    std::printf("\nSide by side (%d rows, %s layout%s, medians of 5):\n", g_rows, g_lean ? "lean" : "upgraded",
-        g_analyze ? ", with statistics" : "");
+    std::printf("\nSide by side (%d rows, %s layout%s, %d period(s), medians of 5):\n", g_rows, g_lean ? "lean" : "upgraded",
+        g_analyze ? ", with statistics" : "", std::max(1, g_periods));
     std::printf("  bare scan          %9.1f ms\n", mb);
     std::printf("  covering-index sum %9.1f ms\n", mc);
     std::printf("  totals, Options 0  %9.1f ms   ratio %.2f   to the covering-index sum %.2f\n", m0, m0 / mb, m0 / mc);
@@ -199,8 +202,9 @@ double median(std::vector<double> v)
 void processes(const char* program, int rounds)
 {
     env().CloseConnection();
-    std::printf("\nWhole processes (%d rows, %s layout, %s, medians of %d):\n", g_rows, g_lean ? "lean" : "upgraded",
-        g_readAhead ? "with the read-ahead of a login" : "no read-ahead", rounds);
+    std::printf("\nWhole processes (%d rows, %s layout, %d period(s), %s, medians of %d):\n", g_rows,
+        g_lean ? "lean" : "upgraded", std::max(1, g_periods), g_readAhead ? "with the read-ahead of a login" : "no read-ahead",
+        rounds);
     {
         std::vector<double> wall, peak;
         for (int i = 0; i < rounds; ++i) {

@@ -2,6 +2,7 @@
 
 #include "cashbook/CashbookRecord.h"
 #include "ledger/DrawerRows.h"
+#include "ledger/TotalsCarry.h"
 
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -37,17 +38,18 @@ ReportModel titled(ReportModel model, const char* title)
     return model;
 }
 
-// The bank's opening amount of the latest period starting on or before the day, and that start.
+// What the bank opens the latest period starting on or before the day with (typed, or carried in
+// from the period before, as the statements take it), and that start.
 QPair<double, QString> bankOpening(QSqlDatabase db, const QDate& day)
 {
-    QSqlQuery q = Db::exec(db,
-                           "SELECT p.PeriodStart, COALESCE((SELECT b.OpeningAmount FROM BOpeningBalances AS b "
-                           "WHERE b.[Period] = p.[Number] AND b.Account = ?), 0) FROM UPeriods AS p "
-                           "WHERE p.PeriodStart <= ? ORDER BY p.PeriodStart DESC LIMIT 1",
-                           {AppEnvironment::GetSystemAccount(db, SystemRole::CashAtBank), vb::SqlDate(day)});
-    if (!q.next())
+    const QVariant start = Db::scalar(db, "SELECT PeriodStart FROM UPeriods WHERE PeriodStart < ? "
+                                          "ORDER BY PeriodStart DESC, [Number] DESC LIMIT 1",
+                                      {vb::SqlDate(day.addDays(1))});
+    if (start.isNull())
         return {0.0, QString()};
-    return {q.value(1).toDouble(), vb::SqlDate(vb::DateFromSql(q.value(0)))};
+    // The scratch rows of the runs that work out a closing are kept under no user's name.
+    const double opening = TotalsCarry::Opening(db, QString(), AppEnvironment::GetSystemAccount(db, SystemRole::CashAtBank), day);
+    return {opening, vb::SqlDate(vb::DateFromSql(start))};
 }
 
 const char* const Movement = "CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END";

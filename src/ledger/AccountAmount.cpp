@@ -9,7 +9,8 @@ QString AccruedDaysSql(const QString& last, const QString& first)
 {
     // date() drops a time of day, so a day counts whole.
     // A range that ends before the accrual starts, or before it starts itself, holds no day.
-    return QStringLiteral("max(0, julianday(min(date(t.AccruedTo), %1)) - julianday(max(date(t.AccruedFrom), %2)))")
+    return QStringLiteral("max(0, julianday(min(date(t.AccruedTo), date(%1, '+1 day'))) "
+                          "- julianday(max(date(t.AccruedFrom), %2)))")
         .arg(last, first);
 }
 

@@ -30,8 +30,10 @@ QString AccountMonthsRefreshSql();
 QString AccountMonthsSql();
 
 // SQL of the days of an accrual (row alias t) that fall in a range, as GetAccountAmount counts
-// them: the earlier of AccruedTo and the last day less the later of AccruedFrom and the first
-// day. The statement binds the last day, then the first, where the text stands.
+// them: from the later of AccruedFrom and the first day up to the earlier of AccruedTo and the
+// day after the last day. AccruedDaily is the amount of each day from AccruedFrom up to AccruedTo,
+// so the days of consecutive ranges add up to the accrual's. The statement binds the last day,
+// then the first, where the text stands.
 QString AccruedDaysSql();
 // The same days with the last and the first day given as SQL terms (columns of a table of ranges).
 QString AccruedDaysSql(const QString& last, const QString& first);

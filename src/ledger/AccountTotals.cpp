@@ -1,6 +1,7 @@
 #include "ledger/AccountTotals.h"
 
 #include "ledger/RawStatement.h"
+#include "ledger/TotalsCarry.h"
 #include "ledger/TotalsClose.h"
 #include "ledger/TotalsCollect.h"
 #include "ledger/TotalsDerive.h"
@@ -15,14 +16,17 @@ namespace {
 // Every run works its rows out again from the books, so its commits need not wait for the disk
 // (RelaxedSync): a power cut can take back only the latest runs' rows.
 
-// Steps 1 to 18 of a run.
-void runSteps(TotalsRun& run)
+// Steps 1 to 18 of a run; its rows written unless it only works out a period's closing.
+void runSteps(TotalsRun& run, bool save = true)
 {
     using namespace TotalsOptions;
+    // What the run's period opens with where nothing is typed: worked out before anything here.
+    TotalsCarry::Take(run);
     // 1. The user's previous results go; the run's own rows are written once, at the end. A table
     // that holds no one else's rows (the usual case) is emptied whole, which SQLite does without
     // visiting its rows.
     const QByteArray user = run.user.toUtf8();
+    if (save)
     for (const char* table : {"ZAccountTotals", "ZAccountTotalsYTD",
              // Files of earlier versions kept a lookup of the accounts with rows here.
              "ZAccountLookup"}) {
@@ -65,21 +69,31 @@ void runSteps(TotalsRun& run)
     TotalsClose::RetainedEarnings(run);                                        // 12
     if (!taxForms) TotalsClose::DepreciationTotals(run);                       // 13
     TotalsDerive::CompanyTax(run);                                             // 14
-    TotalsClose::ProprietorsOpeningBalance(run);                               // 15
-    TotalsClose::OpeningBalances(run);                                         // 16
+    // 15 and 16: the tax forms count their range's own rows, never an opening (typed or carried)
+    // of an account in their lists.
+    if (!taxForms) {
+        if (save) TotalsClose::ProprietorsOpeningBalance(run);                 // 15
+        TotalsClose::OpeningBalances(run);                                     // 16
+    }
     TotalsClose::KeepOwnAmounts(run);                                          // 17
+    if (!save) return; // a period's closing: each account's own amounts
     TotalsClose::RollUp(run);                                                  // 18
     run.saveRows();
+    TotalsCarry::Settled(run);
 }
 
 } // namespace
+
+void TotalsCarry::RunSteps(TotalsRun& run) { runSteps(run, false); }
 
 void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,
     const QDate& ToDate, int Options)
 {
     RelaxedSync sync(db);
+    const bool own = !Db::inTransaction(db);
     Transaction tx(db);
     TotalsRun run(db, Username, YearStart, FromDate, ToDate, Options);
+    run.ownTransaction = own;
     runSteps(run);
     run.finishStatements();
     tx.commit();

@@ -17,8 +17,10 @@
 //
 // A run is one transaction (joining the caller's): when a statement fails the run rolls back
 // and raises DbError, so the user's previous results stay whole. Every statement keeps to the
-// user's own scratch rows; besides them a run writes the proprietors' opening amount of the
-// active period and, unless SkipDerivations, the user's depreciation totals.
+// user's own scratch rows; besides them a run writes the proprietors' opening amount of the period
+// it reads (TotalsClose, step 15: only when it changed) and, unless SkipDerivations, the user's
+// depreciation totals. The asset and liability accounts open the period a run reads at what is
+// typed for them or at what they held the day before it starts (ledger/TotalsCarry.h).
 //
 // Rows whose account is Null, empty or not in the chart count in one row of their own, under the
 // empty code (kMissingAccount, ledger/TotalsOptions.h).

@@ -72,8 +72,10 @@ int RunOptions() { return TotalsOptions::CumulativeBalances | TotalsOptions::Ski
 
 QDate YearStart(QSqlDatabase db, const QDate& from)
 {
-    const QDate start = vb::DateFromSql(
-        Db::scalar(db, "SELECT PeriodStart FROM UPeriods WHERE Active <> 0 ORDER BY [Number] DESC LIMIT 1"));
+    // The latest period starting on or before the day, whichever period is active.
+    const QDate start = vb::DateFromSql(Db::scalar(db,
+        "SELECT PeriodStart FROM UPeriods WHERE PeriodStart < ? ORDER BY PeriodStart DESC, [Number] DESC LIMIT 1",
+        {vb::SqlDate(from.addDays(1))}));
     return start.isValid() && start <= from ? start : from;
 }
 

@@ -38,8 +38,9 @@ struct Totals {
 // date, the rest of the engine's derivations as they are.
 int RunOptions();
 
-// The year start of a report's dates: the active period's start, or the start date when there is
-// no active period or the period starts after it.
+// The year start of a report's dates: the start of the latest period that starts on or before
+// the start date, whichever period is active (a report of a past date reads the same after a new
+// period is started); the start date itself when no period starts that early.
 QDate YearStart(QSqlDatabase db, const QDate& from);
 
 // Runs the totals for the user and reads them. With reuse, the run the last call made for the same

@@ -4,8 +4,10 @@
 #include "ledger/TotalsDerive.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
+#include "platform/Money.h"
 #include "platform/SystemRoles.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -13,34 +15,43 @@ namespace TotalsClose {
 
 namespace {
 
-// The number of the active period (the highest when several are active, as the statements take
-// it); invalid when none is.
-QVariant activePeriod(TotalsRun& run)
+// What the cash drawer opens the first period with when nothing is typed for it: the takings
+// held in it at the year start, dated before it and banked on or after it (the drawer's rows,
+// ledger/DrawerRows.h).
+double drawerHeld(TotalsRun& run)
 {
-    QSqlQuery q
-        = run.exec(QStringLiteral("SELECT [Number] FROM UPeriods WHERE Active <> 0 ORDER BY [Number] DESC LIMIT 1"));
-    return q.next() ? q.value(0) : QVariant();
+    if (run.role(SystemRole::RetainedCash).isEmpty()) return 0;
+    return TotalsDerive::DrawerHeldAtYearStart(run);
 }
 
-// What the cash drawer opens the active period with: the opening amount typed for it, or, when
-// none was typed (or nil), the takings held in it at the year start, dated before it and banked
-// on or after it (the drawer's rows, ledger/DrawerRows.h). typed tells which.
-double drawerOpening(TotalsRun& run, const QVariant& period, bool* typed)
+// The opening amounts typed for the run's period (Null as 0), by account key; only those dated
+// before `before` when it is given.
+QHash<QByteArray, double> typedOpenings(TotalsRun& run, const QString& before = QString())
 {
-    *typed = false;
-    const QString drawer = run.role(SystemRole::RetainedCash);
-    if (drawer.isEmpty()) return 0;
-    QSqlQuery q = run.exec(QStringLiteral("SELECT OpeningAmount FROM BOpeningBalances WHERE Account = ? AND [Period] = ? "
-                                          "AND OpeningAmount IS NOT NULL AND OpeningAmount <> 0"),
-        {drawer, period});
-    if (q.next()) {
-        *typed = true;
-        const double amount = q.value(0).toDouble();
-        q.finish();
-        return amount;
+    QHash<QByteArray, double> openings;
+    RawStatement q(RawStatement::handleOf(run.db), before.isEmpty()
+            ? "SELECT Account, COALESCE(OpeningAmount, 0) FROM BOpeningBalances WHERE [Period] = ?"
+            : "SELECT Account, COALESCE(OpeningAmount, 0) FROM BOpeningBalances WHERE [Period] = ? AND OpeningDate < ?");
+    q.bind(1, run.periodNumber);
+    if (!before.isEmpty()) q.bind(2, before.toUtf8());
+    while (q.step()) {
+        const QByteArray key = TotalsSql::key(q.text(0));
+        if (!openings.contains(key)) openings.insert(key, q.real(1));
     }
-    q.finish();
-    return TotalsDerive::DrawerHeldAtYearStart(run);
+    return openings;
+}
+
+// What an asset or liability account opens the run's period with, as the rows sign it: the
+// amount typed for it (a typed 0 is nothing typed; a liability is typed as the balance sheet
+// shows it, what is owed), else what it carried in from the period before; in the first period,
+// what the run works out itself (the drawer's takings held, the written-down value).
+double assetOpening(TotalsRun& run, const TotalsAccount& a, const QHash<QByteArray, double>& typed, double held)
+{
+    const double amount = typed.value(a.key, 0);
+    if (amount != 0) return TotalsSql::key(a.reportRole) == "l" ? 0.0 - amount : amount;
+    if (run.followsPeriod) return run.carry.value(a.key, 0);
+    if (a.specialKey == TotalsSql::key(SystemRole::RetainedCash.toUtf8())) return held;
+    return run.writtenDownBefore.value(a.key, 0);
 }
 
 } // namespace
@@ -80,57 +91,75 @@ void DepreciationTotals(TotalsRun& run)
     if (values.isEmpty()) return;
     for (TotalsRow& r : run.rows()) {
         auto it = values.constFind(r.key);
-        if (!r.nullAccount && it != values.constEnd()) r.amount = *it;
+        if (!r.nullAccount && it != values.constEnd()) {
+            r.amount = *it;
+            run.writtenDown.insert(r.key, *it);
+        }
     }
 }
 
 void ProprietorsOpeningBalance(TotalsRun& run)
 {
-    const QVariant period = activePeriod(run);
-    if (!period.isValid()) return;
-    QSqlQuery q
-        = run.exec(QStringLiteral("SELECT OpeningAmount FROM BOpeningBalances WHERE Account = ? AND [Period] = ? "
-                                  "AND OpeningAmount IS NOT NULL"),
-            {run.role(SystemRole::CashAtBank), period});
-    // Without the bank's opening amount there is nothing to copy.
-    if (!q.next()) return;
-    bool typed = false;
-    // The drawer's takings not yet banked at the year start are the proprietors' as the bank's
-    // money is: what the drawer opens with stands beside the bank's opening.
-    const double amount = q.value(0).toDouble() + drawerOpening(run, period, &typed);
+    // Only a run that takes the carried openings knows the opening balance sheet; the others
+    // leave the figure as it stands.
+    if (!run.carried) return;
+    const QString proprietors = run.role(SystemRole::ProprietorsOpeningBalance);
+    if (proprietors.isEmpty()) return;
+    const QByteArray proprietorsKey = TotalsSql::key(proprietors.toUtf8());
+    const QHash<QByteArray, double> typed = typedOpenings(run);
+    const double held = run.followsPeriod ? 0 : drawerHeld(run);
+    // The net of the opening balance sheet (assets less liabilities, as the rows sign them), less
+    // what is typed for the other proprietors' accounts.
+    double net = 0;
+    for (const TotalsAccount& a : run.chart()) {
+        if (a.assetOrLiability()) {
+            net += assetOpening(run, a, typed, held);
+        } else if (!a.nullReportRole && TotalsSql::key(a.reportRole) == "p" && a.key != proprietorsKey) {
+            net -= typed.value(a.key, 0);
+        }
+    }
+    net = Money::Cents(net);
+    QSqlQuery q = run.exec(QStringLiteral("SELECT OpeningAmount FROM BOpeningBalances WHERE Account = ? AND [Period] = ?"),
+        {proprietors, run.periodNumber});
+    // Written only when it changed: a report leaves the file as it was.
+    const bool same = q.next() && !q.value(0).isNull() && Money::Cents(q.value(0).toDouble()) == net;
     q.finish();
-    run.run(QStringLiteral("UPDATE BOpeningBalances SET OpeningAmount = ? WHERE Account = ? AND [Period] = ?"),
-        {amount, run.role(SystemRole::ProprietorsOpeningBalance), period});
+    if (!same)
+        run.run(QStringLiteral("UPDATE BOpeningBalances SET OpeningAmount = ? WHERE Account = ? AND [Period] = ?"),
+            {net, proprietors, run.periodNumber});
 }
 
 void OpeningBalances(TotalsRun& run)
 {
-    const QVariant period = activePeriod(run);
-    if (!period.isValid()) return;
+    if (!run.periodNumber.isValid()) return;
     // On or before FromDate: before the day after it, whatever the time of day stored.
-    const QString dayAfterFrom = run.periodStart.addDays(1).toString(Qt::ISODate);
-    QHash<QByteArray, double> openings;
-    RawStatement q(RawStatement::handleOf(run.db),
-        "SELECT Account, COALESCE(OpeningAmount, 0) FROM BOpeningBalances WHERE [Period] = ? AND OpeningDate < ?");
-    q.bind(1, period);
-    q.bind(2, dayAfterFrom.toUtf8());
-    while (q.step()) {
-        const QByteArray key = TotalsSql::key(q.text(0));
-        if (!openings.contains(key)) openings.insert(key, q.real(1));
-    }
-    // A drawer without a typed opening opens with the takings it held at the year start.
-    bool typed = false;
-    const double held = drawerOpening(run, period, &typed);
-    if (!typed && held != 0) {
+    const QHash<QByteArray, double> typed = typedOpenings(run, run.periodStart.addDays(1).toString(Qt::ISODate));
+    const double held = run.followsPeriod ? 0 : drawerHeld(run);
+    QSet<QByteArray> done;
+    if (run.carried) {
+        // Each asset and liability account opens at its typed or carried amount; where the run
+        // worked out a written-down value itself, the opening replaces what it held at the start.
+        for (const TotalsAccount& a : run.chart()) {
+            if (!a.assetOrLiability() || done.contains(a.key)) continue;
+            done.insert(a.key);
+            TotalsRow* r = run.foundByKey(a.key);
+            if (!r) continue;
+            const double opening = assetOpening(run, a, typed, held);
+            const double before = run.writtenDown.contains(a.key) ? run.writtenDownBefore.value(a.key, 0) : 0;
+            r->amount = TotalsSql::coalesce(r->amount) + opening - before;
+            r->ytd = TotalsSql::coalesce(r->ytd) + opening;
+        }
+    } else if (held != 0 && typed.value(TotalsSql::key(run.role(SystemRole::RetainedCash).toUtf8()), 0) == 0) {
+        // A drawer without a typed opening opens with the takings it held at the year start.
         if (TotalsRow* r = run.found(run.role(SystemRole::RetainedCash))) {
             r->amount = TotalsSql::coalesce(r->amount) + held;
             r->ytd = TotalsSql::coalesce(r->ytd) + held;
         }
     }
-    if (openings.isEmpty()) return;
+    // Every other account adds what is typed for it.
     for (TotalsRow& r : run.rows()) {
-        auto it = openings.constFind(r.key);
-        if (r.nullAccount || it == openings.constEnd()) continue;
+        auto it = typed.constFind(r.key);
+        if (r.nullAccount || it == typed.constEnd() || done.contains(r.key)) continue;
         r.amount += *it;
         r.ytd += *it;
     }

@@ -14,14 +14,20 @@ void RetainedEarnings(TotalsRun& run);
 // all were sold.
 void DepreciationTotals(TotalsRun& run);
 
-// Step 15: the proprietors' opening amount of the active period set to the bank's and the cash
-// drawer's: the drawer's typed opening, or without one the takings it held at the year start
-// (dated before it, banked on or after it); nothing when no period is active or the bank has no
-// opening amount for it.
+// Step 15: the proprietors' opening amount of the run's period set to the net of its opening
+// balance sheet (every asset and liability account at what it opens with, as step 16 adds it)
+// less what is typed for the other proprietors' accounts; so the period's first day balances
+// whatever was typed. Written only by a run that takes the carried openings, and only when it
+// changed.
 void ProprietorsOpeningBalance(TotalsRun& run);
 
-// Step 16: the active period's opening balances dated on or before FromDate; a cash drawer
-// without a typed opening opens with the takings it held at the year start.
+// Step 16: the opening balances of the run's period dated on or before FromDate. In a run that
+// takes the carried openings every asset and liability account opens at the amount typed for it
+// (a typed 0 is nothing typed) or else at what it carried in from the period before (in the
+// first period: a cash drawer at the takings it held at the year start, an asset account at its
+// written-down value); an account whose written-down value the run worked out (step 13) counts
+// from its opening rather than from what it was worth at the start. Other accounts add what is
+// typed for them.
 void OpeningBalances(TotalsRun& run);
 
 // Step 17: RealAmount and RealYTD keep each account's own amounts.

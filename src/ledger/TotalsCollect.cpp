@@ -315,8 +315,10 @@ void monthAccruals(TotalsRun& run, RawStatement& accruals)
         for (int k = std::max(first, 0); k < std::min(endedBefore, months); ++k) {
             const MonthDates& m = dates[size_t(k)];
             const bool inPeriod = endIsText && !(endText < m.fromDate);
-            if (inPeriod) sums.amount[size_t(k)].add(share(daily, least(toDay, m.toDay) - greatest(fromDay, m.fromDay)));
-            sums.ytd[size_t(k)].add(share(daily, least(toDay, m.toDay) - yearFromDay));
+            // The month's days up to the day after its last.
+            const double dayAfter = m.toDay + 1;
+            if (inPeriod) sums.amount[size_t(k)].add(share(daily, least(toDay, dayAfter) - greatest(fromDay, m.fromDay)));
+            sums.ytd[size_t(k)].add(share(daily, least(toDay, dayAfter) - yearFromDay));
             sums.found[size_t(k)] = 1;
             if (inPeriod) sums.inPeriod[size_t(k)] = 1;
         }

@@ -225,8 +225,8 @@ void deferAccruals(TotalsRun& run, const QString& bank)
     // Only rows dated in the year, or accrued into it, count: the rows are read from where the
     // later of the two reaches the year (or the period, should it start first).
     QSqlQuery q = run.exec(DeferredAccrualsSql(run.transactionFilter()),
-        {keepTax, run.yearStart, run.dayAfter, run.fromDate, run.dayAfter, run.toDate, run.yearStart, run.toDate,
-            run.yearStart, run.toDate, run.fromDate, run.toDate, run.fromDate, std::min(run.yearStart, run.fromDate),
+        {keepTax, run.yearStart, run.dayAfter, run.fromDate, run.dayAfter, run.dayAfter, run.yearStart, run.toDate,
+            run.yearStart, run.dayAfter, run.fromDate, run.toDate, run.fromDate, std::min(run.yearStart, run.fromDate),
             bank, bank});
     struct Group {
         bool payment;
@@ -273,9 +273,10 @@ void deferAccruals(TotalsRun& run, const QString& bank)
 // Money an account holds in place of the bank at the end date, and what that changed by over the
 // period, moved there from the bank: sql reads what the account held at the start of a day (the
 // values valuesAt gives for the day). With sign 1 the account holds it as money of its own (the
-// bank without it); with -1 the bank has it and the account owes it.
+// bank without it); with -1 the bank has it and the account owes it. With sinceEver what it held
+// at the year start is in the period's opening, and the year counts from there.
 void heldOutOfBank(TotalsRun& run, const QString& bank, const QString& holder, const QString& sql,
-    const std::function<QVariantList(const QString&)>& valuesAt, double sign)
+    const std::function<QVariantList(const QString&)>& valuesAt, double sign, bool sinceEver = false)
 {
     const auto heldAt = [&](const QString& day) {
         QSqlQuery q = run.exec(sql, valuesAt(day));
@@ -283,8 +284,10 @@ void heldOutOfBank(TotalsRun& run, const QString& bank, const QString& holder, c
         q.finish();
         return v;
     };
-    const double year = heldAt(run.dayAfter);
-    const double period = run.fromDate <= run.yearStart ? year : Money::Cents(year - heldAt(run.fromDate));
+    const double atEnd = heldAt(run.dayAfter);
+    const double atStart = sinceEver ? heldAt(run.yearStart) : 0.0;
+    const double year = Money::Cents(atEnd - atStart);
+    const double period = run.fromDate <= run.yearStart ? year : Money::Cents(atEnd - heldAt(run.fromDate));
     if (year == 0 && period == 0) return;
     run.add(bank, -sign * period, -sign * year);
     run.add(holder, sign * period, sign * year);
@@ -293,8 +296,9 @@ void heldOutOfBank(TotalsRun& run, const QString& bank, const QString& holder, c
 // Under the accruals model an invoice line counts on its date, and the bank by what was paid on
 // the lines counted. A payment made before its line's date is in the bank from its own day:
 // until the line's date it is held, with its GST, in "Income received in advance" (a debtor's
-// line) or "Prepayments" (a creditor's); an invoice's freight likewise. Held at a day: what was paid from the year start
-// before that day on lines dated on or after it. The future lines are found through the lines'
+// line) or "Prepayments" (a creditor's); an invoice's freight likewise. Held at a day: what was
+// paid before that day on lines dated on or after it; what was held at the year start is in the
+// period's opening (a payment of an earlier period for a line of this one leaves the bank once). The future lines are found through the lines'
 // date index, so the year's payments are never read.
 void heldUntilLineDate(TotalsRun& run, const QString& bank)
 {
@@ -314,8 +318,8 @@ void heldUntilLineDate(TotalsRun& run, const QString& bank)
                                            "t.[Number] = p.TransactionNumber WHERE l.[Date] >= ? AND t.[Date] >= ? "
                                            "AND t.[Date] < ?")
                                 .arg(InvoiceFreight::Lines(ledger.ledger), QLatin1String(ledger.payments));
-        heldOutOfBank(run, bank, held, sql, [&](const QString& day) { return QVariantList{day, run.yearStart, day}; },
-            -ledger.sign);
+        heldOutOfBank(run, bank, held, sql,
+            [&](const QString& day) { return QVariantList{day, QStringLiteral(""), day}; }, -ledger.sign, true);
     }
 }
 
@@ -367,6 +371,79 @@ void heldInDrawer(TotalsRun& run, const QString& bank)
 
 } // namespace
 
+namespace {
+
+// Under the accruals model the invoice lines of an earlier period still owed at the year start
+// are in the debtors' and creditors' opening, with the GST of what is owed in the provisions.
+// What their payments, refunds, payment reversals and credits dated in the range took off what
+// they owed moves the bank, the debtors or creditors and that GST from the provision to the GST
+// collected or paid; never income, expense or the activity statements. A credit counts as its
+// own (negative) line, whose part not owed the bank pays back as the rules move it: the credited
+// line's part paid grows by as much, as it would were the line of this period. The payments are
+// read through their rows' numbers, the credits through the index of the lines they credit.
+void earlierLines(TotalsRun& run, const QString& bank)
+{
+    struct Ledger {
+        InvoiceLedger::Ledger ledger;
+        const char* payments;
+        const char* lines;
+        QString owed, tax, provision;
+        double sign; // money received: +1
+    };
+    const Ledger ledgers[] = {{InvoiceLedger::Ledger::Debtors, "DInvoicePayments", "DInvoiceLines",
+                                  run.role(SystemRole::TradeDebtor), run.role(SystemRole::TaxCollected),
+                                  run.role(SystemRole::ProvisionForGSTCollected), 1},
+                              {InvoiceLedger::Ledger::Creditors, "CInvoicePayments", "CInvoiceLines",
+                                  run.role(SystemRole::TradeCreditor), run.role(SystemRole::TaxPaid),
+                                  run.role(SystemRole::ProvisionForGSTPaid), -1}};
+    for (const Ledger& ledger : ledgers) {
+        // For the year and the period: what was taken off what was owed, and its GST.
+        double settled[2] = {0, 0}, gst[2] = {0, 0};
+        const QString taxOf = ledger.sign < 0
+            ? QStringLiteral("(v - v / (1 + x.Tax) + CASE WHEN x.TotalDue <> 0 THEN COALESCE(x.ExtraTax, 0) * v / x.TotalDue "
+                             "ELSE 0 END)")
+            : QStringLiteral("(v - v / (1 + x.Tax))");
+        const QString sums = QStringLiteral("TOTAL(v), TOTAL(%1), TOTAL(CASE WHEN d >= ? THEN v END), "
+                                            "TOTAL(CASE WHEN d >= ? THEN %1 END)")
+                                 .arg(taxOf);
+        // [0]: the year, [1]: the period.
+        const auto add = [&](RawStatement& q) {
+            q.step();
+            for (int i = 0; i < 2; ++i) {
+                settled[i] += q.real(2 * i);
+                gst[i] += q.real(2 * i + 1);
+            }
+        };
+        for (const QString& source : InvoiceFreight::LineSources(ledger.ledger)) {
+            RawStatement q = run.statement(
+                QStringLiteral("SELECT %1 FROM (SELECT t.[Date] AS d, p.Amount AS v, x.Tax AS Tax, x.TotalDue "
+                               "AS TotalDue, %4 AS ExtraTax FROM %2 AS p CROSS JOIN BTransactions AS t ON t.[Number] = "
+                               "p.TransactionNumber CROSS JOIN %3 AS x ON x.LineNumber = p.InvoiceLineNumber WHERE "
+                               "t.[Date] >= ? AND t.[Date] < ? AND x.[Date] < ?) AS x")
+                    .arg(sums, QLatin1String(ledger.payments), source,
+                        QLatin1String(ledger.sign < 0 ? "x.ExtraTax" : "0")));
+            q.bindAll({run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart});
+            add(q);
+        }
+        // A credit of an earlier line takes off what it owed.
+        RawStatement c = run.statement(
+            QStringLiteral("SELECT %1 FROM (SELECT c.[Date] AS d, 0.0 - c.TotalDue AS v, x.Tax AS Tax, x.TotalDue "
+                           "AS TotalDue, %3 AS ExtraTax FROM %2 AS c CROSS JOIN %2 AS x ON x.LineNumber = c.CreditedLineNumber "
+                           "WHERE c.CreditedLineNumber > 0 AND c.Credit <> 0 AND +c.[Date] >= ? AND +c.[Date] < ? "
+                           "AND x.[Date] < ?) AS x")
+                .arg(sums, QLatin1String(ledger.lines), QLatin1String(ledger.sign < 0 ? "x.ExtraTax" : "0")));
+        c.bindAll({run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart});
+        add(c);
+        const auto cent = Money::Cents;
+        run.add(bank, ledger.sign * cent(settled[1]), ledger.sign * cent(settled[0]));
+        run.add(ledger.owed, -ledger.sign * cent(settled[1]), -ledger.sign * cent(settled[0]));
+        run.add(ledger.tax, -ledger.sign * cent(gst[1]), -ledger.sign * cent(gst[0]));
+        run.add(ledger.provision, ledger.sign * cent(gst[1]), ledger.sign * cent(gst[0]));
+    }
+}
+
+} // namespace
+
 void CashTiming(TotalsRun& run)
 {
     const QString bank = run.role(SystemRole::CashAtBank);
@@ -374,7 +451,10 @@ void CashTiming(TotalsRun& run)
     // A run that counts accrued rows whole has moved the bank and the GST by them already.
     if (!run.has(TotalsOptions::TaxFormTiming))
         deferAccruals(run, bank);
-    if (run.accrualsModel) heldUntilLineDate(run, bank);
+    if (run.accrualsModel) {
+        heldUntilLineDate(run, bank);
+        earlierLines(run, bank);
+    }
     heldInDrawer(run, bank);
 
     // A wages group's superannuation line is not paid with the wages (its parent's amount leaves
@@ -499,7 +579,9 @@ void WagesNetting(TotalsRun& run)
     for (const auto& pair : pairs) {
         double amount = 0, ytd = 0;
         if (!run.read(run.role(pair[0]), &amount, &ytd)) continue;
-        run.add(run.role(pair[1]), -std::abs(amount), -std::abs(ytd));
+        // What was withheld over the range; a range whose reversals give back more than its wages
+        // withheld (the wages of an earlier range reversed) gives the wages that much back.
+        run.add(run.role(pair[1]), -amount, -ytd);
     }
 }
 

@@ -92,6 +92,16 @@ TotalsRun::TotalsRun(QSqlDatabase db_, const QString& user_, const QDate& yearSt
     setting.finish();
     accrualsModel = model == QLatin1String("Accruals Accounting");
     cashModel = model == QLatin1String("Cash Accounting");
+    // The latest period starting on or before FromDate (a start stored with a time of day counts
+    // by its day).
+    QSqlQuery p = exec(QStringLiteral("SELECT [Number], substr(PeriodStart, 1, 10) FROM UPeriods WHERE PeriodStart < ? "
+                                      "ORDER BY PeriodStart DESC, [Number] DESC LIMIT 1"),
+        {vb::SqlDate(fromDate_.addDays(1))});
+    if (p.next()) {
+        periodNumber = p.value(0);
+        periodFrom = p.value(1).toString();
+    }
+    p.finish();
 }
 
 TotalsRun::~TotalsRun()
@@ -126,11 +136,11 @@ QString TotalsRun::transactionFilter() const
 
 QString TotalsRun::cumulativeFrom() const
 {
-    QSqlQuery q = exec(QStringLiteral(
-        "SELECT p.PeriodStart FROM UPeriods AS p WHERE p.Active <> 0 AND EXISTS (SELECT 1 FROM BOpeningBalances "
-        "AS b WHERE b.[Period] = p.[Number]) ORDER BY p.[Number] DESC LIMIT 1"));
-    const QString openingsFrom = q.next() ? q.value(0).toString().left(10) : QString();
-    return openingsFrom.isEmpty() || openingsFrom > fromDate ? QStringLiteral("") : openingsFrom;
+    if (!periodNumber.isValid()) return QStringLiteral("");
+    QSqlQuery q = exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM BOpeningBalances AS b WHERE b.[Period] = ?)"), {periodNumber});
+    const bool openings = q.next() && q.value(0).toBool();
+    q.finish();
+    return openings ? periodFrom : QStringLiteral("");
 }
 
 QString TotalsRun::role(const QString& name)

@@ -24,6 +24,12 @@ struct TotalsAccount {
     QByteArray reportRole, specialRole, specialKey;
     bool nullTaxCode = true;
     QByteArray taxKey;
+    // An asset or liability account (report role A or L).
+    bool assetOrLiability() const
+    {
+        const QByteArray role = reportRole.toLower();
+        return !nullReportRole && (role == "a" || role == "l");
+    }
 };
 
 // One scratch row of ZAccountTotals as a run holds it, with what the chart says of its account.
@@ -110,10 +116,26 @@ public:
     // payment rows (by reference code, or named by an invoice payment).
     QString transactionFilter() const;
 
-    // Where the cumulative accounts start counting rows: the start of the latest active period
-    // with opening balances when it is on or before FromDate (earlier rows are in its openings),
-    // otherwise "" (every row).
+    // The period the run reads: the latest that starts on or before FromDate, whichever period is
+    // active; its start (as stored, yyyy-MM-dd) is where its openings stand. Invalid and "" when no
+    // period starts that early.
+    QVariant periodNumber;
+    QString periodFrom;
+
+    // Where the cumulative accounts start counting rows: the start of the run's period when it
+    // has opening balances (earlier rows are in its openings), otherwise "" (every row).
     QString cumulativeFrom() const;
+
+    // What the asset and liability accounts held at the end of the day before the run's period
+    // starts, as a run of the period before it works that out (TotalsCarry), by account key; and
+    // the written-down values step 13 worked out for that day. Empty until TotalsCarry::Take.
+    bool ownTransaction = false; // the run is not part of its caller's transaction
+    bool carried = false;      // the run takes the carried openings
+    bool followsPeriod = false; // an earlier period stands before the run's period
+    QHash<QByteArray, double> carry;
+    QHash<QByteArray, double> writtenDownBefore;
+    // The written-down values step 13 set in this run, by account key.
+    QHash<QByteArray, double> writtenDown;
 
     // The account of a special role ("" when no account holds it), asked once per run.
     QString role(const QString& name);

@@ -2,6 +2,7 @@
 
 #include "cashbook/CashbookRecord.h"
 #include "ledger/DrawerRows.h"
+#include "ledger/TotalsCarry.h"
 #include "platform/AppEnvironment.h"
 #include "platform/SystemRoles.h"
 #include "platform/TabularReport.h"
@@ -42,13 +43,13 @@ WHERE :Detail > 0 AND p.ParentNumber = 0 AND p.[Date] >= :StartDate AND p.[Date]
   AND (COALESCE(:Account, '') = '' OR instr(';' || :Account || ';', ';' || p.Account || ';') > 0)
 ORDER BY SortDate, SortNumber, SortLine)";
 
-// The bank's balance at the start of the first day: its opening amount in the latest period
-// that starts on or before the day, and the rows from that period's start to the day before that
+// The bank's balance at the start of the first day: what it opens the latest period that starts
+// on or before the day with (:BankOpening, typed or carried in from the period before, as the
+// statements take it), and the rows from that period's start to the day before that
 // moved the bank (a drawer's row by its banking's day).
 const char* const OpeningSql = R"(
 SELECT CASE WHEN COALESCE(:Account, '') <> '' THEN 0 ELSE
-  COALESCE((SELECT b.OpeningAmount FROM BOpeningBalances AS b INNER JOIN UPeriods AS p ON p.[Number] = b.[Period]
-            WHERE b.Account = :Bank AND p.PeriodStart <= :StartDate ORDER BY p.PeriodStart DESC LIMIT 1), 0)
+  COALESCE(:BankOpening, 0)
   + COALESCE((SELECT SUM(CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END) FROM BTransactions AS t
               WHERE t.ParentNumber = 0 AND (
                 (t.[Date] < :StartDate AND NOT COALESCE(%1, 0)
@@ -87,11 +88,14 @@ const TabularReport& table()
     return report;
 }
 
-// The parameters with the bank's account.
+// The parameters with the bank's account and what it opens the report's period with.
 ReportParameters withBank(const ReportParameters& parameters, QSqlDatabase db)
 {
     ReportParameters p = parameters;
-    p.set(QStringLiteral("Bank"), AppEnvironment::GetSystemAccount(db, SystemRole::CashAtBank));
+    const QString bank = AppEnvironment::GetSystemAccount(db, SystemRole::CashAtBank);
+    p.set(QStringLiteral("Bank"), bank);
+    const QDate from = p.date(QStringLiteral("StartDate"));
+    p.set(QStringLiteral("BankOpening"), from.isValid() ? TotalsCarry::Opening(db, env().UserName(), bank, from) : 0.0);
     return p;
 }
 

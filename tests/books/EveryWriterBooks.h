@@ -26,6 +26,13 @@
 #include "platform/Recordset.h"
 
 #include <QHash>
+#include <QSet>
+
+// How the user types a new period's openings on the opening balances screen: only the bank's;
+// every balance-sheet account's closing figure (the proprietors' opening as the closing funds less
+// what is typed for capital and drawings); or the bank and the other assets, the liabilities and
+// the funds left blank; or nothing.
+enum class Typing { OnlyTheBank, EveryClosing, TheAssets, Nothing };
 
 // The two accounting models.
 inline constexpr const char* kModels[] = {"Cash Accounting", "Accruals Accounting"};
@@ -475,6 +482,121 @@ protected:
             if (kept > 5) out << QStringLiteral("%1 more %2 allocations of reversals outlive their payments").arg(kept - 5).arg(QLatin1String(letter));
         }
         return out;
+    }
+
+
+    // ---- A new period and its openings ----------------------------------------------------------
+
+    // The lines of a statement's sections by account code, as printed, to the cent.
+    static QMap<QString, double> printedLines(const ReportModel& m, const QStringList& sections)
+    {
+        QMap<QString, double> out;
+        for (const QString& name : sections)
+            if (const Report::Section* s = m.section(name))
+                for (const Report::Row& r : s->rows)
+                    if (r.style == Report::Style::Detail) {
+                        const QString code = r.cells.value(0).toString().trimmed().remove(QChar(0x00A0)).section(' ', 0, 0);
+                        if (!code.isEmpty() && Money::Cents(r.cells.value(1).toDouble()) != 0)
+                            out[code] = Money::Cents(out.value(code) + r.cells.value(1).toDouble());
+                    }
+        return out;
+    }
+    // The statements of a range as printed, line by line, as text (to compare a range's reports
+    // read at two moments).
+    QString statementsOf(const BookFigures::Range& r)
+    {
+        const ReportParameters p = BookFigures::dates(r.from, r.to);
+        return text(printedLines(BalanceSheetReport().Build(p, db()), {"AssetDetail", "LiabilityDetail", "ProprietorDetail"}))
+               + " | "
+               + text(printedLines(ProfitLossReport().Build(p, db()), {"IncomeDetail", "CostDetail", "ExpenseDetail"}));
+    }
+    static QString text(const QMap<QString, double>& lines)
+    {
+        QStringList out;
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+            out << QStringLiteral("%1 %2").arg(it.key()).arg(it.value(), 0, 'f', 2);
+        return out.join(", ");
+    }
+    // Every account's opening in the general ledger of the range, debit positive, to the cent
+    // (accounts that open at nil left out).
+    QMap<QString, double> ledgerOpenings(const BookFigures::Range& r)
+    {
+        ReportParameters p = BookFigures::dates(r.from, r.to);
+        p.set("Account", "");
+        const ReportModel gl = BookReports::GeneralLedger().Build(p, db());
+        QMap<QString, double> out;
+        QString code;
+        if (const Report::Section* s = gl.section("Detail"))
+            for (const Report::Row& row : s->rows) {
+                if (row.style == Report::Style::Caption)
+                    code = row.cells.value(0).toString().section(' ', 0, 0);
+                else if (row.cells.value(2).toString() == "Opening balance") {
+                    const double v = Money::Cents(row.cells.value(3).toDouble() - row.cells.value(4).toDouble());
+                    if (v != 0)
+                        out.insert(code, v);
+                }
+            }
+        return out;
+    }
+
+    // The menu's "Start a new accounting period" answered Yes, and the new period's openings typed
+    // on the opening balances screen from the balance sheet of the old period's last day, printed
+    // before. What does not hold
+    // of the new period's opening: the general ledger opens every asset and liability at its
+    // closing figure, and the funds at the closing funds.
+    QStringList startNextPeriod(Typing typing)
+    {
+        QStringList out;
+        // The closing balance sheet printed first, on the period's last day.
+        const QDate lastDay = PeriodService::PeriodToFollow(db())->PeriodEnd;
+        const ReportModel closing = BalanceSheetReport().Build(BookFigures::dates(lastDay, lastDay), db());
+        prompt.answers = {MsgBox::Yes};
+        if (PeriodService::StartNewPeriod(db(), clock.date()) != PeriodService::Outcome::Started)
+            return {"the new period not started"};
+        yearNumber = PeriodService::ReportActivePeriod(db())->Number;
+        const QMap<QString, double> assets = printedLines(closing, {"AssetDetail"});
+        const QMap<QString, double> liabilities = printedLines(closing, {"LiabilityDetail"});
+        const double closingFunds = Money::Cents(BookFigures::field(closing, "ProprietorTotal"));
+        for (auto it = assets.cbegin(); it != assets.cend(); ++it)
+            if (typing == Typing::EveryClosing || typing == Typing::TheAssets || (typing == Typing::OnlyTheBank && it.key() == "5001"))
+                opening(it.key(), it.value());
+        if (typing == Typing::EveryClosing) {
+            // A liability is typed as the balance sheet shows it: what is owed.
+            for (auto it = liabilities.cbegin(); it != liabilities.cend(); ++it)
+                opening(it.key(), it.value());
+            const QMap<QString, double> funds = printedLines(closing, {"ProprietorDetail"});
+            double others = 0;
+            for (const QString& code : {QStringLiteral("7002"), QStringLiteral("7003")})
+                if (funds.contains(code)) {
+                    opening(code, funds.value(code));
+                    others += funds.value(code);
+                }
+            opening("7001", closingFunds - others);
+        }
+        QMap<QString, double> closingDebits = assets;
+        for (auto it = liabilities.cbegin(); it != liabilities.cend(); ++it)
+            closingDebits.insert(it.key(), -it.value());
+        QMap<QString, double> openingDebits = ledgerOpenings(nextPeriodsFirstDay());
+        double openingFunds = 0;
+        for (auto it = openingDebits.begin(); it != openingDebits.end();)
+            if (it.key().startsWith('7')) {
+                openingFunds -= it.value();
+                it = openingDebits.erase(it);
+            } else {
+                ++it;
+            }
+        if (openingDebits != closingDebits)
+            out << QStringLiteral("the first day's openings are not the last day's closing:\n  opening %1\n  closing %2")
+                       .arg(text(openingDebits), text(closingDebits));
+        if (std::abs(Money::Cents(openingFunds) - closingFunds) >= 0.005)
+            out << QStringLiteral("opening funds %1, closing funds %2").arg(openingFunds, 0, 'f', 2).arg(closingFunds, 0, 'f', 2);
+        return out;
+    }
+    // The first day of the active period, as a range.
+    BookFigures::Range nextPeriodsFirstDay()
+    {
+        const QDate first = PeriodService::ReportActivePeriod(db())->PeriodStart;
+        return {"the new period's first day", first, first};
     }
 
     QDateTime clock = QDateTime(QDate(2024, 7, 1), QTime(9, 0));

@@ -296,6 +296,22 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
                  want("GST report" + in, gstReport(r, "CreditorDetail"), 30);
              }
          }},
+        {"a payment spread over three quarters",
+         [&] { accrued(QDate(2024, 8, 1), "4004", 1104, QDate(2024, 8, 15), QDate(2025, 2, 15), "Fees", QDate(2024, 8, 2)); },
+         [&] {
+             // 1,104 without GST over the 184 days from 15 August, 6 a day: 47 of them in the first
+             // quarter, 92 in the second and 45 in the third, whose shares add up to the whole.
+             const Range third = {"the third quarter", QDate(2025, 1, 1), QDate(2025, 3, 31)};
+             want("fees (the first quarter)", expense(kFirstQuarter, "4004"), 282);
+             want("fees (the second quarter)", expense(kSecondQuarter, "4004"), 552);
+             want("fees (the third quarter)", expense(third, "4004"), 270);
+             want("fees (the year)", expense(kYear, "4004"), 1104);
+             want("prepayments (the first quarter)", asset(kFirstQuarter, "5005"), 822);
+             want("prepayments (the second quarter)", asset(kSecondQuarter, "5005"), 270);
+             want("prepayments (the year)", asset(kYear, "5005"), 0);
+             want("prepayments (January to March)", asset(kJanuaryToMarch, "5005"), 0);
+             faults << check(kSecondQuarter) << check(third);
+         }},
         {"4. an invoice paid before its date",
          [&] {
              invoiceNumber = invoice("D", QDate(2024, 10, 1), {{"1001.2", 100, 0.1}});
@@ -1183,4 +1199,277 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
             c.figures();
             EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
         }
+}
+
+namespace {
+
+const std::pair<Typing, const char*> kTypings[] = {{Typing::OnlyTheBank, "only the bank typed"},
+                                                   {Typing::EveryClosing, "every closing typed"},
+                                                   {Typing::TheAssets, "the assets typed"}};
+
+const Range kLastQuarter = {"April to June", QDate(2025, 4, 1), QDate(2025, 6, 30)};
+const Range kNextQuarter = {"July to September 2025", QDate(2025, 7, 1), QDate(2025, 9, 30)};
+const Range kNextYear = {"the next year", QDate(2025, 7, 1), QDate(2026, 6, 30)};
+
+} // namespace
+
+// Books of one writer's postings in a year and the next: the year is closed by the menu's "Start a
+// new accounting period" (answered Yes) and the new period's openings typed on the opening
+// balances screen in each of three ways, then the next year's postings written. In both models
+// and whatever was typed, every identity holds over the first year and the next, the new period
+// opens on the first year's closing figures account by account, every report of the first year
+// reads the same after the next year's rows, and each case shows its own figures.
+TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsTyped)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> firstYear;
+        std::function<void()> nextYear;
+        std::function<void()> figures;
+        bool spreadIntoTheFirstYear = false; // a row of the next year counts in the first
+    };
+    qint64 invoiceNumber = 0;
+    ScheduledPayments::Created scheduled;
+    LoanWriter::Created lent;
+    const auto lineBalance = [&](int index) {
+        return Db::scalar(db(), "SELECT Balance FROM CLoanScheduleLines WHERE LineNumber = ?", {lent.lines.value(index)}).toDouble();
+    };
+    // Income received on the day for the days from first up to, not including, end.
+    const auto receivedInAdvance = [&](const QDate& d, double amount, const QDate& first, const QDate& end) {
+        row(d, false, "1001.1", amount, "Catering deposit", d,
+            {{"Accrued", 1}, {"AccruedFrom", first}, {"AccruedTo", end},
+             {"AccruedDaily", AccrualCalc::AmountDaily(amount, AccrualCalc::PeriodDays(first, end))}});
+    };
+    const Case cases[] = {
+        {"a debtor invoice of May paid in July",
+         [&] { invoiceNumber = invoice("D", QDate(2025, 5, 1), {{"1001.2", 100, 0.1}}); },
+         [&] { pay("D", invoiceNumber, QDate(2025, 7, 10), QDate(2025, 7, 10)); },
+         [&] {
+             want("debtors (the first year)", asset(kYear, "5004"), accruals ? 110 : 0);
+             want("bank (the next quarter)", asset(kNextQuarter, "5001"), 10110);
+             want("debtors (the next quarter)", asset(kNextQuarter, "5004"), 0);
+             want("sales (the next quarter)", income(kNextQuarter, "1001.2"), accruals ? 0 : 100);
+             want("BAS 1A (the next quarter)", box(kNextQuarter, "1A"), accruals ? 0 : 10);
+             want("funds (the next quarter)", field(sheet(kNextQuarter), "ProprietorTotal"), 10100);
+         }},
+        {"a creditor invoice of May paid in July",
+         [&] { invoiceNumber = invoice("C", QDate(2025, 5, 2), {{"3000.2", 200, 0.1}}); },
+         [&] { pay("C", invoiceNumber, QDate(2025, 7, 11), QDate(2025, 7, 11)); },
+         [&] {
+             want("creditors (the first year)", liability(kYear, "6001"), accruals ? 220 : 0);
+             want("bank (the next quarter)", asset(kNextQuarter, "5001"), 9780);
+             want("creditors (the next quarter)", liability(kNextQuarter, "6001"), 0);
+             want("BAS 1B (the next quarter)", box(kNextQuarter, "1B"), accruals ? 0 : 20);
+             want("funds (the next quarter)", field(sheet(kNextQuarter), "ProprietorTotal"), 9800);
+         }},
+        {"an instalment of July part paid in June through the template payment, posted in July",
+         [&] {
+             scheduled = schedule("100", 3, QDate(2025, 7, 15), false);
+             templatePay(scheduled, scheduled.lines.first(), QDate(2025, 6, 20), QDate(2025, 6, 21), 50);
+         },
+         [&] { instalment(scheduled.lines.first(), QDate(2025, 7, 15)); },
+         [&] {
+             // 50 paid in June (held for the July line under accruals), 60 in July.
+             want("bank (the first year)", asset(kYear, "5001"), 9950);
+             want("prepayments (the first year)", asset(kYear, "5005"), accruals ? 50 : 0);
+             for (const Range& r : {kNextQuarter, kNextYear}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("bank" + in, asset(r, "5001"), 9890);
+                 want("cashbook" + in, cashbook(r), 9890);
+                 want("prepayments" + in, asset(r, "5005"), 0);
+                 want("creditors" + in, liability(r, "6001"), accruals ? 220 : 0);
+                 want("expense" + in, expense(r, "4008"), accruals ? 300 : 54.55);
+             }
+         }},
+        {"GST collected in May paid to the tax office in July",
+         [&] { row(QDate(2025, 5, 15), false, "1001.1", 110, "Sale", QDate(2025, 5, 15)); },
+         [&] { row(QDate(2025, 7, 28), true, "6107", 10, "Activity statement", QDate(2025, 7, 28)); },
+         [&] {
+             want("GST collected (the first year)", liability(kYear, "6101"), 10);
+             want("bank (the next quarter)", asset(kNextQuarter, "5001"), 10100);
+             want("funds (the next quarter)", field(sheet(kNextQuarter), "ProprietorTotal"), 10100);
+             want("BAS 1A (the next quarter)", box(kNextQuarter, "1A"), 0);
+         }},
+        {"a loan of January repaid monthly across the year end",
+         [&] {
+             lent = loan(12000, 6, 12, QDate(2025, 1, 1));
+             for (int i = 0; i < 6; ++i)
+                 repay(lent.lines[i], dateOf("CLoanScheduleLines", lent.lines[i], "LineNumber"));
+         },
+         [&] {
+             for (int i = 6; i < 9; ++i)
+                 repay(lent.lines[i], dateOf("CLoanScheduleLines", lent.lines[i], "LineNumber"));
+         },
+         [&] {
+             // 12,000 at 6 % over twelve months: 1,032.80 a month, 6,089.76 owed after six
+             // repayments, 3,067.65 after nine.
+             want("loan (the first year)", liability(kYear, "6501"), 6089.76);
+             want("loan by the schedule (the first year)", lineBalance(5), 6089.76);
+             want("loan (the next quarter)", liability(kNextQuarter, "6501"), 3067.65);
+             want("loan by the schedule (the next quarter)", lineBalance(8), 3067.65);
+             want("bank (the next quarter)", asset(kNextQuarter, "5001"), 12000 + 10000 - 9 * 1032.80);
+         }},
+        {"an asset of January carried at its written-down value",
+         [&] { buyAsset(QDate(2025, 1, 1), "5501", 1100, 1000, "20", QDate(2025, 1, 2)); },
+         [] {},
+         [&] {
+             // 1,000 at 20 % prime cost: 181 days to 30 June (99.18), 92 to 30 September (50.41).
+             want("written-down value (the first year)", asset(kYear, "5501"), 900.82);
+             want("written-down value (1 July 2025)", asset({"1 July 2025", QDate(2025, 7, 1), QDate(2025, 7, 1)}, "5501"),
+                  900.27);
+             want("written-down value (the next quarter)", asset(kNextQuarter, "5501"), 850.41);
+             want("depreciation (the next quarter)", expense(kNextQuarter, "4006"), 50.41);
+         }},
+        {"a premium of October spread to the end of September",
+         [&] { accrued(QDate(2024, 10, 1), "4009", 1200, QDate(2024, 10, 1), QDate(2025, 9, 30), "Insurance", QDate(2024, 10, 2)); },
+         [] {},
+         [&] {
+             // 1,090.91 without GST over 364 days: 273 of them in the first year, 91 in the next.
+             want("insurance (the first year)", expense(kYear, "4009"), 818.18);
+             want("prepayments (the first year)", asset(kYear, "5005"), 272.73);
+             want("insurance (the next quarter)", expense(kNextQuarter, "4009"), 272.73);
+             want("prepayments (the next quarter)", asset(kNextQuarter, "5005"), 0);
+             want("prepayments (the next year)", asset(kNextYear, "5005"), 0);
+         }},
+        {"a payment of July spread over May to July",
+         [] {},
+         [&] { accrued(QDate(2025, 7, 15), "4009", 330, QDate(2025, 5, 1), QDate(2025, 8, 1), "Rent", QDate(2025, 7, 15)); },
+         [&] {
+             // 330 over 92 days, 3.587 a day: 61 of them in the first year (218.81 with GST),
+             // 31 in the next (111.20).
+             want("rent (the first year)", expense(kYear, "4009"), 198.92);
+             want("rent (the next quarter)", expense(kNextQuarter, "4009"), 101.09);
+             want("prepayments (the next quarter)", asset(kNextQuarter, "5005"), 0);
+             want("bank (the next quarter)", asset(kNextQuarter, "5001"), 9670);
+         },
+         true},
+        {"takings of June banked in July",
+         [&] { drawer(QDate(2025, 6, 25), false, "Cash", 100, "1004"); },
+         [&] { bank(QDate(2025, 7, 2), 0, 0, 100); },
+         [&] {
+             want("cash drawer (the first year)", asset(kYear, "5003"), 100);
+             want("bank (the next quarter)", asset(kNextQuarter, "5001"), 10100);
+             want("cashbook (the next quarter)", cashbook(kNextQuarter), 10100);
+             want("cash drawer (the next quarter)", asset(kNextQuarter, "5003"), 0);
+         }},
+        {"PAYG withheld from June's wages paid in July",
+         [&] { wages(QDate(2025, 6, 20), 1600, 400, "Wages", QDate(2025, 6, 20)); },
+         [&] { row(QDate(2025, 7, 21), true, "6203", 400, "PAYG remitted", QDate(2025, 7, 21)); },
+         [&] {
+             want("PAYG withheld (the first year)", liability(kYear, "6201"), 400);
+             want("PAYG withheld (the next quarter)", liability(kNextQuarter, "6201"), 0);
+         }},
+        {"super of April to June paid on 28 July",
+         [&] {
+             for (const QDate& d : {QDate(2025, 4, 15), QDate(2025, 5, 15), QDate(2025, 6, 15)})
+                 wages(d, 1000, 0, "Wages", d);
+         },
+         [&] { row(QDate(2025, 7, 28), true, "6003", 345, "Superannuation", QDate(2025, 7, 28)); },
+         [&] {
+             // 11.5 % of 1,000 a month.
+             want("super owed (the first year)", liability(kYear, "6003"), 345);
+             want("super owed (the next quarter)", liability(kNextQuarter, "6003"), 0);
+         }},
+        {"income received in June for July to September",
+         [&] { receivedInAdvance(QDate(2025, 6, 20), 330, QDate(2025, 7, 1), QDate(2025, 10, 1)); },
+         [] {},
+         [&] {
+             want("income (the first year)", income(kYear, "1001.1"), 0);
+             want("received in advance (the first year)", liability(kYear, "6002"), 300);
+             want("income (the next quarter)", income(kNextQuarter, "1001.1"), 300);
+             want("received in advance (the next quarter)", liability(kNextQuarter, "6002"), 0);
+         }},
+        {"capital contributed and drawings in the first year",
+         [&] {
+             row(QDate(2024, 8, 1), false, "7002", 5000, "Capital", QDate(2024, 8, 1));
+             row(QDate(2025, 3, 1), true, "7003", 1000, "Drawings", QDate(2025, 3, 1));
+         },
+         [] {},
+         [&] {
+             const Range firstDay = {"1 July 2025", QDate(2025, 7, 1), QDate(2025, 7, 1)};
+             want("funds (the first year)", field(sheet(kYear), "ProprietorTotal"), 14000);
+             want("funds (1 July 2025)", field(sheet(firstDay), "ProprietorTotal"), 14000);
+             want("bank (1 July 2025)", asset(firstDay, "5001"), 14000);
+         }},
+        {"the activity statement of the next quarter",
+         [&] {
+             wages(QDate(2025, 6, 20), 1600, 400, "Wages", QDate(2025, 6, 20));
+             buyAsset(QDate(2025, 1, 1), "5501", 1100, 1000, "20", QDate(2025, 1, 2));
+         },
+         [&] {
+             wages(QDate(2025, 8, 20), 800, 200, "Wages", QDate(2025, 8, 20));
+             buyAsset(QDate(2025, 8, 5), "5502", 2200, 2000, "20", QDate(2025, 8, 5));
+         },
+         [&] {
+             // The boxes count the quarter's own rows: no opening of PAYG withheld or the assets.
+             want("W2 (April to June)", box(kLastQuarter, "W2"), 400);
+             want("W2 (the next quarter)", box(kNextQuarter, "W2"), 200);
+             want("G10 (the next quarter)", box(kNextQuarter, "G10"), 2200);
+             want("W1 (the next quarter)", box(kNextQuarter, "W1"), 1000);
+         }},
+        {"three periods, the third started with nothing typed",
+         [&] { invoiceNumber = invoice("D", QDate(2025, 5, 1), {{"1001.2", 100, 0.1}}); },
+         [&] {
+             pay("D", invoiceNumber, QDate(2025, 7, 10), QDate(2025, 7, 10));
+             row(QDate(2026, 3, 1), false, "1001.2", 220, "Sale", QDate(2026, 3, 1));
+             faults << startNextPeriod(Typing::Nothing);
+             const Range firstDay = nextPeriodsFirstDay();
+             row(QDate(2026, 8, 3), true, "4008", 55, "Supplies", QDate(2026, 8, 3));
+             for (const Range& r : {firstDay, Range{"July to September 2026", QDate(2026, 7, 1), QDate(2026, 9, 30)}})
+                 faults << check(r);
+         },
+         [&] {
+             const Range third = {"July to September 2026", QDate(2026, 7, 1), QDate(2026, 9, 30)};
+             want("bank (the third period)", asset(third, "5001"), 10275);
+             want("cashbook (the third period)", cashbook(third), 10275);
+             want("funds (the third period)", field(sheet(third), "ProprietorTotal"), 10250);
+             want("bank (the next quarter)", asset(kNextQuarter, "5001"), 10110);
+         }},
+        {"a period started in January on the opening balances screen",
+         [&] {
+             row(QDate(2024, 9, 2), false, "1001.1", 1100, "Sale", QDate(2024, 9, 2));
+             invoiceNumber = invoice("D", QDate(2024, 12, 1), {{"1001.2", 100, 0.1}});
+             // The screen's new period starts on the day it is made, with the accounts' rows of it.
+             yearNumber = PeriodService::CreatePeriod(db(), QDate(2025, 1, 1));
+             OpeningBalanceSync::Sync(db(), yearNumber, QDate(2025, 1, 1));
+             pay("D", invoiceNumber, QDate(2025, 2, 3), QDate(2025, 2, 3));
+         },
+         [] {},
+         [&] {
+             const Range firstDay = {"1 January 2025", QDate(2025, 1, 1), QDate(2025, 1, 1)};
+             const Range december = {"December 2024", QDate(2024, 12, 1), QDate(2024, 12, 31)};
+             const Range quarter = {"January to March", QDate(2025, 1, 1), QDate(2025, 3, 31)};
+             for (const Range& r : {firstDay, december, quarter})
+                 faults << check(r);
+             want("the January period opens on December's closing lines",
+                  printedLines(sheet(firstDay), {"AssetDetail", "LiabilityDetail"})
+                      == printedLines(sheet(december), {"AssetDetail", "LiabilityDetail"}));
+             want("funds (1 January 2025)", field(sheet(firstDay), "ProprietorTotal"), accruals ? 11100 : 11000);
+             want("bank (January to March)", asset(quarter, "5001"), 11210);
+             want("cashbook (January to March)", cashbook(quarter), 11210);
+             want("debtors (January to March)", asset(quarter, "5004"), 0);
+         }},
+    };
+    for (const Case& c : cases)
+        for (const char* model : kModels)
+            for (const auto& [typing, typed] : kTypings) {
+                SCOPED_TRACE(std::string(c.name) + ", " + model + ", " + typed);
+                freshFile();
+                openBooks(model);
+                accruals = QString(model).startsWith("Accruals");
+                gstRoundingAllowed = true;
+                faults.clear();
+                c.firstYear();
+                const Range lastYear = {"the first year", QDate(2024, 7, 1), QDate(2025, 6, 30)};
+                const QString yearStatements = statementsOf(lastYear);
+                faults << startNextPeriod(typing);
+                c.nextYear();
+                for (const Range& r : {lastYear, kLastQuarter, nextPeriodsFirstDay(), kNextQuarter, kNextYear})
+                    faults << check(r);
+                if (!c.spreadIntoTheFirstYear && statementsOf(lastYear) != yearStatements)
+                    faults << QStringLiteral("the first year's statements read otherwise after the next year's rows:\n  %1\n  %2")
+                                  .arg(yearStatements, statementsOf(lastYear));
+                c.figures();
+                EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+            }
 }

@@ -653,3 +653,140 @@ TEST_F(EveryWriterRandomTest, TheDrawersTakingsAcrossAYearEndKeepOneSetOfBooksIn
         EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
     }
 }
+
+// Two periods of every writer from fixed seeds, in both models: the first year's operations,
+// the menu's new period with its openings typed in a way drawn per file, then the next year's
+// operations, among them payments, credits and reversals of the first year's invoices, the first
+// year's loans repaid, assets depreciated, bought and sold, payments spread across the year end,
+// instalments and the drawer's takings banked. Every identity holds at the end dates of both
+// periods; the new period opens every account at the first year's closing figure; every report
+// of the first year reads the same after the next year's rows.
+TEST_F(EveryWriterRandomTest, TwoPeriodsOfEveryWriterKeepOneSetOfBooks)
+{
+    const QDate nextStart(2025, 7, 1), nextEnd(2026, 6, 30);
+    const QList<Range> firstYear = {Range{"the first quarter", kStart, QDate(2024, 9, 30)},
+                                    Range{"October to June", QDate(2024, 10, 1), kEnd}, Range{"the year", kStart, kEnd}};
+    const QList<Range> nextYear = {Range{"the next year's first day", nextStart, nextStart},
+                                   Range{"the next year's first quarter", nextStart, QDate(2025, 9, 30)},
+                                   Range{"January to June 2026", QDate(2026, 1, 1), nextEnd},
+                                   Range{"the next year", nextStart, nextEnd}};
+    QSet<int> typed;
+    for (int file = 0; file < 6; ++file) {
+        const char* model = kModels[file % 2];
+        SCOPED_TRACE(QStringLiteral("%1, file %2").arg(model).arg(file).toStdString());
+        freshFile();
+        openBooks(model);
+        rng.seed(20260630 + file);
+        operationsFrom = kStart, operationsTo = kEnd, earliestOperation = QDate();
+        // The first year: the cashbook's, the invoices' and the other writers' operations, and
+        // takings left in the drawer over the year end.
+        for (int op = 0; op < 250; ++op) {
+            const int kind = rng.bounded(kCashbookOperations + kWriterOperations);
+            if (kind < kCashbookOperations)
+                cashbookOperation(kind);
+            else
+                writerOperation(kind - kCashbookOperations);
+        }
+        takingsAtTheEndDates({kEnd});
+        gstRoundingAllowed = true;
+        QStringList faults;
+        QHash<QString, QString> statements;
+        for (const Range& r : firstYear)
+            statements.insert(r.name, statementsOf(r));
+
+        const Typing typings[] = {Typing::OnlyTheBank, Typing::EveryClosing, Typing::TheAssets};
+        const Typing typing = typings[rng.bounded(3)];
+        typed.insert(int(typing));
+        SCOPED_TRACE(QStringLiteral("typing %1").arg(int(typing)).toStdString());
+        faults << startNextPeriod(typing);
+
+        // The next year: nothing written is dated in the first.
+        operationsFrom = earliestOperation = nextStart, operationsTo = nextEnd;
+        const auto dueIn = [&](const char* type) {
+            QList<qint64> found;
+            for (const ScheduledPayments::DueLine& l : ScheduledPayments::DueLines(db(), nextEnd))
+                if (l.Type == QLatin1String(type)
+                    && dateOf(type == QLatin1String(ScheduledPayments::LoanType) ? "CLoanScheduleLines" : "CInvoiceLines",
+                              l.LineNumber, "LineNumber") >= nextStart)
+                    found << l.LineNumber;
+            return found.isEmpty() ? 0 : found.at(rng.bounded(int(found.size())));
+        };
+        QHash<QString, int> done;
+        for (int op = 0; op < 250; ++op) {
+            const int kind = rng.bounded(14);
+            if (kind <= 5 || kind == 8 || kind == 9) {
+                // Rows, splits, wages, reversals, invoices and their payments (the first year's
+                // among them), assets bought and sold.
+                cashbookOperation(kind);
+                ++done[kind == 5 ? "invoice paid" : kind == 3 ? "row reversed" : "cashbook"];
+            } else if (kind == 6) {
+                // A payment spread from the year's first day or later, across the next year end at times.
+                const QDate d = day();
+                const QDate first = std::max(nextStart, d.addDays(rng.bounded(-60, 60)));
+                accrued(d, rng.bounded(2) == 0 ? "4009" : "4016", money(3000), first, first.addDays(30 + rng.bounded(400)),
+                        "Accrued", presentedDay(d));
+                ++done["spread"];
+            } else if (kind == 7) {
+                // A payment of an invoice reversed on a later day.
+                const qint64 n = pick("SELECT t.[Number] FROM BTransactions AS t WHERE t.ParentNumber = 0 AND t.ReferenceCode "
+                                      "IN ('DINV', 'CINV') AND NOT EXISTS (SELECT 1 FROM BTransactions AS r WHERE "
+                                      "r.ReferenceCode = 'REV' AND r.ReferenceNumber = t.[Number])");
+                if (n != 0) {
+                    const QDate d = day(dateOf("BTransactions", n).addDays(1));
+                    reverse(n, Db::scalar(db(), "SELECT Payment FROM BTransactions WHERE [Number] = ?", {n}).toInt() != 0, d,
+                            presentedDay(d));
+                    ++done["payment reversed"];
+                }
+            } else if (kind == 10) {
+                // A line of the first year's invoices or the next's paid in part, then credited.
+                partOperation(1);
+                ++done["line credited"];
+            } else if (kind == 11) {
+                if (const qint64 line = dueIn(ScheduledPayments::LoanType)) {
+                    repay(line, presentedDay(dateOf("CLoanScheduleLines", line, "LineNumber")));
+                    ++done["loan repaid"];
+                }
+            } else if (kind == 12) {
+                if (const qint64 line = dueIn(ScheduledPayments::SchedType)) {
+                    instalment(line, presentedDay(dateOf("CInvoiceLines", line, "LineNumber")));
+                    ++done["instalment"];
+                }
+            } else {
+                // The drawer's takings, banked on a later day at times (the first year's left over
+                // among them); a new loan or schedule.
+                const int what = rng.bounded(4);
+                if (what == 0)
+                    takingsOf(day());
+                else if (what == 1)
+                    bankingOn(day());
+                else
+                    writerOperation(what == 2 ? 0 : 6);
+                ++done["drawer, loan or schedule"];
+            }
+        }
+        for (const char* what : {"invoice paid", "row reversed", "spread", "payment reversed", "line credited", "loan repaid",
+                                 "instalment"})
+            EXPECT_GT(done.value(what), 0) << what;
+        // The first year's invoices paid, its loans repaid and its takings banked in the next.
+        EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions AS t JOIN DInvoicePayments AS p ON p.TransactionNumber = t.[Number] "
+                        "JOIN DInvoiceLines AS l ON l.LineNumber = p.InvoiceLineNumber WHERE t.[Date] >= '2025-07-01' "
+                        "AND l.[Date] < '2025-07-01'"),
+                  0);
+        EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions AS c JOIN BTransactions AS b ON b.[Number] = c.ParentNumber "
+                        "WHERE b.ReferenceCode = 'BANK' AND c.[Date] <= '2025-06-30' AND b.[Date] > '2025-06-30'"),
+                  0);
+        EXPECT_GT(count("SELECT COUNT(*) FROM BTransactions WHERE Accrued <> 0 AND AccruedFrom < '2025-07-01' "
+                        "AND AccruedTo > '2025-07-01'"),
+                  0);
+
+        for (const Range& r : firstYear + nextYear)
+            faults << check(r);
+        for (const Range& r : firstYear)
+            if (statementsOf(r) != statements.value(r.name))
+                faults << QStringLiteral("%1 reads otherwise after the next year's rows:\n  %2\n  %3")
+                              .arg(r.name, statements.value(r.name), statementsOf(r));
+        faults << billAndRateFaults();
+        EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+    }
+    EXPECT_GE(typed.size(), 2);
+}

@@ -59,18 +59,18 @@ TEST_F(OneSetOfBooksTest, TheStatementsTheTrialBalanceAndTheCashbookAgreeInBothM
         // Depreciation and the asset sold; the premium's unexpired share; PAYG netted into wages and
         // held until remitted, superannuation owed rather than paid from the bank; under accruals
         // the unpaid invoice lines with their GST. Nothing is left without a kind.
-        std::string expected = "4006 Depreciation and asset sales 300.82; 4009 Accruals and prepayments -275.73; "
+        std::string expected = "4006 Depreciation and asset sales 300.82; 4009 Accruals and prepayments -272.73; "
                                "4020 PAYG withheld and superannuation owed 400.00; "
-                               "5001 PAYG withheld and superannuation owed 230.00; 5005 Accruals and prepayments 275.73; "
+                               "5001 PAYG withheld and superannuation owed 230.00; 5005 Accruals and prepayments 272.73; "
                                "5503 Depreciation and asset sales -100.82; 5504 Depreciation and asset sales -200.00; "
                                "6003 PAYG withheld and superannuation owed -230.00; "
                                "6203 PAYG withheld and superannuation owed -400.00";
         if (std::string(model) == "Accruals Accounting")
             expected = "1001.2 Unpaid invoice lines -250.00; 3000.2 Unpaid invoice lines 200.00; "
-                       "4006 Depreciation and asset sales 300.82; 4009 Accruals and prepayments -275.73; "
+                       "4006 Depreciation and asset sales 300.82; 4009 Accruals and prepayments -272.73; "
                        "4020 PAYG withheld and superannuation owed 400.00; "
                        "5001 PAYG withheld and superannuation owed 230.00; 5004 Unpaid invoice lines 275.00; "
-                       "5005 Accruals and prepayments 275.73; 5503 Depreciation and asset sales -100.82; "
+                       "5005 Accruals and prepayments 272.73; 5503 Depreciation and asset sales -100.82; "
                        "5504 Depreciation and asset sales -200.00; 6001 Unpaid invoice lines -220.00; "
                        "6003 PAYG withheld and superannuation owed -230.00; 6103 Unpaid invoice lines -25.00; "
                        "6104 Unpaid invoice lines 20.00; 6203 PAYG withheld and superannuation owed -400.00";
@@ -302,11 +302,11 @@ TEST_F(StatementCasesTest, AnAccruedPremiumLeavesTheBankWhenPaidAndTheRestIsPrep
         accrued(QDate(2024, 10, 1), "4009", 1200, QDate(2024, 10, 1), QDate(2025, 9, 30), "Insurance",
                 QDate(2024, 10, 2));
         const ReportModel profit = pl();
-        EXPECT_DOUBLE_EQ(figure(profit, "ExpenseDetail", "4009"), 815.18);
+        EXPECT_DOUBLE_EQ(figure(profit, "ExpenseDetail", "4009"), 818.18);
         const ReportModel sheet = bs();
         EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), cashbook());
         EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5001"), 8800);
-        EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5005"), 275.73);
+        EXPECT_DOUBLE_EQ(figure(sheet, "AssetDetail", "5005"), 272.73);
         // GST paid stands against the liabilities: the whole premium's.
         EXPECT_DOUBLE_EQ(figure(sheet, "LiabilityDetail", "6102"), -109.09);
         EXPECT_DOUBLE_EQ(field(sheet, "AssetTotal") - field(sheet, "LiabilityTotal"), field(sheet, "ProprietorTotal"));

@@ -247,10 +247,14 @@ protected:
         const double funds = field(bs, "ProprietorTotal");
         expect("a. assets - liabilities = funds", field(bs, "AssetTotal") - field(bs, "LiabilityTotal"), funds);
         // b. The year's profit to the end date is the change in the funds since the openings.
+        // The openings are those of the period the range starts in (the latest to start on or
+        // before its first day).
         const double openingFunds = Db::scalar(db(),
                                                "SELECT TOTAL(b.OpeningAmount) FROM BOpeningBalances AS b JOIN BAccounts "
                                                "AS a ON a.Account = b.Account WHERE a.ReportRole = 'P' AND b.[Period] = (SELECT [Number] "
-                                               "FROM UPeriods WHERE Active <> 0 ORDER BY [Number] DESC LIMIT 1)")
+                                               "FROM UPeriods WHERE date(PeriodStart) <= ? ORDER BY date(PeriodStart) DESC, "
+                                               "[Number] DESC LIMIT 1)",
+                                               {vb::SqlDate(r.from)})
                                         .toDouble();
         // What the owners put in or took out in the year is no profit.
         const double owners = Db::scalar(db(),
@@ -302,7 +306,8 @@ protected:
             lastAdjustments = trialLines;
         }
         // f. The wages report's gross is the wages on the profit and loss statement; the PAYG
-        // withheld in the year and not yet remitted by the end date is the PAYG liability.
+        // withheld and not yet remitted by the end date (in this period or an earlier one) is the
+        // PAYG liability.
         {
             ReportBuilderRegistry reports;
             CashbookReports::Register(reports);
@@ -319,13 +324,13 @@ protected:
                                                "SELECT TOTAL(t.Amount) FROM BTransactions AS t WHERE (t.ReferenceCode = "
                                                "'PAYG' OR (t.ReferenceCode = 'REV' AND t.ReferenceNumber IN (SELECT "
                                                "p.[Number] FROM BTransactions AS p WHERE p.ReferenceCode = 'PAYG'))) "
-                                               "AND t.[Date] >= ? AND t.[Date] <= ?",
-                                               {yearStart, vb::SqlDate(r.to)})
+                                               "AND t.[Date] <= ?",
+                                               {vb::SqlDate(r.to)})
                                         .toDouble();
             const double remitted = Db::scalar(db(),
                                                "SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE "
-                                               "Account = '6203' AND HasChildren = 0 AND [Date] >= ? AND [Date] <= ?",
-                                               {yearStart, vb::SqlDate(r.to)})
+                                               "Account = '6203' AND HasChildren = 0 AND [Date] <= ?",
+                                               {vb::SqlDate(r.to)})
                                         .toDouble();
             expect("f. PAYG withheld not remitted = PAYG liability", withheld + remitted,
                    printed(bs, "LiabilityDetail", "6201").value_or(0));
@@ -392,8 +397,21 @@ protected:
         };
         const Gst end = gstOn(sheetAtEnd);
         const QDate yearStart = StatementTotals::YearStart(db(), r.from);
+        // At the start of a period, what it opens with (typed, or carried from the period before):
+        // a run of the period to the day before it starts.
+        auto opening = [&] {
+            const StatementTotals::Totals t = StatementTotals::Calculate(db(), env().UserName(), yearStart,
+                                                                         yearStart.addDays(-1), false);
+            double own[4] = {0, 0, 0, 0};
+            for (const StatementTotals::Account& a : t.accounts)
+                for (int i = 0; i < 4; ++i)
+                    if (a.code == QStringLiteral("610%1").arg(i + 1))
+                        own[i] = a.amount;
+            // The liabilities as the balance sheet prints them (turned round).
+            return Gst{-(own[0] + own[2]), own[1] + own[3]};
+        };
         const Gst before = r.from == yearStart
-                               ? Gst{0, 0}
+                               ? opening()
                                : gstOn(BalanceSheetReport().Build(dates(yearStart, r.from.addDays(-1)), db()));
         // The GST of the cashbook's rows on receipt (R) or payment (P) accounts in the range, by
         // their date or, presented, by the day the bank presented them; a payment's GST prepaid
@@ -493,11 +511,17 @@ protected:
     QRandomGenerator rng;
     int linesRemoved = 0; // single lines of invoice payments removed
     // A day from after to the year end.
-    QDate day(const QDate& after = QDate(2024, 7, 1))
+    QDate day(const QDate& after = QDate())
     {
-        const qint64 span = after.daysTo(QDate(2025, 6, 30));
-        return after.addDays(span <= 0 ? 0 : rng.bounded(int(span) + 1));
+        QDate from = after.isValid() ? after : operationsFrom;
+        if (earliestOperation.isValid() && from < earliestOperation)
+            from = earliestOperation;
+        const qint64 span = from.daysTo(operationsTo);
+        return from.addDays(span <= 0 ? 0 : rng.bounded(int(span) + 1));
     }
+    // The year the operations fall in, and the first day before which none is written (none
+    // when invalid: a day after an earlier date may fall before the year).
+    QDate operationsFrom = QDate(2024, 7, 1), operationsTo = QDate(2025, 6, 30), earliestOperation;
     double money(int most) { return double(rng.bounded(100, most * 100)) / 100.0; }
     // The day the bank presents a row of d: one in five not yet.
     QDate presentedDay(const QDate& d) { return rng.bounded(5) == 0 ? QDate() : d.addDays(rng.bounded(4)); }

@@ -5,7 +5,9 @@
 // An account's amount over a run of days, straight from the cashbook.
 class AccountAmountTest : public LedgerFixture { };
 
-TEST_F(AccountAmountTest, AccrualsCountTheirDaysWithoutAnExtraDay)
+// An accrual's days in a range run up to the day after its last (never past the accrual's end):
+// the days of consecutive ranges add up to the accrual's 30.
+TEST_F(AccountAmountTest, AccrualsCountTheirDaysUpToTheDayAfterTheRange)
 {
     const double d = 2.5;
     accrual("4001", "2025-01-01", "2025-01-31", d);
@@ -16,12 +18,13 @@ TEST_F(AccountAmountTest, AccrualsCountTheirDaysWithoutAnExtraDay)
     };
     const Case cases[] = {
         {"2025-01-01", "2025-01-31", 30 * d},
-        {"2025-01-01", "2025-01-15", 14 * d},
+        {"2025-01-01", "2025-01-15", 15 * d},
         {"2025-01-16", "2025-01-31", 15 * d},
         {"2024-12-01", "2025-03-31", 30 * d},
-        {"2025-01-10", "2025-01-20", 10 * d},
+        {"2025-01-10", "2025-01-20", 11 * d},
         {"2025-01-31", "2025-02-28", 0},
-        {"2024-12-01", "2025-01-01", 0},
+        {"2024-12-01", "2025-01-01", 1 * d},
+        {"2024-12-01", "2024-12-31", 0},
         {"2025-02-01", "2025-02-28", 0},
     };
     for (const Case& c : cases)
@@ -80,8 +83,9 @@ TEST_F(AccountAmountTest, TheTotalByMonthFollowsEveryChangeOfTheRows)
     check("split");
     Db::exec(db(), "DELETE FROM BTransactions WHERE Account = '4001' AND [Date] = '2025-02-01'");
     check("removed");
-    // 20.50 on 31 January, 80 on the day, 1.50 in February, 640 in 1900 and 68 days of accrual.
-    EXPECT_DOUBLE_EQ(GetAccountTotal(db(), "4001", today), 20.5 + 80 + 1.5 + 640 + 68 * 2.5);
+    // 20.50 on 31 January, 80 on the day, 1.50 in February, 640 in 1900 and 69 days of accrual
+    // (1 January to the day itself).
+    EXPECT_DOUBLE_EQ(GetAccountTotal(db(), "4001", today), 20.5 + 80 + 1.5 + 640 + 69 * 2.5);
 }
 
 // The month sums and the rows summed again come from the account's index, however long its

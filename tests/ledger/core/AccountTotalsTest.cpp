@@ -1,6 +1,10 @@
 #include "LedgerFixture.h"
 
+#include "ledger/StatementTotals.h"
+
 #include "platform/Vb.h"
+
+#include <functional>
 
 using namespace TotalsOptions;
 
@@ -50,13 +54,14 @@ TEST_F(AccountTotalsTest, AccrualsCountTheirDaysInThePeriodAndTheYear)
     accrual("4003", "2025-04-01", "2025-04-30", 100);   // after the period
     totals("2025-03-01", "2025-03-15", KeepTaxInclusive | SkipDerivations, "2025-01-01");
 
-    EXPECT_DOUBLE_EQ(value("4002", "Amount"), 10 + 14 * d);
-    EXPECT_DOUBLE_EQ(value("4002", "YTD"), 10 + 14 * d);
+    // The days of 1 to 15 March, the 15th included.
+    EXPECT_DOUBLE_EQ(value("4002", "Amount"), 10 + 15 * d);
+    EXPECT_DOUBLE_EQ(value("4002", "YTD"), 10 + 15 * d);
     EXPECT_EQ(rowsOf("4003"), 1);
-    EXPECT_DOUBLE_EQ(value("4003", "Amount"), -14 * d);
-    EXPECT_DOUBLE_EQ(value("4003", "YTD"), -73 * d); // 1 January to 15 March
+    EXPECT_DOUBLE_EQ(value("4003", "Amount"), -15 * d);
+    EXPECT_DOUBLE_EQ(value("4003", "YTD"), -74 * d); // 1 January to 15 March
     EXPECT_DOUBLE_EQ(
-        Db::scalar(db(), "SELECT Amount FROM ZAccountTotalsYTD WHERE Account = '4003'").toDouble(), -14 * d);
+        Db::scalar(db(), "SELECT Amount FROM ZAccountTotalsYTD WHERE Account = '4003'").toDouble(), -15 * d);
 }
 
 TEST_F(AccountTotalsTest, AccrualsModelLeavesOutInvoicePaymentsAndCountsUnpaidLines)
@@ -203,7 +208,7 @@ TEST_F(AccountTotalsTest, RetainedEarningsTakeTheProfitAndLossBeforeTheRollUp)
     EXPECT_DOUBLE_EQ(value("7004", "RealYTD"), 90);
 }
 
-TEST_F(AccountTotalsTest, OpeningBalancesOfTheActivePeriodCountFromTheirDate)
+TEST_F(AccountTotalsTest, OpeningBalancesOfTheRunsPeriodCountFromTheirDate)
 {
     Db::exec(db(),
         "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2024-07-01', '2025-06-30', 0), "
@@ -211,20 +216,31 @@ TEST_F(AccountTotalsTest, OpeningBalancesOfTheActivePeriodCountFromTheirDate)
     Db::exec(db(),
         "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES "
         "('5001', 2, '2025-07-01', 500), ('7001', 2, '2025-07-01', 0), ('5004', 1, '2024-07-01', 77)");
+    const auto proprietors = [&] {
+        return Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '7001' AND [Period] = 2").toDouble();
+    };
+    // A budget's run counts what is typed for the period alone, and leaves the proprietors' figure.
     totals("2025-07-01", "2025-07-31", KeepTaxInclusive | SkipDerivations);
     EXPECT_DOUBLE_EQ(value("5001", "Amount"), 500);
     EXPECT_DOUBLE_EQ(value("5001", "YTD"), 500);
     EXPECT_DOUBLE_EQ(value("5004", "Amount"), 0); // another period's
-    // The proprietors' opening amount follows the bank's, and counts too.
-    EXPECT_DOUBLE_EQ(
-        Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '7001'").toDouble(), 500);
-    EXPECT_DOUBLE_EQ(value("7001", "Amount"), 500);
+    EXPECT_DOUBLE_EQ(proprietors(), 0);
 
+    // The statements' run: the debtors typed in the first period are carried into the second,
+    // and the proprietors' opening amount is the net of the opening balance sheet.
+    totals("2025-07-01", "2025-07-31", StatementTotals::RunOptions());
+    EXPECT_DOUBLE_EQ(value("5001", "Amount"), 500);
+    EXPECT_DOUBLE_EQ(value("5004", "Amount"), 77);
+    EXPECT_DOUBLE_EQ(proprietors(), 577);
+    EXPECT_DOUBLE_EQ(value("7001", "Amount"), 577);
+
+    // A run from before the second period reads the first.
     totals("2025-06-30", "2025-07-31", KeepTaxInclusive | SkipDerivations);
     EXPECT_DOUBLE_EQ(value("5001", "Amount"), 0);
+    EXPECT_DOUBLE_EQ(value("5004", "Amount"), 77);
 }
 
-TEST_F(AccountTotalsTest, WithoutAnActivePeriodOrABankOpeningRowNoOpeningAmountIsInvented)
+TEST_F(AccountTotalsTest, APeriodOpensWithItsTypedAmountsWhetherActiveOrNot)
 {
     Db::exec(db(),
         "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2025-07-01', '2026-06-30', 0)");
@@ -234,15 +250,71 @@ TEST_F(AccountTotalsTest, WithoutAnActivePeriodOrABankOpeningRowNoOpeningAmountI
     const auto proprietors = [&] {
         return Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '7001'").toDouble();
     };
+    // The typed 123 does not balance the bank's 500: the proprietors' opening takes the net.
     totals("2025-07-01", "2025-07-31", 0);
-    EXPECT_DOUBLE_EQ(proprietors(), 123);
-    EXPECT_DOUBLE_EQ(value("5001", "RealAmount"), 0);
+    EXPECT_DOUBLE_EQ(proprietors(), 500);
+    EXPECT_DOUBLE_EQ(value("5001", "RealAmount"), 500);
 
-    // Active, but the bank has no opening row for it.
+    // Active, but the bank has no opening row for it: nothing opens, nothing is invented.
     Db::exec(db(), "UPDATE UPeriods SET Active = 1");
     Db::exec(db(), "DELETE FROM BOpeningBalances WHERE Account = '5001'");
     totals("2025-07-01", "2025-07-31", 0);
-    EXPECT_DOUBLE_EQ(proprietors(), 123);
+    EXPECT_DOUBLE_EQ(proprietors(), 0);
+    EXPECT_DOUBLE_EQ(value("5001", "RealAmount"), 0);
+}
+
+TEST_F(AccountTotalsTest, APeriodOpensWithWhatTheOneBeforeHeldOrWhatIsTypedForIt)
+{
+    // Equipment (an asset of no special role) bought in the first period; the second period has
+    // nothing typed.
+    account("5010", "0", 0, "A", "NT");
+    Db::exec(db(),
+        "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2024-07-01', '2025-06-30', 0), "
+        "(2, '2025-07-01', '2026-06-30', 1)");
+    Db::exec(db(), "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) SELECT Account, p.[Number], "
+                   "p.PeriodStart, 0 FROM BAccounts, UPeriods AS p");
+    Db::exec(db(), "UPDATE BOpeningBalances SET OpeningAmount = 1000 WHERE Account = '5001' AND [Period] = 1");
+    row("2025-03-05", "5010", 300, -1);
+    const auto proprietors = [&] {
+        return Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '7001' AND [Period] = 2").toDouble();
+    };
+    const auto typeOpening = [&](double amount) {
+        Db::exec(db(), "UPDATE BOpeningBalances SET OpeningAmount = ? WHERE Account = '5010' AND [Period] = 2", {amount});
+    };
+    const auto july = [&] { totals("2025-07-01", "2025-07-31", StatementTotals::RunOptions()); };
+    // {what changed, the equipment in July, the proprietors' opening of the second period}
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        double equipment, funds;
+    } cases[] = {
+        {"nothing typed: carried", [] {}, 300, 1300},
+        {"a row of the first period written since", [&] { row("2025-04-01", "5010", 200, -1); }, 500, 1500},
+        {"a row written by another user",
+            [&] {
+                QSqlDatabase other = Db::open("CarryOther", env().ConnectionString());
+                Db::exec(other, "INSERT INTO BTransactions ([Number], [Date], SortDate, Account, Amount, AmountMultiplier) "
+                                "VALUES (9001, '2025-05-01', '2025-05-01', '5010', 100, -1)");
+                other.close();
+            },
+            600, 1600},
+        {"typed: replaces what was carried", [&] { typeOpening(250); }, 250, 1250},
+        {"a typed 0 is nothing typed", [&] { typeOpening(0); }, 600, 1600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        july();
+        EXPECT_DOUBLE_EQ(value("5010", "RealAmount"), c.equipment);
+        EXPECT_DOUBLE_EQ(value("5001", "RealAmount"), 1000);
+        EXPECT_DOUBLE_EQ(proprietors(), c.funds);
+        EXPECT_DOUBLE_EQ(value("7001", "RealAmount"), c.funds);
+    }
+    QSqlDatabase::removeDatabase("CarryOther");
+    // The first period reads its own: its typed bank and its rows.
+    totals("2024-07-01", "2025-06-30", StatementTotals::RunOptions());
+    EXPECT_DOUBLE_EQ(value("5010", "RealAmount"), 600);
+    EXPECT_DOUBLE_EQ(value("5001", "RealAmount"), 1000);
 }
 
 TEST_F(AccountTotalsTest, PayrollAndCompanyTaxAgainstTheirProvisions)
@@ -264,6 +336,26 @@ TEST_F(AccountTotalsTest, PayrollAndCompanyTaxAgainstTheirProvisions)
     totals("2025-03-01", "2025-03-31", KeepTaxInclusive | SkipDerivations | SkipPayrollProvisions | SkipWagesNetting);
     EXPECT_DOUBLE_EQ(value("4020", "Amount"), -1000);
     EXPECT_DOUBLE_EQ(value("6201", "Amount"), 200);
+}
+
+TEST_F(AccountTotalsTest, WagesReversedInALaterRangeGiveBackTheirGross)
+{
+    account("4020", "4000", 1, "E", "NT", "Wages");
+    account("6201", "0", 0, "L", "NT", "ProvisionForPAYG");
+    // February's wages (1,000 paid, 200 withheld) reversed in March.
+    row("2025-02-05", "4020", 1000, -1);
+    row("2025-02-05", "6201", 200, -1);
+    row("2025-03-05", "4020", 1000, 1);
+    row("2025-03-05", "6201", 200, 1);
+    // {from, wages}: February's gross, March's gross given back, both together nothing.
+    const std::pair<const char*, double> ranges[] = {{"2025-02-01", -1200}, {"2025-03-01", 1200}};
+    for (const auto& [from, wages] : ranges) {
+        totals(from, QDate::fromString(from, Qt::ISODate).addMonths(1).addDays(-1).toString(Qt::ISODate),
+            KeepTaxInclusive | SkipDerivations | SkipPayrollProvisions);
+        EXPECT_DOUBLE_EQ(value("4020", "Amount"), wages) << from;
+    }
+    totals("2025-02-01", "2025-03-31", KeepTaxInclusive | SkipDerivations | SkipPayrollProvisions);
+    EXPECT_DOUBLE_EQ(value("4020", "Amount"), 0);
 }
 
 TEST_F(AccountTotalsTest, UserNamesAndCodesAreBoundNotPasted)

@@ -44,7 +44,7 @@ TEST_F(FinancialStatementsTest, ProfitAndLossTotalsAddUpToTheNetProfit)
     EXPECT_NEAR(field(m, "NetTotals"), field(m, "IncomeTotals") - field(m, "CostTotals") - field(m, "ExpenseTotals")
                                            - field(m, "InterestTotals"),
                 0.005);
-    // Wages gross of PAYG, super, the accrued insurance (272 of 364 days, ex GST), the computer's
+    // Wages gross of PAYG, super, the accrued insurance (273 of 364 days, ex GST), the computer's
     // depreciation from January, the rent cheque; the office supplies and their return cancel out.
     const QStringList expenses = labels(m, "ExpenseDetail");
     EXPECT_FALSE(expenses.contains("4012 Office supplies"));
@@ -53,7 +53,7 @@ TEST_F(FinancialStatementsTest, ProfitAndLossTotalsAddUpToTheNetProfit)
         return i < 0 ? -1.0 : m.section("ExpenseDetail")->rows[i].cells[1].toDouble();
     };
     EXPECT_DOUBLE_EQ(amountOf("4020 Wages and salaries"), 2000);
-    EXPECT_NEAR(amountOf("4009 Insurance"), 1200.0 / 364 * 272 / 1.1, 0.005);
+    EXPECT_NEAR(amountOf("4009 Insurance"), 1200.0 / 364 * 273 / 1.1, 0.005);
     EXPECT_GT(amountOf("4006 Depreciation"), 300);
     // A split payment shows its lines under their account at detail 3, one line at detail 0.
     EXPECT_TRUE(expenses.contains("Total 4003 Motor vehicle expenses"));

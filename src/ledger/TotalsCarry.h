@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+
+class TotalsRun;
+
+// What a period opens with where nothing is typed for it: every asset and liability account at
+// what it held at the end of the day before the period's start, as a run of the period before
+// works it out (that run's own amounts, its own openings included). The first period opens at
+// what is typed, or, for a balance the run works out itself (written-down values, the cash
+// drawer), at what it works out. Nothing of this is written into the file.
+//
+// The closing figures of a period are worked out once and kept for the connection until the
+// books change (this connection's writes into the books' tables, or another connection's):
+// later runs of the period after it take them as they stand.
+namespace TotalsCarry {
+
+// Settles what the run's period opens with (TotalsRun::carry and its neighbours), at the start of
+// a run that takes the carried openings: every run but those of the tax forms and the budgets,
+// which count their range's own rows.
+void Take(TotalsRun& run);
+
+// The run has ended with its rows written: what was worked out stays good until the books change.
+void Settled(TotalsRun& run);
+
+// The steps of a run, its rows held and never written (AccountTotals.cpp).
+void RunSteps(TotalsRun& run);
+
+// What an account opens the latest period starting on or before day with (0 when none starts
+// that early): the amount typed for it there, or what it carried in from the period before.
+double Opening(QSqlDatabase db, const QString& user, const QString& account, const QDate& day);
+
+} // namespace TotalsCarry
