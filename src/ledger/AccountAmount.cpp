@@ -14,6 +14,14 @@ QString AccruedDaysSql(const QString& last, const QString& first)
         .arg(last, first);
 }
 
+QString AccruedDailySql()
+{
+    const QString days = QStringLiteral("(julianday(date(t.AccruedTo)) - julianday(date(t.AccruedFrom)))");
+    return QStringLiteral("(CASE WHEN %1 > 0 AND abs(t.Amount - t.AccruedDaily * %1) <= 0.00005 * %1 + 0.0000001 "
+                          "THEN t.Amount / %1 ELSE t.AccruedDaily END)")
+        .arg(days);
+}
+
 namespace {
 
 // The account's rows that are not accrued and have no split lines, from the first day (text, as
@@ -32,10 +40,10 @@ double accruedAmount(QSqlDatabase db, const QString& Account, const QString& fro
                      const QString& dayAfter)
 {
     return Db::scalar(db,
-        QStringLiteral("SELECT TOTAL(t.AccruedDaily * %1) FROM BTransactions AS t "
+        QStringLiteral("SELECT TOTAL(%2 * %1) FROM BTransactions AS t "
                        "WHERE t.Account = ? AND t.HasChildren = 0 AND t.Accrued <> 0 "
                        "AND t.AccruedFrom < ? AND t.AccruedTo >= ?")
-            .arg(AccruedDaysSql()),
+            .arg(AccruedDaysSql(), AccruedDailySql()),
         {to, from, Account, dayAfter, from})
         .toDouble();
 }

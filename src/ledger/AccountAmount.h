@@ -37,3 +37,7 @@ QString AccountMonthsSql();
 QString AccruedDaysSql();
 // The same days with the last and the first day given as SQL terms (columns of a table of ranges).
 QString AccruedDaysSql(const QString& last, const QString& first);
+// SQL of an accrual's amount of a day (row alias t): its amount over its days where AccruedDaily
+// is that amount rounded (to 4 places), so that its days add up to the amount to the cent; else
+// AccruedDaily as stored.
+QString AccruedDailySql();

@@ -624,11 +624,11 @@ void AccruedTransactions(TotalsRun& run)
     // An accrual counts by its own days whatever the date column; no sign change.
     const QString days = AccruedDaysSql();
     // Each account's shares to the cent.
-    const QString sums = QStringLiteral("round(COALESCE(SUM(t.AccruedDaily * t.AmountMultiplier * %1), 0), 2) AS y, "
+    const QString sums = QStringLiteral("round(COALESCE(SUM(%2 * t.AmountMultiplier * %1), 0), 2) AS y, "
                                         "round(COALESCE(SUM(CASE WHEN t.AccruedTo >= ? THEN "
-                                        "t.AccruedDaily * t.AmountMultiplier * %1 END), 0), 2) AS p, "
+                                        "%2 * t.AmountMultiplier * %1 END), 0), 2) AS p, "
                                         "MAX(t.AccruedTo >= ?) AS inPeriod")
-                             .arg(days);
+                             .arg(days, AccruedDailySql());
     Collected collected;
     if (run.month >= 0) {
         monthSums(run, AccruedKind, false);
@@ -864,14 +864,14 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
     // was at its end, and is added to those months as one sum of the account's ended accruals.
     {
         RawStatement accruals(RawStatement::handleOf(run.db),
-            QStringLiteral("SELECT t.Account, t.AccruedTo, t.AccruedDaily * t.AmountMultiplier, "
+            QStringLiteral("SELECT t.Account, t.AccruedTo, %4 * t.AmountMultiplier, "
                            "julianday(date(t.AccruedFrom)), julianday(date(t.AccruedTo)), "
                            "julianday(max(date(t.AccruedFrom), ?)), %1, %2 FROM BTransactions AS t "
                            "WHERE t.Accrued <> 0 AND %3 AND t.AccruedFrom < ? AND t.AccruedTo >= ? "
                            "AND t.Account IN (SELECT a.Account FROM BAccounts AS a)")
                 .arg(monthOf(QStringLiteral("t.AccruedFrom")),
                     monthOf(QStringLiteral("max(t.AccruedTo, COALESCE(date(t.AccruedTo), t.AccruedTo))")),
-                    run.transactionFilter())
+                    run.transactionFilter(), AccruedDailySql())
                 .toUtf8()
                 .constData());
         const QVariantList values

@@ -189,13 +189,13 @@ QString DeferredAccrualsSql(const QString& filter)
         "SELECT t.Payment <> 0, CASE WHEN ? THEN 0 ELSE COALESCE(c.Rate, 0) END AS Rate, "
         "TOTAL(CASE WHEN t.[Date] >= ? AND t.[Date] < ? THEN t.Amount * t.AmountMultiplier END), "
         "TOTAL(CASE WHEN t.[Date] >= ? AND t.[Date] < ? THEN t.Amount * t.AmountMultiplier END), "
-        "round(TOTAL(CASE WHEN t.AccruedFrom < ? AND t.AccruedTo >= ? THEN t.AccruedDaily * t.AmountMultiplier * %1 END), 2), "
-        "round(TOTAL(CASE WHEN t.AccruedFrom < ? AND t.AccruedTo >= ? THEN t.AccruedDaily * t.AmountMultiplier * %1 END), 2), "
+        "round(TOTAL(CASE WHEN t.AccruedFrom < ? AND t.AccruedTo >= ? THEN %4 * t.AmountMultiplier * %1 END), 2), "
+        "round(TOTAL(CASE WHEN t.AccruedFrom < ? AND t.AccruedTo >= ? THEN %4 * t.AmountMultiplier * %1 END), 2), "
         "t.Account FROM BTransactions AS t CROSS JOIN BAccounts AS a ON a.Account = t.Account "
         "CROSS JOIN BAccountRules AS r ON r.Account = t.Account LEFT JOIN UTaxCodes AS c ON c.Code = a.TaxCode "
         "WHERE t.Accrued <> 0 AND %2 AND %3 >= ? AND (r.DebitAccount = ? OR r.CreditAccount = ?) "
         "GROUP BY +t.Account, 1, 2")
-        .arg(AccruedDaysSql(), filter, QLatin1String(kAccruedUntil));
+        .arg(AccruedDaysSql(), filter, QLatin1String(kAccruedUntil), AccruedDailySql());
 }
 
 QString SuperannuationSql(const QString& filter)

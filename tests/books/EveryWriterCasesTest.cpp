@@ -1335,9 +1335,9 @@ TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsType
          [] {},
          [&] { accrued(QDate(2025, 7, 15), "4009", 330, QDate(2025, 5, 1), QDate(2025, 8, 1), "Rent", QDate(2025, 7, 15)); },
          [&] {
-             // 330 over 92 days, 3.587 a day: 61 of them in the first year (218.81 with GST),
-             // 31 in the next (111.20).
-             want("rent (the first year)", expense(kYear, "4009"), 198.92);
+             // 330 over 92 days: 61 of them in the first year (218.80 with GST), 31 in the next
+             // (111.20).
+             want("rent (the first year)", expense(kYear, "4009"), 198.91);
              want("rent (the next quarter)", expense(kNextQuarter, "4009"), 101.09);
              want("prepayments (the next quarter)", asset(kNextQuarter, "5005"), 0);
              want("bank (the next quarter)", asset(kNextQuarter, "5001"), 9670);

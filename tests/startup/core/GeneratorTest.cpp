@@ -235,10 +235,12 @@ TEST_F(GeneratorTest, AccountAmountCountsPlainRowsAndTheAccruedShareOfTheDays)
     // Split: the parent row does not count.
     Db::exec(db(), "INSERT INTO BTransactions ([Number], [Date], Account, Amount, HasChildren) VALUES "
                    "(4, '2024-01-15', '500', 999, 1)");
-    // Accrued from 26 January to 4 February at 3 a day: 9 days (no day is added for the last).
+    // Accrued from 26 January up to 4 February at 3 a day: 9 days, 6 of them in January (its
+    // 31st included) and 3 in February.
     Db::exec(db(), "INSERT INTO BTransactions ([Number], [Date], Account, Amount, Accrued, AccruedFrom, AccruedTo, "
                    "AccruedDaily) VALUES (5, '2024-01-01', '500', 30, 1, '2024-01-26', '2024-02-04', 3)");
-    EXPECT_DOUBLE_EQ(GetAccountAmount(db(), "500", QDate(2024, 1, 1), QDate(2024, 1, 31)), 100 + 5 * 3);
+    EXPECT_DOUBLE_EQ(GetAccountAmount(db(), "500", QDate(2024, 1, 1), QDate(2024, 1, 31)), 100 + 6 * 3);
+    EXPECT_DOUBLE_EQ(GetAccountAmount(db(), "500", QDate(2024, 2, 1), QDate(2024, 2, 29)), 50 + 3 * 3);
     EXPECT_DOUBLE_EQ(GetAccountAmount(db(), "500", QDate(2024, 1, 10), QDate(2024, 1, 10)), 100);
     EXPECT_DOUBLE_EQ(GetAccountAmount(db(), "500", QDate(1900, 1, 1), QDate(2024, 12, 31)), 150 + 9 * 3);
     EXPECT_DOUBLE_EQ(GetAccountAmount(db(), "500", QDate(2024, 3, 1), QDate(2024, 3, 31)), 0);
