@@ -30,6 +30,7 @@ struct Carried {
 // they were worked out: the count of rows the connection wrote into the books' tables and the
 // file's version as other connections leave it.
 struct Kept {
+    sqlite3* handle = nullptr; // the connection's own: one opened again under the name starts afresh
     qint64 changes = -1;
     qint64 version = -1;
     QHash<QString, Carried> periods; // by keyOf
@@ -112,7 +113,10 @@ void Take(TotalsRun& run)
         // its caller's transaction may see rows that are rolled back later, so what it works out
         // is not kept beyond it.
         const auto now = stamp(run);
-        if (!run.ownTransaction || now.first != mine.changes || now.second != mine.version) mine.periods.clear();
+        sqlite3* handle = RawStatement::handleOf(run.db);
+        if (!run.ownTransaction || handle != mine.handle || now.first != mine.changes || now.second != mine.version)
+            mine.periods.clear();
+        mine.handle = handle;
         mine.changes = run.ownTransaction ? now.first : -1;
         mine.version = run.ownTransaction ? now.second : -1;
     }
@@ -132,7 +136,7 @@ void Settled(TotalsRun& run)
 {
     if (depth != 0 || !run.ownTransaction) return;
     auto it = kept.find(run.db.connectionName());
-    if (it == kept.end() || it->changes < 0) return;
+    if (it == kept.end() || it->changes < 0 || it->handle != RawStatement::handleOf(run.db)) return;
     const auto now = stamp(run);
     it->changes = now.first;
     it->version = now.second;

@@ -42,13 +42,13 @@ QHash<QByteArray, double> typedOpenings(TotalsRun& run, const QString& before = 
 }
 
 // What an asset or liability account opens the run's period with, as the rows sign it: the
-// amount typed for it (a typed 0 is nothing typed; a liability is typed as the balance sheet
-// shows it, what is owed), else what it carried in from the period before; in the first period,
+// amount typed for it (a typed 0 is nothing typed; a liability is typed as the opening balances
+// screen has always taken it, what is owed with a minus sign), else what it carried in from the period before; in the first period,
 // what the run works out itself (the drawer's takings held, the written-down value).
 double assetOpening(TotalsRun& run, const TotalsAccount& a, const QHash<QByteArray, double>& typed, double held)
 {
     const double amount = typed.value(a.key, 0);
-    if (amount != 0) return TotalsSql::key(a.reportRole) == "l" ? 0.0 - amount : amount;
+    if (amount != 0) return amount;
     if (run.followsPeriod) return run.carry.value(a.key, 0);
     if (a.specialKey == TotalsSql::key(SystemRole::RetainedCash.toUtf8())) return held;
     return run.writtenDownBefore.value(a.key, 0);

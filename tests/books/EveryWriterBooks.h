@@ -561,9 +561,9 @@ protected:
             if (typing == Typing::EveryClosing || typing == Typing::TheAssets || (typing == Typing::OnlyTheBank && it.key() == "5001"))
                 opening(it.key(), it.value());
         if (typing == Typing::EveryClosing) {
-            // A liability is typed as the balance sheet shows it: what is owed.
+            // A liability is typed as the opening balances screen asks: what is owed with a minus sign.
             for (auto it = liabilities.cbegin(); it != liabilities.cend(); ++it)
-                opening(it.key(), it.value());
+                opening(it.key(), -it.value());
             const QMap<QString, double> funds = printedLines(closing, {"ProprietorDetail"});
             double others = 0;
             for (const QString& code : {QStringLiteral("7002"), QStringLiteral("7003")})

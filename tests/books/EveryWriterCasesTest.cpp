@@ -958,7 +958,9 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
                  want("cash drawer (July 2025)" + in, asset(july, "5003"), 0);
                  want("bank (July 2025)" + in, asset(july, "5001"), 10130);
                  want("cashbook (July 2025)" + in, cashbook(july), 10130);
-                 want("proprietors' opening" + in, proprietorsOpening(), 10130);
+                 // The funds the year closed with: the bank's 10,000 and the drawer's 130, less the
+                 // GST of 11.82 still owed on the takings and the payout.
+                 want("proprietors' opening" + in, proprietorsOpening(), 10118.18);
                  want("fees (July 2025)" + in, income(july, "1004"), 0);
              }
              yearNumber = first;

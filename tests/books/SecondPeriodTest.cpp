@@ -9,16 +9,18 @@
 class SecondPeriodTest : public EveryWriterBooks {
 protected:
     // The balance sheet of a day as the statements read it: each asset and liability account's
-    // own figure as the balance sheet shows it (what a liability owes positive), by code: what
-    // the opening balances screen takes.
-    QHash<QString, double> sheet(const QDate& day)
+    // own figure as the balance sheet shows it (what a liability owes positive), by code; the
+    // opening balances screen takes a liability with a minus sign (liabilities names them).
+    QHash<QString, double> sheet(const QDate& day, QSet<QString>* liabilities = nullptr)
     {
         QHash<QString, double> out;
         const StatementTotals::Totals t
             = StatementTotals::Calculate(db(), env().UserName(), StatementTotals::YearStart(db(), day), day, false);
         for (const StatementTotals::Account& a : t.accounts)
-            if ((a.reportRole == "A" || a.reportRole == "L") && Money::Cents(a.amount) != 0 && !a.code.contains(" - "))
+            if ((a.reportRole == "A" || a.reportRole == "L") && Money::Cents(a.amount) != 0 && !a.code.contains(" - ")) {
                 out.insert(a.code, Money::Cents(a.reportRole == "L" ? -a.amount : a.amount));
+                if (liabilities && a.reportRole == "L") liabilities->insert(a.code);
+            }
         return out;
     }
     double printedBank(const QDate& from, const QDate& to)
@@ -55,7 +57,8 @@ TEST_F(SecondPeriodTest, TheNewPeriodOpensWhereTheOldClosedAndTheOldReadsTheSame
             freshFile();
             openBooks(model);
             row(QDate(2025, 5, 1), false, "1001.1", 1100, "Catering", QDate(2025, 5, 2));
-            const QHash<QString, double> closing = sheet(lastDay);
+            QSet<QString> liabilities;
+            const QHash<QString, double> closing = sheet(lastDay, &liabilities);
             EXPECT_DOUBLE_EQ(closing.value("5001"), 11100);
             EXPECT_DOUBLE_EQ(funds(start, lastDay), 11000);
 
@@ -63,7 +66,8 @@ TEST_F(SecondPeriodTest, TheNewPeriodOpensWhereTheOldClosedAndTheOldReadsTheSame
             const qint64 second = activePeriod();
             if (bankTyped) typeOpening(second, "5001", 11100);
             if (everyClosingTyped) {
-                for (auto it = closing.cbegin(); it != closing.cend(); ++it) typeOpening(second, it.key(), it.value());
+                for (auto it = closing.cbegin(); it != closing.cend(); ++it)
+                    typeOpening(second, it.key(), liabilities.contains(it.key()) ? -it.value() : it.value());
                 typeOpening(second, "7001", 11000);
             }
             // The first day of the new period is the last day of the old, account by account.
