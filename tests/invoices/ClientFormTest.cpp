@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <functional>
 
 // The client form as an owner uses it: made by name, bound with Table, placed on a client or on
 // a new row, shown, and heard back from through Dismissed.
@@ -167,6 +168,63 @@ TEST_F(ClientFormTest, AddNewSavesTheClientBeingTyped)
     EXPECT_EQ(count("BClients"), 6);
     for (const auto& t : typed) EXPECT_EQ(clientField(t.mended ? t.mended : t.code, "Name").toString(), t.name) << t.code;
     EXPECT_EQ(clientField("JANECI", "Name").toString(), "Jane Citizen");
+}
+
+// An owner moving the form (to a client, to a name, by adding a client, by reading the clients
+// again) while a client is being typed in it: the new or changed client is saved first; one that
+// cannot be saved keeps the form on it with the reason, and the move does not happen.
+TEST_F(ClientFormTest, AnOwnersMoveSavesTheClientBeingTyped)
+{
+    client("ACME", "Acme Pty Ltd");
+    client("BUPA", "Bupa Health");
+    frmClients* c = form();
+    IClientForm& owner = *c;
+    const struct {
+        const char* code; // typed on a new row; nullptr: Bupa's phone changed instead
+        const char* name;
+        std::function<bool()> move;
+        const char* standsOn; // nullptr: refused
+    } cases[] = {
+        {"DVA", "Veterans Affairs", [&] { return owner.MoveToClient("ACME"); }, "ACME"},
+        {nullptr, nullptr, [&] { return owner.MoveToClient("ACME"); }, "ACME"},
+        {"MEDI", "Medicare Australia", [&] { return owner.FindClientByName("Bupa"); }, "BUPA"},
+        {"HCF", "HCF Health", [&] { return owner.AddClient("Lender Bank", "LENDER", true); }, "LENDER"},
+        {"NIB", "NIB Health", [&] { owner.ReadClients(); return true; }, "ACME"},
+        {"ACME", "Acme Again", [&] { return owner.MoveToClient("BUPA"); }, nullptr},
+    };
+    int stored = 2;
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.code ? t.code : "BUPA's phone");
+        show(c);
+        if (t.code) {
+            ASSERT_TRUE(UserInput::click(c->cmdAdd));
+            ASSERT_TRUE(UserInput::type(t.code));
+            ASSERT_TRUE(UserInput::click(c->txtField[2]));
+            ASSERT_TRUE(UserInput::type(t.name));
+        } else {
+            ASSERT_TRUE(owner.MoveToClient("BUPA"));
+            ASSERT_TRUE(UserInput::click(c->txtField[8]));
+            ASSERT_TRUE(UserInput::type("02 9999 1111"));
+        }
+        const bool moved = t.move();
+        EXPECT_EQ(moved, t.standsOn != nullptr);
+        if (!t.standsOn) {
+            ASSERT_EQ(prompt.messages.size(), 1);
+            EXPECT_EQ(prompt.messages[0].text, "The client code ACME is already in use. Please enter another code.");
+            EXPECT_EQ(c->txtField[0]->text(), "ACME");
+            EXPECT_EQ(c->txtField[2]->text(), "Acme Again");
+            EXPECT_EQ(clientField("ACME", "Name").toString(), "Acme Pty Ltd");
+            EXPECT_EQ(count("BClients"), stored);
+            continue;
+        }
+        EXPECT_EQ(c->CurrentNumber(), t.standsOn);
+        if (t.code) EXPECT_EQ(clientField(t.code, "Name").toString(), t.name);
+        else EXPECT_EQ(clientField("BUPA", "Phone").toString(), "02 9999 1111");
+        stored += t.code ? 1 : 0;
+        stored += QByteArray(t.standsOn) == "LENDER" ? 1 : 0;
+        EXPECT_EQ(count("BClients"), stored);
+    }
+    EXPECT_EQ(prompt.messages.size(), 1);
 }
 
 TEST_F(ClientFormTest, DeleteRefusesAClientInUseAndRemovesAnUnusedOne)

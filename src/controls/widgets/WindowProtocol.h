@@ -23,7 +23,9 @@
 class IClientForm {
 public:
     virtual ~IClientForm() = default;
-    // Reads the clients again (a client added since among them), leaving a row being typed.
+    // Each move below first saves the client being typed (new or changed); when that is refused the
+    // form says why and stays on it, and the move answers false (or does not happen).
+    // Reads the clients again (a client added since among them).
     virtual void ReadClients() = 0;
     // Stands on the client of that code; false (and no client shown) when there is none.
     virtual bool MoveToClient(const QString& code) = 0;

@@ -203,6 +203,7 @@ void frmClients::showMessage(const QString& text, int flags)
 
 void frmClients::ReadClients()
 {
+    if (!LeaveShownRow()) return;
     m_noRow = false;
     if (Recordset* r = rs(); r && r->Mode() != EditMode::None) r->CancelUpdate();
     if (!adoSource->setRecordSource(env().Connection(), QStringLiteral("SELECT * FROM BClients"))) return;
@@ -216,6 +217,7 @@ void frmClients::ShowNoClient()
     cboContactSalutation->setEditText(QString());
     cboTermDays->setEditText(QString());
     cboTermFrom->setCurrentIndex(-1);
+    m_shown = BoxTexts();
 }
 
 void frmClients::ShowRecord()
@@ -236,22 +238,39 @@ void frmClients::ShowRecord()
     cboTermFrom->setCurrentIndex(cboTermFrom->findData(ClientRules::TermLetterShown(term)));
 
     const bool medical = services().medicalEdition;
-    if (!medical) return;
     const QString code = vb::Text(r->Value(QStringLiteral("Number")));
     QVariantMap details;
-    const bool ok = Guarded::Run(Title, [&] {
+    const bool ok = !medical || Guarded::Run(Title, [&] {
         if (!adding) ClientRules::EnsurePatientRow(env().Connection(), code, medical);
         details = ClientRules::PatientDetails(env().Connection(), code, medical);
     });
-    if (!ok) return;
-    for (const auto& [index, field] : PatientBoxes) {
-        const QVariant v = details.value(QLatin1String(field));
-        txtField[index]->setText(index == 21 && !vb::IsNull(v) ? vb::FormatDate(vb::DateFromSql(v), "d/MM/yyyy") : vb::Text(v));
+    if (medical && ok) {
+        for (const auto& [index, field] : PatientBoxes) {
+            const QVariant v = details.value(QLatin1String(field));
+            txtField[index]->setText(index == 21 && !vb::IsNull(v) ? vb::FormatDate(vb::DateFromSql(v), "d/MM/yyyy") : vb::Text(v));
+        }
     }
+    m_shown = BoxTexts();
+}
+
+QStringList frmClients::BoxTexts() const
+{
+    QStringList texts{cboContactSalutation->currentText()};
+    for (const QLineEdit* box : txtField) texts << box->text();
+    return texts;
+}
+
+bool frmClients::LeaveShownRow()
+{
+    if (!hasRow()) return true;
+    if (BoxTexts() != m_shown) return SaveShownRow();
+    if (rs()->Mode() == EditMode::Add) rs()->CancelUpdate();
+    return true;
 }
 
 bool frmClients::MoveToClient(const QString& code)
 {
+    if (!LeaveShownRow()) return false;
     if (adoSource->RecordCount() > 0) adoSource->MoveFirst();
     if (adoSource->FindFirst(QStringLiteral("Number = '%1'").arg(Db::SqlQuote(code)))) return true;
     ShowNoClient();
@@ -260,6 +279,7 @@ bool frmClients::MoveToClient(const QString& code)
 
 bool frmClients::FindClientByName(const QString& text)
 {
+    if (!LeaveShownRow()) return false;
     QString code;
     if (!Guarded::Run(Title, [&] { code = ClientRules::FirstNameContaining(env().Connection(), text); })) return false;
     if (code.isEmpty()) {
@@ -272,7 +292,7 @@ bool frmClients::FindClientByName(const QString& text)
 bool frmClients::AddClient(const QString& name, const QString& code, bool lender)
 {
     Recordset* r = rs();
-    if (!r) return false;
+    if (!r || !LeaveShownRow()) return false;
     try {
         if (r->Mode() != EditMode::None) r->CancelUpdate();
         ClientRules::Add(*r, name, code, lender, services().now());
@@ -345,6 +365,7 @@ bool frmClients::SaveShownRow()
         showMessage(e.description(), int(MsgBox::Exclamation));
         return false;
     }
+    m_shown = BoxTexts();
     return true;
 }
 

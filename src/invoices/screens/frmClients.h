@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
 class QFrame;
@@ -18,7 +19,8 @@ class Recordset;
 // details) edited in a small window that its owner places on a client or on a new row, shows, and
 // hears back from through Dismissed(), reading ClientNumber. Closing (OK, Esc, or another window
 // of the program taking the activation) stamps LastModified and saves the row; a row the data
-// file refuses is reported and the form stays open on it.
+// file refuses is reported and the form stays open on it. Add new and an owner's move off the row
+// save the client being typed the same way first, or stay on it with the reason.
 //
 // Owners outside this subsystem make it by name through the window registry and reach it through
 // IClientForm (controls/widgets/WindowProtocol.h).
@@ -89,10 +91,16 @@ private:
     // Writes the boxes into the row shown (new or not) and the patient details; false, with the
     // reason shown, when the row cannot be saved.
     bool SaveShownRow();
+    // Before the form stands elsewhere (an owner's move): a new or changed row is saved as above,
+    // a new row left as it was shown is dropped, and an unchanged one is left alone.
+    bool LeaveShownRow();
+    // What the boxes show, to tell whether the row was changed since it was shown or saved.
+    QStringList BoxTexts() const;
     void finishClose(const QString& clientNumber);
     void showMessage(const QString& text, int flags);
 
     QString m_clientNumber;
+    QStringList m_shown;
     bool m_noRow = true;
     bool m_messageOpen = false;
     QFrame* m_general = nullptr;
