@@ -5,6 +5,7 @@
 #include "platform/Vb.h"
 
 #include <functional>
+#include <sqlite3.h>
 
 using namespace TotalsOptions;
 
@@ -356,6 +357,27 @@ TEST_F(AccountTotalsTest, AnotherFileLoadedUnderTheSameConnectionOpensWithItsOwn
         EXPECT_DOUBLE_EQ(value("5010", "RealAmount"), f.equipment);
         EXPECT_DOUBLE_EQ(value("7001", "RealAmount"), f.bank + f.equipment);
     }
+}
+
+TEST_F(AccountTotalsTest, ATrialRunRolledBackKeepsThePeriodBeforesClosingForTheRunsAfterIt)
+{
+    // The read-ahead's run of a day, rolled back, works out the first period's closing; the
+    // user's report after it takes that closing as it stands.
+    twoYears();
+    firstYear(1000, 300);
+    ASSERT_TRUE(TryAccountTotals(db(), "Tester", QDate(2025, 7, 31), 0));
+    QStringList sent;
+    sqlite3* h = Db::handleOf(db());
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void*, void* sql) -> int {
+        static_cast<QStringList*>(context)->append(QString::fromUtf8(static_cast<const char*>(sql)));
+        return 0;
+    }, &sent);
+    totals("2025-07-01", "2025-07-31", StatementTotals::RunOptions());
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    // The closing's run starts by finding the period before.
+    EXPECT_EQ(sent.filter("SELECT substr(PeriodStart, 1, 10) FROM UPeriods WHERE PeriodStart <").size(), 0);
+    EXPECT_DOUBLE_EQ(value("5010", "RealAmount"), 300);
+    EXPECT_DOUBLE_EQ(value("7001", "RealAmount"), 1300);
 }
 
 TEST_F(AccountTotalsTest, PayrollAndCompanyTaxAgainstTheirProvisions)
