@@ -86,17 +86,28 @@ void runSteps(TotalsRun& run, bool save = true)
 
 void TotalsCarry::RunSteps(TotalsRun& run) { runSteps(run, false); }
 
-void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,
-    const QDate& ToDate, int Options)
+namespace {
+
+// own: nothing but the run writes in its transaction, so what it works out of the periods before
+// is kept beyond it.
+void calculate(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,
+    const QDate& ToDate, int Options, bool own)
 {
     RelaxedSync sync(db);
-    const bool own = !Db::inTransaction(db);
     Transaction tx(db);
     TotalsRun run(db, Username, YearStart, FromDate, ToDate, Options);
     run.ownTransaction = own;
     runSteps(run);
     run.finishStatements();
     tx.commit();
+}
+
+} // namespace
+
+void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,
+    const QDate& ToDate, int Options)
+{
+    calculate(db, Username, YearStart, FromDate, ToDate, Options, !Db::inTransaction(db));
 }
 
 void ReadAheadAccountTotals(QSqlDatabase db, const QString& Username, const QDate& FromDate, const QDate& ToDate,
@@ -139,8 +150,10 @@ bool TryAccountTotals(QSqlDatabase db, const QString& Username, const QDate& Day
     const auto waitAgain = qScopeGuard([h, waits] { sqlite3_busy_timeout(h, waits); });
     try {
         // Never committed: the guard rolls the run back on every way out, an exception included.
+        // The transaction is the run's alone, so the closing figures it works out of the periods
+        // before are kept for the runs after it.
         Transaction tx(db);
-        CalculateAccountTotals(db, Username, Day, Day, Day, Options);
+        calculate(db, Username, Day, Day, Day, Options, true);
         return true;
     } catch (const AppError&) { // the lock was taken, or the run failed
         return false;

@@ -41,7 +41,9 @@ thread_local int depth = 0;
 
 // Counts a row written into a table of the books: neither the runs' scratch tables (named Z...),
 // nor the connection's temporary ones, nor the settings, of which a run reads only the accounting
-// model (part of what the figures are kept by).
+// model (part of what the figures are kept by). The hook is not told of a table emptied by a
+// DELETE without WHERE nor of rows a REPLACE conflict removes; the program does neither to the
+// books' tables but in clearing the file, which writes the new file's chart after it.
 void onWrite(void* count, int, const char* database, const char* table, sqlite3_int64)
 {
     if (!database || std::strcmp(database, "main") != 0 || !table || table[0] == 'Z' || table[0] == 'z'

@@ -414,14 +414,18 @@ void earlierLines(TotalsRun& run, const QString& bank)
                 gst[i] += q.real(2 * i + 1);
             }
         };
-        for (const QString& source : InvoiceFreight::LineSources(ledger.ledger)) {
+        const QStringList sources = InvoiceFreight::LineSources(ledger.ledger);
+        for (qsizetype s = 0; s < sources.size(); ++s) {
+            // The lines, then the invoices' freight: a freight line is numbered by its invoice's number
+            // negated, so it is found through the invoice's key, not by a search of every invoice.
+            const QLatin1String line(s == 0 ? "x.LineNumber = p.InvoiceLineNumber" : "x.InvoiceNumber = -p.InvoiceLineNumber");
             RawStatement q = run.statement(
                 QStringLiteral("SELECT %1 FROM (SELECT t.[Date] AS d, p.Amount AS v, x.Tax AS Tax, x.TotalDue "
                                "AS TotalDue, %4 AS ExtraTax FROM %2 AS p CROSS JOIN BTransactions AS t ON t.[Number] = "
-                               "p.TransactionNumber CROSS JOIN %3 AS x ON x.LineNumber = p.InvoiceLineNumber WHERE "
+                               "p.TransactionNumber CROSS JOIN %3 AS x ON %5 WHERE "
                                "t.[Date] >= ? AND t.[Date] < ? AND x.[Date] < ?) AS x")
-                    .arg(sums, QLatin1String(ledger.payments), source,
-                        QLatin1String(ledger.sign < 0 ? "x.ExtraTax" : "0")));
+                    .arg(sums, QLatin1String(ledger.payments), sources[s],
+                        QLatin1String(ledger.sign < 0 ? "x.ExtraTax" : "0"), line));
             q.bindAll({run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart});
             add(q);
         }

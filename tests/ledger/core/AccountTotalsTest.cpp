@@ -5,11 +5,31 @@
 #include "platform/Vb.h"
 
 #include <functional>
+#include <sqlite3.h>
 
 using namespace TotalsOptions;
 
 // The totals engine's collecting steps, tax, roll-up and opening balances over the small chart.
-class AccountTotalsTest : public LedgerFixture { };
+class AccountTotalsTest : public LedgerFixture {
+protected:
+    // Equipment (an asset of no special role), the years from 1 July 2024 and 2025, the second
+    // active, with a nil opening typed for every account.
+    void twoYears()
+    {
+        account("5010", "0", 0, "A", "NT");
+        Db::exec(db(),
+            "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2024-07-01', '2025-06-30', 0), "
+            "(2, '2025-07-01', '2026-06-30', 1)");
+        Db::exec(db(), "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) SELECT Account, "
+                       "p.[Number], p.PeriodStart, 0 FROM BAccounts, UPeriods AS p");
+    }
+    // The first year's bank opening, and equipment bought in it.
+    void firstYear(double bank, double equipment)
+    {
+        Db::exec(db(), "UPDATE BOpeningBalances SET OpeningAmount = ? WHERE Account = '5001' AND [Period] = 1", {bank});
+        row("2025-03-05", "5010", equipment, -1);
+    }
+};
 
 TEST_F(AccountTotalsTest, TaxExclusiveAmountsOfThePeriodAndARowForEveryAccount)
 {
@@ -265,16 +285,9 @@ TEST_F(AccountTotalsTest, APeriodOpensWithItsTypedAmountsWhetherActiveOrNot)
 
 TEST_F(AccountTotalsTest, APeriodOpensWithWhatTheOneBeforeHeldOrWhatIsTypedForIt)
 {
-    // Equipment (an asset of no special role) bought in the first period; the second period has
-    // nothing typed.
-    account("5010", "0", 0, "A", "NT");
-    Db::exec(db(),
-        "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2024-07-01', '2025-06-30', 0), "
-        "(2, '2025-07-01', '2026-06-30', 1)");
-    Db::exec(db(), "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) SELECT Account, p.[Number], "
-                   "p.PeriodStart, 0 FROM BAccounts, UPeriods AS p");
-    Db::exec(db(), "UPDATE BOpeningBalances SET OpeningAmount = 1000 WHERE Account = '5001' AND [Period] = 1");
-    row("2025-03-05", "5010", 300, -1);
+    // Equipment bought in the first period; the second period has nothing typed.
+    twoYears();
+    firstYear(1000, 300);
     const auto proprietors = [&] {
         return Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '7001' AND [Period] = 2").toDouble();
     };
@@ -315,6 +328,56 @@ TEST_F(AccountTotalsTest, APeriodOpensWithWhatTheOneBeforeHeldOrWhatIsTypedForIt
     totals("2024-07-01", "2025-06-30", StatementTotals::RunOptions());
     EXPECT_DOUBLE_EQ(value("5010", "RealAmount"), 600);
     EXPECT_DOUBLE_EQ(value("5001", "RealAmount"), 1000);
+}
+
+TEST_F(AccountTotalsTest, AnotherFileLoadedUnderTheSameConnectionOpensWithItsOwnCarriedFigures)
+{
+    // Two files of the same two periods, their first periods' bank and equipment differing.
+    twoYears();
+    env().CloseConnection();
+    ASSERT_TRUE(QFile::copy(path("Test.qvdata"), path("Second.qvdata")));
+    const struct {
+        const char* file;
+        double bank, equipment;
+    } files[] = {{"Test", 1000, 300}, {"Second", 2000, 700}, {"Test", 1000, 300}};
+    for (const auto& f : {files[0], files[1]}) {
+        env().setDataFile(f.file);
+        firstYear(f.bank, f.equipment);
+        totals("2025-07-01", "2025-07-31", StatementTotals::RunOptions()); // writes the proprietors' opening
+    }
+    // The program loads each in turn, closing the one before, and reports the second period's
+    // July: nothing typed there, so each opens at what its own first period held. Neither
+    // connection writes a row, so only the connection itself tells the files apart.
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        env().CloseConnection();
+        env().setDataFile(f.file);
+        totals("2025-07-01", "2025-07-31", StatementTotals::RunOptions());
+        EXPECT_DOUBLE_EQ(value("5001", "RealAmount"), f.bank);
+        EXPECT_DOUBLE_EQ(value("5010", "RealAmount"), f.equipment);
+        EXPECT_DOUBLE_EQ(value("7001", "RealAmount"), f.bank + f.equipment);
+    }
+}
+
+TEST_F(AccountTotalsTest, ATrialRunRolledBackKeepsThePeriodBeforesClosingForTheRunsAfterIt)
+{
+    // The read-ahead's run of a day, rolled back, works out the first period's closing; the
+    // user's report after it takes that closing as it stands.
+    twoYears();
+    firstYear(1000, 300);
+    ASSERT_TRUE(TryAccountTotals(db(), "Tester", QDate(2025, 7, 31), 0));
+    QStringList sent;
+    sqlite3* h = Db::handleOf(db());
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void*, void* sql) -> int {
+        static_cast<QStringList*>(context)->append(QString::fromUtf8(static_cast<const char*>(sql)));
+        return 0;
+    }, &sent);
+    totals("2025-07-01", "2025-07-31", StatementTotals::RunOptions());
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    // The closing's run starts by finding the period before.
+    EXPECT_EQ(sent.filter("SELECT substr(PeriodStart, 1, 10) FROM UPeriods WHERE PeriodStart <").size(), 0);
+    EXPECT_DOUBLE_EQ(value("5010", "RealAmount"), 300);
+    EXPECT_DOUBLE_EQ(value("7001", "RealAmount"), 1300);
 }
 
 TEST_F(AccountTotalsTest, PayrollAndCompanyTaxAgainstTheirProvisions)

@@ -157,10 +157,18 @@ TEST_F(TotalsIndexesTest, ARunReadsEachLedgersLinesThroughTheirIndexes)
     sqlite3_trace_v2(h, 0, nullptr, nullptr);
     sent.removeDuplicates();
 
-    int sums = 0, counts = 0;
+    int sums = 0, counts = 0, freightPaid = 0;
     for (const QString& sql : sent) {
         const bool sum = sql.contains("InvoiceLines") && sql.contains("l.StillDue") && sql.contains("GROUP BY l.Account");
         const bool count = sql.startsWith("SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM BTransactions");
+        // The payments of the year joined to the invoices' freight: each invoice found by its key, not
+        // by a search of every invoice for every payment.
+        if (sql.contains(QRegularExpression("InvoicePayments AS p CROSS JOIN BTransactions AS t .*Freight"))) {
+            ++freightPaid;
+            const QString p = plan(sql);
+            EXPECT_TRUE(p.contains(QRegularExpression("SEARCH i USING INDEX sqlite_autoindex_[CD]Invoices_1 \\(Number=\\?\\)")))
+                << sql.toStdString() << "\n" << p.toStdString();
+        }
         if (!sum && !count) continue;
         const QString p = plan(sql);
         EXPECT_FALSE(p.contains("COMPOUND")) << sql.toStdString() << "\n" << p.toStdString();
@@ -180,4 +188,5 @@ TEST_F(TotalsIndexesTest, ARunReadsEachLedgersLinesThroughTheirIndexes)
     // Both ledgers, both models, both ranges.
     EXPECT_GE(sums, 8);
     EXPECT_GE(counts, 2);
+    EXPECT_GE(freightPaid, 2);
 }
