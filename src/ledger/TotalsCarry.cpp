@@ -87,6 +87,14 @@ Carried workOut(TotalsRun& run)
     // The period before, from its start to the day before this one starts; before the first
     // period, that day alone (which gives the written-down values the first period opens with).
     const QDate from = c.followsPeriod ? before : dayBefore;
+    // Before the first period only the assets of the depreciation schedule have a value to carry:
+    // a file with none has nothing to work out.
+    if (!c.followsPeriod) {
+        QSqlQuery assets = run.exec(QStringLiteral("SELECT 1 FROM BDepreciation LIMIT 1"));
+        const bool any = assets.next();
+        assets.finish();
+        if (!any) return c;
+    }
     ++depth;
     struct Back {
         ~Back() { --depth; }
