@@ -8,6 +8,7 @@
 // no faster (goal: 50,000 rows within 10 times the time of 10,000).
 
 #include "BenchDataFile.h"
+#include "BenchMain.h"
 #include "ledger/AccountAmount.h"
 #include "medical/Banking.h"
 #include "platform/AppEnvironment.h"
@@ -170,11 +171,5 @@ BENCHMARK(BM_BankDrawer)->Args({100000, 10000})->Args({100000, 50000})->Unit(ben
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    env().CloseConnection();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 // writes rolled back after it.
 
 #include "BenchDataFile.h"
+#include "BenchMain.h"
 #include "cashbook/Reversal.h"
 #include "invoices/InvoicePayment.h"
 #include "platform/Db.h"
@@ -124,11 +125,5 @@ BENCHMARK(BM_ReverseInvoicePayment)->Args({100000, 1000})->Args({100000, 3000})-
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    env().CloseConnection();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

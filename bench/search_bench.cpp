@@ -2,6 +2,7 @@
 // whatever the number of rows in the file: 100,000 and 1,000,000 rows over eleven years (the
 // benchmark's argument).
 #include "BenchDataFile.h"
+#include "BenchMain.h"
 #include "controls/SearchQuery.h"
 #include "controls/screens/frmSearch.h"
 #include "platform/AppEnvironment.h"
@@ -95,11 +96,5 @@ BENCHMARK(BM_WindowTyping)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    env().CloseConnection();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

@@ -7,6 +7,7 @@
 // 10,000 patient records, half of them new, into a file holding 10,000 patients.
 
 #include "BenchDataFile.h"
+#include "BenchMain.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "medical/AppointmentSearch.h"
 #include "medical/Practitioners.h"
@@ -216,11 +217,5 @@ BENCHMARK(BM_DaySheetCreated)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    env().CloseConnection();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }
