@@ -34,8 +34,9 @@
 // the file gave to another row after the one read was deleted (a table whose key is not its rowid
 // hands the newest row's rowid on) is not that row. A table without a primary key is known by a
 // unique constraint or index where it has one, else by every column, compared as read (IS, so an
-// empty value matches an empty one; numbers bound as they were read, so they compare equal). Any other SELECT (joins, views, grouping) is read a page
-// of whole rows at a time; such a recordset is read-only and its bookmarks are row numbers.
+// empty value matches an empty one; numbers bound as they were read, so they compare equal).
+// Any other SELECT (joins, views, grouping) is read a page of whole rows at a time; such a
+// recordset is read-only and its bookmarks are row numbers.
 //
 // Filter and Find wrap the source in a query whose condition is the translated criteria, so the
 // criteria speak of the recordset's own field names; their literals are bound.

@@ -520,20 +520,26 @@ TEST_F(RecordsetTest, ARowAnotherUserReplacedOrChangedIsNeitherDeletedNorWritten
         const char* table;
         const char* number;  // the column that numbers the rows
         const char* details; // the field written
+        const char* insert;  // a row: its number, details and amount
         const char* sql;     // the key shown, or not
         bool remove;         // a delete, else an update
         const char* refusal;
     };
+    const char* cashbook = "INSERT INTO BTransactions ([Number], ParentNumber, Details, Amount, Payment) VALUES (?, 0, ?, ?, 1)";
+    const char* fees = "INSERT INTO MPrices (ItemCode, Description, Fee, Account) VALUES (?, ?, ?, NULL)";
     const Case cases[] = {
-        {"a delete", "BTransactions", "[Number]", "Details",
+        {"a delete", "BTransactions", "[Number]", "Details", cashbook,
          "SELECT BTransactions.*, BAccounts.Description AS AccountName FROM BTransactions "
          "LEFT JOIN BAccounts ON BTransactions.Account = BAccounts.Account ORDER BY [Number]",
          true, deleted},
-        {"an update", "BTransactions", "[Number]", "Details", "SELECT Details, Amount FROM BTransactions ORDER BY [Number]",
-         false, unsaved},
-        {"a delete without a key", "MPrices", "ItemCode", "Description",
+        {"an update", "BTransactions", "[Number]", "Details", cashbook,
+         "SELECT Details, Amount FROM BTransactions ORDER BY [Number]", false, unsaved},
+        {"an update by a unique index", "BTaxFormRules", "FieldCode", "Description",
+         "INSERT INTO BTaxFormRules (FormCode, FieldCode, Description, Formula) VALUES ('BAS', ?, ?, ?)",
+         "SELECT Description, Formula FROM BTaxFormRules ORDER BY FieldCode", false, unsaved},
+        {"a delete without a key", "MPrices", "ItemCode", "Description", fees,
          "SELECT ItemCode, Description, Fee FROM MPrices ORDER BY ItemCode", true, deleted},
-        {"an update without a key", "MPrices", "ItemCode", "Description",
+        {"an update without a key", "MPrices", "ItemCode", "Description", fees,
          "SELECT Description, Fee, Account FROM MPrices ORDER BY ItemCode", false, changed},
     };
     for (const Case& c : cases) {
@@ -541,10 +547,7 @@ TEST_F(RecordsetTest, ARowAnotherUserReplacedOrChangedIsNeitherDeletedNorWritten
         const QString table = QString::fromLatin1(c.table);
         const QString number = QString::fromLatin1(c.number);
         const QString details = QString::fromLatin1(c.details);
-        const bool cashbook = table == "BTransactions";
-        const QString insert = cashbook ? "INSERT INTO BTransactions ([Number], ParentNumber, Details, Amount, Payment) "
-                                          "VALUES (?, 0, ?, ?, 1)"
-                                        : "INSERT INTO MPrices (ItemCode, Description, Fee, Account) VALUES (?, ?, ?, NULL)";
+        const QString insert = QString::fromLatin1(c.insert);
         const QString rows = QStringLiteral("SELECT %1 || ' ' || %2 FROM %3 ORDER BY %1").arg(number, details, table);
         auto act = [&](Recordset& rs) {
             if (c.remove) {
