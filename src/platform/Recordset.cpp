@@ -32,8 +32,11 @@
 // changed text key updates its own row, and by the table's key as it was when the row's values
 // were first read, or last read again on purpose (Resync, Requery, a write of its own): a rowid
 // the file gave to another row after the one read was deleted (a table whose key is not its rowid
-// hands the newest row's rowid on) is not that row. Any other SELECT (joins, views, grouping) is read a page
-// of whole rows at a time; such a recordset is read-only and its bookmarks are row numbers.
+// hands the newest row's rowid on) is not that row. A table without a primary key is known by a
+// unique constraint or index where it has one, else by every column, compared as read (IS, so an
+// empty value matches an empty one; numbers bound as they were read, so they compare equal).
+// Any other SELECT (joins, views, grouping) is read a page of whole rows at a time; such a
+// recordset is read-only and its bookmarks are row numbers.
 //
 // Filter and Find wrap the source in a query whose condition is the translated criteria, so the
 // criteria speak of the recordset's own field names; their literals are bound.
@@ -456,6 +459,37 @@ QVariant storedValue(const FieldMeta& meta, const QVariant& v)
     }
 }
 
+// The columns that tell a row of the table from a row the file later gave the same rowid: its
+// primary key; else the columns of a unique constraint or a unique index on plain columns; else
+// every column (wholeRow), as a table without either may hold rows that differ in any of them.
+QStringList rowIdentity(const QSqlDatabase& db, const QString& table, bool& wholeRow)
+{
+    wholeRow = false;
+    QStringList columns;
+    QSqlQuery pk = Db::exec(db, QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"), {table});
+    while (pk.next()) columns << RecordsetCriteria::QuoteName(pk.value(0).toString());
+    if (!columns.isEmpty()) return columns;
+
+    QSqlQuery indexes = Db::exec(db, QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE \"unique\" <> 0 "
+                                                    "AND partial = 0 ORDER BY origin = 'u' DESC, name"),
+                                 {table});
+    while (indexes.next()) {
+        QSqlQuery q = Db::exec(db, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {indexes.value(0)});
+        QStringList index;
+        bool plain = true;
+        while (q.next()) {
+            if (q.value(0).isNull()) plain = false; // an expression, not a column
+            else index << RecordsetCriteria::QuoteName(q.value(0).toString());
+        }
+        if (plain && !index.isEmpty()) return index;
+    }
+
+    QSqlQuery all = Db::exec(db, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+    while (all.next()) columns << RecordsetCriteria::QuoteName(all.value(0).toString());
+    wholeRow = true;
+    return columns;
+}
+
 sqlite3_stmt* statementOf(const QSqlQuery& q)
 {
     const QVariant h = q.result() ? q.result()->handle() : QVariant();
@@ -485,8 +519,10 @@ public:
     QString source;    // rowSource with the rest of the statement, or the statement itself
     QVariantList headValues;
     QVector<FieldMeta> fields;
-    // The table's key columns (an editable recordset's), read as qv_key1... after the fields.
+    // The table's key columns (an editable recordset's), read as qv_key1... after the fields;
+    // every column of a table without a key (wholeRow).
     QStringList keyColumns;
+    bool wholeRow = false;
 
     QString filter;
     RecordsetCriteria::Condition filterCondition;
@@ -668,7 +704,7 @@ public:
         binds << rowid;
         const QVariant key = readKeys.value(rowid).first;
         for (int i = 0; i < keyColumns.size(); ++i) {
-            condition += QStringLiteral(" AND %1 = ?").arg(keyColumns[i]);
+            condition += QStringLiteral(" AND %1 IS ?").arg(keyColumns[i]);
             binds << (keyColumns.size() == 1 ? key : key.toList().value(i));
         }
         return condition;
@@ -759,15 +795,14 @@ void Recordset::Open(QSqlDatabase db, const QString& sql, const QVariantList& va
         data->qualifier = parts.qualifier;
         QString keys;
         if (cursor == CursorType::Keyset) {
-            QSqlQuery q = Db::exec(db, QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"),
-                                   {data->table});
-            while (q.next()) {
-                data->keyColumns << RecordsetCriteria::QuoteName(q.value(0).toString());
-                keys += QStringLiteral(", %1.%2 AS qv_key%3").arg(parts.qualifier, data->keyColumns.last()).arg(data->keyColumns.size());
-            }
+            data->keyColumns = rowIdentity(db, data->table, data->wholeRow);
+            for (int i = 0; i < data->keyColumns.size(); ++i)
+                keys += QStringLiteral(", %1.%2 AS qv_key%3").arg(parts.qualifier, data->keyColumns[i]).arg(i + 1);
         }
+        // The keyset is listed without the key: it is taken with the values of the rows read.
+        const QString listSource = QStringLiteral("SELECT %1.rowid AS qv_rowid, %2 FROM %3").arg(parts.qualifier, parts.list, parts.from);
         data->rowSource = QStringLiteral("SELECT %1.rowid AS qv_rowid, %2%4 FROM %3").arg(parts.qualifier, parts.list, parts.from, keys);
-        data->source = parts.rest.isEmpty() ? data->rowSource : data->rowSource + ' ' + parts.rest;
+        data->source = parts.rest.isEmpty() ? listSource : listSource + ' ' + parts.rest;
         data->headValues = values.mid(0, parts.headParams);
     } else {
         data->source = text;
@@ -1234,15 +1269,19 @@ void Recordset::Update()
         // Only what was read is written over: a field another user has changed since is not, nor
         // a row another user wrote in place of the one read.
         const QVector<QVariant> now = d->storedRow(rowid);
-        if (now.isEmpty() || (!d->keyColumns.isEmpty() && d->storedKey(rowid) != d->readKeys.value(rowid).first))
+        const bool sameKey = now.isEmpty() || d->keyColumns.isEmpty() || d->storedKey(rowid) == d->readKeys.value(rowid).first;
+        if (now.isEmpty() || (!sameKey && !d->wholeRow))
             throw DbError(kRowGone, QStringLiteral("The row cannot be saved: it has been deleted since it was read."));
-        for (int i = 0; i < d->fields.size(); ++i) {
-            if (d->changed[i] && now[i] != d->original[i]) {
-                d->cache.insert(rowid, now);
-                throw DbError(RowChangedError, QStringLiteral("Another user has changed this row since it was shown "
-                                                              "here. Your changes were not saved; the row now shows "
-                                                              "what is stored."));
-            }
+        bool changedMeanwhile = !sameKey; // a row without a key is only known by all its values
+        for (int i = 0; i < d->fields.size(); ++i)
+            if (d->changed[i] && now[i] != d->original[i]) changedMeanwhile = true;
+        if (changedMeanwhile) {
+            // The row shows what is stored, and a save from there writes over that.
+            if (d->wholeRow) d->refreshRow(rowid);
+            else d->cache.insert(rowid, now);
+            throw DbError(RowChangedError, QStringLiteral("Another user has changed this row since it was shown "
+                                                          "here. Your changes were not saved; the row now shows "
+                                                          "what is stored."));
         }
         QStringList sets;
         for (const QString& c : columns) sets << c + " = ?";

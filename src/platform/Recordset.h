@@ -95,11 +95,12 @@ public:
     // Editing
     EditMode Mode() const;
     void AddNew();        // a new row in the edit buffer; nothing is written until Update
-    // Writes the buffer (INSERT, or UPDATE by rowid and the table's key as read); raises DbError
-    // and keeps the buffer. A row another user deleted, or replaced under its rowid, is not
-    // written. A field written over must still hold what it held when the edit began: when
-    // another user has changed it since, nothing is written and RowChangedError is raised (the
-    // row then reads what is stored).
+    // Writes the buffer (INSERT, or UPDATE by rowid and the table's key as read: its primary key,
+    // else a unique constraint or index, else every column); raises DbError and keeps the buffer.
+    // A row another user deleted, or replaced under its rowid, is not written. A field written
+    // over must still hold what it held when the edit began, and a row of a table without a key
+    // every value it was read with: when another user has changed it since, nothing is written
+    // and RowChangedError is raised (the row then reads what is stored).
     void Update();
     void CancelUpdate();  // drops the buffer
     // Reads the current row's values again (allRows: every row's, as the cursor gets to them),

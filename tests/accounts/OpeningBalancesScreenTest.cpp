@@ -7,6 +7,7 @@
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DrillDownGrids.h"
 #include "controls/widgets/RecordNavigator.h"
+#include "platform/OwnConnection.h"
 #include "platform/Recordset.h"
 #include "platform/Services.h"
 
@@ -234,4 +235,40 @@ TEST_F(OpeningBalancesScreenTest, EscWhileTypingGivesTheCellBackItsText)
                       .toString(),
                   "2024-07-01");
     }
+}
+
+// Another user deletes the opening row the screen shows (the newest) and adds an account, whose
+// opening row the file gives the freed rowid. The balance typed for the row shown is refused
+// with a message, not written to the other account.
+TEST_F(OpeningBalancesScreenTest, ABalanceTypedForARowAnotherUserReplacedIsRefused)
+{
+    periods();
+    const QString first =
+        Db::scalar(db(), "SELECT Account FROM BAccounts WHERE [Level] = 0 ORDER BY StartRange, EndRange DESC LIMIT 1").toString();
+    for (int period : {1, 2})
+        Db::exec(db(), "INSERT INTO BOpeningBalances (Account, Period, OpeningDate, OpeningAmount) "
+                       "SELECT Account, ?, '2024-07-01', 0 FROM BAccounts WHERE ? = 1 OR Account <> ?",
+                 {period, period, first});
+    Db::exec(db(), "INSERT INTO BOpeningBalances (Account, Period, OpeningDate, OpeningAmount) VALUES (?, 2, '2024-07-01', 0)",
+             {first});
+    const QVariant rowid = Db::scalar(db(), "SELECT rowid FROM BOpeningBalances WHERE Account = ? AND Period = 2", {first});
+    open();
+    DataFlexGrid* g = level(0);
+    ASSERT_TRUE(UserInput::clickCell(g->innerGrid(), 0, 3));
+    ASSERT_EQ(g->ColumnValue(1).toString(), first);
+    {
+        OwnConnection other(db().databaseName(), false);
+        Db::exec(other.db(), "DELETE FROM BOpeningBalances WHERE Account = ? AND Period = 2", {first});
+        Db::exec(other.db(), "INSERT INTO BAccounts (Account, ParentAccount, Description, [Level], StartRange, EndRange, "
+                             "Visible) VALUES ('9902', '9000 - 9999', 'Added by another user', 1, 9902, 9902, 1)");
+        Db::exec(other.db(), "INSERT INTO BOpeningBalances (Account, Period, OpeningDate, OpeningAmount) "
+                             "VALUES ('9902', 2, '2024-07-01', 0)");
+    }
+    ASSERT_EQ(Db::scalar(db(), "SELECT rowid FROM BOpeningBalances WHERE Account = '9902'"), rowid);
+
+    ASSERT_TRUE(UserInput::type("5000"));
+    ASSERT_TRUE(UserInput::key(Qt::Key_Down));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "The row cannot be saved: it has been deleted since it was read.");
+    EXPECT_EQ(Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '9902'").toDouble(), 0);
 }

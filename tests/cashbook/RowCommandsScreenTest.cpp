@@ -234,9 +234,15 @@ TEST_F(RowCommandsScreenTest, ReverseWritesTheReversalBesideTheRowAndItsLinesNee
     add(3, "Part", "4001", 600, {{"ParentNumber", 2}});
     add(4, "Part", "4002", 300, {{"ParentNumber", 2}}); // the lines fall 100 short
     open();
-    ASSERT_TRUE(grid()->Find("Number = 1"));
-
-    form->cmdReverse->click();
+    // The row of the 3rd, below the split of the 2nd, chosen with a click and reversed by the
+    // button's access key.
+    ASSERT_TRUE(UserInput::clickCell(grid()->innerGrid(), 1, 3));
+    ASSERT_EQ(grid()->core().Recordset()->Value("Number").toLongLong(), 1);
+    const auto reverseByKey = [] {
+        ASSERT_TRUE(UserInput::key(Qt::Key_V, Qt::AltModifier));
+        QTest::qWait(300); // a button's access key clicks it as a short press
+    };
+    reverseByKey();
 
     const QVariantMap rev = row(1000);
     EXPECT_EQ(rev["ReferenceCode"].toString(), "REV");
@@ -246,6 +252,17 @@ TEST_F(RowCommandsScreenTest, ReverseWritesTheReversalBesideTheRowAndItsLinesNee
     EXPECT_EQ(audited("reversed"), QList<double>({-250}));
     EXPECT_EQ(grid()->core().Recordset()->RecordCount(), 3); // listed in the month at once
     EXPECT_TRUE(prompt.messages.isEmpty());
+
+    // The cursor stays on the row reversed: pressed again, Reverse refuses it, and the split the
+    // month lists first is left alone.
+    EXPECT_EQ(grid()->core().Recordset()->Value("Number").toLongLong(), 1);
+    reverseByKey();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].text.startsWith("This row has already been reversed: its reversal of -$250.00"))
+        << prompt.messages[0].text.toStdString();
+    EXPECT_EQ(audited("reversed"), QList<double>({-250}));
+    EXPECT_EQ(grid()->core().Recordset()->Value("Number").toLongLong(), 1);
+    prompt.messages.clear();
 
     // A reversal that fails is reported and leaves nothing behind.
     Db::exec(db(), "CREATE TRIGGER Refuse BEFORE INSERT ON UAudit BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -377,6 +394,13 @@ TEST_F(RowCommandsScreenTest, ABankingsLineIsDeletedOnlyWithItsBankRow)
     EXPECT_TRUE(row(1).isEmpty());
     EXPECT_EQ(row(2)["ParentNumber"].toLongLong(), 0);
     EXPECT_EQ(row(2)["BankedCashDraw"].toInt(), 0);
+    // The month lists the takings at once, where the bank row stood.
+    ASSERT_EQ(grid()->core().Recordset()->RecordCount(), 1);
+    EXPECT_EQ(grid()->core().Recordset()->Value("Number").toLongLong(), 2);
+    QAbstractItemModel* shown = grid()->innerGrid()->model();
+    QStringList first;
+    for (int c = 0; c < shown->columnCount(); ++c) first << shown->index(0, c).data().toString();
+    EXPECT_TRUE(first.contains("Desk")) << first.join('|').toStdString();
 }
 
 TEST_F(RowCommandsScreenTest, ThePopupMenuHoldsTheRowCommandsTheViewAndTheSwitches)

@@ -1254,6 +1254,9 @@ void frmTransactions::cmdReverse_Click()
     const qint64 number = rs->Value(QStringLiteral("Number")).toLongLong();
     Reversal::Reverse(rs->Connection(), number, ShowReceipts == 0, env().UserName(), services().now());
     requeryDeepest();
+    // The cursor stays on the row reversed, so a second press meets its refusal rather than
+    // reversing a row the user never chose.
+    grid->Find(QStringLiteral("Number = %1").arg(number));
 }
 
 void frmTransactions::cmdDelete_Click()
@@ -1262,10 +1265,12 @@ void frmTransactions::cmdDelete_Click()
     if (!grid) return;
     QSqlDatabase db = env().Connection();
     QStringList companions;
+    bool banking = false; // a banking of the drawer, whose takings go back to the month's top level
     if (!OnStartedRow(grid)) {
         Recordset* rs = grid->core().Recordset();
         if (!rs || rs->isEOF() || rs->isBOF() || grid->Row() >= rs->RecordCount()) return;
         if (!UserRights::CheckMayDelete(db)) return;
+        banking = vb::Nz(rs->Value(QStringLiteral("ReferenceCode"))).toString() == QLatin1String(ReferenceCode::CashDrawBanking);
         // Inside a wages split a line takes the rest of its group with it.
         const int level = int(ActiveGrid->size()) - 1;
         Recordset* above = level > 0 ? (*ActiveGrid)[level - 1]->core().Recordset() : nullptr;
@@ -1280,7 +1285,7 @@ void frmTransactions::cmdDelete_Click()
         grid->Delete();
         for (const QString& criteria : companions) grid->DeleteWhere(criteria);
     });
-    if (!removed && Save.RemovalFailed()) ReloadLevels();
+    if ((!removed && Save.RemovalFailed()) || (removed && banking)) ReloadLevels();
     if (DataFlexGrid* g = DeepestGrid()) g->SetFocus();
 }
 

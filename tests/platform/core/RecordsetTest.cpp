@@ -506,61 +506,86 @@ TEST_F(RecordsetTest, JoinedLookupsAreReadOnlyButTheFirstTableStaysWritable)
 
 // Another user deletes the newest row the recordset shows and writes a row of their own, which the
 // file gives the deleted row's rowid. The row shown is neither deleted nor written over: its
-// rowid now holds another key. A field another user changed in a row still there is not written
-// over either.
+// rowid now holds another row, told apart by the table's key or, in a table without one, by its
+// values as read (an empty one, and an amount that is no exact binary fraction, among them). A
+// field another user changed in a row still there is not written over either.
 TEST_F(RecordsetTest, ARowAnotherUserReplacedOrChangedIsNeitherDeletedNorWrittenOver)
 {
+    const char* deleted = "The row cannot be deleted: it has been deleted since it was read.";
+    const char* unsaved = "The row cannot be saved: it has been deleted since it was read.";
+    const char* changed = "Another user has changed this row since it was shown here. Your changes were not saved; "
+                          "the row now shows what is stored.";
     struct Case {
         const char* name;
-        const char* sql; // the key shown, or not
-        std::function<void(Recordset&)> act;
+        const char* table;
+        const char* number;  // the column that numbers the rows
+        const char* details; // the field written
+        const char* insert;  // a row: its number, details and amount
+        const char* sql;     // the key shown, or not
+        bool remove;         // a delete, else an update
+        const char* refusal;
     };
+    const char* cashbook = "INSERT INTO BTransactions ([Number], ParentNumber, Details, Amount, Payment) VALUES (?, 0, ?, ?, 1)";
+    const char* fees = "INSERT INTO MPrices (ItemCode, Description, Fee, Account) VALUES (?, ?, ?, NULL)";
     const Case cases[] = {
-        {"a delete", "SELECT BTransactions.*, BAccounts.Description AS AccountName FROM BTransactions "
-                     "LEFT JOIN BAccounts ON BTransactions.Account = BAccounts.Account ORDER BY [Number]",
-         [](Recordset& rs) { rs.Delete(); }},
-        {"an update", "SELECT Details, Amount FROM BTransactions ORDER BY [Number]",
-         [](Recordset& rs) {
-             rs.setValue("Details", "Mine");
-             rs.Update();
-         }},
+        {"a delete", "BTransactions", "[Number]", "Details", cashbook,
+         "SELECT BTransactions.*, BAccounts.Description AS AccountName FROM BTransactions "
+         "LEFT JOIN BAccounts ON BTransactions.Account = BAccounts.Account ORDER BY [Number]",
+         true, deleted},
+        {"an update", "BTransactions", "[Number]", "Details", cashbook,
+         "SELECT Details, Amount FROM BTransactions ORDER BY [Number]", false, unsaved},
+        {"an update by a unique index", "BTaxFormRules", "FieldCode", "Description",
+         "INSERT INTO BTaxFormRules (FormCode, FieldCode, Description, Formula) VALUES ('BAS', ?, ?, ?)",
+         "SELECT Description, Formula FROM BTaxFormRules ORDER BY FieldCode", false, unsaved},
+        {"a delete without a key", "MPrices", "ItemCode", "Description", fees,
+         "SELECT ItemCode, Description, Fee FROM MPrices ORDER BY ItemCode", true, deleted},
+        {"an update without a key", "MPrices", "ItemCode", "Description", fees,
+         "SELECT Description, Fee, Account FROM MPrices ORDER BY ItemCode", false, changed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Db::exec(db(), "DELETE FROM BTransactions");
-        addTransaction(1, "2003-07-01", "First", 10, true);
-        addTransaction(2, "2003-07-02", "Second", 20, true);
-        const qint64 rowid = Db::scalar(db(), "SELECT rowid FROM BTransactions WHERE [Number] = 2").toLongLong();
+        const QString table = QString::fromLatin1(c.table);
+        const QString number = QString::fromLatin1(c.number);
+        const QString details = QString::fromLatin1(c.details);
+        const QString insert = QString::fromLatin1(c.insert);
+        const QString rows = QStringLiteral("SELECT %1 || ' ' || %2 FROM %3 ORDER BY %1").arg(number, details, table);
+        auto act = [&](Recordset& rs) {
+            if (c.remove) {
+                rs.Delete();
+                return;
+            }
+            rs.setValue(details, "Mine");
+            rs.Update();
+        };
+        Db::exec(db(), "DELETE FROM " + table);
+        Db::exec(db(), insert, {1, "First", 10.1});
+        Db::exec(db(), insert, {2, "Second", 20.2});
+        const qint64 rowid = Db::scalar(db(), QStringLiteral("SELECT rowid FROM %1 WHERE %2 = 2").arg(table, number)).toLongLong();
         Recordset rs;
         rs.Open(db(), c.sql);
         rs.MoveLast();
         {
             OwnConnection other(db().databaseName(), false);
-            Db::exec(other.db(), "DELETE FROM BTransactions WHERE [Number] = 2");
-            Db::exec(other.db(), "INSERT INTO BTransactions ([Number], ParentNumber, Details, Amount, Payment) "
-                                 "VALUES (3, 0, 'Theirs', 30, 1)");
+            Db::exec(other.db(), QStringLiteral("DELETE FROM %1 WHERE %2 = 2").arg(table, number));
+            Db::exec(other.db(), insert, {3, "Theirs", 30});
         }
-        ASSERT_EQ(Db::scalar(db(), "SELECT rowid FROM BTransactions WHERE [Number] = 3").toLongLong(), rowid);
+        ASSERT_EQ(Db::scalar(db(), QStringLiteral("SELECT rowid FROM %1 WHERE %2 = 3").arg(table, number)).toLongLong(), rowid);
         try {
-            c.act(rs);
+            act(rs);
             ADD_FAILURE() << "not refused";
         } catch (const DbError& e) {
-            EXPECT_EQ(e.description().toStdString(), std::string(c.name) == "a delete"
-                          ? "The row cannot be deleted: it has been deleted since it was read."
-                          : "The row cannot be saved: it has been deleted since it was read.");
+            EXPECT_EQ(e.description().toStdString(), c.refusal);
         }
         rs.CancelUpdate();
-        EXPECT_EQ(column("SELECT [Number] || ' ' || Details FROM BTransactions ORDER BY [Number]"),
-                  (QStringList{"1 First", "3 Theirs"}));
+        EXPECT_EQ(column(rows), (QStringList{"1 First", "3 Theirs"}));
         // Read again as the grid reads its rows again, the other user's row is the one shown,
         // and written; the row that is still the one read is written as before.
         rs.Resync(true);
-        EXPECT_EQ(rs.Value("Details").toString(), "Theirs");
-        c.act(rs);
+        EXPECT_EQ(rs.Value(details).toString(), "Theirs");
+        act(rs);
         rs.MoveFirst();
-        c.act(rs);
-        EXPECT_EQ(column("SELECT [Number] || ' ' || Details FROM BTransactions ORDER BY [Number]"),
-                  std::string(c.name) == "a delete" ? QStringList{} : (QStringList{"1 Mine", "3 Mine"}));
+        act(rs);
+        EXPECT_EQ(column(rows), c.remove ? QStringList{} : (QStringList{"1 Mine", "3 Mine"}));
     }
 
     // The same field changed meanwhile by another user: nothing is written and the row then shows
