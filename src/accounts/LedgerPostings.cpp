@@ -125,11 +125,11 @@ QHash<QString, double> StatementBalances(QSqlDatabase db, const QString& user, c
     QHash<QString, double> out;
     const StatementTotals::Totals totals = StatementTotals::Calculate(db, user, yearStart, day, false);
     for (const StatementTotals::Account& a : totals.accounts) {
-        if (a.reportRole == QLatin1String("N") || a.reportRole.isEmpty()
-            || a.specialRole.compare(SystemRole::RetainedEarnings, Qt::CaseInsensitive) == 0)
+        if (a.reportRole == QLatin1String("N") || a.reportRole.isEmpty())
             continue;
         const bool sheet = a.reportRole == QLatin1String("A") || a.reportRole == QLatin1String("L");
-        const double figure = sheet ? a.amount : -a.ytd;
+        const bool retained = a.specialRole.compare(SystemRole::RetainedEarnings, Qt::CaseInsensitive) == 0;
+        const double figure = retained ? -a.typed : sheet ? a.amount : -a.ytd;
         if (figure != 0)
             out.insert(a.code, figure);
     }

@@ -40,9 +40,10 @@ QHash<QString, double> OpeningBalances(QSqlDatabase db, const QDate& day);
 // Each account's figure at the end of day as the statements show it, debit positive, from one
 // totals run of the year from yearStart to day (a day before yearStart gives the openings): an
 // asset or liability its balance, an income, expense or proprietor's account its year to date.
-// The retained earnings account and the accounts the statements fold into others (report role
-// "N") have none: the profit and loss accounts stand for the one, the others' figures are in the
-// accounts they fold into.
+// The retained earnings account has what is typed for it (the retained earnings brought forward):
+// the profit and loss accounts stand for the year's profit it also holds on the balance sheet.
+// The accounts the statements fold into others (report role "N") have none: their figures are in
+// the accounts they fold into.
 QHash<QString, double> StatementBalances(QSqlDatabase db, const QString& user, const QDate& yearStart, const QDate& day);
 
 struct AccountInfo {

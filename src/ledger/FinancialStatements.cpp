@@ -277,15 +277,19 @@ ReportModel BalanceSheetReport::Build(const ReportParameters& parameters, QSqlDa
     if (!from.isValid() || !to.isValid() || from > to)
         return model;
     const int depth = qMax(0, parameters.value(QStringLiteral("Detail")).toInt());
-    // A balance sheet is of its end date alone: it is worked from the year start whatever start
-    // date was chosen, so the funds hold the whole year's profit.
+    // A balance sheet is of its end date alone as the period its start date falls in sees it: it
+    // is worked from that period's start (the year start) with that period's openings, whatever
+    // start date was chosen in it, so the funds hold the whole year's profit. A range from one
+    // period into the next is read through the earlier period's openings: the later period's
+    // typed openings count only in a range that starts in it.
     const Totals totals = StatementTotals::Calculate(db, env().UserName(), StatementTotals::YearStart(db, from), to,
                                                      parameters.value(QStringLiteral("Precalculated")).toBool());
 
     // Assets and liabilities at the end date (their period figure is their balance, depreciation
     // included); the proprietor's accounts over the year, so the funds hold the year's profit.
-    // The retained earnings hold the year's profit as the profit and loss statement shows it: the
-    // sum of its lines to the cent, with the income tax accounts below them.
+    // The retained earnings hold the year's profit as the profit and loss statement shows it (the
+    // sum of its lines to the cent, with the income tax accounts below them) and what is typed for
+    // them: the retained earnings brought forward.
     const ProfitLossReport::Figures year = ProfitLossReport::Compute(totals, true);
     double belowTheLine = 0;
     for (const Account& a : totals.accounts)
@@ -296,7 +300,7 @@ ReportModel BalanceSheetReport::Build(const ReportParameters& parameters, QSqlDa
         if (a.reportRole == QLatin1String("P"))
             a.amount = a.ytd;
         if (a.specialRole.compare(SystemRole::RetainedEarnings, Qt::CaseInsensitive) == 0)
-            a.amount = year.net() + belowTheLine;
+            a.amount = year.net() + belowTheLine + Money::Cents(a.typed);
     }
     auto role = [](const char* r) { return [r](const Account& a) { return a.reportRole == QLatin1String(r); }; };
     const SectionTree proprietor(accounts, role("P"), 1.0);

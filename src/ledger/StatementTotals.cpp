@@ -20,17 +20,35 @@ struct LastRun {
 LastRun g_last;
 int g_runs = 0;
 
+// The latest period starting on or before the day, whichever period is active (a start stored
+// with a time of day counts by its day): its number and start, none when no period starts so early.
+struct Period {
+    QVariant number;
+    QDate start;
+};
+Period periodOf(QSqlDatabase db, const QDate& day)
+{
+    QSqlQuery q = Db::exec(db,
+        "SELECT [Number], PeriodStart FROM UPeriods WHERE PeriodStart < ? ORDER BY PeriodStart DESC, [Number] DESC LIMIT 1",
+        {vb::SqlDate(day.addDays(1))});
+    return q.next() ? Period{q.value(0), vb::DateFromSql(q.value(1))} : Period{};
+}
+
 Totals read(QSqlDatabase db, const QString& user, const QDate& yearStart, const QDate& from, const QDate& to)
 {
     Totals t{yearStart, from, to, {}};
-    // An account with a second row (the sale and depreciation roles) counts every row.
+    // An account with a second row (the sale and depreciation roles) counts every row. What is
+    // typed for it is what the run added from the period it read: dated before the day after the
+    // run's start.
     QSqlQuery q = Db::exec(db,
         "SELECT a.Account, a.ParentAccount, a.Description, a.ReportRole, a.SpecialRole, "
         "COALESCE(SUM(z.RealAmount), 0), COALESCE(SUM(z.RealYTD), 0), COALESCE(SUM(z.Amount), 0), "
-        "COALESCE(SUM(z.YTD), 0) "
+        "COALESCE(SUM(z.YTD), 0), "
+        "(SELECT TOTAL(o.OpeningAmount) FROM BOpeningBalances AS o WHERE o.Account = a.Account "
+        "AND o.[Period] = ? AND o.OpeningDate < ?) "
         "FROM BAccounts AS a LEFT JOIN ZAccountTotals AS z ON z.Account = a.Account AND z.Username = ? "
         "GROUP BY a.Account ORDER BY a.StartRange, a.Account",
-        {user});
+        {periodOf(db, from).number, vb::SqlDate(from.addDays(1)), user});
     while (q.next()) {
         Account a;
         a.code = q.value(0).toString();
@@ -42,6 +60,7 @@ Totals read(QSqlDatabase db, const QString& user, const QDate& yearStart, const 
         a.ytd = q.value(6).toDouble();
         a.balance = q.value(7).toDouble();
         a.balanceYtd = q.value(8).toDouble();
+        a.typed = q.value(9).toDouble();
         t.accounts << a;
     }
     q.finish();
@@ -72,10 +91,7 @@ int RunOptions() { return TotalsOptions::CumulativeBalances | TotalsOptions::Ski
 
 QDate YearStart(QSqlDatabase db, const QDate& from)
 {
-    // The latest period starting on or before the day, whichever period is active.
-    const QDate start = vb::DateFromSql(Db::scalar(db,
-        "SELECT PeriodStart FROM UPeriods WHERE PeriodStart < ? ORDER BY PeriodStart DESC, [Number] DESC LIMIT 1",
-        {vb::SqlDate(from.addDays(1))}));
+    const QDate start = periodOf(db, from).start;
     return start.isValid() && start <= from ? start : from;
 }
 

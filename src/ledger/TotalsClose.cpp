@@ -54,6 +54,20 @@ double assetOpening(TotalsRun& run, const TotalsAccount& a, const QHash<QByteArr
     return run.writtenDownBefore.value(a.key, 0);
 }
 
+// A profit-and-loss report role: income, cost of sales, expenses, the income tax below the line.
+bool profitAndLoss(const QByteArray& reportRole)
+{
+    const QByteArray role = TotalsSql::key(reportRole);
+    return role == "i" || role == "e" || role == "c" || role == "b";
+}
+
+// An account whose amount the statements count in the proprietors' funds: a proprietors' account,
+// or a profit-and-loss account through the year's profit.
+bool inFunds(const TotalsAccount& a)
+{
+    return !a.nullReportRole && (TotalsSql::key(a.reportRole) == "p" || profitAndLoss(a.reportRole));
+}
+
 } // namespace
 
 void RetainedEarnings(TotalsRun& run)
@@ -61,9 +75,7 @@ void RetainedEarnings(TotalsRun& run)
     // Every profit-and-loss row counts, parents with only their own amounts (no roll-up yet).
     TotalsSql::Sum amount, ytd;
     for (const TotalsRow* r : run.inAccountOrder()) {
-        if (!r->inChart || r->nullReportRole) continue;
-        const QByteArray role = TotalsSql::key(r->reportRole);
-        if (role != "i" && role != "e" && role != "c" && role != "b") continue;
+        if (!r->inChart || r->nullReportRole || !profitAndLoss(r->reportRole)) continue;
         amount.add(r->amount);
         ytd.add(r->ytd);
     }
@@ -109,12 +121,14 @@ void ProprietorsOpeningBalance(TotalsRun& run)
     const QHash<QByteArray, double> typed = typedOpenings(run);
     const double held = run.followsPeriod ? 0 : drawerHeld(run);
     // The net of the opening balance sheet (assets less liabilities, as the rows sign them), less
-    // what is typed for the other proprietors' accounts.
+    // every other amount typed that the statements count in the funds: the other proprietors'
+    // accounts (the retained earnings brought forward among them) and the profit-and-loss accounts
+    // (a year-to-date figure typed as the statements sign it, so it is the funds' share as it stands).
     double net = 0;
     for (const TotalsAccount& a : run.chart()) {
         if (a.assetOrLiability()) {
             net += assetOpening(run, a, typed, held);
-        } else if (!a.nullReportRole && TotalsSql::key(a.reportRole) == "p" && a.key != proprietorsKey) {
+        } else if (a.key != proprietorsKey && inFunds(a)) {
             net -= typed.value(a.key, 0);
         }
     }

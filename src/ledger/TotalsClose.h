@@ -16,8 +16,9 @@ void DepreciationTotals(TotalsRun& run);
 
 // Step 15: the proprietors' opening amount of the run's period set to the net of its opening
 // balance sheet (every asset and liability account at what it opens with, as step 16 adds it)
-// less what is typed for the other proprietors' accounts; so the period's first day balances
-// whatever was typed. Written only by a run that takes the carried openings, and only when it
+// less what is typed for the other accounts the funds hold: the other proprietors' accounts and
+// the profit-and-loss accounts (their year-to-date figures, which step 16 adds to the year's
+// profit); so the period's first day balances whatever was typed. Written only by a run that takes the carried openings, and only when it
 // changed.
 void ProprietorsOpeningBalance(TotalsRun& run);
 

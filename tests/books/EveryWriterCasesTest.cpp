@@ -1184,6 +1184,28 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              for (const Range& r : kRanges)
                  faults << check(r);
          }},
+        {"retained earnings brought forward and a year-to-date income typed at the year start",
+         [&] {
+             opening("7004", 2000);
+             opening("1001.1", 1000);
+             row(QDate(2024, 8, 5), false, "1001.1", 1100, "Sale", QDate(2024, 8, 6));
+         },
+         [&] {
+             // The funds hold what is typed for them: the proprietors' opening is the bank less
+             // the retained earnings brought forward and the income typed.
+             const ReportModel bs = sheet(kYear);
+             want("funds (the year)", field(bs, "ProprietorTotal"), 11000);
+             want("proprietors' opening", proprietorsOpening(), 7000);
+             want("retained earnings: brought forward and the year's profit (the year)",
+                  printed(bs, "ProprietorDetail", "7004").value_or(0), 4000);
+             want("sales with the typed year to date (the year)", income(kYear, "1001.1"), 2000);
+             for (const Range& r : {kYear, kJanuaryToMarch}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("retained earnings on the trial balance" + in, trial(r, "7004"), -2000);
+                 want("retained earnings closing in the general ledger" + in, ledgerClosing(r, "7004"), -2000);
+                 want("sales on the trial balance" + in, trial(r, "1001.1"), -2000);
+             }
+         }},
     };
     for (const Case& c : cases)
         for (const char* model : kModels) {
@@ -1450,6 +1472,62 @@ TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsType
              want("bank (January to March)", asset(quarter, "5001"), 11210);
              want("cashbook (January to March)", cashbook(quarter), 11210);
              want("debtors (January to March)", asset(quarter, "5004"), 0);
+         }},
+        {"the retained earnings brought forward typed in the next period",
+         [&] {
+             row(QDate(2025, 5, 6), false, "1001.1", 1100, "Sale", QDate(2025, 5, 6));
+             row(QDate(2025, 5, 7), true, "4012", 330, "Supplies", QDate(2025, 5, 7));
+         },
+         [&] {
+             opening("7004", 700);
+             row(QDate(2025, 8, 4), false, "1001.1", 220, "Sale", QDate(2025, 8, 4));
+         },
+         [&] {
+             // The year's profit of 700 brought forward: the proprietors' opening is what is left
+             // of the closing funds.
+             const Range firstDay = nextPeriodsFirstDay();
+             want("funds (1 July 2025)", field(sheet(firstDay), "ProprietorTotal"), 10700);
+             want("proprietors' opening", proprietorsOpening(), 10000);
+             want("retained earnings (1 July 2025)", printed(sheet(firstDay), "ProprietorDetail", "7004").value_or(0), 700);
+             want("retained earnings (the next quarter)", printed(sheet(kNextQuarter), "ProprietorDetail", "7004").value_or(0), 900);
+             for (const Range& r : {firstDay, kNextQuarter}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("retained earnings on the trial balance" + in, trial(r, "7004"), -700);
+                 want("retained earnings closing in the general ledger" + in, ledgerClosing(r, "7004"), -700);
+             }
+         }},
+        {"year-to-date income and expenses typed in the next period",
+         [] {},
+         [&] {
+             opening("1001.1", 1000);
+             opening("4012", -300);
+         },
+         [&] {
+             // Figures of the year before the books' own: they count in the next year's profit,
+             // and the proprietors' opening is less by it.
+             const Range firstDay = nextPeriodsFirstDay();
+             want("funds (1 July 2025)", field(sheet(firstDay), "ProprietorTotal"), 10000);
+             want("proprietors' opening", proprietorsOpening(), 9300);
+             want("retained earnings (1 July 2025)", printed(sheet(firstDay), "ProprietorDetail", "7004").value_or(0), 700);
+             want("sales (the next quarter)", income(kNextQuarter, "1001.1"), 1000);
+             want("supplies (the next quarter)", expense(kNextQuarter, "4012"), 300);
+             want("sales on the trial balance (the next quarter)", trial(kNextQuarter, "1001.1"), -1000);
+             want("supplies on the trial balance (the next quarter)", trial(kNextQuarter, "4012"), 300);
+         }},
+        {"a range from one period into the next, the bank typed above what the books carry",
+         [&] { row(QDate(2025, 5, 6), false, "1001.1", 550, "Sale", QDate(2025, 5, 6)); },
+         [&] {
+             opening("5001", 10600);
+             row(QDate(2025, 8, 5), true, "4012", 110, "Supplies", QDate(2025, 8, 5));
+         },
+         [&] {
+             // A range is read through the openings of the period its start falls in: from the
+             // next period's start, the bank typed; from the first period's, the books' own.
+             const Range across = {"July 2024 to September 2025", QDate(2024, 7, 1), QDate(2025, 9, 30)};
+             faults << check(across);
+             want("bank (the next quarter)", asset(kNextQuarter, "5001"), 10490);
+             want("bank (July 2024 to September 2025)", asset(across, "5001"), 10440);
+             want("cashbook (July 2024 to September 2025)", cashbook(across), 10440);
          }},
     };
     for (const Case& c : cases)

@@ -294,6 +294,17 @@ protected:
             const double figure = sheet ? a.amount : -a.ytd;
             expect("d. trial balance of " + a.code, trial.value(a.code), figure);
         }
+        // d. The retained earnings on the balance sheet are what the trial balance carries on
+        // them (brought forward) with the year's profit its profit-and-loss lines add up to.
+        for (const StatementTotals::Account& a : totals.accounts)
+            if (a.specialRole.compare("RetainedEarnings", Qt::CaseInsensitive) == 0) {
+                double retained = -trial.value(a.code);
+                for (const StatementTotals::Account& l : totals.accounts)
+                    if (QStringList{"I", "C", "E", "B"}.contains(l.reportRole))
+                        retained -= trial.value(l.code);
+                expect("d. retained earnings = trial balance's own line and profit-and-loss lines",
+                       printed(bs, "ProprietorDetail", a.code).value_or(0), retained);
+            }
         // d. The adjustment lines: one per kind and account, adding up with the postings to the
         // totals shown, the same in the trial balance and the general ledger.
         {
