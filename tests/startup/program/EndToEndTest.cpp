@@ -218,7 +218,8 @@ TEST_F(EndToEnd, TheInstalledProgramsStartFromAnyFolder)
     }
 
     // The earlier install is still listed, and the uninstall removes all of it.
-    EXPECT_EQ(readManifest(), earlierManifest) << "the build folder's install list was changed";
+    EXPECT_EQ(QString::fromLocal8Bit(readManifest().value_or("(none)")), QString::fromLocal8Bit(*earlierManifest))
+        << "the build folder's install list was changed";
     for (const QString& file : earlierFiles) ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     ASSERT_TRUE(cmake({"-P", build.filePath("uninstall.cmake")}));
     for (const QString& file : earlierFiles) EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
