@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The rules of the books take their connection and their numbers from the caller: a core file of
-# a subsystem that writes the books names neither the program's environment (env()) nor a number
-# taken through it (NextNumber); numbers come from Counters::Next on the caller's connection.
-# The screens (screens/, widgets/) hand the current connection in.
+# The layers' rules, checked over the sources under src.
+#   bash scripts/check-layers.sh              checks the sources
+#   bash scripts/check-layers.sh --self-test  runs the ledger rule on its probe lines instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
 # The perl lines the checks below share: reportLine lists a line found $bad; codeOfLine sets $code
 # to the line's code, its comments (// to the end of the line outside a string, /* ... */ over
 # lines) left out.
@@ -113,7 +113,10 @@ if [ "${1:-}" = --self-test ]; then
   exit 0
 fi
 
-
+# The rules of the books take their connection and their numbers from the caller: a core file of
+# a subsystem that writes the books names neither the program's environment (env()) nor a number
+# taken through it (NextNumber); numbers come from Counters::Next on the caller's connection.
+# The screens (screens/, widgets/) hand the current connection in.
 books=(cashbook invoices documents medical bankimport)
 # A report runs for the signed-in user, whose name only the environment knows.
 allowed='^src/invoices/LedgerReports\.cpp:'
