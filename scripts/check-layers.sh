@@ -1,11 +1,122 @@
 #!/usr/bin/env bash
+# The layers' rules, checked over the sources under src.
+#   bash scripts/check-layers.sh              checks the sources
+#   bash scripts/check-layers.sh --self-test  runs the ledger rule on its probe lines instead
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The perl lines the checks below share: reportLine lists a line found $bad; codeOfLine sets $code
+# to the line's code, its comments (// to the end of the line outside a string, /* ... */ over
+# lines) left out.
+reportLine='
+  print "$ARGV:$.: $_" if $bad;
+  close ARGV if eof;
+'
+# Stops the check when anything was found: the message's lines, then what was found.
+refuse() {
+  [ -z "$found" ] && return 0
+  printf '%s\n' "$@" >&2
+  echo "$found" >&2
+  exit 1
+}
+codeOfLine='
+  $inBlock = 0 if eof;
+  my $line = $_;
+  if ($inBlock) { next unless $line =~ s/^.*?\*\///; $inBlock = 0; }
+  $line =~ s/\/\*.*?\*\///g;
+  if ($line =~ s/\/\*.*$//) { $inBlock = 1; }
+  # A comment: from // outside a string to the end of the line.
+  my $code = ""; my $inString = 0;
+  for (my $i = 0; $i < length $line; ++$i) {
+    my $c = substr($line, $i, 1);
+    if ($inString) { $i++ if $c eq "\\"; $inString = 0 if $c eq "\""; }
+    elsif ($c eq "\"") { $inString = 1; }
+    elsif (substr($line, $i, 2) eq "//") { last; }
+    $code .= $c;
+  }
+'
+# A ledger is a letter only where InvoiceLedger reads it (src/platform/InvoiceLedger.h): no code
+# normalises a ledger's letter by hand (a type's or a ledger's text cut to its first letter, a
+# letter compared as a character, a list of the two letters), and no code names a ledger's table
+# itself: InvoiceLedger::TableName names them. Refused: a table's full name anywhere in a string
+# ("DInvoicePayments", "SELECT ... FROM CInvoiceLines AS l"), a table's kind in a string of its own
+# or composed with a letter ("%1InvoiceLines", letter + "Invoices", .arg(l, "InvoiceLines"),
+# Prefix(ledger) + "..."). A kind that is also a plain word ("Invoices", "Quotes") stands alone as
+# a caption or a title.
+kinds=$(perl -0ne 'print join "|", /"([A-Za-z]+)"/g for /kinds\[\]\s*=\s*\{(.*?)\}/s' src/platform/InvoiceLedger.h)
+[ -n "$kinds" ] || { echo "check-layers: no table kinds found in src/platform/InvoiceLedger.h" >&2; exit 1; }
+# Lists the lines of the files given that read a ledger's letter or name a ledger's table by hand.
+ledgerByHand() {
+  KINDS="$kinds" perl -ne "$codeOfLine"'
+    BEGIN {
+      $kinds = $ENV{KINDS};
+      %plainWords = map { $_ => 1 } qw(Invoices Quotes);   # kinds that are words of their own too
+      $compound = join "|", grep { !$plainWords{$_} } split /\|/, $kinds;
+    }
+    my $bad = 0;
+    $bad = 1 if $code =~ /\w*(type|ledger|letter|table)\w*(\(\))?\s*\.\s*left\(1\)/i;
+    $bad = 1 if $code =~ /\w*(type|ledger|letter|table)\w*(\(\))?\s*[=!]=\s*\x27[CDcd]\x27/i;
+    $bad = 1 if $code =~ /\{\s*(QStringLiteral\(|QLatin1String\()?"[CD]"\)?\s*,\s*(QStringLiteral\(|QLatin1String\()?"[CD]"\)?\s*\}/;
+    $bad = 1 if $code =~ /%\d($kinds)\b/;
+    $bad = 1 if $code =~ /\+\s*(QStringLiteral\(|QLatin1String\()?"($kinds)"/;
+    $bad = 1 if $code =~ /\btable\s*\(\s*"($kinds)"/;
+    $bad = 1 if $code =~ /\bPrefix\s*\([^()]*\)\s*\+/;
+    while ($code =~ /"((?:[^"\\]|\\.)*)"/g) {
+      my $text = $1;
+      $bad = 1 if $text =~ /(?<![A-Za-z0-9_])[DC]($kinds)\b/;
+      $bad = 1 if $compound ne "" && $text =~ /(?<![A-Za-z0-9_])($compound)\b/;
+    }
+    $bad = 1 if $code =~ /\.arg\s*\([^;]*?(QStringLiteral\(|QLatin1String\()?"($kinds)"/;
+  '"$reportLine" "$@" || true
+}
+
+# The probes of the rules above: each line a ledger check must refuse or pass.
+ledgerProbes=(
+  'refuse|QSqlQuery q = Db::exec(db, QStringLiteral("SELECT * FROM DInvoiceLines WHERE LineNumber = ?"), {line});'
+  'refuse|const char* payments = "DInvoicePayments";'
+  'refuse|{"CInvoiceSchedules", "Number"},'
+  'refuse|"INNER JOIN [CPurchaseOrderLines] AS l ON l.PurchaseOrderNumber = o.[Number] "'
+  'refuse|const QString t = QString("%1%2").arg(l, "InvoiceLines");'
+  'refuse|const QString t = QStringLiteral("%1%2").arg(letter, QStringLiteral("Invoices"));'
+  'refuse|const QString t = QStringLiteral("%1InvoiceLines").arg(letter);'
+  'refuse|const QString t = letter + QStringLiteral("Invoices");'
+  'refuse|const QString t = InvoiceLedger::Prefix(ledger) + kind;'
+  'refuse|QString kind = "QuoteCostLines";'
+  'refuse|if (type.left(1).toUpper() == "C") return;'
+  "refuse|if (*ledgerType == 'C') return;"
+  'refuse|for (const char* l : {"C", "D"}) {}'
+  'pass|QStringLiteral("SELECT * FROM %1 WHERE LineNumber = ?").arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Lines))'
+  'pass|// the DInvoiceLines rows of the day, "DInvoicePayments" as well'
+  'pass|QString t; /* "CInvoiceLines" */'
+  'pass|addScreenEntry(m, "mnuDInvoices", "&Invoices", "frmInvoices", Open::New, InvoiceLedger::Ledger::Debtors);'
+  'pass|model.title = QStringLiteral("Invoices");'
+  'pass|openLedger(QStringLiteral("Debtor") + QStringLiteral(" Invoices"), sql);'
+  'pass|inline const QString DebtorTemplate = QStringLiteral("DInvoiceTemplate");'
+  'pass|QStringLiteral("SELECT InvoiceLineNumber, Amount FROM %1 WHERE InvoiceNumber = ?").arg(table)'
+)
+if [ "${1:-}" = --self-test ]; then
+  probe=$(mktemp --suffix=.cpp)
+  trap 'rm -f "$probe"' EXIT
+  wrong=0
+  for row in "${ledgerProbes[@]}"; do
+    expect=${row%%|*}
+    printf '%s\n' "${row#*|}" >"$probe"
+    got=pass
+    [ -n "$(ledgerByHand "$probe")" ] && got=refuse
+    if [ "$got" != "$expect" ]; then
+      echo "check-layers self-test: the ledger check should $expect, but did $got: ${row#*|}" >&2
+      wrong=$((wrong + 1))
+    fi
+  done
+  [ "$wrong" -eq 0 ] || exit 1
+  echo "check-layers self-test: the ledger check refused and passed its ${#ledgerProbes[@]} probes as it should"
+  exit 0
+fi
+
 # The rules of the books take their connection and their numbers from the caller: a core file of
 # a subsystem that writes the books names neither the program's environment (env()) nor a number
 # taken through it (NextNumber); numbers come from Counters::Next on the caller's connection.
 # The screens (screens/, widgets/) hand the current connection in.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-
 books=(cashbook invoices documents medical bankimport)
 # A report runs for the signed-in user, whose name only the environment knows.
 allowed='^src/invoices/LedgerReports\.cpp:'
@@ -40,36 +151,6 @@ fi
 # Counters likewise, outside src/platform/CounterNames.h, in any case ("DInvoice", 'dquote'); one
 # that is also another word (a column, a report, a screen) only where it names a counter: handed
 # to Counters, or compared with the Counter column in a statement.
-# The perl lines the checks below share: reportLine lists a line found $bad; codeOfLine sets $code
-# to the line's code, its comments (// to the end of the line outside a string, /* ... */ over
-# lines) left out.
-reportLine='
-  print "$ARGV:$.: $_" if $bad;
-  close ARGV if eof;
-'
-# Stops the check when anything was found: the message's lines, then what was found.
-refuse() {
-  [ -z "$found" ] && return 0
-  printf '%s\n' "$@" >&2
-  echo "$found" >&2
-  exit 1
-}
-codeOfLine='
-  $inBlock = 0 if eof;
-  my $line = $_;
-  if ($inBlock) { next unless $line =~ s/^.*?\*\///; $inBlock = 0; }
-  $line =~ s/\/\*.*?\*\///g;
-  if ($line =~ s/\/\*.*$//) { $inBlock = 1; }
-  # A comment: from // outside a string to the end of the line.
-  my $code = ""; my $inString = 0;
-  for (my $i = 0; $i < length $line; ++$i) {
-    my $c = substr($line, $i, 1);
-    if ($inString) { $i++ if $c eq "\\"; $inString = 0 if $c eq "\""; }
-    elsif ($c eq "\"") { $inString = 1; }
-    elsif (substr($line, $i, 2) eq "//") { last; }
-    $code .= $c;
-  }
-'
 roles=$(grep -oE '^inline const QString [A-Za-z]+ = QStringLiteral\("[A-Za-z]+"\)' src/platform/SystemRoles.h \
           | grep -oE '"[A-Za-z]+"' | tr -d '"' | paste -sd'|')
 counters=$(grep -oE '^inline const QString [A-Za-z]+ = QStringLiteral\("[A-Za-z]+"\)' src/platform/CounterNames.h \
@@ -107,23 +188,8 @@ found=$(ROLES="$roles" CODES="$codes" COUNTERS="$counters" perl -ne "$codeOfLine
 refuse "A system account's role, a reference code or a counter is spelled out; name it through SystemRole" \
        "(SystemRole::Sql in a statement), ReferenceCode or CounterName:"
 
-# A ledger is a letter only where InvoiceLedger reads it (src/platform/InvoiceLedger.h): no code
-# normalises a ledger's letter by hand (a type's or a ledger's text cut to its first letter, a
-# letter compared as a character, a list of the two letters), and no code composes a ledger's
-# table name ("%1InvoiceLines", letter + "Invoices", Prefix(ledger) + "..."): InvoiceLedger::TableName
-# names them.
-kinds='Invoices|InvoiceLines|InvoicePayments|InvoiceTemplates|Quotes|QuoteLines|QuoteCostLines|QuoteCategories|PurchaseOrders|PurchaseOrderLines'
-found=$(KINDS="$kinds" perl -ne "$codeOfLine"'
-  BEGIN { $kinds = $ENV{KINDS}; }
-  my $bad = 0;
-  $bad = 1 if $code =~ /\w*(type|ledger|letter|table)\w*(\(\))?\s*\.\s*left\(1\)/i;
-  $bad = 1 if $code =~ /\w*(type|ledger|letter|table)\w*(\(\))?\s*[=!]=\s*\x27[CDcd]\x27/i;
-  $bad = 1 if $code =~ /\{\s*(QStringLiteral\(|QLatin1String\()?"[CD]"\)?\s*,\s*(QStringLiteral\(|QLatin1String\()?"[CD]"\)?\s*\}/;
-  $bad = 1 if $code =~ /%\d($kinds)\b/;
-  $bad = 1 if $code =~ /\+\s*(QStringLiteral\(|QLatin1String\()?"($kinds)"/;
-  $bad = 1 if $code =~ /\btable\s*\(\s*"($kinds)"/;
-  $bad = 1 if $code =~ /\bPrefix\s*\([^()]*\)\s*\+/;
-'"$reportLine" $(find src -name '*.cpp' -o -name '*.h' | grep -vE '^src/platform/InvoiceLedger\.h$' | sort) || true)
+
+found=$(ledgerByHand $(find src -name '*.cpp' -o -name '*.h' | grep -vE '^src/platform/InvoiceLedger\.h$' | sort))
 refuse "A ledger's letter is read or a ledger's table named by hand; take the typed ledger (InvoiceLedger::Parse at" \
        "the edge) and name its tables through InvoiceLedger::TableName:"
 

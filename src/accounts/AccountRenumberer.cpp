@@ -20,7 +20,7 @@ void Renumber(QSqlDatabase db, const QString& oldCode, const QString& newCode)
         throw DbError(0, QStringLiteral("An account with the code %1 already exists.").arg(newCode));
 
     for (const Place& p : Places) {
-        const QString table = Db::identifier(QString::fromLatin1(p.table));
+        const QString table = Db::identifier(p.table);
         const QString column = Db::identifier(QString::fromLatin1(p.column));
         Db::exec(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, column), {newCode, oldCode});
     }

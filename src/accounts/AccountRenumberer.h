@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InvoiceLedger.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -13,16 +15,21 @@ namespace AccountRenumberer {
 
 // One place that names an account: a table and its column.
 struct Place {
-    const char* table;
+    QString table;
     const char* column;
 };
 // The places renumbered, in the order they are written.
-inline constexpr Place Places[] = {
+inline const Place Places[] = {
     {"BAccountRules", "Account"},      {"BAccountRules", "DebitAccount"}, {"BAccountRules", "CreditAccount"},
     {"BAccounts", "ParentAccount"},    {"BBudgetDetails", "Account"},     {"BDeletedTransactions", "Account"},
-    {"BOpeningBalances", "Account"},   {"BTransactions", "Account"},      {"CInvoiceLines", "Account"},
-    {"CInvoiceTemplates", "DefaultAccount"}, {"CLoanSchedules", "Account"}, {"CPurchaseOrderLines", "Account"},
-    {"DInvoiceLines", "Account"},      {"DInvoiceTemplates", "DefaultAccount"}, {"DQuoteCostLines", "Account"},
+    {"BOpeningBalances", "Account"},   {"BTransactions", "Account"},
+    {InvoiceLedger::TableName(InvoiceLedger::Ledger::Creditors, InvoiceLedger::Table::Lines), "Account"},
+    {InvoiceLedger::TableName(InvoiceLedger::Ledger::Creditors, InvoiceLedger::Table::Templates), "DefaultAccount"},
+    {"CLoanSchedules", "Account"},
+    {InvoiceLedger::TableName(InvoiceLedger::Ledger::Creditors, InvoiceLedger::Table::PurchaseOrderLines), "Account"},
+    {InvoiceLedger::TableName(InvoiceLedger::Ledger::Debtors, InvoiceLedger::Table::Lines), "Account"},
+    {InvoiceLedger::TableName(InvoiceLedger::Ledger::Debtors, InvoiceLedger::Table::Templates), "DefaultAccount"},
+    {InvoiceLedger::TableName(InvoiceLedger::Ledger::Debtors, InvoiceLedger::Table::QuoteCostLines), "Account"},
     {"UAudit", "Account"},
 };
 

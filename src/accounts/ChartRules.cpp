@@ -2,6 +2,7 @@
 
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/Prompt.h"
 #include "platform/UserRights.h"
 
@@ -24,25 +25,32 @@ double ProposeRange(QSqlDatabase db, double S, double E)
 QString DeleteRefusal(QSqlDatabase db, const QString& code)
 {
     struct Use {
-        const char* sql;
+        QString sql;
         const char* reason;
+    };
+    using InvoiceLedger::Ledger;
+    using InvoiceLedger::Table;
+    // A ledger's table with the column naming the account.
+    const auto ledgerUse = [](Ledger ledger, Table table, const char* column) {
+        return QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+            .arg(InvoiceLedger::TableName(ledger, table), QLatin1String(column));
     };
     static const Use uses[] = {
         {"SELECT 1 FROM BAccounts WHERE ParentAccount = ? LIMIT 1", "it has sub-accounts"},
         {"SELECT 1 FROM BTransactions WHERE Account = ? LIMIT 1", "cashbook transactions use it"},
-        {"SELECT 1 FROM DInvoiceLines WHERE Account = ? LIMIT 1", "invoice lines use it"},
-        {"SELECT 1 FROM CInvoiceLines WHERE Account = ? LIMIT 1", "invoice lines use it"},
-        {"SELECT 1 FROM DInvoiceTemplates WHERE DefaultAccount = ? LIMIT 1", "invoice templates use it"},
-        {"SELECT 1 FROM CInvoiceTemplates WHERE DefaultAccount = ? LIMIT 1", "invoice templates use it"},
-        {"SELECT 1 FROM CPurchaseOrderLines WHERE Account = ? LIMIT 1", "purchase order lines use it"},
-        {"SELECT 1 FROM DQuoteCostLines WHERE Account = ? LIMIT 1", "quotation cost lines use it"},
+        {ledgerUse(Ledger::Debtors, Table::Lines, "Account"), "invoice lines use it"},
+        {ledgerUse(Ledger::Creditors, Table::Lines, "Account"), "invoice lines use it"},
+        {ledgerUse(Ledger::Debtors, Table::Templates, "DefaultAccount"), "invoice templates use it"},
+        {ledgerUse(Ledger::Creditors, Table::Templates, "DefaultAccount"), "invoice templates use it"},
+        {ledgerUse(Ledger::Creditors, Table::PurchaseOrderLines, "Account"), "purchase order lines use it"},
+        {ledgerUse(Ledger::Debtors, Table::QuoteCostLines, "Account"), "quotation cost lines use it"},
         {"SELECT 1 FROM CLoanSchedules WHERE Account = ? LIMIT 1", "loan schedules use it"},
         {"SELECT 1 FROM BBudgetDetails WHERE Account = ? LIMIT 1", "budget lines use it"},
         {"SELECT 1 FROM BAccountRules WHERE Account <> ? AND (DebitAccount = ? OR CreditAccount = ?) LIMIT 1",
          "another account's posting rule names it"},
     };
     for (const Use& u : uses) {
-        const QString sql = QString::fromLatin1(u.sql);
+        const QString& sql = u.sql;
         QVariantList values;
         for (qsizetype i = 0; i < sql.count(QLatin1Char('?')); ++i) values << code;
         if (Db::scalar(db, sql, values).isValid())

@@ -1,6 +1,7 @@
 #include "controls/SearchQuery.h"
 
 #include "controls/GridHelper.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/TextFold.h"
 #include "platform/Vb.h"
 
@@ -53,10 +54,17 @@ struct Tables {
 
 Tables tablesOf(SearchQuery::Type type)
 {
+    using InvoiceLedger::Ledger;
+    using InvoiceLedger::Table;
+    using InvoiceLedger::TableName;
     switch (type) {
-    case SearchQuery::DebtorInvoice: return {"DInvoices", "DInvoiceLines", "InvoiceNumber", "StillDue"};
-    case SearchQuery::CreditorInvoice: return {"CInvoices", "CInvoiceLines", "InvoiceNumber", "StillDue"};
-    case SearchQuery::PurchaseOrder: return {"CPurchaseOrders", "CPurchaseOrderLines", "PurchaseOrderNumber", "TotalDue"};
+    case SearchQuery::DebtorInvoice:
+        return {TableName(Ledger::Debtors, Table::Invoices), TableName(Ledger::Debtors, Table::Lines), "InvoiceNumber", "StillDue"};
+    case SearchQuery::CreditorInvoice:
+        return {TableName(Ledger::Creditors, Table::Invoices), TableName(Ledger::Creditors, Table::Lines), "InvoiceNumber", "StillDue"};
+    case SearchQuery::PurchaseOrder:
+        return {TableName(Ledger::Creditors, Table::PurchaseOrders), TableName(Ledger::Creditors, Table::PurchaseOrderLines),
+                "PurchaseOrderNumber", "TotalDue"};
     default: return {};
     }
 }

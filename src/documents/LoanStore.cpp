@@ -9,6 +9,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/CounterNames.h"
 #include "platform/Counters.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
 #include "platform/Prompt.h"
@@ -317,7 +318,10 @@ qint64 AddInvoiceTemplate(QSqlDatabase db, const QString& name)
     if (name.isEmpty()) return 0;
     Transaction tx(db);
     const qint64 number = Counters::Next(db, CounterName::CreditorTemplate);
-    Db::exec(db, QStringLiteral("INSERT INTO CInvoiceTemplates ([Number], Description) VALUES (?, ?)"), {number, name});
+    Db::exec(db,
+             QStringLiteral("INSERT INTO %1 ([Number], Description) VALUES (?, ?)")
+                 .arg(InvoiceLedger::TableName(InvoiceLedger::Ledger::Creditors, InvoiceLedger::Table::Templates)),
+             {number, name});
     tx.commit();
     return number;
 }

@@ -3,6 +3,7 @@
 #include "cashbook/ClientLookup.h"
 #include "cashbook/ClientStore.h"
 #include "platform/Db.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
 #include "platform/UserRights.h"
@@ -192,26 +193,33 @@ QString FirstNameContaining(QSqlDatabase db, const QString& text) { return Clien
 
 QStringList ReferencedBy(QSqlDatabase db, const QString& code)
 {
+    using InvoiceLedger::Ledger;
+    using InvoiceLedger::Table;
+    using InvoiceLedger::TableName;
+    const auto one = [](const QString& table, const char* column) {
+        return QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, QLatin1String(column));
+    };
+    // The table of a kind in both ledgers.
+    const auto both = [&](Table table, const char* column) {
+        return one(TableName(Ledger::Debtors, table), column) + QStringLiteral(" UNION ALL ") +
+               one(TableName(Ledger::Creditors, table), column);
+    };
     const struct {
-        const char* sql;
+        QString sql;
         const char* words;
     } uses[] = {
-        {"SELECT 1 FROM DInvoices WHERE Client = ? UNION ALL SELECT 1 FROM CInvoices WHERE Client = ?", "invoices"},
-        {"SELECT 1 FROM DInvoiceLines WHERE TemplateClient = ? UNION ALL "
-         "SELECT 1 FROM CInvoiceLines WHERE TemplateClient = ?",
-         "invoice template lines"},
-        {"SELECT 1 FROM DInvoiceTemplates WHERE DefaultClient = ? UNION ALL "
-         "SELECT 1 FROM CInvoiceTemplates WHERE DefaultClient = ?",
-         "invoice templates"},
-        {"SELECT 1 FROM CPurchaseOrders WHERE Client = ?", "purchase orders"},
-        {"SELECT 1 FROM DQuotes WHERE Client = ?", "quotations"},
-        {"SELECT 1 FROM DQuoteCostLines WHERE Supplier = ?", "quotation cost lines"},
-        {"SELECT 1 FROM CLoanSchedules WHERE Client = ?", "loans"},
-        {"SELECT 1 FROM MBills WHERE Client = ?", "patient bills"},
+        {both(Table::Invoices, "Client"), "invoices"},
+        {both(Table::Lines, "TemplateClient"), "invoice template lines"},
+        {both(Table::Templates, "DefaultClient"), "invoice templates"},
+        {one(TableName(Ledger::Creditors, Table::PurchaseOrders), "Client"), "purchase orders"},
+        {one(TableName(Ledger::Debtors, Table::Quotes), "Client"), "quotations"},
+        {one(TableName(Ledger::Debtors, Table::QuoteCostLines), "Supplier"), "quotation cost lines"},
+        {one(QStringLiteral("CLoanSchedules"), "Client"), "loans"},
+        {one(QStringLiteral("MBills"), "Client"), "patient bills"},
     };
     QStringList out;
     for (const auto& use : uses) {
-        const QString sql = QString::fromLatin1(use.sql);
+        const QString& sql = use.sql;
         QVariantList values;
         for (qsizetype i = 0; i < sql.count(QLatin1Char('?')); ++i) values << code;
         if (Db::scalar(db, sql + QStringLiteral(" LIMIT 1"), values).isValid())

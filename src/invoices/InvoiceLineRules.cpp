@@ -121,14 +121,15 @@ std::optional<BillOfLine> PostedBillOfLine(QSqlDatabase db, InvoiceLedger::Ledge
     // The bill's lines reach invoices with their own line number as the reference.
     QSqlQuery q = Db::exec(
         db,
-        QStringLiteral("SELECT b.[Number], COALESCE(c.[Name], b.Client), t.[Date] FROM DInvoiceLines AS l "
+        QStringLiteral("SELECT b.[Number], COALESCE(c.[Name], b.Client), t.[Date] FROM %1 AS l "
                        "INNER JOIN MBillLines AS bl ON l.ReferenceNumber = CAST(bl.LineNumber AS TEXT) "
                        "INNER JOIN MBills AS b ON b.[Number] = bl.BillNumber "
                        "LEFT JOIN BClients AS c ON c.[Number] = b.Client "
                        "LEFT JOIN MTimesheets AS t ON t.[Number] = b.SheetNumber "
                        "WHERE l.LineNumber = ? AND b.Posted <> 0 AND (b.InvoiceNumber = l.InvoiceNumber OR l.InvoiceNumber IN "
-                       "(SELECT [Number] FROM DInvoices WHERE Client <> '' AND Client IN (?, ?))) "
-                       "ORDER BY b.[Number] LIMIT 1"),
+                       "(SELECT [Number] FROM %2 WHERE Client <> '' AND Client IN (?, ?))) "
+                       "ORDER BY b.[Number] LIMIT 1")
+            .arg(InvoiceStore::LineTable(ledger), InvoiceStore::InvoiceTable(ledger)),
         {lineNumber, AppEnvironment::GetSetting(db, QStringLiteral("MedicareClient")).trimmed(),
          AppEnvironment::GetSetting(db, QStringLiteral("RepatClient")).trimmed()});
     if (!q.next()) return std::nullopt;

@@ -8,6 +8,7 @@
 #include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/Vb.h"
 #include "platform/Money.h"
 
@@ -22,6 +23,9 @@ namespace {
 constexpr double MaxCount = 9999;
 
 QVariant textOrNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+// The creditors' table of a kind: schedules, templates, lines and payments are the creditors'.
+QString creditors(InvoiceLedger::Table table) { return InvoiceLedger::TableName(InvoiceLedger::Ledger::Creditors, table); }
 
 } // namespace
 
@@ -160,12 +164,14 @@ Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
     c.schedule = Counters::Next(db, CounterName::CreditorSchedule);
     c.templateNumber = Counters::Next(db, CounterName::CreditorTemplate);
     Db::exec(db,
-             QStringLiteral("INSERT INTO CInvoiceSchedules ([Number], StartDate, NumberOfPayments, Frequency, FrequencyUnit, "
-                            "Amount, PaymentType) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+             QStringLiteral("INSERT INTO %1 ([Number], StartDate, NumberOfPayments, Frequency, FrequencyUnit, "
+                            "Amount, PaymentType) VALUES (?, ?, ?, ?, ?, ?, ?)")
+                 .arg(creditors(InvoiceLedger::Table::Schedules)),
              {c.schedule, vb::SqlDate(start), n, frequency, unit, Money::Cents(amount), s.paymentType});
     Db::exec(db,
-             QStringLiteral("INSERT INTO CInvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount, ScheduleNumber) "
-                            "VALUES (?, ?, ?, ?, ?)"),
+             QStringLiteral("INSERT INTO %1 ([Number], Description, DefaultClient, DefaultAccount, ScheduleNumber) "
+                            "VALUES (?, ?, ?, ?, ?)")
+                 .arg(creditors(InvoiceLedger::Table::Templates)),
              {c.templateNumber, s.name, s.supplier, s.account, c.schedule});
     // The template's invoice for the supplier holds the instalments; they write no audit rows.
     InvoicePosting invoices(db, InvoicePosting::Ledger::Creditors, QString());
@@ -200,15 +206,17 @@ double PrepaidTaxOfPayment(QSqlDatabase db, qint64 lineNumber, double paid)
 {
     QSqlQuery line = Db::exec(db,
                               QStringLiteral("SELECT COALESCE(ExtraTax, 0), COALESCE(TotalDue, 0), COALESCE(StillDue, 0) "
-                                             "FROM CInvoiceLines WHERE LineNumber = ?"),
+                                             "FROM %1 WHERE LineNumber = ?")
+                                  .arg(creditors(InvoiceLedger::Table::Lines)),
                               {lineNumber});
     if (!line.next() || line.value(0).toDouble() == 0) return 0;
     const double extraTax = Money::Cents(line.value(0).toDouble());
     const double totalDue = line.value(1).toDouble();
     if (Money::Cents(line.value(2).toDouble() - paid) >= 0.01 && totalDue != 0) return Money::Cents(extraTax * paid / totalDue);
     const double carried = Db::scalar(db,
-                                      QStringLiteral("SELECT TOTAL(t.ExtraTax) FROM CInvoicePayments AS p JOIN BTransactions "
-                                                     "AS t ON t.[Number] = p.TransactionNumber WHERE p.InvoiceLineNumber = ?"),
+                                      QStringLiteral("SELECT TOTAL(t.ExtraTax) FROM %1 AS p JOIN BTransactions "
+                                                     "AS t ON t.[Number] = p.TransactionNumber WHERE p.InvoiceLineNumber = ?")
+                                          .arg(creditors(InvoiceLedger::Table::Payments)),
                                       {lineNumber})
                                .toDouble();
     return Money::Cents(extraTax - carried);
@@ -219,7 +227,8 @@ qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString&
     CashbookPosting posting(db, user, now);
     QSqlQuery line = Db::exec(db,
                               QStringLiteral("SELECT InvoiceNumber, [Date], Account, TemplateNumber, StillDue "
-                                             "FROM CInvoiceLines WHERE LineNumber = ?"),
+                                             "FROM %1 WHERE LineNumber = ?")
+                                  .arg(creditors(InvoiceLedger::Table::Lines)),
                               {lineNumber});
     if (!line.next()) throw AppError(QStringLiteral("The scheduled payment line %1 no longer exists.").arg(lineNumber));
     const qint64 invoice = line.value(0).toLongLong();
@@ -232,9 +241,10 @@ qint64 PayInvoiceScheduleLine(QSqlDatabase db, qint64 lineNumber, const QString&
     if (total < 0.01) throw AppError(QString::fromLatin1(AlreadyPostedText));
 
     QSqlQuery schedule = Db::exec(db,
-                                  QStringLiteral("SELECT s.PaymentType, t.Description FROM CInvoiceSchedules AS s "
-                                                 "INNER JOIN CInvoiceTemplates AS t ON s.[Number] = t.ScheduleNumber "
-                                                 "WHERE t.[Number] = ?"),
+                                  QStringLiteral("SELECT s.PaymentType, t.Description FROM %1 AS s "
+                                                 "INNER JOIN %2 AS t ON s.[Number] = t.ScheduleNumber "
+                                                 "WHERE t.[Number] = ?")
+                                      .arg(creditors(InvoiceLedger::Table::Schedules), creditors(InvoiceLedger::Table::Templates)),
                                   {templateNumber});
     if (!schedule.next())
         throw AppError(QStringLiteral("The scheduled payment line %1 belongs to no payment schedule.").arg(lineNumber));
@@ -274,14 +284,16 @@ QList<DueLine> DueLines(QSqlDatabase db, const QDate& today)
         db,
         QStringLiteral(
             "SELECT l.LineNumber, l.[Date], l.StillDue, 'Sched: ' || COALESCE(t.Description, '') AS [Desc], "
-            "? AS [Type] FROM CInvoiceSchedules AS s CROSS JOIN CInvoiceTemplates AS t "
-            "CROSS JOIN CInvoiceLines AS l WHERE t.ScheduleNumber = s.[Number] AND l.TemplateNumber = t.[Number] "
+            "? AS [Type] FROM %1 AS s CROSS JOIN %2 AS t "
+            "CROSS JOIN %3 AS l WHERE t.ScheduleNumber = s.[Number] AND l.TemplateNumber = t.[Number] "
             "AND l.[Date] <= ? AND l.StillDue >= 0.01 "
             "UNION "
             "SELECT l.LineNumber, l.[Date], l.StillDue, 'Loan: ' || COALESCE(c.Description, '') AS [Desc], "
             "? AS [Type] FROM CLoanScheduleLines AS l INNER JOIN CLoanSchedules AS c ON l.LoanNumber = c.[Number] "
             "WHERE l.[Date] <= ? AND l.StillDue >= 0.01 "
-            "ORDER BY 2, 5 DESC, 1"),
+            "ORDER BY 2, 5 DESC, 1")
+            .arg(creditors(InvoiceLedger::Table::Schedules), creditors(InvoiceLedger::Table::Templates),
+                 creditors(InvoiceLedger::Table::Lines)),
         {QString::fromLatin1(SchedType), midnight, QString::fromLatin1(LoanType), midnight});
     QList<DueLine> lines;
     while (q.next()) {

@@ -97,7 +97,8 @@ void Delete(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number, const 
     posting.RemoveTemplateInvoices(number);
     posting.Commit();
     if (schedule != 0 && ledger == InvoiceLedger::Ledger::Creditors)
-        Db::exec(db, QStringLiteral("DELETE FROM CInvoiceSchedules WHERE [Number] = ?"), {schedule});
+        Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Schedules)),
+                 {schedule});
     Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE [Number] = ?").arg(Table(ledger)), {number});
     tx.commit();
 }

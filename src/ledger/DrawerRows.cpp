@@ -1,5 +1,6 @@
 #include "ledger/DrawerRows.h"
 
+#include "platform/InvoiceLedger.h"
 #include "platform/ReferenceCodes.h"
 
 namespace DrawerRows {
@@ -13,9 +14,10 @@ QString TopLevel(const QString& alias)
     // unbanked drawer rows and of the banking days.
     return QStringLiteral("(+%1.ParentNumber = 0 AND %1.PaymentType IN ('Cash', 'Cheque', 'Credit Card Manual') "
                           "AND (%1.CashDraw <> 0 OR (%1.ReferenceCode = %2 AND %1.[Number] IN (SELECT dl.ParentNumber "
-                          "FROM MBills AS dm INNER JOIN DInvoicePayments AS dp ON dp.InvoiceNumber = dm.InvoiceNumber "
+                          "FROM MBills AS dm INNER JOIN %3 AS dp ON dp.InvoiceNumber = dm.InvoiceNumber "
                           "INNER JOIN BTransactions AS dl ON dl.[Number] = dp.TransactionNumber))))")
-        .arg(alias, ReferenceCode::Sql({ReferenceCode::DebtorPayment}));
+        .arg(alias, ReferenceCode::Sql({ReferenceCode::DebtorPayment}),
+             InvoiceLedger::TableName(InvoiceLedger::Ledger::Debtors, InvoiceLedger::Table::Payments));
 }
 
 QString MayHoldAny()

@@ -811,8 +811,9 @@ void ExtraTax(TotalsRun& run)
     if (!run.accrualsModel) return;
     RawStatement lines = run.statement(
         QStringLiteral("SELECT l.Account, TOTAL(CASE WHEN l.[Date] >= ? THEN l.ExtraTax END), TOTAL(CASE WHEN "
-                       "l.[Date] >= ? THEN l.ExtraTax END) FROM CInvoiceLines AS l WHERE l.ExtraTax <> 0 "
-                       "AND l.[Date] >= ? AND l.[Date] < ? GROUP BY l.Account"));
+                       "l.[Date] >= ? THEN l.ExtraTax END) FROM %1 AS l WHERE l.ExtraTax <> 0 "
+                       "AND l.[Date] >= ? AND l.[Date] < ? GROUP BY l.Account")
+            .arg(InvoiceLedger::TableName(InvoiceLedger::Ledger::Creditors, InvoiceLedger::Table::Lines)));
     lines.bindAll({run.fromDate, run.yearStart, from, run.dayAfter});
     while (lines.step()) run.extraTax.push_back({lines.text(0), lines.real(1), lines.real(2)});
 }

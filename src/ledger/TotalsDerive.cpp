@@ -304,12 +304,16 @@ void heldUntilLineDate(TotalsRun& run, const QString& bank)
 {
     struct Ledger {
         InvoiceLedger::Ledger ledger;
-        const char* payments;
+        QString payments;
         QString role;
         double sign; // money received: +1
     };
-    const Ledger ledgers[] = {{InvoiceLedger::Ledger::Debtors, "DInvoicePayments", SystemRole::IncomeInAdvance, 1},
-                              {InvoiceLedger::Ledger::Creditors, "CInvoicePayments", SystemRole::Prepayments, -1}};
+    using InvoiceLedger::TableName;
+    using InvoiceLedger::Table;
+    const Ledger ledgers[] = {{InvoiceLedger::Ledger::Debtors, TableName(InvoiceLedger::Ledger::Debtors, Table::Payments),
+                               SystemRole::IncomeInAdvance, 1},
+                              {InvoiceLedger::Ledger::Creditors, TableName(InvoiceLedger::Ledger::Creditors, Table::Payments),
+                               SystemRole::Prepayments, -1}};
     for (const Ledger& ledger : ledgers) {
         const QString held = run.role(ledger.role);
         if (held.isEmpty()) continue;
@@ -317,7 +321,7 @@ void heldUntilLineDate(TotalsRun& run, const QString& bank)
                                            "p.InvoiceLineNumber = l.LineNumber CROSS JOIN BTransactions AS t ON "
                                            "t.[Number] = p.TransactionNumber WHERE l.[Date] >= ? AND t.[Date] >= ? "
                                            "AND t.[Date] < ?")
-                                .arg(InvoiceFreight::Lines(ledger.ledger), QLatin1String(ledger.payments));
+                                .arg(InvoiceFreight::Lines(ledger.ledger), ledger.payments);
         heldOutOfBank(run, bank, held, sql,
             [&](const QString& day) { return QVariantList{day, QStringLiteral(""), day}; }, -ledger.sign, true);
     }
@@ -385,15 +389,19 @@ void earlierLines(TotalsRun& run, const QString& bank)
 {
     struct Ledger {
         InvoiceLedger::Ledger ledger;
-        const char* payments;
-        const char* lines;
+        QString payments;
+        QString lines;
         QString owed, tax, provision;
         double sign; // money received: +1
     };
-    const Ledger ledgers[] = {{InvoiceLedger::Ledger::Debtors, "DInvoicePayments", "DInvoiceLines",
+    using InvoiceLedger::TableName;
+    using InvoiceLedger::Table;
+    const Ledger ledgers[] = {{InvoiceLedger::Ledger::Debtors, TableName(InvoiceLedger::Ledger::Debtors, Table::Payments),
+                                  TableName(InvoiceLedger::Ledger::Debtors, Table::Lines),
                                   run.role(SystemRole::TradeDebtor), run.role(SystemRole::TaxCollected),
                                   run.role(SystemRole::ProvisionForGSTCollected), 1},
-                              {InvoiceLedger::Ledger::Creditors, "CInvoicePayments", "CInvoiceLines",
+                              {InvoiceLedger::Ledger::Creditors, TableName(InvoiceLedger::Ledger::Creditors, Table::Payments),
+                                  TableName(InvoiceLedger::Ledger::Creditors, Table::Lines),
                                   run.role(SystemRole::TradeCreditor), run.role(SystemRole::TaxPaid),
                                   run.role(SystemRole::ProvisionForGSTPaid), -1}};
     for (const Ledger& ledger : ledgers) {
@@ -424,7 +432,7 @@ void earlierLines(TotalsRun& run, const QString& bank)
                                "AS TotalDue, %4 AS ExtraTax FROM %2 AS p CROSS JOIN BTransactions AS t ON t.[Number] = "
                                "p.TransactionNumber CROSS JOIN %3 AS x ON %5 WHERE "
                                "t.[Date] >= ? AND t.[Date] < ? AND x.[Date] < ?) AS x")
-                    .arg(sums, QLatin1String(ledger.payments), sources[s],
+                    .arg(sums, ledger.payments, sources[s],
                         QLatin1String(ledger.sign < 0 ? "x.ExtraTax" : "0"), line));
             q.bindAll({run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart});
             add(q);
@@ -435,7 +443,7 @@ void earlierLines(TotalsRun& run, const QString& bank)
                            "AS TotalDue, %3 AS ExtraTax FROM %2 AS c CROSS JOIN %2 AS x ON x.LineNumber = c.CreditedLineNumber "
                            "WHERE c.CreditedLineNumber > 0 AND c.Credit <> 0 AND +c.[Date] >= ? AND +c.[Date] < ? "
                            "AND x.[Date] < ?) AS x")
-                .arg(sums, QLatin1String(ledger.lines), QLatin1String(ledger.sign < 0 ? "x.ExtraTax" : "0")));
+                .arg(sums, ledger.lines, QLatin1String(ledger.sign < 0 ? "x.ExtraTax" : "0")));
         c.bindAll({run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart});
         add(c);
         const auto cent = Money::Cents;

@@ -123,13 +123,15 @@ QString TotalsRun::transactionFilter() const
         // scheduled instalment paid later carries no reference code).
         f += QStringLiteral(
             " AND (t.ReferenceCode IS NULL OR t.ReferenceCode NOT IN (%1))"
-            " AND t.[Number] NOT IN (SELECT TransactionNumber FROM DInvoicePayments WHERE TransactionNumber IS NOT NULL"
-            " UNION SELECT TransactionNumber FROM CInvoicePayments WHERE TransactionNumber IS NOT NULL)"
+            " AND t.[Number] NOT IN (SELECT TransactionNumber FROM %3 WHERE TransactionNumber IS NOT NULL"
+            " UNION SELECT TransactionNumber FROM %4 WHERE TransactionNumber IS NOT NULL)"
             // nor the reversal of a payment's row (its allocations were given back), nor one that
             // names no row. The reversed row is seeked by its number, never looked for among all rows.
             " AND NOT (t.ReferenceCode = %2 AND (t.ReferenceNumber IS NULL OR EXISTS (SELECT 1 FROM BTransactions "
             "AS r WHERE r.[Number] = t.ReferenceNumber AND r.ReferenceCode IN (%1))))")
-                 .arg(ReferenceCode::InvoicePaymentSql(), ReferenceCode::Sql({ReferenceCode::Reversal}));
+                 .arg(ReferenceCode::InvoicePaymentSql(), ReferenceCode::Sql({ReferenceCode::Reversal}),
+                      InvoiceLedger::TableName(InvoiceLedger::Ledger::Debtors, InvoiceLedger::Table::Payments),
+                      InvoiceLedger::TableName(InvoiceLedger::Ledger::Creditors, InvoiceLedger::Table::Payments));
     }
     return f;
 }

@@ -3,6 +3,7 @@
 #include "medical/BillRules.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/ReferenceCodes.h"
 #include "platform/ReportBuilder.h"
 #include "platform/Vb.h"
@@ -104,10 +105,11 @@ ReportModel Daybook(const ReportParameters& p, QSqlDatabase db)
         }
         double cash = 0, cheque = 0, credit = 0;
         QSqlQuery paid = Db::exec(db,
-                                  QStringLiteral("SELECT t.PaymentType, SUM(p.Amount) FROM DInvoicePayments AS p "
+                                  QStringLiteral("SELECT t.PaymentType, SUM(p.Amount) FROM %1 AS p "
                                                  "INNER JOIN BTransactions AS c ON c.[Number] = p.TransactionNumber "
                                                  "INNER JOIN BTransactions AS t ON t.[Number] = c.ParentNumber "
-                                                 "WHERE p.InvoiceNumber = ? AND p.InvoiceNumber <> 0 AND ") +
+                                                 "WHERE p.InvoiceNumber = ? AND p.InvoiceNumber <> 0 AND ")
+                                          .arg(InvoiceLedger::TableName(InvoiceLedger::Ledger::Debtors, InvoiceLedger::Table::Payments)) +
                                       dayOf("t") + QStringLiteral(" GROUP BY t.PaymentType"),
                                   {bills.value(2), dayValues[0], dayValues[1]});
         while (paid.next()) {

@@ -4,6 +4,7 @@
 #include "cashbook/CashbookRecord.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/ReportModel.h"
 #include "platform/StatementCache.h"
 #include "platform/SystemRoles.h"
@@ -40,8 +41,9 @@ const QString Candidates = QStringLiteral(
     "UNION ALL "
     "SELECT [Number] FROM BTransactions WHERE BankedDate IS NOT NULL AND date(BankedDate) = ? AND BankedCashDraw <> 0 "
     "AND PaymentType IN ('Cash', 'Cheque', 'Credit Card Manual')) "
-    "AND (t.CashDraw <> 0 OR EXISTS (SELECT 1 FROM BTransactions AS b "
-    "INNER JOIN DInvoicePayments AS p ON p.TransactionNumber = b.[Number] "
+    "AND (t.CashDraw <> 0 OR EXISTS (SELECT 1 FROM BTransactions AS b INNER JOIN ")
+    + InvoiceLedger::TableName(InvoiceLedger::Ledger::Debtors, InvoiceLedger::Table::Payments) + QStringLiteral(
+    " AS p ON p.TransactionNumber = b.[Number] "
     "INNER JOIN MBills AS m ON m.InvoiceNumber = p.InvoiceNumber WHERE b.ParentNumber = t.[Number])) "
     "ORDER BY t.BankedCashDraw DESC, t.SortDate DESC, t.[Number] DESC");
 

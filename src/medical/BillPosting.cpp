@@ -5,6 +5,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/Money.h"
 #include "platform/Vb.h"
 
@@ -13,6 +14,9 @@
 namespace BillPosting {
 
 namespace {
+
+// The debtors' table of a kind: the bills are posted to the debtors' invoices.
+QString debtors(InvoiceLedger::Table table) { return InvoiceLedger::TableName(InvoiceLedger::Ledger::Debtors, table); }
 
 QString setting(QSqlDatabase db, Payer payer)
 {
@@ -48,7 +52,8 @@ QList<BillRules::Line> linesOf(QSqlDatabase db, qint64 bill)
 
 // The day's bulk-bill invoices are those of the Medicare and the veterans' clients.
 const QString DayLinesOf = QStringLiteral(
-    "ReferenceNumber = ? AND InvoiceNumber IN (SELECT [Number] FROM DInvoices WHERE Client IN (?, ?) AND Client <> '')");
+    "ReferenceNumber = ? AND InvoiceNumber IN (SELECT [Number] FROM %1 WHERE Client IN (?, ?) AND Client <> '')")
+                               .arg(debtors(InvoiceLedger::Table::Invoices));
 
 QVariantList dayLineValues(QSqlDatabase db, qint64 line)
 {
@@ -59,8 +64,9 @@ QVariantList dayLineValues(QSqlDatabase db, qint64 line)
 bool dayLinePaid(QSqlDatabase db, qint64 line)
 {
     return Db::scalar(db,
-                      QStringLiteral("SELECT 1 FROM DInvoicePayments WHERE InvoiceLineNumber IN "
-                                     "(SELECT LineNumber FROM DInvoiceLines WHERE ") + DayLinesOf + QStringLiteral(") LIMIT 1"),
+                      QStringLiteral("SELECT 1 FROM %1 WHERE InvoiceLineNumber IN (SELECT LineNumber FROM %2 WHERE ")
+                              .arg(debtors(InvoiceLedger::Table::Payments), debtors(InvoiceLedger::Table::Lines))
+                          + DayLinesOf + QStringLiteral(") LIMIT 1"),
                       dayLineValues(db, line))
         .isValid();
 }
@@ -98,8 +104,9 @@ qint64 DayInvoice(QSqlDatabase db, Payer payer, const QDate& day)
     const QString client = setting(db, payer);
     if (client.isEmpty()) return 0;
     const QVariant found = Db::scalar(db,
-                                      QStringLiteral("SELECT [Number] FROM DInvoices WHERE Client = ? AND [Date] = ? "
-                                                     "ORDER BY [Number] LIMIT 1"),
+                                      QStringLiteral("SELECT [Number] FROM %1 WHERE Client = ? AND [Date] = ? "
+                                                     "ORDER BY [Number] LIMIT 1")
+                                          .arg(debtors(InvoiceLedger::Table::Invoices)),
                                       {client, vb::SqlDate(day)});
     if (found.isValid()) return found.toLongLong();
     InvoicePosting posting(db, InvoicePosting::Ledger::Debtors, QString());
@@ -130,12 +137,15 @@ QString RepostRefusal(QSqlDatabase db, qint64 bill, qint64 invoiceNumber, const 
 {
     if (invoiceNumber != 0) {
         const bool paid =
-            Db::scalar(db, QStringLiteral("SELECT 1 FROM DInvoicePayments WHERE InvoiceNumber = ? LIMIT 1"), {invoiceNumber})
+            Db::scalar(db,
+                       QStringLiteral("SELECT 1 FROM %1 WHERE InvoiceNumber = ? LIMIT 1").arg(debtors(InvoiceLedger::Table::Payments)),
+                       {invoiceNumber})
                 .isValid() ||
             Db::scalar(db,
-                       QStringLiteral("SELECT 1 FROM DInvoiceLines AS l WHERE l.InvoiceNumber = ? AND (l.Credit <> 0 OR "
-                                      "EXISTS (SELECT 1 FROM DInvoiceLines AS c WHERE c.CreditedLineNumber = l.LineNumber)) "
-                                      "LIMIT 1"),
+                       QStringLiteral("SELECT 1 FROM %1 AS l WHERE l.InvoiceNumber = ? AND (l.Credit <> 0 OR "
+                                      "EXISTS (SELECT 1 FROM %1 AS c WHERE c.CreditedLineNumber = l.LineNumber)) "
+                                      "LIMIT 1")
+                           .arg(debtors(InvoiceLedger::Table::Lines)),
                        {invoiceNumber})
                 .isValid();
         if (paid) return QString::fromLatin1(PaidRefusal);
@@ -231,7 +241,8 @@ qint64 InvoiceToShow(QSqlDatabase db, qint64 bill, qint64 invoiceNumber)
     if (invoiceNumber != 0) return invoiceNumber;
     for (const BillRules::Line& l : linesOf(db, bill)) {
         const QVariant found = Db::scalar(db,
-                                          QStringLiteral("SELECT InvoiceNumber FROM DInvoiceLines WHERE ") + DayLinesOf
+                                          QStringLiteral("SELECT InvoiceNumber FROM %1 WHERE ").arg(debtors(InvoiceLedger::Table::Lines))
+                                              + DayLinesOf
                                               + QStringLiteral(" ORDER BY LineNumber LIMIT 1"),
                                           dayLineValues(db, l.LineNumber));
         if (found.isValid()) return found.toLongLong();

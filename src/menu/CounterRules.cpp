@@ -2,6 +2,7 @@
 
 #include "platform/CounterNames.h"
 #include "platform/Db.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/Vb.h"
 
 #include <QHash>
@@ -11,29 +12,33 @@ namespace CounterRules {
 namespace {
 
 struct Numbered {
-    const char* table;
+    QString table;
     const char* column;
 };
 
 // The counters whose numbers a table's column holds, by the counter's name in lower case.
 const QHash<QString, Numbered>& numberedColumns()
 {
+    using InvoiceLedger::Ledger;
+    using InvoiceLedger::Table;
+    const auto debtors = [](Table table) { return InvoiceLedger::TableName(Ledger::Debtors, table); };
+    const auto creditors = [](Table table) { return InvoiceLedger::TableName(Ledger::Creditors, table); };
     static const QHash<QString, Numbered> map{
         {CounterName::Transaction.toLower(), {"BTransactions", "Number"}},
         {CounterName::Audit.toLower(), {"UAudit", "AuditNumber"}},
         {CounterName::Period.toLower(), {"UPeriods", "Number"}},
-        {CounterName::DebtorInvoice.toLower(), {"DInvoices", "Number"}},
-        {CounterName::CreditorInvoice.toLower(), {"CInvoices", "Number"}},
-        {CounterName::DebtorInvoiceLine.toLower(), {"DInvoiceLines", "LineNumber"}},
-        {CounterName::CreditorInvoiceLine.toLower(), {"CInvoiceLines", "LineNumber"}},
-        {CounterName::DebtorTemplate.toLower(), {"DInvoiceTemplates", "Number"}},
-        {CounterName::CreditorTemplate.toLower(), {"CInvoiceTemplates", "Number"}},
-        {CounterName::CreditorSchedule.toLower(), {"CInvoiceSchedules", "Number"}},
-        {CounterName::PurchaseOrder.toLower(), {"CPurchaseOrders", "Number"}},
-        {CounterName::PurchaseOrderLine.toLower(), {"CPurchaseOrderLines", "LineNumber"}},
-        {CounterName::Quote.toLower(), {"DQuotes", "Number"}},
-        {CounterName::QuoteLine.toLower(), {"DQuoteLines", "LineNumber"}},
-        {CounterName::QuoteCostLine.toLower(), {"DQuoteCostLines", "CostLineNumber"}},
+        {CounterName::DebtorInvoice.toLower(), {debtors(Table::Invoices), "Number"}},
+        {CounterName::CreditorInvoice.toLower(), {creditors(Table::Invoices), "Number"}},
+        {CounterName::DebtorInvoiceLine.toLower(), {debtors(Table::Lines), "LineNumber"}},
+        {CounterName::CreditorInvoiceLine.toLower(), {creditors(Table::Lines), "LineNumber"}},
+        {CounterName::DebtorTemplate.toLower(), {debtors(Table::Templates), "Number"}},
+        {CounterName::CreditorTemplate.toLower(), {creditors(Table::Templates), "Number"}},
+        {CounterName::CreditorSchedule.toLower(), {creditors(Table::Schedules), "Number"}},
+        {CounterName::PurchaseOrder.toLower(), {creditors(Table::PurchaseOrders), "Number"}},
+        {CounterName::PurchaseOrderLine.toLower(), {creditors(Table::PurchaseOrderLines), "LineNumber"}},
+        {CounterName::Quote.toLower(), {debtors(Table::Quotes), "Number"}},
+        {CounterName::QuoteLine.toLower(), {debtors(Table::QuoteLines), "LineNumber"}},
+        {CounterName::QuoteCostLine.toLower(), {debtors(Table::QuoteCostLines), "CostLineNumber"}},
         {CounterName::LoanSchedule.toLower(), {"CLoanSchedules", "Number"}},
         {CounterName::LoanScheduleLine.toLower(), {"CLoanScheduleLines", "LineNumber"}},
         {CounterName::Budget.toLower(), {"BBudget", "Number"}},
@@ -58,7 +63,7 @@ bool NumberedColumn(const QString& counter, QString* table, QString* column)
 {
     const auto it = numberedColumns().constFind(counter.toLower());
     if (it == numberedColumns().constEnd()) return false;
-    if (table) *table = QString::fromLatin1(it->table);
+    if (table) *table = it->table;
     if (column) *column = QString::fromLatin1(it->column);
     return true;
 }

@@ -28,19 +28,20 @@ inline QString Prefix(Ledger ledger)
 }
 
 // A ledger's tables, named here alone: the ledger's letter and the table's kind ("DInvoices",
-// "CInvoiceLines"). Quotations are kept by the debtors alone and purchase orders by the creditors
-// alone; their stores refuse the other ledger before they name a table.
+// "CInvoiceLines"). Quotations are kept by the debtors alone, and purchase orders and the
+// schedules of templates by the creditors alone; their stores refuse the other ledger before they
+// name a table.
 enum class Table {
     Invoices, Lines, Payments, Templates,
     Quotes, QuoteLines, QuoteCostLines, QuoteCategories,
-    PurchaseOrders, PurchaseOrderLines
+    PurchaseOrders, PurchaseOrderLines, Schedules
 };
 
 inline QString TableName(Ledger ledger, Table table)
 {
     static const char* const kinds[] = {"Invoices", "InvoiceLines", "InvoicePayments", "InvoiceTemplates",
                                         "Quotes", "QuoteLines", "QuoteCostLines", "QuoteCategories",
-                                        "PurchaseOrders", "PurchaseOrderLines"};
+                                        "PurchaseOrders", "PurchaseOrderLines", "InvoiceSchedules"};
     return Prefix(ledger) + QLatin1String(kinds[int(table)]);
 }
 

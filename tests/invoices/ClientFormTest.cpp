@@ -160,7 +160,9 @@ TEST_F(ClientFormTest, AddNewSavesTheClientBeingTyped)
             ASSERT_TRUE(UserInput::type(t.mended));
             ASSERT_TRUE(UserInput::click(next));
         }
-        if (!last) EXPECT_EQ(c->txtField[0]->text(), "") << "a new row is begun";
+        if (!last) {
+            EXPECT_EQ(c->txtField[0]->text(), "") << "a new row is begun";
+        }
     }
     EXPECT_EQ(dismissed.count(), 1);
     EXPECT_EQ(c->property("ClientNumber").toString(), "HCF");

@@ -455,3 +455,27 @@ TEST_F(CashDrawerScreenTest, AClickInTheBlankRowOfTheEmptyDrawerAddsARow)
         ASSERT_TRUE(UserInput::click(drawer->TrxDelete)); // the row never written is dropped
     }
 }
+
+// Delete removes the written row the user clicked, whichever of the day's rows it is, and keeps
+// the others.
+TEST_F(CashDrawerScreenTest, DeleteRemovesTheRowClicked)
+{
+    const QList<qint64> rows = {drawerRow(false, "Cash", 10), drawerRow(false, "Cheque", 20), drawerRow(false, "Cash", 30)};
+    openDrawer();
+    // The grid's row clicked, and the row of the three that goes.
+    const struct {
+        int clicked;
+        int gone;
+    } cases[] = {{1, 1}, {1, 2}, {0, 0}};
+    QList<qint64> left = rows;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gone);
+        ASSERT_TRUE(UserInput::clickCell(drawer->dgCash->innerGrid(), c.clicked, CashDrawerRules::Col::Details));
+        ASSERT_TRUE(UserInput::click(drawer->TrxDelete));
+        left.removeOne(rows[c.gone]);
+        for (qint64 row : rows)
+            EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE [Number] = ?", {row}).toInt(), left.contains(row) ? 1 : 0)
+                << row;
+        EXPECT_EQ(drawer->dgCash->Recordset()->RecordCount(), left.size());
+    }
+}

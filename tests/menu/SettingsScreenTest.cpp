@@ -205,7 +205,9 @@ TEST_F(SettingsTest, ClosingChangedSettingsAsksFirst)
         EXPECT_EQ(env().GetSetting("AccountingModel"), c.model);
         EXPECT_EQ(env().GetSetting("BASReporting"), c.answer == MsgBox::Yes ? "quarterly" : "none");
         EXPECT_EQ(form->isVisible(), c.open);
-        if (c.open) EXPECT_EQ(form->cboMethod->currentText(), "Accruals Accounting");
+        if (c.open) {
+            EXPECT_EQ(form->cboMethod->currentText(), "Accruals Accounting");
+        }
     }
 
     for (const auto& c : cases) {
@@ -230,7 +232,9 @@ TEST_F(SettingsTest, ClosingChangedSettingsAsksFirst)
         EXPECT_EQ(Db::scalar(db(), "SELECT Template FROM UTemplates WHERE [Type] = 'PreQuote'").toString(),
                   c.answer == MsgBox::Yes ? "Dear client, Thanks." : "Dear client,");
         EXPECT_EQ(editor.isVisible(), c.open);
-        if (c.open) EXPECT_EQ(editor.txtBody->toPlainText(), "Dear client, Thanks.");
+        if (c.open) {
+            EXPECT_EQ(editor.txtBody->toPlainText(), "Dear client, Thanks.");
+        }
     }
 
     // Nothing changed, or changed back: no question.

@@ -55,9 +55,9 @@ public:
 struct SearchHit {
     SearchQuery::Type type = SearchQuery::Unknown;
     qint64 number = 0;
-    QDate date;
+    QDate date{};
     qint64 lineNumber = 0;                         // an appointment's slot
-    std::optional<InvoiceLedger::Ledger> ledger;   // invoices and purchase orders
+    std::optional<InvoiceLedger::Ledger> ledger{}; // invoices and purchase orders
 };
 
 // A screen the record search (or another screen) asks to show a record.

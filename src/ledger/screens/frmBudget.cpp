@@ -498,8 +498,9 @@ void frmBudget::cmdMoreDetail_Click()
     if (!SaveSheet(true)) return;
     DataFlexGrid* below = activeGrid();
     if (!below || !below->Recordset() || below->Row() < 0) return;
-    // The level details the line the cursor is on; its row is found again by its bookmark.
-    below->Recordset()->setAbsolutePosition(below->Row() + 1);
+    // The level details the line the cursor is on, reached by its key; its row is found again by
+    // its bookmark.
+    below->core().MoveToRow(below->Row() + 1);
     const QString parent = below->Recordset()->Value(QStringLiteral("Account")).toString();
     const QVariant parentRow = below->Recordset()->Bookmark();
     const qint64 number = budgetNumber();

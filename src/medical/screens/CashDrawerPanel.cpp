@@ -222,7 +222,8 @@ void CashDrawerPanel::TrxDelete_Click()
     if (!UserRights::CheckMayDelete(db) || !Commit()) return;
     CashDrawerRules::DeleteOutcome outcome = CashDrawerRules::DeleteOutcome::Gone;
     if (!m_host.guarded([&] {
-            m_rows->setAbsolutePosition(position);
+            // The row the cursor is on, reached by its key wherever the recordset now has it.
+            dgCash->core().MoveToRow(dgCash->core().currentRow());
             outcome = CashDrawerRules::Delete(db, m_rows->Value(QStringLiteral("Number")).toLongLong(), env().UserName(), services().now());
         }))
         return;

@@ -192,7 +192,8 @@ QVariant frmUsers::currentRowid()
     if (!rs || dgLines->core().isNewRow()) return {};
     try {
         if (row < 0 || row >= rs->RecordCount()) return {};
-        rs->setAbsolutePosition(row + 1);
+        // The user the row shows, found by its key.
+        dgLines->core().MoveToRow(row + 1);
         return rs->Bookmark();
     } catch (const DbError&) {
         return {};

@@ -102,7 +102,9 @@ TEST(PurchaseOrderNamesTest, TheNamesAreTheCreditorsAndTheDebtorsLedgerIsRefused
         {POS::LineCounter, "CPurchaseOrderLine"}, {POS::ListSql, nullptr},            {POS::LinesSql, nullptr},
     };
     for (const auto& c : cases) {
-        if (c.creditors) EXPECT_EQ(c.name(Ledger::Creditors), c.creditors);
+        if (c.creditors) {
+            EXPECT_EQ(c.name(Ledger::Creditors), c.creditors);
+        }
         EXPECT_THROW(c.name(Ledger::Debtors), AppError) << c.creditors;
     }
 }

@@ -22,7 +22,9 @@ TEST(QuoteNamesTest, TablesAndCountersOfTheDebtorLedgerAndTheCreditorsRefused)
         {QS::CostLineCounter, "DQuoteCostLine"}, {QS::ListSql, nullptr},     {QS::CategoryListSql, nullptr},
     };
     for (const auto& c : cases) {
-        if (c.debtors) EXPECT_EQ(c.name(Ledger::Debtors), c.debtors);
+        if (c.debtors) {
+            EXPECT_EQ(c.name(Ledger::Debtors), c.debtors);
+        }
         EXPECT_THROW(c.name(Ledger::Creditors), AppError) << c.debtors;
     }
 }

@@ -207,8 +207,9 @@ TEST_F(BillPostingTest, OnlyTheInvoicesTheLinesGoToAreMade)
         // What the bill keeps names an invoice that exists, or nothing.
         const qint64 kept = BillPosting::StoredInvoice(db(), bill);
         EXPECT_EQ(kept, r.InvoiceNumber) << c.name;
-        if (kept != 0)
+        if (kept != 0) {
             EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = ?", {kept}).toString(), "SMITH") << c.name;
+        }
         EXPECT_TRUE(BillPosting::IsPosted(db(), bill)) << c.name;
         const qint64 shown = BillPosting::InvoiceToShow(db(), bill, kept);
         EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = ?", {shown}).toString(), c.shown) << c.name;

@@ -638,7 +638,7 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
             // ends the program).
             if (name != QLatin1String("frmMenu") && window->isVisible()) {
                 window->activateWindow();
-                QTest::qWaitForWindowActive(window, 2000);
+                (void)QTest::qWaitForWindowActive(window, 2000); // not active in time: the key goes to the window
                 QWidget* focus = QApplication::focusWidget();
                 if (!focus || focus->window() != window) focus = window;
                 const QString where = nameOf(focus);
