@@ -117,6 +117,9 @@ void ClientBox::narrow()
         if (first < 0) first = row;
         if (completed < 0 && entry == shown) completed = row;
     }
+    // The list shown again at the height of the names it keeps (its own showing, not the box's
+    // opening, which would show every name again).
+    m_names->QComboBox::showPopup();
     const int current = completed >= 0 ? completed : first;
     list->setCurrentIndex(current < 0 ? QModelIndex() : m_names->model()->index(current, m_names->modelColumn(), m_names->rootModelIndex()));
 }
