@@ -1091,26 +1091,26 @@ WHERE EXISTS (SELECT 1 FROM BTransactions AS p
 
 -- Daily movement of the medical cash drawer, one or more rows per day.
 -- A day's opening cash plus its SumOfCash is the cash left in the drawer at
--- the end of that day: petty cash introduced, less the cash banked, plus the
--- cash rows banked that day (cash-drawer rows and cash payments of posted
--- patient bills). SumOfCheque is the cheques taken that day less the cheques
--- banked that day.
+-- the end of that day: the petty cash introduced, less what the day sheet's
+-- banking took of the opening and petty cash and plus what it kept back (the
+-- lines of its "BANK" row that it did not mark banked: its retained-cash rows,
+-- "Cash Funds Banked" less "Cash Funds Retained"). The cash takings a banking
+-- took go in and out on its day; takings not banked stay out, for a later
+-- banking to gather. Only a banking that stands counts: its bank row deleted
+-- (and its retained-cash rows with it) or never written (a banking cancelled),
+-- the day takes nothing, whatever cash banked figure its sheet holds.
+-- SumOfCheque is the cheques taken that day less the cheques banked that day.
 CREATE VIEW QDaybook AS
 SELECT date(s.[Date]) AS [Date],
-       COALESCE(s.IntroducedCash, 0) - COALESCE(s.BankedCash, 0) AS SumOfCash,
+       COALESCE(s.IntroducedCash, 0)
+         - (SELECT TOTAL(c.Amount * c.AmountMultiplier)
+              FROM BTransactions AS b
+              INNER JOIN BTransactions AS c ON c.ParentNumber = b.[Number]
+             WHERE b.ReferenceNumber = s.[Number] AND b.ReferenceCode = 'BANK'
+               AND b.[Date] >= date(s.[Date]) AND b.[Date] < date(s.[Date], '+1 day')
+               AND c.BankedCashDraw = 0 AND c.CashDraw = 0) AS SumOfCash,
        0 AS SumOfCheque
 FROM MTimesheets AS s
-UNION ALL
-SELECT date(t.BankedDate) AS [Date],
-       t.Amount * t.AmountMultiplier AS SumOfCash,
-       0 AS SumOfCheque
-FROM BTransactions AS t
-WHERE t.PaymentType = 'Cash' AND t.BankedCashDraw <> 0 AND t.BankedDate IS NOT NULL
-  AND (t.CashDraw <> 0
-       OR t.[Number] IN (SELECT b.ParentNumber FROM BTransactions AS b
-                          WHERE b.[Number] IN (SELECT p.TransactionNumber
-                                                 FROM DInvoicePayments AS p
-                                                 INNER JOIN MBills AS m ON p.InvoiceNumber = m.InvoiceNumber)))
 UNION ALL
 SELECT date(t.[Date]) AS [Date],
        0 AS SumOfCash,

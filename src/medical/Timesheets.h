@@ -23,8 +23,11 @@ struct OpeningFigures {
 };
 
 // The figures of a sheet for day: those of the latest sheet dated before it, plus that day's
-// cash and cheque takings (QDaybook; a day without takings adds nothing); the credit figure is
-// carried unchanged. Zeros when no sheet is dated before day. Raises DbError.
+// movement of the drawer (QDaybook; a day without one adds nothing): the cash is the float carried,
+// the petty cash introduced less what a banking of the day that still stands took of the float
+// (takings not banked stay out: the banking gathers them from their own days); the cheques are
+// those taken less those banked; the credit figure is carried unchanged. Zeros when no sheet is
+// dated before day. Raises DbError.
 OpeningFigures OpeningFor(QSqlDatabase db, const QDate& day);
 
 // Creates a sheet for day with its slots and opening figures, in one transaction (joining the

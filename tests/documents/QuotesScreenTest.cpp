@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QTimer>
 #include <QLineEdit>
@@ -564,6 +565,60 @@ TEST_F(QuotesScreenTest, AQuotationRowThatCannotBeWrittenStopsThePrint)
     ASSERT_FALSE(prompt.messages.isEmpty());
     EXPECT_EQ(prompt.messages.last().flags & 0xF0, int(MsgBox::Critical));
     EXPECT_FALSE(w->SaveQuote(false));
+}
+
+// "Add new" opens the client list: what is typed goes into the box and narrows the list, and
+// Return chooses only an entry the typing matches or one the user moved to; with nothing typed it
+// chooses nothing.
+TEST_F(QuotesScreenTest, TheClientListAddNewOpensTakesWhatIsTyped)
+{
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('HARBOU', 'Harbour Cafe'), ('COASTA', 'Coastal Cafe')");
+    const QStringList everyone = {"Acme & Sons", "Coastal Cafe", "Harbour Cafe", "Pipe Supplies"};
+    struct Case {
+        const char* name;
+        QString typed;
+        QList<Qt::Key> moves;  // arrow keys pressed after typing
+        QStringList listed;    // the names the list shows before Return
+        QString box, client;   // the box and the stored quotation's client after Return
+    };
+    const Case cases[] = {
+        {"a name typed whole", "Coastal Cafe", {}, {"Coastal Cafe"}, "Coastal Cafe", "COASTA"},
+        {"the start of a name, in small letters", "coa", {}, {"Coastal Cafe"}, "Coastal Cafe", "COASTA"},
+        {"typed, taken back and typed again", "Har\b\b\b\bCo", {}, {"Coastal Cafe"}, "Coastal Cafe", "COASTA"},
+        {"nothing typed", "", {}, everyone, "", "[NEW]"},
+        {"a name of no client", "Zephyr", {}, {}, "Zephyr", "[NEW]"},
+        {"nothing typed, the list walked down", "", {Qt::Key_Down, Qt::Key_Down}, everyone, "Coastal Cafe", "COASTA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete screen.data();
+        frmQuotes* w = open();
+        ASSERT_TRUE(UserInput::click(w->cmdAddNew));
+        QAbstractItemView* list = w->cboClient->view();
+        ASSERT_TRUE(list->isVisible());
+        QApplication::processEvents();
+        EXPECT_FALSE(list->currentIndex().isValid()); // no entry stands chosen before anything is typed
+        for (const QChar ch : c.typed)
+            ASSERT_TRUE(ch == '\b' ? UserInput::key(Qt::Key_Backspace) : UserInput::type(QString(ch)));
+        for (const Qt::Key k : c.moves) ASSERT_TRUE(UserInput::key(k));
+        ASSERT_TRUE(list->isVisible());
+        QStringList listed;
+        for (int row = 0; row < w->cboClient->count(); ++row)
+            if (!static_cast<QListView*>(list)->isRowHidden(row)) listed << w->cboClient->itemText(row);
+        EXPECT_EQ(listed, c.listed);
+        if (c.typed == "coa")
+            EXPECT_TRUE(GridClicks::withPopup(w, list->window()).save(testOutputDir() + "/frmQuotes_client_list_typed.png"));
+
+        ASSERT_TRUE(UserInput::key(Qt::Key_Return));
+        QApplication::processEvents();
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(w->cboClient->currentText(), c.box);
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.last().text.toStdString();
+        prompt.messages.clear();
+        ASSERT_TRUE(w->SaveQuote(false));
+        EXPECT_EQ(scalar("SELECT Client FROM DQuotes WHERE [Number] = ?", {w->txtNumber->text().toLongLong()}).toString(),
+                  c.client);
+    }
 }
 
 // The client list of the first quotation drops down at its box, as on every later quotation.

@@ -7,6 +7,7 @@
 #include "platform/AppEnvironment.h"
 #include "platform/Guarded.h"
 #include "platform/Prompt.h"
+#include "platform/TextFold.h"
 #include "platform/widgets/WindowRegistry.h"
 
 #include <QApplication>
@@ -14,9 +15,11 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
 const char NoChange[] = "NoChange";
@@ -31,6 +34,9 @@ ClientBox::ClientBox(QComboBox* names, QLineEdit* code, QPushButton* details, co
 ClientBox::ClientBox(QComboBox* names, QLineEdit* code, QPushButton* details, const QString& marker, Options options)
     : m_names(names), m_code(code), m_details(details), m_marker(marker), m_options(options)
 {
+    // The list's keys reach the box before the list's own handling (a filter installed later runs
+    // first; asking for the view makes the list's own).
+    m_names->view()->installEventFilter(this);
 }
 
 bool ClientBox::NoClient() const { return m_code->text().isEmpty() || m_code->text() == m_marker; }
@@ -78,6 +84,77 @@ bool ClientBox::NameChanged()
     QSqlDatabase none;
     AutoComplete(m_names, QStringLiteral("SELECT Name FROM BClients"), QString(), none);
     return changed;
+}
+
+void ClientBox::DropDown()
+{
+    FillNames(m_options.refillOnDropDown);
+    // The list opens whole, whatever the box holds; typing narrows it.
+    auto* list = qobject_cast<QListView*>(m_names->view());
+    for (int row = 0; list && row < m_names->count(); ++row) list->setRowHidden(row, false);
+    m_moved = false;
+}
+
+QString ClientBox::typed() const
+{
+    const QLineEdit* edit = m_names->lineEdit();
+    const QString text = edit->text();
+    if (edit->hasSelectedText() && edit->selectionEnd() == text.size()) return text.left(edit->selectionStart());
+    return text;
+}
+
+void ClientBox::narrow()
+{
+    auto* list = qobject_cast<QListView*>(m_names->view());
+    if (!list) return;
+    const QString name = typed(), shown = m_names->lineEdit()->text();
+    int first = -1, completed = -1;
+    for (int row = 0; row < m_names->count(); ++row) {
+        const QString entry = m_names->itemText(row);
+        const bool matches = TextFold::StartsWith(entry, name);
+        list->setRowHidden(row, !matches);
+        if (!matches || name.isEmpty()) continue;
+        if (first < 0) first = row;
+        if (completed < 0 && entry == shown) completed = row;
+    }
+    // The list shown again at the height of the names it keeps (its own showing, not the box's
+    // opening, which would show every name again).
+    m_names->QComboBox::showPopup();
+    const int current = completed >= 0 ? completed : first;
+    list->setCurrentIndex(current < 0 ? QModelIndex() : m_names->model()->index(current, m_names->modelColumn(), m_names->rootModelIndex()));
+}
+
+bool ClientBox::listKey(QEvent* event)
+{
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int k = key->key();
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        const QModelIndex current = m_names->view()->currentIndex();
+        const auto* list = qobject_cast<QListView*>(m_names->view());
+        const bool shown = current.isValid() && !(list && list->isRowHidden(current.row()));
+        const QString name = typed();
+        const bool matched = !name.isEmpty() && TextFold::StartsWith(current.data().toString(), name);
+        if (shown && (matched || m_moved)) return false; // the list chooses it
+        // Nothing the typing matches: the list closes on the name as typed. The key is taken as it
+        // comes (the override first, so that it comes on as a key press to the list).
+        key->accept();
+        if (event->type() == QEvent::KeyPress) m_names->hidePopup();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    const Qt::KeyboardModifiers chord = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool text = chord == Qt::NoModifier && !key->text().isEmpty() && key->text().at(0).isPrint();
+    const bool editing = k == Qt::Key_Backspace || k == Qt::Key_Delete || k == Qt::Key_Left || k == Qt::Key_Right;
+    if (!text && !editing) {
+        if (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown || k == Qt::Key_Home
+            || k == Qt::Key_End)
+            m_moved = true;
+        return false;
+    }
+    QCoreApplication::sendEvent(m_names->lineEdit(), event);
+    m_moved = false;
+    narrow();
+    return true;
 }
 
 void ClientBox::FillNames(bool always)
@@ -213,6 +290,17 @@ void ClientBox::focusChanged(QWidget* old, QWidget* now)
 
 bool ClientBox::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_names->view() && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
+        && m_names->view()->isVisible())
+        return listKey(event);
+    if (watched == m_names->view() && event->type() == QEvent::FocusIn) {
+        // The list taking the focus makes its first entry current: with nothing typed, none is, as
+        // Return would choose none. (Once the list has done so.)
+        QTimer::singleShot(0, this, [this] {
+            QAbstractItemView* list = m_names->view();
+            if (list->isVisible() && !m_moved && typed().isEmpty()) list->setCurrentIndex(QModelIndex());
+        });
+    }
     if (watched == m_names->lineEdit() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt)

@@ -20,7 +20,10 @@ class QWidget;
 // the document screens. The list's Tag "NoChange" marks a name the window set itself, which is
 // neither looked up again for completion nor completed; the marker (as "[NEW]") stands for a
 // client still to be chosen. Each step reads the clients and may raise DbError: a document screen
-// runs it guarded; a box made by SelfChecking runs its own steps guarded.
+// runs it guarded; a box made by SelfChecking runs its own steps guarded. While the list is open,
+// what is typed goes into the name box (as if the list were closed) and the list shows only the
+// names that begin with it; Return chooses the entry the typing matches, or one the user moved to
+// with the arrow keys, and otherwise closes the list on the name as typed.
 class ClientBox : public QObject {
     Q_OBJECT
 public:
@@ -66,8 +69,8 @@ public:
     // Fills the list with the listed clients' names, keeping the typed text; once for the life of
     // the screen unless always.
     void FillNames(bool always);
-    // The list is about to open: its names, as the options say.
-    void DropDown() { FillNames(m_options.refillOnDropDown); }
+    // The list is about to open: its names, as the options say, all of them shown.
+    void DropDown();
     // The client form closed on a client (or on none: the name is emptied).
     void Dismissed(const QString& code);
     // Shows a name set by the screen, without completing it.
@@ -96,6 +99,14 @@ protected:
 
 private:
     bool addThroughForm(const QString& name);
+    // The open list's keys: typing and editing go to the name box, Return chooses only an entry
+    // the typing matches or the user moved to. True when the key was taken.
+    bool listKey(QEvent* event);
+    // The name as typed: the name box's text without the completed tail it shows selected.
+    QString typed() const;
+    // The open list shows the names that begin with what is typed, the one the box completed
+    // (else the first) current; all of them, none current, when nothing is typed.
+    void narrow();
     void focusChanged(QWidget* old, QWidget* now);
 
     QComboBox* m_names;
@@ -109,4 +120,7 @@ private:
     bool m_lender = false;
     QList<QWidget*> m_skip;
     bool m_validating = false;
+    // The open list's current entry was moved to by the user (an arrow key) since it opened or
+    // since the last key typed.
+    bool m_moved = false;
 };

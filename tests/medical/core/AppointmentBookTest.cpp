@@ -324,6 +324,9 @@ TEST_F(AppointmentBookTest, ADaysTakingsAreReadByIndex)
     EXPECT_TRUE(text.contains("SEARCH t USING INDEX BTransactions_BankedDay")) << text.toStdString();
     EXPECT_TRUE(text.contains("SEARCH t USING INDEX BTransactions_ChequeDay")) << text.toStdString();
     EXPECT_FALSE(text.contains("SCAN t")) << text.toStdString();
+    // The banking of each sheet of the day, by its bank row, and that row's lines.
+    EXPECT_TRUE(text.contains("SEARCH b USING INDEX BTransactions_Reference")) << text.toStdString();
+    EXPECT_FALSE(text.contains("SCAN b") || text.contains("SCAN c")) << text.toStdString();
 }
 
 TEST_F(AppointmentBookTest, AProcedureRowIsMadeOnceForTheColumnsPractitioner)

@@ -86,6 +86,13 @@ protected:
         return r;
     }
     qint64 bankRow() { return value("SELECT [Number] FROM BTransactions WHERE ReferenceCode = 'BANK'").toLongLong(); }
+    // A data file of its own for a case of a table, with the day's sheet.
+    void freshFile()
+    {
+        env().CloseConnection();
+        env().CreateDatabase(dir.path(), QStringLiteral("Books%1").arg(++files), false);
+        sheet = Timesheets::CreateTimesheet(db(), kDay);
+    }
     // Every row of the cashbook and the day sheets, to show that a failed banking wrote nothing.
     QString snapshot()
     {
@@ -147,6 +154,7 @@ protected:
     }
 
     qint64 sheet = 0;
+    int files = 0;
 };
 
 using CashDrawerTest = DrawerFixture;
@@ -497,12 +505,9 @@ TEST_F(BankingTest, ABankedDayMovesTheBankAndTheDrawerAsTheMoneyMoved)
         {"150 taken, the float banked with it", 0, 150, 20, 10, 180, 10180, -30, 180},
         {"nothing in the drawer", 0, 0, 0, 0, 0, 10000, 0, -1},
     };
-    int file = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        env().CloseConnection();
-        env().CreateDatabase(dir.path(), QStringLiteral("Books%1").arg(++file), false);
-        sheet = Timesheets::CreateTimesheet(db(), kDay);
+        freshFile();
         const qint64 year = PeriodService::CreatePeriod(db(), QDate(2025, 7, 1), QDate(2026, 6, 30));
         OpeningBalanceSync::Sync(db(), year, QDate(2025, 7, 1));
         for (const char* account : {"5001", "7001"})
@@ -577,6 +582,94 @@ TEST_F(BankingTest, ABankRowLeftWithoutLinesIsRemoved)
                     {bank})
                   .toString(),
               "deleted:-45");
+}
+
+// The next day sheet opens on the cash a day's banking left in the drawer, counted only while that
+// banking stands: a banking deleted from the cashbook, or cancelled with its proposed figure left in
+// the sheet, takes nothing from it; the takings it did not bank are proposed again by the next
+// banking, and "Bank" writes the cash it proposed.
+TEST_F(BankingTest, TheNextSheetOpensOnWhatAStandingBankingLeftInTheDrawer)
+{
+    enum class Then { Stands, BankRowDeleted, Cancelled, SheetMadeAgain, EarlierVersionsFile };
+    struct Case {
+        const char* name;
+        double float_, taken, banked; // the day's float, its cash takings and the cash banked
+        Then then;
+        double opening, proposed;     // the next sheet's opening cash and the cash its banking proposes
+    };
+    const Case cases[] = {
+        {"145 taken and banked, the float kept back", 200, 145, 145, Then::Stands, 200, 200},
+        {"100 banked of 345", 200, 145, 100, Then::Stands, 245, 245},
+        {"the banking's bank row deleted from the cashbook", 0, 145, 145, Then::BankRowDeleted, 0, 145},
+        {"Consolidate cancelled", 200, 80, 0, Then::Cancelled, 200, 280},
+        {"the banking deleted, the next sheet deleted and made again", 200, 145, 145, Then::SheetMadeAgain, 200, 345},
+        {"a file an earlier version left with a deleted banking's figure", 200, 145, 145, Then::EarlierVersionsFile, 200, 345},
+    };
+    const QDate next = kDay.addDays(1);
+    // What the drawer's boxes store with the day sheet.
+    const auto keep = [&](qint64 number, const char* field, double amount) {
+        Recordset rs;
+        rs.Open(db(), "SELECT * FROM MTimesheets WHERE [Number] = ?", {number});
+        rs.setValue(field, amount);
+        rs.Update();
+    };
+    const auto deleteBankRow = [&] {
+        // What the cashbook's removal of the row does.
+        const qint64 bank = bankRow();
+        ASSERT_NE(bank, 0);
+        Transaction t(db());
+        Recordset rs;
+        rs.Open(db(), "SELECT * FROM BTransactions WHERE [Number] = ?", {bank});
+        rs.Delete();
+        CashbookRecord::DeleteRelated(db(), bank);
+        t.commit();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshFile();
+        keep(sheet, "OpeningCash", c.float_);
+        drawer(false, "Cash", c.taken);
+        if (c.then == Then::Cancelled) {
+            // The proposed figure stays in the box, and so with the sheet.
+            keep(sheet, "BankedCash", Banking::Consolidate(db(), kDay, c.float_, 0).BankedCash);
+            EXPECT_EQ(value("SELECT BankedCash FROM MTimesheets WHERE [Number] = ?", {sheet}).toDouble(), c.float_ + c.taken);
+        } else {
+            Banking::Request r = request(c.banked);
+            r.openingCash = c.float_;
+            r.pettyCash = 0;
+            const Banking::Result done = Banking::Bank(db(), r, env().UserName(), kBankingNow);
+            ASSERT_TRUE(done.ok) << done.error.toStdString();
+        }
+        if (c.then == Then::SheetMadeAgain) {
+            Timesheets::CreateTimesheet(db(), next);
+            deleteBankRow();
+            ASSERT_EQ(Timesheets::DeleteTimesheet(db(), Timesheets::SheetOn(db(), next)), Timesheets::DeleteOutcome::Deleted);
+        }
+        if (c.then == Then::BankRowDeleted || c.then == Then::EarlierVersionsFile) deleteBankRow();
+        if (c.then == Then::EarlierVersionsFile) {
+            // The day book as earlier versions defined it took the sheet's figure off whatever stood.
+            Db::exec(db(), "DROP VIEW QDaybook");
+            Db::exec(db(), "CREATE VIEW QDaybook AS SELECT date([Date]) AS [Date], COALESCE(IntroducedCash, 0) - "
+                           "COALESCE(BankedCash, 0) AS SumOfCash, 0 AS SumOfCheque FROM MTimesheets");
+            env().SaveSetting("VersionRevision", "212");
+            ASSERT_TRUE(modUpgrade::UpgradeDataFile(nullptr, true));
+        }
+
+        const qint64 following = Timesheets::CreateTimesheet(db(), next);
+        const double opening = value("SELECT OpeningCash FROM MTimesheets WHERE [Number] = ?", {following}).toDouble();
+        EXPECT_DOUBLE_EQ(opening, c.opening);
+        const Banking::View v = Banking::Consolidate(db(), next, opening, 0);
+        EXPECT_DOUBLE_EQ(v.BankedCash, c.proposed);
+        // "Bank" writes what the banking view showed.
+        Banking::Request r;
+        r.day = next;
+        r.sheet = following;
+        r.openingCash = opening;
+        r.bankedCash = v.BankedCash;
+        const Banking::Result done = Banking::Bank(db(), r, env().UserName(), kBankingNow.addDays(1));
+        ASSERT_TRUE(done.ok) << done.error.toStdString();
+        EXPECT_DOUBLE_EQ(done.amount, v.BankedCash);
+    }
 }
 
 // Days banked by earlier versions (the cash kept back a receipt of minus its amount, the float
