@@ -417,6 +417,12 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 212, 4, 'INSERT INTO CInvoicePayments ([InvoiceLineNumber], [TransactionNumber], [InvoiceNumber], [Amount]) SELECT p.[InvoiceLineNumber], r.[Number], p.[InvoiceNumber], 0 - p.[Amount] FROM BTransactions AS r JOIN BTransactions AS o ON o.[Number] = r.[ReferenceNumber] JOIN CInvoicePayments AS p ON p.[TransactionNumber] = o.[Number] WHERE r.[ReferenceCode] = ''REV'' AND o.[ReferenceCode] = ''CINVLINE'' AND NOT EXISTS (SELECT 1 FROM CInvoicePayments AS q WHERE q.[TransactionNumber] = r.[Number])'),
     (1, 0, 212, 5, 'UPDATE BTransactions SET [ExtraTax] = 0 - (SELECT o.[ExtraTax] FROM BTransactions AS o WHERE o.[Number] = BTransactions.[ReferenceNumber]) WHERE [ReferenceCode] = ''REV'' AND COALESCE([ExtraTax], 0) = 0 AND (SELECT COALESCE(o.[ExtraTax], 0) FROM BTransactions AS o WHERE o.[Number] = BTransactions.[ReferenceNumber]) <> 0');
 
+-- 1.0 revision 213: the account totals read the accrued rows from their index alone again: a
+-- row's daily amount is its amount over its days, so the index carries the amount.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 213, 1, 'DROP INDEX IF EXISTS BTransactions_Accruals'),
+    (1, 0, 213, 2, 'CREATE INDEX IF NOT EXISTS BTransactions_Accruals ON BTransactions ([Account], [HasChildren], [AccruedTo], [AccruedFrom], [AccruedDaily], [AmountMultiplier], [Amount], [Accrued], [Reconciled], [ReferenceCode], [ReferenceNumber], [Number]) WHERE [Accrued] <> 0 AND [HasChildren] = 0');
+
 -- 1.0 revision 214: a day's cash in the drawer counts a banking only while it stands. The day book
 -- (QDaybook) took the cash banked figure of a day sheet off the next sheet's opening cash whether
 -- or not a banking of that day stood: one whose bank row was deleted, or a banking cancelled, left

@@ -247,8 +247,9 @@ CREATE INDEX BTransactions_Reference ON BTransactions ([ReferenceNumber], [Refer
 -- their reversals by the reference columns and the number).
 CREATE INDEX BTransactions_AccountDate ON BTransactions ([Account], [HasChildren], [Accrued], [Date], [AmountMultiplier], [Amount], [ReferenceCode], [Number], [Reconciled], [ReconciledDate], [ReferenceNumber]);
 -- One account's accrued rows (account totals and amounts), from the index alone
--- under either model; few rows are accrued, so the index stays small.
-CREATE INDEX BTransactions_Accruals ON BTransactions ([Account], [HasChildren], [AccruedTo], [AccruedFrom], [AccruedDaily], [AmountMultiplier], [Accrued], [Reconciled], [ReferenceCode], [ReferenceNumber], [Number]) WHERE [Accrued] <> 0 AND [HasChildren] = 0;
+-- under either model, the amount with them (a row's daily amount is its amount
+-- over its days); few rows are accrued, so the index stays small.
+CREATE INDEX BTransactions_Accruals ON BTransactions ([Account], [HasChildren], [AccruedTo], [AccruedFrom], [AccruedDaily], [AmountMultiplier], [Amount], [Accrued], [Reconciled], [ReferenceCode], [ReferenceNumber], [Number]) WHERE [Accrued] <> 0 AND [HasChildren] = 0;
 -- Every account's amounts over a run of days (account totals, charts, the
 -- cashbook workbook).
 CREATE INDEX BTransactions_Date ON BTransactions ([Date]);

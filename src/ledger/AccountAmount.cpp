@@ -1,26 +1,34 @@
 #include "ledger/AccountAmount.h"
 
+#include "ledger/RawStatement.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
-QString AccruedDaysSql() { return AccruedDaysSql(QStringLiteral("?"), QStringLiteral("?")); }
+#include <algorithm>
+#include <cmath>
 
-QString AccruedDaysSql(const QString& last, const QString& first)
+QString AccruedSpread::ColumnsSql()
 {
     // date() drops a time of day, so a day counts whole.
-    // A range that ends before the accrual starts, or before it starts itself, holds no day.
-    return QStringLiteral("max(0, julianday(min(date(t.AccruedTo), date(%1, '+1 day'))) "
-                          "- julianday(max(date(t.AccruedFrom), %2)))")
-        .arg(last, first);
+    return QStringLiteral("t.Amount, t.AccruedDaily, t.AmountMultiplier, julianday(date(t.AccruedFrom)), "
+                          "julianday(date(t.AccruedTo))");
 }
 
-QString AccruedDailySql()
+AccruedSpread AccruedSpread::Of(double amount, double storedDaily, double multiplier, double firstDay, double endDay)
 {
-    const QString days = QStringLiteral("(julianday(date(t.AccruedTo)) - julianday(date(t.AccruedFrom)))");
-    return QStringLiteral("(CASE WHEN %1 > 0 AND abs(t.Amount - t.AccruedDaily * %1) <= 0.00005 * %1 + 0.0000001 "
-                          "THEN t.Amount / %1 ELSE t.AccruedDaily END)")
-        .arg(days);
+    const double days = endDay - firstDay;
+    // A comparison with a Null (NaN) is false, as SQL's CASE takes it.
+    const bool evenly = days > 0 && std::abs(amount - storedDaily * days) <= 0.00005 * days + 0.0000001;
+    return {(evenly ? amount / days : storedDaily) * multiplier, firstDay, endDay};
 }
+
+double AccruedSpread::daysBefore(double day) const
+{
+    if (std::isnan(day) || std::isnan(firstDay) || std::isnan(endDay)) return std::numeric_limits<double>::quiet_NaN();
+    return std::max(0.0, std::min(endDay, day) - firstDay);
+}
+
+double SqlDayNumber(const QDate& day) { return double(day.toJulianDay()) - 0.5; }
 
 namespace {
 
@@ -35,17 +43,25 @@ double cashAmount(QSqlDatabase db, const QString& Account, const QString& from, 
         .toDouble();
 }
 
-// The account's accrued rows without split lines, for the days of their accruals in the range.
-double accruedAmount(QSqlDatabase db, const QString& Account, const QString& from, const QString& to,
-                     const QString& dayAfter)
+// The account's accrued rows without split lines, for the days of their accruals from the first
+// day up to the day after the last (each row's amount as stored, no multiplier).
+double accruedAmount(QSqlDatabase db, const QString& Account, const QDate& from, const QDate& dayAfter)
 {
-    return Db::scalar(db,
-        QStringLiteral("SELECT TOTAL(%2 * %1) FROM BTransactions AS t "
-                       "WHERE t.Account = ? AND t.HasChildren = 0 AND t.Accrued <> 0 "
-                       "AND t.AccruedFrom < ? AND t.AccruedTo >= ?")
-            .arg(AccruedDaysSql(), AccruedDailySql()),
-        {to, from, Account, dayAfter, from})
-        .toDouble();
+    RawStatement q(RawStatement::handleOf(db),
+        QStringLiteral("SELECT %1 FROM BTransactions AS t WHERE t.Account = ? AND t.HasChildren = 0 "
+                       "AND t.Accrued <> 0 AND t.AccruedFrom < ? AND t.AccruedTo >= ?")
+            .arg(AccruedSpread::ColumnsSql())
+            .toUtf8()
+            .constData());
+    q.bindAll({Account, vb::SqlDate(dayAfter), vb::SqlDate(from)});
+    const double first = SqlDayNumber(from), after = SqlDayNumber(dayAfter);
+    double total = 0;
+    while (q.step()) {
+        const AccruedSpread s = AccruedSpread::Of(q.real(0), q.real(1), 1, q.real(3), q.real(4));
+        const double v = s.daily * (s.daysBefore(after) - s.daysBefore(first));
+        if (!std::isnan(v)) total += v;
+    }
+    return total;
 }
 
 const QDate kFirstDay(1900, 1, 1);
@@ -58,7 +74,7 @@ double GetAccountAmount(QSqlDatabase db, const QString& Account, const QDate& Fr
     const QString from = vb::SqlDate(FromDate);
     const QString dayAfter = vb::SqlDate(ToDate.addDays(1));
     const double cash = cashAmount(db, Account, from, dayAfter);
-    return cash + accruedAmount(db, Account, from, vb::SqlDate(ToDate), dayAfter);
+    return cash + accruedAmount(db, Account, FromDate, ToDate.addDays(1));
 }
 
 QString AccountMonthsRefreshSql()
@@ -90,7 +106,7 @@ double GetAccountTotal(QSqlDatabase db, const QString& Account, const QDate& ToD
     Db::exec(db, AccountMonthsRefreshSql(), {first, Account, firstMonth, month});
     const double months = Db::scalar(db, AccountMonthsSql(), {Account, firstMonth, month}).toDouble();
     const double cash = months + cashAmount(db, Account, month > firstMonth ? month : first, dayAfter);
-    const double total = cash + accruedAmount(db, Account, first, to, dayAfter);
+    const double total = cash + accruedAmount(db, Account, kFirstDay, ToDate.addDays(1));
     tx.commit();
     return total;
 }

@@ -252,13 +252,14 @@ void monthOrdinaryRows(TotalsRun& run, const QByteArray& yearStart, const std::v
 }
 
 // MonthSums' accruals, from the statement that reads them (accruals: the account, the stored
-// end, the daily amount, the day numbers of the first and last day and of the first day in the
-// year, the first month and the month it ended before), and the months' dates in
-// temp.TotalsMonthDates. For every month from an accrual's first to the one it ended before:
-// its share of the month when it runs into the month (by its stored end) and its share of the
-// year to the month's end; for every month from then on (or from its first month), its share
-// of the year to its end. Each account's shares of a month are summed and rounded to the cent.
-// Day counts and products are SQL's: a Null day gives a Null share, which no sum counts.
+// end, the first month and the month it ended before, then the spread's columns,
+// AccruedSpread::ColumnsSql), and the months' dates in temp.TotalsMonthDates. For every month
+// from an accrual's first to the one it ended before: its share of the month when it runs into
+// the month (by its stored end) and its share of the year to the month's end; for every month
+// from then on (or from its first month), its share of the year to its end. Each share, and its
+// part without GST, is the row's running total to the cent at the range's end less the one at its
+// start, as step 3 takes it; an account's shares of a month are summed. A Null day gives a Null
+// share, which no sum counts.
 void monthAccruals(TotalsRun& run, RawStatement& accruals)
 {
     struct MonthDates {
@@ -272,36 +273,35 @@ void monthAccruals(TotalsRun& run, RawStatement& accruals)
         while (read.step()) dates.push_back({read.text(0), read.real(1), read.real(2)});
     }
     const int months = int(dates.size());
+    // A month's shares: the gross and the part without GST.
+    struct Share {
+        TotalsSql::Sum gross, net;
+        void add(const AccruedSpread& s, double first, double dayAfter, const TotalsRun& run, double divisor)
+        {
+            const auto cents = [&run](double v) { return run.cents(v); };
+            gross.add(s.share(first, dayAfter, cents));
+            net.add(s.share(first, dayAfter, cents, divisor));
+        }
+    };
     struct Sums {
         QByteArray account;
-        std::vector<TotalsSql::Sum> amount, ytd;
+        double divisor;
+        std::vector<Share> amount, ytd;
         std::vector<char> found, inPeriod;
     };
     std::vector<Sums> accounts;
     QHash<QByteArray, int> accountIndex;
     // The shares after an accrual's end, summed by account and the month they start in.
-    std::map<std::pair<int, int>, TotalsSql::Sum> ended;
-    const auto share = [](double daily, double days) {
-        // max(0, days) and the product, as SQL takes them: Null stays Null.
-        if (TotalsSql::isNull(daily) || TotalsSql::isNull(days)) return TotalsSql::kNull;
-        return daily * (days > 0 ? days : 0.0);
-    };
-    // min() and max() of two values, Null when either is (a Null's NaN also carries through the
-    // differences below).
-    const auto least = [](double a, double b) {
-        return TotalsSql::isNull(a) || TotalsSql::isNull(b) ? TotalsSql::kNull : std::min(a, b);
-    };
-    const auto greatest = [](double a, double b) {
-        return TotalsSql::isNull(a) || TotalsSql::isNull(b) ? TotalsSql::kNull : std::max(a, b);
-    };
+    std::map<std::pair<int, int>, Share> ended;
+    const double yearDay = SqlDayNumber(vb::DateFromSql(run.yearStart));
     while (accruals.step()) {
         const QByteArray key = TotalsSql::key(accruals.text(0));
         auto found = accountIndex.constFind(key);
         if (found == accountIndex.constEnd()) {
             found = accountIndex.insert(key, int(accounts.size()));
-            accounts.push_back({accruals.text(0), std::vector<TotalsSql::Sum>(static_cast<size_t>(months)),
-                std::vector<TotalsSql::Sum>(static_cast<size_t>(months)), std::vector<char>(size_t(months), 0),
-                std::vector<char>(size_t(months), 0)});
+            const TotalsAccount* a = run.chartAccount(key);
+            accounts.push_back({accruals.text(0), a ? run.taxDivisor(*a) : 1.0, std::vector<Share>(size_t(months)),
+                std::vector<Share>(size_t(months)), std::vector<char>(size_t(months), 0), std::vector<char>(size_t(months), 0)});
         }
         Sums& sums = accounts[size_t(*found)];
         // The stored end compares with a month's first day as SQL compares the two values: text
@@ -309,39 +309,43 @@ void monthAccruals(TotalsRun& run, RawStatement& accruals)
         const QVariant end = accruals.value(1);
         const bool endIsText = end.typeId() == QMetaType::QString;
         const QByteArray endText = endIsText ? end.toString().toUtf8() : QByteArray();
-        const double daily = accruals.real(2), fromDay = accruals.real(3), toDay = accruals.real(4);
-        const double yearFromDay = accruals.real(5);
-        const int first = int(accruals.integer(6)), endedBefore = int(accruals.integer(7));
+        const int first = int(accruals.integer(2)), endedBefore = int(accruals.integer(3));
+        const AccruedSpread spread
+            = AccruedSpread::Of(accruals.real(4), accruals.real(5), accruals.real(6), accruals.real(7), accruals.real(8));
         for (int k = std::max(first, 0); k < std::min(endedBefore, months); ++k) {
             const MonthDates& m = dates[size_t(k)];
             const bool inPeriod = endIsText && !(endText < m.fromDate);
             // The month's days up to the day after its last.
             const double dayAfter = m.toDay + 1;
-            if (inPeriod) sums.amount[size_t(k)].add(share(daily, least(toDay, dayAfter) - greatest(fromDay, m.fromDay)));
-            sums.ytd[size_t(k)].add(share(daily, least(toDay, dayAfter) - yearFromDay));
+            if (inPeriod) sums.amount[size_t(k)].add(spread, m.fromDay, dayAfter, run, sums.divisor);
+            sums.ytd[size_t(k)].add(spread, yearDay, dayAfter, run, sums.divisor);
             sums.found[size_t(k)] = 1;
             if (inPeriod) sums.inPeriod[size_t(k)] = 1;
         }
-        ended[{*found, std::max(first, endedBefore)}].add(share(daily, toDay - yearFromDay));
+        ended[{*found, std::max(first, endedBefore)}].add(spread, yearDay, spread.endDay, run, sums.divisor);
     }
     for (const auto& [group, ytd] : ended) {
         Sums& sums = accounts[size_t(group.first)];
         for (int k = std::max(group.second, 0); k < months; ++k) {
-            sums.ytd[size_t(k)].add(ytd.sum());
+            sums.ytd[size_t(k)].gross.add(ytd.gross.sum());
+            sums.ytd[size_t(k)].net.add(ytd.net.sum());
             sums.found[size_t(k)] = 1;
         }
     }
     RawStatement write(RawStatement::handleOf(run.db),
-        "INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, YTD, InPeriod) VALUES (?, ?, ?, ?, ?, ?)");
+        "INSERT INTO temp.TotalsMonthSums (Kind, Account, Month, Amount, YTD, InPeriod, AmountNet, YTDNet) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     for (const Sums& sums : accounts) {
         for (int k = 0; k < months; ++k) {
             if (!sums.found[size_t(k)]) continue;
             write.bind(1, qint64(AccruedKind));
             write.bind(2, sums.account);
             write.bind(3, qint64(k));
-            write.bind(4, run.cents(sums.amount[size_t(k)].total()));
-            write.bind(5, run.cents(sums.ytd[size_t(k)].total()));
+            write.bind(4, run.cents(sums.amount[size_t(k)].gross.total()));
+            write.bind(5, run.cents(sums.ytd[size_t(k)].gross.total()));
             write.bind(6, qint64(sums.inPeriod[size_t(k)]));
+            write.bind(7, run.cents(sums.amount[size_t(k)].net.total()));
+            write.bind(8, run.cents(sums.ytd[size_t(k)].net.total()));
             write.execute();
         }
     }
@@ -621,30 +625,67 @@ void OrdinaryTransactions(TotalsRun& run)
 
 void AccruedTransactions(TotalsRun& run)
 {
-    // An accrual counts by its own days whatever the date column; no sign change.
-    const QString days = AccruedDaysSql();
-    // Each account's shares to the cent.
-    const QString sums = QStringLiteral("round(COALESCE(SUM(%2 * t.AmountMultiplier * %1), 0), 2) AS y, "
-                                        "round(COALESCE(SUM(CASE WHEN t.AccruedTo >= ? THEN "
-                                        "%2 * t.AmountMultiplier * %1 END), 0), 2) AS p, "
-                                        "MAX(t.AccruedTo >= ?) AS inPeriod")
-                             .arg(days, AccruedDailySql());
-    Collected collected;
+    // An accrual counts by its own days whatever the date column; no sign change. Each row's
+    // share of a range is its running total to the cent to the range's end less the one to its
+    // start (AccruedSpread), the gross and its part without GST alike, so its shares over any
+    // split of days add up to its own amount and part without GST; an account's shares are the
+    // sum of its rows'.
+    struct Shares {
+        const TotalsAccount* account;
+        TotalsSql::Sum ytd, amount, ytdNet, amountNet;
+        bool inPeriod = false;
+    };
+    std::map<QByteArray, Shares> byAccount; // in the order of the codes (NOCASE)
     if (run.month >= 0) {
-        monthSums(run, AccruedKind, false);
-        collected = filledSums(run);
+        RawStatement q = run.statement(QStringLiteral(
+            "SELECT Account, YTD, Amount, InPeriod, YTDNet, AmountNet FROM temp.TotalsMonthSums WHERE Kind = ? AND Month = ?"));
+        q.bindAll({int(AccruedKind), run.month});
+        while (q.step()) {
+            const QByteArray key = TotalsSql::key(q.text(0));
+            const TotalsAccount* a = run.chartAccount(key);
+            if (!a) continue;
+            Shares& s = byAccount.try_emplace(key, Shares{a, {}, {}, {}, {}}).first->second;
+            s.ytd.add(q.real(1));
+            s.amount.add(q.real(2));
+            s.inPeriod = s.inPeriod || q.integer(3) != 0;
+            s.ytdNet.add(q.real(4));
+            s.amountNet.add(q.real(5));
+        }
     } else {
-        collected = collectSums(run, sums,
-            QStringLiteral("t.Accrued <> 0 AND %1 AND t.AccruedFrom < ? AND t.AccruedTo >= ?").arg(run.transactionFilter()),
-            {run.toDate, run.yearStart, run.fromDate, run.toDate, run.fromDate, run.fromDate, run.dayAfter, run.yearStart},
-            false);
+        RawStatement q = run.statement(
+            QStringLiteral("SELECT t.Account, t.AccruedTo >= ?, %1 FROM BTransactions AS t WHERE t.Accrued <> 0 AND %2 "
+                           "AND t.AccruedFrom < ? AND t.AccruedTo >= ? AND t.Account IN (SELECT a.Account FROM BAccounts AS a)")
+                .arg(AccruedSpread::ColumnsSql(), run.transactionFilter()));
+        q.bindAll({run.fromDate, run.dayAfter, run.yearStart});
+        const double year = SqlDayNumber(vb::DateFromSql(run.yearStart)), from = SqlDayNumber(run.periodStart),
+                     after = SqlDayNumber(run.periodEnd.addDays(1));
+        const auto cents = [&run](double v) { return run.cents(v); };
+        while (q.step()) {
+            const QByteArray key = TotalsSql::key(q.text(0));
+            auto found = byAccount.find(key);
+            if (found == byAccount.end()) {
+                const TotalsAccount* a = run.chartAccount(key);
+                if (!a) continue;
+                found = byAccount.emplace(key, Shares{a, {}, {}, {}, {}}).first;
+            }
+            Shares& s = found->second;
+            const double divisor = run.taxDivisor(*s.account);
+            const AccruedSpread spread = AccruedSpread::Of(q.real(2), q.real(3), q.real(4), q.real(5), q.real(6));
+            s.ytd.add(spread.share(year, after, cents));
+            s.ytdNet.add(spread.share(year, after, cents, divisor));
+            if (q.isNull(1) || q.integer(1) == 0) continue;
+            s.inPeriod = true;
+            s.amount.add(spread.share(from, after, cents));
+            s.amountNet.add(spread.share(from, after, cents, divisor));
+        }
     }
 
     // Accounts with a row: the accruals are added to it. Accounts with accruals only: rows of
-    // their own.
+    // their own. Either way the row notes the shares for step 7.
     Collected only;
-    for (const AccountSums& c : collected) {
-        if (TotalsRow* r = run.foundByKey(c.account->key)) {
+    for (const auto& [key, s] : byAccount) {
+        const AccountSums c{s.account, run.cents(s.ytd.total()), run.cents(s.amount.total()), s.inPeriod};
+        if (TotalsRow* r = run.foundByKey(key)) {
             r->amount += c.amount;
             r->ytd += c.ytd;
         } else {
@@ -652,6 +693,13 @@ void AccruedTransactions(TotalsRun& run)
         }
     }
     addSums(run, only);
+    for (const auto& [key, s] : byAccount) {
+        TotalsRow* r = run.foundByKey(key);
+        r->accruedGross[0] += run.cents(s.amount.total());
+        r->accruedGross[1] += run.cents(s.ytd.total());
+        r->accruedNet[0] += run.cents(s.amountNet.total());
+        r->accruedNet[1] += run.cents(s.ytdNet.total());
+    }
 }
 
 void Depreciation(TotalsRun& run)
@@ -825,7 +873,7 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
     const char* const tables[][2] = {
         {"TotalsMonthDates", "(Month INTEGER PRIMARY KEY, FromDate, ToDate, DayAfter, FromDay REAL, ToDay REAL)"},
         {"TotalsMonthSums", "(Kind INTEGER, Account TEXT COLLATE NOCASE, Month INTEGER, Amount REAL, YTD REAL, "
-                            "InPeriod INTEGER, PRIMARY KEY (Kind, Month, Account)) WITHOUT ROWID"},
+                            "InPeriod INTEGER, AmountNet REAL, YTDNet REAL, PRIMARY KEY (Kind, Month, Account)) WITHOUT ROWID"},
         {"TotalsMonthInvoices", "(Month INTEGER, Seq INTEGER, Account TEXT COLLATE NOCASE, Type TEXT, Amount REAL, Due REAL, "
                                 "Tax REAL, AmountYTD REAL, DueYTD REAL, TaxYTD REAL, PRIMARY KEY (Month, Seq)) WITHOUT ROWID"}};
     for (const auto& table : tables) {
@@ -857,26 +905,21 @@ void MonthSums(TotalsRun& run, const QList<QDate>& ends)
     monthOrdinaryRows(run, yearStart, bounds);
 
     // Each accrual in every month a run of that month reads it (from the month of its first day
-    // on): the days of the month and of the year to the month's end, as step 3 counts them
-    // (AccruedDaysSql). The accruals of the months are read once, with their days as day numbers:
-    // julianday of the earlier of two dates is the lesser day number, so each share is the
-    // same product step 3 takes. Ended is the first month that starts after the accrual's end
+    // on): its shares of the month and of the year to the month's end, as step 3 takes them
+    // (AccruedSpread). The accruals of the months are read once. Ended is the first month that starts after the accrual's end
     // (by its stored end and by its day alike): from then on its share of the year stays what it
     // was at its end, and is added to those months as one sum of the account's ended accruals.
     {
         RawStatement accruals(RawStatement::handleOf(run.db),
-            QStringLiteral("SELECT t.Account, t.AccruedTo, %4 * t.AmountMultiplier, "
-                           "julianday(date(t.AccruedFrom)), julianday(date(t.AccruedTo)), "
-                           "julianday(max(date(t.AccruedFrom), ?)), %1, %2 FROM BTransactions AS t "
+            QStringLiteral("SELECT t.Account, t.AccruedTo, %1, %2, %4 FROM BTransactions AS t "
                            "WHERE t.Accrued <> 0 AND %3 AND t.AccruedFrom < ? AND t.AccruedTo >= ? "
                            "AND t.Account IN (SELECT a.Account FROM BAccounts AS a)")
                 .arg(monthOf(QStringLiteral("t.AccruedFrom")),
                     monthOf(QStringLiteral("max(t.AccruedTo, COALESCE(date(t.AccruedTo), t.AccruedTo))")),
-                    run.transactionFilter(), AccruedDailySql())
+                    run.transactionFilter(), AccruedSpread::ColumnsSql())
                 .toUtf8()
                 .constData());
-        const QVariantList values
-            = QVariantList{run.yearStart} + dayAfters + firstDays + QVariantList{dayAfters.last(), run.yearStart};
+        const QVariantList values = dayAfters + firstDays + QVariantList{dayAfters.last(), run.yearStart};
         for (int i = 0; i < values.size(); ++i) accruals.bind(i + 1, values[i]);
         monthAccruals(run, accruals);
     }

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace TotalsDerive {
@@ -186,16 +188,14 @@ QString DeferredAccrualsSql(const QString& filter)
     // accrual's end (neither, when both are missing); each is then joined to its account and rule.
     // The plus sign keeps the planner from reading the rows in account order instead.
     return QStringLiteral(
-        "SELECT t.Payment <> 0, CASE WHEN ? THEN 0 ELSE COALESCE(c.Rate, 0) END AS Rate, "
-        "TOTAL(CASE WHEN t.[Date] >= ? AND t.[Date] < ? THEN t.Amount * t.AmountMultiplier END), "
-        "TOTAL(CASE WHEN t.[Date] >= ? AND t.[Date] < ? THEN t.Amount * t.AmountMultiplier END), "
-        "round(TOTAL(CASE WHEN t.AccruedFrom < ? AND t.AccruedTo >= ? THEN %4 * t.AmountMultiplier * %1 END), 2), "
-        "round(TOTAL(CASE WHEN t.AccruedFrom < ? AND t.AccruedTo >= ? THEN %4 * t.AmountMultiplier * %1 END), 2), "
-        "t.Account FROM BTransactions AS t CROSS JOIN BAccounts AS a ON a.Account = t.Account "
+        "SELECT t.Payment <> 0, CASE WHEN ? THEN 0 ELSE COALESCE(c.Rate, 0) END AS Rate, t.Account, "
+        "CASE WHEN t.[Date] >= ? AND t.[Date] < ? THEN t.Amount * t.AmountMultiplier END, "
+        "CASE WHEN t.[Date] >= ? AND t.[Date] < ? THEN t.Amount * t.AmountMultiplier END, "
+        "t.AccruedFrom < ? AND t.AccruedTo >= ?, t.AccruedFrom < ? AND t.AccruedTo >= ?, %3 "
+        "FROM BTransactions AS t CROSS JOIN BAccounts AS a ON a.Account = t.Account "
         "CROSS JOIN BAccountRules AS r ON r.Account = t.Account LEFT JOIN UTaxCodes AS c ON c.Code = a.TaxCode "
-        "WHERE t.Accrued <> 0 AND %2 AND %3 >= ? AND (r.DebitAccount = ? OR r.CreditAccount = ?) "
-        "GROUP BY +t.Account, 1, 2")
-        .arg(AccruedDaysSql(), filter, QLatin1String(kAccruedUntil), AccruedDailySql());
+        "WHERE t.Accrued <> 0 AND %1 AND %2 >= ? AND (r.DebitAccount = ? OR r.CreditAccount = ?)")
+        .arg(filter, QLatin1String(kAccruedUntil), AccruedSpread::ColumnsSql());
 }
 
 QString SuperannuationSql(const QString& filter)
@@ -224,49 +224,67 @@ void deferAccruals(TotalsRun& run, const QString& bank)
     // negative prepayment (an amount owing) until the row's date.
     // Only rows dated in the year, or accrued into it, count: the rows are read from where the
     // later of the two reaches the year (or the period, should it start first).
-    QSqlQuery q = run.exec(DeferredAccrualsSql(run.transactionFilter()),
-        {keepTax, run.yearStart, run.dayAfter, run.fromDate, run.dayAfter, run.dayAfter, run.yearStart, run.toDate,
-            run.yearStart, run.dayAfter, run.fromDate, run.toDate, run.fromDate, std::min(run.yearStart, run.fromDate),
-            bank, bank});
+    RawStatement q = run.statement(DeferredAccrualsSql(run.transactionFilter()));
+    q.bindAll({keepTax, run.yearStart, run.dayAfter, run.fromDate, run.dayAfter, run.dayAfter, run.yearStart,
+        run.dayAfter, run.fromDate, std::min(run.yearStart, run.fromDate), bank, bank});
+    // The rows grouped by account (in the order of the codes), direction and rate: the whole
+    // amounts dated in the year and the period, and the shares the rules moved the bank by, each
+    // row's share its running total to the cent at the range's end less the one at its start, as
+    // step 3 takes it.
     struct Group {
-        bool payment;
-        double rate, wholeYear, wholePeriod, shareYear, sharePeriod;
         QString account;
+        TotalsSql::Sum wholeYear, wholePeriod, shareYear, sharePeriod;
     };
-    QList<Group> groups;
-    while (q.next())
-        groups.append({q.value(0).toBool(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(),
-            q.value(4).toDouble(), q.value(5).toDouble(), q.value(6).toString()});
-    q.finish();
-    // Each account's gross as the rules took it (period, year), grown by each group's difference:
-    // the GST of the account with its accrued rows whole is then that of its whole gross, to the
-    // cent, as if the rows had been ordinary ones.
-    QHash<QString, QPair<double, double>> gross;
+    std::map<std::tuple<QByteArray, bool, double>, Group> groups;
+    const double year = SqlDayNumber(vb::DateFromSql(run.yearStart)), from = SqlDayNumber(run.periodStart),
+                 after = SqlDayNumber(run.periodEnd.addDays(1));
+    const auto cents = [&run](double v) { return run.cents(v); };
+    while (q.step()) {
+        Group& g = groups[{TotalsSql::key(q.text(2)), q.integer(0) != 0, q.real(1)}];
+        if (g.account.isNull()) g.account = QString::fromUtf8(q.text(2));
+        g.wholeYear.add(q.real(3));
+        g.wholePeriod.add(q.real(4));
+        const AccruedSpread spread = AccruedSpread::Of(q.real(7), q.real(8), q.real(9), q.real(10), q.real(11));
+        if (!q.isNull(5) && q.integer(5) != 0) g.shareYear.add(spread.share(year, after, cents));
+        if (!q.isNull(6) && q.integer(6) != 0) g.sharePeriod.add(spread.share(from, after, cents));
+    }
+    // Each account's gross as the rules took it (period, year) and its part without GST as step 7
+    // made it, grown by each group's difference: the GST of the account with its accrued rows
+    // whole is then that of its whole gross, to the cent, as if the rows had been ordinary ones.
+    struct Held {
+        double gross[2], net[2];
+    };
+    QHash<QString, Held> held;
     const auto cent = Money::Cents;
-    for (const Group& g : groups) {
+    for (const auto& [group, g] : groups) {
+        const bool payment = std::get<1>(group);
+        const double rate = std::get<2>(group);
         // A data file without the account that holds the deferred part keeps the shares as they
         // were (the bank then follows them), so the statements still balance.
-        const QString deferred = run.role(g.payment ? SystemRole::Prepayments : SystemRole::IncomeInAdvance);
+        const QString deferred = run.role(payment ? SystemRole::Prepayments : SystemRole::IncomeInAdvance);
         if (deferred.isEmpty()) continue;
-        if (!gross.contains(g.account)) {
-            const TotalsRow* r = run.grossKept ? run.found(g.account) : nullptr;
-            gross.insert(g.account, r ? qMakePair(TotalsSql::coalesce(r->gross[0]) + 0.0, TotalsSql::coalesce(r->gross[1]) + 0.0)
-                                      : qMakePair(0.0, 0.0));
-        }
-        QPair<double, double>& before = gross[g.account];
-        const double year = cent(g.wholeYear - g.shareYear);
-        const double period = cent(g.wholePeriod - g.sharePeriod);
         // The deferred part without GST to the cent: what the part without GST of the account's
         // gross grows by; the GST is the rest.
-        const auto without = [&](double v) { return cent(v / (1 + g.rate)); };
-        const double deferredYear = without(before.second + year) - without(before.second);
-        const double deferredPeriod = without(before.first + period) - without(before.first);
-        before.first += period;
-        before.second += year;
-        run.add(bank, period, year);
-        run.add(run.role(g.payment ? SystemRole::TaxPaid : SystemRole::TaxCollected),
-            -(period - deferredPeriod), -(year - deferredYear));
-        run.add(deferred, -deferredPeriod, -deferredYear);
+        const auto without = [&](double v) { return cent(v / (1 + rate)); };
+        if (!held.contains(g.account)) {
+            const TotalsRow* r = run.grossKept ? run.found(g.account) : nullptr;
+            const auto figure = [](double v) { return TotalsSql::coalesce(v) + 0.0; };
+            held.insert(g.account, r ? Held{{figure(r->gross[0]), figure(r->gross[1])}, {figure(r->net[0]), figure(r->net[1])}}
+                                     : Held{{0, 0}, {0, 0}});
+        }
+        Held& before = held[g.account];
+        const double changed[2] = {cent(g.wholePeriod.total() - cent(g.sharePeriod.total())),
+            cent(g.wholeYear.total() - cent(g.shareYear.total()))};
+        double part[2];
+        for (int i = 0; i < 2; ++i) {
+            part[i] = cent(without(before.gross[i] + changed[i]) - before.net[i]);
+            before.gross[i] += changed[i];
+            before.net[i] += part[i];
+        }
+        run.add(bank, changed[0], changed[1]);
+        run.add(run.role(payment ? SystemRole::TaxPaid : SystemRole::TaxCollected), -(changed[0] - part[0]),
+            -(changed[1] - part[1]));
+        run.add(deferred, -part[0], -part[1]);
     }
 }
 

@@ -29,8 +29,9 @@ void CashTiming(TotalsRun& run);
 double DrawerHeldAtYearStart(TotalsRun& run);
 
 // The statements of step 9b, for the rows that filter selects (TotalsRun::transactionFilter):
-// each group of accrued rows of an account whose rule moves the bank, with its whole amounts
-// and shares in the year and the period; and the superannuation lines and their reversals.
+// each accrued row of an account whose rule moves the bank, with its whole amount in the year and
+// the period, whether it runs into each and its spread (AccruedSpread::ColumnsSql); and the
+// superannuation lines and their reversals.
 QString DeferredAccrualsSql(const QString& filter);
 QString SuperannuationSql(const QString& filter);
 

@@ -67,6 +67,23 @@ double* figure(TotalsRow& row, int i)
 
 QByteArray TotalsSql::key(const QByteArray& code) { return code.toLower(); }
 
+const QHash<QByteArray, double>& TotalsRun::taxRates()
+{
+    if (!m_ratesRead) {
+        RawStatement q = statement(QStringLiteral("SELECT Code, COALESCE(Rate, 0) FROM UTaxCodes"));
+        while (q.step()) m_rates.insert(TotalsSql::key(q.text(0)), q.real(1));
+        m_ratesRead = true;
+    }
+    return m_rates;
+}
+
+double TotalsRun::taxDivisor(const TotalsAccount& account, bool keepTax)
+{
+    if (keepTax || account.nullTaxCode) return 1;
+    const auto c = taxRates().constFind(account.taxKey);
+    return c == taxRates().constEnd() ? 1 : 1 + *c;
+}
+
 double TotalsRun::cents(double x) const
 {
     if (TotalsSql::isNull(x)) return x;
@@ -291,12 +308,8 @@ void TotalsRun::settleRows()
         QByteArray debit, credit, taxAction;
         double creditMultiplier, debitMultiplier;
     };
-    QHash<QByteArray, double> rates;
+    const QHash<QByteArray, double>& rates = taxRates();
     QHash<QByteArray, Rule> rules;
-    {
-        RawStatement q = statement(QStringLiteral("SELECT Code, COALESCE(Rate, 0) FROM UTaxCodes"));
-        while (q.step()) rates.insert(TotalsSql::key(q.text(0)), q.real(1));
-    }
     // The posting rules only for a run that derives through them (step 9).
     if (!has(TotalsOptions::SkipDerivations)) {
         RawStatement q = statement(QStringLiteral(
@@ -340,7 +353,10 @@ void TotalsRun::settleRows()
         const double divisor = 1 + r.rate;
         for (int i = 0; i < 4; ++i) {
             r.gross[i] = cents(*figure(r, i));
-            r.net[i] = divisor == 0 ? TotalsSql::kNull : cents(r.gross[i] / divisor);
+            const bool accrued = i < 2 && (r.accruedGross[i] != 0 || r.accruedNet[i] != 0);
+            if (divisor == 0) r.net[i] = TotalsSql::kNull;
+            else if (accrued) r.net[i] = cents(cents((r.gross[i] - r.accruedGross[i]) / divisor) + r.accruedNet[i]);
+            else r.net[i] = cents(r.gross[i] / divisor);
         }
     }
 }

@@ -54,6 +54,11 @@ struct TotalsRow {
     // without GST to the cent (Amount, YTD, AccrualsAmount, AccrualsYTD).
     double gross[4] = {0, 0, 0, 0};
     double net[4] = {0, 0, 0, 0};
+    // The accrued shares in Amount and YTD, and their parts without GST, each row's share to the
+    // cent by its running totals (AccruedSpread): step 7 takes the part without GST of the rest of
+    // the account's gross and adds these, so the parts of an accrual's shares add up to its own.
+    double accruedGross[2] = {0, 0};
+    double accruedNet[2] = {0, 0};
 };
 
 // Null-aware arithmetic of the in-memory steps, as SQL does it on the rows' values.
@@ -167,6 +172,9 @@ public:
     void settleRows();
     void saveRows();
     std::vector<TotalsRow>& rows() { return m_rows; }
+    // 1 and the tax rate of an account's tax code, by which its gross divides into the part
+    // without GST; 1 when its code has no rate, and 1 under KeepTaxInclusive when keepTax.
+    double taxDivisor(const TotalsAccount& account, bool keepTax = false);
     // round(x, 2) exactly as SQL gives it (Money::CentsAsSql, SQL where that cannot tell); Null stays Null.
     double cents(double x) const;
     // The held rows in the order the chart's codes sort (NOCASE), then in the order they were
@@ -206,7 +214,10 @@ private:
     sqlite3* handle() const;
     QSqlQuery* prepared(const QString& sql) const;
     void appendAndNote(TotalsRow&& row);
+    const QHash<QByteArray, double>& taxRates();
     QHash<QString, QString> m_roles;
+    bool m_ratesRead = false;
+    QHash<QByteArray, double> m_rates; // tax code key → rate
     bool m_chartRead = false;
     std::vector<TotalsAccount> m_chart;
     QHash<QByteArray, int> m_chartIndex; // key → index in m_chart

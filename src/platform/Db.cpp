@@ -337,7 +337,15 @@ Transaction::Transaction(QSqlDatabase db) : m_db(db)
     if (Db::inTransaction(m_db)) return; // joins the caller's transaction
     // One wait of the busy timeout for another user's save to end, then the failure.
     QSqlQuery q(m_db);
-    if (!q.exec("BEGIN IMMEDIATE")) Db::raise(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        if (!q.exec("BEGIN IMMEDIATE")) Db::raise(q.lastError(), QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (...) {
+        // The transaction may have begun before the failure (memory running out as the driver
+        // notes the statement's outcome): it is not left open, nor its write lock held. Straight
+        // through SQLite, which needs no memory of ours.
+        if (sqlite3* h = Db::handleOf(m_db); h && Db::inTransaction(m_db)) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
     m_outer = true;
 }
 

@@ -5,6 +5,7 @@
 #include "cashbook/SplitRules.h"
 #include "controls/DataFlexGridCore.h"
 #include "documents/LoanStore.h"
+#include "ledger/AccountTotals.h"
 #include "medical/AppointmentReports.h"
 #include "platform/ReportBuilder.h"
 
@@ -1550,6 +1551,95 @@ TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsType
                     faults << QStringLiteral("the first year's statements read otherwise after the next year's rows:\n  %1\n  %2")
                                   .arg(yearStatements, statementsOf(lastYear));
                 c.figures();
+                EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+            }
+}
+
+// A row spread over its days, paid and received, in both models: the shares of its days split by
+// years, by quarters and day by day add up to its amount without GST to the cent; nothing stays in
+// prepayments or income received in advance once the spread ends; the GST of the whole row stands
+// from its date to the cent; and the balance sheet of a day reads the same from any start.
+TEST_F(EveryWriterCasesTest, ASpreadRowsSharesAddUpToItsAmountGstAndNetToTheCent)
+{
+    struct Case {
+        double amount;
+        int days;
+        QDate first;
+    };
+    const QDate may(2025, 5, 1);
+    const Case cases[] = {{1234.56, 365, may}, {1000.03, 365, may}, {777.77, 365, may}, {999.99, 365, may},
+                          {1606.00, 365, may}, {1234.56, 92, may}, {1000.03, 92, may}, {777.77, 92, may},
+                          {999.99, 92, may},   {1606.00, 92, may}, {100.01, 3, QDate(2025, 6, 29)}};
+    const QDate yearEnd(2025, 6, 30);
+    const Range firstYear = {"the first year", QDate(2024, 7, 1), yearEnd};
+    const Range years[] = {firstYear, kNextYear};
+    const Range quarters[] = {kLastQuarter, kNextQuarter, {"October to December 2025", QDate(2025, 10, 1), QDate(2025, 12, 31)},
+                              {"January to March 2026", QDate(2026, 1, 1), QDate(2026, 3, 31)},
+                              {"April to June 2026", QDate(2026, 4, 1), QDate(2026, 6, 30)}};
+    const QDate december(2025, 12, 31);
+    const Range decemberFromJanuary = {"1 January to 31 December 2025", QDate(2025, 1, 1), december};
+    const Range decemberFromJuly = {"1 July to 31 December 2025", QDate(2025, 7, 1), december};
+    for (const Case& c : cases)
+        for (const bool payment : {true, false})
+            for (const char* model : kModels) {
+                const QString what = QStringLiteral("%1 over %2 days, %3, %4")
+                                         .arg(c.amount, 0, 'f', 2)
+                                         .arg(c.days)
+                                         .arg(payment ? "paid" : "received", model);
+                SCOPED_TRACE(what.toStdString());
+                freshFile();
+                openBooks(model);
+                accruals = QString(model).startsWith("Accruals");
+                gstRoundingAllowed = true;
+                faults.clear();
+                const QString account = payment ? "4009" : "1001.2";
+                const QString deferred = payment ? "5005" : "6002";
+                const QDate end = c.first.addDays(c.days);
+                accrued(c.first, account, c.amount, c.first, end, "Spread", c.first, payment);
+                faults << startNextPeriod(Typing::Nothing);
+                const double net = Money::Cents(c.amount / 1.1), gst = Money::Cents(c.amount - net);
+                // The account's part of a range, and what is held back at its end.
+                const auto share = [&](const Range& r) { return payment ? expense(r, account) : income(r, account); };
+                const auto held = [&](const Range& r) { return payment ? asset(r, deferred) : liability(r, deferred); };
+                const auto gstOf = [&](const Range& r) {
+                    return payment ? gstPaid(r) : printed(sheet(r), "LiabilityDetail", "6101").value_or(0);
+                };
+
+                for (const auto& [split, ranges] : {std::pair{"by years", std::vector<Range>(std::begin(years), std::end(years))},
+                                                    std::pair{"by quarters", std::vector<Range>(std::begin(quarters), std::end(quarters))}}) {
+                    double sum = 0;
+                    for (const Range& r : ranges) {
+                        sum += share(r);
+                        faults << check(r);
+                    }
+                    want(QStringLiteral("the shares %1").arg(split), sum, net);
+                }
+                // Day by day, as runs of consecutive days give them (the days before the spread in
+                // one run of their own), in the first year and the next.
+                double daily = 0;
+                for (const auto& [yearStart, last] : {std::pair{firstYear.from, yearEnd}, std::pair{kNextYear.from, end}}) {
+                    QList<QDate> ends;
+                    const int before = yearStart < c.first ? 1 : 0; // the run of the days before the spread
+                    if (before) ends << c.first.addDays(-1);
+                    for (QDate d = std::max(yearStart, c.first); d <= last && d <= kNextYear.to; d = d.addDays(1)) ends << d;
+                    CalculateMonthlyAccountTotals(db(), env().UserName(), yearStart, ends, 0);
+                    QSqlQuery q = Db::exec(db(), "SELECT Amount FROM temp.TotalsMonths WHERE Account = ? AND Month >= ?",
+                                           {account, before});
+                    while (q.next()) {
+                        want(QStringLiteral("a day's share in whole cents"), wholeCents(q.value(0).toDouble()));
+                        daily += q.value(0).toDouble();
+                    }
+                }
+                want("the shares day by day", std::abs(daily), net);
+                want("held back at the end of the spread", held(kNextYear), 0);
+                want("the GST of the row, in its year", gstOf(firstYear), gst);
+                want("the GST of the row, in the next year", gstOf(kNextYear), gst);
+                // What is held back on the last day of December: the part without GST less its
+                // running total to the cent up to that day, from any start.
+                const double spent = std::min<double>(c.first.daysTo(december) + 1, c.days) / c.days;
+                const double heldInDecember = net - Money::Cents(c.amount * spent / 1.1);
+                want("held back on 31 December from 1 January", held(decemberFromJanuary), heldInDecember);
+                want("held back on 31 December from 1 July", held(decemberFromJuly), heldInDecember);
                 EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
             }
 }

@@ -128,12 +128,12 @@ protected:
         return p;
     }
 
-    // A payment spread over days from first up to, not including, end.
+    // A payment (or a receipt) spread over days from first up to, not including, end.
     qint64 accrued(const QDate& date, const QString& account, double amount, const QDate& first, const QDate& end,
-                   const QString& details, const QDate& presented)
+                   const QString& details, const QDate& presented, bool payment = true)
     {
         const double daily = AccrualCalc::AmountDaily(amount, AccrualCalc::PeriodDays(first, end));
-        return row(date, true, account, amount, details, presented,
+        return row(date, payment, account, amount, details, presented,
                    {{"Accrued", 1}, {"AccruedFrom", first}, {"AccruedTo", end}, {"AccruedDaily", daily}});
     }
 

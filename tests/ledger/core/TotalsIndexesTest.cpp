@@ -1,5 +1,6 @@
 #include "DataFileFixture.h"
 
+#include "ledger/AccountAmount.h"
 #include "ledger/AccountTotals.h"
 #include "ledger/TotalsDerive.h"
 #include "ledger/TotalsOptions.h"
@@ -132,6 +133,64 @@ TEST_F(TotalsIndexesTest, TheCashTimingSeeksTheRowsOfItsYear)
                 EXPECT_FALSE(p.contains("SCAN t")) << model << " " << options << "\n" << p.toStdString();
             }
         }
+}
+
+// Every statement that reads accrued rows, as the program sends it (traced from real runs: a
+// year and a part of it, a run by months, an account's amount and total, under both models and
+// with reconciled rows only), reads them from an index alone: each kind's plan as the planner of
+// a new data file makes it, and no statement of accrued rows outside the kinds named here.
+TEST_F(TotalsIndexesTest, EveryStatementOfAccruedRowsReadsThemFromAnIndexAlone)
+{
+    QStringList sent;
+    sqlite3* h = Db::handleOf(db());
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
+        // The text as prepared: positional parameters, or the driver's numbered ones (:0, :1 ...).
+        static_cast<QStringList*>(context)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))));
+        return 0;
+    }, &sent);
+    for (const char* model : {"Cash Accounting", "Accruals Accounting"}) {
+        env().SaveSetting("AccountingModel", model);
+        for (const int options : {0, int(TotalsOptions::ReconciledOnly)}) {
+            for (const QDate& from : {QDate(2024, 7, 1), QDate(2025, 1, 1)})
+                CalculateAccountTotals(db(), "Tester", QDate(2024, 7, 1), from, QDate(2025, 6, 30), options);
+            CalculateMonthlyAccountTotals(db(), "Tester", QDate(2024, 7, 1), {QDate(2024, 7, 31), QDate(2024, 8, 31)}, options);
+        }
+    }
+    GetAccountAmount(db(), "4001", QDate(2024, 7, 1), QDate(2025, 6, 30));
+    GetAccountTotal(db(), "4001", QDate(2025, 6, 30));
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    sent.removeDuplicates();
+
+    const struct {
+        const char* what;
+        QRegularExpression statement;
+        const char* plan;
+    } kinds[] = {
+        {"a run's accrued rows of the year", QRegularExpression("^SELECT t\\.Account, t\\.AccruedTo >= (\\?|:0), "),
+            "SEARCH t USING COVERING INDEX BTransactions_Accruals (Account=? AND HasChildren=? AND AccruedTo>?)"},
+        {"the accrued rows of consecutive months", QRegularExpression("^SELECT t\\.Account, t\\.AccruedTo, CASE "),
+            "SEARCH t USING COVERING INDEX BTransactions_Accruals (Account=? AND HasChildren=? AND AccruedTo>?)"},
+        {"the deferred accruals of the cash timing", QRegularExpression("^SELECT t\\.Payment <> 0, "),
+            "SEARCH t USING COVERING INDEX BTransactions_AccruedUntil (<expr>>?)"},
+        {"an account's accrued rows", QRegularExpression("WHERE t\\.Account = (\\?|:\\d+) AND t\\.HasChildren = 0 AND t\\.Accrued <> 0"),
+            "SEARCH t USING COVERING INDEX BTransactions_Accruals (Account=? AND HasChildren=? AND AccruedTo>?)"},
+    };
+    int seen[std::size(kinds)] = {};
+    for (const QString& sql : sent) {
+        if (!sql.contains("t.Accrued <> 0")) continue;
+        const QString p = plan(sql);
+        bool known = false;
+        for (size_t k = 0; k < std::size(kinds); ++k) {
+            if (!sql.contains(kinds[k].statement)) continue;
+            known = true;
+            ++seen[k];
+            EXPECT_TRUE(p.contains(kinds[k].plan)) << kinds[k].what << "\n" << sql.toStdString() << "\n" << p.toStdString();
+            EXPECT_FALSE(p.contains(QRegularExpression("SCAN t$|SCAN t |SEARCH t USING INDEX", QRegularExpression::MultilineOption)))
+                << kinds[k].what << "\n" << sql.toStdString() << "\n" << p.toStdString();
+        }
+        EXPECT_TRUE(known) << "a statement of accrued rows of no kind here\n" << sql.toStdString() << "\n" << p.toStdString();
+    }
+    for (size_t k = 0; k < std::size(kinds); ++k) EXPECT_GT(seen[k], 0) << kinds[k].what << " never sent";
 }
 
 // The statements a totals run sends, as it sends them: each ledger's unpaid lines are summed
