@@ -353,6 +353,36 @@ protected:
         }
         return invoice(letter, date, rated);
     }
+    // A line of (account, price, GST rate typed) added to an invoice on the invoice screen's grid
+    // and saved as the grid saves it; why it was refused (nothing stored), empty when stored.
+    QString typedLine(const QString& letter, qint64 invoiceNumber, const QString& account, double price, double rate)
+    {
+        const InvoiceLedger::Ledger ledger = InvoiceLedger::Parse(letter);
+        Recordset rs;
+        rs.Open(db(), InvoiceStore::LinesSql(ledger), {invoiceNumber});
+        InvoiceLineRules::LineSave save;
+        save.NewLine();
+        rs.AddNew();
+        const InvoiceLineRules::Figures f = *InvoiceLineRules::Recalculate(InvoiceLineRules::RateCol, {1, price, rate, 0, 0, 0});
+        rs.setValue("Date", Db::scalar(db(), QStringLiteral("SELECT [Date] FROM %1 WHERE [Number] = ?")
+                                                 .arg(InvoiceStore::InvoiceTable(ledger)), {invoiceNumber}));
+        rs.setValue("Description", "Goods");
+        rs.setValue("Account", account);
+        rs.setValue("Quantity", f.Quantity);
+        rs.setValue("Price", f.Price);
+        rs.setValue("Tax", f.Tax);
+        rs.setValue("TaxAmount", f.TaxAmount);
+        rs.setValue("TotalDue", f.TotalDue);
+        rs.setValue("StillDue", f.StillDue);
+        const QString refused = save.BeforeUpdate(db(), ledger, rs, invoiceNumber);
+        if (!refused.isEmpty()) {
+            rs.CancelUpdate();
+            return refused;
+        }
+        rs.Update();
+        save.AfterUpdate(db(), ledger, rs, env().UserName(), clock);
+        return {};
+    }
     // A bill of the day's sheet for the patient with a line of each billing code (fee 50: Medicare
     // 35, gap 15, veterans' 45), the fees GST-free (on 1002).
     qint64 codedBill(const QDate& day, const QStringList& codes)

@@ -989,6 +989,35 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
                  want("GST report of the creditors" + in, gstReport(r, "CreditorDetail"), 10);
              }
          }},
+        {"a GST rate typed on a line of an account without GST",
+         [&] {
+             // Refused on GST-free sales and on input-taxed bank fees, naming the account and its
+             // code; the user then takes an account whose code carries GST.
+             const QDate day(2024, 8, 1);
+             for (const auto& [letter, without, with] : {std::tuple{"D", "1002", "1001.2"}, std::tuple{"C", "4004", "4008"}}) {
+                 invoiceNumber = invoice(letter, day, {});
+                 const QString code = Db::scalar(db(), "SELECT TaxCode FROM BAccounts WHERE Account = ?", {without}).toString();
+                 const QString refused = typedLine(letter, invoiceNumber, without, 100, 0.1);
+                 want(QStringLiteral("%1 at 10 % refused naming it and %2: %3").arg(without, code, refused),
+                      refused.contains(QStringLiteral("Account %1 has the tax code %2").arg(without, code)));
+                 want(QStringLiteral("%1 at 0 % taken").arg(without), typedLine(letter, invoiceNumber, without, 50, 0).isEmpty());
+                 want(QStringLiteral("%1 at 10 % taken").arg(with), typedLine(letter, invoiceNumber, with, 100, 0.1).isEmpty());
+                 pay(letter, invoiceNumber, QDate(2024, 8, 15), QDate(2024, 8, 16));
+             }
+         },
+         [&] {
+             want("no GST charged where the account has none: " + billAndRateFaults().join("; "), billAndRateFaults().isEmpty());
+             for (const Range& r : {kYear, kFirstQuarter}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("GST collected" + in, liability(r, "6101"), 10);
+                 want("BAS 1A" + in, box(r, "1A"), 10);
+                 want("GST report of the debtors" + in, gstReport(r, "DebtorDetail"), 10);
+                 want("BAS G3" + in, box(r, "G3"), 50);
+                 want("GST paid" + in, gstPaid(r), 10);
+                 want("BAS 1B" + in, box(r, "1B"), 10);
+                 want("GST report of the creditors" + in, gstReport(r, "CreditorDetail"), 10);
+             }
+         }},
         {"7. box 9 from 8A and 1B as printed",
          [&] {
              // 7,301.00 with GST collects 663.7272... (663.73), 1,987.07 pays 180.6427... (180.64).
