@@ -22,6 +22,7 @@
 #include "medical/BillRules.h"
 #include "medical/CashDrawerRules.h"
 #include "medical/Timesheets.h"
+#include "menu/CashbookReport.h"
 #include "platform/Counters.h"
 #include "platform/Recordset.h"
 
@@ -531,14 +532,32 @@ protected:
                     }
         return out;
     }
-    // The statements of a range as printed, line by line, as text (to compare a range's reports
-    // read at two moments).
+    // The statements, the trial balance and the cashbook report (in full detail) of a range as
+    // printed, line by line, as text (to compare a range's reports read at two moments).
     QString statementsOf(const BookFigures::Range& r)
     {
         const ReportParameters p = BookFigures::dates(r.from, r.to);
+        ReportParameters cashbook = p;
+        cashbook.set("Account", "");
+        cashbook.set("Detail", 1);
         return text(printedLines(BalanceSheetReport().Build(p, db()), {"AssetDetail", "LiabilityDetail", "ProprietorDetail"}))
                + " | "
-               + text(printedLines(ProfitLossReport().Build(p, db()), {"IncomeDetail", "CostDetail", "ExpenseDetail"}));
+               + text(printedLines(ProfitLossReport().Build(p, db()), {"IncomeDetail", "CostDetail", "ExpenseDetail"}))
+               + "\n  trial balance:\n" + rowsOf(BookReports::TrialBalanceSummary().Build(p, db()))
+               + "\n  cashbook report:\n" + rowsOf(CashbookReport().Build(cashbook, db()));
+    }
+    // Every row of a report's sections, a line a row, its cells as printed (figures to the cent).
+    static QString rowsOf(const ReportModel& m)
+    {
+        QStringList out;
+        for (const Report::Section& s : m.sections)
+            for (const Report::Row& row : s.rows) {
+                QStringList cells;
+                for (const QVariant& v : row.cells)
+                    cells << (v.typeId() == QMetaType::Double ? QString::number(Money::Cents(v.toDouble()), 'f', 2) : v.toString());
+                out << "    " + cells.join(" | ");
+            }
+        return out.join("\n");
     }
     static QString text(const QMap<QString, double>& lines)
     {

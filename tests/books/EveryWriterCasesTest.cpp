@@ -1382,6 +1382,25 @@ TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsType
              want("bank (the next quarter)", asset(kNextQuarter, "5001"), 10100);
              want("cashbook (the next quarter)", cashbook(kNextQuarter), 10100);
              want("cash drawer (the next quarter)", asset(kNextQuarter, "5003"), 0);
+             // The cashbook report lists the takings on the day the banking took them to the bank,
+             // and its total line adds up: the opening, less the payments, plus the receipts.
+             for (const Range& r : {kYear, kNextQuarter}) {
+                 ReportParameters p = dates(r.from, r.to);
+                 p.set("Account", "");
+                 p.set("Detail", 1);
+                 const ReportModel m = CashbookReport().Build(p, db());
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 if (m.sections.isEmpty() || m.sections[0].rows.size() < 2) {
+                     want("cashbook report rows" + in, r.from == kYear.from);
+                     continue;
+                 }
+                 const QList<Report::Row>& rows = m.sections[0].rows;
+                 const auto cell = [&](int row, int col) { return rows[row].cells.value(col).toDouble(); };
+                 const int last = int(rows.size()) - 1;
+                 want("cashbook report's total adds up" + in, cell(last, 5), cell(0, 5) - cell(last, 3) + cell(last, 4));
+                 want("cashbook report's closing" + in, cell(last, 5), cashbook(r));
+                 want("cashbook report's receipts" + in, cell(last, 4), r.from == kYear.from ? 0 : 100);
+             }
          }},
         {"PAYG withheld from June's wages paid in July",
          [&] { wages(QDate(2025, 6, 20), 1600, 400, "Wages", QDate(2025, 6, 20)); },
