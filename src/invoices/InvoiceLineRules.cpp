@@ -55,6 +55,21 @@ std::optional<double> AccountRate(QSqlDatabase db, const QString& account)
     return InvoicePosting::AccountTaxRate(db, account);
 }
 
+QString RateRefusal(QSqlDatabase db, const QString& account, double rate)
+{
+    if (std::fabs(rate) < 1e-9 || account.trimmed().isEmpty()) return {};
+    // The statements, the activity statement and the GST report take an account's GST from its
+    // tax code: a line may charge none where the code carries none.
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT a.TaxCode, c.Rate FROM BAccounts AS a LEFT JOIN UTaxCodes AS c "
+                                              "ON c.Code = a.TaxCode WHERE a.Account = ?"),
+                           {account});
+    if (!q.next() || vb::Nz(q.value(1), 0).toDouble() != 0) return {};
+    const QString code = q.value(0).toString().trimmed();
+    return QStringLiteral("Account %1 has the tax code %2, which carries no GST, so a line on it cannot charge GST at %3%. "
+                          "Choose an account whose tax code carries GST, or set the GST Rate to 0%.")
+        .arg(account.trimmed(), code.isEmpty() ? QStringLiteral("(none)") : code, QString::number(rate * 100, 'g', 6));
+}
+
 std::optional<Figures> AfterAccountChange(QSqlDatabase db, const QString& oldAccount, const QString& newAccount,
                                           const Figures& line, double startingRate)
 {
@@ -215,6 +230,14 @@ QString LineSave::BeforeUpdate(QSqlDatabase db, InvoiceLedger::Ledger ledger, Re
                 message += QStringLiteral("The date you have entered is invalid.") + crlf;
                 if (FailingField.isEmpty()) FailingField = name;
             } else row.setValue(QStringLiteral("SortDate"), d);
+        } else if (name.compare(QLatin1String("Tax"), Qt::CaseInsensitive) == 0) {
+            const QString refusal = RateRefusal(db, row.Value(QStringLiteral("Account")).toString(),
+                                                vb::Nz(row.Value(name), 0).toDouble());
+            if (!refusal.isEmpty()) {
+                message += refusal + crlf;
+                // The user chooses an account whose code carries GST (or takes the rate off).
+                if (FailingField.isEmpty()) FailingField = QStringLiteral("Account");
+            }
         }
     }
     if (message.isEmpty()) m_pending = std::make_unique<Transaction>(db);

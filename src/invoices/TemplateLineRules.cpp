@@ -71,6 +71,8 @@ QString Check(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 templateNumb
     if (!vb::DateFromSql(line.Date).isValid()) text += QString::fromLatin1(InvalidDateText) + crlf;
     if (line.Description.isEmpty()) text += QStringLiteral("Description cannot be empty.") + crlf;
     if (line.Account.trimmed().isEmpty()) text += QStringLiteral("Account cannot be empty.") + crlf;
+    const QString refusal = InvoiceLineRules::RateRefusal(db, line.Account, line.Tax);
+    if (!refusal.isEmpty()) text += refusal + crlf;
     return text;
 }
 

@@ -43,13 +43,15 @@ struct Line {
     QVariant Date;
     QString TemplateClient;
     QString Account;
+    double Tax = 0; // the GST rate, a fraction of one
 };
 
 // The checks of a line before it is written, in the line table's column order, each message
 // followed by CR LF; empty when the line may be written. A new line (no LineNumber) takes its
 // number from the ledger's line counter, the template's number and name. With a client, the
 // line's InvoiceNumber is the client's template invoice, made (dated now) when the template has
-// none for that client. "You must select a client." stands once.
+// none for that client. "You must select a client." stands once. A GST rate the account does not
+// allow is refused as on an invoice's line (InvoiceLineRules::RateRefusal).
 QString Check(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 templateNumber, const QString& templateName, Line& line,
               const QDateTime& now);
 

@@ -12,7 +12,9 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace TotalsCarry {
@@ -152,29 +154,73 @@ void Settled(TotalsRun& run)
     it->version = now.second;
 }
 
+namespace {
+
+// Runs once an opening worked out has committed (nothing unless a test sets it).
+thread_local std::function<void()> afterOpeningCommitted;
+
+// The opening typed for the account in the run's period, when it is not 0.
+std::optional<double> typedOpening(TotalsRun& run, const QString& account)
+{
+    QSqlQuery q = run.exec(QStringLiteral("SELECT OpeningAmount FROM BOpeningBalances WHERE Account = ? AND [Period] = ? "
+                                          "AND OpeningAmount IS NOT NULL AND OpeningAmount <> 0"),
+        {account, run.periodNumber});
+    std::optional<double> typed;
+    if (q.next()) typed = q.value(0).toDouble();
+    q.finish();
+    return typed;
+}
+
+// What the run's period carries in, as kept for the connection, while the books are as they were
+// when it was worked out; nothing when it must be worked out again. Takes no lock.
+const Carried* stillKept(TotalsRun& run)
+{
+    if (!run.ownTransaction) return nullptr;
+    const auto it = kept.constFind(run.db.connectionName());
+    if (it == kept.constEnd() || it->changes < 0 || it->handle != RawStatement::handleOf(run.db)) return nullptr;
+    const auto now = stamp(run);
+    if (now.first != it->changes || now.second != it->version) return nullptr;
+    const auto period = it->periods.constFind(keyOf(run));
+    return period == it->periods.constEnd() ? nullptr : &*period;
+}
+
+} // namespace
+
 double Opening(QSqlDatabase db, const QString& user, const QString& account, const QDate& day)
 {
-    RelaxedSync sync(db);
+    const QByteArray key = TotalsSql::key(account.toUtf8());
     const bool own = !Db::inTransaction(db);
+    {
+        // A typed opening, or a closing already kept, is read with no lock, so another user's save
+        // in progress holds nothing up.
+        TotalsRun run(db, user, day, day, day, StatementTotals::RunOptions());
+        run.ownTransaction = own;
+        if (!run.periodNumber.isValid()) return 0;
+        if (const std::optional<double> typed = typedOpening(run, account)) return *typed;
+        if (const Carried* c = stillKept(run)) return c->closing.value(key);
+    }
+    // The closing is worked out under the write lock, everything read again inside it.
+    RelaxedSync sync(db);
     Transaction tx(db);
     TotalsRun run(db, user, day, day, day, StatementTotals::RunOptions());
     run.ownTransaction = own;
     if (!run.periodNumber.isValid()) return 0;
-    QSqlQuery q = run.exec(QStringLiteral("SELECT OpeningAmount FROM BOpeningBalances WHERE Account = ? AND [Period] = ? "
-                                          "AND OpeningAmount IS NOT NULL AND OpeningAmount <> 0"),
-        {account, run.periodNumber});
-    if (q.next()) {
-        const double typed = q.value(0).toDouble();
-        q.finish();
-        return typed;
-    }
-    q.finish();
+    if (const std::optional<double> typed = typedOpening(run, account)) return *typed;
     Take(run);
-    const double carried = run.carry.value(TotalsSql::key(account.toUtf8()));
+    const double carried = run.carry.value(key);
     run.finishStatements();
-    tx.commit();
+    // What was worked out is good for the books as this transaction read them: stamped while it
+    // stands, so a commit of another user's that lands after it sets the figures aside.
     Settled(run);
+    tx.commit();
+    if (afterOpeningCommitted) afterOpeningCommitted();
     return carried;
+}
+
+std::function<void()> SetAfterOpeningCommitted(std::function<void()> hook)
+{
+    std::swap(hook, afterOpeningCommitted);
+    return hook;
 }
 
 } // namespace TotalsCarry

@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 class TotalsRun;
 
 // What a period opens with where nothing is typed for it: every asset and liability account at
@@ -29,7 +31,13 @@ void Settled(TotalsRun& run);
 void RunSteps(TotalsRun& run);
 
 // What an account opens the latest period starting on or before day with (0 when none starts
-// that early): the amount typed for it there, or what it carried in from the period before.
+// that early): the amount typed for it there, or what it carried in from the period before. A
+// typed amount, or a closing already kept, is read without waiting for another user's save; only
+// a closing to be worked out takes the write lock.
 double Opening(QSqlDatabase db, const QString& user, const QString& account, const QDate& day);
+
+// Sets what runs once Opening's work-out has committed, before it answers (nothing by default: a
+// test lands another user's commit there); returns what it replaces.
+std::function<void()> SetAfterOpeningCommitted(std::function<void()> hook);
 
 } // namespace TotalsCarry

@@ -11,22 +11,24 @@ namespace {
 
 // Rows of the period at level 0, the lines of split rows right under their parent at level 3
 // (the style sheet's small italic lines), each line in the column of its own kind (a banking's
-// payout and the cash it kept back are payments beneath a receipt). The balance is the bank's: a
-// row of the cash drawer (%3: ledger/DrawerRows.h) moves it on its banking's day, not on its own
-// (as a line of that day's "Bank" row; a payout an earlier version banked as a top-level row on a
-// later day, by a line of its own on the banking's day); until then its money is in the drawer.
+// payout and the cash it kept back are payments beneath a receipt). The list is the bank's: a row
+// of the cash drawer (%3: ledger/DrawerRows.h) is in the bank on its banking's day, not on its own,
+// so it is listed there and every line moves the balance by what it shows: as a line of that day's
+// "Bank" row, or (a payout an earlier version banked as a top-level row on a later day) by a line
+// of its own on the banking's day. Takings still in the drawer are not the bank's and are not
+// listed; a report of a past date reads the same after a later banking.
 const char* const RowsSql = R"(
 SELECT t.[Date] AS [Date], %1 AS Account, t.Details AS Details,
        CASE WHEN t.Payment <> 0 THEN t.Amount END AS Payments,
        CASE WHEN COALESCE(t.Payment, 0) = 0 THEN t.Amount END AS Receipts,
-       CASE WHEN COALESCE(%3, 0) AND COALESCE(%4 <> date(t.[Date]), 1) THEN 0
-            WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END AS Movement,
+       CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END AS Movement,
        0 AS Level, t.[Date] AS SortDate, t.[Number] AS SortNumber, 0 AS SortLine
 FROM BTransactions AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account
-WHERE t.ParentNumber = 0 AND t.[Date] >= :StartDate AND t.[Date] < :EndDate
+WHERE t.ParentNumber = 0 AND t.[Date] >= :StartDate AND t.[Date] < :EndDate AND %5
   AND (COALESCE(:Account, '') = '' OR instr(';' || :Account || ';', ';' || t.Account || ';') > 0)
 UNION ALL
-SELECT %4, %1, 'Banked from the drawer: ' || COALESCE(t.Details, ''), NULL, NULL,
+SELECT %4, %1, 'Banked from the drawer: ' || COALESCE(t.Details, ''),
+       CASE WHEN t.Payment <> 0 THEN t.Amount END, CASE WHEN COALESCE(t.Payment, 0) = 0 THEN t.Amount END,
        CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END, 0, %4, t.[Number], 1
 FROM BTransactions AS t LEFT JOIN BAccounts AS a ON a.Account = t.Account
 WHERE t.BankedDate IS NOT NULL AND date(t.BankedDate) >= :StartDate AND date(t.BankedDate) < :EndDate
@@ -39,9 +41,17 @@ SELECT NULL, %2, c.Details,
        0, 3, p.[Date], p.[Number], c.[Number]
 FROM BTransactions AS c INNER JOIN BTransactions AS p ON p.[Number] = c.ParentNumber
 LEFT JOIN BAccounts AS a ON a.Account = c.Account
-WHERE :Detail > 0 AND p.ParentNumber = 0 AND p.[Date] >= :StartDate AND p.[Date] < :EndDate
+WHERE :Detail > 0 AND p.ParentNumber = 0 AND p.[Date] >= :StartDate AND p.[Date] < :EndDate AND %6
   AND (COALESCE(:Account, '') = '' OR instr(';' || :Account || ';', ';' || p.Account || ';') > 0)
 ORDER BY SortDate, SortNumber, SortLine)";
+
+// The condition that a top-level row aliased alias is in the bank on its own day: any row but one
+// of the drawer's, which is there only when banked that day.
+QString inBankOnItsDay(const QString& alias)
+{
+    return QStringLiteral("NOT (COALESCE(%1, 0) AND COALESCE(%2 <> date(%3.[Date]), 1))")
+        .arg(DrawerRows::TopLevel(alias), DrawerRows::BankedDay(alias), alias);
+}
 
 // The bank's balance at the start of the first day: what it opens the latest period that starts
 // on or before the day with (:BankOpening, typed or carried in from the period before, as the
@@ -66,7 +76,8 @@ const TabularReport& table()
         TabularReport::Spec s;
         const QString drawer = DrawerRows::TopLevel(QStringLiteral("t")), banked = DrawerRows::BankedDay(QStringLiteral("t"));
         s.sql = QString::fromUtf8(RowsSql).arg(CashbookRecord::AccountLabel(), CashbookRecord::AccountLabel(QStringLiteral("c")),
-                                               drawer, banked);
+                                               drawer, banked, inBankOnItsDay(QStringLiteral("t")),
+                                               inBankOnItsDay(QStringLiteral("p")));
         s.binds = {{QStringLiteral("StartDate"), B::Date}, {QStringLiteral("EndDate"), B::DayAfter},
                    {QStringLiteral("Detail"), B::Number}};
         s.columns = {

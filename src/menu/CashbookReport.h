@@ -7,7 +7,8 @@
 // a Balance column that is the bank balance: it starts from an opening line holding the bank's
 // balance on the first day (the bank's opening amount of the period plus the rows before the
 // day) and moves with every row. With an account chosen the balance is that of the rows shown,
-// from zero. A grand total closes the list.
+// from zero. A grand total closes the list. The cash drawer's rows are listed on the day their
+// banking took them to the bank (as lines of its "Bank" row), not while they wait in the drawer.
 //
 // Parameters: "StartDate", "EndDate" (dd/mm/yyyy), "Account" (codes separated by ";"), "Detail".
 class CashbookReport : public ReportBuilder {

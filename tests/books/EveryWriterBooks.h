@@ -22,6 +22,7 @@
 #include "medical/BillRules.h"
 #include "medical/CashDrawerRules.h"
 #include "medical/Timesheets.h"
+#include "menu/CashbookReport.h"
 #include "platform/Counters.h"
 #include "platform/Recordset.h"
 
@@ -353,6 +354,36 @@ protected:
         }
         return invoice(letter, date, rated);
     }
+    // A line of (account, price, GST rate typed) added to an invoice on the invoice screen's grid
+    // and saved as the grid saves it; why it was refused (nothing stored), empty when stored.
+    QString typedLine(const QString& letter, qint64 invoiceNumber, const QString& account, double price, double rate)
+    {
+        const InvoiceLedger::Ledger ledger = InvoiceLedger::Parse(letter);
+        Recordset rs;
+        rs.Open(db(), InvoiceStore::LinesSql(ledger), {invoiceNumber});
+        InvoiceLineRules::LineSave save;
+        save.NewLine();
+        rs.AddNew();
+        const InvoiceLineRules::Figures f = *InvoiceLineRules::Recalculate(InvoiceLineRules::RateCol, {1, price, rate, 0, 0, 0});
+        rs.setValue("Date", Db::scalar(db(), QStringLiteral("SELECT [Date] FROM %1 WHERE [Number] = ?")
+                                                 .arg(InvoiceStore::InvoiceTable(ledger)), {invoiceNumber}));
+        rs.setValue("Description", "Goods");
+        rs.setValue("Account", account);
+        rs.setValue("Quantity", f.Quantity);
+        rs.setValue("Price", f.Price);
+        rs.setValue("Tax", f.Tax);
+        rs.setValue("TaxAmount", f.TaxAmount);
+        rs.setValue("TotalDue", f.TotalDue);
+        rs.setValue("StillDue", f.StillDue);
+        const QString refused = save.BeforeUpdate(db(), ledger, rs, invoiceNumber);
+        if (!refused.isEmpty()) {
+            rs.CancelUpdate();
+            return refused;
+        }
+        rs.Update();
+        save.AfterUpdate(db(), ledger, rs, env().UserName(), clock);
+        return {};
+    }
     // A bill of the day's sheet for the patient with a line of each billing code (fee 50: Medicare
     // 35, gap 15, veterans' 45), the fees GST-free (on 1002).
     qint64 codedBill(const QDate& day, const QStringList& codes)
@@ -501,14 +532,32 @@ protected:
                     }
         return out;
     }
-    // The statements of a range as printed, line by line, as text (to compare a range's reports
-    // read at two moments).
+    // The statements, the trial balance and the cashbook report (in full detail) of a range as
+    // printed, line by line, as text (to compare a range's reports read at two moments).
     QString statementsOf(const BookFigures::Range& r)
     {
         const ReportParameters p = BookFigures::dates(r.from, r.to);
+        ReportParameters cashbook = p;
+        cashbook.set("Account", "");
+        cashbook.set("Detail", 1);
         return text(printedLines(BalanceSheetReport().Build(p, db()), {"AssetDetail", "LiabilityDetail", "ProprietorDetail"}))
                + " | "
-               + text(printedLines(ProfitLossReport().Build(p, db()), {"IncomeDetail", "CostDetail", "ExpenseDetail"}));
+               + text(printedLines(ProfitLossReport().Build(p, db()), {"IncomeDetail", "CostDetail", "ExpenseDetail"}))
+               + "\n  trial balance:\n" + rowsOf(BookReports::TrialBalanceSummary().Build(p, db()))
+               + "\n  cashbook report:\n" + rowsOf(CashbookReport().Build(cashbook, db()));
+    }
+    // Every row of a report's sections, a line a row, its cells as printed (figures to the cent).
+    static QString rowsOf(const ReportModel& m)
+    {
+        QStringList out;
+        for (const Report::Section& s : m.sections)
+            for (const Report::Row& row : s.rows) {
+                QStringList cells;
+                for (const QVariant& v : row.cells)
+                    cells << (v.typeId() == QMetaType::Double ? QString::number(Money::Cents(v.toDouble()), 'f', 2) : v.toString());
+                out << "    " + cells.join(" | ");
+            }
+        return out.join("\n");
     }
     static QString text(const QMap<QString, double>& lines)
     {

@@ -990,6 +990,35 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
                  want("GST report of the creditors" + in, gstReport(r, "CreditorDetail"), 10);
              }
          }},
+        {"a GST rate typed on a line of an account without GST",
+         [&] {
+             // Refused on GST-free sales and on input-taxed bank fees, naming the account and its
+             // code; the user then takes an account whose code carries GST.
+             const QDate day(2024, 8, 1);
+             for (const auto& [letter, without, with] : {std::tuple{"D", "1002", "1001.2"}, std::tuple{"C", "4004", "4008"}}) {
+                 invoiceNumber = invoice(letter, day, {});
+                 const QString code = Db::scalar(db(), "SELECT TaxCode FROM BAccounts WHERE Account = ?", {without}).toString();
+                 const QString refused = typedLine(letter, invoiceNumber, without, 100, 0.1);
+                 want(QStringLiteral("%1 at 10 % refused naming it and %2: %3").arg(without, code, refused),
+                      refused.contains(QStringLiteral("Account %1 has the tax code %2").arg(without, code)));
+                 want(QStringLiteral("%1 at 0 % taken").arg(without), typedLine(letter, invoiceNumber, without, 50, 0).isEmpty());
+                 want(QStringLiteral("%1 at 10 % taken").arg(with), typedLine(letter, invoiceNumber, with, 100, 0.1).isEmpty());
+                 pay(letter, invoiceNumber, QDate(2024, 8, 15), QDate(2024, 8, 16));
+             }
+         },
+         [&] {
+             want("no GST charged where the account has none: " + billAndRateFaults().join("; "), billAndRateFaults().isEmpty());
+             for (const Range& r : {kYear, kFirstQuarter}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("GST collected" + in, liability(r, "6101"), 10);
+                 want("BAS 1A" + in, box(r, "1A"), 10);
+                 want("GST report of the debtors" + in, gstReport(r, "DebtorDetail"), 10);
+                 want("BAS G3" + in, box(r, "G3"), 50);
+                 want("GST paid" + in, gstPaid(r), 10);
+                 want("BAS 1B" + in, box(r, "1B"), 10);
+                 want("GST report of the creditors" + in, gstReport(r, "CreditorDetail"), 10);
+             }
+         }},
         {"7. box 9 from 8A and 1B as printed",
          [&] {
              // 7,301.00 with GST collects 663.7272... (663.73), 1,987.07 pays 180.6427... (180.64).
@@ -1376,6 +1405,25 @@ TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsType
              want("bank (the next quarter)", asset(kNextQuarter, "5001"), 10100);
              want("cashbook (the next quarter)", cashbook(kNextQuarter), 10100);
              want("cash drawer (the next quarter)", asset(kNextQuarter, "5003"), 0);
+             // The cashbook report lists the takings on the day the banking took them to the bank,
+             // and its total line adds up: the opening, less the payments, plus the receipts.
+             for (const Range& r : {kYear, kNextQuarter}) {
+                 ReportParameters p = dates(r.from, r.to);
+                 p.set("Account", "");
+                 p.set("Detail", 1);
+                 const ReportModel m = CashbookReport().Build(p, db());
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 if (m.sections.isEmpty() || m.sections[0].rows.size() < 2) {
+                     want("cashbook report rows" + in, r.from == kYear.from);
+                     continue;
+                 }
+                 const QList<Report::Row>& rows = m.sections[0].rows;
+                 const auto cell = [&](int row, int col) { return rows[row].cells.value(col).toDouble(); };
+                 const int last = int(rows.size()) - 1;
+                 want("cashbook report's total adds up" + in, cell(last, 5), cell(0, 5) - cell(last, 3) + cell(last, 4));
+                 want("cashbook report's closing" + in, cell(last, 5), cashbook(r));
+                 want("cashbook report's receipts" + in, cell(last, 4), r.from == kYear.from ? 0 : 100);
+             }
          }},
         {"PAYG withheld from June's wages paid in July",
          [&] { wages(QDate(2025, 6, 20), 1600, 400, "Wages", QDate(2025, 6, 20)); },

@@ -370,7 +370,9 @@ TEST_F(InvoiceLinesScreenTest, PayProposesTheFreightTypedOnTheScreen)
 
 // A line's GST rate is its account's, as the user enters the line: typed into the account cell,
 // the GST-free account 1002 takes the 10 % a new line starts with off, 1001 puts it back; a rate
-// typed on the line stays when the account changes. The line is stored as shown.
+// typed on the line stays when the account changes. Stored on 1002, whose code carries no GST, the
+// rate is refused, naming the account and its code, and the account cell takes another account:
+// the line is stored as shown.
 TEST_F(InvoiceLinesScreenTest, ALineTakesTheGstRateOfItsAccountUnlessARateWasTyped)
 {
     frmInvoices* w = open();
@@ -404,11 +406,24 @@ TEST_F(InvoiceLinesScreenTest, ALineTakesTheGstRateOfItsAccountUnlessARateWasTyp
         EXPECT_EQ(cell(w, 0, LR::TotalCol), QString(s.total)) << s.typed;
         EXPECT_EQ(cell(w, 0, LR::StillDueCol), QString(s.total)) << s.typed;
     }
+    prompt.answers = {MsgBox::Retry, MsgBox::Retry};
+    ASSERT_TRUE(UserInput::click(w->cmdAddLine)); // the line is refused and kept for editing
+    ASSERT_FALSE(prompt.messages.isEmpty());
+    for (const auto& m : prompt.messages)
+        EXPECT_TRUE(m.text.startsWith("Account 1002 has the tax code FRE, which carries no GST, so a line on it cannot "
+                                      "charge GST at 5%. Choose an account whose tax code carries GST, or set the GST "
+                                      "Rate to 0%.\r\n"))
+            << m.text.toStdString();
+    EXPECT_EQ(w->dgLines->Col(), LR::AccountCol);
+    EXPECT_EQ(count("DInvoiceLines"), 0);
+    const qsizetype asked = prompt.messages.size();
+    enter(LR::AccountCol, "1001");
     ASSERT_TRUE(UserInput::click(w->cmdAddLine)); // stores the line and starts the next
+    EXPECT_EQ(prompt.messages.size(), asked);
     EXPECT_EQ(Db::scalar(db(), "SELECT Account || ' ' || Tax || ' ' || TaxAmount || ' ' || TotalDue FROM DInvoiceLines "
                                "WHERE Description = 'Books'")
                   .toString(),
-              "1002 0.05 40.0 840.0");
+              "1001 0.05 40.0 840.0");
 
     // The next line on GST-free sales charges no GST.
     const auto enterNext = [&](int col, const QString& text) {

@@ -735,6 +735,7 @@ void frmInvoiceTemplates::dgLines_BeforeUpdate(Recordset& Row, int& Response)
     l.Date = Row.Value(QStringLiteral("Date"));
     l.TemplateClient = Row.Value(QStringLiteral("TemplateClient")).toString();
     l.Account = Row.Value(QStringLiteral("Account")).toString();
+    l.Tax = vb::Nz(Row.Value(QStringLiteral("Tax")), 0).toDouble();
     const QString name = onRow() ? rs()->Value(QStringLiteral("Description")).toString() : QString();
     const QString message = TL::Check(env().Connection(), ledger(), CurrentNumber(), name, l, services().now());
     Row.setValue(QStringLiteral("LineNumber"), l.LineNumber);

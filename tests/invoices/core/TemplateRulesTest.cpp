@@ -91,6 +91,17 @@ TEST_F(TemplateRulesTest, TheLineCheckNumbersTheLineAndFilesItUnderItsClientsTem
     bad.Date = "31/02/2024";
     bad.TemplateClient = "ACME";
     EXPECT_EQ(TL::Check(db(), InvoiceLedger::Ledger::Creditors, 1, "Rent", bad, now), "The date you have entered is invalid.\r\nAccount cannot be empty.\r\n");
+    // A GST rate on an account whose tax code carries none (bank fees, input taxed), as on an
+    // invoice's line; at 0 % the line may be written.
+    TL::Line taxed = bad;
+    taxed.Date = now;
+    taxed.Account = "4004";
+    taxed.Tax = 0.1;
+    EXPECT_EQ(TL::Check(db(), InvoiceLedger::Ledger::Creditors, 1, "Rent", taxed, now),
+              "Account 4004 has the tax code INP, which carries no GST, so a line on it cannot charge GST at 10%. Choose an "
+              "account whose tax code carries GST, or set the GST Rate to 0%.\r\n");
+    taxed.Tax = 0;
+    EXPECT_EQ(TL::Check(db(), InvoiceLedger::Ledger::Creditors, 1, "Rent", taxed, now), "");
 
     // One template invoice per template and client.
     saveLine(1, "ACME", 110);

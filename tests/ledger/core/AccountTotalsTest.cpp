@@ -1,6 +1,7 @@
 #include "LedgerFixture.h"
 
 #include "ledger/StatementTotals.h"
+#include "ledger/TotalsCarry.h"
 
 #include "platform/Vb.h"
 
@@ -313,6 +314,21 @@ TEST_F(AccountTotalsTest, APeriodOpensWithWhatTheOneBeforeHeldOrWhatIsTypedForIt
             600, 1600},
         {"typed: replaces what was carried", [&] { typeOpening(250); }, 250, 1250},
         {"a typed 0 is nothing typed", [&] { typeOpening(0); }, 600, 1600},
+        {"a row written by another user just after the bank's opening was worked out",
+            [&] {
+                // This connection's own row sets the kept closing aside; the cashbook report's
+                // opening of the bank works it out again, and the other user commits right after.
+                row("2025-04-02", "5010", 50, -1);
+                const auto before = TotalsCarry::SetAfterOpeningCommitted([&] {
+                    QSqlDatabase other = Db::open("CarryOther", env().ConnectionString());
+                    Db::exec(other, "INSERT INTO BTransactions ([Number], [Date], SortDate, Account, Amount, AmountMultiplier) "
+                                    "VALUES (9002, '2025-05-02', '2025-05-02', '5010', 100, -1)");
+                    other.close();
+                });
+                EXPECT_DOUBLE_EQ(TotalsCarry::Opening(db(), "Tester", "5001", QDate(2025, 7, 1)), 1000);
+                TotalsCarry::SetAfterOpeningCommitted(before);
+            },
+            750, 1750},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,8 +342,38 @@ TEST_F(AccountTotalsTest, APeriodOpensWithWhatTheOneBeforeHeldOrWhatIsTypedForIt
     QSqlDatabase::removeDatabase("CarryOther");
     // The first period reads its own: its typed bank and its rows.
     totals("2024-07-01", "2025-06-30", StatementTotals::RunOptions());
-    EXPECT_DOUBLE_EQ(value("5010", "RealAmount"), 600);
+    EXPECT_DOUBLE_EQ(value("5010", "RealAmount"), 750);
     EXPECT_DOUBLE_EQ(value("5001", "RealAmount"), 1000);
+}
+
+TEST_F(AccountTotalsTest, TheBanksOpeningIsReadWhileAnotherUserSaves)
+{
+    // Another user holds the write lock (a save in progress): the bank's opening typed, or carried
+    // and already kept, answers without waiting for it.
+    twoYears();
+    firstYear(1000, 300);
+    totals("2025-07-01", "2025-07-31", StatementTotals::RunOptions()); // the closing kept
+    QSqlDatabase other = Db::open("OpeningOther", env().ConnectionString());
+    const int waits = Db::scalar(db(), "PRAGMA busy_timeout").toInt();
+    Db::exec(db(), "PRAGMA busy_timeout = 100"); // a wait for the lock fails at once
+    const struct {
+        const char* what;
+        double typed, opening;
+    } cases[] = {{"carried and kept", 0, 1000}, {"typed", 1234, 1234}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Db::exec(db(), "UPDATE BOpeningBalances SET OpeningAmount = ? WHERE Account = '5001' AND [Period] = 2", {c.typed});
+        if (c.typed == 0) totals("2025-07-01", "2025-07-31", StatementTotals::RunOptions());
+        Db::exec(other, "BEGIN IMMEDIATE");
+        double opening = -1;
+        EXPECT_NO_THROW(opening = TotalsCarry::Opening(db(), "Tester", "5001", QDate(2025, 7, 1)));
+        EXPECT_DOUBLE_EQ(opening, c.opening);
+        Db::exec(other, "ROLLBACK");
+    }
+    Db::exec(db(), QStringLiteral("PRAGMA busy_timeout = %1").arg(waits));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("OpeningOther");
 }
 
 TEST_F(AccountTotalsTest, AnotherFileLoadedUnderTheSameConnectionOpensWithItsOwnCarriedFigures)

@@ -115,9 +115,9 @@ TEST_F(CashbookReportModelTest, RowsOfAMissingAccountAreListedAndCounted)
     EXPECT_NEAR(m.sections[0].rows.last().cells[5].toDouble(), 4587.50 + 2080.00 - 285.15, 0.001);
 }
 
-// The cash drawer's rows are listed on their own dates, but the bank balance moves only when a
-// banking takes them: takings not banked leave it where it was, and a payout banked on a later day
-// moves it on that day by a line of its own. The closing balance is the cashbook's, at any end.
+// The cash drawer's rows are the bank's only once a banking takes them: takings not banked are not
+// listed, and a payout banked on a later day is listed on that day by a line of its own, in its
+// column. Every line adds up, and the closing balance is the cashbook's, at any end.
 TEST_F(CashbookReportModelTest, TheDrawersRowsMoveTheBalanceOnTheirBankingsDay)
 {
     const auto drawerRow = [&](qint64 number, bool payment, double amount, const QVariant& banked) {
@@ -131,14 +131,14 @@ TEST_F(CashbookReportModelTest, TheDrawersRowsMoveTheBalanceOnTheirBankingsDay)
     drawerRow(8, true, 10, QDate(2024, 9, 5));
 
     const ReportModel m = build("01/08/2024", "30/09/2024");
-    EXPECT_EQ(column(m, 2), (QStringList{"Opening balance", "Cafe Rialto catering", "Takings", "Window cleaner",
-                                         "City Power & Gas", "Banked from the drawer: Window cleaner", "Total"}));
-    EXPECT_EQ(column(m, 0)[5], "05/09/2024");
-    EXPECT_EQ(column(m, 5), (QStringList{"$4,587.50", "$6,567.50", "$6,567.50", "$6,567.50", "$6,337.35", "$6,327.35",
-                                         "$6,327.35"}));
-    // The columns list each row once.
+    EXPECT_EQ(column(m, 2), (QStringList{"Opening balance", "Cafe Rialto catering", "City Power & Gas",
+                                         "Banked from the drawer: Window cleaner", "Total"}));
+    EXPECT_EQ(column(m, 0)[3], "05/09/2024");
+    EXPECT_EQ(column(m, 5), (QStringList{"$4,587.50", "$6,567.50", "$6,337.35", "$6,327.35", "$6,327.35"}));
+    // The columns list each row once, and the total line adds up: opening + receipts - payments.
     EXPECT_EQ(column(m, 3).last(), "$240.15");
-    EXPECT_EQ(column(m, 4).last(), "$2,080.00");
+    EXPECT_EQ(column(m, 4).last(), "$1,980.00");
+    EXPECT_EQ(column(m, 3)[3], "$10.00");
     for (const auto& [from, to] : {std::pair{QDate(2024, 8, 1), QDate(2024, 9, 30)}, std::pair{QDate(2024, 8, 1), QDate(2024, 8, 31)},
                                    std::pair{QDate(2024, 9, 2), QDate(2024, 10, 15)}, std::pair{QDate(2024, 9, 6), QDate(2024, 10, 15)}}) {
         const ReportModel r = build(from.toString("dd/MM/yyyy"), to.toString("dd/MM/yyyy"));
