@@ -606,8 +606,9 @@ TEST_F(QuotesScreenTest, TheClientListAddNewOpensTakesWhatIsTyped)
         for (int row = 0; row < w->cboClient->count(); ++row)
             if (!static_cast<QListView*>(list)->isRowHidden(row)) listed << w->cboClient->itemText(row);
         EXPECT_EQ(listed, c.listed);
-        if (c.typed == "coa")
+        if (c.typed == "coa") {
             EXPECT_TRUE(GridClicks::withPopup(w, list->window()).save(testOutputDir() + "/frmQuotes_client_list_typed.png"));
+        }
 
         ASSERT_TRUE(UserInput::key(Qt::Key_Return));
         QApplication::processEvents();
