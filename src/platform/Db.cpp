@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -78,6 +79,56 @@ void sqlCaseFold(sqlite3_context* ctx, int, sqlite3_value** argv)
         lowered[size_t(i)] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     }
     sqlite3_result_text(ctx, lowered.data(), size, SQLITE_TRANSIENT);
+}
+
+// The word of a casefold_contains, folded once for the statement that binds it.
+struct FoldedWord {
+    std::string utf8;
+    bool ascii = true;
+};
+
+// TextFold::Contains inside a statement. A text of ASCII alone folds to ASCII, A to Z to a to z:
+// it is lowered byte by byte and holds no word with any other character; only a text with other
+// characters is folded in full.
+void sqlCaseFoldContains(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto* word = static_cast<FoldedWord*>(sqlite3_get_auxdata(ctx, 1));
+    std::unique_ptr<FoldedWord> folded;
+    if (!word) {
+        folded = std::make_unique<FoldedWord>();
+        const auto* w = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+        folded->utf8 = TextFold::Fold(QString::fromUtf8(w, sqlite3_value_bytes(argv[1]))).toStdString();
+        folded->ascii = std::all_of(folded->utf8.begin(), folded->utf8.end(), [](char c) { return (unsigned char)c < 0x80; });
+        word = folded.get();
+    }
+    const auto* text = sqlite3_value_text(argv[0]);
+    const int size = sqlite3_value_bytes(argv[0]);
+    thread_local std::string lowered;
+    lowered.resize(size_t(size));
+    bool ascii = true;
+    for (int i = 0; i < size; ++i) {
+        const unsigned char c = text[i];
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+        lowered[size_t(i)] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    bool found = false;
+    if (ascii) {
+        found = word->ascii && std::string_view(lowered).find(word->utf8) != std::string_view::npos;
+    } else {
+        const std::string whole =
+            TextFold::Fold(QString::fromUtf8(reinterpret_cast<const char*>(text), size)).toStdString();
+        found = whole.find(word->utf8) != std::string::npos;
+    }
+    // SQLite may drop the word at once, so it is handed over only when no longer used here.
+    if (folded) sqlite3_set_auxdata(ctx, 1, folded.release(), [](void* p) { delete static_cast<FoldedWord*>(p); });
+    sqlite3_result_int(ctx, found ? 1 : 0);
 }
 
 // How a connection waits for the file another user holds for a save. SQLite's own wait sleeps
@@ -153,6 +204,9 @@ void registerFunctions(QSqlDatabase& db)
                                    nullptr, nullptr);
         sqlite3_create_function_v2(h, TextFold::SqlFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                    nullptr, sqlCaseFold, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(h, TextFold::SqlContainsFunction, 2,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, sqlCaseFoldContains,
+                                   nullptr, nullptr, nullptr);
     }
 }
 
