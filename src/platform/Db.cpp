@@ -56,8 +56,25 @@ void sqlVal(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_double(ctx, vb::Val(QString::fromUtf8(text ? text : "")));
 }
 
-// TextFold::Fold inside a statement (a value other than text is given back as it is). Most of what
-// a search reads is ASCII: such a text is folded here byte by byte, sparing it the conversion.
+// The folding of a UTF-8 text, in UTF-8, kept by the thread until its next call. Most of what a
+// search reads is ASCII, which folds to itself with A to Z lowered: such a text is folded here
+// byte by byte, sparing it the conversion; any other goes through TextFold::Fold.
+std::string_view foldedUtf8(const unsigned char* text, int size)
+{
+    thread_local std::string folded;
+    folded.resize(size_t(size));
+    for (int i = 0; i < size; ++i) {
+        const unsigned char c = text[i];
+        if (c >= 0x80) {
+            folded = TextFold::Fold(QString::fromUtf8(reinterpret_cast<const char*>(text), size)).toStdString();
+            return folded;
+        }
+        folded[size_t(i)] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    return folded;
+}
+
+// TextFold::Fold inside a statement (a value other than text is given back as it is).
 void sqlCaseFold(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
@@ -65,69 +82,30 @@ void sqlCaseFold(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     const auto* text = sqlite3_value_text(argv[0]);
-    const int size = sqlite3_value_bytes(argv[0]);
-    thread_local std::string lowered;
-    lowered.resize(size_t(size));
-    for (int i = 0; i < size; ++i) {
-        const unsigned char c = text[i];
-        if (c >= 0x80) {
-            const QByteArray folded =
-                TextFold::Fold(QString::fromUtf8(reinterpret_cast<const char*>(text), size)).toUtf8();
-            sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
-            return;
-        }
-        lowered[size_t(i)] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    }
-    sqlite3_result_text(ctx, lowered.data(), size, SQLITE_TRANSIENT);
+    const std::string_view folded = foldedUtf8(text, sqlite3_value_bytes(argv[0]));
+    sqlite3_result_text(ctx, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
 }
 
-// The word of a casefold_contains, folded once for the statement that binds it.
-struct FoldedWord {
-    std::string utf8;
-    bool ascii = true;
-};
-
-// TextFold::Contains inside a statement. A text of ASCII alone folds to ASCII, A to Z to a to z:
-// it is lowered byte by byte and holds no word with any other character; only a text with other
-// characters is folded in full.
+// TextFold::Contains inside a statement, Null for a Null text. The word is folded once for the
+// statement that binds it (SQLite keeps it beside the statement while the bound value stays); an
+// ASCII text is then matched without being converted at all, and holds no word of other letters.
 void sqlCaseFoldContains(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    auto* word = static_cast<FoldedWord*>(sqlite3_get_auxdata(ctx, 1));
-    std::unique_ptr<FoldedWord> folded;
+    auto* word = static_cast<std::string*>(sqlite3_get_auxdata(ctx, 1));
+    std::unique_ptr<std::string> folded;
     if (!word) {
-        folded = std::make_unique<FoldedWord>();
-        const auto* w = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-        folded->utf8 = TextFold::Fold(QString::fromUtf8(w, sqlite3_value_bytes(argv[1]))).toStdString();
-        folded->ascii = std::all_of(folded->utf8.begin(), folded->utf8.end(), [](char c) { return (unsigned char)c < 0x80; });
+        const auto* typed = sqlite3_value_text(argv[1]);
+        folded = std::make_unique<std::string>(foldedUtf8(typed, sqlite3_value_bytes(argv[1])));
         word = folded.get();
     }
     const auto* text = sqlite3_value_text(argv[0]);
-    const int size = sqlite3_value_bytes(argv[0]);
-    thread_local std::string lowered;
-    lowered.resize(size_t(size));
-    bool ascii = true;
-    for (int i = 0; i < size; ++i) {
-        const unsigned char c = text[i];
-        if (c >= 0x80) {
-            ascii = false;
-            break;
-        }
-        lowered[size_t(i)] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    }
-    bool found = false;
-    if (ascii) {
-        found = word->ascii && std::string_view(lowered).find(word->utf8) != std::string_view::npos;
-    } else {
-        const std::string whole =
-            TextFold::Fold(QString::fromUtf8(reinterpret_cast<const char*>(text), size)).toStdString();
-        found = whole.find(word->utf8) != std::string::npos;
-    }
+    const bool found = foldedUtf8(text, sqlite3_value_bytes(argv[0])).find(*word) != std::string_view::npos;
     // SQLite may drop the word at once, so it is handed over only when no longer used here.
-    if (folded) sqlite3_set_auxdata(ctx, 1, folded.release(), [](void* p) { delete static_cast<FoldedWord*>(p); });
+    if (folded) sqlite3_set_auxdata(ctx, 1, folded.release(), [](void* p) { delete static_cast<std::string*>(p); });
     sqlite3_result_int(ctx, found ? 1 : 0);
 }
 

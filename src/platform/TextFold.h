@@ -17,8 +17,8 @@ inline constexpr const char* SqlFunction = "casefold";
 QString Sql(const QString& expression);
 
 // The SQL function a connection carries for Contains ("casefold_contains(text, word)": 1 or 0, Null
-// for a Null text). A text of A to Z alone (most of what a search reads) is matched byte by byte
-// without being folded; any other is folded as Fold does. The word is folded once per statement.
+// for a Null text). An ASCII text (most of what a search reads) is lowered byte by byte, never
+// converted; any other is folded as Fold does. The word is folded once per statement.
 inline constexpr const char* SqlContainsFunction = "casefold_contains";
 // The condition of a statement that expression holds the word bound to its "?", case folded:
 // "casefold_contains(Details, ?)". Wildcards in the word match themselves only.
