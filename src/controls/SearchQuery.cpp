@@ -17,15 +17,15 @@ struct Criterion {
 
 // One condition per word of the text split at single blanks, each letter compared without
 // regard to case; two blanks in a row give an empty word, which matches every value that is not
-// Null.
+// Null. A word is matched as it stands, "%" and "_" as themselves.
 Criterion keywordCriterion(const QString& text, const QString& column)
 {
     Criterion c;
     const QStringList words = text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
     QStringList parts;
     for (const QString& word : words) {
-        parts << QStringLiteral("(%1 LIKE '%' || ? || '%' ESCAPE '\\')").arg(TextFold::Sql(column));
-        c.values << SearchQuery::EscapeLike(TextFold::Fold(word));
+        parts << TextFold::SqlContains(column);
+        c.values << word;
     }
     c.text = parts.join(QStringLiteral(" AND "));
     return c;

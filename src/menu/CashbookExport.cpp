@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
-#include <QStandardPaths>
 #include <cmath>
 #include <functional>
 
@@ -154,9 +153,8 @@ QString ExportCashbookCSV(bool BankRec, ReportEngine* engine)
         reportFailure(QStringLiteral("The period's dates are not valid."));
         return {};
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path = prompt().saveFile(QStringLiteral("Save file"), QStringLiteral("Comma separated values|*.csv"),
-                                           QString(), folder);
+                                           QString(), UserDocumentsFolder());
     if (path.isEmpty()) return {};
     try {
         WriteCashbookCSV(BankRec, first, last, path);

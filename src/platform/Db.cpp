@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -55,8 +56,25 @@ void sqlVal(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_double(ctx, vb::Val(QString::fromUtf8(text ? text : "")));
 }
 
-// TextFold::Fold inside a statement (a value other than text is given back as it is). Most of what
-// a search reads is ASCII: such a text is folded here byte by byte, sparing it the conversion.
+// The folding of a UTF-8 text, in UTF-8, kept by the thread until its next call. Most of what a
+// search reads is ASCII, which folds to itself with A to Z lowered: such a text is folded here
+// byte by byte, sparing it the conversion; any other goes through TextFold::Fold.
+std::string_view foldedUtf8(const unsigned char* text, int size)
+{
+    thread_local std::string folded;
+    folded.resize(size_t(size));
+    for (int i = 0; i < size; ++i) {
+        const unsigned char c = text[i];
+        if (c >= 0x80) {
+            folded = TextFold::Fold(QString::fromUtf8(reinterpret_cast<const char*>(text), size)).toStdString();
+            return folded;
+        }
+        folded[size_t(i)] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    return folded;
+}
+
+// TextFold::Fold inside a statement (a value other than text is given back as it is).
 void sqlCaseFold(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
@@ -64,20 +82,31 @@ void sqlCaseFold(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     const auto* text = sqlite3_value_text(argv[0]);
-    const int size = sqlite3_value_bytes(argv[0]);
-    thread_local std::string lowered;
-    lowered.resize(size_t(size));
-    for (int i = 0; i < size; ++i) {
-        const unsigned char c = text[i];
-        if (c >= 0x80) {
-            const QByteArray folded =
-                TextFold::Fold(QString::fromUtf8(reinterpret_cast<const char*>(text), size)).toUtf8();
-            sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
-            return;
-        }
-        lowered[size_t(i)] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    const std::string_view folded = foldedUtf8(text, sqlite3_value_bytes(argv[0]));
+    sqlite3_result_text(ctx, folded.data(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+// TextFold::Contains inside a statement, Null for a Null text. The word is folded once for the
+// statement that binds it (SQLite keeps it beside the statement while the bound value stays); an
+// ASCII text is then matched without being converted at all, and holds no word of other letters.
+void sqlCaseFoldContains(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
     }
-    sqlite3_result_text(ctx, lowered.data(), size, SQLITE_TRANSIENT);
+    auto* word = static_cast<std::string*>(sqlite3_get_auxdata(ctx, 1));
+    std::unique_ptr<std::string> folded;
+    if (!word) {
+        const auto* typed = sqlite3_value_text(argv[1]);
+        folded = std::make_unique<std::string>(foldedUtf8(typed, sqlite3_value_bytes(argv[1])));
+        word = folded.get();
+    }
+    const auto* text = sqlite3_value_text(argv[0]);
+    const bool found = foldedUtf8(text, sqlite3_value_bytes(argv[0])).find(*word) != std::string_view::npos;
+    // SQLite may drop the word at once, so it is handed over only when no longer used here.
+    if (folded) sqlite3_set_auxdata(ctx, 1, folded.release(), [](void* p) { delete static_cast<std::string*>(p); });
+    sqlite3_result_int(ctx, found ? 1 : 0);
 }
 
 // How a connection waits for the file another user holds for a save. SQLite's own wait sleeps
@@ -153,6 +182,9 @@ void registerFunctions(QSqlDatabase& db)
                                    nullptr, nullptr);
         sqlite3_create_function_v2(h, TextFold::SqlFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                    nullptr, sqlCaseFold, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(h, TextFold::SqlContainsFunction, 2,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, sqlCaseFoldContains,
+                                   nullptr, nullptr, nullptr);
     }
 }
 

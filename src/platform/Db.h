@@ -54,7 +54,8 @@ sqlite3* handleOf(const QSqlDatabase& db);
 void enableWal(QSqlDatabase db);
 
 // Registers the program's SQL functions on an open connection: val(text), the leading-number
-// conversion of the data file's stored queries, and casefold(text), TextFold::Fold.
+// conversion of the data file's stored queries, casefold(text), TextFold::Fold, and
+// casefold_contains(text, word), TextFold::Contains.
 void registerFunctions(QSqlDatabase& db);
 
 // Runs one statement with its values bound in order ("?" placeholders) and returns the active

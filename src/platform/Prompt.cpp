@@ -2,6 +2,9 @@
 
 #include "platform/Services.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 namespace MsgBox {
 int defaultAnswer(int flags)
 {
@@ -22,6 +25,12 @@ ScriptedPrompt& fallback()
     return quiet;
 }
 } // namespace
+
+QString UserDocumentsFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder.isEmpty() ? QDir::homePath() : folder;
+}
 
 Prompt& prompt()
 {
@@ -50,25 +59,25 @@ static QString nextText(QList<QVariant>& texts, bool* cancelled)
 QString ScriptedPrompt::inputBox(const QString& text, const QString& title, const QString& defaultText,
                                  bool* cancelled)
 {
-    questions.append({"input", text, title, defaultText});
+    questions.append({"input", text, title, defaultText, QString()});
     return nextText(texts, cancelled);
 }
 
 QString ScriptedPrompt::openFile(const QString& title, const QString& filter, const QString& folder)
 {
-    questions.append({"open", QString(), title, filter});
+    questions.append({"open", QString(), title, filter, folder});
     return nextText(texts, nullptr);
 }
 
 QString ScriptedPrompt::saveFile(const QString& title, const QString& filter, const QString& proposedName,
                                  const QString& folder)
 {
-    questions.append({"save", filter, title, proposedName});
+    questions.append({"save", filter, title, proposedName, folder});
     return nextText(texts, nullptr);
 }
 
 QString ScriptedPrompt::browseForFolder(const QString& title, const QString& folder)
 {
-    questions.append({"folder", QString(), title, folder});
+    questions.append({"folder", QString(), title, folder, folder});
     return nextText(texts, nullptr);
 }

@@ -40,6 +40,10 @@ public:
     virtual void busy(bool on) {}
 };
 
+// The folder a question for a file of the user's own starts in (a save, an export, an import):
+// their Documents folder, or their home folder when the system names none.
+QString UserDocumentsFolder();
+
 // The prompt of the installed services. Without one, a ScriptedPrompt that answers every
 // question with its default button is used, so core code never blocks.
 Prompt& prompt();
@@ -57,7 +61,8 @@ public:
         QString kind; // "input", "open", "save", "folder"
         QString text;
         QString title;
-        QString extra; // default text, filter or proposed name
+        QString extra;  // default text, filter or proposed name
+        QString folder; // the folder a file or folder question starts in
     };
 
     ScriptedPrompt();

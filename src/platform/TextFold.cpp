@@ -13,6 +13,11 @@ QString Fold(const QString& text)
 
 QString Sql(const QString& expression) { return QLatin1String(SqlFunction) + QLatin1Char('(') + expression + QLatin1Char(')'); }
 
+QString SqlContains(const QString& expression)
+{
+    return QLatin1String(SqlContainsFunction) + QLatin1Char('(') + expression + QLatin1String(", ?)");
+}
+
 bool Contains(const QString& text, const QString& word) { return Fold(text).contains(Fold(word)); }
 
 qsizetype MatchedPrefix(const QString& text, const QString& typed)

@@ -16,6 +16,14 @@ inline constexpr const char* SqlFunction = "casefold";
 // The folded value of an expression of a statement: "casefold(Details)".
 QString Sql(const QString& expression);
 
+// The SQL function a connection carries for Contains ("casefold_contains(text, word)": 1 or 0, Null
+// for a Null text). An ASCII text (most of what a search reads) is lowered byte by byte, never
+// converted; any other is folded as Fold does. The word is folded once per statement.
+inline constexpr const char* SqlContainsFunction = "casefold_contains";
+// The condition of a statement that expression holds the word bound to its "?", case folded:
+// "casefold_contains(Details, ?)". Wildcards in the word match themselves only.
+QString SqlContains(const QString& expression);
+
 // Whether text holds word, case folded.
 bool Contains(const QString& text, const QString& word);
 // How many characters at the start of text match typed, case folded (typed "STRASS" takes the

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 
@@ -123,6 +124,13 @@ TEST_F(CashbookReportTest, AnEmptyPeriodShowsTheNoDataPage)
     }
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    // Save as PDF asks for the file from the user's Documents folder (cancelled here).
+    QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
+    ASSERT_EQ(prompt.questions.size(), 1);
+    EXPECT_EQ(prompt.questions[0].extra, "Cashbook.pdf");
+    EXPECT_EQ(prompt.questions[0].folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
 }

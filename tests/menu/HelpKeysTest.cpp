@@ -12,6 +12,7 @@
 #include "controls/screens/frmSearch.h"
 #include "invoices/screens/frmClients.h"
 #include "invoices/screens/frmInvoiceReverse.h"
+#include "invoices/screens/frmInvoiceTemplates.h"
 #include "invoices/screens/frmInvoices.h"
 #include "ledger/screens/frmBudget.h"
 #include "ledger/screens/frmDepreciate.h"
@@ -22,6 +23,7 @@
 #include "menu/screens/frmSettings.h"
 #include "platform/Db.h"
 #include "platform/widgets/HelpWindow.h"
+#include "platform/widgets/QtPrompt.h"
 #include "startup/screens/frmSelectDatabase.h"
 
 #include <QApplication>
@@ -128,6 +130,18 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
          },
          "bank-import.html", "import"},
         {"Load database", [] { frmSelectDatabase::choose({"Shop", "Branch"}, nullptr); }, "maintenance.html", "new"},
+        // The name box of a new template is the program's own input box, over the window that asks.
+        {"New template's name",
+         [this] {
+             QtPrompt asks;
+             services.prompt = &asks;
+             const auto scripted = qScopeGuard([this] { services.prompt = &services.scripted; });
+             frmInvoiceTemplates templates;
+             templates.setTable("D");
+             showActive(&templates);
+             EXPECT_TRUE(UserInput::click(templates.cmdAddNew));
+         },
+         "scheduled-payments.html", "templates"},
     };
     const auto press = [](Qt::Key key) {
         QWindow* focus = QGuiApplication::focusWindow();
@@ -137,8 +151,8 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bool checked = false;
-        QTimer::singleShot(0, [&] {
+        bool checked = false, looked = false;
+        const auto check = [&] {
             QWidget* dialog = QApplication::activeModalWidget();
             const auto finish = qScopeGuard([&] {
                 if (HelpWindow* help = HelpWindow::current()) help->close();
@@ -186,8 +200,20 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
             EXPECT_TRUE(dialog->isVisible()) << "Esc cancelled the dialog";
             EXPECT_EQ(QApplication::activeModalWidget(), dialog);
             checked = true;
-        });
+        };
+        // The checks run once the dialog is up (the window that asks comes first).
+        int looks = 300;
+        std::function<void()> whenUp = [&] {
+            if (!QApplication::activeModalWidget() && --looks > 0) {
+                QTimer::singleShot(10, whenUp);
+                return;
+            }
+            check();
+            looked = true;
+        };
+        QTimer::singleShot(0, whenUp);
         c.run();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return looked; }, 5000));
         EXPECT_TRUE(checked);
     }
 
@@ -282,6 +308,7 @@ TEST(HelpPages, NameTheKeysNoLetterShows)
         {"cash-drawer.html", "Bank", "Alt+Shift+B"},       {"reports.html", "Save as PDF", "Alt+D"},
         {"reports.html", "Print", "Alt+P"},                {"reports.html", "Close", "Alt+C"},
         {"cashbook.html", "&raquo;", "Alt+Right"},         {"cashbook.html", "&laquo;", "Alt+Left"},
+        {"chart-of-accounts.html", "&raquo;", "Alt+Right"}, {"chart-of-accounts.html", "&laquo;", "Alt+Left"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.page) + " " + c.command);

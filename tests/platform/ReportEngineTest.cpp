@@ -28,6 +28,9 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QAction>
 
 namespace {
 
@@ -160,6 +163,18 @@ TEST_F(CashbookReportTest, ChartWindowDrawsTheSeriesOfItsBuilder)
         window->grab().save(testOutputDir() + QStringLiteral("/report_chart_%1_%2_%3.png").arg(c.series).arg(c.periods).arg(c.type));
         window->close();
     }
+
+    // Save as PDF asks for the file from the user's Documents folder.
+    chart->ShowDocument();
+    frmReportChart* window = QtReportEngine::instance().lastChartWindow();
+    ASSERT_NE(window, nullptr);
+    auto* bar = window->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(UserInput::click(bar->widgetForAction(window->findChild<QAction*>("cmdSavePdf"))));
+    ASSERT_EQ(prompt.questions.size(), 1);
+    EXPECT_EQ(prompt.questions[0].extra, "Sales Q1.pdf");
+    EXPECT_EQ(prompt.questions[0].folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    window->close();
 }
 
 class ReportOptionsDialogTest : public DataFileFixture {

@@ -38,7 +38,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -555,9 +554,8 @@ bool frmWorksheets::Add()
         bank = dialog.Value();
         autoClassify = dialog.AutoClassify();
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path = prompt().openFile(QStringLiteral("Select a file to import"),
-                                           QStringLiteral("Comma separated values|*.csv"), folder);
+                                           QStringLiteral("Comma separated values|*.csv"), UserDocumentsFolder());
     if (path.isEmpty()) return false;
     const bool imported = ImportBankStatement(bank, path, autoClassify);
     QCoreApplication::processEvents();

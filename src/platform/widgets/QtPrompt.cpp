@@ -1,5 +1,7 @@
 #include "QtPrompt.h"
 
+#include "platform/widgets/HelpWindow.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -71,11 +73,20 @@ int QtPrompt::msgBox(const QString& text, int flags, const QString& title)
 QString QtPrompt::inputBox(const QString& text, const QString& title, const QString& defaultText, bool* cancelled)
 {
     NormalPointer normal;
-    bool ok = false;
-    QString s = QInputDialog::getText(owner(), title.isEmpty() ? QApplication::applicationName() : title, text,
-                                      QLineEdit::Normal, defaultText, &ok);
+    QWidget* asking = owner();
+    QInputDialog box(asking);
+    box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
+    box.setLabelText(text);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextValue(defaultText);
+    // What is typed here is part of the window's work: F1 shows the window's own page.
+    if (asking) {
+        const QString page = HelpWindow::HelpPageOf(asking->focusWidget() ? asking->focusWidget() : asking);
+        if (!page.isEmpty()) HelpWindow::AddHelpKey(&box, page.section(u'#', 0, 0), page.section(u'#', 1));
+    }
+    const bool ok = box.exec() == QDialog::Accepted;
     if (cancelled) *cancelled = !ok;
-    return ok ? s : QString();
+    return ok ? box.textValue() : QString();
 }
 
 QString QtPrompt::qtFilter(const QString& filter)

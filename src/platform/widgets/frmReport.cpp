@@ -98,7 +98,7 @@ void frmReport::print()
 void frmReport::saveAsPdf()
 {
     const QString path = prompt().saveFile(QStringLiteral("Save as PDF"), QStringLiteral("PDF files|*.pdf"),
-                                           m_name + QStringLiteral(".pdf"));
+                                           m_name + QStringLiteral(".pdf"), UserDocumentsFolder());
     if (path.isEmpty())
         return;
     if (!SaveAsPdf(path))

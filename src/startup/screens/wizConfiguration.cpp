@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 using namespace WizardRules;
@@ -51,9 +50,7 @@ void setIndexedName(QWidget* w, const char* name, int index)
 
 QString wizConfiguration::DocumentsFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
-    return QDir::toNativeSeparators(folder);
+    return QDir::toNativeSeparators(UserDocumentsFolder());
 }
 
 wizConfiguration::wizConfiguration(QWidget* parent, const QDate& today) : QDialog(parent)

@@ -40,6 +40,23 @@ TEST_F(CaseFoldedSearchTest, EveryLetterIsMatchedWithoutRegardToCase)
         {"STRASSE Müller", "Strase", false},
         {"100% Smith_x", "SMITH_X", true},
         {"100% Smith_x", "smithx", false}, // wildcards match themselves only
+        {"Größe_2 50%", "GRÖSSE_2 50%", true},
+        {"Größe_2 50%", "grösse2", false},
+        // A text of A to Z alone holds a typed word whose folding is A to Z too, and no other.
+        {"Strasse Bakery", "straße", true},
+        {"Cafe Ole", "CAFÉ", false},
+        {"Sergei", "сергей", false},
+        // Other letters that fold into A to Z: the dotless i, the long s, the Kelvin sign, ligatures.
+        {"Kıvanç Dalgıç", "KIVANÇ", true},
+        {"Kıvanç Dalgıç", "dalgi", true},
+        {"Kivanc", "kıvanç", false},
+        {"Meſſe Hall", "MESSE", true},
+        {"Oﬃce Supplies", "office", true},
+        {"Oﬃce Supplies", "OFFI", true},
+        {"Office Supplies", "Oﬃce", true},
+        {"273 \u212A", "k", true},
+        {"Heat 273 k", "\u212A", true},
+        {"İstanbul", "İSTANBUL", true},
     };
 
     QSqlDatabase db = env().Connection();
