@@ -990,17 +990,23 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
                  want("GST report of the creditors" + in, gstReport(r, "CreditorDetail"), 10);
              }
          }},
-        {"a GST rate typed on a line of an account without GST",
+        {"a GST rate typed on a line other than its account's",
          [&] {
-             // Refused on GST-free sales and on input-taxed bank fees, naming the account and its
-             // code; the user then takes an account whose code carries GST.
+             // Refused on GST-free sales and on input-taxed bank fees, and at 5 % or 0 % on an
+             // account whose code carries 10 %, each naming the account, its code and the code's
+             // rate; the user then takes an account whose code carries the rate, or types the
+             // code's rate.
              const QDate day(2024, 8, 1);
              for (const auto& [letter, without, with] : {std::tuple{"D", "1002", "1001.2"}, std::tuple{"C", "4004", "4008"}}) {
                  invoiceNumber = invoice(letter, day, {});
-                 const QString code = Db::scalar(db(), "SELECT TaxCode FROM BAccounts WHERE Account = ?", {without}).toString();
-                 const QString refused = typedLine(letter, invoiceNumber, without, 100, 0.1);
-                 want(QStringLiteral("%1 at 10 % refused naming it and %2: %3").arg(without, code, refused),
-                      refused.contains(QStringLiteral("Account %1 has the tax code %2").arg(without, code)));
+                 for (const auto& [account, rate, carries] : {std::tuple{without, 0.1, "carries no GST"},
+                                                              std::tuple{with, 0.05, "carries GST at 10%"},
+                                                              std::tuple{with, 0.0, "carries GST at 10%"}}) {
+                     const QString code = Db::scalar(db(), "SELECT TaxCode FROM BAccounts WHERE Account = ?", {account}).toString();
+                     const QString refused = typedLine(letter, invoiceNumber, account, 100, rate);
+                     want(QStringLiteral("%1 at %2 refused naming it, %3 and its rate: %4").arg(account).arg(rate).arg(code, refused),
+                          refused.contains(QStringLiteral("Account %1 has the tax code %2, which %3").arg(account, code, carries)));
+                 }
                  want(QStringLiteral("%1 at 0 % taken").arg(without), typedLine(letter, invoiceNumber, without, 50, 0).isEmpty());
                  want(QStringLiteral("%1 at 10 % taken").arg(with), typedLine(letter, invoiceNumber, with, 100, 0.1).isEmpty());
                  pay(letter, invoiceNumber, QDate(2024, 8, 15), QDate(2024, 8, 16));
