@@ -171,6 +171,17 @@ namespace {
 
 bool isBlank(const QVariant& v) { return vb::IsNull(v) || v.toString().isEmpty(); }
 
+// Whether the row's GST rate is the user's to answer for: a new line, or a stored one whose rate
+// or account is being changed. A stored line's own rate is left as it was printed.
+bool rateEntered(const Recordset& row)
+{
+    if (row.Mode() == EditMode::Add) return true;
+    const int tax = row.FieldIndex(QStringLiteral("Tax"));
+    const int account = row.FieldIndex(QStringLiteral("Account"));
+    return (tax >= 0 && std::fabs(vb::Nz(row.Value(tax), 0).toDouble() - vb::Nz(row.OriginalValue(tax), 0).toDouble()) > 1e-9) ||
+           (account >= 0 && row.Value(account).toString().trimmed() != row.OriginalValue(account).toString().trimmed());
+}
+
 QDate dateOf(const QVariant& v)
 {
     if (vb::IsNull(v)) return {};
@@ -237,7 +248,7 @@ QString LineSave::BeforeUpdate(QSqlDatabase db, InvoiceLedger::Ledger ledger, Re
                 message += QStringLiteral("The date you have entered is invalid.") + crlf;
                 if (FailingField.isEmpty()) FailingField = name;
             } else row.setValue(QStringLiteral("SortDate"), d);
-        } else if (name.compare(QLatin1String("Tax"), Qt::CaseInsensitive) == 0) {
+        } else if (name.compare(QLatin1String("Tax"), Qt::CaseInsensitive) == 0 && rateEntered(row)) {
             const QString refusal = RateRefusal(db, row.Value(QStringLiteral("Account")).toString(),
                                                 vb::Nz(row.Value(name), 0).toDouble());
             if (!refusal.isEmpty()) {

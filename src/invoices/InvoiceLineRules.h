@@ -128,7 +128,8 @@ public:
     // the ledger's line counter with the invoice's number; SortDate follows a valid Date. The
     // messages of the failed checks, in the row's field order, each followed by CR LF; empty when
     // the row may be written, and then the write's transaction is open on db. A GST rate the line's
-    // account does not carry (RateRefusal) is refused with the other checks, "Account" failing.
+    // account does not carry (RateRefusal) is refused with the other checks, "Account" failing, on
+    // a new line or where the rate or the account changes: a stored line's rate stays as printed.
     QString BeforeUpdate(QSqlDatabase db, InvoiceLedger::Ledger ledger, Recordset& row, qint64 invoiceNumber);
     // The field of the first failed check of the last BeforeUpdate ("Date", "Description" or
     // "Account"); empty when none failed.
