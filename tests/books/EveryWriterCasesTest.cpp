@@ -6,6 +6,7 @@
 #include "controls/DataFlexGridCore.h"
 #include "documents/LoanStore.h"
 #include "ledger/AccountTotals.h"
+#include "ledger/TaxFormRules.h"
 #include "medical/AppointmentReports.h"
 #include "platform/ReportBuilder.h"
 
@@ -172,6 +173,18 @@ protected:
     {
         if (!holds)
             faults << what;
+    }
+    // The GST collected and paid over the range, alike on the balance sheet, the activity
+    // statement and the GST report.
+    void wantGstAlike(const Range& r, double collected, double paid)
+    {
+        const QString in = QStringLiteral(" (%1)").arg(r.name);
+        want("GST collected" + in, liability(r, "6101"), collected);
+        want("BAS 1A" + in, box(r, "1A"), collected);
+        want("GST report of the debtors" + in, gstReport(r, "DebtorDetail"), collected);
+        want("GST paid" + in, gstPaid(r), paid);
+        want("BAS 1B" + in, box(r, "1B"), paid);
+        want("GST report of the creditors" + in, gstReport(r, "CreditorDetail"), paid);
     }
 };
 
@@ -1015,15 +1028,30 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
          [&] {
              want("no GST charged where the account has none: " + billAndRateFaults().join("; "), billAndRateFaults().isEmpty());
              for (const Range& r : {kYear, kFirstQuarter}) {
-                 const QString in = QStringLiteral(" (%1)").arg(r.name);
-                 want("GST collected" + in, liability(r, "6101"), 10);
-                 want("BAS 1A" + in, box(r, "1A"), 10);
-                 want("GST report of the debtors" + in, gstReport(r, "DebtorDetail"), 10);
-                 want("BAS G3" + in, box(r, "G3"), 50);
-                 want("GST paid" + in, gstPaid(r), 10);
-                 want("BAS 1B" + in, box(r, "1B"), 10);
-                 want("GST report of the creditors" + in, gstReport(r, "CreditorDetail"), 10);
+                 wantGstAlike(r, 10, 10);
+                 want(QStringLiteral("BAS G3 (%1)").arg(r.name), box(r, "G3"), 50);
              }
+         }},
+        {"a line stored without GST, its account given a code with GST afterwards",
+         [&] {
+             // GST-free sales and input-taxed fees of 110, paid, then both accounts coded GST on
+             // the chart and the activity statement's account lists brought up to date: the
+             // statements and the activity statement count 10 of GST in each from the code, and so
+             // does the GST report, while the invoices read as stored.
+             for (const auto& [letter, account] : {std::pair{"D", "1002"}, std::pair{"C", "4004"}}) {
+                 invoiceNumber = invoice(letter, QDate(2024, 8, 1), {});
+                 want(QStringLiteral("%1 at 0 % taken").arg(account), typedLine(letter, invoiceNumber, account, 110, 0).isEmpty());
+                 pay(letter, invoiceNumber, QDate(2024, 8, 15), QDate(2024, 8, 16));
+                 want(QStringLiteral("%1 coded GST").arg(account), recoded(account, "GST"));
+             }
+             TaxFormRules::UpdateTaxformAccountLists(db());
+         },
+         [&] {
+             for (const char* table : {"DInvoiceLines", "CInvoiceLines"})
+                 want(QStringLiteral("%1 as stored").arg(table),
+                      Db::scalar(db(), QStringLiteral("SELECT Tax || ' ' || TaxAmount || ' ' || TotalDue FROM %1").arg(table))
+                              .toString() == "0.0 0.0 110.0");
+             for (const Range& r : {kYear, kFirstQuarter}) wantGstAlike(r, 10, 10);
          }},
         {"7. box 9 from 8A and 1B as printed",
          [&] {
