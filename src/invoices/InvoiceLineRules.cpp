@@ -57,17 +57,24 @@ std::optional<double> AccountRate(QSqlDatabase db, const QString& account)
 
 QString RateRefusal(QSqlDatabase db, const QString& account, double rate)
 {
-    if (std::fabs(rate) < 1e-9 || account.trimmed().isEmpty()) return {};
+    if (account.trimmed().isEmpty()) return {};
     // The statements, the activity statement and the GST report take an account's GST from its
-    // tax code: a line may charge none where the code carries none.
+    // tax code: a line charges GST at its code's rate, none where the code carries none.
     QSqlQuery q = Db::exec(db, QStringLiteral("SELECT a.TaxCode, c.Rate FROM BAccounts AS a LEFT JOIN UTaxCodes AS c "
                                               "ON c.Code = a.TaxCode WHERE a.Account = ?"),
                            {account});
-    if (!q.next() || vb::Nz(q.value(1), 0).toDouble() != 0) return {};
+    if (!q.next()) return {};
+    const double carried = vb::Nz(q.value(1), 0).toDouble();
+    if (std::fabs(rate - carried) <= 1e-9) return {};
     const QString code = q.value(0).toString().trimmed();
-    return QStringLiteral("Account %1 has the tax code %2, which carries no GST, so a line on it cannot charge GST at %3%. "
-                          "Choose an account whose tax code carries GST, or set the GST Rate to 0%.")
-        .arg(account.trimmed(), code.isEmpty() ? QStringLiteral("(none)") : code, QString::number(rate * 100, 'g', 6));
+    const auto percent = [](double r) { return QString::number(r * 100, 'g', 6) + QLatin1Char('%'); };
+    const auto carries = [&](double r) {
+        return std::fabs(r) <= 1e-9 ? QStringLiteral("carries no GST") : QStringLiteral("carries GST at ") + percent(r);
+    };
+    return QStringLiteral("Account %1 has the tax code %2, which %3, so a line on it cannot charge GST at %4. "
+                          "Choose an account whose tax code %5, or set the GST Rate to %6.")
+        .arg(account.trimmed(), code.isEmpty() ? QStringLiteral("(none)") : code, carries(carried), percent(rate),
+             carries(rate), percent(carried));
 }
 
 std::optional<Figures> AfterAccountChange(QSqlDatabase db, const QString& oldAccount, const QString& newAccount,
@@ -164,6 +171,17 @@ namespace {
 
 bool isBlank(const QVariant& v) { return vb::IsNull(v) || v.toString().isEmpty(); }
 
+// Whether the row's GST rate is the user's to answer for: a new line, or a stored one whose rate
+// or account is being changed. A stored line's own rate is left as it was printed.
+bool rateEntered(const Recordset& row)
+{
+    if (row.Mode() == EditMode::Add) return true;
+    const int tax = row.FieldIndex(QStringLiteral("Tax"));
+    const int account = row.FieldIndex(QStringLiteral("Account"));
+    return (tax >= 0 && std::fabs(vb::Nz(row.Value(tax), 0).toDouble() - vb::Nz(row.OriginalValue(tax), 0).toDouble()) > 1e-9) ||
+           (account >= 0 && row.Value(account).toString().trimmed() != row.OriginalValue(account).toString().trimmed());
+}
+
 QDate dateOf(const QVariant& v)
 {
     if (vb::IsNull(v)) return {};
@@ -230,12 +248,12 @@ QString LineSave::BeforeUpdate(QSqlDatabase db, InvoiceLedger::Ledger ledger, Re
                 message += QStringLiteral("The date you have entered is invalid.") + crlf;
                 if (FailingField.isEmpty()) FailingField = name;
             } else row.setValue(QStringLiteral("SortDate"), d);
-        } else if (name.compare(QLatin1String("Tax"), Qt::CaseInsensitive) == 0) {
+        } else if (name.compare(QLatin1String("Tax"), Qt::CaseInsensitive) == 0 && rateEntered(row)) {
             const QString refusal = RateRefusal(db, row.Value(QStringLiteral("Account")).toString(),
                                                 vb::Nz(row.Value(name), 0).toDouble());
             if (!refusal.isEmpty()) {
                 message += refusal + crlf;
-                // The user chooses an account whose code carries GST (or takes the rate off).
+                // The user chooses an account whose code carries the rate (or types the code's).
                 if (FailingField.isEmpty()) FailingField = QStringLiteral("Account");
             }
         }

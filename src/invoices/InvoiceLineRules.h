@@ -52,9 +52,10 @@ std::optional<double> AccountRate(QSqlDatabase db, const QString& account);
 std::optional<Figures> AfterAccountChange(QSqlDatabase db, const QString& oldAccount, const QString& newAccount,
                                           const Figures& line, double startingRate);
 
-// Why a line on the account may not charge GST at the rate (a fraction of one): the account's tax
-// code carries none (its rate is 0, or the code is unknown), and the rate is not 0. Empty when the
-// rate is allowed, or the account is blank or not in the chart. Raises DbError.
+// Why a line on the account may not charge GST at the rate (a fraction of one): the rate is not
+// the one the account's tax code carries (0 for a code without GST, or an unknown code). The
+// message names the account, its code and the code's rate. Empty when the rate is the code's, or
+// the account is blank or not in the chart. Raises DbError.
 QString RateRefusal(QSqlDatabase db, const QString& account, double rate);
 
 // A Total can only be typed on a line with a quantity and a GST rate other than -100 %.
@@ -127,7 +128,8 @@ public:
     // the ledger's line counter with the invoice's number; SortDate follows a valid Date. The
     // messages of the failed checks, in the row's field order, each followed by CR LF; empty when
     // the row may be written, and then the write's transaction is open on db. A GST rate the line's
-    // account does not allow (RateRefusal) is refused with the other checks, "Account" failing.
+    // account does not carry (RateRefusal) is refused with the other checks, "Account" failing, on
+    // a new line or where the rate or the account changes: a stored line's rate stays as printed.
     QString BeforeUpdate(QSqlDatabase db, InvoiceLedger::Ledger ledger, Recordset& row, qint64 invoiceNumber);
     // The field of the first failed check of the last BeforeUpdate ("Date", "Description" or
     // "Account"); empty when none failed.

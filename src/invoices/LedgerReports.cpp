@@ -128,23 +128,26 @@ ReportModel TaxReport::Build(const ReportParameters& parameters, QSqlDatabase db
     int ledgerIndex = 0;
     for (const InvoiceLedger::Ledger ledger : {InvoiceLedger::Ledger::Debtors, InvoiceLedger::Ledger::Creditors}) {
         // Per invoice, template and scheduled ones alike: its date, reference, client, amount
-        // including tax and the tax in it. A line's GST is what its rate gives plus, on a
-        // creditor's line, the GST prepaid with it (less, on a later instalment, what that one
-        // does not pay again); a payment carries its share of it. The freight counts as one more
-        // line of its invoice.
+        // including tax and the tax in it. A line's GST is what the rate of its account's tax code
+        // gives, as the activity statement and the statements count it (a line stored at another
+        // rate still prints its own), plus, on a creditor's line, the GST prepaid with it (less, on
+        // a later instalment, what that one does not pay again); a payment carries its share of
+        // it. The freight counts as one more line of its invoice.
         const QString extra = ledger == InvoiceLedger::Ledger::Creditors ? QStringLiteral("COALESCE(l.ExtraTax, 0)") : QStringLiteral("0");
         const QString sql =
             accruals
                 ? QStringLiteral("SELECT i.[Number], i.[Date], i.ReferenceNumber, i.Client, SUM(l.TotalDue), "
-                                 "SUM(l.TotalDue - l.TotalDue / (1 + COALESCE(l.Tax, 0)) + %2) "
+                                 "SUM(l.TotalDue - l.TotalDue / (1 + COALESCE(c.Rate, 0)) + %2) "
                                  "FROM %1 AS i INNER JOIN %3 AS l ON l.InvoiceNumber = i.[Number] "
+                                 "LEFT JOIN BAccounts AS a ON a.Account = l.Account LEFT JOIN UTaxCodes AS c ON c.Code = a.TaxCode "
                                  "WHERE l.[Date] >= ? AND l.[Date] < ? "
                                  "GROUP BY i.[Number], i.[Date], i.ReferenceNumber, i.Client ORDER BY i.[Date], i.[Number]")
                 : QStringLiteral("SELECT i.[Number], i.[Date], i.ReferenceNumber, i.Client, SUM(p.Amount), "
-                                 "SUM(p.Amount - p.Amount / (1 + COALESCE(l.Tax, 0)) "
+                                 "SUM(p.Amount - p.Amount / (1 + COALESCE(c.Rate, 0)) "
                                  "+ CASE WHEN l.TotalDue <> 0 THEN %2 * p.Amount / l.TotalDue ELSE 0 END) "
                                  "FROM %4 AS p INNER JOIN %3 AS l ON l.LineNumber = p.InvoiceLineNumber "
                                  "INNER JOIN %1 AS i ON i.[Number] = l.InvoiceNumber "
+                                 "LEFT JOIN BAccounts AS a ON a.Account = l.Account LEFT JOIN UTaxCodes AS c ON c.Code = a.TaxCode "
                                  "INNER JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber "
                                  "WHERE t.[Date] >= ? AND t.[Date] < ? "
                                  "GROUP BY i.[Number], i.[Date], i.ReferenceNumber, i.Client ORDER BY i.[Date], i.[Number]");

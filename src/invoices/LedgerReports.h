@@ -18,7 +18,8 @@
 // by invoice, with totals, and a summary of GST collected less GST paid. Under the accruals model
 // an invoice counts with its lines dated in the period; under the cash model with the payments
 // allocated to its lines whose cashbook rows are dated in the period. Amounts include tax; the
-// tax of an amount at rate r is amount - amount / (1 + r).
+// tax of an amount at rate r is amount - amount / (1 + r), r the rate of the tax code of the
+// line's account, as the activity statement takes it.
 namespace LedgerReports {
 
 class AgedSummary : public ReportBuilder {

@@ -51,7 +51,7 @@ struct Line {
 // number from the ledger's line counter, the template's number and name. With a client, the
 // line's InvoiceNumber is the client's template invoice, made (dated now) when the template has
 // none for that client. "You must select a client." stands once. A GST rate the account does not
-// allow is refused as on an invoice's line (InvoiceLineRules::RateRefusal).
+// carry is refused as on an invoice's line (InvoiceLineRules::RateRefusal).
 QString Check(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 templateNumber, const QString& templateName, Line& line,
               const QDateTime& now);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WrittenBooks.h"
+#include "accounts/AccountSaveRules.h"
 
 #include "bankimport/BankStatementStore.h"
 #include "bankimport/BankUpload.h"
@@ -383,6 +384,32 @@ protected:
         rs.Update();
         save.AfterUpdate(db(), ledger, rs, env().UserName(), clock);
         return {};
+    }
+    // The account given another tax code on the chart of accounts, as its grid stores the row:
+    // the save rules run (their questions answered by the default button), their writes made, then
+    // the row written. Whether it was stored.
+    bool recoded(const QString& account, const QString& code)
+    {
+        Recordset rs;
+        rs.Open(db(), "SELECT * FROM BAccounts WHERE Account = ?", {account});
+        if (rs.isEOF()) return false;
+        rs.setValue("TaxCode", code);
+        AccountSaveRules::Edited row;
+        row.Account = rs.Value("Account").toString();
+        row.ParentAccount = rs.Value("ParentAccount").toString();
+        row.Description = rs.Value("Description");
+        row.StartRange = rs.Value("StartRange");
+        row.EndRange = rs.Value("EndRange");
+        row.TaxCode = rs.Value("TaxCode");
+        row.Fixed = rs.Value("Fixed").toBool();
+        const AccountSaveRules::Outcome o = AccountSaveRules::Check(db(), row, rs.Value("Level").toInt(), std::nullopt);
+        if (o.Response != 0) {
+            rs.CancelUpdate();
+            return false;
+        }
+        AccountSaveRules::Write(db(), o);
+        rs.Update();
+        return true;
     }
     // A bill of the day's sheet for the patient with a line of each billing code (fee 50: Medicare
     // 35, gap 15, veterans' 45), the fees GST-free (on 1002).

@@ -6,6 +6,7 @@
 #include "controls/DataFlexGridCore.h"
 #include "documents/LoanStore.h"
 #include "ledger/AccountTotals.h"
+#include "ledger/TaxFormRules.h"
 #include "medical/AppointmentReports.h"
 #include "platform/ReportBuilder.h"
 
@@ -172,6 +173,18 @@ protected:
     {
         if (!holds)
             faults << what;
+    }
+    // The GST collected and paid over the range, alike on the balance sheet, the activity
+    // statement and the GST report.
+    void wantGstAlike(const Range& r, double collected, double paid)
+    {
+        const QString in = QStringLiteral(" (%1)").arg(r.name);
+        want("GST collected" + in, liability(r, "6101"), collected);
+        want("BAS 1A" + in, box(r, "1A"), collected);
+        want("GST report of the debtors" + in, gstReport(r, "DebtorDetail"), collected);
+        want("GST paid" + in, gstPaid(r), paid);
+        want("BAS 1B" + in, box(r, "1B"), paid);
+        want("GST report of the creditors" + in, gstReport(r, "CreditorDetail"), paid);
     }
 };
 
@@ -990,17 +1003,23 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
                  want("GST report of the creditors" + in, gstReport(r, "CreditorDetail"), 10);
              }
          }},
-        {"a GST rate typed on a line of an account without GST",
+        {"a GST rate typed on a line other than its account's",
          [&] {
-             // Refused on GST-free sales and on input-taxed bank fees, naming the account and its
-             // code; the user then takes an account whose code carries GST.
+             // Refused on GST-free sales and on input-taxed bank fees, and at 5 % or 0 % on an
+             // account whose code carries 10 %, each naming the account, its code and the code's
+             // rate; the user then takes an account whose code carries the rate, or types the
+             // code's rate.
              const QDate day(2024, 8, 1);
              for (const auto& [letter, without, with] : {std::tuple{"D", "1002", "1001.2"}, std::tuple{"C", "4004", "4008"}}) {
                  invoiceNumber = invoice(letter, day, {});
-                 const QString code = Db::scalar(db(), "SELECT TaxCode FROM BAccounts WHERE Account = ?", {without}).toString();
-                 const QString refused = typedLine(letter, invoiceNumber, without, 100, 0.1);
-                 want(QStringLiteral("%1 at 10 % refused naming it and %2: %3").arg(without, code, refused),
-                      refused.contains(QStringLiteral("Account %1 has the tax code %2").arg(without, code)));
+                 for (const auto& [account, rate, carries] : {std::tuple{without, 0.1, "carries no GST"},
+                                                              std::tuple{with, 0.05, "carries GST at 10%"},
+                                                              std::tuple{with, 0.0, "carries GST at 10%"}}) {
+                     const QString code = Db::scalar(db(), "SELECT TaxCode FROM BAccounts WHERE Account = ?", {account}).toString();
+                     const QString refused = typedLine(letter, invoiceNumber, account, 100, rate);
+                     want(QStringLiteral("%1 at %2 refused naming it, %3 and its rate: %4").arg(account).arg(rate).arg(code, refused),
+                          refused.contains(QStringLiteral("Account %1 has the tax code %2, which %3").arg(account, code, carries)));
+                 }
                  want(QStringLiteral("%1 at 0 % taken").arg(without), typedLine(letter, invoiceNumber, without, 50, 0).isEmpty());
                  want(QStringLiteral("%1 at 10 % taken").arg(with), typedLine(letter, invoiceNumber, with, 100, 0.1).isEmpty());
                  pay(letter, invoiceNumber, QDate(2024, 8, 15), QDate(2024, 8, 16));
@@ -1009,15 +1028,30 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
          [&] {
              want("no GST charged where the account has none: " + billAndRateFaults().join("; "), billAndRateFaults().isEmpty());
              for (const Range& r : {kYear, kFirstQuarter}) {
-                 const QString in = QStringLiteral(" (%1)").arg(r.name);
-                 want("GST collected" + in, liability(r, "6101"), 10);
-                 want("BAS 1A" + in, box(r, "1A"), 10);
-                 want("GST report of the debtors" + in, gstReport(r, "DebtorDetail"), 10);
-                 want("BAS G3" + in, box(r, "G3"), 50);
-                 want("GST paid" + in, gstPaid(r), 10);
-                 want("BAS 1B" + in, box(r, "1B"), 10);
-                 want("GST report of the creditors" + in, gstReport(r, "CreditorDetail"), 10);
+                 wantGstAlike(r, 10, 10);
+                 want(QStringLiteral("BAS G3 (%1)").arg(r.name), box(r, "G3"), 50);
              }
+         }},
+        {"a line stored without GST, its account given a code with GST afterwards",
+         [&] {
+             // GST-free sales and input-taxed fees of 110, paid, then both accounts coded GST on
+             // the chart and the activity statement's account lists brought up to date: the
+             // statements and the activity statement count 10 of GST in each from the code, and so
+             // does the GST report, while the invoices read as stored.
+             for (const auto& [letter, account] : {std::pair{"D", "1002"}, std::pair{"C", "4004"}}) {
+                 invoiceNumber = invoice(letter, QDate(2024, 8, 1), {});
+                 want(QStringLiteral("%1 at 0 % taken").arg(account), typedLine(letter, invoiceNumber, account, 110, 0).isEmpty());
+                 pay(letter, invoiceNumber, QDate(2024, 8, 15), QDate(2024, 8, 16));
+                 want(QStringLiteral("%1 coded GST").arg(account), recoded(account, "GST"));
+             }
+             TaxFormRules::UpdateTaxformAccountLists(db());
+         },
+         [&] {
+             for (const char* table : {"DInvoiceLines", "CInvoiceLines"})
+                 want(QStringLiteral("%1 as stored").arg(table),
+                      Db::scalar(db(), QStringLiteral("SELECT Tax || ' ' || TaxAmount || ' ' || TotalDue FROM %1").arg(table))
+                              .toString() == "0.0 0.0 110.0");
+             for (const Range& r : {kYear, kFirstQuarter}) wantGstAlike(r, 10, 10);
          }},
         {"7. box 9 from 8A and 1B as printed",
          [&] {

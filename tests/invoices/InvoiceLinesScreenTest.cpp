@@ -370,9 +370,9 @@ TEST_F(InvoiceLinesScreenTest, PayProposesTheFreightTypedOnTheScreen)
 
 // A line's GST rate is its account's, as the user enters the line: typed into the account cell,
 // the GST-free account 1002 takes the 10 % a new line starts with off, 1001 puts it back; a rate
-// typed on the line stays when the account changes. Stored on 1002, whose code carries no GST, the
-// rate is refused, naming the account and its code, and the account cell takes another account:
-// the line is stored as shown.
+// typed on the line stays when the account changes. Stored at a rate its account's code does not
+// carry, the line is refused, naming the account, its code and the code's rate: the line is stored
+// as shown once its rate is its account's.
 TEST_F(InvoiceLinesScreenTest, ALineTakesTheGstRateOfItsAccountUnlessARateWasTyped)
 {
     frmInvoices* w = open();
@@ -406,24 +406,42 @@ TEST_F(InvoiceLinesScreenTest, ALineTakesTheGstRateOfItsAccountUnlessARateWasTyp
         EXPECT_EQ(cell(w, 0, LR::TotalCol), QString(s.total)) << s.typed;
         EXPECT_EQ(cell(w, 0, LR::StillDueCol), QString(s.total)) << s.typed;
     }
-    prompt.answers = {MsgBox::Retry, MsgBox::Retry};
-    ASSERT_TRUE(UserInput::click(w->cmdAddLine)); // the line is refused and kept for editing
-    ASSERT_FALSE(prompt.messages.isEmpty());
-    for (const auto& m : prompt.messages)
-        EXPECT_TRUE(m.text.startsWith("Account 1002 has the tax code FRE, which carries no GST, so a line on it cannot "
-                                      "charge GST at 5%. Choose an account whose tax code carries GST, or set the GST "
-                                      "Rate to 0%.\r\n"))
-            << m.text.toStdString();
-    EXPECT_EQ(w->dgLines->Col(), LR::AccountCol);
-    EXPECT_EQ(count("DInvoiceLines"), 0);
+    // Stored, the line is refused and kept for editing, the account cell taking the cursor: on 1002,
+    // then on 1001, which keeps the rate typed and carries 10 %, until the rate is 1001's.
+    struct Refusal {
+        const char* account;
+        const char* text;
+    } refusals[] = {
+        {"1002", "Account 1002 has the tax code FRE, which carries no GST, so a line on it cannot charge GST at 5%. Choose "
+                 "an account whose tax code carries GST at 5%, or set the GST Rate to 0%.\r\n"},
+        {"1001", "Account 1001 has the tax code GST, which carries GST at 10%, so a line on it cannot charge GST at 5%. "
+                 "Choose an account whose tax code carries GST at 5%, or set the GST Rate to 10%.\r\n"},
+    };
+    for (const Refusal& r : refusals) {
+        if (QString(r.account) != cell(w, 0, LR::AccountCol)) {
+            enter(LR::AccountCol, r.account);
+            EXPECT_EQ(cell(w, 0, LR::RateCol), "5%") << r.account;
+            EXPECT_EQ(cell(w, 0, LR::TaxAmountCol), "$40.00") << r.account;
+        }
+        const qsizetype before = prompt.messages.size();
+        prompt.answers = {MsgBox::Retry, MsgBox::Retry};
+        ASSERT_TRUE(UserInput::click(w->cmdAddLine));
+        ASSERT_GT(prompt.messages.size(), before) << r.account;
+        for (qsizetype i = before; i < prompt.messages.size(); ++i)
+            EXPECT_TRUE(prompt.messages[i].text.startsWith(r.text)) << prompt.messages[i].text.toStdString();
+        EXPECT_EQ(w->dgLines->Col(), LR::AccountCol) << r.account;
+        EXPECT_EQ(count("DInvoiceLines"), 0) << r.account;
+    }
     const qsizetype asked = prompt.messages.size();
-    enter(LR::AccountCol, "1001");
+    enter(LR::RateCol, "10");
+    EXPECT_EQ(cell(w, 0, LR::TaxAmountCol), "$80.00");
+    EXPECT_EQ(cell(w, 0, LR::TotalCol), "$880.00");
     ASSERT_TRUE(UserInput::click(w->cmdAddLine)); // stores the line and starts the next
     EXPECT_EQ(prompt.messages.size(), asked);
     EXPECT_EQ(Db::scalar(db(), "SELECT Account || ' ' || Tax || ' ' || TaxAmount || ' ' || TotalDue FROM DInvoiceLines "
                                "WHERE Description = 'Books'")
                   .toString(),
-              "1001 0.05 40.0 840.0");
+              "1001 0.1 80.0 880.0");
 
     // The next line on GST-free sales charges no GST.
     const auto enterNext = [&](int col, const QString& text) {

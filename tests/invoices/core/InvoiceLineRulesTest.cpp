@@ -149,6 +149,27 @@ TEST_F(InvoiceLineSaveTest, ChecksFollowTheFieldOrderAndARefusedRowWritesNothing
     rs->setValue("StillDue", 20);
     ASSERT_TRUE(save());
     EXPECT_EQ(Db::scalar(db(), "SELECT AuditAction || ' ' || AuditAmount FROM UAudit").toString(), "modified -10.0");
+    // The stored line has no GST on 1001, whose code carries 10 %: saved again as printed, but a
+    // rate or an account changed to one that does not match is refused, the account failing.
+    struct Change {
+        const char* field;
+        QVariant value;
+        const char* refusal; // empty: taken
+    } changes[] = {
+        {"Description", "Old stock", ""},
+        {"Tax", 0.05, "Account 1001 has the tax code GST, which carries GST at 10%, so a line on it cannot charge GST at 5%."},
+        {"Account", "1001.2", "Account 1001.2 has the tax code GST, which carries GST at 10%, so a line on it cannot charge GST at 0%."},
+        {"Tax", 0.1, ""},
+    };
+    for (const Change& c : changes) {
+        rs->setValue(c.field, c.value);
+        EXPECT_EQ(save(), QString(c.refusal).isEmpty()) << c.field;
+        if (QString(c.refusal).isEmpty()) continue;
+        EXPECT_TRUE(lastMessage.startsWith(c.refusal)) << lastMessage.toStdString();
+        EXPECT_EQ(save_.FailingField, "Account") << c.field;
+    }
+    EXPECT_EQ(Db::scalar(db(), "SELECT Description || ' ' || Account || ' ' || Tax FROM DInvoiceLines").toString(),
+              "Old stock 1001 0.1");
 }
 
 TEST_F(InvoiceLineSaveTest, RemovalAuditsWhatWasDueAndRefusesPaidLinesAndUsersWithoutTheRight)

@@ -28,6 +28,7 @@ protected:
         l.Date = QDate(2024, 1, 15);
         l.TemplateClient = client;
         l.Account = "4008";
+        l.Tax = 0.1;
         EXPECT_EQ(TL::Check(db(), InvoiceLedger::Ledger::Creditors, templ, "Rent", l, now), "");
         Db::exec(db(),
                  "INSERT INTO CInvoiceLines (LineNumber, InvoiceNumber, [Date], Description, Account, TotalDue, StillDue, "
@@ -79,6 +80,7 @@ TEST_F(TemplateRulesTest, TheLineCheckNumbersTheLineAndFilesItUnderItsClientsTem
     TL::Line none;
     none.Date = now;
     none.Account = "4008";
+    none.Tax = 0.1;
     EXPECT_EQ(TL::Check(db(), InvoiceLedger::Ledger::Creditors, 1, "Rent", none, now), "You must select a client.\r\n");
     EXPECT_EQ(none.LineNumber, 70);
     EXPECT_EQ(none.TemplateNumber, 1);
@@ -91,17 +93,33 @@ TEST_F(TemplateRulesTest, TheLineCheckNumbersTheLineAndFilesItUnderItsClientsTem
     bad.Date = "31/02/2024";
     bad.TemplateClient = "ACME";
     EXPECT_EQ(TL::Check(db(), InvoiceLedger::Ledger::Creditors, 1, "Rent", bad, now), "The date you have entered is invalid.\r\nAccount cannot be empty.\r\n");
-    // A GST rate on an account whose tax code carries none (bank fees, input taxed), as on an
-    // invoice's line; at 0 % the line may be written.
-    TL::Line taxed = bad;
-    taxed.Date = now;
-    taxed.Account = "4004";
-    taxed.Tax = 0.1;
-    EXPECT_EQ(TL::Check(db(), InvoiceLedger::Ledger::Creditors, 1, "Rent", taxed, now),
-              "Account 4004 has the tax code INP, which carries no GST, so a line on it cannot charge GST at 10%. Choose an "
-              "account whose tax code carries GST, or set the GST Rate to 0%.\r\n");
-    taxed.Tax = 0;
-    EXPECT_EQ(TL::Check(db(), InvoiceLedger::Ledger::Creditors, 1, "Rent", taxed, now), "");
+    // A GST rate other than the one the account's tax code carries, as on an invoice's line:
+    // refused naming the account, its code and the code's rate; at the code's rate the line may
+    // be written.
+    struct RateCase {
+        const char* account;
+        double typed, carried;
+        const char* refusal;
+    } rates[] = {
+        {"4004", 0.1, 0,
+         "Account 4004 has the tax code INP, which carries no GST, so a line on it cannot charge GST at 10%. Choose an "
+         "account whose tax code carries GST at 10%, or set the GST Rate to 0%.\r\n"},
+        {"4008", 0.05, 0.1,
+         "Account 4008 has the tax code GST, which carries GST at 10%, so a line on it cannot charge GST at 5%. Choose an "
+         "account whose tax code carries GST at 5%, or set the GST Rate to 10%.\r\n"},
+        {"4008", 0, 0.1,
+         "Account 4008 has the tax code GST, which carries GST at 10%, so a line on it cannot charge GST at 0%. Choose an "
+         "account whose tax code carries no GST, or set the GST Rate to 10%.\r\n"},
+    };
+    for (const RateCase& c : rates) {
+        TL::Line taxed = bad;
+        taxed.Date = now;
+        taxed.Account = c.account;
+        taxed.Tax = c.typed;
+        EXPECT_EQ(TL::Check(db(), InvoiceLedger::Ledger::Creditors, 1, "Rent", taxed, now), c.refusal) << c.account;
+        taxed.Tax = c.carried;
+        EXPECT_EQ(TL::Check(db(), InvoiceLedger::Ledger::Creditors, 1, "Rent", taxed, now), "") << c.account;
+    }
 
     // One template invoice per template and client.
     saveLine(1, "ACME", 110);
