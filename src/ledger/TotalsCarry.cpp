@@ -34,6 +34,7 @@ struct Kept {
     qint64 changes = -1;
     qint64 version = -1;
     QHash<QString, Carried> periods; // by keyOf
+    QHash<QString, QList<double>> sums; // by the statement and its values (KeptSums)
 };
 thread_local QHash<QString, Kept> kept;
 // How deep the runs working out a period's closing go (0: a run of its own).
@@ -124,8 +125,10 @@ void Take(TotalsRun& run)
         // is not kept beyond it.
         const auto now = stamp(run);
         sqlite3* handle = RawStatement::handleOf(run.db);
-        if (!run.ownTransaction || handle != mine.handle || now.first != mine.changes || now.second != mine.version)
+        if (!run.ownTransaction || handle != mine.handle || now.first != mine.changes || now.second != mine.version) {
             mine.periods.clear();
+            mine.sums.clear();
+        }
         mine.handle = handle;
         mine.changes = run.ownTransaction ? now.first : -1;
         mine.version = run.ownTransaction ? now.second : -1;
@@ -150,6 +153,22 @@ void Settled(TotalsRun& run)
     const auto now = stamp(run);
     it->changes = now.first;
     it->version = now.second;
+}
+
+QList<double> KeptSums(TotalsRun& run, const QString& sql, const QVariantList& values, int columns)
+{
+    QString key = sql;
+    for (const QVariant& v : values) key += QLatin1Char('\n') + v.toString();
+    QHash<QString, QList<double>>& sums = kept[run.db.connectionName()].sums;
+    auto it = sums.constFind(key);
+    if (it != sums.constEnd()) return *it;
+    RawStatement q = run.statement(sql);
+    q.bindAll(values);
+    QList<double> row(columns, 0.0);
+    if (q.step())
+        for (int i = 0; i < columns; ++i) row[i] = q.real(i);
+    q.reset();
+    return *sums.insert(key, row);
 }
 
 double Opening(QSqlDatabase db, const QString& user, const QString& account, const QDate& day)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 class TotalsRun;
 
@@ -27,6 +29,12 @@ void Settled(TotalsRun& run);
 
 // The steps of a run, its rows held and never written (AccountTotals.cpp).
 void RunSteps(TotalsRun& run);
+
+// The first row of sums a statement of the run gives with these values (columns of them), read
+// once and kept with the carried figures until the books change: for a statement that reads
+// much of the file and gives the same figures to every run after it. Within a run that has
+// taken its openings (Take).
+QList<double> KeptSums(TotalsRun& run, const QString& sql, const QVariantList& values, int columns);
 
 // What an account opens the latest period starting on or before day with (0 when none starts
 // that early): the amount typed for it there, or what it carried in from the period before.

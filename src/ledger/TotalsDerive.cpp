@@ -4,6 +4,7 @@
 #include "ledger/DrawerRows.h"
 #include "ledger/InvoiceFreight.h"
 #include "ledger/RawStatement.h"
+#include "ledger/TotalsCarry.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 #include "platform/Money.h"
@@ -304,12 +305,11 @@ void heldUntilLineDate(TotalsRun& run, const QString& bank)
 {
     struct Ledger {
         InvoiceLedger::Ledger ledger;
-        const char* payments;
         QString role;
         double sign; // money received: +1
     };
-    const Ledger ledgers[] = {{InvoiceLedger::Ledger::Debtors, "DInvoicePayments", SystemRole::IncomeInAdvance, 1},
-                              {InvoiceLedger::Ledger::Creditors, "CInvoicePayments", SystemRole::Prepayments, -1}};
+    const Ledger ledgers[] = {{InvoiceLedger::Ledger::Debtors, SystemRole::IncomeInAdvance, 1},
+                              {InvoiceLedger::Ledger::Creditors, SystemRole::Prepayments, -1}};
     for (const Ledger& ledger : ledgers) {
         const QString held = run.role(ledger.role);
         if (held.isEmpty()) continue;
@@ -317,7 +317,8 @@ void heldUntilLineDate(TotalsRun& run, const QString& bank)
                                            "p.InvoiceLineNumber = l.LineNumber CROSS JOIN BTransactions AS t ON "
                                            "t.[Number] = p.TransactionNumber WHERE l.[Date] >= ? AND t.[Date] >= ? "
                                            "AND t.[Date] < ?")
-                                .arg(InvoiceFreight::Lines(ledger.ledger), QLatin1String(ledger.payments));
+                                .arg(InvoiceFreight::Lines(ledger.ledger),
+                                    InvoiceLedger::TableName(ledger.ledger, InvoiceLedger::Table::Payments));
         heldOutOfBank(run, bank, held, sql,
             [&](const QString& day) { return QVariantList{day, QStringLiteral(""), day}; }, -ledger.sign, true);
     }
@@ -373,61 +374,101 @@ void heldInDrawer(TotalsRun& run, const QString& bank)
 
 namespace {
 
+// What earlierLines sums of the rows of an earlier line's payments or credits (d: the day they
+// count on, v: what they took off what the line owed, and the line's Tax, TotalDue and ExtraTax),
+// binding the period's first day twice: for the year, what was taken off and its GST, then the
+// same for the period.
+QString earlierSums(InvoiceLedger::Ledger ledger)
+{
+    const QString taxOf = ledger == InvoiceLedger::Ledger::Creditors
+        ? QStringLiteral("(v - v / (1 + x.Tax) + CASE WHEN x.TotalDue <> 0 THEN COALESCE(x.ExtraTax, 0) * v / x.TotalDue "
+                         "ELSE 0 END)")
+        : QStringLiteral("(v - v / (1 + x.Tax))");
+    return QStringLiteral("TOTAL(v), TOTAL(%1), TOTAL(CASE WHEN d >= ? THEN v END), TOTAL(CASE WHEN d >= ? THEN %1 END)")
+        .arg(taxOf);
+}
+
+} // namespace
+
+QString EarlierLinesPaidSql(InvoiceLedger::Ledger ledger, bool freight, bool fromRows)
+{
+    const QString payments = InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments);
+    const QString lines = InvoiceFreight::LineSources(ledger).value(freight ? 1 : 0);
+    // A freight line is numbered by its invoice's number negated, so it is found through the
+    // invoice's key, not by a search of every invoice; its payments, keyed by that number, through
+    // the index of the payments' lines.
+    const QString line = freight ? QStringLiteral("x.InvoiceNumber = -p.InvoiceLineNumber")
+                                 : QStringLiteral("x.LineNumber = p.InvoiceLineNumber");
+    const QString from = fromRows
+        ? QStringLiteral("BTransactions AS t CROSS JOIN %1 AS p ON p.TransactionNumber = t.[Number]").arg(payments)
+        : QStringLiteral("%1 AS p CROSS JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber").arg(payments);
+    return QStringLiteral("SELECT %1 FROM (SELECT t.[Date] AS d, p.Amount AS v, x.Tax AS Tax, x.TotalDue AS TotalDue, "
+                          "%2 AS ExtraTax FROM %3 CROSS JOIN %4 AS x ON %5 WHERE %6t.[Date] >= ? AND t.[Date] < ? "
+                          "AND x.[Date] < ?) AS x")
+        .arg(earlierSums(ledger), QLatin1String(ledger == InvoiceLedger::Ledger::Creditors ? "x.ExtraTax" : "0"), from,
+            lines, line, QLatin1String(freight && !fromRows ? "p.InvoiceLineNumber <= 0 AND " : ""));
+}
+
+namespace {
+
 // Under the accruals model the invoice lines of an earlier period still owed at the year start
 // are in the debtors' and creditors' opening, with the GST of what is owed in the provisions.
 // What their payments, refunds, payment reversals and credits dated in the range took off what
 // they owed moves the bank, the debtors or creditors and that GST from the provision to the GST
 // collected or paid; never income, expense or the activity statements. A credit counts as its
 // own (negative) line, whose part not owed the bank pays back as the rules move it: the credited
-// line's part paid grows by as much, as it would were the line of this period. The payments are
-// read through their rows' numbers, the credits through the index of the lines they credit.
+// line's part paid grows by as much, as it would were the line of this period. The credits are
+// read through the index of the lines they credit.
 void earlierLines(TotalsRun& run, const QString& bank)
 {
     struct Ledger {
         InvoiceLedger::Ledger ledger;
-        const char* payments;
-        const char* lines;
         QString owed, tax, provision;
         double sign; // money received: +1
     };
-    const Ledger ledgers[] = {{InvoiceLedger::Ledger::Debtors, "DInvoicePayments", "DInvoiceLines",
-                                  run.role(SystemRole::TradeDebtor), run.role(SystemRole::TaxCollected),
-                                  run.role(SystemRole::ProvisionForGSTCollected), 1},
-                              {InvoiceLedger::Ledger::Creditors, "CInvoicePayments", "CInvoiceLines",
-                                  run.role(SystemRole::TradeCreditor), run.role(SystemRole::TaxPaid),
-                                  run.role(SystemRole::ProvisionForGSTPaid), -1}};
+    const Ledger ledgers[] = {{InvoiceLedger::Ledger::Debtors, run.role(SystemRole::TradeDebtor),
+                                  run.role(SystemRole::TaxCollected), run.role(SystemRole::ProvisionForGSTCollected), 1},
+                              {InvoiceLedger::Ledger::Creditors, run.role(SystemRole::TradeCreditor),
+                                  run.role(SystemRole::TaxPaid), run.role(SystemRole::ProvisionForGSTPaid), -1}};
     for (const Ledger& ledger : ledgers) {
         // For the year and the period: what was taken off what was owed, and its GST.
         double settled[2] = {0, 0}, gst[2] = {0, 0};
-        const QString taxOf = ledger.sign < 0
-            ? QStringLiteral("(v - v / (1 + x.Tax) + CASE WHEN x.TotalDue <> 0 THEN COALESCE(x.ExtraTax, 0) * v / x.TotalDue "
-                             "ELSE 0 END)")
-            : QStringLiteral("(v - v / (1 + x.Tax))");
-        const QString sums = QStringLiteral("TOTAL(v), TOTAL(%1), TOTAL(CASE WHEN d >= ? THEN v END), "
-                                            "TOTAL(CASE WHEN d >= ? THEN %1 END)")
-                                 .arg(taxOf);
         // [0]: the year, [1]: the period.
-        const auto add = [&](RawStatement& q) {
-            q.step();
+        const auto add = [&](const QList<double>& sums) {
             for (int i = 0; i < 2; ++i) {
-                settled[i] += q.real(2 * i);
-                gst[i] += q.real(2 * i + 1);
+                settled[i] += sums[2 * i];
+                gst[i] += sums[2 * i + 1];
             }
         };
+        const auto read = [&](RawStatement& q) {
+            QList<double> sums(4, 0.0);
+            if (q.step())
+                for (int i = 0; i < 4; ++i) sums[i] = q.real(i);
+            add(sums);
+        };
+        // The payments are found from the fewer of the two: the range's own rows, each with its
+        // payments (a day's or a week's rows, a few hundred), or the ledger's payments, each with
+        // its row, a page of the cashbook for each; what those give is kept for the runs after
+        // it until the books change (TotalsCarry::KeptSums).
+        const QString payments = InvoiceLedger::TableName(ledger.ledger, InvoiceLedger::Table::Payments);
+        RawStatement fewer = run.statement(
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM %1) > (SELECT COUNT(*) FROM (SELECT 1 FROM BTransactions AS t "
+                           "WHERE t.[Date] >= ? AND t.[Date] < ? LIMIT (SELECT COUNT(*) FROM %1)))")
+                .arg(payments));
+        fewer.bindAll({run.yearStart, run.dayAfter});
+        const bool fromRows = fewer.step() && fewer.integer(0) != 0;
+        fewer.reset();
         const QStringList sources = InvoiceFreight::LineSources(ledger.ledger);
         for (qsizetype s = 0; s < sources.size(); ++s) {
-            // The lines, then the invoices' freight: a freight line is numbered by its invoice's number
-            // negated, so it is found through the invoice's key, not by a search of every invoice.
-            const QLatin1String line(s == 0 ? "x.LineNumber = p.InvoiceLineNumber" : "x.InvoiceNumber = -p.InvoiceLineNumber");
-            RawStatement q = run.statement(
-                QStringLiteral("SELECT %1 FROM (SELECT t.[Date] AS d, p.Amount AS v, x.Tax AS Tax, x.TotalDue "
-                               "AS TotalDue, %4 AS ExtraTax FROM %2 AS p CROSS JOIN BTransactions AS t ON t.[Number] = "
-                               "p.TransactionNumber CROSS JOIN %3 AS x ON %5 WHERE "
-                               "t.[Date] >= ? AND t.[Date] < ? AND x.[Date] < ?) AS x")
-                    .arg(sums, QLatin1String(ledger.payments), sources[s],
-                        QLatin1String(ledger.sign < 0 ? "x.ExtraTax" : "0"), line));
-            q.bindAll({run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart});
-            add(q);
+            const QString sql = EarlierLinesPaidSql(ledger.ledger, s != 0, fromRows);
+            const QVariantList values = {run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart};
+            if (!fromRows) {
+                add(TotalsCarry::KeptSums(run, sql, values, 4));
+                continue;
+            }
+            RawStatement q = run.statement(sql);
+            q.bindAll(values);
+            read(q);
         }
         // A credit of an earlier line takes off what it owed.
         RawStatement c = run.statement(
@@ -435,9 +476,10 @@ void earlierLines(TotalsRun& run, const QString& bank)
                            "AS TotalDue, %3 AS ExtraTax FROM %2 AS c CROSS JOIN %2 AS x ON x.LineNumber = c.CreditedLineNumber "
                            "WHERE c.CreditedLineNumber > 0 AND c.Credit <> 0 AND +c.[Date] >= ? AND +c.[Date] < ? "
                            "AND x.[Date] < ?) AS x")
-                .arg(sums, QLatin1String(ledger.lines), QLatin1String(ledger.sign < 0 ? "x.ExtraTax" : "0")));
+                .arg(earlierSums(ledger.ledger), InvoiceLedger::TableName(ledger.ledger, InvoiceLedger::Table::Lines),
+                    QLatin1String(ledger.sign < 0 ? "x.ExtraTax" : "0")));
         c.bindAll({run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart});
-        add(c);
+        read(c);
         const auto cent = Money::Cents;
         run.add(bank, ledger.sign * cent(settled[1]), ledger.sign * cent(settled[0]));
         run.add(ledger.owed, -ledger.sign * cent(settled[1]), -ledger.sign * cent(settled[0]));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InvoiceLedger.h"
+
 #include <QString>
 
 class TotalsRun;
@@ -33,6 +35,13 @@ double DrawerHeldAtYearStart(TotalsRun& run);
 // and shares in the year and the period; and the superannuation lines and their reversals.
 QString DeferredAccrualsSql(const QString& filter);
 QString SuperannuationSql(const QString& filter);
+
+// The statement of step 9b that sums, under the accruals model, what the payments dated in the
+// range paid on a ledger's invoice lines of an earlier period (dated before the year start): the
+// ledger's lines or its invoices' freight, for the year and the period. fromRows: found from the
+// range's own rows, each with its payments (a short range); otherwise from the ledger's payments,
+// each with its row.
+QString EarlierLinesPaidSql(InvoiceLedger::Ledger ledger, bool freight, bool fromRows);
 
 // Step 9c: the rows of a missing account (see kMissingAccount): the bank moved by each, receipts
 // in and payments out, with no GST (a row has no tax code of its own), against one suspense row.

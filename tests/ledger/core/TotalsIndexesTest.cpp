@@ -4,6 +4,7 @@
 #include "ledger/TotalsDerive.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 
@@ -189,4 +190,50 @@ TEST_F(TotalsIndexesTest, ARunReadsEachLedgersLinesThroughTheirIndexes)
     EXPECT_GE(sums, 8);
     EXPECT_GE(counts, 2);
     EXPECT_GE(freightPaid, 2);
+}
+
+// The payments that settle an earlier period's invoice lines, as a run under the accruals model
+// sums them: a short range's payments are found from its own rows by date, each row's payments
+// through their row's number, never among every payment of the file; a long range's from the
+// payments, each row seeked by its number, and the invoices' freight from the payments of
+// freight alone.
+TEST_F(TotalsIndexesTest, EarlierLinesPaymentsAreFoundFromTheFewerSide)
+{
+    using InvoiceLedger::Ledger;
+    struct Case {
+        Ledger ledger;
+        bool freight, fromRows;
+        const char* first;  // the table the statement starts from, and how
+        const char* second; // the next one
+    };
+    const Case cases[] = {
+        {Ledger::Debtors, false, true, "SEARCH t USING INDEX BTransactions_Date (Date>? AND Date<?)",
+            "SEARCH p USING INDEX DInvoicePayments_TransactionNumber (TransactionNumber=?)"},
+        {Ledger::Creditors, false, true, "SEARCH t USING INDEX BTransactions_Date (Date>? AND Date<?)",
+            "SEARCH p USING INDEX CInvoicePayments_TransactionNumber (TransactionNumber=?)"},
+        {Ledger::Debtors, true, true, "SEARCH t USING INDEX BTransactions_Date (Date>? AND Date<?)",
+            "SEARCH p USING INDEX DInvoicePayments_TransactionNumber (TransactionNumber=?)"},
+        {Ledger::Creditors, true, true, "SEARCH t USING INDEX BTransactions_Date (Date>? AND Date<?)",
+            "SEARCH p USING INDEX CInvoicePayments_TransactionNumber (TransactionNumber=?)"},
+        {Ledger::Debtors, false, false, "SCAN p", "SEARCH t USING INDEX sqlite_autoindex_BTransactions_1 (Number=?)"},
+        {Ledger::Creditors, false, false, "SCAN p", "SEARCH t USING INDEX sqlite_autoindex_BTransactions_1 (Number=?)"},
+        {Ledger::Debtors, true, false, "SEARCH p USING INDEX DInvoicePayments_InvoiceLineNumber (InvoiceLineNumber<?)",
+            "SEARCH t USING INDEX sqlite_autoindex_BTransactions_1 (Number=?)"},
+        {Ledger::Creditors, true, false, "SEARCH p USING INDEX CInvoicePayments_InvoiceLineNumber (InvoiceLineNumber<?)",
+            "SEARCH t USING INDEX sqlite_autoindex_BTransactions_1 (Number=?)"},
+    };
+    for (const Case& c : cases) {
+        const QString p = plan(TotalsDerive::EarlierLinesPaidSql(c.ledger, c.freight, c.fromRows));
+        const QStringList steps = p.split('\n');
+        const auto at = [&](const char* step) { return steps.indexOf(QRegularExpression("^" + QRegularExpression::escape(step))); };
+        const std::string what = InvoiceLedger::Prefix(c.ledger).toStdString() + (c.freight ? " freight" : " lines")
+            + (c.fromRows ? " from the rows" : " from the payments") + "\n" + p.toStdString();
+        EXPECT_GE(at(c.first), 0) << what;
+        EXPECT_GT(at(c.second), at(c.first)) << what;
+        EXPECT_FALSE(p.contains("SCAN t")) << what;
+        // Each line, or each freight's invoice, is seeked by its key.
+        EXPECT_TRUE(p.contains(QRegularExpression(c.freight ? "SEARCH i USING INDEX sqlite_autoindex_[CD]Invoices_1 \\(Number=\\?\\)"
+                                                            : "SEARCH x USING INDEX sqlite_autoindex_[CD]InvoiceLines_1 \\(LineNumber=\\?\\)")))
+            << what;
+    }
 }
