@@ -4,6 +4,7 @@
 #include "ledger/StatementTotals.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
+#include "ledger/TotalsSteps.h"
 #include "platform/Db.h"
 #include "platform/Vb.h"
 
@@ -101,7 +102,7 @@ Carried workOut(TotalsRun& run)
         ~Back() { --depth; }
     } back;
     TotalsRun closing(run.db, run.user, from, from, dayBefore, StatementTotals::RunOptions());
-    RunSteps(closing);
+    TotalsSteps::Closing(closing);
     c.writtenDown = closing.writtenDown;
     if (c.followsPeriod)
         for (const TotalsAccount& a : closing.chart())

@@ -27,9 +27,6 @@ void Take(TotalsRun& run);
 // The run has ended with its rows written: what was worked out stays good until the books change.
 void Settled(TotalsRun& run);
 
-// The steps of a run, its rows held and never written (AccountTotals.cpp).
-void RunSteps(TotalsRun& run);
-
 // The first row of sums a statement of the run gives with these values (columns of them), read
 // once and kept with the carried figures until the books change: for a statement that reads
 // much of the file and gives the same figures to every run after it. Within a run that has
