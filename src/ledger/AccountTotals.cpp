@@ -7,6 +7,7 @@
 #include "platform/Db.h"
 
 #include <QScopeGuard>
+#include <functional>
 #include <sqlite3.h>
 
 namespace {
@@ -37,7 +38,7 @@ void CalculateAccountTotals(QSqlDatabase db, const QString& Username, const QDat
 }
 
 void ReadAheadAccountTotals(QSqlDatabase db, const QString& Username, const QDate& FromDate, const QDate& ToDate,
-    int Options, ReadAheadPart part)
+    int Options, ReadAheadPart part, qint64 FirstAccountRow, qint64 EndAccountRow)
 {
     // A run of this part alone reads its rows by the same statements as a run of the whole year
     // (the year starting at FromDate).
@@ -48,7 +49,14 @@ void ReadAheadAccountTotals(QSqlDatabase db, const QString& Username, const QDat
         TotalsCollect::OrdinaryTransactions(run);
         break;
     case ReadAheadPart::AccruedRows:
-        if (!run.has(TotalsOptions::TaxFormTiming)) TotalsCollect::AccruedTransactions(run);
+        if (run.has(TotalsOptions::TaxFormTiming)) break;
+        if (EndAccountRow > 0) {
+            // The same rows as step 3 reads, account by account, for a part of the chart.
+            TotalsCollect::Gathered read;
+            TotalsCollect::GatherAccrued(run, FirstAccountRow, EndAccountRow, read);
+        } else {
+            TotalsCollect::AccruedTransactions(run);
+        }
         break;
     case ReadAheadPart::UnpaidInvoiceLines:
         TotalsCollect::BlankRows(run);
@@ -58,7 +66,14 @@ void ReadAheadAccountTotals(QSqlDatabase db, const QString& Username, const QDat
     run.finishStatements();
 }
 
-bool TryAccountTotals(QSqlDatabase db, const QString& Username, const QDate& Day, int Options)
+namespace {
+
+// Does work in a transaction of its own that is never committed: the guard rolls it back on every
+// way out, an exception included. The transaction is the work's alone, so the closing figures it
+// works out of the periods before are kept for the runs after it. It holds the data file's write
+// lock for that moment alone, and not at all when another connection holds it (false, no wait).
+// Outside a transaction only, and with no statement of the connection part-read (false).
+bool rolledBack(QSqlDatabase db, const std::function<void()>& work)
 {
     if (Db::inTransaction(db)) return false;
     sqlite3* h = RawStatement::handleOf(db);
@@ -75,15 +90,24 @@ bool TryAccountTotals(QSqlDatabase db, const QString& Username, const QDate& Day
     sqlite3_busy_timeout(h, 0);
     const auto waitAgain = qScopeGuard([h, waits] { sqlite3_busy_timeout(h, waits); });
     try {
-        // Never committed: the guard rolls the run back on every way out, an exception included.
-        // The transaction is the run's alone, so the closing figures it works out of the periods
-        // before are kept for the runs after it.
         Transaction tx(db);
-        calculate(db, Username, Day, Day, Day, Options, true);
+        work();
         return true;
-    } catch (const AppError&) { // the lock was taken, or the run failed
+    } catch (const AppError&) { // the lock was taken, or the work failed
         return false;
     }
+}
+
+} // namespace
+
+bool TryAccountTotals(QSqlDatabase db, const QString& Username, const QDate& Day, int Options)
+{
+    return rolledBack(db, [&] { calculate(db, Username, Day, Day, Day, Options, true); });
+}
+
+bool TryCarriedClosing(QSqlDatabase db, TotalsCarry::Parts& parts)
+{
+    return rolledBack(db, [&] { parts.Derive(db); });
 }
 
 double ExtraTaxOfPeriod(QSqlDatabase db, const QString& Username, const QDate& YearStart, const QDate& FromDate,

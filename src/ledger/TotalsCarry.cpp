@@ -2,6 +2,8 @@
 
 #include "ledger/RawStatement.h"
 #include "ledger/StatementTotals.h"
+#include "ledger/TotalsCollect.h"
+#include "ledger/TotalsDerive.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 #include "ledger/TotalsSteps.h"
@@ -12,6 +14,7 @@
 #include <QSqlQuery>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -56,10 +59,11 @@ void onWrite(void* count, int, const char* database, const char* table, sqlite3_
 
 // What a period's figures are kept by: its start, and the accounting model they were worked
 // out under.
-QString keyOf(const TotalsRun& run)
+QString keyOf(const QString& periodFrom, const TotalsRun& run)
 {
-    return run.periodFrom + (run.accrualsModel ? QStringLiteral(" accruals") : run.cashModel ? QStringLiteral(" cash") : QString());
+    return periodFrom + (run.accrualsModel ? QStringLiteral(" accruals") : run.cashModel ? QStringLiteral(" cash") : QString());
 }
+QString keyOf(const TotalsRun& run) { return keyOf(run.periodFrom, run); }
 // The rows each connection wrote into the books' tables while watched.
 thread_local std::unordered_map<sqlite3*, std::unique_ptr<qint64>> writes;
 
@@ -75,16 +79,24 @@ QPair<qint64, qint64> stamp(TotalsRun& run)
     return {*count, version};
 }
 
-Carried workOut(TotalsRun& run)
+// The start of the period before the one starting on periodFrom; invalid when none is.
+QDate periodBefore(TotalsRun& run, const QString& periodFrom)
+{
+    QSqlQuery p = run.exec(QStringLiteral("SELECT substr(PeriodStart, 1, 10) FROM UPeriods WHERE PeriodStart < ? "
+                                          "ORDER BY PeriodStart DESC, [Number] DESC LIMIT 1"),
+        {periodFrom});
+    const QDate before = p.next() ? vb::DateFromSql(p.value(0)) : QDate();
+    p.finish();
+    return before;
+}
+
+// gathered: what the closing's collecting steps read, gathered in parts; null to read it here.
+Carried workOut(TotalsRun& run, const TotalsCollect::Gathered* gathered = nullptr)
 {
     Carried c;
     const QDate start = vb::DateFromSql(run.periodFrom);
     const QDate dayBefore = start.addDays(-1);
-    QSqlQuery p = run.exec(QStringLiteral("SELECT substr(PeriodStart, 1, 10) FROM UPeriods WHERE PeriodStart < ? "
-                                          "ORDER BY PeriodStart DESC, [Number] DESC LIMIT 1"),
-        {run.periodFrom});
-    const QDate before = p.next() ? vb::DateFromSql(p.value(0)) : QDate();
-    p.finish();
+    const QDate before = periodBefore(run, run.periodFrom);
     c.followsPeriod = before.isValid();
     // The period before, from its start to the day before this one starts; before the first
     // period, that day alone (which gives the written-down values the first period opens with).
@@ -102,6 +114,7 @@ Carried workOut(TotalsRun& run)
         ~Back() { --depth; }
     } back;
     TotalsRun closing(run.db, run.user, from, from, dayBefore, StatementTotals::RunOptions());
+    closing.gathered = gathered;
     TotalsSteps::Closing(closing);
     c.writtenDown = closing.writtenDown;
     if (c.followsPeriod)
@@ -115,25 +128,28 @@ Carried workOut(TotalsRun& run)
     return c;
 }
 
+// What was worked out stays only while the books are as they were when it was; a run in its
+// caller's transaction may see rows that are rolled back later, so what it works out is not kept
+// beyond it.
+void check(TotalsRun& run, Kept& mine)
+{
+    const auto now = stamp(run);
+    sqlite3* handle = RawStatement::handleOf(run.db);
+    if (!run.ownTransaction || handle != mine.handle || now.first != mine.changes || now.second != mine.version) {
+        mine.periods.clear();
+        mine.sums.clear();
+    }
+    mine.handle = handle;
+    mine.changes = run.ownTransaction ? now.first : -1;
+    mine.version = run.ownTransaction ? now.second : -1;
+}
+
 } // namespace
 
 void Take(TotalsRun& run)
 {
     Kept& mine = kept[run.db.connectionName()];
-    if (depth == 0) {
-        // What was worked out stays only while the books are as they were when it was; a run in
-        // its caller's transaction may see rows that are rolled back later, so what it works out
-        // is not kept beyond it.
-        const auto now = stamp(run);
-        sqlite3* handle = RawStatement::handleOf(run.db);
-        if (!run.ownTransaction || handle != mine.handle || now.first != mine.changes || now.second != mine.version) {
-            mine.periods.clear();
-            mine.sums.clear();
-        }
-        mine.handle = handle;
-        mine.changes = run.ownTransaction ? now.first : -1;
-        mine.version = run.ownTransaction ? now.second : -1;
-    }
+    if (depth == 0) check(run, mine);
     if (!run.periodNumber.isValid() || run.has(TotalsOptions::TaxFormTiming) || run.has(TotalsOptions::SkipDerivations)) return;
     auto it = mine.periods.constFind(keyOf(run));
     if (it == mine.periods.constEnd()) {
@@ -170,6 +186,190 @@ QList<double> KeptSums(TotalsRun& run, const QString& sql, const QVariantList& v
         for (int i = 0; i < columns; ++i) row[i] = q.real(i);
     q.reset();
     return *sums.insert(key, row);
+}
+
+namespace {
+// The accounts of the chart whose accrued rows a part reads.
+constexpr qint64 kAccountsAPart = 64;
+} // namespace
+
+struct Parts::State {
+    QString user;
+    QDate yearStart;
+    bool planned = false, done = false;
+    QPair<qint64, qint64> stamp;   // the books as they were when the gathering started
+    QDate target;                  // the start of the period whose opening the closing gives
+    QDate from, dayBefore;         // the closing's range
+    bool inParts = false;          // gathered in parts (else derived whole)
+    QDate nextWeek, nextMonth;     // the first days still to read
+    qint64 nextAccrued = 0, nextDeferred = 0, endRow = 0; // the chart's rows (rowid) still to read
+    bool lines = false;
+    bool worked = false;           // the latest call read or worked out anything
+    TotalsCollect::Gathered gathered;
+
+    void reset()
+    {
+        planned = false;
+        gathered = TotalsCollect::Gathered();
+    }
+    // The earliest period of the chain before the year whose closing is not kept, and its range.
+    void plan(QSqlDatabase db)
+    {
+        reset();
+        TotalsRun run(db, user, yearStart, yearStart, yearStart, StatementTotals::RunOptions());
+        run.ownTransaction = true;
+        Kept& mine = kept[db.connectionName()];
+        check(run, mine);
+        stamp = TotalsCarry::stamp(run);
+        if (!run.periodNumber.isValid()) {
+            done = true;
+            return;
+        }
+        QString period = run.periodFrom;
+        if (mine.periods.contains(keyOf(period, run))) {
+            done = true;
+            return;
+        }
+        for (;;) {
+            const QDate before = periodBefore(run, period);
+            if (!before.isValid() || mine.periods.contains(keyOf(vb::SqlDate(before), run))) {
+                target = vb::DateFromSql(period);
+                dayBefore = target.addDays(-1);
+                // Before the first period, the day before it, which only the assets of the
+                // depreciation schedule give a value to carry: none, nothing to gather.
+                from = before.isValid() ? before : dayBefore;
+                inParts = before.isValid();
+                if (!inParts) {
+                    QSqlQuery assets = run.exec(QStringLiteral("SELECT 1 FROM BDepreciation LIMIT 1"));
+                    inParts = assets.next();
+                    assets.finish();
+                }
+                break;
+            }
+            period = vb::SqlDate(before);
+        }
+        planned = true;
+        if (!inParts) return;
+        TotalsRun closing(db, user, from, from, dayBefore, StatementTotals::RunOptions());
+        // The cumulative accounts count from where the closing's period has openings, or from the
+        // first row of all.
+        QString first = closing.cumulativeFrom();
+        if (first.isEmpty()) {
+            QSqlQuery q = closing.exec(QStringLiteral("SELECT MIN([Date]) FROM BTransactions"));
+            first = q.next() ? q.value(0).toString().left(10) : QString();
+            q.finish();
+        }
+        const QDate firstDay = vb::DateFromSql(first);
+        nextWeek = firstDay.isValid() && firstDay < from ? firstDay : from;
+        QSqlQuery chart = closing.exec(QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM BAccounts"));
+        if (chart.next()) {
+            nextAccrued = nextDeferred = chart.value(0).toLongLong();
+            endRow = chart.value(1).toLongLong() + 1;
+        }
+        chart.finish();
+        lines = closing.accrualsModel;
+        nextMonth = from;
+        closing.finishStatements();
+    }
+};
+
+Parts::Parts(const QString& user, const QDate& yearStart) : m(std::make_unique<State>())
+{
+    m->user = user;
+    m->yearStart = yearStart;
+}
+
+Parts::~Parts() = default;
+
+bool Parts::Gather(QSqlDatabase db)
+{
+    m->worked = false;
+    if (m->done) return false;
+    if (!m->planned) {
+        m->plan(db);
+        m->worked = !m->done;
+        return m->worked;
+    }
+    if (!m->inParts) return false;
+    m->worked = true;
+    const int options = StatementTotals::RunOptions();
+    if (m->nextWeek <= m->dayBefore) {
+        // A week of the rows, none of it on both sides of the closing's start.
+        QDate end = std::min(m->nextWeek.addDays(6), m->dayBefore);
+        if (m->nextWeek < m->from) end = std::min(end, m->from.addDays(-1));
+        TotalsRun part(db, m->user, m->nextWeek, m->nextWeek, end, options);
+        TotalsCollect::GatherOrdinary(part, m->nextWeek >= m->from, m->gathered);
+        part.finishStatements();
+        m->nextWeek = end.addDays(1);
+        return true;
+    }
+    // The accrued rows of a part of the chart, as step 3 and step 9b read them.
+    if (m->nextAccrued < m->endRow || m->nextDeferred < m->endRow) {
+        TotalsRun whole(db, m->user, m->from, m->from, m->dayBefore, options);
+        const bool deferred = m->nextAccrued >= m->endRow;
+        qint64& next = deferred ? m->nextDeferred : m->nextAccrued;
+        const qint64 end = std::min(next + kAccountsAPart, m->endRow);
+        if (deferred) {
+            TotalsDerive::GatherDeferredAccruals(whole, next, end, m->gathered);
+        } else {
+            TotalsCollect::GatherAccrued(whole, next, end, m->gathered);
+        }
+        whole.finishStatements();
+        next = end;
+        if (deferred && next >= m->endRow) {
+            // In the order of the accounts, as the statement of the whole chart gives them.
+            std::stable_sort(m->gathered.deferred.begin(), m->gathered.deferred.end(),
+                [](const auto& a, const auto& b) { return TotalsSql::key(a.account) < TotalsSql::key(b.account); });
+            m->gathered.deferredRead = true;
+        }
+        return true;
+    }
+    if (m->lines && m->nextMonth <= m->dayBefore) {
+        const QDate end = std::min(m->nextMonth.addMonths(1).addDays(-1), m->dayBefore);
+        TotalsRun part(db, m->user, m->nextMonth, m->nextMonth, end, options);
+        TotalsCollect::GatherUnpaidLines(part, vb::SqlDate(m->dayBefore.addDays(1)), m->gathered);
+        part.finishStatements();
+        m->nextMonth = end.addDays(1);
+        return true;
+    }
+    m->worked = false;
+    return false;
+}
+
+void Parts::Derive(QSqlDatabase db)
+{
+    if (m->done || !m->planned) return;
+    m->worked = true;
+    TotalsRun run(db, m->user, m->target, m->target, m->target, StatementTotals::RunOptions());
+    run.ownTransaction = true;
+    // The books changed since the gathering started: gathered again.
+    if (TotalsCarry::stamp(run) != m->stamp) {
+        m->reset();
+        return;
+    }
+    Kept& mine = kept[db.connectionName()];
+    check(run, mine);
+    Carried c = workOut(run, m->inParts ? &m->gathered : nullptr);
+    kept[db.connectionName()].periods.insert(keyOf(run), std::move(c));
+    run.finishStatements();
+    m->reset();
+}
+
+bool Parts::Done() const { return m->done; }
+
+bool Parts::Worked() const { return m->worked; }
+
+int Parts::PartsLeft() const
+{
+    if (m->done || !m->planned) return 0;
+    if (!m->inParts) return 1;
+    int left = 1;
+    for (qint64 next : {m->nextAccrued, m->nextDeferred})
+        if (next < m->endRow) left += int((m->endRow - next + kAccountsAPart - 1) / kAccountsAPart);
+    if (m->nextWeek <= m->dayBefore) left += int((m->nextWeek.daysTo(m->dayBefore) + 7) / 7);
+    if (m->lines)
+        for (QDate d = m->nextMonth; d <= m->dayBefore; d = d.addMonths(1)) ++left;
+    return left;
 }
 
 double Opening(QSqlDatabase db, const QString& user, const QString& account, const QDate& day)

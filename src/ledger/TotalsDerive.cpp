@@ -214,31 +214,43 @@ QString SuperannuationSql(const QString& filter)
 namespace {
 
 // The accrued rows' part of the cash timing (see CashTiming).
-void deferAccruals(TotalsRun& run, const QString& bank)
+using Group = TotalsCollect::Gathered::Deferred;
+
+// The groups of the run's accrued rows whose rule moves the bank, of the accounts that accounts
+// (on a: BAccounts) selects, binding more.
+QList<Group> deferredGroups(TotalsRun& run, const QString& bank, const QString& accounts = QString(),
+    const QVariantList& more = {})
 {
     const bool keepTax = run.has(TotalsOptions::KeepTaxInclusive);
+    // Only rows dated in the year, or accrued into it, count: the rows are read from where the
+    // later of the two reaches the year (or the period, should it start first). The accounts'
+    // condition goes with the rows' (its values before the row's reach).
+    const QString filter = accounts.isEmpty() ? run.transactionFilter()
+                                              : QStringLiteral("%1 AND %2").arg(run.transactionFilter(), accounts);
+    QSqlQuery q = run.exec(DeferredAccrualsSql(filter),
+        QVariantList{keepTax, run.yearStart, run.dayAfter, run.fromDate, run.dayAfter, run.dayAfter, run.yearStart,
+            run.toDate, run.yearStart, run.dayAfter, run.fromDate, run.toDate, run.fromDate}
+            + more + QVariantList{std::min(run.yearStart, run.fromDate), bank, bank});
+    QList<Group> groups;
+    while (q.next())
+        groups.append({q.value(0).toBool(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(),
+            q.value(4).toDouble(), q.value(5).toDouble(), q.value(6).toString().toUtf8()});
+    q.finish();
+    return groups;
+}
 
+void deferAccruals(TotalsRun& run, const QString& bank)
+{
     // An accrued row moves the bank and the GST by the whole of it on its date; the rules moved
     // them by the share accrued so far. The difference, without its GST, is paid but not yet
     // expensed ("Prepayments") or received but not yet earned ("Income received in advance").
     // A share accrued before the row is paid gives a negative difference: it stands as a
     // negative prepayment (an amount owing) until the row's date.
-    // Only rows dated in the year, or accrued into it, count: the rows are read from where the
-    // later of the two reaches the year (or the period, should it start first).
-    QSqlQuery q = run.exec(DeferredAccrualsSql(run.transactionFilter()),
-        {keepTax, run.yearStart, run.dayAfter, run.fromDate, run.dayAfter, run.dayAfter, run.yearStart, run.toDate,
-            run.yearStart, run.dayAfter, run.fromDate, run.toDate, run.fromDate, std::min(run.yearStart, run.fromDate),
-            bank, bank});
-    struct Group {
-        bool payment;
-        double rate, wholeYear, wholePeriod, shareYear, sharePeriod;
-        QString account;
-    };
     QList<Group> groups;
-    while (q.next())
-        groups.append({q.value(0).toBool(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(),
-            q.value(4).toDouble(), q.value(5).toDouble(), q.value(6).toString()});
-    q.finish();
+    if (run.gathered && run.gathered->deferredRead)
+        for (const Group& g : run.gathered->deferred) groups.append(g);
+    else
+        groups = deferredGroups(run, bank);
     // Each account's gross as the rules took it (period, year), grown by each group's difference:
     // the GST of the account with its accrued rows whole is then that of its whole gross, to the
     // cent, as if the rows had been ordinary ones.
@@ -249,12 +261,13 @@ void deferAccruals(TotalsRun& run, const QString& bank)
         // were (the bank then follows them), so the statements still balance.
         const QString deferred = run.role(g.payment ? SystemRole::Prepayments : SystemRole::IncomeInAdvance);
         if (deferred.isEmpty()) continue;
-        if (!gross.contains(g.account)) {
-            const TotalsRow* r = run.grossKept ? run.found(g.account) : nullptr;
-            gross.insert(g.account, r ? qMakePair(TotalsSql::coalesce(r->gross[0]) + 0.0, TotalsSql::coalesce(r->gross[1]) + 0.0)
+        const QString account = QString::fromUtf8(g.account);
+        if (!gross.contains(account)) {
+            const TotalsRow* r = run.grossKept ? run.found(account) : nullptr;
+            gross.insert(account, r ? qMakePair(TotalsSql::coalesce(r->gross[0]) + 0.0, TotalsSql::coalesce(r->gross[1]) + 0.0)
                                       : qMakePair(0.0, 0.0));
         }
-        QPair<double, double>& before = gross[g.account];
+        QPair<double, double>& before = gross[account];
         const double year = cent(g.wholeYear - g.shareYear);
         const double period = cent(g.wholePeriod - g.sharePeriod);
         // The deferred part without GST to the cent: what the part without GST of the account's
@@ -389,6 +402,14 @@ QString earlierSums(InvoiceLedger::Ledger ledger)
 }
 
 } // namespace
+
+void GatherDeferredAccruals(TotalsRun& run, qint64 firstRow, qint64 endRow, TotalsCollect::Gathered& into)
+{
+    const QString bank = run.role(SystemRole::CashAtBank);
+    if (bank.isEmpty()) return;
+    for (const Group& g : deferredGroups(run, bank, QStringLiteral("a.rowid >= ? AND a.rowid < ?"), {firstRow, endRow}))
+        into.deferred.push_back(g);
+}
 
 QString EarlierLinesPaidSql(InvoiceLedger::Ledger ledger, bool freight, bool fromRows)
 {

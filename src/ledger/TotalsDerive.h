@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ledger/TotalsCollect.h"
 #include "platform/InvoiceLedger.h"
 
 #include <QString>
@@ -42,6 +43,11 @@ QString SuperannuationSql(const QString& filter);
 // range's own rows, each with its payments (a short range); otherwise from the ledger's payments,
 // each with its row.
 QString EarlierLinesPaidSql(InvoiceLedger::Ledger ledger, bool freight, bool fromRows);
+
+// Reads step 9b's groups of accrued rows of the run of a closing (DeferredAccrualsSql) for the
+// accounts whose rows of the chart (rowid) are from firstRow to before endRow, into what is
+// gathered for it (TotalsCarry::Parts).
+void GatherDeferredAccruals(TotalsRun& run, qint64 firstRow, qint64 endRow, TotalsCollect::Gathered& into);
 
 // Step 9c: the rows of a missing account (see kMissingAccount): the bank moved by each, receipts
 // in and payments out, with no GST (a row has no tax code of its own), against one suspense row.
