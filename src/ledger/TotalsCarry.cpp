@@ -8,6 +8,7 @@
 #include "ledger/TotalsRun.h"
 #include "ledger/TotalsSteps.h"
 #include "platform/Db.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/Vb.h"
 
 #include <QHash>
@@ -191,6 +192,8 @@ QList<double> KeptSums(TotalsRun& run, const QString& sql, const QVariantList& v
 namespace {
 // The accounts of the chart whose accrued rows a part reads.
 constexpr qint64 kAccountsAPart = 64;
+// The invoice lines whose payments a part reads, at most (more of one date go together).
+constexpr int kLinesAPart = 1000;
 } // namespace
 
 struct Parts::State {
@@ -204,6 +207,15 @@ struct Parts::State {
     QDate nextWeek, nextMonth;     // the first days still to read
     qint64 nextAccrued = 0, nextDeferred = 0, endRow = 0; // the chart's rows (rowid) still to read
     bool lines = false;
+    // Under the accruals model, what payments held until their lines' date at the closing's start
+    // and at the day after its end, a ledger and a day at a time, a part of the lines a turn from
+    // heldFrom on (by their date).
+    struct Held {
+        InvoiceLedger::Ledger ledger;
+        QString day;
+    };
+    QList<Held> held;
+    QString heldFrom;
     bool worked = false;           // the latest call read or worked out anything
     TotalsCollect::Gathered gathered;
 
@@ -211,6 +223,7 @@ struct Parts::State {
     {
         planned = false;
         gathered = TotalsCollect::Gathered();
+        held.clear();
     }
     // The earliest period of the chain before the year whose closing is not kept, and its range.
     void plan(QSqlDatabase db)
@@ -269,6 +282,11 @@ struct Parts::State {
         chart.finish();
         lines = closing.accrualsModel;
         nextMonth = from;
+        gathered.earlierRead = lines;
+        if (lines)
+            for (const InvoiceLedger::Ledger ledger : {InvoiceLedger::Ledger::Debtors, InvoiceLedger::Ledger::Creditors})
+                for (const QString& day : {closing.dayAfter, closing.yearStart}) held.append({ledger, day});
+        heldFrom = held.isEmpty() ? QString() : held.first().day;
         closing.finishStatements();
     }
 };
@@ -298,7 +316,12 @@ bool Parts::Gather(QSqlDatabase db)
         QDate end = std::min(m->nextWeek.addDays(6), m->dayBefore);
         if (m->nextWeek < m->from) end = std::min(end, m->from.addDays(-1));
         TotalsRun part(db, m->user, m->nextWeek, m->nextWeek, end, options);
-        TotalsCollect::GatherOrdinary(part, m->nextWeek >= m->from, m->gathered);
+        const bool inRange = m->nextWeek >= m->from;
+        TotalsCollect::Gathered week;
+        TotalsCollect::GatherOrdinary(part, inRange, week);
+        // The payments of the week's own rows on lines of the periods before the closing's.
+        if (inRange) TotalsDerive::GatherEarlierLinesPaid(part, vb::SqlDate(m->from), week);
+        m->gathered.add(week);
         part.finishStatements();
         m->nextWeek = end.addDays(1);
         return true;
@@ -330,6 +353,35 @@ bool Parts::Gather(QSqlDatabase db)
         TotalsCollect::GatherUnpaidLines(part, vb::SqlDate(m->dayBefore.addDays(1)), m->gathered);
         part.finishStatements();
         m->nextMonth = end.addDays(1);
+        return true;
+    }
+    if (!m->held.isEmpty()) {
+        // The lines from heldFrom to the date of the next kLinesAPart-th (none: to the last).
+        const State::Held& h = m->held.first();
+        const QString lines = InvoiceLedger::TableName(h.ledger, InvoiceLedger::Table::Lines);
+        TotalsRun part(db, m->user, m->from, m->from, m->dayBefore, options);
+        QSqlQuery next = part.exec(
+            QStringLiteral("SELECT x.[Date] FROM %1 AS x WHERE x.[Date] >= ? ORDER BY x.[Date] LIMIT 1 OFFSET %2")
+                .arg(lines)
+                .arg(kLinesAPart),
+            {m->heldFrom});
+        QString to = next.next() ? next.value(0).toString() : QString();
+        next.finish();
+        if (!to.isEmpty() && to <= m->heldFrom) {
+            QSqlQuery later = part.exec(QStringLiteral("SELECT MIN(x.[Date]) FROM %1 AS x WHERE x.[Date] > ?").arg(lines),
+                {m->heldFrom});
+            to = later.next() ? later.value(0).toString() : QString();
+            later.finish();
+        }
+        const double v = TotalsDerive::HeldUntilLineDate(part, h.ledger, h.day, m->heldFrom, to);
+        part.finishStatements();
+        m->gathered.heldUntil[h.ledger == InvoiceLedger::Ledger::Creditors][h.day] += v;
+        if (to.isEmpty()) {
+            m->held.removeFirst();
+            m->heldFrom = m->held.isEmpty() ? QString() : m->held.first().day;
+        } else {
+            m->heldFrom = to;
+        }
         return true;
     }
     m->worked = false;
@@ -369,6 +421,7 @@ int Parts::PartsLeft() const
     if (m->nextWeek <= m->dayBefore) left += int((m->nextWeek.daysTo(m->dayBefore) + 7) / 7);
     if (m->lines)
         for (QDate d = m->nextMonth; d <= m->dayBefore; d = d.addMonths(1)) ++left;
+    left += int(m->held.size()); // at least a part each
     return left;
 }
 

@@ -875,6 +875,20 @@ void ExtraTax(TotalsRun& run)
     while (lines.step()) run.extraTax.push_back({lines.text(0), lines.real(1), lines.real(2)});
 }
 
+void Gathered::add(const Gathered& part)
+{
+    for (const auto& [from, to] : {std::pair{&part.ordinary, &ordinary}, std::pair{&part.cumulative, &cumulative},
+             std::pair{&part.accrued, &accrued}})
+        for (const auto& [key, s] : *from) {
+            Sums& g = (*to)[key];
+            g.ytd += s.ytd;
+            g.amount += s.amount;
+            g.inPeriod = g.inPeriod || s.inPeriod;
+        }
+    for (int l = 0; l < 2; ++l)
+        for (int i = 0; i < 4; ++i) earlierPaid[l][i] += part.earlierPaid[l][i];
+}
+
 void GatherOrdinary(TotalsRun& part, bool inRange, Gathered& into)
 {
     const OrdinaryRows rows(part);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -70,12 +71,22 @@ struct Gathered {
     };
     std::vector<Deferred> deferred;
     bool deferredRead = false;
+    // Under the accruals model, step 9b's sums of what the range's payments paid on each
+    // ledger's lines of earlier periods (the debtors' [0], the creditors' [1]: for the year, what
+    // was paid and its GST, then the same for the period), read from each week's own rows; and
+    // what each ledger's payments held until their lines' date at the start of a day, by the day.
+    double earlierPaid[2][4] = {};
+    bool earlierRead = false;
+    QHash<QString, double> heldUntil[2];
     struct Lines {
         QByteArray key;
         bool debtor;
         double amount, due, tax, amountYTD, dueYTD, taxYTD;
     };
     std::vector<Lines> lines;
+
+    // Adds a part's sums gathered on their own.
+    void add(const Gathered& part);
 };
 
 // Adds the ordinary rows of part's range (its year start to its end, one range) to into, with

@@ -290,9 +290,12 @@ void deferAccruals(TotalsRun& run, const QString& bank)
 // bank without it); with -1 the bank has it and the account owes it. With sinceEver what it held
 // at the year start is in the period's opening, and the year counts from there.
 void heldOutOfBank(TotalsRun& run, const QString& bank, const QString& holder, const QString& sql,
-    const std::function<QVariantList(const QString&)>& valuesAt, double sign, bool sinceEver = false)
+    const std::function<QVariantList(const QString&)>& valuesAt, double sign, bool sinceEver = false,
+    const QHash<QString, double>* kept = nullptr)
 {
     const auto heldAt = [&](const QString& day) {
+        // What was gathered for the day in parts, where it was.
+        if (kept && kept->contains(day)) return Money::Cents(kept->value(day));
         QSqlQuery q = run.exec(sql, valuesAt(day));
         const double v = q.next() ? Money::Cents(q.value(0).toDouble()) : 0.0;
         q.finish();
@@ -314,6 +317,18 @@ void heldOutOfBank(TotalsRun& run, const QString& bank, const QString& holder, c
 // paid before that day on lines dated on or after it; what was held at the year start is in the
 // period's opening (a payment of an earlier period for a line of this one leaves the bank once). The future lines are found through the lines'
 // date index, so the year's payments are never read.
+// heldUntilLineDate's statement: binding the first line date, '' and the day; bounded, the line
+// date the lines end before too.
+QString heldUntilSql(InvoiceLedger::Ledger ledger, bool bounded)
+{
+    return QStringLiteral("SELECT TOTAL(p.Amount) FROM %1 AS l CROSS JOIN %2 AS p ON "
+                          "p.InvoiceLineNumber = l.LineNumber CROSS JOIN BTransactions AS t ON "
+                          "t.[Number] = p.TransactionNumber WHERE l.[Date] >= ? AND t.[Date] >= ? "
+                          "AND t.[Date] < ?%3")
+        .arg(InvoiceFreight::Lines(ledger), InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments),
+            QLatin1String(bounded ? " AND l.[Date] < ?" : ""));
+}
+
 void heldUntilLineDate(TotalsRun& run, const QString& bank)
 {
     struct Ledger {
@@ -326,14 +341,10 @@ void heldUntilLineDate(TotalsRun& run, const QString& bank)
     for (const Ledger& ledger : ledgers) {
         const QString held = run.role(ledger.role);
         if (held.isEmpty()) continue;
-        const QString sql = QStringLiteral("SELECT TOTAL(p.Amount) FROM %1 AS l CROSS JOIN %2 AS p ON "
-                                           "p.InvoiceLineNumber = l.LineNumber CROSS JOIN BTransactions AS t ON "
-                                           "t.[Number] = p.TransactionNumber WHERE l.[Date] >= ? AND t.[Date] >= ? "
-                                           "AND t.[Date] < ?")
-                                .arg(InvoiceFreight::Lines(ledger.ledger),
-                                    InvoiceLedger::TableName(ledger.ledger, InvoiceLedger::Table::Payments));
+        const QString sql = heldUntilSql(ledger.ledger, false);
         heldOutOfBank(run, bank, held, sql,
-            [&](const QString& day) { return QVariantList{day, QStringLiteral(""), day}; }, -ledger.sign, true);
+            [&](const QString& day) { return QVariantList{day, QStringLiteral(""), day}; }, -ledger.sign, true,
+            run.gathered ? &run.gathered->heldUntil[ledger.ledger == InvoiceLedger::Ledger::Creditors] : nullptr);
     }
 }
 
@@ -411,6 +422,32 @@ void GatherDeferredAccruals(TotalsRun& run, qint64 firstRow, qint64 endRow, Tota
         into.deferred.push_back(g);
 }
 
+void GatherEarlierLinesPaid(TotalsRun& part, const QString& start, TotalsCollect::Gathered& into)
+{
+    if (!part.accrualsModel) return;
+    double sums[2][4] = {};
+    for (const InvoiceLedger::Ledger ledger : {InvoiceLedger::Ledger::Debtors, InvoiceLedger::Ledger::Creditors})
+        for (const bool freight : {false, true}) {
+            RawStatement q = part.statement(EarlierLinesPaidSql(ledger, freight, true));
+            q.bindAll({start, start, part.yearStart, part.dayAfter, start});
+            if (q.step())
+                for (int i = 0; i < 4; ++i) sums[ledger == InvoiceLedger::Ledger::Creditors][i] += q.real(i);
+        }
+    // Added once both ledgers are read: a part cut off adds nothing.
+    for (int l = 0; l < 2; ++l)
+        for (int i = 0; i < 4; ++i) into.earlierPaid[l][i] += sums[l][i];
+}
+
+double HeldUntilLineDate(TotalsRun& run, InvoiceLedger::Ledger ledger, const QString& day, const QString& from,
+    const QString& to)
+{
+    RawStatement q = run.statement(heldUntilSql(ledger, !to.isEmpty()));
+    QVariantList values = {std::max(day, from), QStringLiteral(""), day};
+    if (!to.isEmpty()) values << to;
+    q.bindAll(values);
+    return q.step() ? q.real(0) : 0.0;
+}
+
 QString EarlierLinesPaidSql(InvoiceLedger::Ledger ledger, bool freight, bool fromRows)
 {
     const QString payments = InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments);
@@ -480,7 +517,10 @@ void earlierLines(TotalsRun& run, const QString& bank)
         const bool fromRows = fewer.step() && fewer.integer(0) != 0;
         fewer.reset();
         const QStringList sources = InvoiceFreight::LineSources(ledger.ledger);
-        for (qsizetype s = 0; s < sources.size(); ++s) {
+        const int side = ledger.ledger == InvoiceLedger::Ledger::Creditors;
+        if (run.gathered && run.gathered->earlierRead)
+            add(QList<double>(std::begin(run.gathered->earlierPaid[side]), std::end(run.gathered->earlierPaid[side])));
+        for (qsizetype s = 0; s < sources.size() && !(run.gathered && run.gathered->earlierRead); ++s) {
             const QString sql = EarlierLinesPaidSql(ledger.ledger, s != 0, fromRows);
             const QVariantList values = {run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart};
             if (!fromRows) {

@@ -49,6 +49,17 @@ QString EarlierLinesPaidSql(InvoiceLedger::Ledger ledger, bool freight, bool fro
 // gathered for it (TotalsCarry::Parts).
 void GatherDeferredAccruals(TotalsRun& run, qint64 firstRow, qint64 endRow, TotalsCollect::Gathered& into);
 
+// Under the accruals model, adds what the payments dated in part's range (a week of a closing's)
+// paid on each ledger's lines dated before start (the closing's first day), found from the range's
+// own rows, to what is gathered for the closing (Gathered::earlierPaid).
+void GatherEarlierLinesPaid(TotalsRun& part, const QString& start, TotalsCollect::Gathered& into);
+
+// What a ledger's payments made before day held on its lines dated on or after it, of the lines
+// dated from `from` to before `to` (no end when empty): a part of what the run's cash timing holds
+// until the lines' date at the start of day.
+double HeldUntilLineDate(TotalsRun& run, InvoiceLedger::Ledger ledger, const QString& day, const QString& from,
+    const QString& to);
+
 // Step 9c: the rows of a missing account (see kMissingAccount): the bank moved by each, receipts
 // in and payments out, with no GST (a row has no tax code of its own), against one suspense row.
 void MissingAccounts(TotalsRun& run);

@@ -158,7 +158,8 @@ TEST_F(TotalsReadAheadTest, APartCutOffAtItsBudgetIsTakenAgainUntilTheYearIsRead
 // (a week of the cashbook, the accruals, a month of the invoice lines, then the closing itself),
 // from the first period on, and keeps them: the user's first report takes them as they stand,
 // with the figures a report on a connection without the read-ahead gives, in either model. The
-// first period has its openings typed, the second none (its cumulative accounts count every row).
+// first period has its openings typed, the second none (its cumulative accounts count every row);
+// a line of the first period is paid in the second, and one of the year before it is due.
 TEST_F(TotalsReadAheadTest, TheClosingsOfThePeriodsBeforeAreWorkedOutAPartATurn)
 {
     const char* periods[][3] = {{"2022-07-01", "2023-06-30", "0"}, {"2023-07-01", "2024-06-30", "0"},
@@ -184,6 +185,15 @@ TEST_F(TotalsReadAheadTest, TheClosingsOfThePeriodsBeforeAreWorkedOutAPartATurn)
     accrual("1001", "2024-03-01", "2024-08-31", 3.5);
     line("D", "2023-11-05", "1001", 330, 110, 0.1);
     line("C", "2024-02-05", "4001", 66, 66, 0.1);
+    // A line of the first period paid in the second, and one of the year paid in the second.
+    const auto paid = [&](const QString& lineDate, const QString& paidOn, double amount) {
+        const qint64 l = line("D", lineDate, "1001", amount, 0, 0.1);
+        Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                       "VALUES (?, ?, 1, ?)",
+            {l, row(paidOn, "1001", amount), amount});
+    };
+    paid("2023-03-10", "2023-08-20", 150);
+    paid("2024-08-15", "2024-05-10", 220);
 
     QStringList sent;
     sqlite3* h = Db::handleOf(db());
