@@ -291,11 +291,13 @@ void deferAccruals(TotalsRun& run, const QString& bank)
 // at the year start is in the period's opening, and the year counts from there.
 void heldOutOfBank(TotalsRun& run, const QString& bank, const QString& holder, const QString& sql,
     const std::function<QVariantList(const QString&)>& valuesAt, double sign, bool sinceEver = false,
-    const QHash<QString, double>* kept = nullptr)
+    const QHash<QString, double>* kept = nullptr, bool keep = false)
 {
     const auto heldAt = [&](const QString& day) {
-        // What was gathered for the day in parts, where it was.
+        // What was gathered for the day in parts, where it was; what the statement gave a run
+        // before, while the books are as they were, when it is kept.
         if (kept && kept->contains(day)) return Money::Cents(kept->value(day));
+        if (keep) return Money::Cents(TotalsCarry::KeptSums(run, sql, valuesAt(day), 1).value(0));
         QSqlQuery q = run.exec(sql, valuesAt(day));
         const double v = q.next() ? Money::Cents(q.value(0).toDouble()) : 0.0;
         q.finish();
@@ -310,13 +312,6 @@ void heldOutOfBank(TotalsRun& run, const QString& bank, const QString& holder, c
     run.add(holder, sign * period, sign * year);
 }
 
-// Under the accruals model an invoice line counts on its date, and the bank by what was paid on
-// the lines counted. A payment made before its line's date is in the bank from its own day:
-// until the line's date it is held, with its GST, in "Income received in advance" (a debtor's
-// line) or "Prepayments" (a creditor's); an invoice's freight likewise. Held at a day: what was
-// paid before that day on lines dated on or after it; what was held at the year start is in the
-// period's opening (a payment of an earlier period for a line of this one leaves the bank once). The future lines are found through the lines'
-// date index, so the year's payments are never read.
 // heldUntilLineDate's statement: binding the first line date, '' and the day; bounded, the line
 // date the lines end before too.
 QString heldUntilSql(InvoiceLedger::Ledger ledger, bool bounded)
@@ -329,6 +324,15 @@ QString heldUntilSql(InvoiceLedger::Ledger ledger, bool bounded)
             QLatin1String(bounded ? " AND l.[Date] < ?" : ""));
 }
 
+// Under the accruals model an invoice line counts on its date, and the bank by what was paid on
+// the lines counted. A payment made before its line's date is in the bank from its own day:
+// until the line's date it is held, with its GST, in "Income received in advance" (a debtor's
+// line) or "Prepayments" (a creditor's); an invoice's freight likewise. Held at a day: what was
+// paid before that day on lines dated on or after it; what was held at the year start is in the
+// period's opening (a payment of an earlier period for a line of this one leaves the bank once).
+// The future lines are found through the lines' date index, so the year's payments are never
+// read; each line's payments' rows are found by their number, a page of the cashbook each, so
+// what that gives is kept until the books change (TotalsCarry::KeptSums).
 void heldUntilLineDate(TotalsRun& run, const QString& bank)
 {
     struct Ledger {
@@ -344,7 +348,7 @@ void heldUntilLineDate(TotalsRun& run, const QString& bank)
         const QString sql = heldUntilSql(ledger.ledger, false);
         heldOutOfBank(run, bank, held, sql,
             [&](const QString& day) { return QVariantList{day, QStringLiteral(""), day}; }, -ledger.sign, true,
-            run.gathered ? &run.gathered->heldUntil[ledger.ledger == InvoiceLedger::Ledger::Creditors] : nullptr);
+            run.gathered ? &run.gathered->heldUntil[ledger.ledger == InvoiceLedger::Ledger::Creditors] : nullptr, true);
     }
 }
 
