@@ -3,6 +3,7 @@
 #include "ledger/AccountTotals.h"
 #include "ledger/TotalsDerive.h"
 #include "ledger/TotalsOptions.h"
+#include "ledger/TotalsCarry.h"
 #include "ledger/TotalsRun.h"
 #include "platform/InvoiceLedger.h"
 #include "platform/AppEnvironment.h"
@@ -235,5 +236,59 @@ TEST_F(TotalsIndexesTest, EarlierLinesPaymentsAreFoundFromTheFewerSide)
         EXPECT_TRUE(p.contains(QRegularExpression(c.freight ? "SEARCH i USING INDEX sqlite_autoindex_[CD]Invoices_1 \\(Number=\\?\\)"
                                                             : "SEARCH x USING INDEX sqlite_autoindex_[CD]InvoiceLines_1 \\(LineNumber=\\?\\)")))
             << what;
+    }
+}
+
+// The statements that work out a closing a part at a time (TotalsCarry::Parts), as a trace of the
+// parts of two closings sends them under the accruals model: a part of the chart's accrued rows
+// (step 3's sums, step 9b's groups) seeks those rows through their own indexes, and a part of a
+// ledger's lines whose payments are held until the line's date through the lines' date index
+// (here a file without lines: one part, to the last): none reads the cashbook or the lines whole.
+TEST_F(TotalsIndexesTest, TheClosingsPartsSeekTheirRows)
+{
+    Db::exec(db(), "DELETE FROM UPeriods").finish();
+    const char* periods[][3] = {{"2022-07-01", "2023-06-30", "0"}, {"2023-07-01", "2024-06-30", "0"},
+                                {"2024-07-01", "2025-06-30", "1"}};
+    for (int k = 0; k < 3; ++k)
+        Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (?, ?, ?, ?)",
+            {k + 1, periods[k][0], periods[k][1], QString(periods[k][2]).toInt()});
+    env().SaveSetting("AccountingModel", "Accruals Accounting");
+    QStringList sent;
+    sqlite3* h = Db::handleOf(db());
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
+        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
+            static_cast<QStringList*>(context)->append(QString::fromUtf8(sql));
+            sqlite3_free(sql);
+        }
+        return 0;
+    }, &sent);
+    TotalsCarry::Parts parts("Tester", QDate(2024, 7, 1));
+    for (int turns = 0; !parts.Done() && turns < 2000; ++turns)
+        if (!parts.Gather(db()) && !parts.Done()) EXPECT_TRUE(TryCarriedClosing(db(), parts));
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    EXPECT_TRUE(parts.Done());
+    sent.removeDuplicates();
+
+    struct Case {
+        const char* what;
+        QRegularExpression statement;
+        QRegularExpression index;
+    };
+    const Case cases[] = {
+        {"accrued rows of a part of the chart", QRegularExpression("AccruedDaily.*a\\.rowid >= \\d+ AND a\\.rowid < \\d+\\) GROUP BY t\\.Account$"),
+            QRegularExpression("SEARCH t USING (COVERING )?INDEX BTransactions_Accruals \\(Account=\\? AND HasChildren=\\?")},
+        {"deferred accrued rows of a part of the chart", QRegularExpression("^SELECT t\\.Payment <> 0.*a\\.rowid >= \\d+ AND a\\.rowid < \\d+ "),
+            QRegularExpression("SEARCH t USING (COVERING )?INDEX BTransactions_AccruedUntil")},
+        {"payments held until a part of the lines' date", QRegularExpression("^SELECT TOTAL\\(p\\.Amount\\) FROM \\(SELECT LineNumber"),
+            QRegularExpression("SEARCH [CD]InvoiceLines USING (COVERING )?INDEX [CD]InvoiceLines_Date \\(Date>\\?")},
+    };
+    for (const Case& c : cases) {
+        const QStringList found = sent.filter(c.statement);
+        EXPECT_FALSE(found.isEmpty()) << c.what;
+        for (const QString& sql : found) {
+            const QString p = plan(sql);
+            EXPECT_TRUE(p.contains(c.index)) << c.what << "\n" << sql.toStdString() << "\n" << p.toStdString();
+            EXPECT_FALSE(p.contains(QRegularExpression("SCAN (t|[CD]InvoiceLines)\\b"))) << c.what << "\n" << p.toStdString();
+        }
     }
 }
