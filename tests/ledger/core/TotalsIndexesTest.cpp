@@ -11,6 +11,7 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <functional>
 #include <sqlite3.h>
 
 // The indexes of the totals engine and of an account's amount, as a new data file's planner
@@ -25,6 +26,23 @@ public:
         QSqlQuery q = Db::exec(db(), "EXPLAIN QUERY PLAN " + sql, values);
         while (q.next()) lines << q.value(3).toString();
         return lines.join('\n');
+    }
+    // The statements work sends, each once, with their values.
+    QStringList sentBy(const std::function<void()>& work)
+    {
+        QStringList sent;
+        sqlite3* h = Db::handleOf(db());
+        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
+            if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
+                static_cast<QStringList*>(context)->append(QString::fromUtf8(sql));
+                sqlite3_free(sql);
+            }
+            return 0;
+        }, &sent);
+        work();
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        sent.removeDuplicates();
+        return sent;
     }
 };
 
@@ -142,22 +160,13 @@ TEST_F(TotalsIndexesTest, TheCashTimingSeeksTheRowsOfItsYear)
 // the invoices, which the same sums take, must not cost the lines their index.
 TEST_F(TotalsIndexesTest, ARunReadsEachLedgersLinesThroughTheirIndexes)
 {
-    QStringList sent;
-    sqlite3* h = Db::handleOf(db());
-    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
-        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
-            static_cast<QStringList*>(context)->append(QString::fromUtf8(sql));
-            sqlite3_free(sql);
+    const QStringList sent = sentBy([&] {
+        for (const char* model : {"Cash Accounting", "Accruals Accounting"}) {
+            env().SaveSetting("AccountingModel", model);
+            for (const QDate& from : {QDate(2024, 7, 1), QDate(2025, 1, 1)})
+                CalculateAccountTotals(db(), "Tester", QDate(2024, 7, 1), from, QDate(2025, 6, 30), 0);
         }
-        return 0;
-    }, &sent);
-    for (const char* model : {"Cash Accounting", "Accruals Accounting"}) {
-        env().SaveSetting("AccountingModel", model);
-        for (const QDate& from : {QDate(2024, 7, 1), QDate(2025, 1, 1)})
-            CalculateAccountTotals(db(), "Tester", QDate(2024, 7, 1), from, QDate(2025, 6, 30), 0);
-    }
-    sqlite3_trace_v2(h, 0, nullptr, nullptr);
-    sent.removeDuplicates();
+    });
 
     int sums = 0, counts = 0, freightPaid = 0;
     for (const QString& sql : sent) {
@@ -253,21 +262,12 @@ TEST_F(TotalsIndexesTest, TheClosingsPartsSeekTheirRows)
         Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (?, ?, ?, ?)",
             {k + 1, periods[k][0], periods[k][1], QString(periods[k][2]).toInt()});
     env().SaveSetting("AccountingModel", "Accruals Accounting");
-    QStringList sent;
-    sqlite3* h = Db::handleOf(db());
-    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
-        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
-            static_cast<QStringList*>(context)->append(QString::fromUtf8(sql));
-            sqlite3_free(sql);
-        }
-        return 0;
-    }, &sent);
     TotalsCarry::Parts parts("Tester", QDate(2024, 7, 1));
-    for (int turns = 0; !parts.Done() && turns < 2000; ++turns)
-        if (!parts.Gather(db()) && !parts.Done()) EXPECT_TRUE(TryCarriedClosing(db(), parts));
-    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    const QStringList sent = sentBy([&] {
+        for (int turns = 0; !parts.Done() && turns < 2000; ++turns)
+            if (!parts.Gather(db()) && !parts.Done()) EXPECT_TRUE(TryCarriedClosing(db(), parts));
+    });
     EXPECT_TRUE(parts.Done());
-    sent.removeDuplicates();
 
     struct Case {
         const char* what;
