@@ -201,6 +201,7 @@ struct Parts::State {
     QDate yearStart;
     bool planned = false, done = false;
     QPair<qint64, qint64> stamp;   // the books as they were when the gathering started
+    QString model;                 // and the accounting model (the settings are not in the stamp)
     QDate target;                  // the start of the period whose opening the closing gives
     QDate from, dayBefore;         // the closing's range
     bool inParts = false;          // gathered in parts (else derived whole)
@@ -234,6 +235,7 @@ struct Parts::State {
         Kept& mine = kept[db.connectionName()];
         check(run, mine);
         stamp = TotalsCarry::stamp(run);
+        model = keyOf(QString(), run);
         if (!run.periodNumber.isValid()) {
             done = true;
             return;
@@ -394,8 +396,8 @@ void Parts::Derive(QSqlDatabase db)
     m->worked = true;
     TotalsRun run(db, m->user, m->target, m->target, m->target, StatementTotals::RunOptions());
     run.ownTransaction = true;
-    // The books changed since the gathering started: gathered again.
-    if (TotalsCarry::stamp(run) != m->stamp) {
+    // The books or the accounting model changed since the gathering started: gathered again.
+    if (TotalsCarry::stamp(run) != m->stamp || keyOf(QString(), run) != m->model) {
         m->reset();
         return;
     }

@@ -227,4 +227,18 @@ TEST_F(TotalsReadAheadTest, TheClosingsOfThePeriodsBeforeAreWorkedOutAPartATurn)
         EXPECT_FALSE(sent.filter("FROM UPeriods WHERE PeriodStart < ?").size() > 0) << sent.join('\n').toStdString();
         EXPECT_EQ(dump("ZAccountTotals"), whole);
     }
+
+    // The accounting model changed while the read-ahead gathers a closing (the settings are no
+    // part of the books): what was gathered under the other is set aside.
+    totals("2024-07-01", "2025-06-30", 0); // under the accruals model
+    const QStringList accruals = dump("ZAccountTotals");
+    model("Cash Accounting");
+    Db::exec(db(), "UPDATE UPeriods SET Active = Active WHERE [Number] = 3").finish();
+    TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
+    for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < 1000; ++turns) {
+        QCoreApplication::processEvents();
+        if (turns == 100) model("Accruals Accounting"); // among the first closing's weeks
+    }
+    totals("2024-07-01", "2025-06-30", 0);
+    EXPECT_EQ(dump("ZAccountTotals"), accruals);
 }
