@@ -8,7 +8,8 @@
 //
 //   totals_process --open=DIR --runs=N --model=MODEL --year=YYYY-MM-DD --to=YYYY-MM-DD [--options=N]
 //                  [--read-ahead=0]
-// TOTALS_TRACE=1 prints each statement's time and the pages it read to standard error.
+// TOTALS_TRACE=1 prints each statement's time and the pages it read to standard error, and the
+// time of each read-ahead turn after its statements.
 #include "ledger/AccountTotals.h"
 #include "ledger/TotalsReadAhead.h"
 #include "platform/AppEnvironment.h"
@@ -85,7 +86,8 @@ int main(int argc, char** argv)
     env().setDataPath(folder);
     env().setDataFile(QStringLiteral("Bench"));
     env().SaveSetting(QStringLiteral("AccountingModel"), QString::fromLatin1(model));
-    if (qEnvironmentVariableIsSet("TOTALS_TRACE")) traceStatements();
+    const bool traced = qEnvironmentVariableIsSet("TOTALS_TRACE");
+    if (traced) traceStatements();
     std::string times = "runs:";
     const int count = std::atoi(runs);
     if (count > 0 && !(readAhead && std::strcmp(readAhead, "0") == 0)) {
@@ -97,8 +99,10 @@ int main(int argc, char** argv)
         while (TotalsReadAhead::TurnsLeft() > 0) {
             QElapsedTimer turn;
             turn.start();
+            const int left = TotalsReadAhead::TurnsLeft();
             QCoreApplication::processEvents();
             longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+            if (traced) std::fprintf(stderr, "TURN %8.2f ms, %d parts left before it\n", turn.nsecsElapsed() / 1e6, left);
         }
         // The last turn (the run of a day) ends with nothing left: it is the last call's.
         std::printf("read ahead: %.2f\nlongest turn: %.2f\n", t.nsecsElapsed() / 1e6, longest);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ledger/TotalsCarry.h"
 #include "ledger/TotalsOptions.h"
 
 #include <QDate>
@@ -54,8 +55,10 @@ enum class ReadAheadPart { OrdinaryRows, AccruedRows, UnpaidInvoiceLines };
 // starting at FromDate. Reads the data file and writes only the connection's own work tables (no
 // transaction, no write lock): the user's results and the books stay as they were. Raises
 // DbError.
+// The accrued rows may be read for a part of the chart alone: the accounts whose rows (rowid) are
+// from FirstAccountRow to before EndAccountRow (every account when EndAccountRow is 0).
 void ReadAheadAccountTotals(QSqlDatabase db, const QString& Username, const QDate& FromDate, const QDate& ToDate,
-    int Options, ReadAheadPart part);
+    int Options, ReadAheadPart part, qint64 FirstAccountRow = 0, qint64 EndAccountRow = 0);
 
 // A run of one day (Day to Day, the year starting that day) in a transaction rolled back at once:
 // the steps a read-ahead does not reach are paged in and their statements prepared, and nothing
@@ -63,3 +66,8 @@ void ReadAheadAccountTotals(QSqlDatabase db, const QString& Username, const QDat
 // and not at all when another connection holds it (no wait: false). Outside a
 // transaction only, and with no statement of the connection part-read (false).
 bool TryAccountTotals(QSqlDatabase db, const QString& Username, const QDate& Day, int Options);
+
+// The derivation of a closing the carry gathered in parts (TotalsCarry::Parts::Derive), in a
+// transaction rolled back at once, as TryAccountTotals runs its day: false when the write lock is
+// held elsewhere, the connection is in a transaction or part-reads a statement, or it failed.
+bool TryCarriedClosing(QSqlDatabase db, TotalsCarry::Parts& parts);

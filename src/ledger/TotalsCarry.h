@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
+
+#include <memory>
 
 #include <functional>
 
@@ -27,8 +31,43 @@ void Take(TotalsRun& run);
 // The run has ended with its rows written: what was worked out stays good until the books change.
 void Settled(TotalsRun& run);
 
-// The steps of a run, its rows held and never written (AccountTotals.cpp).
-void RunSteps(TotalsRun& run);
+// The first row of sums a statement of the run gives with these values (columns of them), read
+// once and kept with the carried figures until the books change: for a statement that reads
+// much of the file and gives the same figures to every run after it. Within a run that has
+// taken its openings (Take).
+QList<double> KeptSums(TotalsRun& run, const QString& sql, const QVariantList& values, int columns);
+
+// The carried figures of the periods before a year's own, worked out a part at a time (the
+// read-ahead of a login, a part a turn), from the earliest period whose closing is not kept on:
+// each closing's ordinary cashbook rows a week a part, its accrued rows in one, under the accruals
+// model its unpaid invoice lines a month a part (TotalsCollect::Gathered), then the closing itself
+// from what was gathered (Derive), which is kept as a run's closing is. What was gathered is set
+// aside, and gathered again, when the books change before it is derived.
+class Parts {
+public:
+    Parts(const QString& user, const QDate& yearStart);
+    ~Parts();
+    Parts(const Parts&) = delete;
+    Parts& operator=(const Parts&) = delete;
+
+    // Reads the next part on db's connection, outside a transaction (it writes only the
+    // connection's work tables). False when no part is left: a closing waits for Derive, or none
+    // is left to work out (Done). Raises DbError.
+    bool Gather(QSqlDatabase db);
+    // Works out the closing gathered and keeps it, inside a transaction that is the caller's
+    // alone and is never committed. Raises DbError.
+    void Derive(QSqlDatabase db);
+    // No closing is left to work out: the year's own are kept.
+    bool Done() const;
+    // The latest Gather or Derive read a part, planned a closing or worked one out.
+    bool Worked() const;
+    // The parts left of the closing at hand and its derivation (0 until one is planned).
+    int PartsLeft() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
 
 // What an account opens the latest period starting on or before day with (0 when none starts
 // that early): the amount typed for it there, or what it carried in from the period before. A

@@ -518,12 +518,13 @@ void monthInvoices(TotalsRun& run, const Ledger& ledger, const QByteArray& yearS
     }
 }
 
-// Fills temp.TotalsPaidAfter with what the payments dated after the end date paid on each of the
-// year's lines of a ledger. Each payment's row is found by its number, which reads a page of the
+// Fills temp.TotalsPaidAfter with what the payments dated on or after dueAfter (the day after the
+// end date, or after the end of the range a part is gathered for) paid on each of the year's lines
+// of a ledger. Each payment's row is found by its number, which reads a page of the
 // cashbook for each; so the fewer of the two is read: the rows dated after the end (none when the
 // run ends today, few when it ends lately), each with its payments, or the year's lines, each with
 // its payments and their rows.
-void paidAfter(TotalsRun& run, const Ledger& ledger)
+void paidAfter(TotalsRun& run, const Ledger& ledger, const QString& dueAfter)
 {
     const QString payments = ledger.payments();
     const QStringList sources = InvoiceFreight::LineSources(ledger.ledger);
@@ -539,7 +540,7 @@ void paidAfter(TotalsRun& run, const Ledger& ledger)
         QStringLiteral("SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM BTransactions AS t WHERE t.[Date] >= ? LIMIT "
                        "%1)) < %1")
             .arg(count));
-    fewer.bindAll(QVariantList{run.dayAfter} + range + range);
+    fewer.bindAll(QVariantList{dueAfter} + range + range);
     const bool fromLaterRows = fewer.step() && fewer.integer(0) != 0;
     fewer.reset();
     for (const QString& lines : sources) {
@@ -549,7 +550,7 @@ void paidAfter(TotalsRun& run, const Ledger& ledger)
                                    "t.[Number] WHERE t.[Date] >= ? AND EXISTS (SELECT 1 FROM %2 AS x WHERE x.LineNumber = "
                                    "p.InvoiceLineNumber AND x.[Date] >= ? AND x.[Date] < ?) GROUP BY p.InvoiceLineNumber")
                         .arg(payments, lines),
-                {run.dayAfter, run.yearStart, run.dayAfter});
+                {dueAfter, run.yearStart, run.dayAfter});
         } else {
             run.run(QStringLiteral("INSERT OR IGNORE INTO temp.TotalsPaidAfter (LineNumber, Paid) SELECT x.LineNumber, "
                                    "(SELECT TOTAL(p.Amount) FROM %1 AS p JOIN BTransactions AS t ON t.[Number] = "
@@ -557,7 +558,7 @@ void paidAfter(TotalsRun& run, const Ledger& ledger)
                                    "FROM %2 AS x WHERE x.[Date] >= ? AND x.[Date] < ? AND EXISTS "
                                    "(SELECT 1 FROM %1 AS p WHERE p.InvoiceLineNumber = x.LineNumber)")
                         .arg(payments, lines),
-                {run.dayAfter, run.yearStart, run.dayAfter});
+                {dueAfter, run.yearStart, run.dayAfter});
         }
     }
     // A credit dated after the end date had not yet lowered what the line owed then: it counts as
@@ -571,7 +572,7 @@ void paidAfter(TotalsRun& run, const Ledger& ledger)
                            "AND x.[Date] < ?) GROUP BY c.CreditedLineNumber "
                            "ON CONFLICT (LineNumber) DO UPDATE SET Paid = Paid + excluded.Paid")
                 .arg(ledger.lines()),
-        {run.dayAfter, run.yearStart, run.dayAfter});
+        {dueAfter, run.yearStart, run.dayAfter});
 }
 
 // The collected sums become rows, in their order: YTD and Amount (the period sum), and the period
@@ -581,6 +582,26 @@ void addSums(TotalsRun& run, const Collected& sums)
     for (const AccountSums& s : sums) run.addRow(*s.account, s.amount, s.ytd);
     for (const AccountSums& s : sums)
         if (s.inPeriod) run.stage(*s.account, s.amount);
+}
+
+// The sums gathered for an account, in the order of their keys, for the run's chart.
+Collected gatheredSums(TotalsRun& run, const std::map<QByteArray, Gathered::Sums>& sums)
+{
+    Collected out;
+    for (const auto& [key, s] : sums)
+        if (const TotalsAccount* a = run.chartAccount(key)) out.push_back({a, s.ytd, s.amount, s.inPeriod});
+    return out;
+}
+
+// Adds sums collected by a part's run to what was gathered, account by account.
+void gather(const Collected& sums, std::map<QByteArray, Gathered::Sums>& into)
+{
+    for (const AccountSums& c : sums) {
+        Gathered::Sums& g = into[c.account->key];
+        g.ytd += c.ytd;
+        g.amount += c.amount;
+        g.inPeriod = g.inPeriod || c.inPeriod;
+    }
 }
 
 } // namespace
@@ -596,6 +617,11 @@ void OrdinaryTransactions(TotalsRun& run)
     // The accounts that are not cumulative: the year from YearStart, the period from FromDate.
     const QString notCumulative = QStringLiteral("NOT ") + cumulative();
     Collected sums;
+    if (run.gathered) {
+        addSums(run, gatheredSums(run, run.gathered->ordinary));
+        if (cumulativeBit) addSums(run, gatheredSums(run, run.gathered->cumulative));
+        return;
+    }
     if (run.month >= 0) {
         monthSums(run, OrdinaryKind, true, cumulativeBit ? notCumulative : QStringLiteral("1"));
         sums = filledSums(run);
@@ -623,19 +649,25 @@ void OrdinaryTransactions(TotalsRun& run)
             {run.cumulativeFrom(), run.dayAfter}, true, cumulative()));
 }
 
-void AccruedTransactions(TotalsRun& run)
+namespace {
+
+// Step 3's shares of the accrued rows, by account. An accrual counts by its own days whatever the
+// date column; no sign change. Each row's share of a range is its running total to the cent to the
+// range's end less the one to its start (AccruedSpread), the gross and its part without GST alike,
+// so its shares over any split of days add up to its own amount and part without GST; an account's
+// shares are the sum of its rows'.
+struct Shares {
+    const TotalsAccount* account;
+    TotalsSql::Sum ytd, amount, ytdNet, amountNet;
+    bool inPeriod = false;
+};
+using AccruedShares = std::map<QByteArray, Shares>; // in the order of the codes (NOCASE)
+
+// The shares of the run's accrued rows, of the accounts that meet a condition (a: BAccounts)
+// binding values after the run's own.
+AccruedShares accruedShares(TotalsRun& run, const QString& accounts = QStringLiteral("1"), const QVariantList& more = {})
 {
-    // An accrual counts by its own days whatever the date column; no sign change. Each row's
-    // share of a range is its running total to the cent to the range's end less the one to its
-    // start (AccruedSpread), the gross and its part without GST alike, so its shares over any
-    // split of days add up to its own amount and part without GST; an account's shares are the
-    // sum of its rows'.
-    struct Shares {
-        const TotalsAccount* account;
-        TotalsSql::Sum ytd, amount, ytdNet, amountNet;
-        bool inPeriod = false;
-    };
-    std::map<QByteArray, Shares> byAccount; // in the order of the codes (NOCASE)
+    AccruedShares byAccount;
     if (run.month >= 0) {
         RawStatement q = run.statement(QStringLiteral(
             "SELECT Account, YTD, Amount, InPeriod, YTDNet, AmountNet FROM temp.TotalsMonthSums WHERE Kind = ? AND Month = ?"));
@@ -651,33 +683,56 @@ void AccruedTransactions(TotalsRun& run)
             s.ytdNet.add(q.real(4));
             s.amountNet.add(q.real(5));
         }
-    } else {
-        RawStatement q = run.statement(
-            QStringLiteral("SELECT t.Account, t.AccruedTo >= ?, %1 FROM BTransactions AS t WHERE t.Accrued <> 0 AND %2 "
-                           "AND t.AccruedFrom < ? AND t.AccruedTo >= ? AND t.Account IN (SELECT a.Account FROM BAccounts AS a)")
-                .arg(AccruedSpread::ColumnsSql(), run.transactionFilter()));
-        q.bindAll({run.fromDate, run.dayAfter, run.yearStart});
-        const double year = SqlDayNumber(vb::DateFromSql(run.yearStart)), from = SqlDayNumber(run.periodStart),
-                     after = SqlDayNumber(run.periodEnd.addDays(1));
-        const auto cents = [&run](double v) { return run.cents(v); };
-        while (q.step()) {
-            const QByteArray key = TotalsSql::key(q.text(0));
-            auto found = byAccount.find(key);
-            if (found == byAccount.end()) {
-                const TotalsAccount* a = run.chartAccount(key);
-                if (!a) continue;
-                found = byAccount.emplace(key, Shares{a, {}, {}, {}, {}}).first;
-            }
-            Shares& s = found->second;
-            const double divisor = run.taxDivisor(*s.account);
-            const AccruedSpread spread = AccruedSpread::Of(q.real(2), q.real(3), q.real(4), q.real(5), q.real(6));
-            s.ytd.add(spread.share(year, after, cents));
-            s.ytdNet.add(spread.share(year, after, cents, divisor));
-            if (q.isNull(1) || q.integer(1) == 0) continue;
-            s.inPeriod = true;
-            s.amount.add(spread.share(from, after, cents));
-            s.amountNet.add(spread.share(from, after, cents, divisor));
+        return byAccount;
+    }
+    RawStatement q = run.statement(
+        QStringLiteral("SELECT t.Account, t.AccruedTo >= ?, %1 FROM BTransactions AS t WHERE t.Accrued <> 0 AND %2 "
+                       "AND t.AccruedFrom < ? AND t.AccruedTo >= ? AND t.Account IN (SELECT a.Account FROM BAccounts AS a "
+                       "WHERE %3)")
+            .arg(AccruedSpread::ColumnsSql(), run.transactionFilter(), accounts));
+    q.bindAll(QVariantList{run.fromDate, run.dayAfter, run.yearStart} + more);
+    const double year = SqlDayNumber(vb::DateFromSql(run.yearStart)), from = SqlDayNumber(run.periodStart),
+                 after = SqlDayNumber(run.periodEnd.addDays(1));
+    const auto cents = [&run](double v) { return run.cents(v); };
+    while (q.step()) {
+        const QByteArray key = TotalsSql::key(q.text(0));
+        auto found = byAccount.find(key);
+        if (found == byAccount.end()) {
+            const TotalsAccount* a = run.chartAccount(key);
+            if (!a) continue;
+            found = byAccount.emplace(key, Shares{a, {}, {}, {}, {}}).first;
         }
+        Shares& s = found->second;
+        const double divisor = run.taxDivisor(*s.account);
+        const AccruedSpread spread = AccruedSpread::Of(q.real(2), q.real(3), q.real(4), q.real(5), q.real(6));
+        s.ytd.add(spread.share(year, after, cents));
+        s.ytdNet.add(spread.share(year, after, cents, divisor));
+        if (q.isNull(1) || q.integer(1) == 0) continue;
+        s.inPeriod = true;
+        s.amount.add(spread.share(from, after, cents));
+        s.amountNet.add(spread.share(from, after, cents, divisor));
+    }
+    return byAccount;
+}
+
+} // namespace
+
+void AccruedTransactions(TotalsRun& run)
+{
+    AccruedShares byAccount;
+    if (run.gathered) {
+        for (const auto& [key, g] : run.gathered->accrued) {
+            const TotalsAccount* a = run.chartAccount(key);
+            if (!a) continue;
+            Shares& s = byAccount.try_emplace(key, Shares{a, {}, {}, {}, {}}).first->second;
+            s.ytd.add(g.ytd);
+            s.amount.add(g.amount);
+            s.ytdNet.add(g.ytdNet);
+            s.amountNet.add(g.amountNet);
+            s.inPeriod = g.inPeriod;
+        }
+    } else {
+        byAccount = accruedShares(run);
     }
 
     // Accounts with a row: the accruals are added to it. Accounts with accruals only: rows of
@@ -750,16 +805,60 @@ void BlankRows(TotalsRun& run)
         if (!run.foundByKey(a.key)) run.addRow(a, 0, 0);
 }
 
+namespace {
+
+// Each account's sums of one ledger's unpaid lines, as the ledgers give them.
+struct LineSums {
+    const TotalsAccount* account;
+    bool debtor;
+    double amount, due, tax, amountYTD, dueYTD, taxYTD;
+};
+
+// Step 6's sums of the run's unpaid lines, each ledger's, still due as at the start of dueAfter.
+std::vector<LineSums> unpaidLines(TotalsRun& run, const QString& dueAfter)
+{
+    std::vector<LineSums> lines;
+    // The period's sums are the year's when the two ranges are one.
+    const bool oneRange = run.yearStart == run.fromDate;
+    for (const Ledger& ledger : kLedgers) {
+        // What was still due at the end date: what is due now and what payments made after it paid.
+        // The payments after it are summed for each of the year's lines, and looked up by the
+        // sums below (a line without any is due as it stands).
+        run.run(QStringLiteral("DELETE FROM temp.TotalsPaidAfter"));
+        paidAfter(run, ledger, dueAfter);
+        // The ledger's lines, then the freight's, each summed by a statement of its own.
+        for (const QString& source : InvoiceFreight::LineSources(ledger.ledger)) {
+            // Joined rather than asked for in the line's expression, which every sum below repeats.
+            const QString unpaid = QStringLiteral(
+                "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, %2 AS ExtraTax, round(x.StillDue + COALESCE(d.Paid, 0.0), 2) AS StillDue "
+                "FROM %1 AS x LEFT JOIN temp.TotalsPaidAfter AS d ON d.LineNumber = x.LineNumber "
+                "WHERE x.[Date] >= ? AND x.[Date] < ?)")
+                                      .arg(source, QLatin1String(ledger.creditors() ? "x.ExtraTax" : "0"));
+            QVariantList values;
+            if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
+            values << run.yearStart << run.dayAfter;
+            RawStatement q = run.statement(
+                invoiceSums(run, ledger, unpaid, oneRange ? QString() : QStringLiteral("l.[Date] >= ?")));
+            q.bindAll(values);
+            while (q.step())
+                if (const TotalsAccount* a = run.chartAccount(TotalsSql::key(q.text(0))))
+                    lines.push_back({a, !ledger.creditors(), q.real(1), q.real(2), q.real(3), q.real(4), q.real(5), q.real(6)});
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
 void OutstandingInvoices(TotalsRun& run)
 {
-    // Each account's sums of one ledger's unpaid lines, as the ledgers give them.
-    struct Lines {
-        const TotalsAccount* account;
-        bool debtor;
-        double amount, due, tax, amountYTD, dueYTD, taxYTD;
-    };
+    using Lines = LineSums;
     std::vector<Lines> lines;
-    if (run.month >= 0) {
+    if (run.gathered) {
+        for (const Gathered::Lines& l : run.gathered->lines)
+            if (const TotalsAccount* a = run.chartAccount(l.key))
+                lines.push_back({a, l.debtor, l.amount, l.due, l.tax, l.amountYTD, l.dueYTD, l.taxYTD});
+    } else if (run.month >= 0) {
         run.run(QStringLiteral("INSERT INTO temp.TotalsInvoices (Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, "
                                "TaxYTD) SELECT Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, TaxYTD "
                                "FROM temp.TotalsMonthInvoices WHERE Month = ? ORDER BY Seq"),
@@ -770,33 +869,7 @@ void OutstandingInvoices(TotalsRun& run)
             if (const TotalsAccount* a = run.chartAccount(TotalsSql::key(q.text(0))))
                 lines.push_back({a, q.text(1) == "D", q.real(2), q.real(3), q.real(4), q.real(5), q.real(6), q.real(7)});
     } else {
-        // The period's sums are the year's when the two ranges are one.
-        const bool oneRange = run.yearStart == run.fromDate;
-        for (const Ledger& ledger : kLedgers) {
-            // What was still due at the end date: what is due now and what payments made after it paid.
-            // The payments after it are summed for each of the year's lines, and looked up by the
-            // sums below (a line without any is due as it stands).
-            run.run(QStringLiteral("DELETE FROM temp.TotalsPaidAfter"));
-            paidAfter(run, ledger);
-            // The ledger's lines, then the freight's, each summed by a statement of its own.
-            for (const QString& source : InvoiceFreight::LineSources(ledger.ledger)) {
-                // Joined rather than asked for in the line's expression, which every sum below repeats.
-                const QString unpaid = QStringLiteral(
-                    "(SELECT x.Account, x.[Date], x.TotalDue, x.Tax, %2 AS ExtraTax, round(x.StillDue + COALESCE(d.Paid, 0.0), 2) AS StillDue "
-                    "FROM %1 AS x LEFT JOIN temp.TotalsPaidAfter AS d ON d.LineNumber = x.LineNumber "
-                    "WHERE x.[Date] >= ? AND x.[Date] < ?)")
-                                          .arg(source, QLatin1String(ledger.creditors() ? "x.ExtraTax" : "0"));
-                QVariantList values;
-                if (!oneRange) values << run.fromDate << run.fromDate << run.fromDate;
-                values << run.yearStart << run.dayAfter;
-                RawStatement q = run.statement(
-                    invoiceSums(run, ledger, unpaid, oneRange ? QString() : QStringLiteral("l.[Date] >= ?")));
-                q.bindAll(values);
-                while (q.step())
-                    if (const TotalsAccount* a = run.chartAccount(TotalsSql::key(q.text(0))))
-                        lines.push_back({a, !ledger.creditors(), q.real(1), q.real(2), q.real(3), q.real(4), q.real(5), q.real(6)});
-            }
-        }
+        lines = unpaidLines(run, run.dayAfter);
     }
 
     // Each ledger's period amount goes with its own year row, so an account on both debtor and
@@ -864,6 +937,59 @@ void ExtraTax(TotalsRun& run)
             .arg(InvoiceLedger::TableName(InvoiceLedger::Ledger::Creditors, InvoiceLedger::Table::Lines)));
     lines.bindAll({run.fromDate, run.yearStart, from, run.dayAfter});
     while (lines.step()) run.extraTax.push_back({lines.text(0), lines.real(1), lines.real(2)});
+}
+
+void Gathered::add(const Gathered& part)
+{
+    for (const auto& [from, to] : {std::pair{&part.ordinary, &ordinary}, std::pair{&part.cumulative, &cumulative},
+             std::pair{&part.accrued, &accrued}})
+        for (const auto& [key, s] : *from) {
+            Sums& g = (*to)[key];
+            g.ytd += s.ytd;
+            g.amount += s.amount;
+            g.ytdNet += s.ytdNet;
+            g.amountNet += s.amountNet;
+            g.inPeriod = g.inPeriod || s.inPeriod;
+        }
+    for (int l = 0; l < 2; ++l)
+        for (int i = 0; i < 4; ++i) earlierPaid[l][i] += part.earlierPaid[l][i];
+}
+
+void GatherOrdinary(TotalsRun& part, bool inRange, Gathered& into)
+{
+    const OrdinaryRows rows(part);
+    const QString sum = QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(%1), 0) AS p, 1 AS inPeriod").arg(rows.amount);
+    const QVariantList range = {part.yearStart, part.dayAfter};
+    if (!part.has(TotalsOptions::CumulativeBalances)) {
+        if (inRange) gather(collectSums(part, sum, rows.base, range, true), into.ordinary);
+        return;
+    }
+    // Read in full before either is added: a part cut off adds nothing.
+    const Collected others = inRange ? collectSums(part, sum, rows.base, range, true, QStringLiteral("NOT ") + cumulative())
+                                     : Collected();
+    const Collected cumulativeSums = collectSums(part, sum, rows.base, range, true, cumulative());
+    gather(others, into.ordinary);
+    gather(cumulativeSums, into.cumulative);
+}
+
+void GatherAccrued(TotalsRun& whole, qint64 firstRow, qint64 endRow, Gathered& into)
+{
+    // Each account's rows are in one part alone, so its shares are gathered whole.
+    for (const auto& [key, s] : accruedShares(whole, QStringLiteral("a.rowid >= ? AND a.rowid < ?"), {firstRow, endRow})) {
+        Gathered::Sums& g = into.accrued[key];
+        g.ytd += s.ytd.total();
+        g.amount += s.amount.total();
+        g.ytdNet += s.ytdNet.total();
+        g.amountNet += s.amountNet.total();
+        g.inPeriod = g.inPeriod || s.inPeriod;
+    }
+}
+
+void GatherUnpaidLines(TotalsRun& part, const QString& dueAfter, Gathered& into)
+{
+    part.prepareWorkTables();
+    for (const LineSums& l : unpaidLines(part, dueAfter))
+        into.lines.push_back({l.account->key, l.debtor, l.amount, l.due, l.tax, l.amountYTD, l.dueYTD, l.taxYTD});
 }
 
 void MonthSums(TotalsRun& run, const QList<QDate>& ends)

@@ -1,7 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <map>
+#include <vector>
 
 class TotalsRun;
 
@@ -40,5 +47,60 @@ void ExtraTax(TotalsRun& run);
 // in the connection's temp.TotalsMonthSums and temp.TotalsMonthInvoices, which a month's run
 // (TotalsRun::month) totals in those steps in place of reading the books again.
 void MonthSums(TotalsRun& run, const QList<QDate>& ends);
+
+// What steps 2, 3 and 6 of a run read, gathered a part at a time (a week of the cashbook, the
+// accruals, a month of the invoice lines) by runs of the parts' ranges, for a run of the whole
+// range (TotalsRun::gathered) that takes them in place of reading the books: a period's closing,
+// worked out by the read-ahead (TotalsCarry::Parts). Each account's sums by its key, in the
+// order of the keys (the order the statements give them); the invoice lines' sums as each
+// part's statements gave them.
+struct Gathered {
+    struct Sums {
+        double ytd = 0, amount = 0;
+        double ytdNet = 0, amountNet = 0; // the accrued rows' shares without GST (AccruedTransactions)
+        bool inPeriod = false;
+    };
+    std::map<QByteArray, Sums> ordinary;   // the accounts that are not cumulative
+    std::map<QByteArray, Sums> cumulative; // under CumulativeBalances, the cumulative ones
+    std::map<QByteArray, Sums> accrued;
+    // Step 9b's groups of accrued rows (TotalsDerive::DeferredAccrualsSql), in the order of their
+    // accounts' keys; read once every part of the chart is.
+    struct Deferred {
+        bool payment;
+        double rate, wholeYear, wholePeriod, shareYear, sharePeriod;
+        QByteArray account;
+    };
+    std::vector<Deferred> deferred;
+    bool deferredRead = false;
+    // Under the accruals model, step 9b's sums of what the range's payments paid on each
+    // ledger's lines of earlier periods (the debtors' [0], the creditors' [1]: for the year, what
+    // was paid and its GST, then the same for the period), read from each week's own rows; and
+    // what each ledger's payments held until their lines' date at the start of a day, by the day.
+    double earlierPaid[2][4] = {};
+    bool earlierRead = false;
+    QHash<QString, double> heldUntil[2];
+    struct Lines {
+        QByteArray key;
+        bool debtor;
+        double amount, due, tax, amountYTD, dueYTD, taxYTD;
+    };
+    std::vector<Lines> lines;
+
+    // Adds a part's sums gathered on their own.
+    void add(const Gathered& part);
+};
+
+// Adds the ordinary rows of part's range (its year start to its end, one range) to into, with
+// the options of the run they are gathered for: every account's rows when the range is in that
+// run's own, the cumulative accounts' alone when it is before it.
+void GatherOrdinary(TotalsRun& part, bool inRange, Gathered& into);
+
+// The accrued rows of the run of the whole range (step 3 as it reads them), of the accounts whose
+// rows of the chart (rowid) are from firstRow to before endRow.
+void GatherAccrued(TotalsRun& whole, qint64 firstRow, qint64 endRow, Gathered& into);
+
+// Adds the unpaid invoice lines of part's range (one range), still due as at the start of
+// dueAfter (the day after the whole range's end), to into.
+void GatherUnpaidLines(TotalsRun& part, const QString& dueAfter, Gathered& into);
 
 } // namespace TotalsCollect

@@ -4,6 +4,7 @@
 #include "ledger/DrawerRows.h"
 #include "ledger/InvoiceFreight.h"
 #include "ledger/RawStatement.h"
+#include "ledger/TotalsCarry.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
 #include "platform/Money.h"
@@ -213,41 +214,62 @@ QString SuperannuationSql(const QString& filter)
 namespace {
 
 // The accrued rows' part of the cash timing (see CashTiming).
-void deferAccruals(TotalsRun& run, const QString& bank)
+using Group = TotalsCollect::Gathered::Deferred;
+
+// The groups of the run's accrued rows whose rule moves the bank, of the accounts that accounts
+// (on a: BAccounts) selects, binding more: by account (in the order of the codes), direction and
+// rate, the whole amounts dated in the year and the period, and the shares the rules moved the
+// bank by, each row's share its running total to the cent at the range's end less the one at its
+// start, as step 3 takes it.
+QList<Group> deferredGroups(TotalsRun& run, const QString& bank, const QString& accounts = QString(),
+    const QVariantList& more = {})
 {
     const bool keepTax = run.has(TotalsOptions::KeepTaxInclusive);
-
-    // An accrued row moves the bank and the GST by the whole of it on its date; the rules moved
-    // them by the share accrued so far. The difference, without its GST, is paid but not yet
-    // expensed ("Prepayments") or received but not yet earned ("Income received in advance").
-    // A share accrued before the row is paid gives a negative difference: it stands as a
-    // negative prepayment (an amount owing) until the row's date.
     // Only rows dated in the year, or accrued into it, count: the rows are read from where the
-    // later of the two reaches the year (or the period, should it start first).
-    RawStatement q = run.statement(DeferredAccrualsSql(run.transactionFilter()));
-    q.bindAll({keepTax, run.yearStart, run.dayAfter, run.fromDate, run.dayAfter, run.dayAfter, run.yearStart,
-        run.dayAfter, run.fromDate, std::min(run.yearStart, run.fromDate), bank, bank});
-    // The rows grouped by account (in the order of the codes), direction and rate: the whole
-    // amounts dated in the year and the period, and the shares the rules moved the bank by, each
-    // row's share its running total to the cent at the range's end less the one at its start, as
-    // step 3 takes it.
-    struct Group {
-        QString account;
+    // later of the two reaches the year (or the period, should it start first). The accounts'
+    // condition goes with the rows' (its values before the row's reach).
+    const QString filter = accounts.isEmpty() ? run.transactionFilter()
+                                              : QStringLiteral("%1 AND %2").arg(run.transactionFilter(), accounts);
+    RawStatement q = run.statement(DeferredAccrualsSql(filter));
+    q.bindAll(QVariantList{keepTax, run.yearStart, run.dayAfter, run.fromDate, run.dayAfter, run.dayAfter, run.yearStart,
+                  run.dayAfter, run.fromDate}
+        + more + QVariantList{std::min(run.yearStart, run.fromDate), bank, bank});
+    struct Sums {
+        QByteArray account;
         TotalsSql::Sum wholeYear, wholePeriod, shareYear, sharePeriod;
     };
-    std::map<std::tuple<QByteArray, bool, double>, Group> groups;
+    std::map<std::tuple<QByteArray, bool, double>, Sums> sums;
     const double year = SqlDayNumber(vb::DateFromSql(run.yearStart)), from = SqlDayNumber(run.periodStart),
                  after = SqlDayNumber(run.periodEnd.addDays(1));
     const auto cents = [&run](double v) { return run.cents(v); };
     while (q.step()) {
-        Group& g = groups[{TotalsSql::key(q.text(2)), q.integer(0) != 0, q.real(1)}];
-        if (g.account.isNull()) g.account = QString::fromUtf8(q.text(2));
+        Sums& g = sums[{TotalsSql::key(q.text(2)), q.integer(0) != 0, q.real(1)}];
+        if (g.account.isNull()) g.account = q.text(2);
         g.wholeYear.add(q.real(3));
         g.wholePeriod.add(q.real(4));
         const AccruedSpread spread = AccruedSpread::Of(q.real(7), q.real(8), q.real(9), q.real(10), q.real(11));
         if (!q.isNull(5) && q.integer(5) != 0) g.shareYear.add(spread.share(year, after, cents));
         if (!q.isNull(6) && q.integer(6) != 0) g.sharePeriod.add(spread.share(from, after, cents));
     }
+    QList<Group> groups;
+    for (const auto& [group, g] : sums)
+        groups.append({std::get<1>(group), std::get<2>(group), g.wholeYear.total(), g.wholePeriod.total(),
+            g.shareYear.total(), g.sharePeriod.total(), g.account});
+    return groups;
+}
+
+void deferAccruals(TotalsRun& run, const QString& bank)
+{
+    // An accrued row moves the bank and the GST by the whole of it on its date; the rules moved
+    // them by the share accrued so far. The difference, without its GST, is paid but not yet
+    // expensed ("Prepayments") or received but not yet earned ("Income received in advance").
+    // A share accrued before the row is paid gives a negative difference: it stands as a
+    // negative prepayment (an amount owing) until the row's date.
+    QList<Group> groups;
+    if (run.gathered && run.gathered->deferredRead)
+        for (const Group& g : run.gathered->deferred) groups.append(g);
+    else
+        groups = deferredGroups(run, bank);
     // Each account's gross as the rules took it (period, year) and its part without GST as step 7
     // made it, grown by each group's difference: the GST of the account with its accrued rows
     // whole is then that of its whole gross, to the cent, as if the rows had been ordinary ones.
@@ -256,25 +278,23 @@ void deferAccruals(TotalsRun& run, const QString& bank)
     };
     QHash<QString, Held> held;
     const auto cent = Money::Cents;
-    for (const auto& [group, g] : groups) {
-        const bool payment = std::get<1>(group);
-        const double rate = std::get<2>(group);
+    for (const Group& g : groups) {
         // A data file without the account that holds the deferred part keeps the shares as they
         // were (the bank then follows them), so the statements still balance.
-        const QString deferred = run.role(payment ? SystemRole::Prepayments : SystemRole::IncomeInAdvance);
+        const QString deferred = run.role(g.payment ? SystemRole::Prepayments : SystemRole::IncomeInAdvance);
         if (deferred.isEmpty()) continue;
         // The deferred part without GST to the cent: what the part without GST of the account's
         // gross grows by; the GST is the rest.
-        const auto without = [&](double v) { return cent(v / (1 + rate)); };
-        if (!held.contains(g.account)) {
-            const TotalsRow* r = run.grossKept ? run.found(g.account) : nullptr;
+        const auto without = [&](double v) { return cent(v / (1 + g.rate)); };
+        const QString account = QString::fromUtf8(g.account);
+        if (!held.contains(account)) {
+            const TotalsRow* r = run.grossKept ? run.found(account) : nullptr;
             const auto figure = [](double v) { return TotalsSql::coalesce(v) + 0.0; };
-            held.insert(g.account, r ? Held{{figure(r->gross[0]), figure(r->gross[1])}, {figure(r->net[0]), figure(r->net[1])}}
-                                     : Held{{0, 0}, {0, 0}});
+            held.insert(account, r ? Held{{figure(r->gross[0]), figure(r->gross[1])}, {figure(r->net[0]), figure(r->net[1])}}
+                                   : Held{{0, 0}, {0, 0}});
         }
-        Held& before = held[g.account];
-        const double changed[2] = {cent(g.wholePeriod.total() - cent(g.sharePeriod.total())),
-            cent(g.wholeYear.total() - cent(g.shareYear.total()))};
+        Held& before = held[account];
+        const double changed[2] = {cent(g.wholePeriod - cent(g.sharePeriod)), cent(g.wholeYear - cent(g.shareYear))};
         double part[2];
         for (int i = 0; i < 2; ++i) {
             part[i] = cent(without(before.gross[i] + changed[i]) - before.net[i]);
@@ -282,7 +302,7 @@ void deferAccruals(TotalsRun& run, const QString& bank)
             before.net[i] += part[i];
         }
         run.add(bank, changed[0], changed[1]);
-        run.add(run.role(payment ? SystemRole::TaxPaid : SystemRole::TaxCollected), -(changed[0] - part[0]),
+        run.add(run.role(g.payment ? SystemRole::TaxPaid : SystemRole::TaxCollected), -(changed[0] - part[0]),
             -(changed[1] - part[1]));
         run.add(deferred, -part[0], -part[1]);
     }
@@ -294,9 +314,14 @@ void deferAccruals(TotalsRun& run, const QString& bank)
 // bank without it); with -1 the bank has it and the account owes it. With sinceEver what it held
 // at the year start is in the period's opening, and the year counts from there.
 void heldOutOfBank(TotalsRun& run, const QString& bank, const QString& holder, const QString& sql,
-    const std::function<QVariantList(const QString&)>& valuesAt, double sign, bool sinceEver = false)
+    const std::function<QVariantList(const QString&)>& valuesAt, double sign, bool sinceEver = false,
+    const QHash<QString, double>* kept = nullptr, bool keep = false)
 {
     const auto heldAt = [&](const QString& day) {
+        // What was gathered for the day in parts, where it was; what the statement gave a run
+        // before, while the books are as they were, when it is kept.
+        if (kept && kept->contains(day)) return Money::Cents(kept->value(day));
+        if (keep) return Money::Cents(TotalsCarry::KeptSums(run, sql, valuesAt(day), 1).value(0));
         QSqlQuery q = run.exec(sql, valuesAt(day));
         const double v = q.next() ? Money::Cents(q.value(0).toDouble()) : 0.0;
         q.finish();
@@ -311,37 +336,43 @@ void heldOutOfBank(TotalsRun& run, const QString& bank, const QString& holder, c
     run.add(holder, sign * period, sign * year);
 }
 
+// heldUntilLineDate's statement: binding the first line date, '' and the day; bounded, the line
+// date the lines end before too.
+QString heldUntilSql(InvoiceLedger::Ledger ledger, bool bounded)
+{
+    return QStringLiteral("SELECT TOTAL(p.Amount) FROM %1 AS l CROSS JOIN %2 AS p ON "
+                          "p.InvoiceLineNumber = l.LineNumber CROSS JOIN BTransactions AS t ON "
+                          "t.[Number] = p.TransactionNumber WHERE l.[Date] >= ? AND t.[Date] >= ? "
+                          "AND t.[Date] < ?%3")
+        .arg(InvoiceFreight::Lines(ledger), InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments),
+            QLatin1String(bounded ? " AND l.[Date] < ?" : ""));
+}
+
 // Under the accruals model an invoice line counts on its date, and the bank by what was paid on
 // the lines counted. A payment made before its line's date is in the bank from its own day:
 // until the line's date it is held, with its GST, in "Income received in advance" (a debtor's
 // line) or "Prepayments" (a creditor's); an invoice's freight likewise. Held at a day: what was
 // paid before that day on lines dated on or after it; what was held at the year start is in the
-// period's opening (a payment of an earlier period for a line of this one leaves the bank once). The future lines are found through the lines'
-// date index, so the year's payments are never read.
+// period's opening (a payment of an earlier period for a line of this one leaves the bank once).
+// The future lines are found through the lines' date index, so the year's payments are never
+// read; each line's payments' rows are found by their number, a page of the cashbook each, so
+// what that gives is kept until the books change (TotalsCarry::KeptSums).
 void heldUntilLineDate(TotalsRun& run, const QString& bank)
 {
     struct Ledger {
         InvoiceLedger::Ledger ledger;
-        QString payments;
         QString role;
         double sign; // money received: +1
     };
-    using InvoiceLedger::TableName;
-    using InvoiceLedger::Table;
-    const Ledger ledgers[] = {{InvoiceLedger::Ledger::Debtors, TableName(InvoiceLedger::Ledger::Debtors, Table::Payments),
-                               SystemRole::IncomeInAdvance, 1},
-                              {InvoiceLedger::Ledger::Creditors, TableName(InvoiceLedger::Ledger::Creditors, Table::Payments),
-                               SystemRole::Prepayments, -1}};
+    const Ledger ledgers[] = {{InvoiceLedger::Ledger::Debtors, SystemRole::IncomeInAdvance, 1},
+                              {InvoiceLedger::Ledger::Creditors, SystemRole::Prepayments, -1}};
     for (const Ledger& ledger : ledgers) {
         const QString held = run.role(ledger.role);
         if (held.isEmpty()) continue;
-        const QString sql = QStringLiteral("SELECT TOTAL(p.Amount) FROM %1 AS l CROSS JOIN %2 AS p ON "
-                                           "p.InvoiceLineNumber = l.LineNumber CROSS JOIN BTransactions AS t ON "
-                                           "t.[Number] = p.TransactionNumber WHERE l.[Date] >= ? AND t.[Date] >= ? "
-                                           "AND t.[Date] < ?")
-                                .arg(InvoiceFreight::Lines(ledger.ledger), ledger.payments);
+        const QString sql = heldUntilSql(ledger.ledger, false);
         heldOutOfBank(run, bank, held, sql,
-            [&](const QString& day) { return QVariantList{day, QStringLiteral(""), day}; }, -ledger.sign, true);
+            [&](const QString& day) { return QVariantList{day, QStringLiteral(""), day}; }, -ledger.sign, true,
+            run.gathered ? &run.gathered->heldUntil[ledger.ledger == InvoiceLedger::Ledger::Creditors] : nullptr, true);
     }
 }
 
@@ -395,65 +426,138 @@ void heldInDrawer(TotalsRun& run, const QString& bank)
 
 namespace {
 
+// What earlierLines sums of the rows of an earlier line's payments or credits (d: the day they
+// count on, v: what they took off what the line owed, and the line's Tax, TotalDue and ExtraTax),
+// binding the period's first day twice: for the year, what was taken off and its GST, then the
+// same for the period.
+QString earlierSums(InvoiceLedger::Ledger ledger)
+{
+    const QString taxOf = ledger == InvoiceLedger::Ledger::Creditors
+        ? QStringLiteral("(v - v / (1 + x.Tax) + CASE WHEN x.TotalDue <> 0 THEN COALESCE(x.ExtraTax, 0) * v / x.TotalDue "
+                         "ELSE 0 END)")
+        : QStringLiteral("(v - v / (1 + x.Tax))");
+    return QStringLiteral("TOTAL(v), TOTAL(%1), TOTAL(CASE WHEN d >= ? THEN v END), TOTAL(CASE WHEN d >= ? THEN %1 END)")
+        .arg(taxOf);
+}
+
+} // namespace
+
+void GatherDeferredAccruals(TotalsRun& run, qint64 firstRow, qint64 endRow, TotalsCollect::Gathered& into)
+{
+    const QString bank = run.role(SystemRole::CashAtBank);
+    if (bank.isEmpty()) return;
+    for (const Group& g : deferredGroups(run, bank, QStringLiteral("a.rowid >= ? AND a.rowid < ?"), {firstRow, endRow}))
+        into.deferred.push_back(g);
+}
+
+void GatherEarlierLinesPaid(TotalsRun& part, const QString& start, TotalsCollect::Gathered& into)
+{
+    if (!part.accrualsModel) return;
+    double sums[2][4] = {};
+    for (const InvoiceLedger::Ledger ledger : {InvoiceLedger::Ledger::Debtors, InvoiceLedger::Ledger::Creditors})
+        for (const bool freight : {false, true}) {
+            RawStatement q = part.statement(EarlierLinesPaidSql(ledger, freight, true));
+            q.bindAll({start, start, part.yearStart, part.dayAfter, start});
+            if (q.step())
+                for (int i = 0; i < 4; ++i) sums[ledger == InvoiceLedger::Ledger::Creditors][i] += q.real(i);
+        }
+    // Added once both ledgers are read: a part cut off adds nothing.
+    for (int l = 0; l < 2; ++l)
+        for (int i = 0; i < 4; ++i) into.earlierPaid[l][i] += sums[l][i];
+}
+
+double HeldUntilLineDate(TotalsRun& run, InvoiceLedger::Ledger ledger, const QString& day, const QString& from,
+    const QString& to)
+{
+    RawStatement q = run.statement(heldUntilSql(ledger, !to.isEmpty()));
+    QVariantList values = {std::max(day, from), QStringLiteral(""), day};
+    if (!to.isEmpty()) values << to;
+    q.bindAll(values);
+    return q.step() ? q.real(0) : 0.0;
+}
+
+QString EarlierLinesPaidSql(InvoiceLedger::Ledger ledger, bool freight, bool fromRows)
+{
+    const QString payments = InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments);
+    const QString lines = InvoiceFreight::LineSources(ledger).value(freight ? 1 : 0);
+    // A freight line is numbered by its invoice's number negated, so it is found through the
+    // invoice's key, not by a search of every invoice; its payments, keyed by that number, through
+    // the index of the payments' lines.
+    const QString line = freight ? QStringLiteral("x.InvoiceNumber = -p.InvoiceLineNumber")
+                                 : QStringLiteral("x.LineNumber = p.InvoiceLineNumber");
+    const QString from = fromRows
+        ? QStringLiteral("BTransactions AS t CROSS JOIN %1 AS p ON p.TransactionNumber = t.[Number]").arg(payments)
+        : QStringLiteral("%1 AS p CROSS JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber").arg(payments);
+    return QStringLiteral("SELECT %1 FROM (SELECT t.[Date] AS d, p.Amount AS v, x.Tax AS Tax, x.TotalDue AS TotalDue, "
+                          "%2 AS ExtraTax FROM %3 CROSS JOIN %4 AS x ON %5 WHERE %6t.[Date] >= ? AND t.[Date] < ? "
+                          "AND x.[Date] < ?) AS x")
+        .arg(earlierSums(ledger), QLatin1String(ledger == InvoiceLedger::Ledger::Creditors ? "x.ExtraTax" : "0"), from,
+            lines, line, QLatin1String(freight && !fromRows ? "p.InvoiceLineNumber <= 0 AND " : ""));
+}
+
+namespace {
+
 // Under the accruals model the invoice lines of an earlier period still owed at the year start
 // are in the debtors' and creditors' opening, with the GST of what is owed in the provisions.
 // What their payments, refunds, payment reversals and credits dated in the range took off what
 // they owed moves the bank, the debtors or creditors and that GST from the provision to the GST
 // collected or paid; never income, expense or the activity statements. A credit counts as its
 // own (negative) line, whose part not owed the bank pays back as the rules move it: the credited
-// line's part paid grows by as much, as it would were the line of this period. The payments are
-// read through their rows' numbers, the credits through the index of the lines they credit.
+// line's part paid grows by as much, as it would were the line of this period. The credits are
+// read through the index of the lines they credit.
 void earlierLines(TotalsRun& run, const QString& bank)
 {
     struct Ledger {
         InvoiceLedger::Ledger ledger;
-        QString payments;
-        QString lines;
         QString owed, tax, provision;
         double sign; // money received: +1
     };
-    using InvoiceLedger::TableName;
-    using InvoiceLedger::Table;
-    const Ledger ledgers[] = {{InvoiceLedger::Ledger::Debtors, TableName(InvoiceLedger::Ledger::Debtors, Table::Payments),
-                                  TableName(InvoiceLedger::Ledger::Debtors, Table::Lines),
-                                  run.role(SystemRole::TradeDebtor), run.role(SystemRole::TaxCollected),
-                                  run.role(SystemRole::ProvisionForGSTCollected), 1},
-                              {InvoiceLedger::Ledger::Creditors, TableName(InvoiceLedger::Ledger::Creditors, Table::Payments),
-                                  TableName(InvoiceLedger::Ledger::Creditors, Table::Lines),
-                                  run.role(SystemRole::TradeCreditor), run.role(SystemRole::TaxPaid),
-                                  run.role(SystemRole::ProvisionForGSTPaid), -1}};
+    const Ledger ledgers[] = {{InvoiceLedger::Ledger::Debtors, run.role(SystemRole::TradeDebtor),
+                                  run.role(SystemRole::TaxCollected), run.role(SystemRole::ProvisionForGSTCollected), 1},
+                              {InvoiceLedger::Ledger::Creditors, run.role(SystemRole::TradeCreditor),
+                                  run.role(SystemRole::TaxPaid), run.role(SystemRole::ProvisionForGSTPaid), -1}};
     for (const Ledger& ledger : ledgers) {
         // For the year and the period: what was taken off what was owed, and its GST.
         double settled[2] = {0, 0}, gst[2] = {0, 0};
-        const QString taxOf = ledger.sign < 0
-            ? QStringLiteral("(v - v / (1 + x.Tax) + CASE WHEN x.TotalDue <> 0 THEN COALESCE(x.ExtraTax, 0) * v / x.TotalDue "
-                             "ELSE 0 END)")
-            : QStringLiteral("(v - v / (1 + x.Tax))");
-        const QString sums = QStringLiteral("TOTAL(v), TOTAL(%1), TOTAL(CASE WHEN d >= ? THEN v END), "
-                                            "TOTAL(CASE WHEN d >= ? THEN %1 END)")
-                                 .arg(taxOf);
         // [0]: the year, [1]: the period.
-        const auto add = [&](RawStatement& q) {
-            q.step();
+        const auto add = [&](const QList<double>& sums) {
             for (int i = 0; i < 2; ++i) {
-                settled[i] += q.real(2 * i);
-                gst[i] += q.real(2 * i + 1);
+                settled[i] += sums[2 * i];
+                gst[i] += sums[2 * i + 1];
             }
         };
+        const auto read = [&](RawStatement& q) {
+            QList<double> sums(4, 0.0);
+            if (q.step())
+                for (int i = 0; i < 4; ++i) sums[i] = q.real(i);
+            add(sums);
+        };
+        // The payments are found from the fewer of the two: the range's own rows, each with its
+        // payments (a day's or a week's rows, a few hundred), or the ledger's payments, each with
+        // its row, a page of the cashbook for each; what those give is kept for the runs after
+        // it until the books change (TotalsCarry::KeptSums).
+        const QString payments = InvoiceLedger::TableName(ledger.ledger, InvoiceLedger::Table::Payments);
+        RawStatement fewer = run.statement(
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM %1) > (SELECT COUNT(*) FROM (SELECT 1 FROM BTransactions AS t "
+                           "WHERE t.[Date] >= ? AND t.[Date] < ? LIMIT (SELECT COUNT(*) FROM %1)))")
+                .arg(payments));
+        fewer.bindAll({run.yearStart, run.dayAfter});
+        const bool fromRows = fewer.step() && fewer.integer(0) != 0;
+        fewer.reset();
         const QStringList sources = InvoiceFreight::LineSources(ledger.ledger);
-        for (qsizetype s = 0; s < sources.size(); ++s) {
-            // The lines, then the invoices' freight: a freight line is numbered by its invoice's number
-            // negated, so it is found through the invoice's key, not by a search of every invoice.
-            const QLatin1String line(s == 0 ? "x.LineNumber = p.InvoiceLineNumber" : "x.InvoiceNumber = -p.InvoiceLineNumber");
-            RawStatement q = run.statement(
-                QStringLiteral("SELECT %1 FROM (SELECT t.[Date] AS d, p.Amount AS v, x.Tax AS Tax, x.TotalDue "
-                               "AS TotalDue, %4 AS ExtraTax FROM %2 AS p CROSS JOIN BTransactions AS t ON t.[Number] = "
-                               "p.TransactionNumber CROSS JOIN %3 AS x ON %5 WHERE "
-                               "t.[Date] >= ? AND t.[Date] < ? AND x.[Date] < ?) AS x")
-                    .arg(sums, ledger.payments, sources[s],
-                        QLatin1String(ledger.sign < 0 ? "x.ExtraTax" : "0"), line));
-            q.bindAll({run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart});
-            add(q);
+        const int side = ledger.ledger == InvoiceLedger::Ledger::Creditors;
+        if (run.gathered && run.gathered->earlierRead)
+            add(QList<double>(std::begin(run.gathered->earlierPaid[side]), std::end(run.gathered->earlierPaid[side])));
+        for (qsizetype s = 0; s < sources.size() && !(run.gathered && run.gathered->earlierRead); ++s) {
+            const QString sql = EarlierLinesPaidSql(ledger.ledger, s != 0, fromRows);
+            const QVariantList values = {run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart};
+            if (!fromRows) {
+                add(TotalsCarry::KeptSums(run, sql, values, 4));
+                continue;
+            }
+            RawStatement q = run.statement(sql);
+            q.bindAll(values);
+            read(q);
         }
         // A credit of an earlier line takes off what it owed.
         RawStatement c = run.statement(
@@ -461,9 +565,10 @@ void earlierLines(TotalsRun& run, const QString& bank)
                            "AS TotalDue, %3 AS ExtraTax FROM %2 AS c CROSS JOIN %2 AS x ON x.LineNumber = c.CreditedLineNumber "
                            "WHERE c.CreditedLineNumber > 0 AND c.Credit <> 0 AND +c.[Date] >= ? AND +c.[Date] < ? "
                            "AND x.[Date] < ?) AS x")
-                .arg(sums, ledger.lines, QLatin1String(ledger.sign < 0 ? "x.ExtraTax" : "0")));
+                .arg(earlierSums(ledger.ledger), InvoiceLedger::TableName(ledger.ledger, InvoiceLedger::Table::Lines),
+                    QLatin1String(ledger.sign < 0 ? "x.ExtraTax" : "0")));
         c.bindAll({run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart});
-        add(c);
+        read(c);
         const auto cent = Money::Cents;
         run.add(bank, ledger.sign * cent(settled[1]), ledger.sign * cent(settled[0]));
         run.add(ledger.owed, -ledger.sign * cent(settled[1]), -ledger.sign * cent(settled[0]));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ledger/TotalsCollect.h"
+#include "platform/InvoiceLedger.h"
+
 #include <QString>
 
 class TotalsRun;
@@ -34,6 +37,29 @@ double DrawerHeldAtYearStart(TotalsRun& run);
 // superannuation lines and their reversals.
 QString DeferredAccrualsSql(const QString& filter);
 QString SuperannuationSql(const QString& filter);
+
+// The statement of step 9b that sums, under the accruals model, what the payments dated in the
+// range paid on a ledger's invoice lines of an earlier period (dated before the year start): the
+// ledger's lines or its invoices' freight, for the year and the period. fromRows: found from the
+// range's own rows, each with its payments (a short range); otherwise from the ledger's payments,
+// each with its row.
+QString EarlierLinesPaidSql(InvoiceLedger::Ledger ledger, bool freight, bool fromRows);
+
+// Reads step 9b's groups of accrued rows of the run of a closing (DeferredAccrualsSql) for the
+// accounts whose rows of the chart (rowid) are from firstRow to before endRow, into what is
+// gathered for it (TotalsCarry::Parts).
+void GatherDeferredAccruals(TotalsRun& run, qint64 firstRow, qint64 endRow, TotalsCollect::Gathered& into);
+
+// Under the accruals model, adds what the payments dated in part's range (a week of a closing's)
+// paid on each ledger's lines dated before start (the closing's first day), found from the range's
+// own rows, to what is gathered for the closing (Gathered::earlierPaid).
+void GatherEarlierLinesPaid(TotalsRun& part, const QString& start, TotalsCollect::Gathered& into);
+
+// What a ledger's payments made before day held on its lines dated on or after it, of the lines
+// dated from `from` to before `to` (no end when empty): a part of what the run's cash timing holds
+// until the lines' date at the start of day.
+double HeldUntilLineDate(TotalsRun& run, InvoiceLedger::Ledger ledger, const QString& day, const QString& from,
+    const QString& to);
 
 // Step 9c: the rows of a missing account (see kMissingAccount): the bank moved by each, receipts
 // in and payments out, with no GST (a row has no tax code of its own), against one suspense row.

@@ -88,6 +88,10 @@ QByteArray key(const QByteArray& code);
 // the accounting model, the accounts of the special roles and the invoice sums of the unpaid
 // lines. Its helpers find an account's row the way every step finds it: the first row the run
 // made for that account.
+namespace TotalsCollect {
+struct Gathered;
+}
+
 class TotalsRun {
 public:
     TotalsRun(QSqlDatabase db, const QString& user, const QDate& yearStart, const QDate& fromDate, const QDate& toDate,
@@ -111,6 +115,9 @@ public:
     // its cashbook sums come from what the run collected once for all the months
     // (TotalsCollect::MonthSums); -1 in a run of its own.
     int month = -1;
+    // In a run that works out a period's closing from what the read-ahead gathered a part at a
+    // time (TotalsCarry::Parts): its cashbook and invoice sums come from there; null otherwise.
+    const TotalsCollect::Gathered* gathered = nullptr;
 
     bool has(int bit) const { return (options & bit) != 0; }
     // Ordinary rows are selected by ReconciledDate, and only reconciled rows count.

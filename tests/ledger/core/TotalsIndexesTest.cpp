@@ -4,12 +4,15 @@
 #include "ledger/AccountTotals.h"
 #include "ledger/TotalsDerive.h"
 #include "ledger/TotalsOptions.h"
+#include "ledger/TotalsCarry.h"
 #include "ledger/TotalsRun.h"
+#include "platform/InvoiceLedger.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <functional>
 #include <sqlite3.h>
 
 // The indexes of the totals engine and of an account's amount, as a new data file's planner
@@ -24,6 +27,23 @@ public:
         QSqlQuery q = Db::exec(db(), "EXPLAIN QUERY PLAN " + sql, values);
         while (q.next()) lines << q.value(3).toString();
         return lines.join('\n');
+    }
+    // The statements work sends, each once, with their values.
+    QStringList sentBy(const std::function<void()>& work)
+    {
+        QStringList sent;
+        sqlite3* h = Db::handleOf(db());
+        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
+            if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
+                static_cast<QStringList*>(context)->append(QString::fromUtf8(sql));
+                sqlite3_free(sql);
+            }
+            return 0;
+        }, &sent);
+        work();
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        sent.removeDuplicates();
+        return sent;
     }
 };
 
@@ -199,22 +219,13 @@ TEST_F(TotalsIndexesTest, EveryStatementOfAccruedRowsReadsThemFromAnIndexAlone)
 // the invoices, which the same sums take, must not cost the lines their index.
 TEST_F(TotalsIndexesTest, ARunReadsEachLedgersLinesThroughTheirIndexes)
 {
-    QStringList sent;
-    sqlite3* h = Db::handleOf(db());
-    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
-        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
-            static_cast<QStringList*>(context)->append(QString::fromUtf8(sql));
-            sqlite3_free(sql);
+    const QStringList sent = sentBy([&] {
+        for (const char* model : {"Cash Accounting", "Accruals Accounting"}) {
+            env().SaveSetting("AccountingModel", model);
+            for (const QDate& from : {QDate(2024, 7, 1), QDate(2025, 1, 1)})
+                CalculateAccountTotals(db(), "Tester", QDate(2024, 7, 1), from, QDate(2025, 6, 30), 0);
         }
-        return 0;
-    }, &sent);
-    for (const char* model : {"Cash Accounting", "Accruals Accounting"}) {
-        env().SaveSetting("AccountingModel", model);
-        for (const QDate& from : {QDate(2024, 7, 1), QDate(2025, 1, 1)})
-            CalculateAccountTotals(db(), "Tester", QDate(2024, 7, 1), from, QDate(2025, 6, 30), 0);
-    }
-    sqlite3_trace_v2(h, 0, nullptr, nullptr);
-    sent.removeDuplicates();
+    });
 
     int sums = 0, counts = 0, freightPaid = 0;
     for (const QString& sql : sent) {
@@ -248,4 +259,98 @@ TEST_F(TotalsIndexesTest, ARunReadsEachLedgersLinesThroughTheirIndexes)
     EXPECT_GE(sums, 8);
     EXPECT_GE(counts, 2);
     EXPECT_GE(freightPaid, 2);
+}
+
+// The payments that settle an earlier period's invoice lines, as a run under the accruals model
+// sums them: a short range's payments are found from its own rows by date, each row's payments
+// through their row's number, never among every payment of the file; a long range's from the
+// payments, each row seeked by its number, and the invoices' freight from the payments of
+// freight alone.
+TEST_F(TotalsIndexesTest, EarlierLinesPaymentsAreFoundFromTheFewerSide)
+{
+    using InvoiceLedger::Ledger;
+    struct Case {
+        Ledger ledger;
+        bool freight, fromRows;
+        const char* first;  // the table the statement starts from, and how
+        const char* second; // the next one
+    };
+    const Case cases[] = {
+        {Ledger::Debtors, false, true, "SEARCH t USING INDEX BTransactions_Date (Date>? AND Date<?)",
+            "SEARCH p USING INDEX DInvoicePayments_TransactionNumber (TransactionNumber=?)"},
+        {Ledger::Creditors, false, true, "SEARCH t USING INDEX BTransactions_Date (Date>? AND Date<?)",
+            "SEARCH p USING INDEX CInvoicePayments_TransactionNumber (TransactionNumber=?)"},
+        {Ledger::Debtors, true, true, "SEARCH t USING INDEX BTransactions_Date (Date>? AND Date<?)",
+            "SEARCH p USING INDEX DInvoicePayments_TransactionNumber (TransactionNumber=?)"},
+        {Ledger::Creditors, true, true, "SEARCH t USING INDEX BTransactions_Date (Date>? AND Date<?)",
+            "SEARCH p USING INDEX CInvoicePayments_TransactionNumber (TransactionNumber=?)"},
+        {Ledger::Debtors, false, false, "SCAN p", "SEARCH t USING INDEX sqlite_autoindex_BTransactions_1 (Number=?)"},
+        {Ledger::Creditors, false, false, "SCAN p", "SEARCH t USING INDEX sqlite_autoindex_BTransactions_1 (Number=?)"},
+        {Ledger::Debtors, true, false, "SEARCH p USING INDEX DInvoicePayments_InvoiceLineNumber (InvoiceLineNumber<?)",
+            "SEARCH t USING INDEX sqlite_autoindex_BTransactions_1 (Number=?)"},
+        {Ledger::Creditors, true, false, "SEARCH p USING INDEX CInvoicePayments_InvoiceLineNumber (InvoiceLineNumber<?)",
+            "SEARCH t USING INDEX sqlite_autoindex_BTransactions_1 (Number=?)"},
+    };
+    for (const Case& c : cases) {
+        const QString p = plan(TotalsDerive::EarlierLinesPaidSql(c.ledger, c.freight, c.fromRows));
+        const QStringList steps = p.split('\n');
+        const auto at = [&](const char* step) { return steps.indexOf(QRegularExpression("^" + QRegularExpression::escape(step))); };
+        const std::string what = InvoiceLedger::Prefix(c.ledger).toStdString() + (c.freight ? " freight" : " lines")
+            + (c.fromRows ? " from the rows" : " from the payments") + "\n" + p.toStdString();
+        EXPECT_GE(at(c.first), 0) << what;
+        EXPECT_GT(at(c.second), at(c.first)) << what;
+        EXPECT_FALSE(p.contains("SCAN t")) << what;
+        // Each line, or each freight's invoice, is seeked by its key.
+        EXPECT_TRUE(p.contains(QRegularExpression(c.freight ? "SEARCH i USING INDEX sqlite_autoindex_[CD]Invoices_1 \\(Number=\\?\\)"
+                                                            : "SEARCH x USING INDEX sqlite_autoindex_[CD]InvoiceLines_1 \\(LineNumber=\\?\\)")))
+            << what;
+    }
+}
+
+// The statements that work out a closing a part at a time (TotalsCarry::Parts), as a trace of the
+// parts of two closings sends them under the accruals model: a part of the chart's accrued rows
+// (step 3's sums, step 9b's groups) seeks those rows through their own indexes, and a part of a
+// ledger's lines whose payments are held until the line's date through the lines' date index
+// (here a file without lines: one part, to the last): none reads the cashbook or the lines whole.
+TEST_F(TotalsIndexesTest, TheClosingsPartsSeekTheirRows)
+{
+    Db::exec(db(), "DELETE FROM UPeriods").finish();
+    const char* periods[][3] = {{"2022-07-01", "2023-06-30", "0"}, {"2023-07-01", "2024-06-30", "0"},
+                                {"2024-07-01", "2025-06-30", "1"}};
+    for (int k = 0; k < 3; ++k)
+        Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (?, ?, ?, ?)",
+            {k + 1, periods[k][0], periods[k][1], QString(periods[k][2]).toInt()});
+    env().SaveSetting("AccountingModel", "Accruals Accounting");
+    TotalsCarry::Parts parts("Tester", QDate(2024, 7, 1));
+    const QStringList sent = sentBy([&] {
+        for (int turns = 0; !parts.Done() && turns < 2000; ++turns) {
+            if (!parts.Gather(db()) && !parts.Done()) {
+                EXPECT_TRUE(TryCarriedClosing(db(), parts));
+            }
+        }
+    });
+    EXPECT_TRUE(parts.Done());
+
+    struct Case {
+        const char* what;
+        QRegularExpression statement;
+        QRegularExpression index;
+    };
+    const Case cases[] = {
+        {"accrued rows of a part of the chart", QRegularExpression("AccruedDaily.*a\\.rowid >= \\d+ AND a\\.rowid < \\d+\\)$"),
+            QRegularExpression("SEARCH t USING (COVERING )?INDEX BTransactions_Accruals \\(Account=\\? AND HasChildren=\\?")},
+        {"deferred accrued rows of a part of the chart", QRegularExpression("^SELECT t\\.Payment <> 0.*a\\.rowid >= \\d+ AND a\\.rowid < \\d+ "),
+            QRegularExpression("SEARCH t USING (COVERING )?INDEX BTransactions_AccruedUntil")},
+        {"payments held until a part of the lines' date", QRegularExpression("^SELECT TOTAL\\(p\\.Amount\\) FROM \\(SELECT LineNumber"),
+            QRegularExpression("SEARCH [CD]InvoiceLines USING (COVERING )?INDEX [CD]InvoiceLines_Date \\(Date>\\?")},
+    };
+    for (const Case& c : cases) {
+        const QStringList found = sent.filter(c.statement);
+        EXPECT_FALSE(found.isEmpty()) << c.what;
+        for (const QString& sql : found) {
+            const QString p = plan(sql);
+            EXPECT_TRUE(p.contains(c.index)) << c.what << "\n" << sql.toStdString() << "\n" << p.toStdString();
+            EXPECT_FALSE(p.contains(QRegularExpression("SCAN (t|[CD]InvoiceLines)\\b"))) << c.what << "\n" << p.toStdString();
+        }
+    }
 }

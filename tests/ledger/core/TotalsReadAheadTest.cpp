@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <sqlite3.h>
 
 // The read-ahead a login starts: it reads the year a part at a time from the event loop, and
 // only reads.
@@ -150,4 +151,94 @@ TEST_F(TotalsReadAheadTest, APartCutOffAtItsBudgetIsTakenAgainUntilTheYearIsRead
         EXPECT_EQ(state(), before);
         TotalsReadAhead::SetTurnBudget(35);
     }
+}
+
+// A year whose period follows others opens with the closing of the period before, itself opened
+// with the closing of the one before it. The read-ahead works those closings out a part at a turn
+// (a week of the cashbook, the accruals, a month of the invoice lines, then the closing itself),
+// from the first period on, and keeps them: the user's first report takes them as they stand,
+// with the figures a report on a connection without the read-ahead gives, in either model. The
+// first period has its openings typed, the second none (its cumulative accounts count every row);
+// a line of the first period is paid in the second, and one of the year before it is due.
+TEST_F(TotalsReadAheadTest, TheClosingsOfThePeriodsBeforeAreWorkedOutAPartATurn)
+{
+    const char* periods[][3] = {{"2022-07-01", "2023-06-30", "0"}, {"2023-07-01", "2024-06-30", "0"},
+                                {"2024-07-01", "2025-06-30", "1"}};
+    for (int k = 0; k < 3; ++k)
+        Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (?, ?, ?, ?)",
+            {k + 1, periods[k][0], periods[k][1], QString(periods[k][2]).toInt()});
+    Db::exec(db(), "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES ('5001', 1, "
+                   "'2022-07-01', 1000), ('7001', 1, '2022-07-01', 1000)");
+    account("5101", "0", 0, "A", "NT"); // an asset of no role: it counts every row to the end
+    account("5201", "0", 0, "A", "NT", "Prepayments");
+    account("6201", "0", 0, "L", "NT", "IncomeInAdvance");
+    // Income received into the bank, expenses paid from it.
+    rule("1001", "1001", "5001", "D");
+    rule("4001", "5001", "4001", "C");
+    for (int month = 0; month < 24; ++month) {
+        const QString day = QDate(2022, 7, 20).addMonths(month).toString(Qt::ISODate);
+        row(day, "1001", 200.35 + month);
+        row(day, "4001", 70.1 + month, -1);
+        row(day, "5101", 12.5 + month, -1);
+    }
+    accrual("4001", "2023-05-01", "2023-09-30", 1.25, -1);
+    accrual("1001", "2024-03-01", "2024-08-31", 3.5);
+    line("D", "2023-11-05", "1001", 330, 110, 0.1);
+    line("C", "2024-02-05", "4001", 66, 66, 0.1);
+    // A line of the first period paid in the second, and one of the year paid in the second.
+    const auto paid = [&](const QString& lineDate, const QString& paidOn, double amount) {
+        const qint64 l = line("D", lineDate, "1001", amount, 0, 0.1);
+        Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                       "VALUES (?, ?, 1, ?)",
+            {l, row(paidOn, "1001", amount), amount});
+    };
+    paid("2023-03-10", "2023-08-20", 150);
+    paid("2024-08-15", "2024-05-10", 220);
+
+    QStringList sent;
+    sqlite3* h = Db::handleOf(db());
+    for (const char* m : {"Cash Accounting", "Accruals Accounting"}) {
+        SCOPED_TRACE(m);
+        model(m);
+        // A report with the closings worked out by the run itself.
+        totals("2024-07-01", "2025-06-30", 0);
+        const QStringList whole = dump("ZAccountTotals");
+        // The books change (the closings kept are set aside), and a login reads ahead.
+        Db::exec(db(), "UPDATE UPeriods SET Active = Active WHERE [Number] = 3").finish();
+        TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
+        const int before = TotalsReadAhead::TurnsLeft();
+        int most = before, turns = 0;
+        for (; TotalsReadAhead::TurnsLeft() > 0 && turns < 1000; ++turns) {
+            QCoreApplication::processEvents();
+            most = std::max(most, TotalsReadAhead::TurnsLeft());
+        }
+        EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
+        // The two closings' weeks, accruals, months and derivations came after the year's parts.
+        EXPECT_GT(turns, before + 2 * 53);
+        EXPECT_FALSE(Db::inTransaction(db()));
+        // The user's first report: no closing worked out again.
+        sent.clear();
+        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
+            static_cast<QStringList*>(context)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))));
+            return 0;
+        }, &sent);
+        totals("2024-07-01", "2025-06-30", 0);
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        EXPECT_FALSE(sent.filter("FROM UPeriods WHERE PeriodStart < ?").size() > 0) << sent.join('\n').toStdString();
+        EXPECT_EQ(dump("ZAccountTotals"), whole);
+    }
+
+    // The accounting model changed while the read-ahead gathers a closing (the settings are no
+    // part of the books): what was gathered under the other is set aside.
+    totals("2024-07-01", "2025-06-30", 0); // under the accruals model
+    const QStringList accruals = dump("ZAccountTotals");
+    model("Cash Accounting");
+    Db::exec(db(), "UPDATE UPeriods SET Active = Active WHERE [Number] = 3").finish();
+    TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
+    for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < 1000; ++turns) {
+        QCoreApplication::processEvents();
+        if (turns == 100) model("Accruals Accounting"); // among the first closing's weeks
+    }
+    totals("2024-07-01", "2025-06-30", 0);
+    EXPECT_EQ(dump("ZAccountTotals"), accruals);
 }
