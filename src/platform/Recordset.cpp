@@ -1334,8 +1334,18 @@ void Recordset::Delete()
     QVariantList binds;
     const QString row = d->rowCondition(rowid, binds);
     QSqlQuery q = Db::exec(d->db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(RecordsetCriteria::QuoteName(d->table), row), binds);
-    if (q.numRowsAffected() == 0)
+    if (q.numRowsAffected() == 0) {
+        q.finish();
+        // A table known by every column cannot tell a row another user changed from one written in
+        // place of the row read: either way the row then shows what is stored, and a Delete from
+        // there deletes what the user sees.
+        if (d->wholeRow && d->storedKey(rowid).isValid()) {
+            d->refreshRow(rowid);
+            throw DbError(RowChangedError, QStringLiteral("Another user has changed this row since it was shown here. "
+                                                          "It was not deleted; the row now shows what is stored."));
+        }
         throw DbError(kRowGone, QStringLiteral("The row cannot be deleted: it has been deleted since it was read."));
+    }
     q.finish();
     d->keys.remove(d->pos);
     d->known.remove(rowid);

@@ -515,6 +515,8 @@ TEST_F(RecordsetTest, ARowAnotherUserReplacedOrChangedIsNeitherDeletedNorWritten
     const char* unsaved = "The row cannot be saved: it has been deleted since it was read.";
     const char* changed = "Another user has changed this row since it was shown here. Your changes were not saved; "
                           "the row now shows what is stored.";
+    const char* kept = "Another user has changed this row since it was shown here. It was not deleted; the row now "
+                       "shows what is stored.";
     struct Case {
         const char* name;
         const char* table;
@@ -538,7 +540,7 @@ TEST_F(RecordsetTest, ARowAnotherUserReplacedOrChangedIsNeitherDeletedNorWritten
          "INSERT INTO BTaxFormRules (FormCode, FieldCode, Description, Formula) VALUES ('BAS', ?, ?, ?)",
          "SELECT Description, Formula FROM BTaxFormRules ORDER BY FieldCode", false, unsaved},
         {"a delete without a key", "MPrices", "ItemCode", "Description", fees,
-         "SELECT ItemCode, Description, Fee FROM MPrices ORDER BY ItemCode", true, deleted},
+         "SELECT ItemCode, Description, Fee FROM MPrices ORDER BY ItemCode", true, kept},
         {"an update without a key", "MPrices", "ItemCode", "Description", fees,
          "SELECT Description, Fee, Account FROM MPrices ORDER BY ItemCode", false, changed},
     };
@@ -604,4 +606,22 @@ TEST_F(RecordsetTest, ARowAnotherUserReplacedOrChangedIsNeitherDeletedNorWritten
     rs.CancelUpdate();
     EXPECT_EQ(rs.Value("Details").toString(), "Theirs again");
     EXPECT_EQ(column("SELECT Details FROM BTransactions WHERE [Number] = 3"), QStringList{"Theirs again"});
+
+    // A row of a table without a key whose fee another user changed: not deleted, it shows what is
+    // stored, and the next Delete deletes it.
+    Db::exec(db(), "DELETE FROM MPrices");
+    Db::exec(db(), "INSERT INTO MPrices (ItemCode, Description, Fee, Account) VALUES (?, ?, ?, NULL)", {44, "Consult", 10.1});
+    Recordset prices;
+    prices.Open(db(), "SELECT ItemCode, Description, Fee FROM MPrices ORDER BY ItemCode");
+    prices.MoveFirst();
+    Db::exec(db(), "UPDATE MPrices SET Fee = 12.5 WHERE ItemCode = 44");
+    try {
+        prices.Delete();
+        ADD_FAILURE() << "not refused";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), Recordset::RowChangedError);
+    }
+    EXPECT_DOUBLE_EQ(prices.Value("Fee").toDouble(), 12.5);
+    prices.Delete();
+    EXPECT_TRUE(column("SELECT ItemCode FROM MPrices").isEmpty());
 }
