@@ -257,8 +257,12 @@ struct Parts::State {
     void reset()
     {
         planned = false;
+        nextWeek = nextMonth = QDate();
+        nextAccrued = nextDeferred = endRow = 0;
+        lines = false;
         gathered = TotalsCollect::Gathered();
         held.clear();
+        heldFrom.clear();
     }
     // The earliest period of the chain before the year whose closing is not kept, and its range.
     void plan(QSqlDatabase db)
@@ -297,8 +301,12 @@ struct Parts::State {
             }
             period = vb::SqlDate(before);
         }
-        planned = true;
-        if (!inParts) return;
+        // Planned only once every cursor is set: a statement below cut off at the turn's budget
+        // leaves the plan to be made again.
+        if (!inParts) {
+            planned = true;
+            return;
+        }
         TotalsRun closing(db, user, from, from, dayBefore, StatementTotals::RunOptions());
         // The cumulative accounts count from where the closing's period has openings, or from the
         // first row of all.
@@ -324,6 +332,7 @@ struct Parts::State {
                 for (const QString& day : {closing.dayAfter, closing.yearStart}) held.append({ledger, day});
         heldFrom = held.isEmpty() ? QString() : held.first().day;
         closing.finishStatements();
+        planned = true;
     }
 };
 

@@ -228,10 +228,22 @@ TEST_F(TotalsReadAheadTest, TheClosingsOfThePeriodsBeforeAreWorkedOutAPartATurn)
         EXPECT_EQ(dump("ZAccountTotals"), whole);
     }
 
-    // The accounting model changed while the read-ahead gathers a closing (the settings are no
-    // part of the books): what was gathered under the other is set aside.
+    // Every statement of a turn cut off at its budget, a plan of a closing's parts among them: each
+    // part is taken again until it is read whole, and the closings come out the same.
+    TotalsReadAhead::SetTurnBudget(0);
+    Db::exec(db(), "UPDATE UPeriods SET Active = Active WHERE [Number] = 3").finish();
+    TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
+    for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < 5000; ++turns) QCoreApplication::processEvents();
+    EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
+    TotalsReadAhead::SetTurnBudget(35);
     totals("2024-07-01", "2025-06-30", 0); // under the accruals model
     const QStringList accruals = dump("ZAccountTotals");
+    Db::exec(db(), "UPDATE UPeriods SET Active = Active WHERE [Number] = 3").finish();
+    totals("2024-07-01", "2025-06-30", 0); // worked out by the run itself
+    EXPECT_EQ(dump("ZAccountTotals"), accruals);
+
+    // The accounting model changed while the read-ahead gathers a closing (the settings are no
+    // part of the books): what was gathered under the other is set aside.
     model("Cash Accounting");
     Db::exec(db(), "UPDATE UPeriods SET Active = Active WHERE [Number] = 3").finish();
     TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
