@@ -4,10 +4,15 @@
 // financial year of a three-year cashbook. Goal: a full run within 3 times the bare scan.
 //
 //   totals_bench [--rows=N] [--periods=N] [--layout=upgraded|lean] [--analyze] [--side-by-side=0] [benchmark options]
-//   totals_bench [--rows=N] [--periods=N] --processes[=K] [--read-ahead=0]
+//   totals_bench [--rows=N] [--periods=N] --processes[=K] [--read-ahead=0] [--saves=KIND,...] [--ask-after=MS]
+//                [--compare=PATH]
 // --processes times K whole processes of totals_process (beside this program) on the file made:
 // start, open, the read-ahead of a login, the totals of the year, close; with the first run of a
-// process beside its later ones. --read-ahead=0 leaves the read-ahead out.
+// process beside its later ones. --read-ahead=0 leaves the read-ahead out. --saves: after its runs
+// each process saves each kind in turn (see totals_process) and times the first run after it.
+// --ask-after: a process of its own per round asks for its first run that many milliseconds after
+// the login, the read-ahead done or not. --compare: another build's totals_process, run in the same
+// rounds, turn about with this build's, and printed beside it.
 // --rows: cashbook rows (100000 by default; 1000000 for ten years of a busy business). --layout=lean drops the cashbook's secondary indexes
 // of a new file and of revision 101 and puts one (Date, Account, Amount) index in their place, a
 // stand-in for a leaner index set that serves the bare scan; the totals' own indexes (revision
@@ -31,6 +36,8 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -148,18 +155,28 @@ void sideBySide()
 struct Child {
     double wallMs = 0, peakMb = 0, readAheadMs = 0, longestTurnMs = 0;
     std::vector<double> runs;
+    std::map<std::string, double> saves; // the first run after each save
 };
 
-Child runChild(const char* program, const QString& dir, int runs, const char* model)
+// What the child processes are asked for beyond their runs: the saves after them (--saves) and,
+// in a process of their own, a first run asked for that long after the login (--ask-after).
+std::string g_saves;
+int g_askAfterMs = -1;
+// Another build's totals_process, timed beside this build's in the same rounds (--compare).
+std::string g_compare;
+
+Child runChild(const char* program, const QString& dir, int runs, const char* model, const std::string& extra = {})
 {
     const std::string open = "--open=" + dir.toStdString(), count = "--runs=" + std::to_string(runs),
                       accounting = std::string("--model=") + model,
                       year = "--year=" + kYearStart.toString(Qt::ISODate).toStdString(),
                       to = "--to=" + kYearEnd.toString(Qt::ISODate).toStdString();
     const std::string ahead = g_readAhead ? "--read-ahead=1" : "--read-ahead=0";
-    char* args[] = {const_cast<char*>(program), const_cast<char*>(open.c_str()), const_cast<char*>(count.c_str()),
+    std::vector<char*> args = {const_cast<char*>(program), const_cast<char*>(open.c_str()), const_cast<char*>(count.c_str()),
         const_cast<char*>(accounting.c_str()), const_cast<char*>(year.c_str()), const_cast<char*>(to.c_str()),
-        const_cast<char*>(ahead.c_str()), nullptr};
+        const_cast<char*>(ahead.c_str())};
+    if (!extra.empty()) args.push_back(const_cast<char*>(extra.c_str()));
+    args.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0) qFatal("pipe");
     posix_spawn_file_actions_t actions;
@@ -169,7 +186,7 @@ Child runChild(const char* program, const QString& dir, int runs, const char* mo
     QElapsedTimer timer;
     timer.start();
     pid_t pid = 0;
-    if (posix_spawn(&pid, program, &actions, nullptr, args, environ) != 0) qFatal("spawn");
+    if (posix_spawn(&pid, program, &actions, nullptr, args.data(), environ) != 0) qFatal("spawn");
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
@@ -189,6 +206,9 @@ Child runChild(const char* program, const QString& dir, int runs, const char* mo
     c.peakMb = printed.section("peak:", 1).trimmed().toDouble() / 1024.0;
     c.readAheadMs = printed.section("read ahead:", 1).section('\n', 0, 0).trimmed().toDouble();
     c.longestTurnMs = printed.section("longest turn:", 1).section('\n', 0, 0).trimmed().toDouble();
+    for (const QString& line : printed.split('\n'))
+        if (line.startsWith("save "))
+            c.saves[line.mid(5).section(':', 0, 0).toStdString()] = line.section(':', 1).trimmed().toDouble();
     return c;
 }
 
@@ -198,6 +218,54 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The figures of one build over the rounds, each a list of one value a round.
+struct Figures {
+    std::vector<double> wall, peak, first, later, ratio, ahead, turn, asked, askedRatio;
+    std::map<std::string, std::vector<double>> saves, saveRatios;
+};
+
+// One round of a build's processes in a model: the runs and the saves after them, and the first
+// run asked for before the read-ahead is done.
+void round(const char* program, const char* model, Figures& f)
+{
+    const Child four = runChild(program, g_dir->path(), 4, model, g_saves.empty() ? std::string() : "--saves=" + g_saves);
+    if (four.runs.size() != 4) qFatal("four runs expected");
+    const double rest = median({four.runs[1], four.runs[2], four.runs[3]});
+    f.wall.push_back(four.wallMs);
+    f.peak.push_back(four.peakMb);
+    f.first.push_back(four.runs[0]);
+    f.ahead.push_back(four.readAheadMs);
+    f.turn.push_back(four.longestTurnMs);
+    f.later.push_back(rest);
+    f.ratio.push_back(four.runs[0] / rest);
+    for (const auto& [name, ms] : four.saves) {
+        f.saves[name].push_back(ms);
+        f.saveRatios[name].push_back(ms / rest);
+    }
+    if (g_askAfterMs >= 0) {
+        const Child asked = runChild(program, g_dir->path(), 4, model, "--ask-after=" + std::to_string(g_askAfterMs));
+        if (asked.runs.size() != 4) qFatal("four runs expected");
+        const double laterAsked = median({asked.runs[1], asked.runs[2], asked.runs[3]});
+        f.asked.push_back(asked.runs[0]);
+        f.askedRatio.push_back(asked.runs[0] / laterAsked);
+        f.turn.back() = std::max(f.turn.back(), asked.longestTurnMs);
+    }
+}
+
+void print(const char* model, const char* build, const Figures& f)
+{
+    std::printf("  %-19s %-5s first run %7.1f ms, later runs %7.1f ms, ratio %.2f; read-ahead %.1f ms, longest turn %.1f "
+                "ms; peak %.1f MB\n",
+        model, build, median(f.first), median(f.later), median(f.ratio), median(f.ahead),
+        *std::max_element(f.turn.begin(), f.turn.end()), median(f.peak));
+    if (!f.asked.empty())
+        std::printf("  %-25s first run asked %d ms after the login %7.1f ms, ratio %.2f\n", "", g_askAfterMs, median(f.asked),
+            median(f.askedRatio));
+    for (const auto& [name, ms] : f.saves)
+        std::printf("  %-25s first run after a save (%s) %7.1f ms, ratio %.2f\n", "", name.c_str(), median(ms),
+            median(f.saveRatios.at(name)));
+}
+
 // The whole processes on the data file made (see --processes above), in both models.
 void processes(const char* program, int rounds)
 {
@@ -205,7 +273,7 @@ void processes(const char* program, int rounds)
     std::printf("\nWhole processes (%d rows, %s layout, %d period(s), %s, medians of %d):\n", g_rows,
         g_lean ? "lean" : "upgraded", std::max(1, g_periods), g_readAhead ? "with the read-ahead of a login" : "no read-ahead",
         rounds);
-    {
+    if (g_compare.empty()) {
         std::vector<double> wall, peak;
         for (int i = 0; i < rounds; ++i) {
             const Child bare = runChild(program, g_dir->path(), 0, "Cash Accounting");
@@ -216,23 +284,14 @@ void processes(const char* program, int rounds)
             median(wall), median(peak));
     }
     for (const char* model : {"Cash Accounting", "Accruals Accounting"}) {
-        std::vector<double> wall, peak, first, later, ratio, ahead, turn;
+        Figures mine, other;
+        // The two builds alternate within each round, so both meet the machine as it is then.
         for (int i = 0; i < rounds; ++i) {
-            const Child once = runChild(program, g_dir->path(), 1, model);
-            wall.push_back(once.wallMs);
-            peak.push_back(once.peakMb);
-            const Child four = runChild(program, g_dir->path(), 4, model);
-            if (four.runs.size() != 4) qFatal("four runs expected");
-            const double rest = median({four.runs[1], four.runs[2], four.runs[3]});
-            first.push_back(four.runs[0]);
-            ahead.push_back(four.readAheadMs);
-            turn.push_back(four.longestTurnMs);
-            later.push_back(rest);
-            ratio.push_back(four.runs[0] / rest);
+            if (!g_compare.empty()) round(g_compare.c_str(), model, other);
+            round(program, model, mine);
         }
-        std::printf("  %-19s whole process %7.1f ms, peak %6.1f MB; first run %7.1f ms, later runs %7.1f ms, "
-                    "ratio %.2f; read-ahead %.1f ms, longest turn %.1f ms\n",
-            model, median(wall), median(peak), median(first), median(later), median(ratio), median(ahead), median(turn));
+        if (!g_compare.empty()) print(model, "base", other);
+        print(model, g_compare.empty() ? "" : "this", mine);
     }
 }
 
@@ -248,13 +307,19 @@ int main(int argc, char** argv)
             --argc;
             break;
         }
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--read-ahead=0") == 0) {
-            g_readAhead = false;
-            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-            --argc;
-            break;
+    for (int i = 1; i < argc;) {
+        const std::string a = argv[i];
+        if (a == "--read-ahead=0") g_readAhead = false;
+        else if (a.rfind("--saves=", 0) == 0) g_saves = a.substr(8);
+        else if (a.rfind("--ask-after=", 0) == 0) g_askAfterMs = std::atoi(a.c_str() + 12);
+        else if (a.rfind("--compare=", 0) == 0) g_compare = a.substr(10);
+        else {
+            ++i;
+            continue;
         }
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+    }
     std::vector<char*> rest = readArguments(argc, argv);
     int restCount = int(rest.size());
     QCoreApplication app(argc, argv);

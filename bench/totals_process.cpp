@@ -1,13 +1,21 @@
 // One whole process of the account totals, as a user's first report after starting meets it: it
 // starts, opens the data file in the folder given, reads the year ahead as a login does
-// (TotalsReadAhead, from the event loop, until it is done; --read-ahead=0 leaves it out), runs the
-// totals of the year as many times as asked, closes the file and prints the read-ahead's time and
-// its longest turn (the longest the menu waits), each run's time and the process's own peak
-// memory. It links the ledger's core alone, so it loads what a process that computes needs and
-// nothing of the screens. totals_bench --processes starts it.
+// (TotalsReadAhead, from the event loop; --read-ahead=0 leaves it out), runs the totals of the
+// year as many times as asked, closes the file and prints the read-ahead's time and its longest
+// turn (the longest the menu waits), each run's time and the process's own peak memory. It links
+// the ledger's core alone, so it loads what a process that computes needs and nothing of the
+// screens. totals_bench --processes starts it.
 //
 //   totals_process --open=DIR --runs=N --model=MODEL --year=YYYY-MM-DD --to=YYYY-MM-DD [--options=N]
-//                  [--read-ahead=0]
+//                  [--read-ahead=0] [--ask-after=MS] [--saves=KIND,KIND...]
+// --ask-after: the first run is asked for MS milliseconds after the read-ahead started, whether it
+// has finished or not (the rest of it is read after that run, before the later ones).
+// --saves: after the runs, each save in turn, the run after it timed, then the save undone and a
+// run to settle: insert, change and delete (a cashbook row dated in the year), details (the
+// Details text of a row of the first year of the file), backdated (a row dated in the first year
+// of the file), opening (the bank's opening typed in the year's period), taxcode (an account's tax
+// code), rule (an account's posting rule), model (the accounting model changed and changed back),
+// other (another connection's commit of a row dated in the year). Each prints "save KIND: MS".
 // TOTALS_TRACE=1 prints each statement's time and the pages it read to standard error, and the
 // time of each read-ahead turn after its statements.
 #include "ledger/AccountTotals.h"
@@ -20,11 +28,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +72,114 @@ void traceStatements()
     }, h);
 }
 
+// The read-ahead's turns, each timed (the longest is what the menu waits at most), until it is
+// done or, with a limit, until that many milliseconds have passed since `since` started.
+struct Turns {
+    bool traced = false;
+    double longest = 0;
+    void run(const QElapsedTimer& since, qint64 limitMs = -1)
+    {
+        while (TotalsReadAhead::TurnsLeft() > 0 && (limitMs < 0 || since.elapsed() < limitMs)) {
+            QElapsedTimer turn;
+            turn.start();
+            const int left = TotalsReadAhead::TurnsLeft();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+            if (traced) std::fprintf(stderr, "TURN %8.2f ms, %d parts left before it\n", turn.nsecsElapsed() / 1e6, left);
+        }
+    }
+};
+
+// A save of one kind and what undoes it, written on the user's connection (or, for another
+// user's commit, on a connection of its own).
+struct Save {
+    std::string name;
+    std::function<void()> write, undo;
+};
+
+std::vector<Save> saves(QSqlDatabase db, const QDate& yearStart, const QString& model)
+{
+    const QString mid = yearStart.addDays(100).toString(Qt::ISODate);
+    const QDate firstDay = QDate::fromString(Db::scalar(db, "SELECT MIN([Date]) FROM BTransactions").toString().left(10), Qt::ISODate);
+    const QString early = firstDay.addDays(30).toString(Qt::ISODate);
+    const auto number = [db] { return Db::scalar(db, "SELECT MAX([Number]) + 1 FROM BTransactions").toLongLong(); };
+    const auto insert = [](QSqlDatabase on, qint64 n, const QString& date) {
+        Db::exec(on, "INSERT INTO BTransactions ([Number], ParentNumber, [Date], SortDate, PaymentType, Details, Account, "
+                     "Amount, AmountMultiplier, Payment) VALUES (?, 0, ?, ?, 'Cash', 'Bench save', '4003.100', 12.34, -1, 1)",
+            {n, date, date});
+    };
+    // A top-level ordinary row of the year, and one of the first year of the file.
+    const qint64 current = Db::scalar(db, "SELECT [Number] FROM BTransactions WHERE [Date] >= ? AND ParentNumber = 0 "
+                                          "AND HasChildren = 0 AND Accrued = 0 AND Depreciation = 0 ORDER BY [Date] LIMIT 1",
+        {mid}).toLongLong();
+    const qint64 old = Db::scalar(db, "SELECT [Number] FROM BTransactions WHERE [Date] >= ? AND ParentNumber = 0 "
+                                      "AND HasChildren = 0 ORDER BY [Date] LIMIT 1",
+        {early}).toLongLong();
+    const QVariant period = Db::scalar(db, "SELECT [Number] FROM UPeriods WHERE PeriodStart <= ? ORDER BY PeriodStart DESC LIMIT 1",
+        {yearStart.toString(Qt::ISODate)});
+    auto inserted = std::make_shared<qint64>(0);
+    auto deleted = std::make_shared<QSqlRecord>();
+    const QString otherModel = model == QLatin1String("Cash Accounting") ? QStringLiteral("Accruals Accounting")
+                                                                        : QStringLiteral("Cash Accounting");
+    return {
+        {"insert", [=] { insert(db, *inserted = number(), mid); },
+            [=] { Db::exec(db, "DELETE FROM BTransactions WHERE [Number] = ?", {*inserted}); }},
+        {"change", [=] { Db::exec(db, "UPDATE BTransactions SET Amount = Amount + 1 WHERE [Number] = ?", {current}); },
+            [=] { Db::exec(db, "UPDATE BTransactions SET Amount = Amount - 1 WHERE [Number] = ?", {current}); }},
+        {"delete",
+            [=] {
+                QSqlQuery q = Db::exec(db, "SELECT * FROM BTransactions WHERE [Number] = ?", {current});
+                q.next();
+                *deleted = q.record();
+                q.finish();
+                Db::exec(db, "DELETE FROM BTransactions WHERE [Number] = ?", {current});
+            },
+            [=] {
+                QStringList names, marks;
+                QVariantList values;
+                for (int i = 0; i < deleted->count(); ++i) {
+                    names << Db::identifier(deleted->fieldName(i));
+                    marks << "?";
+                    values << deleted->value(i);
+                }
+                Db::exec(db, QStringLiteral("INSERT INTO BTransactions (%1) VALUES (%2)").arg(names.join(", "), marks.join(", ")),
+                    values);
+            }},
+        {"details", [=] { Db::exec(db, "UPDATE BTransactions SET Details = 'Bench details' WHERE [Number] = ?", {old}); },
+            [=] { Db::exec(db, "UPDATE BTransactions SET Details = 'Bench' WHERE [Number] = ?", {old}); }},
+        {"backdated", [=] { insert(db, *inserted = number(), early); },
+            [=] { Db::exec(db, "DELETE FROM BTransactions WHERE [Number] = ?", {*inserted}); }},
+        {"opening",
+            [=] { Db::exec(db, "UPDATE BOpeningBalances SET OpeningAmount = OpeningAmount + 100 WHERE Account = '5001' AND [Period] = ?", {period}); },
+            [=] { Db::exec(db, "UPDATE BOpeningBalances SET OpeningAmount = OpeningAmount - 100 WHERE Account = '5001' AND [Period] = ?", {period}); }},
+        {"taxcode", [=] { Db::exec(db, "UPDATE BAccounts SET TaxCode = 'FRE' WHERE Account = '4003.100'"); },
+            [=] { Db::exec(db, "UPDATE BAccounts SET TaxCode = 'GST' WHERE Account = '4003.100'"); }},
+        {"rule", [=] { Db::exec(db, "UPDATE BAccountRules SET DebitMultiplier = 2 WHERE Account = '4003.100'"); },
+            [=] { Db::exec(db, "UPDATE BAccountRules SET DebitMultiplier = 1 WHERE Account = '4003.100'"); }},
+        {"model",
+            [=] {
+                env().SaveSetting(QStringLiteral("AccountingModel"), otherModel);
+                env().SaveSetting(QStringLiteral("AccountingModel"), model);
+            },
+            [] {}},
+        {"other",
+            [=] {
+                QSqlDatabase other = Db::open(QStringLiteral("BenchOther"), env().ConnectionString());
+                insert(other, *inserted = number(), mid);
+                other.close();
+            },
+            [=] {
+                {
+                    QSqlDatabase other = QSqlDatabase::database(QStringLiteral("BenchOther"));
+                    other.open();
+                    Db::exec(other, "DELETE FROM BTransactions WHERE [Number] = ?", {*inserted});
+                    other.close();
+                }
+                QSqlDatabase::removeDatabase(QStringLiteral("BenchOther"));
+            }},
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,47 +191,65 @@ int main(int argc, char** argv)
     const char* to = argument(argc, argv, "--to");
     const char* options = argument(argc, argv, "--options");
     const char* readAhead = argument(argc, argv, "--read-ahead");
+    const char* askAfter = argument(argc, argv, "--ask-after");
+    const char* saveList = argument(argc, argv, "--saves");
     if (!dir || !runs || !model || !year || !to) {
         std::fprintf(stderr, "usage: totals_process --open=DIR --runs=N --model=MODEL --year=YYYY-MM-DD "
-                             "--to=YYYY-MM-DD [--options=N] [--read-ahead=0]\n");
+                             "--to=YYYY-MM-DD [--options=N] [--read-ahead=0] [--ask-after=MS] [--saves=KIND,...]\n");
         return 2;
     }
     QCoreApplication app(argc, argv);
     const QString user = QStringLiteral("Bench");
     const QDate yearStart = QDate::fromString(QString::fromLatin1(year), Qt::ISODate);
     const QDate end = QDate::fromString(QString::fromLatin1(to), Qt::ISODate);
+    const int optionBits = options ? std::atoi(options) : 0;
     const QString folder = QString::fromLocal8Bit(dir);
     env().setLocalSettingsFile(QDir(folder).filePath(QStringLiteral("settings.ini")));
     env().setUserName(user);
     env().setDataPath(folder);
     env().setDataFile(QStringLiteral("Bench"));
     env().SaveSetting(QStringLiteral("AccountingModel"), QString::fromLatin1(model));
-    const bool traced = qEnvironmentVariableIsSet("TOTALS_TRACE");
-    if (traced) traceStatements();
+    Turns turns;
+    turns.traced = qEnvironmentVariableIsSet("TOTALS_TRACE");
+    if (turns.traced) traceStatements();
+    const auto totals = [&] {
+        QElapsedTimer t;
+        t.start();
+        CalculateAccountTotals(env().Connection(), user, yearStart, yearStart, end, optionBits);
+        return t.nsecsElapsed() / 1e6;
+    };
     std::string times = "runs:";
     const int count = std::atoi(runs);
-    if (count > 0 && !(readAhead && std::strcmp(readAhead, "0") == 0)) {
+    const bool ahead = count > 0 && !(readAhead && std::strcmp(readAhead, "0") == 0);
+    QElapsedTimer since;
+    since.start();
+    if (ahead) {
         // The login's read-ahead, with nothing else for the event loop to do.
-        QElapsedTimer t;
-        t.start();
-        TotalsReadAhead::Start(env().Connection(), user, yearStart, end, options ? std::atoi(options) : 0);
-        double longest = 0;
-        while (TotalsReadAhead::TurnsLeft() > 0) {
-            QElapsedTimer turn;
-            turn.start();
-            const int left = TotalsReadAhead::TurnsLeft();
-            QCoreApplication::processEvents();
-            longest = std::max(longest, turn.nsecsElapsed() / 1e6);
-            if (traced) std::fprintf(stderr, "TURN %8.2f ms, %d parts left before it\n", turn.nsecsElapsed() / 1e6, left);
-        }
-        // The last turn (the run of a day) ends with nothing left: it is the last call's.
-        std::printf("read ahead: %.2f\nlongest turn: %.2f\n", t.nsecsElapsed() / 1e6, longest);
+        TotalsReadAhead::Start(env().Connection(), user, yearStart, end, optionBits);
+        turns.run(since, askAfter ? std::atoll(askAfter) : -1);
+        if (askAfter) std::printf("asked at: %.1f ms, %d parts left\n", since.nsecsElapsed() / 1e6, TotalsReadAhead::TurnsLeft());
     }
     for (int i = 0; i < count; ++i) {
-        QElapsedTimer t;
-        t.start();
-        CalculateAccountTotals(env().Connection(), user, yearStart, yearStart, end, options ? std::atoi(options) : 0);
-        times += " " + std::to_string(t.nsecsElapsed() / 1e6);
+        times += " " + std::to_string(totals());
+        if (i == 0 && ahead && askAfter) {
+            // The rest of the read-ahead, as the event loop goes on after the report.
+            turns.run(since);
+        }
+    }
+    if (ahead) {
+        // The last turn (the run of a day) ends with nothing left: it is the last call's.
+        std::printf("read ahead: %.2f\nlongest turn: %.2f\n", since.nsecsElapsed() / 1e6, turns.longest);
+    }
+    if (saveList && count > 0) {
+        const QStringList wanted = QString::fromLatin1(saveList).split(',', Qt::SkipEmptyParts);
+        for (const Save& s : saves(env().Connection(), yearStart, QString::fromLatin1(model))) {
+            if (!wanted.contains(QString::fromStdString(s.name))) continue;
+            s.write();
+            const double first = totals();
+            s.undo();
+            totals(); // settles what the undo set aside
+            std::printf("save %s: %.2f\n", s.name.c_str(), first);
+        }
     }
     env().CloseConnection();
     std::printf("%s\npeak: %ld\n", times.c_str(), peakKb());

@@ -5,21 +5,26 @@
 #include "ledger/TotalsCollect.h"
 #include "ledger/TotalsDerive.h"
 #include "ledger/TotalsOptions.h"
+#include "ledger/TotalsReadAhead.h"
 #include "ledger/TotalsRun.h"
 #include "ledger/TotalsSteps.h"
+#include "ledger/TotalsWrites.h"
 #include "platform/Db.h"
 #include "platform/InvoiceLedger.h"
 #include "platform/Vb.h"
 
 #include <QHash>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <unordered_map>
 
 namespace TotalsCarry {
@@ -33,32 +38,77 @@ struct Carried {
     QHash<QByteArray, double> writtenDown; // the written-down values at the day before the start
 };
 
-// The periods' carried figures of one connection, good while the books stay as they were when
-// they were worked out: the count of rows the connection wrote into the books' tables and the
-// file's version as other connections leave it.
+// A sum kept for the runs after the one that read it, with what it reads of the payments.
+struct KeptSum {
+    QList<double> row;
+    PaymentsRead reach;
+};
+
+// A closing gathered in parts by the read-ahead (Parts), from the first period whose closing is
+// not kept: each part's sums (TotalsCollect::Gathered), its cursors, and how large each kind of
+// part is now.
+struct Gathering {
+    QString model;         // the accounting model it is gathered under
+    QDate target;          // the start of the period whose opening the closing gives
+    QDate from, dayBefore; // the closing's range
+    bool inParts = false;  // gathered in parts (else derived whole)
+    QDate nextDay, nextLineDay; // the first days of the rows and of the invoice lines still to read
+    qint64 nextAccrued = 0, nextDeferred = 0, endRow = 0; // the chart's rows (rowid) still to read
+    bool lines = false;
+    // Under the accruals model, what payments held until their lines' date at the closing's start
+    // and at the day after its end, a ledger and a day at a time, a part of the lines at a time
+    // from heldFrom on (by their date).
+    struct Held {
+        InvoiceLedger::Ledger ledger;
+        QString day;
+    };
+    QList<Held> held;
+    QString heldFrom;
+    TotalsCollect::Gathered gathered;
+};
+
+// How large each kind of part the read-ahead reads is now: days of rows, accounts of the chart,
+// days of invoice lines, invoice lines, payments.
+struct Sizes {
+    TotalsReadAhead::PartSize days{7, 1, 400}, accounts{64, 1, 1 << 20}, lineDays{31, 1, 400}, lines{1000, 16, 1 << 20},
+        payments{2000, 16, 1 << 24};
+};
+
+// A sum of the year's run kept ahead of it in parts (Parts): the statement and values the run
+// keeps it by, what it reads, and how far its parts have read: the payments (rowid) from next to
+// before end, or the lines from the day lineFrom on.
+struct SumAhead {
+    QString key;
+    PaymentsRead reach;
+    QString sql, partSql;  // the whole statement, and a part of it
+    QVariantList values;
+    int columns = 1;
+    bool byLines = false;
+    InvoiceLedger::Ledger ledger = InvoiceLedger::Ledger::Debtors;
+    QString day;           // by lines: the day the payments are held at
+    qint64 next = 0, end = 0;
+    QString lineFrom;
+    bool lineDone = false;
+    QList<double> row;
+    bool done() const { return byLines ? lineDone : next >= end; }
+};
+
+// The periods' carried figures of one connection, and the sums it keeps: good while the books stay
+// as they were when they were worked out, but for the connection's own writes that cannot change
+// them (TotalsWrites), and while the file's version (PRAGMA data_version) says that no other
+// connection has committed since. With them, what the read-ahead has gathered towards them.
 struct Kept {
     sqlite3* handle = nullptr; // the connection's own: one opened again under the name starts afresh
-    qint64 changes = -1;
+    bool trusted = false;      // worked out by runs in transactions of their own (else not kept beyond them)
     qint64 version = -1;
     QHash<QString, Carried> periods; // by keyOf
-    QHash<QString, QList<double>> sums; // by the statement and its values (KeptSums)
+    QHash<QString, KeptSum> sums;    // by the statement and its values (KeptSums)
+    std::shared_ptr<Gathering> gathering;
+    std::vector<SumAhead> sumsAhead;
 };
 thread_local QHash<QString, Kept> kept;
 // How deep the runs working out a period's closing go (0: a run of its own).
 thread_local int depth = 0;
-
-// Counts a row written into a table of the books: neither the runs' scratch tables (named Z...),
-// nor the connection's temporary ones, nor the settings, of which a run reads only the accounting
-// model (part of what the figures are kept by). The hook is not told of a table emptied by a
-// DELETE without WHERE nor of rows a REPLACE conflict removes; the program does neither to the
-// books' tables but in clearing the file, which writes the new file's chart after it.
-void onWrite(void* count, int, const char* database, const char* table, sqlite3_int64)
-{
-    if (!database || std::strcmp(database, "main") != 0 || !table || table[0] == 'Z' || table[0] == 'z'
-        || sqlite3_stricmp(table, "USettings") == 0)
-        return;
-    ++*static_cast<qint64*>(count);
-}
 
 // What a period's figures are kept by: its start, and the accounting model they were worked
 // out under.
@@ -67,19 +117,59 @@ QString keyOf(const QString& periodFrom, const TotalsRun& run)
     return periodFrom + (run.accrualsModel ? QStringLiteral(" accruals") : run.cashModel ? QStringLiteral(" cash") : QString());
 }
 QString keyOf(const TotalsRun& run) { return keyOf(run.periodFrom, run); }
-// The rows each connection wrote into the books' tables while watched.
-thread_local std::unordered_map<sqlite3*, std::unique_ptr<qint64>> writes;
 
-QPair<qint64, qint64> stamp(TotalsRun& run)
+// What a statement's sums are kept by: the statement and its values.
+QString keyOf(const QString& sql, const QVariantList& values)
 {
-    sqlite3* h = RawStatement::handleOf(run.db);
-    std::unique_ptr<qint64>& count = writes[h];
-    if (!count) count = std::make_unique<qint64>(0);
-    // Newly watched (a connection opened again): what it wrote before is not known.
-    if (sqlite3_update_hook(h, onWrite, count.get()) != count.get()) ++*count;
-    RawStatement q(h, "PRAGMA data_version");
-    const qint64 version = q.step() ? q.integer(0) : -1;
-    return {*count, version};
+    QString key = sql;
+    for (const QVariant& v : values) key += QLatin1Char('\n') + v.toString();
+    return key;
+}
+
+qint64 dataVersion(TotalsRun& run)
+{
+    RawStatement q(RawStatement::handleOf(run.db), "PRAGMA data_version");
+    return q.step() ? q.integer(0) : -1;
+}
+
+// Whether a payment the writes moved is among those a kept sum reads.
+bool reads(const PaymentsRead& reach, const TotalsWrites::Paid& p)
+{
+    return p.paidFrom < reach.paidBefore.toUtf8() && (reach.lineBefore.isEmpty() || p.lineFrom < reach.lineBefore.toUtf8())
+           && (reach.lineFrom.isEmpty() || p.lineTo >= reach.lineFrom.toUtf8());
+}
+
+void clear(Kept& mine)
+{
+    mine.periods.clear();
+    mine.sums.clear();
+    mine.gathering.reset();
+    mine.sumsAhead.clear();
+}
+
+// Sets aside what the connection's own writes may have changed: the closings of the periods
+// starting after the earliest day they touched (a closing is kept under the start of the period it
+// opens, and counts the rows dated before it), and the sums over the payments they moved; with
+// what was gathered towards them.
+void setAside(Kept& mine, const TotalsWrites::Changed& changed)
+{
+    if (changed.all) {
+        clear(mine);
+        return;
+    }
+    if (changed.dated) {
+        const QString from = QString::fromUtf8(changed.from);
+        for (auto it = mine.periods.begin(); it != mine.periods.end();)
+            it = it.key().left(10) > from ? mine.periods.erase(it) : std::next(it);
+        if (mine.gathering && vb::SqlDate(mine.gathering->target) > from) mine.gathering.reset();
+    }
+    if (changed.paid.empty()) return;
+    const auto moved = [&](const PaymentsRead& reach) {
+        return std::any_of(changed.paid.begin(), changed.paid.end(), [&](const TotalsWrites::Paid& p) { return reads(reach, p); });
+    };
+    for (auto it = mine.sums.begin(); it != mine.sums.end();) it = moved(it->reach) ? mine.sums.erase(it) : std::next(it);
+    mine.sumsAhead.erase(std::remove_if(mine.sumsAhead.begin(), mine.sumsAhead.end(), [&](const SumAhead& a) { return moved(a.reach); }),
+        mine.sumsAhead.end());
 }
 
 // The start of the period before the one starting on periodFrom; invalid when none is.
@@ -93,8 +183,101 @@ QDate periodBefore(TotalsRun& run, const QString& periodFrom)
     return before;
 }
 
-// gathered: what the closing's collecting steps read, gathered in parts; null to read it here.
-Carried workOut(TotalsRun& run, const TotalsCollect::Gathered* gathered = nullptr)
+// Reads the next part of a closing's gathering on db's connection; false when every part is read.
+// Each kind of part is as large as its size says, or without sizes the whole of what is left of
+// it. size: the size of the part read, for its time to tell.
+bool gatherPart(QSqlDatabase db, const QString& user, Gathering& g, Sizes* sizes, TotalsReadAhead::PartSize** size)
+{
+    if (!g.inParts) return false;
+    const int options = StatementTotals::RunOptions();
+    const bool rest = !sizes;
+    const auto take = [&](TotalsReadAhead::PartSize Sizes::*kind) {
+        if (sizes && size) *size = &(sizes->*kind);
+        return rest ? std::numeric_limits<qint64>::max() / 4 : (sizes->*kind).size();
+    };
+    if (g.nextDay <= g.dayBefore) {
+        // Days of the rows, none of them on both sides of the closing's start.
+        const qint64 days = take(&Sizes::days);
+        QDate end = g.nextDay.daysTo(g.dayBefore) < days ? g.dayBefore : g.nextDay.addDays(days - 1);
+        if (g.nextDay < g.from) end = std::min(end, g.from.addDays(-1));
+        TotalsRun part(db, user, g.nextDay, g.nextDay, end, options);
+        const bool inRange = g.nextDay >= g.from;
+        TotalsCollect::Gathered read;
+        TotalsCollect::GatherOrdinary(part, inRange, read);
+        // The payments of these rows on lines of the periods before the closing's.
+        if (inRange) TotalsDerive::GatherEarlierLinesPaid(part, vb::SqlDate(g.from), read);
+        g.gathered.add(read);
+        part.finishStatements();
+        g.nextDay = end.addDays(1);
+        return true;
+    }
+    // The accrued rows of a part of the chart, as step 3 and step 9b read them.
+    if (g.nextAccrued < g.endRow || g.nextDeferred < g.endRow) {
+        TotalsRun whole(db, user, g.from, g.from, g.dayBefore, options);
+        const bool deferred = g.nextAccrued >= g.endRow;
+        qint64& next = deferred ? g.nextDeferred : g.nextAccrued;
+        const qint64 end = g.endRow - next <= take(&Sizes::accounts) ? g.endRow : next + take(&Sizes::accounts);
+        if (deferred) {
+            TotalsDerive::GatherDeferredAccruals(whole, next, end, g.gathered);
+        } else {
+            TotalsCollect::GatherAccrued(whole, next, end, g.gathered);
+        }
+        whole.finishStatements();
+        next = end;
+        if (deferred && next >= g.endRow) {
+            // In the order of the accounts, as the statement of the whole chart gives them.
+            std::stable_sort(g.gathered.deferred.begin(), g.gathered.deferred.end(),
+                [](const auto& a, const auto& b) { return TotalsSql::key(a.account) < TotalsSql::key(b.account); });
+            g.gathered.deferredRead = true;
+        }
+        return true;
+    }
+    if (g.lines && g.nextLineDay <= g.dayBefore) {
+        const qint64 days = take(&Sizes::lineDays);
+        const QDate end = g.nextLineDay.daysTo(g.dayBefore) < days ? g.dayBefore : g.nextLineDay.addDays(days - 1);
+        TotalsRun part(db, user, g.nextLineDay, g.nextLineDay, end, options);
+        TotalsCollect::GatherUnpaidLines(part, vb::SqlDate(g.dayBefore.addDays(1)), g.gathered);
+        part.finishStatements();
+        g.nextLineDay = end.addDays(1);
+        return true;
+    }
+    if (!g.held.isEmpty()) {
+        // The lines from heldFrom to the date of the size-th (none: to the last).
+        const Gathering::Held& h = g.held.first();
+        const qint64 count = take(&Sizes::lines);
+        TotalsRun part(db, user, g.from, g.from, g.dayBefore, options);
+        QString to;
+        if (!rest) {
+            const QString lines = InvoiceLedger::TableName(h.ledger, InvoiceLedger::Table::Lines);
+            QSqlQuery next = part.exec(
+                QStringLiteral("SELECT x.[Date] FROM %1 AS x WHERE x.[Date] >= ? ORDER BY x.[Date] LIMIT 1 OFFSET ?").arg(lines),
+                {g.heldFrom, count});
+            to = next.next() ? next.value(0).toString() : QString();
+            next.finish();
+            if (!to.isEmpty() && to <= g.heldFrom) {
+                QSqlQuery later = part.exec(QStringLiteral("SELECT MIN(x.[Date]) FROM %1 AS x WHERE x.[Date] > ?").arg(lines),
+                    {g.heldFrom});
+                to = later.next() ? later.value(0).toString() : QString();
+                later.finish();
+            }
+        }
+        const double v = TotalsDerive::HeldUntilLineDate(part, h.ledger, h.day, g.heldFrom, to);
+        part.finishStatements();
+        g.gathered.heldUntil[h.ledger == InvoiceLedger::Ledger::Creditors][h.day] += v;
+        if (to.isEmpty()) {
+            g.held.removeFirst();
+            g.heldFrom = g.held.isEmpty() ? QString() : g.held.first().day;
+        } else {
+            g.heldFrom = to;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The closing the run's period opens with, worked out by a run of the period before; from what the
+// read-ahead gathered of it where it has (the rest read now), else read by the run itself.
+Carried workOut(TotalsRun& run)
 {
     Carried c;
     const QDate start = vb::DateFromSql(run.periodFrom);
@@ -112,12 +295,21 @@ Carried workOut(TotalsRun& run, const TotalsCollect::Gathered* gathered = nullpt
         assets.finish();
         if (!any) return c;
     }
+    // What the read-ahead gathered of this closing, with the rest of it read now.
+    std::shared_ptr<Gathering> gathering;
+    Kept& mine = kept[run.db.connectionName()];
+    if (mine.gathering && mine.gathering->inParts && mine.gathering->target == start && mine.gathering->from == from
+        && mine.gathering->model == keyOf(QString(), run)) {
+        gathering = std::move(mine.gathering);
+        while (gatherPart(run.db, run.user, *gathering, nullptr, nullptr)) {
+        }
+    }
     ++depth;
     struct Back {
         ~Back() { --depth; }
     } back;
     TotalsRun closing(run.db, run.user, from, from, dayBefore, StatementTotals::RunOptions());
-    closing.gathered = gathered;
+    closing.gathered = gathering ? &gathering->gathered : nullptr;
     TotalsSteps::Closing(closing);
     c.writtenDown = closing.writtenDown;
     if (c.followsPeriod)
@@ -131,20 +323,60 @@ Carried workOut(TotalsRun& run, const TotalsCollect::Gathered* gathered = nullpt
     return c;
 }
 
-// What was worked out stays only while the books are as they were when it was; a run in its
-// caller's transaction may see rows that are rolled back later, so what it works out is not kept
-// beyond it.
+// What was worked out stays only while the books are as they were when it was, but for this
+// connection's writes that cannot change it; a run in its caller's transaction may see rows that
+// are rolled back later, so what it works out is not kept beyond it.
 void check(TotalsRun& run, Kept& mine)
 {
-    const auto now = stamp(run);
     sqlite3* handle = RawStatement::handleOf(run.db);
-    if (!run.ownTransaction || handle != mine.handle || now.first != mine.changes || now.second != mine.version) {
-        mine.periods.clear();
-        mine.sums.clear();
+    const bool watchedBefore = TotalsWrites::Watch(run);
+    const qint64 version = dataVersion(run);
+    if (!watchedBefore || !run.ownTransaction || handle != mine.handle || !mine.trusted || version != mine.version) {
+        TotalsWrites::Forget(run);
+        clear(mine);
+    } else {
+        setAside(mine, TotalsWrites::Look(run));
     }
     mine.handle = handle;
-    mine.changes = run.ownTransaction ? now.first : -1;
-    mine.version = run.ownTransaction ? now.second : -1;
+    mine.trusted = run.ownTransaction;
+    mine.version = version;
+}
+
+// Reads the next part of a sum kept ahead (without sizes, the whole of what is left of it); size:
+// the size of the part read.
+void sumPart(TotalsRun& run, SumAhead& s, Sizes* sizes, TotalsReadAhead::PartSize** size)
+{
+    const bool rest = !sizes;
+    TotalsReadAhead::PartSize* kind = sizes ? (s.byLines ? &sizes->lines : &sizes->payments) : nullptr;
+    if (size) *size = kind;
+    const qint64 count = rest ? std::numeric_limits<qint64>::max() / 4 : kind->size();
+    if (!s.byLines) {
+        const qint64 end = s.end - s.next <= count ? s.end : s.next + count;
+        RawStatement q = run.statement(s.partSql);
+        q.bindAll(s.values + QVariantList{s.next, end});
+        if (q.step())
+            for (int i = 0; i < s.columns; ++i) s.row[i] += q.real(i);
+        q.reset();
+        s.next = end;
+        return;
+    }
+    QString to;
+    if (!rest) {
+        const QString lines = InvoiceLedger::TableName(s.ledger, InvoiceLedger::Table::Lines);
+        QSqlQuery next = run.exec(
+            QStringLiteral("SELECT x.[Date] FROM %1 AS x WHERE x.[Date] >= ? ORDER BY x.[Date] LIMIT 1 OFFSET ?").arg(lines),
+            {s.lineFrom, count});
+        to = next.next() ? next.value(0).toString() : QString();
+        next.finish();
+        if (!to.isEmpty() && to <= s.lineFrom) {
+            QSqlQuery later = run.exec(QStringLiteral("SELECT MIN(x.[Date]) FROM %1 AS x WHERE x.[Date] > ?").arg(lines), {s.lineFrom});
+            to = later.next() ? later.value(0).toString() : QString();
+            later.finish();
+        }
+    }
+    s.row[0] += TotalsDerive::HeldUntilLineDate(run, s.ledger, s.day, s.lineFrom, to);
+    if (to.isEmpty()) s.lineDone = true;
+    else s.lineFrom = to;
 }
 
 } // namespace
@@ -169,10 +401,10 @@ void Settled(TotalsRun& run)
 {
     if (depth != 0 || !run.ownTransaction) return;
     auto it = kept.find(run.db.connectionName());
-    if (it == kept.end() || it->changes < 0 || it->handle != RawStatement::handleOf(run.db)) return;
-    const auto now = stamp(run);
-    it->changes = now.first;
-    it->version = now.second;
+    if (it == kept.end() || !it->trusted || it->handle != RawStatement::handleOf(run.db)) return;
+    // The run's own writes (the proprietors' opening) change nothing kept.
+    TotalsWrites::Forget(run);
+    it->version = dataVersion(run);
 }
 
 namespace {
@@ -196,84 +428,67 @@ std::optional<double> typedOpening(TotalsRun& run, const QString& account)
 // when it was worked out; nothing when it must be worked out again. Takes no lock.
 const Carried* stillKept(TotalsRun& run)
 {
-    if (!run.ownTransaction) return nullptr;
-    const auto it = kept.constFind(run.db.connectionName());
-    if (it == kept.constEnd() || it->changes < 0 || it->handle != RawStatement::handleOf(run.db)) return nullptr;
-    const auto now = stamp(run);
-    if (now.first != it->changes || now.second != it->version) return nullptr;
-    const auto period = it->periods.constFind(keyOf(run));
-    return period == it->periods.constEnd() ? nullptr : &*period;
+    if (!run.ownTransaction || depth != 0) return nullptr;
+    Kept& mine = kept[run.db.connectionName()];
+    if (!mine.trusted || mine.handle != RawStatement::handleOf(run.db)) return nullptr;
+    check(run, mine);
+    const auto period = mine.periods.constFind(keyOf(run));
+    return period == mine.periods.constEnd() ? nullptr : &*period;
 }
 
 } // namespace
 
-QList<double> KeptSums(TotalsRun& run, const QString& sql, const QVariantList& values, int columns)
+QList<double> KeptSums(TotalsRun& run, const QString& sql, const QVariantList& values, int columns, const PaymentsRead& reach)
 {
-    QString key = sql;
-    for (const QVariant& v : values) key += QLatin1Char('\n') + v.toString();
-    QHash<QString, QList<double>>& sums = kept[run.db.connectionName()].sums;
-    auto it = sums.constFind(key);
-    if (it != sums.constEnd()) return *it;
+    const QString key = keyOf(sql, values);
+    Kept& mine = kept[run.db.connectionName()];
+    auto it = mine.sums.constFind(key);
+    if (it != mine.sums.constEnd()) return it->row;
+    // Read ahead in part: the rest of it now.
+    const auto ahead = std::find_if(mine.sumsAhead.begin(), mine.sumsAhead.end(), [&](const SumAhead& s) { return s.key == key; });
+    if (ahead != mine.sumsAhead.end()) {
+        SumAhead s = std::move(*ahead);
+        mine.sumsAhead.erase(ahead);
+        while (!s.done()) sumPart(run, s, nullptr, nullptr);
+        return mine.sums.insert(key, {s.row, s.reach})->row;
+    }
     RawStatement q = run.statement(sql);
     q.bindAll(values);
     QList<double> row(columns, 0.0);
     if (q.step())
         for (int i = 0; i < columns; ++i) row[i] = q.real(i);
     q.reset();
-    return *sums.insert(key, row);
+    return mine.sums.insert(key, {row, reach})->row;
 }
-
-namespace {
-// The accounts of the chart whose accrued rows a part reads.
-constexpr qint64 kAccountsAPart = 64;
-// The invoice lines whose payments a part reads, at most (more of one date go together).
-constexpr int kLinesAPart = 1000;
-} // namespace
 
 struct Parts::State {
     QString user;
-    QDate yearStart;
-    bool planned = false, done = false;
-    QPair<qint64, qint64> stamp;   // the books as they were when the gathering started
-    QString model;                 // and the accounting model (the settings are not in the stamp)
-    QDate target;                  // the start of the period whose opening the closing gives
-    QDate from, dayBefore;         // the closing's range
-    bool inParts = false;          // gathered in parts (else derived whole)
-    QDate nextWeek, nextMonth;     // the first days still to read
-    qint64 nextAccrued = 0, nextDeferred = 0, endRow = 0; // the chart's rows (rowid) still to read
-    bool lines = false;
-    // Under the accruals model, what payments held until their lines' date at the closing's start
-    // and at the day after its end, a ledger and a day at a time, a part of the lines a turn from
-    // heldFrom on (by their date).
-    struct Held {
-        InvoiceLedger::Ledger ledger;
-        QString day;
-    };
-    QList<Held> held;
-    QString heldFrom;
+    QDate yearStart, toDate;
+    bool planned = false, done = false, sumsPlanned = false;
     bool worked = false;           // the latest call read or worked out anything
-    TotalsCollect::Gathered gathered;
+    std::weak_ptr<Gathering> gathering; // the closing at hand (the connection's own while it holds)
+    Sizes sizes;
+    TotalsReadAhead::PartSize* last = nullptr; // the kind of the part at hand
 
-    void reset()
+    // The run through which the connection is looked at: its kept figures checked first.
+    Kept& look(QSqlDatabase db)
     {
-        planned = false;
-        nextWeek = nextMonth = QDate();
-        nextAccrued = nextDeferred = endRow = 0;
-        lines = false;
-        gathered = TotalsCollect::Gathered();
-        held.clear();
-        heldFrom.clear();
-    }
-    // The earliest period of the chain before the year whose closing is not kept, and its range.
-    void plan(QSqlDatabase db)
-    {
-        reset();
         TotalsRun run(db, user, yearStart, yearStart, yearStart, StatementTotals::RunOptions());
         run.ownTransaction = true;
         Kept& mine = kept[db.connectionName()];
         check(run, mine);
-        stamp = TotalsCarry::stamp(run);
-        model = keyOf(QString(), run);
+        return mine;
+    }
+    // The earliest period of the chain before the year whose closing is not kept, and its range.
+    void plan(QSqlDatabase db)
+    {
+        planned = false;
+        gathering.reset();
+        TotalsRun run(db, user, yearStart, yearStart, yearStart, StatementTotals::RunOptions());
+        run.ownTransaction = true;
+        Kept& mine = kept[db.connectionName()];
+        check(run, mine);
+        mine.gathering.reset();
         if (!run.periodNumber.isValid()) {
             done = true;
             return;
@@ -283,18 +498,20 @@ struct Parts::State {
             done = true;
             return;
         }
+        auto g = std::make_shared<Gathering>();
+        g->model = keyOf(QString(), run);
         for (;;) {
             const QDate before = periodBefore(run, period);
             if (!before.isValid() || mine.periods.contains(keyOf(vb::SqlDate(before), run))) {
-                target = vb::DateFromSql(period);
-                dayBefore = target.addDays(-1);
+                g->target = vb::DateFromSql(period);
+                g->dayBefore = g->target.addDays(-1);
                 // Before the first period, the day before it, which only the assets of the
                 // depreciation schedule give a value to carry: none, nothing to gather.
-                from = before.isValid() ? before : dayBefore;
-                inParts = before.isValid();
-                if (!inParts) {
+                g->from = before.isValid() ? before : g->dayBefore;
+                g->inParts = before.isValid();
+                if (!g->inParts) {
                     QSqlQuery assets = run.exec(QStringLiteral("SELECT 1 FROM BDepreciation LIMIT 1"));
-                    inParts = assets.next();
+                    g->inParts = assets.next();
                     assets.finish();
                 }
                 break;
@@ -303,153 +520,169 @@ struct Parts::State {
         }
         // Planned only once every cursor is set: a statement below cut off at the turn's budget
         // leaves the plan to be made again.
-        if (!inParts) {
-            planned = true;
-            return;
+        if (g->inParts) {
+            TotalsRun closing(db, user, g->from, g->from, g->dayBefore, StatementTotals::RunOptions());
+            // The cumulative accounts count from where the closing's period has openings, or from
+            // the first row of all.
+            QString first = closing.cumulativeFrom();
+            if (first.isEmpty()) {
+                QSqlQuery q = closing.exec(QStringLiteral("SELECT MIN([Date]) FROM BTransactions"));
+                first = q.next() ? q.value(0).toString().left(10) : QString();
+                q.finish();
+            }
+            const QDate firstDay = vb::DateFromSql(first);
+            g->nextDay = firstDay.isValid() && firstDay < g->from ? firstDay : g->from;
+            QSqlQuery chart = closing.exec(QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM BAccounts"));
+            if (chart.next()) {
+                g->nextAccrued = g->nextDeferred = chart.value(0).toLongLong();
+                g->endRow = chart.value(1).toLongLong() + 1;
+            }
+            chart.finish();
+            g->lines = closing.accrualsModel;
+            g->nextLineDay = g->from;
+            g->gathered.earlierRead = g->lines;
+            if (g->lines)
+                for (const InvoiceLedger::Ledger ledger : {InvoiceLedger::Ledger::Debtors, InvoiceLedger::Ledger::Creditors})
+                    for (const QString& day : {closing.dayAfter, closing.yearStart}) g->held.append({ledger, day});
+            g->heldFrom = g->held.isEmpty() ? QString() : g->held.first().day;
+            closing.finishStatements();
         }
-        TotalsRun closing(db, user, from, from, dayBefore, StatementTotals::RunOptions());
-        // The cumulative accounts count from where the closing's period has openings, or from the
-        // first row of all.
-        QString first = closing.cumulativeFrom();
-        if (first.isEmpty()) {
-            QSqlQuery q = closing.exec(QStringLiteral("SELECT MIN([Date]) FROM BTransactions"));
-            first = q.next() ? q.value(0).toString().left(10) : QString();
-            q.finish();
-        }
-        const QDate firstDay = vb::DateFromSql(first);
-        nextWeek = firstDay.isValid() && firstDay < from ? firstDay : from;
-        QSqlQuery chart = closing.exec(QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM BAccounts"));
-        if (chart.next()) {
-            nextAccrued = nextDeferred = chart.value(0).toLongLong();
-            endRow = chart.value(1).toLongLong() + 1;
-        }
-        chart.finish();
-        lines = closing.accrualsModel;
-        nextMonth = from;
-        gathered.earlierRead = lines;
-        if (lines)
-            for (const InvoiceLedger::Ledger ledger : {InvoiceLedger::Ledger::Debtors, InvoiceLedger::Ledger::Creditors})
-                for (const QString& day : {closing.dayAfter, closing.yearStart}) held.append({ledger, day});
-        heldFrom = held.isEmpty() ? QString() : held.first().day;
-        closing.finishStatements();
+        gathering = g;
+        kept[db.connectionName()].gathering = std::move(g);
         planned = true;
+    }
+    // Under the accruals model, the sums the year's run keeps over every payment (what the year's
+    // payments paid on the lines of earlier periods, and what payments held until their lines'
+    // date at the year's start and end), to be read ahead a part at a time: those not kept yet.
+    void planSums(QSqlDatabase db)
+    {
+        sumsPlanned = true;
+        TotalsRun run(db, user, yearStart, yearStart, toDate, 0);
+        run.ownTransaction = true;
+        Kept& mine = kept[db.connectionName()];
+        check(run, mine);
+        mine.sumsAhead.clear();
+        if (!run.accrualsModel) return;
+        for (const InvoiceLedger::Ledger ledger : {InvoiceLedger::Ledger::Debtors, InvoiceLedger::Ledger::Creditors}) {
+            const QString payments = InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments);
+            QSqlQuery rows = run.exec(QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM %1").arg(payments));
+            const qint64 first = rows.next() ? rows.value(0).toLongLong() : 0, last = rows.value(1).toLongLong();
+            rows.finish();
+            for (const bool freight : {false, true}) {
+                SumAhead s;
+                s.sql = TotalsDerive::EarlierLinesPaidSql(ledger, freight, false);
+                s.partSql = TotalsDerive::EarlierLinesPaidSql(ledger, freight, false, true);
+                s.values = {run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart};
+                s.reach = {run.dayAfter, {}, run.yearStart};
+                s.columns = 4;
+                s.next = first;
+                s.end = last + 1;
+                mine.sumsAhead.push_back(s);
+            }
+            for (const QString& day : {run.dayAfter, run.yearStart}) {
+                SumAhead s;
+                s.sql = TotalsDerive::HeldUntilSql(ledger, false);
+                s.values = {day, QStringLiteral(""), day};
+                s.reach = {day, day, {}};
+                s.byLines = true;
+                s.ledger = ledger;
+                s.day = day;
+                s.lineFrom = day;
+                mine.sumsAhead.push_back(s);
+            }
+        }
+        for (SumAhead& s : mine.sumsAhead) {
+            s.key = keyOf(s.sql, s.values);
+            s.row = QList<double>(s.columns, 0.0);
+        }
+        mine.sumsAhead.erase(std::remove_if(mine.sumsAhead.begin(), mine.sumsAhead.end(),
+                                 [&](const SumAhead& s) { return mine.sums.contains(s.key); }),
+            mine.sumsAhead.end());
+        run.finishStatements();
     }
 };
 
-Parts::Parts(const QString& user, const QDate& yearStart) : m(std::make_unique<State>())
+Parts::Parts(const QString& user, const QDate& yearStart, const QDate& toDate) : m(std::make_unique<State>())
 {
     m->user = user;
     m->yearStart = yearStart;
+    m->toDate = toDate;
 }
 
 Parts::~Parts() = default;
 
-bool Parts::Gather(QSqlDatabase db)
+bool Parts::Gather(QSqlDatabase db, qint64 budgetMs)
 {
     m->worked = false;
+    m->last = nullptr;
     if (m->done) return false;
-    if (!m->planned) {
-        m->plan(db);
-        m->worked = !m->done;
-        return m->worked;
+    if (!m->sumsPlanned) {
+        if (!m->planned) {
+            m->plan(db);
+            m->worked = !m->done;
+            if (m->done) {
+                m->done = false;
+                m->planSums(db);
+                m->worked = true;
+            }
+            return m->worked;
+        }
+        Kept& mine = m->look(db);
+        // Set aside by a write since (or taken by a run that needed it): planned again.
+        if (!mine.gathering || mine.gathering != m->gathering.lock()) {
+            m->planned = false;
+            m->worked = true;
+            return true;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        if (!gatherPart(db, m->user, *mine.gathering, &m->sizes, &m->last)) return false;
+        m->last->read(timer.elapsed(), budgetMs);
+        m->worked = true;
+        return true;
     }
-    if (!m->inParts) return false;
+    Kept& mine = m->look(db);
+    if (mine.sumsAhead.empty()) {
+        m->done = true;
+        return false;
+    }
+    TotalsRun run(db, m->user, m->yearStart, m->yearStart, m->toDate, 0);
+    SumAhead& s = mine.sumsAhead.front();
+    QElapsedTimer timer;
+    timer.start();
+    sumPart(run, s, &m->sizes, &m->last);
+    run.finishStatements();
+    m->last->read(timer.elapsed(), budgetMs);
     m->worked = true;
-    const int options = StatementTotals::RunOptions();
-    if (m->nextWeek <= m->dayBefore) {
-        // A week of the rows, none of it on both sides of the closing's start.
-        QDate end = std::min(m->nextWeek.addDays(6), m->dayBefore);
-        if (m->nextWeek < m->from) end = std::min(end, m->from.addDays(-1));
-        TotalsRun part(db, m->user, m->nextWeek, m->nextWeek, end, options);
-        const bool inRange = m->nextWeek >= m->from;
-        TotalsCollect::Gathered week;
-        TotalsCollect::GatherOrdinary(part, inRange, week);
-        // The payments of the week's own rows on lines of the periods before the closing's.
-        if (inRange) TotalsDerive::GatherEarlierLinesPaid(part, vb::SqlDate(m->from), week);
-        m->gathered.add(week);
-        part.finishStatements();
-        m->nextWeek = end.addDays(1);
-        return true;
+    if (s.done()) {
+        mine.sums.insert(s.key, {s.row, s.reach});
+        mine.sumsAhead.erase(mine.sumsAhead.begin());
     }
-    // The accrued rows of a part of the chart, as step 3 and step 9b read them.
-    if (m->nextAccrued < m->endRow || m->nextDeferred < m->endRow) {
-        TotalsRun whole(db, m->user, m->from, m->from, m->dayBefore, options);
-        const bool deferred = m->nextAccrued >= m->endRow;
-        qint64& next = deferred ? m->nextDeferred : m->nextAccrued;
-        const qint64 end = std::min(next + kAccountsAPart, m->endRow);
-        if (deferred) {
-            TotalsDerive::GatherDeferredAccruals(whole, next, end, m->gathered);
-        } else {
-            TotalsCollect::GatherAccrued(whole, next, end, m->gathered);
-        }
-        whole.finishStatements();
-        next = end;
-        if (deferred && next >= m->endRow) {
-            // In the order of the accounts, as the statement of the whole chart gives them.
-            std::stable_sort(m->gathered.deferred.begin(), m->gathered.deferred.end(),
-                [](const auto& a, const auto& b) { return TotalsSql::key(a.account) < TotalsSql::key(b.account); });
-            m->gathered.deferredRead = true;
-        }
-        return true;
-    }
-    if (m->lines && m->nextMonth <= m->dayBefore) {
-        const QDate end = std::min(m->nextMonth.addMonths(1).addDays(-1), m->dayBefore);
-        TotalsRun part(db, m->user, m->nextMonth, m->nextMonth, end, options);
-        TotalsCollect::GatherUnpaidLines(part, vb::SqlDate(m->dayBefore.addDays(1)), m->gathered);
-        part.finishStatements();
-        m->nextMonth = end.addDays(1);
-        return true;
-    }
-    if (!m->held.isEmpty()) {
-        // The lines from heldFrom to the date of the next kLinesAPart-th (none: to the last).
-        const State::Held& h = m->held.first();
-        const QString lines = InvoiceLedger::TableName(h.ledger, InvoiceLedger::Table::Lines);
-        TotalsRun part(db, m->user, m->from, m->from, m->dayBefore, options);
-        QSqlQuery next = part.exec(
-            QStringLiteral("SELECT x.[Date] FROM %1 AS x WHERE x.[Date] >= ? ORDER BY x.[Date] LIMIT 1 OFFSET %2")
-                .arg(lines)
-                .arg(kLinesAPart),
-            {m->heldFrom});
-        QString to = next.next() ? next.value(0).toString() : QString();
-        next.finish();
-        if (!to.isEmpty() && to <= m->heldFrom) {
-            QSqlQuery later = part.exec(QStringLiteral("SELECT MIN(x.[Date]) FROM %1 AS x WHERE x.[Date] > ?").arg(lines),
-                {m->heldFrom});
-            to = later.next() ? later.value(0).toString() : QString();
-            later.finish();
-        }
-        const double v = TotalsDerive::HeldUntilLineDate(part, h.ledger, h.day, m->heldFrom, to);
-        part.finishStatements();
-        m->gathered.heldUntil[h.ledger == InvoiceLedger::Ledger::Creditors][h.day] += v;
-        if (to.isEmpty()) {
-            m->held.removeFirst();
-            m->heldFrom = m->held.isEmpty() ? QString() : m->held.first().day;
-        } else {
-            m->heldFrom = to;
-        }
-        return true;
-    }
-    m->worked = false;
-    return false;
+    return true;
+}
+
+bool Parts::CutOff()
+{
+    TotalsReadAhead::PartSize* last = std::exchange(m->last, nullptr);
+    return last && last->cutOff();
 }
 
 void Parts::Derive(QSqlDatabase db)
 {
-    if (m->done || !m->planned) return;
+    if (m->done || m->sumsPlanned || !m->planned) return;
     m->worked = true;
-    TotalsRun run(db, m->user, m->target, m->target, m->target, StatementTotals::RunOptions());
+    const std::shared_ptr<Gathering> g = m->gathering.lock();
+    const QDate target = g ? g->target : m->yearStart;
+    TotalsRun run(db, m->user, target, target, target, StatementTotals::RunOptions());
     run.ownTransaction = true;
-    // The books or the accounting model changed since the gathering started: gathered again.
-    if (TotalsCarry::stamp(run) != m->stamp || keyOf(QString(), run) != m->model) {
-        m->reset();
-        return;
-    }
     Kept& mine = kept[db.connectionName()];
     check(run, mine);
-    Carried c = workOut(run, m->inParts ? &m->gathered : nullptr);
-    kept[db.connectionName()].periods.insert(keyOf(run), std::move(c));
+    // The books or the accounting model changed since the gathering started: gathered again.
+    if (g && mine.gathering == g && keyOf(QString(), run) == g->model && run.periodFrom == vb::SqlDate(g->target))
+        mine.periods.insert(keyOf(run), workOut(run));
+    mine.gathering.reset();
     run.finishStatements();
-    m->reset();
+    m->planned = false;
 }
 
 bool Parts::Done() const { return m->done; }
@@ -458,15 +691,20 @@ bool Parts::Worked() const { return m->worked; }
 
 int Parts::PartsLeft() const
 {
-    if (m->done || !m->planned) return 0;
-    if (!m->inParts) return 1;
+    if (m->done) return 0;
+    if (m->sumsPlanned) return 1;
+    const std::shared_ptr<Gathering> planned = m->gathering.lock();
+    if (!m->planned || !planned) return 0;
+    const Gathering& g = *planned;
+    const Sizes& z = m->sizes;
+    if (!g.inParts) return 1;
     int left = 1;
-    for (qint64 next : {m->nextAccrued, m->nextDeferred})
-        if (next < m->endRow) left += int((m->endRow - next + kAccountsAPart - 1) / kAccountsAPart);
-    if (m->nextWeek <= m->dayBefore) left += int((m->nextWeek.daysTo(m->dayBefore) + 7) / 7);
-    if (m->lines)
-        for (QDate d = m->nextMonth; d <= m->dayBefore; d = d.addMonths(1)) ++left;
-    left += int(m->held.size()); // at least a part each
+    for (qint64 next : {g.nextAccrued, g.nextDeferred})
+        if (next < g.endRow) left += int((g.endRow - next + z.accounts.size() - 1) / z.accounts.size());
+    if (g.nextDay <= g.dayBefore) left += int((g.nextDay.daysTo(g.dayBefore) + z.days.size()) / z.days.size());
+    if (g.lines && g.nextLineDay <= g.dayBefore)
+        left += int((g.nextLineDay.daysTo(g.dayBefore) + z.lineDays.size()) / z.lineDays.size());
+    left += int(g.held.size()); // at least a part each
     return left;
 }
 

@@ -19,8 +19,9 @@ class TotalsRun;
 // drawer), at what it works out. Nothing of this is written into the file.
 //
 // The closing figures of a period are worked out once and kept for the connection until the
-// books change (this connection's writes into the books' tables, or another connection's):
-// later runs of the period after it take them as they stand.
+// books change in a way that can change them (this connection's writes of rows dated before the
+// period after it starts, or of what every period reads, TotalsWrites; or any commit of another
+// connection's): later runs of the period after it take them as they stand.
 namespace TotalsCarry {
 
 // Settles what the run's period opens with (TotalsRun::carry and its neighbours), at the start of
@@ -31,33 +32,51 @@ void Take(TotalsRun& run);
 // The run has ended with its rows written: what was worked out stays good until the books change.
 void Settled(TotalsRun& run);
 
-// The first row of sums a statement of the run gives with these values (columns of them), read
-// once and kept with the carried figures until the books change: for a statement that reads
-// much of the file and gives the same figures to every run after it. Within a run that has
-// taken its openings (Take).
-QList<double> KeptSums(TotalsRun& run, const QString& sql, const QVariantList& values, int columns);
+// What a kept sum reads of the invoice payments: those whose cashbook row is dated before
+// paidBefore, on lines dated from lineFrom on and before lineBefore (empty: no such bound). Only a
+// write that adds, takes away or moves such a payment (its row, its line or the payment itself)
+// sets the sum aside.
+struct PaymentsRead {
+    QString paidBefore, lineFrom, lineBefore;
+};
 
-// The carried figures of the periods before a year's own, worked out a part at a time (the
-// read-ahead of a login, a part a turn), from the earliest period whose closing is not kept on:
-// each closing's ordinary cashbook rows a week a part, its accrued rows in one, under the accruals
-// model its unpaid invoice lines a month a part (TotalsCollect::Gathered), then the closing itself
-// from what was gathered (Derive), which is kept as a run's closing is. What was gathered is set
-// aside, and gathered again, when the books change before it is derived.
+// The first row of sums a statement of the run gives with these values (columns of them), read
+// once and kept with the carried figures until the payments it reads change (reach): for a
+// statement that reads much of the file and gives the same figures to every run after it. Within
+// a run that has taken its openings (Take).
+QList<double> KeptSums(TotalsRun& run, const QString& sql, const QVariantList& values, int columns, const PaymentsRead& reach);
+
+// What a run of a year keeps, worked out a part at a time (the read-ahead of a login, a part a
+// turn): first the carried figures of the periods before the year's own, from the earliest period
+// whose closing is not kept on: each closing's ordinary cashbook rows some days a part, its
+// accrued rows some accounts of the chart a part, under the accruals model its unpaid invoice
+// lines some days a part and the payments held until their lines' date some lines a part
+// (TotalsCollect::Gathered), then the closing itself from what was gathered (Derive), which is
+// kept as a run's closing is. Then, under the accruals model, the sums the year's run keeps
+// (KeptSums) over every payment, some payments or lines a part. Each kind of part grows or
+// shrinks by how long it takes (TotalsReadAhead::PartSize). What is gathered is kept with the
+// connection's figures: a run that needs a closing or a sum before the read-ahead has finished it
+// takes what is gathered and reads the rest itself, and what the connection's writes can change
+// is set aside with the figures they can change, and gathered again.
 class Parts {
 public:
-    Parts(const QString& user, const QDate& yearStart);
+    Parts(const QString& user, const QDate& yearStart, const QDate& toDate);
     ~Parts();
     Parts(const Parts&) = delete;
     Parts& operator=(const Parts&) = delete;
 
     // Reads the next part on db's connection, outside a transaction (it writes only the
-    // connection's work tables). False when no part is left: a closing waits for Derive, or none
-    // is left to work out (Done). Raises DbError.
-    bool Gather(QSqlDatabase db);
+    // connection's work tables), aiming at a part that takes a part of budgetMs. False when no
+    // part is left: a closing waits for Derive, or nothing is left to gather (Done). Raises
+    // DbError.
+    bool Gather(QSqlDatabase db, qint64 budgetMs);
+    // The part the latest Gather read was cut off: the next of its kind is smaller. False when it
+    // was as small as a part gets.
+    bool CutOff();
     // Works out the closing gathered and keeps it, inside a transaction that is the caller's
     // alone and is never committed. Raises DbError.
     void Derive(QSqlDatabase db);
-    // No closing is left to work out: the year's own are kept.
+    // Nothing is left to gather: the year's closings and sums are kept.
     bool Done() const;
     // The latest Gather or Derive read a part, planned a closing or worked one out.
     bool Worked() const;

@@ -321,7 +321,8 @@ void heldOutOfBank(TotalsRun& run, const QString& bank, const QString& holder, c
         // What was gathered for the day in parts, where it was; what the statement gave a run
         // before, while the books are as they were, when it is kept.
         if (kept && kept->contains(day)) return Money::Cents(kept->value(day));
-        if (keep) return Money::Cents(TotalsCarry::KeptSums(run, sql, valuesAt(day), 1).value(0));
+        // Kept, it reads the payments made before the day of lines dated from it on.
+        if (keep) return Money::Cents(TotalsCarry::KeptSums(run, sql, valuesAt(day), 1, {day, day, {}}).value(0));
         QSqlQuery q = run.exec(sql, valuesAt(day));
         const double v = q.next() ? Money::Cents(q.value(0).toDouble()) : 0.0;
         q.finish();
@@ -336,9 +337,9 @@ void heldOutOfBank(TotalsRun& run, const QString& bank, const QString& holder, c
     run.add(holder, sign * period, sign * year);
 }
 
-// heldUntilLineDate's statement: binding the first line date, '' and the day; bounded, the line
-// date the lines end before too.
-QString heldUntilSql(InvoiceLedger::Ledger ledger, bool bounded)
+} // namespace
+
+QString HeldUntilSql(InvoiceLedger::Ledger ledger, bool bounded)
 {
     return QStringLiteral("SELECT TOTAL(p.Amount) FROM %1 AS l CROSS JOIN %2 AS p ON "
                           "p.InvoiceLineNumber = l.LineNumber CROSS JOIN BTransactions AS t ON "
@@ -347,6 +348,8 @@ QString heldUntilSql(InvoiceLedger::Ledger ledger, bool bounded)
         .arg(InvoiceFreight::Lines(ledger), InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments),
             QLatin1String(bounded ? " AND l.[Date] < ?" : ""));
 }
+
+namespace {
 
 // Under the accruals model an invoice line counts on its date, and the bank by what was paid on
 // the lines counted. A payment made before its line's date is in the bank from its own day:
@@ -369,7 +372,7 @@ void heldUntilLineDate(TotalsRun& run, const QString& bank)
     for (const Ledger& ledger : ledgers) {
         const QString held = run.role(ledger.role);
         if (held.isEmpty()) continue;
-        const QString sql = heldUntilSql(ledger.ledger, false);
+        const QString sql = HeldUntilSql(ledger.ledger, false);
         heldOutOfBank(run, bank, held, sql,
             [&](const QString& day) { return QVariantList{day, QStringLiteral(""), day}; }, -ledger.sign, true,
             run.gathered ? &run.gathered->heldUntil[ledger.ledger == InvoiceLedger::Ledger::Creditors] : nullptr, true);
@@ -469,14 +472,14 @@ void GatherEarlierLinesPaid(TotalsRun& part, const QString& start, TotalsCollect
 double HeldUntilLineDate(TotalsRun& run, InvoiceLedger::Ledger ledger, const QString& day, const QString& from,
     const QString& to)
 {
-    RawStatement q = run.statement(heldUntilSql(ledger, !to.isEmpty()));
+    RawStatement q = run.statement(HeldUntilSql(ledger, !to.isEmpty()));
     QVariantList values = {std::max(day, from), QStringLiteral(""), day};
     if (!to.isEmpty()) values << to;
     q.bindAll(values);
     return q.step() ? q.real(0) : 0.0;
 }
 
-QString EarlierLinesPaidSql(InvoiceLedger::Ledger ledger, bool freight, bool fromRows)
+QString EarlierLinesPaidSql(InvoiceLedger::Ledger ledger, bool freight, bool fromRows, bool parted)
 {
     const QString payments = InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments);
     const QString lines = InvoiceFreight::LineSources(ledger).value(freight ? 1 : 0);
@@ -490,9 +493,10 @@ QString EarlierLinesPaidSql(InvoiceLedger::Ledger ledger, bool freight, bool fro
         : QStringLiteral("%1 AS p CROSS JOIN BTransactions AS t ON t.[Number] = p.TransactionNumber").arg(payments);
     return QStringLiteral("SELECT %1 FROM (SELECT t.[Date] AS d, p.Amount AS v, x.Tax AS Tax, x.TotalDue AS TotalDue, "
                           "%2 AS ExtraTax FROM %3 CROSS JOIN %4 AS x ON %5 WHERE %6t.[Date] >= ? AND t.[Date] < ? "
-                          "AND x.[Date] < ?) AS x")
+                          "AND x.[Date] < ?%7) AS x")
         .arg(earlierSums(ledger), QLatin1String(ledger == InvoiceLedger::Ledger::Creditors ? "x.ExtraTax" : "0"), from,
-            lines, line, QLatin1String(freight && !fromRows ? "p.InvoiceLineNumber <= 0 AND " : ""));
+            lines, line, QLatin1String(freight && !fromRows ? "p.InvoiceLineNumber <= 0 AND " : ""),
+            QLatin1String(parted && !fromRows ? " AND p.rowid >= ? AND p.rowid < ?" : ""));
 }
 
 namespace {
@@ -552,7 +556,7 @@ void earlierLines(TotalsRun& run, const QString& bank)
             const QString sql = EarlierLinesPaidSql(ledger.ledger, s != 0, fromRows);
             const QVariantList values = {run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart};
             if (!fromRows) {
-                add(TotalsCarry::KeptSums(run, sql, values, 4));
+                add(TotalsCarry::KeptSums(run, sql, values, 4, {run.dayAfter, {}, run.yearStart}));
                 continue;
             }
             RawStatement q = run.statement(sql);

@@ -42,8 +42,14 @@ QString SuperannuationSql(const QString& filter);
 // range paid on a ledger's invoice lines of an earlier period (dated before the year start): the
 // ledger's lines or its invoices' freight, for the year and the period. fromRows: found from the
 // range's own rows, each with its payments (a short range); otherwise from the ledger's payments,
-// each with its row.
-QString EarlierLinesPaidSql(InvoiceLedger::Ledger ledger, bool freight, bool fromRows);
+// each with its row, and parted: those of the payments (rowid) from one bound to before another
+// alone, bound after the rest (a part of what the run keeps, read ahead).
+QString EarlierLinesPaidSql(InvoiceLedger::Ledger ledger, bool freight, bool fromRows, bool parted = false);
+
+// The statement of step 9b that sums what a ledger's payments (each with its row) made before a
+// day paid on its lines (its invoices' freight among them) dated from a day on: binding the first
+// line date, '' and the day; bounded, the line date the lines end before too (a part of it).
+QString HeldUntilSql(InvoiceLedger::Ledger ledger, bool bounded);
 
 // Reads step 9b's groups of accrued rows of the run of a closing (DeferredAccrualsSql) for the
 // accounts whose rows of the chart (rowid) are from firstRow to before endRow, into what is

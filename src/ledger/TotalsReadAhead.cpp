@@ -12,15 +12,12 @@
 
 namespace {
 
-// The parts of a turn: each takes a few tens of milliseconds at most on a large file (a million
-// cashbook rows), so that the menu answers a click or a key without a wait the user notices.
-constexpr int kCashbookDays = 7;  // the ordinary rows of a week
-constexpr int kInvoiceMonths = 1; // the unpaid invoice lines of a month
-constexpr qint64 kAccountsATurn = 64; // the accrued rows of that many accounts of the chart
-// A part that takes longer (the first, which reads the upper pages of every account's rows, on a
-// slow minute any) is cut off at the turn's budget and taken again at the next turn: the pages it
-// read stay in the connection's cache, so it goes further each time. After kCutOffs turns cut
-// off in a row it is read whole, so that a part slow for want of processor time ends too.
+// The time a turn reads before the part at hand is cut off. A part that takes longer (the first,
+// which reads the upper pages of every account's rows; on a slow minute any) has its statement
+// interrupted, and the next part of its kind is smaller (PartSize): the pages it read stay in the
+// connection's cache, so a part the size of the smallest goes further each time. After kCutOffs
+// such parts cut off in a row it is read whole, so that a part slow for want of processor time
+// ends too.
 qint64 turnMs = 35;
 constexpr int kCutOffs = 3;
 
@@ -28,13 +25,18 @@ struct ReadAhead {
     QString connection, user;
     QDate first, last;
     int options = 0;
+    // What the year's run keeps (the closings of the periods before, which it carries in, and its
+    // sums over every payment), first: a run asked for before the rest is read pays for none of it.
+    std::shared_ptr<TotalsCarry::Parts> carry;
     QDate next;           // the first day of the cashbook still to read
     bool accruals = true; // the year's accrued rows, a part of the chart a turn
     QDate nextLines;      // the first day of the invoice lines still to read
-    int cutOffs = 0;      // the turns in a row that the part at hand was cut off
-    // The closing figures of the periods before, which the year's run carries in.
-    std::shared_ptr<TotalsCarry::Parts> carry;
     qint64 nextAccount = -1, endAccount = 0; // the chart's rows (rowid) whose accruals are still to read
+    // How large each kind of the year's parts is now: days of the cashbook, accounts of the chart,
+    // days of the invoice lines.
+    TotalsReadAhead::PartSize days{7, 1, 400}, accounts{64, 1, 1 << 20}, lineDays{31, 1, 400};
+    TotalsReadAhead::PartSize* part = nullptr; // the kind of the part at hand
+    int cutOffs = 0;          // the turns in a row whose part was cut off as small as it gets
 };
 
 // While it lives, a statement of the connection still at work past the turn's budget is
@@ -54,6 +56,7 @@ public:
     TurnBudget(const TurnBudget&) = delete;
     TurnBudget& operator=(const TurnBudget&) = delete;
     bool spent() const { return m_spent; }
+    qint64 elapsed() const { return m_timer.elapsed(); }
 
 private:
     static int over(void* budget)
@@ -72,6 +75,10 @@ std::shared_ptr<ReadAhead> current;
 
 void later(const std::weak_ptr<ReadAhead>& ahead);
 
+// A part cut off at the turn's budget: the next of its kind is smaller, and read whole once one
+// as small as a part gets has been cut off kCutOffs times in a row.
+void cutOff(ReadAhead& a, bool smaller) { a.cutOffs = smaller ? 0 : a.cutOffs + 1; }
+
 void turn(const std::weak_ptr<ReadAhead>& ahead)
 {
     const std::shared_ptr<ReadAhead> a = ahead.lock();
@@ -81,28 +88,29 @@ void turn(const std::weak_ptr<ReadAhead>& ahead)
         current.reset();
         return;
     }
-    if (a->next > a->last && !a->accruals && a->nextLines > a->last && a->carry && !a->carry->Done()) {
+    if (a->carry && !a->carry->Done()) {
         // The closings of the periods before, a part a turn, each derived in a turn of its own
-        // (rolled back as the last day's run is); a part cut off is taken again. A derivation
-        // that cannot run now (the write lock held elsewhere) leaves the closings to the last
-        // day's run, as does a failure.
-        bool cutOff = false;
+        // (rolled back as the last day's run is); then the year's sums. A derivation that cannot
+        // run now (the write lock held elsewhere) leaves the closings to the user's first run, as
+        // does a failure.
+        bool spent = false;
         try {
             const TurnBudget budget(Db::handleOf(db), a->cutOffs < kCutOffs);
             try {
-                if (!a->carry->Gather(db) && !a->carry->Done() && !TryCarriedClosing(db, *a->carry)) {
-                    cutOff = budget.spent();
-                    if (!cutOff) a->carry.reset();
+                if (!a->carry->Gather(db, turnMs) && !a->carry->Done() && !TryCarriedClosing(db, *a->carry)) {
+                    spent = budget.spent();
+                    if (!spent) a->carry.reset();
                 }
             } catch (const AppError&) {
                 if (!budget.spent()) throw;
-                cutOff = true;
+                spent = true;
             }
         } catch (const AppError&) {
             a->carry.reset();
         }
-        a->cutOffs = cutOff ? a->cutOffs + 1 : 0;
-        // With nothing to carry, the last day's run takes this turn.
+        if (spent) cutOff(*a, a->carry && a->carry->CutOff());
+        else a->cutOffs = 0;
+        // With nothing left to keep, the year's parts take this turn.
         if (!a->carry || !a->carry->Done() || a->carry->Worked()) {
             later(ahead);
             return;
@@ -112,16 +120,16 @@ void turn(const std::weak_ptr<ReadAhead>& ahead)
     if (a->next > a->last && !a->accruals && a->nextLines > a->last) {
         // The year's last day: what a run of it reads, the turns before read already. A run cut
         // off is rolled back as any is, and taken again.
-        bool cutOff = false;
+        bool spent = false;
         {
             const TurnBudget budget(Db::handleOf(db), a->cutOffs < kCutOffs);
-            cutOff = !TryAccountTotals(db, a->user, a->last, a->options) && budget.spent();
+            spent = !TryAccountTotals(db, a->user, a->last, a->options) && budget.spent();
         }
-        if (!cutOff) {
+        if (!spent) {
             current.reset();
             return;
         }
-        ++a->cutOffs;
+        cutOff(*a, false);
         later(ahead);
         return;
     }
@@ -129,7 +137,8 @@ void turn(const std::weak_ptr<ReadAhead>& ahead)
         const TurnBudget budget(Db::handleOf(db), a->cutOffs < kCutOffs);
         try {
             if (a->next <= a->last) {
-                const QDate end = std::min(a->next.addDays(kCashbookDays - 1), a->last);
+                a->part = &a->days;
+                const QDate end = a->next.daysTo(a->last) < a->days.size() ? a->last : a->next.addDays(a->days.size() - 1);
                 ReadAheadAccountTotals(db, a->user, a->next, end, a->options, ReadAheadPart::OrdinaryRows);
                 a->next = end.addDays(1);
             } else if (a->accruals) {
@@ -141,21 +150,25 @@ void turn(const std::weak_ptr<ReadAhead>& ahead)
                     }
                     chart.finish();
                 }
-                const qint64 end = std::min(a->nextAccount + kAccountsATurn, a->endAccount);
+                a->part = &a->accounts;
+                const qint64 end = std::min(a->nextAccount + a->accounts.size(), a->endAccount);
                 if (a->nextAccount < end)
                     ReadAheadAccountTotals(
                         db, a->user, a->first, a->last, a->options, ReadAheadPart::AccruedRows, a->nextAccount, end);
                 a->nextAccount = end;
                 a->accruals = end < a->endAccount;
             } else {
-                const QDate end = std::min(a->nextLines.addMonths(kInvoiceMonths).addDays(-1), a->last);
+                a->part = &a->lineDays;
+                const QDate end = a->nextLines.daysTo(a->last) < a->lineDays.size() ? a->last
+                                                                                    : a->nextLines.addDays(a->lineDays.size() - 1);
                 ReadAheadAccountTotals(db, a->user, a->nextLines, end, a->options, ReadAheadPart::UnpaidInvoiceLines);
                 a->nextLines = end.addDays(1);
             }
+            a->part->read(budget.elapsed(), turnMs);
             a->cutOffs = 0;
         } catch (const AppError&) {
             if (!budget.spent()) throw;
-            ++a->cutOffs; // the same part at the next turn
+            cutOff(*a, a->part->cutOff()); // a smaller part of the same kind at the next turn
         }
     } catch (const AppError&) {
         current.reset();
@@ -178,8 +191,13 @@ void Start(QSqlDatabase db, const QString& user, const QDate& yearStart, const Q
     current.reset();
     if (!QCoreApplication::instance() || !db.isValid() || !yearStart.isValid() || !toDate.isValid() || toDate < yearStart)
         return;
-    current = std::make_shared<ReadAhead>(ReadAhead{db.connectionName(), user, yearStart, toDate, options, yearStart, true,
-        yearStart, 0, std::make_shared<TotalsCarry::Parts>(user, yearStart)});
+    current = std::make_shared<ReadAhead>();
+    current->connection = db.connectionName();
+    current->user = user;
+    current->first = current->next = current->nextLines = yearStart;
+    current->last = toDate;
+    current->options = options;
+    current->carry = std::make_shared<TotalsCarry::Parts>(user, yearStart, toDate);
     later(current);
 }
 
@@ -190,9 +208,9 @@ int TurnsLeft()
     // The accrued rows a turn each part of the chart (one until the chart is known), and the last day's run.
     int turns = 1 + (a.carry ? a.carry->PartsLeft() : 0);
     if (a.accruals)
-        turns += a.nextAccount < 0 ? 1 : int((a.endAccount - a.nextAccount + kAccountsATurn - 1) / kAccountsATurn);
-    if (a.next <= a.last) turns += int((a.next.daysTo(a.last) + kCashbookDays) / kCashbookDays);
-    for (QDate d = a.nextLines; d <= a.last; d = d.addMonths(kInvoiceMonths)) ++turns;
+        turns += a.nextAccount < 0 ? 1 : int((a.endAccount - a.nextAccount + a.accounts.size() - 1) / a.accounts.size());
+    if (a.next <= a.last) turns += int((a.next.daysTo(a.last) + a.days.size()) / a.days.size());
+    if (a.nextLines <= a.last) turns += int((a.nextLines.daysTo(a.last) + a.lineDays.size()) / a.lineDays.size());
     return turns;
 }
 

@@ -4,20 +4,24 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <algorithm>
+
 // The first account totals run on a connection reads the year's pages from the file into the
 // connection's cache, takes memory for them and prepares its statements: several times the time
 // of the runs after it. Started after login, the read-ahead does that work from the event loop
 // while the menu waits for the user, in short turns with the user's clicks and keys handled
-// between them: the cashbook's ordinary rows a week a turn, the year's accrued rows a part of the
-// chart (64 accounts) a turn, then the unpaid invoice lines a month a turn
-// (ReadAheadAccountTotals), none of them long enough at a
-// million rows for a click to wait on it; these read, and write only the connection's own work
-// tables. Then the closings of the periods before, which the year opens with, from the first one
-// not kept on, a part a turn in the same way (TotalsCarry::Parts), each worked out from its parts
-// in a turn of its own (TryCarriedClosing). Its last turn runs the totals of the year's last day
-// and rolls them back (TryAccountTotals), for the steps the reading does not reach. A turn that
-// works something out holds the write lock for a moment when it is free, none when it is not.
-// Nothing in the books or the user's results changes.
+// between them, none of them long enough at a million rows for a click to wait on it. First what
+// the year's run keeps (TotalsCarry::Parts): the closings of the periods before, which the year
+// opens with, from the first one not kept on, a part a turn (some days of the cashbook, some
+// accounts' accruals, some days of the invoice lines), each worked out from its parts in a turn of
+// its own (TryCarriedClosing); then, under the accruals model, the year's sums over every payment,
+// some payments a turn. Then the year's own rows, a part a turn (ReadAheadAccountTotals: some days
+// of the cashbook's ordinary rows, some accounts' accrued rows, some days of the unpaid invoice
+// lines), and last the totals of the year's last day, rolled back (TryAccountTotals), for the
+// steps the reading does not reach. Each kind of part grows or shrinks by how long its parts take
+// (PartSize). A turn that works something out holds the write lock for a moment when it is free,
+// none when it is not. Nothing in the books or the user's results changes; a run asked for before
+// the read-ahead is done takes what it has gathered and reads the rest itself.
 // It stops by itself when the connection is closed or inside a transaction (a posting or a report
 // at work, which reads what it needs itself), and at any failure (it is only a read-ahead).
 namespace TotalsReadAhead {
@@ -26,15 +30,42 @@ namespace TotalsReadAhead {
 // name), in place of any read-ahead under way; nothing without a running application.
 void Start(QSqlDatabase db, const QString& user, const QDate& yearStart, const QDate& toDate, int options = 0);
 
-// The parts left, a turn each: the weeks of the cashbook and the months of the invoice lines not
-// read yet, the accruals until they are read, the parts of the closing at hand (counted once it
-// is planned) and the last day's run; 0 once the read-ahead is done or stopped. A part cut off at
-// its turn's budget is taken again at the next turn.
+// The parts left, a turn each, as large as the parts are now: the days of the cashbook and of the
+// invoice lines not read yet, the accruals until they are read, the parts of the closing at hand
+// (counted once it is planned) and the last day's run; 0 once the read-ahead is done or stopped. A
+// part cut off at its turn's budget is taken again at the next turn, smaller.
 int TurnsLeft();
 
 void Stop();
 
 // The time a turn reads before the part at hand is cut off: 35 ms (a test sets less).
 void SetTurnBudget(qint64 ms);
+
+// The size of the next part of one kind (days of rows, accounts of the chart, invoice lines or
+// payments): twice as large after a part read in under a quarter of the turn's budget, half after
+// one that took over half of it, a quarter after one cut off at it, from least to most. So a part
+// fits its turn on a large file and a busy machine alike, and a part cut off is split rather than
+// read again whole.
+class PartSize {
+public:
+    PartSize(qint64 first, qint64 least, qint64 most) : m_size(first), m_least(least), m_most(most) {}
+    qint64 size() const { return m_size; }
+    // A part of this size was read in ms of a turn of budget ms.
+    void read(qint64 ms, qint64 budget)
+    {
+        if (ms * 4 < budget) m_size = std::min(m_most, m_size * 2);
+        else if (ms * 2 > budget) m_size = std::max(m_least, m_size / 2);
+    }
+    // A part of this size was cut off: false when it was as small as a part gets.
+    bool cutOff()
+    {
+        const bool smaller = m_size > m_least;
+        m_size = std::max(m_least, m_size / 4);
+        return smaller;
+    }
+
+private:
+    qint64 m_size, m_least, m_most;
+};
 
 } // namespace TotalsReadAhead

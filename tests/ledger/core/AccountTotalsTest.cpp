@@ -346,6 +346,197 @@ TEST_F(AccountTotalsTest, APeriodOpensWithWhatTheOneBeforeHeldOrWhatIsTypedForIt
     EXPECT_DOUBLE_EQ(value("5001", "RealAmount"), 1000);
 }
 
+// Every kind of save, then the next report: it equals, figure by figure, what a connection that
+// kept nothing gives for the same dates, in both models. The closings of the periods before (kept
+// from the report before the save) stay kept through a save that cannot change them (a row dated
+// in the year, a Details text, an opening typed for the year, a payment of the year's own line, the
+// model changed and changed back) and are worked out again after one that can; another user's
+// commit of any save sets everything aside.
+TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigure)
+{
+    threeYearsOfBooks();
+    // The rows and lines the saves below change, made afresh for each round of them.
+    qint64 yearRow = 0, julyRow = 0, mayRow = 0, firstYearRow = 0, earlierLine = 0, yearLine = 0;
+    const auto targets = [&] {
+        yearRow = row("2025-01-20", "4001", 44.4, -1, {{"Payment", 1}});
+        julyRow = row("2024-07-02", "1001", 55.5);
+        mayRow = row("2024-05-02", "1001", 66.6);
+        firstYearRow = row("2022-09-02", "4001", 11.1, -1, {{"Payment", 1}});
+        earlierLine = line("D", "2024-03-05", "1001", 440, 440, 0.1);
+        yearLine = line("D", "2024-12-05", "1001", 550, 550, 0.1);
+    };
+    qint64 next = 9000;
+    // A payment dated `day` of `amount` on a line, with its cashbook row, as the payment screen
+    // writes it; and its deletion.
+    const auto pay = [&](QSqlDatabase on, qint64 l, const QString& day, double amount) {
+        const qint64 n = ++next;
+        Db::exec(on, "INSERT INTO BTransactions ([Number], [Date], SortDate, Account, Amount, AmountMultiplier, ReferenceCode) "
+                     "VALUES (?, ?, ?, '1001', ?, 1, 'DINVLINE')",
+            {n, day, day, amount});
+        Db::exec(on, "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) VALUES (?, ?, 1, ?)",
+            {l, n, amount});
+        Db::exec(on, "UPDATE DInvoiceLines SET StillDue = StillDue - ? WHERE LineNumber = ?", {amount, l});
+        return n;
+    };
+    const auto unpay = [&](QSqlDatabase on, qint64 l, qint64 n) {
+        const double amount = Db::scalar(on, "SELECT Amount FROM DInvoicePayments WHERE TransactionNumber = ?", {n}).toDouble();
+        Db::exec(on, "DELETE FROM DInvoicePayments WHERE TransactionNumber = ?", {n});
+        Db::exec(on, "DELETE FROM BTransactions WHERE [Number] = ?", {n});
+        Db::exec(on, "UPDATE DInvoiceLines SET StillDue = StillDue + ? WHERE LineNumber = ?", {amount, l});
+    };
+    qint64 payment = 0;
+    const auto insert = [&](QSqlDatabase on, const QString& day, const QString& account, double amount,
+                            const QString& more = QString(), const QVariantList& values = {}) {
+        Db::exec(on, QStringLiteral("INSERT INTO BTransactions ([Number], [Date], SortDate, Account, Amount, AmountMultiplier%1) "
+                                    "VALUES (?, ?, ?, ?, ?, -1%2)")
+                         .arg(more.isEmpty() ? QString() : ", " + more,
+                             QString(", ?").repeated(int(values.size()))),
+            QVariantList{++next, day, day, account, amount} + values);
+    };
+    const struct {
+        const char* what;
+        std::function<void(QSqlDatabase)> save;
+        bool keeps; // the closings before the year stay kept (this connection's own save)
+    } saves[] = {
+        {"a row of the year inserted", [&](QSqlDatabase on) { insert(on, "2025-02-10", "4001", 33.3); }, true},
+        {"a row of the year changed",
+            [&](QSqlDatabase on) { Db::exec(on, "UPDATE BTransactions SET Amount = Amount + 5 WHERE [Number] = ?", {yearRow}); },
+            true},
+        {"a row of the year deleted",
+            [&](QSqlDatabase on) { Db::exec(on, "DELETE FROM BTransactions WHERE [Number] = ?", {yearRow}); }, true},
+        {"a row of the year moved back across the year's start",
+            [&](QSqlDatabase on) { Db::exec(on, "UPDATE BTransactions SET [Date] = '2024-06-28' WHERE [Number] = ?", {julyRow}); },
+            false},
+        {"a row of the year before moved into the year",
+            [&](QSqlDatabase on) { Db::exec(on, "UPDATE BTransactions SET [Date] = '2024-07-03' WHERE [Number] = ?", {mayRow}); },
+            false},
+        {"the Details of a row of the first year",
+            [&](QSqlDatabase on) {
+                Db::exec(on, "UPDATE BTransactions SET Details = 'Changed', Timestamp = '2025-01-01' WHERE [Number] = ?",
+                    {firstYearRow});
+            },
+            true},
+        {"a row of the first year inserted", [&](QSqlDatabase on) { insert(on, "2022-10-10", "4001", 22.2); }, false},
+        {"an accrual of the year inserted",
+            [&](QSqlDatabase on) {
+                insert(on, "2025-01-05", "1001", 0, "Accrued, AccruedFrom, AccruedTo, AccruedDaily",
+                    {1, "2025-01-05", "2025-04-30", 2.35});
+            },
+            true},
+        {"an accrued refund of the year on an account accrued before",
+            [&](QSqlDatabase on) {
+                insert(on, "2025-02-05", "4001", 0, "Accrued, AccruedFrom, AccruedTo, AccruedDaily, Payment",
+                    {1, "2025-02-05", "2025-05-31", 0.77, 0});
+            },
+            true},
+        {"a payment in the year of a line of the year before",
+            [&](QSqlDatabase on) { payment = pay(on, earlierLine, "2024-09-10", 140); }, false},
+        {"that payment deleted", [&](QSqlDatabase on) { unpay(on, earlierLine, payment); }, false},
+        {"a payment in the year of a line of the year",
+            [&](QSqlDatabase on) { payment = pay(on, yearLine, "2025-01-10", 150); }, true},
+        {"that payment deleted too", [&](QSqlDatabase on) { unpay(on, yearLine, payment); }, true},
+        {"a line of the year",
+            [&](QSqlDatabase on) {
+                Db::exec(on, "INSERT INTO CInvoiceLines (LineNumber, InvoiceNumber, [Date], SortDate, Account, TotalDue, "
+                             "StillDue, Tax) VALUES (?, 1, '2025-03-03', '2025-03-03', '4001', 99, 99, 0.1)",
+                    {++next});
+            },
+            true},
+        {"an opening typed for the year",
+            [&](QSqlDatabase on) {
+                Db::exec(on, "INSERT OR REPLACE INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES "
+                             "('5101', 3, '2024-07-01', ?)",
+                    {400 + next++});
+            },
+            true},
+        {"an opening typed for the year before",
+            [&](QSqlDatabase on) {
+                Db::exec(on, "INSERT OR REPLACE INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES "
+                             "('5004', 2, '2023-07-01', ?)",
+                    {300 + next++});
+            },
+            false},
+        {"an account's tax code",
+            [&](QSqlDatabase on) { Db::exec(on, "UPDATE BAccounts SET TaxCode = CASE WHEN TaxCode = 'FRE' THEN 'NT' ELSE 'FRE' END WHERE Account = '4001'"); }, false},
+        {"an account's posting rule",
+            [&](QSqlDatabase on) { Db::exec(on, "UPDATE BAccountRules SET DebitMultiplier = DebitMultiplier + 0.25 WHERE Account = '4001'"); },
+            false},
+        {"the model changed and changed back",
+            [&](QSqlDatabase on) {
+                const QString was = Db::scalar(on, "SELECT Value FROM USettings WHERE Name = 'AccountingModel'").toString();
+                for (const QString& m : {was == "Cash Accounting" ? QStringLiteral("Accruals Accounting") : QStringLiteral("Cash Accounting"), was})
+                    Db::exec(on, "UPDATE USettings SET Value = ? WHERE Name = 'AccountingModel'", {m});
+            },
+            true},
+    };
+    const auto figures = [&](const QString& user) {
+        QStringList rows;
+        QSqlQuery q = Db::exec(db(),
+            "SELECT Account, Amount, YTD, AccrualsAmount, AccrualsYTD, Credit, Debit, RealAmount, RealYTD FROM ZAccountTotals "
+            "WHERE Username = ? ORDER BY Account, rowid",
+            {user});
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < 9; ++i) cells << q.value(i).toString();
+            rows << cells.join('|');
+        }
+        return rows;
+    };
+    // Counts the closings the next report works out (each begins by finding the period before).
+    QStringList sent;
+    const auto closingsWorkedOut = [&](const std::function<void()>& report) {
+        sent.clear();
+        sqlite3* h = Db::handleOf(db());
+        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
+            static_cast<QStringList*>(context)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))));
+            return 0;
+        }, &sent);
+        report();
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        return sent.filter("SELECT substr(PeriodStart, 1, 10) FROM UPeriods WHERE PeriodStart <").size();
+    };
+    const struct {
+        const char* what;
+        QString from, to;
+        int options;
+    } reports[] = {{"the year", "2024-07-01", "2025-06-30", 0}, {"March", "2025-03-01", "2025-03-31", StatementTotals::RunOptions()}};
+    for (const char* m : {"Cash Accounting", "Accruals Accounting"}) {
+        model(m);
+        for (const bool another : {false, true}) {
+            targets();
+            for (const auto& s : saves) {
+                SCOPED_TRACE(std::string(m) + (another ? ", another user's commit: " : ": ") + s.what);
+                totals(reports[0].from, reports[0].to, reports[0].options, "2024-07-01"); // the closings before the year kept
+                if (another) {
+                    QSqlDatabase other = Db::open("SaveOther", env().ConnectionString());
+                    s.save(other);
+                    other.close();
+                } else {
+                    s.save(db());
+                }
+                for (const auto& r : reports) {
+                    SCOPED_TRACE(r.what);
+                    const int workedOut = closingsWorkedOut([&] { totals(r.from, r.to, r.options, "2024-07-01"); });
+                    if (&r == &reports[0]) {
+                        if (s.keeps && !another) EXPECT_EQ(workedOut, 0);
+                        else EXPECT_GT(workedOut, 0);
+                    }
+                    const QStringList mine = figures("Tester");
+                    {
+                        QSqlDatabase fresh = Db::open("SaveFresh", env().ConnectionString());
+                        CalculateAccountTotals(fresh, "Fresh", QDate(2024, 7, 1), QDate::fromString(r.from, Qt::ISODate),
+                            QDate::fromString(r.to, Qt::ISODate), r.options);
+                        fresh.close();
+                    }
+                    QSqlDatabase::removeDatabase("SaveFresh");
+                    EXPECT_EQ(mine, figures("Fresh"));
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase("SaveOther");
+    }
+}
+
 TEST_F(AccountTotalsTest, TheBanksOpeningIsReadWhileAnotherUserSaves)
 {
     // Another user holds the write lock (a save in progress): the bank's opening typed, or carried

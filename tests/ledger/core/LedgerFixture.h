@@ -102,6 +102,49 @@ public:
         if (sellDate.isValid())
             row(sellDate.toString(), "5001", proceeds, 1, {{"Depreciation", 1}, {"DepreciationNumber", number}});
     }
+    // Three years, each a period of its own (1 July 2022 to 30 June 2025, the last active), the
+    // first with the bank and the proprietors' funds typed: income into the bank and expenses paid
+    // from it every month, equipment (5101, an asset of no role: it counts every row to the end),
+    // accruals running from one year into the next, a line of the first year paid in the second, a
+    // line of the third paid ahead in the second, lines still due, and the prepayments and income
+    // received in advance they hold.
+    void threeYearsOfBooks()
+    {
+        const char* periods[][3] = {{"2022-07-01", "2023-06-30", "0"}, {"2023-07-01", "2024-06-30", "0"},
+                                    {"2024-07-01", "2025-06-30", "1"}};
+        for (int k = 0; k < 3; ++k)
+            Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (?, ?, ?, ?)",
+                {k + 1, periods[k][0], periods[k][1], QString(periods[k][2]).toInt()});
+        Db::exec(db(), "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES ('5001', 1, "
+                       "'2022-07-01', 1000), ('7001', 1, '2022-07-01', 1000)");
+        account("5101", "0", 0, "A", "NT");
+        account("5201", "0", 0, "A", "NT", "Prepayments");
+        account("6201", "0", 0, "L", "NT", "IncomeInAdvance");
+        rule("1001", "1001", "5001", "D");
+        rule("4001", "5001", "4001", "C");
+        for (int month = 0; month < 36; ++month) {
+            const QString day = QDate(2022, 7, 20).addMonths(month).toString(Qt::ISODate);
+            row(day, "1001", 200.35 + month);
+            row(day, "4001", 70.1 + month, -1, {{"Payment", 1}});
+            row(day, "5101", 12.5 + month, -1, {{"Payment", 1}});
+        }
+        accrual("4001", "2023-05-01", "2023-09-30", 1.25, -1);
+        accrual("1001", "2024-03-01", "2024-08-31", 3.5);
+        accrual("4001", "2024-10-01", "2025-03-31", 1.1, -1);
+        Db::exec(db(), "UPDATE BTransactions SET Payment = 1 WHERE Accrued <> 0 AND Account = '4001'");
+        line("D", "2023-11-05", "1001", 330, 110, 0.1);
+        line("C", "2024-02-05", "4001", 66, 66, 0.1);
+        line("C", "2024-11-05", "4001", 77, 77, 0.1);
+        const auto paid = [&](const QString& lineDate, const QString& paidOn, double amount) {
+            const qint64 l = line("D", lineDate, "1001", amount, 0, 0.1);
+            Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                           "VALUES (?, ?, 1, ?)",
+                {l, row(paidOn, "1001", amount), amount});
+        };
+        paid("2023-03-10", "2023-08-20", 150);
+        paid("2024-08-15", "2024-05-10", 220);
+    }
+
     void totals(const QString& from, const QString& to, int options, const QString& yearStart = QString(),
         const QString& user = QStringLiteral("Tester"))
     {

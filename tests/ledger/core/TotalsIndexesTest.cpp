@@ -311,7 +311,8 @@ TEST_F(TotalsIndexesTest, EarlierLinesPaymentsAreFoundFromTheFewerSide)
 // parts of two closings sends them under the accruals model: a part of the chart's accrued rows
 // (step 3's sums, step 9b's groups) seeks those rows through their own indexes, and a part of a
 // ledger's lines whose payments are held until the line's date through the lines' date index
-// (here a file without lines: one part, to the last): none reads the cashbook or the lines whole.
+// (here a file without lines: one part, to the last), and a part of the year's sums over every
+// payment through the payments' own keys: none reads the cashbook or the lines whole.
 TEST_F(TotalsIndexesTest, TheClosingsPartsSeekTheirRows)
 {
     Db::exec(db(), "DELETE FROM UPeriods").finish();
@@ -321,10 +322,10 @@ TEST_F(TotalsIndexesTest, TheClosingsPartsSeekTheirRows)
         Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (?, ?, ?, ?)",
             {k + 1, periods[k][0], periods[k][1], QString(periods[k][2]).toInt()});
     env().SaveSetting("AccountingModel", "Accruals Accounting");
-    TotalsCarry::Parts parts("Tester", QDate(2024, 7, 1));
+    TotalsCarry::Parts parts("Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
     const QStringList sent = sentBy([&] {
         for (int turns = 0; !parts.Done() && turns < 2000; ++turns) {
-            if (!parts.Gather(db()) && !parts.Done()) {
+            if (!parts.Gather(db(), 35) && !parts.Done()) {
                 EXPECT_TRUE(TryCarriedClosing(db(), parts));
             }
         }
@@ -343,6 +344,9 @@ TEST_F(TotalsIndexesTest, TheClosingsPartsSeekTheirRows)
             QRegularExpression("SEARCH t USING (COVERING )?INDEX BTransactions_AccruedUntil")},
         {"payments held until a part of the lines' date", QRegularExpression("^SELECT TOTAL\\(p\\.Amount\\) FROM \\(SELECT LineNumber"),
             QRegularExpression("SEARCH [CD]InvoiceLines USING (COVERING )?INDEX [CD]InvoiceLines_Date \\(Date>\\?")},
+        {"the year's payments of earlier lines, a part of the payments",
+            QRegularExpression("p\\.rowid >= -?\\d+ AND p\\.rowid < -?\\d+\\) AS x$"),
+            QRegularExpression("SEARCH p USING INTEGER PRIMARY KEY \\(rowid>\\? AND rowid<\\?\\)")},
     };
     for (const Case& c : cases) {
         const QStringList found = sent.filter(c.statement);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <functional>
 #include <sqlite3.h>
 
 // The read-ahead a login starts: it reads the year a part at a time from the event loop, and
@@ -123,10 +124,11 @@ TEST_F(TotalsReadAheadTest, ReadsAPartATurnAndGivesWayToTheUserAndToTransactions
     }
 }
 
-// A part that outlasts its turn's budget is cut off, its statement interrupted, and taken again
-// at the next turn, and after a few such turns read whole: the read-ahead still ends, with the
-// run of the last day, outside any transaction and with nothing changed. Here a part outlasts a
-// budget of nothing as soon as its statements are at work a moment.
+// A part that outlasts its turn's budget is cut off, its statement interrupted, and the next
+// part of its kind is smaller (the part split, not read again whole); one as small as a part gets
+// is read whole after a few such turns: the read-ahead still ends, with the run of the last day,
+// outside any transaction and with nothing changed. Here a part outlasts a budget of nothing as
+// soon as its statements are at work a moment, so every part is split down to a day.
 TEST_F(TotalsReadAheadTest, APartCutOffAtItsBudgetIsTakenAgainUntilTheYearIsRead)
 {
     for (const char* m : {"Cash Accounting", "Accruals Accounting"}) {
@@ -137,16 +139,19 @@ TEST_F(TotalsReadAheadTest, APartCutOffAtItsBudgetIsTakenAgainUntilTheYearIsRead
         TotalsReadAhead::SetTurnBudget(0);
         TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
         const int parts = TotalsReadAhead::TurnsLeft();
-        int turns = 0, cutOff = 0;
-        for (int left = parts; left > 0 && turns < 10 * parts; ++turns) {
+        int turns = 0, cutOff = 0, most = parts;
+        for (int left = parts; left > 0 && turns < 100 * parts; ++turns) {
             QCoreApplication::processEvents();
             const int now = TotalsReadAhead::TurnsLeft();
-            if (now == left) ++cutOff;
-            else EXPECT_EQ(now, left - 1) << "the read-ahead stopped at a cut-off";
+            if (now >= left) ++cutOff;
+            most = std::max(most, now);
             left = now;
         }
         EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
         EXPECT_GT(cutOff, 0);
+        // The year's weeks were split into days.
+        EXPECT_GT(most, parts);
+        EXPECT_GT(turns, 365);
         EXPECT_FALSE(Db::inTransaction(db()));
         EXPECT_EQ(state(), before);
         TotalsReadAhead::SetTurnBudget(35);
@@ -155,7 +160,7 @@ TEST_F(TotalsReadAheadTest, APartCutOffAtItsBudgetIsTakenAgainUntilTheYearIsRead
 
 // A year whose period follows others opens with the closing of the period before, itself opened
 // with the closing of the one before it. The read-ahead works those closings out a part at a turn
-// (a week of the cashbook, the accruals, a month of the invoice lines, then the closing itself),
+// (days of the cashbook, the accruals, days of the invoice lines, then the closing itself),
 // from the first period on, and keeps them: the user's first report takes them as they stand,
 // with the figures a report on a connection without the read-ahead gives, in either model. The
 // first period has its openings typed, the second none (its cumulative accounts count every row);
@@ -213,8 +218,8 @@ TEST_F(TotalsReadAheadTest, TheClosingsOfThePeriodsBeforeAreWorkedOutAPartATurn)
             most = std::max(most, TotalsReadAhead::TurnsLeft());
         }
         EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
-        // The two closings' weeks, accruals, months and derivations came after the year's parts.
-        EXPECT_GT(turns, before + 2 * 53);
+        // The two closings' parts and derivations took turns of their own, beside the year's parts.
+        EXPECT_GT(most, before);
         EXPECT_FALSE(Db::inTransaction(db()));
         // The user's first report: no closing worked out again.
         sent.clear();
@@ -224,7 +229,9 @@ TEST_F(TotalsReadAheadTest, TheClosingsOfThePeriodsBeforeAreWorkedOutAPartATurn)
         }, &sent);
         totals("2024-07-01", "2025-06-30", 0);
         sqlite3_trace_v2(h, 0, nullptr, nullptr);
-        EXPECT_FALSE(sent.filter("FROM UPeriods WHERE PeriodStart < ?").size() > 0) << sent.join('\n').toStdString();
+        // (The statement's placeholder is as the driver sends it, so the text is matched before it.)
+        EXPECT_EQ(sent.filter("SELECT substr(PeriodStart, 1, 10) FROM UPeriods WHERE PeriodStart <").size(), 0)
+            << sent.join('\n').toStdString();
         EXPECT_EQ(dump("ZAccountTotals"), whole);
     }
 
@@ -233,7 +240,7 @@ TEST_F(TotalsReadAheadTest, TheClosingsOfThePeriodsBeforeAreWorkedOutAPartATurn)
     TotalsReadAhead::SetTurnBudget(0);
     Db::exec(db(), "UPDATE UPeriods SET Active = Active WHERE [Number] = 3").finish();
     TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
-    for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < 5000; ++turns) QCoreApplication::processEvents();
+    for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < 100000; ++turns) QCoreApplication::processEvents();
     EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
     TotalsReadAhead::SetTurnBudget(35);
     totals("2024-07-01", "2025-06-30", 0); // under the accruals model
@@ -249,8 +256,97 @@ TEST_F(TotalsReadAheadTest, TheClosingsOfThePeriodsBeforeAreWorkedOutAPartATurn)
     TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
     for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < 1000; ++turns) {
         QCoreApplication::processEvents();
-        if (turns == 100) model("Accruals Accounting"); // among the first closing's weeks
+        if (turns == 2) model("Accruals Accounting"); // among the first closing's parts
     }
     totals("2024-07-01", "2025-06-30", 0);
     EXPECT_EQ(dump("ZAccountTotals"), accruals);
+}
+
+// A report asked for, or a save made, while the read-ahead is still at work: the report takes what
+// was gathered of a closing or a sum and reads the rest itself; a save sets aside what it can
+// change of what was gathered (a row of the year nothing, a row of the first year or a payment of
+// an earlier year's line the closings after it and the sums over the payments, another user's
+// commit everything). Either way the report, and the one after the read-ahead is done, are what
+// a connection that kept nothing gives, figure by figure, in both models.
+TEST_F(TotalsReadAheadTest, AReportOrASaveWhileTheReadAheadIsAtWorkIsAFreshConnections)
+{
+    threeYearsOfBooks();
+    const qint64 earlierLine = line("D", "2023-10-05", "1001", 330, 330, 0.1);
+    qint64 next = 9000;
+    const auto insert = [&](QSqlDatabase on, const QString& day) {
+        Db::exec(on, "INSERT INTO BTransactions ([Number], [Date], SortDate, Account, Amount, AmountMultiplier) VALUES "
+                     "(?, ?, ?, '4001', 12.5, -1)",
+            {++next, day, day});
+    };
+    const struct {
+        const char* what;
+        std::function<void(QSqlDatabase)> save; // none: a report asked for
+        bool another;
+    } cases[] = {
+        {"a report asked for", nullptr, false},
+        {"a row of the year", [&](QSqlDatabase on) { insert(on, "2025-02-02"); }, false},
+        {"a row of the first year", [&](QSqlDatabase on) { insert(on, "2022-11-11"); }, false},
+        {"a payment in the year of a line of the year before",
+            [&](QSqlDatabase on) {
+                Db::exec(on, "INSERT INTO BTransactions ([Number], [Date], SortDate, Account, Amount, AmountMultiplier, "
+                             "ReferenceCode) VALUES (?, '2024-09-09', '2024-09-09', '1001', 30, 1, 'DINVLINE')",
+                    {++next});
+                Db::exec(on, "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                             "VALUES (?, ?, 1, 30)",
+                    {earlierLine, next});
+                Db::exec(on, "UPDATE DInvoiceLines SET StillDue = StillDue - 30 WHERE LineNumber = ?", {earlierLine});
+            },
+            false},
+        {"another user's row of the year", [&](QSqlDatabase on) { insert(on, "2025-03-03"); }, true},
+    };
+    const auto figures = [&](const QString& user) {
+        QStringList rows;
+        QSqlQuery q = Db::exec(db(),
+            "SELECT Account, Amount, YTD, AccrualsAmount, AccrualsYTD, Credit, Debit, RealAmount, RealYTD FROM ZAccountTotals "
+            "WHERE Username = ? ORDER BY Account, rowid",
+            {user});
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < 9; ++i) cells << q.value(i).toString();
+            rows << cells.join('|');
+        }
+        return rows;
+    };
+    const auto sameAsFresh = [&] {
+        totals("2024-07-01", "2025-06-30", 0);
+        {
+            QSqlDatabase fresh = Db::open("AheadFresh", env().ConnectionString());
+            CalculateAccountTotals(fresh, "Fresh", QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2025, 6, 30), 0);
+            fresh.close();
+        }
+        QSqlDatabase::removeDatabase("AheadFresh");
+        EXPECT_EQ(figures("Tester"), figures("Fresh"));
+    };
+    for (const char* m : {"Cash Accounting", "Accruals Accounting"}) {
+        model(m);
+        // Early in the first closing, in the second, and among the year's sums or parts.
+        for (const int at : {2, 8, 20}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(m) + ": " + c.what + " at turn " + std::to_string(at));
+                Db::exec(db(), "UPDATE UPeriods SET Active = Active WHERE [Number] = 3"); // nothing kept
+                TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
+                for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < at; ++turns) QCoreApplication::processEvents();
+                if (!c.save) {
+                    sameAsFresh();
+                } else if (c.another) {
+                    {
+                        QSqlDatabase other = Db::open("AheadOther", env().ConnectionString());
+                        c.save(other);
+                        other.close();
+                    }
+                    QSqlDatabase::removeDatabase("AheadOther");
+                } else {
+                    c.save(db());
+                }
+                for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < 10000; ++turns) QCoreApplication::processEvents();
+                EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
+                sameAsFresh();
+            }
+        }
+    }
 }

@@ -1,0 +1,97 @@
+#include "LedgerFixture.h"
+
+#include "ledger/StatementTotals.h"
+#include "ledger/TotalsCarry.h"
+#include "ledger/TotalsOptions.h"
+#include "ledger/TotalsReadAhead.h"
+#include "ledger/TotalsWrites.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <sqlite3.h>
+
+// The writes a connection is told of (TotalsWrites) against what the totals read.
+class TotalsWritesTest : public LedgerFixture {};
+
+// Every column of the file that a run, a closing or the read-ahead reads, in either model and
+// with every kind of option, is one whose change TotalsWrites tells (or the accounting model,
+// which the kept figures are kept by, or the medical tables whose presence is read at every look):
+// a write of a column no figure reads (a Details text) keeps everything, so a column some figure
+// reads must never be taken for one.
+TEST_F(TotalsWritesTest, EveryColumnTheFiguresReadIsOneAWriteIsToldBy)
+{
+    threeYearsOfBooks();
+    // Every part of the books the totals read: the drawer's takings and their banking, wages with
+    // superannuation and its reversal, an asset bought and sold, a row of an account not in the
+    // chart, a freight, a credit, reconciled rows and extra GST.
+    account("5003", "0", 0, "A", "NT", "RetainedCash");
+    account("6301", "0", 0, "L", "NT", "SuperannuationPayable");
+    account("5501", "0", 0, "A", "NT");
+    account("8001", "0", 0, "E", "NT", "Depreciation");
+    account("1091", "1000", 1, "I", "GST", "DebtorFreight");
+    Db::exec(db(), "INSERT INTO MTimesheets ([Number], [Date]) VALUES (1, '2024-08-01')");
+    const qint64 bank = row("2024-08-02", "5001", 0, 1, {{"ReferenceCode", "BANK"}, {"HasChildren", 1}});
+    row("2024-08-01", "1001", 30, 1, {{"ParentNumber", bank}, {"BankedDate", "2024-08-02"}, {"CashDraw", 1}, {"PaymentType", "Cash"}});
+    row("2024-08-03", "1001", 40, 1, {{"CashDraw", 1}, {"PaymentType", "Cash"}});
+    const qint64 wages = row("2024-09-01", "4001", 500, -1, {{"HasChildren", 1}, {"Payment", 1}});
+    const qint64 super = row("2024-09-01", "6301", 50, -1, {{"ParentNumber", wages}, {"ReferenceCode", "SUPER"}});
+    row("2024-10-01", "6301", 50, 1, {{"ParentNumber", wages}, {"ReferenceCode", "REV"}, {"ReferenceNumber", super}});
+    asset(1, "5501", "2023-09-01", 1000, 1, 20, "2024-11-30", 600);
+    row("2024-12-01", "9999", 12, 1);
+    row("2025-01-03", "4001", 110, -1, {{"Payment", 1}, {"ExtraTax", 2}, {"Reconciled", 1}, {"ReconciledDate", "2025-01-05"}});
+    Db::exec(db(), "INSERT INTO DInvoices ([Number], [Date], Freight, FreightTax) VALUES (1, '2024-10-10', 20, 2)");
+    const qint64 credited = line("D", "2024-10-10", "1001", 110, 110, 0.1);
+    Db::exec(db(), "UPDATE DInvoiceLines SET Credit = 1, CreditedLineNumber = ? WHERE LineNumber = ?",
+        {credited, line("D", "2024-12-10", "1001", -55, -55, 0.1)});
+
+    // A connection of its own, so that every statement is prepared while the reads are noted.
+    env().CloseConnection();
+    QSet<QString> read;
+    sqlite3_set_authorizer(
+        Db::handleOf(db()),
+        [](void* context, int action, const char* table, const char* column, const char* database, const char*) -> int {
+            if (action == SQLITE_READ && table && column && database && std::strcmp(database, "main") == 0)
+                static_cast<QSet<QString>*>(context)->insert(QString::fromUtf8(table) + '.' + QString::fromUtf8(column));
+            return SQLITE_OK;
+        },
+        &read);
+    for (const char* m : {"Cash Accounting", "Accruals Accounting"}) {
+        model(m);
+        for (const int options : {0, StatementTotals::RunOptions(), int(TotalsOptions::ReconciledOnly),
+                 TotalsOptions::TaxFormTiming | TotalsOptions::KeepTaxInclusive, int(TotalsOptions::SkipDerivations)}) {
+            totals("2024-07-01", "2025-06-30", options);
+            totals("2024-10-01", "2024-10-31", options, "2024-07-01");
+        }
+        CalculateMonthlyAccountTotals(db(), "Tester", QDate(2024, 7, 1), {QDate(2024, 7, 31), QDate(2024, 8, 31)}, 0);
+        TotalsCarry::Opening(db(), "Tester", "5001", QDate(2024, 7, 1));
+        // The read-ahead of a login, its closings worked out a part at a time.
+        Db::exec(db(), "UPDATE UPeriods SET Active = Active WHERE [Number] = 3");
+        TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
+        for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < 1000; ++turns) QCoreApplication::processEvents();
+    }
+    sqlite3_set_authorizer(Db::handleOf(db()), nullptr, nullptr);
+
+    QStringList untold;
+    for (const QString& r : read) {
+        const QString table = r.section('.', 0, 0), column = r.section('.', 1);
+        if (table.startsWith('Z', Qt::CaseInsensitive) || table.startsWith("sqlite_", Qt::CaseInsensitive)) continue;
+        // A view's columns: its tables' are read with them.
+        if (Db::scalar(db(), "SELECT type FROM sqlite_master WHERE name = ?", {table}).toString() == "view") continue;
+        // The accounting model, which the figures are kept by; the medical tables the drawer's
+        // takings ask whether any row is in, which every look reads again.
+        if (r.compare("USettings.Name", Qt::CaseInsensitive) == 0 || r.compare("USettings.Value", Qt::CaseInsensitive) == 0
+            || table.compare("MTimesheets", Qt::CaseInsensitive) == 0 || table.compare("MBills", Qt::CaseInsensitive) == 0)
+            continue;
+        if (!TotalsWrites::Tells(table, column)) untold << r;
+    }
+    untold.sort();
+    EXPECT_TRUE(untold.isEmpty()) << untold.join(", ").toStdString();
+    // The columns a save of a Details text or a description changes are never read.
+    for (const char* column : {"BTransactions.Details", "BTransactions.Timestamp", "DInvoiceLines.Description", "DInvoices.Notes"})
+        EXPECT_FALSE(read.contains(QString::fromLatin1(column))) << column;
+    // The reads were seen (the hook on the authorizer works).
+    EXPECT_TRUE(read.contains("BTransactions.Date"));
+    EXPECT_TRUE(read.contains("DInvoicePayments.TransactionNumber"));
+    EXPECT_TRUE(read.contains("BDepreciation.StartingAmount")); // through the depreciation view
+    TotalsReadAhead::Stop();
+}
