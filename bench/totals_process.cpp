@@ -105,7 +105,7 @@ std::vector<Save> saves(QSqlDatabase db, const QDate& yearStart, const QString& 
     const auto number = [db] { return Db::scalar(db, "SELECT MAX([Number]) + 1 FROM BTransactions").toLongLong(); };
     const auto insert = [](QSqlDatabase on, qint64 n, const QString& date) {
         Db::exec(on, "INSERT INTO BTransactions ([Number], ParentNumber, [Date], SortDate, PaymentType, Details, Account, "
-                     "Amount, AmountMultiplier, Payment) VALUES (?, 0, ?, ?, 'Cash', 'Bench save', '4003.100', 12.34, -1, 1)",
+                     "Amount, AmountMultiplier, Payment) VALUES (?, 0, ?, ?, 'Cash', 'Bench save', '4003.300', 12.34, -1, 1)",
             {n, date, date});
     };
     // A top-level ordinary row of the year, and one of the first year of the file.
@@ -152,10 +152,10 @@ std::vector<Save> saves(QSqlDatabase db, const QDate& yearStart, const QString& 
         {"opening",
             [=] { Db::exec(db, "UPDATE BOpeningBalances SET OpeningAmount = OpeningAmount + 100 WHERE Account = '5001' AND [Period] = ?", {period}); },
             [=] { Db::exec(db, "UPDATE BOpeningBalances SET OpeningAmount = OpeningAmount - 100 WHERE Account = '5001' AND [Period] = ?", {period}); }},
-        {"taxcode", [=] { Db::exec(db, "UPDATE BAccounts SET TaxCode = 'FRE' WHERE Account = '4003.100'"); },
-            [=] { Db::exec(db, "UPDATE BAccounts SET TaxCode = 'GST' WHERE Account = '4003.100'"); }},
-        {"rule", [=] { Db::exec(db, "UPDATE BAccountRules SET DebitMultiplier = 2 WHERE Account = '4003.100'"); },
-            [=] { Db::exec(db, "UPDATE BAccountRules SET DebitMultiplier = 1 WHERE Account = '4003.100'"); }},
+        {"taxcode", [=] { Db::exec(db, "UPDATE BAccounts SET TaxCode = 'FRE' WHERE Account = '4003.300'"); },
+            [=] { Db::exec(db, "UPDATE BAccounts SET TaxCode = 'GST' WHERE Account = '4003.300'"); }},
+        {"rule", [=] { Db::exec(db, "UPDATE BAccountRules SET DebitMultiplier = 2 WHERE Account = '4003.300'"); },
+            [=] { Db::exec(db, "UPDATE BAccountRules SET DebitMultiplier = 1 WHERE Account = '4003.300'"); }},
         {"model",
             [=] {
                 env().SaveSetting(QStringLiteral("AccountingModel"), otherModel);

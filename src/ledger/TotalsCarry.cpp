@@ -45,16 +45,19 @@ struct KeptSum {
 };
 
 // A closing gathered in parts by the read-ahead (Parts), from the first period whose closing is
-// not kept: each part's sums (TotalsCollect::Gathered), its cursors, and how large each kind of
-// part is now.
+// not kept: each part's sums (TotalsCollect::Gathered) and its cursors.
 struct Gathering {
     QString model;         // the accounting model it is gathered under
     QDate target;          // the start of the period whose opening the closing gives
     QDate from, dayBefore; // the closing's range
     bool inParts = false;  // gathered in parts (else derived whole)
-    QDate nextDay, nextLineDay; // the first days of the rows and of the invoice lines still to read
-    qint64 nextAccrued = 0, nextDeferred = 0, endRow = 0; // the chart's rows (rowid) still to read
+    // The chart's rows (rowid) whose ordinary and accrued rows are still to read.
+    qint64 nextOrdinary = 0, nextAccrued = 0, endRow = 0;
+    // Step 9b's accrued rows by their reach, from the day reachFrom on; the last day any reaches.
+    QString reachFrom, reachLast;
+    bool reachDone = false;
     bool lines = false;
+    QDate nextLineDay;     // the first day of the invoice lines still to read
     // Under the accruals model, what payments held until their lines' date at the closing's start
     // and at the day after its end, a ledger and a day at a time, a part of the lines at a time
     // from heldFrom on (by their date).
@@ -64,13 +67,28 @@ struct Gathering {
     };
     QList<Held> held;
     QString heldFrom;
+    // Under the accruals model, the payments (rowid, from next to before end) of a ledger's lines or
+    // freight still to read for what the closing's payments paid on earlier lines.
+    struct Paid {
+        InvoiceLedger::Ledger ledger;
+        bool freight;
+        qint64 next, end;
+    };
+    QList<Paid> paid;
     TotalsCollect::Gathered gathered;
+    // A run of the closing's range, kept from part to part (its chart read once).
+    TotalsRun& whole(QSqlDatabase db, const QString& user)
+    {
+        if (!run) run = std::make_unique<TotalsRun>(db, user, from, from, dayBefore, StatementTotals::RunOptions());
+        return *run;
+    }
+    std::unique_ptr<TotalsRun> run;
 };
 
-// How large each kind of part the read-ahead reads is now: days of rows, accounts of the chart,
-// days of invoice lines, invoice lines, payments.
+// How large each kind of part the read-ahead reads is now: accounts of the chart, days of the
+// accrued rows' reach, days of invoice lines, invoice lines, payments.
 struct Sizes {
-    TotalsReadAhead::PartSize days{7, 1, 400}, accounts{64, 1, 1 << 20}, lineDays{31, 1, 400}, lines{1000, 16, 1 << 20},
+    TotalsReadAhead::PartSize accounts{32, 1, 1 << 20}, reachDays{31, 1, 4000}, lineDays{31, 1, 400}, lines{1000, 16, 1 << 20},
         payments{2000, 16, 1 << 24};
 };
 
@@ -183,6 +201,18 @@ QDate periodBefore(TotalsRun& run, const QString& periodFrom)
     return before;
 }
 
+// What a run keeps of what a ledger's payments held until their lines' date at the start of day
+// (heldUntilLineDate's statement and values).
+QString heldKey(InvoiceLedger::Ledger ledger, const QString& day)
+{
+    return keyOf(TotalsDerive::HeldUntilSql(ledger, false), {day, QStringLiteral(""), day});
+}
+
+void keepHeld(Kept& mine, InvoiceLedger::Ledger ledger, const QString& day, double held)
+{
+    mine.sums.insert(heldKey(ledger, day), {{held}, {day, day, {}}});
+}
+
 // Reads the next part of a closing's gathering on db's connection; false when every part is read.
 // Each kind of part is as large as its size says, or without sizes the whole of what is left of
 // it. size: the size of the part read, for its time to tell.
@@ -195,41 +225,43 @@ bool gatherPart(QSqlDatabase db, const QString& user, Gathering& g, Sizes* sizes
         if (sizes && size) *size = &(sizes->*kind);
         return rest ? std::numeric_limits<qint64>::max() / 4 : (sizes->*kind).size();
     };
-    if (g.nextDay <= g.dayBefore) {
-        // Days of the rows, none of them on both sides of the closing's start.
-        const qint64 days = take(&Sizes::days);
-        QDate end = g.nextDay.daysTo(g.dayBefore) < days ? g.dayBefore : g.nextDay.addDays(days - 1);
-        if (g.nextDay < g.from) end = std::min(end, g.from.addDays(-1));
-        TotalsRun part(db, user, g.nextDay, g.nextDay, end, options);
-        const bool inRange = g.nextDay >= g.from;
-        TotalsCollect::Gathered read;
-        TotalsCollect::GatherOrdinary(part, inRange, read);
-        // The payments of these rows on lines of the periods before the closing's.
-        if (inRange) TotalsDerive::GatherEarlierLinesPaid(part, vb::SqlDate(g.from), read);
-        g.gathered.add(read);
-        part.finishStatements();
-        g.nextDay = end.addDays(1);
-        return true;
-    }
-    // The accrued rows of a part of the chart, as step 3 and step 9b read them.
-    if (g.nextAccrued < g.endRow || g.nextDeferred < g.endRow) {
-        TotalsRun whole(db, user, g.from, g.from, g.dayBefore, options);
-        const bool deferred = g.nextAccrued >= g.endRow;
-        qint64& next = deferred ? g.nextDeferred : g.nextAccrued;
-        const qint64 end = g.endRow - next <= take(&Sizes::accounts) ? g.endRow : next + take(&Sizes::accounts);
-        if (deferred) {
-            TotalsDerive::GatherDeferredAccruals(whole, next, end, g.gathered);
-        } else {
-            TotalsCollect::GatherAccrued(whole, next, end, g.gathered);
-        }
+    // The ordinary and the accrued rows of a part of the chart, as steps 2, 3 and 9b read them.
+    if (g.nextOrdinary < g.endRow || g.nextAccrued < g.endRow) {
+        TotalsRun& whole = g.whole(db, user);
+        const bool accrued = g.nextOrdinary >= g.endRow;
+        qint64& next = accrued ? g.nextAccrued : g.nextOrdinary;
+        const qint64 count = take(&Sizes::accounts);
+        const qint64 end = g.endRow - next <= count ? g.endRow : next + count;
+        if (accrued) TotalsCollect::GatherAccrued(whole, next, end, g.gathered);
+        else TotalsCollect::GatherOrdinary(whole, next, end, g.gathered);
         whole.finishStatements();
         next = end;
-        if (deferred && next >= g.endRow) {
-            // In the order of the accounts, as the statement of the whole chart gives them.
-            std::stable_sort(g.gathered.deferred.begin(), g.gathered.deferred.end(),
-                [](const auto& a, const auto& b) { return TotalsSql::key(a.account) < TotalsSql::key(b.account); });
-            g.gathered.deferredRead = true;
-        }
+        return true;
+    }
+    if (!g.reachDone) {
+        // Step 9b's accrued rows whose reach is in some days; the last part all reaching later.
+        const qint64 days = take(&Sizes::reachDays);
+        const QDate from = vb::DateFromSql(g.reachFrom);
+        const QDate last = vb::DateFromSql(g.reachLast);
+        const QString before = !last.isValid() || from.daysTo(last) < days ? QString() : vb::SqlDate(from.addDays(days));
+        TotalsRun& whole = g.whole(db, user);
+        TotalsDerive::GatherDeferredAccruals(whole, g.reachFrom, before, g.gathered);
+        whole.finishStatements();
+        g.reachFrom = before;
+        g.reachDone = before.isEmpty();
+        g.gathered.deferredRead = g.reachDone;
+        return true;
+    }
+    if (!g.paid.isEmpty()) {
+        // What the closing's payments paid on earlier lines, some payments at a time.
+        Gathering::Paid& p = g.paid.first();
+        const qint64 count = take(&Sizes::payments);
+        const qint64 end = p.end - p.next <= count ? p.end : p.next + count;
+        TotalsRun& whole = g.whole(db, user);
+        TotalsDerive::GatherEarlierLinesPaid(whole, p.ledger, p.freight, p.next, end, g.gathered);
+        whole.finishStatements();
+        p.next = end;
+        if (p.next >= p.end) g.paid.removeFirst();
         return true;
     }
     if (g.lines && g.nextLineDay <= g.dayBefore) {
@@ -245,7 +277,7 @@ bool gatherPart(QSqlDatabase db, const QString& user, Gathering& g, Sizes* sizes
         // The lines from heldFrom to the date of the size-th (none: to the last).
         const Gathering::Held& h = g.held.first();
         const qint64 count = take(&Sizes::lines);
-        TotalsRun part(db, user, g.from, g.from, g.dayBefore, options);
+        TotalsRun& part = g.whole(db, user);
         QString to;
         if (!rest) {
             const QString lines = InvoiceLedger::TableName(h.ledger, InvoiceLedger::Table::Lines);
@@ -263,8 +295,11 @@ bool gatherPart(QSqlDatabase db, const QString& user, Gathering& g, Sizes* sizes
         }
         const double v = TotalsDerive::HeldUntilLineDate(part, h.ledger, h.day, g.heldFrom, to);
         part.finishStatements();
-        g.gathered.heldUntil[h.ledger == InvoiceLedger::Ledger::Creditors][h.day] += v;
+        double& held = g.gathered.heldUntil[h.ledger == InvoiceLedger::Ledger::Creditors][h.day];
+        held += v;
         if (to.isEmpty()) {
+            // Kept as a run keeps it: the closing after this one, and the year, hold at this day too.
+            keepHeld(kept[db.connectionName()], h.ledger, h.day, held);
             g.held.removeFirst();
             g.heldFrom = g.held.isEmpty() ? QString() : g.held.first().day;
         } else {
@@ -522,28 +557,38 @@ struct Parts::State {
         // leaves the plan to be made again.
         if (g->inParts) {
             TotalsRun closing(db, user, g->from, g->from, g->dayBefore, StatementTotals::RunOptions());
-            // The cumulative accounts count from where the closing's period has openings, or from
-            // the first row of all.
-            QString first = closing.cumulativeFrom();
-            if (first.isEmpty()) {
-                QSqlQuery q = closing.exec(QStringLiteral("SELECT MIN([Date]) FROM BTransactions"));
-                first = q.next() ? q.value(0).toString().left(10) : QString();
-                q.finish();
-            }
-            const QDate firstDay = vb::DateFromSql(first);
-            g->nextDay = firstDay.isValid() && firstDay < g->from ? firstDay : g->from;
             QSqlQuery chart = closing.exec(QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM BAccounts"));
             if (chart.next()) {
-                g->nextAccrued = g->nextDeferred = chart.value(0).toLongLong();
+                g->nextOrdinary = g->nextAccrued = chart.value(0).toLongLong();
                 g->endRow = chart.value(1).toLongLong() + 1;
             }
             chart.finish();
+            // Step 9b reads the accrued rows reaching the closing's start or later.
+            g->reachFrom = vb::SqlDate(g->from);
+            QSqlQuery reach = closing.exec(QStringLiteral("SELECT MAX(max(COALESCE(AccruedTo, ''), COALESCE([Date], ''))) FROM "
+                                                          "BTransactions WHERE Accrued <> 0 AND HasChildren = 0"));
+            g->reachLast = reach.next() ? reach.value(0).toString().left(10) : QString();
+            reach.finish();
             g->lines = closing.accrualsModel;
             g->nextLineDay = g->from;
             g->gathered.earlierRead = g->lines;
             if (g->lines)
-                for (const InvoiceLedger::Ledger ledger : {InvoiceLedger::Ledger::Debtors, InvoiceLedger::Ledger::Creditors})
-                    for (const QString& day : {closing.dayAfter, closing.yearStart}) g->held.append({ledger, day});
+                for (const InvoiceLedger::Ledger ledger : {InvoiceLedger::Ledger::Debtors, InvoiceLedger::Ledger::Creditors}) {
+                    for (const QString& day : {closing.dayAfter, closing.yearStart}) {
+                        // Kept already (the closing before held at this day): taken as it stands.
+                        const auto known = mine.sums.constFind(heldKey(ledger, day));
+                        if (known != mine.sums.constEnd())
+                            g->gathered.heldUntil[ledger == InvoiceLedger::Ledger::Creditors][day] = known->row.value(0);
+                        else
+                            g->held.append({ledger, day});
+                    }
+                    QSqlQuery rows = closing.exec(QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM %1")
+                                                      .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments)));
+                    const qint64 firstPayment = rows.next() ? rows.value(0).toLongLong() : 0;
+                    const qint64 lastPayment = rows.value(1).toLongLong();
+                    rows.finish();
+                    for (const bool freight : {false, true}) g->paid.append({ledger, freight, firstPayment, lastPayment + 1});
+                }
             g->heldFrom = g->held.isEmpty() ? QString() : g->held.first().day;
             closing.finishStatements();
         }
@@ -699,12 +744,12 @@ int Parts::PartsLeft() const
     const Sizes& z = m->sizes;
     if (!g.inParts) return 1;
     int left = 1;
-    for (qint64 next : {g.nextAccrued, g.nextDeferred})
+    for (qint64 next : {g.nextOrdinary, g.nextAccrued})
         if (next < g.endRow) left += int((g.endRow - next + z.accounts.size() - 1) / z.accounts.size());
-    if (g.nextDay <= g.dayBefore) left += int((g.nextDay.daysTo(g.dayBefore) + z.days.size()) / z.days.size());
+    if (!g.reachDone) ++left; // at least a part
     if (g.lines && g.nextLineDay <= g.dayBefore)
         left += int((g.nextLineDay.daysTo(g.dayBefore) + z.lineDays.size()) / z.lineDays.size());
-    left += int(g.held.size()); // at least a part each
+    left += int(g.held.size() + g.paid.size()); // at least a part each
     return left;
 }
 

@@ -953,21 +953,38 @@ void Gathered::add(const Gathered& part)
         }
     for (int l = 0; l < 2; ++l)
         for (int i = 0; i < 4; ++i) earlierPaid[l][i] += part.earlierPaid[l][i];
+    // A group of accrued rows read in several parts sums their rows; the groups stay in the order
+    // of their accounts, direction and rate, as one statement's gives them.
+    const auto order = [](const Deferred& d) { return std::make_tuple(TotalsSql::key(d.account), d.payment, d.rate); };
+    for (const Deferred& d : part.deferred) {
+        const auto at = std::lower_bound(deferred.begin(), deferred.end(), d,
+            [&](const Deferred& x, const Deferred& y) { return order(x) < order(y); });
+        if (at != deferred.end() && order(*at) == order(d)) {
+            at->wholeYear += d.wholeYear;
+            at->wholePeriod += d.wholePeriod;
+            at->shareYear += d.shareYear;
+            at->sharePeriod += d.sharePeriod;
+        } else {
+            deferred.insert(at, d);
+        }
+    }
 }
 
-void GatherOrdinary(TotalsRun& part, bool inRange, Gathered& into)
+void GatherOrdinary(TotalsRun& whole, qint64 firstRow, qint64 endRow, Gathered& into)
 {
-    const OrdinaryRows rows(part);
+    // As step 2 reads them for a run of one range, the accounts of the part of the chart alone.
+    const OrdinaryRows rows(whole);
     const QString sum = QStringLiteral("COALESCE(SUM(%1), 0) AS y, COALESCE(SUM(%1), 0) AS p, 1 AS inPeriod").arg(rows.amount);
-    const QVariantList range = {part.yearStart, part.dayAfter};
-    if (!part.has(TotalsOptions::CumulativeBalances)) {
-        if (inRange) gather(collectSums(part, sum, rows.base, range, true), into.ordinary);
-        return;
-    }
+    const QString part = QStringLiteral("a.rowid >= ? AND a.rowid < ?");
+    const QVariantList chart{firstRow, endRow};
+    const bool cumulativeBit = whole.has(TotalsOptions::CumulativeBalances);
     // Read in full before either is added: a part cut off adds nothing.
-    const Collected others = inRange ? collectSums(part, sum, rows.base, range, true, QStringLiteral("NOT ") + cumulative())
-                                     : Collected();
-    const Collected cumulativeSums = collectSums(part, sum, rows.base, range, true, cumulative());
+    const Collected others = collectSums(whole, sum, rows.base, QVariantList{whole.yearStart, whole.dayAfter} + chart, true,
+        cumulativeBit ? QStringLiteral("NOT %1 AND %2").arg(cumulative(), part) : part);
+    const Collected cumulativeSums = cumulativeBit
+        ? collectSums(whole, sum, rows.base, QVariantList{whole.cumulativeFrom(), whole.dayAfter} + chart, true,
+              QStringLiteral("%1 AND %2").arg(cumulative(), part))
+        : Collected();
     gather(others, into.ordinary);
     gather(cumulativeSums, into.cumulative);
 }

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <map>
+#include <tuple>
 #include <vector>
 
 class TotalsRun;
@@ -65,7 +66,8 @@ struct Gathered {
     std::map<QByteArray, Sums> cumulative; // under CumulativeBalances, the cumulative ones
     std::map<QByteArray, Sums> accrued;
     // Step 9b's groups of accrued rows (TotalsDerive::DeferredAccrualsSql), in the order of their
-    // accounts' keys; read once every part of the chart is.
+    // accounts' keys, direction and rate, each group's sums added over the parts it was read in;
+    // read once every part is.
     struct Deferred {
         bool payment;
         double rate, wholeYear, wholePeriod, shareYear, sharePeriod;
@@ -75,8 +77,9 @@ struct Gathered {
     bool deferredRead = false;
     // Under the accruals model, step 9b's sums of what the range's payments paid on each
     // ledger's lines of earlier periods (the debtors' [0], the creditors' [1]: for the year, what
-    // was paid and its GST, then the same for the period), read from each week's own rows; and
-    // what each ledger's payments held until their lines' date at the start of a day, by the day.
+    // was paid and its GST, then the same for the period), read a part of the payments at a time;
+    // and what each ledger's payments held until their lines' date at the start of a day, by the
+    // day.
     double earlierPaid[2][4] = {};
     bool earlierRead = false;
     QHash<QString, double> heldUntil[2];
@@ -91,10 +94,10 @@ struct Gathered {
     void add(const Gathered& part);
 };
 
-// Adds the ordinary rows of part's range (its year start to its end, one range) to into, with
-// the options of the run they are gathered for: every account's rows when the range is in that
-// run's own, the cumulative accounts' alone when it is before it.
-void GatherOrdinary(TotalsRun& part, bool inRange, Gathered& into);
+// The ordinary rows of the run of the whole range (step 2 as a run of one range reads them), of the
+// accounts whose rows of the chart (rowid) are from firstRow to before endRow: each account's rows
+// in one part, summed as that run sums them.
+void GatherOrdinary(TotalsRun& whole, qint64 firstRow, qint64 endRow, Gathered& into);
 
 // The accrued rows of the run of the whole range (step 3 as it reads them), of the accounts whose
 // rows of the chart (rowid) are from firstRow to before endRow.

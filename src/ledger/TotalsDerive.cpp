@@ -445,28 +445,29 @@ QString earlierSums(InvoiceLedger::Ledger ledger)
 
 } // namespace
 
-void GatherDeferredAccruals(TotalsRun& run, qint64 firstRow, qint64 endRow, TotalsCollect::Gathered& into)
+void GatherDeferredAccruals(TotalsRun& run, const QString& from, const QString& before, TotalsCollect::Gathered& into)
 {
     const QString bank = run.role(SystemRole::CashAtBank);
     if (bank.isEmpty()) return;
-    for (const Group& g : deferredGroups(run, bank, QStringLiteral("a.rowid >= ? AND a.rowid < ?"), {firstRow, endRow}))
-        into.deferred.push_back(g);
+    // The rows whose reach (the later of their date and their accrual's end) is from one day to
+    // before another: a range of the index the statement reads them through.
+    const QString reach = QLatin1String(kAccruedUntil);
+    TotalsCollect::Gathered part;
+    for (const Group& g : deferredGroups(run, bank,
+             before.isEmpty() ? QStringLiteral("%1 >= ?").arg(reach) : QStringLiteral("%1 >= ? AND %1 < ?").arg(reach),
+             before.isEmpty() ? QVariantList{from} : QVariantList{from, before}))
+        part.deferred.push_back(g);
+    into.add(part);
 }
 
-void GatherEarlierLinesPaid(TotalsRun& part, const QString& start, TotalsCollect::Gathered& into)
+void GatherEarlierLinesPaid(TotalsRun& whole, InvoiceLedger::Ledger ledger, bool freight, qint64 first, qint64 end,
+    TotalsCollect::Gathered& into)
 {
-    if (!part.accrualsModel) return;
-    double sums[2][4] = {};
-    for (const InvoiceLedger::Ledger ledger : {InvoiceLedger::Ledger::Debtors, InvoiceLedger::Ledger::Creditors})
-        for (const bool freight : {false, true}) {
-            RawStatement q = part.statement(EarlierLinesPaidSql(ledger, freight, true));
-            q.bindAll({start, start, part.yearStart, part.dayAfter, start});
-            if (q.step())
-                for (int i = 0; i < 4; ++i) sums[ledger == InvoiceLedger::Ledger::Creditors][i] += q.real(i);
-        }
-    // Added once both ledgers are read: a part cut off adds nothing.
-    for (int l = 0; l < 2; ++l)
-        for (int i = 0; i < 4; ++i) into.earlierPaid[l][i] += sums[l][i];
+    RawStatement q = whole.statement(EarlierLinesPaidSql(ledger, freight, false, true));
+    q.bindAll({whole.fromDate, whole.fromDate, whole.yearStart, whole.dayAfter, whole.yearStart, first, end});
+    if (!q.step()) return;
+    double* sums = into.earlierPaid[ledger == InvoiceLedger::Ledger::Creditors];
+    for (int i = 0; i < 4; ++i) sums[i] += q.real(i);
 }
 
 double HeldUntilLineDate(TotalsRun& run, InvoiceLedger::Ledger ledger, const QString& day, const QString& from,

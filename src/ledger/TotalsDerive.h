@@ -51,15 +51,16 @@ QString EarlierLinesPaidSql(InvoiceLedger::Ledger ledger, bool freight, bool fro
 // line date, '' and the day; bounded, the line date the lines end before too (a part of it).
 QString HeldUntilSql(InvoiceLedger::Ledger ledger, bool bounded);
 
-// Reads step 9b's groups of accrued rows of the run of a closing (DeferredAccrualsSql) for the
-// accounts whose rows of the chart (rowid) are from firstRow to before endRow, into what is
-// gathered for it (TotalsCarry::Parts).
-void GatherDeferredAccruals(TotalsRun& run, qint64 firstRow, qint64 endRow, TotalsCollect::Gathered& into);
+// Reads step 9b's groups of accrued rows of the run of a closing (DeferredAccrualsSql) whose reach
+// (the later of their date and their accrual's end) is from `from` to before `before` (no end when
+// empty), into what is gathered for it (TotalsCarry::Parts), a group read in several parts summed.
+void GatherDeferredAccruals(TotalsRun& run, const QString& from, const QString& before, TotalsCollect::Gathered& into);
 
-// Under the accruals model, adds what the payments dated in part's range (a week of a closing's)
-// paid on each ledger's lines dated before start (the closing's first day), found from the range's
-// own rows, to what is gathered for the closing (Gathered::earlierPaid).
-void GatherEarlierLinesPaid(TotalsRun& part, const QString& start, TotalsCollect::Gathered& into);
+// Under the accruals model, adds what the payments of a ledger (rowid from first to before end)
+// dated in the whole run's range paid on its lines dated before it (or its invoices' freight), as
+// the run's own statement of them sums, to what is gathered for it (Gathered::earlierPaid).
+void GatherEarlierLinesPaid(TotalsRun& whole, InvoiceLedger::Ledger ledger, bool freight, qint64 first, qint64 end,
+    TotalsCollect::Gathered& into);
 
 // What a ledger's payments made before day held on its lines dated on or after it, of the lines
 // dated from `from` to before `to` (no end when empty): a part of what the run's cash timing holds

@@ -308,8 +308,9 @@ TEST_F(TotalsIndexesTest, EarlierLinesPaymentsAreFoundFromTheFewerSide)
 }
 
 // The statements that work out a closing a part at a time (TotalsCarry::Parts), as a trace of the
-// parts of two closings sends them under the accruals model: a part of the chart's accrued rows
-// (step 3's sums, step 9b's groups) seeks those rows through their own indexes, and a part of a
+// parts of two closings sends them under the accruals model: a part of the chart's ordinary and
+// accrued rows (steps 2 and 3) seeks each account's rows through their own indexes, step 9b's
+// accrued rows reaching some days those days of their index, and a part of a
 // ledger's lines whose payments are held until the line's date through the lines' date index
 // (here a file without lines: one part, to the last), and a part of the year's sums over every
 // payment through the payments' own keys: none reads the cashbook or the lines whole.
@@ -340,8 +341,11 @@ TEST_F(TotalsIndexesTest, TheClosingsPartsSeekTheirRows)
     const Case cases[] = {
         {"accrued rows of a part of the chart", QRegularExpression("AccruedDaily.*a\\.rowid >= \\d+ AND a\\.rowid < \\d+\\)$"),
             QRegularExpression("SEARCH t USING (COVERING )?INDEX BTransactions_Accruals \\(Account=\\? AND HasChildren=\\?")},
-        {"deferred accrued rows of a part of the chart", QRegularExpression("^SELECT t\\.Payment <> 0.*a\\.rowid >= \\d+ AND a\\.rowid < \\d+ "),
-            QRegularExpression("SEARCH t USING (COVERING )?INDEX BTransactions_AccruedUntil")},
+        {"ordinary rows of a part of the chart", QRegularExpression("^SELECT t\\.Account, COALESCE.*a\\.rowid >= \\d+ AND a\\.rowid < \\d+\\) GROUP BY"),
+            QRegularExpression("SEARCH t USING COVERING INDEX BTransactions_AccountDate \\(Account=\\? AND HasChildren=\\? AND Accrued=\\?")},
+        {"deferred accrued rows reaching some days",
+            QRegularExpression("^SELECT t\\.Payment <> 0.*COALESCE\\(t\\.\\[Date\\], ''\\)\\) >= '[0-9-]+' AND max"),
+            QRegularExpression("SEARCH t USING (COVERING )?INDEX BTransactions_AccruedUntil \\(<expr>>\\?( AND <expr><\\?)?\\)")},
         {"payments held until a part of the lines' date", QRegularExpression("^SELECT TOTAL\\(p\\.Amount\\) FROM \\(SELECT LineNumber"),
             QRegularExpression("SEARCH [CD]InvoiceLines USING (COVERING )?INDEX [CD]InvoiceLines_Date \\(Date>\\?")},
         {"the year's payments of earlier lines, a part of the payments",
