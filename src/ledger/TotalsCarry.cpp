@@ -76,6 +76,15 @@ struct Gathering {
     };
     QList<Paid> paid;
     TotalsCollect::Gathered gathered;
+    // The closing is left to the user's first run (its derivation did not fit a turn).
+    bool deriveLater = false;
+    // Every part is read.
+    bool complete() const
+    {
+        return !inParts
+               || (nextOrdinary >= endRow && nextAccrued >= endRow && reachDone && (!lines || nextLineDay > dayBefore)
+                   && held.isEmpty() && paid.isEmpty());
+    }
     // A run of the closing's range, kept from part to part (its chart read once).
     TotalsRun& whole(QSqlDatabase db, const QString& user)
     {
@@ -88,8 +97,8 @@ struct Gathering {
 // How large each kind of part the read-ahead reads is now: accounts of the chart, days of the
 // accrued rows' reach, days of invoice lines, invoice lines, payments.
 struct Sizes {
-    TotalsReadAhead::PartSize accounts{32, 1, 1 << 20}, reachDays{31, 1, 4000}, lineDays{31, 1, 400}, lines{1000, 16, 1 << 20},
-        payments{2000, 16, 1 << 24};
+    TotalsReadAhead::PartSize accounts{16, 1, 1 << 20}, reachDays{400, 1, 1 << 16}, lineDays{31, 1, 400},
+        lines{1000, 16, 1 << 20}, payments{2000, 16, 1 << 24};
 };
 
 // A sum of the year's run kept ahead of it in parts (Parts): the statement and values the run
@@ -121,7 +130,7 @@ struct Kept {
     qint64 version = -1;
     QHash<QString, Carried> periods; // by keyOf
     QHash<QString, KeptSum> sums;    // by the statement and its values (KeptSums)
-    std::shared_ptr<Gathering> gathering;
+    QList<std::shared_ptr<Gathering>> gatherings;
     std::vector<SumAhead> sumsAhead;
 };
 thread_local QHash<QString, Kept> kept;
@@ -161,7 +170,7 @@ void clear(Kept& mine)
 {
     mine.periods.clear();
     mine.sums.clear();
-    mine.gathering.reset();
+    mine.gatherings.clear();
     mine.sumsAhead.clear();
 }
 
@@ -179,7 +188,7 @@ void setAside(Kept& mine, const TotalsWrites::Changed& changed)
         const QString from = QString::fromUtf8(changed.from);
         for (auto it = mine.periods.begin(); it != mine.periods.end();)
             it = it.key().left(10) > from ? mine.periods.erase(it) : std::next(it);
-        if (mine.gathering && vb::SqlDate(mine.gathering->target) > from) mine.gathering.reset();
+        mine.gatherings.removeIf([&](const std::shared_ptr<Gathering>& g) { return vb::SqlDate(g->target) > from; });
     }
     if (changed.paid.empty()) return;
     const auto moved = [&](const PaymentsRead& reach) {
@@ -310,6 +319,15 @@ bool gatherPart(QSqlDatabase db, const QString& user, Gathering& g, Sizes* sizes
     return false;
 }
 
+// What the read-ahead gathers of the closing that the period starting on target opens with, under
+// an accounting model; none when it gathers nothing of it.
+std::shared_ptr<Gathering> gatheringOf(const Kept& mine, const QDate& target, const QString& model)
+{
+    for (const std::shared_ptr<Gathering>& g : mine.gatherings)
+        if (g->target == target && g->model == model) return g;
+    return nullptr;
+}
+
 // The closing the run's period opens with, worked out by a run of the period before; from what the
 // read-ahead gathered of it where it has (the rest read now), else read by the run itself.
 Carried workOut(TotalsRun& run)
@@ -330,15 +348,13 @@ Carried workOut(TotalsRun& run)
         assets.finish();
         if (!any) return c;
     }
-    // What the read-ahead gathered of this closing, with the rest of it read now.
-    std::shared_ptr<Gathering> gathering;
-    Kept& mine = kept[run.db.connectionName()];
-    if (mine.gathering && mine.gathering->inParts && mine.gathering->target == start && mine.gathering->from == from
-        && mine.gathering->model == keyOf(QString(), run)) {
-        gathering = std::move(mine.gathering);
+    // What the read-ahead gathered of this closing, with the rest of it read now. It stays the
+    // connection's until the closing is worked out: a run that fails leaves it for the next.
+    std::shared_ptr<Gathering> gathering = gatheringOf(kept[run.db.connectionName()], start, keyOf(QString(), run));
+    if (gathering && gathering->inParts && gathering->from == from)
         while (gatherPart(run.db, run.user, *gathering, nullptr, nullptr)) {
         }
-    }
+    else gathering.reset();
     ++depth;
     struct Back {
         ~Back() { --depth; }
@@ -355,6 +371,7 @@ Carried workOut(TotalsRun& run)
                     if (own != 0 && !c.closing.contains(a.key)) c.closing.insert(a.key, own);
                 }
     closing.finishStatements();
+    kept[run.db.connectionName()].gatherings.removeOne(gathering);
     return c;
 }
 
@@ -514,7 +531,9 @@ struct Parts::State {
         check(run, mine);
         return mine;
     }
-    // The earliest period of the chain before the year whose closing is not kept, and its range.
+    // The closing at hand: along the chain of periods before the year, from the earliest whose
+    // closing is not kept, the first that is not gathered whole, or one gathered whole whose closing
+    // can be worked out now (the one before kept) and is not left to the user's first run.
     void plan(QSqlDatabase db)
     {
         planned = false;
@@ -523,78 +542,97 @@ struct Parts::State {
         run.ownTransaction = true;
         Kept& mine = kept[db.connectionName()];
         check(run, mine);
-        mine.gathering.reset();
-        if (!run.periodNumber.isValid()) {
+        const QString model = keyOf(QString(), run);
+        if (!run.periodNumber.isValid() || mine.periods.contains(keyOf(run.periodFrom, run))) {
             done = true;
             return;
         }
-        QString period = run.periodFrom;
-        if (mine.periods.contains(keyOf(period, run))) {
-            done = true;
-            return;
-        }
-        auto g = std::make_shared<Gathering>();
-        g->model = keyOf(QString(), run);
-        for (;;) {
+        // The starts of the periods whose closings the year needs, the earliest first, each with
+        // the start of the period before it (none for the first).
+        QList<QPair<QDate, QDate>> chain;
+        for (QString period = run.periodFrom;;) {
             const QDate before = periodBefore(run, period);
-            if (!before.isValid() || mine.periods.contains(keyOf(vb::SqlDate(before), run))) {
-                g->target = vb::DateFromSql(period);
-                g->dayBefore = g->target.addDays(-1);
-                // Before the first period, the day before it, which only the assets of the
-                // depreciation schedule give a value to carry: none, nothing to gather.
-                g->from = before.isValid() ? before : g->dayBefore;
-                g->inParts = before.isValid();
-                if (!g->inParts) {
-                    QSqlQuery assets = run.exec(QStringLiteral("SELECT 1 FROM BDepreciation LIMIT 1"));
-                    g->inParts = assets.next();
-                    assets.finish();
-                }
-                break;
-            }
+            chain.prepend({vb::DateFromSql(period), before});
+            if (!before.isValid() || mine.periods.contains(keyOf(vb::SqlDate(before), run))) break;
             period = vb::SqlDate(before);
         }
-        // Planned only once every cursor is set: a statement below cut off at the turn's budget
-        // leaves the plan to be made again.
-        if (g->inParts) {
-            TotalsRun closing(db, user, g->from, g->from, g->dayBefore, StatementTotals::RunOptions());
-            QSqlQuery chart = closing.exec(QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM BAccounts"));
-            if (chart.next()) {
-                g->nextOrdinary = g->nextAccrued = chart.value(0).toLongLong();
-                g->endRow = chart.value(1).toLongLong() + 1;
-            }
-            chart.finish();
-            // Step 9b reads the accrued rows reaching the closing's start or later.
-            g->reachFrom = vb::SqlDate(g->from);
-            QSqlQuery reach = closing.exec(QStringLiteral("SELECT MAX(max(COALESCE(AccruedTo, ''), COALESCE([Date], ''))) FROM "
-                                                          "BTransactions WHERE Accrued <> 0 AND HasChildren = 0"));
-            g->reachLast = reach.next() ? reach.value(0).toString().left(10) : QString();
-            reach.finish();
-            g->lines = closing.accrualsModel;
-            g->nextLineDay = g->from;
-            g->gathered.earlierRead = g->lines;
-            if (g->lines)
-                for (const InvoiceLedger::Ledger ledger : {InvoiceLedger::Ledger::Debtors, InvoiceLedger::Ledger::Creditors}) {
-                    for (const QString& day : {closing.dayAfter, closing.yearStart}) {
-                        // Kept already (the closing before held at this day): taken as it stands.
-                        const auto known = mine.sums.constFind(heldKey(ledger, day));
-                        if (known != mine.sums.constEnd())
-                            g->gathered.heldUntil[ledger == InvoiceLedger::Ledger::Creditors][day] = known->row.value(0);
-                        else
-                            g->held.append({ledger, day});
-                    }
-                    QSqlQuery rows = closing.exec(QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM %1")
-                                                      .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments)));
-                    const qint64 firstPayment = rows.next() ? rows.value(0).toLongLong() : 0;
-                    const qint64 lastPayment = rows.value(1).toLongLong();
-                    rows.finish();
-                    for (const bool freight : {false, true}) g->paid.append({ledger, freight, firstPayment, lastPayment + 1});
+        bool beforeKept = true;
+        for (const auto& [target, before] : chain) {
+            std::shared_ptr<Gathering> g = gatheringOf(mine, target, model);
+            if (g && g->complete()) {
+                if (beforeKept && !g->deriveLater) {
+                    gathering = g;
+                    planned = true;
+                    return;
                 }
-            g->heldFrom = g->held.isEmpty() ? QString() : g->held.first().day;
-            closing.finishStatements();
+                beforeKept = false;
+                continue;
+            }
+            if (!g) {
+                g = newGathering(db, mine, model, target, before);
+                mine.gatherings.append(g);
+            }
+            gathering = g;
+            planned = true;
+            return;
         }
-        gathering = g;
-        kept[db.connectionName()].gathering = std::move(g);
-        planned = true;
+        done = true;
+    }
+    // A closing's gathering, its cursors set. Made only once every cursor is: a statement cut off
+    // at the turn's budget leaves it to be made again.
+    std::shared_ptr<Gathering> newGathering(QSqlDatabase db, Kept& mine, const QString& model, const QDate& target,
+        const QDate& before)
+    {
+        auto g = std::make_shared<Gathering>();
+        g->model = model;
+        g->target = target;
+        g->dayBefore = target.addDays(-1);
+        // Before the first period, the day before it, which only the assets of the depreciation
+        // schedule give a value to carry: none, nothing to gather.
+        g->from = before.isValid() ? before : g->dayBefore;
+        g->inParts = before.isValid();
+        TotalsRun closing(db, user, g->from, g->from, g->dayBefore, StatementTotals::RunOptions());
+        if (!g->inParts) {
+            QSqlQuery assets = closing.exec(QStringLiteral("SELECT 1 FROM BDepreciation LIMIT 1"));
+            g->inParts = assets.next();
+            assets.finish();
+        }
+        if (!g->inParts) return g;
+        QSqlQuery chart = closing.exec(QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM BAccounts"));
+        if (chart.next()) {
+            g->nextOrdinary = g->nextAccrued = chart.value(0).toLongLong();
+            g->endRow = chart.value(1).toLongLong() + 1;
+        }
+        chart.finish();
+        // Step 9b reads the accrued rows reaching the closing's start or later.
+        g->reachFrom = vb::SqlDate(g->from);
+        QSqlQuery reach = closing.exec(QStringLiteral("SELECT MAX(max(COALESCE(AccruedTo, ''), COALESCE([Date], ''))) FROM "
+                                                      "BTransactions WHERE Accrued <> 0 AND HasChildren = 0"));
+        g->reachLast = reach.next() ? reach.value(0).toString().left(10) : QString();
+        reach.finish();
+        g->lines = closing.accrualsModel;
+        g->nextLineDay = g->from;
+        g->gathered.earlierRead = g->lines;
+        if (g->lines)
+            for (const InvoiceLedger::Ledger ledger : {InvoiceLedger::Ledger::Debtors, InvoiceLedger::Ledger::Creditors}) {
+                for (const QString& day : {closing.dayAfter, closing.yearStart}) {
+                    // Kept already (the closing before held at this day): taken as it stands.
+                    const auto known = mine.sums.constFind(heldKey(ledger, day));
+                    if (known != mine.sums.constEnd())
+                        g->gathered.heldUntil[ledger == InvoiceLedger::Ledger::Creditors][day] = known->row.value(0);
+                    else
+                        g->held.append({ledger, day});
+                }
+                QSqlQuery rows = closing.exec(QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM %1")
+                                                  .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments)));
+                const qint64 firstPayment = rows.next() ? rows.value(0).toLongLong() : 0;
+                const qint64 lastPayment = rows.value(1).toLongLong();
+                rows.finish();
+                for (const bool freight : {false, true}) g->paid.append({ledger, freight, firstPayment, lastPayment + 1});
+            }
+        g->heldFrom = g->held.isEmpty() ? QString() : g->held.first().day;
+        closing.finishStatements();
+        return g;
     }
     // Under the accruals model, the sums the year's run keeps over every payment (what the year's
     // payments paid on the lines of earlier periods, and what payments held until their lines'
@@ -664,25 +702,32 @@ bool Parts::Gather(QSqlDatabase db, qint64 budgetMs)
     if (!m->sumsPlanned) {
         if (!m->planned) {
             m->plan(db);
-            m->worked = !m->done;
             if (m->done) {
                 m->done = false;
                 m->planSums(db);
-                m->worked = true;
             }
-            return m->worked;
+            m->worked = true;
+            return true;
         }
         Kept& mine = m->look(db);
         // Set aside by a write since (or taken by a run that needed it): planned again.
-        if (!mine.gathering || mine.gathering != m->gathering.lock()) {
+        const std::shared_ptr<Gathering> g = m->gathering.lock();
+        if (!g || !mine.gatherings.contains(g)) {
+            m->planned = false;
+            m->worked = true;
+            return true;
+        }
+        if (g->complete()) {
+            // Gathered whole: its closing now (false: Derive), or the closing after it.
+            if (!g->deriveLater) return false;
             m->planned = false;
             m->worked = true;
             return true;
         }
         QElapsedTimer timer;
         timer.start();
-        if (!gatherPart(db, m->user, *mine.gathering, &m->sizes, &m->last)) return false;
-        m->last->read(timer.elapsed(), budgetMs);
+        gatherPart(db, m->user, *g, &m->sizes, &m->last);
+        if (m->last) m->last->read(timer.elapsed(), budgetMs);
         m->worked = true;
         return true;
     }
@@ -717,16 +762,24 @@ void Parts::Derive(QSqlDatabase db)
     if (m->done || m->sumsPlanned || !m->planned) return;
     m->worked = true;
     const std::shared_ptr<Gathering> g = m->gathering.lock();
-    const QDate target = g ? g->target : m->yearStart;
-    TotalsRun run(db, m->user, target, target, target, StatementTotals::RunOptions());
+    if (!g) {
+        m->planned = false;
+        return;
+    }
+    TotalsRun run(db, m->user, g->target, g->target, g->target, StatementTotals::RunOptions());
     run.ownTransaction = true;
     Kept& mine = kept[db.connectionName()];
     check(run, mine);
     // The books or the accounting model changed since the gathering started: gathered again.
-    if (g && mine.gathering == g && keyOf(QString(), run) == g->model && run.periodFrom == vb::SqlDate(g->target))
+    if (mine.gatherings.contains(g) && keyOf(QString(), run) == g->model && run.periodFrom == vb::SqlDate(g->target))
         mine.periods.insert(keyOf(run), workOut(run));
-    mine.gathering.reset();
     run.finishStatements();
+    m->planned = false;
+}
+
+void Parts::LeaveDerivation()
+{
+    if (const std::shared_ptr<Gathering> g = m->gathering.lock()) g->deriveLater = true;
     m->planned = false;
 }
 
@@ -742,11 +795,10 @@ int Parts::PartsLeft() const
     if (!m->planned || !planned) return 0;
     const Gathering& g = *planned;
     const Sizes& z = m->sizes;
-    if (!g.inParts) return 1;
     int left = 1;
     for (qint64 next : {g.nextOrdinary, g.nextAccrued})
         if (next < g.endRow) left += int((g.endRow - next + z.accounts.size() - 1) / z.accounts.size());
-    if (!g.reachDone) ++left; // at least a part
+    if (g.inParts && !g.reachDone) ++left; // at least a part
     if (g.lines && g.nextLineDay <= g.dayBefore)
         left += int((g.nextLineDay.daysTo(g.dayBefore) + z.lineDays.size()) / z.lineDays.size());
     left += int(g.held.size() + g.paid.size()); // at least a part each

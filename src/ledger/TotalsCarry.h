@@ -76,6 +76,10 @@ public:
     // Works out the closing gathered and keeps it, inside a transaction that is the caller's
     // alone and is never committed. Raises DbError.
     void Derive(QSqlDatabase db);
+    // The closing gathered is not worked out here (its derivation did not fit a turn, or could not
+    // take the write lock): it is left, gathered, to the user's first run, and the parts of the
+    // closings after it are gathered on.
+    void LeaveDerivation();
     // Nothing is left to gather: the year's closings and sums are kept.
     bool Done() const;
     // The latest Gather or Derive read a part, planned a closing or worked one out.

@@ -13,12 +13,13 @@
 namespace {
 
 // The time a turn reads before the part at hand is cut off. A part that takes longer (the first,
-// which reads the upper pages of every account's rows; on a slow minute any) has its statement
+// which reads the upper pages of every account's rows; on a busy machine any) has its statement
 // interrupted, and the next part of its kind is smaller (PartSize): the pages it read stay in the
-// connection's cache, so a part the size of the smallest goes further each time. After kCutOffs
-// such parts cut off in a row it is read whole, so that a part slow for want of processor time
-// ends too.
-qint64 turnMs = 35;
+// connection's cache, so a part the size of the smallest goes further each time. A turn is never
+// read past its budget: what is cut off kCutOffs times in a row as small as it gets (a closing's
+// derivation, the last day's run, which are not split) is left to the user's first run, which
+// takes what was gathered.
+qint64 turnMs = 30;
 constexpr int kCutOffs = 3;
 
 struct ReadAhead {
@@ -41,10 +42,10 @@ struct ReadAhead {
 
 // While it lives, a statement of the connection still at work past the turn's budget is
 // interrupted (it fails as at any error, and leaves no transaction open); spent() tells such a
-// failure from another. Nothing is limited when it is not to limit.
+// failure from another.
 class TurnBudget {
 public:
-    TurnBudget(sqlite3* handle, bool limit) : m_handle(limit ? handle : nullptr)
+    explicit TurnBudget(sqlite3* handle) : m_handle(handle)
     {
         m_timer.start();
         if (m_handle) sqlite3_progress_handler(m_handle, 1000, &TurnBudget::over, this);
@@ -75,9 +76,13 @@ std::shared_ptr<ReadAhead> current;
 
 void later(const std::weak_ptr<ReadAhead>& ahead);
 
-// A part cut off at the turn's budget: the next of its kind is smaller, and read whole once one
-// as small as a part gets has been cut off kCutOffs times in a row.
-void cutOff(ReadAhead& a, bool smaller) { a.cutOffs = smaller ? 0 : a.cutOffs + 1; }
+// A part cut off at the turn's budget: the next of its kind is smaller. True when it could be no
+// smaller kCutOffs times in a row: it is left to the user's first run.
+bool cutOff(ReadAhead& a, bool smaller)
+{
+    a.cutOffs = smaller ? 0 : a.cutOffs + 1;
+    return a.cutOffs >= kCutOffs;
+}
 
 void turn(const std::weak_ptr<ReadAhead>& ahead)
 {
@@ -93,13 +98,18 @@ void turn(const std::weak_ptr<ReadAhead>& ahead)
         // (rolled back as the last day's run is); then the year's sums. A derivation that cannot
         // run now (the write lock held elsewhere) leaves the closings to the user's first run, as
         // does a failure.
-        bool spent = false;
+        bool spent = false, deriving = false;
         try {
-            const TurnBudget budget(Db::handleOf(db), a->cutOffs < kCutOffs);
+            const TurnBudget budget(Db::handleOf(db));
             try {
-                if (!a->carry->Gather(db, turnMs) && !a->carry->Done() && !TryCarriedClosing(db, *a->carry)) {
-                    spent = budget.spent();
-                    if (!spent) a->carry.reset();
+                if (!a->carry->Gather(db, turnMs) && !a->carry->Done()) {
+                    deriving = true;
+                    if (!TryCarriedClosing(db, *a->carry)) {
+                        spent = budget.spent();
+                        // The write lock is another user's, or the derivation failed: the closing
+                        // is left to the first run, the parts of the next gathered on.
+                        if (!spent) a->carry->LeaveDerivation();
+                    }
                 }
             } catch (const AppError&) {
                 if (!budget.spent()) throw;
@@ -108,8 +118,17 @@ void turn(const std::weak_ptr<ReadAhead>& ahead)
         } catch (const AppError&) {
             a->carry.reset();
         }
-        if (spent) cutOff(*a, a->carry && a->carry->CutOff());
-        else a->cutOffs = 0;
+        if (!spent) {
+            a->cutOffs = 0;
+        } else if (deriving) {
+            // A derivation is not split: after a few turns cut off it is left to the first run.
+            if (cutOff(*a, false) && a->carry) {
+                a->carry->LeaveDerivation();
+                a->cutOffs = 0;
+            }
+        } else if (cutOff(*a, a->carry && a->carry->CutOff())) {
+            a->carry.reset();
+        }
         // With nothing left to keep, the year's parts take this turn.
         if (!a->carry || !a->carry->Done() || a->carry->Worked()) {
             later(ahead);
@@ -122,19 +141,18 @@ void turn(const std::weak_ptr<ReadAhead>& ahead)
         // off is rolled back as any is, and taken again.
         bool spent = false;
         {
-            const TurnBudget budget(Db::handleOf(db), a->cutOffs < kCutOffs);
+            const TurnBudget budget(Db::handleOf(db));
             spent = !TryAccountTotals(db, a->user, a->last, a->options) && budget.spent();
         }
-        if (!spent) {
+        if (!spent || cutOff(*a, false)) {
             current.reset();
             return;
         }
-        cutOff(*a, false);
         later(ahead);
         return;
     }
     try {
-        const TurnBudget budget(Db::handleOf(db), a->cutOffs < kCutOffs);
+        const TurnBudget budget(Db::handleOf(db));
         try {
             if (a->next <= a->last) {
                 a->part = &a->days;
@@ -168,7 +186,11 @@ void turn(const std::weak_ptr<ReadAhead>& ahead)
             a->cutOffs = 0;
         } catch (const AppError&) {
             if (!budget.spent()) throw;
-            cutOff(*a, a->part->cutOff()); // a smaller part of the same kind at the next turn
+            // A smaller part of the same kind at the next turn; none when it could be no smaller.
+            if (cutOff(*a, a->part->cutOff())) {
+                current.reset();
+                return;
+            }
         }
     } catch (const AppError&) {
         current.reset();

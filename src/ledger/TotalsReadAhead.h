@@ -38,14 +38,15 @@ int TurnsLeft();
 
 void Stop();
 
-// The time a turn reads before the part at hand is cut off: 35 ms (a test sets less).
+// The time a turn reads before the part at hand is cut off: 30 ms (a test sets less).
 void SetTurnBudget(qint64 ms);
 
 // The size of the next part of one kind (days of rows, accounts of the chart, invoice lines or
-// payments): twice as large after a part read in under a quarter of the turn's budget, half after
-// one that took over three quarters of it, a quarter after one cut off at it, from least to most.
-// So a part fits its turn on a large file and a busy machine alike, and a part cut off is split
-// rather than read again whole.
+// payments): twice as large after a part read in under a quarter of the turn's budget, a quarter
+// after one cut off at it, from least to most. So a part fits its turn on a large file and a busy
+// machine alike, and a part cut off is split rather than read again whole; a part whose time is
+// mostly what every part of its kind costs (a statement's set-up) is not split further while it
+// fits.
 class PartSize {
 public:
     PartSize(qint64 first, qint64 least, qint64 most) : m_size(first), m_least(least), m_most(most) {}
@@ -54,7 +55,6 @@ public:
     void read(qint64 ms, qint64 budget)
     {
         if (ms * 4 < budget) m_size = std::min(m_most, m_size * 2);
-        else if (ms * 4 > budget * 3) m_size = std::max(m_least, m_size / 2);
     }
     // A part of this size was cut off: false when it was as small as a part gets.
     bool cutOff()

@@ -125,10 +125,10 @@ TEST_F(TotalsReadAheadTest, ReadsAPartATurnAndGivesWayToTheUserAndToTransactions
 }
 
 // A part that outlasts its turn's budget is cut off, its statement interrupted, and the next
-// part of its kind is smaller (the part split, not read again whole); one as small as a part gets
-// is read whole after a few such turns: the read-ahead still ends, with the run of the last day,
-// outside any transaction and with nothing changed. Here a part outlasts a budget of nothing as
-// soon as its statements are at work a moment, so every part is split down to a day.
+// part of its kind is smaller (the part split, not read again whole); one as small as a part gets,
+// cut off a few turns in a row, is left to the user's first run: no turn reads past its budget,
+// and the read-ahead ends outside any transaction with nothing changed. Here a part outlasts a
+// budget of nothing as soon as its statements are at work a moment, so a week is split into days.
 TEST_F(TotalsReadAheadTest, APartCutOffAtItsBudgetIsTakenAgainUntilTheYearIsRead)
 {
     for (const char* m : {"Cash Accounting", "Accruals Accounting"}) {
@@ -151,7 +151,6 @@ TEST_F(TotalsReadAheadTest, APartCutOffAtItsBudgetIsTakenAgainUntilTheYearIsRead
         EXPECT_GT(cutOff, 0);
         // The year's weeks were split into days.
         EXPECT_GT(most, parts);
-        EXPECT_GT(turns, 365);
         EXPECT_FALSE(Db::inTransaction(db()));
         EXPECT_EQ(state(), before);
         TotalsReadAhead::SetTurnBudget(35);
@@ -235,9 +234,10 @@ TEST_F(TotalsReadAheadTest, TheClosingsOfThePeriodsBeforeAreWorkedOutAPartATurn)
         EXPECT_EQ(dump("ZAccountTotals"), whole);
     }
 
-    // Every statement of a turn cut off at its budget, a plan of a closing's parts among them: each
-    // part is taken again until it is read whole, and the closings come out the same.
-    TotalsReadAhead::SetTurnBudget(0);
+    // Statements of turns cut off at a budget of a millisecond, plans of a closing's parts among
+    // them: each part is split or taken again, what is left is the first run's, and the closings
+    // come out the same.
+    TotalsReadAhead::SetTurnBudget(1);
     Db::exec(db(), "UPDATE UPeriods SET Active = Active WHERE [Number] = 3").finish();
     TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
     for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < 100000; ++turns) QCoreApplication::processEvents();
@@ -348,5 +348,57 @@ TEST_F(TotalsReadAheadTest, AReportOrASaveWhileTheReadAheadIsAtWorkIsAFreshConne
                 sameAsFresh();
             }
         }
+    }
+}
+
+// Another user holds the write lock while the read-ahead works: no closing can be worked out in a
+// turn (that takes the lock for a moment), so each is left, gathered whole, to the user's first
+// run, and the parts of the closings after it are gathered on. The first report reads no part of
+// them again, and gives what a connection that kept nothing gives.
+TEST_F(TotalsReadAheadTest, ClosingsItCannotWorkOutAreLeftGatheredToTheFirstReport)
+{
+    threeYearsOfBooks();
+    for (const char* m : {"Cash Accounting", "Accruals Accounting"}) {
+        SCOPED_TRACE(m);
+        model(m);
+        Db::exec(db(), "UPDATE UPeriods SET Active = Active WHERE [Number] = 3"); // nothing kept
+        {
+            QSqlDatabase other = Db::open("AheadLock", env().ConnectionString());
+            Db::exec(other, "BEGIN IMMEDIATE");
+            TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
+            for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < 10000; ++turns) QCoreApplication::processEvents();
+            EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
+            Db::exec(other, "ROLLBACK");
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("AheadLock");
+        QStringList sent;
+        sqlite3* h = Db::handleOf(db());
+        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
+            if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
+                static_cast<QStringList*>(context)->append(QString::fromUtf8(sql));
+                sqlite3_free(sql);
+            }
+            return 0;
+        }, &sent);
+        totals("2024-07-01", "2025-06-30", 0);
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        // Each closing worked out by the report (the first period's, of nothing, with them), from
+        // their parts alone.
+        EXPECT_EQ(sent.filter("SELECT substr(PeriodStart, 1, 10) FROM UPeriods WHERE PeriodStart <").size(), 3);
+        EXPECT_TRUE(sent.filter("a.rowid >=").isEmpty()) << sent.filter("a.rowid >=").join('\n').toStdString();
+        // No cashbook row of the years before is read: their closings' ordinary rows are gathered.
+        const QStringList ordinary = sent.filter("SUM(t.Amount * t.AmountMultiplier)");
+        EXPECT_FALSE(ordinary.isEmpty());
+        for (const char* end : {"< '2023-07-01'", "< '2024-07-01'"})
+            EXPECT_TRUE(ordinary.filter(end).isEmpty()) << ordinary.filter(end).join('\n').toStdString();
+        const QStringList mine = dump("ZAccountTotals");
+        {
+            QSqlDatabase fresh = Db::open("AheadFresh", env().ConnectionString());
+            CalculateAccountTotals(fresh, "Tester", QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2025, 6, 30), 0);
+            fresh.close();
+        }
+        QSqlDatabase::removeDatabase("AheadFresh");
+        EXPECT_EQ(dump("ZAccountTotals"), mine);
     }
 }
