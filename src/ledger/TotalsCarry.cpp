@@ -44,8 +44,72 @@ struct KeptSum {
     PaymentsRead reach;
 };
 
+// A sum kept ahead of the run that keeps it (KeptSums), read in parts by the read-ahead (Parts):
+// the statement and values the run keeps it by, what it reads of the payments, and how far its
+// parts have read: the payments (rowid) from next to before end (from their first when next is
+// below 0), or the lines dated from lineFrom on.
+struct SumAhead {
+    QString key;
+    PaymentsRead reach;
+    QString sql, partSql;  // the whole statement, and a part of it
+    QVariantList values;
+    int columns = 1;
+    bool byLines = false;
+    InvoiceLedger::Ledger ledger = InvoiceLedger::Ledger::Debtors;
+    QString day;           // by lines: the day the payments are held at
+    qint64 next = -1, end = 0;
+    QString lineFrom;
+    bool lineDone = false;
+    QList<double> row;
+    bool done() const { return byLines ? lineDone : next >= 0 && next >= end; }
+};
+
+// What a run of a range keeps (KeptSums) under the accruals model of what its payments paid on a
+// ledger's lines (or its invoices' freight) of the periods before it (TotalsDerive::earlierLines).
+SumAhead earlierLinesSum(const TotalsRun& run, InvoiceLedger::Ledger ledger, bool freight)
+{
+    SumAhead s;
+    s.sql = TotalsDerive::EarlierLinesPaidSql(ledger, freight, false);
+    s.partSql = TotalsDerive::EarlierLinesPaidSql(ledger, freight, false, true);
+    s.values = {run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart};
+    s.reach = {run.dayAfter, {}, run.yearStart};
+    s.columns = 4;
+    s.ledger = ledger;
+    return s;
+}
+
+// What a ledger's payments made before day held on its lines dated from day on, as a run keeps it
+// (TotalsDerive::heldUntilLineDate).
+SumAhead heldSum(InvoiceLedger::Ledger ledger, const QString& day)
+{
+    SumAhead s;
+    s.sql = TotalsDerive::HeldUntilSql(ledger, false);
+    s.values = {day, QStringLiteral(""), day};
+    s.reach = {day, day, {}};
+    s.byLines = true;
+    s.ledger = ledger;
+    s.day = day;
+    s.lineFrom = day;
+    return s;
+}
+
+// Under the accruals model, the sums a run of the range keeps over every payment: what its
+// payments paid on the lines of the periods before it, and what payments held until their lines'
+// date at its start and at the day after its end.
+std::vector<SumAhead> paymentSums(const TotalsRun& run)
+{
+    std::vector<SumAhead> sums;
+    if (!run.accrualsModel) return sums;
+    for (const InvoiceLedger::Ledger ledger : {InvoiceLedger::Ledger::Debtors, InvoiceLedger::Ledger::Creditors}) {
+        for (const bool freight : {false, true}) sums.push_back(earlierLinesSum(run, ledger, freight));
+        for (const QString& day : {run.dayAfter, run.yearStart}) sums.push_back(heldSum(ledger, day));
+    }
+    return sums;
+}
+
 // A closing gathered in parts by the read-ahead (Parts), from the first period whose closing is
-// not kept: each part's sums (TotalsCollect::Gathered) and its cursors.
+// not kept: each part's sums (TotalsCollect::Gathered), its cursors, and the kept sums its run
+// reads (under the accruals model, over the payments).
 struct Gathering {
     QString model;         // the accounting model it is gathered under
     QDate target;          // the start of the period whose opening the closing gives
@@ -58,40 +122,10 @@ struct Gathering {
     bool reachDone = false;
     bool lines = false;
     QDate nextLineDay;     // the first day of the invoice lines still to read
-    // Under the accruals model, what payments held until their lines' date at the closing's start
-    // and at the day after its end, a ledger and a day at a time, a part of the lines at a time
-    // from heldFrom on (by their date).
-    struct Held {
-        InvoiceLedger::Ledger ledger;
-        QString day;
-    };
-    QList<Held> held;
-    QString heldFrom;
-    // Under the accruals model, the payments (rowid, from next to before end) of a ledger's lines or
-    // freight still to read for what the closing's payments paid on earlier lines.
-    struct Paid {
-        InvoiceLedger::Ledger ledger;
-        bool freight;
-        qint64 next, end;
-    };
-    QList<Paid> paid;
+    std::vector<SumAhead> sums;
     TotalsCollect::Gathered gathered;
     // The closing is left to the user's first run (its derivation did not fit a turn).
     bool deriveLater = false;
-    // Every part is read.
-    bool complete() const
-    {
-        return !inParts
-               || (nextOrdinary >= endRow && nextAccrued >= endRow && reachDone && (!lines || nextLineDay > dayBefore)
-                   && held.isEmpty() && paid.isEmpty());
-    }
-    // A run of the closing's range, kept from part to part (its chart read once).
-    TotalsRun& whole(QSqlDatabase db, const QString& user)
-    {
-        if (!run) run = std::make_unique<TotalsRun>(db, user, from, from, dayBefore, StatementTotals::RunOptions());
-        return *run;
-    }
-    std::unique_ptr<TotalsRun> run;
 };
 
 // How large each kind of part the read-ahead reads is now: accounts of the chart, days of the
@@ -99,25 +133,6 @@ struct Gathering {
 struct Sizes {
     TotalsReadAhead::PartSize accounts{16, 1, 1 << 20}, reachDays{400, 1, 1 << 16}, lineDays{31, 1, 400},
         lines{1000, 16, 1 << 20}, payments{2000, 16, 1 << 24};
-};
-
-// A sum of the year's run kept ahead of it in parts (Parts): the statement and values the run
-// keeps it by, what it reads, and how far its parts have read: the payments (rowid) from next to
-// before end, or the lines from the day lineFrom on.
-struct SumAhead {
-    QString key;
-    PaymentsRead reach;
-    QString sql, partSql;  // the whole statement, and a part of it
-    QVariantList values;
-    int columns = 1;
-    bool byLines = false;
-    InvoiceLedger::Ledger ledger = InvoiceLedger::Ledger::Debtors;
-    QString day;           // by lines: the day the payments are held at
-    qint64 next = 0, end = 0;
-    QString lineFrom;
-    bool lineDone = false;
-    QList<double> row;
-    bool done() const { return byLines ? lineDone : next >= end; }
 };
 
 // The periods' carried figures of one connection, and the sums it keeps: good while the books stay
@@ -210,16 +225,91 @@ QDate periodBefore(TotalsRun& run, const QString& periodFrom)
     return before;
 }
 
-// What a run keeps of what a ledger's payments held until their lines' date at the start of day
-// (heldUntilLineDate's statement and values).
-QString heldKey(InvoiceLedger::Ledger ledger, const QString& day)
+// The date of the count-th line of a ledger dated from `from` on, more of one date going together:
+// where a part of the lines from `from` ends; none when no line is left after it.
+QString lineDateAfter(TotalsRun& run, InvoiceLedger::Ledger ledger, const QString& from, qint64 count)
 {
-    return keyOf(TotalsDerive::HeldUntilSql(ledger, false), {day, QStringLiteral(""), day});
+    const QString lines = InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Lines);
+    QSqlQuery next = run.exec(
+        QStringLiteral("SELECT x.[Date] FROM %1 AS x WHERE x.[Date] >= ? ORDER BY x.[Date] LIMIT 1 OFFSET ?").arg(lines),
+        {from, count});
+    QString to = next.next() ? next.value(0).toString() : QString();
+    next.finish();
+    if (!to.isEmpty() && to <= from) {
+        QSqlQuery later = run.exec(QStringLiteral("SELECT MIN(x.[Date]) FROM %1 AS x WHERE x.[Date] > ?").arg(lines), {from});
+        to = later.next() ? later.value(0).toString() : QString();
+        later.finish();
+    }
+    return to;
 }
 
-void keepHeld(Kept& mine, InvoiceLedger::Ledger ledger, const QString& day, double held)
+// Reads the next part of a sum kept ahead (without sizes, the whole of what is left of it); size:
+// the size of the part read.
+void sumPart(TotalsRun& run, SumAhead& s, Sizes* sizes, TotalsReadAhead::PartSize** size)
 {
-    mine.sums.insert(heldKey(ledger, day), {{held}, {day, day, {}}});
+    TotalsReadAhead::PartSize* kind = sizes ? (s.byLines ? &sizes->lines : &sizes->payments) : nullptr;
+    if (size) *size = kind;
+    const qint64 count = kind ? kind->size() : std::numeric_limits<qint64>::max() / 4;
+    if (!s.byLines) {
+        if (s.next < 0) {
+            // The ledger's payments, first to last.
+            QSqlQuery rows = run.exec(QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM %1")
+                                          .arg(InvoiceLedger::TableName(s.ledger, InvoiceLedger::Table::Payments)));
+            const bool any = rows.next() && !rows.value(0).isNull();
+            const qint64 first = any ? rows.value(0).toLongLong() : 0, last = any ? rows.value(1).toLongLong() : -1;
+            rows.finish();
+            s.end = last + 1;
+            s.next = first;
+        }
+        const qint64 end = s.end - s.next <= count ? s.end : s.next + count;
+        RawStatement q = run.statement(s.partSql);
+        q.bindAll(s.values + QVariantList{s.next, end});
+        if (q.step())
+            for (int i = 0; i < s.columns; ++i) s.row[i] += q.real(i);
+        q.reset();
+        s.next = end;
+        return;
+    }
+    const QString to = kind ? lineDateAfter(run, s.ledger, s.lineFrom, count) : QString();
+    s.row[0] += TotalsDerive::HeldUntilLineDate(run, s.ledger, s.day, s.lineFrom, to);
+    if (to.isEmpty()) s.lineDone = true;
+    else s.lineFrom = to;
+}
+
+// The sum kept ahead under its key, with its progress: the one pending with the connection, or a
+// new one after it; null when it is kept already.
+SumAhead* pending(Kept& mine, const SumAhead& sum)
+{
+    const QString key = keyOf(sum.sql, sum.values);
+    if (mine.sums.contains(key)) return nullptr;
+    for (SumAhead& s : mine.sumsAhead)
+        if (s.key == key) return &s;
+    mine.sumsAhead.push_back(sum);
+    SumAhead& s = mine.sumsAhead.back();
+    s.key = key;
+    s.row = QList<double>(s.columns, 0.0);
+    return &s;
+}
+
+// Reads a part of a pending sum (without sizes, the whole of it), and keeps it once it is read whole.
+void readSum(TotalsRun& run, Kept& mine, SumAhead& s, Sizes* sizes, TotalsReadAhead::PartSize** size)
+{
+    do sumPart(run, s, sizes, size);
+    while (!sizes && !s.done());
+    if (!s.done()) return;
+    const QString key = s.key;
+    mine.sums.insert(key, {s.row, s.reach});
+    mine.sumsAhead.erase(std::remove_if(mine.sumsAhead.begin(), mine.sumsAhead.end(), [&](const SumAhead& a) { return a.key == key; }),
+        mine.sumsAhead.end());
+}
+
+// Every part of a closing is read, and every sum its run keeps.
+bool complete(const Gathering& g, const Kept& mine)
+{
+    if (!g.inParts) return true;
+    if (g.nextOrdinary < g.endRow || g.nextAccrued < g.endRow || !g.reachDone || (g.lines && g.nextLineDay <= g.dayBefore))
+        return false;
+    return std::all_of(g.sums.begin(), g.sums.end(), [&](const SumAhead& s) { return mine.sums.contains(keyOf(s.sql, s.values)); });
 }
 
 // Reads the next part of a closing's gathering on db's connection; false when every part is read.
@@ -236,7 +326,7 @@ bool gatherPart(QSqlDatabase db, const QString& user, Gathering& g, Sizes* sizes
     };
     // The ordinary and the accrued rows of a part of the chart, as steps 2, 3 and 9b read them.
     if (g.nextOrdinary < g.endRow || g.nextAccrued < g.endRow) {
-        TotalsRun& whole = g.whole(db, user);
+        TotalsRun whole(db, user, g.from, g.from, g.dayBefore, options);
         const bool accrued = g.nextOrdinary >= g.endRow;
         qint64& next = accrued ? g.nextAccrued : g.nextOrdinary;
         const qint64 count = take(&Sizes::accounts);
@@ -253,24 +343,12 @@ bool gatherPart(QSqlDatabase db, const QString& user, Gathering& g, Sizes* sizes
         const QDate from = vb::DateFromSql(g.reachFrom);
         const QDate last = vb::DateFromSql(g.reachLast);
         const QString before = !last.isValid() || from.daysTo(last) < days ? QString() : vb::SqlDate(from.addDays(days));
-        TotalsRun& whole = g.whole(db, user);
+        TotalsRun whole(db, user, g.from, g.from, g.dayBefore, options);
         TotalsDerive::GatherDeferredAccruals(whole, g.reachFrom, before, g.gathered);
         whole.finishStatements();
         g.reachFrom = before;
         g.reachDone = before.isEmpty();
         g.gathered.deferredRead = g.reachDone;
-        return true;
-    }
-    if (!g.paid.isEmpty()) {
-        // What the closing's payments paid on earlier lines, some payments at a time.
-        Gathering::Paid& p = g.paid.first();
-        const qint64 count = take(&Sizes::payments);
-        const qint64 end = p.end - p.next <= count ? p.end : p.next + count;
-        TotalsRun& whole = g.whole(db, user);
-        TotalsDerive::GatherEarlierLinesPaid(whole, p.ledger, p.freight, p.next, end, g.gathered);
-        whole.finishStatements();
-        p.next = end;
-        if (p.next >= p.end) g.paid.removeFirst();
         return true;
     }
     if (g.lines && g.nextLineDay <= g.dayBefore) {
@@ -282,40 +360,16 @@ bool gatherPart(QSqlDatabase db, const QString& user, Gathering& g, Sizes* sizes
         g.nextLineDay = end.addDays(1);
         return true;
     }
-    if (!g.held.isEmpty()) {
-        // The lines from heldFrom to the date of the size-th (none: to the last).
-        const Gathering::Held& h = g.held.first();
-        const qint64 count = take(&Sizes::lines);
-        TotalsRun& part = g.whole(db, user);
-        QString to;
-        if (!rest) {
-            const QString lines = InvoiceLedger::TableName(h.ledger, InvoiceLedger::Table::Lines);
-            QSqlQuery next = part.exec(
-                QStringLiteral("SELECT x.[Date] FROM %1 AS x WHERE x.[Date] >= ? ORDER BY x.[Date] LIMIT 1 OFFSET ?").arg(lines),
-                {g.heldFrom, count});
-            to = next.next() ? next.value(0).toString() : QString();
-            next.finish();
-            if (!to.isEmpty() && to <= g.heldFrom) {
-                QSqlQuery later = part.exec(QStringLiteral("SELECT MIN(x.[Date]) FROM %1 AS x WHERE x.[Date] > ?").arg(lines),
-                    {g.heldFrom});
-                to = later.next() ? later.value(0).toString() : QString();
-                later.finish();
-            }
+    // The sums over the payments the closing's run keeps (their statements read some payments or
+    // lines a part).
+    Kept& mine = kept[db.connectionName()];
+    for (const SumAhead& sum : g.sums)
+        if (SumAhead* s = pending(mine, sum)) {
+            TotalsRun part(db, user, g.from, g.from, g.dayBefore, options);
+            readSum(part, mine, *s, sizes, size);
+            part.finishStatements();
+            return true;
         }
-        const double v = TotalsDerive::HeldUntilLineDate(part, h.ledger, h.day, g.heldFrom, to);
-        part.finishStatements();
-        double& held = g.gathered.heldUntil[h.ledger == InvoiceLedger::Ledger::Creditors][h.day];
-        held += v;
-        if (to.isEmpty()) {
-            // Kept as a run keeps it: the closing after this one, and the year, hold at this day too.
-            keepHeld(kept[db.connectionName()], h.ledger, h.day, held);
-            g.held.removeFirst();
-            g.heldFrom = g.held.isEmpty() ? QString() : g.held.first().day;
-        } else {
-            g.heldFrom = to;
-        }
-        return true;
-    }
     return false;
 }
 
@@ -394,43 +448,6 @@ void check(TotalsRun& run, Kept& mine)
     mine.version = version;
 }
 
-// Reads the next part of a sum kept ahead (without sizes, the whole of what is left of it); size:
-// the size of the part read.
-void sumPart(TotalsRun& run, SumAhead& s, Sizes* sizes, TotalsReadAhead::PartSize** size)
-{
-    const bool rest = !sizes;
-    TotalsReadAhead::PartSize* kind = sizes ? (s.byLines ? &sizes->lines : &sizes->payments) : nullptr;
-    if (size) *size = kind;
-    const qint64 count = rest ? std::numeric_limits<qint64>::max() / 4 : kind->size();
-    if (!s.byLines) {
-        const qint64 end = s.end - s.next <= count ? s.end : s.next + count;
-        RawStatement q = run.statement(s.partSql);
-        q.bindAll(s.values + QVariantList{s.next, end});
-        if (q.step())
-            for (int i = 0; i < s.columns; ++i) s.row[i] += q.real(i);
-        q.reset();
-        s.next = end;
-        return;
-    }
-    QString to;
-    if (!rest) {
-        const QString lines = InvoiceLedger::TableName(s.ledger, InvoiceLedger::Table::Lines);
-        QSqlQuery next = run.exec(
-            QStringLiteral("SELECT x.[Date] FROM %1 AS x WHERE x.[Date] >= ? ORDER BY x.[Date] LIMIT 1 OFFSET ?").arg(lines),
-            {s.lineFrom, count});
-        to = next.next() ? next.value(0).toString() : QString();
-        next.finish();
-        if (!to.isEmpty() && to <= s.lineFrom) {
-            QSqlQuery later = run.exec(QStringLiteral("SELECT MIN(x.[Date]) FROM %1 AS x WHERE x.[Date] > ?").arg(lines), {s.lineFrom});
-            to = later.next() ? later.value(0).toString() : QString();
-            later.finish();
-        }
-    }
-    s.row[0] += TotalsDerive::HeldUntilLineDate(run, s.ledger, s.day, s.lineFrom, to);
-    if (to.isEmpty()) s.lineDone = true;
-    else s.lineFrom = to;
-}
-
 } // namespace
 
 void Take(TotalsRun& run)
@@ -499,10 +516,8 @@ QList<double> KeptSums(TotalsRun& run, const QString& sql, const QVariantList& v
     // Read ahead in part: the rest of it now.
     const auto ahead = std::find_if(mine.sumsAhead.begin(), mine.sumsAhead.end(), [&](const SumAhead& s) { return s.key == key; });
     if (ahead != mine.sumsAhead.end()) {
-        SumAhead s = std::move(*ahead);
-        mine.sumsAhead.erase(ahead);
-        while (!s.done()) sumPart(run, s, nullptr, nullptr);
-        return mine.sums.insert(key, {s.row, s.reach})->row;
+        readSum(run, mine, *ahead, nullptr, nullptr);
+        return mine.sums.value(key).row;
     }
     RawStatement q = run.statement(sql);
     q.bindAll(values);
@@ -519,6 +534,7 @@ struct Parts::State {
     bool planned = false, done = false, sumsPlanned = false;
     bool worked = false;           // the latest call read or worked out anything
     std::weak_ptr<Gathering> gathering; // the closing at hand (the connection's own while it holds)
+    std::vector<SumAhead> yearSums;     // what the year's run keeps over the payments
     Sizes sizes;
     TotalsReadAhead::PartSize* last = nullptr; // the kind of the part at hand
 
@@ -559,7 +575,7 @@ struct Parts::State {
         bool beforeKept = true;
         for (const auto& [target, before] : chain) {
             std::shared_ptr<Gathering> g = gatheringOf(mine, target, model);
-            if (g && g->complete()) {
+            if (g && complete(*g, mine)) {
                 if (beforeKept && !g->deriveLater) {
                     gathering = g;
                     planned = true;
@@ -612,75 +628,17 @@ struct Parts::State {
         reach.finish();
         g->lines = closing.accrualsModel;
         g->nextLineDay = g->from;
-        g->gathered.earlierRead = g->lines;
-        if (g->lines)
-            for (const InvoiceLedger::Ledger ledger : {InvoiceLedger::Ledger::Debtors, InvoiceLedger::Ledger::Creditors}) {
-                for (const QString& day : {closing.dayAfter, closing.yearStart}) {
-                    // Kept already (the closing before held at this day): taken as it stands.
-                    const auto known = mine.sums.constFind(heldKey(ledger, day));
-                    if (known != mine.sums.constEnd())
-                        g->gathered.heldUntil[ledger == InvoiceLedger::Ledger::Creditors][day] = known->row.value(0);
-                    else
-                        g->held.append({ledger, day});
-                }
-                QSqlQuery rows = closing.exec(QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM %1")
-                                                  .arg(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments)));
-                const qint64 firstPayment = rows.next() ? rows.value(0).toLongLong() : 0;
-                const qint64 lastPayment = rows.value(1).toLongLong();
-                rows.finish();
-                for (const bool freight : {false, true}) g->paid.append({ledger, freight, firstPayment, lastPayment + 1});
-            }
-        g->heldFrom = g->held.isEmpty() ? QString() : g->held.first().day;
+        g->sums = paymentSums(closing);
         closing.finishStatements();
         return g;
     }
-    // Under the accruals model, the sums the year's run keeps over every payment (what the year's
-    // payments paid on the lines of earlier periods, and what payments held until their lines'
-    // date at the year's start and end), to be read ahead a part at a time: those not kept yet.
+    // Under the accruals model, the sums the year's run keeps over every payment, read ahead a
+    // part at a time: those not kept yet.
     void planSums(QSqlDatabase db)
     {
         sumsPlanned = true;
         TotalsRun run(db, user, yearStart, yearStart, toDate, 0);
-        run.ownTransaction = true;
-        Kept& mine = kept[db.connectionName()];
-        check(run, mine);
-        mine.sumsAhead.clear();
-        if (!run.accrualsModel) return;
-        for (const InvoiceLedger::Ledger ledger : {InvoiceLedger::Ledger::Debtors, InvoiceLedger::Ledger::Creditors}) {
-            const QString payments = InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Payments);
-            QSqlQuery rows = run.exec(QStringLiteral("SELECT MIN(rowid), MAX(rowid) FROM %1").arg(payments));
-            const qint64 first = rows.next() ? rows.value(0).toLongLong() : 0, last = rows.value(1).toLongLong();
-            rows.finish();
-            for (const bool freight : {false, true}) {
-                SumAhead s;
-                s.sql = TotalsDerive::EarlierLinesPaidSql(ledger, freight, false);
-                s.partSql = TotalsDerive::EarlierLinesPaidSql(ledger, freight, false, true);
-                s.values = {run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart};
-                s.reach = {run.dayAfter, {}, run.yearStart};
-                s.columns = 4;
-                s.next = first;
-                s.end = last + 1;
-                mine.sumsAhead.push_back(s);
-            }
-            for (const QString& day : {run.dayAfter, run.yearStart}) {
-                SumAhead s;
-                s.sql = TotalsDerive::HeldUntilSql(ledger, false);
-                s.values = {day, QStringLiteral(""), day};
-                s.reach = {day, day, {}};
-                s.byLines = true;
-                s.ledger = ledger;
-                s.day = day;
-                s.lineFrom = day;
-                mine.sumsAhead.push_back(s);
-            }
-        }
-        for (SumAhead& s : mine.sumsAhead) {
-            s.key = keyOf(s.sql, s.values);
-            s.row = QList<double>(s.columns, 0.0);
-        }
-        mine.sumsAhead.erase(std::remove_if(mine.sumsAhead.begin(), mine.sumsAhead.end(),
-                                 [&](const SumAhead& s) { return mine.sums.contains(s.key); }),
-            mine.sumsAhead.end());
+        yearSums = paymentSums(run);
         run.finishStatements();
     }
 };
@@ -717,7 +675,7 @@ bool Parts::Gather(QSqlDatabase db, qint64 budgetMs)
             m->worked = true;
             return true;
         }
-        if (g->complete()) {
+        if (complete(*g, mine)) {
             // Gathered whole: its closing now (false: Derive), or the closing after it.
             if (!g->deriveLater) return false;
             m->planned = false;
@@ -732,23 +690,19 @@ bool Parts::Gather(QSqlDatabase db, qint64 budgetMs)
         return true;
     }
     Kept& mine = m->look(db);
-    if (mine.sumsAhead.empty()) {
-        m->done = true;
-        return false;
-    }
-    TotalsRun run(db, m->user, m->yearStart, m->yearStart, m->toDate, 0);
-    SumAhead& s = mine.sumsAhead.front();
-    QElapsedTimer timer;
-    timer.start();
-    sumPart(run, s, &m->sizes, &m->last);
-    run.finishStatements();
-    m->last->read(timer.elapsed(), budgetMs);
-    m->worked = true;
-    if (s.done()) {
-        mine.sums.insert(s.key, {s.row, s.reach});
-        mine.sumsAhead.erase(mine.sumsAhead.begin());
-    }
-    return true;
+    for (const SumAhead& sum : m->yearSums)
+        if (SumAhead* s = pending(mine, sum)) {
+            TotalsRun run(db, m->user, m->yearStart, m->yearStart, m->toDate, 0);
+            QElapsedTimer timer;
+            timer.start();
+            readSum(run, mine, *s, &m->sizes, &m->last);
+            run.finishStatements();
+            m->last->read(timer.elapsed(), budgetMs);
+            m->worked = true;
+            return true;
+        }
+    m->done = true;
+    return false;
 }
 
 bool Parts::CutOff()
@@ -801,7 +755,7 @@ int Parts::PartsLeft() const
     if (g.inParts && !g.reachDone) ++left; // at least a part
     if (g.lines && g.nextLineDay <= g.dayBefore)
         left += int((g.nextLineDay.daysTo(g.dayBefore) + z.lineDays.size()) / z.lineDays.size());
-    left += int(g.held.size() + g.paid.size()); // at least a part each
+    left += int(g.sums.size()); // at least a part each, unless kept
     return left;
 }
 

@@ -951,8 +951,6 @@ void Gathered::add(const Gathered& part)
             g.amountNet += s.amountNet;
             g.inPeriod = g.inPeriod || s.inPeriod;
         }
-    for (int l = 0; l < 2; ++l)
-        for (int i = 0; i < 4; ++i) earlierPaid[l][i] += part.earlierPaid[l][i];
     // A group of accrued rows read in several parts sums their rows; the groups stay in the order
     // of their accounts, direction and rate, as one statement's gives them.
     const auto order = [](const Deferred& d) { return std::make_tuple(TotalsSql::key(d.account), d.payment, d.rate); };

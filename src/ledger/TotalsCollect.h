@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -75,14 +74,6 @@ struct Gathered {
     };
     std::vector<Deferred> deferred;
     bool deferredRead = false;
-    // Under the accruals model, step 9b's sums of what the range's payments paid on each
-    // ledger's lines of earlier periods (the debtors' [0], the creditors' [1]: for the year, what
-    // was paid and its GST, then the same for the period), read a part of the payments at a time;
-    // and what each ledger's payments held until their lines' date at the start of a day, by the
-    // day.
-    double earlierPaid[2][4] = {};
-    bool earlierRead = false;
-    QHash<QString, double> heldUntil[2];
     struct Lines {
         QByteArray key;
         bool debtor;

@@ -314,14 +314,11 @@ void deferAccruals(TotalsRun& run, const QString& bank)
 // bank without it); with -1 the bank has it and the account owes it. With sinceEver what it held
 // at the year start is in the period's opening, and the year counts from there.
 void heldOutOfBank(TotalsRun& run, const QString& bank, const QString& holder, const QString& sql,
-    const std::function<QVariantList(const QString&)>& valuesAt, double sign, bool sinceEver = false,
-    const QHash<QString, double>* kept = nullptr, bool keep = false)
+    const std::function<QVariantList(const QString&)>& valuesAt, double sign, bool sinceEver = false, bool keep = false)
 {
     const auto heldAt = [&](const QString& day) {
-        // What was gathered for the day in parts, where it was; what the statement gave a run
-        // before, while the books are as they were, when it is kept.
-        if (kept && kept->contains(day)) return Money::Cents(kept->value(day));
-        // Kept, it reads the payments made before the day of lines dated from it on.
+        // What the statement gave a run before, while the payments it reads (those made before the
+        // day of lines dated from it on) are as they were, when it is kept.
         if (keep) return Money::Cents(TotalsCarry::KeptSums(run, sql, valuesAt(day), 1, {day, day, {}}).value(0));
         QSqlQuery q = run.exec(sql, valuesAt(day));
         const double v = q.next() ? Money::Cents(q.value(0).toDouble()) : 0.0;
@@ -374,8 +371,7 @@ void heldUntilLineDate(TotalsRun& run, const QString& bank)
         if (held.isEmpty()) continue;
         const QString sql = HeldUntilSql(ledger.ledger, false);
         heldOutOfBank(run, bank, held, sql,
-            [&](const QString& day) { return QVariantList{day, QStringLiteral(""), day}; }, -ledger.sign, true,
-            run.gathered ? &run.gathered->heldUntil[ledger.ledger == InvoiceLedger::Ledger::Creditors] : nullptr, true);
+            [&](const QString& day) { return QVariantList{day, QStringLiteral(""), day}; }, -ledger.sign, true, true);
     }
 }
 
@@ -460,16 +456,6 @@ void GatherDeferredAccruals(TotalsRun& run, const QString& from, const QString& 
     into.add(part);
 }
 
-void GatherEarlierLinesPaid(TotalsRun& whole, InvoiceLedger::Ledger ledger, bool freight, qint64 first, qint64 end,
-    TotalsCollect::Gathered& into)
-{
-    RawStatement q = whole.statement(EarlierLinesPaidSql(ledger, freight, false, true));
-    q.bindAll({whole.fromDate, whole.fromDate, whole.yearStart, whole.dayAfter, whole.yearStart, first, end});
-    if (!q.step()) return;
-    double* sums = into.earlierPaid[ledger == InvoiceLedger::Ledger::Creditors];
-    for (int i = 0; i < 4; ++i) sums[i] += q.real(i);
-}
-
 double HeldUntilLineDate(TotalsRun& run, InvoiceLedger::Ledger ledger, const QString& day, const QString& from,
     const QString& to)
 {
@@ -550,10 +536,7 @@ void earlierLines(TotalsRun& run, const QString& bank)
         const bool fromRows = fewer.step() && fewer.integer(0) != 0;
         fewer.reset();
         const QStringList sources = InvoiceFreight::LineSources(ledger.ledger);
-        const int side = ledger.ledger == InvoiceLedger::Ledger::Creditors;
-        if (run.gathered && run.gathered->earlierRead)
-            add(QList<double>(std::begin(run.gathered->earlierPaid[side]), std::end(run.gathered->earlierPaid[side])));
-        for (qsizetype s = 0; s < sources.size() && !(run.gathered && run.gathered->earlierRead); ++s) {
+        for (qsizetype s = 0; s < sources.size(); ++s) {
             const QString sql = EarlierLinesPaidSql(ledger.ledger, s != 0, fromRows);
             const QVariantList values = {run.fromDate, run.fromDate, run.yearStart, run.dayAfter, run.yearStart};
             if (!fromRows) {

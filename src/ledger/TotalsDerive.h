@@ -56,12 +56,6 @@ QString HeldUntilSql(InvoiceLedger::Ledger ledger, bool bounded);
 // empty), into what is gathered for it (TotalsCarry::Parts), a group read in several parts summed.
 void GatherDeferredAccruals(TotalsRun& run, const QString& from, const QString& before, TotalsCollect::Gathered& into);
 
-// Under the accruals model, adds what the payments of a ledger (rowid from first to before end)
-// dated in the whole run's range paid on its lines dated before it (or its invoices' freight), as
-// the run's own statement of them sums, to what is gathered for it (Gathered::earlierPaid).
-void GatherEarlierLinesPaid(TotalsRun& whole, InvoiceLedger::Ledger ledger, bool freight, qint64 first, qint64 end,
-    TotalsCollect::Gathered& into);
-
 // What a ledger's payments made before day held on its lines dated on or after it, of the lines
 // dated from `from` to before `to` (no end when empty): a part of what the run's cash timing holds
 // until the lines' date at the start of day.
