@@ -48,16 +48,17 @@ QList<double> KeptSums(TotalsRun& run, const QString& sql, const QVariantList& v
 
 // What a run of a year keeps, worked out a part at a time (the read-ahead of a login, a part a
 // turn): first the carried figures of the periods before the year's own, from the earliest period
-// whose closing is not kept on: each closing's ordinary cashbook rows some days a part, its
-// accrued rows some accounts of the chart a part, under the accruals model its unpaid invoice
-// lines some days a part and the payments held until their lines' date some lines a part
-// (TotalsCollect::Gathered), then the closing itself from what was gathered (Derive), which is
-// kept as a run's closing is. Then, under the accruals model, the sums the year's run keeps
-// (KeptSums) over every payment, some payments or lines a part. Each kind of part grows or
-// shrinks by how long it takes (TotalsReadAhead::PartSize). What is gathered is kept with the
-// connection's figures: a run that needs a closing or a sum before the read-ahead has finished it
-// takes what is gathered and reads the rest itself, and what the connection's writes can change
-// is set aside with the figures they can change, and gathered again.
+// whose closing is not kept on: each closing's ordinary and accrued rows some accounts of the
+// chart a part, step 9b's accrued rows those reaching some days a part, under the accruals model
+// its unpaid invoice lines some days a part (TotalsCollect::Gathered) and the sums its run keeps
+// over the payments (KeptSums) some payments or lines a part; then the closing itself from what
+// was gathered (Derive), which is kept as a run's closing is. Then, under the accruals model, the
+// year's own sums over the payments. Each kind of part grows or shrinks by how long it takes
+// (TotalsReadAhead::PartSize). What is gathered is kept with the connection's figures: a run that
+// needs a closing or a sum before the read-ahead has finished it takes what is gathered and reads
+// the rest itself, a closing whose derivation does not fit a turn is left gathered to it, and
+// what the connection's writes can change is set aside with the figures they can change, and
+// gathered again.
 class Parts {
 public:
     Parts(const QString& user, const QDate& yearStart, const QDate& toDate);

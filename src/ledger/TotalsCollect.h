@@ -48,13 +48,12 @@ void ExtraTax(TotalsRun& run);
 // (TotalsRun::month) totals in those steps in place of reading the books again.
 void MonthSums(TotalsRun& run, const QList<QDate>& ends);
 
-// What steps 2, 3 and 6 of a run read, gathered a part at a time (some days of the cashbook, some
-// accounts' accruals, some days of the invoice lines) by runs of the parts' ranges, for a run of
+// What steps 2, 3, 6 and 9b of a run read, gathered a part at a time (some accounts' ordinary and
+// accrued rows, the accrued rows reaching some days, some days of the invoice lines), for a run of
 // the whole range (TotalsRun::gathered) that takes them in place of reading the books: a period's
 // closing, gathered by the read-ahead (TotalsCarry::Parts) and worked out by it or by the run that
-// needs it first. Each account's sums by its key, in the
-// order of the keys (the order the statements give them); the invoice lines' sums as each
-// part's statements gave them.
+// needs it first. Each account's sums by its key, in the order of the keys (the order the
+// statements give them); the invoice lines' sums as each part's statements gave them.
 struct Gathered {
     struct Sums {
         double ytd = 0, amount = 0;

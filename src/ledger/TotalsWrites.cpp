@@ -120,7 +120,6 @@ struct Notes {
     QSet<qint64> paidRows;            // rows whose payments are looked up
     QHash<qint64, Span> lines[2];     // the invoice lines written, by number, and their days
     QSet<qint64> credited[2];         // lines credits written take off
-    QSet<qint64> creditedBy[2];       // lines whose credits are looked up
     QHash<qint64, Span> invoices[2];  // invoices written (their freight), by number
     struct Payment {
         qint64 line, row;
@@ -235,12 +234,9 @@ void noteRows(const Table& t, int op, const Image* images, Notes& n)
     }
 }
 
-void noteLines(const Table& t, int op, const Image* images, Notes& n)
+void noteLines(const Table& t, const Image* images, Notes& n)
 {
-    const auto changed = [&](int column) {
-        return op != SQLITE_UPDATE || column < 0 || !same(images[0].at(column), images[1].at(column));
-    };
-    const bool structural = changed(t.number) || (t.dates.empty() || changed(t.dates[0]));
+    // A credit counts only on a line dated before it: the line's own days tell its credits too.
     for (int i = 0; i < 2; ++i) {
         const Image& image = images[i];
         if (!image.present) continue;
@@ -251,7 +247,6 @@ void noteLines(const Table& t, int op, const Image* images, Notes& n)
         if (t.number >= 0 && numberOf(image.at(t.number), &number, n)) {
             if (n.full()) return;
             (t.kind == Kind::Lines ? n.lines : n.invoices)[t.ledger][number].add(days);
-            if (t.kind == Kind::Lines && structural) n.creditedBy[t.ledger].insert(number);
         }
         qint64 credited = 0;
         if (t.credited >= 0 && numberOf(image.at(t.credited), &credited, n) && credited > 0) {
@@ -321,7 +316,7 @@ void onWrite(void* context, sqlite3* db, int op, const char* database, const cha
     switch (t->kind) {
     case Kind::Rows: noteRows(*t, op, images, n); break;
     case Kind::Lines:
-    case Kind::Invoices: noteLines(*t, op, images, n); break;
+    case Kind::Invoices: noteLines(*t, images, n); break;
     case Kind::Payments: notePayments(*t, images, n); break;
     case Kind::Openings: noteOpenings(*t, images, n); break;
     case Kind::Anything: break;
@@ -552,9 +547,7 @@ Changed Look(TotalsRun& run)
             payers(line.key(), lineDays(run, n, l, line.key()));
         for (auto invoice = n.invoices[l].cbegin(); invoice != n.invoices[l].cend(); ++invoice)
             payers(-invoice.key(), lineDays(run, n, l, -invoice.key()));
-        // The credits of a line written, and the lines credits written take off.
-        for (qint64 line : n.creditedBy[l])
-            from.add(daysOf(run, QStringLiteral("SELECT [Date] FROM %1 WHERE CreditedLineNumber = ?").arg(lines), line));
+        // The lines credits written take off.
         for (qint64 line : n.credited[l]) from.add(lineDays(run, n, l, line));
         // The payments written: their rows and lines.
         for (const Notes::Payment& p : n.payments[l]) {

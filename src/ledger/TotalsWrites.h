@@ -16,8 +16,8 @@ struct sqlite3;
 //     by its date; an invoice's freight by the invoice's date; an opening by its period's start;
 //     a payment by the dates of its row and its line;
 //   - with the rows a figure reads beside it: a row's parent (a drawer row's banking), the rows
-//     that name a row (its lines, its reversal), the payments of a row or a line and the credits of
-//     a line, looked up when the writes are told;
+//     that name a row (its lines, its reversal), the payments of a row or a line and the line a
+//     credit takes off, looked up when the writes are told;
 //   - a cashbook row of an asset (its cost and proceeds count whatever their date), or a row of the
 //     chart, the tax codes, the posting rules, the periods or the depreciation schedules: anything;
 //   - a change of columns no figure reads (a Details text, a description, a timestamp): nothing.

@@ -355,9 +355,32 @@ TEST_F(AccountTotalsTest, APeriodOpensWithWhatTheOneBeforeHeldOrWhatIsTypedForIt
 TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigure)
 {
     threeYearsOfBooks();
+    // A cash drawer, which holds takings until their banking's day.
+    account("5003", "0", 0, "A", "NT", "RetainedCash");
+    Db::exec(db(), "INSERT INTO MTimesheets ([Number], [Date]) VALUES (1, '2024-06-01')");
     // The rows and lines the saves below change, made afresh for each round of them.
-    qint64 yearRow = 0, julyRow = 0, mayRow = 0, firstYearRow = 0, earlierLine = 0, yearLine = 0;
+    qint64 yearRow = 0, julyRow = 0, mayRow = 0, firstYearRow = 0, earlierLine = 0, yearLine = 0, banking = 0, reversed = 0,
+           earlyBanking = 0, paidLine = 0, paidRow = 0, paidAhead = 0;
     const auto targets = [&] {
+        // Takings of the year before banked in the year; a payment's row of the year whose
+        // reversal is dated in the year before.
+        banking = row("2024-07-05", "5001", 0, 1, {{"ReferenceCode", "BANK"}, {"HasChildren", 1}});
+        row("2024-06-28", "1001", 35, 1,
+            {{"ParentNumber", banking}, {"BankedDate", "2024-07-05"}, {"CashDraw", 1}, {"PaymentType", "Cash"}});
+        reversed = row("2024-08-01", "1001", 40, 1, {{"ReferenceCode", "DINV"}});
+        row("2024-06-20", "1001", 40, -1, {{"ReferenceCode", "REV"}, {"ReferenceNumber", reversed}});
+        // A banking of the year before; a line of the year before paid in the year.
+        earlyBanking = row("2024-06-25", "5001", 0, 1, {{"ReferenceCode", "BANK"}, {"HasChildren", 1}});
+        paidLine = line("D", "2024-04-05", "1001", 220, 120, 0.1);
+        paidRow = row("2024-08-08", "1001", 100, 1, {{"ReferenceCode", "DINVLINE"}});
+        Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                       "VALUES (?, ?, 1, 100)",
+            {paidLine, paidRow});
+        // A line of the year paid ahead in the year before.
+        paidAhead = line("D", "2024-09-15", "1001", 90, 0, 0.1);
+        Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                       "VALUES (?, ?, 1, 90)",
+            {paidAhead, row("2024-06-10", "1001", 90, 1, {{"ReferenceCode", "DINVLINE"}})});
         yearRow = row("2025-01-20", "4001", 44.4, -1, {{"Payment", 1}});
         julyRow = row("2024-07-02", "1001", 55.5);
         mayRow = row("2024-05-02", "1001", 66.6);
@@ -410,6 +433,28 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
         {"a row of the year before moved into the year",
             [&](QSqlDatabase on) { Db::exec(on, "UPDATE BTransactions SET [Date] = '2024-07-03' WHERE [Number] = ?", {mayRow}); },
             false},
+        {"a banking of the year of takings of the year before deleted",
+            [&](QSqlDatabase on) { Db::exec(on, "DELETE FROM BTransactions WHERE [Number] = ?", {banking}); }, false},
+        {"a payment's row of the year reversed in the year before deleted",
+            [&](QSqlDatabase on) { Db::exec(on, "DELETE FROM BTransactions WHERE [Number] = ?", {reversed}); }, false},
+        {"takings of the year on a banking of the year before",
+            [&](QSqlDatabase on) {
+                insert(on, "2024-07-10", "1001", -15, "ParentNumber, BankedDate, CashDraw, PaymentType",
+                    {earlyBanking, "2024-07-12", 1, "Cash"});
+            },
+            false},
+        {"the cashbook row of a payment in the year of a line of the year before deleted",
+            [&](QSqlDatabase on) { Db::exec(on, "DELETE FROM BTransactions WHERE [Number] = ?", {paidRow}); }, false},
+        {"a credit in the year of a line of the year before",
+            [&](QSqlDatabase on) {
+                Db::exec(on, "INSERT INTO DInvoiceLines (LineNumber, InvoiceNumber, [Date], SortDate, Account, TotalDue, "
+                             "StillDue, Tax, Credit, CreditedLineNumber) VALUES (?, 1, '2024-09-01', '2024-09-01', '1001', "
+                             "-50, -50, 0.1, 1, ?)",
+                    {++next, paidLine});
+            },
+            false},
+        {"a line of the year paid ahead in the year before deleted",
+            [&](QSqlDatabase on) { Db::exec(on, "DELETE FROM DInvoiceLines WHERE LineNumber = ?", {paidAhead}); }, false},
         {"the Details of a row of the first year",
             [&](QSqlDatabase on) {
                 Db::exec(on, "UPDATE BTransactions SET Details = 'Changed', Timestamp = '2025-01-01' WHERE [Number] = ?",
