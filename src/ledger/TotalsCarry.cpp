@@ -538,13 +538,15 @@ struct Parts::State {
     Sizes sizes;
     TotalsReadAhead::PartSize* last = nullptr; // the kind of the part at hand
 
-    // The run through which the connection is looked at: its kept figures checked first.
-    Kept& look(QSqlDatabase db)
+    // The run through which the connection is looked at: its kept figures checked first; model:
+    // the accounting model it is under now.
+    Kept& look(QSqlDatabase db, QString* model = nullptr)
     {
         TotalsRun run(db, user, yearStart, yearStart, yearStart, StatementTotals::RunOptions());
         run.ownTransaction = true;
         Kept& mine = kept[db.connectionName()];
         check(run, mine);
+        if (model) *model = keyOf(QString(), run);
         return mine;
     }
     // The closing at hand: along the chain of periods before the year, from the earliest whose
@@ -667,9 +669,13 @@ bool Parts::Gather(QSqlDatabase db, qint64 budgetMs)
             m->worked = true;
             return true;
         }
-        Kept& mine = m->look(db);
-        // Set aside by a write since (or taken by a run that needed it): planned again.
+        QString model;
+        Kept& mine = m->look(db, &model);
+        // Set aside by a write since (or taken by a run that needed it): planned again. Gathered
+        // under another accounting model than the one now: set aside, so that no closing is
+        // worked out of parts read under two.
         const std::shared_ptr<Gathering> g = m->gathering.lock();
+        if (g && g->model != model) mine.gatherings.removeOne(g);
         if (!g || !mine.gatherings.contains(g)) {
             m->planned = false;
             m->worked = true;

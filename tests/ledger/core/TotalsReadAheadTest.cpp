@@ -260,6 +260,18 @@ TEST_F(TotalsReadAheadTest, TheClosingsOfThePeriodsBeforeAreWorkedOutAPartATurn)
     }
     totals("2024-07-01", "2025-06-30", 0);
     EXPECT_EQ(dump("ZAccountTotals"), accruals);
+
+    // Changed and changed back while a closing is gathered, some of its parts read under the other:
+    // no closing is worked out of parts read under two models.
+    Db::exec(db(), "UPDATE UPeriods SET Active = Active WHERE [Number] = 3").finish();
+    TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
+    for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < 1000; ++turns) {
+        QCoreApplication::processEvents();
+        if (turns == 2) model("Cash Accounting");
+        if (turns == 5) model("Accruals Accounting");
+    }
+    totals("2024-07-01", "2025-06-30", 0);
+    EXPECT_EQ(dump("ZAccountTotals"), accruals);
 }
 
 // A report asked for, or a save made, while the read-ahead is still at work: the report takes what
