@@ -1,5 +1,6 @@
 #include "LedgerFixture.h"
 
+#include "ledger/TotalsCarry.h"
 #include "ledger/TotalsReadAhead.h"
 #include "ledger/TotalsOptions.h"
 
@@ -261,17 +262,28 @@ TEST_F(TotalsReadAheadTest, TheClosingsOfThePeriodsBeforeAreWorkedOutAPartATurn)
     totals("2024-07-01", "2025-06-30", 0);
     EXPECT_EQ(dump("ZAccountTotals"), accruals);
 
-    // Changed and changed back while a closing is gathered, some of its parts read under the other:
-    // no closing is worked out of parts read under two models.
+    // Changed and changed back while a closing is gathered, some of its parts read under the other
+    // (the first year's rows, a payment's among them, which only the cash model counts): no closing
+    // is worked out of parts read under two models.
+    paid("2022-08-10", "2022-09-20", 75);
+    totals("2024-07-01", "2025-06-30", 0); // worked out by the run itself
+    const QStringList withPayment = dump("ZAccountTotals");
+    // The carry's parts driven a part at a time: the first year's closing planned under accruals
+    // (once the closing before it, of nothing, is worked out), then two of its parts under cash.
     Db::exec(db(), "UPDATE UPeriods SET Active = Active WHERE [Number] = 3").finish();
-    TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
-    for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < 1000; ++turns) {
-        QCoreApplication::processEvents();
-        if (turns == 2) model("Cash Accounting");
-        if (turns == 5) model("Accruals Accounting");
+    TotalsCarry::Parts parts("Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
+    while (parts.Gather(db(), 35)) {
     }
+    EXPECT_TRUE(TryCarriedClosing(db(), parts));
+    EXPECT_TRUE(parts.Gather(db(), 35)); // planned
+    model("Cash Accounting");
+    for (int i = 0; i < 3; ++i) parts.Gather(db(), 35);
+    model("Accruals Accounting");
+    for (int turns = 0; !parts.Done() && turns < 1000; ++turns)
+        if (!parts.Gather(db(), 35) && !parts.Done()) EXPECT_TRUE(TryCarriedClosing(db(), parts));
+    EXPECT_TRUE(parts.Done());
     totals("2024-07-01", "2025-06-30", 0);
-    EXPECT_EQ(dump("ZAccountTotals"), accruals);
+    EXPECT_EQ(dump("ZAccountTotals"), withPayment);
 }
 
 // A report asked for, or a save made, while the read-ahead is still at work: the report takes what
