@@ -95,9 +95,10 @@ void turn(const std::weak_ptr<ReadAhead>& ahead)
     }
     if (a->carry && !a->carry->Done()) {
         // The closings of the periods before, a part a turn, each derived in a turn of its own
-        // (rolled back as the last day's run is); then the year's sums. A derivation that cannot
-        // run now (the write lock held elsewhere) leaves the closings to the user's first run, as
-        // does a failure.
+        // (rolled back as the last day's run is); then the year's sums. A closing whose derivation
+        // cannot run now (the write lock held elsewhere, a failure) or does not fit a turn is left,
+        // gathered, to the user's first run, and the next closing's parts are gathered on; a
+        // failure of a part leaves what was gathered to it.
         bool spent = false, deriving = false;
         try {
             const TurnBudget budget(Db::handleOf(db));
@@ -138,7 +139,7 @@ void turn(const std::weak_ptr<ReadAhead>& ahead)
     }
     if (a->next > a->last && !a->accruals && a->nextLines > a->last) {
         // The year's last day: what a run of it reads, the turns before read already. A run cut
-        // off is rolled back as any is, and taken again.
+        // off is rolled back as any is, and taken again, a few times.
         bool spent = false;
         {
             const TurnBudget budget(Db::handleOf(db));
