@@ -7,6 +7,7 @@
 #include "ledger/TotalsDerive.h"
 #include "ledger/TotalsOptions.h"
 #include "ledger/TotalsRun.h"
+#include "ledger/TotalsWrites.h"
 
 namespace TotalsSteps {
 
@@ -18,6 +19,8 @@ void steps(TotalsRun& run, bool save)
     using namespace TotalsOptions;
     // What the run's period opens with where nothing is typed: worked out before anything here.
     TotalsCarry::Take(run);
+    // What the run writes itself changes nothing kept for the connection (TotalsCarry::Settled).
+    const TotalsWrites::Unwatched ownWrites(run);
     // 1. The user's previous results go; the run's own rows are written once, at the end. A table
     // that holds no one else's rows (the usual case) is emptied whole, which SQLite does without
     // visiting its rows.

@@ -565,6 +565,25 @@ Changed Look(TotalsRun& run)
     return c;
 }
 
+Unwatched::Unwatched(TotalsRun& run)
+{
+    sqlite3* h = RawStatement::handleOf(run.db);
+    const auto it = watched.find(h);
+    if (it == watched.end()) return;
+    void* watch = sqlite3_preupdate_hook(h, nullptr, nullptr);
+    if (watch == it->second.get()) {
+        m_handle = h;
+        m_watch = watch;
+    } else if (watch) {
+        sqlite3_preupdate_hook(h, onWrite, watch); // not this one's to pause
+    }
+}
+
+Unwatched::~Unwatched()
+{
+    if (m_handle) sqlite3_preupdate_hook(m_handle, onWrite, m_watch);
+}
+
 bool Tells(const QString& table, const QString& column)
 {
     const auto among = [&](const auto& names, const QString& name) {

@@ -52,6 +52,21 @@ Changed Look(TotalsRun& run);
 // The writes since the last look were the run's own, which change nothing kept: forgotten.
 void Forget(TotalsRun& run);
 
+// While it lives, the connection's writes are not watched: a run's own (its scratch rows, the
+// proprietors' opening), which change nothing kept, written without the hook's cost (and with
+// SQLite's quick emptying of a table, which a hook turns off). The watch is as it was after it.
+class Unwatched {
+public:
+    explicit Unwatched(TotalsRun& run);
+    ~Unwatched();
+    Unwatched(const Unwatched&) = delete;
+    Unwatched& operator=(const Unwatched&) = delete;
+
+private:
+    sqlite3* m_handle = nullptr;
+    void* m_watch = nullptr;
+};
+
 // Whether a change of the column is told (the table is watched and some figure may read the
 // column): for the check that every column the figures read is.
 bool Tells(const QString& table, const QString& column);
