@@ -86,7 +86,7 @@ struct Table {
     std::vector<char> read;   // per column: some figure reads it
     std::vector<int> dates;   // the dates its rows count on
     int number = -1;          // the row's number (cashbook row, line, invoice)
-    int parent = -1, code = -1, asset = -1, assetNumber = -1; // cashbook rows
+    int parent = -1, code = -1, asset = -1, assetNumber = -1, accrued = -1; // cashbook rows
     int credited = -1;        // lines: the line a credit takes off
     int line = -1, row = -1;  // payments: their line and cashbook row
     int period = -1;          // openings
@@ -216,6 +216,11 @@ void noteRows(const Table& t, int op, const Image* images, Notes& n)
         }
         Span days;
         for (int c : t.dates) days.add(image.at(c));
+        // An accrued row is among the groups of accrued rows the cash timing of every range it
+        // reaches (from before its start to its accrual's end) reads, and a group of such a range's
+        // rows moves a cent of the rounding of its account's GST whether or not the row falls in
+        // the range: it tells every closing.
+        if (t.accrued >= 0 && nonzero(image.at(t.accrued))) days.add(kFirst, kLast);
         n.own.add(days);
         qint64 number = 0;
         if (t.number >= 0 && numberOf(image.at(t.number), &number, n)) {
@@ -357,6 +362,7 @@ std::vector<Table> layouts(sqlite3* h)
             t.code = column("ReferenceCode");
             t.asset = column("Depreciation");
             t.assetNumber = column("DepreciationNumber");
+            t.accrued = column("Accrued");
             break;
         case Kind::Lines:
             unread(kLinesUnread);

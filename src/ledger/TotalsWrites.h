@@ -18,8 +18,10 @@ struct sqlite3;
 //   - with the rows a figure reads beside it: a row's parent (a drawer row's banking), the rows
 //     that name a row (its lines, its reversal), the payments of a row or a line and the line a
 //     credit takes off, looked up when the writes are told;
-//   - a cashbook row of an asset (its cost and proceeds count whatever their date), or a row of the
-//     chart, the tax codes, the posting rules, the periods or the depreciation schedules: anything;
+//   - a cashbook row of an asset (its cost and proceeds count whatever their date), an accrued row
+//     (the cash timing of every range it reaches groups it with its account's accrued rows), or a
+//     row of the chart, the tax codes, the posting rules, the periods or the depreciation
+//     schedules: anything;
 //   - a change of columns no figure reads (a Details text, a description, a timestamp): nothing.
 // Tables no figure reads (the runs' scratch tables, the audit, the clients, the settings, whose
 // accounting model the figures are kept by) are not watched. What cannot be told is anything.

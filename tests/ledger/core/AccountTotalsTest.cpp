@@ -467,13 +467,13 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
                 insert(on, "2025-01-05", "1001", 0, "Accrued, AccruedFrom, AccruedTo, AccruedDaily",
                     {1, "2025-01-05", "2025-04-30", 2.35});
             },
-            true},
+            false},
         {"an accrued refund of the year on an account accrued before",
             [&](QSqlDatabase on) {
                 insert(on, "2025-02-05", "4001", 0, "Accrued, AccruedFrom, AccruedTo, AccruedDaily, Payment",
                     {1, "2025-02-05", "2025-05-31", 0.77, 0});
             },
-            true},
+            false},
         {"a payment in the year of a line of the year before",
             [&](QSqlDatabase on) { payment = pay(on, earlierLine, "2024-09-10", 140); }, false},
         {"that payment deleted", [&](QSqlDatabase on) { unpay(on, earlierLine, payment); }, false},
@@ -580,6 +580,37 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
         }
         QSqlDatabase::removeDatabase("SaveOther");
     }
+}
+
+// An accrued row of the later year, a receipt on an expense account whose accrued payment runs
+// from the year before into it: the cash timing of the year before counts it among its accounts'
+// groups of accrued rows (it reaches the year), which moves a cent of the account's GST between
+// the prepayments and the GST accounts. The closing kept before the row is written is set aside
+// with it: the next report is a fresh connection's, to the cent.
+TEST_F(AccountTotalsTest, AnAccruedRowOfTheYearSetsAsideTheClosingsItReaches)
+{
+    account("5201", "0", 0, "A", "NT", "Prepayments");
+    account("6201", "0", 0, "L", "NT", "IncomeInAdvance");
+    rule("4001", "5001", "4001", "C");
+    Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2023-07-01', '2024-06-30', 0), "
+                   "(2, '2024-07-01', '2025-06-30', 1)");
+    row("2023-09-05", "4001", 130.23, -1, {{"Payment", 1}});
+    const qint64 paid = accrual("4001", "2024-03-01", "2024-09-30", 1.832, -1);
+    Db::exec(db(), "UPDATE BTransactions SET Payment = 1, Amount = 392.048 WHERE [Number] = ?", {paid});
+    const auto july = [&](QSqlDatabase on, const QString& user) {
+        CalculateAccountTotals(on, user, QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2024, 7, 31), StatementTotals::RunOptions());
+    };
+    july(db(), "Tester"); // the first year's closing kept
+    accrual("4001", "2024-08-01", "2024-10-31", 0.77, -1);
+    july(db(), "Tester");
+    {
+        QSqlDatabase fresh = Db::open("AccruedFresh", env().ConnectionString());
+        july(fresh, "Fresh");
+        fresh.close();
+    }
+    QSqlDatabase::removeDatabase("AccruedFresh");
+    for (const char* account : {"5001", "5201", "6201", "6101", "6102"})
+        EXPECT_DOUBLE_EQ(value(account, "RealYTD"), value(account, "RealYTD", "Fresh")) << account;
 }
 
 TEST_F(AccountTotalsTest, TheBanksOpeningIsReadWhileAnotherUserSaves)
