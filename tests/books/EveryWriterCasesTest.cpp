@@ -124,6 +124,19 @@ protected:
     }
     qint64 bankedBill = 0; // the bill's invoice
 
+    // A figure of the bank reconciliation statement of the range by its label ("Presented balance",
+    // "Cashbook balance", "Less unpresented receipts", "Bank statement balance"), or a presented
+    // row's receipt by its details.
+    double reconciliation(const Range& r, const QString& label)
+    {
+        const ReportModel m = CashbookReports::BankReconciliation(dates(r.from, r.to), db());
+        if (!m.isEmpty())
+            for (const Report::Row& row : m.sections.first().rows)
+                if (row.cells.value(2).toString() == label)
+                    return row.cells.value(label == "Bank" ? 4 : 5).toDouble();
+        return 0;
+    }
+
     // Why reversing the row numbered number was refused; empty when it was reversed.
     QString reversalRefusal(qint64 number, bool payment)
     {
@@ -1202,6 +1215,60 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              faults << check(kYear);
              want("bank (the year) after", asset(kYear, "5001"), 10000);
              want("cash drawer (the year) after", asset(kYear, "5003"), 215.30);
+         }},
+        {"14. a banking ticked by its Rec cell counts in the cash model's activity statement and the bank reconciliation",
+         [&] {
+             // A patient's bill of 80 (GST-free) paid in cash at the desk, drawer takings of 25
+             // (GST-free) and 55 (with GST), all banked that day; the bank row not yet presented.
+             const QDate day(2024, 11, 12);
+             bankedBill = postBill(bill(day, 80, "1002"), day, QDateTime(day, QTime(17, 0)));
+             payInCash(bankedBill, day);
+             drawer(day, false, "Cash", 25, "1002");
+             drawer(day, false, "Cash", 55, "1004");
+             const Banking::Result r = bankUnpresented(day, 0, 0, Banking::Consolidate(db(), day, 0, 0).TotalCash);
+             want("banked", r.ok && r.amount == 160);
+             parentNumber = r.bankRow;
+         },
+         [&] {
+             const auto figures = [&](const QString& when, bool ticked) {
+                 // The cash model counts what the bank presented; accruals count the takings' days.
+                 const bool counted = accruals || ticked;
+                 for (const Range& r : {kSecondQuarter, kYear}) {
+                     const QString in = QStringLiteral(" (%1%2)").arg(r.name, when);
+                     want("BAS G1" + in, box(r, "G1"), counted ? 160 : 0);
+                     want("BAS G3" + in, box(r, "G3"), counted ? 105 : 0);
+                     want("BAS 1A" + in, box(r, "1A"), counted ? 5 : 0);
+                     // The statements count the takings whether or not the bank presented them.
+                     want("fees and sales" + in, income(r, "1002") + income(r, "1004"), 155);
+                     // The bank reconciliation: the banking unpresented until ticked, then presented.
+                     want("bank" + in, asset(r, "5001"), 10160);
+                     const CashbookReports::Reconciliation rec = CashbookReports::Reconcile(db(), r.from, r.to);
+                     want("cashbook balance" + in, rec.cashbook, 10160);
+                     want("receipts unpresented" + in, rec.unpresentedReceipts, ticked ? 0 : 160);
+                     want("presented balance" + in, rec.presentedClosing, ticked ? 10160 : 10000);
+                     want("presented = cashbook + payments - receipts unpresented" + in, rec.presentedClosing,
+                          rec.cashbook + rec.unpresentedPayments - rec.unpresentedReceipts);
+                     if (ticked) {
+                         // The statement lists it and closes on the bank's balance.
+                         want("the banking on the statement" + in, reconciliation(r, "Bank"), 160);
+                         want("statement's presented balance" + in, reconciliation(r, "Presented balance"), 10160);
+                         want("statement's bank balance" + in, reconciliation(r, "Bank statement balance"), 10160);
+                     }
+                 }
+             };
+             figures("", false);
+             // Ticked on the day the bank presented it, by its Rec cell: the tick reaches every row
+             // beneath it, and the banking's amount stays the takings'.
+             want("the Rec cell ticks the Bank row", reconcileInCashbook(parentNumber, QDate(2024, 11, 13)));
+             want("every row of the banking ticked on the day",
+                  count("WITH RECURSIVE under(n) AS (SELECT ? UNION SELECT t.[Number] FROM BTransactions AS t JOIN under "
+                        "ON t.ParentNumber = under.n) SELECT COUNT(*) FROM BTransactions WHERE [Number] IN under AND "
+                        "(Reconciled = 0 OR date(ReconciledDate) <> '2024-11-13')", {parentNumber}) == 0);
+             want("the bank row's amount", Db::scalar(db(), "SELECT Amount FROM BTransactions WHERE [Number] = ?",
+                                                      {parentNumber}).toDouble(), 160);
+             for (const Range& r : {kSecondQuarter, kYear, kOctoberToJune})
+                 faults << check(r);
+             figures(", ticked", true);
          }},
         {"a reversed payment deleted: refused while its reversal stands, then after it",
          [&] {

@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 const QDateTime kCashbookScreenNow(QDate(2026, 5, 14), QTime(10, 15));
 
@@ -367,6 +369,86 @@ TEST_F(CashbookScreenTest, TheProgramsOwnReconciliationPopupWritesIntoTheRowWhen
     ASSERT_TRUE(grid()->Commit());
     EXPECT_EQ(Db::scalar(db(), "SELECT Reconciled FROM BTransactions").toInt(), 1);
     EXPECT_EQ(Db::scalar(db(), "SELECT ReconciledDate FROM BTransactions").toString().left(10), "2026-05-20");
+}
+
+// Cashbook, Receipts: the "Bank" row a banking of the cash drawer wrote (reference code "BANK") is
+// ticked by its Rec cell as the interest receipt beside it is: a click on the cell's button, Alt+Down
+// and Space each open the program's reconciliation popup, and the tick with the statement's date
+// reaches the row's lines once the row is left. Its Date, Details, Account and Amount cells open
+// nothing and take no typing, before the tick and after; nor do its lines' cells.
+TEST_F(CashbookScreenTest, ABankingsBankRowIsTickedByItsRecCellAndNothingElseOfItOpens)
+{
+    using namespace UserInput;
+    namespace C = CashbookRowRules::RecCol;
+    windows.registerScreen("frmReconcile", [] { return new frmReconcile; });
+    const QDate day(2026, 5, 4);
+    const QVariantMap takings = {{"ParentNumber", 1}, {"PaymentType", "Cash"}, {"CashDraw", true}, {"BankedCashDraw", true},
+                                 {"BankedDate", day}};
+    add(1, false, day, "Bank", "1000 - 1999", 105,
+        {{"PaymentType", "Cash"}, {"HasChildren", true}, {"ReferenceCode", "BANK"}, {"ReferenceNumber", 7}});
+    add(2, false, day, "Consultation", "1002", 80, takings);
+    add(3, false, day, "Certificate", "1002", 25, takings);
+    add(4, false, QDate(2026, 5, 6), "Interest", "1001", 1.5);
+    open(QSize(1000, 560));
+    ASSERT_TRUE(click(form->optReceipts));
+    ASSERT_EQ(listed(), QList<int>({1, 4}));
+    QWidget* recon = form->Recon.data();
+    ASSERT_TRUE(qobject_cast<frmReconcile*>(recon));
+    // Once the popup hid, the window is the active one again before the click.
+    const auto backToGrid = [this](int row, int col) {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); }));
+        ASSERT_TRUE(clickCell(grid()->innerGrid(), row, col));
+    };
+    const auto closed = [&](int row, int col) {
+        SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(row).arg(col).toStdString());
+        backToGrid(row, col);
+        EXPECT_FALSE(grid()->core().isEditing());
+        ASSERT_TRUE(type("9"));
+        EXPECT_FALSE(grid()->core().isModified());
+    };
+    for (const int col : {C::Date, C::Details, C::Account, C::Amount}) closed(0, col);
+
+    // Each way into the Rec cell's popup, on the interest receipt and on the Bank row alike.
+    const QList<std::pair<const char*, std::function<void(int)>>> ways = {
+        {"a click on the cell's button", [&](int row) { ASSERT_TRUE(GridClicks::dropDownCell(grid(), row, C::Reconciled)); }},
+        {"Alt+Down", [&](int row) { backToGrid(row, C::Reconciled); ASSERT_TRUE(key(Qt::Key_Down, Qt::AltModifier)); }},
+        {"Space", [&](int row) { backToGrid(row, C::Reconciled); ASSERT_TRUE(key(Qt::Key_Space)); }}};
+    for (const auto& [how, openPopup] : ways)
+        for (const int row : {1, 0}) {
+            SCOPED_TRACE(std::string(how) + (row ? ", the interest" : ", the Bank row"));
+            openPopup(row);
+            EXPECT_TRUE(recon->isVisible());
+            recon->hide();
+        }
+
+    // Ticked on the statement's day: the Bank row and its takings, once the row is left.
+    ASSERT_TRUE(GridClicks::dropDownCell(grid(), 0, C::Reconciled));
+    auto* popup = qobject_cast<frmReconcile*>(recon);
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(popup->chkReconciled, Qt::Key_Space);
+    ASSERT_TRUE(popup->txtDate->hasFocus());
+    QTest::keyClicks(popup->txtDate, "06/05/2026");
+    QTest::keyClick(popup->txtDate, Qt::Key_Return);
+    EXPECT_FALSE(popup->isVisible());
+    backToGrid(1, C::Details);
+    EXPECT_EQ(Db::scalar(db(), "SELECT GROUP_CONCAT([Number] || ':' || Reconciled || ':' || COALESCE(date(ReconciledDate), '-')) "
+                               "FROM (SELECT * FROM BTransactions ORDER BY [Number])")
+                  .toString(),
+              "1:1:2026-05-06,2:1:2026-05-06,3:1:2026-05-06,4:0:-");
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Amount FROM BTransactions WHERE [Number] = 1").toDouble(), 105);
+    QAbstractItemModel* shown = grid()->innerGrid()->model();
+    EXPECT_EQ(shown->index(0, C::Reconciled).data().toString().trimmed(), "R");
+    EXPECT_EQ(shown->index(0, C::Amount).data().toString(), "$105.00");
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTransactions_bank_row_ticked.png"));
+
+    // Still closed once ticked, and so are the lines of the banking.
+    for (const int col : {C::Date, C::Account, C::Amount}) closed(0, col);
+    ASSERT_TRUE(grid()->Find("Number = 1"));
+    ASSERT_TRUE(click(form->cmdMoreDetail));
+    ASSERT_EQ(form->ActiveGrid->size(), 2);
+    for (const int col : {C::Details, C::Account, C::Amount, C::Reconciled}) closed(0, col);
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT TOTAL(Amount) FROM BTransactions WHERE ParentNumber = 1").toDouble(), 105);
 }
 
 TEST_F(CashbookScreenTest, ThePickersChoiceGoesIntoTheCellOrTheFilter)

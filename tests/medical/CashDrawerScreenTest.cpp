@@ -12,6 +12,7 @@
 #include "medical/BillPosting.h"
 #include "medical/CashDrawerRules.h"
 #include "medical/Practitioners.h"
+#include "medical/Timesheets.h"
 #include "medical/screens/BankingPanel.h"
 #include "medical/screens/CashDrawerPanel.h"
 #include "medical/screens/RegisterMedical.h"
@@ -437,6 +438,125 @@ TEST_F(CashDrawerScreenTest, OpeningCashTypedAfterAClickIsStoredAsTypedAndAFault
         cash->setText("$200.00");
         QTest::mouseClick(drawer->TrxPettyCash, Qt::LeftButton);
     }
+}
+
+// Opening cash typed -50 beside 100 of cash takings (and petty cash typed -5 alike): leaving the box
+// refuses it with a message naming what to type, the box keeping the focus and what was typed;
+// Consolidate and the navigator's arrows refuse it too, and nothing is stored. Esc gives the box back
+// the stored figure, after which the user moves on, banks what the banking view shows, and closes
+// the window by Esc; with a figure below nil typed again, the close is refused until Esc.
+TEST_F(CashDrawerScreenTest, ACashFigureBelowNilIsRefusedAndTheUserCanStillMoveEscAndClose)
+{
+    using namespace UserInput;
+    drawerRow(false, "Cash", 100);
+    const qint64 yesterday = Timesheets::CreateTimesheet(db(), kDay.addDays(-1));
+    ASSERT_TRUE(form->adoSource->Refresh());
+    ASSERT_EQ(form->CurrentDate(), kDay);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    openDrawer();
+    const auto stored = [&](const char* field) {
+        return value(QStringLiteral("SELECT %1 FROM MTimesheets WHERE [Number] = ?").arg(field), {form->CurrentSheet()}).toDouble();
+    };
+    const struct {
+        QLineEdit* box;
+        const char* refusal;
+        const char* field;
+    } cases[] = {{drawer->TrxOpeningBalance[0], Banking::NegativeOpeningCash, "OpeningCash"},
+                 {drawer->TrxPettyCash, Banking::NegativePettyCash, "IntroducedCash"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        prompt.messages.clear();
+        ASSERT_TRUE(click(c.box));
+        ASSERT_TRUE(type("-50"));
+        ASSERT_TRUE(key(Qt::Key_Tab));
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, QString::fromLatin1(c.refusal));
+        EXPECT_EQ(prompt.messages[0].flags & 0x70, int(MsgBox::Exclamation));
+        EXPECT_TRUE(c.box->hasFocus());
+        EXPECT_EQ(c.box->text(), "-50");
+        EXPECT_EQ(c.box->selectedText(), "-50");
+        if (c.box == drawer->TrxOpeningBalance[0]) {
+            EXPECT_TRUE(form->Trx->grab().save(testOutputDir() + "/frmTimesheet_opening_cash_refused.png"));
+        }
+        // Consolidate and the arrow to the day before refuse it as well: no banking, the same day.
+        ASSERT_TRUE(click(drawer->TrxBank));
+        EXPECT_EQ(drawer->Pages->currentIndex(), 0);
+        ASSERT_TRUE(click(form->adoSource->cmdPrevious));
+        EXPECT_EQ(form->CurrentDate(), kDay);
+        ASSERT_GE(prompt.messages.size(), 3);
+        for (const auto& m : prompt.messages) EXPECT_EQ(m.text, QString::fromLatin1(c.refusal));
+        EXPECT_DOUBLE_EQ(stored(c.field), 0);
+        EXPECT_FALSE(value("SELECT 1 FROM BTransactions WHERE ReferenceCode = 'BANK'").isValid());
+        // Esc gives back the stored figure and leaves the window open; the user then moves on.
+        c.box->setFocus();
+        ASSERT_TRUE(key(Qt::Key_Escape));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(c.box->text(), "$0.00");
+        prompt.messages.clear();
+        ASSERT_TRUE(key(Qt::Key_Tab));
+        EXPECT_FALSE(c.box->hasFocus());
+        EXPECT_TRUE(prompt.messages.isEmpty());
+    }
+
+    // The banking counts what the panel shows and writes it.
+    ASSERT_TRUE(click(drawer->TrxBank));
+    ASSERT_EQ(drawer->Pages->currentWidget(), drawer->Bank);
+    EXPECT_EQ(drawer->Bank->TrxTotalCash->text(), "$100.00");
+    EXPECT_EQ(drawer->Bank->TrxBankTotal->text(), "$100.00");
+    prompt.answers = {MsgBox::No};
+    ASSERT_TRUE(click(drawer->Bank->TrxOKBank));
+    EXPECT_DOUBLE_EQ(value("SELECT Amount FROM BTransactions WHERE ReferenceCode = 'BANK'").toDouble(), 100);
+    EXPECT_EQ(drawer->Pages->currentIndex(), 0);
+
+    // The day before is reached; back on the day, -50 typed again keeps the window open when it is
+    // closed, until Esc gives the stored figure back; the next Esc closes it.
+    ASSERT_TRUE(click(form->adoSource->cmdPrevious));
+    EXPECT_EQ(form->CurrentSheet(), yesterday);
+    ASSERT_TRUE(click(form->adoSource->cmdNext));
+    ASSERT_EQ(form->CurrentDate(), kDay);
+    QLineEdit* cash = drawer->TrxOpeningBalance[0];
+    ASSERT_TRUE(click(cash));
+    ASSERT_TRUE(type("-50"));
+    prompt.messages.clear();
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, QString::fromLatin1(Banking::NegativeOpeningCash));
+    EXPECT_EQ(cash->text(), "-50");
+    ASSERT_TRUE(cash->hasFocus());
+    ASSERT_TRUE(key(Qt::Key_Escape));
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_DOUBLE_EQ(stored("OpeningCash"), 0);
+}
+
+// A day sheet an earlier version stored with an opening cash below nil shows it and lets the user
+// pass through the box, but Consolidate refuses it until a figure of nil or more is typed.
+TEST_F(CashDrawerScreenTest, AnOpeningCashStoredBelowNilIsRefusedWhenTheDayIsBanked)
+{
+    using namespace UserInput;
+    drawerRow(false, "Cash", 100);
+    Db::exec(db(), "UPDATE MTimesheets SET OpeningCash = -50 WHERE [Number] = ?", {form->CurrentSheet()});
+    ASSERT_TRUE(form->adoSource->Refresh());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    openDrawer();
+    QLineEdit* cash = drawer->TrxOpeningBalance[0];
+    EXPECT_EQ(cash->text(), "-$50.00");
+    ASSERT_TRUE(click(cash));
+    ASSERT_TRUE(key(Qt::Key_Tab));
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    ASSERT_TRUE(click(drawer->TrxBank));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, QString::fromLatin1(Banking::NegativeOpeningCash));
+    EXPECT_EQ(drawer->Pages->currentIndex(), 0);
+    EXPECT_TRUE(cash->hasFocus());
+    ASSERT_TRUE(type("0"));
+    ASSERT_TRUE(click(drawer->TrxBank));
+    ASSERT_EQ(drawer->Pages->currentWidget(), drawer->Bank);
+    EXPECT_EQ(drawer->Bank->TrxTotalCash->text(), "$100.00");
 }
 
 // A click in the blank row of the day's empty drawer adds a row, as "Add" does, of either kind.

@@ -357,6 +357,8 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     adoSource->events().WillMove = [this](bool& Cancel) {
         if (toggleBill->isChecked() && !closeBill()) Cancel = true;
         else if (!dgLines->Commit()) Cancel = true;
+        // The drawer's figures are saved with the sheet left: one refused keeps the sheet.
+        else if (CashDrawer && !CashDrawer->CheckTypedCash()) Cancel = true;
     };
     adoSource->events().MoveComplete = [this] { ShowSheet(); };
     adoSource->events().Error = [](const QString&) {}; // the navigator's own messages are not shown

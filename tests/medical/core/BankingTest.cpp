@@ -403,6 +403,42 @@ TEST_F(BankingTest, AFailureAfterTheBankRowIsWrittenChangesNothing)
     EXPECT_EQ(snapshot(), meanwhile);
 }
 
+// The cash that came into the drawer (opening cash and petty cash) is banked on a row told apart
+// from the cash kept back by its sign, so a figure below nil is refused and nothing is written,
+// where it once banked the takings whole beside a smaller figure shown. A cent below nil is below.
+TEST_F(BankingTest, AnOpeningOrPettyCashBelowNilIsRefusedAndNothingIsWritten)
+{
+    drawer(false, "Cash", 100);
+    const struct {
+        double opening, petty;
+        const char* refusal;
+    } cases[] = {{-50, 0, Banking::NegativeOpeningCash},
+                 {-0.01, 10, Banking::NegativeOpeningCash},
+                 {20, -5, Banking::NegativePettyCash},
+                 {-50, -5, Banking::NegativeOpeningCash}};
+    const QString before = snapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        EXPECT_EQ(Banking::CashFiguresRefusal(c.opening, c.petty), QString::fromLatin1(c.refusal));
+        Banking::Request r = request(Banking::Consolidate(db(), kDay, c.opening, c.petty).BankedCash);
+        r.openingCash = c.opening;
+        r.pettyCash = c.petty;
+        const Banking::Result refused = Banking::Bank(db(), r, env().UserName(), kBankingNow);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.error, QString::fromLatin1(c.refusal));
+        EXPECT_EQ(snapshot(), before);
+    }
+    // Nil is no refusal: the bank row is then what the banking view shows.
+    EXPECT_TRUE(Banking::CashFiguresRefusal(0, 0).isEmpty());
+    const Banking::View v = Banking::Consolidate(db(), kDay, 0, 0);
+    Banking::Request r = request(v.BankedCash);
+    r.openingCash = r.pettyCash = 0;
+    const Banking::Result done = Banking::Bank(db(), r, env().UserName(), kBankingNow);
+    ASSERT_TRUE(done.ok) << done.error.toStdString();
+    EXPECT_DOUBLE_EQ(done.amount, v.BankTotal);
+    EXPECT_DOUBLE_EQ(done.amount, 100);
+}
+
 TEST_F(BankingTest, TheCandidatesAreReadByIndex)
 {
     QStringList plan;
