@@ -544,7 +544,7 @@ QString ExportToExcel(const QString& Name, const ReportOptions& Options, const P
         progress.reset();
         const AppError* app = dynamic_cast<const AppError*>(&e);
         const QString why = app ? app->description() : QString::fromLocal8Bit(e.what());
-        prompt().msgBox(QStringLiteral("The %1 workbook could not be written.\r\n\r\n%2").arg(Name, why),
+        prompt().msgBox(nullptr, QStringLiteral("The %1 workbook could not be written.\r\n\r\n%2").arg(Name, why),
                         int(MsgBox::OKOnly) | int(MsgBox::Critical), QStringLiteral("Export"));
         return {};
     }

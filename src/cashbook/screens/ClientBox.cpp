@@ -214,11 +214,11 @@ bool ClientBox::Leave(const std::function<bool(const QString& name)>& addNew)
     bool stands = true;
     if (name.isEmpty()) {
         if (!m_options.optional) {
-            prompt().msgBox(m_options.invalid, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
+            prompt().msgBox(m_names, m_options.invalid, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
             stands = false;
         }
     } else if (NoClient()) {
-        const int answer = prompt().msgBox(
+        const int answer = prompt().msgBox(m_names,
             QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
             int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1), QStringLiteral("Question"));
         stands = (answer == MsgBox::Yes && addNew(name)) || m_options.optional;

@@ -110,13 +110,13 @@ bool frmSelectClient::ValidateClient()
 {
     const QString name = cboClient->currentText();
     if (name.isEmpty()) {
-        prompt().msgBox(QStringLiteral("You have not entered a valid client. Please enter or select a client before proceeding."),
+        prompt().msgBox(this, QStringLiteral("You have not entered a valid client. Please enter or select a client before proceeding."),
                         int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
         return false;
     }
     const QString code = txtClient->text();
     if (!code.isEmpty() && code != QLatin1String("[NEW]")) return true;
-    const int answer = prompt().msgBox(
+    const int answer = prompt().msgBox(this, 
         QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
         int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Question"));
     if (answer != MsgBox::Yes) return false;

@@ -210,9 +210,9 @@ void frmReportChart::print()
 
 void frmReportChart::saveAsPdf()
 {
-    const QString path = prompt().saveFile(QStringLiteral("Save as PDF"), QStringLiteral("PDF files|*.pdf"),
+    const QString path = prompt().saveFile(this, QStringLiteral("Save as PDF"), QStringLiteral("PDF files|*.pdf"),
                                            windowTitle() + QStringLiteral(".pdf"), UserDocumentsFolder());
     if (!path.isEmpty() && !SaveAsPdf(path))
-        prompt().msgBox(QStringLiteral("The chart could not be saved as ") + path + QStringLiteral("."),
+        prompt().msgBox(this, QStringLiteral("The chart could not be saved as ") + path + QStringLiteral("."),
                         int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Save as PDF"));
 }
