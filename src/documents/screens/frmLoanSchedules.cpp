@@ -131,7 +131,8 @@ void frmLoanSchedules::buildBody()
     txtClient->setAccessibleName(QStringLiteral("Client code"));
     txtClient->hide();
     cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
-    m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, QString::fromLatin1(QuoteStore::NewClient));
+    m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, QString::fromLatin1(QuoteStore::NewClient),
+                                              ClientBox::Options{.refillOnDropDown = true});
     cboTemplates = new DropDownCombo(TheLot, [this] { cboTemplates_DropDown(); });
     cboTemplates->setObjectName(QStringLiteral("cboTemplates"));
     cboTemplates->setMinimumWidth(260);
@@ -706,7 +707,7 @@ void frmLoanSchedules::cboClient_Change()
 
 void frmLoanSchedules::cboClient_DropDown()
 {
-    guarded([this] { m_clientBox->FillNames(true); });
+    guarded([this] { m_clientBox->DropDown(); });
 }
 
 void frmLoanSchedules::cboClient_LostFocus()

@@ -591,7 +591,7 @@ void frmInvoiceTemplates::txtClient_Change()
         if (found && cboClient->currentText() != q.value(0).toString()) {
             const QSignalBlocker block(cboClient);
             cboClient->setEditText(q.value(0).toString());
-        } else if (code.isEmpty() && !cboClient->currentText().isEmpty() && !cboClient->hasFocus()) {
+        } else if (code.isEmpty() && !cboClient->currentText().isEmpty() && !ClientBox->BeingTyped()) {
             const QSignalBlocker block(cboClient);
             cboClient->setEditText(QString());
         }
