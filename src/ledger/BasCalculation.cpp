@@ -473,9 +473,7 @@ QString WorkbookTitle(const QString& Name, const QString& BusinessName, const QD
     title += u' ' + vb::FormatDate(StartDate, QStringLiteral("dd-mm-yyyy")) + QStringLiteral(" to ")
              + vb::FormatDate(EndDate, QStringLiteral("dd-mm-yyyy"));
     // A business name may hold what a file name cannot.
-    for (QChar& c : title)
-        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 32) c = u'-';
-    return title;
+    return FileNameFromTitle(title);
 }
 
 QString SheetName(const QString& Name, const QDate& today)

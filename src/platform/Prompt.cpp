@@ -32,6 +32,14 @@ QString UserDocumentsFolder()
     return folder.isEmpty() ? QDir::homePath() : folder;
 }
 
+QString FileNameFromTitle(const QString& title)
+{
+    QString name = title.trimmed();
+    for (QChar& c : name)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 32) c = u'-';
+    return name;
+}
+
 Prompt& prompt()
 {
     Prompt* installed = services().prompt;

@@ -50,6 +50,11 @@ public:
 // their Documents folder, or their home folder when the system names none.
 QString UserDocumentsFolder();
 
+// A file name proposed from a title (a window's, a report's): each character a file name cannot
+// hold on any system ("/", "\", ":", "*", "?", '"', "<", ">", "|" and control characters) becomes
+// "-", so a title's dates ("01/07/2026") stay part of the name instead of reading as folders.
+QString FileNameFromTitle(const QString& title);
+
 // The prompt of the installed services. Without one, a ScriptedPrompt that answers every
 // question with its default button is used, so core code never blocks.
 Prompt& prompt();
