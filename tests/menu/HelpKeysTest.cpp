@@ -166,6 +166,14 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
         QTest::keyClick(focus, key);
         return testing::AssertionSuccess();
     };
+    // The user presses a key once the window is in front and takes the keys: the window the system
+    // gives the keys to (on a busy machine it follows the activation later).
+    const auto takesKeys = [](QWidget* w) {
+        if (QTest::qWaitFor([w] { return w->isActiveWindow() && QGuiApplication::focusWindow() == w->windowHandle(); }, Patience))
+            return testing::AssertionSuccess();
+        QWindow* focus = QGuiApplication::focusWindow();
+        return testing::AssertionFailure() << "the keys go to " << (focus ? focus->objectName().toStdString() : "no window");
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool checked = false, looked = false;
@@ -176,14 +184,14 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
                 if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
             });
             ASSERT_NE(dialog, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, Patience));
+            ASSERT_TRUE(takesKeys(dialog));
             ASSERT_TRUE(press(Qt::Key_F1));
             HelpWindow* help = HelpWindow::current();
             ASSERT_NE(help, nullptr) << "F1 opened no help";
             ASSERT_TRUE(help->isVisible());
             EXPECT_TRUE(help->browser()->source().path().endsWith("help/" + c.page));
             EXPECT_EQ(help->browser()->source().fragment(), c.topic);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(help, Patience)) << "the dialog kept the focus";
+            ASSERT_TRUE(takesKeys(help)) << "the dialog kept the focus";
             help->resize(500, 260); // a page longer than the window
             QTest::qWait(20);
 
@@ -192,6 +200,7 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
             QScrollBar* bar = help->browser()->verticalScrollBar();
             ASSERT_GT(bar->maximum(), 0);
             help->browser()->setFocus();
+            ASSERT_TRUE(takesKeys(help));
             ASSERT_TRUE(press(Qt::Key_PageDown));
             EXPECT_GT(bar->value(), 0) << "the help's page did not scroll";
 
@@ -207,11 +216,11 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
             // Esc closes the help, not the dialog (the user is back in the dialog first).
             if (help->isVisible()) help->close();
             dialog->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, Patience));
+            ASSERT_TRUE(takesKeys(dialog));
             ASSERT_TRUE(press(Qt::Key_F1));
             help = HelpWindow::current();
             ASSERT_NE(help, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(help, Patience));
+            ASSERT_TRUE(takesKeys(help));
             ASSERT_TRUE(press(Qt::Key_Escape));
             EXPECT_FALSE(help->isVisible()) << "Esc left the help open";
             EXPECT_TRUE(dialog->isVisible()) << "Esc cancelled the dialog";
