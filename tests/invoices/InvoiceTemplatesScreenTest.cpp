@@ -477,7 +477,7 @@ TEST_F(InvoiceTemplatesScreenTest, ADefaultClientOfNoClientMayBeAddedWhenTheBoxI
 // nothing matched none; the template stores that client, or none for a name not added.
 TEST_F(InvoiceTemplatesScreenTest, TheDefaultClientsListChoosesOnlyWhatIsTypedOrMovedTo)
 {
-    for (const auto& [name, code] : ClientListKeys::Clients) client(code, name);
+    ClientListKeys::AddClients(db());
     frmInvoiceTemplates* w = screen("D");
     int made = 0;
     for (const ClientListKeys::Case& c : ClientListKeys::Table()) {

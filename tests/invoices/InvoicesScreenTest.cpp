@@ -224,7 +224,7 @@ TEST_F(InvoicesScreenTest, ANewInvoiceAsksForItsClientAndACancelTakesNoNumber)
 // nothing matched none (OK then asks to add the name, and No makes no invoice).
 TEST_F(InvoicesScreenTest, ANewInvoicesClientListChoosesOnlyWhatIsTypedOrMovedTo)
 {
-    for (const auto& [name, code] : ClientListKeys::Clients) client(code, name);
+    ClientListKeys::AddClients(db());
     frmInvoices* w = open("D");
     for (const ClientListKeys::Case& c : ClientListKeys::Table()) {
         SCOPED_TRACE(c.name);
@@ -260,6 +260,17 @@ TEST_F(InvoicesScreenTest, ANewInvoicesClientListChoosesOnlyWhatIsTypedOrMovedTo
         prompt.messages.clear();
         prompt.answers.clear();
     }
+}
+
+// An invoice's own client list takes what is typed as the new invoice's does.
+TEST_F(InvoicesScreenTest, AnInvoicesClientListChoosesOnlyWhatIsTypedOrMovedTo)
+{
+    ClientListKeys::AddClients(db());
+    invoice("D", 1, "COASTA");
+    frmInvoices* w = open("D");
+    ASSERT_EQ(w->cboClient->currentText(), "Coastal Cafe");
+    prompt.answers = {MsgBox::No, MsgBox::No, MsgBox::No}; // a name of no client, if ever left, is not added
+    ClientListKeys::RunTable(w->cboClient, w->txtClient, ClientListKeys::Clients, "[NEW]");
 }
 
 TEST_F(InvoicesScreenTest, RemovingAnInvoiceAsksFirstAndKeepsAPaidOneWhole)

@@ -2,12 +2,16 @@
 
 #include "UserInput.h"
 
+#include "platform/Db.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMap>
+#include <QSqlDatabase>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
@@ -16,12 +20,19 @@
 
 // A client box's list, opened and answered as the user does: a name typed before or after the
 // list is opened by F4 or by a click on its arrow, the arrow keys, then Return. Every client box of
-// the program runs the same table over the clients of Clients.
+// the program runs the same table, over the clients of Clients and any others its list holds.
 namespace ClientListKeys {
 
 // The clients of the table: name and code.
-inline const QList<QPair<QString, QString>> Clients = {
+inline const QMap<QString, QString> Clients = {
     {"Coastal Cafe", "COASTA"}, {"Harbour Cafe", "HARBOU"}, {"Westside Finance", "WESTSI"}};
+
+// Adds Clients to the data file (as lenders when lenders is true).
+inline void AddClients(QSqlDatabase db, bool lenders = false)
+{
+    for (auto it = Clients.cbegin(); it != Clients.cend(); ++it)
+        Db::exec(db, "INSERT INTO BClients ([Number], [Name], Lender) VALUES (?, ?, ?)", {it.value(), it.key(), lenders ? 1 : 0});
+}
 
 enum class Opened { TypedThenF4, TypedThenArrow, ArrowThenTyped, F4ThenTyped };
 
@@ -34,10 +45,13 @@ struct Case {
     QString code;         // the client chosen ("" none)
 };
 
-// Return chooses what the typing matches or the entry moved to, never an entry nobody typed.
-inline QList<Case> Table()
+// Return chooses what the typing matches or the entry moved to, never an entry nobody typed. listed:
+// every client the box's list holds, name and code (Clients among them), in the list's order.
+inline QList<Case> Table(const QMap<QString, QString>& listed = Clients)
 {
     using O = Opened;
+    const QStringList names = listed.keys();
+    const QString second = names.value(1), beforeWest = names.value(names.indexOf("Westside Finance") - 1);
     return {
         {"west typed, F4", O::TypedThenF4, "west", {}, "Westside Finance", "WESTSI"},
         {"west typed, the arrow clicked", O::TypedThenArrow, "west", {}, "Westside Finance", "WESTSI"},
@@ -48,8 +62,8 @@ inline QList<Case> Table()
         {"a name of no client typed, F4", O::TypedThenF4, "Zephyr", {}, "Zephyr", ""},
         {"the arrow clicked, a name of no client typed", O::ArrowThenTyped, "Zephyr", {}, "Zephyr", ""},
         {"nothing typed, F4", O::F4ThenTyped, "", {}, "", ""},
-        {"nothing typed, the list walked down", O::ArrowThenTyped, "", {Qt::Key_Down, Qt::Key_Down}, "Harbour Cafe", "HARBOU"},
-        {"west typed, F4, one up", O::TypedThenF4, "west", {Qt::Key_Up}, "Harbour Cafe", "HARBOU"},
+        {"nothing typed, the list walked down", O::ArrowThenTyped, "", {Qt::Key_Down, Qt::Key_Down}, second, listed.value(second)},
+        {"west typed, F4, one up", O::TypedThenF4, "west", {Qt::Key_Up}, beforeWest, listed.value(beforeWest)},
     };
 }
 
@@ -75,8 +89,10 @@ inline testing::AssertionResult drive(QComboBox* box, const Case& c, const std::
     };
     const auto open = [&](bool byArrow) {
         if (byArrow ? !UserInput::click(box, arrow(box)) : !UserInput::key(Qt::Key_F4)) return false;
-        if (!QTest::qWaitFor([list] { return list->isVisible(); })) return false;
-        QApplication::processEvents(); // the list taking the focus
+        // The keys go to the open list once it has the focus (the window system gives it later on a
+        // busy machine); what it does on taking the focus is done before the user types.
+        if (!QTest::qWaitFor([list] { return list->isVisible() && QApplication::focusWidget() == list; }, 60000)) return false;
+        QApplication::processEvents();
         return true;
     };
     // The user types once the window is in front and the name box has the focus.
@@ -84,6 +100,10 @@ inline testing::AssertionResult drive(QComboBox* box, const Case& c, const std::
     if (!UserInput::click(box->lineEdit())) return testing::AssertionFailure() << "the name box cannot be clicked";
     if (!QTest::qWaitFor([box] { return box->lineEdit()->hasFocus(); }))
         return testing::AssertionFailure() << "the click left the focus on " << UserInput::describe(QApplication::focusWidget()).toStdString();
+    // A name the box shows already is taken away first.
+    if (!box->currentText().isEmpty() && !(UserInput::key(Qt::Key_A, Qt::ControlModifier) && UserInput::key(Qt::Key_Backspace)))
+        return testing::AssertionFailure() << "no focus to empty the box";
+    if (!box->currentText().isEmpty()) return testing::AssertionFailure() << "the box kept " << box->currentText().toStdString();
     bool done = false;
     switch (c.opened) {
     case Opened::TypedThenF4: done = type() && open(false); break;
@@ -100,6 +120,26 @@ inline testing::AssertionResult drive(QComboBox* box, const Case& c, const std::
     if (!QTest::qWaitFor([list] { return !list->isVisible(); })) return testing::AssertionFailure() << "Return left the list open";
     QApplication::processEvents();
     return testing::AssertionSuccess();
+}
+
+// The table run on one box of a window: after each case the box shows the name and its code box
+// holds the client chosen (none for a name of no client, the marker of a box that has one aside).
+inline void RunTable(QComboBox* box, QLineEdit* code, const QMap<QString, QString>& listed = Clients, const QString& marker = {})
+{
+    for (const Case& c : Table(listed)) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(drive(box, c));
+        EXPECT_EQ(box->currentText(), c.shown);
+        EXPECT_EQ(code->text() == marker ? QString() : code->text(), c.code);
+    }
+}
+
+// Clients and others, for a box whose list holds others as well.
+inline QMap<QString, QString> With(const QMap<QString, QString>& others)
+{
+    QMap<QString, QString> all = Clients;
+    all.insert(others);
+    return all;
 }
 
 } // namespace ClientListKeys
