@@ -205,14 +205,14 @@ CellCheck CheckCell(const Context& ctx, int column, QVariant& newValue)
     CellCheck out;
     if (column == Column(ctx.payment, "Date")) {
         if (!TypedDate(newValue)) {
-            prompt().msgBox(InvalidDateText, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), DateTitle);
+            prompt().msgBox(nullptr, InvalidDateText, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), DateTitle);
             out.response = 1;
             return out;
         }
         const QDate day = AsDateTime(newValue).date();
         // Without an active period there is nothing to compare the date with.
         if (ctx.period && (day < ctx.period->PeriodStart || day > ctx.period->PeriodEnd)) {
-            if (prompt().msgBox(OutsidePeriodText, int(MsgBox::YesNo) | int(MsgBox::Information), PeriodTitle) != MsgBox::Yes)
+            if (prompt().msgBox(nullptr, OutsidePeriodText, int(MsgBox::YesNo) | int(MsgBox::Information), PeriodTitle) != MsgBox::Yes)
                 out.response = 1;
         }
     } else if (ctx.payment && column == PayCol::PaymentType) {

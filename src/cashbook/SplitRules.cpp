@@ -66,7 +66,7 @@ bool Leave(Recordset& parent, Recordset& lines)
     bool close = true;
     bool adjust = false;
     if (sum.lines >= 1 && CurrencyUnits(amount) != sum.units) {
-        const int answer = prompt().msgBox(DiscrepancyText(sum.total(), amount),
+        const int answer = prompt().msgBox(nullptr, DiscrepancyText(sum.total(), amount),
                                            int(MsgBox::OKCancel) | int(MsgBox::Information) | int(MsgBox::DefaultButton2),
                                            QString::fromLatin1(DiscrepancyTitle));
         adjust = answer == MsgBox::OK;

@@ -508,7 +508,7 @@ void DataFlexGridCore::PopulateRow(int Row)
 {
     if (!m_rs || Row < 1 || Row >= rowCount()) return;
     auto report = [](const QString& description) {
-        prompt().msgBox(description, MsgBox::Critical, QStringLiteral("Error occured updating row"));
+        prompt().msgBox(nullptr, description, MsgBox::Critical, QStringLiteral("Error occured updating row"));
     };
     QVariant saved;
     try {
@@ -610,7 +610,7 @@ bool DataFlexGridCore::CommitCell()
         } else {
             newValue = GridCellValue::ConvertCellValue(typed, type, d->Format, &ok);
             if (!ok) {
-                prompt().msgBox(GridCellValue::RefusalText(typed, type, d->Caption), MsgBox::Exclamation,
+                prompt().msgBox(nullptr, GridCellValue::RefusalText(typed, type, d->Caption), MsgBox::Exclamation,
                                 QStringLiteral("Validation"));
                 m_editor->takeFocus();
                 return false;
@@ -676,7 +676,7 @@ bool DataFlexGridCore::refuseRowValue(int col, const QString& text, const QStrin
     const ColumnDef& d = m_defs[size_t(col - 1)];
     QString message = QStringLiteral("The value \"%1\" of the column \"%2\" cannot be saved.").arg(GridCellValue::Shown(text), d.Caption);
     if (!reason.isEmpty()) message += QStringLiteral("\r\n\r\n") + reason;
-    prompt().msgBox(message, MsgBox::Exclamation, QStringLiteral("Validation"));
+    prompt().msgBox(nullptr, message, MsgBox::Exclamation, QStringLiteral("Validation"));
     return false;
 }
 
@@ -700,7 +700,7 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
         // The record cannot be reached (gone, or a recordset that takes no new rows): the row
         // stays modified and the user hears why.
         if (origin == Origin::Caller) throw;
-        prompt().msgBox(e.description(), MsgBox::Critical, QStringLiteral("Error saving row"));
+        prompt().msgBox(nullptr, e.description(), MsgBox::Critical, QStringLiteral("Error saving row"));
         return false;
     }
     if (!m_newRow && (m_rs->isBOF() || m_rs->isEOF())) return true;
@@ -760,7 +760,7 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
             m_modified = false;
         }
         if (origin == Origin::Caller) throw;
-        prompt().msgBox(e.description(), MsgBox::Critical, QStringLiteral("Error saving row"));
+        prompt().msgBox(nullptr, e.description(), MsgBox::Critical, QStringLiteral("Error saving row"));
         return false;
     }
 

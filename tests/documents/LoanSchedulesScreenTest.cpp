@@ -1,3 +1,4 @@
+#include "ClientListKeys.h"
 #include "DataFileFixture.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
@@ -422,6 +423,18 @@ TEST_F(LoanSchedulesScreenTest, TheLenderBoxFindsAndAddsLenders)
     EXPECT_EQ(w->txtClient->text(), code);
     ASSERT_TRUE(w->CommitChanges());
     EXPECT_EQ(scalar("SELECT Client FROM CLoanSchedules").toString(), code);
+}
+
+// A loan's lender list, however it is opened (by F4 or its arrow, before or after typing): Return
+// chooses the client the typing matches or the entry moved to, with nothing matched none.
+TEST_F(LoanSchedulesScreenTest, ALoansLenderListChoosesOnlyWhatIsTypedOrMovedTo)
+{
+    ClientListKeys::AddClients(db(), true);
+    loan("Truck");
+    frmLoanSchedules* w = open();
+    ASSERT_EQ(w->cboClient->currentText(), "Big Bank");
+    prompt.answers = {MsgBox::No, MsgBox::No, MsgBox::No};
+    ClientListKeys::RunTable(w->cboClient, w->txtClient, ClientListKeys::With({{"Big Bank", "BANK01"}}), "[NEW]");
 }
 
 TEST_F(LoanSchedulesScreenTest, PrintHandsTheReportTheLoanUnlessTheGridRefusesItsLine)

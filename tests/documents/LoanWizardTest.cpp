@@ -1,3 +1,4 @@
+#include "ClientListKeys.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 
@@ -61,6 +62,14 @@ protected:
 
     wizLoan* w = nullptr;
 };
+
+// The lender's list (the lenders alone), however it is opened (by F4 or its arrow, before or after
+// typing): Return chooses the lender the typing matches or the entry moved to, with nothing matched none.
+TEST_F(LoanWizardTest, TheLendersListChoosesOnlyWhatIsTypedOrMovedTo)
+{
+    ClientListKeys::AddClients(db(), true);
+    ClientListKeys::RunTable(w->cboClient, w->txtClient, ClientListKeys::With({{"Big Bank", "BANK01"}}));
+}
 
 TEST_F(LoanWizardTest, ThePageStartsWithItsDefaultsAndDoneWritesTheLoan)
 {

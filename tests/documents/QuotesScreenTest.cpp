@@ -1,3 +1,4 @@
+#include "ClientListKeys.h"
 #include "DataFileFixture.h"
 #include "GridClicks.h"
 #include "PdfTools.h"
@@ -620,6 +621,19 @@ TEST_F(QuotesScreenTest, TheClientListAddNewOpensTakesWhatIsTyped)
         EXPECT_EQ(scalar("SELECT Client FROM DQuotes WHERE [Number] = ?", {w->txtNumber->text().toLongLong()}).toString(),
                   c.client);
     }
+}
+
+// A stored quotation's client list, however it is opened (by F4 or its arrow, before or after
+// typing): Return chooses the client the typing matches or the entry moved to, with nothing matched none.
+TEST_F(QuotesScreenTest, AQuotationsClientListChoosesOnlyWhatIsTypedOrMovedTo)
+{
+    ClientListKeys::AddClients(db());
+    quote();
+    frmQuotes* w = open();
+    ASSERT_EQ(w->cboClient->currentText(), "Acme & Sons");
+    prompt.answers = {MsgBox::No, MsgBox::No, MsgBox::No};
+    ClientListKeys::RunTable(w->cboClient, w->txtClient, ClientListKeys::With({{"Acme & Sons", "ACME1"}, {"Pipe Supplies", "SUPP1"}}),
+                             "[NEW]");
 }
 
 // The client list of the first quotation drops down at its box, as on every later quotation.

@@ -1,3 +1,5 @@
+#include "ClientListKeys.h"
+#include "GridClicks.h"
 #include "InvoicesScreenFixture.h"
 #include "UserInput.h"
 
@@ -468,6 +470,40 @@ TEST_F(InvoiceTemplatesScreenTest, ADefaultClientOfNoClientMayBeAddedWhenTheBoxI
     EXPECT_TRUE(w->cmdClientDetails->isEnabled());
     ASSERT_TRUE(w->SaveCurrentRecord(false));
     EXPECT_EQ(Db::scalar(db(), "SELECT DefaultClient FROM DInvoiceTemplates").toString(), code);
+}
+
+// The default client's list, however it is opened (by F4 or its arrow, before or after typing):
+// Return chooses the client the typing matches or the entry moved to with the arrow keys, and with
+// nothing matched none; the template stores that client, or none for a name not added.
+TEST_F(InvoiceTemplatesScreenTest, TheDefaultClientsListChoosesOnlyWhatIsTypedOrMovedTo)
+{
+    ClientListKeys::AddClients(db());
+    frmInvoiceTemplates* w = screen("D");
+    int made = 0;
+    for (const ClientListKeys::Case& c : ClientListKeys::Table()) {
+        SCOPED_TRACE(c.name);
+        prompt.texts = {QStringLiteral("Rent %1").arg(++made)};
+        ASSERT_TRUE(UserInput::click(w->cmdAddNew));
+        ASSERT_EQ(w->cboTemplates->currentText(), QStringLiteral("Rent %1").arg(made));
+        const auto look = [&] {
+            if (c.opened == ClientListKeys::Opened::ArrowThenTyped && c.typed == "harbour c")
+                EXPECT_TRUE(GridClicks::withPopup(w, w->cboClient->view()->window())
+                                .save(testOutputDir() + "/frmInvoiceTemplates_default_client_list.png"));
+        };
+        ASSERT_TRUE(ClientListKeys::drive(w->cboClient, c, look));
+        EXPECT_EQ(w->cboClient->currentText(), c.shown);
+        EXPECT_EQ(w->txtClient->text(), c.code);
+        prompt.answers = {MsgBox::No}; // a name of no client is not added
+        ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+        EXPECT_EQ(prompt.messages.size(), c.code.isEmpty() && !c.shown.isEmpty() ? 1 : 0);
+        ASSERT_TRUE(w->SaveCurrentRecord(false));
+        EXPECT_EQ(Db::scalar(db(), "SELECT COALESCE(DefaultClient, '') FROM DInvoiceTemplates WHERE Description = ?",
+                             {w->cboTemplates->currentText()})
+                      .toString(),
+                  c.code);
+        prompt.messages.clear();
+        prompt.answers.clear();
+    }
 }
 
 // A template line's GST rate is its account's: a new line on the template's GST-free account 1002

@@ -1,3 +1,5 @@
+#include "ClientListKeys.h"
+#include "GridClicks.h"
 #include "InvoicesScreenFixture.h"
 #include "UserInput.h"
 
@@ -215,6 +217,60 @@ TEST_F(InvoicesScreenTest, ANewInvoiceAsksForItsClientAndACancelTakesNoNumber)
     EXPECT_EQ(w->cboClient->currentText(), "Acme Pty Ltd");
     EXPECT_EQ(w->focusWidget(), w->txtDate);
     EXPECT_EQ(w->txtDate->selectedText(), "04/03/2025");
+}
+
+// Add new's client list, however it is opened (by F4 or its arrow, before or after typing): Return
+// chooses the client the typing matches or the entry moved to with the arrow keys, and with
+// nothing matched none (OK then asks to add the name, and No makes no invoice).
+TEST_F(InvoicesScreenTest, ANewInvoicesClientListChoosesOnlyWhatIsTypedOrMovedTo)
+{
+    ClientListKeys::AddClients(db());
+    frmInvoices* w = open("D");
+    for (const ClientListKeys::Case& c : ClientListKeys::Table()) {
+        SCOPED_TRACE(c.name);
+        const int before = count("DInvoices");
+        bool driven = false;
+        whenShown("frmSelectClient", [&](QWidget* s) {
+            auto* select = static_cast<frmSelectClient*>(s);
+            driven = true;
+            const auto look = [&] {
+                if (c.opened != ClientListKeys::Opened::TypedThenF4 || c.typed != "west" || !c.moves.isEmpty()) return;
+                // The list opens on the name typed, not on its first entry.
+                EXPECT_EQ(select->cboClient->view()->currentIndex().data().toString(), "Westside Finance");
+                EXPECT_TRUE(GridClicks::withPopup(select, select->cboClient->view()->window())
+                                .save(testOutputDir() + "/frmSelectClient_list_f4.png"));
+            };
+            EXPECT_TRUE(ClientListKeys::drive(select->cboClient, c, look));
+            EXPECT_EQ(select->cboClient->currentText(), c.shown);
+            EXPECT_EQ(select->txtClient->text(), c.code);
+            EXPECT_TRUE(prompt.messages.isEmpty());
+            prompt.answers = {MsgBox::No}; // a name of no client is not added
+            EXPECT_TRUE(UserInput::click(select->cmdOk));
+            if (select->isVisible()) EXPECT_TRUE(UserInput::click(select->cmdCancel));
+        });
+        ASSERT_TRUE(UserInput::click(w->cmdAddNew));
+        ASSERT_TRUE(driven);
+        if (c.code.isEmpty()) {
+            EXPECT_EQ(count("DInvoices"), before);
+        } else {
+            EXPECT_EQ(count("DInvoices"), before + 1);
+            EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices ORDER BY [Number] DESC LIMIT 1").toString(), c.code);
+            EXPECT_EQ(w->cboClient->currentText(), c.shown);
+        }
+        prompt.messages.clear();
+        prompt.answers.clear();
+    }
+}
+
+// An invoice's own client list takes what is typed as the new invoice's does.
+TEST_F(InvoicesScreenTest, AnInvoicesClientListChoosesOnlyWhatIsTypedOrMovedTo)
+{
+    ClientListKeys::AddClients(db());
+    invoice("D", 1, "COASTA");
+    frmInvoices* w = open("D");
+    ASSERT_EQ(w->cboClient->currentText(), "Coastal Cafe");
+    prompt.answers = {MsgBox::No, MsgBox::No, MsgBox::No}; // a name of no client, if ever left, is not added
+    ClientListKeys::RunTable(w->cboClient, w->txtClient, ClientListKeys::Clients, "[NEW]");
 }
 
 TEST_F(InvoicesScreenTest, RemovingAnInvoiceAsksFirstAndKeepsAPaidOneWhole)

@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -49,6 +50,25 @@ protected:
     {
         if (HelpWindow* help = HelpWindow::current()) help->close();
         DataFileFixture::TearDown();
+    }
+    // How long a wait for a window on a busy machine may take: a wait ends as soon as the window
+    // is there.
+    static constexpr int Patience = 60000;
+
+    // Add new on the debtors' templates asks for the new template's name in the program's own
+    // input box; returns when the box is closed. With otherActive, another window of the program
+    // is the active one when the button is clicked.
+    void newTemplateName(bool otherActive)
+    {
+        QtPrompt asks;
+        services.prompt = &asks;
+        const auto scripted = qScopeGuard([this] { services.prompt = &services.scripted; });
+        frmInvoiceTemplates templates;
+        templates.setTable("D");
+        showActive(&templates);
+        QWidget other;
+        if (otherActive) showActive(&other);
+        EXPECT_TRUE(UserInput::click(templates.cmdAddNew));
     }
 };
 
@@ -130,17 +150,14 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
          },
          "bank-import.html", "import"},
         {"Load database", [] { frmSelectDatabase::choose({"Shop", "Branch"}, nullptr); }, "maintenance.html", "new"},
-        // The name box of a new template is the program's own input box, over the window that asks.
+        // The name box of a new template is the program's own input box, over the window that asks
+        // and with its page, whichever window the system calls active at the time (on a busy
+        // machine the window clicked may not be the active one yet).
         {"New template's name",
-         [this] {
-             QtPrompt asks;
-             services.prompt = &asks;
-             const auto scripted = qScopeGuard([this] { services.prompt = &services.scripted; });
-             frmInvoiceTemplates templates;
-             templates.setTable("D");
-             showActive(&templates);
-             EXPECT_TRUE(UserInput::click(templates.cmdAddNew));
-         },
+         [this] { newTemplateName(false); },
+         "scheduled-payments.html", "templates"},
+        {"New template's name, another window active",
+         [this] { newTemplateName(true); },
          "scheduled-payments.html", "templates"},
     };
     const auto press = [](Qt::Key key) {
@@ -148,6 +165,14 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
         if (!focus) return testing::AssertionFailure() << "no window has the focus";
         QTest::keyClick(focus, key);
         return testing::AssertionSuccess();
+    };
+    // The user presses a key once the window is in front and takes the keys: the window the system
+    // gives the keys to (on a busy machine it follows the activation later).
+    const auto takesKeys = [](QWidget* w) {
+        if (QTest::qWaitFor([w] { return w->isActiveWindow() && QGuiApplication::focusWindow() == w->windowHandle(); }, Patience))
+            return testing::AssertionSuccess();
+        QWindow* focus = QGuiApplication::focusWindow();
+        return testing::AssertionFailure() << "the keys go to " << (focus ? focus->objectName().toStdString() : "no window");
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,14 +184,14 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
                 if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
             });
             ASSERT_NE(dialog, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            ASSERT_TRUE(takesKeys(dialog));
             ASSERT_TRUE(press(Qt::Key_F1));
             HelpWindow* help = HelpWindow::current();
             ASSERT_NE(help, nullptr) << "F1 opened no help";
             ASSERT_TRUE(help->isVisible());
             EXPECT_TRUE(help->browser()->source().path().endsWith("help/" + c.page));
             EXPECT_EQ(help->browser()->source().fragment(), c.topic);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(help)) << "the dialog kept the focus";
+            ASSERT_TRUE(takesKeys(help)) << "the dialog kept the focus";
             help->resize(500, 260); // a page longer than the window
             QTest::qWait(20);
 
@@ -175,6 +200,7 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
             QScrollBar* bar = help->browser()->verticalScrollBar();
             ASSERT_GT(bar->maximum(), 0);
             help->browser()->setFocus();
+            ASSERT_TRUE(takesKeys(help));
             ASSERT_TRUE(press(Qt::Key_PageDown));
             EXPECT_GT(bar->value(), 0) << "the help's page did not scroll";
 
@@ -190,21 +216,22 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
             // Esc closes the help, not the dialog (the user is back in the dialog first).
             if (help->isVisible()) help->close();
             dialog->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            ASSERT_TRUE(takesKeys(dialog));
             ASSERT_TRUE(press(Qt::Key_F1));
             help = HelpWindow::current();
             ASSERT_NE(help, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+            ASSERT_TRUE(takesKeys(help));
             ASSERT_TRUE(press(Qt::Key_Escape));
             EXPECT_FALSE(help->isVisible()) << "Esc left the help open";
             EXPECT_TRUE(dialog->isVisible()) << "Esc cancelled the dialog";
             EXPECT_EQ(QApplication::activeModalWidget(), dialog);
             checked = true;
         };
-        // The checks run once the dialog is up (the window that asks comes first).
-        int looks = 300;
+        // The checks run once the dialog is up (the window that asks comes first), however long
+        // that takes on a busy machine.
+        QDeadlineTimer deadline(Patience);
         std::function<void()> whenUp = [&] {
-            if (!QApplication::activeModalWidget() && --looks > 0) {
+            if (!QApplication::activeModalWidget() && !deadline.hasExpired()) {
                 QTimer::singleShot(10, whenUp);
                 return;
             }
@@ -213,7 +240,7 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
         };
         QTimer::singleShot(0, whenUp);
         c.run();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return looked; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return looked; }, Patience));
         EXPECT_TRUE(checked);
     }
 

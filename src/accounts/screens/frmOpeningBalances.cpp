@@ -94,7 +94,7 @@ frmOpeningBalances::frmOpeningBalances(QWidget* parent)
     adoSource->bind(txtEnd, QStringLiteral("PeriodEnd"), true);
     adoSource->events().MoveComplete = [this] { RecordMove(); };
     adoSource->events().Error = [this](const QString& description) {
-        prompt().msgBox(description, MsgBox::Critical, windowTitle());
+        prompt().msgBox(this, description, MsgBox::Critical, windowTitle());
     };
     dgAccounts->OpenLevel = [this](int Index, DataFlexGrid* grid) { OpenLevel(Index, grid); };
     dgAccounts->Start(2);

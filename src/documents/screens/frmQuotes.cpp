@@ -375,7 +375,7 @@ bool frmQuotes::SaveHeader()
             r.CancelUpdate();
         } catch (const AppError&) {
         }
-        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
+        prompt().msgBox(this, e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
         return false;
     }
 }
@@ -751,7 +751,7 @@ void frmQuotes::dgCost_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVarian
         dgCost->setColumnValue(CR::SupplierCol, code);
         return;
     }
-    const int answer = prompt().msgBox(
+    const int answer = prompt().msgBox(this,
         QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
         int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Question"));
     if (answer != MsgBox::Yes) {
@@ -836,7 +836,7 @@ void frmQuotes::dgCost_DblClick()
     if (found) {
         after = SupplierThroughForm(QString(), code, false);
     } else {
-        const int answer = prompt().msgBox(
+        const int answer = prompt().msgBox(this,
             QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
             int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Question"));
         if (answer != MsgBox::Yes) return;

@@ -169,7 +169,7 @@ void DocumentScreen::buildStrip(const QString& printCaption, bool search)
     adoSource->events().WillMove = [this](bool& Cancel) { adoSource_WillMove(Cancel); };
     adoSource->events().MoveComplete = [this] { adoSource_MoveComplete(); };
     adoSource->events().Error = [this](const QString& d) {
-        prompt().msgBox(d, int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
+        prompt().msgBox(this, d, int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
     };
     placeWidget(adoSource);
     if (search) cmdSearch = addButton(QStringLiteral("cmdSearch"), QStringLiteral("&Search"), [this] { cmdSearch_Click(); }, true);
@@ -543,7 +543,7 @@ void DocumentScreen::refuseImpossibleTotal(DataFlexGrid* grid, int qtyCol, int r
     const double qty = vb::Nz(grid->ColumnValue(qtyCol), 0).toDouble();
     const double rate = vb::Nz(grid->ColumnValue(rateCol), 0).toDouble();
     if (InvoiceLineRules::TotalAccepted(qty, rate)) return;
-    prompt().msgBox(QString::fromLatin1(InvoiceLineRules::TotalRefusedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
+    prompt().msgBox(this, QString::fromLatin1(InvoiceLineRules::TotalRefusedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
     newValue = OldValue;
 }
 
@@ -576,7 +576,7 @@ void DocumentScreen::cmdMakeDefault_Click()
     QStringList delivery;
     for (QLineEdit* box : txtShip) delivery << box->text();
     if (!InvoiceStore::MakeDefaultDelivery(env().Connection(), txtClient->text(), delivery))
-        prompt().msgBox(QString::fromLatin1(InvoiceStore::NoClientToUpdateText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+        prompt().msgBox(this, QString::fromLatin1(InvoiceStore::NoClientToUpdateText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                         m_title);
 }
 

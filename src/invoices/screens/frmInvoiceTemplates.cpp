@@ -368,7 +368,7 @@ bool frmInvoiceTemplates::ConfirmClose()
 
 void frmInvoiceTemplates::NewTemplate()
 {
-    const QString name = prompt().inputBox(QStringLiteral("Enter the name of the new template"), QStringLiteral("New"),
+    const QString name = prompt().inputBox(this, QStringLiteral("Enter the name of the new template"), QStringLiteral("New"),
                                            QStringLiteral("New template"));
     if (name.isEmpty()) return;
     const qint64 number = TemplateStore::NewTemplate(env().Connection(), ledger(), name);
@@ -379,7 +379,7 @@ void frmInvoiceTemplates::NewTemplate()
 void frmInvoiceTemplates::RenameTemplate()
 {
     if (!onRow() || !SaveCurrentRecord(false)) return;
-    const QString name = prompt().inputBox(QStringLiteral("Please enter a new name for this invoice template"),
+    const QString name = prompt().inputBox(this, QStringLiteral("Please enter a new name for this invoice template"),
                                            QStringLiteral("Rename"), rs()->Value(QStringLiteral("Description")).toString());
     if (name.isEmpty()) return;
     const qint64 number = CurrentNumber();
@@ -391,7 +391,7 @@ void frmInvoiceTemplates::DeleteTemplate()
 {
     if (!onRow() || !SaveCurrentRecord(false)) return;
     if (!UserRights::CheckMayDelete(env().Connection())) return;
-    if (prompt().msgBox(QString::fromLatin1(TemplateStore::DeleteQuestion),
+    if (prompt().msgBox(this, QString::fromLatin1(TemplateStore::DeleteQuestion),
                         int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
                         QStringLiteral("Confirmation")) != MsgBox::Yes)
         return;
@@ -399,7 +399,7 @@ void frmInvoiceTemplates::DeleteTemplate()
     try {
         TemplateStore::Delete(env().Connection(), ledger(), number, env().UserName());
     } catch (const AppError& e) {
-        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
+        prompt().msgBox(this, e.description(), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
         return;
     }
     dgLines->setRecordset(nullptr);
@@ -437,7 +437,7 @@ void frmInvoiceTemplates::cmdPrint_Click()
 {
     // Templates have no printed form: the command saves what was typed and says so.
     if (SaveCurrentRecord(false))
-        prompt().msgBox(QStringLiteral("A template is not printed: its invoices are. The template has been saved."),
+        prompt().msgBox(this, QStringLiteral("A template is not printed: its invoices are. The template has been saved."),
                         int(MsgBox::OKOnly) | int(MsgBox::Information), windowTitle());
 }
 
@@ -591,7 +591,7 @@ void frmInvoiceTemplates::txtClient_Change()
         if (found && cboClient->currentText() != q.value(0).toString()) {
             const QSignalBlocker block(cboClient);
             cboClient->setEditText(q.value(0).toString());
-        } else if (code.isEmpty() && !cboClient->currentText().isEmpty() && !cboClient->hasFocus()) {
+        } else if (code.isEmpty() && !cboClient->currentText().isEmpty() && !ClientBox->BeingTyped()) {
             const QSignalBlocker block(cboClient);
             cboClient->setEditText(QString());
         }
@@ -611,7 +611,7 @@ void frmInvoiceTemplates::wireLines()
             const double qty = vb::Nz(dgLines->ColumnValue(TL::QtyCol), 0).toDouble();
             const double rate = vb::Nz(dgLines->ColumnValue(TL::RateCol), 0).toDouble();
             if (InvoiceLineRules::TotalAccepted(qty, rate)) return;
-            prompt().msgBox(QString::fromLatin1(InvoiceLineRules::TotalRefusedText),
+            prompt().msgBox(this, QString::fromLatin1(InvoiceLineRules::TotalRefusedText),
                             int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
             newValue = OldValue;
         } else if (ColIndex == TL::ClientCol) {
@@ -639,7 +639,7 @@ void frmInvoiceTemplates::wireLines()
         }
         const qint64 number = m_lines ? vb::Nz(m_lines->Value(0), 0).toLongLong() : 0;
         if (TemplateStore::LineHasPayments(env().Connection(), ledger(), number)) {
-            prompt().msgBox(QString::fromLatin1(InvoiceLineRules::HasPaymentsText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+            prompt().msgBox(this, QString::fromLatin1(InvoiceLineRules::HasPaymentsText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                             m_title);
             Cancel = true;
         }
@@ -648,7 +648,7 @@ void frmInvoiceTemplates::wireLines()
 
 bool frmInvoiceTemplates::AddGridClient(const QString& name, QString* code)
 {
-    if (prompt().msgBox(QString::fromLatin1(TL::UnknownClientText), int(MsgBox::YesNo) | int(MsgBox::Question),
+    if (prompt().msgBox(this, QString::fromLatin1(TL::UnknownClientText), int(MsgBox::YesNo) | int(MsgBox::Question),
                         QStringLiteral("Question")) != MsgBox::Yes)
         return false;
     frmClients* form = ClientForm();
@@ -772,12 +772,12 @@ void frmInvoiceTemplates::cmdPay_Click()
         if (line == 0) return;
         // A posted instalment is refused before any question (the posting checks again).
         if (vb::Nz(m_lines->Value(QStringLiteral("StillDue")), 0).toDouble() < 0.01) {
-            prompt().msgBox(QString::fromLatin1(ScheduledPayments::AlreadyPostedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+            prompt().msgBox(this, QString::fromLatin1(ScheduledPayments::AlreadyPostedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                             m_title);
             return;
         }
         const QString day = vb::FormatDate(vb::DateFromSql(m_lines->Value(QStringLiteral("Date"))), QStringLiteral("dd/mm/yyyy"));
-        if (prompt().msgBox(QStringLiteral("Are you sure you want to manually transfer to the transaction area this payment "
+        if (prompt().msgBox(this, QStringLiteral("Are you sure you want to manually transfer to the transaction area this payment "
                                            "scheduled for %1 ?.")
                                 .arg(day),
                             int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Confirmation")) != MsgBox::Yes)

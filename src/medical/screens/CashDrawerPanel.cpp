@@ -275,7 +275,7 @@ void CashDrawerPanel::TrxDelete_Click()
         }))
         return;
     if (outcome == CashDrawerRules::DeleteOutcome::Banked)
-        prompt().msgBox(QString::fromLatin1(CashDrawerRules::BankedRefusal), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+        prompt().msgBox(this, QString::fromLatin1(CashDrawerRules::BankedRefusal), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                         window()->windowTitle());
     LoadCashDrawer();
 }
