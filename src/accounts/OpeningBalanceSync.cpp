@@ -26,9 +26,20 @@ void MakeCurrent(QSqlDatabase db, qint64 number)
     tx.commit();
 }
 
-void MoveOpeningDate(QSqlDatabase db, qint64 number, const QDate& date)
+void MoveStart(QSqlDatabase db, qint64 number, const QDate& start)
 {
-    Db::exec(db, QStringLiteral("UPDATE BOpeningBalances SET OpeningDate = ? WHERE Period = ?"), {vb::SqlDate(date), number});
+    Transaction tx(db);
+    Db::exec(db, QStringLiteral("UPDATE UPeriods SET PeriodStart = ? WHERE [Number] = ?"), {vb::SqlDate(start), number});
+    Db::exec(db, QStringLiteral("UPDATE BOpeningBalances SET OpeningDate = ? WHERE Period = ?"), {vb::SqlDate(start), number});
+    tx.commit();
+}
+
+QString DateRefusal(const QDate& periodStart, const QVariant& date)
+{
+    if (!periodStart.isValid() || vb::DateFromSql(date) == periodStart) return {};
+    return QStringLiteral("Every opening balance of this period counts from its first day, %1: an opening cannot "
+                          "be dated another day.")
+        .arg(periodStart.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 } // namespace OpeningBalanceSync

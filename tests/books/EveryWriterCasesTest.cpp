@@ -100,6 +100,15 @@ protected:
         return out;
     }
 
+    // An opening typed on the opening balances screen and dated another day in its Date column, as
+    // files of earlier versions hold it (the screen now refuses any day but the period's start).
+    void openingDated(const QString& code, double amount, const QDate& day)
+    {
+        opening(code, amount);
+        Db::exec(db(), "UPDATE BOpeningBalances SET OpeningDate = ? WHERE Account = ? AND [Period] = ?",
+                 {vb::SqlDate(day), code, yearNumber});
+    }
+
     // The proprietors' opening of the period, as the last report's run stored it.
     double proprietorsOpening()
     {
@@ -1337,6 +1346,36 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
                  want("sales on the trial balance" + in, trial(r, "1001.1"), -2000);
              }
          }},
+        {"openings dated after the period's start: the bank, petty cash, a loan and a year-to-date income",
+         [&] {
+             openingDated("5001", 10000, QDate(2024, 8, 15));
+             openingDated("5002", 2000, QDate(2024, 8, 1));
+             openingDated("6501", -5000, QDate(2024, 9, 15));
+             openingDated("1001.1", 1000, QDate(2024, 8, 15));
+             row(QDate(2024, 8, 5), false, "1001.1", 550, "Sale", QDate(2024, 8, 6));
+         },
+         [&] {
+             // Each counts from 1 July, in every range: from the first day, from August, the year.
+             const Range firstDay = {"1 July", QDate(2024, 7, 1), QDate(2024, 7, 1)};
+             const Range fromAugust = {"August to June", QDate(2024, 8, 1), QDate(2025, 6, 30)};
+             for (const Range& r : {firstDay, fromAugust})
+                 faults << check(r);
+             for (const Range& r : {firstDay, kFirstQuarter, fromAugust, kYear}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("bank" + in, asset(r, "5001"), r.to == firstDay.to ? 10000 : 10550);
+                 want("petty cash" + in, asset(r, "5002"), 2000);
+                 want("loan" + in, liability(r, "6501"), 5000);
+                 want("sales on the trial balance" + in, trial(r, "1001.1"), r.to == firstDay.to ? -1000 : -1500);
+             }
+             // The proprietors' opening: the bank and petty cash less the loan and the income typed.
+             want("proprietors' opening", proprietorsOpening(), 6000);
+             want("funds (1 July)", field(sheet(firstDay), "ProprietorTotal"), 7000);
+             want("funds (the year)", field(sheet(kYear), "ProprietorTotal"), 7500);
+             // The income typed is the year's before its rows: in the first quarter, not after it.
+             want("sales (the first quarter)", income(kFirstQuarter, "1001.1"), 1500);
+             want("sales (August to June)", income(fromAugust, "1001.1"), 500);
+             want("sales (January to March)", income(kJanuaryToMarch, "1001.1"), 0);
+         }},
     };
     for (const Case& c : cases)
         for (const char* model : kModels) {
@@ -1646,11 +1685,12 @@ TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsType
                  want("retained earnings closing in the general ledger" + in, ledgerClosing(r, "7004"), -700);
              }
          }},
-        {"year-to-date income and expenses typed in the next period",
+        {"year-to-date income and expenses typed in the next period, and a sale in August",
          [] {},
          [&] {
              opening("1001.1", 1000);
              opening("4012", -300);
+             row(QDate(2025, 8, 5), false, "1001.1", 550, "Sale", QDate(2025, 8, 6));
          },
          [&] {
              // Figures of the year before the books' own: they count in the next year's profit,
@@ -1659,10 +1699,52 @@ TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsType
              want("funds (1 July 2025)", field(sheet(firstDay), "ProprietorTotal"), 10000);
              want("proprietors' opening", proprietorsOpening(), 9300);
              want("retained earnings (1 July 2025)", printed(sheet(firstDay), "ProprietorDetail", "7004").value_or(0), 700);
-             want("sales (the next quarter)", income(kNextQuarter, "1001.1"), 1000);
+             want("sales (the next quarter)", income(kNextQuarter, "1001.1"), 1500);
              want("supplies (the next quarter)", expense(kNextQuarter, "4012"), 300);
-             want("sales on the trial balance (the next quarter)", trial(kNextQuarter, "1001.1"), -1000);
+             want("sales on the trial balance (the next quarter)", trial(kNextQuarter, "1001.1"), -1500);
              want("supplies on the trial balance (the next quarter)", trial(kNextQuarter, "4012"), 300);
+             // They count in the quarter that starts the year and in no later one: the quarters
+             // add up to the year, and each later quarter's year to date holds them.
+             const Range quarters[] = {kNextQuarter, {"October to December 2025", QDate(2025, 10, 1), QDate(2025, 12, 31)},
+                                       {"January to March 2026", QDate(2026, 1, 1), QDate(2026, 3, 31)},
+                                       {"April to June 2026", QDate(2026, 4, 1), QDate(2026, 6, 30)}};
+             double sales = 0, supplies = 0, net = 0;
+             for (const Range& q : quarters) {
+                 faults << check(q);
+                 const ReportModel pl = profit(q);
+                 const QString in = QStringLiteral(" (%1)").arg(q.name);
+                 sales += printed(pl, "IncomeDetail", "1001.1").value_or(0);
+                 supplies += printed(pl, "ExpenseDetail", "4012").value_or(0);
+                 net += field(pl, "NetTotals");
+                 want("net profit to date" + in, fieldYtd(pl, "NetTotals"), 1200);
+             }
+             const ReportModel year = profit(kNextYear);
+             want("the quarters' sales = the year's", sales, printed(year, "IncomeDetail", "1001.1").value_or(0));
+             want("the quarters' supplies = the year's", supplies, printed(year, "ExpenseDetail", "4012").value_or(0));
+             want("the quarters' net profit = the year's", net, field(year, "NetTotals"));
+             want("net profit (the next year)", field(year, "NetTotals"), 1200);
+             want("sales (October to December 2025)", income(quarters[1], "1001.1"), 0);
+         }},
+        {"openings of the next period dated after its start: the bank above what the books carry, a loan and an income",
+         [&] { row(QDate(2025, 5, 6), false, "1001.1", 550, "Sale", QDate(2025, 5, 6)); },
+         [&] {
+             openingDated("5001", 11550, QDate(2025, 8, 15));
+             openingDated("6501", -2000, QDate(2025, 9, 1));
+             openingDated("1001.1", 300, QDate(2025, 8, 15));
+             row(QDate(2025, 8, 4), false, "1001.1", 220, "Sale", QDate(2025, 8, 4));
+         },
+         [&] {
+             // Each counts from 1 July 2025: the bank and the cashbook alike, the funds balancing.
+             const Range firstDay = nextPeriodsFirstDay();
+             const Range fromAugust = {"August to September 2025", QDate(2025, 8, 1), QDate(2025, 9, 30)};
+             faults << check(fromAugust);
+             want("bank (1 July 2025)", asset(firstDay, "5001"), 11550);
+             want("cashbook (1 July 2025)", cashbook(firstDay), 11550);
+             want("loan (1 July 2025)", liability(firstDay, "6501"), 2000);
+             want("bank (the next quarter)", asset(kNextQuarter, "5001"), 11770);
+             want("cashbook (August to September 2025)", cashbook(fromAugust), 11770);
+             want("sales (the next quarter)", income(kNextQuarter, "1001.1"), 500);
+             want("sales (August to September 2025)", income(fromAugust, "1001.1"), 200);
          }},
         {"a range from one period into the next, the bank typed above what the books carry",
          [&] { row(QDate(2025, 5, 6), false, "1001.1", 550, "Sale", QDate(2025, 5, 6)); },
