@@ -240,7 +240,7 @@ QString CashDrawerPanel::cashRefusal(QLineEdit* box, bool typedOnly) const
 void CashDrawerPanel::refuseCash(QLineEdit* box, const QString& message)
 {
     m_refusingCash = true;
-    prompt().msgBox(message, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
+    prompt().msgBox(this, message, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
     if (box->isVisible()) {
         box->setFocus(Qt::OtherFocusReason);
         box->selectAll();
