@@ -220,6 +220,30 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
     const QDate august(2024, 8, 20);
     qint64 lineNumber = 0, invoiceNumber = 0, parentNumber = 0;
     double repayment = 0;
+    // A sale of 1,100 on 15 May with 1,000 of income tax on account (paid on 10 May, or typed at
+    // the year start): the tax is the year's, below the profit and loss statement's lines. It
+    // moves the books once: the year's profit of 1,000 less the tax leaves nothing to the retained
+    // earnings, and the provision for income tax stays at nil.
+    const auto taxSale = [&] { row(QDate(2025, 5, 15), false, "1001.1", 1100, "Sale", QDate(2025, 5, 15)); };
+    const auto incomeTax = [&](const QString& account, double bank) {
+        for (const Range& r : {kYear, kOctoberToJune}) {
+            const QString in = QStringLiteral(" (%1)").arg(r.name);
+            const ReportModel bs = sheet(r), pl = profit(r);
+            want("bank" + in, asset(r, "5001"), bank);
+            want("GST collected" + in, liability(r, "6101"), 100);
+            want("provision for income tax" + in, liability(r, "6301"), 0);
+            want("funds" + in, field(bs, "ProprietorTotal"), bank - 100);
+            want("net assets" + in, field(bs, "NetAssets"), bank - 100);
+            want("retained earnings: the profit less the tax" + in, printed(bs, "ProprietorDetail", "7004").value_or(0), 0);
+            want("net profit before the tax" + in, field(pl, "NetTotals"), 1000);
+            for (const char* section : {"IncomeDetail", "CostDetail", "ExpenseDetail", "InterestDetail"})
+                want(QStringLiteral("the tax not printed in %1%2").arg(section, in), !printed(pl, section, account));
+            want("the tax on the trial balance" + in, trial(r, account), 1000);
+            want("provision on the trial balance" + in, trial(r, "6301"), 0);
+            want("the tax closing in the general ledger" + in, ledgerClosing(r, account), 1000);
+            want("provision closing in the general ledger" + in, ledgerClosing(r, "6301"), 0);
+        }
+    };
     const Case cases[] = {
         {"1. a loan drawn and one repayment",
          [&] {
@@ -1376,6 +1400,28 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              want("sales (August to June)", income(fromAugust, "1001.1"), 500);
              want("sales (January to March)", income(kJanuaryToMarch, "1001.1"), 0);
          }},
+        {"a company tax instalment paid",
+         [&] {
+             row(QDate(2025, 5, 10), true, "4901", 1000, "PAYG company tax instalment", QDate(2025, 5, 10));
+             taxSale();
+         },
+         [&] { incomeTax("4901", 10100); }},
+        {"a deferred company tax instalment paid, alike",
+         [&] {
+             row(QDate(2025, 5, 10), true, "4902", 1000, "Deferred company tax instalment", QDate(2025, 5, 10));
+             taxSale();
+         },
+         [&] { incomeTax("4902", 10100); }},
+        {"company tax instalments typed at the year start",
+         [&] {
+             opening("4901", -1000);
+             taxSale();
+         },
+         [&] {
+             // The proprietors' opening is the bank less the tax typed (a year-to-date figure).
+             want("proprietors' opening", proprietorsOpening(), 11000);
+             incomeTax("4901", 11100);
+         }},
     };
     for (const Case& c : cases)
         for (const char* model : kModels) {
@@ -1746,6 +1792,21 @@ TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsType
              want("sales (the next quarter)", income(kNextQuarter, "1001.1"), 500);
              want("sales (August to September 2025)", income(fromAugust, "1001.1"), 200);
          }},
+        {"a company tax instalment paid in each year",
+         [&] {
+             row(QDate(2025, 5, 10), true, "4901", 1000, "PAYG company tax instalment", QDate(2025, 5, 10));
+             row(QDate(2025, 5, 15), false, "1001.1", 1100, "Sale", QDate(2025, 5, 15));
+         },
+         [&] { row(QDate(2025, 8, 10), true, "4901", 500, "PAYG company tax instalment", QDate(2025, 8, 10)); },
+         [&] {
+             // Each year's tax comes off its own profit; nothing is carried on the provision.
+             want("funds (1 July 2025)", field(sheet(nextPeriodsFirstDay()), "ProprietorTotal"), 10000);
+             want("bank (the next quarter)", asset(kNextQuarter, "5001"), 9600);
+             want("funds (the next quarter)", field(sheet(kNextQuarter), "ProprietorTotal"), 9500);
+             want("provision for income tax (the next quarter)", liability(kNextQuarter, "6301"), 0);
+             want("the tax on the trial balance (the next quarter)", trial(kNextQuarter, "4901"), 500);
+             want("provision on the trial balance (the next quarter)", trial(kNextQuarter, "6301"), 0);
+         }},
         {"a range from one period into the next, the bank typed above what the books carry",
          [&] { row(QDate(2025, 5, 6), false, "1001.1", 550, "Sale", QDate(2025, 5, 6)); },
          [&] {
@@ -1789,22 +1850,28 @@ TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsType
 // A row spread over its days, paid and received, in both models: the shares of its days split by
 // years, by quarters and day by day add up to its amount without GST to the cent; nothing stays in
 // prepayments or income received in advance once the spread ends; the GST of the whole row stands
-// from its date to the cent; and the balance sheet of a day reads the same from any start.
+// from its date to the cent; and the balance sheet of a day reads the same from any start. Two
+// rows on one account alike: its part without GST and its GST are each the sum of its rows' own.
 TEST_F(EveryWriterCasesTest, ASpreadRowsSharesAddUpToItsAmountGstAndNetToTheCent)
 {
-    struct Case {
+    struct Spread {
         double amount;
         int days;
         QDate first;
     };
+    using Case = std::vector<Spread>; // the rows of one account
     const QDate may(2025, 5, 1);
-    const Case cases[] = {{1234.56, 365, may}, {1000.03, 365, may}, {777.77, 365, may}, {999.99, 365, may},
-                          {1606.00, 365, may}, {1234.56, 92, may}, {1000.03, 92, may}, {777.77, 92, may},
-                          {999.99, 92, may},   {1606.00, 92, may}, {100.01, 3, QDate(2025, 6, 29)}};
+    const Case cases[] = {{{1234.56, 365, may}}, {{1000.03, 365, may}}, {{777.77, 365, may}}, {{999.99, 365, may}},
+                          {{1606.00, 365, may}}, {{1234.56, 92, may}},  {{1000.03, 92, may}}, {{777.77, 92, may}},
+                          {{999.99, 92, may}},   {{1606.00, 92, may}},  {{100.01, 3, QDate(2025, 6, 29)}},
+                          // Each row's part without GST rounded on its own: 76,854.04 and GST of
+                          // 7,685.41; the two amounts together would give 76,854.05 and 7,685.40.
+                          {{0.73, 473, QDate(2025, 3, 1)}, {84538.72, 147, may}}};
     const QDate yearEnd(2025, 6, 30);
     const Range firstYear = {"the first year", QDate(2024, 7, 1), yearEnd};
     const Range years[] = {firstYear, kNextYear};
-    const Range quarters[] = {kLastQuarter, kNextQuarter, {"October to December 2025", QDate(2025, 10, 1), QDate(2025, 12, 31)},
+    const Range quarters[] = {kJanuaryToMarch, kLastQuarter, kNextQuarter,
+                              {"October to December 2025", QDate(2025, 10, 1), QDate(2025, 12, 31)},
                               {"January to March 2026", QDate(2026, 1, 1), QDate(2026, 3, 31)},
                               {"April to June 2026", QDate(2026, 4, 1), QDate(2026, 6, 30)}};
     const QDate december(2025, 12, 31);
@@ -1813,10 +1880,10 @@ TEST_F(EveryWriterCasesTest, ASpreadRowsSharesAddUpToItsAmountGstAndNetToTheCent
     for (const Case& c : cases)
         for (const bool payment : {true, false})
             for (const char* model : kModels) {
-                const QString what = QStringLiteral("%1 over %2 days, %3, %4")
-                                         .arg(c.amount, 0, 'f', 2)
-                                         .arg(c.days)
-                                         .arg(payment ? "paid" : "received", model);
+                QStringList spreads;
+                for (const Spread& row : c)
+                    spreads << QStringLiteral("%1 over %2 days").arg(row.amount, 0, 'f', 2).arg(row.days);
+                const QString what = QStringLiteral("%1, %2, %3").arg(spreads.join(" and "), payment ? "paid" : "received", model);
                 SCOPED_TRACE(what.toStdString());
                 freshFile();
                 openBooks(model);
@@ -1825,10 +1892,17 @@ TEST_F(EveryWriterCasesTest, ASpreadRowsSharesAddUpToItsAmountGstAndNetToTheCent
                 faults.clear();
                 const QString account = payment ? "4009" : "1001.2";
                 const QString deferred = payment ? "5005" : "6002";
-                const QDate end = c.first.addDays(c.days);
-                accrued(c.first, account, c.amount, c.first, end, "Spread", c.first, payment);
+                QDate first = c.front().first, end = first;
+                double net = 0, gst = 0;
+                for (const Spread& row : c) {
+                    first = std::min(first, row.first);
+                    end = std::max(end, row.first.addDays(row.days));
+                    accrued(row.first, account, row.amount, row.first, row.first.addDays(row.days), "Spread", row.first,
+                            payment);
+                    net += Money::Cents(row.amount / 1.1);
+                    gst += Money::Cents(row.amount - Money::Cents(row.amount / 1.1));
+                }
                 faults << startNextPeriod(Typing::Nothing);
-                const double net = Money::Cents(c.amount / 1.1), gst = Money::Cents(c.amount - net);
                 // The account's part of a range, and what is held back at its end.
                 const auto share = [&](const Range& r) { return payment ? expense(r, account) : income(r, account); };
                 const auto held = [&](const Range& r) { return payment ? asset(r, deferred) : liability(r, deferred); };
@@ -1850,9 +1924,9 @@ TEST_F(EveryWriterCasesTest, ASpreadRowsSharesAddUpToItsAmountGstAndNetToTheCent
                 double daily = 0;
                 for (const auto& [yearStart, last] : {std::pair{firstYear.from, yearEnd}, std::pair{kNextYear.from, end}}) {
                     QList<QDate> ends;
-                    const int before = yearStart < c.first ? 1 : 0; // the run of the days before the spread
-                    if (before) ends << c.first.addDays(-1);
-                    for (QDate d = std::max(yearStart, c.first); d <= last && d <= kNextYear.to; d = d.addDays(1)) ends << d;
+                    const int before = yearStart < first ? 1 : 0; // the run of the days before the spread
+                    if (before) ends << first.addDays(-1);
+                    for (QDate d = std::max(yearStart, first); d <= last && d <= kNextYear.to; d = d.addDays(1)) ends << d;
                     CalculateMonthlyAccountTotals(db(), env().UserName(), yearStart, ends, 0);
                     QSqlQuery q = Db::exec(db(), "SELECT Amount FROM temp.TotalsMonths WHERE Account = ? AND Month >= ?",
                                            {account, before});
@@ -1865,10 +1939,13 @@ TEST_F(EveryWriterCasesTest, ASpreadRowsSharesAddUpToItsAmountGstAndNetToTheCent
                 want("held back at the end of the spread", held(kNextYear), 0);
                 want("the GST of the row, in its year", gstOf(firstYear), gst);
                 want("the GST of the row, in the next year", gstOf(kNextYear), gst);
-                // What is held back on the last day of December: the part without GST less its
-                // running total to the cent up to that day, from any start.
-                const double spent = std::min<double>(c.first.daysTo(december) + 1, c.days) / c.days;
-                const double heldInDecember = net - Money::Cents(c.amount * spent / 1.1);
+                // What is held back on the last day of December: each row's part without GST less
+                // its running total to the cent up to that day, from any start.
+                double heldInDecember = 0;
+                for (const Spread& row : c) {
+                    const double spent = std::min<double>(row.first.daysTo(december) + 1, row.days) / row.days;
+                    heldInDecember += Money::Cents(row.amount / 1.1) - Money::Cents(row.amount * spent / 1.1);
+                }
                 want("held back on 31 December from 1 January", held(decemberFromJanuary), heldInDecember);
                 want("held back on 31 December from 1 July", held(decemberFromJuly), heldInDecember);
                 EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();

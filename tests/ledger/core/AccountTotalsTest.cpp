@@ -445,7 +445,7 @@ TEST_F(AccountTotalsTest, ATrialRunRolledBackKeepsThePeriodBeforesClosingForTheR
     EXPECT_DOUBLE_EQ(value("7001", "RealAmount"), 1300);
 }
 
-TEST_F(AccountTotalsTest, PayrollAndCompanyTaxAgainstTheirProvisions)
+TEST_F(AccountTotalsTest, PayrollAgainstItsProvisionsAndCompanyTaxBelowTheLine)
 {
     account("4020", "4000", 1, "E", "NT", "Wages");
     account("6201", "0", 0, "L", "NT", "ProvisionForPAYG");
@@ -459,7 +459,10 @@ TEST_F(AccountTotalsTest, PayrollAndCompanyTaxAgainstTheirProvisions)
     totals("2025-03-01", "2025-03-31", KeepTaxInclusive | SkipDerivations);
     EXPECT_DOUBLE_EQ(value("4020", "Amount"), -1200); // less |provision|
     EXPECT_DOUBLE_EQ(value("6201", "Amount"), -250);  // turned round, less the tax paid
-    EXPECT_DOUBLE_EQ(value("6301", "Amount"), 70);
+    // A company tax instalment is the year's tax: it stays on its own account, below the line,
+    // and the provision for income tax is not moved by it.
+    EXPECT_DOUBLE_EQ(value("4901", "Amount"), -70);
+    EXPECT_DOUBLE_EQ(value("6301", "Amount"), 0);
 
     totals("2025-03-01", "2025-03-31", KeepTaxInclusive | SkipDerivations | SkipPayrollProvisions | SkipWagesNetting);
     EXPECT_DOUBLE_EQ(value("4020", "Amount"), -1000);
