@@ -390,4 +390,73 @@ TEST_F(OpeningBalancesScreenTest, ABalanceTypedForARowAnotherUserReplacedIsRefus
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].text, "The row cannot be saved: it has been deleted since it was read.");
     EXPECT_EQ(Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '9902'").toDouble(), 0);
+
+    // The row read is gone and leaves the grid; nothing waits to be saved, so Esc closes.
+    EXPECT_LT(rowShowing(g, 1, first), 0);
+    EXPECT_FALSE(g->core().isModified());
+    ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+    QApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(prompt.messages.size(), 1);
+}
+
+// Another user deletes the opening row being typed and writes it again: the same account and
+// period, under another rowid, with their own balance. The balance typed is refused and never
+// written over theirs; the row then shows their balance, the user moves on and Esc closes the
+// window. Close refuses the balance the same way and closes.
+TEST_F(OpeningBalancesScreenTest, ARowAnotherUserWroteAgainWhileItWasTypedShowsTheirsAndTheWindowCloses)
+{
+    for (const bool byClose : {false, true}) {
+        SCOPED_TRACE(byClose ? "Close" : "Return, then Esc");
+        Db::exec(db(), "DELETE FROM UPeriods");
+        Db::exec(db(), "DELETE FROM BOpeningBalances");
+        prompt.messages.clear();
+        periods();
+        Db::exec(db(), "INSERT INTO BOpeningBalances (Account, Period, OpeningDate, OpeningAmount) "
+                       "SELECT Account, 2, '2024-07-01', 0 FROM BAccounts ORDER BY StartRange");
+        open();
+        DataFlexGrid* g = level(0);
+        ASSERT_TRUE(UserInput::clickCell(g->innerGrid(), 0, 3));
+        const QString account = g->ColumnValue(1).toString();
+        auto stored = [&] {
+            return Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = ? AND Period = 2", {account});
+        };
+        const QString rowid = "SELECT rowid FROM BOpeningBalances WHERE Account = ? AND Period = 2";
+        const QVariant read = Db::scalar(db(), rowid, {account});
+        ASSERT_TRUE(UserInput::type("-1500"));
+        {
+            OwnConnection other(db().databaseName(), false);
+            Db::exec(other.db(), "DELETE FROM BOpeningBalances WHERE Account = ? AND Period = 2", {account});
+            Db::exec(other.db(), "INSERT INTO BOpeningBalances (Account, Period, OpeningDate, OpeningAmount) "
+                                 "VALUES (?, 2, '2024-07-01', -2000)",
+                     {account});
+        }
+        ASSERT_NE(Db::scalar(db(), rowid, {account}), read);
+
+        if (byClose) {
+            ASSERT_TRUE(UserInput::click(form->cmdClose));
+        } else {
+            ASSERT_TRUE(UserInput::key(Qt::Key_Return));
+            ASSERT_EQ(prompt.messages.size(), 1);
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(rowShowing(g, 1, account), 0);
+            EXPECT_EQ(g->core().cellText(1, 4), "-$2,000.00");
+            EXPECT_EQ(g->Row(), 0);
+            EXPECT_EQ(g->Text(), "-$2,000.00");
+            EXPECT_FALSE(g->core().isModified());
+            EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmOpeningBalances-replaced.png"));
+            // The user moves on and back: nothing is asked, and Esc closes.
+            ASSERT_TRUE(UserInput::key(Qt::Key_Down));
+            EXPECT_EQ(g->Row(), 1);
+            ASSERT_TRUE(UserInput::key(Qt::Key_Up));
+            EXPECT_EQ(g->Row(), 0);
+            ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(form->isVisible());
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, "The row cannot be saved: it has been deleted since it was read.");
+        EXPECT_DOUBLE_EQ(stored().toDouble(), -2000);
+        EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BOpeningBalances WHERE Account = ? AND Period = 2", {account}).toInt(), 1);
+    }
 }
