@@ -18,6 +18,7 @@
 #include "medical/screens/RegisterMedical.h"
 #include "medical/screens/frmTimesheet.h"
 #include "platform/Db.h"
+#include "platform/OwnConnection.h"
 #include "platform/Recordset.h"
 #include "platform/Vb.h"
 #include "platform/widgets/QtReportEngine.h"
@@ -530,6 +531,62 @@ TEST_F(CashDrawerScreenTest, ACashFigureBelowNilIsRefusedAndTheUserCanStillMoveE
     ASSERT_TRUE(key(Qt::Key_Escape));
     EXPECT_FALSE(form->isVisible());
     EXPECT_DOUBLE_EQ(stored("OpeningCash"), 0);
+}
+
+// The drawer's figures are the day sheet's: another user stores an opening cash while this user types
+// one. OK refuses it with the grids' message (the appointment book tells the navigator's refusals)
+// and the box shows the stored figure; nothing typed is written over it. A figure of another field
+// typed meanwhile is stored beside theirs. The user then closes the panel and the window.
+TEST_F(CashDrawerScreenTest, AFigureAnotherUserStoredMeanwhileIsNotWrittenOver)
+{
+    using namespace UserInput;
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const auto stored = [&](const char* field) {
+        return value(QStringLiteral("SELECT %1 FROM MTimesheets WHERE [Number] = ?").arg(field), {form->CurrentSheet()}).toDouble();
+    };
+    const struct {
+        const char* name;
+        int box; // 0: the opening cash, 1: the petty cash
+        bool refused;
+        double opening, petty; // stored afterwards
+    } cases[] = {{"the opening cash typed", 0, true, 75, 0}, {"the petty cash typed", 1, false, 75, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::exec(db(), "UPDATE MTimesheets SET OpeningCash = 0, IntroducedCash = 0");
+        ASSERT_TRUE(form->adoSource->Refresh());
+        prompt.messages.clear();
+        openDrawer();
+        QLineEdit* box = c.box == 0 ? drawer->TrxOpeningBalance[0] : drawer->TrxPettyCash;
+        ASSERT_TRUE(click(box));
+        ASSERT_TRUE(type("12"));
+        {
+            OwnConnection other(db().databaseName(), false);
+            Db::exec(other.db(), "UPDATE MTimesheets SET OpeningCash = 75 WHERE [Number] = ?", {form->CurrentSheet()});
+        }
+        ASSERT_TRUE(click(drawer->TrxOK));
+        EXPECT_DOUBLE_EQ(stored("OpeningCash"), c.opening);
+        EXPECT_DOUBLE_EQ(stored("IntroducedCash"), c.petty);
+        if (c.refused) {
+            ASSERT_EQ(prompt.messages.size(), 1);
+            EXPECT_EQ(prompt.messages[0].text, Recordset::RowChangedText);
+            EXPECT_TRUE(form->Trx->isVisible());
+            EXPECT_EQ(drawer->TrxOpeningBalance[0]->text(), "$75.00");
+            EXPECT_TRUE(form->Trx->grab().save(testOutputDir() + "/frmTimesheet_figure_changed.png"));
+            // Nothing is pending: OK closes the panel.
+            ASSERT_TRUE(click(drawer->TrxOK));
+            EXPECT_EQ(prompt.messages.size(), 1);
+        } else {
+            EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        }
+        EXPECT_FALSE(form->Trx->isVisible());
+        EXPECT_DOUBLE_EQ(stored("OpeningCash"), c.opening);
+        EXPECT_DOUBLE_EQ(stored("IntroducedCash"), c.petty);
+    }
+    form->setFocus();
+    ASSERT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_DOUBLE_EQ(stored("OpeningCash"), 75);
 }
 
 // A day sheet an earlier version stored with an opening cash below nil shows it and lets the user
