@@ -656,3 +656,63 @@ TEST_F(CashDrawerScreenTest, DeleteRemovesTheRowClicked)
         EXPECT_EQ(drawer->dgCash->Recordset()->RecordCount(), left.size());
     }
 }
+
+// A drawer row the day's banking took keeps the amount it was banked with: a new amount typed in
+// the grid is refused when the row is left, with a message naming how to change it (Cancel gives
+// the row back its stored amount); its description still changes. The user then moves on, closes
+// the panel with OK and the window with Esc, and the bank row is still the sum of its lines.
+TEST_F(CashDrawerScreenTest, ABankedRowsAmountIsRefusedWithHowToChangeIt)
+{
+    using namespace UserInput;
+    const qint64 banked = drawerRow(false, "Cash", 100);
+    drawerRow(false, "Cash", 50);
+    Banking::Request r;
+    r.day = kDay;
+    r.sheet = form->CurrentSheet();
+    r.bankedCash = 150;
+    ASSERT_TRUE(Banking::Bank(db(), r, env().UserName(), kCashDrawerScreenNow).ok);
+    const auto amount = [&](qint64 number) {
+        return value("SELECT Amount FROM BTransactions WHERE [Number] = ?", {number}).toDouble();
+    };
+    const qint64 bank = value("SELECT [Number] FROM BTransactions WHERE ReferenceCode = 'BANK'").toLongLong();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    openDrawer();
+    DataFlexGrid* grid = drawer->dgCash;
+    ASSERT_EQ(grid->Recordset()->RecordCount(), 2);
+
+    ASSERT_TRUE(clickCell(grid->innerGrid(), 0, CashDrawerRules::Col::Amount));
+    ASSERT_EQ(grid->ColumnValue(CashDrawerRules::Col::Amount).toDouble(), 100);
+    ASSERT_TRUE(type("125"));
+    prompt.answers = {MsgBox::Retry};
+    ASSERT_TRUE(key(Qt::Key_Down));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].text.startsWith(QString::fromLatin1(CashDrawerRules::BankedChangeRefusal) + '\n'))
+        << prompt.messages[0].text.toStdString();
+    EXPECT_EQ(prompt.messages[0].title, "Validation");
+    EXPECT_EQ(grid->Row(), 0);
+    EXPECT_EQ(grid->Col(), CashDrawerRules::Col::Amount);
+    EXPECT_TRUE(form->Trx->grab().save(testOutputDir() + "/frmTimesheet_banked_amount.png"));
+    // Cancel gives the row back what is stored; the user moves on.
+    prompt.answers = {MsgBox::Cancel};
+    ASSERT_TRUE(key(Qt::Key_Down));
+    EXPECT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(grid->core().cellText(1, CashDrawerRules::Col::Amount + 1), "$100.00");
+    EXPECT_DOUBLE_EQ(amount(banked), 100);
+
+    // The description of a banked row still changes.
+    ASSERT_TRUE(clickCell(grid->innerGrid(), 0, CashDrawerRules::Col::Details));
+    ASSERT_TRUE(type("Desk takings"));
+    ASSERT_TRUE(key(Qt::Key_Down));
+    EXPECT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(value("SELECT Details FROM BTransactions WHERE [Number] = ?", {banked}).toString(), "Desk takings");
+
+    ASSERT_TRUE(click(drawer->TrxOK));
+    EXPECT_FALSE(form->Trx->isVisible());
+    form->setFocus();
+    ASSERT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(prompt.messages.size(), 2);
+    EXPECT_DOUBLE_EQ(amount(bank), 150);
+    EXPECT_DOUBLE_EQ(value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE ParentNumber = ?", {bank}).toDouble(), 150);
+}
