@@ -436,7 +436,7 @@ TEST_F(InvoicesScreenTest, TheDeliveryPanelTakesAndStoresTheClientsDefault)
     action(w, "mnuEditShip")->trigger();
     EXPECT_TRUE(w->Ship->isVisible());
     clickElsewhere();
-    EXPECT_FALSE(w->Ship->isVisible());
+    EXPECT_TRUE(closes(w->Ship));
     EXPECT_TRUE(w->TheLot->isEnabled() && w->Buttons->isEnabled());
     show(w);
 

@@ -3,6 +3,7 @@
 #include "TestPaths.h"
 #include "GridClicks.h"
 #include "UserInput.h"
+#include "WindowActivation.h"
 
 #include "cashbook/CashbookRecord.h"
 #include "controls/widgets/DataFlexGrid.h"
@@ -180,8 +181,7 @@ TEST_F(CashDrawerScreenTest, ATypeListClosedWithoutAChoiceLeavesTheRowWithoutATy
     ASSERT_TRUE(GridClicks::dropDownCell(drawer->dgCash, 0, CashDrawerRules::Col::PaymentType));
     frmPicker* picker = GetPicker();
     ASSERT_TRUE(picker->isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
-    QTest::qWait(10);
+    ASSERT_TRUE(keysGoInto(picker));
     QWidget* button = GridClicks::dropDownButton(drawer->dgCash);
     ASSERT_NE(button, nullptr);
     UserInput::clickPast(picker, button, button->rect().center());
