@@ -1,6 +1,7 @@
 #include "accounts/OpeningBalanceSync.h"
 
 #include "platform/Db.h"
+#include "platform/Recordset.h"
 #include "platform/Vb.h"
 
 namespace OpeningBalanceSync {
@@ -26,9 +27,15 @@ void MakeCurrent(QSqlDatabase db, qint64 number)
     tx.commit();
 }
 
-void MoveStart(QSqlDatabase db, qint64 number, const QDate& start)
+void MoveStart(QSqlDatabase db, qint64 number, const QDate& shown, const QDate& start)
 {
     Transaction tx(db);
+    // Only the start the user was shown is moved: another user's save since is not written over.
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT PeriodStart FROM UPeriods WHERE [Number] = ?"), {number});
+    if (!q.next()) throw DbError(Recordset::RowGoneError, QString::fromLatin1(Recordset::RowGoneText));
+    const QDate stored = vb::DateFromSql(q.value(0));
+    q.finish();
+    if (stored != shown) throw DbError(Recordset::RowChangedError, QString::fromLatin1(Recordset::RowChangedText));
     Db::exec(db, QStringLiteral("UPDATE UPeriods SET PeriodStart = ? WHERE [Number] = ?"), {vb::SqlDate(start), number});
     Db::exec(db, QStringLiteral("UPDATE BOpeningBalances SET OpeningDate = ? WHERE Period = ?"), {vb::SqlDate(start), number});
     tx.commit();

@@ -19,9 +19,11 @@ void Sync(QSqlDatabase db, qint64 number, const QDate& start);
 void MakeCurrent(QSqlDatabase db, qint64 number);
 
 // Every opening of a period counts from the period's start, so the openings stand on that day:
-// moves the period's start to `start` and every opening date of the period with it, in one
-// transaction (joining the caller's). Raises DbError (nothing changes).
-void MoveStart(QSqlDatabase db, qint64 number, const QDate& start);
+// moves the period's start from `shown` (the start the user was shown) to `start` and every
+// opening date of the period with it, in one transaction (joining the caller's). A period whose
+// start another user has changed since is not moved (DbError Recordset::RowChangedError), nor one
+// deleted since (Recordset::RowGoneError). Raises DbError (nothing changes).
+void MoveStart(QSqlDatabase db, qint64 number, const QDate& shown, const QDate& start);
 
 // Why an opening of the period starting on periodStart cannot be dated `date`: every opening
 // counts from the period's start, so any other day (or none) is refused with a message naming

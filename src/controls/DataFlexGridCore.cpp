@@ -854,10 +854,7 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
     return true;
 }
 
-bool DataFlexGridCore::refusedForAnotherUser(const DbError& e)
-{
-    return e.number() == ::Recordset::RowChangedError || e.number() == ::Recordset::RowGoneError;
-}
+bool DataFlexGridCore::refusedForAnotherUser(const DbError& e) { return ::Recordset::RefusedForAnotherUser(e.number()); }
 
 void DataFlexGridCore::showStoredRecord(int row)
 {

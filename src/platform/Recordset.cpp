@@ -1284,7 +1284,7 @@ void Recordset::Update()
         const QVector<QVariant> now = d->storedRow(rowid);
         const bool sameKey = now.isEmpty() || d->keyColumns.isEmpty() || d->storedKey(rowid) == d->readKeys.value(rowid).first;
         if (now.isEmpty() || (!sameKey && !d->wholeRow))
-            throw DbError(kRowGone, QStringLiteral("The row cannot be saved: it has been deleted since it was read."));
+            throw DbError(kRowGone, QString::fromLatin1(RowGoneText));
         bool changedMeanwhile = !sameKey; // a row without a key is only known by all its values
         for (int i = 0; i < d->fields.size(); ++i)
             if (d->changed[i] && now[i] != d->original[i]) changedMeanwhile = true;
@@ -1292,16 +1292,14 @@ void Recordset::Update()
             // The row shows what is stored, and a save from there writes over that.
             if (d->wholeRow) d->refreshRow(rowid);
             else d->cache.insert(rowid, now);
-            throw DbError(RowChangedError, QStringLiteral("Another user has changed this row since it was shown "
-                                                          "here. Your changes were not saved; the row now shows "
-                                                          "what is stored."));
+            throw DbError(RowChangedError, QString::fromLatin1(RowChangedText));
         }
         QStringList sets;
         for (const QString& c : columns) sets << c + " = ?";
         const QString row = d->rowCondition(rowid, binds);
         QSqlQuery q = Db::exec(d->db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(", "), row), binds);
         if (q.numRowsAffected() == 0)
-            throw DbError(kRowGone, QStringLiteral("The row cannot be saved: it has been deleted since it was read."));
+            throw DbError(kRowGone, QString::fromLatin1(RowGoneText));
         q.finish();
         tx.commit();
     }

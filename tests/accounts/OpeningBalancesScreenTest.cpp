@@ -460,3 +460,110 @@ TEST_F(OpeningBalancesScreenTest, ARowAnotherUserWroteAgainWhileItWasTypedShowsT
         EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BOpeningBalances WHERE Account = ? AND Period = 2", {account}).toInt(), 1);
     }
 }
+
+// Another user changes the shown period's row while the user types in its boxes. A start or an end
+// typed over a value the other user stored since is refused with the grids' message, and the boxes
+// show what is stored; a box the user left alone is never written, even when the row was read
+// again meanwhile (the start's own save reads it). Afterwards the user moves on, comes back, and
+// Esc closes the window.
+TEST_F(OpeningBalancesScreenTest, APeriodAnotherUserChangedIsNotWrittenOver)
+{
+    enum class Leave { Tab, Arrow, Close };
+    const struct Case {
+        const char* name;
+        const char* start; // typed into the start box, or nullptr
+        const char* end;   // typed into the end box, or nullptr
+        bool endFirst;     // the end typed before the other user's change, the start after it
+        const char* other; // the other user's statement on period 2
+        Leave leave;
+        bool refused;
+        const char *storedStart, *storedEnd; // period 2 afterwards
+    } cases[] = {
+        {"the start moved by another user, the box left", "01/09/2024", nullptr, false,
+         "UPDATE UPeriods SET PeriodStart = '2024-08-01' WHERE [Number] = 2", Leave::Tab, true, "2024-08-01", "2025-06-30"},
+        {"the start moved by another user, the window closed", "01/09/2024", nullptr, false,
+         "UPDATE UPeriods SET PeriodStart = '2024-08-01' WHERE [Number] = 2", Leave::Close, true, "2024-08-01", "2025-06-30"},
+        {"the end changed by another user, the arrow", nullptr, "31/05/2025", false,
+         "UPDATE UPeriods SET PeriodEnd = '2025-06-15' WHERE [Number] = 2", Leave::Arrow, true, "2024-07-01", "2025-06-15"},
+        {"the end changed by another user while the start was typed", "01/09/2024", nullptr, false,
+         "UPDATE UPeriods SET PeriodEnd = '2025-06-15' WHERE [Number] = 2", Leave::Arrow, false, "2024-09-01", "2025-06-15"},
+        {"the end typed, changed by another user, then the start saved", "01/09/2024", "31/05/2025", true,
+         "UPDATE UPeriods SET PeriodEnd = '2025-06-15' WHERE [Number] = 2", Leave::Arrow, true, "2024-09-01", "2025-06-15"},
+    };
+    const auto typeInto = [](QLineEdit* box, const char* text) {
+        EXPECT_TRUE(UserInput::click(box));
+        EXPECT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        EXPECT_TRUE(UserInput::type(QString::fromLatin1(text)));
+    };
+    const auto shown = [](const char* stored) { return QDate::fromString(QString::fromLatin1(stored), Qt::ISODate).toString("dd/MM/yyyy"); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::exec(db(), "DELETE FROM UPeriods");
+        Db::exec(db(), "DELETE FROM BOpeningBalances");
+        prompt.messages.clear();
+        periods();
+        open();
+        ASSERT_EQ(form->adoSource->Caption(), " period 2 of 3");
+        const auto otherUser = [&] {
+            OwnConnection other(db().databaseName(), false);
+            Transaction t(other.db());
+            Db::exec(other.db(), QString::fromLatin1(c.other));
+            // A start moved by the other user's screen moves the period's openings with it.
+            Db::exec(other.db(), "UPDATE BOpeningBalances SET OpeningDate = (SELECT PeriodStart FROM UPeriods WHERE [Number] = 2) "
+                                 "WHERE Period = 2");
+            t.commit();
+        };
+        if (c.end && c.endFirst) typeInto(form->txtEnd, c.end), otherUser();
+        if (c.start) typeInto(form->txtStart, c.start);
+        if (c.end && !c.endFirst) typeInto(form->txtEnd, c.end);
+        if (!c.endFirst) otherUser();
+
+        switch (c.leave) {
+        case Leave::Tab: ASSERT_TRUE(UserInput::key(Qt::Key_Tab)); break;
+        case Leave::Arrow: ASSERT_TRUE(UserInput::click(form->adoSource->cmdNext)); break;
+        case Leave::Close: ASSERT_TRUE(UserInput::click(form->cmdClose)); break;
+        }
+        QApplication::processEvents();
+        const auto stored = [&](const char* field) {
+            return Db::scalar(db(), QStringLiteral("SELECT %1 FROM UPeriods WHERE [Number] = 2").arg(field)).toString();
+        };
+        EXPECT_EQ(stored("PeriodStart"), c.storedStart);
+        EXPECT_EQ(stored("PeriodEnd"), c.storedEnd);
+        EXPECT_EQ(rows(2, QStringLiteral("OpeningDate = '%1'").arg(c.storedStart)), accounts());
+        if (c.refused) {
+            ASSERT_EQ(prompt.messages.size(), 1);
+            EXPECT_EQ(prompt.messages[0].text, Recordset::RowChangedText);
+            // Close refuses the start the same way, as the grids refuse a row, and closes.
+            EXPECT_EQ(form->isVisible(), c.leave != Leave::Close);
+            if (c.leave == Leave::Close) continue;
+            // The period as stored: its boxes and its openings.
+            EXPECT_EQ(form->adoSource->Caption(), " period 2 of 3");
+            EXPECT_EQ(form->txtStart->text(), shown(c.storedStart));
+            EXPECT_EQ(form->txtEnd->text(), shown(c.storedEnd));
+            EXPECT_EQ(level(0)->ColumnValue(2).toDate(), QDate::fromString(QString::fromLatin1(c.storedStart), Qt::ISODate));
+            if (c.leave == Leave::Arrow) {
+                EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmOpeningBalances-period-changed.png"));
+            }
+            // Nothing is pending: the user moves on and back without a question.
+            ASSERT_TRUE(UserInput::click(form->adoSource->cmdNext));
+            EXPECT_EQ(form->adoSource->Caption(), " period 3 of 3");
+        } else {
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+            EXPECT_EQ(form->adoSource->Caption(), " period 3 of 3");
+        }
+        ASSERT_TRUE(UserInput::click(form->adoSource->cmdPrevious));
+        EXPECT_EQ(form->adoSource->Caption(), " period 2 of 3");
+        EXPECT_EQ(form->txtStart->text(), shown(c.storedStart));
+        EXPECT_EQ(form->txtEnd->text(), shown(c.storedEnd));
+        EXPECT_EQ(stored("PeriodStart"), c.storedStart);
+        EXPECT_EQ(stored("PeriodEnd"), c.storedEnd);
+        ASSERT_TRUE(UserInput::click(form->txtStart));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+        QApplication::processEvents();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_LE(prompt.messages.size(), 1);
+        EXPECT_EQ(stored("PeriodStart"), c.storedStart);
+        EXPECT_EQ(stored("PeriodEnd"), c.storedEnd);
+    }
+}

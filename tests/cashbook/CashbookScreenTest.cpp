@@ -490,8 +490,9 @@ TEST_F(CashbookScreenTest, APopupNearTheBottomOfTheScreenGoesAboveTheCell)
     add(1, true, QDate(2026, 5, 2), "Ace", "4001", 10);
     open();
     const QRect screen = form->screen()->geometry();
-    form->move(form->x(), screen.bottom() - form->height() + 40);
-    QTest::qWait(10);
+    const int low = screen.bottom() - form->height() + 40;
+    form->move(form->x(), low);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->y() == low; }, kPatienceMs)) << form->y();
     QWidget popup(nullptr, Qt::Tool);
     popup.resize(120, 380); // would run past the bottom of the screen below the cell
     form->ShowPopupAtCell(&popup, grid(), false);
@@ -594,8 +595,7 @@ TEST_F(CashbookScreenTest, TheKeyboardReachesTheMonthTheRowDialogsTheLinesAndThe
                                                                                 {Qt::Key_Menu, Qt::NoModifier}}) {
         backToGrid(1, CashbookRowRules::Column(true, "Account"));
         key(k, m);
-        QTest::qWait(20);
-        ASSERT_TRUE(form->mnuPopup->isVisible()) << k;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->mnuPopup->isVisible(); }, kPatienceMs)) << k;
         QTableView* t = grid()->innerGrid();
         const QRect cell(t->viewport()->mapToGlobal(t->visualRect(t->currentIndex()).topLeft()),
                          t->visualRect(t->currentIndex()).size());
@@ -612,10 +612,9 @@ TEST_F(CashbookScreenTest, TheKeyboardReachesTheMonthTheRowDialogsTheLinesAndThe
     backToGrid(0, CashbookRowRules::Column(true, "Account"));
     QTableView* t = grid()->innerGrid();
     QTest::mouseClick(t->viewport(), Qt::RightButton, {}, t->visualRect(t->model()->index(1, 4)).center());
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->mnuPopup->isVisible(); }, kPatienceMs));
     EXPECT_EQ(grid()->Row(), 1);
     EXPECT_EQ(grid()->ColumnValue(CashbookRowRules::Column(true, "Details")).toString(), "Split");
-    EXPECT_TRUE(form->mnuPopup->isVisible());
     form->mnuPopup->hide();
 
     // F1 shows the window's help page.
@@ -662,7 +661,7 @@ TEST_F(CashbookScreenTest, TheRecDialogOpensBesideItsCellTheFirstTimeAsEveryLate
     add(2, true, QDate(2026, 5, 3), "Bolt", "4001", 20);
     open(QSize(1000, 560));
     form->move(120, 90);
-    QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->pos() == QPoint(120, 90); }, kPatienceMs));
     QWidget* recon = form->Recon.data();
     ASSERT_NE(recon, nullptr);
     QList<QRect> shown;
@@ -747,8 +746,7 @@ TEST_F(CashbookScreenTest, AClickThatClosesTheAccountListAlsoEntersTheCellClicke
     QTableView* t = grid()->innerGrid();
     const QPoint inWindow = t->viewport()->mapTo(form.get(), GridClicks::cellRect(grid(), 0, 5).center());
     QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, inWindow);
-    QTest::qWait(20);
-    EXPECT_FALSE(GetPicker()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !GetPicker()->isVisible(); }, kPatienceMs));
     EXPECT_EQ(grid()->Col(), 5);
     EXPECT_TRUE(grid()->core().isEditing());
 }
@@ -776,7 +774,7 @@ TEST_F(CashbookScreenTest, AClickOnTheDropDownButtonOfTheOpenAccountListOnlyClos
     } counter(&shown);
     GetPicker()->installEventFilter(&counter);
     QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, button->mapTo(form.get(), button->rect().center()));
-    QTest::qWait(20);
+    QTest::qWait(20); // a moment for the list to open again, as it must not
     GetPicker()->removeEventFilter(&counter);
     EXPECT_FALSE(GetPicker()->isVisible()) << "the list is closed";
     EXPECT_EQ(shown, 0) << "and was not opened again";

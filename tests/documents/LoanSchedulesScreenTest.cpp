@@ -18,6 +18,8 @@
 #include "platform/CommandKeys.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
+#include "platform/Recordset.h"
+#include "platform/OwnConnection.h"
 #include "platform/Services.h"
 #include "platform/widgets/QtReportEngine.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -494,6 +496,28 @@ TEST_F(LoanSchedulesScreenTest, TheLoanFieldsAreWrittenOrAFailureIsShown)
     EXPECT_EQ(scalar("SELECT NumberOfPayments FROM CLoanSchedules").toInt(), 12);
     EXPECT_DOUBLE_EQ(scalar("SELECT Principal FROM CLoanSchedules").toDouble(), 12000);
     EXPECT_DOUBLE_EQ(scalar("SELECT COALESCE(Residual, 0) FROM CLoanSchedules").toDouble(), 0);
+}
+
+// Another user stores a principal while this user types one: the save is refused with the grids'
+// message, the box shows their principal, and the next save writes nothing over it.
+TEST_F(LoanSchedulesScreenTest, APrincipalAnotherUserStoredMeanwhileIsNotWrittenOver)
+{
+    loan("Truck");
+    frmLoanSchedules* w = open();
+    w->txtPrincipal->setText("12000"); // the box of the loan's details panel, as the neighbouring case types it
+    {
+        OwnConnection other(db().databaseName(), false);
+        Db::exec(other.db(), "UPDATE CLoanSchedules SET Principal = 15000");
+    }
+    EXPECT_FALSE(w->CommitChanges());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, Recordset::RowChangedText);
+    EXPECT_EQ(w->txtPrincipal->text(), "$15,000.00");
+    EXPECT_DOUBLE_EQ(scalar("SELECT Principal FROM CLoanSchedules").toDouble(), 15000);
+    // Nothing is pending: the next save is quiet and leaves their principal.
+    EXPECT_TRUE(w->CommitChanges());
+    EXPECT_EQ(prompt.messages.size(), 1);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Principal FROM CLoanSchedules").toDouble(), 15000);
 }
 
 TEST_F(LoanSchedulesScreenTest, AddNewOpensTheWizardAndShowsTheLoanItLaysDown)

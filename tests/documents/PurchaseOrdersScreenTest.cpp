@@ -246,7 +246,7 @@ TEST_F(PurchaseOrdersScreenTest, TheSupplierBoxTheDeliveryPanelFreightAndNotes)
     w->cmdShip->click();
     EXPECT_TRUE(w->Ship->isVisible());
     clickElsewhere();
-    EXPECT_FALSE(w->Ship->isVisible());
+    EXPECT_TRUE(closes(w->Ship));
     EXPECT_TRUE(w->TheLot->isEnabled() && w->Buttons->isEnabled());
     show(w);
 

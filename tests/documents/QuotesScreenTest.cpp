@@ -648,10 +648,10 @@ TEST_F(QuotesScreenTest, TheFirstQuotationsClientListDropsDownAtItsBox)
         QWidget* list = w->cboClient->view()->window();
         ASSERT_TRUE(list->isVisible());
         // Where the box stands once the window has laid out the quotation it shows.
-        QTest::qWait(50);
-        const QRect box(w->cboClient->mapToGlobal(QPoint(0, 0)), w->cboClient->size());
-        EXPECT_LE(std::abs(list->geometry().top() - box.bottom()), box.height() + 4)
-            << "list at " << list->geometry().top() << ", box " << box.top() << " to " << box.bottom();
+        const auto box = [w] { return QRect(w->cboClient->mapToGlobal(QPoint(0, 0)), w->cboClient->size()); };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(list->geometry().top() - box().bottom()) <= box().height() + 4; },
+                                    kPatienceMs))
+            << "list at " << list->geometry().top() << ", box " << box().top() << " to " << box().bottom();
         if (i == 0) {
             EXPECT_TRUE(GridClicks::withPopup(w, list).save(testOutputDir() + "/frmQuotes_first_client_list.png"));
         }

@@ -337,11 +337,7 @@ TEST_F(InvoiceLinesScreenTest, PayProposesTheFreightTypedOnTheScreen)
     };
     const Case cases[] = {
         {"its access key",
-         [](frmInvoices*) {
-             const testing::AssertionResult pressed = UserInput::key(Qt::Key_Y, Qt::AltModifier);
-             QTest::qWait(300); // the button is pressed as a click shown on it, a moment later
-             return pressed;
-         }},
+         [](frmInvoices* w) { return UserInput::accessKey(w->cmdPay, Qt::Key_Y); }},
         {"a click on the button", [](frmInvoices* w) { return UserInput::click(w->cmdPay); }},
     };
     for (const Case& c : cases) {

@@ -18,6 +18,7 @@
 #include "ledger/AccountTotals.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Prompt.h"
+#include "platform/OwnConnection.h"
 #include "platform/Recordset.h"
 #include "platform/UserRights.h"
 
@@ -535,4 +536,47 @@ TEST_F(InvoiceTemplatesScreenTest, ALineTakesTheGstRateOfItsAccount)
     EXPECT_EQ(shown(TL::StillDueCol), "$110.00");
     ASSERT_TRUE(w->dgLines->Commit());
     EXPECT_EQ(Db::scalar(db(), "SELECT Account || ' ' || Tax || ' ' || TotalDue FROM DInvoiceLines").toString(), "1001 0.1 110.0");
+}
+
+// Another user changes the template's default account, or renames it, while this user types
+// another: the save is refused with the grids' message alone, the template shows what is stored,
+// and the next save writes nothing over it.
+TEST_F(InvoiceTemplatesScreenTest, ATemplateAnotherUserChangedMeanwhileIsNotWrittenOver)
+{
+    const struct {
+        const char* name;
+        const char* other;
+        bool account; // the account typed, else the name
+    } cases[] = {{"the default account", "UPDATE DInvoiceTemplates SET DefaultAccount = '4001'", true},
+                 {"the name", "UPDATE DInvoiceTemplates SET Description = 'Their rent'", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::exec(db(), "DELETE FROM DInvoiceTemplates");
+        Db::exec(db(), "INSERT INTO DInvoiceTemplates ([Number], Description, DefaultAccount) VALUES (1, 'Rent', '4008')");
+        prompt.messages.clear();
+        frmInvoiceTemplates* w = screen("D");
+        ASSERT_EQ(w->adoSource->Caption(), " template 1 of 1");
+        QLineEdit* box = c.account ? w->cboAccount->lineEdit() : w->cboTemplates->lineEdit();
+        ASSERT_TRUE(UserInput::click(box));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::type(c.account ? "4002" : "Our rent"));
+        {
+            OwnConnection other(db().databaseName(), false);
+            Db::exec(other.db(), c.other);
+        }
+        const auto stored = [&] {
+            return Db::scalar(db(), "SELECT Description || '|' || DefaultAccount FROM DInvoiceTemplates").toString();
+        };
+        const QString theirs = stored();
+        EXPECT_FALSE(w->SaveCurrentRecord(false));
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, Recordset::RowChangedText);
+        EXPECT_EQ(stored(), theirs);
+        EXPECT_EQ(w->cboTemplates->currentText() + '|' + w->cboAccount->currentText(), theirs);
+        // Nothing is pending: the next save is quiet and leaves theirs.
+        EXPECT_TRUE(w->SaveCurrentRecord(false));
+        EXPECT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(stored(), theirs);
+        EXPECT_TRUE(w->close());
+    }
 }

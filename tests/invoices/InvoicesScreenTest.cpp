@@ -13,6 +13,7 @@
 #include "invoices/screens/frmInvoices.h"
 #include "invoices/screens/frmPayment.h"
 #include "invoices/screens/frmSelectClient.h"
+#include "platform/OwnConnection.h"
 #include "platform/Recordset.h"
 #include "platform/widgets/Accessibility.h"
 
@@ -179,6 +180,58 @@ TEST_F(InvoicesScreenTest, EachInvoiceShowsItsLinesAndTheHeaderIsSavedWhenLeft)
     EXPECT_EQ(Db::scalar(db(), "SELECT [Date] FROM DInvoices WHERE [Number] = 1").toString(), "2025-02-03");
     EXPECT_TRUE(w->close());
     EXPECT_EQ(asked, 2);
+}
+
+// Another user stores notes for the invoice on view. Notes typed over them are refused with the
+// grids' message when the screen leaves the invoice, and the box shows theirs; notes left alone
+// while the header is saved (the print saves it, reading the row again) show theirs and are never
+// written back over them. The user moves on afterwards.
+TEST_F(InvoicesScreenTest, NotesAnotherUserStoredMeanwhileAreNotWrittenOver)
+{
+    client("ACME", "Acme Pty Ltd");
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "notes typed" : "notes left alone");
+        Db::exec(db(), "DELETE FROM DInvoices");
+        invoice("D", 1, "ACME");
+        invoice("D", 2, "ACME");
+        prompt.messages.clear();
+        frmInvoices* w = open("D");
+        ASSERT_EQ(caption(w), " invoice 2 of 2");
+        action(w, "mnuEditNotes")->trigger();
+        if (typed) {
+            ASSERT_TRUE(UserInput::click(w->txtNotes));
+            ASSERT_TRUE(UserInput::type("Ours"));
+        }
+        ASSERT_TRUE(UserInput::click(w->cmdNotesClose));
+        {
+            OwnConnection other(db().databaseName(), false);
+            Db::exec(other.db(), "UPDATE DInvoices SET Notes = 'Theirs' WHERE [Number] = 2");
+        }
+        const auto notes = [&] { return Db::scalar(db(), "SELECT Notes FROM DInvoices WHERE [Number] = 2").toString(); };
+        if (typed) {
+            ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious));
+            ASSERT_EQ(prompt.messages.size(), 1);
+            EXPECT_EQ(prompt.messages[0].text, Recordset::RowChangedText);
+            EXPECT_EQ(caption(w), " invoice 2 of 2");
+        } else {
+            ASSERT_TRUE(UserInput::click(w->txtPurchaseOrder));
+            ASSERT_TRUE(UserInput::type("PO-9"));
+            // The print button saves the invoice before it offers its prints.
+            ASSERT_TRUE(UserInput::click(w->cmdPrint));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+            EXPECT_EQ(Db::scalar(db(), "SELECT RelatedPurchaseOrder FROM DInvoices WHERE [Number] = 2").toString(), "PO-9");
+        }
+        EXPECT_EQ(w->txtNotes->toPlainText(), "Theirs");
+        EXPECT_EQ(notes(), "Theirs");
+        // Nothing is pending: the screen moves on without a message and writes nothing more.
+        ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious));
+        EXPECT_EQ(caption(w), " invoice 1 of 2");
+        EXPECT_EQ(prompt.messages.size(), typed ? 1 : 0);
+        EXPECT_EQ(notes(), "Theirs");
+        EXPECT_TRUE(w->close());
+    }
 }
 
 TEST_F(InvoicesScreenTest, ANewInvoiceAsksForItsClientAndACancelTakesNoNumber)
@@ -383,7 +436,7 @@ TEST_F(InvoicesScreenTest, TheDeliveryPanelTakesAndStoresTheClientsDefault)
     action(w, "mnuEditShip")->trigger();
     EXPECT_TRUE(w->Ship->isVisible());
     clickElsewhere();
-    EXPECT_FALSE(w->Ship->isVisible());
+    EXPECT_TRUE(closes(w->Ship));
     EXPECT_TRUE(w->TheLot->isEnabled() && w->Buttons->isEnabled());
     show(w);
 

@@ -2,6 +2,7 @@
 
 #include "BillTablesSnapshot.h"
 #include "GridClicks.h"
+#include "WindowActivation.h"
 
 #include "controls/PickerValue.h"
 #include "medical/BillPosting.h"
@@ -525,8 +526,7 @@ TEST_F(BillPanelScreenTest, AnItemListClosedWithoutAChoiceLeavesTheLineEmpty)
     ASSERT_TRUE(GridClicks::dropDownCell(lines(), 0, 0));
     frmPicker* picker = form->Picker;
     ASSERT_TRUE(picker->isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
-    QTest::qWait(10);
+    ASSERT_TRUE(keysGoInto(picker));
     QWidget* button = GridClicks::dropDownButton(lines());
     ASSERT_NE(button, nullptr);
     UserInput::clickPast(picker, button, button->rect().center());

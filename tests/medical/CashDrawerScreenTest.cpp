@@ -3,6 +3,7 @@
 #include "TestPaths.h"
 #include "GridClicks.h"
 #include "UserInput.h"
+#include "WindowActivation.h"
 
 #include "cashbook/CashbookRecord.h"
 #include "controls/widgets/DataFlexGrid.h"
@@ -18,6 +19,7 @@
 #include "medical/screens/RegisterMedical.h"
 #include "medical/screens/frmTimesheet.h"
 #include "platform/Db.h"
+#include "platform/OwnConnection.h"
 #include "platform/Recordset.h"
 #include "platform/Vb.h"
 #include "platform/widgets/QtReportEngine.h"
@@ -179,8 +181,7 @@ TEST_F(CashDrawerScreenTest, ATypeListClosedWithoutAChoiceLeavesTheRowWithoutATy
     ASSERT_TRUE(GridClicks::dropDownCell(drawer->dgCash, 0, CashDrawerRules::Col::PaymentType));
     frmPicker* picker = GetPicker();
     ASSERT_TRUE(picker->isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
-    QTest::qWait(10);
+    ASSERT_TRUE(keysGoInto(picker));
     QWidget* button = GridClicks::dropDownButton(drawer->dgCash);
     ASSERT_NE(button, nullptr);
     UserInput::clickPast(picker, button, button->rect().center());
@@ -532,6 +533,62 @@ TEST_F(CashDrawerScreenTest, ACashFigureBelowNilIsRefusedAndTheUserCanStillMoveE
     EXPECT_DOUBLE_EQ(stored("OpeningCash"), 0);
 }
 
+// The drawer's figures are the day sheet's: another user stores an opening cash while this user types
+// one. OK refuses it with the grids' message (the appointment book tells the navigator's refusals)
+// and the box shows the stored figure; nothing typed is written over it. A figure of another field
+// typed meanwhile is stored beside theirs. The user then closes the panel and the window.
+TEST_F(CashDrawerScreenTest, AFigureAnotherUserStoredMeanwhileIsNotWrittenOver)
+{
+    using namespace UserInput;
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const auto stored = [&](const char* field) {
+        return value(QStringLiteral("SELECT %1 FROM MTimesheets WHERE [Number] = ?").arg(field), {form->CurrentSheet()}).toDouble();
+    };
+    const struct {
+        const char* name;
+        int box; // 0: the opening cash, 1: the petty cash
+        bool refused;
+        double opening, petty; // stored afterwards
+    } cases[] = {{"the opening cash typed", 0, true, 75, 0}, {"the petty cash typed", 1, false, 75, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::exec(db(), "UPDATE MTimesheets SET OpeningCash = 0, IntroducedCash = 0");
+        ASSERT_TRUE(form->adoSource->Refresh());
+        prompt.messages.clear();
+        openDrawer();
+        QLineEdit* box = c.box == 0 ? drawer->TrxOpeningBalance[0] : drawer->TrxPettyCash;
+        ASSERT_TRUE(click(box));
+        ASSERT_TRUE(type("12"));
+        {
+            OwnConnection other(db().databaseName(), false);
+            Db::exec(other.db(), "UPDATE MTimesheets SET OpeningCash = 75 WHERE [Number] = ?", {form->CurrentSheet()});
+        }
+        ASSERT_TRUE(click(drawer->TrxOK));
+        EXPECT_DOUBLE_EQ(stored("OpeningCash"), c.opening);
+        EXPECT_DOUBLE_EQ(stored("IntroducedCash"), c.petty);
+        if (c.refused) {
+            ASSERT_EQ(prompt.messages.size(), 1);
+            EXPECT_EQ(prompt.messages[0].text, Recordset::RowChangedText);
+            EXPECT_TRUE(form->Trx->isVisible());
+            EXPECT_EQ(drawer->TrxOpeningBalance[0]->text(), "$75.00");
+            EXPECT_TRUE(form->Trx->grab().save(testOutputDir() + "/frmTimesheet_figure_changed.png"));
+            // Nothing is pending: OK closes the panel.
+            ASSERT_TRUE(click(drawer->TrxOK));
+            EXPECT_EQ(prompt.messages.size(), 1);
+        } else {
+            EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        }
+        EXPECT_FALSE(form->Trx->isVisible());
+        EXPECT_DOUBLE_EQ(stored("OpeningCash"), c.opening);
+        EXPECT_DOUBLE_EQ(stored("IntroducedCash"), c.petty);
+    }
+    form->setFocus();
+    ASSERT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_DOUBLE_EQ(stored("OpeningCash"), 75);
+}
+
 // A day sheet an earlier version stored with an opening cash below nil shows it and lets the user
 // pass through the box, but Consolidate refuses it until a figure of nil or more is typed.
 TEST_F(CashDrawerScreenTest, AnOpeningCashStoredBelowNilIsRefusedWhenTheDayIsBanked)
@@ -598,4 +655,64 @@ TEST_F(CashDrawerScreenTest, DeleteRemovesTheRowClicked)
                 << row;
         EXPECT_EQ(drawer->dgCash->Recordset()->RecordCount(), left.size());
     }
+}
+
+// A drawer row the day's banking took keeps the amount it was banked with: a new amount typed in
+// the grid is refused when the row is left, with a message naming how to change it (Cancel gives
+// the row back its stored amount); its description still changes. The user then moves on, closes
+// the panel with OK and the window with Esc, and the bank row is still the sum of its lines.
+TEST_F(CashDrawerScreenTest, ABankedRowsAmountIsRefusedWithHowToChangeIt)
+{
+    using namespace UserInput;
+    const qint64 banked = drawerRow(false, "Cash", 100);
+    drawerRow(false, "Cash", 50);
+    Banking::Request r;
+    r.day = kDay;
+    r.sheet = form->CurrentSheet();
+    r.bankedCash = 150;
+    ASSERT_TRUE(Banking::Bank(db(), r, env().UserName(), kCashDrawerScreenNow).ok);
+    const auto amount = [&](qint64 number) {
+        return value("SELECT Amount FROM BTransactions WHERE [Number] = ?", {number}).toDouble();
+    };
+    const qint64 bank = value("SELECT [Number] FROM BTransactions WHERE ReferenceCode = 'BANK'").toLongLong();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    openDrawer();
+    DataFlexGrid* grid = drawer->dgCash;
+    ASSERT_EQ(grid->Recordset()->RecordCount(), 2);
+
+    ASSERT_TRUE(clickCell(grid->innerGrid(), 0, CashDrawerRules::Col::Amount));
+    ASSERT_EQ(grid->ColumnValue(CashDrawerRules::Col::Amount).toDouble(), 100);
+    ASSERT_TRUE(type("125"));
+    prompt.answers = {MsgBox::Retry};
+    ASSERT_TRUE(key(Qt::Key_Down));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].text.startsWith(QString::fromLatin1(CashDrawerRules::BankedChangeRefusal) + '\n'))
+        << prompt.messages[0].text.toStdString();
+    EXPECT_EQ(prompt.messages[0].title, "Validation");
+    EXPECT_EQ(grid->Row(), 0);
+    EXPECT_EQ(grid->Col(), CashDrawerRules::Col::Amount);
+    EXPECT_TRUE(form->Trx->grab().save(testOutputDir() + "/frmTimesheet_banked_amount.png"));
+    // Cancel gives the row back what is stored; the user moves on.
+    prompt.answers = {MsgBox::Cancel};
+    ASSERT_TRUE(key(Qt::Key_Down));
+    EXPECT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(grid->core().cellText(1, CashDrawerRules::Col::Amount + 1), "$100.00");
+    EXPECT_DOUBLE_EQ(amount(banked), 100);
+
+    // The description of a banked row still changes.
+    ASSERT_TRUE(clickCell(grid->innerGrid(), 0, CashDrawerRules::Col::Details));
+    ASSERT_TRUE(type("Desk takings"));
+    ASSERT_TRUE(key(Qt::Key_Down));
+    EXPECT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(value("SELECT Details FROM BTransactions WHERE [Number] = ?", {banked}).toString(), "Desk takings");
+
+    ASSERT_TRUE(click(drawer->TrxOK));
+    EXPECT_FALSE(form->Trx->isVisible());
+    form->setFocus();
+    ASSERT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(prompt.messages.size(), 2);
+    EXPECT_DOUBLE_EQ(amount(bank), 150);
+    EXPECT_DOUBLE_EQ(value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE ParentNumber = ?", {bank}).toDouble(), 150);
 }

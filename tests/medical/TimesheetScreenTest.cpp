@@ -1,6 +1,7 @@
 #include "TimesheetScreenFixture.h"
 
 #include "GridClicks.h"
+#include "WindowActivation.h"
 
 TEST_F(TimesheetScreenTest, OpeningMakesTodaysSheetOnlyOnceThereArePractitioners)
 {
@@ -358,8 +359,7 @@ TEST_F(TimesheetScreenTest, AListClosedWithoutAChoiceBooksNobody)
         ASSERT_TRUE(GridClicks::dropDownCell(grid(), 10, 1));
         frmPicker* picker = GetPicker();
         ASSERT_TRUE(picker->isVisible());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
-        QTest::qWait(10);
+        ASSERT_TRUE(keysGoInto(picker));
         if (QLatin1String(close) == "drop button") {
             QWidget* button = GridClicks::dropDownButton(grid());
             ASSERT_NE(button, nullptr);

@@ -43,7 +43,19 @@
 #include <functional>
 #include <memory>
 
+namespace {
+// A key pressed as the window system delivers it: to the window that has the focus.
+testing::AssertionResult press(Qt::Key key)
+{
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus) return testing::AssertionFailure() << "no window has the focus";
+    QTest::keyClick(focus, key);
+    return testing::AssertionSuccess();
+}
+} // namespace
+
 // F1 in a window shows its page of the help, and the help's contents lead to every such page.
+// Every key is pressed once the window it is meant for takes the keys (takesKeys).
 class HelpKeysTest : public DataFileFixture {
 protected:
     void TearDown() override
@@ -51,10 +63,6 @@ protected:
         if (HelpWindow* help = HelpWindow::current()) help->close();
         DataFileFixture::TearDown();
     }
-    // How long a wait for a window on a busy machine may take: a wait ends as soon as the window
-    // is there.
-    static constexpr int Patience = 60000;
-
     // Add new on the debtors' templates asks for the new template's name in the program's own
     // input box; returns when the box is closed. With otherActive, another window of the program
     // is the active one when the button is clicked.
@@ -106,8 +114,8 @@ TEST_F(HelpKeysTest, F1ShowsTheWindowsOwnPageAndTheContentsListIt)
         std::unique_ptr<QWidget> w(c.make());
         w->show();
         w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        QTest::keyClick(w.get(), Qt::Key_F1);
+        ASSERT_TRUE(takesKeys(w.get()));
+        ASSERT_TRUE(press(Qt::Key_F1));
         HelpWindow* help = HelpWindow::current();
         ASSERT_NE(help, nullptr);
         EXPECT_TRUE(help->isVisible());
@@ -123,8 +131,8 @@ TEST_F(HelpKeysTest, F1ShowsTheWindowsOwnPageAndTheContentsListIt)
     std::unique_ptr<QWidget> w(new frmTaxCodes);
     w->show();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    QTest::keyClick(w.get(), Qt::Key_F1);
+    ASSERT_TRUE(takesKeys(w.get()));
+    ASSERT_TRUE(press(Qt::Key_F1));
     ASSERT_FALSE(prompt.messages.isEmpty());
     EXPECT_EQ(prompt.messages.last().text, "The help could not be opened.");
     EXPECT_EQ(prompt.messages.last().title, "Help");
@@ -160,20 +168,6 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
          [this] { newTemplateName(true); },
          "scheduled-payments.html", "templates"},
     };
-    const auto press = [](Qt::Key key) {
-        QWindow* focus = QGuiApplication::focusWindow();
-        if (!focus) return testing::AssertionFailure() << "no window has the focus";
-        QTest::keyClick(focus, key);
-        return testing::AssertionSuccess();
-    };
-    // The user presses a key once the window is in front and takes the keys: the window the system
-    // gives the keys to (on a busy machine it follows the activation later).
-    const auto takesKeys = [](QWidget* w) {
-        if (QTest::qWaitFor([w] { return w->isActiveWindow() && QGuiApplication::focusWindow() == w->windowHandle(); }, Patience))
-            return testing::AssertionSuccess();
-        QWindow* focus = QGuiApplication::focusWindow();
-        return testing::AssertionFailure() << "the keys go to " << (focus ? focus->objectName().toStdString() : "no window");
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool checked = false, looked = false;
@@ -193,12 +187,11 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
             EXPECT_EQ(help->browser()->source().fragment(), c.topic);
             ASSERT_TRUE(takesKeys(help)) << "the dialog kept the focus";
             help->resize(500, 260); // a page longer than the window
-            QTest::qWait(20);
 
             // The page scrolls by the keys.
             help->browser()->setSource(QUrl::fromLocalFile(sourceDir() + "/help/index.html"));
             QScrollBar* bar = help->browser()->verticalScrollBar();
-            ASSERT_GT(bar->maximum(), 0);
+            ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->maximum() > 0; }, kPatienceMs)) << "the page fits the window";
             help->browser()->setFocus();
             ASSERT_TRUE(takesKeys(help));
             ASSERT_TRUE(press(Qt::Key_PageDown));
@@ -229,7 +222,7 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
         };
         // The checks run once the dialog is up (the window that asks comes first), however long
         // that takes on a busy machine.
-        QDeadlineTimer deadline(Patience);
+        QDeadlineTimer deadline(kPatienceMs);
         std::function<void()> whenUp = [&] {
             if (!QApplication::activeModalWidget() && !deadline.hasExpired()) {
                 QTimer::singleShot(10, whenUp);
@@ -240,7 +233,7 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
         };
         QTimer::singleShot(0, whenUp);
         c.run();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return looked; }, Patience));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return looked; }, kPatienceMs));
         EXPECT_TRUE(checked);
     }
 
@@ -248,7 +241,7 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
     std::unique_ptr<QWidget> w(new frmTaxCodes);
     w->show();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(takesKeys(w.get()));
     ASSERT_TRUE(press(Qt::Key_F1));
     ASSERT_NE(HelpWindow::current(), nullptr);
     EXPECT_EQ(HelpWindow::current()->windowModality(), Qt::NonModal);
@@ -305,8 +298,8 @@ TEST_F(HelpKeysTest, F1KeepsAWindowThatClosesWhenLeftOpenWithWhatWasTyped)
         ASSERT_TRUE(UserInput::key(Qt::Key_F1));
         HelpWindow* help = HelpWindow::current();
         ASSERT_NE(help, nullptr) << "F1 opened no help";
-        ASSERT_TRUE(QTest::qWaitForWindowActive(help));
-        QTest::qWait(20);
+        ASSERT_TRUE(takesKeys(help));
+        QTest::qWait(20); // what the window does on losing the activation, given its moment
         EXPECT_TRUE(w && w->isVisible()) << "the help closed the window";
         if (!w || !w->isVisible()) {
             help->close();
@@ -317,7 +310,7 @@ TEST_F(HelpKeysTest, F1KeepsAWindowThatClosesWhenLeftOpenWithWhatWasTyped)
 
         // From the help to another window of the program: the window closes as when left.
         activateOther(other);
-        EXPECT_FALSE(w && w->isVisible()) << "left open after the user went on to another window";
+        EXPECT_TRUE(closes(w)) << "left open after the user went on to another window";
         help->close();
     }
 }

@@ -167,7 +167,8 @@ TEST(ClosingClick, AClickOnTheBoxThatOpenedAListOnlyClosesIt)
         list.resize(160, 80);
         list.show();
     };
-    QTest::qWait(20);
+    // The box takes its place in the window shown before the user can click it.
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->isVisible() && box->width() > 12; }, kPatienceMs));
     const QPoint arrow(box->width() - 6, box->height() / 2);
     QTest::mouseClick(box, Qt::LeftButton, {}, arrow);
     ASSERT_EQ(QApplication::activePopupWidget(), &list) << "the box opens the list";

@@ -202,24 +202,34 @@ QDate frmOpeningBalances::storedStart() const
     return shownPeriod() == 0 ? QDate() : vb::DateFromSql(adoSource->recordset()->Value(QStringLiteral("PeriodStart")));
 }
 
+QDate frmOpeningBalances::shownStart() const { return vb::ParseDate(adoSource->ShownText(txtStart)); }
+
 bool frmOpeningBalances::SaveStart()
 {
     const qint64 number = shownPeriod();
     Recordset* period = adoSource->recordset();
-    // A text that is no date, or the start as it stands, changes nothing; nor does the box losing
-    // the focus to the message of a failed save.
+    // A text that is no date, or the start as it was shown, changes nothing; nor does the box
+    // losing the focus to the message of a failed save.
     if (number == 0 || m_savingStart || !vb::IsDate(txtStart->text())) return true;
     const QDate date = vb::ParseDate(txtStart->text());
-    if (date == storedStart()) return true;
-    // The period's start and its openings move together, or neither does.
+    const QDate shown = shownStart();
+    if (date == shown) return true;
+    // The period's start and its openings move together, or neither does; only from the start
+    // shown, so another user's start stays.
     m_savingStart = true;
     const bool saved = guarded([&] {
-        OpeningBalanceSync::MoveStart(env().Connection(), number, date);
+        try {
+            OpeningBalanceSync::MoveStart(env().Connection(), number, shown, date);
+        } catch (const DbError& e) {
+            // The period (and the openings moved with it) as stored, before the message says so.
+            if (Recordset::RefusedForAnotherUser(e.number())) adoSource->ShowStoredRow();
+            throw;
+        }
         period->Resync();
     });
     m_savingStart = false;
     if (!saved) return false;
-    txtStart->setText(vb::FormatDate(date, QStringLiteral("dd/mm/yyyy")));
+    adoSource->ShowBoundField(txtStart);
     if (Recordset* rs = Level(dgAccounts->DeepestIndex())) {
         guarded([&] {
             rs->Resync(true);
@@ -240,10 +250,9 @@ bool frmOpeningBalances::eventFilter(QObject* watched, QEvent* event)
                 focusNextChild();
                 return true;
             }
-            // Esc gives the box back the period's start, as a grid's cell gives back its text;
-            // the next Esc closes the window.
-            const QDate stored = storedStart();
-            const QString shown = stored.isValid() ? vb::FormatDate(stored, QStringLiteral("dd/mm/yyyy")) : QString();
+            // Esc gives the box back the period's start as shown, as a grid's cell gives back its
+            // text; the next Esc closes the window.
+            const QString shown = adoSource->ShownText(txtStart);
             if (key == Qt::Key_Escape && shownPeriod() != 0 && txtStart->text() != shown) {
                 txtStart->setText(shown);
                 return true;

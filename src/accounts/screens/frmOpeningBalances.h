@@ -50,6 +50,7 @@ private:
     bool SaveStart();
     bool ConfirmClose() override;
     QDate storedStart() const; // the shown period's start as stored
+    QDate shownStart() const;  // the shown period's start as its box was shown it
     qint64 shownPeriod() const;
 
     bool m_picking = false;

@@ -404,7 +404,8 @@ bool frmLoanSchedules::SaveLoan()
         return true;
     } catch (const AppError& e) {
         try {
-            if (r.Mode() != EditMode::None) r.CancelUpdate();
+            // A loan another user changed since it was shown shows what is stored.
+            adoSource->WriteFailed(e);
         } catch (const AppError&) {
         }
         // A value typed wrong is the user's to mend; a failed write is unexpected.

@@ -201,7 +201,11 @@ void frmInvoiceTemplates::buildBody()
     adoSource->setToolTip(QStringLiteral("Use the arrows to navigate through the existing records"));
     adoSource->events().WillMove = [this](bool& Cancel) { adoSource_WillMove(Cancel); };
     adoSource->events().MoveComplete = [this] { adoSource_MoveComplete(); };
-    adoSource->events().Error = [](const QString&) {}; // the navigator's own errors are not shown
+    // The navigator's own failures (a template row another user changed since it was shown among
+    // them) are told as they happen.
+    adoSource->events().Error = [this](const QString& d) {
+        prompt().msgBox(this, d, int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
+    };
     placeWidget(adoSource);
     cmdPrint = addButton(QStringLiteral("cmdPrint"), QStringLiteral("P&rint"), [this] { cmdPrint_Click(); }, true);
     cmdPrint->setToolTip(QStringLiteral("Saves the template (a template is not printed)"));
@@ -330,32 +334,42 @@ bool frmInvoiceTemplates::SaveCurrentRecord(bool GridOnly)
     if (!guarded([&] { committed = dgLines->Recordset() ? dgLines->Commit() : true; }) || !committed) return false;
     if (GridOnly || !onRow()) return true;
     // The template row: a failed write is shown and stops the caller.
-    return guarded([this] {
-        if (!adoSource->SaveBoundFields()) throw AppError(QStringLiteral("The template could not be saved."));
+    bool saved = false;
+    guarded([&] {
         Recordset& r = *rs();
+        // The name as the row held it when shown (the bound boxes' save reads the row again).
+        const QString shownName = r.Value(QStringLiteral("Description")).toString();
+        // A refusal of the bound boxes is told by the navigator.
+        if (!adoSource->SaveBoundFields()) return;
         // A name typed into "Template Name" renames the template and its lines; an emptied box
         // shows the name again.
         const QString typed = cboTemplates->currentText().trimmed();
         const QString stored = r.Value(QStringLiteral("Description")).toString();
-        Transaction tx(env().Connection());
         const bool renamed = m_nameTyped && !typed.isEmpty() && typed != stored;
-        if (renamed) {
-            TemplateStore::RenameLines(env().Connection(), ledger(), CurrentNumber(), typed);
-            r.setValue(QStringLiteral("Description"), typed);
-        }
-        if (r.Mode() != EditMode::None) {
-            try {
-                r.Update();
-            } catch (...) {
-                r.CancelUpdate();
-                throw;
+        try {
+            Transaction tx(env().Connection());
+            if (renamed) {
+                // Only the name shown is renamed: another user's name stored since stays.
+                if (stored != shownName)
+                    throw DbError(Recordset::RowChangedError, QString::fromLatin1(Recordset::RowChangedText));
+                TemplateStore::RenameLines(env().Connection(), ledger(), CurrentNumber(), typed);
+                r.setValue(QStringLiteral("Description"), typed);
             }
+            if (r.Mode() != EditMode::None) r.Update();
+            tx.commit();
+        } catch (const AppError& e) {
+            // The transaction is rolled back by now: the template and its lines as stored.
+            m_nameTyped = false;
+            adoSource->WriteFailed(e);
+            throw;
         }
-        tx.commit();
         m_nameTyped = false;
-        if (typed.isEmpty()) cboTemplates->setEditText(stored);
+        const QString now = r.Value(QStringLiteral("Description")).toString();
+        if (typed.isEmpty() || cboTemplates->currentText() != now) cboTemplates->setEditText(now);
         if (renamed) LoadLines(); // the lines show their new name
+        saved = true;
     });
+    return saved;
 }
 
 bool frmInvoiceTemplates::ConfirmClose()

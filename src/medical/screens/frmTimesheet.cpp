@@ -361,7 +361,11 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
         else if (CashDrawer && !CashDrawer->CheckTypedCash()) Cancel = true;
     };
     adoSource->events().MoveComplete = [this] { ShowSheet(); };
-    adoSource->events().Error = [](const QString&) {}; // the navigator's own messages are not shown
+    // The navigator's own failures are told: a day sheet's figures another user changed since they
+    // were shown among them.
+    adoSource->events().Error = [this](const QString& description) {
+        prompt().msgBox(this, description, int(MsgBox::OKOnly) | int(MsgBox::Critical), windowTitle());
+    };
 
     // Loading, in order: fonts, the shared picker, the sheets, the calendar, today's sheet.
     ApplyFontSettings(this);
