@@ -67,7 +67,7 @@ TEST_F(DebitCreditScreenTest, ListsThePostingsOfACashbookRow)
 
     view->show();
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view, kPatienceMs));
     EXPECT_TRUE(view->cmdOK->hasFocus());
 
     // Every resize shares the list's width less 24 pixels out again.

@@ -26,7 +26,7 @@ protected:
         other->setGeometry(20, 100, 120, 40);
         form.show();
         form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, kPatienceMs));
         // Park the pointer outside the button.
         QCursor::setPos(form.mapToGlobal(QPoint(250, 180)));
         QApplication::processEvents();

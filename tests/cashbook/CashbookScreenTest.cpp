@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "CashbookScreenFixture.h"
 #include "GridClicks.h"
 #include "TestPaths.h"
@@ -515,7 +516,7 @@ TEST_F(CashbookScreenTest, TheKeyboardReachesTheMonthTheRowDialogsTheLinesAndThe
     open();
     form->resize(1000, 560);
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QWidget* w = QApplication::focusWidget();
         ASSERT_NE(w, nullptr);
@@ -524,7 +525,7 @@ TEST_F(CashbookScreenTest, TheKeyboardReachesTheMonthTheRowDialogsTheLinesAndThe
     // The cell is clicked where it is drawn.
     auto backToGrid = [this](int row, int col) {
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
         ASSERT_TRUE(UserInput::clickCell(grid()->innerGrid(), row, col));
         ASSERT_EQ(grid()->Col(), col);
     };

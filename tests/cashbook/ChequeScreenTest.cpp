@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
@@ -55,7 +56,7 @@ protected:
     {
         cheque = frmCheque::OpenCheque(number, payee, "$80.00", body(QString::number(number), payee));
         ASSERT_TRUE(cheque);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(cheque.data()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(cheque.data(), kPatienceMs));
     }
     QVariantList stored(qint64 number)
     {
@@ -96,7 +97,7 @@ TEST_F(ChequeScreenTest, TheCashbookCommandOpensTheChequeOfACurrentChequePayment
                                   {"Account", "3001"}, {"Amount", 50.0}, {"AmountMultiplier", 1}});
     frmTransactions form;
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kPatienceMs));
     ASSERT_TRUE(form.cmdCheque->isEnabled());
     EXPECT_EQ(UserInput::shownText(form.cmdCheque->text()), " Cheque");
     form.DeepestGrid()->core().Recordset()->MoveFirst();

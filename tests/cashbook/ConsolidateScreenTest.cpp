@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "CashbookScreenFixture.h"
 #include "TestPaths.h"
 #include "WindowActivation.h"
@@ -49,7 +50,7 @@ protected:
         form->cmdConsolidate->click();
         dialog = form->findChild<frmConsolidate*>();
         ASSERT_TRUE(dialog);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, kPatienceMs));
     }
     void TearDown() override
     {

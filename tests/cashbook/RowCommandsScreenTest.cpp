@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "CashbookScreenFixture.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
@@ -423,7 +424,7 @@ TEST_F(RowCommandsScreenTest, ThePopupMenuHoldsTheRowCommandsTheViewAndTheSwitch
     });
     form->mnuShowDebitsCredits->trigger();
     EXPECT_TRUE(closed);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     QWidget* focus = form->focusWidget();
     EXPECT_TRUE(focus && (focus == grid() || grid()->isAncestorOf(focus))) << (focus ? focus->objectName().toStdString() : "none");
     windows.registerScreen("frmDebitCredit", [this] { return new DebitCreditView(&viewsShown); });

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "core/GridTestSupport.h"
 #include "TestPaths.h"
 
@@ -39,7 +40,7 @@ protected:
         grid->Populate();
         form.show();
         form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, kPatienceMs));
     }
 
     QPoint cellCentre(int row, int col) const
@@ -551,7 +552,7 @@ TEST(GridLayoutTest, InnerGridSitsInsideTheBorderAndHeaderFollowsHeadLines)
     auto* grid = new DataFlexGrid(&form);
     grid->resize(300, 200);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kPatienceMs));
     EXPECT_EQ(grid->innerGrid()->geometry(), QRect(1, 1, 298, 197));
     EXPECT_EQ(DataFlexGrid::HeaderHeight(285, 2), 570);
     EXPECT_EQ(DataFlexGrid::HeaderHeight(285, 1.5), 428);

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "ClientListKeys.h"
 #include "DataFileFixture.h"
 #include "PdfTools.h"
@@ -85,7 +86,7 @@ protected:
         screen->setProperty("Table", "C");
         screen->show();
         screen->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen, kPatienceMs));
         if (!screen->isActiveWindow()) QApplication::setActiveWindow(screen);
         return screen;
     }

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "ClientListKeys.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
@@ -33,7 +34,7 @@ protected:
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
         w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, kPatienceMs));
     }
     void TearDown() override
     {

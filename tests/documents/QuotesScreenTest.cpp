@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "ClientListKeys.h"
 #include "DataFileFixture.h"
 #include "GridClicks.h"
@@ -71,7 +72,7 @@ protected:
         screen->setProperty("Table", "D");
         screen->show();
         screen->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen, kPatienceMs));
         if (!screen->isActiveWindow()) QApplication::setActiveWindow(screen);
         return screen;
     }
@@ -641,7 +642,7 @@ TEST_F(QuotesScreenTest, TheFirstQuotationsClientListDropsDownAtItsBox)
 {
     frmQuotes* w = open();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kPatienceMs));
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         QTest::mouseClick(w->cmdAddNew, Qt::LeftButton);

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "InvoicesScreenFixture.h"
 #include "UserInput.h"
 
@@ -373,7 +374,7 @@ TEST_F(InvoiceLinesScreenTest, ALineTakesTheGstRateOfItsAccountUnlessARateWasTyp
 {
     frmInvoices* w = open();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kPatienceMs));
     ASSERT_TRUE(UserInput::click(w->cmdAddLine));
     QTableView* grid = w->dgLines->innerGrid();
     const auto enter = [&](int col, const QString& text) {

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "ClientListKeys.h"
 #include "GridClicks.h"
 #include "InvoicesScreenFixture.h"
@@ -419,7 +420,7 @@ TEST_F(InvoiceTemplatesScreenTest, TheAccountBoxsArrowClosesItsOpenTree)
                    "VALUES (1, 'Rent', 'ACME', '4008')");
     frmInvoiceTemplates* w = screen("C");
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kPatienceMs));
     frmPicker* picker = GetPicker();
     QComboBox* box = w->cboAccount;
     const QPoint arrow(box->width() - 6, box->height() / 2);
@@ -516,7 +517,7 @@ TEST_F(InvoiceTemplatesScreenTest, ALineTakesTheGstRateOfItsAccount)
                    "VALUES (1, 'Books', 'ACME', '1002')");
     frmInvoiceTemplates* w = screen("D");
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kPatienceMs));
     ASSERT_EQ(w->cboAccount->currentText(), "1002");
     ASSERT_TRUE(UserInput::click(w->cmdAddLine));
     QTableView* grid = w->dgLines->innerGrid();

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "TimesheetScreenFixture.h"
 
 #include "BillTablesSnapshot.h"
@@ -443,7 +444,7 @@ TEST_F(BillPanelScreenTest, TheListsOpenUnderTheirCellAndTakeTheKeys)
     Db::exec(db(), "INSERT INTO MPrices (ItemCode, Description, Fee, Medicare, Gap, Repat) VALUES ('36', 'Long consultation', 80, 60, 20, 70)");
     open();
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     book("09:00", "Smith");
     pressBill(8, 1);
     ASSERT_TRUE(form->Bill->isVisible());
@@ -518,7 +519,7 @@ TEST_F(BillPanelScreenTest, AnItemListClosedWithoutAChoiceLeavesTheLineEmpty)
     DropPicker();
     open();
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     book("09:00", "Smith");
     pressBill(8, 1);
     ASSERT_TRUE(UserInput::clickCell(lines()->innerGrid(), 0, 3));

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
@@ -66,7 +67,7 @@ protected:
         ASSERT_TRUE(form);
         form->resize(1000, 700);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), kPatienceMs));
         ASSERT_EQ(form->CurrentDate(), kDay);
         drawer = form->CashDrawer;
     }
@@ -174,7 +175,7 @@ TEST_F(CashDrawerScreenTest, ATypeListClosedWithoutAChoiceLeavesTheRowWithoutATy
     form->resize(1000, 700);
     form->show();
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     drawer = form->CashDrawer;
     openDrawer();
     ASSERT_TRUE(UserInput::click(drawer->TrxAdd));
@@ -404,7 +405,7 @@ TEST_F(CashDrawerScreenTest, ADayWithNothingToBankIsToldSoAndWritesNoRows)
 TEST_F(CashDrawerScreenTest, OpeningCashTypedAfterAClickIsStoredAsTypedAndAFaultyOneIsRefused)
 {
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     openDrawer();
     QLineEdit* cash = drawer->TrxOpeningBalance[0];
     ASSERT_EQ(cash->text(), "$0.00");
@@ -454,7 +455,7 @@ TEST_F(CashDrawerScreenTest, ACashFigureBelowNilIsRefusedAndTheUserCanStillMoveE
     ASSERT_TRUE(form->adoSource->Refresh());
     ASSERT_EQ(form->CurrentDate(), kDay);
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     openDrawer();
     const auto stored = [&](const char* field) {
         return value(QStringLiteral("SELECT %1 FROM MTimesheets WHERE [Number] = ?").arg(field), {form->CurrentSheet()}).toDouble();
@@ -541,7 +542,7 @@ TEST_F(CashDrawerScreenTest, AFigureAnotherUserStoredMeanwhileIsNotWrittenOver)
 {
     using namespace UserInput;
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     const auto stored = [&](const char* field) {
         return value(QStringLiteral("SELECT %1 FROM MTimesheets WHERE [Number] = ?").arg(field), {form->CurrentSheet()}).toDouble();
     };
@@ -598,7 +599,7 @@ TEST_F(CashDrawerScreenTest, AnOpeningCashStoredBelowNilIsRefusedWhenTheDayIsBan
     Db::exec(db(), "UPDATE MTimesheets SET OpeningCash = -50 WHERE [Number] = ?", {form->CurrentSheet()});
     ASSERT_TRUE(form->adoSource->Refresh());
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     openDrawer();
     QLineEdit* cash = drawer->TrxOpeningBalance[0];
     EXPECT_EQ(cash->text(), "-$50.00");
@@ -676,7 +677,7 @@ TEST_F(CashDrawerScreenTest, ABankedRowsAmountIsRefusedWithHowToChangeIt)
     };
     const qint64 bank = value("SELECT [Number] FROM BTransactions WHERE ReferenceCode = 'BANK'").toLongLong();
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     openDrawer();
     DataFlexGrid* grid = drawer->dgCash;
     ASSERT_EQ(grid->Recordset()->RecordCount(), 2);

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "TimesheetScreenFixture.h"
 
 #include "GridClicks.h"
@@ -127,7 +128,7 @@ TEST_F(TimesheetScreenTest, TheBookIsDrivenByMouseAndKeysInEveryColumn)
     client("SMITHJ", "John Smith");
     open();
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     ASSERT_EQ(caption(1), "Dr Adams");
     ASSERT_EQ(grid()->Cols(), 3);
     auto booked = [this](const QString& time, int col) {
@@ -355,7 +356,7 @@ TEST_F(TimesheetScreenTest, AListClosedWithoutAChoiceBooksNobody)
         DropPicker();
         open();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
         ASSERT_TRUE(GridClicks::dropDownCell(grid(), 10, 1));
         frmPicker* picker = GetPicker();
         ASSERT_TRUE(picker->isVisible());
@@ -386,7 +387,7 @@ TEST_F(TimesheetScreenTest, EscClosesAnOpenSlotBeforeTheBook)
         SCOPED_TRACE(typed);
         open();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
         type(10, 1, QString::fromLatin1(typed));
         ASSERT_TRUE(grid()->core().isEditing());
         ASSERT_TRUE(UserInput::key(Qt::Key_Escape));

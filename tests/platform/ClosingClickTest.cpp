@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "platform/widgets/ClosingClick.h"
 
 #include "UserInput.h"
@@ -38,7 +39,7 @@ struct ListWindow {
         QObject::connect(button, &QPushButton::pressed, [this] { ++presses; });
         window.resize(420, 420);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, kPatienceMs));
     }
 };
 

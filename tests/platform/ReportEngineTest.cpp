@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "SampleQuarter.h"
 #include "TestPaths.h"
@@ -342,7 +343,7 @@ TEST_F(ReportOptionsDialogTest, ADateTypedIntoADateBoxIsTakenAsTyped)
     frmReportOptions dialog(15, ReportOptions());
     dialog.show();
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, kPatienceMs));
     QDateEdit* box = dialog.startDateEdit();
     auto* line = box->findChild<QLineEdit*>();
     ASSERT_NE(line, nullptr);

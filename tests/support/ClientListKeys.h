@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Patience.h"
 #include "UserInput.h"
 
 #include "platform/Db.h"
@@ -96,7 +97,7 @@ inline testing::AssertionResult drive(QComboBox* box, const Case& c, const std::
         return true;
     };
     // The user types once the window is in front and the name box has the focus.
-    if (!QTest::qWaitForWindowActive(box->window(), 60000)) return testing::AssertionFailure() << "the window is not active";
+    if (!QTest::qWaitForWindowActive(box->window(), kPatienceMs)) return testing::AssertionFailure() << "the window is not active";
     if (!UserInput::click(box->lineEdit())) return testing::AssertionFailure() << "the name box cannot be clicked";
     if (!QTest::qWaitFor([box] { return box->lineEdit()->hasFocus(); }))
         return testing::AssertionFailure() << "the click left the focus on " << UserInput::describe(QApplication::focusWidget()).toStdString();
