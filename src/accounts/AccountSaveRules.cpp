@@ -22,7 +22,7 @@ bool isEmpty(const QVariant& v) { return v.isNull() || !v.isValid() || v.toStrin
 
 int ask(const QString& text, const QString& title, int defaultButton = MsgBox::DefaultButton1)
 {
-    return prompt().msgBox(text, int(MsgBox::YesNo) | int(MsgBox::Question) | defaultButton, title);
+    return prompt().msgBox(nullptr, text, int(MsgBox::YesNo) | int(MsgBox::Question) | defaultButton, title);
 }
 
 bool codeExists(QSqlDatabase db, const QString& code, const QString& except)

@@ -79,22 +79,22 @@ bool ConfirmAndDelete(QSqlDatabase db, const QString& code, const QString& descr
     try {
         if (!UserRights::CheckMayDelete(db)) return false;
         if (fixed) {
-            prompt().msgBox(QString::fromLatin1(FixedAccountMessage), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
+            prompt().msgBox(nullptr, QString::fromLatin1(FixedAccountMessage), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
             return false;
         }
         const QString refusal = DeleteRefusal(db, code);
         if (!refusal.isEmpty()) {
-            prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
+            prompt().msgBox(nullptr, refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
             return false;
         }
-        if (prompt().msgBox(DeleteQuestion(code, description),
+        if (prompt().msgBox(nullptr, DeleteQuestion(code, description),
                             int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2), title)
             != MsgBox::Yes)
             return false;
         DeleteAccount(db, code);
         return true;
     } catch (const DbError& e) {
-        prompt().msgBox(e.description(), MsgBox::Critical, title);
+        prompt().msgBox(nullptr, e.description(), MsgBox::Critical, title);
         return false;
     }
 }

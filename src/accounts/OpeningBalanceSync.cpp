@@ -1,6 +1,7 @@
 #include "accounts/OpeningBalanceSync.h"
 
 #include "platform/Db.h"
+#include "platform/Recordset.h"
 #include "platform/Vb.h"
 
 namespace OpeningBalanceSync {
@@ -26,9 +27,26 @@ void MakeCurrent(QSqlDatabase db, qint64 number)
     tx.commit();
 }
 
-void MoveOpeningDate(QSqlDatabase db, qint64 number, const QDate& date)
+void MoveStart(QSqlDatabase db, qint64 number, const QDate& shown, const QDate& start)
 {
-    Db::exec(db, QStringLiteral("UPDATE BOpeningBalances SET OpeningDate = ? WHERE Period = ?"), {vb::SqlDate(date), number});
+    Transaction tx(db);
+    // Only the start the user was shown is moved: another user's save since is not written over.
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT PeriodStart FROM UPeriods WHERE [Number] = ?"), {number});
+    if (!q.next()) throw DbError(Recordset::RowGoneError, QString::fromLatin1(Recordset::RowGoneText));
+    const QDate stored = vb::DateFromSql(q.value(0));
+    q.finish();
+    if (stored != shown) throw DbError(Recordset::RowChangedError, QString::fromLatin1(Recordset::RowChangedText));
+    Db::exec(db, QStringLiteral("UPDATE UPeriods SET PeriodStart = ? WHERE [Number] = ?"), {vb::SqlDate(start), number});
+    Db::exec(db, QStringLiteral("UPDATE BOpeningBalances SET OpeningDate = ? WHERE Period = ?"), {vb::SqlDate(start), number});
+    tx.commit();
+}
+
+QString DateRefusal(const QDate& periodStart, const QVariant& date)
+{
+    if (!periodStart.isValid() || vb::DateFromSql(date) == periodStart) return {};
+    return QStringLiteral("Every opening balance of this period counts from its first day, %1: an opening cannot "
+                          "be dated another day.")
+        .arg(periodStart.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 } // namespace OpeningBalanceSync

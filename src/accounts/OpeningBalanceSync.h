@@ -2,9 +2,12 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
 
 // The opening balances (BOpeningBalances) brought in line with the chart of accounts whenever the
-// opening balances screen shows a period, and the screen's writes to the periods.
+// opening balances screen shows a period, the screen's writes to the periods and the date its
+// openings may take.
 namespace OpeningBalanceSync {
 
 // For the period `number` starting on `start`, in one transaction (joining the caller's): every
@@ -15,7 +18,16 @@ void Sync(QSqlDatabase db, qint64 number, const QDate& start);
 // Makes the period the only active one, in one transaction. Raises DbError (nothing changes).
 void MakeCurrent(QSqlDatabase db, qint64 number);
 
-// Moves the opening date of every row of the period to date. Raises DbError.
-void MoveOpeningDate(QSqlDatabase db, qint64 number, const QDate& date);
+// Every opening of a period counts from the period's start, so the openings stand on that day:
+// moves the period's start from `shown` (the start the user was shown) to `start` and every
+// opening date of the period with it, in one transaction (joining the caller's). A period whose
+// start another user has changed since is not moved (DbError Recordset::RowChangedError), nor one
+// deleted since (Recordset::RowGoneError). Raises DbError (nothing changes).
+void MoveStart(QSqlDatabase db, qint64 number, const QDate& shown, const QDate& start);
+
+// Why an opening of the period starting on periodStart cannot be dated `date`: every opening
+// counts from the period's start, so any other day (or none) is refused with a message naming
+// it. Empty when date is that day.
+QString DateRefusal(const QDate& periodStart, const QVariant& date);
 
 } // namespace OpeningBalanceSync

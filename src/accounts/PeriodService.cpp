@@ -50,7 +50,7 @@ std::optional<Period> PeriodToFollow(QSqlDatabase db) { return activePeriod(db, 
 
 Outcome StartNewPeriod(QSqlDatabase db, const QDate& today)
 {
-    const int answer = prompt().msgBox(QString::fromLatin1(StartQuestion),
+    const int answer = prompt().msgBox(nullptr, QString::fromLatin1(StartQuestion),
                                        int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
                                        QString::fromLatin1(StartTitle));
     if (answer != MsgBox::Yes) return Outcome::Declined;
@@ -62,7 +62,7 @@ Outcome StartNewPeriod(QSqlDatabase db, const QDate& today)
         tx.commit();
         return Outcome::Started;
     } catch (const DbError& error) {
-        prompt().msgBox(error.description(), MsgBox::Critical, QStringLiteral("Error %1").arg(error.number()));
+        prompt().msgBox(nullptr, error.description(), MsgBox::Critical, QStringLiteral("Error %1").arg(error.number()));
         return Outcome::Failed;
     }
 }

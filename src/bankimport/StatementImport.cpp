@@ -230,12 +230,12 @@ bool AskToContinue(const ImportCallbacks& callbacks, int line, const AppError& e
 {
     const QString message = ImportMessages::LineFailure(line, e.number(), e.description());
     if (callbacks.ContinueAfterFailure) return callbacks.ContinueAfterFailure(message);
-    return prompt().msgBox(message, int(MsgBox::YesNo) | int(MsgBox::Exclamation), QStringLiteral("Error")) == MsgBox::Yes;
+    return prompt().msgBox(nullptr, message, int(MsgBox::YesNo) | int(MsgBox::Exclamation), QStringLiteral("Error")) == MsgBox::Yes;
 }
 
 ImportResult Refuse(ImportOutcome outcome, const QString& text, int icon = MsgBox::Exclamation, int buttons = MsgBox::OKOnly)
 {
-    prompt().msgBox(text, buttons | icon, QString::fromLatin1(ImportMessages::Title));
+    prompt().msgBox(nullptr, text, buttons | icon, QString::fromLatin1(ImportMessages::Title));
     return {outcome};
 }
 

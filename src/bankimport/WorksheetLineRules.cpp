@@ -26,7 +26,7 @@ quint32 LineColour(const QVariant& imported) { return MayEdit(imported) ? 0 : Im
 int CheckDateCell(QVariant& newValue)
 {
     if (CashbookRowRules::TypedDate(newValue)) return 0;
-    prompt().msgBox(QString::fromLatin1(CashbookRowRules::InvalidDateText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+    prompt().msgBox(nullptr, QString::fromLatin1(CashbookRowRules::InvalidDateText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                     QString::fromLatin1(CashbookRowRules::DateTitle));
     return 1;
 }

@@ -44,10 +44,11 @@ QString SubtreeWalk() { return kSubtree; }
 
 bool IsReadOnlyCode(const QString& code)
 {
-    return code.compare(QLatin1String(Reversal), Qt::CaseInsensitive) == 0
-           || code.compare(QLatin1String(CashDrawBanking), Qt::CaseInsensitive) == 0
+    return code.compare(QLatin1String(Reversal), Qt::CaseInsensitive) == 0 || IsBankingCode(code)
            || code.contains(QLatin1String(ReferenceCode::InvoiceCreditMark), Qt::CaseInsensitive);
 }
+
+bool IsBankingCode(const QString& code) { return code.compare(QLatin1String(CashDrawBanking), Qt::CaseInsensitive) == 0; }
 
 Statement MonthCondition(const QDate& dayInMonth)
 {

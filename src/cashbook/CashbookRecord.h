@@ -28,9 +28,11 @@ using ReferenceCode::Superannuation;
 using ReferenceCode::Withholding;
 
 // True for the codes of rows the cashbook grids show read-only: "REV", "BANK" (a banking's amount
-// is the sum of the takings it took), and every code holding "INVREV". Case is ignored, as the
-// data file compares codes.
+// is the sum of the takings it took; only its Rec cell opens, CashbookRowRules::CellOpens), and
+// every code holding "INVREV". Case is ignored, as the data file compares codes.
 bool IsReadOnlyCode(const QString& code);
+// True for "BANK", the code of a banking of the cash drawer's takings (case ignored).
+bool IsBankingCode(const QString& code);
 
 // A statement with its values bound in order.
 struct Statement {

@@ -178,8 +178,17 @@ QMap<int, QVariant> NewRowDefaults(const Context& ctx)
 
 bool CellOpens(const Context& ctx, int displayColumn, const QVariant& code, bool stored)
 {
-    if (stored && !vb::IsNull(code) && CashbookRecord::IsReadOnlyCode(code.toString())) return false;
-    if (ctx.level > 0 && displayColumn == Column(ctx.payment, "Reconciled") + 1) return false;
+    const bool recCell = displayColumn == Column(ctx.payment, "Reconciled") + 1;
+    // Lines take their parent's reconciliation.
+    if (ctx.level > 0 && recCell) return false;
+    // The lines of a banking of the cash drawer are the takings it took, and its amount is their
+    // sum: they change only through the banking (a line unticked, or its bank row deleted).
+    if (ctx.level > 0 && ctx.parent && !ctx.parent->isEOF() && !ctx.parent->isBOF()
+        && CashbookRecord::IsBankingCode(Code(*ctx.parent)))
+        return false;
+    if (stored && !vb::IsNull(code) && CashbookRecord::IsReadOnlyCode(code.toString()))
+        // A banking is ticked as the bank presents it, as any receipt is; nothing else of it opens.
+        return recCell && CashbookRecord::IsBankingCode(code.toString());
     return true;
 }
 
@@ -196,14 +205,14 @@ CellCheck CheckCell(const Context& ctx, int column, QVariant& newValue)
     CellCheck out;
     if (column == Column(ctx.payment, "Date")) {
         if (!TypedDate(newValue)) {
-            prompt().msgBox(InvalidDateText, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), DateTitle);
+            prompt().msgBox(nullptr, InvalidDateText, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), DateTitle);
             out.response = 1;
             return out;
         }
         const QDate day = AsDateTime(newValue).date();
         // Without an active period there is nothing to compare the date with.
         if (ctx.period && (day < ctx.period->PeriodStart || day > ctx.period->PeriodEnd)) {
-            if (prompt().msgBox(OutsidePeriodText, int(MsgBox::YesNo) | int(MsgBox::Information), PeriodTitle) != MsgBox::Yes)
+            if (prompt().msgBox(nullptr, OutsidePeriodText, int(MsgBox::YesNo) | int(MsgBox::Information), PeriodTitle) != MsgBox::Yes)
                 out.response = 1;
         }
     } else if (ctx.payment && column == PayCol::PaymentType) {

@@ -67,7 +67,9 @@ CashbookRecord::Statement NextReferenceQuery();
 QString LineReference(const QString& parentReference, int level, int n);
 
 // True when the cell at the display column (the margin counted: position + 1) may be opened on
-// a row whose ReferenceCode is code; stored is false for a started row.
+// a row whose ReferenceCode is code; stored is false for a started row. A stored row of a
+// read-only code opens nothing (CashbookRecord::IsReadOnlyCode) but a banking's Rec cell; a line
+// opens no Rec cell, and no cell at all beneath a banking.
 bool CellOpens(const Context& ctx, int displayColumn, const QVariant& code, bool stored);
 
 // The check of one cell before the grid takes it. newValue may be rewritten. Answers the

@@ -60,7 +60,7 @@ double Number(const QVariant& v)
 
 void ShowFailure(const AppError& e)
 {
-    prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical),
+    prompt().msgBox(nullptr, e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical),
                     Db::FailureTitle(e, QStringLiteral("Error %1").arg(e.number())));
 }
 
@@ -80,7 +80,7 @@ bool MayGoWithoutReversal(QSqlDatabase db, qint64 number)
 {
     const QString refusal = number != 0 ? Reversal::DeleteRefusal(db, number) : QString();
     if (!refusal.isEmpty())
-        prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Delete"));
+        prompt().msgBox(nullptr, refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Delete"));
     return refusal.isEmpty();
 }
 

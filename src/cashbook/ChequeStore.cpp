@@ -102,7 +102,7 @@ Outcome SaveCheque(QSqlDatabase db, const Fields& f, qint64 batch)
     QString problem = Check(f);
     if (problem.isEmpty()) problem = Db::lengthProblem(db, QStringLiteral("BCheques"), QStringLiteral("Payee"), f.Payee);
     if (!problem.isEmpty()) {
-        prompt().msgBox(problem, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Cheque"));
+        prompt().msgBox(nullptr, problem, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Cheque"));
         return Outcome::Refused;
     }
     const qint64 number = *wholeNumber(f.Number);
@@ -122,7 +122,7 @@ Outcome SaveCheque(QSqlDatabase db, const Fields& f, qint64 batch)
                 return Outcome::Saved;
             }
         } // rolled back
-        if (prompt().msgBox(QString::fromLatin1(OverwriteText), int(MsgBox::YesNo) | int(MsgBox::Question),
+        if (prompt().msgBox(nullptr, QString::fromLatin1(OverwriteText), int(MsgBox::YesNo) | int(MsgBox::Question),
                             QString::fromLatin1(OverwriteTitle))
             != MsgBox::Yes)
             return Outcome::Declined;
@@ -136,7 +136,7 @@ std::optional<qint64> PaymentChequeNumber(bool paymentsOnShow, const QString& pa
     if (paymentsOnShow && paymentType.compare(QLatin1String("cheque"), Qt::CaseInsensitive) == 0)
         number = wholeNumber(paymentNumber.toString());
     if (!number)
-        prompt().msgBox(QString::fromLatin1(UnavailableText), int(MsgBox::OKOnly) | int(MsgBox::Information),
+        prompt().msgBox(nullptr, QString::fromLatin1(UnavailableText), int(MsgBox::OKOnly) | int(MsgBox::Information),
                         QString::fromLatin1(UnavailableTitle));
     return number;
 }
@@ -157,7 +157,7 @@ QList<OpenBatch> OpenBatches(QSqlDatabase db)
 qint64 NewNamedBatch(QSqlDatabase db, const QDateTime& now)
 {
     const qint64 number = Counters::Next(db, CounterName::ChequeBatch);
-    const QString name = prompt().inputBox(QString::fromLatin1(BatchNameText), QString::fromLatin1(BatchNameTitle),
+    const QString name = prompt().inputBox(nullptr, QString::fromLatin1(BatchNameText), QString::fromLatin1(BatchNameTitle),
                                            QStringLiteral("Batch ") + QString::number(number));
     if (name.isEmpty()) return 0; // the drawn number stays spent
     Db::exec(db, "INSERT INTO BChequeBatches ([Number], [Name], [Date]) VALUES (?, ?, ?)", {number, name, vb::SqlDateTime(now)});

@@ -27,7 +27,7 @@ qint64 CellNumber(const QVariant& cell)
 }
 
 namespace {
-void Refuse() { prompt().msgBox(QString::fromLatin1(InvalidEntryText), MsgBox::Exclamation, QString::fromLatin1(Title)); }
+void Refuse() { prompt().msgBox(nullptr, QString::fromLatin1(InvalidEntryText), MsgBox::Exclamation, QString::fromLatin1(Title)); }
 } // namespace
 
 std::optional<AssetChange> Depreciate(qint64 current, const Purchase& entry)

@@ -57,7 +57,7 @@ QString DiscrepancyText(double total, double parentAmount)
 
 bool Leave(Recordset& parent, Recordset& lines)
 {
-    // The lines of a reversal are read-only: nothing to check or to write.
+    // The lines of a reversal or of a banking are read-only: nothing to check or to write.
     if (CashbookRecord::IsReadOnlyCode(vb::Nz(parent.Value(QStringLiteral("ReferenceCode"))).toString())) return true;
     const Sum sum = AddUp(lines);
     // Storing a line has set the row's HasChildren in the data file already: read it again.
@@ -66,7 +66,7 @@ bool Leave(Recordset& parent, Recordset& lines)
     bool close = true;
     bool adjust = false;
     if (sum.lines >= 1 && CurrencyUnits(amount) != sum.units) {
-        const int answer = prompt().msgBox(DiscrepancyText(sum.total(), amount),
+        const int answer = prompt().msgBox(nullptr, DiscrepancyText(sum.total(), amount),
                                            int(MsgBox::OKCancel) | int(MsgBox::Information) | int(MsgBox::DefaultButton2),
                                            QString::fromLatin1(DiscrepancyTitle));
         adjust = answer == MsgBox::OK;

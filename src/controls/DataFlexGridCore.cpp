@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QTime>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kEnter = 13;
@@ -140,6 +142,7 @@ void DataFlexGridCore::setCellText(int row, int col, const QString& text)
     ensureTexts(row);
     GridRow& r = gridRow(row);
     r.texts[size_t(col - 1)] = text;
+    if (r.refused == col) r.refused = 0;
     if (r.changed.size() < size_t(m_cols)) {
         r.changed.resize(size_t(m_cols), 0);
         r.exact.resize(size_t(m_cols));
@@ -508,7 +511,7 @@ void DataFlexGridCore::PopulateRow(int Row)
 {
     if (!m_rs || Row < 1 || Row >= rowCount()) return;
     auto report = [](const QString& description) {
-        prompt().msgBox(description, MsgBox::Critical, QStringLiteral("Error occured updating row"));
+        prompt().msgBox(nullptr, description, MsgBox::Critical, QStringLiteral("Error occured updating row"));
     };
     QVariant saved;
     try {
@@ -563,12 +566,60 @@ bool DataFlexGridCore::isCellTyped() const
     return m_editor->text() != cellText(m_row, m_col);
 }
 
-bool DataFlexGridCore::isEscapeIdle() const
+bool DataFlexGridCore::valueToStore(int row, int col, QVariant* value) const
 {
-    if (m_newRow) return false;
+    const GridRow& r = gridRow(row);
+    const QVariant exact = size_t(col - 1) < r.exact.size() ? r.exact[size_t(col - 1)] : QVariant();
+    if (exact.isValid()) {
+        *value = exact;
+        return true;
+    }
+    const QString text = cellText(row, col);
+    bool ok = true;
+    *value = GridCellValue::ConvertCellValue(text, fieldType(col), m_defs[size_t(col - 1)].Format, &ok);
+    // A text that gives nothing (no date in a date column) is no value either.
+    return ok && !(vb::IsNull(*value) && !text.trimmed().isEmpty());
+}
+
+bool DataFlexGridCore::isCellUnstorable() const
+{
+    if (!m_editing || m_newRow || m_row < 1 || m_row >= rowCount() || !isBound(m_col)) return false;
+    const GridRow& r = gridRow(m_row);
+    if (size_t(m_col - 1) >= r.changed.size() || !r.changed[size_t(m_col - 1)]) return false;
+    QVariant value;
+    return r.refused == m_col || !valueToStore(m_row, m_col, &value);
+}
+
+bool DataFlexGridCore::editorShowsCell() const
+{
     if (m_editing && m_editor->isOpen() && GridEditor::isCheckBoxStyle(m_editor->style()))
         return m_editor->isChecked() == (cellText(m_row, m_col) == kYes);
     return !isCellTyped();
+}
+
+bool DataFlexGridCore::isEscapeIdle() const { return !m_newRow && !isCellUnstorable() && editorShowsCell(); }
+
+void DataFlexGridCore::restoreCellFromRecord()
+{
+    // A row being saved keeps its record where it is.
+    if (!m_rs || m_rs->Mode() != EditMode::None) return;
+    const int ordinal = fieldOrdinal(m_col);
+    GridRow& r = gridRow(m_row);
+    try {
+        MoveToRow(m_row);
+        const ColumnDef& d = m_defs[size_t(m_col - 1)];
+        const QString text = GridCellValue::CellText(m_rs->Value(ordinal), fieldType(m_col), int(d.Style), d.Format);
+        ensureTexts(m_row);
+        r.texts[size_t(m_col - 1)] = text;
+    } catch (const DbError&) {
+        return;
+    }
+    r.changed[size_t(m_col - 1)] = 0;
+    r.exact[size_t(m_col - 1)] = QVariant();
+    r.refused = 0;
+    // A row with nothing left to write is no longer modified.
+    if (!r.held && std::find(r.changed.begin(), r.changed.end(), 1) == r.changed.end()) m_modified = false;
+    notifyRow(m_row);
 }
 
 bool DataFlexGridCore::EndCellEdit()
@@ -610,7 +661,7 @@ bool DataFlexGridCore::CommitCell()
         } else {
             newValue = GridCellValue::ConvertCellValue(typed, type, d->Format, &ok);
             if (!ok) {
-                prompt().msgBox(GridCellValue::RefusalText(typed, type, d->Caption), MsgBox::Exclamation,
+                prompt().msgBox(nullptr, GridCellValue::RefusalText(typed, type, d->Caption), MsgBox::Exclamation,
                                 QStringLiteral("Validation"));
                 m_editor->takeFocus();
                 return false;
@@ -667,8 +718,15 @@ bool DataFlexGridCore::CommitCell()
 
 bool DataFlexGridCore::Commit() { return commitRow(m_row, Origin::Caller); }
 
-bool DataFlexGridCore::refuseRowValue(int col, const QString& text, const QString& reason)
+void DataFlexGridCore::MarkRowChanged()
 {
+    m_modified = true;
+    if (m_row >= 1 && m_row < rowCount()) gridRow(m_row).held = true;
+}
+
+bool DataFlexGridCore::refuseRowValue(int row, int col, const QString& text, const QString& reason)
+{
+    gridRow(row).refused = col;
     try {
         m_rs->CancelUpdate();
     } catch (const DbError&) {
@@ -676,7 +734,16 @@ bool DataFlexGridCore::refuseRowValue(int col, const QString& text, const QStrin
     const ColumnDef& d = m_defs[size_t(col - 1)];
     QString message = QStringLiteral("The value \"%1\" of the column \"%2\" cannot be saved.").arg(GridCellValue::Shown(text), d.Caption);
     if (!reason.isEmpty()) message += QStringLiteral("\r\n\r\n") + reason;
-    prompt().msgBox(message, MsgBox::Exclamation, QStringLiteral("Validation"));
+    prompt().msgBox(nullptr, message, MsgBox::Exclamation, QStringLiteral("Validation"));
+    // The user goes to the cell refused, where the value can be typed again or given back (Esc).
+    if (d.Width > 0 && col != m_col) {
+        if (m_suppress) {
+            // Moving to another row: the row refused becomes current again, at this cell.
+            m_col = m_selEndCol = col;
+        } else {
+            setCol(col - 1);
+        }
+    }
     return false;
 }
 
@@ -700,7 +767,7 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
         // The record cannot be reached (gone, or a recordset that takes no new rows): the row
         // stays modified and the user hears why.
         if (origin == Origin::Caller) throw;
-        prompt().msgBox(e.description(), MsgBox::Critical, QStringLiteral("Error saving row"));
+        prompt().msgBox(nullptr, e.description(), MsgBox::Critical, QStringLiteral("Error saving row"));
         return false;
     }
     if (!m_newRow && (m_rs->isBOF() || m_rs->isEOF())) return true;
@@ -715,15 +782,13 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
         const GridRow& stored = gridRow(row);
         const bool changed = size_t(c - 1) < stored.changed.size() && stored.changed[size_t(c - 1)];
         const QString text = cellText(row, c);
-        const bool asRead = !m_newRow && !changed;
-        const QVariant exact = asRead ? m_rs->Value(ordinal) : changed ? stored.exact[size_t(c - 1)] : QVariant();
-        bool ok = true;
-        const QVariant v = (asRead || exact.isValid()) ? exact : GridCellValue::ConvertCellValue(text, fieldType(c), d.Format, &ok);
-        if (!asRead && (!ok || (vb::IsNull(v) && !text.trimmed().isEmpty()))) return refuseRowValue(c, text, QString());
+        QVariant v;
+        if (!m_newRow && !changed) v = m_rs->Value(ordinal);
+        else if (!valueToStore(row, c, &v)) return refuseRowValue(row, c, text, QString());
         try {
             m_rs->setValue(ordinal, v);
         } catch (const DbError& e) {
-            return refuseRowValue(c, text, e.description());
+            return refuseRowValue(row, c, text, e.description());
         }
     }
 
@@ -754,13 +819,14 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
             m_rs->CancelUpdate();
         } catch (const DbError&) {
         }
-        if (e.number() == ::Recordset::RowChangedError && !m_newRow) {
-            // Another user changed the record: the row shows it instead of the edits.
-            restoreRowFromRecord(row);
+        if (!m_newRow && refusedForAnotherUser(e)) {
+            // Another user changed, replaced or deleted the record: the row shows what is stored
+            // instead of the edits (or goes with the record), and nothing of it is pending.
+            showStoredRecord(row);
             m_modified = false;
         }
         if (origin == Origin::Caller) throw;
-        prompt().msgBox(e.description(), MsgBox::Critical, QStringLiteral("Error saving row"));
+        prompt().msgBox(nullptr, e.description(), MsgBox::Critical, QStringLiteral("Error saving row"));
         return false;
     }
 
@@ -788,11 +854,30 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
     return true;
 }
 
+bool DataFlexGridCore::refusedForAnotherUser(const DbError& e) { return ::Recordset::RefusedForAnotherUser(e.number()); }
+
+void DataFlexGridCore::showStoredRecord(int row)
+{
+    // The recordset stands on the record it refused.
+    bool stored = false;
+    try {
+        stored = m_rs->ReadStoredRow();
+    } catch (const DbError&) {
+    }
+    if (!stored) {
+        takeRowOut(row);
+        return;
+    }
+    gridRow(row).bookmark = m_rs->Bookmark();
+    restoreRowFromRecord(row);
+}
+
 void DataFlexGridCore::restoreRowFromRecord(int row)
 {
     try {
         MoveToRow(row);
         ensureTexts(row);
+        gridRow(row).clearChanges();
         for (int c = 1; c <= m_cols; ++c) {
             const int ordinal = fieldOrdinal(c);
             if (ordinal < 0) continue;
@@ -1105,6 +1190,9 @@ int DataFlexGridCore::editorKeyDown(int keyCode, int shift, bool tab)
         break;
     case kEscape:
         if (!m_newRow) {
+            // The cell gets back its text; a cell whose text its field cannot take (a value the
+            // row's save refused) gets back the stored value.
+            if (editorShowsCell() && isCellUnstorable()) restoreCellFromRecord();
             if (GridEditor::isCheckBoxStyle(m_editor->style())) {
                 m_editor->setChecked(cellText(m_row, m_col) == kYes);
             } else {
@@ -1273,7 +1361,18 @@ bool DataFlexGridCore::removeRow(int row, bool ask)
     if (m_rs) {
         if (!removingNew) {
             MoveToRow(row);
-            m_rs->Delete();
+            try {
+                m_rs->Delete();
+            } catch (const DbError& e) {
+                // Not deleted: another user changed, replaced or deleted the record since it was
+                // read, and the row shows what is stored before the user acts again.
+                m_row = current;
+                if (refusedForAnotherUser(e)) {
+                    if (row == m_row) m_modified = false;
+                    showStoredRecord(row);
+                }
+                throw;
+            }
         }
         if (m_rs->RecordCount() == 0) {
             m_rs->Requery();
@@ -1284,6 +1383,19 @@ bool DataFlexGridCore::removeRow(int row, bool ask)
             if (m_rs->isBOF()) m_rs->MoveFirst();
         }
     }
+    if (removingNew) {
+        m_newRow = false;
+        m_modified = false;
+    }
+    takeRowOut(row);
+    if (m_events.AfterDelete) m_events.AfterDelete();
+    return true;
+}
+
+void DataFlexGridCore::takeRowOut(int row)
+{
+    EndCellEdit();
+    const bool wasSuppressed = m_suppress;
     m_suppress = true;
     m_row = row - 1;
     m_col = 1;
@@ -1303,11 +1415,7 @@ bool DataFlexGridCore::removeRow(int row, bool ask)
     m_view->beginRemoveRow(row);
     m_rows.erase(m_rows.begin() + (row - 1));
     m_view->endRemoveRow();
-    m_suppress = false;
-    if (removingNew) {
-        m_newRow = false;
-        m_modified = false;
-    }
+    m_suppress = wasSuppressed;
     m_lastRow = m_row;
     // The record of the row now current, wherever the recordset's order has it.
     if (m_rs && !empty) {
@@ -1317,8 +1425,6 @@ bool DataFlexGridCore::removeRow(int row, bool ask)
         }
     }
     notifyCurrent();
-    if (m_events.AfterDelete) m_events.AfterDelete();
-    return true;
 }
 
 void DataFlexGridCore::Delete() { removeRow(m_row, true); }

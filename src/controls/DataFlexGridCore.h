@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class DbError;
+
 // The data-entry grid without its widgets: the rows shown for a recordset, the current cell,
 // the overlay editor's life, value conversion, the cell and row commits and every event of the
 // grid. The DataFlexGrid widget draws it and turns keys and the mouse into the operations of
@@ -90,7 +92,7 @@ public:
     bool Commit();
     // The current row counts as changed, so the next commit stores it (a write held for it
     // that no cell shows).
-    void MarkRowChanged() { m_modified = true; }
+    void MarkRowChanged();
     void PopulateRow(int Row);
     // Puts the recordset on the record drawn in inner row `row`, found by its key wherever the
     // recordset's order now has it (a Find or a save may have read the rows again in their sorted
@@ -115,8 +117,12 @@ public:
     bool isEditing() const { return m_editing; }
     // The open editor holds text typed into it that its cell does not show yet.
     bool isCellTyped() const;
-    // Escape has nothing of the grid's to undo: no new row, and the open cell shows what it holds.
-    // Such an Escape is the window's (it closes the window).
+    // The open cell of a stored row holds a text given it since the row was read that its field
+    // cannot take (no date in a date column, or a value the row's save refused): Escape gives it
+    // back the stored value.
+    bool isCellUnstorable() const;
+    // Escape has nothing of the grid's to undo: no new row, and the open cell shows what it holds,
+    // a value its field takes. Such an Escape is the window's (it closes the window).
     bool isEscapeIdle() const;
     bool isModified() const { return m_modified; }
     bool isNewRow() const { return m_newRow; }
@@ -195,10 +201,14 @@ private:
         // its places beyond what the column's format shows), else from its text. Empty: none.
         std::vector<char> changed;
         std::vector<QVariant> exact;
+        bool held = false; // a write the screen holds for the row that no cell shows
+        int refused = 0;   // the column whose value the row's save refused; 0 none
         void clearChanges()
         {
             changed.clear();
             exact.clear();
+            held = false;
+            refused = 0;
         }
     };
     enum class Origin { Grid, Caller };
@@ -217,10 +227,25 @@ private:
     bool canStopAt(int col) const;
 
     bool commitRow(int row, Origin origin);
-    bool refuseRowValue(int col, const QString& text, const QString& reason);
+    // The open editor shows the current cell's text: nothing typed or ticked since.
+    bool editorShowsCell() const;
+    // The current cell shows its record's stored value again; the row is no longer modified when
+    // nothing else of it waits to be written.
+    void restoreCellFromRecord();
+    // The value a changed cell of row gives its field: its exact value where it has one, else its
+    // text converted. False when the text is no value of the field.
+    bool valueToStore(int row, int col, QVariant* value) const;
+    // The row's save refuses the value of column col: the user hears why and goes to that cell.
+    bool refuseRowValue(int row, int col, const QString& text, const QString& reason);
     // Every bound column of row shows its record's value again (the open editor too), failures
     // ignored.
     void restoreRowFromRecord(int row);
+    // A save or a delete the recordset refused because another user changed, replaced or deleted
+    // the record since it was read.
+    static bool refusedForAnotherUser(const DbError& e);
+    // After such a refusal the row shows the record as stored now: read again, or the record
+    // another user wrote in its place; without either the row goes (nothing is deleted).
+    void showStoredRecord(int row);
     void fillRowFromRecord(int row, bool raiseCurrent, quint32 initialColour);
     void applyColourQuery(int row, const QString& criteria, quint32 bgColour);
     bool leaveCell();
@@ -235,6 +260,9 @@ private:
     // which has no record, is undone without asking when ask is false. False when nothing was
     // removed.
     bool removeRow(int row, bool ask);
+    // Takes inner row `row` out of the grid (its record, if any, is already gone or stays): the
+    // row before it becomes current, and an emptied grid shows its blank row.
+    void takeRowOut(int row);
     void setBlankRow(bool on);
     bool findFirst(const QString& condition, QVariant* bookmark);
     // The inner row that draws the recordset's current record (0: none).

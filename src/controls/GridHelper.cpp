@@ -26,7 +26,7 @@ int AskRetryValidation(const QString& message)
     const QString text = message + QStringLiteral("\r\n\r\n")
         + QStringLiteral("Press 'Retry' to continue editing the record and enter valid data for this column, or press "
                          "'Cancel' to undo all changes made to the current record and revert to a stable state.");
-    const int answer = prompt().msgBox(text, int(MsgBox::RetryCancel) | int(MsgBox::Exclamation) | int(MsgBox::DefaultButton1),
+    const int answer = prompt().msgBox(nullptr, text, int(MsgBox::RetryCancel) | int(MsgBox::Exclamation) | int(MsgBox::DefaultButton1),
                                        QStringLiteral("Validation"));
     return answer == MsgBox::Cancel ? 2 : 1;
 }

@@ -11,13 +11,13 @@ Outcome Run(QSqlDatabase db, const QString& question, const QString& title, cons
 {
     try {
         if (!UserRights::CheckMayDelete(db)) return Outcome::NotAllowed;
-        const int answer = prompt().msgBox(question, int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
+        const int answer = prompt().msgBox(nullptr, question, int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
                                            QStringLiteral("Confirmation"));
         if (answer != MsgBox::Yes) return Outcome::NotConfirmed;
         remove();
         return Outcome::Deleted;
     } catch (const AppError& e) {
-        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), title);
+        prompt().msgBox(nullptr, e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), title);
         return Outcome::Failed;
     }
 }

@@ -83,7 +83,7 @@ DeleteOutcome DeleteQuote(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 
 {
     try {
         if (!UserRights::CheckMayDelete(db)) return DeleteOutcome::NotAllowed;
-        const int answer = prompt().msgBox(QString::fromLatin1(DeleteQuestion),
+        const int answer = prompt().msgBox(nullptr, QString::fromLatin1(DeleteQuestion),
                                            int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
                                            QString::fromLatin1(DeleteTitle));
         if (answer != MsgBox::Yes) return DeleteOutcome::NotConfirmed;
@@ -95,7 +95,7 @@ DeleteOutcome DeleteQuote(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 
         tx.commit();
         return DeleteOutcome::Deleted;
     } catch (const AppError& e) {
-        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), title);
+        prompt().msgBox(nullptr, e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), title);
         return DeleteOutcome::Failed;
     }
 }

@@ -233,14 +233,14 @@ DeleteOutcome Delete(QSqlDatabase db, const QString& code, bool medical, const Q
     try {
         if (!UserRights::CheckMayDelete(db)) return DeleteOutcome::NotAllowed;
         auto refuse = [&](const QStringList& uses) {
-            prompt().msgBox(QStringLiteral("This client cannot be deleted because %1 refer to it. "
+            prompt().msgBox(nullptr, QStringLiteral("This client cannot be deleted because %1 refer to it. "
                                            "Please delete those records first.")
                                 .arg(uses.join(QStringLiteral(", "))),
                             int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
             return DeleteOutcome::InUse;
         };
         if (const QStringList uses = ReferencedBy(db, code); !uses.isEmpty()) return refuse(uses);
-        const int answer = prompt().msgBox(QString::fromLatin1(DeleteQuestion),
+        const int answer = prompt().msgBox(nullptr, QString::fromLatin1(DeleteQuestion),
                                            int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
                                            title);
         if (answer != MsgBox::Yes) return DeleteOutcome::NotConfirmed;
@@ -255,7 +255,7 @@ DeleteOutcome Delete(QSqlDatabase db, const QString& code, bool medical, const Q
         tx.commit();
         return DeleteOutcome::Deleted;
     } catch (const AppError& e) {
-        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), title);
+        prompt().msgBox(nullptr, e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), title);
         return DeleteOutcome::Failed;
     }
 }

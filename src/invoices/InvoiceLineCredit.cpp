@@ -26,7 +26,7 @@ double number(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumber(t
 
 void showFailure(const AppError& e)
 {
-    prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), Db::FailureTitle(e, QStringLiteral("Error")));
+    prompt().msgBox(nullptr, e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), Db::FailureTitle(e, QStringLiteral("Error")));
 }
 
 } // namespace
@@ -97,7 +97,7 @@ Outcome Post(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 lineNumber, c
         // The question needs only the line's price and tax, which a payment does not change.
         const Line shown = ReadLine(db, ledger, lineNumber);
         if (std::fabs(A - Q * shown.Price * (1 + shown.Tax)) >= Cent) {
-            const int answer = prompt().msgBox(
+            const int answer = prompt().msgBox(nullptr,
                 QStringLiteral("You are trying to credit an amount which comprises a fraction of the price of a single "
                                "item. Are you sure you want to generate this credit note ?."),
                 int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Confirmation"));
@@ -111,7 +111,7 @@ Outcome Post(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 lineNumber, c
         const InvoiceLineRules::CreditOffer offer = InvoiceLineRules::CreditCheck(db, ledger, lineNumber);
         if (!offer.ok || A - offer.MaxAmount >= Cent) {
             tx.rollback();
-            prompt().msgBox(offer.ok ? StillCreditableText(offer.MaxAmount) : offer.text,
+            prompt().msgBox(nullptr, offer.ok ? StillCreditableText(offer.MaxAmount) : offer.text,
                             int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QString::fromLatin1(RefusedTitle));
             return Outcome::Refused;
         }

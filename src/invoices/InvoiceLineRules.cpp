@@ -301,14 +301,15 @@ bool LineSave::BeforeDelete(QSqlDatabase db, InvoiceLedger::Ledger ledger, Recor
     const QVariant paid = Db::scalar(
         db, QStringLiteral("SELECT 1 FROM %1 WHERE InvoiceLineNumber = ?").arg(InvoiceStore::PaymentTable(ledger)), {number});
     if (paid.isValid()) {
-        prompt().msgBox(QString::fromLatin1(HasPaymentsText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+        prompt().msgBox(nullptr, QString::fromLatin1(HasPaymentsText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                         title);
         return true;
     }
     DeletedLineBill = 0;
     if (const std::optional<BillOfLine> bill = PostedBillOfLine(db, ledger, number)) {
-        if (prompt().msgBox(DeleteBillLineQuestion(*bill), int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
-                            QStringLiteral("Confirmation")) != MsgBox::Yes)
+        if (prompt().msgBox(nullptr, DeleteBillLineQuestion(*bill),
+                            int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2), QStringLiteral("Confirmation"))
+            != MsgBox::Yes)
             return true;
         DeletedLineBill = bill->Number;
     }

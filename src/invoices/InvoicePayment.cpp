@@ -373,10 +373,10 @@ void Show(const Result& result)
     switch (result.outcome) {
     case Outcome::Nothing: return;
     case Outcome::Posted:
-        prompt().msgBox(result.text, int(MsgBox::OKOnly) | int(MsgBox::Information), result.title);
+        prompt().msgBox(nullptr, result.text, int(MsgBox::OKOnly) | int(MsgBox::Information), result.title);
         return;
     case Outcome::Failed:
-        prompt().msgBox(result.text, int(MsgBox::OKOnly) | int(MsgBox::Critical), result.title);
+        prompt().msgBox(nullptr, result.text, int(MsgBox::OKOnly) | int(MsgBox::Critical), result.title);
         return;
     }
 }

@@ -98,11 +98,11 @@ DeleteOutcome DeleteInvoice(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint6
     try {
         if (!UserRights::CheckMayDelete(db)) return DeleteOutcome::NotAllowed;
         auto refuse = [&] {
-            prompt().msgBox(QString::fromLatin1(HasPaymentsText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
+            prompt().msgBox(nullptr, QString::fromLatin1(HasPaymentsText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
             return DeleteOutcome::HasPayments;
         };
         if (HasAllocations(db, ledger, number)) return refuse();
-        const int answer = prompt().msgBox(QString::fromLatin1(DeleteQuestion),
+        const int answer = prompt().msgBox(nullptr, QString::fromLatin1(DeleteQuestion),
                                            int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
                                            QString::fromLatin1(DeleteTitle));
         if (answer != MsgBox::Yes) return DeleteOutcome::NotConfirmed;
@@ -118,7 +118,7 @@ DeleteOutcome DeleteInvoice(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint6
         tx.commit();
         return DeleteOutcome::Deleted;
     } catch (const AppError& e) {
-        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), title);
+        prompt().msgBox(nullptr, e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), title);
         return DeleteOutcome::Failed;
     }
 }

@@ -12,8 +12,8 @@
 // scratch table ZAccountTotals: the account's amount for a period (FromDate to ToDate, both
 // counted in full) and for the year to its end (YearStart to ToDate), from the cashbook, the
 // accruals, the unpaid invoice lines and the opening balances, with the postings derived
-// through the posting rules, tax, payroll, company tax and depreciation, and each account's
-// amount rolled up into its parents. Callers read the rows afterwards (the budget reads Amount,
+// through the posting rules, tax, payroll and depreciation, and each account's amount rolled
+// up into its parents. Callers read the rows afterwards (the budget reads Amount,
 // the BAS RealAmount).
 //
 // A run is one transaction (joining the caller's): when a statement fails the run rolls back

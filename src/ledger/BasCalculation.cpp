@@ -473,9 +473,7 @@ QString WorkbookTitle(const QString& Name, const QString& BusinessName, const QD
     title += u' ' + vb::FormatDate(StartDate, QStringLiteral("dd-mm-yyyy")) + QStringLiteral(" to ")
              + vb::FormatDate(EndDate, QStringLiteral("dd-mm-yyyy"));
     // A business name may hold what a file name cannot.
-    for (QChar& c : title)
-        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 32) c = u'-';
-    return title;
+    return FileNameFromTitle(title);
 }
 
 QString SheetName(const QString& Name, const QDate& today)
@@ -544,7 +542,7 @@ QString ExportToExcel(const QString& Name, const ReportOptions& Options, const P
         progress.reset();
         const AppError* app = dynamic_cast<const AppError*>(&e);
         const QString why = app ? app->description() : QString::fromLocal8Bit(e.what());
-        prompt().msgBox(QStringLiteral("The %1 workbook could not be written.\r\n\r\n%2").arg(Name, why),
+        prompt().msgBox(nullptr, QStringLiteral("The %1 workbook could not be written.\r\n\r\n%2").arg(Name, why),
                         int(MsgBox::OKOnly) | int(MsgBox::Critical), QStringLiteral("Export"));
         return {};
     }

@@ -257,7 +257,7 @@ Flow CashFlow(const Header& header, int k)
 bool DeleteBudget(QSqlDatabase db, qint64 number)
 {
     if (!UserRights::CheckMayDelete(db)) return false;
-    const int answer = prompt().msgBox(QString::fromLatin1(DeleteQuestion),
+    const int answer = prompt().msgBox(nullptr, QString::fromLatin1(DeleteQuestion),
                                        int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
                                        QStringLiteral("Confirmation"));
     if (answer != MsgBox::Yes) return false;

@@ -38,17 +38,17 @@ Totals read(QSqlDatabase db, const QString& user, const QDate& yearStart, const 
 {
     Totals t{yearStart, from, to, {}};
     // An account with a second row (the sale and depreciation roles) counts every row. What is
-    // typed for it is what the run added from the period it read: dated before the day after the
-    // run's start.
+    // typed for it is what the run added from the period it read, every opening of which counts
+    // from the period's start whatever its date.
     QSqlQuery q = Db::exec(db,
         "SELECT a.Account, a.ParentAccount, a.Description, a.ReportRole, a.SpecialRole, "
         "COALESCE(SUM(z.RealAmount), 0), COALESCE(SUM(z.RealYTD), 0), COALESCE(SUM(z.Amount), 0), "
         "COALESCE(SUM(z.YTD), 0), "
         "(SELECT TOTAL(o.OpeningAmount) FROM BOpeningBalances AS o WHERE o.Account = a.Account "
-        "AND o.[Period] = ? AND o.OpeningDate < ?) "
+        "AND o.[Period] = ?) "
         "FROM BAccounts AS a LEFT JOIN ZAccountTotals AS z ON z.Account = a.Account AND z.Username = ? "
         "GROUP BY a.Account ORDER BY a.StartRange, a.Account",
-        {periodOf(db, from).number, vb::SqlDate(from.addDays(1)), user});
+        {periodOf(db, from).number, user});
     while (q.next()) {
         Account a;
         a.code = q.value(0).toString();

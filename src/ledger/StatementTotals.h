@@ -23,8 +23,8 @@ struct Account {
     double ytd = 0;      // its own year-to-date figure (RealYTD)
     double balance = 0;  // its rolled-up period figure (Amount)
     double balanceYtd = 0; // its rolled-up year-to-date figure (YTD)
-    double typed = 0;    // what is typed for it in the period the run reads, dated on or before
-                         // the run's start (an asset's or liability's carried opening is not typed)
+    double typed = 0;    // what is typed for it in the period the run reads, whatever its date
+                         // (an asset's or liability's carried opening is not typed)
 };
 
 struct Totals {

@@ -24,16 +24,15 @@ double drawerHeld(TotalsRun& run)
     return TotalsDerive::DrawerHeldAtYearStart(run);
 }
 
-// The opening amounts typed for the run's period (Null as 0), by account key; only those dated
-// before `before` when it is given.
-QHash<QByteArray, double> typedOpenings(TotalsRun& run, const QString& before = QString())
+// The opening amounts typed for the run's period (Null as 0), by account key. Every one counts
+// from the period's start, whatever date it holds: the proprietors' balancing figure, the
+// openings, the carry and the statements read the same amounts for every day of the period.
+QHash<QByteArray, double> typedOpenings(TotalsRun& run)
 {
     QHash<QByteArray, double> openings;
-    RawStatement q(RawStatement::handleOf(run.db), before.isEmpty()
-            ? "SELECT Account, COALESCE(OpeningAmount, 0) FROM BOpeningBalances WHERE [Period] = ?"
-            : "SELECT Account, COALESCE(OpeningAmount, 0) FROM BOpeningBalances WHERE [Period] = ? AND OpeningDate < ?");
+    RawStatement q(RawStatement::handleOf(run.db),
+        "SELECT Account, COALESCE(OpeningAmount, 0) FROM BOpeningBalances WHERE [Period] = ?");
     q.bind(1, run.periodNumber);
-    if (!before.isEmpty()) q.bind(2, before.toUtf8());
     while (q.step()) {
         const QByteArray key = TotalsSql::key(q.text(0));
         if (!openings.contains(key)) openings.insert(key, q.real(1));
@@ -146,8 +145,7 @@ void ProprietorsOpeningBalance(TotalsRun& run)
 void OpeningBalances(TotalsRun& run)
 {
     if (!run.periodNumber.isValid()) return;
-    // On or before FromDate: before the day after it, whatever the time of day stored.
-    const QHash<QByteArray, double> typed = typedOpenings(run, run.periodStart.addDays(1).toString(Qt::ISODate));
+    const QHash<QByteArray, double> typed = typedOpenings(run);
     const double held = run.followsPeriod ? 0 : drawerHeld(run);
     QSet<QByteArray> done;
     if (run.carried) {
@@ -170,12 +168,16 @@ void OpeningBalances(TotalsRun& run)
             r->ytd = TotalsSql::coalesce(r->ytd) + held;
         }
     }
-    // Every other account adds what is typed for it.
-    for (TotalsRow& r : run.rows()) {
-        auto it = typed.constFind(r.key);
-        if (r.nullAccount || it == typed.constEnd() || done.contains(r.key)) continue;
-        r.amount += *it;
-        r.ytd += *it;
+    // Every other account adds what is typed for it, once (to its found row). A profit-and-loss
+    // figure is what the account earned or cost in the year before the period's rows: it counts in
+    // the year to date of every range and in the range's own amount only when the range starts on
+    // the period's first day, so the ranges of a period add up to its year.
+    const bool fromPeriodStart = run.fromDate == run.periodFrom;
+    for (auto it = typed.constBegin(); it != typed.constEnd(); ++it) {
+        TotalsRow* r = done.contains(it.key()) ? nullptr : run.foundByKey(it.key());
+        if (!r) continue;
+        if (fromPeriodStart || r->nullReportRole || !profitAndLoss(r->reportRole)) r->amount += *it;
+        r->ytd += *it;
     }
 }
 

@@ -22,13 +22,16 @@ void DepreciationTotals(TotalsRun& run);
 // changed.
 void ProprietorsOpeningBalance(TotalsRun& run);
 
-// Step 16: the opening balances of the run's period dated on or before FromDate. In a run that
-// takes the carried openings every asset and liability account opens at the amount typed for it
-// (a typed 0 is nothing typed) or else at what it carried in from the period before (in the
-// first period: a cash drawer at the takings it held at the year start, an asset account at its
-// written-down value); an account whose written-down value the run worked out (step 13) counts
-// from its opening rather than from what it was worth at the start. Other accounts add what is
-// typed for them.
+// Step 16: the opening balances of the run's period, each counted from the period's start
+// whatever date it holds. In a run that takes the carried openings every asset and liability
+// account opens at the amount typed for it (a typed 0 is nothing typed) or else at what it
+// carried in from the period before (in the first period: a cash drawer at the takings it held at
+// the year start, an asset account at its written-down value); an account whose written-down
+// value the run worked out (step 13) counts from its opening rather than from what it was worth
+// at the start. Other accounts add what is
+// typed for them to the year to date; a profit-and-loss account adds it to the range's own
+// amount only when the range starts on the period's first day (it was earned before the
+// period's rows), every other account always.
 void OpeningBalances(TotalsRun& run);
 
 // Step 17: RealAmount and RealYTD keep each account's own amounts.

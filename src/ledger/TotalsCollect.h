@@ -69,6 +69,8 @@ struct Gathered {
     struct Deferred {
         bool payment;
         double rate, wholeYear, wholePeriod, shareYear, sharePeriod;
+        // Their parts without GST, each row's to the cent.
+        double wholeNetYear, wholeNetPeriod, shareNetYear, shareNetPeriod;
         QByteArray account;
     };
     std::vector<Deferred> deferred;

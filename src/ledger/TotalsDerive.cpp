@@ -28,8 +28,7 @@ void TaxExclusive(TotalsRun& run)
     // Money is held to the cent: each account's amounts with GST are rounded, kept as the gross the
     // posting rules move the bank by, and their parts without GST rounded again, so the GST of an
     // account is its gross less that part and every derived figure is a whole number of cents.
-    // The held rows carry both roundings as SQL made them; the cash timing reads the gross again.
-    run.grossKept = true;
+    // The held rows carry both roundings as SQL made them; the posting rules read the gross again.
     // Accounts whose tax code has no UTaxCodes row keep their amounts.
     for (TotalsRow& r : run.rows()) {
         const double* v = r.taxKnown ? r.net : r.gross;
@@ -220,7 +219,7 @@ using Group = TotalsCollect::Gathered::Deferred;
 // (on a: BAccounts) selects, binding more: by account (in the order of the codes), direction and
 // rate, the whole amounts dated in the year and the period, and the shares the rules moved the
 // bank by, each row's share its running total to the cent at the range's end less the one at its
-// start, as step 3 takes it.
+// start, as step 3 takes it; and the parts without GST of both, each row's to the cent.
 QList<Group> deferredGroups(TotalsRun& run, const QString& bank, const QString& accounts = QString(),
     const QVariantList& more = {})
 {
@@ -237,6 +236,7 @@ QList<Group> deferredGroups(TotalsRun& run, const QString& bank, const QString& 
     struct Sums {
         QByteArray account;
         TotalsSql::Sum wholeYear, wholePeriod, shareYear, sharePeriod;
+        TotalsSql::Sum wholeNetYear, wholeNetPeriod, shareNetYear, shareNetPeriod;
     };
     std::map<std::tuple<QByteArray, bool, double>, Sums> sums;
     const double year = SqlDayNumber(vb::DateFromSql(run.yearStart)), from = SqlDayNumber(run.periodStart),
@@ -245,16 +245,28 @@ QList<Group> deferredGroups(TotalsRun& run, const QString& bank, const QString& 
     while (q.step()) {
         Sums& g = sums[{TotalsSql::key(q.text(2)), q.integer(0) != 0, q.real(1)}];
         if (g.account.isNull()) g.account = q.text(2);
+        // A row's part without GST is its own to the cent, whole or shared, as step 3 takes its shares.
+        const double divisor = 1 + q.real(1);
+        const auto net = [&](double v) { return divisor == 0 ? TotalsSql::kNull : cents(v / divisor); };
         g.wholeYear.add(q.real(3));
         g.wholePeriod.add(q.real(4));
+        g.wholeNetYear.add(net(q.real(3)));
+        g.wholeNetPeriod.add(net(q.real(4)));
         const AccruedSpread spread = AccruedSpread::Of(q.real(7), q.real(8), q.real(9), q.real(10), q.real(11));
-        if (!q.isNull(5) && q.integer(5) != 0) g.shareYear.add(spread.share(year, after, cents));
-        if (!q.isNull(6) && q.integer(6) != 0) g.sharePeriod.add(spread.share(from, after, cents));
+        if (!q.isNull(5) && q.integer(5) != 0) {
+            g.shareYear.add(spread.share(year, after, cents));
+            g.shareNetYear.add(spread.share(year, after, cents, divisor));
+        }
+        if (!q.isNull(6) && q.integer(6) != 0) {
+            g.sharePeriod.add(spread.share(from, after, cents));
+            g.shareNetPeriod.add(spread.share(from, after, cents, divisor));
+        }
     }
     QList<Group> groups;
     for (const auto& [group, g] : sums)
         groups.append({std::get<1>(group), std::get<2>(group), g.wholeYear.total(), g.wholePeriod.total(),
-            g.shareYear.total(), g.sharePeriod.total(), g.account});
+            g.shareYear.total(), g.sharePeriod.total(), g.wholeNetYear.total(), g.wholeNetPeriod.total(),
+            g.shareNetYear.total(), g.shareNetPeriod.total(), g.account});
     return groups;
 }
 
@@ -270,37 +282,18 @@ void deferAccruals(TotalsRun& run, const QString& bank)
         for (const Group& g : run.gathered->deferred) groups.append(g);
     else
         groups = deferredGroups(run, bank);
-    // Each account's gross as the rules took it (period, year) and its part without GST as step 7
-    // made it, grown by each group's difference: the GST of the account with its accrued rows
-    // whole is then that of its whole gross, to the cent, as if the rows had been ordinary ones.
-    struct Held {
-        double gross[2], net[2];
-    };
-    QHash<QString, Held> held;
     const auto cent = Money::Cents;
     for (const Group& g : groups) {
         // A data file without the account that holds the deferred part keeps the shares as they
         // were (the bank then follows them), so the statements still balance.
         const QString deferred = run.role(g.payment ? SystemRole::Prepayments : SystemRole::IncomeInAdvance);
         if (deferred.isEmpty()) continue;
-        // The deferred part without GST to the cent: what the part without GST of the account's
-        // gross grows by; the GST is the rest.
-        const auto without = [&](double v) { return cent(v / (1 + g.rate)); };
-        const QString account = QString::fromUtf8(g.account);
-        if (!held.contains(account)) {
-            const TotalsRow* r = run.grossKept ? run.found(account) : nullptr;
-            const auto figure = [](double v) { return TotalsSql::coalesce(v) + 0.0; };
-            held.insert(account, r ? Held{{figure(r->gross[0]), figure(r->gross[1])}, {figure(r->net[0]), figure(r->net[1])}}
-                                   : Held{{0, 0}, {0, 0}});
-        }
-        Held& before = held[account];
+        // The deferred part and its part without GST are the rows' own, whole less shared, each
+        // row's to the cent; the GST is the rest. So the part without GST and the GST of an
+        // account's accrued rows are each the sum of its rows' own, and nothing is left deferred
+        // once every row's spread has ended.
         const double changed[2] = {cent(g.wholePeriod - cent(g.sharePeriod)), cent(g.wholeYear - cent(g.shareYear))};
-        double part[2];
-        for (int i = 0; i < 2; ++i) {
-            part[i] = cent(without(before.gross[i] + changed[i]) - before.net[i]);
-            before.gross[i] += changed[i];
-            before.net[i] += part[i];
-        }
+        const double part[2] = {cent(g.wholeNetPeriod - g.shareNetPeriod), cent(g.wholeNetYear - g.shareNetYear)};
         run.add(bank, changed[0], changed[1]);
         run.add(run.role(g.payment ? SystemRole::TaxPaid : SystemRole::TaxCollected), -(changed[0] - part[0]),
             -(changed[1] - part[1]));
@@ -722,13 +715,6 @@ void PayrollProvisions(TotalsRun& run)
         if (!run.read(run.role(pair[1]), &amount, &ytd)) continue;
         run.add(run.role(pair[0]), -amount, -ytd);
     }
-}
-
-void CompanyTax(TotalsRun& run)
-{
-    double amount = 0, ytd = 0;
-    if (run.read(run.role(SystemRole::CompanyTax), &amount, &ytd))
-        run.add(run.role(SystemRole::ProvisionForTax), -amount, -ytd);
 }
 
 } // namespace TotalsDerive

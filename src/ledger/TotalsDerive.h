@@ -7,9 +7,9 @@
 
 class TotalsRun;
 
-// Steps 7, 9, 10, 11 and 14 of an account totals run: tax-exclusive amounts, the postings
-// derived through each account's posting rule (with the bank, trade debtor and trade creditor
-// accounts), the tax of unpaid invoice lines, the payroll provisions and company tax.
+// Steps 7, 9, 10 and 11 of an account totals run: tax-exclusive amounts, the postings derived
+// through each account's posting rule (with the bank, trade debtor and trade creditor accounts),
+// the tax of unpaid invoice lines and the payroll provisions.
 namespace TotalsDerive {
 
 // Step 7: every amount divided by 1 + the account's tax rate.
@@ -78,8 +78,5 @@ void WagesNetting(TotalsRun& run);
 
 // Step 11b: the payroll provisions turned round and reduced by the tax withheld.
 void PayrollProvisions(TotalsRun& run);
-
-// Step 14: company tax set against its provision.
-void CompanyTax(TotalsRun& run);
 
 } // namespace TotalsDerive

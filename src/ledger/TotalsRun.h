@@ -200,9 +200,6 @@ public:
     void add(const QString& account, double amount, double ytd);
     void set(const QString& account, double amount, double ytd);
 
-    // Step 7 ran: the rows' gross amounts are what the posting rules took.
-    bool grossKept = false;
-
     // The extra GST of the payments and creditor lines the run counts (TotalsCollect::ExtraTax).
     struct ExtraTax {
         QByteArray account;

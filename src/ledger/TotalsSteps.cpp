@@ -68,7 +68,8 @@ void steps(TotalsRun& run, bool save)
     if (!run.has(SkipPayrollProvisions)) TotalsDerive::PayrollProvisions(run); // 11b
     TotalsClose::RetainedEarnings(run);                                        // 12
     if (!taxForms) TotalsClose::DepreciationTotals(run);                       // 13
-    TotalsDerive::CompanyTax(run);                                             // 14
+    // 14: a company tax instalment is the year's tax, below the line: step 12 took it off the
+    // year's profit, so it leaves the provision for income tax as it stands (moved once).
     // 15 and 16: the tax forms count their range's own rows, never an opening (typed or carried)
     // of an account in their lists.
     if (!taxForms) {

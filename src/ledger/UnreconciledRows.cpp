@@ -42,7 +42,7 @@ bool AskToGoOn(QSqlDatabase db, const QDate& from, const QDate& to)
     const Found found = InPeriod(db, from, to);
     if (found.count == 0)
         return true;
-    return prompt().msgBox(Question(found), int(MsgBox::YesNo) | int(MsgBox::Question), QString::fromLatin1(Title))
+    return prompt().msgBox(nullptr, Question(found), int(MsgBox::YesNo) | int(MsgBox::Question), QString::fromLatin1(Title))
            == int(MsgBox::Yes);
 }
 

@@ -122,6 +122,13 @@ double ReadMoney(const QString& text) { return vb::IsNumeric(text) ? vb::ToNumbe
 
 double ClampBanked(double typed, double totalCash) { return qMax(0.0, qMin(typed, totalCash)); }
 
+QString CashFiguresRefusal(double openingCash, double pettyCash)
+{
+    if (Money::Cents(openingCash) < 0) return QString::fromLatin1(NegativeOpeningCash);
+    if (Money::Cents(pettyCash) < 0) return QString::fromLatin1(NegativePettyCash);
+    return {};
+}
+
 double GetRetainedCash(QSqlDatabase db, const QDate& day)
 {
     const QString account = AppEnvironment::GetSystemAccount(db, SystemRole::RetainedCash);
@@ -208,6 +215,10 @@ qint64 CreateBankTransaction(QSqlDatabase db, const QDate& day, qint64 sheet, co
 Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateTime& now)
 {
     Result out;
+    if (const QString refusal = CashFiguresRefusal(r.openingCash, r.pettyCash); !refusal.isEmpty()) {
+        out.error = refusal;
+        return out;
+    }
     try {
         Transaction tx(db);
         // Everything the banking relies on is read again here, inside its transaction.

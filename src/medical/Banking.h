@@ -83,7 +83,8 @@ struct Result {
 // more than it held) banks no cash: its cash rows stay in it unbanked, for a later banking whose
 // cash covers them, and no retained-cash row is written; its ticked lines are banked as ever. With
 // no line ticked, no cash taken and nothing kept back, no bank row is written (one an earlier
-// banking of the day left is removed, with its audit row) and nothingBanked says so.
+// banking of the day left is removed, with its audit row) and nothingBanked says so. An opening cash
+// or petty cash below nil is refused (CashFiguresRefusal) and nothing is written.
 Result Bank(QSqlDatabase db, const Request& request, const QString& user, const QDateTime& now);
 
 // The steps of Bank, each on the caller's transaction. SaveRetainedCash writes the two
@@ -106,5 +107,15 @@ inline constexpr char NoRetainedCashAccount[] = "The chart of accounts has no ac
 inline constexpr char NoIncomeAccount[] = "The chart of accounts has no top level income account for the bank row.";
 inline constexpr char Failed[] = "The takings could not be banked; nothing has been changed.";
 inline constexpr char NothingToBank[] = "There is nothing to bank for this day: no bank row has been written.";
+inline constexpr char NegativeOpeningCash[] =
+    "The opening cash cannot be negative. Please type the cash the drawer held at the start of the day: $0.00 or more.";
+inline constexpr char NegativePettyCash[] =
+    "The petty cash introduced cannot be negative. Please type the cash put into the drawer: $0.00 or more.";
+
+// Why a day sheet's opening cash and petty cash introduced cannot be banked, empty when they can:
+// the cash that came into the drawer is banked on a "Cash Funds Banked" row, told apart from the
+// cash kept back by its sign, so neither figure may be below nil (NegativeOpeningCash, then
+// NegativePettyCash).
+QString CashFiguresRefusal(double openingCash, double pettyCash);
 
 } // namespace Banking

@@ -7,6 +7,7 @@
 #include "platform/CounterNames.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
+#include "platform/Money.h"
 #include "platform/Recordset.h"
 #include "platform/ReferenceCodes.h"
 #include "platform/Vb.h"
@@ -25,6 +26,26 @@ QDate dateOf(const QVariant& v)
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
     const QDate stored = vb::DateFromSql(v);
     return stored.isValid() ? stored : vb::ParseDate(v.toString());
+}
+
+// A stored row's change that a banking's books could not follow: a row a banking took (banked) is
+// a line of the day's "Bank" row, whose amount is the sum of its lines as the banking wrote them, and
+// what the banking counted (its cash or its listed lines) is told by the payment type. Column -1
+// when the row is new, not banked, or keeps its amount and payment type as stored.
+RowCheck bankedChange(QSqlDatabase db, Recordset& rs)
+{
+    RowCheck out;
+    const qint64 number = vb::Nz(rs.Value(QStringLiteral("Number")), 0).toLongLong();
+    if (number == 0) return out;
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT BankedCashDraw, Amount, PaymentType FROM BTransactions WHERE [Number] = ?"),
+                           {number});
+    if (!q.next() || q.value(0).toInt() == 0) return out;
+    const bool amount = Money::Cents(vb::Nz(rs.Value(QStringLiteral("Amount")), 0).toDouble()) != Money::Cents(q.value(1).toDouble());
+    const bool type = text(rs.Value(QStringLiteral("PaymentType"))).compare(text(q.value(2)), Qt::CaseInsensitive) != 0;
+    if (!amount && !type) return out;
+    out.message = QString::fromLatin1(BankedChangeRefusal);
+    out.column = type ? Col::PaymentType : Col::Amount;
+    return out;
 }
 
 } // namespace
@@ -63,6 +84,8 @@ RowCheck CheckRow(QSqlDatabase db, Recordset& rs, bool paymentsShown)
         out.message += QString::fromLatin1(message) + QLatin1Char('\n');
         out.column = out.column < 0 ? column : qMin(out.column, column);
     };
+    const RowCheck banked = bankedChange(db, rs);
+    if (banked.column >= 0) fail(BankedChangeRefusal, banked.column);
     if (vb::Nz(rs.Value(QStringLiteral("Number")), 0).toLongLong() == 0) {
         rs.setValue(QStringLiteral("Number"), Counters::Next(db, CounterName::Transaction));
         rs.setValue(QStringLiteral("ParentNumber"), 0);
@@ -88,8 +111,11 @@ RowCheck CheckRow(QSqlDatabase db, Recordset& rs, bool paymentsShown)
 void StoreRow(QSqlDatabase db, Recordset& rs, const std::function<void()>& store, const QString& user, const QDateTime& now)
 {
     const qint64 number = rs.Value(QStringLiteral("Number")).toLongLong();
-    const QVariant before = Db::scalar(db, QStringLiteral("SELECT Amount FROM BTransactions WHERE [Number] = ?"), {number});
     Transaction tx(db);
+    // A row a banking took meanwhile (another user's) keeps what was banked.
+    if (const RowCheck banked = bankedChange(db, rs); banked.column >= 0)
+        throw DbError(Recordset::RowChangedError, banked.message);
+    const QVariant before = Db::scalar(db, QStringLiteral("SELECT Amount FROM BTransactions WHERE [Number] = ?"), {number});
     store();
     const double amount = rs.Value(QStringLiteral("Amount")).toDouble();
     const bool added = !before.isValid();

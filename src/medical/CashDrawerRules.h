@@ -38,8 +38,10 @@ inline int AmountMultiplier(bool payment) { return payment ? -1 : 1; }
 // The check and completion of a row before it is stored; rs stands on the row with its edited
 // values. A row without a number is new: it takes the next "Transaction" number, ParentNumber 0
 // and the kind on show (Payment). Every write sets AmountMultiplier from the row's kind and
-// SortDate from Date. The failures are collected in the order description, account, payment type,
-// date, one a line; column is the leftmost failing column (-1 when the row may be stored).
+// SortDate from Date. A row a banking took (banked) keeps its amount and payment type as stored
+// (BankedChangeRefusal): the day's "Bank" row is the sum of the lines it banked. The failures are
+// collected in the order banked change, description, account, payment type, date, one a line;
+// column is the leftmost failing column (-1 when the row may be stored).
 struct RowCheck {
     QString message;
     int column = -1;
@@ -50,9 +52,15 @@ inline constexpr char NoDescription[] = "Please enter a description for this tra
 inline constexpr char NoAccount[] = "Account cannot be empty.";
 inline constexpr char NoPaymentType[] = "Payment type cannot be empty.";
 inline constexpr char InvalidDate[] = "The date you have entered is invalid.";
+inline constexpr char BankedChangeRefusal[] =
+    "This transaction has been banked: its amount and payment type cannot be changed. To change them, take it out of the "
+    "banking first: untick it under \"Consolidate\" and bank again (a cheque or card), or delete the day's \"Bank\" row in "
+    "the cashbook (the takings go back to the drawer unbanked).";
 
 // Stores a checked row through store (the grid's write) with its audit row, in one transaction:
-// "added" for a new row, "modified" when its amount changed. Raises DbError (nothing is written).
+// "added" for a new row, "modified" when its amount changed. A row a banking took since it was
+// checked, its amount or payment type changed, is refused (DbError Recordset::RowChangedError,
+// BankedChangeRefusal). Raises DbError (nothing is written).
 void StoreRow(QSqlDatabase db, Recordset& rs, const std::function<void()>& store, const QString& user, const QDateTime& now);
 
 // Deletes a drawer row with its audit row, in one transaction, after checking inside it that the

@@ -40,7 +40,7 @@ QString csvDate(const QVariant& value)
 
 void reportFailure(const QString& message)
 {
-    prompt().msgBox(message, int(MsgBox::OKOnly) | MsgBox::Exclamation, QStringLiteral("Export"));
+    prompt().msgBox(nullptr, message, int(MsgBox::OKOnly) | MsgBox::Exclamation, QStringLiteral("Export"));
 }
 
 // Calls the feedback's yield at most every 50 ms.
@@ -153,7 +153,7 @@ QString ExportCashbookCSV(bool BankRec, ReportEngine* engine)
         reportFailure(QStringLiteral("The period's dates are not valid."));
         return {};
     }
-    const QString path = prompt().saveFile(QStringLiteral("Save file"), QStringLiteral("Comma separated values|*.csv"),
+    const QString path = prompt().saveFile(nullptr, QStringLiteral("Save file"), QStringLiteral("Comma separated values|*.csv"),
                                            QString(), UserDocumentsFolder());
     if (path.isEmpty()) return {};
     try {

@@ -69,7 +69,7 @@ QString TaxFormRulesWarning()
 
 bool ConfirmTaxFormRules()
 {
-    return prompt().msgBox(TaxFormRulesWarning(),
+    return prompt().msgBox(nullptr, TaxFormRulesWarning(),
                            int(MsgBox::YesNo) | int(MsgBox::Exclamation) | int(MsgBox::DefaultButton2),
                            QStringLiteral("Warning"))
            == MsgBox::Yes;
@@ -110,7 +110,7 @@ bool Guard(const QString& what, const std::function<void()>& step)
 
 void ReportFailure(const QString& what, const QString& why)
 {
-    prompt().msgBox(what + QStringLiteral("\r\n\r\n") + why, int(MsgBox::Exclamation), QString::fromLatin1(MenuTitle));
+    prompt().msgBox(nullptr, what + QStringLiteral("\r\n\r\n") + why, int(MsgBox::Exclamation), QString::fromLatin1(MenuTitle));
 }
 
 QString ImportSummary(const QStringList& lines)

@@ -66,7 +66,7 @@ void ReportCommands::guarded(const QString& entry, const std::function<void(QStr
     QString text = QStringLiteral("Error ") + QString::number(number) + QStringLiteral(" in Quorvel::") + entry
                    + QStringLiteral("_Click::") + step + QStringLiteral("\n\n") + description
                    + QStringLiteral("\n\n(") + source + QStringLiteral(")");
-    prompt().msgBox(text, int(MsgBox::OKOnly) | int(MsgBox::Critical), QStringLiteral("Quorvel"));
+    prompt().msgBox(nullptr, text, int(MsgBox::OKOnly) | int(MsgBox::Critical), QStringLiteral("Quorvel"));
 }
 
 void ReportCommands::runReport(long flags, const QString& report, const QList<Parameter>& parameters,
@@ -146,7 +146,7 @@ void ReportCommands::mnuBBudgetReport()
     QSqlDatabase db = env().Connection();
     const QVariant newest = Db::scalar(db, QStringLiteral("SELECT MAX([Number]) FROM BBudget"));
     if (vb::IsNull(newest)) {
-        prompt().msgBox(QStringLiteral("You have not created a budget sheet."),
+        prompt().msgBox(nullptr, QStringLiteral("You have not created a budget sheet."),
                         int(MsgBox::OKOnly) | int(MsgBox::Information), QStringLiteral("Budget"));
         return;
     }

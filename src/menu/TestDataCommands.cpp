@@ -45,9 +45,9 @@ qint32 Run(Kind kind, IProgress* progress)
 {
     Generator gen;
     bool cancelled = false;
-    const QString answer = prompt().inputBox(Question(kind), "Generate Records", DefaultAnswer(kind), &cancelled);
+    const QString answer = prompt().inputBox(nullptr, Question(kind), "Generate Records", DefaultAnswer(kind), &cancelled);
     if (const QString refusal = cancelled ? QString() : CountRefusal(answer); !refusal.isEmpty()) {
-        prompt().msgBox(refusal, MsgBox::Exclamation, "Generate Records");
+        prompt().msgBox(nullptr, refusal, MsgBox::Exclamation, "Generate Records");
         return 0;
     }
     const qint32 count = cancelled ? 0 : CountFromAnswer(answer);
@@ -61,7 +61,7 @@ qint32 Run(Kind kind, IProgress* progress)
         else
             gen.GenerateTransactions(count);
     } catch (const DbError& e) {
-        prompt().msgBox(e.description(), MsgBox::Exclamation, "Generate Records");
+        prompt().msgBox(nullptr, e.description(), MsgBox::Exclamation, "Generate Records");
     }
     return count;
 }

@@ -47,7 +47,7 @@ QString Ask(QSqlDatabase db, const QString& number, bool* keep)
 {
     const qint64 next = Next(db);
     const int answer =
-        prompt().msgBox(ClashText(number, next), int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Cheque number"));
+        prompt().msgBox(nullptr, ClashText(number, next), int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Cheque number"));
     const bool yes = answer == MsgBox::Yes;
     if (keep) *keep = !yes;
     return yes ? QString::number(next) : number;

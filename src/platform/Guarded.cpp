@@ -34,11 +34,11 @@ bool Run(const QString& title, const std::function<void()>& body, const QString&
     return Run(body, [&](const Failure& failure) {
         // A busy data file is no fault of the step: it is said as it is, under its own title.
         if (failure.source == QLatin1String(BusyError::Title)) {
-            prompt().msgBox(failure.description, int(MsgBox::Exclamation), failure.source);
+            prompt().msgBox(nullptr, failure.description, int(MsgBox::Exclamation), failure.source);
             return;
         }
         const QString text = what.isEmpty() ? failure.description : what + QStringLiteral("\r\n\r\n") + failure.description;
-        prompt().msgBox(text, icon, title);
+        prompt().msgBox(nullptr, text, icon, title);
     });
 }
 

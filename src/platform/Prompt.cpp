@@ -32,6 +32,14 @@ QString UserDocumentsFolder()
     return folder.isEmpty() ? QDir::homePath() : folder;
 }
 
+QString FileNameFromTitle(const QString& title)
+{
+    QString name = title.trimmed();
+    for (QChar& c : name)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 32) c = u'-';
+    return name;
+}
+
 Prompt& prompt()
 {
     Prompt* installed = services().prompt;
@@ -42,10 +50,10 @@ ScriptedPrompt::ScriptedPrompt() = default;
 
 ScriptedPrompt::~ScriptedPrompt() = default;
 
-int ScriptedPrompt::msgBox(const QString& text, int flags, const QString& title)
+int ScriptedPrompt::msgBox(QWidget* owner, const QString& text, int flags, const QString& title)
 {
     int answer = answers.isEmpty() ? MsgBox::defaultAnswer(flags) : answers.takeFirst();
-    messages.append({text, flags, title, answer});
+    messages.append({text, flags, title, answer, owner});
     return answer;
 }
 
@@ -56,28 +64,28 @@ static QString nextText(QList<QVariant>& texts, bool* cancelled)
     return v.isValid() ? v.toString() : QString();
 }
 
-QString ScriptedPrompt::inputBox(const QString& text, const QString& title, const QString& defaultText,
+QString ScriptedPrompt::inputBox(QWidget* owner, const QString& text, const QString& title, const QString& defaultText,
                                  bool* cancelled)
 {
-    questions.append({"input", text, title, defaultText, QString()});
+    questions.append({"input", text, title, defaultText, QString(), owner});
     return nextText(texts, cancelled);
 }
 
-QString ScriptedPrompt::openFile(const QString& title, const QString& filter, const QString& folder)
+QString ScriptedPrompt::openFile(QWidget* owner, const QString& title, const QString& filter, const QString& folder)
 {
-    questions.append({"open", QString(), title, filter, folder});
+    questions.append({"open", QString(), title, filter, folder, owner});
     return nextText(texts, nullptr);
 }
 
-QString ScriptedPrompt::saveFile(const QString& title, const QString& filter, const QString& proposedName,
+QString ScriptedPrompt::saveFile(QWidget* owner, const QString& title, const QString& filter, const QString& proposedName,
                                  const QString& folder)
 {
-    questions.append({"save", filter, title, proposedName, folder});
+    questions.append({"save", filter, title, proposedName, folder, owner});
     return nextText(texts, nullptr);
 }
 
-QString ScriptedPrompt::browseForFolder(const QString& title, const QString& folder)
+QString ScriptedPrompt::browseForFolder(QWidget* owner, const QString& title, const QString& folder)
 {
-    questions.append({"folder", QString(), title, folder, folder});
+    questions.append({"folder", QString(), title, folder, folder, owner});
     return nextText(texts, nullptr);
 }

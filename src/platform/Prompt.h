@@ -22,19 +22,25 @@ enum Answer { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No 
 int defaultAnswer(int flags);
 } // namespace MsgBox
 
+class QWidget;
+
+// Every question names the window that asks, its owner (a widget of it will do): the box stands
+// over that window, blocks it, and F1 in an input box shows that window's help page. Code that has
+// no window (the rules of the books) passes nullptr, and the box is owned by whatever window the
+// system calls active when it is asked.
 class Prompt {
 public:
     virtual ~Prompt() = default;
 
-    virtual int msgBox(const QString& text, int flags = 0, const QString& title = QString()) = 0;
+    virtual int msgBox(QWidget* owner, const QString& text, int flags = 0, const QString& title = QString()) = 0;
     // Returns the typed text; *cancelled (when given) tells a Cancel from an empty answer.
-    virtual QString inputBox(const QString& text, const QString& title = QString(),
+    virtual QString inputBox(QWidget* owner, const QString& text, const QString& title = QString(),
                              const QString& defaultText = QString(), bool* cancelled = nullptr) = 0;
     // filter in the form "Description|*.a;*.b|Other|*.c". Returns "" when cancelled.
-    virtual QString openFile(const QString& title, const QString& filter, const QString& folder = QString()) = 0;
-    virtual QString saveFile(const QString& title, const QString& filter, const QString& proposedName,
+    virtual QString openFile(QWidget* owner, const QString& title, const QString& filter, const QString& folder = QString()) = 0;
+    virtual QString saveFile(QWidget* owner, const QString& title, const QString& filter, const QString& proposedName,
                              const QString& folder = QString()) = 0;
-    virtual QString browseForFolder(const QString& title, const QString& folder = QString()) = 0;
+    virtual QString browseForFolder(QWidget* owner, const QString& title, const QString& folder = QString()) = 0;
 
     // Shows that a long step is under way (the busy mouse pointer) or that it is over.
     virtual void busy(bool on) {}
@@ -43,6 +49,11 @@ public:
 // The folder a question for a file of the user's own starts in (a save, an export, an import):
 // their Documents folder, or their home folder when the system names none.
 QString UserDocumentsFolder();
+
+// A file name proposed from a title (a window's, a report's): each character a file name cannot
+// hold on any system ("/", "\", ":", "*", "?", '"', "<", ">", "|" and control characters) becomes
+// "-", so a title's dates ("01/07/2026") stay part of the name instead of reading as folders.
+QString FileNameFromTitle(const QString& title);
 
 // The prompt of the installed services. Without one, a ScriptedPrompt that answers every
 // question with its default button is used, so core code never blocks.
@@ -56,6 +67,7 @@ public:
         int flags = 0;
         QString title;
         int answer = 0;
+        const QWidget* owner = nullptr; // the window that asked
     };
     struct Question {
         QString kind; // "input", "open", "save", "folder"
@@ -63,18 +75,19 @@ public:
         QString title;
         QString extra;  // default text, filter or proposed name
         QString folder; // the folder a file or folder question starts in
+        const QWidget* owner = nullptr;
     };
 
     ScriptedPrompt();
     ~ScriptedPrompt() override;
 
-    int msgBox(const QString& text, int flags = 0, const QString& title = QString()) override;
-    QString inputBox(const QString& text, const QString& title = QString(), const QString& defaultText = QString(),
-                     bool* cancelled = nullptr) override;
-    QString openFile(const QString& title, const QString& filter, const QString& folder = QString()) override;
-    QString saveFile(const QString& title, const QString& filter, const QString& proposedName,
+    int msgBox(QWidget* owner, const QString& text, int flags = 0, const QString& title = QString()) override;
+    QString inputBox(QWidget* owner, const QString& text, const QString& title = QString(),
+                     const QString& defaultText = QString(), bool* cancelled = nullptr) override;
+    QString openFile(QWidget* owner, const QString& title, const QString& filter, const QString& folder = QString()) override;
+    QString saveFile(QWidget* owner, const QString& title, const QString& filter, const QString& proposedName,
                      const QString& folder = QString()) override;
-    QString browseForFolder(const QString& title, const QString& folder = QString()) override;
+    QString browseForFolder(QWidget* owner, const QString& title, const QString& folder = QString()) override;
     void busy(bool on) override { pointer << (on ? QStringLiteral("busy") : QStringLiteral("normal")); }
 
     // Answers given in order; when a queue is empty the default button answers, and an input or

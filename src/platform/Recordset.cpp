@@ -56,7 +56,7 @@ constexpr int kNotUpdatable = 3251;
 constexpr int kNoSuchField = 3265;
 constexpr int kTypeMismatch = 3421;
 constexpr int kTooLong = Db::TooLong;
-constexpr int kRowGone = 3167;
+constexpr int kRowGone = Recordset::RowGoneError;
 constexpr int kClosed = 3704;
 
 [[noreturn]] void raise(const QSqlError& e, const QString& sql)
@@ -718,6 +718,19 @@ public:
         loadValues({rowid});
     }
 
+    // The current row leaves the keyset (deleted, or gone since it was read): the cursor stands on
+    // its position, and moving on goes to the rows either side of it.
+    void removeCurrent()
+    {
+        const qint64 rowid = keys[pos];
+        keys.remove(pos);
+        known.remove(rowid);
+        readKeys.remove(rowid);
+        cache.remove(rowid);
+        dbOffset = qMax(0, dbOffset - 1);
+        at = At::Deleted;
+    }
+
     // The row's values as stored now; empty when the row is gone.
     QVector<QVariant> storedRow(qint64 rowid)
     {
@@ -1271,7 +1284,7 @@ void Recordset::Update()
         const QVector<QVariant> now = d->storedRow(rowid);
         const bool sameKey = now.isEmpty() || d->keyColumns.isEmpty() || d->storedKey(rowid) == d->readKeys.value(rowid).first;
         if (now.isEmpty() || (!sameKey && !d->wholeRow))
-            throw DbError(kRowGone, QStringLiteral("The row cannot be saved: it has been deleted since it was read."));
+            throw DbError(kRowGone, QString::fromLatin1(RowGoneText));
         bool changedMeanwhile = !sameKey; // a row without a key is only known by all its values
         for (int i = 0; i < d->fields.size(); ++i)
             if (d->changed[i] && now[i] != d->original[i]) changedMeanwhile = true;
@@ -1279,16 +1292,14 @@ void Recordset::Update()
             // The row shows what is stored, and a save from there writes over that.
             if (d->wholeRow) d->refreshRow(rowid);
             else d->cache.insert(rowid, now);
-            throw DbError(RowChangedError, QStringLiteral("Another user has changed this row since it was shown "
-                                                          "here. Your changes were not saved; the row now shows "
-                                                          "what is stored."));
+            throw DbError(RowChangedError, QString::fromLatin1(RowChangedText));
         }
         QStringList sets;
         for (const QString& c : columns) sets << c + " = ?";
         const QString row = d->rowCondition(rowid, binds);
         QSqlQuery q = Db::exec(d->db, QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(", "), row), binds);
         if (q.numRowsAffected() == 0)
-            throw DbError(kRowGone, QStringLiteral("The row cannot be saved: it has been deleted since it was read."));
+            throw DbError(kRowGone, QString::fromLatin1(RowGoneText));
         q.finish();
         tx.commit();
     }
@@ -1347,10 +1358,49 @@ void Recordset::Delete()
         throw DbError(kRowGone, QStringLiteral("The row cannot be deleted: it has been deleted since it was read."));
     }
     q.finish();
-    d->keys.remove(d->pos);
+    d->removeCurrent();
+}
+
+bool Recordset::ReadStoredRow()
+{
+    d->requireOpen();
+    using At = RecordsetData::At;
+    if (!d->rowidMode || d->at != At::Row || d->mode != EditMode::None) return d->at == At::Row;
+    const qint64 rowid = d->keys[d->pos];
+    const auto read = d->readKeys.constFind(rowid);
+    if (d->keyColumns.isEmpty() || read == d->readKeys.constEnd() || d->storedKey(rowid) == read->first) {
+        d->refreshRow(rowid);
+        return true;
+    }
+    // The row of the key read that another user wrote in place of this one, when the recordset's
+    // source has it and no other position of the keyset stands for it already.
+    QStringList match;
+    QVariantList binds;
+    for (int i = 0; i < d->keyColumns.size(); ++i) {
+        match << QStringLiteral("%1 IS ?").arg(d->keyColumns[i]);
+        binds << (d->keyColumns.size() == 1 ? read->first : read->first.toList().value(i));
+    }
+    QSqlQuery q = Db::exec(d->db, QStringLiteral("SELECT rowid FROM %1 WHERE %2")
+                                      .arg(RecordsetCriteria::QuoteName(d->table), match.join(QStringLiteral(" AND "))),
+                           binds);
+    qint64 replacement = -1;
+    while (replacement < 0 && q.next()) {
+        const qint64 candidate = q.value(0).toLongLong();
+        if (d->known.contains(candidate)) continue;
+        const QVariant listed = Db::scalar(d->db, QStringLiteral("SELECT qv_rowid FROM (%1) WHERE qv_rowid = ?").arg(d->filtered()),
+                                           d->bindList({candidate}));
+        if (listed.isValid() && !listed.isNull()) replacement = candidate;
+    }
+    q.finish();
+    if (replacement < 0) {
+        d->removeCurrent();
+        return false;
+    }
     d->known.remove(rowid);
     d->readKeys.remove(rowid);
     d->cache.remove(rowid);
-    d->dbOffset = qMax(0, d->dbOffset - 1);
-    d->at = RecordsetData::At::Deleted;
+    d->keys[d->pos] = replacement;
+    d->known.insert(replacement);
+    d->refreshRow(replacement);
+    return true;
 }

@@ -108,6 +108,23 @@ public:
     // go to the row read then.
     void Resync(bool allRows = false);
     static constexpr int RowChangedError = 3197;
+    // What a save refused with RowChangedError tells the user.
+    static constexpr char RowChangedText[] = "Another user has changed this row since it was shown here. Your changes were "
+                                             "not saved; the row now shows what is stored.";
+    // The row read is no longer stored (deleted, or its rowid given to a row of another key).
+    static constexpr int RowGoneError = 3167;
+    // What a save refused with RowGoneError tells the user.
+    static constexpr char RowGoneText[] = "The row cannot be saved: it has been deleted since it was read.";
+    // True for the errors of a write or a delete refused because another user changed, replaced or
+    // deleted the row since it was read (RowChangedError, RowGoneError).
+    static bool RefusedForAnotherUser(int errorNumber) { return errorNumber == RowChangedError || errorNumber == RowGoneError; }
+    // After a write or a delete of the current row was refused because another user changed,
+    // replaced or deleted it (RowChangedError, RowGoneError): the row as stored now. A row that
+    // still holds the key it was read with is read again; a row another user wrote in its place
+    // (the key it was read with, under a rowid of its own) takes its place when it is one of the
+    // recordset's rows; else the row leaves the recordset and the cursor stands on its position as
+    // after Delete. True when the cursor stands on a row afterwards.
+    bool ReadStoredRow();
     // Deletes the current row; the cursor stays on the deleted position until moved (MoveNext goes
     // to the row after it, MovePrevious to the row before). A row another user deleted since it
     // was read, or replaced under its rowid, is not deleted: DbError, nothing changes.

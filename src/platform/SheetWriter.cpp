@@ -42,8 +42,8 @@ QString ProposedWorkbookName(const QString& name, const QDate& today)
 
 QString AskWorkbookPath(const QString& Name, const QDate& today)
 {
-    QString path = prompt().saveFile(QStringLiteral("Save file"), QStringLiteral("Excel spreadsheets|*.xlsx"),
-                                     ProposedWorkbookName(Name, today));
+    QString path = prompt().saveFile(nullptr, QStringLiteral("Save file"), QStringLiteral("Excel spreadsheets|*.xlsx"),
+                                     ProposedWorkbookName(Name, today), UserDocumentsFolder());
     // The file is always a .xlsx workbook; a name typed without any extension gets that one.
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".xlsx");
     return path;

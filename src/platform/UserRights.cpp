@@ -23,7 +23,7 @@ bool MayDelete(QSqlDatabase db, const QString& userName)
 bool CheckMayDelete(QSqlDatabase db)
 {
     if (MayDelete(db, env().UserName())) return true;
-    prompt().msgBox(QString::fromLatin1(DeleteRefusedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+    prompt().msgBox(nullptr, QString::fromLatin1(DeleteRefusedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                     QString::fromLatin1(AccessDeniedTitle));
     return false;
 }

@@ -151,10 +151,10 @@ Result checkRight()
     try {
         if (HasMaintenanceRight()) return Result::Done;
     } catch (const DbError& e) {
-        prompt().msgBox(e.description(), MsgBox::Exclamation, AccessDeniedTitle);
+        prompt().msgBox(nullptr, e.description(), MsgBox::Exclamation, AccessDeniedTitle);
         return Result::Failed;
     }
-    prompt().msgBox(AccessDeniedText, MsgBox::Exclamation, AccessDeniedTitle);
+    prompt().msgBox(nullptr, AccessDeniedText, MsgBox::Exclamation, AccessDeniedTitle);
     return Result::Refused;
 }
 
@@ -174,9 +174,9 @@ QString failureText(const QString& what, const QString& why)
 void reportFailure(const QString& what, const DbError& e, const char* title)
 {
     if (e.number() == ExclusiveDataFile::InUseNumber)
-        prompt().msgBox(ExclusiveDataFile::InUseText(), MsgBox::Exclamation, title);
+        prompt().msgBox(nullptr, ExclusiveDataFile::InUseText(), MsgBox::Exclamation, title);
     else
-        prompt().msgBox(failureText(what, e.description()), MsgBox::Exclamation, title);
+        prompt().msgBox(nullptr, failureText(what, e.description()), MsgBox::Exclamation, title);
 }
 
 } // namespace
@@ -300,10 +300,10 @@ Result NewDatabase()
     if (Result r = startCommand(); r != Result::Done) return r;
     bool cancelled = false;
     const QString name =
-        prompt().inputBox("Please enter the name of the new database :", NewTitle, "New Database", &cancelled);
+        prompt().inputBox(nullptr, "Please enter the name of the new database :", NewTitle, "New Database", &cancelled);
     if (cancelled || name.isEmpty()) return Result::Cancelled;
     if (!IsValidDataFileName(name)) {
-        prompt().msgBox(QStringLiteral("\"%1\" cannot be the name of a database. A name may not hold any of the "
+        prompt().msgBox(nullptr, QStringLiteral("\"%1\" cannot be the name of a database. A name may not hold any of the "
                                        "characters \\ / : * ? \" < > |, begin with a dot, or end with a dot or a blank.")
                             .arg(name),
                         MsgBox::Exclamation, NewTitle);
@@ -315,7 +315,7 @@ Result NewDatabase()
     const QString existing = env().ExistingDataFile(folder, name);
     bool overwrite = false;
     if (QFileInfo::exists(target) || !existing.isEmpty()) {
-        const int answer = prompt().msgBox(
+        const int answer = prompt().msgBox(nullptr,
             QStringLiteral("A database named \"%1\" already exists. All its information will be lost if it is "
                            "replaced.")
                     .arg(existing.isEmpty() ? name : existing)
@@ -333,7 +333,7 @@ Result NewDatabase()
         env().CreateDatabase(folder, name, true, overwrite);
     } catch (const DbError& e) {
         backTo(previousFile);
-        prompt().msgBox(e.number() == ExclusiveDataFile::InUseNumber ? ExclusiveDataFile::InUseText() : CreateFailedText(),
+        prompt().msgBox(nullptr, e.number() == ExclusiveDataFile::InUseNumber ? ExclusiveDataFile::InUseText() : CreateFailedText(),
                         MsgBox::Exclamation, CreateErrorTitle);
         return Result::Failed;
     }
@@ -349,7 +349,7 @@ Result NewDatabase()
             return Result::LoginRequired;
         }
     } catch (const DbError&) {
-        prompt().msgBox(CreateFailedText(), MsgBox::Exclamation, CreateErrorTitle);
+        prompt().msgBox(nullptr, CreateFailedText(), MsgBox::Exclamation, CreateErrorTitle);
     }
     // The new file cannot be used: go back to the one the user was working in.
     backTo(previousFile);
@@ -379,24 +379,24 @@ Result LoadDatabase(const std::function<QString(const QStringList& names)>& choo
         }
     } catch (const DbError&) {
         goBack();
-        prompt().msgBox(LoadFailedText, MsgBox::Exclamation, LoadErrorTitle);
+        prompt().msgBox(nullptr, LoadFailedText, MsgBox::Exclamation, LoadErrorTitle);
         return Result::Failed;
     }
     env().CloseConnection();
     endSession();
-    prompt().msgBox(LoadedText, MsgBox::Information, LoadTitle);
+    prompt().msgBox(nullptr, LoadedText, MsgBox::Information, LoadTitle);
     return Result::LoginRequired;
 }
 
 Result ClearDatabase(const std::function<void()>& unloadOtherWindows)
 {
     if (Result r = checkRight(); r != Result::Done) return r;
-    if (prompt().msgBox("Are you sure you want to delete all information from your database and restore it to the "
+    if (prompt().msgBox(nullptr, "Are you sure you want to delete all information from your database and restore it to the "
                         "original state ?..",
                         int(MsgBox::YesNo) | MsgBox::Question | MsgBox::DefaultButton2, "Confirmation")
         != MsgBox::Yes)
         return Result::Cancelled;
-    if (prompt().msgBox(QStringLiteral("Once the database is cleared, the data cannot be undeleted or restored to its "
+    if (prompt().msgBox(nullptr, QStringLiteral("Once the database is cleared, the data cannot be undeleted or restored to its "
                                        "prior state.")
                             + "\r\n" + QStringLiteral("Are you sure you want to do this ?.."),
                         int(MsgBox::YesNo) | MsgBox::Critical | MsgBox::DefaultButton2, "Confirmation")
@@ -411,7 +411,7 @@ Result ClearDatabase(const std::function<void()>& unloadOtherWindows)
         insertUser(db, user);
         tx.commit();
     } catch (const DbError& e) {
-        prompt().msgBox(failureText("The database could not be cleared; nothing was changed.", e.description()),
+        prompt().msgBox(nullptr, failureText("The database could not be cleared; nothing was changed.", e.description()),
                         MsgBox::Exclamation, "Clear database");
         return Result::Failed;
     }
@@ -431,14 +431,14 @@ Result CompactDatabase()
         reportFailure("The optimisation failed; the database was not changed.", e, BackupTitle);
         return Result::Failed;
     }
-    prompt().msgBox(CompactedText, MsgBox::Information, BackupTitle);
+    prompt().msgBox(nullptr, CompactedText, MsgBox::Information, BackupTitle);
     return Result::Done;
 }
 
 Result BackupDatabase()
 {
     if (Result r = startCommand(); r != Result::Done) return r;
-    const QString folder = prompt().browseForFolder("Select the folder where you want to place the backup file");
+    const QString folder = prompt().browseForFolder(nullptr, "Select the folder where you want to place the backup file");
     if (folder.isEmpty()) return Result::Cancelled;
     // What a backup killed half-way left in that folder goes first.
     TempFiles::RemoveStale(folder);
@@ -453,20 +453,20 @@ Result BackupDatabase()
         const QString why = dynamic_cast<const DbError*>(&e) ? static_cast<const DbError&>(e).description()
                             : dynamic_cast<const ZipError*>(&e) ? static_cast<const ZipError&>(e).description()
                                                                 : QString::fromLocal8Bit(e.what());
-        prompt().msgBox(failureText("The backup could not be written.", why), MsgBox::Exclamation, BackupTitle);
+        prompt().msgBox(nullptr, failureText("The backup could not be written.", why), MsgBox::Exclamation, BackupTitle);
         return Result::Failed;
     }
-    prompt().msgBox(BackedUpText, MsgBox::Information, BackupTitle);
+    prompt().msgBox(nullptr, BackedUpText, MsgBox::Information, BackupTitle);
     return Result::Done;
 }
 
 Result RestoreDatabase()
 {
     if (Result r = startCommand(); r != Result::Done) return r;
-    if (prompt().msgBox(RestoreQuestionText(), int(MsgBox::YesNo) | MsgBox::Question | MsgBox::DefaultButton2, BackupTitle)
+    if (prompt().msgBox(nullptr, RestoreQuestionText(), int(MsgBox::YesNo) | MsgBox::Question | MsgBox::DefaultButton2, BackupTitle)
         != MsgBox::Yes)
         return Result::Cancelled;
-    const QString source = prompt().openFile("Select the backup file", "Backup files|*.qvbackup");
+    const QString source = prompt().openFile(nullptr, "Select the backup file", "Backup files|*.qvbackup");
     if (source.isEmpty()) return Result::Cancelled;
 
     const QString path = currentPath();
@@ -515,7 +515,7 @@ Result RestoreDatabase()
             // The only copy of the user's data is kept, under a name no clean-up ever removes, and
             // the user is told where.
             const QString kept = keepAside(previous);
-            prompt().msgBox(failureText(QStringLiteral("The restored database could not be used, and the data it "
+            prompt().msgBox(nullptr, failureText(QStringLiteral("The restored database could not be used, and the data it "
                                                        "replaced could not be put back. That data is kept in \"%1\".")
                                             .arg(native(kept)),
                                         e.description()),
@@ -527,7 +527,7 @@ Result RestoreDatabase()
     }
     removeWithCompanions(previous);
     endSession();
-    prompt().msgBox(RestoredText, MsgBox::Information, BackupTitle);
+    prompt().msgBox(nullptr, RestoredText, MsgBox::Information, BackupTitle);
     return Result::LoginRequired;
 }
 

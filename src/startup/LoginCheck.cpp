@@ -69,7 +69,7 @@ Outcome LogIn(const QString& selectedDataFile, const QString& userName, const QS
               IProgress* progress, const std::function<void()>& afterUpgrade)
 {
     if (selectedDataFile.isEmpty()) {
-        prompt().msgBox("You must select a database.", MsgBox::Exclamation, "Login");
+        prompt().msgBox(nullptr, "You must select a database.", MsgBox::Exclamation, "Login");
         return Outcome::NoDatabase;
     }
     AppEnvironment& e = env();
@@ -78,14 +78,14 @@ Outcome LogIn(const QString& selectedDataFile, const QString& userName, const QS
         try {
             write();
         } catch (const DbError& error) {
-            prompt().msgBox(error.description(), MsgBox::Exclamation, "Login");
+            prompt().msgBox(nullptr, error.description(), MsgBox::Exclamation, "Login");
         }
     };
     store([&] { e.setDataFile(selectedDataFile); });
     // What a command killed half-way left beside the data files goes now.
     TempFiles::RemoveStale(e.DataPath());
     auto fileFailed = [&](const DbError& error) {
-        prompt().msgBox(QStringLiteral("The data file '%1' could not be opened.\r\n\r\n%2")
+        prompt().msgBox(nullptr, QStringLiteral("The data file '%1' could not be opened.\r\n\r\n%2")
                             .arg(QDir::toNativeSeparators(e.ConnectionString()), error.description()),
                         MsgBox::Exclamation, "Login");
         return Outcome::FileFailed;
@@ -106,7 +106,7 @@ Outcome LogIn(const QString& selectedDataFile, const QString& userName, const QS
         return fileFailed(error);
     }
     if (!result.ok) {
-        prompt().msgBox(InvalidLoginText, MsgBox::Exclamation, InvalidLoginTitle);
+        prompt().msgBox(nullptr, InvalidLoginText, MsgBox::Exclamation, InvalidLoginTitle);
         return Outcome::Rejected;
     }
     // Cashbook rows another program left without a parent, a kind or a date are completed, so

@@ -41,7 +41,7 @@ bool permissionDenied(const QString& folder, const QString& file)
 void reportError(const DbError& error)
 {
     const QString title = error.number() > 0 ? QStringLiteral("Error %1").arg(error.number()) : QStringLiteral("Error");
-    prompt().msgBox(error.description(), MsgBox::Critical, title);
+    prompt().msgBox(nullptr, error.description(), MsgBox::Critical, title);
 }
 
 } // namespace
@@ -108,7 +108,7 @@ Outcome Finish(const WizardChoices& c)
                 break;
             } catch (const DbError& error) {
                 if (permissionDenied(parts.folder, c.dataFilePath)) {
-                    const int answer = prompt().msgBox(
+                    const int answer = prompt().msgBox(nullptr,
                         "Unable to create database file.\r\n\r\nThe location you selected might be read-only, or "
                         "the file might be locked by another process.",
                         int(MsgBox::RetryCancel) + int(MsgBox::Exclamation), "Permission Denied");

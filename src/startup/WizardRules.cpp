@@ -42,21 +42,21 @@ int DefaultFontSize(int setting) { return setting % 100; }
 bool CheckPasswords(const QString& password, const QString& confirmation)
 {
     if (password == confirmation) return true;
-    prompt().msgBox("The passwords do not match, please re-type.", MsgBox::Exclamation, "Password");
+    prompt().msgBox(nullptr, "The passwords do not match, please re-type.", MsgBox::Exclamation, "Password");
     return false;
 }
 
 bool CheckBusinessType(bool anySelected)
 {
     if (anySelected) return true;
-    prompt().msgBox("You must select the type of your business.", MsgBox::Exclamation, "Business Details");
+    prompt().msgBox(nullptr, "You must select the type of your business.", MsgBox::Exclamation, "Business Details");
     return false;
 }
 
 bool CheckBusinessNames(const QString& businessName, const QString& companyName)
 {
     if (!businessName.trimmed().isEmpty() || !companyName.trimmed().isEmpty()) return true;
-    prompt().msgBox("You must specify the name of your company or business.", MsgBox::Exclamation,
+    prompt().msgBox(nullptr, "You must specify the name of your company or business.", MsgBox::Exclamation,
                     "Business Details");
     return false;
 }
@@ -66,16 +66,16 @@ PeriodCheck CheckPeriod(const QString& start, const QString& end, const QString&
     PeriodCheck c;
     const QDate s = vb::ParseDate(start), e = vb::ParseDate(end);
     if (!s.isValid() || !e.isValid()) {
-        prompt().msgBox("You have entered an invalid date, please re-enter.", MsgBox::Exclamation, "Error");
+        prompt().msgBox(nullptr, "You have entered an invalid date, please re-enter.", MsgBox::Exclamation, "Error");
         c.ok = false;
         c.focus = s.isValid() ? PeriodField::End : PeriodField::Start;
     } else if (e <= s) {
-        prompt().msgBox("Start of the accounting period must be before the end.", MsgBox::Exclamation, "Error");
+        prompt().msgBox(nullptr, "Start of the accounting period must be before the end.", MsgBox::Exclamation, "Error");
         c.ok = false;
         c.focus = PeriodField::Start;
     }
     if (!vb::IsNumeric(openingBalance)) {
-        prompt().msgBox("You have entered an invalid opening balance, please re-enter.", MsgBox::Exclamation,
+        prompt().msgBox(nullptr, "You have entered an invalid opening balance, please re-enter.", MsgBox::Exclamation,
                         "Error");
         c.ok = false;
         c.focus = PeriodField::OpeningBalance;
@@ -104,11 +104,11 @@ DataFileStep NextFromDataFilePage(int option, const QString& path)
     const DataFilePath parts = DataFilePath::split(path);
     if (option == 1) {
         if (QFileInfo(path).isDir()) {
-            prompt().msgBox("'" + path + "' is a folder, not a database file.", MsgBox::Exclamation, "File not found");
+            prompt().msgBox(nullptr, "'" + path + "' is a folder, not a database file.", MsgBox::Exclamation, "File not found");
             return step;
         }
         if (!QFileInfo(path).isFile()) {
-            prompt().msgBox("Database file '" + path + "' does not exist.", MsgBox::Exclamation, "File not found");
+            prompt().msgBox(nullptr, "Database file '" + path + "' does not exist.", MsgBox::Exclamation, "File not found");
             return step;
         }
         const QString oldPath = e.DataPath(), oldFile = e.DataFile();
@@ -126,7 +126,7 @@ DataFileStep NextFromDataFilePage(int option, const QString& path)
             e.setDataFile(parts.name);
         } catch (const DbError& error) {
             goBack();
-            prompt().msgBox(error.description(), MsgBox::Exclamation, "Error");
+            prompt().msgBox(nullptr, error.description(), MsgBox::Exclamation, "Error");
             return step;
         }
         bool firstTime = false;
@@ -134,7 +134,7 @@ DataFileStep NextFromDataFilePage(int option, const QString& path)
             firstTime = truthValue(e.GetSetting("FirstTime"));
         } catch (const DbError& error) {
             goBack();
-            prompt().msgBox(QStringLiteral("The data file '%1' could not be opened.\r\n\r\n%2")
+            prompt().msgBox(nullptr, QStringLiteral("The data file '%1' could not be opened.\r\n\r\n%2")
                                 .arg(path, error.description()),
                             MsgBox::Exclamation, "Error");
             return step;
@@ -144,13 +144,13 @@ DataFileStep NextFromDataFilePage(int option, const QString& path)
             try {
                 e.SaveLocalSetting("LastLogin", "Administrator");
             } catch (const DbError& error) {
-                prompt().msgBox(error.description(), MsgBox::Exclamation, "Error");
+                prompt().msgBox(nullptr, error.description(), MsgBox::Exclamation, "Error");
             }
         }
     } else {
         // A file whose name differs only in letter case is that file to the user.
         if (QFileInfo::exists(path) || !e.ExistingDataFile(parts.folder, parts.name).isEmpty()) {
-            const int answer = prompt().msgBox("File '" + path + "' already exists.\r\n\r\nDo you wish to overwrite it ?",
+            const int answer = prompt().msgBox(nullptr, "File '" + path + "' already exists.\r\n\r\nDo you wish to overwrite it ?",
                                                int(MsgBox::YesNo) + int(MsgBox::Exclamation), "Overwrite ?");
             if (answer != MsgBox::Yes) return step;
             step.overwriteAgreed = true;

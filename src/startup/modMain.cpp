@@ -94,7 +94,7 @@ bool Main()
 {
     SetProgramLocale();
     if (!CheckShortDateFormat()) {
-        if (prompt().msgBox(DateQuestionText(), DateQuestionFlags, DateQuestionTitle) != MsgBox::Yes) return false;
+        if (prompt().msgBox(nullptr, DateQuestionText(), DateQuestionFlags, DateQuestionTitle) != MsgBox::Yes) return false;
     }
 
     AppEnvironment& e = env();
@@ -108,7 +108,7 @@ bool Main()
                 e.setDataFile(open.name);
             } catch (const DbError& error) {
                 // The file is opened for this run all the same.
-                prompt().msgBox(error.description(), MsgBox::Exclamation, "Quorvel");
+                prompt().msgBox(nullptr, error.description(), MsgBox::Exclamation, "Quorvel");
             }
         }
         reset = CommandLine::HasResetDb(s.commandLine);

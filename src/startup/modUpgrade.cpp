@@ -119,7 +119,7 @@ bool UpgradeDataFile(IProgress* progress, bool quiet)
         static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
         if (!digits.match(stored).hasMatch()) {
             const QString shown = stored.isEmpty() ? QStringLiteral("no revision") : "the revision \"" + stored + "\"";
-            prompt().msgBox("The data file records " + shown + " of its table layout, so the upgrade it may need "
+            prompt().msgBox(nullptr, "The data file records " + shown + " of its table layout, so the upgrade it may need "
                             "cannot be worked out. Nothing has been changed." + kNewLine + kNewLine +
                             "Please restore the data file from a backup copy or contact software support.",
                             MsgBox::Critical, "Critical Error");
@@ -158,7 +158,7 @@ bool UpgradeDataFile(IProgress* progress, bool quiet)
                 "      Latest version: \t" + last.major + "." + last.minor + " revision " + last.revision + kNewLine +
                 kNewLine + "A backup copy of your existing data file will be created with the name '" + copyName +
                 "'." + kNewLine + "Would you like to upgrade your data file now?";
-            const int answer = prompt().msgBox(text, int(MsgBox::YesNo) | MsgBox::Question, "Upgrade required");
+            const int answer = prompt().msgBox(nullptr, text, int(MsgBox::YesNo) | MsgBox::Question, "Upgrade required");
             if (answer != MsgBox::Yes) {
                 closeDatabase();
                 return false;
@@ -203,7 +203,7 @@ bool UpgradeDataFile(IProgress* progress, bool quiet)
 
         // 10.
         if (!quiet)
-            prompt().msgBox("Successfully upgraded you data file to the latest version (" + last.major + "." + last.minor +
+            prompt().msgBox(nullptr, "Successfully upgraded you data file to the latest version (" + last.major + "." + last.minor +
                                 " revision " + last.revision + ")." + kNewLine +
                                 "You can safely remove the backup file (" + copyName +
                                 ") if you do not experience any problems after this upgrade.",
@@ -217,17 +217,17 @@ bool UpgradeDataFile(IProgress* progress, bool quiet)
         }
         busy.show(false);
         if (quiet) {
-            prompt().msgBox("An error has occurred while configuring the data file." + additionalInformation(error),
+            prompt().msgBox(nullptr, "An error has occurred while configuring the data file." + additionalInformation(error),
                             MsgBox::Critical, "Critical Error");
         } else if (current) {
-            prompt().msgBox("An error has occurred while upgrading the data file. All changes have been rolled back. "
+            prompt().msgBox(nullptr, "An error has occurred while upgrading the data file. All changes have been rolled back. "
                             "If you experience problems with your data file after this, please restore the file from "
                             "the backup copy (" + copyName + ")" + additionalInformation(error),
                             MsgBox::Critical,
                             "Critical Error (" + current->major + "." + current->minor + "." + current->revision +
                                 " step " + current->sequence + ")");
         } else {
-            prompt().msgBox("An error has occurred while checking whether the data file needs to be upgraded. "
+            prompt().msgBox(nullptr, "An error has occurred while checking whether the data file needs to be upgraded. "
                             "Nothing has been changed." + additionalInformation(error),
                             MsgBox::Critical, "Critical Error");
         }

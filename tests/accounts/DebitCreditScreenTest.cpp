@@ -1,4 +1,5 @@
 #include "core/PostingsFixture.h"
+#include "Patience.h"
 #include "TestPaths.h"
 
 #include "accounts/screens/RegisterAccounts.h"
@@ -66,13 +67,16 @@ TEST_F(DebitCreditScreenTest, ListsThePostingsOfACashbookRow)
 
     view->show();
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view, kPatienceMs));
     EXPECT_TRUE(view->cmdOK->hasFocus());
 
     // Every resize shares the list's width less 24 pixels out again.
     for (int width : {620, 900}) {
         view->resize(width, 300);
-        QTest::qWait(10);
+        // The list takes the window's new width, and its columns follow.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->Lines->columnWidth(0) == int((view->Lines->width() - 24) * 0.48); },
+                                    kPatienceMs))
+            << width;
         const int w = view->Lines->width() - 24;
         EXPECT_EQ(view->Lines->columnWidth(0), int(w * 0.48)) << width;
         EXPECT_EQ(view->Lines->columnWidth(1), int(w * 0.2)) << width;
@@ -85,10 +89,7 @@ TEST_F(DebitCreditScreenTest, ListsThePostingsOfACashbookRow)
 
     // Enter presses OK, which unloads the window.
     QTest::keyClick(view->cmdOK, Qt::Key_Return);
-    QTest::qWait(10);
-    EXPECT_TRUE(view.isNull() || !view->isVisible());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(view.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, kPatienceMs));
 }
 
 TEST_F(DebitCreditScreenTest, TheTypeMustComeFirst)

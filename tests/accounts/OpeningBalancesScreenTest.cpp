@@ -116,12 +116,13 @@ TEST_F(OpeningBalancesScreenTest, MakingAPeriodCurrentAndMovingItsOpeningDate)
     EXPECT_EQ(form->adoSource->Caption(), " period 1 of 3");
     EXPECT_EQ(form->CurrentLabel->text(), "This is the current accounting period ");
 
-    // Leaving the start box with a date moves every opening date of the period; other text
-    // changes nothing.
+    // Leaving the start box with a date saves the period's start and moves every opening date
+    // of the period with it; other text changes nothing.
     form->txtStart->setFocus();
     form->txtStart->setText("01/08/2025");
     QTest::keyClick(form->txtStart, Qt::Key_Return);
     EXPECT_FALSE(form->txtStart->hasFocus());
+    EXPECT_EQ(Db::scalar(db(), "SELECT PeriodStart FROM UPeriods WHERE [Number] = 1").toString(), "2025-08-01");
     EXPECT_EQ(rows(1, "OpeningDate = '2025-08-01'"), accounts());
     EXPECT_EQ(rows(2, "OpeningDate = '2025-08-01'"), 0);
     EXPECT_EQ(level(0)->ColumnValue(2).toDate(), QDate(2025, 8, 1));
@@ -178,23 +179,141 @@ TEST_F(OpeningBalancesScreenTest, F2OpensTheCellWithTheCaretAtItsStart)
 
     // The date column's button opens the picker's calendar; a chosen date goes into the cell.
     frmPicker* picker = GetPicker();
-    g->setCol(2);
-    g->core().dropDownButtonPressed();
-    EXPECT_EQ(picker->Action(), 1);
-    picker->setValue(QDate(2024, 7, 2));
-    picker->Dismiss();
-    EXPECT_EQ(g->ColumnValue(2).toDate(), QDate(2024, 7, 2));
-    g->core().CommitCell();
+    const auto pick = [&](const QDate& day) {
+        g->setCol(2);
+        g->core().dropDownButtonPressed();
+        EXPECT_EQ(picker->Action(), 1);
+        picker->setValue(day);
+        picker->Dismiss();
+        EXPECT_EQ(g->ColumnValue(2).toDate(), day);
+        g->core().CommitCell();
+    };
+    pick(QDate(2024, 7, 2));
     g->setCol(3);
 
-    // Typing there and leaving the row saves the amount.
+    // Typing there and leaving the row saves the amount, once the date is the period's start:
+    // another day is refused with a message naming it (Retry keeps the row as typed).
     g->setColumnValue(3, "125.50");
-    ASSERT_TRUE(g->Commit());
     const QString account = g->ColumnValue(1).toString();
+    EXPECT_FALSE(g->Commit());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].text.startsWith("Every opening balance of this period counts from its first day, "
+                                                    "01/07/2024: an opening cannot be dated another day."))
+        << prompt.messages[0].text.toStdString();
+    EXPECT_EQ(g->Col(), 2);
+    EXPECT_EQ(Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Period = 2 AND Account = ?", {account}).toDouble(),
+              0);
+    pick(QDate(2024, 7, 1));
+    ASSERT_TRUE(g->Commit());
     EXPECT_EQ(Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Period = 2 AND Account = ?", {account}).toDouble(),
               125.5);
     EXPECT_EQ(Db::scalar(db(), "SELECT OpeningDate FROM BOpeningBalances WHERE Period = 2 AND Account = ?", {account}).toString(),
-              "2024-07-02");
+              "2024-07-01");
+}
+
+// A date typed in the grid other than the period's start is refused when the row is left, with
+// a message naming the start; Cancel gives the row back what is stored, and the user moves on
+// and closes. An opening a file holds under another date is saved with a new amount as it is.
+TEST_F(OpeningBalancesScreenTest, AnOpeningDatedAnotherDayThanThePeriodsStartIsRefused)
+{
+    periods();
+    open();
+    DataFlexGrid* g = level(0);
+    QTableView* t = g->innerGrid();
+    ASSERT_TRUE(UserInput::clickCell(t, 0, 2));
+    const QString account = g->ColumnValue(1).toString();
+    const QStringList before = DumpTable(db(), "BOpeningBalances");
+    ASSERT_TRUE(UserInput::type("15/08/2024"));
+    ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+    ASSERT_TRUE(UserInput::type("500"));
+    prompt.answers = {MsgBox::Cancel};
+    ASSERT_TRUE(UserInput::key(Qt::Key_Down));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].text.contains("counts from its first day, 01/07/2024"));
+    EXPECT_EQ(DumpTable(db(), "BOpeningBalances"), before);
+    EXPECT_EQ(g->core().cellText(1, 3), "01/07/2024");
+    const int row = g->Row();
+    ASSERT_TRUE(UserInput::key(Qt::Key_Down));
+    EXPECT_EQ(g->Row(), row + 1);
+    EXPECT_EQ(prompt.messages.size(), 1);
+
+    // A row an earlier version stored under another day keeps its date when its amount is saved.
+    Db::exec(db(), "UPDATE BOpeningBalances SET OpeningDate = '2024-08-15' WHERE Period = 2 AND Account = ?", {account});
+    form->close();
+    open();
+    g = level(0);
+    t = g->innerGrid();
+    ASSERT_TRUE(UserInput::clickCell(t, 0, 3));
+    ASSERT_TRUE(UserInput::type("500"));
+    ASSERT_TRUE(UserInput::key(Qt::Key_Down));
+    EXPECT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Period = 2 AND Account = ?", {account}).toDouble(),
+              500);
+    ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+    QApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+}
+
+// A start typed in the box is saved with the period's openings moved to it, on leaving the box,
+// on moving to another period and on closing; Esc in the box gives it back the period's start and
+// nothing is written; a failed save writes neither.
+TEST_F(OpeningBalancesScreenTest, ThePeriodsStartAndItsOpeningsMoveTogetherOrNeither)
+{
+    periods();
+    const QStringList tables = {"UPeriods", "BOpeningBalances"};
+    const auto typeStart = [&](const QString& text) {
+        EXPECT_TRUE(UserInput::click(form->txtStart));
+        EXPECT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        EXPECT_TRUE(UserInput::type(text));
+    };
+    const auto start = [&](int period) {
+        return Db::scalar(db(), "SELECT PeriodStart FROM UPeriods WHERE [Number] = ?", {period}).toString();
+    };
+    open();
+    const QStringList shown = DumpTables(db(), tables);
+
+    // Moved and cancelled: the box shows the start again, then the window closes.
+    typeStart("01/09/2024");
+    ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->txtStart->text(), "01/07/2024");
+    ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+    QApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(DumpTables(db(), tables), shown);
+
+    // Moved, then the navigator's arrow: the start and the openings are saved before it moves.
+    open();
+    typeStart("01/09/2024");
+    ASSERT_TRUE(UserInput::click(form->adoSource->cmdNext));
+    EXPECT_EQ(form->adoSource->Caption(), " period 3 of 3");
+    EXPECT_EQ(start(2), "2024-09-01");
+    EXPECT_EQ(rows(2, "OpeningDate = '2024-09-01'"), accounts());
+    ASSERT_TRUE(UserInput::click(form->adoSource->cmdPrevious));
+    EXPECT_EQ(form->txtStart->text(), "01/09/2024");
+    EXPECT_EQ(level(0)->ColumnValue(2).toDate(), QDate(2024, 9, 1));
+
+    // A save that fails writes neither and keeps the window, and Esc lets the user out.
+    Db::exec(db(), "CREATE TEMP TRIGGER fail BEFORE UPDATE OF OpeningDate ON main.BOpeningBalances "
+                   "BEGIN SELECT RAISE(ABORT, 'forced'); END");
+    const QStringList moved = DumpTables(db(), tables);
+    typeStart("01/10/2024");
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].flags, MsgBox::Critical);
+    EXPECT_EQ(DumpTables(db(), tables), moved);
+    Db::exec(db(), "DROP TRIGGER temp.fail");
+
+    // Moved and the window closed: saved with the openings.
+    typeStart("15/09/2024");
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(start(2), "2024-09-15");
+    EXPECT_EQ(rows(2, "OpeningDate = '2024-09-15'"), accounts());
+    EXPECT_EQ(start(3), "2025-07-01");
+    EXPECT_EQ(rows(3, "OpeningDate = '2025-07-01'"), accounts());
 }
 
 // Esc while typing in a cell gives the cell back its text and keeps the window; the next Esc
@@ -271,4 +390,180 @@ TEST_F(OpeningBalancesScreenTest, ABalanceTypedForARowAnotherUserReplacedIsRefus
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].text, "The row cannot be saved: it has been deleted since it was read.");
     EXPECT_EQ(Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '9902'").toDouble(), 0);
+
+    // The row read is gone and leaves the grid; nothing waits to be saved, so Esc closes.
+    EXPECT_LT(rowShowing(g, 1, first), 0);
+    EXPECT_FALSE(g->core().isModified());
+    ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+    QApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(prompt.messages.size(), 1);
+}
+
+// Another user deletes the opening row being typed and writes it again: the same account and
+// period, under another rowid, with their own balance. The balance typed is refused and never
+// written over theirs; the row then shows their balance, the user moves on and Esc closes the
+// window. Close refuses the balance the same way and closes.
+TEST_F(OpeningBalancesScreenTest, ARowAnotherUserWroteAgainWhileItWasTypedShowsTheirsAndTheWindowCloses)
+{
+    for (const bool byClose : {false, true}) {
+        SCOPED_TRACE(byClose ? "Close" : "Return, then Esc");
+        Db::exec(db(), "DELETE FROM UPeriods");
+        Db::exec(db(), "DELETE FROM BOpeningBalances");
+        prompt.messages.clear();
+        periods();
+        Db::exec(db(), "INSERT INTO BOpeningBalances (Account, Period, OpeningDate, OpeningAmount) "
+                       "SELECT Account, 2, '2024-07-01', 0 FROM BAccounts ORDER BY StartRange");
+        open();
+        DataFlexGrid* g = level(0);
+        ASSERT_TRUE(UserInput::clickCell(g->innerGrid(), 0, 3));
+        const QString account = g->ColumnValue(1).toString();
+        auto stored = [&] {
+            return Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = ? AND Period = 2", {account});
+        };
+        const QString rowid = "SELECT rowid FROM BOpeningBalances WHERE Account = ? AND Period = 2";
+        const QVariant read = Db::scalar(db(), rowid, {account});
+        ASSERT_TRUE(UserInput::type("-1500"));
+        {
+            OwnConnection other(db().databaseName(), false);
+            Db::exec(other.db(), "DELETE FROM BOpeningBalances WHERE Account = ? AND Period = 2", {account});
+            Db::exec(other.db(), "INSERT INTO BOpeningBalances (Account, Period, OpeningDate, OpeningAmount) "
+                                 "VALUES (?, 2, '2024-07-01', -2000)",
+                     {account});
+        }
+        ASSERT_NE(Db::scalar(db(), rowid, {account}), read);
+
+        if (byClose) {
+            ASSERT_TRUE(UserInput::click(form->cmdClose));
+        } else {
+            ASSERT_TRUE(UserInput::key(Qt::Key_Return));
+            ASSERT_EQ(prompt.messages.size(), 1);
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(rowShowing(g, 1, account), 0);
+            EXPECT_EQ(g->core().cellText(1, 4), "-$2,000.00");
+            EXPECT_EQ(g->Row(), 0);
+            EXPECT_EQ(g->Text(), "-$2,000.00");
+            EXPECT_FALSE(g->core().isModified());
+            EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmOpeningBalances-replaced.png"));
+            // The user moves on and back: nothing is asked, and Esc closes.
+            ASSERT_TRUE(UserInput::key(Qt::Key_Down));
+            EXPECT_EQ(g->Row(), 1);
+            ASSERT_TRUE(UserInput::key(Qt::Key_Up));
+            EXPECT_EQ(g->Row(), 0);
+            ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(form->isVisible());
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, "The row cannot be saved: it has been deleted since it was read.");
+        EXPECT_DOUBLE_EQ(stored().toDouble(), -2000);
+        EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BOpeningBalances WHERE Account = ? AND Period = 2", {account}).toInt(), 1);
+    }
+}
+
+// Another user changes the shown period's row while the user types in its boxes. A start or an end
+// typed over a value the other user stored since is refused with the grids' message, and the boxes
+// show what is stored; a box the user left alone is never written, even when the row was read
+// again meanwhile (the start's own save reads it). Afterwards the user moves on, comes back, and
+// Esc closes the window.
+TEST_F(OpeningBalancesScreenTest, APeriodAnotherUserChangedIsNotWrittenOver)
+{
+    enum class Leave { Tab, Arrow, Close };
+    const struct Case {
+        const char* name;
+        const char* start; // typed into the start box, or nullptr
+        const char* end;   // typed into the end box, or nullptr
+        bool endFirst;     // the end typed before the other user's change, the start after it
+        const char* other; // the other user's statement on period 2
+        Leave leave;
+        bool refused;
+        const char *storedStart, *storedEnd; // period 2 afterwards
+    } cases[] = {
+        {"the start moved by another user, the box left", "01/09/2024", nullptr, false,
+         "UPDATE UPeriods SET PeriodStart = '2024-08-01' WHERE [Number] = 2", Leave::Tab, true, "2024-08-01", "2025-06-30"},
+        {"the start moved by another user, the window closed", "01/09/2024", nullptr, false,
+         "UPDATE UPeriods SET PeriodStart = '2024-08-01' WHERE [Number] = 2", Leave::Close, true, "2024-08-01", "2025-06-30"},
+        {"the end changed by another user, the arrow", nullptr, "31/05/2025", false,
+         "UPDATE UPeriods SET PeriodEnd = '2025-06-15' WHERE [Number] = 2", Leave::Arrow, true, "2024-07-01", "2025-06-15"},
+        {"the end changed by another user while the start was typed", "01/09/2024", nullptr, false,
+         "UPDATE UPeriods SET PeriodEnd = '2025-06-15' WHERE [Number] = 2", Leave::Arrow, false, "2024-09-01", "2025-06-15"},
+        {"the end typed, changed by another user, then the start saved", "01/09/2024", "31/05/2025", true,
+         "UPDATE UPeriods SET PeriodEnd = '2025-06-15' WHERE [Number] = 2", Leave::Arrow, true, "2024-09-01", "2025-06-15"},
+    };
+    const auto typeInto = [](QLineEdit* box, const char* text) {
+        EXPECT_TRUE(UserInput::click(box));
+        EXPECT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        EXPECT_TRUE(UserInput::type(QString::fromLatin1(text)));
+    };
+    const auto shown = [](const char* stored) { return QDate::fromString(QString::fromLatin1(stored), Qt::ISODate).toString("dd/MM/yyyy"); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::exec(db(), "DELETE FROM UPeriods");
+        Db::exec(db(), "DELETE FROM BOpeningBalances");
+        prompt.messages.clear();
+        periods();
+        open();
+        ASSERT_EQ(form->adoSource->Caption(), " period 2 of 3");
+        const auto otherUser = [&] {
+            OwnConnection other(db().databaseName(), false);
+            Transaction t(other.db());
+            Db::exec(other.db(), QString::fromLatin1(c.other));
+            // A start moved by the other user's screen moves the period's openings with it.
+            Db::exec(other.db(), "UPDATE BOpeningBalances SET OpeningDate = (SELECT PeriodStart FROM UPeriods WHERE [Number] = 2) "
+                                 "WHERE Period = 2");
+            t.commit();
+        };
+        if (c.end && c.endFirst) typeInto(form->txtEnd, c.end), otherUser();
+        if (c.start) typeInto(form->txtStart, c.start);
+        if (c.end && !c.endFirst) typeInto(form->txtEnd, c.end);
+        if (!c.endFirst) otherUser();
+
+        switch (c.leave) {
+        case Leave::Tab: ASSERT_TRUE(UserInput::key(Qt::Key_Tab)); break;
+        case Leave::Arrow: ASSERT_TRUE(UserInput::click(form->adoSource->cmdNext)); break;
+        case Leave::Close: ASSERT_TRUE(UserInput::click(form->cmdClose)); break;
+        }
+        QApplication::processEvents();
+        const auto stored = [&](const char* field) {
+            return Db::scalar(db(), QStringLiteral("SELECT %1 FROM UPeriods WHERE [Number] = 2").arg(field)).toString();
+        };
+        EXPECT_EQ(stored("PeriodStart"), c.storedStart);
+        EXPECT_EQ(stored("PeriodEnd"), c.storedEnd);
+        EXPECT_EQ(rows(2, QStringLiteral("OpeningDate = '%1'").arg(c.storedStart)), accounts());
+        if (c.refused) {
+            ASSERT_EQ(prompt.messages.size(), 1);
+            EXPECT_EQ(prompt.messages[0].text, Recordset::RowChangedText);
+            // Close refuses the start the same way, as the grids refuse a row, and closes.
+            EXPECT_EQ(form->isVisible(), c.leave != Leave::Close);
+            if (c.leave == Leave::Close) continue;
+            // The period as stored: its boxes and its openings.
+            EXPECT_EQ(form->adoSource->Caption(), " period 2 of 3");
+            EXPECT_EQ(form->txtStart->text(), shown(c.storedStart));
+            EXPECT_EQ(form->txtEnd->text(), shown(c.storedEnd));
+            EXPECT_EQ(level(0)->ColumnValue(2).toDate(), QDate::fromString(QString::fromLatin1(c.storedStart), Qt::ISODate));
+            if (c.leave == Leave::Arrow) {
+                EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmOpeningBalances-period-changed.png"));
+            }
+            // Nothing is pending: the user moves on and back without a question.
+            ASSERT_TRUE(UserInput::click(form->adoSource->cmdNext));
+            EXPECT_EQ(form->adoSource->Caption(), " period 3 of 3");
+        } else {
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+            EXPECT_EQ(form->adoSource->Caption(), " period 3 of 3");
+        }
+        ASSERT_TRUE(UserInput::click(form->adoSource->cmdPrevious));
+        EXPECT_EQ(form->adoSource->Caption(), " period 2 of 3");
+        EXPECT_EQ(form->txtStart->text(), shown(c.storedStart));
+        EXPECT_EQ(form->txtEnd->text(), shown(c.storedEnd));
+        EXPECT_EQ(stored("PeriodStart"), c.storedStart);
+        EXPECT_EQ(stored("PeriodEnd"), c.storedEnd);
+        ASSERT_TRUE(UserInput::click(form->txtStart));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+        QApplication::processEvents();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_LE(prompt.messages.size(), 1);
+        EXPECT_EQ(stored("PeriodStart"), c.storedStart);
+        EXPECT_EQ(stored("PeriodEnd"), c.storedEnd);
+    }
 }

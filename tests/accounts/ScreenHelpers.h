@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Patience.h"
 #include "core/ChartFixture.h"
 
 #include "controls/widgets/DataFlexGrid.h"
@@ -37,7 +38,7 @@ protected:
         form = std::make_unique<Form>();
         form->show();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     }
     DataFlexGrid* level(int i) const { return form->dgAccounts->grid(i); }
 

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "GridClicks.h"
 #include "TestPaths.h"
@@ -90,7 +91,7 @@ protected:
         w->resize(1000, 600);
         w->show();
         w->activateWindow();
-        return QTest::qWaitForWindowActive(w) ? w : nullptr;
+        return QTest::qWaitForWindowActive(w, kPatienceMs) ? w : nullptr;
     }
     // Runs act on the modal dialog of type T once it is shown.
     template <class T> void whenShown(const std::function<void(T*)>& act)
@@ -195,7 +196,7 @@ TEST_F(WorksheetsScreenTest, OpensOnTheLatestWorksheetWithItsPaymentsByDateAndRe
 
     // From a cell, Alt and a letter go to the window's control with that key and type nothing.
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kPatienceMs));
     ASSERT_TRUE(UserInput::clickCell(w->dgReceipts->innerGrid(), 0, 1));
     QWidget* cell = QApplication::focusWidget();
     ASSERT_TRUE(cell && w->dgReceipts->isAncestorOf(cell));

@@ -8,6 +8,7 @@
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookRowRules.h"
 #include "cashbook/CashbookSaveHandler.h"
+#include "cashbook/PopupCells.h"
 #include "controls/DataFlexGridCore.h"
 #include "documents/LoanPayments.h"
 #include "documents/LoanWriter.h"
@@ -233,6 +234,14 @@ protected:
     // none), the cash to bank as typed; the bank row presented the next day.
     Banking::Result bank(const QDate& day, double openingCash, double pettyCash, double bankedCash, bool tick = true)
     {
+        const Banking::Result result = bankUnpresented(day, openingCash, pettyCash, bankedCash, tick);
+        if (result.ok && result.bankRow != 0)
+            present(result.bankRow, day.addDays(1));
+        return result;
+    }
+    // The same banking, its bank row not yet presented by the bank.
+    Banking::Result bankUnpresented(const QDate& day, double openingCash, double pettyCash, double bankedCash, bool tick = true)
+    {
         Banking::Request r;
         r.day = day;
         r.sheet = sheetOf(day);
@@ -242,10 +251,7 @@ protected:
         for (const Banking::Line& l : Banking::Consolidate(db(), day, openingCash, pettyCash).Lines)
             r.lines.append({l.Number, tick});
         clock = QDateTime(day, QTime(17, 30));
-        const Banking::Result result = Banking::Bank(db(), r, env().UserName(), clock);
-        if (result.ok && result.bankRow != 0)
-            present(result.bankRow, day.addDays(1));
-        return result;
+        return Banking::Bank(db(), r, env().UserName(), clock);
     }
 
     // ---- Patient bills --------------------------------------------------------------------------
@@ -462,16 +468,12 @@ protected:
 
     // ---- Undoing in the cashbook ----------------------------------------------------------------
 
-    // Deletes a top row as the cashbook window's Delete does: its month opened in a grid of its
-    // kind, the row found there and removed through the save handler (the checks before, the lines,
-    // the asset sale and the audit row after, in one transaction with the removal). True when it
-    // went; a refused removal leaves everything.
-    bool deleteInCashbook(qint64 number)
+    // The month of the top row numbered number opened in a cashbook grid of the row's kind, as the
+    // cashbook window opens it: act wires the grid's handlers, fills it and does its part, given the
+    // row's kind and month; the grid then lets go of the rows. Answers what act answers.
+    template <typename Act>
+    bool inMonthGrid(qint64 number, Act act)
     {
-        const QString user = env().UserName();
-        Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) SELECT ?, 1 WHERE NOT EXISTS (SELECT 1 FROM UUsers "
-                       "WHERE Username = ?)", {user, user});
-        Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1 WHERE Username = ?", {user});
         const bool payment = count("SELECT Payment <> 0 FROM BTransactions WHERE [Number] = ?", {number}) != 0;
         const QDate month = vb::DateFromSql(Db::scalar(db(), "SELECT SortDate FROM BTransactions WHERE [Number] = ?", {number}));
         const auto q = CashbookRecord::MonthQuery(payment, month);
@@ -483,14 +485,60 @@ protected:
         grid.setCols(int(columns.size()));
         for (int i = 0; i < columns.size(); ++i)
             grid.setColumns(i, columns[i]);
-        CashbookSaveHandler save;
-        grid.events().BeforeDelete = [&](bool& cancel) { cancel = save.BeforeDelete(db(), payment, grid); };
-        grid.events().AfterDelete = [&] { save.AfterDelete(db(), payment, user, &grid); };
-        grid.Populate();
-        const bool removed = grid.Find(QStringLiteral("Number = %1").arg(number)) && save.RemoveRow(db(), [&] { grid.Delete(); })
-                             && count("SELECT COUNT(*) FROM BTransactions WHERE [Number] = ?", {number}) == 0;
+        const bool done = act(grid, payment, month);
+        // The handlers act wired may name what it held: none of them runs as the grid lets go.
+        grid.events() = {};
         grid.setRecordset(nullptr);
-        return removed;
+        return done;
+    }
+
+    // Deletes a top row as the cashbook window's Delete does: the row found in its month's grid and
+    // removed through the save handler (the checks before, the lines, the asset sale and the audit
+    // row after, in one transaction with the removal). True when it went; a refused removal leaves
+    // everything.
+    bool deleteInCashbook(qint64 number)
+    {
+        const QString user = env().UserName();
+        Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) SELECT ?, 1 WHERE NOT EXISTS (SELECT 1 FROM UUsers "
+                       "WHERE Username = ?)", {user, user});
+        Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1 WHERE Username = ?", {user});
+        return inMonthGrid(number, [&](DataFlexGridCore& grid, bool payment, const QDate&) {
+            CashbookSaveHandler save;
+            grid.events().BeforeDelete = [&](bool& cancel) { cancel = save.BeforeDelete(db(), payment, grid); };
+            grid.events().AfterDelete = [&] { save.AfterDelete(db(), payment, user, &grid); };
+            grid.Populate();
+            return grid.Find(QStringLiteral("Number = %1").arg(number)) && save.RemoveRow(db(), [&] { grid.Delete(); })
+                   && count("SELECT COUNT(*) FROM BTransactions WHERE [Number] = ?", {number}) == 0;
+        });
+    }
+
+    // A top row ticked as presented by the bank on the day as the cashbook's Rec cell ticks it: the
+    // row found in its month's grid, its Rec cell opened (false when it does not open), the
+    // reconciliation popup's tick and date written into the row, and the row stored through the
+    // row rules and the save handler, which pass the tick down to its lines.
+    bool reconcileInCashbook(qint64 number, const QDate& day)
+    {
+        return inMonthGrid(number, [&](DataFlexGridCore& grid, bool payment, const QDate& month) {
+            CashbookRowRules::Context ctx;
+            ctx.db = db();
+            ctx.payment = payment;
+            ctx.year = month.year();
+            ctx.month = month.month();
+            ctx.now = clock;
+            CashbookSaveHandler save;
+            grid.events().BeforeUpdate = [&](Recordset& row, int& response) { response = CashbookRowRules::CheckRow(ctx, row).response; };
+            grid.events().StoreRow = [](Recordset& row, const std::function<void()>& store) { CashbookSave::StoreRow(0, row, store); };
+            grid.events().AfterUpdate = [&](Recordset& row) { save.AfterUpdate(db(), payment, grid, row, env().UserName(), false); };
+            grid.events().RowChange = [&] { save.RowChange(grid); };
+            grid.Populate();
+            const int rec = CashbookRowRules::Column(payment, "Reconciled");
+            if (!grid.Find(QStringLiteral("Number = %1").arg(number))
+                || !CashbookRowRules::CellOpens(ctx, rec + 1, grid.Recordset()->Value("ReferenceCode"), true))
+                return false;
+            for (const PopupCells::Cell& cell : PopupCells::ReconChange(!payment, true, vb::FormatDate(day, "dd/mm/yyyy")))
+                grid.setColumnValue(cell.Column, cell.Value);
+            return grid.Commit();
+        });
     }
 
     // What undoing may never leave in the file, as text: an invoice line (or an invoice's freight)

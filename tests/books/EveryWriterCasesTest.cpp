@@ -100,6 +100,15 @@ protected:
         return out;
     }
 
+    // An opening typed on the opening balances screen and dated another day in its Date column, as
+    // files of earlier versions hold it (the screen now refuses any day but the period's start).
+    void openingDated(const QString& code, double amount, const QDate& day)
+    {
+        opening(code, amount);
+        Db::exec(db(), "UPDATE BOpeningBalances SET OpeningDate = ? WHERE Account = ? AND [Period] = ?",
+                 {vb::SqlDate(day), code, yearNumber});
+    }
+
     // The proprietors' opening of the period, as the last report's run stored it.
     double proprietorsOpening()
     {
@@ -123,6 +132,19 @@ protected:
         return r.bankRow;
     }
     qint64 bankedBill = 0; // the bill's invoice
+
+    // A figure of the bank reconciliation statement of the range by its label ("Presented balance",
+    // "Cashbook balance", "Less unpresented receipts", "Bank statement balance"), or a presented
+    // row's receipt by its details.
+    double reconciliation(const Range& r, const QString& label)
+    {
+        const ReportModel m = CashbookReports::BankReconciliation(dates(r.from, r.to), db());
+        if (!m.isEmpty())
+            for (const Report::Row& row : m.sections.first().rows)
+                if (row.cells.value(2).toString() == label)
+                    return row.cells.value(label == "Bank" ? 4 : 5).toDouble();
+        return 0;
+    }
 
     // Why reversing the row numbered number was refused; empty when it was reversed.
     QString reversalRefusal(qint64 number, bool payment)
@@ -198,6 +220,30 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
     const QDate august(2024, 8, 20);
     qint64 lineNumber = 0, invoiceNumber = 0, parentNumber = 0;
     double repayment = 0;
+    // A sale of 1,100 on 15 May with 1,000 of income tax on account (paid on 10 May, or typed at
+    // the year start): the tax is the year's, below the profit and loss statement's lines. It
+    // moves the books once: the year's profit of 1,000 less the tax leaves nothing to the retained
+    // earnings, and the provision for income tax stays at nil.
+    const auto taxSale = [&] { row(QDate(2025, 5, 15), false, "1001.1", 1100, "Sale", QDate(2025, 5, 15)); };
+    const auto incomeTax = [&](const QString& account, double bank) {
+        for (const Range& r : {kYear, kOctoberToJune}) {
+            const QString in = QStringLiteral(" (%1)").arg(r.name);
+            const ReportModel bs = sheet(r), pl = profit(r);
+            want("bank" + in, asset(r, "5001"), bank);
+            want("GST collected" + in, liability(r, "6101"), 100);
+            want("provision for income tax" + in, liability(r, "6301"), 0);
+            want("funds" + in, field(bs, "ProprietorTotal"), bank - 100);
+            want("net assets" + in, field(bs, "NetAssets"), bank - 100);
+            want("retained earnings: the profit less the tax" + in, printed(bs, "ProprietorDetail", "7004").value_or(0), 0);
+            want("net profit before the tax" + in, field(pl, "NetTotals"), 1000);
+            for (const char* section : {"IncomeDetail", "CostDetail", "ExpenseDetail", "InterestDetail"})
+                want(QStringLiteral("the tax not printed in %1%2").arg(section, in), !printed(pl, section, account));
+            want("the tax on the trial balance" + in, trial(r, account), 1000);
+            want("provision on the trial balance" + in, trial(r, "6301"), 0);
+            want("the tax closing in the general ledger" + in, ledgerClosing(r, account), 1000);
+            want("provision closing in the general ledger" + in, ledgerClosing(r, "6301"), 0);
+        }
+    };
     const Case cases[] = {
         {"1. a loan drawn and one repayment",
          [&] {
@@ -1203,6 +1249,60 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              want("bank (the year) after", asset(kYear, "5001"), 10000);
              want("cash drawer (the year) after", asset(kYear, "5003"), 215.30);
          }},
+        {"14. a banking ticked by its Rec cell counts in the cash model's activity statement and the bank reconciliation",
+         [&] {
+             // A patient's bill of 80 (GST-free) paid in cash at the desk, drawer takings of 25
+             // (GST-free) and 55 (with GST), all banked that day; the bank row not yet presented.
+             const QDate day(2024, 11, 12);
+             bankedBill = postBill(bill(day, 80, "1002"), day, QDateTime(day, QTime(17, 0)));
+             payInCash(bankedBill, day);
+             drawer(day, false, "Cash", 25, "1002");
+             drawer(day, false, "Cash", 55, "1004");
+             const Banking::Result r = bankUnpresented(day, 0, 0, Banking::Consolidate(db(), day, 0, 0).TotalCash);
+             want("banked", r.ok && r.amount == 160);
+             parentNumber = r.bankRow;
+         },
+         [&] {
+             const auto figures = [&](const QString& when, bool ticked) {
+                 // The cash model counts what the bank presented; accruals count the takings' days.
+                 const bool counted = accruals || ticked;
+                 for (const Range& r : {kSecondQuarter, kYear}) {
+                     const QString in = QStringLiteral(" (%1%2)").arg(r.name, when);
+                     want("BAS G1" + in, box(r, "G1"), counted ? 160 : 0);
+                     want("BAS G3" + in, box(r, "G3"), counted ? 105 : 0);
+                     want("BAS 1A" + in, box(r, "1A"), counted ? 5 : 0);
+                     // The statements count the takings whether or not the bank presented them.
+                     want("fees and sales" + in, income(r, "1002") + income(r, "1004"), 155);
+                     // The bank reconciliation: the banking unpresented until ticked, then presented.
+                     want("bank" + in, asset(r, "5001"), 10160);
+                     const CashbookReports::Reconciliation rec = CashbookReports::Reconcile(db(), r.from, r.to);
+                     want("cashbook balance" + in, rec.cashbook, 10160);
+                     want("receipts unpresented" + in, rec.unpresentedReceipts, ticked ? 0 : 160);
+                     want("presented balance" + in, rec.presentedClosing, ticked ? 10160 : 10000);
+                     want("presented = cashbook + payments - receipts unpresented" + in, rec.presentedClosing,
+                          rec.cashbook + rec.unpresentedPayments - rec.unpresentedReceipts);
+                     if (ticked) {
+                         // The statement lists it and closes on the bank's balance.
+                         want("the banking on the statement" + in, reconciliation(r, "Bank"), 160);
+                         want("statement's presented balance" + in, reconciliation(r, "Presented balance"), 10160);
+                         want("statement's bank balance" + in, reconciliation(r, "Bank statement balance"), 10160);
+                     }
+                 }
+             };
+             figures("", false);
+             // Ticked on the day the bank presented it, by its Rec cell: the tick reaches every row
+             // beneath it, and the banking's amount stays the takings'.
+             want("the Rec cell ticks the Bank row", reconcileInCashbook(parentNumber, QDate(2024, 11, 13)));
+             want("every row of the banking ticked on the day",
+                  count("WITH RECURSIVE under(n) AS (SELECT ? UNION SELECT t.[Number] FROM BTransactions AS t JOIN under "
+                        "ON t.ParentNumber = under.n) SELECT COUNT(*) FROM BTransactions WHERE [Number] IN under AND "
+                        "(Reconciled = 0 OR date(ReconciledDate) <> '2024-11-13')", {parentNumber}) == 0);
+             want("the bank row's amount", Db::scalar(db(), "SELECT Amount FROM BTransactions WHERE [Number] = ?",
+                                                      {parentNumber}).toDouble(), 160);
+             for (const Range& r : {kSecondQuarter, kYear, kOctoberToJune})
+                 faults << check(r);
+             figures(", ticked", true);
+         }},
         {"a reversed payment deleted: refused while its reversal stands, then after it",
          [&] {
              invoiceNumber = invoice("D", QDate(2024, 8, 1), {{"1001.2", 100, 0.1}});
@@ -1269,6 +1369,58 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
                  want("retained earnings closing in the general ledger" + in, ledgerClosing(r, "7004"), -2000);
                  want("sales on the trial balance" + in, trial(r, "1001.1"), -2000);
              }
+         }},
+        {"openings dated after the period's start: the bank, petty cash, a loan and a year-to-date income",
+         [&] {
+             openingDated("5001", 10000, QDate(2024, 8, 15));
+             openingDated("5002", 2000, QDate(2024, 8, 1));
+             openingDated("6501", -5000, QDate(2024, 9, 15));
+             openingDated("1001.1", 1000, QDate(2024, 8, 15));
+             row(QDate(2024, 8, 5), false, "1001.1", 550, "Sale", QDate(2024, 8, 6));
+         },
+         [&] {
+             // Each counts from 1 July, in every range: from the first day, from August, the year.
+             const Range firstDay = {"1 July", QDate(2024, 7, 1), QDate(2024, 7, 1)};
+             const Range fromAugust = {"August to June", QDate(2024, 8, 1), QDate(2025, 6, 30)};
+             for (const Range& r : {firstDay, fromAugust})
+                 faults << check(r);
+             for (const Range& r : {firstDay, kFirstQuarter, fromAugust, kYear}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 want("bank" + in, asset(r, "5001"), r.to == firstDay.to ? 10000 : 10550);
+                 want("petty cash" + in, asset(r, "5002"), 2000);
+                 want("loan" + in, liability(r, "6501"), 5000);
+                 want("sales on the trial balance" + in, trial(r, "1001.1"), r.to == firstDay.to ? -1000 : -1500);
+             }
+             // The proprietors' opening: the bank and petty cash less the loan and the income typed.
+             want("proprietors' opening", proprietorsOpening(), 6000);
+             want("funds (1 July)", field(sheet(firstDay), "ProprietorTotal"), 7000);
+             want("funds (the year)", field(sheet(kYear), "ProprietorTotal"), 7500);
+             // The income typed is the year's before its rows: in the first quarter, not after it.
+             want("sales (the first quarter)", income(kFirstQuarter, "1001.1"), 1500);
+             want("sales (August to June)", income(fromAugust, "1001.1"), 500);
+             want("sales (January to March)", income(kJanuaryToMarch, "1001.1"), 0);
+         }},
+        {"a company tax instalment paid",
+         [&] {
+             row(QDate(2025, 5, 10), true, "4901", 1000, "PAYG company tax instalment", QDate(2025, 5, 10));
+             taxSale();
+         },
+         [&] { incomeTax("4901", 10100); }},
+        {"a deferred company tax instalment paid, alike",
+         [&] {
+             row(QDate(2025, 5, 10), true, "4902", 1000, "Deferred company tax instalment", QDate(2025, 5, 10));
+             taxSale();
+         },
+         [&] { incomeTax("4902", 10100); }},
+        {"company tax instalments typed at the year start",
+         [&] {
+             opening("4901", -1000);
+             taxSale();
+         },
+         [&] {
+             // The proprietors' opening is the bank less the tax typed (a year-to-date figure).
+             want("proprietors' opening", proprietorsOpening(), 11000);
+             incomeTax("4901", 11100);
          }},
     };
     for (const Case& c : cases)
@@ -1579,11 +1731,12 @@ TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsType
                  want("retained earnings closing in the general ledger" + in, ledgerClosing(r, "7004"), -700);
              }
          }},
-        {"year-to-date income and expenses typed in the next period",
+        {"year-to-date income and expenses typed in the next period, and a sale in August",
          [] {},
          [&] {
              opening("1001.1", 1000);
              opening("4012", -300);
+             row(QDate(2025, 8, 5), false, "1001.1", 550, "Sale", QDate(2025, 8, 6));
          },
          [&] {
              // Figures of the year before the books' own: they count in the next year's profit,
@@ -1592,10 +1745,67 @@ TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsType
              want("funds (1 July 2025)", field(sheet(firstDay), "ProprietorTotal"), 10000);
              want("proprietors' opening", proprietorsOpening(), 9300);
              want("retained earnings (1 July 2025)", printed(sheet(firstDay), "ProprietorDetail", "7004").value_or(0), 700);
-             want("sales (the next quarter)", income(kNextQuarter, "1001.1"), 1000);
+             want("sales (the next quarter)", income(kNextQuarter, "1001.1"), 1500);
              want("supplies (the next quarter)", expense(kNextQuarter, "4012"), 300);
-             want("sales on the trial balance (the next quarter)", trial(kNextQuarter, "1001.1"), -1000);
+             want("sales on the trial balance (the next quarter)", trial(kNextQuarter, "1001.1"), -1500);
              want("supplies on the trial balance (the next quarter)", trial(kNextQuarter, "4012"), 300);
+             // They count in the quarter that starts the year and in no later one: the quarters
+             // add up to the year, and each later quarter's year to date holds them.
+             const Range quarters[] = {kNextQuarter, {"October to December 2025", QDate(2025, 10, 1), QDate(2025, 12, 31)},
+                                       {"January to March 2026", QDate(2026, 1, 1), QDate(2026, 3, 31)},
+                                       {"April to June 2026", QDate(2026, 4, 1), QDate(2026, 6, 30)}};
+             double sales = 0, supplies = 0, net = 0;
+             for (const Range& q : quarters) {
+                 faults << check(q);
+                 const ReportModel pl = profit(q);
+                 const QString in = QStringLiteral(" (%1)").arg(q.name);
+                 sales += printed(pl, "IncomeDetail", "1001.1").value_or(0);
+                 supplies += printed(pl, "ExpenseDetail", "4012").value_or(0);
+                 net += field(pl, "NetTotals");
+                 want("net profit to date" + in, fieldYtd(pl, "NetTotals"), 1200);
+             }
+             const ReportModel year = profit(kNextYear);
+             want("the quarters' sales = the year's", sales, printed(year, "IncomeDetail", "1001.1").value_or(0));
+             want("the quarters' supplies = the year's", supplies, printed(year, "ExpenseDetail", "4012").value_or(0));
+             want("the quarters' net profit = the year's", net, field(year, "NetTotals"));
+             want("net profit (the next year)", field(year, "NetTotals"), 1200);
+             want("sales (October to December 2025)", income(quarters[1], "1001.1"), 0);
+         }},
+        {"openings of the next period dated after its start: the bank above what the books carry, a loan and an income",
+         [&] { row(QDate(2025, 5, 6), false, "1001.1", 550, "Sale", QDate(2025, 5, 6)); },
+         [&] {
+             openingDated("5001", 11550, QDate(2025, 8, 15));
+             openingDated("6501", -2000, QDate(2025, 9, 1));
+             openingDated("1001.1", 300, QDate(2025, 8, 15));
+             row(QDate(2025, 8, 4), false, "1001.1", 220, "Sale", QDate(2025, 8, 4));
+         },
+         [&] {
+             // Each counts from 1 July 2025: the bank and the cashbook alike, the funds balancing.
+             const Range firstDay = nextPeriodsFirstDay();
+             const Range fromAugust = {"August to September 2025", QDate(2025, 8, 1), QDate(2025, 9, 30)};
+             faults << check(fromAugust);
+             want("bank (1 July 2025)", asset(firstDay, "5001"), 11550);
+             want("cashbook (1 July 2025)", cashbook(firstDay), 11550);
+             want("loan (1 July 2025)", liability(firstDay, "6501"), 2000);
+             want("bank (the next quarter)", asset(kNextQuarter, "5001"), 11770);
+             want("cashbook (August to September 2025)", cashbook(fromAugust), 11770);
+             want("sales (the next quarter)", income(kNextQuarter, "1001.1"), 500);
+             want("sales (August to September 2025)", income(fromAugust, "1001.1"), 200);
+         }},
+        {"a company tax instalment paid in each year",
+         [&] {
+             row(QDate(2025, 5, 10), true, "4901", 1000, "PAYG company tax instalment", QDate(2025, 5, 10));
+             row(QDate(2025, 5, 15), false, "1001.1", 1100, "Sale", QDate(2025, 5, 15));
+         },
+         [&] { row(QDate(2025, 8, 10), true, "4901", 500, "PAYG company tax instalment", QDate(2025, 8, 10)); },
+         [&] {
+             // Each year's tax comes off its own profit; nothing is carried on the provision.
+             want("funds (1 July 2025)", field(sheet(nextPeriodsFirstDay()), "ProprietorTotal"), 10000);
+             want("bank (the next quarter)", asset(kNextQuarter, "5001"), 9600);
+             want("funds (the next quarter)", field(sheet(kNextQuarter), "ProprietorTotal"), 9500);
+             want("provision for income tax (the next quarter)", liability(kNextQuarter, "6301"), 0);
+             want("the tax on the trial balance (the next quarter)", trial(kNextQuarter, "4901"), 500);
+             want("provision on the trial balance (the next quarter)", trial(kNextQuarter, "6301"), 0);
          }},
         {"a range from one period into the next, the bank typed above what the books carry",
          [&] { row(QDate(2025, 5, 6), false, "1001.1", 550, "Sale", QDate(2025, 5, 6)); },
@@ -1640,22 +1850,28 @@ TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsType
 // A row spread over its days, paid and received, in both models: the shares of its days split by
 // years, by quarters and day by day add up to its amount without GST to the cent; nothing stays in
 // prepayments or income received in advance once the spread ends; the GST of the whole row stands
-// from its date to the cent; and the balance sheet of a day reads the same from any start.
+// from its date to the cent; and the balance sheet of a day reads the same from any start. Two
+// rows on one account alike: its part without GST and its GST are each the sum of its rows' own.
 TEST_F(EveryWriterCasesTest, ASpreadRowsSharesAddUpToItsAmountGstAndNetToTheCent)
 {
-    struct Case {
+    struct Spread {
         double amount;
         int days;
         QDate first;
     };
+    using Case = std::vector<Spread>; // the rows of one account
     const QDate may(2025, 5, 1);
-    const Case cases[] = {{1234.56, 365, may}, {1000.03, 365, may}, {777.77, 365, may}, {999.99, 365, may},
-                          {1606.00, 365, may}, {1234.56, 92, may}, {1000.03, 92, may}, {777.77, 92, may},
-                          {999.99, 92, may},   {1606.00, 92, may}, {100.01, 3, QDate(2025, 6, 29)}};
+    const Case cases[] = {{{1234.56, 365, may}}, {{1000.03, 365, may}}, {{777.77, 365, may}}, {{999.99, 365, may}},
+                          {{1606.00, 365, may}}, {{1234.56, 92, may}},  {{1000.03, 92, may}}, {{777.77, 92, may}},
+                          {{999.99, 92, may}},   {{1606.00, 92, may}},  {{100.01, 3, QDate(2025, 6, 29)}},
+                          // Each row's part without GST rounded on its own: 76,854.04 and GST of
+                          // 7,685.41; the two amounts together would give 76,854.05 and 7,685.40.
+                          {{0.73, 473, QDate(2025, 3, 1)}, {84538.72, 147, may}}};
     const QDate yearEnd(2025, 6, 30);
     const Range firstYear = {"the first year", QDate(2024, 7, 1), yearEnd};
     const Range years[] = {firstYear, kNextYear};
-    const Range quarters[] = {kLastQuarter, kNextQuarter, {"October to December 2025", QDate(2025, 10, 1), QDate(2025, 12, 31)},
+    const Range quarters[] = {kJanuaryToMarch, kLastQuarter, kNextQuarter,
+                              {"October to December 2025", QDate(2025, 10, 1), QDate(2025, 12, 31)},
                               {"January to March 2026", QDate(2026, 1, 1), QDate(2026, 3, 31)},
                               {"April to June 2026", QDate(2026, 4, 1), QDate(2026, 6, 30)}};
     const QDate december(2025, 12, 31);
@@ -1664,10 +1880,10 @@ TEST_F(EveryWriterCasesTest, ASpreadRowsSharesAddUpToItsAmountGstAndNetToTheCent
     for (const Case& c : cases)
         for (const bool payment : {true, false})
             for (const char* model : kModels) {
-                const QString what = QStringLiteral("%1 over %2 days, %3, %4")
-                                         .arg(c.amount, 0, 'f', 2)
-                                         .arg(c.days)
-                                         .arg(payment ? "paid" : "received", model);
+                QStringList spreads;
+                for (const Spread& row : c)
+                    spreads << QStringLiteral("%1 over %2 days").arg(row.amount, 0, 'f', 2).arg(row.days);
+                const QString what = QStringLiteral("%1, %2, %3").arg(spreads.join(" and "), payment ? "paid" : "received", model);
                 SCOPED_TRACE(what.toStdString());
                 freshFile();
                 openBooks(model);
@@ -1676,10 +1892,17 @@ TEST_F(EveryWriterCasesTest, ASpreadRowsSharesAddUpToItsAmountGstAndNetToTheCent
                 faults.clear();
                 const QString account = payment ? "4009" : "1001.2";
                 const QString deferred = payment ? "5005" : "6002";
-                const QDate end = c.first.addDays(c.days);
-                accrued(c.first, account, c.amount, c.first, end, "Spread", c.first, payment);
+                QDate first = c.front().first, end = first;
+                double net = 0, gst = 0;
+                for (const Spread& row : c) {
+                    first = std::min(first, row.first);
+                    end = std::max(end, row.first.addDays(row.days));
+                    accrued(row.first, account, row.amount, row.first, row.first.addDays(row.days), "Spread", row.first,
+                            payment);
+                    net += Money::Cents(row.amount / 1.1);
+                    gst += Money::Cents(row.amount - Money::Cents(row.amount / 1.1));
+                }
                 faults << startNextPeriod(Typing::Nothing);
-                const double net = Money::Cents(c.amount / 1.1), gst = Money::Cents(c.amount - net);
                 // The account's part of a range, and what is held back at its end.
                 const auto share = [&](const Range& r) { return payment ? expense(r, account) : income(r, account); };
                 const auto held = [&](const Range& r) { return payment ? asset(r, deferred) : liability(r, deferred); };
@@ -1701,9 +1924,9 @@ TEST_F(EveryWriterCasesTest, ASpreadRowsSharesAddUpToItsAmountGstAndNetToTheCent
                 double daily = 0;
                 for (const auto& [yearStart, last] : {std::pair{firstYear.from, yearEnd}, std::pair{kNextYear.from, end}}) {
                     QList<QDate> ends;
-                    const int before = yearStart < c.first ? 1 : 0; // the run of the days before the spread
-                    if (before) ends << c.first.addDays(-1);
-                    for (QDate d = std::max(yearStart, c.first); d <= last && d <= kNextYear.to; d = d.addDays(1)) ends << d;
+                    const int before = yearStart < first ? 1 : 0; // the run of the days before the spread
+                    if (before) ends << first.addDays(-1);
+                    for (QDate d = std::max(yearStart, first); d <= last && d <= kNextYear.to; d = d.addDays(1)) ends << d;
                     CalculateMonthlyAccountTotals(db(), env().UserName(), yearStart, ends, 0);
                     QSqlQuery q = Db::exec(db(), "SELECT Amount FROM temp.TotalsMonths WHERE Account = ? AND Month >= ?",
                                            {account, before});
@@ -1716,10 +1939,13 @@ TEST_F(EveryWriterCasesTest, ASpreadRowsSharesAddUpToItsAmountGstAndNetToTheCent
                 want("held back at the end of the spread", held(kNextYear), 0);
                 want("the GST of the row, in its year", gstOf(firstYear), gst);
                 want("the GST of the row, in the next year", gstOf(kNextYear), gst);
-                // What is held back on the last day of December: the part without GST less its
-                // running total to the cent up to that day, from any start.
-                const double spent = std::min<double>(c.first.daysTo(december) + 1, c.days) / c.days;
-                const double heldInDecember = net - Money::Cents(c.amount * spent / 1.1);
+                // What is held back on the last day of December: each row's part without GST less
+                // its running total to the cent up to that day, from any start.
+                double heldInDecember = 0;
+                for (const Spread& row : c) {
+                    const double spent = std::min<double>(row.first.daysTo(december) + 1, row.days) / row.days;
+                    heldInDecember += Money::Cents(row.amount / 1.1) - Money::Cents(row.amount * spent / 1.1);
+                }
                 want("held back on 31 December from 1 January", held(decemberFromJanuary), heldInDecember);
                 want("held back on 31 December from 1 July", held(decemberFromJuly), heldInDecember);
                 EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();

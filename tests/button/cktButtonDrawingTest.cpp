@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "TestPaths.h"
 #include "cktButton.h"
 
@@ -92,7 +93,7 @@ TEST_F(cktButtonDrawing, FocusFrameAndFocusRectangleFollowTheSwitches)
 {
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, kPatienceMs));
     button->setFocus();
     ASSERT_TRUE(button->hasFocus());
     const cktButton::Rect expected{4, 4, button->width() - 4, button->height() - 4};

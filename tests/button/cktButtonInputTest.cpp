@@ -1,4 +1,5 @@
 #include "cktButton.h"
+#include "Patience.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -25,7 +26,7 @@ protected:
         other->setGeometry(20, 100, 120, 40);
         form.show();
         form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, kPatienceMs));
         // Park the pointer outside the button.
         QCursor::setPos(form.mapToGlobal(QPoint(250, 180)));
         QApplication::processEvents();
@@ -59,12 +60,13 @@ protected:
                                  [&](const QString& e) { return e.startsWith(prefix); }));
     }
 
-    // Moves the real pointer (the hover check reads it) and lets the hover timer run.
+    // Moves the real pointer into the button (the hover check reads it) and waits until the hover
+    // timer has seen it there.
     void movePointer(QPoint inButton)
     {
         QCursor::setPos(button->mapToGlobal(inButton));
         QTest::mouseMove(button, inButton);
-        QTest::qWait(40);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return button->isOver(); }, kPatienceMs));
     }
 
     QWidget form;
@@ -110,8 +112,8 @@ TEST_F(cktButtonInput, DragOutShowsRaisedFaceAndRaisesOneMouseOut)
     // Drag outside; the moves come with the button held, without Shift.
     QCursor::setPos(button->mapToGlobal(QPoint(200, 10)));
     QTest::mouseMove(button, QPoint(200, 10));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !button->isOver(); }, 2000));
-    QTest::qWait(30);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !button->isOver(); }, kPatienceMs));
+    QTest::qWait(30); // a moment for a second MouseOut, as there must be none
 
     EXPECT_TRUE(button->isDown()) << "still held";
     const QColor corner = button->grab().toImage().pixelColor(1, 1);
@@ -130,8 +132,8 @@ TEST_F(cktButtonInput, HoverRaisesMouseInOnceAndMouseOutOnLeaving)
     movePointer(QPoint(20, 15));
     EXPECT_TRUE(button->isOver());
     QCursor::setPos(other->mapToGlobal(QPoint(5, 5)));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !button->isOver(); }, 2000));
-    QTest::qWait(30);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !button->isOver(); }, kPatienceMs));
+    QTest::qWait(30); // a moment for a second MouseOut, as there must be none
     EXPECT_EQ(events, (QStringList{"MouseIn 0", "MouseOut 0"}));
 }
 

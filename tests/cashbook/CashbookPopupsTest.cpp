@@ -133,7 +133,7 @@ TEST_F(CashbookPopupsTest, ReconcileATickedBoxNeedsADate)
 
     // Clicking elsewhere now closes it without applying anything.
     clickElsewhere();
-    EXPECT_FALSE(recon.isVisible());
+    EXPECT_TRUE(closes(&recon));
     EXPECT_EQ(changes, 0);
 
     // A real date goes through, with Alt+Up as well.
@@ -154,7 +154,7 @@ TEST_F(CashbookPopupsTest, ReconcileClickingElsewhereAppliesTheValues)
     recon.setReconciledDate("01/03/2025");
     show(&recon);
     clickElsewhere();
-    EXPECT_FALSE(recon.isVisible());
+    EXPECT_TRUE(closes(&recon));
     EXPECT_EQ(changes, 1);
 }
 
@@ -202,8 +202,7 @@ TEST_F(CashbookPopupsTest, AccrueShowsTheFiguresAndConfirms)
     EXPECT_EQ(row.value(10), QVariant(QDate(2026, 7, 1)));
     EXPECT_DOUBLE_EQ(row.value(11).toDouble(), 2.541); // 310 / 122 days
     // Hidden and back to its defaults; its own hiding is no cancel.
-    QTest::qWait(20);
-    EXPECT_FALSE(accrue.isVisible());
+    EXPECT_TRUE(closes(&accrue));
     EXPECT_EQ(confirmed, 1);
     EXPECT_FALSE(accrue.Accrued());
     EXPECT_EQ(accrue.Amount->text(), "0");
@@ -264,7 +263,7 @@ TEST_F(CashbookPopupsTest, AccrueCancelAndClickingElsewhereChangeNothing)
             QTest::mouseClick(accrue.cmdCancel, Qt::LeftButton);
         else
             clickElsewhere();
-        EXPECT_FALSE(accrue.isVisible()) << way;
+        EXPECT_TRUE(closes(&accrue)) << way;
         EXPECT_FALSE(accrue.Accrued()) << way;
         EXPECT_EQ(accrue.Amount->text(), "0") << way;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Patience.h"
 #include "DataFileFixture.h"
 
 #include "cashbook/screens/frmTransactions.h"
@@ -43,7 +44,7 @@ protected:
         if (size.isValid()) form->resize(size);
         form->show();
         if (size.isValid()) form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), kPatienceMs));
     }
     // The grid of the level shown.
     DataFlexGrid* grid() { return form->DeepestGrid(); }

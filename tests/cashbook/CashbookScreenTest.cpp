@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "CashbookScreenFixture.h"
 #include "GridClicks.h"
 #include "TestPaths.h"
@@ -32,6 +33,8 @@
 #include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 const QDateTime kCashbookScreenNow(QDate(2026, 5, 14), QTime(10, 15));
@@ -369,6 +372,86 @@ TEST_F(CashbookScreenTest, TheProgramsOwnReconciliationPopupWritesIntoTheRowWhen
     EXPECT_EQ(Db::scalar(db(), "SELECT ReconciledDate FROM BTransactions").toString().left(10), "2026-05-20");
 }
 
+// Cashbook, Receipts: the "Bank" row a banking of the cash drawer wrote (reference code "BANK") is
+// ticked by its Rec cell as the interest receipt beside it is: a click on the cell's button, Alt+Down
+// and Space each open the program's reconciliation popup, and the tick with the statement's date
+// reaches the row's lines once the row is left. Its Date, Details, Account and Amount cells open
+// nothing and take no typing, before the tick and after; nor do its lines' cells.
+TEST_F(CashbookScreenTest, ABankingsBankRowIsTickedByItsRecCellAndNothingElseOfItOpens)
+{
+    using namespace UserInput;
+    namespace C = CashbookRowRules::RecCol;
+    windows.registerScreen("frmReconcile", [] { return new frmReconcile; });
+    const QDate day(2026, 5, 4);
+    const QVariantMap takings = {{"ParentNumber", 1}, {"PaymentType", "Cash"}, {"CashDraw", true}, {"BankedCashDraw", true},
+                                 {"BankedDate", day}};
+    add(1, false, day, "Bank", "1000 - 1999", 105,
+        {{"PaymentType", "Cash"}, {"HasChildren", true}, {"ReferenceCode", "BANK"}, {"ReferenceNumber", 7}});
+    add(2, false, day, "Consultation", "1002", 80, takings);
+    add(3, false, day, "Certificate", "1002", 25, takings);
+    add(4, false, QDate(2026, 5, 6), "Interest", "1001", 1.5);
+    open(QSize(1000, 560));
+    ASSERT_TRUE(click(form->optReceipts));
+    ASSERT_EQ(listed(), QList<int>({1, 4}));
+    QWidget* recon = form->Recon.data();
+    ASSERT_TRUE(qobject_cast<frmReconcile*>(recon));
+    // Once the popup hid, the window is the active one again before the click.
+    const auto backToGrid = [this](int row, int col) {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); }));
+        ASSERT_TRUE(clickCell(grid()->innerGrid(), row, col));
+    };
+    const auto closed = [&](int row, int col) {
+        SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(row).arg(col).toStdString());
+        backToGrid(row, col);
+        EXPECT_FALSE(grid()->core().isEditing());
+        ASSERT_TRUE(type("9"));
+        EXPECT_FALSE(grid()->core().isModified());
+    };
+    for (const int col : {C::Date, C::Details, C::Account, C::Amount}) closed(0, col);
+
+    // Each way into the Rec cell's popup, on the interest receipt and on the Bank row alike.
+    const QList<std::pair<const char*, std::function<void(int)>>> ways = {
+        {"a click on the cell's button", [&](int row) { ASSERT_TRUE(GridClicks::dropDownCell(grid(), row, C::Reconciled)); }},
+        {"Alt+Down", [&](int row) { backToGrid(row, C::Reconciled); ASSERT_TRUE(key(Qt::Key_Down, Qt::AltModifier)); }},
+        {"Space", [&](int row) { backToGrid(row, C::Reconciled); ASSERT_TRUE(key(Qt::Key_Space)); }}};
+    for (const auto& [how, openPopup] : ways)
+        for (const int row : {1, 0}) {
+            SCOPED_TRACE(std::string(how) + (row ? ", the interest" : ", the Bank row"));
+            openPopup(row);
+            EXPECT_TRUE(recon->isVisible());
+            recon->hide();
+        }
+
+    // Ticked on the statement's day: the Bank row and its takings, once the row is left.
+    ASSERT_TRUE(GridClicks::dropDownCell(grid(), 0, C::Reconciled));
+    auto* popup = qobject_cast<frmReconcile*>(recon);
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(popup->chkReconciled, Qt::Key_Space);
+    ASSERT_TRUE(popup->txtDate->hasFocus());
+    QTest::keyClicks(popup->txtDate, "06/05/2026");
+    QTest::keyClick(popup->txtDate, Qt::Key_Return);
+    EXPECT_FALSE(popup->isVisible());
+    backToGrid(1, C::Details);
+    EXPECT_EQ(Db::scalar(db(), "SELECT GROUP_CONCAT([Number] || ':' || Reconciled || ':' || COALESCE(date(ReconciledDate), '-')) "
+                               "FROM (SELECT * FROM BTransactions ORDER BY [Number])")
+                  .toString(),
+              "1:1:2026-05-06,2:1:2026-05-06,3:1:2026-05-06,4:0:-");
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Amount FROM BTransactions WHERE [Number] = 1").toDouble(), 105);
+    QAbstractItemModel* shown = grid()->innerGrid()->model();
+    EXPECT_EQ(shown->index(0, C::Reconciled).data().toString().trimmed(), "R");
+    EXPECT_EQ(shown->index(0, C::Amount).data().toString(), "$105.00");
+    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTransactions_bank_row_ticked.png"));
+
+    // Still closed once ticked, and so are the lines of the banking.
+    for (const int col : {C::Date, C::Account, C::Amount}) closed(0, col);
+    ASSERT_TRUE(grid()->Find("Number = 1"));
+    ASSERT_TRUE(click(form->cmdMoreDetail));
+    ASSERT_EQ(form->ActiveGrid->size(), 2);
+    for (const int col : {C::Details, C::Account, C::Amount, C::Reconciled}) closed(0, col);
+    EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT TOTAL(Amount) FROM BTransactions WHERE ParentNumber = 1").toDouble(), 105);
+}
+
 TEST_F(CashbookScreenTest, ThePickersChoiceGoesIntoTheCellOrTheFilter)
 {
     add(1, true, QDate(2026, 5, 2), "Ace", "4001", 10, {{"PaymentType", "EFT"}, {"PaymentNumber", "77"}});
@@ -408,8 +491,9 @@ TEST_F(CashbookScreenTest, APopupNearTheBottomOfTheScreenGoesAboveTheCell)
     add(1, true, QDate(2026, 5, 2), "Ace", "4001", 10);
     open();
     const QRect screen = form->screen()->geometry();
-    form->move(form->x(), screen.bottom() - form->height() + 40);
-    QTest::qWait(10);
+    const int low = screen.bottom() - form->height() + 40;
+    form->move(form->x(), low);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->y() == low; }, kPatienceMs)) << form->y();
     QWidget popup(nullptr, Qt::Tool);
     popup.resize(120, 380); // would run past the bottom of the screen below the cell
     form->ShowPopupAtCell(&popup, grid(), false);
@@ -432,7 +516,7 @@ TEST_F(CashbookScreenTest, TheKeyboardReachesTheMonthTheRowDialogsTheLinesAndThe
     open();
     form->resize(1000, 560);
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QWidget* w = QApplication::focusWidget();
         ASSERT_NE(w, nullptr);
@@ -441,7 +525,7 @@ TEST_F(CashbookScreenTest, TheKeyboardReachesTheMonthTheRowDialogsTheLinesAndThe
     // The cell is clicked where it is drawn.
     auto backToGrid = [this](int row, int col) {
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
         ASSERT_TRUE(UserInput::clickCell(grid()->innerGrid(), row, col));
         ASSERT_EQ(grid()->Col(), col);
     };
@@ -512,8 +596,7 @@ TEST_F(CashbookScreenTest, TheKeyboardReachesTheMonthTheRowDialogsTheLinesAndThe
                                                                                 {Qt::Key_Menu, Qt::NoModifier}}) {
         backToGrid(1, CashbookRowRules::Column(true, "Account"));
         key(k, m);
-        QTest::qWait(20);
-        ASSERT_TRUE(form->mnuPopup->isVisible()) << k;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->mnuPopup->isVisible(); }, kPatienceMs)) << k;
         QTableView* t = grid()->innerGrid();
         const QRect cell(t->viewport()->mapToGlobal(t->visualRect(t->currentIndex()).topLeft()),
                          t->visualRect(t->currentIndex()).size());
@@ -530,10 +613,9 @@ TEST_F(CashbookScreenTest, TheKeyboardReachesTheMonthTheRowDialogsTheLinesAndThe
     backToGrid(0, CashbookRowRules::Column(true, "Account"));
     QTableView* t = grid()->innerGrid();
     QTest::mouseClick(t->viewport(), Qt::RightButton, {}, t->visualRect(t->model()->index(1, 4)).center());
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->mnuPopup->isVisible(); }, kPatienceMs));
     EXPECT_EQ(grid()->Row(), 1);
     EXPECT_EQ(grid()->ColumnValue(CashbookRowRules::Column(true, "Details")).toString(), "Split");
-    EXPECT_TRUE(form->mnuPopup->isVisible());
     form->mnuPopup->hide();
 
     // F1 shows the window's help page.
@@ -580,7 +662,7 @@ TEST_F(CashbookScreenTest, TheRecDialogOpensBesideItsCellTheFirstTimeAsEveryLate
     add(2, true, QDate(2026, 5, 3), "Bolt", "4001", 20);
     open(QSize(1000, 560));
     form->move(120, 90);
-    QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->pos() == QPoint(120, 90); }, kPatienceMs));
     QWidget* recon = form->Recon.data();
     ASSERT_NE(recon, nullptr);
     QList<QRect> shown;
@@ -665,8 +747,7 @@ TEST_F(CashbookScreenTest, AClickThatClosesTheAccountListAlsoEntersTheCellClicke
     QTableView* t = grid()->innerGrid();
     const QPoint inWindow = t->viewport()->mapTo(form.get(), GridClicks::cellRect(grid(), 0, 5).center());
     QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, inWindow);
-    QTest::qWait(20);
-    EXPECT_FALSE(GetPicker()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !GetPicker()->isVisible(); }, kPatienceMs));
     EXPECT_EQ(grid()->Col(), 5);
     EXPECT_TRUE(grid()->core().isEditing());
 }
@@ -694,7 +775,7 @@ TEST_F(CashbookScreenTest, AClickOnTheDropDownButtonOfTheOpenAccountListOnlyClos
     } counter(&shown);
     GetPicker()->installEventFilter(&counter);
     QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, button->mapTo(form.get(), button->rect().center()));
-    QTest::qWait(20);
+    QTest::qWait(20); // a moment for the list to open again, as it must not
     GetPicker()->removeEventFilter(&counter);
     EXPECT_FALSE(GetPicker()->isVisible()) << "the list is closed";
     EXPECT_EQ(shown, 0) << "and was not opened again";

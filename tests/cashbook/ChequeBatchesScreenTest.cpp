@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 #include "UserInput.h"
@@ -49,7 +50,7 @@ protected:
     {
         form = std::make_unique<frmChequeBatches>();
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), kPatienceMs));
     }
     int count(const QString& sql) { return Db::scalar(db(), sql).toInt(); }
 

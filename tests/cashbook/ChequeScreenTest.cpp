@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
@@ -55,7 +56,7 @@ protected:
     {
         cheque = frmCheque::OpenCheque(number, payee, "$80.00", body(QString::number(number), payee));
         ASSERT_TRUE(cheque);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(cheque.data()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(cheque.data(), kPatienceMs));
     }
     QVariantList stored(qint64 number)
     {
@@ -96,7 +97,7 @@ TEST_F(ChequeScreenTest, TheCashbookCommandOpensTheChequeOfACurrentChequePayment
                                   {"Account", "3001"}, {"Amount", 50.0}, {"AmountMultiplier", 1}});
     frmTransactions form;
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kPatienceMs));
     ASSERT_TRUE(form.cmdCheque->isEnabled());
     EXPECT_EQ(UserInput::shownText(form.cmdCheque->text()), " Cheque");
     form.DeepestGrid()->core().Recordset()->MoveFirst();
@@ -114,7 +115,7 @@ TEST_F(ChequeScreenTest, TheCashbookCommandOpensTheChequeOfACurrentChequePayment
     EXPECT_TRUE(cheque->Body->toPlainText().contains("O'Brien &amp; Co"));
     EXPECT_TRUE(prompt.messages.isEmpty());
     cheque->cmdCancel->click();
-    QTest::qWait(20);
+    EXPECT_TRUE(closes(cheque.data()));
 
     // On the receipts side the command only says why not.
     form.optReceipts->setChecked(true);
@@ -131,8 +132,7 @@ TEST_F(ChequeScreenTest, PrintNowStoresTheChequeAndPrintsItAndAUsedNumberAsksFir
     EXPECT_EQ(cheque->Payee->geometry(), QRect(260, 93, 401, 25));
     EXPECT_TRUE(cheque->grab().save(testOutputDir() + "/frmCheque.png"));
     cheque->cmdPrint->click();
-    QTest::qWait(20);
-    EXPECT_FALSE(cheque);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cheque.isNull(); }, kPatienceMs));
     EXPECT_EQ(stored(100), QVariantList({"0", "O'Brien"}));
     ASSERT_EQ(services.reports.reports.size(), 1);
     EXPECT_EQ(services.reports.reports[0]->name(), "Cheque");
@@ -182,15 +182,13 @@ TEST_F(ChequeScreenTest, TheBatchPopupListsTheOpenBatchesAndANewBatchTakesTheChe
 
     // Choosing a listed batch stores the cheque there and closes the window.
     cheque->mnuBatch[1]->trigger();
-    QTest::qWait(20);
-    EXPECT_FALSE(cheque);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cheque.isNull(); }, kPatienceMs));
     EXPECT_EQ(stored(200), QVariantList({"6", "Rates office"}));
 
     open(201, "Water board");
     prompt.texts = {QStringLiteral("Batch 2")};
     cheque->mnuBatchNew->trigger();
-    QTest::qWait(20);
-    EXPECT_FALSE(cheque);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cheque.isNull(); }, kPatienceMs));
     EXPECT_EQ(stored(201), QVariantList({"2", "Water board"}));
     EXPECT_EQ(Db::scalar(db(), "SELECT Name FROM BChequeBatches WHERE Number = 2").toString(), "Batch 2");
 }
@@ -202,17 +200,15 @@ TEST_F(ChequeScreenTest, TheAmountIsReformattedAndEscapeOrAnotherWindowCancels)
     cheque->Amount->setFocus();
     cheque->Amount->setText("");
     cheque->Payee->setFocus();
-    QTest::qWait(10);
-    EXPECT_EQ(cheque->Amount->text(), vb::FormatNumber(0, "Currency"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cheque->Amount->text() == vb::FormatNumber(0, "Currency"); }, kPatienceMs))
+        << cheque->Amount->text().toStdString();
     QTest::keyClick(cheque->Payee, Qt::Key_Escape);
-    QTest::qWait(20);
-    EXPECT_FALSE(cheque);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cheque.isNull(); }, kPatienceMs));
 
     open(301, "Cleaner");
     showActive(cheque.data());
     activateOther(other);
-    QTest::qWait(50);
-    EXPECT_FALSE(cheque);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cheque.isNull(); }, kPatienceMs));
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BCheques").toInt(), 0);
 }
 
@@ -260,7 +256,7 @@ TEST_F(ChequeScreenTest, ThePayeeLookUpFillsThePayeeAndTheClientBody)
     EXPECT_TRUE(cheque->InLookup());
     EXPECT_FALSE(cheque->isVisible());
     QMetaObject::invokeMethod(cheque->Client, "CloseClientForm");
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cheque || cheque->isVisible(); }, kPatienceMs));
     ASSERT_TRUE(cheque);
     EXPECT_FALSE(cheque->InLookup());
     EXPECT_TRUE(cheque->isVisible());

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "CashbookScreenFixture.h"
 #include "TestPaths.h"
 #include "WindowActivation.h"
@@ -49,7 +50,7 @@ protected:
         form->cmdConsolidate->click();
         dialog = form->findChild<frmConsolidate*>();
         ASSERT_TRUE(dialog);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, kPatienceMs));
     }
     void TearDown() override
     {
@@ -130,15 +131,14 @@ TEST_F(ConsolidateScreenTest, ClickingIntoTheCashbookClosesTheDialogWithoutWriti
     showActive(dialog.data());
     line(0)->setCheckState(0, Qt::Checked);
     activateOther(other);
-    QTest::qWait(50);
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(closes(dialog.data()));
+    ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->Amount->text().isEmpty());
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt(), 5);
 
     // The next click makes a new dialog; the old one goes.
     form->cmdConsolidate->click();
-    QTest::qWait(20);
-    EXPECT_FALSE(dialog);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kPatienceMs));
     ASSERT_EQ(form->findChildren<frmConsolidate*>().size(), 1);
     EXPECT_EQ(form->findChild<frmConsolidate*>()->Lines->topLevelItemCount(), 3);
 }
@@ -162,10 +162,14 @@ TEST_F(ConsolidateScreenTest, AtASubDetailLevelTheBankRowStandsUnderThatLevelsPa
     ASSERT_EQ(form->ActiveGrid->size(), 2);
 
     form->cmdConsolidate->click();
-    QTest::qWait(20);
     frmConsolidate* lines = nullptr;
-    for (frmConsolidate* d : form->findChildren<frmConsolidate*>())
-        if (d->isVisible()) lines = d;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (frmConsolidate* d : form->findChildren<frmConsolidate*>())
+                if (d->isVisible()) lines = d;
+            return lines != nullptr;
+        },
+        kPatienceMs));
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->Lines->topLevelItemCount(), 2);
     lines->Lines->topLevelItem(0)->setCheckState(0, Qt::Checked);

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "CashbookScreenFixture.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
@@ -135,8 +136,7 @@ protected:
     }
     void saveMenu(QMenu* menu, const QString& name)
     {
-        QTest::qWait(30);
-        EXPECT_TRUE(menu->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, kPatienceMs));
         EXPECT_TRUE(menu->grab().save(testOutputDir() + "/" + name));
         menu->hide();
     }
@@ -238,10 +238,7 @@ TEST_F(RowCommandsScreenTest, ReverseWritesTheReversalBesideTheRowAndItsLinesNee
     // button's access key.
     ASSERT_TRUE(UserInput::clickCell(grid()->innerGrid(), 1, 3));
     ASSERT_EQ(grid()->core().Recordset()->Value("Number").toLongLong(), 1);
-    const auto reverseByKey = [] {
-        ASSERT_TRUE(UserInput::key(Qt::Key_V, Qt::AltModifier));
-        QTest::qWait(300); // a button's access key clicks it as a short press
-    };
+    const auto reverseByKey = [&] { ASSERT_TRUE(UserInput::accessKey(form->cmdReverse, Qt::Key_V)); };
     reverseByKey();
 
     const QVariantMap rev = row(1000);
@@ -374,14 +371,12 @@ TEST_F(RowCommandsScreenTest, ABankingsLineIsDeletedOnlyWithItsBankRow)
         prompt.messages.clear();
     };
     grid()->SetFocus();
-    ASSERT_TRUE(key(Qt::Key_D, Qt::AltModifier));
-    QTest::qWait(300); // a button's access key clicks it as a short press
+    ASSERT_TRUE(accessKey(form->cmdDelete, Qt::Key_D));
     refused("Alt+D");
     ASSERT_TRUE(click(form->cmdDelete));
     refused("the Delete button");
     ASSERT_TRUE(clickCell(grid()->innerGrid(), 0, 3, Qt::RightButton));
-    QTest::qWait(20);
-    ASSERT_TRUE(form->mnuPopup->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->mnuPopup->isVisible(); }, kPatienceMs));
     ASSERT_TRUE(click(form->mnuPopup, form->mnuPopup->actionGeometry(form->mnuDelete).center()));
     refused("the popup menu");
     EXPECT_TRUE(audited("deleted").isEmpty());
@@ -429,7 +424,7 @@ TEST_F(RowCommandsScreenTest, ThePopupMenuHoldsTheRowCommandsTheViewAndTheSwitch
     });
     form->mnuShowDebitsCredits->trigger();
     EXPECT_TRUE(closed);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     QWidget* focus = form->focusWidget();
     EXPECT_TRUE(focus && (focus == grid() || grid()->isAncestorOf(focus))) << (focus ? focus->objectName().toStdString() : "none");
     windows.registerScreen("frmDebitCredit", [this] { return new DebitCreditView(&viewsShown); });

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "CashbookScreenFixture.h"
 #include "TestPaths.h"
 #include "UserInput.h"
@@ -234,7 +235,7 @@ TEST_F(SplitsScreenTest, AlternateArrowsAndAnUpperLevelsFocusMoveBetweenLevelsAn
 
     // Alt+Right typed in the month grid opens the lines.
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     month->SetFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
     ASSERT_EQ(levels(), 2);
@@ -260,7 +261,7 @@ TEST_F(SplitsScreenTest, ADateIsCompletedFromTheClockAndNotAgainRightAfterBacksp
     add(1, true, "Ace", "4001", 10);
     open();
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     clickCell(grid(), 0, 0);
     ASSERT_TRUE(grid()->core().isEditing());
     QTest::keyClicks(QApplication::focusWidget(), "15/");
@@ -465,7 +466,7 @@ TEST_F(SplitsScreenTest, OneClickOnLessDetailClosesTheLevelOnceTheCancelledLineI
     add(8, false, "Cash sale", "1001", 300, {{"ParentNumber", 7}});
     open();
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     form->optReceipts->click();
     clickCell(grid(), 0, 1); // the parent row
     QTest::mouseClick(form->cmdMoreDetail, Qt::LeftButton);
@@ -498,7 +499,7 @@ TEST_F(SplitsScreenTest, MoreDetailRightAfterARowIsAddedOpensThatRowsLines)
     add(4, true, "Toner", "4002", 68.05, {{"Date", lastDay}, {"ParentNumber", 1}});
     open();
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     ASSERT_EQ(form->cboMonth->currentText(), "November");
     DataFlexGrid* month = grid();
     auto typeCell = [](const QString& text) {

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "core/GridTestSupport.h"
 #include "TestPaths.h"
 
@@ -39,7 +40,7 @@ protected:
         grid->Populate();
         form.show();
         form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, kPatienceMs));
     }
 
     QPoint cellCentre(int row, int col) const
@@ -375,6 +376,69 @@ TEST_F(GridViewTest, DoubleClickOnACellIsReported)
     EXPECT_EQ(doubles, 1);
 }
 
+// Esc in a cell of a stored row gives it back its text while something is typed there. A text its
+// field cannot take (no date in a date column, a description too long for its column), accepted
+// in the cell, is refused by the row's save, which puts the user back in that cell: Esc there gives
+// it back the stored value, and then the key is the window's. A value the field takes stays for
+// the save, and the next Esc is the window's.
+TEST_F(GridViewTest, EscGivesTheCellBackItsTextThenAValueItsFieldCannotTakeTheStoredOne)
+{
+    const QString tooLong(25, QLatin1Char('w'));
+    const struct {
+        int col; // inner column
+        QString typed;
+        QString accepted;
+        QString stored; // what Esc gives back after the refusal; empty: no refusal
+        const char* refusal;
+    } cases[] = {
+        {5, "o", "o", "01/03/2024", "The value \"o\" of the column \"Due\" cannot be saved."},
+        {2, tooLong, tooLong, "Item 1", "The value \"wwwwwwwwwwwwwwwwwwwwwwwww\" of the column \"Description\" cannot be saved."},
+        {2, "Changed", "Changed", "", nullptr},
+        {3, "99", "$99.00", "", nullptr},
+    };
+    show(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        prompt.messages.clear();
+        clickCell(1, c.col);
+        typeText(c.typed);
+        key(Qt::Key_Tab);
+        ASSERT_EQ(grid->Col(), c.col);
+        EXPECT_EQ(grid->core().cellText(1, c.col), c.accepted);
+        if (c.refusal) {
+            while (grid->Col() < 5) key(Qt::Key_Return);
+            key(Qt::Key_Return); // at the row's end: its save
+            ASSERT_EQ(prompt.messages.size(), 1);
+            EXPECT_TRUE(prompt.messages[0].text.startsWith(c.refusal)) << prompt.messages[0].text.toStdString();
+            EXPECT_EQ(grid->Row(), 0);
+        } else {
+            key(Qt::Key_Backtab, Qt::ShiftModifier);
+        }
+        ASSERT_EQ(grid->Col(), c.col - 1);
+        EXPECT_EQ(grid->core().editor().text(), c.accepted);
+        typeText("x");
+        key(Qt::Key_Escape);
+        EXPECT_EQ(grid->core().editor().text(), c.accepted);
+        EXPECT_TRUE(grid->core().isModified());
+        if (c.refusal) {
+            EXPECT_FALSE(grid->core().isEscapeIdle());
+            key(Qt::Key_Escape);
+            EXPECT_EQ(grid->core().editor().text(), c.stored);
+            EXPECT_EQ(grid->core().cellText(1, c.col), c.stored);
+            EXPECT_FALSE(grid->core().isModified());
+        }
+        EXPECT_TRUE(grid->core().isEscapeIdle());
+        EXPECT_TRUE(grid->isAncestorOf(focus()));
+    }
+    prompt.messages.clear();
+    outside->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(stored(1, "Description").toString(), "Changed");
+    EXPECT_DOUBLE_EQ(stored(1, "Amount").toDouble(), 99);
+    EXPECT_EQ(stored(1, "Due").toString(), "2024-03-01");
+}
+
 TEST_F(GridViewTest, FocusLeavingTheGridSavesTheRowOrComesBack)
 {
     show(2);
@@ -488,7 +552,7 @@ TEST(GridLayoutTest, InnerGridSitsInsideTheBorderAndHeaderFollowsHeadLines)
     auto* grid = new DataFlexGrid(&form);
     grid->resize(300, 200);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kPatienceMs));
     EXPECT_EQ(grid->innerGrid()->geometry(), QRect(1, 1, 298, 197));
     EXPECT_EQ(DataFlexGrid::HeaderHeight(285, 2), 570);
     EXPECT_EQ(DataFlexGrid::HeaderHeight(285, 1.5), 428);

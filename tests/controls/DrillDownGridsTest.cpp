@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 
 #include "controls/GridHelper.h"
@@ -42,7 +43,7 @@ protected:
         };
         stack->Start(2);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kPatienceMs));
     }
     void TearDown() override
     {

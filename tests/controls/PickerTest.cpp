@@ -4,6 +4,7 @@
 #include "platform/Db.h"
 
 #include "DataFileFixture.h"
+#include "WindowActivation.h"
 #include "TestPaths.h"
 
 #include <QApplication>
@@ -376,10 +377,8 @@ TEST_F(PickerTest, OpeningAndClosingAListChoosesNothing)
             const QMetaObject::Connection seen =
                 QObject::connect(picker, &frmPicker::Change, picker, [&] { values << picker->Value().toString(); });
             showPicker();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
-            QTest::qWait(10);
+            ASSERT_TRUE(keysGoInto(picker)) << "the list takes the keys";
             QWidget* focus = QApplication::focusWidget();
-            ASSERT_TRUE(focus && picker->isAncestorOf(focus)) << "the list takes the keys";
             EXPECT_EQ(change.count(), 0) << "chosen on opening: " << values.join('|').toStdString();
             const bool list = c.action != PickerValue::Accounts && c.action != PickerValue::Date;
             if (QLatin1String(close) == "Esc") {

@@ -2,6 +2,7 @@
 #include "TestPaths.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "platform/Db.h"
+#include "platform/OwnConnection.h"
 #include "platform/Recordset.h"
 
 #include <QLineEdit>
@@ -102,4 +103,104 @@ TEST_F(RecordNavigatorTest, NoRowsStillCompleteTheArrival)
     EXPECT_EQ(nav.Caption(), " no period defined");
     for (QToolButton* b : {nav.cmdFirst, nav.cmdPrevious, nav.cmdNext, nav.cmdLast}) EXPECT_FALSE(b->isEnabled());
     EXPECT_FALSE(nav.MoveLast());
+}
+
+// Another user changes or deletes the row shown while the boxes are typed in. A box typed over a
+// value stored since (read by the save, or already read again by a write of the screen's own) is
+// refused with the grids' message and the row then shows what is stored; a box left alone is
+// never written, nor one holding what the screen itself wrote. The navigator moves on afterwards.
+TEST_F(RecordNavigatorTest, ARowAnotherUserChangedIsNotWrittenOver)
+{
+    enum class Screen { Nothing, ReadsAgain, WritesStart };
+    const struct Case {
+        const char* name;
+        const char* start; // typed into the start box, or nullptr
+        const char* end;   // typed into the end box, or nullptr
+        const char* other; // the other user's statement on period 2
+        Screen screen;     // what the screen does before the save
+        const char* error; // nullptr: saved
+        int position;      // where the navigator stands after the save
+        const char *boxStart, *boxEnd, *storedStart, *storedEnd;
+    } cases[] = {
+        {"the end typed, changed since", nullptr, "31/05/2025", "UPDATE UPeriods SET PeriodEnd = '2025-06-15' WHERE [Number] = 2",
+         Screen::Nothing, Recordset::RowChangedText, 2, "01/07/2024", "15/06/2025", "2024-07-01", "2025-06-15"},
+        {"the end typed, changed since and read again", nullptr, "31/05/2025",
+         "UPDATE UPeriods SET PeriodEnd = '2025-06-15' WHERE [Number] = 2", Screen::ReadsAgain, Recordset::RowChangedText, 2,
+         "01/07/2024", "15/06/2025", "2024-07-01", "2025-06-15"},
+        {"the start typed, the end changed since and read again", "15/07/2024", nullptr,
+         "UPDATE UPeriods SET PeriodEnd = '2025-06-15' WHERE [Number] = 2", Screen::ReadsAgain, nullptr, 2, "15/07/2024",
+         "30/06/2025", "2024-07-15", "2025-06-15"},
+        {"the start written by the screen, the end changed since", nullptr, nullptr,
+         "UPDATE UPeriods SET PeriodEnd = '2025-06-15' WHERE [Number] = 2", Screen::WritesStart, nullptr, 2, "15/07/2024",
+         "30/06/2025", "2024-07-15", "2025-06-15"},
+        {"the end typed, the row deleted since", nullptr, "31/05/2025", "DELETE FROM UPeriods WHERE [Number] = 2", Screen::Nothing,
+         Recordset::RowGoneText, 2, "01/07/2025", "30/06/2026", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::exec(db(), "DELETE FROM UPeriods");
+        Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES "
+                       "(1, '2023-07-01', '2024-06-30', 0), (2, '2024-07-01', '2025-06-30', 1), "
+                       "(3, '2025-07-01', '2026-06-30', 0)");
+        RecordNavigator nav;
+        QStringList errors;
+        nav.events().Error = [&](const QString& text) { errors << text; };
+        QLineEdit start, end;
+        ASSERT_TRUE(nav.setRecordSource(db(), "SELECT * FROM UPeriods ORDER BY [Number]"));
+        nav.bind(&start, "PeriodStart", true);
+        nav.bind(&end, "PeriodEnd", true);
+        ASSERT_TRUE(nav.MoveNext());
+        if (c.start) start.setText(c.start);
+        if (c.end) end.setText(c.end);
+        {
+            OwnConnection other(db().databaseName(), false);
+            Db::exec(other.db(), c.other);
+        }
+        if (c.screen == Screen::ReadsAgain) nav.recordset()->Resync();
+        if (c.screen == Screen::WritesStart) {
+            // A write of the screen's own, the box then showing what it wrote.
+            nav.recordset()->setValue("PeriodStart", QDate(2024, 7, 15));
+            nav.UpdateRow();
+            start.setText("15/07/2024");
+        }
+
+        EXPECT_EQ(nav.SaveBoundFields(), c.error == nullptr);
+        EXPECT_EQ(errors, c.error ? QStringList{c.error} : QStringList());
+        EXPECT_EQ(nav.Position(), c.position);
+        EXPECT_EQ(start.text(), c.boxStart);
+        EXPECT_EQ(end.text(), c.boxEnd);
+        EXPECT_EQ(stored(2, "PeriodStart"), c.storedStart);
+        EXPECT_EQ(stored(2, "PeriodEnd"), c.storedEnd);
+        // Nothing is pending: the navigator moves on, writing nothing more.
+        EXPECT_TRUE(nav.MoveFirst());
+        EXPECT_EQ(errors.size(), c.error ? 1 : 0);
+        EXPECT_EQ(stored(2, "PeriodStart"), c.storedStart);
+        EXPECT_EQ(stored(2, "PeriodEnd"), c.storedEnd);
+        EXPECT_EQ(stored(1, "PeriodEnd"), "2024-06-30");
+    }
+}
+
+// A write of the screen's own fields that another user's change refuses: the edit is dropped, the
+// row shows what is stored, and the error goes on to the screen.
+TEST_F(RecordNavigatorTest, AScreensOwnWriteRefusedShowsTheRowAsStored)
+{
+    QLineEdit end;
+    open();
+    nav.bind(&end, "PeriodEnd", true);
+    arrivals.clear();
+    {
+        OwnConnection other(db().databaseName(), false);
+        Db::exec(other.db(), "UPDATE UPeriods SET Active = 1, PeriodEnd = '2024-05-31' WHERE [Number] = 1");
+    }
+    nav.recordset()->setValue("Active", false);
+    try {
+        nav.UpdateRow();
+        ADD_FAILURE() << "written";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number(), Recordset::RowChangedError);
+    }
+    EXPECT_EQ(nav.recordset()->Mode(), EditMode::None);
+    EXPECT_EQ(arrivals, QList<int>{1});
+    EXPECT_EQ(end.text(), "31/05/2024");
+    EXPECT_EQ(stored(1, "Active"), "1");
 }

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "cashbook/screens/ClientBox.h"
 
 #include <QComboBox>
@@ -25,7 +26,7 @@ TEST(ClientBoxPlacementTest, TheClientFormOpensUnderItsButtonWhollyOnTheScreen)
     const QRect area = window.screen()->availableGeometry();
     window.move(area.topLeft() + QPoint(2, 40)); // at the left edge of the screen
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kPatienceMs));
 
     QWidget form; // laid out, never shown: wider than the room left of the button
     auto* lines = new QVBoxLayout(&form);
@@ -33,7 +34,7 @@ TEST(ClientBoxPlacementTest, TheClientFormOpensUnderItsButtonWhollyOnTheScreen)
     ClientBox box(names, code, details, QStringLiteral("?"));
     box.Place(&form);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kPatienceMs));
     EXPECT_TRUE(area.contains(form.frameGeometry())) << form.frameGeometry().x() << " " << form.width();
     const QRect button(details->mapToGlobal(QPoint(0, 0)), details->size());
     EXPECT_NEAR(form.y(), button.bottom(), 8);

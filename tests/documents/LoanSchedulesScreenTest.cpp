@@ -1,3 +1,5 @@
+#include "Patience.h"
+#include "ClientListKeys.h"
 #include "DataFileFixture.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
@@ -17,6 +19,8 @@
 #include "platform/CommandKeys.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
+#include "platform/Recordset.h"
+#include "platform/OwnConnection.h"
 #include "platform/Services.h"
 #include "platform/widgets/QtReportEngine.h"
 #include "platform/widgets/WindowRegistry.h"
@@ -82,7 +86,7 @@ protected:
         screen->setProperty("Table", "C");
         screen->show();
         screen->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen, kPatienceMs));
         if (!screen->isActiveWindow()) QApplication::setActiveWindow(screen);
         return screen;
     }
@@ -424,6 +428,18 @@ TEST_F(LoanSchedulesScreenTest, TheLenderBoxFindsAndAddsLenders)
     EXPECT_EQ(scalar("SELECT Client FROM CLoanSchedules").toString(), code);
 }
 
+// A loan's lender list, however it is opened (by F4 or its arrow, before or after typing): Return
+// chooses the client the typing matches or the entry moved to, with nothing matched none.
+TEST_F(LoanSchedulesScreenTest, ALoansLenderListChoosesOnlyWhatIsTypedOrMovedTo)
+{
+    ClientListKeys::AddClients(db(), true);
+    loan("Truck");
+    frmLoanSchedules* w = open();
+    ASSERT_EQ(w->cboClient->currentText(), "Big Bank");
+    prompt.answers = {MsgBox::No, MsgBox::No, MsgBox::No};
+    ClientListKeys::RunTable(w->cboClient, w->txtClient, ClientListKeys::With({{"Big Bank", "BANK01"}}), "[NEW]");
+}
+
 TEST_F(LoanSchedulesScreenTest, PrintHandsTheReportTheLoanUnlessTheGridRefusesItsLine)
 {
     const LoanWriter::Created a = loan("Truck");
@@ -481,6 +497,28 @@ TEST_F(LoanSchedulesScreenTest, TheLoanFieldsAreWrittenOrAFailureIsShown)
     EXPECT_EQ(scalar("SELECT NumberOfPayments FROM CLoanSchedules").toInt(), 12);
     EXPECT_DOUBLE_EQ(scalar("SELECT Principal FROM CLoanSchedules").toDouble(), 12000);
     EXPECT_DOUBLE_EQ(scalar("SELECT COALESCE(Residual, 0) FROM CLoanSchedules").toDouble(), 0);
+}
+
+// Another user stores a principal while this user types one: the save is refused with the grids'
+// message, the box shows their principal, and the next save writes nothing over it.
+TEST_F(LoanSchedulesScreenTest, APrincipalAnotherUserStoredMeanwhileIsNotWrittenOver)
+{
+    loan("Truck");
+    frmLoanSchedules* w = open();
+    w->txtPrincipal->setText("12000"); // the box of the loan's details panel, as the neighbouring case types it
+    {
+        OwnConnection other(db().databaseName(), false);
+        Db::exec(other.db(), "UPDATE CLoanSchedules SET Principal = 15000");
+    }
+    EXPECT_FALSE(w->CommitChanges());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, Recordset::RowChangedText);
+    EXPECT_EQ(w->txtPrincipal->text(), "$15,000.00");
+    EXPECT_DOUBLE_EQ(scalar("SELECT Principal FROM CLoanSchedules").toDouble(), 15000);
+    // Nothing is pending: the next save is quiet and leaves their principal.
+    EXPECT_TRUE(w->CommitChanges());
+    EXPECT_EQ(prompt.messages.size(), 1);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Principal FROM CLoanSchedules").toDouble(), 15000);
 }
 
 TEST_F(LoanSchedulesScreenTest, AddNewOpensTheWizardAndShowsTheLoanItLaysDown)

@@ -1,3 +1,5 @@
+#include "Patience.h"
+#include "ClientListKeys.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 
@@ -32,7 +34,7 @@ protected:
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
         w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, kPatienceMs));
     }
     void TearDown() override
     {
@@ -61,6 +63,14 @@ protected:
 
     wizLoan* w = nullptr;
 };
+
+// The lender's list (the lenders alone), however it is opened (by F4 or its arrow, before or after
+// typing): Return chooses the lender the typing matches or the entry moved to, with nothing matched none.
+TEST_F(LoanWizardTest, TheLendersListChoosesOnlyWhatIsTypedOrMovedTo)
+{
+    ClientListKeys::AddClients(db(), true);
+    ClientListKeys::RunTable(w->cboClient, w->txtClient, ClientListKeys::With({{"Big Bank", "BANK01"}}));
+}
 
 TEST_F(LoanWizardTest, ThePageStartsWithItsDefaultsAndDoneWritesTheLoan)
 {

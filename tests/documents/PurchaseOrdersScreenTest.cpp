@@ -1,3 +1,4 @@
+#include "ClientListKeys.h"
 #include "../invoices/InvoicesScreenFixture.h"
 #include "PdfTools.h"
 
@@ -245,7 +246,7 @@ TEST_F(PurchaseOrdersScreenTest, TheSupplierBoxTheDeliveryPanelFreightAndNotes)
     w->cmdShip->click();
     EXPECT_TRUE(w->Ship->isVisible());
     clickElsewhere();
-    EXPECT_FALSE(w->Ship->isVisible());
+    EXPECT_TRUE(closes(w->Ship));
     EXPECT_TRUE(w->TheLot->isEnabled() && w->Buttons->isEnabled());
     show(w);
 
@@ -320,6 +321,19 @@ TEST_F(PurchaseOrdersScreenTest, TheSupplierBoxTheDeliveryPanelFreightAndNotes)
     form->cmdClose->click();
     QApplication::processEvents();
     EXPECT_EQ(w->txtClient->text(), storedBeforeForm.toString());
+}
+
+// An order's supplier list, however it is opened (by F4 or its arrow, before or after typing):
+// Return chooses the client the typing matches or the entry moved to, with nothing matched none.
+TEST_F(PurchaseOrdersScreenTest, AnOrdersSupplierListChoosesOnlyWhatIsTypedOrMovedTo)
+{
+    ClientListKeys::AddClients(db());
+    order(1, "MILLS");
+    frmPurchaseOrders* w = open();
+    ASSERT_EQ(w->cboClient->currentText(), "Northside Mills");
+    prompt.answers = {MsgBox::No, MsgBox::No, MsgBox::No};
+    ClientListKeys::RunTable(w->cboClient, w->txtClient, ClientListKeys::With({{"Northside Mills", "MILLS"}}),
+                             QString::fromLatin1(PurchaseOrderStore::NoSupplier));
 }
 
 TEST_F(PurchaseOrdersScreenTest, RemovingAnOrderAsksFirstAndPrintingSavesItFirst)

@@ -1,3 +1,5 @@
+#include "Patience.h"
+#include "ClientListKeys.h"
 #include "DataFileFixture.h"
 #include "GridClicks.h"
 #include "PdfTools.h"
@@ -70,7 +72,7 @@ protected:
         screen->setProperty("Table", "D");
         screen->show();
         screen->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen, kPatienceMs));
         if (!screen->isActiveWindow()) QApplication::setActiveWindow(screen);
         return screen;
     }
@@ -622,22 +624,35 @@ TEST_F(QuotesScreenTest, TheClientListAddNewOpensTakesWhatIsTyped)
     }
 }
 
+// A stored quotation's client list, however it is opened (by F4 or its arrow, before or after
+// typing): Return chooses the client the typing matches or the entry moved to, with nothing matched none.
+TEST_F(QuotesScreenTest, AQuotationsClientListChoosesOnlyWhatIsTypedOrMovedTo)
+{
+    ClientListKeys::AddClients(db());
+    quote();
+    frmQuotes* w = open();
+    ASSERT_EQ(w->cboClient->currentText(), "Acme & Sons");
+    prompt.answers = {MsgBox::No, MsgBox::No, MsgBox::No};
+    ClientListKeys::RunTable(w->cboClient, w->txtClient, ClientListKeys::With({{"Acme & Sons", "ACME1"}, {"Pipe Supplies", "SUPP1"}}),
+                             "[NEW]");
+}
+
 // The client list of the first quotation drops down at its box, as on every later quotation.
 TEST_F(QuotesScreenTest, TheFirstQuotationsClientListDropsDownAtItsBox)
 {
     frmQuotes* w = open();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kPatienceMs));
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         QTest::mouseClick(w->cmdAddNew, Qt::LeftButton);
         QWidget* list = w->cboClient->view()->window();
         ASSERT_TRUE(list->isVisible());
         // Where the box stands once the window has laid out the quotation it shows.
-        QTest::qWait(50);
-        const QRect box(w->cboClient->mapToGlobal(QPoint(0, 0)), w->cboClient->size());
-        EXPECT_LE(std::abs(list->geometry().top() - box.bottom()), box.height() + 4)
-            << "list at " << list->geometry().top() << ", box " << box.top() << " to " << box.bottom();
+        const auto box = [w] { return QRect(w->cboClient->mapToGlobal(QPoint(0, 0)), w->cboClient->size()); };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(list->geometry().top() - box().bottom()) <= box().height() + 4; },
+                                    kPatienceMs))
+            << "list at " << list->geometry().top() << ", box " << box().top() << " to " << box().bottom();
         if (i == 0) {
             EXPECT_TRUE(GridClicks::withPopup(w, list).save(testOutputDir() + "/frmQuotes_first_client_list.png"));
         }

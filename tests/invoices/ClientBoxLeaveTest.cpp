@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 
 #include "cashbook/screens/ClientBox.h"
@@ -73,7 +74,7 @@ TEST_F(ClientBoxLeaveTest, ARefusedNameKeepsTheFocusOnlyWhereTheOptionSaysSo)
         QObject::connect(names, &QComboBox::editTextChanged, &window, [&] { box.NameChanged(); });
         window.show();
         QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kPatienceMs));
 
         names->setFocus();
         QTest::keyClicks(names->lineEdit(), QString::fromLatin1(c.typed));

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "InvoicesScreenFixture.h"
 #include "UserInput.h"
 
@@ -337,11 +338,7 @@ TEST_F(InvoiceLinesScreenTest, PayProposesTheFreightTypedOnTheScreen)
     };
     const Case cases[] = {
         {"its access key",
-         [](frmInvoices*) {
-             const testing::AssertionResult pressed = UserInput::key(Qt::Key_Y, Qt::AltModifier);
-             QTest::qWait(300); // the button is pressed as a click shown on it, a moment later
-             return pressed;
-         }},
+         [](frmInvoices* w) { return UserInput::accessKey(w->cmdPay, Qt::Key_Y); }},
         {"a click on the button", [](frmInvoices* w) { return UserInput::click(w->cmdPay); }},
     };
     for (const Case& c : cases) {
@@ -377,7 +374,7 @@ TEST_F(InvoiceLinesScreenTest, ALineTakesTheGstRateOfItsAccountUnlessARateWasTyp
 {
     frmInvoices* w = open();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kPatienceMs));
     ASSERT_TRUE(UserInput::click(w->cmdAddLine));
     QTableView* grid = w->dgLines->innerGrid();
     const auto enter = [&](int col, const QString& text) {
@@ -458,4 +455,39 @@ TEST_F(InvoiceLinesScreenTest, ALineTakesTheGstRateOfItsAccountUnlessARateWasTyp
                                "WHERE Description = 'Maps'")
                   .toString(),
               "0.0 0.0 800.0 800.0");
+}
+
+// A text that is no date, typed into a stored line's Date and accepted: Esc, the window's, finds
+// the line's save refusing it and puts the user in that cell; Esc there gives the cell back the
+// stored date, and the next Esc closes the window with the line as it was.
+TEST_F(InvoiceLinesScreenTest, EscGivesALinesDateBackWhenItsSaveRefusedIt)
+{
+    line(5, "Widgets", 1, 110, 110);
+    QPointer<frmInvoices> w = open();
+    ASSERT_TRUE(UserInput::clickCell(w->dgLines->innerGrid(), 0, LR::DateCol));
+    ASSERT_TRUE(UserInput::type("o"));
+    ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+    EXPECT_EQ(w->dgLines->Col(), LR::DateCol + 1);
+
+    ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+    QApplication::processEvents();
+    ASSERT_TRUE(w && w->isVisible());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "The value \"o\" of the column \"Date\" cannot be saved.");
+    EXPECT_EQ(w->dgLines->Col(), LR::DateCol);
+    EXPECT_EQ(w->dgLines->Text(), "o");
+    shot(w, "frmInvoices_refused_date.png");
+
+    ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+    QApplication::processEvents();
+    ASSERT_TRUE(w && w->isVisible());
+    EXPECT_EQ(w->dgLines->Text(), "01/03/2025");
+    EXPECT_EQ(cell(w, 0, LR::DateCol), "01/03/2025");
+
+    ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+    QApplication::processEvents();
+    EXPECT_TRUE(!w || !w->isVisible());
+    EXPECT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(Db::scalar(db(), "SELECT [Date] FROM DInvoiceLines WHERE LineNumber = 5").toString(), "2025-03-01");
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM UAudit").toInt(), 0);
 }

@@ -1,3 +1,6 @@
+#include "Patience.h"
+#include "ClientListKeys.h"
+#include "GridClicks.h"
 #include "InvoicesScreenFixture.h"
 #include "UserInput.h"
 
@@ -16,6 +19,7 @@
 #include "ledger/AccountTotals.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Prompt.h"
+#include "platform/OwnConnection.h"
 #include "platform/Recordset.h"
 #include "platform/UserRights.h"
 
@@ -416,7 +420,7 @@ TEST_F(InvoiceTemplatesScreenTest, TheAccountBoxsArrowClosesItsOpenTree)
                    "VALUES (1, 'Rent', 'ACME', '4008')");
     frmInvoiceTemplates* w = screen("C");
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kPatienceMs));
     frmPicker* picker = GetPicker();
     QComboBox* box = w->cboAccount;
     const QPoint arrow(box->width() - 6, box->height() / 2);
@@ -470,6 +474,40 @@ TEST_F(InvoiceTemplatesScreenTest, ADefaultClientOfNoClientMayBeAddedWhenTheBoxI
     EXPECT_EQ(Db::scalar(db(), "SELECT DefaultClient FROM DInvoiceTemplates").toString(), code);
 }
 
+// The default client's list, however it is opened (by F4 or its arrow, before or after typing):
+// Return chooses the client the typing matches or the entry moved to with the arrow keys, and with
+// nothing matched none; the template stores that client, or none for a name not added.
+TEST_F(InvoiceTemplatesScreenTest, TheDefaultClientsListChoosesOnlyWhatIsTypedOrMovedTo)
+{
+    ClientListKeys::AddClients(db());
+    frmInvoiceTemplates* w = screen("D");
+    int made = 0;
+    for (const ClientListKeys::Case& c : ClientListKeys::Table()) {
+        SCOPED_TRACE(c.name);
+        prompt.texts = {QStringLiteral("Rent %1").arg(++made)};
+        ASSERT_TRUE(UserInput::click(w->cmdAddNew));
+        ASSERT_EQ(w->cboTemplates->currentText(), QStringLiteral("Rent %1").arg(made));
+        const auto look = [&] {
+            if (c.opened == ClientListKeys::Opened::ArrowThenTyped && c.typed == "harbour c")
+                EXPECT_TRUE(GridClicks::withPopup(w, w->cboClient->view()->window())
+                                .save(testOutputDir() + "/frmInvoiceTemplates_default_client_list.png"));
+        };
+        ASSERT_TRUE(ClientListKeys::drive(w->cboClient, c, look));
+        EXPECT_EQ(w->cboClient->currentText(), c.shown);
+        EXPECT_EQ(w->txtClient->text(), c.code);
+        prompt.answers = {MsgBox::No}; // a name of no client is not added
+        ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+        EXPECT_EQ(prompt.messages.size(), c.code.isEmpty() && !c.shown.isEmpty() ? 1 : 0);
+        ASSERT_TRUE(w->SaveCurrentRecord(false));
+        EXPECT_EQ(Db::scalar(db(), "SELECT COALESCE(DefaultClient, '') FROM DInvoiceTemplates WHERE Description = ?",
+                             {w->cboTemplates->currentText()})
+                      .toString(),
+                  c.code);
+        prompt.messages.clear();
+        prompt.answers.clear();
+    }
+}
+
 // A template line's GST rate is its account's: a new line on the template's GST-free account 1002
 // charges none, and the account typed over to 1001 gives it 10 %, worked into its total.
 TEST_F(InvoiceTemplatesScreenTest, ALineTakesTheGstRateOfItsAccount)
@@ -479,7 +517,7 @@ TEST_F(InvoiceTemplatesScreenTest, ALineTakesTheGstRateOfItsAccount)
                    "VALUES (1, 'Books', 'ACME', '1002')");
     frmInvoiceTemplates* w = screen("D");
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kPatienceMs));
     ASSERT_EQ(w->cboAccount->currentText(), "1002");
     ASSERT_TRUE(UserInput::click(w->cmdAddLine));
     QTableView* grid = w->dgLines->innerGrid();
@@ -499,4 +537,47 @@ TEST_F(InvoiceTemplatesScreenTest, ALineTakesTheGstRateOfItsAccount)
     EXPECT_EQ(shown(TL::StillDueCol), "$110.00");
     ASSERT_TRUE(w->dgLines->Commit());
     EXPECT_EQ(Db::scalar(db(), "SELECT Account || ' ' || Tax || ' ' || TotalDue FROM DInvoiceLines").toString(), "1001 0.1 110.0");
+}
+
+// Another user changes the template's default account, or renames it, while this user types
+// another: the save is refused with the grids' message alone, the template shows what is stored,
+// and the next save writes nothing over it.
+TEST_F(InvoiceTemplatesScreenTest, ATemplateAnotherUserChangedMeanwhileIsNotWrittenOver)
+{
+    const struct {
+        const char* name;
+        const char* other;
+        bool account; // the account typed, else the name
+    } cases[] = {{"the default account", "UPDATE DInvoiceTemplates SET DefaultAccount = '4001'", true},
+                 {"the name", "UPDATE DInvoiceTemplates SET Description = 'Their rent'", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::exec(db(), "DELETE FROM DInvoiceTemplates");
+        Db::exec(db(), "INSERT INTO DInvoiceTemplates ([Number], Description, DefaultAccount) VALUES (1, 'Rent', '4008')");
+        prompt.messages.clear();
+        frmInvoiceTemplates* w = screen("D");
+        ASSERT_EQ(w->adoSource->Caption(), " template 1 of 1");
+        QLineEdit* box = c.account ? w->cboAccount->lineEdit() : w->cboTemplates->lineEdit();
+        ASSERT_TRUE(UserInput::click(box));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::type(c.account ? "4002" : "Our rent"));
+        {
+            OwnConnection other(db().databaseName(), false);
+            Db::exec(other.db(), c.other);
+        }
+        const auto stored = [&] {
+            return Db::scalar(db(), "SELECT Description || '|' || DefaultAccount FROM DInvoiceTemplates").toString();
+        };
+        const QString theirs = stored();
+        EXPECT_FALSE(w->SaveCurrentRecord(false));
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, Recordset::RowChangedText);
+        EXPECT_EQ(stored(), theirs);
+        EXPECT_EQ(w->cboTemplates->currentText() + '|' + w->cboAccount->currentText(), theirs);
+        // Nothing is pending: the next save is quiet and leaves theirs.
+        EXPECT_TRUE(w->SaveCurrentRecord(false));
+        EXPECT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(stored(), theirs);
+        EXPECT_TRUE(w->close());
+    }
 }

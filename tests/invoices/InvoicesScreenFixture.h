@@ -2,6 +2,7 @@
 
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "WindowActivation.h"
 
 #include "controls/DataFlexGridCore.h"
 #include "controls/widgets/DataFlexGrid.h"
@@ -44,24 +45,9 @@ protected:
         owned << w;
         return w;
     }
-    void show(QWidget* w)
-    {
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-        // The offscreen platform does not activate a window shown again after it was hidden
-        // while active: it still counts as active there, so no activation comes.
-        if (!w->isActiveWindow()) QApplication::setActiveWindow(w);
-        ASSERT_TRUE(w->isActiveWindow());
-    }
-    void clickElsewhere()
-    {
-        if (!other) other = new QWidget;
-        other->show();
-        other->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(other));
-        QTest::qWait(30);
-    }
+    void show(QWidget* w) { showActive(w); }
+    // Another window of the program takes the activation (what that sets going the test waits for).
+    void clickElsewhere() { activateOther(other); }
     // Runs act on the first visible top-level window of that name once it appears (a modal
     // window shown by the code under test).
     void whenShown(const QString& name, std::function<void(QWidget*)> act)

@@ -1,3 +1,5 @@
+#include "ClientListKeys.h"
+#include "GridClicks.h"
 #include "InvoicesScreenFixture.h"
 #include "UserInput.h"
 
@@ -11,6 +13,7 @@
 #include "invoices/screens/frmInvoices.h"
 #include "invoices/screens/frmPayment.h"
 #include "invoices/screens/frmSelectClient.h"
+#include "platform/OwnConnection.h"
 #include "platform/Recordset.h"
 #include "platform/widgets/Accessibility.h"
 
@@ -179,6 +182,58 @@ TEST_F(InvoicesScreenTest, EachInvoiceShowsItsLinesAndTheHeaderIsSavedWhenLeft)
     EXPECT_EQ(asked, 2);
 }
 
+// Another user stores notes for the invoice on view. Notes typed over them are refused with the
+// grids' message when the screen leaves the invoice, and the box shows theirs; notes left alone
+// while the header is saved (the print saves it, reading the row again) show theirs and are never
+// written back over them. The user moves on afterwards.
+TEST_F(InvoicesScreenTest, NotesAnotherUserStoredMeanwhileAreNotWrittenOver)
+{
+    client("ACME", "Acme Pty Ltd");
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "notes typed" : "notes left alone");
+        Db::exec(db(), "DELETE FROM DInvoices");
+        invoice("D", 1, "ACME");
+        invoice("D", 2, "ACME");
+        prompt.messages.clear();
+        frmInvoices* w = open("D");
+        ASSERT_EQ(caption(w), " invoice 2 of 2");
+        action(w, "mnuEditNotes")->trigger();
+        if (typed) {
+            ASSERT_TRUE(UserInput::click(w->txtNotes));
+            ASSERT_TRUE(UserInput::type("Ours"));
+        }
+        ASSERT_TRUE(UserInput::click(w->cmdNotesClose));
+        {
+            OwnConnection other(db().databaseName(), false);
+            Db::exec(other.db(), "UPDATE DInvoices SET Notes = 'Theirs' WHERE [Number] = 2");
+        }
+        const auto notes = [&] { return Db::scalar(db(), "SELECT Notes FROM DInvoices WHERE [Number] = 2").toString(); };
+        if (typed) {
+            ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious));
+            ASSERT_EQ(prompt.messages.size(), 1);
+            EXPECT_EQ(prompt.messages[0].text, Recordset::RowChangedText);
+            EXPECT_EQ(caption(w), " invoice 2 of 2");
+        } else {
+            ASSERT_TRUE(UserInput::click(w->txtPurchaseOrder));
+            ASSERT_TRUE(UserInput::type("PO-9"));
+            // The print button saves the invoice before it offers its prints.
+            ASSERT_TRUE(UserInput::click(w->cmdPrint));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+            EXPECT_EQ(Db::scalar(db(), "SELECT RelatedPurchaseOrder FROM DInvoices WHERE [Number] = 2").toString(), "PO-9");
+        }
+        EXPECT_EQ(w->txtNotes->toPlainText(), "Theirs");
+        EXPECT_EQ(notes(), "Theirs");
+        // Nothing is pending: the screen moves on without a message and writes nothing more.
+        ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious));
+        EXPECT_EQ(caption(w), " invoice 1 of 2");
+        EXPECT_EQ(prompt.messages.size(), typed ? 1 : 0);
+        EXPECT_EQ(notes(), "Theirs");
+        EXPECT_TRUE(w->close());
+    }
+}
+
 TEST_F(InvoicesScreenTest, ANewInvoiceAsksForItsClientAndACancelTakesNoNumber)
 {
     client("ACME", "Acme Pty Ltd");
@@ -215,6 +270,60 @@ TEST_F(InvoicesScreenTest, ANewInvoiceAsksForItsClientAndACancelTakesNoNumber)
     EXPECT_EQ(w->cboClient->currentText(), "Acme Pty Ltd");
     EXPECT_EQ(w->focusWidget(), w->txtDate);
     EXPECT_EQ(w->txtDate->selectedText(), "04/03/2025");
+}
+
+// Add new's client list, however it is opened (by F4 or its arrow, before or after typing): Return
+// chooses the client the typing matches or the entry moved to with the arrow keys, and with
+// nothing matched none (OK then asks to add the name, and No makes no invoice).
+TEST_F(InvoicesScreenTest, ANewInvoicesClientListChoosesOnlyWhatIsTypedOrMovedTo)
+{
+    ClientListKeys::AddClients(db());
+    frmInvoices* w = open("D");
+    for (const ClientListKeys::Case& c : ClientListKeys::Table()) {
+        SCOPED_TRACE(c.name);
+        const int before = count("DInvoices");
+        bool driven = false;
+        whenShown("frmSelectClient", [&](QWidget* s) {
+            auto* select = static_cast<frmSelectClient*>(s);
+            driven = true;
+            const auto look = [&] {
+                if (c.opened != ClientListKeys::Opened::TypedThenF4 || c.typed != "west" || !c.moves.isEmpty()) return;
+                // The list opens on the name typed, not on its first entry.
+                EXPECT_EQ(select->cboClient->view()->currentIndex().data().toString(), "Westside Finance");
+                EXPECT_TRUE(GridClicks::withPopup(select, select->cboClient->view()->window())
+                                .save(testOutputDir() + "/frmSelectClient_list_f4.png"));
+            };
+            EXPECT_TRUE(ClientListKeys::drive(select->cboClient, c, look));
+            EXPECT_EQ(select->cboClient->currentText(), c.shown);
+            EXPECT_EQ(select->txtClient->text(), c.code);
+            EXPECT_TRUE(prompt.messages.isEmpty());
+            prompt.answers = {MsgBox::No}; // a name of no client is not added
+            EXPECT_TRUE(UserInput::click(select->cmdOk));
+            if (select->isVisible()) EXPECT_TRUE(UserInput::click(select->cmdCancel));
+        });
+        ASSERT_TRUE(UserInput::click(w->cmdAddNew));
+        ASSERT_TRUE(driven);
+        if (c.code.isEmpty()) {
+            EXPECT_EQ(count("DInvoices"), before);
+        } else {
+            EXPECT_EQ(count("DInvoices"), before + 1);
+            EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices ORDER BY [Number] DESC LIMIT 1").toString(), c.code);
+            EXPECT_EQ(w->cboClient->currentText(), c.shown);
+        }
+        prompt.messages.clear();
+        prompt.answers.clear();
+    }
+}
+
+// An invoice's own client list takes what is typed as the new invoice's does.
+TEST_F(InvoicesScreenTest, AnInvoicesClientListChoosesOnlyWhatIsTypedOrMovedTo)
+{
+    ClientListKeys::AddClients(db());
+    invoice("D", 1, "COASTA");
+    frmInvoices* w = open("D");
+    ASSERT_EQ(w->cboClient->currentText(), "Coastal Cafe");
+    prompt.answers = {MsgBox::No, MsgBox::No, MsgBox::No}; // a name of no client, if ever left, is not added
+    ClientListKeys::RunTable(w->cboClient, w->txtClient, ClientListKeys::Clients, "[NEW]");
 }
 
 TEST_F(InvoicesScreenTest, RemovingAnInvoiceAsksFirstAndKeepsAPaidOneWhole)
@@ -327,7 +436,7 @@ TEST_F(InvoicesScreenTest, TheDeliveryPanelTakesAndStoresTheClientsDefault)
     action(w, "mnuEditShip")->trigger();
     EXPECT_TRUE(w->Ship->isVisible());
     clickElsewhere();
-    EXPECT_FALSE(w->Ship->isVisible());
+    EXPECT_TRUE(closes(w->Ship));
     EXPECT_TRUE(w->TheLot->isEnabled() && w->Buttons->isEnabled());
     show(w);
 

@@ -1,3 +1,4 @@
+#include "ClientListKeys.h"
 #include "InvoicesScreenFixture.h"
 
 #include "base/AppError.h"
@@ -147,6 +148,15 @@ TEST_F(ScheduledPaymentsScreenTest, TheSupplierBoxChecksItsNameOnLeavingAndAddsA
     EXPECT_EQ(clientField(code, "Name").toString(), "Zed Cleaning");
     EXPECT_EQ(clientField(code, "Lender").toInt(), 0);
     EXPECT_EQ(w->cboClient->currentText(), "Zed Cleaning");
+}
+
+// The supplier's list: Return chooses the client the typing matches or the entry moved to with the
+// arrow keys, and with nothing matched none, however the list was opened.
+TEST_F(ScheduledPaymentsScreenTest, TheSupplierListChoosesOnlyWhatIsTypedOrMovedTo)
+{
+    ClientListKeys::AddClients(db());
+    wizSchedule* w = wizard();
+    ClientListKeys::RunTable(w->cboClient, w->txtClient, ClientListKeys::With({{"Landlord", "RENT01"}}));
 }
 
 TEST_F(ScheduledPaymentsScreenTest, EnterMovesOnAndTheAccountBoxTakesOnlyItsOwnPicks)

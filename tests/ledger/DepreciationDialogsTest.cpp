@@ -137,7 +137,7 @@ TEST_F(DepreciationDialogsTest, ClickingElsewhereResetsAndHidesWithoutConfirming
     int confirmed = 0;
     QObject::connect(dep, &frmDepreciate::Confirmed, dep, [&](bool&) { ++confirmed; });
     clickElsewhere();
-    EXPECT_FALSE(dep->isVisible());
+    EXPECT_TRUE(closes(dep));
     EXPECT_EQ(confirmed, 0);
     EXPECT_EQ(dep->Amount->text(), "0");
     EXPECT_FALSE(dep->Depreciate());

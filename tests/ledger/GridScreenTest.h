@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 
@@ -28,7 +29,7 @@ protected:
         auto form = std::make_unique<Screen>();
         form->show();
         form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
         return form;
     }
     static QWidget* focus() { return QApplication::focusWidget(); }

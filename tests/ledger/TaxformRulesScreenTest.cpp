@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 
@@ -69,7 +70,7 @@ protected:
         form = std::make_unique<frmTaxformRules>();
         form->show();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     }
     QWidget* focus() const { return QApplication::focusWidget(); }
     void clickCell(DataFlexGrid* grid, int row, int col)

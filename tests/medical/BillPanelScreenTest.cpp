@@ -1,7 +1,9 @@
+#include "Patience.h"
 #include "TimesheetScreenFixture.h"
 
 #include "BillTablesSnapshot.h"
 #include "GridClicks.h"
+#include "WindowActivation.h"
 
 #include "controls/PickerValue.h"
 #include "medical/BillPosting.h"
@@ -442,7 +444,7 @@ TEST_F(BillPanelScreenTest, TheListsOpenUnderTheirCellAndTakeTheKeys)
     Db::exec(db(), "INSERT INTO MPrices (ItemCode, Description, Fee, Medicare, Gap, Repat) VALUES ('36', 'Long consultation', 80, 60, 20, 70)");
     open();
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     book("09:00", "Smith");
     pressBill(8, 1);
     ASSERT_TRUE(form->Bill->isVisible());
@@ -517,7 +519,7 @@ TEST_F(BillPanelScreenTest, AnItemListClosedWithoutAChoiceLeavesTheLineEmpty)
     DropPicker();
     open();
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     book("09:00", "Smith");
     pressBill(8, 1);
     ASSERT_TRUE(UserInput::clickCell(lines()->innerGrid(), 0, 3));
@@ -525,8 +527,7 @@ TEST_F(BillPanelScreenTest, AnItemListClosedWithoutAChoiceLeavesTheLineEmpty)
     ASSERT_TRUE(GridClicks::dropDownCell(lines(), 0, 0));
     frmPicker* picker = form->Picker;
     ASSERT_TRUE(picker->isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
-    QTest::qWait(10);
+    ASSERT_TRUE(keysGoInto(picker));
     QWidget* button = GridClicks::dropDownButton(lines());
     ASSERT_NE(button, nullptr);
     UserInput::clickPast(picker, button, button->rect().center());

@@ -1,8 +1,10 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
 #include "GridClicks.h"
 #include "UserInput.h"
+#include "WindowActivation.h"
 
 #include "cashbook/CashbookRecord.h"
 #include "controls/widgets/DataFlexGrid.h"
@@ -12,11 +14,13 @@
 #include "medical/BillPosting.h"
 #include "medical/CashDrawerRules.h"
 #include "medical/Practitioners.h"
+#include "medical/Timesheets.h"
 #include "medical/screens/BankingPanel.h"
 #include "medical/screens/CashDrawerPanel.h"
 #include "medical/screens/RegisterMedical.h"
 #include "medical/screens/frmTimesheet.h"
 #include "platform/Db.h"
+#include "platform/OwnConnection.h"
 #include "platform/Recordset.h"
 #include "platform/Vb.h"
 #include "platform/widgets/QtReportEngine.h"
@@ -63,7 +67,7 @@ protected:
         ASSERT_TRUE(form);
         form->resize(1000, 700);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), kPatienceMs));
         ASSERT_EQ(form->CurrentDate(), kDay);
         drawer = form->CashDrawer;
     }
@@ -171,15 +175,14 @@ TEST_F(CashDrawerScreenTest, ATypeListClosedWithoutAChoiceLeavesTheRowWithoutATy
     form->resize(1000, 700);
     form->show();
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     drawer = form->CashDrawer;
     openDrawer();
     ASSERT_TRUE(UserInput::click(drawer->TrxAdd));
     ASSERT_TRUE(GridClicks::dropDownCell(drawer->dgCash, 0, CashDrawerRules::Col::PaymentType));
     frmPicker* picker = GetPicker();
     ASSERT_TRUE(picker->isVisible());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
-    QTest::qWait(10);
+    ASSERT_TRUE(keysGoInto(picker));
     QWidget* button = GridClicks::dropDownButton(drawer->dgCash);
     ASSERT_NE(button, nullptr);
     UserInput::clickPast(picker, button, button->rect().center());
@@ -402,7 +405,7 @@ TEST_F(CashDrawerScreenTest, ADayWithNothingToBankIsToldSoAndWritesNoRows)
 TEST_F(CashDrawerScreenTest, OpeningCashTypedAfterAClickIsStoredAsTypedAndAFaultyOneIsRefused)
 {
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     openDrawer();
     QLineEdit* cash = drawer->TrxOpeningBalance[0];
     ASSERT_EQ(cash->text(), "$0.00");
@@ -437,6 +440,181 @@ TEST_F(CashDrawerScreenTest, OpeningCashTypedAfterAClickIsStoredAsTypedAndAFault
         cash->setText("$200.00");
         QTest::mouseClick(drawer->TrxPettyCash, Qt::LeftButton);
     }
+}
+
+// Opening cash typed -50 beside 100 of cash takings (and petty cash typed -5 alike): leaving the box
+// refuses it with a message naming what to type, the box keeping the focus and what was typed;
+// Consolidate and the navigator's arrows refuse it too, and nothing is stored. Esc gives the box back
+// the stored figure, after which the user moves on, banks what the banking view shows, and closes
+// the window by Esc; with a figure below nil typed again, the close is refused until Esc.
+TEST_F(CashDrawerScreenTest, ACashFigureBelowNilIsRefusedAndTheUserCanStillMoveEscAndClose)
+{
+    using namespace UserInput;
+    drawerRow(false, "Cash", 100);
+    const qint64 yesterday = Timesheets::CreateTimesheet(db(), kDay.addDays(-1));
+    ASSERT_TRUE(form->adoSource->Refresh());
+    ASSERT_EQ(form->CurrentDate(), kDay);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
+    openDrawer();
+    const auto stored = [&](const char* field) {
+        return value(QStringLiteral("SELECT %1 FROM MTimesheets WHERE [Number] = ?").arg(field), {form->CurrentSheet()}).toDouble();
+    };
+    const struct {
+        QLineEdit* box;
+        const char* refusal;
+        const char* field;
+    } cases[] = {{drawer->TrxOpeningBalance[0], Banking::NegativeOpeningCash, "OpeningCash"},
+                 {drawer->TrxPettyCash, Banking::NegativePettyCash, "IntroducedCash"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        prompt.messages.clear();
+        ASSERT_TRUE(click(c.box));
+        ASSERT_TRUE(type("-50"));
+        ASSERT_TRUE(key(Qt::Key_Tab));
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, QString::fromLatin1(c.refusal));
+        EXPECT_EQ(prompt.messages[0].flags & 0x70, int(MsgBox::Exclamation));
+        EXPECT_TRUE(c.box->hasFocus());
+        EXPECT_EQ(c.box->text(), "-50");
+        EXPECT_EQ(c.box->selectedText(), "-50");
+        if (c.box == drawer->TrxOpeningBalance[0]) {
+            EXPECT_TRUE(form->Trx->grab().save(testOutputDir() + "/frmTimesheet_opening_cash_refused.png"));
+        }
+        // Consolidate and the arrow to the day before refuse it as well: no banking, the same day.
+        ASSERT_TRUE(click(drawer->TrxBank));
+        EXPECT_EQ(drawer->Pages->currentIndex(), 0);
+        ASSERT_TRUE(click(form->adoSource->cmdPrevious));
+        EXPECT_EQ(form->CurrentDate(), kDay);
+        ASSERT_GE(prompt.messages.size(), 3);
+        for (const auto& m : prompt.messages) EXPECT_EQ(m.text, QString::fromLatin1(c.refusal));
+        EXPECT_DOUBLE_EQ(stored(c.field), 0);
+        EXPECT_FALSE(value("SELECT 1 FROM BTransactions WHERE ReferenceCode = 'BANK'").isValid());
+        // Esc gives back the stored figure and leaves the window open; the user then moves on.
+        c.box->setFocus();
+        ASSERT_TRUE(key(Qt::Key_Escape));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(c.box->text(), "$0.00");
+        prompt.messages.clear();
+        ASSERT_TRUE(key(Qt::Key_Tab));
+        EXPECT_FALSE(c.box->hasFocus());
+        EXPECT_TRUE(prompt.messages.isEmpty());
+    }
+
+    // The banking counts what the panel shows and writes it.
+    ASSERT_TRUE(click(drawer->TrxBank));
+    ASSERT_EQ(drawer->Pages->currentWidget(), drawer->Bank);
+    EXPECT_EQ(drawer->Bank->TrxTotalCash->text(), "$100.00");
+    EXPECT_EQ(drawer->Bank->TrxBankTotal->text(), "$100.00");
+    prompt.answers = {MsgBox::No};
+    ASSERT_TRUE(click(drawer->Bank->TrxOKBank));
+    EXPECT_DOUBLE_EQ(value("SELECT Amount FROM BTransactions WHERE ReferenceCode = 'BANK'").toDouble(), 100);
+    EXPECT_EQ(drawer->Pages->currentIndex(), 0);
+
+    // The day before is reached; back on the day, -50 typed again keeps the window open when it is
+    // closed, until Esc gives the stored figure back; the next Esc closes it.
+    ASSERT_TRUE(click(form->adoSource->cmdPrevious));
+    EXPECT_EQ(form->CurrentSheet(), yesterday);
+    ASSERT_TRUE(click(form->adoSource->cmdNext));
+    ASSERT_EQ(form->CurrentDate(), kDay);
+    QLineEdit* cash = drawer->TrxOpeningBalance[0];
+    ASSERT_TRUE(click(cash));
+    ASSERT_TRUE(type("-50"));
+    prompt.messages.clear();
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, QString::fromLatin1(Banking::NegativeOpeningCash));
+    EXPECT_EQ(cash->text(), "-50");
+    ASSERT_TRUE(cash->hasFocus());
+    ASSERT_TRUE(key(Qt::Key_Escape));
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_DOUBLE_EQ(stored("OpeningCash"), 0);
+}
+
+// The drawer's figures are the day sheet's: another user stores an opening cash while this user types
+// one. OK refuses it with the grids' message (the appointment book tells the navigator's refusals)
+// and the box shows the stored figure; nothing typed is written over it. A figure of another field
+// typed meanwhile is stored beside theirs. The user then closes the panel and the window.
+TEST_F(CashDrawerScreenTest, AFigureAnotherUserStoredMeanwhileIsNotWrittenOver)
+{
+    using namespace UserInput;
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
+    const auto stored = [&](const char* field) {
+        return value(QStringLiteral("SELECT %1 FROM MTimesheets WHERE [Number] = ?").arg(field), {form->CurrentSheet()}).toDouble();
+    };
+    const struct {
+        const char* name;
+        int box; // 0: the opening cash, 1: the petty cash
+        bool refused;
+        double opening, petty; // stored afterwards
+    } cases[] = {{"the opening cash typed", 0, true, 75, 0}, {"the petty cash typed", 1, false, 75, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::exec(db(), "UPDATE MTimesheets SET OpeningCash = 0, IntroducedCash = 0");
+        ASSERT_TRUE(form->adoSource->Refresh());
+        prompt.messages.clear();
+        openDrawer();
+        QLineEdit* box = c.box == 0 ? drawer->TrxOpeningBalance[0] : drawer->TrxPettyCash;
+        ASSERT_TRUE(click(box));
+        ASSERT_TRUE(type("12"));
+        {
+            OwnConnection other(db().databaseName(), false);
+            Db::exec(other.db(), "UPDATE MTimesheets SET OpeningCash = 75 WHERE [Number] = ?", {form->CurrentSheet()});
+        }
+        ASSERT_TRUE(click(drawer->TrxOK));
+        EXPECT_DOUBLE_EQ(stored("OpeningCash"), c.opening);
+        EXPECT_DOUBLE_EQ(stored("IntroducedCash"), c.petty);
+        if (c.refused) {
+            ASSERT_EQ(prompt.messages.size(), 1);
+            EXPECT_EQ(prompt.messages[0].text, Recordset::RowChangedText);
+            EXPECT_TRUE(form->Trx->isVisible());
+            EXPECT_EQ(drawer->TrxOpeningBalance[0]->text(), "$75.00");
+            EXPECT_TRUE(form->Trx->grab().save(testOutputDir() + "/frmTimesheet_figure_changed.png"));
+            // Nothing is pending: OK closes the panel.
+            ASSERT_TRUE(click(drawer->TrxOK));
+            EXPECT_EQ(prompt.messages.size(), 1);
+        } else {
+            EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        }
+        EXPECT_FALSE(form->Trx->isVisible());
+        EXPECT_DOUBLE_EQ(stored("OpeningCash"), c.opening);
+        EXPECT_DOUBLE_EQ(stored("IntroducedCash"), c.petty);
+    }
+    form->setFocus();
+    ASSERT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_DOUBLE_EQ(stored("OpeningCash"), 75);
+}
+
+// A day sheet an earlier version stored with an opening cash below nil shows it and lets the user
+// pass through the box, but Consolidate refuses it until a figure of nil or more is typed.
+TEST_F(CashDrawerScreenTest, AnOpeningCashStoredBelowNilIsRefusedWhenTheDayIsBanked)
+{
+    using namespace UserInput;
+    drawerRow(false, "Cash", 100);
+    Db::exec(db(), "UPDATE MTimesheets SET OpeningCash = -50 WHERE [Number] = ?", {form->CurrentSheet()});
+    ASSERT_TRUE(form->adoSource->Refresh());
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
+    openDrawer();
+    QLineEdit* cash = drawer->TrxOpeningBalance[0];
+    EXPECT_EQ(cash->text(), "-$50.00");
+    ASSERT_TRUE(click(cash));
+    ASSERT_TRUE(key(Qt::Key_Tab));
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    ASSERT_TRUE(click(drawer->TrxBank));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, QString::fromLatin1(Banking::NegativeOpeningCash));
+    EXPECT_EQ(drawer->Pages->currentIndex(), 0);
+    EXPECT_TRUE(cash->hasFocus());
+    ASSERT_TRUE(type("0"));
+    ASSERT_TRUE(click(drawer->TrxBank));
+    ASSERT_EQ(drawer->Pages->currentWidget(), drawer->Bank);
+    EXPECT_EQ(drawer->Bank->TrxTotalCash->text(), "$100.00");
 }
 
 // A click in the blank row of the day's empty drawer adds a row, as "Add" does, of either kind.
@@ -478,4 +656,64 @@ TEST_F(CashDrawerScreenTest, DeleteRemovesTheRowClicked)
                 << row;
         EXPECT_EQ(drawer->dgCash->Recordset()->RecordCount(), left.size());
     }
+}
+
+// A drawer row the day's banking took keeps the amount it was banked with: a new amount typed in
+// the grid is refused when the row is left, with a message naming how to change it (Cancel gives
+// the row back its stored amount); its description still changes. The user then moves on, closes
+// the panel with OK and the window with Esc, and the bank row is still the sum of its lines.
+TEST_F(CashDrawerScreenTest, ABankedRowsAmountIsRefusedWithHowToChangeIt)
+{
+    using namespace UserInput;
+    const qint64 banked = drawerRow(false, "Cash", 100);
+    drawerRow(false, "Cash", 50);
+    Banking::Request r;
+    r.day = kDay;
+    r.sheet = form->CurrentSheet();
+    r.bankedCash = 150;
+    ASSERT_TRUE(Banking::Bank(db(), r, env().UserName(), kCashDrawerScreenNow).ok);
+    const auto amount = [&](qint64 number) {
+        return value("SELECT Amount FROM BTransactions WHERE [Number] = ?", {number}).toDouble();
+    };
+    const qint64 bank = value("SELECT [Number] FROM BTransactions WHERE ReferenceCode = 'BANK'").toLongLong();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
+    openDrawer();
+    DataFlexGrid* grid = drawer->dgCash;
+    ASSERT_EQ(grid->Recordset()->RecordCount(), 2);
+
+    ASSERT_TRUE(clickCell(grid->innerGrid(), 0, CashDrawerRules::Col::Amount));
+    ASSERT_EQ(grid->ColumnValue(CashDrawerRules::Col::Amount).toDouble(), 100);
+    ASSERT_TRUE(type("125"));
+    prompt.answers = {MsgBox::Retry};
+    ASSERT_TRUE(key(Qt::Key_Down));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].text.startsWith(QString::fromLatin1(CashDrawerRules::BankedChangeRefusal) + '\n'))
+        << prompt.messages[0].text.toStdString();
+    EXPECT_EQ(prompt.messages[0].title, "Validation");
+    EXPECT_EQ(grid->Row(), 0);
+    EXPECT_EQ(grid->Col(), CashDrawerRules::Col::Amount);
+    EXPECT_TRUE(form->Trx->grab().save(testOutputDir() + "/frmTimesheet_banked_amount.png"));
+    // Cancel gives the row back what is stored; the user moves on.
+    prompt.answers = {MsgBox::Cancel};
+    ASSERT_TRUE(key(Qt::Key_Down));
+    EXPECT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(grid->core().cellText(1, CashDrawerRules::Col::Amount + 1), "$100.00");
+    EXPECT_DOUBLE_EQ(amount(banked), 100);
+
+    // The description of a banked row still changes.
+    ASSERT_TRUE(clickCell(grid->innerGrid(), 0, CashDrawerRules::Col::Details));
+    ASSERT_TRUE(type("Desk takings"));
+    ASSERT_TRUE(key(Qt::Key_Down));
+    EXPECT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(value("SELECT Details FROM BTransactions WHERE [Number] = ?", {banked}).toString(), "Desk takings");
+
+    ASSERT_TRUE(click(drawer->TrxOK));
+    EXPECT_FALSE(form->Trx->isVisible());
+    form->setFocus();
+    ASSERT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(prompt.messages.size(), 2);
+    EXPECT_DOUBLE_EQ(amount(bank), 150);
+    EXPECT_DOUBLE_EQ(value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE ParentNumber = ?", {bank}).toDouble(), 150);
 }

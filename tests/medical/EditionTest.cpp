@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 
 #include "invoices/screens/frmClients.h"
@@ -37,7 +38,7 @@ protected:
     template <class T> std::unique_ptr<T> shown(T* w)
     {
         w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, kPatienceMs));
         return std::unique_ptr<T>(w);
     }
     const bool medical = GetParam();

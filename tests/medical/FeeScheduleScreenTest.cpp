@@ -1,7 +1,10 @@
 #include "../ledger/GridScreenTest.h"
 
+#include "UserInput.h"
+
 #include "medical/screens/RegisterMedical.h"
 #include "medical/screens/frmPrices.h"
+#include "platform/OwnConnection.h"
 #include "platform/widgets/WindowRegistry.h"
 
 #include <QLineEdit>
@@ -108,6 +111,72 @@ TEST_F(FeeScheduleScreenTest, EscClosesTheWindowOnceTheGridHasNothingToUndo)
     form->cmdDelete->setFocus();
     QTest::keyClick(focus(), Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
+}
+
+// Another user changes a fee shown here (its description too, or while the user types a
+// description of their own). Delete, or the save of what was typed, is refused; the row then
+// shows the fee as stored before the user acts again, and the next Delete deletes that fee.
+TEST_F(FeeScheduleScreenTest, ARefusedDeleteOrSaveShowsTheStoredFeeAndTheNextDeleteDeletesIt)
+{
+    const QString kept = "Another user has changed this row since it was shown here. It was not deleted; the row now "
+                         "shows what is stored.";
+    const QString unsaved = "Another user has changed this row since it was shown here. Your changes were not saved; "
+                            "the row now shows what is stored.";
+    const struct {
+        const char* name;
+        const char* item;
+        int row;
+        const char* theirs; // the other user's change
+        const char* typed;  // a description typed first (then another row clicked), or none
+        QString refusal;
+        const char* description; // what the row shows afterwards
+        const char* fee;
+    } cases[] = {
+        {"a delete", "23", 0, "UPDATE MPrices SET Fee = 85 WHERE ItemCode = '23'", nullptr, kept, "Consultation", "$85.00"},
+        {"a delete of a fee whose description changed", "36", 1,
+         "UPDATE MPrices SET Fee = 130, Description = 'Long consultation, 40 min' WHERE ItemCode = '36'", nullptr, kept,
+         "Long consultation, 40 min", "$130.00"},
+        {"a save", "23", 0, "UPDATE MPrices SET Fee = 85 WHERE ItemCode = '23'", "Brief consultation", unsaved,
+         "Consultation", "$85.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.messages.clear();
+        Db::exec(db(), "DELETE FROM MPrices");
+        Db::exec(db(), "INSERT INTO MPrices (ItemCode, Description, Fee, Medicare, Gap, Repat) VALUES "
+                       "('23', 'Consultation', 80, 39.1, 40.9, 0), ('36', 'Long consultation', 120, 75.75, 44.25, 0)");
+        auto form = open<frmPrices>();
+        DataFlexGrid* grid = form->dgAccounts;
+        ASSERT_TRUE(UserInput::clickCell(grid->innerGrid(), c.row, 1));
+        if (c.typed) {
+            ASSERT_TRUE(UserInput::type(QString::fromLatin1(c.typed)));
+            ASSERT_TRUE(UserInput::key(Qt::Key_Return));
+        }
+        {
+            OwnConnection other(db().databaseName(), false);
+            Db::exec(other.db(), QString::fromLatin1(c.theirs));
+        }
+        if (c.typed) ASSERT_TRUE(UserInput::clickCell(grid->innerGrid(), 1 - c.row, 1));
+        else ASSERT_TRUE(UserInput::click(form->cmdDelete));
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, c.refusal);
+        EXPECT_EQ(rows(form->dgAccounts), 2);
+        EXPECT_EQ(cell(grid, c.row, 1), c.description);
+        EXPECT_EQ(cell(grid, c.row, 2), c.fee);
+        EXPECT_EQ(fee("Description", c.item).toString(), c.description);
+        EXPECT_FALSE(grid->core().isModified());
+        screenshot(form.get(), QStringLiteral("frmPrices-refused-%1-%2").arg(QLatin1String(c.typed ? "save" : "delete"), c.item));
+
+        // Moving away and back keeps what is stored; Delete then deletes the fee shown.
+        ASSERT_TRUE(UserInput::clickCell(grid->innerGrid(), 1 - c.row, 1));
+        ASSERT_TRUE(UserInput::clickCell(grid->innerGrid(), c.row, 1));
+        EXPECT_EQ(cell(grid, c.row, 2), c.fee);
+        ASSERT_TRUE(UserInput::click(form->cmdDelete));
+        EXPECT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM MPrices WHERE ItemCode = ?", {c.item}).toInt(), 0);
+        EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM MPrices").toInt(), 1);
+        EXPECT_EQ(rows(form->dgAccounts), 1);
+    }
 }
 
 TEST_F(FeeScheduleScreenTest, TheScreenIsRegistered)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 #include "UserInput.h"
@@ -60,7 +61,7 @@ protected:
         form.reset(qobject_cast<frmTimesheet*>(windows.create("frmTimesheet")));
         ASSERT_TRUE(form);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), kPatienceMs));
     }
     qint64 practitioner(const QString& name)
     {

@@ -1,6 +1,8 @@
+#include "Patience.h"
 #include "TimesheetScreenFixture.h"
 
 #include "GridClicks.h"
+#include "WindowActivation.h"
 
 TEST_F(TimesheetScreenTest, OpeningMakesTodaysSheetOnlyOnceThereArePractitioners)
 {
@@ -126,7 +128,7 @@ TEST_F(TimesheetScreenTest, TheBookIsDrivenByMouseAndKeysInEveryColumn)
     client("SMITHJ", "John Smith");
     open();
     form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     ASSERT_EQ(caption(1), "Dr Adams");
     ASSERT_EQ(grid()->Cols(), 3);
     auto booked = [this](const QString& time, int col) {
@@ -354,12 +356,11 @@ TEST_F(TimesheetScreenTest, AListClosedWithoutAChoiceBooksNobody)
         DropPicker();
         open();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
         ASSERT_TRUE(GridClicks::dropDownCell(grid(), 10, 1));
         frmPicker* picker = GetPicker();
         ASSERT_TRUE(picker->isVisible());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
-        QTest::qWait(10);
+        ASSERT_TRUE(keysGoInto(picker));
         if (QLatin1String(close) == "drop button") {
             QWidget* button = GridClicks::dropDownButton(grid());
             ASSERT_NE(button, nullptr);
@@ -386,7 +387,7 @@ TEST_F(TimesheetScreenTest, EscClosesAnOpenSlotBeforeTheBook)
         SCOPED_TRACE(typed);
         open();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
         type(10, 1, QString::fromLatin1(typed));
         ASSERT_TRUE(grid()->core().isEditing());
         ASSERT_TRUE(UserInput::key(Qt::Key_Escape));

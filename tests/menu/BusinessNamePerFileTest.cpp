@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 
 #include "menu/screens/frmSettings.h"
@@ -21,7 +22,7 @@ protected:
         env().setDataFile(file);
         form = std::make_unique<frmSettings>();
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), kPatienceMs));
         EXPECT_EQ(form->fieldText(0), expected[0]);
         EXPECT_EQ(form->fieldText(4), expected[1]);
         QTest::mouseClick(form->cmdSave, Qt::LeftButton);

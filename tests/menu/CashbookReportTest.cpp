@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
@@ -123,7 +124,7 @@ TEST_F(CashbookReportTest, AnEmptyPeriodShowsTheNoDataPage)
         }
     }
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, kPatienceMs));
 
     // Save as PDF asks for the file from the user's Documents folder (cancelled here).
     QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 
 #include "menu/screens/frmEditTemplate.h"
@@ -16,7 +17,7 @@ protected:
     {
         screen.show();
         screen.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen, kPatienceMs));
     }
     // The data file refuses every settings write, or takes them again.
     void refuseSettings(bool refuse)

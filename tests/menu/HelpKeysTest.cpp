@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -42,13 +43,40 @@
 #include <functional>
 #include <memory>
 
+namespace {
+// A key pressed as the window system delivers it: to the window that has the focus.
+testing::AssertionResult press(Qt::Key key)
+{
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus) return testing::AssertionFailure() << "no window has the focus";
+    QTest::keyClick(focus, key);
+    return testing::AssertionSuccess();
+}
+} // namespace
+
 // F1 in a window shows its page of the help, and the help's contents lead to every such page.
+// Every key is pressed once the window it is meant for takes the keys (takesKeys).
 class HelpKeysTest : public DataFileFixture {
 protected:
     void TearDown() override
     {
         if (HelpWindow* help = HelpWindow::current()) help->close();
         DataFileFixture::TearDown();
+    }
+    // Add new on the debtors' templates asks for the new template's name in the program's own
+    // input box; returns when the box is closed. With otherActive, another window of the program
+    // is the active one when the button is clicked.
+    void newTemplateName(bool otherActive)
+    {
+        QtPrompt asks;
+        services.prompt = &asks;
+        const auto scripted = qScopeGuard([this] { services.prompt = &services.scripted; });
+        frmInvoiceTemplates templates;
+        templates.setTable("D");
+        showActive(&templates);
+        QWidget other;
+        if (otherActive) showActive(&other);
+        EXPECT_TRUE(UserInput::click(templates.cmdAddNew));
     }
 };
 
@@ -86,8 +114,8 @@ TEST_F(HelpKeysTest, F1ShowsTheWindowsOwnPageAndTheContentsListIt)
         std::unique_ptr<QWidget> w(c.make());
         w->show();
         w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        QTest::keyClick(w.get(), Qt::Key_F1);
+        ASSERT_TRUE(takesKeys(w.get()));
+        ASSERT_TRUE(press(Qt::Key_F1));
         HelpWindow* help = HelpWindow::current();
         ASSERT_NE(help, nullptr);
         EXPECT_TRUE(help->isVisible());
@@ -103,8 +131,8 @@ TEST_F(HelpKeysTest, F1ShowsTheWindowsOwnPageAndTheContentsListIt)
     std::unique_ptr<QWidget> w(new frmTaxCodes);
     w->show();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    QTest::keyClick(w.get(), Qt::Key_F1);
+    ASSERT_TRUE(takesKeys(w.get()));
+    ASSERT_TRUE(press(Qt::Key_F1));
     ASSERT_FALSE(prompt.messages.isEmpty());
     EXPECT_EQ(prompt.messages.last().text, "The help could not be opened.");
     EXPECT_EQ(prompt.messages.last().title, "Help");
@@ -130,24 +158,15 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
          },
          "bank-import.html", "import"},
         {"Load database", [] { frmSelectDatabase::choose({"Shop", "Branch"}, nullptr); }, "maintenance.html", "new"},
-        // The name box of a new template is the program's own input box, over the window that asks.
+        // The name box of a new template is the program's own input box, over the window that asks
+        // and with its page, whichever window the system calls active at the time (on a busy
+        // machine the window clicked may not be the active one yet).
         {"New template's name",
-         [this] {
-             QtPrompt asks;
-             services.prompt = &asks;
-             const auto scripted = qScopeGuard([this] { services.prompt = &services.scripted; });
-             frmInvoiceTemplates templates;
-             templates.setTable("D");
-             showActive(&templates);
-             EXPECT_TRUE(UserInput::click(templates.cmdAddNew));
-         },
+         [this] { newTemplateName(false); },
          "scheduled-payments.html", "templates"},
-    };
-    const auto press = [](Qt::Key key) {
-        QWindow* focus = QGuiApplication::focusWindow();
-        if (!focus) return testing::AssertionFailure() << "no window has the focus";
-        QTest::keyClick(focus, key);
-        return testing::AssertionSuccess();
+        {"New template's name, another window active",
+         [this] { newTemplateName(true); },
+         "scheduled-payments.html", "templates"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,22 +178,22 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
                 if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
             });
             ASSERT_NE(dialog, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            ASSERT_TRUE(takesKeys(dialog));
             ASSERT_TRUE(press(Qt::Key_F1));
             HelpWindow* help = HelpWindow::current();
             ASSERT_NE(help, nullptr) << "F1 opened no help";
             ASSERT_TRUE(help->isVisible());
             EXPECT_TRUE(help->browser()->source().path().endsWith("help/" + c.page));
             EXPECT_EQ(help->browser()->source().fragment(), c.topic);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(help)) << "the dialog kept the focus";
+            ASSERT_TRUE(takesKeys(help)) << "the dialog kept the focus";
             help->resize(500, 260); // a page longer than the window
-            QTest::qWait(20);
 
             // The page scrolls by the keys.
             help->browser()->setSource(QUrl::fromLocalFile(sourceDir() + "/help/index.html"));
             QScrollBar* bar = help->browser()->verticalScrollBar();
-            ASSERT_GT(bar->maximum(), 0);
+            ASSERT_TRUE(QTest::qWaitFor([bar] { return bar->maximum() > 0; }, kPatienceMs)) << "the page fits the window";
             help->browser()->setFocus();
+            ASSERT_TRUE(takesKeys(help));
             ASSERT_TRUE(press(Qt::Key_PageDown));
             EXPECT_GT(bar->value(), 0) << "the help's page did not scroll";
 
@@ -190,21 +209,22 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
             // Esc closes the help, not the dialog (the user is back in the dialog first).
             if (help->isVisible()) help->close();
             dialog->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            ASSERT_TRUE(takesKeys(dialog));
             ASSERT_TRUE(press(Qt::Key_F1));
             help = HelpWindow::current();
             ASSERT_NE(help, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+            ASSERT_TRUE(takesKeys(help));
             ASSERT_TRUE(press(Qt::Key_Escape));
             EXPECT_FALSE(help->isVisible()) << "Esc left the help open";
             EXPECT_TRUE(dialog->isVisible()) << "Esc cancelled the dialog";
             EXPECT_EQ(QApplication::activeModalWidget(), dialog);
             checked = true;
         };
-        // The checks run once the dialog is up (the window that asks comes first).
-        int looks = 300;
+        // The checks run once the dialog is up (the window that asks comes first), however long
+        // that takes on a busy machine.
+        QDeadlineTimer deadline(kPatienceMs);
         std::function<void()> whenUp = [&] {
-            if (!QApplication::activeModalWidget() && --looks > 0) {
+            if (!QApplication::activeModalWidget() && !deadline.hasExpired()) {
                 QTimer::singleShot(10, whenUp);
                 return;
             }
@@ -213,7 +233,7 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
         };
         QTimer::singleShot(0, whenUp);
         c.run();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return looked; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return looked; }, kPatienceMs));
         EXPECT_TRUE(checked);
     }
 
@@ -221,7 +241,7 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
     std::unique_ptr<QWidget> w(new frmTaxCodes);
     w->show();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(takesKeys(w.get()));
     ASSERT_TRUE(press(Qt::Key_F1));
     ASSERT_NE(HelpWindow::current(), nullptr);
     EXPECT_EQ(HelpWindow::current()->windowModality(), Qt::NonModal);
@@ -278,8 +298,8 @@ TEST_F(HelpKeysTest, F1KeepsAWindowThatClosesWhenLeftOpenWithWhatWasTyped)
         ASSERT_TRUE(UserInput::key(Qt::Key_F1));
         HelpWindow* help = HelpWindow::current();
         ASSERT_NE(help, nullptr) << "F1 opened no help";
-        ASSERT_TRUE(QTest::qWaitForWindowActive(help));
-        QTest::qWait(20);
+        ASSERT_TRUE(takesKeys(help));
+        QTest::qWait(20); // what the window does on losing the activation, given its moment
         EXPECT_TRUE(w && w->isVisible()) << "the help closed the window";
         if (!w || !w->isVisible()) {
             help->close();
@@ -290,7 +310,7 @@ TEST_F(HelpKeysTest, F1KeepsAWindowThatClosesWhenLeftOpenWithWhatWasTyped)
 
         // From the help to another window of the program: the window closes as when left.
         activateOther(other);
-        EXPECT_FALSE(w && w->isVisible()) << "left open after the user went on to another window";
+        EXPECT_TRUE(closes(w)) << "left open after the user went on to another window";
         help->close();
     }
 }

@@ -1,5 +1,6 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "UserInput.h"
 
 #include "accounts/screens/RegisterAccounts.h"
 #include "controls/widgets/WindowProtocol.h"
@@ -15,6 +16,10 @@
 #include "startup/modMain.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -464,6 +469,72 @@ TEST_F(MenuWindowTest, BasWorkbookExportsUnlessTheDialogIsCancelled)
     ASSERT_EQ(engine.calls.size(), 3);
     EXPECT_EQ(engine.calls[0].value.toLongLong(), 67);
     EXPECT_EQ(engine.calls[0].presets, (QStringList{"-1:Export", "-2:Export Options"}));
+}
+
+// Every menu path the help names ("Chart > Data Entry > Schedule of fees", "Export > Export BAS
+// calculations to Excel") leads to a section of the menu and a button on it with an entry of its
+// menu, or to an entry of the section's menus straight away, as the medical practitioners' edition
+// shows them; the pages of the schedule of fees and of the patient import name theirs.
+TEST_F(MenuWindowTest, EveryMenuPathTheHelpNamesLeadsToAnEntry)
+{
+    services.medicalEdition = true;
+    services.commands.add(CommandKeys::ImportMDPatients, [](const QString&, IProgress*, ILog*) {}); // the practice's import
+    frmMenu* menu = openMenu();
+    const auto shown = [](const QString& caption) { return UserInput::shownText(caption).simplified(); };
+    // The entries a menu shows, its submenus' with them.
+    std::function<QStringList(QMenu*)> entries = [&](QMenu* m) {
+        QStringList names;
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator() || !a->isVisible()) continue;
+            names << shown(a->text());
+            if (a->menu()) names << entries(a->menu());
+        }
+        return names;
+    };
+    struct Section {
+        QString name;
+        QMap<QString, QStringList> buttons; // each button's menu
+    };
+    QList<Section> sections;
+    for (int i = 0; i < menu->Tabs->count(); ++i) {
+        Section section{shown(menu->Tabs->tabText(i)), {}};
+        for (QPushButton* b : menu->Tabs->widget(i)->findChildren<QPushButton*>(QRegularExpression("^optButton_\\d+$"))) {
+            if (b->isHidden()) continue;
+            QMenu* m = menu->popup(b->objectName().section('_', 1).toInt());
+            section.buttons.insert(shown(b->text()), m ? entries(m) : QStringList());
+        }
+        sections << section;
+    }
+    // "Section &gt; <b>Entry</b>" or "Section &gt; <b>Button</b> &gt; <b>Entry</b>", the section in bold or not.
+    const QRegularExpression steps("^\\s*&gt;\\s*<b>([^<]+)</b>(?:\\s*&gt;\\s*<b>([^<]+)</b>)?");
+    QMap<QString, int> named;
+    for (const QFileInfo& page : QDir(sourceDir() + "/help").entryInfoList({"*.html"})) {
+        QFile file(page.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const Section& section : sections) {
+            const QString name = section.name.toHtmlEscaped();
+            for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1)) {
+                if (at > 0 && text.at(at - 1).isLetter()) continue;
+                qsizetype after = at + name.size();
+                if (text.mid(after, 4) == "</b>") after += 4;
+                const QRegularExpressionMatch m = steps.match(text.mid(after));
+                if (!m.hasMatch()) continue;
+                const auto plain = [](QString t) { return t.replace("&amp;", "&").simplified(); };
+                const QString first = plain(m.captured(1)), second = plain(m.captured(2));
+                const QString path = section.name + " > " + first + (second.isEmpty() ? "" : " > " + second);
+                bool leads = false;
+                if (section.buttons.contains(first))
+                    leads = second.isEmpty() || section.buttons.value(first).contains(second);
+                else if (second.isEmpty())
+                    for (const QStringList& list : section.buttons) leads = leads || list.contains(first);
+                EXPECT_TRUE(leads) << page.fileName().toStdString() << ": " << path.toStdString();
+                ++named[page.fileName()];
+            }
+        }
+    }
+    EXPECT_GE(named.value("fees.html"), 1);
+    EXPECT_GE(named.value("patient-import.html"), 1);
 }
 
 TEST_F(MenuWindowTest, ScreenshotOfEverySection)

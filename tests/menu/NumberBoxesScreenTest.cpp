@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "UserInput.h"
 
@@ -28,7 +29,7 @@ protected:
     {
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, kPatienceMs));
         auto* elsewhere = window->findChild<QLineEdit*>(QLatin1String(away));
         ASSERT_NE(elsewhere, nullptr);
         for (const Box& b : boxes) {
@@ -95,7 +96,7 @@ TEST_F(NumberBoxesScreenTest, AClickIntoAWizardsFilledInTextSelectsItAll)
     auto w = std::make_unique<wizSchedule>();
     w->show();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get(), kPatienceMs));
     const struct {
         const char* box;
         const char* typed;

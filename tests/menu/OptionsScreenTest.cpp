@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 
@@ -34,7 +35,7 @@ protected:
     {
         form = std::make_unique<frmOptions>();
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), kPatienceMs));
     }
     QString local(const QString& key) { return env().GetLocalSetting(key, true); }
     void choose(QComboBox* box, const QString& entry)

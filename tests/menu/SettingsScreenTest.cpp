@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 #include "UserInput.h"
@@ -29,7 +30,7 @@ protected:
     {
         form = std::make_unique<frmSettings>();
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), kPatienceMs));
     }
     // Types into a field as the user does: focus, select all, keys.
     void type(int index, const QString& text)
@@ -217,7 +218,7 @@ TEST_F(SettingsTest, ClosingChangedSettingsAsksFirst)
         editor.setKey("PreQuote");
         editor.show();
         editor.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, kPatienceMs));
         prompt.messages.clear();
         prompt.answers = {c.answer};
         editor.txtBody->setFocus();
@@ -327,7 +328,7 @@ TEST_F(SettingsTest, EachListIsReachedByTheKeyOfItsCaption)
         services.medicalEdition = medical;
         open();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
         Accessibility::Complete(form.get()); // as every window is completed when first shown
         const struct {
             QComboBox* list;

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 
@@ -32,7 +33,7 @@ protected:
         form->setKey(key);
         form->show();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     }
     QString stored(const QString& type)
     {
@@ -149,7 +150,7 @@ TEST_F(TemplateTest, AnotherWindowBecomingActiveClosesWithoutSaving)
     QWidget other;
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, kPatienceMs));
     QTRY_VERIFY(!form->isVisible());
     EXPECT_EQ(stored("InvoiceNotes"), "kept");
 }

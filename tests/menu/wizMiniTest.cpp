@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 #include "UserInput.h"
@@ -43,7 +44,7 @@ protected:
         w = new wizMini;
         w->setFormName("frmTransactions");
         w->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kPatienceMs));
     }
     void TearDown() override
     {

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "platform/widgets/ClosingClick.h"
 
 #include "UserInput.h"
@@ -38,7 +39,7 @@ struct ListWindow {
         QObject::connect(button, &QPushButton::pressed, [this] { ++presses; });
         window.resize(420, 420);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, kPatienceMs));
     }
 };
 
@@ -167,7 +168,8 @@ TEST(ClosingClick, AClickOnTheBoxThatOpenedAListOnlyClosesIt)
         list.resize(160, 80);
         list.show();
     };
-    QTest::qWait(20);
+    // The box takes its place in the window shown before the user can click it.
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->isVisible() && box->width() > 12; }, kPatienceMs));
     const QPoint arrow(box->width() - 6, box->height() / 2);
     QTest::mouseClick(box, Qt::LeftButton, {}, arrow);
     ASSERT_EQ(QApplication::activePopupWidget(), &list) << "the box opens the list";

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "SampleQuarter.h"
 #include "TestPaths.h"
@@ -6,6 +7,8 @@
 #include "platform/Db.h"
 #include "platform/ReportRenderer.h"
 #include "platform/ReportEngine.h"
+#include "platform/Prompt.h"
+#include "platform/widgets/QtPrompt.h"
 #include "platform/widgets/QtReportEngine.h"
 #include "platform/widgets/frmReport.h"
 #include "platform/widgets/frmReportChart.h"
@@ -21,7 +24,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -174,6 +183,106 @@ TEST_F(CashbookReportTest, ChartWindowDrawsTheSeriesOfItsBuilder)
     ASSERT_EQ(prompt.questions.size(), 1);
     EXPECT_EQ(prompt.questions[0].extra, "Sales Q1.pdf");
     EXPECT_EQ(prompt.questions[0].folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_EQ(prompt.questions[0].owner, window);
+    window->close();
+
+    // A title with dates names the file whole, in that folder: its dates' strokes are no folders,
+    // and two charts of the same year are offered names of their own.
+    prompt.questions.clear();
+    const QString saved = QDir(QDir::tempPath()).filePath("chart_save_test.pdf");
+    QFile::remove(saved);
+    QStringList offered;
+    for (const char* dates : {"for 01/07/2026\u201331/12/2026", "for 01/01/2026\u201330/06/2026"}) {
+        chart->SetParameter("quarter", QString::fromUtf8(dates));
+        chart->ShowDocument();
+        window = QtReportEngine::instance().lastChartWindow();
+        ASSERT_NE(window, nullptr);
+        prompt.texts = {saved};
+        ASSERT_TRUE(UserInput::click(window->findChild<QToolBar*>()->widgetForAction(window->findChild<QAction*>("cmdSavePdf"))));
+        ASSERT_FALSE(prompt.questions.isEmpty());
+        const ScriptedPrompt::Question asked = prompt.questions.takeLast();
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        EXPECT_EQ(asked.folder, folder);
+        EXPECT_EQ(QFileInfo(QDir(folder).filePath(asked.extra)).absolutePath(), QFileInfo(folder).absoluteFilePath())
+            << asked.extra.toStdString();
+        offered << asked.extra;
+        EXPECT_TRUE(QFileInfo(saved).size() > 0);
+        EXPECT_TRUE(prompt.messages.isEmpty());
+        QFile::remove(saved);
+        window->close();
+    }
+    EXPECT_EQ(offered, (QStringList{QString::fromUtf8("Sales for 01-07-2026\u201331-12-2026.pdf"),
+                                    QString::fromUtf8("Sales for 01-01-2026\u201330-06-2026.pdf")}));
+}
+
+// The chart window's Save as PDF as the user meets it, in the program's own file dialog: it opens
+// in the user's Documents folder (here one of the test's own, named as the desktop names it) on a
+// name made of the chart's title, and Return saves the chart there under that name.
+TEST_F(CashbookReportTest, TheChartsSaveDialogOpensInDocumentsOnTheChartsTitle)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString documents = QDir(home.path()).filePath("My Documents");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    QFile dirs(QDir(home.path()).filePath("user-dirs.dirs"));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents).toUtf8());
+    dirs.close();
+    // The desktop's folders are read as the program reads them (the tests' own test mode names none).
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    const bool testMode = QStandardPaths::isTestModeEnabled();
+    QStandardPaths::setTestModeEnabled(false);
+    const auto restore = qScopeGuard([&] {
+        QStandardPaths::setTestModeEnabled(testMode);
+        if (config.isNull()) qunsetenv("XDG_CONFIG_HOME");
+        else qputenv("XDG_CONFIG_HOME", config);
+        services.prompt = &services.scripted;
+    });
+    ASSERT_EQ(UserDocumentsFolder(), documents);
+    QtPrompt asks;
+    services.prompt = &asks;
+
+    services.chartBuilders.add("ChartIncome", [](const ReportParameters&, QSqlDatabase) {
+        ChartModel m;
+        m.title = QString::fromUtf8("P&L Income distribution for 01/07/2026\u201331/12/2026");
+        m.categories = QStringList{"Sales", "Interest"};
+        m.series << ChartModel::Series{"Income", {1500.0, 20.0}};
+        return m;
+    });
+    auto chart = QtReportEngine::instance().OpenChart("ChartIncome");
+    chart->SetParameter("charttype", 0);
+    chart->ShowDocument();
+    frmReportChart* window = QtReportEngine::instance().lastChartWindow();
+    ASSERT_NE(window, nullptr);
+    const QString name = QString::fromUtf8("P&L Income distribution for 01-07-2026\u201331-12-2026.pdf");
+    QString startedIn, offered;
+    bool answered = false;
+    const QDeadlineTimer deadline(60000);
+    std::function<void()> whenUp = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (!deadline.hasExpired()) QTimer::singleShot(10, whenUp);
+            return;
+        }
+        startedIn = dialog->directory().absolutePath();
+        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        offered = edit ? edit->text() : QString();
+        dialog->resize(700, 420);
+        EXPECT_TRUE(dialog->grab().save(testOutputDir() + "/report_chart_save_dialog.png"));
+        if (edit) {
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        if (dialog->isVisible()) dialog->reject();
+        answered = true;
+    };
+    QTimer::singleShot(0, whenUp);
+    ASSERT_TRUE(UserInput::click(window->findChild<QToolBar*>()->widgetForAction(window->findChild<QAction*>("cmdSavePdf"))));
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(startedIn, documents);
+    EXPECT_EQ(offered, name);
+    EXPECT_GT(QFileInfo(QDir(documents).filePath(name)).size(), 0);
     window->close();
 }
 
@@ -234,7 +343,7 @@ TEST_F(ReportOptionsDialogTest, ADateTypedIntoADateBoxIsTakenAsTyped)
     frmReportOptions dialog(15, ReportOptions());
     dialog.show();
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, kPatienceMs));
     QDateEdit* box = dialog.startDateEdit();
     auto* line = box->findChild<QLineEdit*>();
     ASSERT_NE(line, nullptr);

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
 
@@ -43,7 +44,7 @@ TEST(ReportPreviewTest, DrawsOnlyThePagesInView)
     frmReport window("Cashbook", longList(3000));
     window.resize(900, 700);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kPatienceMs));
     ReportPreview* preview = window.preview();
     const int pages = preview->pageCount();
     ASSERT_GT(pages, 40);
@@ -113,7 +114,7 @@ TEST(ReportPreviewTest, FitWidthLeavesNoHorizontalScrollBar)
     ReportPreview* preview = window.preview();
     window.grab().save(QDir(testOutputDir()).filePath("preview-opened.png"));
     EXPECT_FALSE(preview->horizontalScrollBar()->isVisibleTo(&window));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kPatienceMs));
     for (int width = 420; width <= 1400; width += 23) {
         SCOPED_TRACE(width);
         window.resize(width, 600 + width % 200);

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "platform/widgets/ScreenFit.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ TEST(ScreenFitTest, AWindowTallerThanTheScreenOpensWhollyOnIt)
     const QRect area = w.screen()->availableGeometry();
     w.setGeometry(area.left() + 10, area.top() + 40, 300, area.height() + 60);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, kPatienceMs));
     ScreenFit::FitWindow(&w); // as the program's filter does when a window is shown
     EXPECT_TRUE(area.contains(w.frameGeometry())) << w.frameGeometry().height() << " in " << area.height();
 }

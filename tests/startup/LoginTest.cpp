@@ -1,4 +1,5 @@
 #include "DataFileFixture.h"
+#include "Patience.h"
 #include "TestPaths.h"
 #include "accounts/PeriodService.h"
 #include "cashbook/CashbookRecord.h"
@@ -182,9 +183,7 @@ TEST_F(LoginTest, LoginOpensTheMenuAndKeepsTheName)
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->windowTitle(), "Quorvel Menu");
     EXPECT_TRUE(menu->isVisible());
-    QTest::qWait(0);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(alive.isNull()); // the login window is unloaded
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, kPatienceMs)); // the login window is unloaded
 }
 
 // The login reads the active period's totals ahead, but only once the menu is up: the click on

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Patience.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -15,7 +17,7 @@ public:
         const QString shell = QStandardPaths::findExecutable("sqlite3");
         EXPECT_FALSE(shell.isEmpty()) << "the sqlite3 shell is needed";
         m_shell.start(shell, {path});
-        EXPECT_TRUE(m_shell.waitForStarted(30000));
+        EXPECT_TRUE(m_shell.waitForStarted(kPatienceMs));
         run(".timeout 10000");
         // Reading opens the database: from now on the file is in use.
         run("SELECT COUNT(*) FROM UUsers;");
@@ -29,7 +31,7 @@ public:
         m_shell.write(statement.toUtf8() + "\n.print " + marker + "\n");
         QByteArray out;
         while (!out.contains(marker)) {
-            if (!m_shell.waitForReadyRead(30000)) {
+            if (!m_shell.waitForReadyRead(kPatienceMs)) {
                 ADD_FAILURE() << "the shell did not answer: " << m_shell.readAllStandardError().toStdString();
                 break;
             }
@@ -50,7 +52,7 @@ public:
         if (m_shell.state() == QProcess::NotRunning) return;
         m_shell.write(".quit\n");
         m_shell.closeWriteChannel();
-        if (!m_shell.waitForFinished(30000)) m_shell.kill();
+        if (!m_shell.waitForFinished(kPatienceMs)) m_shell.kill();
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "ChildTestProcess.h"
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 #include "platform/Db.h"
@@ -469,12 +470,12 @@ TEST_F(UpgradeDataFileTest, AnUpgradeKilledWhileCopyingLeavesACompleteCopyOrNoth
             QElapsedTimer waited;
             waited.start();
             while (strays().isEmpty() && !QFileInfo::exists(copyPath()) && child->state() != QProcess::NotRunning &&
-                   waited.elapsed() < 20000)
+                   waited.elapsed() < kPatienceMs)
                 QThread::usleep(200);
             QThread::msleep(delay);
             if (child->state() == QProcess::NotRunning) continue; // it finished first
             child->kill();
-            ASSERT_TRUE(child->waitForFinished(20000));
+            ASSERT_TRUE(child->waitForFinished(kPatienceMs));
             ++kills;
 
             // The next log-in sweeps the folder.

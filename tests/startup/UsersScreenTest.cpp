@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 
@@ -56,7 +57,7 @@ protected:
         form = std::make_unique<frmUsers>();
         form->show();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
     }
     QStringList listed()
     {

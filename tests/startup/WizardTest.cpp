@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 #include "UserInput.h"
@@ -130,7 +131,7 @@ TEST_F(WizardTest, ABoxFilledInIsReplacedByWhatIsTypedAfterAClick)
     wizConfiguration w(nullptr, QDate(2024, 7, 1));
     w.show();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kPatienceMs));
     get<QLineEdit>(w, "txtDatafile_0")->setText(path("Books/New.qvdata"));
     for (int i = 0; i < 3; ++i) next(w);
     get<QLineEdit>(w, "txtField_3")->setText("Acme Pty Ltd");

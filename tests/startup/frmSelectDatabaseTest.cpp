@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "TestPaths.h"
 
 #include "startup/screens/frmSelectDatabase.h"
@@ -25,7 +26,7 @@ TEST(frmSelectDatabaseTest, OkTakesTheSelectedNameCancelAndNoSelectionGiveNothin
         SCOPED_TRACE(c.name);
         frmSelectDatabase dlg(names, nullptr);
         dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, kPatienceMs));
         auto* list = dlg.findChild<QListWidget*>("FileList");
         ASSERT_EQ(list->count(), 3);
         EXPECT_TRUE(list->selectedItems().isEmpty());

@@ -10,13 +10,13 @@ class InterruptingPrompt : public ScriptedPrompt {
 public:
     std::function<void()> meanwhile;
 
-    int msgBox(const QString& text, int flags = 0, const QString& title = QString()) override
+    int msgBox(QWidget* owner, const QString& text, int flags = 0, const QString& title = QString()) override
     {
         if (meanwhile) {
             auto step = std::move(meanwhile);
             meanwhile = nullptr;
             step();
         }
-        return ScriptedPrompt::msgBox(text, flags, title);
+        return ScriptedPrompt::msgBox(owner, text, flags, title);
     }
 };

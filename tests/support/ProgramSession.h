@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Patience.h"
 #include "TestPaths.h"
 
 #include <QCoreApplication>
@@ -58,7 +59,7 @@ private:
         // server starts over is turned away, ends at once, and showed no window.
         m_server.start(tool("Xvfb"), {QStringLiteral(":%1").arg(number), "-displayfd", "1", "-noreset", "-screen", "0",
                                       "1280x1024x24", "-nolisten", "tcp"});
-        if (!m_server.waitForStarted(10000)) return false;
+        if (!m_server.waitForStarted(kPatienceMs)) return false;
         QByteArray written;
         QElapsedTimer t;
         t.start();
@@ -80,7 +81,7 @@ private:
         e.insert("DISPLAY", display);
         probe.setProcessEnvironment(e);
         probe.start(tool("xdotool"), {"getdisplaygeometry"});
-        const bool answered = probe.waitForFinished(30000) && probe.exitCode() == 0;
+        const bool answered = probe.waitForFinished(kPatienceMs) && probe.exitCode() == 0;
         m_server.waitForFinished(0); // takes in an end of the server not yet seen
         return answered && m_server.state() == QProcess::Running;
     }
@@ -88,8 +89,8 @@ private:
     {
         if (m_server.state() != QProcess::NotRunning) {
             m_server.terminate();
-            if (!m_server.waitForFinished(3000)) m_server.kill();
-            m_server.waitForFinished(2000);
+            if (!m_server.waitForFinished(kPatienceMs)) m_server.kill();
+            m_server.waitForFinished(kPatienceMs);
         }
     }
 
@@ -136,14 +137,16 @@ protected:
         app.setProcessEnvironment(childEnvironment());
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(program, {});
-        ASSERT_TRUE(app.waitForStarted(5000));
+        ASSERT_TRUE(app.waitForStarted(kPatienceMs));
     }
+    // Ends the program as a session's end does, and waits until it has (what it writes as it ends
+    // is there afterwards); one that does not end is killed.
     void stop()
     {
         if (app.state() != QProcess::NotRunning) {
             app.terminate();
-            if (!app.waitForFinished(3000)) app.kill();
-            app.waitForFinished(2000);
+            if (!app.waitForFinished(kPatienceMs)) app.kill();
+            app.waitForFinished(kPatienceMs);
         }
     }
 
@@ -154,7 +157,7 @@ protected:
         e.insert("DISPLAY", screen.display);
         p.setProcessEnvironment(e);
         p.start(tool("xdotool"), args);
-        p.waitForFinished(15000);
+        p.waitForFinished(kPatienceMs);
         QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
         while (out.endsWith('\n')) out.chop(1); // window titles may begin with a blank: keep it
         return out;
@@ -162,7 +165,7 @@ protected:
 
     // The id of the window whose title is exactly title, waiting for it to appear (a start on a
     // busy machine has been seen to take over twenty seconds).
-    QString waitForWindow(const QString& title, int timeoutMs = 60000)
+    QString waitForWindow(const QString& title, int timeoutMs = kPatienceMs)
     {
         const QString id = findWindow(title, timeoutMs);
         if (id.isEmpty())
@@ -172,7 +175,7 @@ protected:
         return id;
     }
     // The same without failing the test: empty when no such window appeared in time.
-    QString findWindow(const QString& title, int timeoutMs = 60000)
+    QString findWindow(const QString& title, int timeoutMs = kPatienceMs)
     {
         QElapsedTimer t;
         t.start();
@@ -187,6 +190,23 @@ protected:
         return QString();
     }
 
+    // Resizes the window and waits until the screen shows it at that size.
+    bool resizeWindow(const QString& window, int width, int height)
+    {
+        xdotool({"windowsize", window, QString::number(width), QString::number(height)});
+        const QString size = QStringLiteral("Geometry: %1x%2").arg(width).arg(height);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < kPatienceMs) {
+            if (xdotool({"getwindowgeometry", window}).contains(size)) return true;
+            if (app.state() == QProcess::NotRunning || app.waitForFinished(100)) break;
+        }
+        return false;
+    }
+
+    // The keys typed into the window in turn, at a typist's pace: the window system hands them
+    // to the program in order, and what a test needs from them it waits for afterwards (the
+    // window they lead to, the data file they write).
     void keys(const QString& window, const QStringList& sequence)
     {
         xdotool({"windowfocus", "--sync", window});
@@ -199,6 +219,7 @@ protected:
         }
     }
 
+    // A picture of the screen, a moment after the last key (for the eye: no test reads it).
     void screenshot(const QString& name)
     {
         QThread::msleep(300);
@@ -209,10 +230,10 @@ protected:
         p.setProcessEnvironment(e);
         if (!tool("import").isEmpty()) {
             p.start(tool("import"), {"-window", "root", file});
-            p.waitForFinished(20000);
+            p.waitForFinished(kPatienceMs);
         } else if (!tool("xwd").isEmpty() && !tool("convert").isEmpty()) {
             p.start("sh", {"-c", QStringLiteral("xwd -root -silent | convert xwd:- '%1'").arg(file)});
-            p.waitForFinished(20000);
+            p.waitForFinished(kPatienceMs);
         }
     }
 

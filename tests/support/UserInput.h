@@ -1,10 +1,14 @@
 #pragma once
 
+#include "Patience.h"
+
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QTableView>
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -92,6 +96,18 @@ inline testing::AssertionResult key(Qt::Key k, Qt::KeyboardModifiers modifiers =
     QWidget* focus = QApplication::focusWidget();
     if (!focus) return testing::AssertionFailure() << "no widget has the focus";
     QTest::keyClick(focus, k, modifiers);
+    return testing::AssertionSuccess();
+}
+
+// A button's access key pressed on the widget that has the focus: the button shows a short press
+// and clicks a moment later, as it does for the user; returns once it has clicked (and what the
+// click does has run).
+inline testing::AssertionResult accessKey(QAbstractButton* button, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::AltModifier)
+{
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    if (testing::AssertionResult pressed = key(k, modifiers); !pressed) return pressed;
+    if (!QTest::qWaitFor([&clicked] { return !clicked.isEmpty(); }, kPatienceMs))
+        return testing::AssertionFailure() << "the key did not click " << describe(button).toStdString();
     return testing::AssertionSuccess();
 }
 

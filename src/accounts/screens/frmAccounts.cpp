@@ -74,7 +74,7 @@ void frmAccounts::Form_Load()
 {
     ApplyFontSettings(this);
     if (env().GetLocalSetting(QStringLiteral("DisableChartWarning"), true).toInt() == 0) {
-        const int answer = prompt().msgBox(warningText(), int(MsgBox::YesNoCancel) | int(MsgBox::Information),
+        const int answer = prompt().msgBox(this, warningText(), int(MsgBox::YesNoCancel) | int(MsgBox::Information),
                                            QStringLiteral("Chart of Accounts"));
         if (answer == MsgBox::Yes)
             HelpWindow::ShowPage(QStringLiteral("chart-of-accounts.html"), QStringLiteral("overview"));

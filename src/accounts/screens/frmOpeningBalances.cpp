@@ -93,8 +93,9 @@ frmOpeningBalances::frmOpeningBalances(QWidget* parent)
     adoSource->bind(txtStart, QStringLiteral("PeriodStart"), true);
     adoSource->bind(txtEnd, QStringLiteral("PeriodEnd"), true);
     adoSource->events().MoveComplete = [this] { RecordMove(); };
+    adoSource->events().WillMove = [this](bool& Cancel) { Cancel = !SaveStart(); };
     adoSource->events().Error = [this](const QString& description) {
-        prompt().msgBox(description, MsgBox::Critical, windowTitle());
+        prompt().msgBox(this, description, MsgBox::Critical, windowTitle());
     };
     dgAccounts->OpenLevel = [this](int Index, DataFlexGrid* grid) { OpenLevel(Index, grid); };
     dgAccounts->Start(2);
@@ -150,6 +151,15 @@ void frmOpeningBalances::OpenLevel(int index, DataFlexGrid* grid)
         KeyCode = 0;
         grid->EditActive();
     };
+    // Every opening counts from the period's first day: a date changed to another day is refused.
+    e.BeforeUpdate = [this, grid](Recordset& Row, int& Response) {
+        const QVariant date = Row.Value(QStringLiteral("OpeningDate"));
+        if (vb::DateFromSql(date) == vb::DateFromSql(Row.OriginalValue(Row.FieldIndex(QStringLiteral("OpeningDate"))))) return;
+        const QString refusal = OpeningBalanceSync::DateRefusal(storedStart(), date);
+        if (refusal.isEmpty()) return;
+        Response = GridHelper::AskRetryValidation(refusal);
+        grid->setCol(2);
+    };
     e.DropDown = [this, index](Recordset&, int& Col) {
         if (index != dgAccounts->DeepestIndex() || Col != 2) return;
         DataFlexGrid* g = dgAccounts->Deepest();
@@ -174,7 +184,7 @@ void frmOpeningBalances::OpenLevel(int index, DataFlexGrid* grid)
 
 void frmOpeningBalances::cmdAddNew_Click()
 {
-    if (!dgAccounts->CommitTop() || !adoSource->SaveBoundFields()) return;
+    if (!dgAccounts->CommitTop() || !SaveStart() || !adoSource->SaveBoundFields()) return;
     // The period, its opening rows and the other periods' deactivation: all or nothing.
     if (!guarded([] { PeriodService::CreatePeriod(env().Connection(), services().today()); })) return;
     if (adoSource->Refresh() && adoSource->RecordCount() > 0) adoSource->MoveLast();
@@ -183,24 +193,53 @@ void frmOpeningBalances::cmdAddNew_Click()
 void frmOpeningBalances::cmdCurrent_Click()
 {
     const qint64 number = shownPeriod();
-    if (number == 0 || !dgAccounts->CommitTop() || !adoSource->SaveBoundFields()) return;
+    if (number == 0 || !dgAccounts->CommitTop() || !SaveStart() || !adoSource->SaveBoundFields()) return;
     if (guarded([number] { OpeningBalanceSync::MakeCurrent(env().Connection(), number); })) Requery();
 }
 
-void frmOpeningBalances::txtStart_LostFocus()
+QDate frmOpeningBalances::storedStart() const
+{
+    return shownPeriod() == 0 ? QDate() : vb::DateFromSql(adoSource->recordset()->Value(QStringLiteral("PeriodStart")));
+}
+
+QDate frmOpeningBalances::shownStart() const { return vb::ParseDate(adoSource->ShownText(txtStart)); }
+
+bool frmOpeningBalances::SaveStart()
 {
     const qint64 number = shownPeriod();
-    // Only a changed date moves the opening dates: passing through the box keeps each account's own.
-    if (number == 0 || txtStart->text() == m_startOnEntry || !vb::IsDate(txtStart->text())) return;
+    Recordset* period = adoSource->recordset();
+    // A text that is no date, or the start as it was shown, changes nothing; nor does the box
+    // losing the focus to the message of a failed save.
+    if (number == 0 || m_savingStart || !vb::IsDate(txtStart->text())) return true;
     const QDate date = vb::ParseDate(txtStart->text());
-    if (!guarded([&] { OpeningBalanceSync::MoveOpeningDate(env().Connection(), number, date); })) return;
+    const QDate shown = shownStart();
+    if (date == shown) return true;
+    // The period's start and its openings move together, or neither does; only from the start
+    // shown, so another user's start stays.
+    m_savingStart = true;
+    const bool saved = guarded([&] {
+        try {
+            OpeningBalanceSync::MoveStart(env().Connection(), number, shown, date);
+        } catch (const DbError& e) {
+            // The period (and the openings moved with it) as stored, before the message says so.
+            if (Recordset::RefusedForAnotherUser(e.number())) adoSource->ShowStoredRow();
+            throw;
+        }
+        period->Resync();
+    });
+    m_savingStart = false;
+    if (!saved) return false;
+    adoSource->ShowBoundField(txtStart);
     if (Recordset* rs = Level(dgAccounts->DeepestIndex())) {
         guarded([&] {
             rs->Resync(true);
             dgAccounts->Deepest()->Populate();
         });
     }
+    return true;
 }
+
+bool frmOpeningBalances::ConfirmClose() { return SaveStart() && AccountTreeScreen::ConfirmClose(); }
 
 bool frmOpeningBalances::eventFilter(QObject* watched, QEvent* event)
 {
@@ -211,11 +250,15 @@ bool frmOpeningBalances::eventFilter(QObject* watched, QEvent* event)
                 focusNextChild();
                 return true;
             }
-        } else if (event->type() == QEvent::FocusIn) {
-            m_startOnEntry = txtStart->text();
+            // Esc gives the box back the period's start as shown, as a grid's cell gives back its
+            // text; the next Esc closes the window.
+            const QString shown = adoSource->ShownText(txtStart);
+            if (key == Qt::Key_Escape && shownPeriod() != 0 && txtStart->text() != shown) {
+                txtStart->setText(shown);
+                return true;
+            }
         } else if (event->type() == QEvent::FocusOut) {
-            txtStart_LostFocus();
-            m_startOnEntry = txtStart->text();
+            SaveStart();
         }
     }
     return AccountTreeScreen::eventFilter(watched, event);

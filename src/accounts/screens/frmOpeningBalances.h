@@ -2,6 +2,8 @@
 
 #include "accounts/screens/AccountTreeScreen.h"
 
+#include <QDate>
+
 class QLabel;
 class QLineEdit;
 class RecordNavigator;
@@ -42,9 +44,15 @@ protected:
 private:
     void OpenLevel(int index, DataFlexGrid* grid);
     void RecordMove();
-    void txtStart_LostFocus();
-    QString m_startOnEntry; // the start box's text when it took the focus
+    // A start typed in the box and not saved yet is saved, the period's openings moved with it
+    // (on leaving the box, before the navigator leaves the period, on closing); false when that
+    // failed (shown).
+    bool SaveStart();
+    bool ConfirmClose() override;
+    QDate storedStart() const; // the shown period's start as stored
+    QDate shownStart() const;  // the shown period's start as its box was shown it
     qint64 shownPeriod() const;
 
     bool m_picking = false;
+    bool m_savingStart = false;
 };

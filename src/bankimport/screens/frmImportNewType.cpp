@@ -125,7 +125,7 @@ void frmImportNewType::cmdConfirm_Click()
     else if (action == QLatin1String("map") && Value().isEmpty())
         problem = QStringLiteral("Please choose an existing payment type.");
     if (!problem.isEmpty()) {
-        prompt().msgBox(problem, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), Caption);
+        prompt().msgBox(this, problem, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), Caption);
         (action == QLatin1String("create") ? static_cast<QWidget*>(txtCreate) : cboMap)->setFocus();
         return;
     }

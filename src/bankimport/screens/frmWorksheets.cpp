@@ -211,7 +211,7 @@ frmWorksheets::frmWorksheets(QWidget* parent) : RecordScreen(QStringLiteral("frm
     };
     adoSource->events().MoveComplete = [this] { adoSource_MoveComplete(); };
     adoSource->events().Error = [this](const QString& description) {
-        prompt().msgBox(description, int(MsgBox::OKOnly) | int(MsgBox::Critical), windowTitle());
+        prompt().msgBox(this, description, int(MsgBox::OKOnly) | int(MsgBox::Critical), windowTitle());
     };
     Loaded = false;
     guarded([this] { adoSource->setRecordSource(env().Connection(), BankStatementStore::StatementsSql()); });
@@ -522,7 +522,7 @@ void frmWorksheets::cmdDelete_Click()
 {
     const qint64 statement = CurrentStatement();
     if (!statement || !UserRights::CheckMayDelete(env().Connection())) return;
-    if (prompt().msgBox(QStringLiteral("Are you sure you want to permanently delete this worksheet? Note that this action "
+    if (prompt().msgBox(this, QStringLiteral("Are you sure you want to permanently delete this worksheet? Note that this action "
                                        "will not delete any transactions which have already been imported."),
                         int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
                         QStringLiteral("Confirmation"))
@@ -554,7 +554,7 @@ bool frmWorksheets::Add()
         bank = dialog.Value();
         autoClassify = dialog.AutoClassify();
     }
-    const QString path = prompt().openFile(QStringLiteral("Select a file to import"),
+    const QString path = prompt().openFile(this, QStringLiteral("Select a file to import"),
                                            QStringLiteral("Comma separated values|*.csv"), UserDocumentsFolder());
     if (path.isEmpty()) return false;
     const bool imported = ImportBankStatement(bank, path, autoClassify);
@@ -584,7 +584,7 @@ void frmWorksheets::cmdImport_Click()
 {
     const qint64 statement = CurrentStatement();
     if (!statement || !CommitActiveGrid()) return;
-    if (prompt().msgBox(QString::fromLatin1(BankUpload::Warning),
+    if (prompt().msgBox(this, QString::fromLatin1(BankUpload::Warning),
                         int(MsgBox::YesNo) | int(MsgBox::Exclamation) | int(MsgBox::DefaultButton2), QStringLiteral("Warning"))
         != MsgBox::Yes) {
         Buttons->setFocus();
@@ -593,7 +593,7 @@ void frmWorksheets::cmdImport_Click()
     // One possible-duplicate dialog asked about every line with similar rows.
     QWidget* similar = WindowRegistry::instance().createOwned(QString::fromLatin1(SimilarRows::DialogName), this);
     if (!similar) {
-        prompt().msgBox(QString::fromLatin1(SimilarRows::DialogMissing), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+        prompt().msgBox(this, QString::fromLatin1(SimilarRows::DialogMissing), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                         QStringLiteral("Import"));
         return;
     }
@@ -616,5 +616,5 @@ void frmWorksheets::cmdImport_Click()
     BankUpload::Counts counts;
     if (!guarded([&] { counts = BankUpload::Upload(env().Connection(), statement, env().UserName(), isDuplicate); })) return;
     guarded([this] { LoadLines(); });
-    prompt().msgBox(BankUpload::Summary(counts), int(MsgBox::OKOnly) | int(MsgBox::Information), QStringLiteral("Import"));
+    prompt().msgBox(this, BankUpload::Summary(counts), int(MsgBox::OKOnly) | int(MsgBox::Information), QStringLiteral("Import"));
 }

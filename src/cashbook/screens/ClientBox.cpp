@@ -41,6 +41,8 @@ ClientBox::ClientBox(QComboBox* names, QLineEdit* code, QPushButton* details, co
 
 bool ClientBox::NoClient() const { return m_code->text().isEmpty() || m_code->text() == m_marker; }
 
+bool ClientBox::BeingTyped() const { return m_names->hasFocus() || m_names->view()->isVisible(); }
+
 void ClientBox::ShowName(const QString& name)
 {
     SetControlTag(m_names, QString::fromLatin1(NoChange));
@@ -80,7 +82,9 @@ bool ClientBox::NameChanged()
         SetControlTag(m_names, QString());
         return changed;
     }
-    if (name.isEmpty()) return changed;
+    // (A name emptied meanwhile, by the window's own handling of the code, is not completed: an
+    // empty text would take the first name of all.)
+    if (name.isEmpty() || m_names->currentText().isEmpty()) return changed;
     QSqlDatabase none;
     AutoComplete(m_names, QStringLiteral("SELECT Name FROM BClients"), QString(), none);
     return changed;
@@ -103,25 +107,38 @@ QString ClientBox::typed() const
     return text;
 }
 
+int ClientBox::matchingRow() const
+{
+    const QString name = typed(), shown = m_names->lineEdit()->text();
+    if (name.isEmpty()) return -1;
+    int first = -1;
+    for (int row = 0; row < m_names->count(); ++row) {
+        const QString entry = m_names->itemText(row);
+        if (!TextFold::StartsWith(entry, name)) continue;
+        if (entry == shown) return row;
+        if (first < 0) first = row;
+    }
+    return first;
+}
+
+void ClientBox::setCurrentRow(int row)
+{
+    QAbstractItemView* list = m_names->view();
+    const QModelIndex index = row < 0 ? QModelIndex() : m_names->model()->index(row, m_names->modelColumn(), m_names->rootModelIndex());
+    list->setCurrentIndex(index);
+    if (index.isValid()) list->scrollTo(index);
+}
+
 void ClientBox::narrow()
 {
     auto* list = qobject_cast<QListView*>(m_names->view());
     if (!list) return;
-    const QString name = typed(), shown = m_names->lineEdit()->text();
-    int first = -1, completed = -1;
-    for (int row = 0; row < m_names->count(); ++row) {
-        const QString entry = m_names->itemText(row);
-        const bool matches = TextFold::StartsWith(entry, name);
-        list->setRowHidden(row, !matches);
-        if (!matches || name.isEmpty()) continue;
-        if (first < 0) first = row;
-        if (completed < 0 && entry == shown) completed = row;
-    }
+    const QString name = typed();
+    for (int row = 0; row < m_names->count(); ++row) list->setRowHidden(row, !TextFold::StartsWith(m_names->itemText(row), name));
     // The list shown again at the height of the names it keeps (its own showing, not the box's
     // opening, which would show every name again).
     m_names->QComboBox::showPopup();
-    const int current = completed >= 0 ? completed : first;
-    list->setCurrentIndex(current < 0 ? QModelIndex() : m_names->model()->index(current, m_names->modelColumn(), m_names->rootModelIndex()));
+    setCurrentRow(matchingRow());
 }
 
 bool ClientBox::listKey(QEvent* event)
@@ -214,11 +231,11 @@ bool ClientBox::Leave(const std::function<bool(const QString& name)>& addNew)
     bool stands = true;
     if (name.isEmpty()) {
         if (!m_options.optional) {
-            prompt().msgBox(m_options.invalid, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
+            prompt().msgBox(m_names, m_options.invalid, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
             stands = false;
         }
     } else if (NoClient()) {
-        const int answer = prompt().msgBox(
+        const int answer = prompt().msgBox(m_names,
             QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
             int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1), QStringLiteral("Question"));
         stands = (answer == MsgBox::Yes && addNew(name)) || m_options.optional;
@@ -294,11 +311,11 @@ bool ClientBox::eventFilter(QObject* watched, QEvent* event)
         && m_names->view()->isVisible())
         return listKey(event);
     if (watched == m_names->view() && event->type() == QEvent::FocusIn) {
-        // The list taking the focus makes its first entry current: with nothing typed, none is, as
-        // Return would choose none. (Once the list has done so.)
+        // The list taking the focus makes its first entry current: the current entry is the one
+        // the typing matches (the name the box shows), and with nothing typed or matched none is,
+        // as Return would choose none. (Once the list has done so.)
         QTimer::singleShot(0, this, [this] {
-            QAbstractItemView* list = m_names->view();
-            if (list->isVisible() && !m_moved && typed().isEmpty()) list->setCurrentIndex(QModelIndex());
+            if (m_names->view()->isVisible() && !m_moved) setCurrentRow(matchingRow());
         });
     }
     if (watched == m_names->lineEdit() && event->type() == QEvent::KeyPress) {

@@ -58,6 +58,9 @@ public:
 
     // True when the code box holds no client's code (empty, or the marker).
     bool NoClient() const;
+    // True while the user is at the name: the box has the focus or its list is open (the list
+    // holds the focus then). A name being typed is not emptied for naming no client.
+    bool BeingTyped() const;
     // The code box changed: the client's name shows (not over a name being typed when the code
     // names no client) and the details button is enabled while the code names a client. True
     // when it does.
@@ -104,8 +107,13 @@ private:
     bool listKey(QEvent* event);
     // The name as typed: the name box's text without the completed tail it shows selected.
     QString typed() const;
-    // The open list shows the names that begin with what is typed, the one the box completed
-    // (else the first) current; all of them, none current, when nothing is typed.
+    // The entry the typing matches: the name the box shows, else the first that begins with what is
+    // typed; -1 when nothing is typed or nothing matches.
+    int matchingRow() const;
+    // Makes that entry the open list's current one, in view (none for -1).
+    void setCurrentRow(int row);
+    // The open list shows the names that begin with what is typed, the one the typing matches
+    // current; all of them, none current, when nothing is typed.
     void narrow();
     void focusChanged(QWidget* old, QWidget* now);
 

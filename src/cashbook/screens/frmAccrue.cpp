@@ -119,7 +119,7 @@ void frmAccrue::Recompute()
 bool frmAccrue::MayConfirm()
 {
     if (!Accrued() || AccrualCalc::IsValidRange(Range[0]->text(), Range[1]->text())) return true;
-    prompt().msgBox(QString::fromLatin1(AccrualCalc::InvalidRangeMessage), MsgBox::Exclamation, QStringLiteral("Date"));
+    prompt().msgBox(this, QString::fromLatin1(AccrualCalc::InvalidRangeMessage), MsgBox::Exclamation, QStringLiteral("Date"));
     return false;
 }
 

@@ -193,7 +193,7 @@ frmChequeBatches::frmChequeBatches(QWidget* parent)
     };
     adoSource->events().MoveComplete = [this] { RecordMove(); };
     adoSource->events().Error = [this](const QString& description) {
-        prompt().msgBox(description, MsgBox::Critical, windowTitle());
+        prompt().msgBox(this, description, MsgBox::Critical, windowTitle());
     };
     guarded([this] { Requery(0); });
 }
@@ -270,7 +270,7 @@ void frmChequeBatches::RemoveBatch()
 {
     const qint64 batch = CurrentBatch();
     if (!batch || !UserRights::CheckMayDelete(env().Connection())) return;
-    if (prompt().msgBox(QString::fromLatin1(ChequeStore::RemoveBatchText),
+    if (prompt().msgBox(this, QString::fromLatin1(ChequeStore::RemoveBatchText),
                         int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
                         QString::fromLatin1(ChequeStore::RemoveBatchTitle))
         != MsgBox::Yes)

@@ -275,7 +275,7 @@ frmConsolidate* frmConsolidate::ForCashbook(QWidget* owner, Recordset& rs, qint6
     connect(dialog, &frmConsolidate::Confirmed, owner, [dialog, parent, written](bool& Cancel) {
         const QString problem = ReceiptGrouping::Check(dialog->PaymentDate->text(), dialog->Amount->text());
         if (!problem.isEmpty()) {
-            prompt().msgBox(problem, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), kConsolidateTitle);
+            prompt().msgBox(dialog, problem, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), kConsolidateTitle);
             Cancel = true;
             return;
         }

@@ -96,7 +96,7 @@ bool frmReconcile::dateMissing() const { return Reconciled() && !vb::IsDate(txtD
 void frmReconcile::HideAndNotify()
 {
     if (dateMissing()) {
-        prompt().msgBox(QStringLiteral("The date you have entered is invalid. Please check the value and try again."),
+        prompt().msgBox(this, QStringLiteral("The date you have entered is invalid. Please check the value and try again."),
             MsgBox::Exclamation, QStringLiteral("Date"));
         txtDate->selectAll();
         txtDate->setFocus();

@@ -313,7 +313,7 @@ void frmSearch::cmdSearch_Click()
     try {
         m_model->populate(s);
     } catch (const DbError& e) {
-        prompt().msgBox(QStringLiteral("The search could not be run.\n\n") + e.description(), MsgBox::Exclamation,
+        prompt().msgBox(this, QStringLiteral("The search could not be run.\n\n") + e.description(), MsgBox::Exclamation,
                         QStringLiteral("Search"));
         return;
     }
@@ -374,14 +374,14 @@ void frmSearch::cmdDisplay_Click()
         if (!screen) screen = WindowRegistry::instance().create(name);
         if (!screen) {
             QApplication::restoreOverrideCursor();
-            prompt().msgBox(QStringLiteral("The screen that shows this record is not available."), MsgBox::Information,
+            prompt().msgBox(this, QStringLiteral("The screen that shows this record is not available."), MsgBox::Information,
                             QStringLiteral("Search"));
             return;
         }
         auto* shows = As<ISearchHitScreen>(screen);
         if (!shows) {
             QApplication::restoreOverrideCursor();
-            prompt().msgBox(QStringLiteral("The screen that shows this record cannot open it."), MsgBox::Information,
+            prompt().msgBox(this, QStringLiteral("The screen that shows this record cannot open it."), MsgBox::Information,
                             QStringLiteral("Search"));
             return;
         }

@@ -92,7 +92,7 @@ int DataFlexGrid::HeaderHeight(int rowHeight, double lines) { return int(vb::CLn
 
 void DataFlexGrid::reportFailure(const QString& description)
 {
-    prompt().msgBox(description, MsgBox::Critical, QStringLiteral("Data entry error"));
+    prompt().msgBox(this, description, MsgBox::Critical, QStringLiteral("Data entry error"));
 }
 
 // ---- public members -------------------------------------------------------------------------

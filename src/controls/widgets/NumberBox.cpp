@@ -105,7 +105,7 @@ private:
         if (m_kind == Kind::Money && GridCellValue::BeyondCurrencyLimit(m_box->text()))
             if (const QString name = Caption(m_box); !name.isEmpty())
                 message = GridCellValue::RefusalText(m_box->text(), FieldType::Currency, name);
-        prompt().msgBox(message, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
+        prompt().msgBox(m_box, message, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
         if (m_box->isVisible()) {
             m_box->setFocus(Qt::OtherFocusReason);
             m_box->selectAll();

@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "controls/widgets/NumberBox.h"
+#include "platform/Db.h"
 #include "platform/Recordset.h"
 #include "platform/Vb.h"
 
@@ -165,15 +166,15 @@ bool RecordNavigator::FindFirst(const QString& criteria)
 
 void RecordNavigator::bind(QLineEdit* box, const QString& field, bool isDate)
 {
-    m_bindings.append({box, field, isDate});
-    if (Position() > 0) box->setText(shown(m_bindings.last()));
+    m_bindings.append({box, field, isDate, false, QString()});
+    if (Position() > 0) show(m_bindings.last());
 }
 
 void RecordNavigator::bindMoney(QLineEdit* box, const QString& field, const QString& invalid)
 {
-    m_bindings.append({box, field, false, true});
+    m_bindings.append({box, field, false, true, QString()});
     NumberBox::Attach(box, NumberBox::Kind::Money, invalid);
-    if (Position() > 0) box->setText(shown(m_bindings.last()));
+    if (Position() > 0) show(m_bindings.last());
 }
 
 QString RecordNavigator::shown(const Binding& b) const
@@ -185,22 +186,52 @@ QString RecordNavigator::shown(const Binding& b) const
     return v.toString();
 }
 
+void RecordNavigator::show(Binding& b)
+{
+    b.shownText = Position() > 0 ? shown(b) : QString();
+    b.box->setText(b.shownText);
+}
+
 void RecordNavigator::ShowBoundFields()
 {
-    const bool onRow = Position() > 0;
-    for (const Binding& b : m_bindings) b.box->setText(onRow ? shown(b) : QString());
+    for (Binding& b : m_bindings) show(b);
+}
+
+void RecordNavigator::ShowBoundField(QLineEdit* box)
+{
+    for (Binding& b : m_bindings)
+        if (b.box == box) show(b);
+}
+
+QString RecordNavigator::ShownText(QLineEdit* box) const
+{
+    for (const Binding& b : m_bindings)
+        if (b.box == box) return b.shownText;
+    return QString();
 }
 
 bool RecordNavigator::SaveBoundFields()
 {
     if (Position() == 0 || m_bindings.isEmpty()) return true;
+    // What the user typed: a box whose text is not what it was shown. The row may have been read
+    // again since (a write of the screen's own), so a box is never compared with the row as it
+    // reads now: a box left alone is not written over a value another user stored meanwhile.
+    const auto typed = [](const Binding& b) { return b.box->text() != b.shownText; };
     // A money box whose text is no amount is refused with its own message; nothing is written.
     for (const Binding& b : m_bindings)
-        if (b.isMoney && b.box->text() != shown(b) && !NumberBox::Check(b.box)) return false;
+        if (b.isMoney && typed(b) && !NumberBox::Check(b.box)) return false;
     try {
         bool changed = false;
-        for (const Binding& b : m_bindings) {
-            if (b.box->text() == shown(b)) continue;
+        for (Binding& b : m_bindings) {
+            if (!typed(b)) continue;
+            const QString stored = shown(b);
+            // The box holds what the row holds now (a write of the screen's own): nothing to write.
+            if (stored == b.box->text()) {
+                b.shownText = stored;
+                continue;
+            }
+            // The row read again holds another value than the box was shown: another user's.
+            if (stored != b.shownText) throw DbError(Recordset::RowChangedError, QString::fromLatin1(Recordset::RowChangedText));
             const QString text = b.box->text().trimmed();
             QVariant value;
             if (!text.isEmpty()) {
@@ -220,11 +251,49 @@ bool RecordNavigator::SaveBoundFields()
         }
         if (changed) m_rs->Update();
     } catch (const AppError& e) {
-        if (m_rs->Mode() != EditMode::None) m_rs->CancelUpdate();
+        WriteFailed(e);
         fail(e.description());
         return false;
     }
+    // The boxes written show what was stored; the others keep what they were shown.
+    for (Binding& b : m_bindings)
+        if (typed(b)) show(b);
     return true;
+}
+
+void RecordNavigator::ShowStoredRow()
+{
+    if (!m_rs || !m_rs->IsOpen()) return;
+    try {
+        if (Position() > 0 && !m_rs->ReadStoredRow() && m_rs->RecordCount() > 0) {
+            // The row is gone: the navigator stands on the row after it, else the last.
+            m_rs->MoveNext();
+            if (m_rs->isEOF()) m_rs->MoveLast();
+        }
+    } catch (const AppError&) {
+    }
+    arrived();
+}
+
+void RecordNavigator::UpdateRow()
+{
+    if (!m_rs || m_rs->Mode() == EditMode::None) return;
+    try {
+        m_rs->Update();
+    } catch (const AppError& e) {
+        WriteFailed(e);
+        throw;
+    } catch (...) {
+        m_rs->CancelUpdate();
+        throw;
+    }
+}
+
+void RecordNavigator::WriteFailed(const AppError& e)
+{
+    if (!m_rs || !m_rs->IsOpen()) return;
+    if (m_rs->Mode() != EditMode::None) m_rs->CancelUpdate();
+    if (Recordset::RefusedForAnotherUser(e.number())) ShowStoredRow();
 }
 
 void RecordNavigator::arrived()

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class AppError;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -65,11 +66,30 @@ public:
     // box (NumberBox): a text that is no number is refused with `invalid` and nothing is written.
     void bindMoney(QLineEdit* box, const QString& field,
                    const QString& invalid = QStringLiteral("The amount must be a numeric value."));
-    // Writes the bound boxes that differ from the row into it. False (after Error) when the row
-    // refused a value; the boxes keep what was typed.
+    // Writes the bound boxes whose text differs from what they were shown (and from what the row
+    // holds now) into the row. False (after Error) when the row refused a value; the boxes keep
+    // what was typed. A row another user changed (a field typed over no longer holds what its box
+    // was shown), replaced or deleted since it was shown is not written: the row shows what is
+    // stored (ShowStoredRow) before Error tells the user.
     bool SaveBoundFields();
     // Shows the current row's values in the bound boxes again.
     void ShowBoundFields();
+    // Shows the current row's value in one bound box again, as shown from now on (after the
+    // screen wrote that field itself and read the row again).
+    void ShowBoundField(QLineEdit* box);
+    // The text the bound box was last shown from the row (empty for a box not bound).
+    QString ShownText(QLineEdit* box) const;
+    // After a save refused because another user changed, replaced or deleted the row (the
+    // screen's own write or the navigator's): the row is read as stored and the arrival completes
+    // again; a row gone leaves the navigator on the row after it, else the last.
+    void ShowStoredRow();
+    // Writes the edit the screen made in the recordset's current row (fields of its own boxes).
+    // A refusal drops the edit (WriteFailed) and raises again.
+    void UpdateRow();
+    // A write of the current row failed with e (in a transaction of the caller's, rolled back by
+    // now): the pending edit is dropped, and when another user changed, replaced or deleted the row
+    // the row shows what is stored (ShowStoredRow).
+    void WriteFailed(const AppError& e);
 
     QString Caption() const;
     void setCaption(const QString& caption);
@@ -85,12 +105,14 @@ private:
         QString field;
         bool isDate;
         bool isMoney = false;
+        QString shownText; // what the box was last given from the row
     };
     bool leaveRow();
     bool moveWith(const std::function<void()>& move);
     void arrived();
     void fail(const QString& description);
     QString shown(const Binding& b) const;
+    void show(Binding& b);
 
     Events m_events;
     std::unique_ptr<Recordset> m_rs;

@@ -18,7 +18,7 @@ class aFormHeader;
 //   - closing saves every grid's pending edit first; a save that fails is shown and keeps the
 //     window open, and a screen adds its own condition by overriding ConfirmClose;
 //   - Esc closes the window as its close box does, once no control used the key (a grid's cell
-//     being typed in, or a new row, takes it first);
+//     being typed in or holding a text its field cannot take, or a new row, takes it first);
 //   - a step run through guarded() that fails is shown in a message titled with the window's
 //     title, never escaping into the event loop;
 //   - panels laid over the window (a password or permissions panel) stay centred.

@@ -263,13 +263,12 @@ bool Allowed(const QString& targetIn, QUrl* urlOut)
 
 int ShellOpen(QWidget* window, const QString& Target)
 {
-    Q_UNUSED(window);
     QUrl url;
     if (!ShellOpenRules::Allowed(Target, &url)) {
         const QString t = Target.trimmed();
         const bool missingDocument = !t.contains(QLatin1Char(':')) && QFileInfo(t).isAbsolute() && !QFileInfo::exists(t);
         if (missingDocument) return 2;
-        prompt().msgBox(ShellOpenRules::RefusedMessage(), MsgBox::Exclamation);
+        prompt().msgBox(window, ShellOpenRules::RefusedMessage(), MsgBox::Exclamation);
         return 5;
     }
     const auto& openUrl = services().openUrl;

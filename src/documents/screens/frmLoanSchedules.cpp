@@ -131,7 +131,8 @@ void frmLoanSchedules::buildBody()
     txtClient->setAccessibleName(QStringLiteral("Client code"));
     txtClient->hide();
     cmdClientDetails = Kit::button(TheLot, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
-    m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, QString::fromLatin1(QuoteStore::NewClient));
+    m_clientBox = std::make_unique<ClientBox>(cboClient, txtClient, cmdClientDetails, QString::fromLatin1(QuoteStore::NewClient),
+                                              ClientBox::Options{.refillOnDropDown = true});
     cboTemplates = new DropDownCombo(TheLot, [this] { cboTemplates_DropDown(); });
     cboTemplates->setObjectName(QStringLiteral("cboTemplates"));
     cboTemplates->setMinimumWidth(260);
@@ -403,11 +404,12 @@ bool frmLoanSchedules::SaveLoan()
         return true;
     } catch (const AppError& e) {
         try {
-            if (r.Mode() != EditMode::None) r.CancelUpdate();
+            // A loan another user changed since it was shown shows what is stored.
+            adoSource->WriteFailed(e);
         } catch (const AppError&) {
         }
         // A value typed wrong is the user's to mend; a failed write is unexpected.
-        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(invalidInput ? MsgBox::Exclamation : MsgBox::Critical), Title);
+        prompt().msgBox(this, e.description(), int(MsgBox::OKOnly) | int(invalidInput ? MsgBox::Exclamation : MsgBox::Critical), Title);
         return false;
     }
 }
@@ -500,7 +502,7 @@ void frmLoanSchedules::cmdPrint_Click()
 
 void frmLoanSchedules::mnuActionNew_Click()
 {
-    const QString name = prompt().inputBox(QStringLiteral("Enter the name of the new template"), QStringLiteral("New"),
+    const QString name = prompt().inputBox(this, QStringLiteral("Enter the name of the new template"), QStringLiteral("New"),
                                            QStringLiteral("New template"));
     if (name.isEmpty()) return;
     if (!CommitChanges()) return;
@@ -512,7 +514,7 @@ void frmLoanSchedules::mnuActionNew_Click()
 void frmLoanSchedules::mnuActionRename_Click()
 {
     if (!onRow()) return;
-    const QString name = prompt().inputBox(QStringLiteral("Please enter a new name for this loan schedule"), QStringLiteral("Rename"),
+    const QString name = prompt().inputBox(this, QStringLiteral("Please enter a new name for this loan schedule"), QStringLiteral("Rename"),
                                            cboTemplates->currentText());
     if (name.isEmpty() || !CommitChanges()) return;
     LoanStore::Rename(env().Connection(), CurrentNumber(), name);
@@ -573,7 +575,7 @@ void frmLoanSchedules::cmdLoanClose_Click()
     r.frequency = ScheduledPayments::WholeCount(txtFreq->text(), nullptr);
     // A date, a rate or a unit typed wrong is the user's to mend: said with the exclamation, the panel stays open.
     if (const QString refusal = LoanStore::RateChangeRefusal(r); !refusal.isEmpty()) {
-        prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), Title);
+        prompt().msgBox(this, refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), Title);
         return;
     }
     LoanStore::ChangeRate(env().Connection(), r);
@@ -682,7 +684,7 @@ void frmLoanSchedules::cmdPay_Click()
     if (!dgLines->Commit()) return;
     const qint64 line = vb::Nz(m_lines->Value(QStringLiteral("LineNumber")), 0).toLongLong();
     const QDate date = vb::DateFromSql(m_lines->Value(QStringLiteral("Date")));
-    const int answer = prompt().msgBox(LoanStore::PayQuestion(date),
+    const int answer = prompt().msgBox(this, LoanStore::PayQuestion(date),
                                        int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
                                        QStringLiteral("Confirmation"));
     if (answer != MsgBox::Yes) return;
@@ -706,15 +708,15 @@ void frmLoanSchedules::cboClient_Change()
 
 void frmLoanSchedules::cboClient_DropDown()
 {
-    guarded([this] { m_clientBox->FillNames(true); });
+    guarded([this] { m_clientBox->DropDown(); });
 }
 
 void frmLoanSchedules::cboClient_LostFocus()
 {
     const QString name = cboClient->currentText();
     if (name.isEmpty() || !m_clientBox->NoClient()) return;
-    const int answer =
-        prompt().msgBox(AddClientQuestion, int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1), QStringLiteral("Question"));
+    const int answer = prompt().msgBox(this, AddClientQuestion, int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
+                                       QStringLiteral("Question"));
     if (answer != MsgBox::Yes) return;
     // A client added from the lender box is a lender, as one added in the wizard.
     guarded([&] { m_clientBox->OpenNewClient(ClientForm(), name, true); });

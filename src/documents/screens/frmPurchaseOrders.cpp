@@ -216,12 +216,7 @@ void frmPurchaseOrders::txtClient_Change()
         Recordset& r = *rs();
         if (vb::Nz(r.Value(QStringLiteral("Client"))).toString() == txtClient->text()) return;
         r.setValue(QStringLiteral("Client"), txtClient->text());
-        try {
-            r.Update();
-        } catch (...) {
-            r.CancelUpdate();
-            throw;
-        }
+        adoSource->UpdateRow();
     });
 }
 

@@ -344,12 +344,21 @@ void frmQuotes::LoadQuoteLines()
     openLines(QuoteStore::LinesSql(ledger()), kQuoteLineColumns);
 }
 
-void frmQuotes::ShowMessages()
+namespace {
+const char* const kMessageFields[2] = {"PreMessage", "PostMessage"};
+// A message's text as the quotation stores it: its line breaks CR LF.
+QString storedForm(QString text)
 {
-    const char* fields[2] = {"PreMessage", "PostMessage"};
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+} // namespace
+
+void frmQuotes::ShowMessages(bool changedOnly)
+{
     for (int i = 0; i < 2; ++i) {
-        const QVariant v = onRow() ? rs()->Value(QString::fromLatin1(fields[i])) : QVariant();
-        txtMessage[i]->setPlainText(vb::IsNull(v) ? QString() : v.toString());
+        const QVariant v = onRow() ? rs()->Value(QString::fromLatin1(kMessageFields[i])) : QVariant();
+        const QString stored = vb::IsNull(v) ? QString() : v.toString();
+        if (!changedOnly || storedForm(txtMessage[i]->toPlainText()) != stored) txtMessage[i]->setPlainText(stored);
     }
 }
 
@@ -357,25 +366,25 @@ bool frmQuotes::SaveHeader()
 {
     if (!onRow()) return true;
     Recordset& r = *rs();
-    const char* fields[2] = {"PreMessage", "PostMessage"};
     try {
-        // The texts keep their line breaks as CR LF.
         for (int i = 0; i < 2; ++i) {
-            QString typed = txtMessage[i]->toPlainText();
-            typed.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-            const QVariant stored = r.Value(QString::fromLatin1(fields[i]));
+            const QString typed = storedForm(txtMessage[i]->toPlainText());
+            const QVariant stored = r.Value(QString::fromLatin1(kMessageFields[i]));
             if ((vb::IsNull(stored) ? QString() : stored.toString()) != typed)
-                r.setValue(QString::fromLatin1(fields[i]), typed.isEmpty() ? QVariant() : QVariant(typed));
+                r.setValue(QString::fromLatin1(kMessageFields[i]), typed.isEmpty() ? QVariant() : QVariant(typed));
         }
         if (!adoSource->SaveBoundFields()) return false;
-        if (r.Mode() != EditMode::None) r.Update();
+        adoSource->UpdateRow();
+        // The row was read again with the save: a message another user stored since shows, so no
+        // later save writes the box's older text over it.
+        ShowMessages(true);
         return true;
     } catch (const AppError& e) {
         try {
             r.CancelUpdate();
         } catch (const AppError&) {
         }
-        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
+        prompt().msgBox(this, e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
         return false;
     }
 }
@@ -751,7 +760,7 @@ void frmQuotes::dgCost_BeforeColUpdate(int ColIndex, QVariant& OldValue, QVarian
         dgCost->setColumnValue(CR::SupplierCol, code);
         return;
     }
-    const int answer = prompt().msgBox(
+    const int answer = prompt().msgBox(this,
         QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
         int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Question"));
     if (answer != MsgBox::Yes) {
@@ -836,7 +845,7 @@ void frmQuotes::dgCost_DblClick()
     if (found) {
         after = SupplierThroughForm(QString(), code, false);
     } else {
-        const int answer = prompt().msgBox(
+        const int answer = prompt().msgBox(this,
             QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
             int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Question"));
         if (answer != MsgBox::Yes) return;

@@ -100,7 +100,8 @@ private:
     bool costOpen() const;
     void adoSource_MoveComplete() override;
     void LoadQuoteLines();
-    void ShowMessages();
+    // The messages of the current row; with changedOnly, only a box whose text differs from the row's.
+    void ShowMessages(bool changedOnly = false);
     bool SaveHeader() override;
     bool CommitOtherGrids() override;
     bool addClient(const QString& name) override;

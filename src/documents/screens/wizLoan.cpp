@@ -137,7 +137,7 @@ void wizLoan::focusChanged(QWidget* old, QWidget* now)
     if (old == txtRate && now != txtRate) txtRate->setText(LoanWriter::RateText(txtRate->text()));
     if (old == cboPayment && now != cboPayment && cboPayment->currentIndex() < 0) {
         m_checking = true;
-        prompt().msgBox(QStringLiteral("You have not selected a valid payment type."),
+        prompt().msgBox(this, QStringLiteral("You have not selected a valid payment type."),
                         int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
         cboPayment->setFocus();
         m_checking = false;
@@ -150,7 +150,7 @@ void wizLoan::cmdClose_Click()
     const LoanWriter::Request r = Page();
     const QStringList problems = LoanWriter::Check(r);
     if (!problems.isEmpty()) {
-        prompt().msgBox(ScheduledPayments::IncompleteText(problems), int(MsgBox::OKOnly) | int(MsgBox::Information),
+        prompt().msgBox(this, ScheduledPayments::IncompleteText(problems), int(MsgBox::OKOnly) | int(MsgBox::Information),
                         QString::fromLatin1(LoanWriter::Title));
         return;
     }

@@ -169,7 +169,7 @@ void DocumentScreen::buildStrip(const QString& printCaption, bool search)
     adoSource->events().WillMove = [this](bool& Cancel) { adoSource_WillMove(Cancel); };
     adoSource->events().MoveComplete = [this] { adoSource_MoveComplete(); };
     adoSource->events().Error = [this](const QString& d) {
-        prompt().msgBox(d, int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
+        prompt().msgBox(this, d, int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
     };
     placeWidget(adoSource);
     if (search) cmdSearch = addButton(QStringLiteral("cmdSearch"), QStringLiteral("&Search"), [this] { cmdSearch_Click(); }, true);
@@ -364,15 +364,21 @@ void DocumentScreen::CancelChanges()
     txtClient_Change();
 }
 
-void DocumentScreen::ShowUnboundFields()
+void DocumentScreen::ShowUnboundFields() { showHeaderBoxes(false); }
+
+void DocumentScreen::showHeaderBoxes(bool changedOnly)
 {
     const bool row = onRow();
-    const QVariant freight = row ? rs()->Value(QStringLiteral("Freight")) : QVariant();
-    const QVariant tax = row ? rs()->Value(QStringLiteral("FreightTax")) : QVariant();
-    txtFreight->setText(row ? vb::FormatNumber(vb::Nz(freight, 0).toDouble(), QStringLiteral("Currency")) : QString());
-    txtFreightTax->setText(row ? QString::number(vb::Nz(tax, 0).toDouble(), 'g', 15) : QString());
+    const double freight = row ? vb::Nz(rs()->Value(QStringLiteral("Freight")), 0).toDouble() : 0;
+    const double tax = row ? vb::Nz(rs()->Value(QStringLiteral("FreightTax")), 0).toDouble() : 0;
     const QVariant notes = row ? rs()->Value(QStringLiteral("Notes")) : QVariant();
-    txtNotes->setPlainText(vb::IsNull(notes) ? QString() : notes.toString());
+    const QString storedNotes = vb::IsNull(notes) ? QString() : notes.toString();
+    // Only a box whose value differs from the row's, when asked: one the user typed keeps its text.
+    if (!changedOnly || typedMoney(txtFreight->text()) != Money::Cents(freight))
+        txtFreight->setText(row ? vb::FormatNumber(freight, QStringLiteral("Currency")) : QString());
+    if (!changedOnly || typedMoney(txtFreightTax->text()) != Money::Cents(tax))
+        txtFreightTax->setText(row ? QString::number(tax, 'g', 15) : QString());
+    if (!changedOnly || txtNotes->toPlainText() != storedNotes) txtNotes->setPlainText(storedNotes);
 }
 
 bool DocumentScreen::SaveHeader()
@@ -392,18 +398,15 @@ bool DocumentScreen::SaveHeader()
             r.setValue(QStringLiteral("Notes"), notes.isEmpty() ? QVariant() : QVariant(notes));
         // The bound boxes; a refusal is shown by the navigator and the typed text stays.
         if (!adoSource->SaveBoundFields()) return;
-        if (r.Mode() != EditMode::None) {
-            try {
-                r.Update();
-            } catch (...) {
-                r.CancelUpdate();
-                throw;
-            }
-        }
+        adoSource->UpdateRow();
         saved = true;
     });
+    // The row was read again with the save: a box another user's value stored since differs from
+    // shows it, so no later save writes the box's older value over it.
+    if (saved) showHeaderBoxes(true);
     return saved;
 }
+
 
 bool DocumentScreen::SaveCurrentRecord(bool GridOnly)
 {
@@ -543,7 +546,7 @@ void DocumentScreen::refuseImpossibleTotal(DataFlexGrid* grid, int qtyCol, int r
     const double qty = vb::Nz(grid->ColumnValue(qtyCol), 0).toDouble();
     const double rate = vb::Nz(grid->ColumnValue(rateCol), 0).toDouble();
     if (InvoiceLineRules::TotalAccepted(qty, rate)) return;
-    prompt().msgBox(QString::fromLatin1(InvoiceLineRules::TotalRefusedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
+    prompt().msgBox(this, QString::fromLatin1(InvoiceLineRules::TotalRefusedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
     newValue = OldValue;
 }
 
@@ -576,7 +579,7 @@ void DocumentScreen::cmdMakeDefault_Click()
     QStringList delivery;
     for (QLineEdit* box : txtShip) delivery << box->text();
     if (!InvoiceStore::MakeDefaultDelivery(env().Connection(), txtClient->text(), delivery))
-        prompt().msgBox(QString::fromLatin1(InvoiceStore::NoClientToUpdateText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+        prompt().msgBox(this, QString::fromLatin1(InvoiceStore::NoClientToUpdateText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                         m_title);
 }
 

@@ -199,6 +199,9 @@ protected:
     virtual bool CommitOtherGrids() { return true; }
     // The fields the navigator does not bind (the freight, its tax, the notes).
     virtual void ShowUnboundFields();
+    // The same boxes from the current row; with changedOnly, only a box whose value differs from
+    // the row's (after a save read the row again).
+    void showHeaderBoxes(bool changedOnly);
     // The rate the freight is taxed at (the "SalesTaxRate" setting unless the screen says otherwise).
     virtual QString freightTaxRate() const;
     void txtFreight_KeyPress();

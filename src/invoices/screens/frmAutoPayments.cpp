@@ -178,6 +178,6 @@ void frmAutoPayments::ProcessDueScheduledPayments()
     const QList<ScheduledPayments::DueLine> elsewhere = ScheduledPayments::PostDue(db, ticked, env().UserName(), services().now(),
                                                                                    services().commands.get(CommandKeys::PayLoanScheduleLine));
     if (!elsewhere.isEmpty())
-        prompt().msgBox(ScheduledPayments::PostedElsewhereText(elsewhere), int(MsgBox::OKOnly) | int(MsgBox::Information),
+        prompt().msgBox(nullptr, ScheduledPayments::PostedElsewhereText(elsewhere), int(MsgBox::OKOnly) | int(MsgBox::Information),
                         QStringLiteral("Scheduled payments"));
 }

@@ -197,7 +197,7 @@ bool frmClients::hasRow() const
 void frmClients::showMessage(const QString& text, int flags)
 {
     m_messageOpen = true;
-    prompt().msgBox(text, flags, Title);
+    prompt().msgBox(this, text, flags, Title);
     m_messageOpen = false;
 }
 

@@ -73,7 +73,7 @@ void frmInvoiceReverse::ConfirmCredit()
     const InvoiceLineCredit::Check check = InvoiceLineCredit::CheckEntry(Amount->text(), Quantity->text(), MaxAmount);
     if (!check.ok) {
         m_messageOpen = true;
-        prompt().msgBox(check.text, int(MsgBox::OKOnly) | int(MsgBox::Information),
+        prompt().msgBox(this, check.text, int(MsgBox::OKOnly) | int(MsgBox::Information),
                         QString::fromLatin1(InvoiceLineCredit::NoticeTitle));
         m_messageOpen = false;
         (check.focusAmount ? Amount : Quantity)->setFocus();

@@ -201,7 +201,11 @@ void frmInvoiceTemplates::buildBody()
     adoSource->setToolTip(QStringLiteral("Use the arrows to navigate through the existing records"));
     adoSource->events().WillMove = [this](bool& Cancel) { adoSource_WillMove(Cancel); };
     adoSource->events().MoveComplete = [this] { adoSource_MoveComplete(); };
-    adoSource->events().Error = [](const QString&) {}; // the navigator's own errors are not shown
+    // The navigator's own failures (a template row another user changed since it was shown among
+    // them) are told as they happen.
+    adoSource->events().Error = [this](const QString& d) {
+        prompt().msgBox(this, d, int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
+    };
     placeWidget(adoSource);
     cmdPrint = addButton(QStringLiteral("cmdPrint"), QStringLiteral("P&rint"), [this] { cmdPrint_Click(); }, true);
     cmdPrint->setToolTip(QStringLiteral("Saves the template (a template is not printed)"));
@@ -330,32 +334,42 @@ bool frmInvoiceTemplates::SaveCurrentRecord(bool GridOnly)
     if (!guarded([&] { committed = dgLines->Recordset() ? dgLines->Commit() : true; }) || !committed) return false;
     if (GridOnly || !onRow()) return true;
     // The template row: a failed write is shown and stops the caller.
-    return guarded([this] {
-        if (!adoSource->SaveBoundFields()) throw AppError(QStringLiteral("The template could not be saved."));
+    bool saved = false;
+    guarded([&] {
         Recordset& r = *rs();
+        // The name as the row held it when shown (the bound boxes' save reads the row again).
+        const QString shownName = r.Value(QStringLiteral("Description")).toString();
+        // A refusal of the bound boxes is told by the navigator.
+        if (!adoSource->SaveBoundFields()) return;
         // A name typed into "Template Name" renames the template and its lines; an emptied box
         // shows the name again.
         const QString typed = cboTemplates->currentText().trimmed();
         const QString stored = r.Value(QStringLiteral("Description")).toString();
-        Transaction tx(env().Connection());
         const bool renamed = m_nameTyped && !typed.isEmpty() && typed != stored;
-        if (renamed) {
-            TemplateStore::RenameLines(env().Connection(), ledger(), CurrentNumber(), typed);
-            r.setValue(QStringLiteral("Description"), typed);
-        }
-        if (r.Mode() != EditMode::None) {
-            try {
-                r.Update();
-            } catch (...) {
-                r.CancelUpdate();
-                throw;
+        try {
+            Transaction tx(env().Connection());
+            if (renamed) {
+                // Only the name shown is renamed: another user's name stored since stays.
+                if (stored != shownName)
+                    throw DbError(Recordset::RowChangedError, QString::fromLatin1(Recordset::RowChangedText));
+                TemplateStore::RenameLines(env().Connection(), ledger(), CurrentNumber(), typed);
+                r.setValue(QStringLiteral("Description"), typed);
             }
+            if (r.Mode() != EditMode::None) r.Update();
+            tx.commit();
+        } catch (const AppError& e) {
+            // The transaction is rolled back by now: the template and its lines as stored.
+            m_nameTyped = false;
+            adoSource->WriteFailed(e);
+            throw;
         }
-        tx.commit();
         m_nameTyped = false;
-        if (typed.isEmpty()) cboTemplates->setEditText(stored);
+        const QString now = r.Value(QStringLiteral("Description")).toString();
+        if (typed.isEmpty() || cboTemplates->currentText() != now) cboTemplates->setEditText(now);
         if (renamed) LoadLines(); // the lines show their new name
+        saved = true;
     });
+    return saved;
 }
 
 bool frmInvoiceTemplates::ConfirmClose()
@@ -368,7 +382,7 @@ bool frmInvoiceTemplates::ConfirmClose()
 
 void frmInvoiceTemplates::NewTemplate()
 {
-    const QString name = prompt().inputBox(QStringLiteral("Enter the name of the new template"), QStringLiteral("New"),
+    const QString name = prompt().inputBox(this, QStringLiteral("Enter the name of the new template"), QStringLiteral("New"),
                                            QStringLiteral("New template"));
     if (name.isEmpty()) return;
     const qint64 number = TemplateStore::NewTemplate(env().Connection(), ledger(), name);
@@ -379,7 +393,7 @@ void frmInvoiceTemplates::NewTemplate()
 void frmInvoiceTemplates::RenameTemplate()
 {
     if (!onRow() || !SaveCurrentRecord(false)) return;
-    const QString name = prompt().inputBox(QStringLiteral("Please enter a new name for this invoice template"),
+    const QString name = prompt().inputBox(this, QStringLiteral("Please enter a new name for this invoice template"),
                                            QStringLiteral("Rename"), rs()->Value(QStringLiteral("Description")).toString());
     if (name.isEmpty()) return;
     const qint64 number = CurrentNumber();
@@ -391,7 +405,7 @@ void frmInvoiceTemplates::DeleteTemplate()
 {
     if (!onRow() || !SaveCurrentRecord(false)) return;
     if (!UserRights::CheckMayDelete(env().Connection())) return;
-    if (prompt().msgBox(QString::fromLatin1(TemplateStore::DeleteQuestion),
+    if (prompt().msgBox(this, QString::fromLatin1(TemplateStore::DeleteQuestion),
                         int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
                         QStringLiteral("Confirmation")) != MsgBox::Yes)
         return;
@@ -399,7 +413,7 @@ void frmInvoiceTemplates::DeleteTemplate()
     try {
         TemplateStore::Delete(env().Connection(), ledger(), number, env().UserName());
     } catch (const AppError& e) {
-        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
+        prompt().msgBox(this, e.description(), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
         return;
     }
     dgLines->setRecordset(nullptr);
@@ -437,7 +451,7 @@ void frmInvoiceTemplates::cmdPrint_Click()
 {
     // Templates have no printed form: the command saves what was typed and says so.
     if (SaveCurrentRecord(false))
-        prompt().msgBox(QStringLiteral("A template is not printed: its invoices are. The template has been saved."),
+        prompt().msgBox(this, QStringLiteral("A template is not printed: its invoices are. The template has been saved."),
                         int(MsgBox::OKOnly) | int(MsgBox::Information), windowTitle());
 }
 
@@ -591,7 +605,7 @@ void frmInvoiceTemplates::txtClient_Change()
         if (found && cboClient->currentText() != q.value(0).toString()) {
             const QSignalBlocker block(cboClient);
             cboClient->setEditText(q.value(0).toString());
-        } else if (code.isEmpty() && !cboClient->currentText().isEmpty() && !cboClient->hasFocus()) {
+        } else if (code.isEmpty() && !cboClient->currentText().isEmpty() && !ClientBox->BeingTyped()) {
             const QSignalBlocker block(cboClient);
             cboClient->setEditText(QString());
         }
@@ -611,7 +625,7 @@ void frmInvoiceTemplates::wireLines()
             const double qty = vb::Nz(dgLines->ColumnValue(TL::QtyCol), 0).toDouble();
             const double rate = vb::Nz(dgLines->ColumnValue(TL::RateCol), 0).toDouble();
             if (InvoiceLineRules::TotalAccepted(qty, rate)) return;
-            prompt().msgBox(QString::fromLatin1(InvoiceLineRules::TotalRefusedText),
+            prompt().msgBox(this, QString::fromLatin1(InvoiceLineRules::TotalRefusedText),
                             int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
             newValue = OldValue;
         } else if (ColIndex == TL::ClientCol) {
@@ -639,7 +653,7 @@ void frmInvoiceTemplates::wireLines()
         }
         const qint64 number = m_lines ? vb::Nz(m_lines->Value(0), 0).toLongLong() : 0;
         if (TemplateStore::LineHasPayments(env().Connection(), ledger(), number)) {
-            prompt().msgBox(QString::fromLatin1(InvoiceLineRules::HasPaymentsText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+            prompt().msgBox(this, QString::fromLatin1(InvoiceLineRules::HasPaymentsText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                             m_title);
             Cancel = true;
         }
@@ -648,7 +662,7 @@ void frmInvoiceTemplates::wireLines()
 
 bool frmInvoiceTemplates::AddGridClient(const QString& name, QString* code)
 {
-    if (prompt().msgBox(QString::fromLatin1(TL::UnknownClientText), int(MsgBox::YesNo) | int(MsgBox::Question),
+    if (prompt().msgBox(this, QString::fromLatin1(TL::UnknownClientText), int(MsgBox::YesNo) | int(MsgBox::Question),
                         QStringLiteral("Question")) != MsgBox::Yes)
         return false;
     frmClients* form = ClientForm();
@@ -772,12 +786,12 @@ void frmInvoiceTemplates::cmdPay_Click()
         if (line == 0) return;
         // A posted instalment is refused before any question (the posting checks again).
         if (vb::Nz(m_lines->Value(QStringLiteral("StillDue")), 0).toDouble() < 0.01) {
-            prompt().msgBox(QString::fromLatin1(ScheduledPayments::AlreadyPostedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+            prompt().msgBox(this, QString::fromLatin1(ScheduledPayments::AlreadyPostedText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                             m_title);
             return;
         }
         const QString day = vb::FormatDate(vb::DateFromSql(m_lines->Value(QStringLiteral("Date"))), QStringLiteral("dd/mm/yyyy"));
-        if (prompt().msgBox(QStringLiteral("Are you sure you want to manually transfer to the transaction area this payment "
+        if (prompt().msgBox(this, QStringLiteral("Are you sure you want to manually transfer to the transaction area this payment "
                                            "scheduled for %1 ?.")
                                 .arg(day),
                             int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Confirmation")) != MsgBox::Yes)

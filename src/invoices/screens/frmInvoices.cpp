@@ -614,7 +614,7 @@ void frmInvoices::cmdReverse_Click()
     const qint64 line = m_lines->Value(QStringLiteral("LineNumber")).toLongLong();
     const InvoiceLineRules::CreditOffer offer = InvoiceLineRules::CreditCheck(env().Connection(), ledger(), line);
     if (!offer.ok) {
-        prompt().msgBox(offer.text, int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+        prompt().msgBox(this, offer.text, int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                         QString::fromLatin1(InvoiceLineCredit::RefusedTitle));
         return;
     }
@@ -684,7 +684,7 @@ void frmInvoices::cmdShowBill_Click()
     if (!book) return;
     auto* bills = As<IBillScreen>(book);
     if (!bills || !bills->ShowBill(bill->SheetNumber, bill->SheetLineNumber, bill->BoundColumn)) {
-        prompt().msgBox(QStringLiteral("Cannot find related billing information."), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+        prompt().msgBox(this, QStringLiteral("Cannot find related billing information."), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                         QStringLiteral("Error"));
         book->close();
         return;
@@ -838,7 +838,7 @@ void frmInvoices::ShowCheque(const InvoicePayment::Cheque& c)
                         ? WindowRegistry::instance().create(QStringLiteral("frmCheque"))
                         : nullptr;
     if (!form) {
-        prompt().msgBox(QString::fromLatin1(InvoicePayment::NoChequeFormText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+        prompt().msgBox(this, QString::fromLatin1(InvoicePayment::NoChequeFormText), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                         QStringLiteral("Cheque"));
         return;
     }

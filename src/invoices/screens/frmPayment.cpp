@@ -263,7 +263,7 @@ void frmPayment::ConfirmPayment()
     const PaymentRules::Check check = PaymentRules::Confirm(PaymentType->currentIndex() < 0 ? QString() : PaymentType->currentText(),
                                                             PaymentDate->text(), Amount->text());
     if (!check.ok) {
-        prompt().msgBox(check.text, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), check.title);
+        prompt().msgBox(this, check.text, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), check.title);
         return;
     }
     hide();

@@ -1,12 +1,12 @@
 #include "invoices/screens/frmSelectClient.h"
 
 #include "cashbook/ClientStore.h"
+#include "cashbook/screens/ClientBox.h"
 #include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/ScreenKit.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "invoices/screens/frmClients.h"
 #include "platform/AppEnvironment.h"
-#include "platform/Db.h"
 #include "platform/Guarded.h"
 #include "platform/Prompt.h"
 #include "platform/widgets/HelpWindow.h"
@@ -14,17 +14,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kSelectClientTitle = QStringLiteral("New Invoice");
-
 
 } // namespace
 
@@ -58,9 +55,14 @@ frmSelectClient::frmSelectClient(QWidget* parent) : RecordDialog(parent)
 
     connect(cmdOk, &QPushButton::clicked, this, &frmSelectClient::cmdOk_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSelectClient::cmdCancel_Click);
+    // A name not yet a client stays as typed ("[NEW]" counts as none); a refused name keeps the
+    // focus; every opening of the list reads the names again.
+    m_box = std::make_unique<ClientBox>(cboClient, txtClient, nullptr, QStringLiteral("[NEW]"),
+                                        ClientBox::Options{.keepFocusOnRefusal = true, .refillOnDropDown = true});
     connect(cboClient, &QComboBox::editTextChanged, this, [this] { cboClient_Change(); });
     connect(cboClient, qOverload<int>(&QComboBox::activated), this, [this] { cboClient_Change(); });
-    cboClient->lineEdit()->installEventFilter(this);
+    // Delete and Backspace are not completed again (the box's marker).
+    cboClient->lineEdit()->installEventFilter(m_box.get());
     connect(qApp, &QApplication::focusChanged, this, &frmSelectClient::focusChanged);
 
     ApplyFontSettings(this);
@@ -73,59 +75,27 @@ frmSelectClient::~frmSelectClient() = default;
 
 void frmSelectClient::cboClient_DropDown()
 {
-    Guarded::Run(kSelectClientTitle, [this] {
-        const QString typed = cboClient->currentText();
-        const QSignalBlocker block(cboClient);
-        cboClient->clear();
-        QSqlQuery q = Db::exec(env().Connection(), QStringLiteral("SELECT [Name] FROM BClients ORDER BY [Name]"));
-        while (q.next()) cboClient->addItem(q.value(0).toString());
-        cboClient->setCurrentIndex(-1);
-        cboClient->setEditText(typed);
-    });
+    Guarded::Run(kSelectClientTitle, [this] { m_box->DropDown(); });
 }
 
 void frmSelectClient::cboClient_Change()
 {
     cmdOk->setEnabled(true);
-    const QString name = cboClient->currentText();
-    Guarded::Run(kSelectClientTitle, [&] {
-        const QVariant code = Db::scalar(env().Connection(), QStringLiteral("SELECT [Number] FROM BClients WHERE [Name] = ?"),
-                                         {name});
-        if (code.isValid()) {
-            if (txtClient->text() != code.toString()) txtClient->setText(code.toString());
-        } else if (!txtClient->text().isEmpty() && txtClient->text() != QLatin1String("[NEW]")) {
-            txtClient->clear();
-        }
-        if (ControlTag(cboClient).contains(QLatin1String("NoChange"))) {
-            cboClient->setProperty("Tag", QString());
-            return;
-        }
-        if (name.isEmpty()) return;
-        QSqlDatabase none;
-        AutoComplete(cboClient, QStringLiteral("SELECT Name FROM BClients"), QString(), none);
-    });
+    Guarded::Run(kSelectClientTitle, [this] { m_box->NameChanged(); });
 }
 
 bool frmSelectClient::ValidateClient()
 {
-    const QString name = cboClient->currentText();
-    if (name.isEmpty()) {
-        prompt().msgBox(QStringLiteral("You have not entered a valid client. Please enter or select a client before proceeding."),
-                        int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
-        return false;
-    }
-    const QString code = txtClient->text();
-    if (!code.isEmpty() && code != QLatin1String("[NEW]")) return true;
-    const int answer = prompt().msgBox(
-        QStringLiteral("The name you have entered does not appear in the database. Do you wish to add it ?.."),
-        int(MsgBox::YesNo) | int(MsgBox::Question), QStringLiteral("Question"));
-    if (answer != MsgBox::Yes) return false;
+    return m_box->Leave([this](const QString& name) { return addClient(name); });
+}
 
+bool frmSelectClient::addClient(const QString& name)
+{
     QString newCode;
     if (!Guarded::Run(kSelectClientTitle, [&] { newCode = ClientStore::NewClientNumber(env().Connection(), name); })) return false;
     if (!Client->AddClient(name, newCode)) return false;
     Client->exec();
-    cboClient_DropDown();
+    Guarded::Run(kSelectClientTitle, [this] { m_box->FillNames(true); });
     const QString addedName = Client->CurrentName();
     const QString addedCode = Client->CurrentNumber();
     if (addedCode.isEmpty()) {
@@ -133,9 +103,7 @@ bool frmSelectClient::ValidateClient()
         txtClient->clear();
         return false;
     }
-    cboClient->setProperty("Tag", QStringLiteral("NoChange"));
-    cboClient->setEditText(addedName);
-    cboClient->setProperty("Tag", QString());
+    m_box->ShowName(addedName);
     txtClient->setText(addedCode);
     QCoreApplication::processEvents();
     return true;
@@ -144,10 +112,9 @@ bool frmSelectClient::ValidateClient()
 void frmSelectClient::focusChanged(QWidget* old, QWidget* now)
 {
     if (m_validating || !isVisible() || !now || now == cmdOk || now == cmdCancel) return;
-    if (old != cboClient && old != cboClient->lineEdit()) return;
-    if (now == cboClient || now == cboClient->lineEdit() || now->window() != this) return;
+    if (!m_box->Left(old, now)) return;
     m_validating = true;
-    if (!ValidateClient()) cboClient->setFocus();
+    ValidateClient();
     m_validating = false;
 }
 
@@ -156,10 +123,7 @@ void frmSelectClient::cmdOk_Click()
     m_validating = true;
     const bool ok = ValidateClient();
     m_validating = false;
-    if (!ok) {
-        cboClient->setFocus();
-        return;
-    }
+    if (!ok) return;
     m_selected = txtClient->text();
     hide();
 }
@@ -168,15 +132,4 @@ void frmSelectClient::cmdCancel_Click()
 {
     m_selected.clear();
     hide();
-}
-
-bool frmSelectClient::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == cboClient->lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Shift && key != Qt::Key_Control && key != Qt::Key_Alt)
-            cboClient->setProperty("Tag", key == Qt::Key_Backspace || key == Qt::Key_Delete ? QStringLiteral("NoChange")
-                                                                                             : QString());
-    }
-    return RecordDialog::eventFilter(watched, event);
 }

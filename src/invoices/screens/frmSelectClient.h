@@ -3,7 +3,9 @@
 #include "controls/widgets/RecordDialog.h"
 
 #include <QString>
+#include <memory>
 
+class ClientBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -36,14 +38,19 @@ public slots:
 
 protected:
     void reject() override { cmdCancel_Click(); }
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void cboClient_Change();
     // The check made when the focus leaves the name and when OK is pressed.
     bool ValidateClient();
+    // Adds the name as a new client in the dialog's client form, shown modally; true when the
+    // form closed on a client, whose name and code the box then shows.
+    bool addClient(const QString& name);
     void focusChanged(QWidget* old, QWidget* now);
 
+    // The name box as every client box of the program: the look-up, the type-ahead and the open
+    // list's keys.
+    std::unique_ptr<ClientBox> m_box;
     QString m_selected;
     bool m_validating = false;
 };

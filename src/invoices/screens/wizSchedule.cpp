@@ -157,7 +157,7 @@ void wizSchedule::cmdClose_Click()
     const ScheduledPayments::Schedule s = Page();
     const QStringList problems = ScheduledPayments::Check(s);
     if (!problems.isEmpty()) {
-        prompt().msgBox(ScheduledPayments::IncompleteText(problems), int(MsgBox::OKOnly) | int(MsgBox::Information),
+        prompt().msgBox(this, ScheduledPayments::IncompleteText(problems), int(MsgBox::OKOnly) | int(MsgBox::Information),
                         QString::fromLatin1(ScheduledPayments::ScheduleTitle));
         return;
     }

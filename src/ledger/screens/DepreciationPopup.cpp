@@ -88,5 +88,5 @@ void DepreciationPopup::showRecord(qint64 number)
 
 void DepreciationPopup::showFailure(const QString& description)
 {
-    prompt().msgBox(description, MsgBox::Critical, windowTitle());
+    prompt().msgBox(this, description, MsgBox::Critical, windowTitle());
 }

@@ -62,7 +62,7 @@ void ExportToExcel(const QString& Name, std::shared_ptr<ReportOptions>& Options)
     const QUrl url = QUrl::fromLocalFile(path);
     const auto& openUrl = services().openUrl;
     if (!(openUrl ? openUrl(url) : QDesktopServices::openUrl(url)))
-        prompt().msgBox(QStringLiteral("The workbook was saved as %1, but no spreadsheet program could open it.").arg(path),
+        prompt().msgBox(nullptr, QStringLiteral("The workbook was saved as %1, but no spreadsheet program could open it.").arg(path),
                         int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Export"));
 }
 

@@ -256,7 +256,7 @@ void frmBudget::Form_Load()
     };
     e.MoveComplete = [this] { showBudget(); };
     e.Error = [this](const QString& description) {
-        prompt().msgBox(description, MsgBox::Critical, windowTitle());
+        prompt().msgBox(this, description, MsgBox::Critical, windowTitle());
     };
     adoSource->bind(txtNumber, QStringLiteral("Number"));
     adoSource->bind(txtName, QStringLiteral("BudgetName"));
@@ -326,7 +326,7 @@ DataFlexGrid* frmBudget::newGrid(int index)
         const QString account = grid->ColumnValue(1).toString();
         if (rs->Value(QStringLiteral("HasChildren")).toBool()
             && Budget::HasShownSubDetails(env().Connection(), budgetNumber(), account)) {
-            prompt().msgBox(QString::fromLatin1(Budget::SubDetailsMessage), MsgBox::Information,
+            prompt().msgBox(this, QString::fromLatin1(Budget::SubDetailsMessage), MsgBox::Information,
                             QString::fromLatin1(Budget::SubDetailsTitle));
             grid->setColumnValue(ColIndex, OldValue);
             Response = 1;
@@ -390,7 +390,7 @@ void frmBudget::showBudget()
         m_offset = 0;
         ShowMonths(0);
     } catch (const AppError& err) {
-        prompt().msgBox(err.description(), MsgBox::Critical,
+        prompt().msgBox(this, err.description(), MsgBox::Critical,
                         QStringLiteral("Error %1 in %2").arg(err.number()).arg(objectName()));
     }
     cmdPrevCol->setEnabled(false);
@@ -457,7 +457,7 @@ bool frmBudget::SaveSheet(bool NoHeaderUpdate)
 bool frmBudget::headerDateOk()
 {
     if (budgetNumber() == 0 || vb::ParseDate(txtDate->text().trimmed()).isValid()) return true;
-    prompt().msgBox(QStringLiteral("The start date \"%1\" is not a date. Please enter it as dd/mm/yyyy.").arg(txtDate->text()),
+    prompt().msgBox(this, QStringLiteral("The start date \"%1\" is not a date. Please enter it as dd/mm/yyyy.").arg(txtDate->text()),
                     MsgBox::Exclamation, windowTitle());
     return false;
 }
@@ -572,7 +572,7 @@ bool frmBudget::LessDetail()
                 if (Money::Four(p - sums[k]) != 0) differ << Budget::Discrepancy{Budget::MonthName(start, k), sums[k], p};
             }
             if (!differ.isEmpty()) {
-                const int answer = prompt().msgBox(Budget::DiscrepancyQuestion(differ),
+                const int answer = prompt().msgBox(this, Budget::DiscrepancyQuestion(differ),
                                                    int(MsgBox::OKCancel) | int(MsgBox::Information) | int(MsgBox::DefaultButton2),
                                                    QString::fromLatin1(Budget::DiscrepancyTitle));
                 if (answer == MsgBox::OK) {
@@ -628,7 +628,7 @@ void frmBudget::cmdRecalculate_Click()
     const QDate start = vb::ParseDate(txtDate->text());
     if (number == 0) return;
     if (!start.isValid()) {
-        prompt().msgBox(QStringLiteral("The start date \"%1\" is not a date.").arg(txtDate->text()), MsgBox::Exclamation,
+        prompt().msgBox(this, QStringLiteral("The start date \"%1\" is not a date.").arg(txtDate->text()), MsgBox::Exclamation,
                         windowTitle());
         return;
     }

@@ -55,7 +55,7 @@ void frmNewBudget::cmdCreate_Click()
 {
     const Budget::NewBudget b = Budget::ReadNewBudget(txtName->text(), txtDate->text(), txtBalance->text());
     if (!b.problem.isEmpty()) {
-        prompt().msgBox(b.problem, MsgBox::Exclamation, windowTitle());
+        prompt().msgBox(this, b.problem, MsgBox::Exclamation, windowTitle());
         return;
     }
     Cancelled = false;

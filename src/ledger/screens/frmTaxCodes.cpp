@@ -85,7 +85,7 @@ void frmTaxCodes::cmdDelete_Click()
     if (!UserRights::CheckMayDelete(env().Connection())) return;
     const QString problem = TaxRules::DeleteCodeProblem(env().Connection(), dgLines->ColumnValue(0).toString());
     if (!problem.isEmpty()) {
-        prompt().msgBox(problem, MsgBox::Exclamation, QString::fromLatin1(TaxRules::DeleteTitle));
+        prompt().msgBox(this, problem, MsgBox::Exclamation, QString::fromLatin1(TaxRules::DeleteTitle));
         return;
     }
     dgLines->Delete();

@@ -155,19 +155,19 @@ void BankingPanel::TrxOKBank_Click()
     const Banking::Result result = Banking::Bank(env().Connection(), r, env().UserName(), services().now());
     if (!result.ok) {
         // Nothing was written: the view stays open with what was ticked and typed.
-        prompt().msgBox(QString::fromLatin1(Banking::Failed) + QStringLiteral("\n\n") + result.error,
+        prompt().msgBox(this, QString::fromLatin1(Banking::Failed) + QStringLiteral("\n\n") + result.error,
                         int(MsgBox::OKOnly) | int(MsgBox::Critical), QString::fromLatin1(Banking::Title));
         return;
     }
     TrxBankedCash->setText(Banking::MoneyText(result.bankedCash));
     if (m_host.banked) m_host.banked();
     if (result.nothingBanked) {
-        prompt().msgBox(QString::fromLatin1(Banking::NothingToBank), int(MsgBox::OKOnly) | int(MsgBox::Information),
+        prompt().msgBox(this, QString::fromLatin1(Banking::NothingToBank), int(MsgBox::OKOnly) | int(MsgBox::Information),
                         QString::fromLatin1(Banking::Title));
         emit closed();
         return;
     }
-    if (prompt().msgBox(QString::fromLatin1(Banking::SummaryQuestion),
+    if (prompt().msgBox(this, QString::fromLatin1(Banking::SummaryQuestion),
                         int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1), QString::fromLatin1(Banking::Title))
         == MsgBox::Yes) {
         Guarded::Run(QString::fromLatin1(Banking::Title), [&] {

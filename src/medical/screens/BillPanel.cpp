@@ -43,15 +43,16 @@ const QString Title = QStringLiteral("Appointments");
 
 double amount(const QVariant& v) { return vb::IsNull(v) ? 0.0 : vb::ToNumber(v.toString()); }
 
-// Runs a step of the panel; a failure of the data file is shown, never escaping into the event loop.
+// Runs a step of the panel; a failure of the data file is shown over the panel's window, never
+// escaping into the event loop.
 template <class F>
-bool guard(F&& step)
+bool guard(QWidget* panel, F&& step)
 {
     try {
         step();
         return true;
     } catch (const AppError& e) {
-        prompt().msgBox(e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), Title);
+        prompt().msgBox(panel, e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), Title);
         return false;
     }
 }
@@ -95,7 +96,7 @@ BillPanel::BillPanel(QWidget* parent, frmPicker* picker) : QWidget(parent), Pick
         dgBill->setColumnValue(BillBillingCol, QString::fromLatin1(BillRules::Account));
         for (int c = BillFeeCol; c <= BillSubtotalCol; ++c) dgBill->setColumnValue(c, QStringLiteral("0"));
         QString account;
-        guard([&] { account = BillStore::PractitionerAccount(env().Connection(), CurrentPractitionerNumber); });
+        guard(this, [&] { account = BillStore::PractitionerAccount(env().Connection(), CurrentPractitionerNumber); });
         dgBill->setColumnValue(BillAccountCol, account);
     };
     e.BeforeColUpdate = [this](int& ColIndex, QVariant&, QVariant& newValue, int& Response) {
@@ -184,12 +185,12 @@ void BillPanel::dgBill_BeforeColUpdate(int col, const QVariant& newValue, int& R
     switch (col) {
     case BillItemCol: {
         std::optional<BillRules::Line> item;
-        if (!guard([&] { item = BillStore::FeeItem(env().Connection(), vb::Text(newValue)); })) {
+        if (!guard(this, [&] { item = BillStore::FeeItem(env().Connection(), vb::Text(newValue)); })) {
             Response = 1;
             return;
         }
         if (!item) {
-            prompt().msgBox(QString::fromLatin1(BillRules::UnknownItem), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+            prompt().msgBox(this, QString::fromLatin1(BillRules::UnknownItem), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                             QString::fromLatin1(BillRules::UnknownItemTitle));
             Response = 1;
             return;
@@ -222,7 +223,7 @@ void BillPanel::dgBill_BeforeUpdate(Recordset& Row, int& Response)
 {
     QSqlDatabase db = env().Connection();
     if (vb::Nz(Row.Value(QStringLiteral("LineNumber")), 0).toLongLong() == 0) {
-        if (!guard([&] { Row.setValue(QStringLiteral("LineNumber"), Counters::Next(db, CounterName::BillLine)); })) {
+        if (!guard(this, [&] { Row.setValue(QStringLiteral("LineNumber"), Counters::Next(db, CounterName::BillLine)); })) {
             Response = 1;
             return;
         }
@@ -245,10 +246,10 @@ void BillPanel::dgBill_DropDown(int col)
     Picker->setExtraData(QString());
     Picker->setTag(QStringLiteral("bill"));
     if (col == BillItemCol) {
-        guard([this] { Picker->setAction(PickerValue::Prices); });
+        guard(this, [this] { Picker->setAction(PickerValue::Prices); });
     } else if (col == BillBillingCol) {
         Picker->setExtraData(QString::fromLatin1(BillStore::BillCodesQuery));
-        guard([this] { Picker->setAction(PickerValue::CustomQuery); });
+        guard(this, [this] { Picker->setAction(PickerValue::CustomQuery); });
     } else {
         return;
     }
@@ -265,7 +266,7 @@ void BillPanel::Picker_Change()
     if (Picker->Action() == PickerValue::Prices) {
         if (picked != cell) dgBill->setValue(picked);
         std::optional<BillRules::Line> item;
-        guard([&] { item = BillStore::FeeItem(env().Connection(), picked); });
+        guard(this, [&] { item = BillStore::FeeItem(env().Connection(), picked); });
         if (!item) return; // the cell's own check reports an unknown code when it is stored
         fillFromItem(*item);
         SetBillLineTotal(vb::Text(dgBill->ColumnValue(BillBillingCol)));
@@ -301,12 +302,12 @@ void BillPanel::DeleteBillLine()
     }
     // The line goes with what it posted to the day's bulk-bill invoices, or not at all.
     bool deleted = false;
-    if (!guard([&] { deleted = BillPosting::DeleteBillLine(db, line); })) return;
+    if (!guard(this, [&] { deleted = BillPosting::DeleteBillLine(db, line); })) return;
     if (!deleted) {
-        prompt().msgBox(QString::fromLatin1(BillPosting::LinePaidRefusal), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), Title);
+        prompt().msgBox(this, QString::fromLatin1(BillPosting::LinePaidRefusal), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), Title);
         return;
     }
-    guard([this] { reload(); });
+    guard(this, [this] { reload(); });
 }
 
 void BillPanel::ShowInvoice()
@@ -314,7 +315,7 @@ void BillPanel::ShowInvoice()
     if (lineCount() < 1 || !ShowInvoiceNumber) return;
     // A bill whose lines all went to the day's bulk-bill invoices shows the one holding them.
     qint64 invoice = CurrentBillInvoiceNumber;
-    if (!guard([&] { invoice = BillPosting::InvoiceToShow(env().Connection(), CurrentBillNumber, invoice); })) return;
+    if (!guard(this, [&] { invoice = BillPosting::InvoiceToShow(env().Connection(), CurrentBillNumber, invoice); })) return;
     if (invoice != 0) ShowInvoiceNumber(invoice);
 }
 
@@ -328,7 +329,7 @@ void BillPanel::PostInvoice()
         bool posted = false;
         // A bill whose lines all went to the day's invoices stands posted without a number of its
         // own. One posted under another number than this panel holds is told by the posting.
-        if (!guard([&] {
+        if (!guard(this, [&] {
                 posted = BillPosting::IsPosted(db, CurrentBillNumber)
                          && BillPosting::StoredInvoice(db, CurrentBillNumber) == CurrentBillInvoiceNumber;
             }))
@@ -337,12 +338,13 @@ void BillPanel::PostInvoice()
         if (posted) {
             // Asked before anything is written, so no question holds the data file.
             QString refusal;
-            if (!guard([&] { refusal = BillPosting::RepostRefusal(db, CurrentBillNumber, CurrentBillInvoiceNumber, day); })) return;
+            if (!guard(this, [&] { refusal = BillPosting::RepostRefusal(db, CurrentBillNumber, CurrentBillInvoiceNumber, day); })) return;
             if (!refusal.isEmpty()) {
-                prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QString::fromLatin1(BillPosting::RepostTitle));
+                prompt().msgBox(this, refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+                                QString::fromLatin1(BillPosting::RepostTitle));
                 return;
             }
-            const int answer = prompt().msgBox(QString::fromLatin1(BillPosting::RepostQuestion),
+            const int answer = prompt().msgBox(this, QString::fromLatin1(BillPosting::RepostQuestion),
                                                int(MsgBox::YesNoCancel) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
                                                QString::fromLatin1(BillPosting::RepostTitle));
             if (answer == MsgBox::No) ShowInvoice();
@@ -353,11 +355,11 @@ void BillPanel::PostInvoice()
         // Another user posted the bill since it was opened here: it is now a bill with that
         // invoice, asked about (and checked for payments) as any posted bill is.
         CurrentBillInvoiceNumber = r.InvoiceNumber;
-        prompt().msgBox(r.Error, int(MsgBox::OKOnly) | int(MsgBox::Information), QString::fromLatin1(BillPosting::RepostTitle));
+        prompt().msgBox(this, r.Error, int(MsgBox::OKOnly) | int(MsgBox::Information), QString::fromLatin1(BillPosting::RepostTitle));
     }
     if (!r.Ok) {
         // Nothing was written: the bill keeps the invoice number it had before.
-        prompt().msgBox(r.Error, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QString::fromLatin1(BillPosting::ErrorTitle));
+        prompt().msgBox(this, r.Error, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QString::fromLatin1(BillPosting::ErrorTitle));
         return;
     }
     CurrentBillInvoiceNumber = r.InvoiceNumber;
@@ -368,7 +370,7 @@ void BillPanel::PostInvoice()
     case BillPosting::Outcome::Repat: question = BillPosting::PostedRepat; break;
     case BillPosting::Outcome::None: return;
     }
-    if (prompt().msgBox(QString::fromLatin1(question), int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
+    if (prompt().msgBox(this, QString::fromLatin1(question), int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
                         QString::fromLatin1(BillPosting::PostedTitle))
         != MsgBox::Yes)
         return;
@@ -378,7 +380,7 @@ void BillPanel::PostInvoice()
         return;
     }
     qint64 dayInvoice = 0;
-    guard([&] {
+    guard(this, [&] {
         dayInvoice = r.Posted == BillPosting::Outcome::Medicare ? BillPosting::GetMedicareInvoice(db, day)
                                                                 : BillPosting::GetRepatInvoice(db, day);
     });

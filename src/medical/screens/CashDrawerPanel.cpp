@@ -3,6 +3,7 @@
 #include "controls/GridHelper.h"
 #include "controls/screens/frmPicker.h"
 #include "controls/widgets/DataFlexGrid.h"
+#include "controls/widgets/NumberBox.h"
 #include "controls/widgets/PopupPlacement.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenKit.h"
@@ -10,6 +11,7 @@
 #include "medical/CashDrawerRules.h"
 #include "medical/screens/BankingPanel.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Money.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
 #include "platform/Services.h"
@@ -19,6 +21,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,6 +144,8 @@ CashDrawerPanel::CashDrawerPanel(Host host, QWidget* parent) : QWidget(parent), 
                                    QStringLiteral("The petty cash introduced must be a numeric value."));
     m_host.sheetRecord->bindMoney(Bank->TrxBankedCash, QStringLiteral("BankedCash"),
                                    QStringLiteral("The cash banked must be a numeric value."));
+    // After the bindings: a figure below nil is refused before the number box's own leaving runs.
+    TrxOpeningBalance[0]->installEventFilter(this);
     TrxPettyCash->installEventFilter(this);
 
     connect(optReceipts, &QRadioButton::clicked, this, [this] { LoadCashDrawer(); });
@@ -198,7 +204,48 @@ void CashDrawerPanel::ShowReceipts()
 // The drawer's pending row, then the day sheet's figures typed below the grid.
 bool CashDrawerPanel::Commit()
 {
-    return (!dgCash->Recordset() || dgCash->Commit()) && m_host.sheetRecord->SaveBoundFields();
+    return (!dgCash->Recordset() || dgCash->Commit()) && CheckTypedCash() && m_host.sheetRecord->SaveBoundFields();
+}
+
+bool CashDrawerPanel::CheckTypedCash() { return checkCash(true); }
+
+bool CashDrawerPanel::checkCash(bool typedOnly)
+{
+    for (QLineEdit* box : {TrxOpeningBalance[0], TrxPettyCash})
+        if (const QString refusal = cashRefusal(box, typedOnly); !refusal.isEmpty()) {
+            refuseCash(box, refusal);
+            return false;
+        }
+    return true;
+}
+
+double CashDrawerPanel::storedCash(QLineEdit* box) const
+{
+    const Recordset* rs = m_host.sheetRecord->recordset();
+    if (!rs || m_host.sheetRecord->Position() == 0) return 0;
+    return rs->Value(box == TrxPettyCash ? QStringLiteral("IntroducedCash") : QStringLiteral("OpeningCash")).toDouble();
+}
+
+QString CashDrawerPanel::cashRefusal(QLineEdit* box, bool typedOnly) const
+{
+    if (box != TrxOpeningBalance[0] && box != TrxPettyCash) return {};
+    // A text that is no amount is the number box's to refuse.
+    if (!NumberBox::Accepts(NumberBox::Kind::Money, box->text())) return {};
+    const double figure = Money::Cents(Banking::ReadMoney(box->text()));
+    // A figure stored by an earlier version is refused only when it is banked.
+    if (typedOnly && figure == Money::Cents(storedCash(box))) return {};
+    return box == TrxPettyCash ? Banking::CashFiguresRefusal(0, figure) : Banking::CashFiguresRefusal(figure, 0);
+}
+
+void CashDrawerPanel::refuseCash(QLineEdit* box, const QString& message)
+{
+    m_refusingCash = true;
+    prompt().msgBox(this, message, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
+    if (box->isVisible()) {
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+    }
+    m_refusingCash = false;
 }
 
 void CashDrawerPanel::TrxAdd_Click()
@@ -228,7 +275,7 @@ void CashDrawerPanel::TrxDelete_Click()
         }))
         return;
     if (outcome == CashDrawerRules::DeleteOutcome::Banked)
-        prompt().msgBox(QString::fromLatin1(CashDrawerRules::BankedRefusal), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+        prompt().msgBox(this, QString::fromLatin1(CashDrawerRules::BankedRefusal), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
                         window()->windowTitle());
     LoadCashDrawer();
 }
@@ -240,7 +287,8 @@ void CashDrawerPanel::TrxOK_Click()
 
 void CashDrawerPanel::TrxBank_Click()
 {
-    if (!Commit()) return;
+    // A day sheet stored with a figure below nil is refused here too, before the banking counts it.
+    if (!Commit() || !checkCash(false)) return;
     if (!Bank->Fill()) return;
     Pages->setCurrentWidget(Bank);
     for (QRadioButton* kind : {optReceipts, optPayments}) kind->setEnabled(false);
@@ -286,6 +334,24 @@ void CashDrawerPanel::Picker_Change()
 
 bool CashDrawerPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    const bool cashBox = box && (box == TrxOpeningBalance[0] || box == TrxPettyCash);
+    // An opening cash or petty cash typed below nil is refused when the box is left for another
+    // control: the box keeps the focus and what was typed. Esc gives it back the stored figure.
+    if (cashBox && event->type() == QEvent::FocusOut && !m_refusingCash) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (const QString refusal = cashRefusal(box, true); !refusal.isEmpty()) {
+                refuseCash(box, refusal);
+                return true;
+            }
+    }
+    if (cashBox && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && !cashRefusal(box, true).isEmpty()) {
+        box->setText(vb::FormatNumber(storedCash(box), QStringLiteral("\"$\"#,##0.00")));
+        box->selectAll();
+        return true;
+    }
     // Petty cash typed as a number is shown in the currency format when left.
     if (watched == TrxPettyCash && event->type() == QEvent::FocusOut && vb::IsNumeric(TrxPettyCash->text()))
         TrxPettyCash->setText(vb::FormatNumber(vb::ToNumber(TrxPettyCash->text()), QStringLiteral("\"$\"#,##0.00")));

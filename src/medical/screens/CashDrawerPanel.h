@@ -37,8 +37,12 @@ public:
     void LoadCashDrawer();
     // Shows the receipts (the panel always opens on them) and loads them.
     void ShowReceipts();
-    // Saves the grid's pending row; false when the row was refused.
+    // Saves the grid's pending row, then the day sheet's figures typed below it; false when the row
+    // or a figure was refused.
     bool Commit();
+    // The opening cash and the petty cash typed over the day sheet's: false, after the refusal,
+    // when one of them is below nil (the box takes the focus and keeps what was typed).
+    bool CheckTypedCash();
     // Shows the grid again in place of the banking view.
     void CloseBankView();
 
@@ -69,8 +73,17 @@ protected:
 private:
     void dropDown(int column);
     void Picker_Change();
+    // The refusal of the box's figure when the box is the opening cash or the petty cash and its
+    // figure is below nil; with typedOnly, only of a figure other than the day sheet's stored one.
+    QString cashRefusal(QLineEdit* box, bool typedOnly) const;
+    void refuseCash(QLineEdit* box, const QString& message);
+    // The first refusal of the two figures (cashRefusal) shown; false when there was one.
+    bool checkCash(bool typedOnly);
+    // The day sheet's stored figure of the box (the opening cash or the petty cash).
+    double storedCash(QLineEdit* box) const;
 
     Host m_host;
     std::unique_ptr<Recordset> m_rows;
     bool m_pickerRequest = false;
+    bool m_refusingCash = false;
 };

@@ -62,7 +62,7 @@ void frmPrices::Form_Load()
     dgAccounts->events().BeforeUpdate = [this](Recordset& Row, int& Response) {
         const QString account = env().GetSystemAccount(SystemRole::TopLevelMedicalIncome);
         if (account.isEmpty()) {
-            prompt().msgBox(QString::fromLatin1(NoIncomeAccount), MsgBox::Exclamation, QStringLiteral("Schedule of fees"));
+            prompt().msgBox(this, QString::fromLatin1(NoIncomeAccount), MsgBox::Exclamation, QStringLiteral("Schedule of fees"));
             Response = 1;
             return;
         }

@@ -357,9 +357,15 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     adoSource->events().WillMove = [this](bool& Cancel) {
         if (toggleBill->isChecked() && !closeBill()) Cancel = true;
         else if (!dgLines->Commit()) Cancel = true;
+        // The drawer's figures are saved with the sheet left: one refused keeps the sheet.
+        else if (CashDrawer && !CashDrawer->CheckTypedCash()) Cancel = true;
     };
     adoSource->events().MoveComplete = [this] { ShowSheet(); };
-    adoSource->events().Error = [](const QString&) {}; // the navigator's own messages are not shown
+    // The navigator's own failures are told: a day sheet's figures another user changed since they
+    // were shown among them.
+    adoSource->events().Error = [this](const QString& description) {
+        prompt().msgBox(this, description, int(MsgBox::OKOnly) | int(MsgBox::Critical), windowTitle());
+    };
 
     // Loading, in order: fonts, the shared picker, the sheets, the calendar, today's sheet.
     ApplyFontSettings(this);
@@ -511,17 +517,18 @@ void frmTimesheet::DeleteTimesheet()
     guarded([&] {
         const QString refusal = Timesheets::DeleteRefusal(db, sheet);
         if (!refusal.isEmpty()) {
-            prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), kTimesheetTitle);
+            prompt().msgBox(this, refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), kTimesheetTitle);
             return;
         }
-        if (prompt().msgBox(QString::fromLatin1(Timesheets::DeleteQuestion),
+        if (prompt().msgBox(this, QString::fromLatin1(Timesheets::DeleteQuestion),
                             int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
                             QString::fromLatin1(Timesheets::DeleteTitle))
             != MsgBox::Yes)
             return;
         dgLines->setRecordset(nullptr);
         if (Timesheets::DeleteTimesheet(db, sheet) == Timesheets::DeleteOutcome::Refused)
-            prompt().msgBox(QString::fromLatin1(Timesheets::HoldsBillsMessage), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), kTimesheetTitle);
+            prompt().msgBox(this, QString::fromLatin1(Timesheets::HoldsBillsMessage), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+                            kTimesheetTitle);
         adoSource->Refresh();
         if (adoSource->RecordCount() > 0) adoSource->MoveLast();
         else ShowSheet();
@@ -658,7 +665,7 @@ void frmTimesheet::dgLines_BeforeColUpdate(int col, const QVariant& oldValue, co
     QSqlDatabase db = env().Connection();
     if (!name.isEmpty()) {
         if (AppointmentRules::IsClientName(db, name)) return;
-        if (prompt().msgBox(QString::fromLatin1(AppointmentRules::NotAClientQuestion),
+        if (prompt().msgBox(this, QString::fromLatin1(AppointmentRules::NotAClientQuestion),
                             int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
                             QString::fromLatin1(AppointmentRules::NotAClientTitle))
             != MsgBox::Yes) {
@@ -681,12 +688,12 @@ void frmTimesheet::dgLines_BeforeColUpdate(int col, const QVariant& oldValue, co
     }
     const qint64 slot = currentSlot();
     if (!AppointmentRules::BillOf(db, slot, practitioner->BoundColumn)) return;
-    if (prompt().msgBox(AppointmentRules::BilledQuestion(),
+    if (prompt().msgBox(this, AppointmentRules::BilledQuestion(),
                         int(MsgBox::YesNo) | int(MsgBox::Exclamation) | int(MsgBox::DefaultButton2),
                         QString::fromLatin1(AppointmentRules::BilledTitle))
         == MsgBox::Yes) {
         if (AppointmentRules::BillDeletable(db, slot, practitioner->BoundColumn)) return;
-        prompt().msgBox(QString::fromLatin1(BillPosting::LinePaidRefusal), MsgBox::Exclamation,
+        prompt().msgBox(this, QString::fromLatin1(BillPosting::LinePaidRefusal), MsgBox::Exclamation,
                         QString::fromLatin1(AppointmentRules::BilledTitle));
     }
     const QString old = vb::Text(oldValue);
@@ -764,7 +771,7 @@ qint64 numberOf(const QTreeWidgetItem* item) { return item->data(0, Qt::UserRole
 void frmTimesheet::cmdOperAdd_Click()
 {
     if (OperList->topLevelItemCount() >= Practitioners::MaximumCount) {
-        prompt().msgBox(QString::fromLatin1(Practitioners::LimitMessage), int(MsgBox::OKOnly) | int(MsgBox::Information),
+        prompt().msgBox(this, QString::fromLatin1(Practitioners::LimitMessage), int(MsgBox::OKOnly) | int(MsgBox::Information),
                         QString::fromLatin1(Practitioners::Title));
         return;
     }
@@ -772,7 +779,7 @@ void frmTimesheet::cmdOperAdd_Click()
     if (!guarded([&] { added = Practitioners::Add(env().Connection()); })) return;
     if (added.Outcome != Practitioners::AddOutcome::Added) {
         const bool limit = added.Outcome == Practitioners::AddOutcome::LimitReached;
-        prompt().msgBox(QString::fromLatin1(limit ? Practitioners::LimitMessage : Practitioners::NoIncomeAccountMessage),
+        prompt().msgBox(this, QString::fromLatin1(limit ? Practitioners::LimitMessage : Practitioners::NoIncomeAccountMessage),
                         int(MsgBox::OKOnly) | int(limit ? MsgBox::Information : MsgBox::Exclamation),
                         QString::fromLatin1(Practitioners::Title));
         return;
@@ -814,15 +821,17 @@ void frmTimesheet::cmdOperDelete_Click()
     const QString title = QString::fromLatin1(Practitioners::Title);
     guarded([&] {
         if (!Practitioners::DeleteRefusal(db, number).isEmpty()) {
-            prompt().msgBox(QString::fromLatin1(Practitioners::HasRecordsMessage), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
+            prompt().msgBox(this, QString::fromLatin1(Practitioners::HasRecordsMessage), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+                            title);
             return;
         }
-        if (prompt().msgBox(Practitioners::DeleteQuestion(item->text(0)),
+        if (prompt().msgBox(this, Practitioners::DeleteQuestion(item->text(0)),
                             int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2), title)
             != MsgBox::Yes)
             return;
         if (!Practitioners::Delete(db, number)) {
-            prompt().msgBox(QString::fromLatin1(Practitioners::HasRecordsMessage), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
+            prompt().msgBox(this, QString::fromLatin1(Practitioners::HasRecordsMessage), int(MsgBox::OKOnly) | int(MsgBox::Exclamation),
+                            title);
             return;
         }
         delete item;
@@ -898,7 +907,7 @@ void frmTimesheet::openBill()
     std::optional<BillStore::Bill> bill;
     if (!guarded([&] { bill = BillStore::Open(env().Connection(), sheet, slot, column, name); }) || !bill) return springBack();
     if (!bill->ClientKnown)
-        prompt().msgBox(QString::fromLatin1(BillStore::NoSuchPatient), int(MsgBox::OKOnly) | int(MsgBox::Exclamation));
+        prompt().msgBox(this, QString::fromLatin1(BillStore::NoSuchPatient), int(MsgBox::OKOnly) | int(MsgBox::Exclamation));
     if (!guarded([&] { Bill->Load(*bill); })) return springBack();
     lblPatient->setText(name);
     showBilledAppointment(true);
@@ -958,7 +967,7 @@ void frmTimesheet::ShowDayInvoice(BillPosting::Payer payer)
     qint64 number = 0;
     if (!guarded([&] { number = BillPosting::DayInvoice(env().Connection(), payer, TheDay()); })) return;
     if (number == 0) {
-        prompt().msgBox(QString::fromLatin1(payer == BillPosting::Payer::Medicare ? BillPosting::NoMedicareClient
+        prompt().msgBox(this, QString::fromLatin1(payer == BillPosting::Payer::Medicare ? BillPosting::NoMedicareClient
                                                                                     : BillPosting::NoRepatClient),
                         int(MsgBox::OKOnly) | int(MsgBox::Exclamation), kTimesheetTitle);
         return;

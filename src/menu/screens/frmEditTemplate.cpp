@@ -114,7 +114,7 @@ void frmEditTemplate::setKey(const QString& key)
     try {
         row = TemplateText::Load(env().Connection(), key);
     } catch (const DbError& e) {
-        prompt().msgBox(e.description(), MsgBox::Critical, QStringLiteral("Edit template"));
+        prompt().msgBox(this, e.description(), MsgBox::Critical, QStringLiteral("Edit template"));
     }
     m_found = row.found;
     if (row.found) {
@@ -154,13 +154,13 @@ bool frmEditTemplate::save()
     txtBody->setPlainText(cleaned);
     try {
         if (!TemplateText::Save(env().Connection(), m_key, cleaned)) {
-            prompt().msgBox(QStringLiteral("The template could not be saved: it is no longer in the data file. Your "
+            prompt().msgBox(this, QStringLiteral("The template could not be saved: it is no longer in the data file. Your "
                                            "text is still in the editor."),
                             MsgBox::Exclamation, QStringLiteral("Edit template"));
             return false;
         }
     } catch (const DbError& e) {
-        prompt().msgBox(QStringLiteral("The template could not be saved.\r\n\r\n") + e.description(), MsgBox::Critical,
+        prompt().msgBox(this, QStringLiteral("The template could not be saved.\r\n\r\n") + e.description(), MsgBox::Critical,
                         QStringLiteral("Edit template"));
         return false;
     }
@@ -184,7 +184,7 @@ void frmEditTemplate::cmdCancel_Click()
 void frmEditTemplate::closeEvent(QCloseEvent* event)
 {
     if (!m_closing && m_found && txtBody->toPlainText() != m_loaded) {
-        const int answer = prompt().msgBox(QStringLiteral("Do you want to save the changes to the template?"),
+        const int answer = prompt().msgBox(this, QStringLiteral("Do you want to save the changes to the template?"),
                                            int(MsgBox::YesNoCancel) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
                                            windowTitle());
         if (answer == MsgBox::Cancel || (answer == MsgBox::Yes && !save())) {

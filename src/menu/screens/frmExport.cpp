@@ -139,7 +139,7 @@ void frmExport::cmdPrint_Click()
 {
     for (QLineEdit* box : txtDate) {
         if (!vb::ParseDate(box->text()).isValid()) {
-            prompt().msgBox(QStringLiteral("\"%1\" is not a date. Please type the date as dd/mm/yyyy.").arg(box->text()),
+            prompt().msgBox(this, QStringLiteral("\"%1\" is not a date. Please type the date as dd/mm/yyyy.").arg(box->text()),
                             int(MsgBox::OKOnly) | MsgBox::Exclamation, windowTitle());
             box->setFocus();
             box->selectAll();
@@ -147,7 +147,7 @@ void frmExport::cmdPrint_Click()
         }
     }
     if (vb::ParseDate(txtDate[0]->text()) > vb::ParseDate(txtDate[1]->text())) {
-        prompt().msgBox(QStringLiteral("The first date lies after the last date."), int(MsgBox::OKOnly) | MsgBox::Exclamation,
+        prompt().msgBox(this, QStringLiteral("The first date lies after the last date."), int(MsgBox::OKOnly) | MsgBox::Exclamation,
                         windowTitle());
         txtDate[0]->setFocus();
         txtDate[0]->selectAll();
@@ -184,7 +184,7 @@ QString frmExport::ExportCashbookXL(const QString& Name, QWidget* parent)
     }
     if (!written) return {};
     if ( !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        prompt().msgBox(QStringLiteral("The workbook was saved as %1, but no spreadsheet program could open it.").arg(path),
+        prompt().msgBox(parent, QStringLiteral("The workbook was saved as %1, but no spreadsheet program could open it.").arg(path),
                         int(MsgBox::OKOnly) | MsgBox::Exclamation, QStringLiteral("Export"));
     return path;
 }

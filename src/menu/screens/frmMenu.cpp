@@ -648,11 +648,11 @@ void frmMenu::ShowHelp()
 {
     const QString path = MenuCommands::HelpIndexPath();
     if (!QFileInfo(path).isFile()) {
-        prompt().msgBox(MenuCommands::HelpMissingText(path), int(MsgBox::Information), QStringLiteral("Help"));
+        prompt().msgBox(this, MenuCommands::HelpMissingText(path), int(MsgBox::Information), QStringLiteral("Help"));
         return;
     }
     if (!HelpWindow::ShowHelp(path))
-        prompt().msgBox(QStringLiteral("The help could not be opened."), int(MsgBox::Exclamation),
+        prompt().msgBox(this, QStringLiteral("The help could not be opened."), int(MsgBox::Exclamation),
                         QStringLiteral("Help"));
 }
 
@@ -763,7 +763,7 @@ void frmMenu::mnuXImportPatientsMD_Click()
 {
     const auto importPatients = services().commands.get(CommandKeys::ImportMDPatients);
     if (!importPatients) return;
-    const QString path = prompt().openFile(QString(), QStringLiteral("Medical Director Files|Patients.in;Patients.out"));
+    const QString path = prompt().openFile(this, QString(), QStringLiteral("Medical Director Files|Patients.in;Patients.out"));
     if (path.isEmpty()) return;
     // Its own progress window, for as long as the import runs.
     const std::unique_ptr<frmProgress> progress(new frmProgress);
@@ -788,7 +788,7 @@ void frmMenu::Log(const QString& text)
         m_logLines->append(text);
         return;
     }
-    prompt().msgBox(text, int(MsgBox::Information), QString::fromLatin1(MenuCommands::MenuTitle));
+    prompt().msgBox(this, text, int(MsgBox::Information), QString::fromLatin1(MenuCommands::MenuTitle));
 }
 
 void frmMenu::Gen_Progress(double percent)

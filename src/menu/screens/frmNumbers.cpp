@@ -41,8 +41,8 @@ void frmNumbers::Form_Load()
     DataFlexGridEvents& e = dgLines->events();
     // Counters come with the data file: none is added or removed here.
     e.BeforeInsert = [](int& Cancel) { Cancel = 1; };
-    e.BeforeDelete = [](bool& Cancel) {
-        prompt().msgBox(CounterRules::DeleteRefusedMessage(), MsgBox::Information,
+    e.BeforeDelete = [this](bool& Cancel) {
+        prompt().msgBox(this, CounterRules::DeleteRefusedMessage(), MsgBox::Information,
                         QString::fromLatin1(CounterRules::DeleteTitle));
         Cancel = true;
     };

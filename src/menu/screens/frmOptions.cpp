@@ -237,7 +237,7 @@ void frmOptions::cmdSelectColour_Click()
 
 void frmOptions::cmdBrowseLogo_Click()
 {
-    const QString path = prompt().openFile(QStringLiteral("Logo Image"), QStringLiteral("Image files|*.jpg;*.gif;*.png;*.bmp"),
+    const QString path = prompt().openFile(this, QStringLiteral("Logo Image"), QStringLiteral("Image files|*.jpg;*.gif;*.png;*.bmp"),
                                            txtLogo->text());
     if (!path.isEmpty()) txtLogo->setText(path);
 }
@@ -253,7 +253,7 @@ void frmOptions::chkMedicalDirector_Click()
 
 void frmOptions::cmdBrowseMD_Click(int Index)
 {
-    const QString path = prompt().openFile(QStringLiteral("Medical Director"), cmdBrowseMD[Index]->property("Tag").toString(),
+    const QString path = prompt().openFile(this, QStringLiteral("Medical Director"), cmdBrowseMD[Index]->property("Tag").toString(),
                                            txtMD[Index]->text());
     if (!path.isEmpty()) txtMD[Index]->setText(path);
 }
@@ -279,11 +279,11 @@ bool frmOptions::save(bool closing)
     } catch (const DbError& e) {
         const QString failure = QStringLiteral("The settings could not be saved.\r\n\r\n") + e.description();
         if (!closing) {
-            prompt().msgBox(failure, MsgBox::Critical, QStringLiteral("Application Settings"));
+            prompt().msgBox(this, failure, MsgBox::Critical, QStringLiteral("Application Settings"));
             return false;
         }
         // The window stays unless the user lets the settings go.
-        return prompt().msgBox(failure + QStringLiteral("\r\n\r\nClose the window without saving the settings ?"),
+        return prompt().msgBox(this, failure + QStringLiteral("\r\n\r\nClose the window without saving the settings ?"),
                                int(MsgBox::YesNo) | MsgBox::Exclamation | MsgBox::DefaultButton2,
                                QStringLiteral("Application Settings"))
                == MsgBox::Yes;

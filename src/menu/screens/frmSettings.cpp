@@ -178,7 +178,7 @@ QStringList frmSettings::shownValues() const
 bool frmSettings::ConfirmClose()
 {
     if (shownValues() == m_loaded) return true;
-    const int answer = prompt().msgBox(QStringLiteral("Do you want to save the changes to the business settings?"),
+    const int answer = prompt().msgBox(this, QStringLiteral("Do you want to save the changes to the business settings?"),
                                        int(MsgBox::YesNoCancel) | int(MsgBox::Question) | int(MsgBox::DefaultButton1),
                                        windowTitle());
     if (answer == MsgBox::Yes) return Save();
@@ -222,7 +222,7 @@ bool frmSettings::Save()
         QString refusal;
         if (!guarded([&] { refusal = values.PayerRefusal(env().Connection()); })) return false;
         if (!refusal.isEmpty()) {
-            prompt().msgBox(refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), windowTitle());
+            prompt().msgBox(this, refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), windowTitle());
             (refusal.contains(QLatin1String("as the Medicare client")) ? txtMedicareClient : txtRepatClient)->setFocus();
             return false;
         }

@@ -72,7 +72,7 @@ bool HelpWindow::ShowPage(const QString& name, const QString& topic)
 {
     const QString page = QDir(env().SharedPath()).filePath(QStringLiteral("help/") + name);
     if (ShowHelp(page, topic)) return true;
-    prompt().msgBox(QStringLiteral("The help could not be opened."), int(MsgBox::Exclamation), QStringLiteral("Help"));
+    prompt().msgBox(nullptr, QStringLiteral("The help could not be opened."), int(MsgBox::Exclamation), QStringLiteral("Help"));
     return false;
 }
 

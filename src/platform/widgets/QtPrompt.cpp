@@ -9,7 +9,8 @@
 #include <QPushButton>
 
 namespace {
-QWidget* owner() { return QApplication::activeWindow(); }
+// The window a box stands over: the asking widget's window, else the active one.
+QWidget* parentFor(QWidget* owner) { return owner ? owner->window() : QApplication::activeWindow(); }
 
 // A message or question shows the normal pointer, also while a long step shows the busy one.
 struct NormalPointer {
@@ -25,10 +26,10 @@ struct NormalPointer {
 };
 } // namespace
 
-int QtPrompt::msgBox(const QString& text, int flags, const QString& title)
+int QtPrompt::msgBox(QWidget* owner, const QString& text, int flags, const QString& title)
 {
     NormalPointer normal;
-    QMessageBox box(owner());
+    QMessageBox box(parentFor(owner));
     box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
     box.setText(text);
     switch (flags & 0x70) {
@@ -70,18 +71,21 @@ int QtPrompt::msgBox(const QString& text, int flags, const QString& title)
     return MsgBox::defaultAnswer(flags);
 }
 
-QString QtPrompt::inputBox(const QString& text, const QString& title, const QString& defaultText, bool* cancelled)
+QString QtPrompt::inputBox(QWidget* owner, const QString& text, const QString& title, const QString& defaultText,
+                           bool* cancelled)
 {
     NormalPointer normal;
-    QWidget* asking = owner();
+    QWidget* asking = parentFor(owner);
     QInputDialog box(asking);
     box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
     box.setLabelText(text);
     box.setInputMode(QInputDialog::TextInput);
     box.setTextValue(defaultText);
-    // What is typed here is part of the window's work: F1 shows the window's own page.
+    // What is typed here is part of the window's work: F1 shows the asking window's own page (of the
+    // control that asks, or that has the focus there).
     if (asking) {
-        const QString page = HelpWindow::HelpPageOf(asking->focusWidget() ? asking->focusWidget() : asking);
+        const QWidget* from = owner && owner != asking ? owner : asking->focusWidget() ? asking->focusWidget() : asking;
+        const QString page = HelpWindow::HelpPageOf(from);
         if (!page.isEmpty()) HelpWindow::AddHelpKey(&box, page.section(u'#', 0, 0), page.section(u'#', 1));
     }
     const bool ok = box.exec() == QDialog::Accepted;
@@ -102,24 +106,24 @@ QString QtPrompt::qtFilter(const QString& filter)
     return out.join(";;");
 }
 
-QString QtPrompt::openFile(const QString& title, const QString& filter, const QString& folder)
+QString QtPrompt::openFile(QWidget* owner, const QString& title, const QString& filter, const QString& folder)
 {
     NormalPointer normal;
-    return QFileDialog::getOpenFileName(owner(), title, folder, qtFilter(filter));
+    return QFileDialog::getOpenFileName(parentFor(owner), title, folder, qtFilter(filter));
 }
 
-QString QtPrompt::saveFile(const QString& title, const QString& filter, const QString& proposedName,
+QString QtPrompt::saveFile(QWidget* owner, const QString& title, const QString& filter, const QString& proposedName,
                            const QString& folder)
 {
     NormalPointer normal;
     QString start = folder.isEmpty() ? proposedName : QDir(folder).filePath(proposedName);
-    return QFileDialog::getSaveFileName(owner(), title, start, qtFilter(filter));
+    return QFileDialog::getSaveFileName(parentFor(owner), title, start, qtFilter(filter));
 }
 
-QString QtPrompt::browseForFolder(const QString& title, const QString& folder)
+QString QtPrompt::browseForFolder(QWidget* owner, const QString& title, const QString& folder)
 {
     NormalPointer normal;
-    return QFileDialog::getExistingDirectory(owner(), title, folder);
+    return QFileDialog::getExistingDirectory(parentFor(owner), title, folder);
 }
 
 void QtPrompt::busy(bool on)

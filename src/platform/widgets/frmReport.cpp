@@ -97,11 +97,11 @@ void frmReport::print()
 
 void frmReport::saveAsPdf()
 {
-    const QString path = prompt().saveFile(QStringLiteral("Save as PDF"), QStringLiteral("PDF files|*.pdf"),
+    const QString path = prompt().saveFile(this, QStringLiteral("Save as PDF"), QStringLiteral("PDF files|*.pdf"),
                                            m_name + QStringLiteral(".pdf"), UserDocumentsFolder());
     if (path.isEmpty())
         return;
     if (!SaveAsPdf(path))
-        prompt().msgBox(QStringLiteral("The report could not be saved as ") + path + QStringLiteral("."),
+        prompt().msgBox(this, QStringLiteral("The report could not be saved as ") + path + QStringLiteral("."),
                         int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Save as PDF"));
 }

@@ -210,9 +210,12 @@ void frmReportChart::print()
 
 void frmReportChart::saveAsPdf()
 {
-    const QString path = prompt().saveFile(QStringLiteral("Save as PDF"), QStringLiteral("PDF files|*.pdf"),
-                                           windowTitle() + QStringLiteral(".pdf"), UserDocumentsFolder());
+    // Named after the chart's title, its dates and all, in the user's Documents folder.
+    const QString name = FileNameFromTitle(windowTitle());
+    const QString path = prompt().saveFile(this, QStringLiteral("Save as PDF"), QStringLiteral("PDF files|*.pdf"),
+                                           (name.isEmpty() ? QStringLiteral("Chart") : name) + QStringLiteral(".pdf"),
+                                           UserDocumentsFolder());
     if (!path.isEmpty() && !SaveAsPdf(path))
-        prompt().msgBox(QStringLiteral("The chart could not be saved as ") + path + QStringLiteral("."),
+        prompt().msgBox(this, QStringLiteral("The chart could not be saved as ") + path + QStringLiteral("."),
                         int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Save as PDF"));
 }

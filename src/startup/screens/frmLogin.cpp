@@ -195,7 +195,7 @@ void frmLogin::cboDatabase_Click(int index)
 {
     if (m_filling || cboDatabase->itemText(index) != kOther) return;
     AppEnvironment& e = env();
-    const QString path = prompt().openFile("Select a database", "Quorvel Data Files|*" + e.DataFileExtension(),
+    const QString path = prompt().openFile(this, "Select a database", "Quorvel Data Files|*" + e.DataFileExtension(),
                                            e.DataPath());
     if (path.isEmpty()) {
         cboDatabase->setCurrentIndex(-1);
@@ -207,7 +207,7 @@ void frmLogin::cboDatabase_Click(int index)
         e.setDataFile(parts.name);
     } catch (const DbError& error) {
         // The choice holds for this run; the user hears that it will not be kept.
-        prompt().msgBox(error.description(), MsgBox::Exclamation, "Login");
+        prompt().msgBox(this, error.description(), MsgBox::Exclamation, "Login");
     }
     FillDatabaseList();
 }

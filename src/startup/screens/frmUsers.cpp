@@ -51,11 +51,11 @@ bool frmUsers::MayOpen()
     try {
         allowed = UserRules::MayEditUsers(env().Connection(), env().UserName());
     } catch (const DbError& e) {
-        prompt().msgBox(e.description(), MsgBox::Critical, QString::fromLatin1(UserRules::RefusedTitle));
+        prompt().msgBox(nullptr, e.description(), MsgBox::Critical, QString::fromLatin1(UserRules::RefusedTitle));
         return false;
     }
     if (!allowed)
-        prompt().msgBox(UserRules::RefusedMessage(), MsgBox::Exclamation, QString::fromLatin1(UserRules::RefusedTitle));
+        prompt().msgBox(nullptr, UserRules::RefusedMessage(), MsgBox::Exclamation, QString::fromLatin1(UserRules::RefusedTitle));
     return allowed;
 }
 
@@ -144,7 +144,7 @@ void frmUsers::Form_Load()
     e.RowChange = [this] { dgLines_RowChange(); };
     e.BeforeDelete = [this](bool& Cancel) {
         if (sameUser(dgLines->ColumnValue(0).toString(), env().UserName())) {
-            prompt().msgBox(UserRules::DeleteSelfMessage(), MsgBox::Information, QStringLiteral("Delete"));
+            prompt().msgBox(this, UserRules::DeleteSelfMessage(), MsgBox::Information, QStringLiteral("Delete"));
             Cancel = true;
         }
     };
@@ -221,7 +221,7 @@ void frmUsers::cmdEditPass_Click()
 void frmUsers::cmdPassOK_Click()
 {
     if (txtPass[0]->text() != txtPass[1]->text()) {
-        prompt().msgBox(UserRules::MismatchMessage(), MsgBox::Exclamation, QStringLiteral("Error"));
+        prompt().msgBox(this, UserRules::MismatchMessage(), MsgBox::Exclamation, QStringLiteral("Error"));
         txtPass[0]->selectAll();
         txtPass[0]->setFocus();
         return;
@@ -238,7 +238,7 @@ void frmUsers::cmdPassOK_Click()
         return;
     txtPass[0]->clear();
     txtPass[1]->clear();
-    prompt().msgBox(UserRules::PasswordUpdatedMessage(name), MsgBox::Information, QStringLiteral("Success"));
+    prompt().msgBox(this, UserRules::PasswordUpdatedMessage(name), MsgBox::Information, QStringLiteral("Success"));
     Pass->hide();
 }
 

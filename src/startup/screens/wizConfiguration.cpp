@@ -535,8 +535,8 @@ void wizConfiguration::cmdBrowseDatafile_Click(int index)
     const QString file = DataFilePath::fileNameOf(text);
     const QString ext = env().DataFileExtension();
     const QString filter = "Quorvel Database Files|*" + ext;
-    QString chosen = index == 0 ? prompt().saveFile("New database name", filter, file, folder)
-                                : prompt().openFile("Select an existing database", filter, folder);
+    QString chosen = index == 0 ? prompt().saveFile(this, "New database name", filter, file, folder)
+                                : prompt().openFile(this, "Select an existing database", filter, folder);
     if (chosen.isEmpty()) return;
     if (index == 0 && !DataFilePath::fileNameOf(chosen).contains('.')) chosen += ext;
     txtDatafile[index]->setText(QDir::toNativeSeparators(chosen));

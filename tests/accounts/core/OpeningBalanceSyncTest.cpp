@@ -3,6 +3,7 @@
 
 #include "accounts/OpeningBalanceSync.h"
 #include "accounts/PeriodService.h"
+#include "platform/Recordset.h"
 
 class OpeningBalanceSyncTest : public ChartFixture {};
 
@@ -52,10 +53,62 @@ TEST_F(OpeningBalanceSyncTest, MakingAPeriodCurrentLeavesOneActiveAndOpeningDate
     Db::exec(db(), "DROP TRIGGER temp.fail");
     EXPECT_EQ(DumpTable(db(), "UPeriods"), before);
 
-    OpeningBalanceSync::MoveOpeningDate(db(), first, QDate(2024, 8, 1));
+    // The period's start moves with every opening of the period, the other period's staying.
+    OpeningBalanceSync::MoveStart(db(), first, QDate(2024, 7, 1), QDate(2024, 8, 1));
+    EXPECT_EQ(Db::scalar(db(), "SELECT PeriodStart FROM UPeriods WHERE [Number] = ?", {first}).toString(), "2024-08-01");
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BOpeningBalances WHERE Period = ? AND OpeningDate = '2024-08-01'",
                          {first})
                   .toInt(),
               2);
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BOpeningBalances WHERE OpeningDate = '2024-08-01'").toInt(), 2);
+    // Or neither moves.
+    const QStringList moved = DumpTables(db(), {"UPeriods", "BOpeningBalances"});
+    Db::exec(db(), "CREATE TEMP TRIGGER fail BEFORE UPDATE OF OpeningDate ON main.BOpeningBalances "
+                   "BEGIN SELECT RAISE(ABORT, 'forced'); END");
+    EXPECT_THROW(OpeningBalanceSync::MoveStart(db(), first, QDate(2024, 8, 1), QDate(2024, 9, 1)), DbError);
+    Db::exec(db(), "DROP TRIGGER temp.fail");
+    EXPECT_EQ(DumpTables(db(), {"UPeriods", "BOpeningBalances"}), moved);
+
+    // Only from the start shown: a start another user moved since, or a period deleted since,
+    // stays as stored.
+    const struct {
+        const char* name;
+        qint64 period;
+        QDate shown;
+        int error;
+    } refused[] = {{"a start moved since", first, QDate(2024, 7, 1), Recordset::RowChangedError},
+                   {"a period deleted since", first + 99, QDate(2024, 8, 1), Recordset::RowGoneError}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        try {
+            OpeningBalanceSync::MoveStart(db(), c.period, c.shown, QDate(2024, 9, 1));
+            ADD_FAILURE() << "moved";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), c.error);
+            EXPECT_EQ(e.description(), c.error == Recordset::RowChangedError ? Recordset::RowChangedText : Recordset::RowGoneText);
+        }
+        EXPECT_EQ(DumpTables(db(), {"UPeriods", "BOpeningBalances"}), moved);
+    }
+}
+
+// An opening counts from its period's first day: any other day, or none, is refused with a
+// message naming that day.
+TEST_F(OpeningBalanceSyncTest, AnOpeningDatedAnotherDayThanItsPeriodsStartIsRefused)
+{
+    const QDate start(2025, 7, 1);
+    const QString refusal = "Every opening balance of this period counts from its first day, 01/07/2025: an opening "
+                            "cannot be dated another day.";
+    const struct {
+        QVariant date;
+        bool refused;
+    } cases[] = {{QDate(2025, 7, 1), false},
+                 {QString("2025-07-01"), false},
+                 {QDateTime(QDate(2025, 7, 1), QTime(0, 0)), false},
+                 {QDate(2025, 8, 15), true},
+                 {QDate(2025, 6, 30), true},
+                 {QVariant(), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date.toString().toStdString());
+        EXPECT_EQ(OpeningBalanceSync::DateRefusal(start, c.date), c.refused ? refusal : QString());
+    }
 }

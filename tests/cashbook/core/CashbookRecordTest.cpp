@@ -14,9 +14,14 @@ TEST(CashbookCodesTest, ReversalsAndInvoiceCreditsAreReadOnly)
     const struct {
         const char* code;
         bool readOnly;
-    } cases[] = {{"REV", true},   {"rev", true},  {"CINVREV", true}, {"DINVREV", true}, {"BANK", true}, {"bank", true}, {"PAYG", false},
-                 {"SUPER", false}, {"", false},   {"REVERSE", false}, {"DINVLINE", false}};
-    for (const auto& c : cases) EXPECT_EQ(CR::IsReadOnlyCode(c.code), c.readOnly) << c.code;
+        bool banking;
+    } cases[] = {{"REV", true, false},   {"rev", true, false},      {"CINVREV", true, false},   {"DINVREV", true, false},
+                 {"BANK", true, true},   {"bank", true, true},      {"BANKED", false, false},   {"PAYG", false, false},
+                 {"SUPER", false, false}, {"", false, false},        {"REVERSE", false, false},  {"DINVLINE", false, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CR::IsReadOnlyCode(c.code), c.readOnly) << c.code;
+        EXPECT_EQ(CR::IsBankingCode(c.code), c.banking) << c.code;
+    }
 }
 
 TEST(CashbookCodesTest, TheMonthIsABoundRange)

@@ -120,6 +120,42 @@ TEST_F(CashbookRowRulesTest, ReversalsAndCreditsOpenNoCellAndLinesKeepTheirParen
     EXPECT_TRUE(CellOpens(line, 7, QVariant(), false));
 }
 
+// A banking of the cash drawer ("BANK") is ticked by its Rec cell as the bank presents it, in either
+// grid and in any case of its code; no other cell of it opens, nor any cell of its lines (the takings
+// its amount adds up), stored or started. The lines of another row open as ever.
+TEST_F(CashbookRowRulesTest, ABankingOpensOnlyItsRecCellAndItsLinesNone)
+{
+    for (const bool payment : {false, true}) {
+        SCOPED_TRACE(payment ? "payments" : "receipts");
+        const Context month = context(payment, 2026, 5);
+        const int columns = payment ? PayCol::Count : RecCol::Count;
+        const int rec = Column(payment, "Reconciled") + 1;
+        for (const char* code : {"BANK", "bank"})
+            for (int display = 1; display <= columns; ++display)
+                EXPECT_EQ(CellOpens(month, display, code, true), display == rec) << code << " column " << display;
+        // A started row has no code yet: every cell opens.
+        EXPECT_TRUE(CellOpens(month, rec - 1, "BANK", false));
+    }
+
+    CashbookRecord::Insert(db(), {{"Number", 60}, {"Date", QDate(2026, 5, 4)}, {"Payment", false}, {"Details", "Bank"},
+                                  {"Account", "1000 - 1999"}, {"Amount", 105.0}, {"AmountMultiplier", 1}, {"HasChildren", true},
+                                  {"ReferenceCode", "BANK"}, {"ReferenceNumber", 7}});
+    row(61, false, QDate(2026, 5, 4), "Cash", QString(), 60);
+    row(70, false, QDate(2026, 5, 4));
+    Recordset parent;
+    parent.Open(db(), "SELECT * FROM BTransactions WHERE [Number] IN (60, 70) ORDER BY [Number]");
+    Context line = context(false, 2026, 5);
+    line.level = 1;
+    line.parent = &parent;
+    const int amount = RecCol::Amount + 1;
+    for (const bool stored : {true, false})
+        for (int display = 1; display <= RecCol::Count; ++display)
+            EXPECT_FALSE(CellOpens(line, display, QVariant(), stored)) << "a banking's line, column " << display;
+    parent.MoveNext();
+    EXPECT_TRUE(CellOpens(line, amount, QVariant(), true)) << "another row's line";
+    EXPECT_FALSE(CellOpens(line, RecCol::Reconciled + 1, QVariant(), true)) << "a line takes its parent's tick";
+}
+
 TEST_F(CashbookRowRulesTest, TheDateCellTakesEightFiguresAndQuestionsDaysOutsideThePeriod)
 {
     Context c = context(true, 2026, 5);

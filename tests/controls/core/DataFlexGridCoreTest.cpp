@@ -546,6 +546,99 @@ TEST_F(GridCoreTest, RowsAnotherUserChangedAreShownAndNeverWrittenOver)
     QSqlDatabase::removeDatabase(connection + "-other");
 }
 
+// Another user changes the row being saved or deleted, writes it again (deleted and inserted under
+// the same key, so under another rowid) or deletes it. Nothing of this user's is written over
+// theirs; after the message the row shows what is stored (theirs, or nothing where the row is
+// gone) and nothing of it is pending, so the user moves on, and a Delete from there deletes what
+// the row shows. In a table known by every column a changed value counts as well.
+TEST_F(GridCoreTest, ARefusedSaveOrDeleteShowsWhatIsStoredAndLeavesNothingPending)
+{
+    const QString changed = "Another user has changed this row since it was shown here. Your changes were not saved; "
+                            "the row now shows what is stored.";
+    const QString kept = "Another user has changed this row since it was shown here. It was not deleted; the row now "
+                         "shows what is stored.";
+    const QString unsaved = "The row cannot be saved: it has been deleted since it was read.";
+    const QString undeleted = "The row cannot be deleted: it has been deleted since it was read.";
+    const char* change = "UPDATE GridItems SET Amount = 99 WHERE Number = 2";
+    const char* replace = "DELETE FROM GridItems WHERE Number = 2; "
+                          "INSERT INTO GridItems (Number, Description, Amount) VALUES (2, 'Theirs', 99)";
+    const char* remove = "DELETE FROM GridItems WHERE Number = 2";
+    struct Case {
+        const char* name;
+        bool keyed;         // the table has a key, else it is known by every column
+        const char* other;  // what the other user does to item 2
+        bool deleting;      // a Delete, else a save of a typed description
+        QString message;
+        const char* shows;  // the description row 2 shows afterwards; nullptr: the row has gone
+    };
+    const Case cases[] = {
+        {"a save of a changed row", true, change, false, changed, "Item 2"},
+        {"a save of a row written again", true, replace, false, unsaved, "Theirs"},
+        {"a save of a deleted row", true, remove, false, unsaved, nullptr},
+        {"a delete of a row written again", true, replace, true, undeleted, "Theirs"},
+        {"a delete of a deleted row", true, remove, true, undeleted, nullptr},
+        {"a save of a changed row without a key", false, change, false, changed, "Item 2"},
+        {"a delete of a changed row without a key", false, change, true, kept, "Item 2"},
+        {"a delete of a row without a key written again", false, replace, true, undeleted, nullptr},
+        {"a delete of a deleted row without a key", false, remove, true, undeleted, nullptr},
+    };
+    QSqlDatabase other = Db::open(connection + "-other", dir.filePath("grid.qvdata"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.messages.clear();
+        Db::exec(db, "DROP TABLE GridItems");
+        Db::exec(db, QStringLiteral("CREATE TABLE GridItems (Number LONG NOT NULL%1, Description TEXT(20) NOT NULL, "
+                                    "Amount CURRENCY, Rate DOUBLE, Due DATETIME, Paid YESNO DEFAULT 0, Note TEXT(50))")
+                         .arg(c.keyed ? " PRIMARY KEY" : ""));
+        populate(3);
+        QString message;
+        if (c.deleting) {
+            type(2, 2, "Item 2");
+            for (const QString& sql : QString::fromLatin1(c.other).split("; ")) Db::exec(other, sql);
+            try {
+                grid.Delete();
+                ADD_FAILURE() << "deleted";
+            } catch (const DbError& e) {
+                message = e.description();
+            }
+        } else {
+            type(2, 2, "Mine");
+            enter();
+            for (const QString& sql : QString::fromLatin1(c.other).split("; ")) Db::exec(other, sql);
+            grid.mousePressCell(3, 2, 1, 0, 0, 0);
+            ASSERT_EQ(prompt.messages.size(), 1);
+            message = prompt.messages[0].text;
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(Db::scalar(db, "SELECT COUNT(*) FROM GridItems WHERE Description = 'Mine'").toInt(), 0);
+        EXPECT_FALSE(grid.isModified());
+        EXPECT_EQ(grid.rowCount() - 1, c.shows ? 3 : 2);
+        EXPECT_EQ(grid.cellText(2, 2), c.shows ? c.shows : "Item 3");
+        if (c.shows) {
+            EXPECT_EQ(grid.cellText(2, 3), "$99.00");
+        }
+
+        // The user moves on and back, and a Delete deletes what the row shows.
+        prompt.messages.clear();
+        grid.mousePressCell(1, 2, 1, 0, 0, 0);
+        EXPECT_TRUE(prompt.messages.isEmpty());
+        EXPECT_EQ(grid.currentRow(), 1);
+        grid.mousePressCell(2, 2, 1, 0, 0, 0);
+        const QString shown = grid.cellText(2, 2);
+        const int before = count();
+        grid.Delete();
+        EXPECT_EQ(count(), before - 1);
+        EXPECT_EQ(Db::scalar(db, "SELECT COUNT(*) FROM GridItems WHERE Description = ?", {shown}).toInt(), 0);
+        if (c.shows) {
+            EXPECT_EQ(Db::scalar(db, "SELECT COUNT(*) FROM GridItems WHERE Amount = 99").toInt(), 0);
+        }
+        EXPECT_TRUE(prompt.messages.isEmpty());
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connection + "-other");
+}
+
 TEST_F(GridCoreTest, EnterWalksTheRowAndCommitsAtItsEnd)
 {
     populate(3);

@@ -263,7 +263,6 @@ protected:
                                          "AND t.[Date] >= ? AND t.[Date] <= ?",
                                          {yearStart, vb::SqlDate(r.to)})
                                   .toDouble();
-        expect("b. net profit to date = change in funds", fieldYtd(pl, "NetTotals"), funds - openingFunds - owners);
         // c. The bank on the balance sheet is the cashbook's.
         expect("c. cash at bank = cashbook", printed(bs, "AssetDetail", "5001").value_or(0),
                CashbookReports::Reconcile(db(), r.from, r.to).cashbook);
@@ -286,6 +285,15 @@ protected:
         expect("d. trial balance debits = credits", debits, credits);
         const StatementTotals::Totals totals
             = StatementTotals::Calculate(db(), env().UserName(), StatementTotals::YearStart(db(), r.from), r.to, false);
+        // b. (continued) The profit and loss statement's net profit is before the income tax,
+        // which stands below its lines (report role B) and comes off the funds: as the trial
+        // balance carries it, debit positive.
+        double incomeTax = 0;
+        for (const StatementTotals::Account& a : totals.accounts)
+            if (a.reportRole == "B" && !a.code.contains(" - "))
+                incomeTax += trial.value(a.code);
+        expect("b. net profit to date less the income tax = change in funds", fieldYtd(pl, "NetTotals") - incomeTax,
+               funds - openingFunds - owners);
         for (const StatementTotals::Account& a : totals.accounts) {
             if (a.code.contains(" - ") || a.specialRole.compare("RetainedEarnings", Qt::CaseInsensitive) == 0
                 || a.reportRole == "N")

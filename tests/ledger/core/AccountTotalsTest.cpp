@@ -229,14 +229,19 @@ TEST_F(AccountTotalsTest, RetainedEarningsTakeTheProfitAndLossBeforeTheRollUp)
     EXPECT_DOUBLE_EQ(value("7004", "RealYTD"), 90);
 }
 
-TEST_F(AccountTotalsTest, OpeningBalancesOfTheRunsPeriodCountFromTheirDate)
+// Every opening of a period counts from the period's start, whatever date its row holds (the
+// debtors' of the first period and the creditors' of the second are dated later); a typed
+// income or expense figure is the year's before the period's rows: in the year to date of every
+// run of the period, in the run's own amount only from the period's first day.
+TEST_F(AccountTotalsTest, OpeningBalancesOfTheRunsPeriodCountFromItsStartWhateverTheirDate)
 {
     Db::exec(db(),
         "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2024-07-01', '2025-06-30', 0), "
         "(2, '2025-07-01', '2026-06-30', 1)");
     Db::exec(db(),
         "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES "
-        "('5001', 2, '2025-07-01', 500), ('7001', 2, '2025-07-01', 0), ('5004', 1, '2024-07-01', 77)");
+        "('5001', 2, '2025-07-01', 500), ('7001', 2, '2025-07-01', 0), ('5004', 1, '2024-08-15', 77), "
+        "('6001', 2, '2025-09-01', -40), ('1001', 2, '2025-08-15', 300), ('4001', 2, '2025-07-01', -100)");
     const auto proprietors = [&] {
         return Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Account = '7001' AND [Period] = 2").toDouble();
     };
@@ -244,21 +249,35 @@ TEST_F(AccountTotalsTest, OpeningBalancesOfTheRunsPeriodCountFromTheirDate)
     totals("2025-07-01", "2025-07-31", KeepTaxInclusive | SkipDerivations);
     EXPECT_DOUBLE_EQ(value("5001", "Amount"), 500);
     EXPECT_DOUBLE_EQ(value("5001", "YTD"), 500);
+    EXPECT_DOUBLE_EQ(value("6001", "Amount"), -40);
+    EXPECT_DOUBLE_EQ(value("1001", "Amount"), 300);
     EXPECT_DOUBLE_EQ(value("5004", "Amount"), 0); // another period's
     EXPECT_DOUBLE_EQ(proprietors(), 0);
 
     // The statements' run: the debtors typed in the first period are carried into the second,
-    // and the proprietors' opening amount is the net of the opening balance sheet.
-    totals("2025-07-01", "2025-07-31", StatementTotals::RunOptions());
-    EXPECT_DOUBLE_EQ(value("5001", "Amount"), 500);
-    EXPECT_DOUBLE_EQ(value("5004", "Amount"), 77);
-    EXPECT_DOUBLE_EQ(proprietors(), 577);
-    EXPECT_DOUBLE_EQ(value("7001", "Amount"), 577);
+    // and the proprietors' opening amount is the net of the opening balance sheet less the
+    // profit typed.
+    for (const char* from : {"2025-07-01", "2025-07-31"}) {
+        SCOPED_TRACE(from);
+        totals(from, "2025-07-31", StatementTotals::RunOptions(), "2025-07-01");
+        EXPECT_DOUBLE_EQ(value("5001", "Amount"), 500);
+        EXPECT_DOUBLE_EQ(value("5004", "Amount"), 77);
+        EXPECT_DOUBLE_EQ(value("6001", "Amount"), -40);
+        EXPECT_DOUBLE_EQ(proprietors(), 537 - 200);
+        EXPECT_DOUBLE_EQ(value("7001", "YTD"), 337);
+        EXPECT_DOUBLE_EQ(value("1001", "YTD"), 300);
+        EXPECT_DOUBLE_EQ(value("4001", "YTD"), -100);
+        const bool first = QString(from) == "2025-07-01";
+        EXPECT_DOUBLE_EQ(value("1001", "Amount"), first ? 300 : 0);
+        EXPECT_DOUBLE_EQ(value("4001", "Amount"), first ? -100 : 0);
+        EXPECT_DOUBLE_EQ(value("1000", "Amount"), first ? 300 : 0); // rolled up
+    }
 
     // A run from before the second period reads the first.
     totals("2025-06-30", "2025-07-31", KeepTaxInclusive | SkipDerivations);
     EXPECT_DOUBLE_EQ(value("5001", "Amount"), 0);
     EXPECT_DOUBLE_EQ(value("5004", "Amount"), 77);
+    EXPECT_DOUBLE_EQ(value("1001", "Amount"), 0);
 }
 
 TEST_F(AccountTotalsTest, APeriodOpensWithItsTypedAmountsWhetherActiveOrNot)
@@ -693,7 +712,7 @@ TEST_F(AccountTotalsTest, ATrialRunRolledBackKeepsThePeriodBeforesClosingForTheR
     EXPECT_DOUBLE_EQ(value("7001", "RealAmount"), 1300);
 }
 
-TEST_F(AccountTotalsTest, PayrollAndCompanyTaxAgainstTheirProvisions)
+TEST_F(AccountTotalsTest, PayrollAgainstItsProvisionsAndCompanyTaxBelowTheLine)
 {
     account("4020", "4000", 1, "E", "NT", "Wages");
     account("6201", "0", 0, "L", "NT", "ProvisionForPAYG");
@@ -707,7 +726,10 @@ TEST_F(AccountTotalsTest, PayrollAndCompanyTaxAgainstTheirProvisions)
     totals("2025-03-01", "2025-03-31", KeepTaxInclusive | SkipDerivations);
     EXPECT_DOUBLE_EQ(value("4020", "Amount"), -1200); // less |provision|
     EXPECT_DOUBLE_EQ(value("6201", "Amount"), -250);  // turned round, less the tax paid
-    EXPECT_DOUBLE_EQ(value("6301", "Amount"), 70);
+    // A company tax instalment is the year's tax: it stays on its own account, below the line,
+    // and the provision for income tax is not moved by it.
+    EXPECT_DOUBLE_EQ(value("4901", "Amount"), -70);
+    EXPECT_DOUBLE_EQ(value("6301", "Amount"), 0);
 
     totals("2025-03-01", "2025-03-31", KeepTaxInclusive | SkipDerivations | SkipPayrollProvisions | SkipWagesNetting);
     EXPECT_DOUBLE_EQ(value("4020", "Amount"), -1000);

@@ -1,4 +1,5 @@
 #include "LedgerFixture.h"
+#include "Patience.h"
 #include "RecordingSheetWriter.h"
 
 #include "ledger/BasCalculation.h"
@@ -431,7 +432,7 @@ TEST_F(BasExportTest, TheWorkbookIsWrittenAndReadsBack)
                              "print(z.read('xl/sharedStrings.xml').decode())\n"
                              "print(z.read('xl/styles.xml').decode())\n",
                              path});
-    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_TRUE(python.waitForFinished(kPatienceMs));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QString out = QString::fromUtf8(python.readAllStandardOutput());
     EXPECT_TRUE(out.contains("name=\"BAS (05 Mar 2004)\"")) << out.toStdString();
@@ -462,7 +463,7 @@ TEST_F(BasExportTest, TheWorkbookSaysWhoseFiguresAndForWhichPeriod)
                              "for ref, body in re.findall(r'<c r=\"(A[0-9]+)\"[^>]*t=\"s\"[^>]*>(.*?)</c>', sheet):\n"
                              "    print(ref, strings[int(re.search(r'<v>([0-9]+)</v>', body).group(1))])\n",
                              path});
-    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_TRUE(python.waitForFinished(kPatienceMs));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QStringList cells = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_GE(cells.size(), 3);

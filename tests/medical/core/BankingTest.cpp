@@ -153,6 +153,50 @@ protected:
         return paid.parent;
     }
 
+    // A data file of its own with the year from 1 July 2025, bank and proprietors' funds of 10,000,
+    // in the accounting model given (the file's own when empty).
+    void freshYear(const QString& model = {})
+    {
+        freshFile();
+        if (!model.isEmpty()) env().SaveSetting("AccountingModel", model);
+        const qint64 year = PeriodService::CreatePeriod(db(), QDate(2025, 7, 1), QDate(2026, 6, 30));
+        OpeningBalanceSync::Sync(db(), year, QDate(2025, 7, 1));
+        for (const char* account : {"5001", "7001"})
+            Db::exec(db(), "UPDATE BOpeningBalances SET OpeningAmount = 10000 WHERE Account = ? AND [Period] = ?", {account, year});
+    }
+    // The year's figures the books are judged by: the balance sheet's bank and drawer, the
+    // cashbook's bank, and the trial balance's total debits and credits.
+    struct Books {
+        double bank = 0, drawer = 0, cashbook = 0, debits = 0, credits = 0;
+    };
+    Books books()
+    {
+        ReportParameters p;
+        p.set("StartDate", "01/07/2025");
+        p.set("EndDate", "30/06/2026");
+        p.set("ShowYTD", true);
+        p.set("Detail", 9);
+        const ReportModel bs = BalanceSheetReport().Build(p, db());
+        auto line = [&](const char* code) {
+            if (const Report::Section* s = bs.section("AssetDetail"))
+                for (const Report::Row& l : s->rows)
+                    if (l.style == Report::Style::Detail && l.cells.value(0).toString().trimmed().startsWith(QString(code) + " "))
+                        return l.cells.value(1).toDouble();
+            return 0.0;
+        };
+        Books b;
+        b.bank = line("5001");
+        b.drawer = line("5003");
+        b.cashbook = CashbookReports::Reconcile(db(), QDate(2025, 7, 1), QDate(2026, 6, 30)).cashbook;
+        const ReportModel tb = BookReports::TrialBalanceSummary().Build(p, db());
+        for (const Report::Row& total : tb.section("Detail")->rows)
+            if (total.style == Report::Style::GrandTotal) {
+                b.debits = total.cells.value(1).toDouble();
+                b.credits = total.cells.value(2).toDouble();
+            }
+        return b;
+    }
+
     qint64 sheet = 0;
     int files = 0;
 };
@@ -403,6 +447,42 @@ TEST_F(BankingTest, AFailureAfterTheBankRowIsWrittenChangesNothing)
     EXPECT_EQ(snapshot(), meanwhile);
 }
 
+// The cash that came into the drawer (opening cash and petty cash) is banked on a row told apart
+// from the cash kept back by its sign, so a figure below nil is refused and nothing is written,
+// where it once banked the takings whole beside a smaller figure shown. A cent below nil is below.
+TEST_F(BankingTest, AnOpeningOrPettyCashBelowNilIsRefusedAndNothingIsWritten)
+{
+    drawer(false, "Cash", 100);
+    const struct {
+        double opening, petty;
+        const char* refusal;
+    } cases[] = {{-50, 0, Banking::NegativeOpeningCash},
+                 {-0.01, 10, Banking::NegativeOpeningCash},
+                 {20, -5, Banking::NegativePettyCash},
+                 {-50, -5, Banking::NegativeOpeningCash}};
+    const QString before = snapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        EXPECT_EQ(Banking::CashFiguresRefusal(c.opening, c.petty), QString::fromLatin1(c.refusal));
+        Banking::Request r = request(Banking::Consolidate(db(), kDay, c.opening, c.petty).BankedCash);
+        r.openingCash = c.opening;
+        r.pettyCash = c.petty;
+        const Banking::Result refused = Banking::Bank(db(), r, env().UserName(), kBankingNow);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.error, QString::fromLatin1(c.refusal));
+        EXPECT_EQ(snapshot(), before);
+    }
+    // Nil is no refusal: the bank row is then what the banking view shows.
+    EXPECT_TRUE(Banking::CashFiguresRefusal(0, 0).isEmpty());
+    const Banking::View v = Banking::Consolidate(db(), kDay, 0, 0);
+    Banking::Request r = request(v.BankedCash);
+    r.openingCash = r.pettyCash = 0;
+    const Banking::Result done = Banking::Bank(db(), r, env().UserName(), kBankingNow);
+    ASSERT_TRUE(done.ok) << done.error.toStdString();
+    EXPECT_DOUBLE_EQ(done.amount, v.BankTotal);
+    EXPECT_DOUBLE_EQ(done.amount, 100);
+}
+
 TEST_F(BankingTest, TheCandidatesAreReadByIndex)
 {
     QStringList plan;
@@ -507,11 +587,7 @@ TEST_F(BankingTest, ABankedDayMovesTheBankAndTheDrawerAsTheMoneyMoved)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        freshFile();
-        const qint64 year = PeriodService::CreatePeriod(db(), QDate(2025, 7, 1), QDate(2026, 6, 30));
-        OpeningBalanceSync::Sync(db(), year, QDate(2025, 7, 1));
-        for (const char* account : {"5001", "7001"})
-            Db::exec(db(), "UPDATE BOpeningBalances SET OpeningAmount = 10000 WHERE Account = ? AND [Period] = ?", {account, year});
+        freshYear();
         if (c.paidOut) drawer(true, "Cash", c.paidOut, "4012");
         if (c.taken) drawer(false, "Cash", 100), drawer(false, "Cash", c.taken - 100);
 
@@ -529,28 +605,11 @@ TEST_F(BankingTest, ABankedDayMovesTheBankAndTheDrawerAsTheMoneyMoved)
             EXPECT_EQ(row(bankRow(), "Amount"), QString::number(c.bankRow));
         }
 
-        ReportParameters p;
-        p.set("StartDate", "01/07/2025");
-        p.set("EndDate", "30/06/2026");
-        p.set("ShowYTD", true);
-        p.set("Detail", 9);
-        const ReportModel bs = BalanceSheetReport().Build(p, db());
-        auto line = [&](const char* code) {
-            if (const Report::Section* s = bs.section("AssetDetail"))
-                for (const Report::Row& l : s->rows)
-                    if (l.style == Report::Style::Detail && l.cells.value(0).toString().trimmed().startsWith(QString(code) + " "))
-                        return l.cells.value(1).toDouble();
-            return 0.0;
-        };
-        EXPECT_NEAR(line("5001"), c.bank, 0.005);
-        EXPECT_NEAR(CashbookReports::Reconcile(db(), QDate(2025, 7, 1), QDate(2026, 6, 30)).cashbook, c.bank, 0.005);
-        EXPECT_NEAR(line("5003"), c.drawer, 0.005);
-        const ReportModel tb = BookReports::TrialBalanceSummary().Build(p, db());
-        for (const Report::Row& total : tb.section("Detail")->rows) {
-            if (total.style == Report::Style::GrandTotal) {
-                EXPECT_NEAR(total.cells.value(1).toDouble(), total.cells.value(2).toDouble(), 0.005);
-            }
-        }
+        const Books b = books();
+        EXPECT_NEAR(b.bank, c.bank, 0.005);
+        EXPECT_NEAR(b.cashbook, c.bank, 0.005);
+        EXPECT_NEAR(b.drawer, c.drawer, 0.005);
+        EXPECT_NEAR(b.debits, b.credits, 0.005);
         // The bank row's lines are what moved the bank: its amount is their signed sum.
         EXPECT_NEAR(value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE HasChildren = 0 AND CashDraw = 0")
                             .toDouble(),
@@ -707,4 +766,81 @@ TEST_F(BankingTest, TheUpgradeRecordsEarlierBankedDaysAsTheMoneyMoved)
     env().SaveSetting("VersionRevision", "128");
     ASSERT_TRUE(modUpgrade::UpgradeDataFile(nullptr, true));
     EXPECT_EQ(table(), now);
+}
+
+// A drawer row a banking took is a line of the day's "Bank" row, whose amount is the sum of its
+// lines as the banking wrote them, and the cashbook's bank follows that row while the balance sheet's
+// follows the lines. The drawer's save path refuses the amount or the payment type of a banked row
+// (a cash receipt, a ticked cheque, a cash payout) with a message naming how to change it, also when
+// the banking came after the row was checked; its description still changes. In both models the
+// balance sheet's bank stays the cashbook's, the bank row the sum of its lines.
+TEST_F(BankingTest, ABankedDrawerRowKeepsWhatWasBanked)
+{
+    const struct {
+        const char* name;
+        const char* field;
+        QVariant value;
+        int column; // -1: stored
+    } changes[] = {{"the amount", "Amount", 125, CashDrawerRules::Col::Amount},
+                   {"the payment type", "PaymentType", "EFT", CashDrawerRules::Col::PaymentType},
+                   {"the description", "Details", "Desk takings", -1}};
+    for (const char* model : {"Cash Accounting", "Accruals Accounting"}) {
+        SCOPED_TRACE(model);
+        freshYear(model);
+        const qint64 cash = drawer(false, "Cash", 100);
+        const qint64 cheque = drawer(false, "Cheque", 40);
+        const qint64 payout = drawer(true, "Cash", 10, "4012");
+        Banking::Request r = request(90, {{cheque, true}});
+        r.openingCash = r.pettyCash = 0;
+        ASSERT_TRUE(Banking::Bank(db(), r, env().UserName(), kBankingNow).ok);
+        const QString banked = snapshot();
+
+        for (const qint64 number : {cash, cheque, payout}) {
+            for (const auto& c : changes) {
+                SCOPED_TRACE(testing::Message() << "row " << number << ", " << c.name);
+                const bool payment = number == payout;
+                // The row as the drawer's grid changes it: its row check, then its store.
+                Recordset rs;
+                const CashbookRecord::Statement s = CashDrawerRules::DayQuery(payment, kDay);
+                rs.Open(db(), s.sql, s.values);
+                ASSERT_TRUE(rs.Find(QStringLiteral("Number = %1").arg(number)));
+                const QVariant before = rs.Value(c.field);
+                rs.setValue(c.field, c.value);
+                const CashDrawerRules::RowCheck check = CashDrawerRules::CheckRow(db(), rs, payment);
+                EXPECT_EQ(check.column, c.column);
+                if (c.column >= 0) {
+                    EXPECT_EQ(check.message, QString::fromLatin1(CashDrawerRules::BankedChangeRefusal) + '\n');
+                    rs.CancelUpdate();
+                    EXPECT_EQ(snapshot(), banked);
+                    // Checked before a banking took it: the store refuses it, and nothing is written.
+                    rs.setValue(c.field, c.value);
+                    try {
+                        CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, env().UserName(), kBankingNow);
+                        ADD_FAILURE() << "stored";
+                    } catch (const DbError& e) {
+                        EXPECT_EQ(e.number(), Recordset::RowChangedError);
+                        EXPECT_EQ(e.description(), CashDrawerRules::BankedChangeRefusal);
+                    }
+                    rs.CancelUpdate();
+                    EXPECT_EQ(snapshot(), banked);
+                } else {
+                    CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, env().UserName(), kBankingNow);
+                    EXPECT_EQ(row(number, c.field), c.value.toString());
+                    rs.setValue(c.field, before);
+                    EXPECT_EQ(CashDrawerRules::CheckRow(db(), rs, payment).column, -1);
+                    CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, env().UserName(), kBankingNow);
+                }
+            }
+        }
+
+        // The books: the bank row is its lines' sum, and the balance sheet's bank the cashbook's.
+        EXPECT_DOUBLE_EQ(value("SELECT Amount FROM BTransactions WHERE [Number] = ?", {bankRow()}).toDouble(), 130);
+        EXPECT_DOUBLE_EQ(value("SELECT TOTAL(Amount * AmountMultiplier) FROM BTransactions WHERE ParentNumber = ?", {bankRow()})
+                             .toDouble(),
+                         130);
+        const Books b = books();
+        EXPECT_NEAR(b.bank, 10130, 0.005);
+        EXPECT_NEAR(b.cashbook, b.bank, 0.005);
+        EXPECT_NEAR(b.debits, b.credits, 0.005);
+    }
 }

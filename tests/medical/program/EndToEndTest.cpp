@@ -65,8 +65,7 @@ TEST_F(MedicalEndToEnd, TheAppointmentBookOpensWithItsPractitioners)
     keys(again, {"Return"});
     const QString book = waitForWindow("Appointments");
     ASSERT_FALSE(book.isEmpty());
-    xdotool({"windowsize", book, "1100", "760"});
-    QThread::msleep(800);
+    EXPECT_TRUE(resizeWindow(book, 1100, 760));
     screenshot("book");
 
     // Opening the book found today's sheet: nothing more was created.

@@ -1,4 +1,5 @@
 #include "DataFileFixture.h"
+#include "Patience.h"
 #include "TestPaths.h"
 
 #include "UserInput.h"
@@ -574,7 +575,7 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
         if (window->objectName().isEmpty()) window->setObjectName(name);
         window->show();
         window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window, 2000)) {
+        if (!QTest::qWaitForWindowActive(window, kPatienceMs)) {
             inactive << name;
         } else {
             const Accessibility::Findings named = Accessibility::Check(window);
@@ -638,13 +639,13 @@ TEST_F(ScreenWalk, TabReachesEveryControlAndEachAccessKeyReachesItsOwn)
             // ends the program).
             if (name != QLatin1String("frmMenu") && window->isVisible()) {
                 window->activateWindow();
-                (void)QTest::qWaitForWindowActive(window, 2000); // not active in time: the key goes to the window
+                (void)QTest::qWaitForWindowActive(window, kPatienceMs); // never active: the key goes to the window
                 QWidget* focus = QApplication::focusWidget();
                 if (!focus || focus->window() != window) focus = window;
                 const QString where = nameOf(focus);
                 const QPointer<QWidget> kept(window);
                 QTest::keyClick(focus, Qt::Key_Escape);
-                QTest::qWait(1);
+                (void)QTest::qWaitFor([&] { return !kept || !window->isVisible(); }, kPatienceMs);
                 if (!kept) continue; // a window deleted on closing
                 if (window->isVisible()) openAfterEsc << QStringLiteral("%1 (Esc in %2)").arg(name, where);
             }
@@ -779,7 +780,7 @@ TEST_F(ScreenWalk, ADropDownClosedWithoutAChoiceKeepsItsValue)
             window->setProperty("Table", "D");
         window->show();
         window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window, 2000)) continue;
+        if (!QTest::qWaitForWindowActive(window, kPatienceMs)) continue;
         const int before = found.closed;
         // The boxes shown, then those of the other tabs and wizard pages (while the window lasts).
         openAndCloseEachDropDown(window, found);

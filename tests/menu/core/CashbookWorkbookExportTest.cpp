@@ -3,6 +3,8 @@
 #include "menu/CashbookExport.h"
 #include "RecordingSheetWriter.h"
 #include "SpreadsheetReader.h"
+#include "platform/Prompt.h"
+#include "platform/SheetWriter.h"
 #include "platform/TempFiles.h"
 #include "platform/XlsxSheetWriter.h"
 
@@ -65,6 +67,14 @@ TEST_F(CashbookWorkbookExportTest, PiecesAndTheirNames)
         EXPECT_EQ(days, c.days) << c.first.toString().toStdString();
     }
     EXPECT_EQ(ProposedWorkbookName("Cashbook", QDate(2003, 7, 15)), "Cashbook (15 Jul 2003).xlsx");
+
+    // The workbook is asked for in the user's Documents folder, as a report's PDF is; a name typed
+    // without an extension is a workbook's.
+    prompt.texts = {QStringLiteral("/tmp/books")};
+    EXPECT_EQ(AskWorkbookPath("Cashbook", QDate(2003, 7, 15)), "/tmp/books.xlsx");
+    ASSERT_EQ(prompt.questions.size(), 1);
+    EXPECT_EQ(prompt.questions[0].extra, "Cashbook (15 Jul 2003).xlsx");
+    EXPECT_EQ(prompt.questions[0].folder, UserDocumentsFolder());
 }
 
 TEST_F(CashbookWorkbookExportTest, MonthlySheetsRunFromTheLatestMonth)

@@ -625,3 +625,73 @@ TEST_F(RecordsetTest, ARowAnotherUserReplacedOrChangedIsNeitherDeletedNorWritten
     prices.Delete();
     EXPECT_TRUE(column("SELECT ItemCode FROM MPrices").isEmpty());
 }
+
+// After a write or a delete refused because another user wrote the row again (deleted and
+// inserted under its key), deleted it, or wrote it again where the recordset does not list it, the
+// row reads what is stored: the row of its key in its place, or no row (it leaves the recordset,
+// and moving on goes to the row after it).
+TEST_F(RecordsetTest, ARefusedRowReadsTheRowStoredUnderItsKeyOrLeaves)
+{
+    struct Case {
+        const char* name;
+        const char* theirs; // what the other user does to row 2, after deleting it
+        bool remove;        // a delete, else an update
+        const char* shows;  // the row's details afterwards; nullptr: the row has left
+    };
+    const char* again = "INSERT INTO BTransactions ([Number], ParentNumber, Details, Amount, Payment) VALUES (2, 0, 'Theirs', 5, 1)";
+    const char* elsewhere = "INSERT INTO BTransactions ([Number], ParentNumber, Details, Amount, Payment) VALUES (2, 0, 'Theirs', 5, 0)";
+    const Case cases[] = {
+        {"an update of a row written again", again, false, "Theirs"},
+        {"a delete of a row written again", again, true, "Theirs"},
+        {"an update of a deleted row", nullptr, false, nullptr},
+        {"a delete of a row written again outside the rows listed", elsewhere, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::exec(db(), "DELETE FROM BTransactions");
+        for (int n : {1, 2, 3}) addTransaction(n, "2003-07-01", QStringLiteral("Row %1").arg(n), n, true);
+        Recordset rs;
+        rs.Open(db(), "SELECT [Number], Details FROM BTransactions WHERE Payment = 1 ORDER BY [Number]");
+        rs.setAbsolutePosition(2);
+        const QVariant read = rs.Bookmark();
+        {
+            OwnConnection other(db().databaseName(), false);
+            Db::exec(other.db(), "DELETE FROM BTransactions WHERE [Number] = 2");
+            if (c.theirs) Db::exec(other.db(), c.theirs);
+        }
+        try {
+            if (c.remove) {
+                rs.Delete();
+            } else {
+                rs.setValue("Details", "Mine");
+                rs.Update();
+            }
+            ADD_FAILURE() << "not refused";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), Recordset::RowGoneError);
+        }
+        rs.CancelUpdate();
+        EXPECT_EQ(rs.ReadStoredRow(), c.shows != nullptr);
+        if (c.shows) {
+            EXPECT_EQ(rs.Value("Details").toString(), c.shows);
+            EXPECT_NE(rs.Bookmark(), read);
+            EXPECT_EQ(rs.AbsolutePosition(), 2);
+            EXPECT_EQ(rs.RecordCount(), 3);
+            // What the row shows is what a write or a delete from there reaches.
+            if (c.remove) {
+                rs.Delete();
+                EXPECT_EQ(column("SELECT [Number] FROM BTransactions ORDER BY [Number]"), (QStringList{"1", "3"}));
+            } else {
+                rs.setValue("Details", "Mine");
+                rs.Update();
+                EXPECT_EQ(column("SELECT Details FROM BTransactions WHERE [Number] = 2"), QStringList{"Mine"});
+            }
+        } else {
+            EXPECT_FALSE(rs.Bookmark().isValid());
+            rs.MoveNext();
+            EXPECT_EQ(rs.Value("Number").toInt(), 3);
+            EXPECT_EQ(rs.RecordCount(), 2);
+            EXPECT_EQ(column("SELECT Details FROM BTransactions WHERE Details = 'Mine'"), QStringList{});
+        }
+    }
+}

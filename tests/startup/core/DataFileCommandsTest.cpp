@@ -1,4 +1,5 @@
 #include "ShopFileFixture.h"
+#include "Patience.h"
 
 #include "platform/TempFiles.h"
 #include "startup/ZipEngine.h"
@@ -683,11 +684,11 @@ TEST_F(DataFileCommandsTest, AKilledBackupOrRestoreLeavesNothingAfterTheNextComm
             };
             QElapsedTimer waited;
             waited.start();
-            while (!working() && child->state() != QProcess::NotRunning && waited.elapsed() < 20000) QThread::usleep(500);
+            while (!working() && child->state() != QProcess::NotRunning && waited.elapsed() < kPatienceMs) QThread::usleep(500);
             QThread::msleep(delay);
             if (child->state() == QProcess::NotRunning) continue; // it finished first
             child->kill();
-            ASSERT_TRUE(child->waitForFinished(20000));
+            ASSERT_TRUE(child->waitForFinished(kPatienceMs));
             ++kills;
             if (working()) ++killedWithFilesLeft;
 

@@ -60,7 +60,7 @@ TEST_F(EndToEnd, FirstStartSetsUpTheBusinessThenLogsIn)
     const QString again = waitForWindow(" Quorvel Accounting Software");
     ASSERT_FALSE(again.isEmpty());
     keys(again, {"alt+c"});
-    EXPECT_TRUE(app.waitForFinished(10000)) << "the program did not end after Cancel";
+    EXPECT_TRUE(app.waitForFinished(kPatienceMs)) << "the program did not end after Cancel";
     EXPECT_EQ(app.exitCode(), 0);
 }
 
@@ -127,7 +127,7 @@ TEST_F(EndToEnd, TheInstalledProgramsStartFromAnyFolder)
             app.setProcessEnvironment(e);
             app.setProcessChannelMode(QProcess::MergedChannels);
             app.start(QStringLiteral("bash"), {sourceDir() + "/scripts/quorvel.sh", "run"});
-            ASSERT_TRUE(app.waitForStarted(5000));
+            ASSERT_TRUE(app.waitForStarted(kPatienceMs));
             // The script builds first: a relink of the programs on a busy machine takes minutes.
             ASSERT_FALSE(waitForWindow(" Quorvel - Configuration Wizard", 600000).isEmpty());
             stop();
@@ -155,7 +155,7 @@ TEST_F(EndToEnd, TheInstalledProgramsStartFromAnyFolder)
                 QProcess v;
                 v.setProcessChannelMode(QProcess::MergedChannels);
                 v.start(validate, {entry});
-                ASSERT_TRUE(v.waitForFinished(20000));
+                ASSERT_TRUE(v.waitForFinished(kPatienceMs));
                 EXPECT_EQ(v.exitCode(), 0) << v.readAll().toStdString();
             }
             QFile file(entry);
@@ -185,7 +185,7 @@ TEST_F(EndToEnd, TheInstalledProgramsStartFromAnyFolder)
             app.setProcessEnvironment(session);
             app.setProcessChannelMode(QProcess::MergedChannels);
             app.start(QStringLiteral("/bin/sh"), {"-c", "exec " + command});
-            ASSERT_TRUE(app.waitForStarted(5000));
+            ASSERT_TRUE(app.waitForStarted(kPatienceMs));
             const QString wizard = waitForWindow(" Quorvel - Configuration Wizard");
             ASSERT_FALSE(wizard.isEmpty());
             screenshot(QStringLiteral("installed_") + name);
@@ -196,7 +196,7 @@ TEST_F(EndToEnd, TheInstalledProgramsStartFromAnyFolder)
                 e.insert("DISPLAY", screen.display);
                 p.setProcessEnvironment(e);
                 p.start(ProgramTesting::tool("xprop"), {"-id", wizard, "_NET_WM_ICON"});
-                p.waitForFinished(10000);
+                p.waitForFinished(kPatienceMs);
                 const QString icon = QString::fromLocal8Bit(p.readAllStandardOutput());
                 EXPECT_TRUE(icon.contains("Icon (256 x 256)") || icon.contains("_NET_WM_ICON(CARDINAL)"))
                     << icon.left(200).toStdString();
