@@ -186,6 +186,9 @@ inline void makeFile()
     if (benchcache::restore(key, g_dir->path())) {
         env().setDataPath(g_dir->path());
         env().setDataFile("Bench");
+        // A file kept by an earlier build is brought to this one's revision, as a login does.
+        if (!modUpgrade::UpgradeDataFile(nullptr, true)) qFatal("upgrade failed");
+        env().CloseConnection();
     } else {
         makeNewFile();
         Db::exec(env().Connection(), "PRAGMA wal_checkpoint(TRUNCATE)").finish();

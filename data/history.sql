@@ -431,3 +431,56 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
 INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
     (1, 0, 214, 1, 'DROP VIEW IF EXISTS QDaybook'),
     (1, 0, 214, 2, 'CREATE VIEW QDaybook AS SELECT date(s.[Date]) AS [Date], COALESCE(s.IntroducedCash, 0) - (SELECT TOTAL(c.Amount * c.AmountMultiplier) FROM BTransactions AS b INNER JOIN BTransactions AS c ON c.ParentNumber = b.[Number] WHERE b.ReferenceNumber = s.[Number] AND b.ReferenceCode = ''BANK'' AND b.[Date] >= date(s.[Date]) AND b.[Date] < date(s.[Date], ''+1 day'') AND c.BankedCashDraw = 0 AND c.CashDraw = 0) AS SumOfCash, 0 AS SumOfCheque FROM MTimesheets AS s UNION ALL SELECT date(t.[Date]) AS [Date], 0 AS SumOfCash, t.Amount * t.AmountMultiplier AS SumOfCheque FROM BTransactions AS t WHERE t.PaymentType = ''Cheque'' AND (t.CashDraw <> 0 OR t.[Number] IN (SELECT b.ParentNumber FROM BTransactions AS b WHERE b.[Number] IN (SELECT p.TransactionNumber FROM DInvoicePayments AS p INNER JOIN MBills AS m ON p.InvoiceNumber = m.InvoiceNumber))) UNION ALL SELECT date(t.BankedDate) AS [Date], 0 AS SumOfCash, -(t.Amount * t.AmountMultiplier) AS SumOfCheque FROM BTransactions AS t WHERE t.PaymentType = ''Cheque'' AND t.BankedCashDraw <> 0 AND t.BankedDate IS NOT NULL AND (t.CashDraw <> 0 OR t.[Number] IN (SELECT b.ParentNumber FROM BTransactions AS b WHERE b.[Number] IN (SELECT p.TransactionNumber FROM DInvoicePayments AS p INNER JOIN MBills AS m ON p.InvoiceNumber = m.InvoiceNumber)))');
+
+-- 1.0 revision 215: the closings of the periods before a year, kept in the file for the next
+-- process. Every write to a table a closing reads (the cashbook, both ledgers' invoices, lines and
+-- payments, the openings, the chart, the tax codes, the posting rules, the periods, the
+-- depreciation schedules; a medical timesheet or bill coming or going) adds one to the stamp, so a
+-- closing is taken only while the stamp is the one it was stored under.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 215, 1, 'CREATE TABLE IF NOT EXISTS UBooksStamp ( [Stamp] INTEGER NOT NULL )'),
+    (1, 0, 215, 2, 'INSERT INTO UBooksStamp ([Stamp]) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM UBooksStamp)'),
+    (1, 0, 215, 3, 'CREATE TABLE IF NOT EXISTS ZCarriedClosings ( [PeriodStart] TEXT NOT NULL, [Model] TEXT NOT NULL, [Layout] INTEGER NOT NULL, [Stamp] INTEGER NOT NULL, [Schema] INTEGER NOT NULL, [Figures] BLOB NOT NULL, PRIMARY KEY ([PeriodStart], [Model]) )'),
+    (1, 0, 215, 4, 'CREATE TRIGGER IF NOT EXISTS BTransactions_StampAdded AFTER INSERT ON BTransactions BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 5, 'CREATE TRIGGER IF NOT EXISTS BTransactions_StampChanged AFTER UPDATE ON BTransactions BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 6, 'CREATE TRIGGER IF NOT EXISTS BTransactions_StampRemoved AFTER DELETE ON BTransactions BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 7, 'CREATE TRIGGER IF NOT EXISTS DInvoiceLines_StampAdded AFTER INSERT ON DInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 8, 'CREATE TRIGGER IF NOT EXISTS DInvoiceLines_StampChanged AFTER UPDATE ON DInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 9, 'CREATE TRIGGER IF NOT EXISTS DInvoiceLines_StampRemoved AFTER DELETE ON DInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 10, 'CREATE TRIGGER IF NOT EXISTS DInvoices_StampAdded AFTER INSERT ON DInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 11, 'CREATE TRIGGER IF NOT EXISTS DInvoices_StampChanged AFTER UPDATE ON DInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 12, 'CREATE TRIGGER IF NOT EXISTS DInvoices_StampRemoved AFTER DELETE ON DInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 13, 'CREATE TRIGGER IF NOT EXISTS DInvoicePayments_StampAdded AFTER INSERT ON DInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 14, 'CREATE TRIGGER IF NOT EXISTS DInvoicePayments_StampChanged AFTER UPDATE ON DInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 15, 'CREATE TRIGGER IF NOT EXISTS DInvoicePayments_StampRemoved AFTER DELETE ON DInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 16, 'CREATE TRIGGER IF NOT EXISTS CInvoiceLines_StampAdded AFTER INSERT ON CInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 17, 'CREATE TRIGGER IF NOT EXISTS CInvoiceLines_StampChanged AFTER UPDATE ON CInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 18, 'CREATE TRIGGER IF NOT EXISTS CInvoiceLines_StampRemoved AFTER DELETE ON CInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 19, 'CREATE TRIGGER IF NOT EXISTS CInvoices_StampAdded AFTER INSERT ON CInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 20, 'CREATE TRIGGER IF NOT EXISTS CInvoices_StampChanged AFTER UPDATE ON CInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 21, 'CREATE TRIGGER IF NOT EXISTS CInvoices_StampRemoved AFTER DELETE ON CInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 22, 'CREATE TRIGGER IF NOT EXISTS CInvoicePayments_StampAdded AFTER INSERT ON CInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 23, 'CREATE TRIGGER IF NOT EXISTS CInvoicePayments_StampChanged AFTER UPDATE ON CInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 24, 'CREATE TRIGGER IF NOT EXISTS CInvoicePayments_StampRemoved AFTER DELETE ON CInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 25, 'CREATE TRIGGER IF NOT EXISTS BOpeningBalances_StampAdded AFTER INSERT ON BOpeningBalances BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 26, 'CREATE TRIGGER IF NOT EXISTS BOpeningBalances_StampChanged AFTER UPDATE ON BOpeningBalances BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 27, 'CREATE TRIGGER IF NOT EXISTS BOpeningBalances_StampRemoved AFTER DELETE ON BOpeningBalances BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 28, 'CREATE TRIGGER IF NOT EXISTS BAccounts_StampAdded AFTER INSERT ON BAccounts BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 29, 'CREATE TRIGGER IF NOT EXISTS BAccounts_StampChanged AFTER UPDATE ON BAccounts BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 30, 'CREATE TRIGGER IF NOT EXISTS BAccounts_StampRemoved AFTER DELETE ON BAccounts BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 31, 'CREATE TRIGGER IF NOT EXISTS BAccountRules_StampAdded AFTER INSERT ON BAccountRules BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 32, 'CREATE TRIGGER IF NOT EXISTS BAccountRules_StampChanged AFTER UPDATE ON BAccountRules BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 33, 'CREATE TRIGGER IF NOT EXISTS BAccountRules_StampRemoved AFTER DELETE ON BAccountRules BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 34, 'CREATE TRIGGER IF NOT EXISTS UTaxCodes_StampAdded AFTER INSERT ON UTaxCodes BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 35, 'CREATE TRIGGER IF NOT EXISTS UTaxCodes_StampChanged AFTER UPDATE ON UTaxCodes BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 36, 'CREATE TRIGGER IF NOT EXISTS UTaxCodes_StampRemoved AFTER DELETE ON UTaxCodes BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 37, 'CREATE TRIGGER IF NOT EXISTS UPeriods_StampAdded AFTER INSERT ON UPeriods BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 38, 'CREATE TRIGGER IF NOT EXISTS UPeriods_StampChanged AFTER UPDATE ON UPeriods BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 39, 'CREATE TRIGGER IF NOT EXISTS UPeriods_StampRemoved AFTER DELETE ON UPeriods BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 40, 'CREATE TRIGGER IF NOT EXISTS BDepreciation_StampAdded AFTER INSERT ON BDepreciation BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 41, 'CREATE TRIGGER IF NOT EXISTS BDepreciation_StampChanged AFTER UPDATE ON BDepreciation BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 42, 'CREATE TRIGGER IF NOT EXISTS BDepreciation_StampRemoved AFTER DELETE ON BDepreciation BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 43, 'CREATE TRIGGER IF NOT EXISTS MTimesheets_StampAdded AFTER INSERT ON MTimesheets BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 44, 'CREATE TRIGGER IF NOT EXISTS MTimesheets_StampRemoved AFTER DELETE ON MTimesheets BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 45, 'CREATE TRIGGER IF NOT EXISTS MBills_StampAdded AFTER INSERT ON MBills BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
+    (1, 0, 215, 46, 'CREATE TRIGGER IF NOT EXISTS MBills_StampRemoved AFTER DELETE ON MBills BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END');

@@ -1134,3 +1134,57 @@ WHERE t.PaymentType = 'Cheque' AND t.BankedCashDraw <> 0 AND t.BankedDate IS NOT
                           WHERE b.[Number] IN (SELECT p.TransactionNumber
                                                  FROM DInvoicePayments AS p
                                                  INNER JOIN MBills AS m ON p.InvoiceNumber = m.InvoiceNumber)));
+
+-- The stamp of the books: one row, whose Stamp every write to a table the closings of the
+-- periods read adds one to (the triggers below), whoever writes it: the closings kept for the
+-- next process (ZCarriedClosings) are taken only while it is the one they were stored under.
+CREATE TABLE UBooksStamp ( [Stamp] INTEGER NOT NULL );
+INSERT INTO UBooksStamp ([Stamp]) VALUES (0);
+CREATE TRIGGER BTransactions_StampAdded AFTER INSERT ON BTransactions BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BTransactions_StampChanged AFTER UPDATE ON BTransactions BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BTransactions_StampRemoved AFTER DELETE ON BTransactions BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoiceLines_StampAdded AFTER INSERT ON DInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoiceLines_StampChanged AFTER UPDATE ON DInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoiceLines_StampRemoved AFTER DELETE ON DInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoices_StampAdded AFTER INSERT ON DInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoices_StampChanged AFTER UPDATE ON DInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoices_StampRemoved AFTER DELETE ON DInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoicePayments_StampAdded AFTER INSERT ON DInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoicePayments_StampChanged AFTER UPDATE ON DInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoicePayments_StampRemoved AFTER DELETE ON DInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoiceLines_StampAdded AFTER INSERT ON CInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoiceLines_StampChanged AFTER UPDATE ON CInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoiceLines_StampRemoved AFTER DELETE ON CInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoices_StampAdded AFTER INSERT ON CInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoices_StampChanged AFTER UPDATE ON CInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoices_StampRemoved AFTER DELETE ON CInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoicePayments_StampAdded AFTER INSERT ON CInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoicePayments_StampChanged AFTER UPDATE ON CInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoicePayments_StampRemoved AFTER DELETE ON CInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BOpeningBalances_StampAdded AFTER INSERT ON BOpeningBalances BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BOpeningBalances_StampChanged AFTER UPDATE ON BOpeningBalances BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BOpeningBalances_StampRemoved AFTER DELETE ON BOpeningBalances BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BAccounts_StampAdded AFTER INSERT ON BAccounts BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BAccounts_StampChanged AFTER UPDATE ON BAccounts BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BAccounts_StampRemoved AFTER DELETE ON BAccounts BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BAccountRules_StampAdded AFTER INSERT ON BAccountRules BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BAccountRules_StampChanged AFTER UPDATE ON BAccountRules BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BAccountRules_StampRemoved AFTER DELETE ON BAccountRules BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER UTaxCodes_StampAdded AFTER INSERT ON UTaxCodes BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER UTaxCodes_StampChanged AFTER UPDATE ON UTaxCodes BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER UTaxCodes_StampRemoved AFTER DELETE ON UTaxCodes BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER UPeriods_StampAdded AFTER INSERT ON UPeriods BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER UPeriods_StampChanged AFTER UPDATE ON UPeriods BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER UPeriods_StampRemoved AFTER DELETE ON UPeriods BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BDepreciation_StampAdded AFTER INSERT ON BDepreciation BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BDepreciation_StampChanged AFTER UPDATE ON BDepreciation BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BDepreciation_StampRemoved AFTER DELETE ON BDepreciation BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER MTimesheets_StampAdded AFTER INSERT ON MTimesheets BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER MTimesheets_StampRemoved AFTER DELETE ON MTimesheets BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER MBills_StampAdded AFTER INSERT ON MBills BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER MBills_StampRemoved AFTER DELETE ON MBills BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+
+-- A closing of the period before the one starting on PeriodStart, worked out under Model
+-- ("cash" or "accruals"): its figures as the program's Layout writes them, with the stamp and
+-- the schema version of the file they were good for.
+CREATE TABLE ZCarriedClosings ( [PeriodStart] TEXT NOT NULL, [Model] TEXT NOT NULL, [Layout] INTEGER NOT NULL, [Stamp] INTEGER NOT NULL, [Schema] INTEGER NOT NULL, [Figures] BLOB NOT NULL, PRIMARY KEY ([PeriodStart], [Model]) );

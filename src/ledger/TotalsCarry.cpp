@@ -13,7 +13,9 @@
 #include "platform/InvoiceLedger.h"
 #include "platform/Vb.h"
 
+#include <QDataStream>
 #include <QHash>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <sqlite3.h>
@@ -147,6 +149,7 @@ struct Kept {
     QHash<QString, KeptSum> sums;    // by the statement and its values (KeptSums)
     QList<std::shared_ptr<Gathering>> gatherings;
     std::vector<SumAhead> sumsAhead;
+    int store = -1; // whether the file keeps closings for the next process (-1: not looked at yet)
 };
 thread_local QHash<QString, Kept> kept;
 // How deep the runs working out a period's closing go (0: a run of its own).
@@ -168,6 +171,99 @@ QString keyOf(const QString& sql, const QVariantList& values)
     return key;
 }
 
+// The closings kept in the file for the next process (ZCarriedClosings): each with the books'
+// stamp (UBooksStamp, which the file's triggers move at every write to a table a closing reads,
+// whoever writes it) and the schema version it was good for, and the layout of its figures here,
+// which goes up whenever what a closing holds or how it is worked out changes. One is taken only
+// while all three are as they are now.
+constexpr int kStoredLayout = 1;
+
+// The accounting model of a key (keyOf), as the file keeps it.
+QString modelOf(const QString& key)
+{
+    const QString model = key.mid(11);
+    return model.isNull() ? QStringLiteral("") : model;
+}
+
+bool fileKeeps(TotalsRun& run, Kept& mine)
+{
+    if (mine.store < 0) {
+        RawStatement q = run.statement(QStringLiteral(
+            "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN ('UBooksStamp', 'ZCarriedClosings')"));
+        mine.store = q.step() && q.integer(0) == 2 ? 1 : 0;
+        q.reset();
+    }
+    return mine.store == 1;
+}
+
+QByteArray serialised(const Carried& c)
+{
+    QByteArray figures;
+    QDataStream out(&figures, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << c.followsPeriod << c.closing << c.writtenDown;
+    return figures;
+}
+
+std::optional<Carried> deserialised(const QByteArray& figures)
+{
+    Carried c;
+    QDataStream in(figures);
+    in.setVersion(QDataStream::Qt_6_4);
+    in >> c.followsPeriod >> c.closing >> c.writtenDown;
+    if (in.status() != QDataStream::Ok || !in.atEnd()) return std::nullopt;
+    return c;
+}
+
+// The closing kept in the file under the key, while the books are as they were when it was
+// stored (one statement: the stamp and the figures read together); none otherwise.
+std::optional<Carried> stored(TotalsRun& run, Kept& mine, const QString& key)
+{
+    if (!fileKeeps(run, mine)) return std::nullopt;
+    QSqlQuery q = run.exec(QStringLiteral("SELECT c.Figures FROM ZCarriedClosings AS c WHERE c.PeriodStart = ? AND c.Model = ? "
+                                          "AND c.Layout = ? AND c.Stamp = (SELECT s.Stamp FROM UBooksStamp AS s) "
+                                          "AND c.[Schema] = (SELECT schema_version FROM pragma_schema_version)"),
+        {key.left(10), modelOf(key), kStoredLayout});
+    const QByteArray figures = q.next() ? q.value(0).toByteArray() : QByteArray();
+    q.finish();
+    return figures.isEmpty() ? std::nullopt : deserialised(figures);
+}
+
+// Whether the closing under the key is kept for the connection, taking the file's where it has
+// one still good.
+bool keptOrStored(TotalsRun& run, Kept& mine, const QString& key)
+{
+    if (mine.periods.contains(key)) return true;
+    std::optional<Carried> c = stored(run, mine, key);
+    if (c) mine.periods.insert(key, std::move(*c));
+    return c.has_value();
+}
+
+// Stores in the file, under the stamp it holds now, each closing kept for the connection that it
+// does not hold under it yet, of the periods starting on or before the run's (the run's own
+// writes, the proprietors' opening of its period, reach no closing of those). Inside the run's
+// transaction, after its writes: what is kept is good for the books as it leaves them.
+void store(TotalsRun& run, Kept& mine)
+{
+    if (mine.periods.isEmpty() || !fileKeeps(run, mine)) return;
+    QSet<QString> held;
+    {
+        QSqlQuery q = run.exec(QStringLiteral("SELECT PeriodStart, Model FROM ZCarriedClosings WHERE Layout = ? "
+                                              "AND Stamp = (SELECT s.Stamp FROM UBooksStamp AS s) "
+                                              "AND [Schema] = (SELECT schema_version FROM pragma_schema_version)"),
+            {kStoredLayout});
+        while (q.next()) held.insert(q.value(0).toString() + q.value(1).toString());
+        q.finish();
+    }
+    for (auto it = mine.periods.cbegin(); it != mine.periods.cend(); ++it) {
+        const QString& key = it.key();
+        if (key.left(10) > run.periodFrom || held.contains(key.left(10) + modelOf(key))) continue;
+        run.run(QStringLiteral("INSERT OR REPLACE INTO ZCarriedClosings (PeriodStart, Model, Layout, Stamp, [Schema], Figures) "
+                               "SELECT ?, ?, ?, s.Stamp, (SELECT schema_version FROM pragma_schema_version), ? FROM UBooksStamp AS s"),
+            {key.left(10), modelOf(key), kStoredLayout, serialised(*it)});
+    }
+}
+
 qint64 dataVersion(TotalsRun& run)
 {
     RawStatement q(RawStatement::handleOf(run.db), "PRAGMA data_version");
@@ -183,6 +279,7 @@ bool reads(const PaymentsRead& reach, const TotalsWrites::Paid& p)
 
 void clear(Kept& mine)
 {
+    mine.store = -1;
     mine.periods.clear();
     mine.sums.clear();
     mine.gatherings.clear();
@@ -456,6 +553,7 @@ void Take(TotalsRun& run)
     if (depth == 0) check(run, mine);
     if (!run.periodNumber.isValid() || run.has(TotalsOptions::TaxFormTiming) || run.has(TotalsOptions::SkipDerivations)) return;
     auto it = mine.periods.constFind(keyOf(run));
+    if (it == mine.periods.constEnd() && keptOrStored(run, mine, keyOf(run))) it = mine.periods.constFind(keyOf(run));
     if (it == mine.periods.constEnd()) {
         Carried c = workOut(run);
         it = kept[run.db.connectionName()].periods.insert(keyOf(run), std::move(c));
@@ -474,6 +572,7 @@ void Settled(TotalsRun& run)
     // The run's own writes (the proprietors' opening) change nothing kept.
     TotalsWrites::Forget(run);
     it->version = dataVersion(run);
+    store(run, *it);
 }
 
 namespace {
@@ -561,7 +660,7 @@ struct Parts::State {
         Kept& mine = kept[db.connectionName()];
         check(run, mine);
         const QString model = keyOf(QString(), run);
-        if (!run.periodNumber.isValid() || mine.periods.contains(keyOf(run.periodFrom, run))) {
+        if (!run.periodNumber.isValid() || keptOrStored(run, mine, keyOf(run.periodFrom, run))) {
             done = true;
             return;
         }
@@ -571,7 +670,7 @@ struct Parts::State {
         for (QString period = run.periodFrom;;) {
             const QDate before = periodBefore(run, period);
             chain.prepend({vb::DateFromSql(period), before});
-            if (!before.isValid() || mine.periods.contains(keyOf(vb::SqlDate(before), run))) break;
+            if (!before.isValid() || keptOrStored(run, mine, keyOf(vb::SqlDate(before), run))) break;
             period = vb::SqlDate(before);
         }
         bool beforeKept = true;

@@ -16,12 +16,16 @@ class TotalsRun;
 // what it held at the end of the day before the period's start, as a run of the period before
 // works it out (that run's own amounts, its own openings included). The first period opens at
 // what is typed, or, for a balance the run works out itself (written-down values, the cash
-// drawer), at what it works out. Nothing of this is written into the file.
+// drawer), at what it works out. Nothing of this is written into the books.
 //
 // The closing figures of a period are worked out once and kept for the connection until the
 // books change in a way that can change them (this connection's writes of rows dated before the
 // period after it starts, or of what every period reads, TotalsWrites; or any commit of another
-// connection's): later runs of the period after it take them as they stand.
+// connection's): later runs of the period after it take them as they stand. A run also keeps them
+// in the file (ZCarriedClosings) for the next process, which takes them only while the books'
+// stamp (UBooksStamp, moved by the file's triggers at every write to a table a closing reads,
+// whoever writes it), the schema and the layout of the figures are the ones they were stored
+// under.
 namespace TotalsCarry {
 
 // Settles what the run's period opens with (TotalsRun::carry and its neighbours), at the start of

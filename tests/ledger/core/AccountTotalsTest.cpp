@@ -370,7 +370,9 @@ TEST_F(AccountTotalsTest, APeriodOpensWithWhatTheOneBeforeHeldOrWhatIsTypedForIt
 // from the report before the save) stay kept through a save that cannot change them (a row dated
 // in the year, a Details text, an opening typed for the year, a payment of the year's own line, the
 // model changed and changed back) and are worked out again after one that can; another user's
-// commit of any save sets everything aside.
+// commit of any save sets everything aside, and of a save that writes no table of the books leaves
+// the closings kept in the file to be taken. After each report a new connection (the program
+// started again) takes the closings it kept in the file, and gives the same figures.
 TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigure)
 {
     threeYearsOfBooks();
@@ -439,6 +441,7 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
         const char* what;
         std::function<void(QSqlDatabase)> save;
         bool keeps; // the closings before the year stay kept (this connection's own save)
+        bool books = true; // writes a table of the books (else the closings kept in the file stay good)
     } saves[] = {
         {"a row of the year inserted", [&](QSqlDatabase on) { insert(on, "2025-02-10", "4001", 33.3); }, true},
         {"a row of the year changed",
@@ -531,26 +534,13 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
                 for (const QString& m : {was == "Cash Accounting" ? QStringLiteral("Accruals Accounting") : QStringLiteral("Cash Accounting"), was})
                     Db::exec(on, "UPDATE USettings SET Value = ? WHERE Name = 'AccountingModel'", {m});
             },
-            true},
-    };
-    const auto figures = [&](const QString& user) {
-        QStringList rows;
-        QSqlQuery q = Db::exec(db(),
-            "SELECT Account, Amount, YTD, AccrualsAmount, AccrualsYTD, Credit, Debit, RealAmount, RealYTD FROM ZAccountTotals "
-            "WHERE Username = ? ORDER BY Account, rowid",
-            {user});
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < 9; ++i) cells << q.value(i).toString();
-            rows << cells.join('|');
-        }
-        return rows;
+            true, false},
     };
     // Counts the closings the next report works out (each begins by finding the period before).
     QStringList sent;
-    const auto closingsWorkedOut = [&](const std::function<void()>& report) {
+    const auto closingsWorkedOut = [&](const std::function<void()>& report, QSqlDatabase on) {
         sent.clear();
-        sqlite3* h = Db::handleOf(db());
+        sqlite3* h = Db::handleOf(on);
         sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
             static_cast<QStringList*>(context)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))));
             return 0;
@@ -580,14 +570,29 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
                 }
                 for (const auto& r : reports) {
                     SCOPED_TRACE(r.what);
-                    const int workedOut = closingsWorkedOut([&] { totals(r.from, r.to, r.options, "2024-07-01"); });
+                    const int workedOut = closingsWorkedOut([&] { totals(r.from, r.to, r.options, "2024-07-01"); }, db());
+                    // Another user's commit that writes no table of the books leaves the closings
+                    // kept in the file good: they are taken from there.
                     if (&r == &reports[0]) {
-                        if (s.keeps && !another) EXPECT_EQ(workedOut, 0);
+                        if (s.keeps && (!another || !s.books)) EXPECT_EQ(workedOut, 0);
                         else EXPECT_GT(workedOut, 0);
                     }
                     const QStringList mine = figures("Tester");
                     {
+                        // A new connection (the program started again) takes the closings this
+                        // report kept in the file, stored under the books as they are now.
+                        QSqlDatabase stored = Db::open("SaveStored", env().ConnectionString());
+                        EXPECT_EQ(closingsWorkedOut([&] {
+                            CalculateAccountTotals(stored, "Stored", QDate(2024, 7, 1), QDate::fromString(r.from, Qt::ISODate),
+                                QDate::fromString(r.to, Qt::ISODate), r.options);
+                        }, stored), 0);
+                        stored.close();
+                    }
+                    QSqlDatabase::removeDatabase("SaveStored");
+                    EXPECT_EQ(mine, figures("Stored"));
+                    {
                         QSqlDatabase fresh = Db::open("SaveFresh", env().ConnectionString());
+                        forgetStoredClosings(fresh);
                         CalculateAccountTotals(fresh, "Fresh", QDate(2024, 7, 1), QDate::fromString(r.from, Qt::ISODate),
                             QDate::fromString(r.to, Qt::ISODate), r.options);
                         fresh.close();
@@ -598,6 +603,95 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
             }
         }
         QSqlDatabase::removeDatabase("SaveOther");
+    }
+}
+
+// The closings kept in the file for the next process: a new connection (the program started
+// again) takes them while the books are as they were when they were stored, and works them out
+// again after any write to a table of the books, even one by a connection that knows nothing of
+// the program; a closing stored by another layout of the figures, or under the other accounting
+// model, is never taken. Each report equals, figure by figure, one worked out from the rows alone.
+TEST_F(AccountTotalsTest, AClosingKeptInTheFileIsTakenOnlyWhileTheBooksAreAsTheyWere)
+{
+    threeYearsOfBooks();
+    const QString path = env().ConnectionString();
+    // A new connection's report of the year as the user: how many closings it worked out (each
+    // begins by finding the period before). fromRows: the closings kept in the file taken off first.
+    const auto report = [&](const QString& user, bool fromRows = false) {
+        QStringList sent;
+        {
+            QSqlDatabase on = Db::open("StoredNew", path);
+            if (fromRows) forgetStoredClosings(on);
+            sqlite3* h = Db::handleOf(on);
+            sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
+                static_cast<QStringList*>(context)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))));
+                return 0;
+            }, &sent);
+            CalculateAccountTotals(on, user, QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2025, 6, 30), 0);
+            sqlite3_trace_v2(h, 0, nullptr, nullptr);
+            on.close();
+        }
+        QSqlDatabase::removeDatabase("StoredNew");
+        return int(sent.filter("SELECT substr(PeriodStart, 1, 10) FROM UPeriods WHERE PeriodStart <").size());
+    };
+    // A statement on a connection of SQLite's own, which knows nothing of the program.
+    const auto plainSql = [&](const char* sql) {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &h), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+        sqlite3_close(h);
+    };
+    const auto stored = [&](const QString& model) {
+        return Db::scalar(db(), "SELECT COUNT(*) FROM ZCarriedClosings WHERE Model = ? AND Stamp = (SELECT Stamp FROM UBooksStamp)",
+            {model}).toInt();
+    };
+    for (const char* m : {"Cash Accounting", "Accruals Accounting"}) {
+        SCOPED_TRACE(m);
+        const QString kept = QString::fromLatin1(m).startsWith("Cash") ? QStringLiteral("cash") : QStringLiteral("accruals");
+        const QString other = kept == "cash" ? QStringLiteral("accruals") : QStringLiteral("cash");
+        model(m);
+        // The program's report keeps in the file the closing each of the three periods opens with
+        // (the first's, of nothing before it, too).
+        totals("2024-07-01", "2025-06-30", 0);
+        EXPECT_EQ(stored(kept), 3);
+        EXPECT_EQ(report("Stored"), 0);
+        EXPECT_GT(report("Rows", true), 0);
+        EXPECT_EQ(figures("Stored"), figures("Rows"));
+        EXPECT_EQ(figures("Stored"), figures("Tester"));
+
+        // A row of the first year changed by a connection of SQLite's own: worked out again.
+        plainSql("UPDATE BTransactions SET Amount = Amount + 7.77 WHERE [Number] = (SELECT MIN([Number]) FROM BTransactions "
+                 "WHERE [Date] < '2023-07-01' AND Account = '1001')");
+        EXPECT_EQ(stored(kept), 0);
+        EXPECT_GT(report("Stored"), 0);
+        EXPECT_GT(report("Rows", true), 0);
+        EXPECT_EQ(figures("Stored"), figures("Rows"));
+        EXPECT_NE(figures("Stored"), figures("Tester"));
+
+        // The year's closing stored with the figures of the year before's (as if it were wrong):
+        // taken as it stands while the stamp, the schema and the layout are the ones it was stored
+        // under, which shows it is taken ...
+        EXPECT_EQ(stored(kept), 3);
+        Db::exec(db(), "UPDATE ZCarriedClosings SET Figures = (SELECT b.Figures FROM ZCarriedClosings AS b WHERE b.Model = ? "
+                       "AND b.PeriodStart = '2023-07-01') WHERE Model = ? AND PeriodStart = '2024-07-01'",
+            {kept, kept});
+        EXPECT_EQ(report("Stored"), 0);
+        EXPECT_NE(figures("Stored"), figures("Rows"));
+        // ... and never when an earlier layout of the figures stored it.
+        Db::exec(db(), "UPDATE ZCarriedClosings SET Layout = Layout - 1 WHERE Model = ? AND PeriodStart = '2024-07-01'", {kept});
+        EXPECT_GT(report("Stored"), 0);
+        EXPECT_EQ(figures("Stored"), figures("Rows"));
+
+        // Only the other model's closings kept: not taken.
+        totals("2024-07-01", "2025-06-30", 0);
+        model(kept == "cash" ? "Accruals Accounting" : "Cash Accounting");
+        totals("2024-07-01", "2025-06-30", 0);
+        model(m);
+        Db::exec(db(), "DELETE FROM ZCarriedClosings WHERE Model = ?", {kept});
+        EXPECT_EQ(stored(other), 3);
+        EXPECT_GT(report("Stored"), 0);
+        EXPECT_GT(report("Rows", true), 0);
+        EXPECT_EQ(figures("Stored"), figures("Rows"));
     }
 }
 
@@ -624,6 +718,7 @@ TEST_F(AccountTotalsTest, AnAccruedRowOfTheYearSetsAsideTheClosingsItReaches)
     july(db(), "Tester");
     {
         QSqlDatabase fresh = Db::open("AccruedFresh", env().ConnectionString());
+        forgetStoredClosings(fresh);
         july(fresh, "Fresh");
         fresh.close();
     }

@@ -35,6 +35,10 @@ public:
         model("Cash Accounting");
     }
 
+    // Takes off the closings the file keeps for the next process, so that a connection's next
+    // report works them out from the rows alone, as the reference a test compares with.
+    static void forgetStoredClosings(QSqlDatabase on) { Db::exec(on, "DELETE FROM ZCarriedClosings"); }
+
     void account(const QString& code, const QString& parent, int level, const QVariant& reportRole,
         const QString& taxCode, const QVariant& specialRole = QVariant())
     {
@@ -178,6 +182,23 @@ public:
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
+            rows << cells.join('|');
+        }
+        return rows;
+    }
+
+    // Every result row of the user, its account and figures, in the order the run wrote them: for
+    // two users' runs to be compared by.
+    QStringList figures(const QString& user)
+    {
+        QStringList rows;
+        QSqlQuery q = Db::exec(db(),
+            "SELECT Account, Amount, YTD, AccrualsAmount, AccrualsYTD, Credit, Debit, RealAmount, RealYTD FROM ZAccountTotals "
+            "WHERE Username = ? ORDER BY Account, rowid",
+            {user});
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < 9; ++i) cells << q.value(i).toString();
             rows << cells.join('|');
         }
         return rows;

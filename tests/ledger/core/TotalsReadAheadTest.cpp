@@ -323,23 +323,11 @@ TEST_F(TotalsReadAheadTest, AReportOrASaveWhileTheReadAheadIsAtWorkIsAFreshConne
             false},
         {"another user's row of the year", [&](QSqlDatabase on) { insert(on, "2025-03-03"); }, true},
     };
-    const auto figures = [&](const QString& user) {
-        QStringList rows;
-        QSqlQuery q = Db::exec(db(),
-            "SELECT Account, Amount, YTD, AccrualsAmount, AccrualsYTD, Credit, Debit, RealAmount, RealYTD FROM ZAccountTotals "
-            "WHERE Username = ? ORDER BY Account, rowid",
-            {user});
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < 9; ++i) cells << q.value(i).toString();
-            rows << cells.join('|');
-        }
-        return rows;
-    };
     const auto sameAsFresh = [&] {
         totals("2024-07-01", "2025-06-30", 0);
         {
             QSqlDatabase fresh = Db::open("AheadFresh", env().ConnectionString());
+            forgetStoredClosings(fresh);
             CalculateAccountTotals(fresh, "Fresh", QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2025, 6, 30), 0);
             fresh.close();
         }
@@ -419,6 +407,7 @@ TEST_F(TotalsReadAheadTest, ClosingsItCannotWorkOutAreLeftGatheredToTheFirstRepo
         const QStringList mine = dump("ZAccountTotals");
         {
             QSqlDatabase fresh = Db::open("AheadFresh", env().ConnectionString());
+            forgetStoredClosings(fresh);
             CalculateAccountTotals(fresh, "Tester", QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2025, 6, 30), 0);
             fresh.close();
         }

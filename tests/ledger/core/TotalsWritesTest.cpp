@@ -75,6 +75,9 @@ TEST_F(TotalsWritesTest, EveryColumnTheFiguresReadIsOneAWriteIsToldBy)
     for (const QString& r : read) {
         const QString table = r.section('.', 0, 0), column = r.section('.', 1);
         if (table.startsWith('Z', Qt::CaseInsensitive) || table.startsWith("sqlite_", Qt::CaseInsensitive)) continue;
+        // The books' stamp and the schema's version, which the closings kept in the file are
+        // taken by.
+        if (table.compare("UBooksStamp", Qt::CaseInsensitive) == 0 || table.startsWith("pragma_", Qt::CaseInsensitive)) continue;
         // A view's columns: its tables' are read with them.
         if (Db::scalar(db(), "SELECT type FROM sqlite_master WHERE name = ?", {table}).toString() == "view") continue;
         // The accounting model, which the figures are kept by; the medical tables the drawer's
@@ -86,6 +89,29 @@ TEST_F(TotalsWritesTest, EveryColumnTheFiguresReadIsOneAWriteIsToldBy)
     }
     untold.sort();
     EXPECT_TRUE(untold.isEmpty()) << untold.join(", ").toStdString();
+    // Every table the figures read moves the books' stamp at every write, whoever writes it, so
+    // that no closing kept in the file outlives a write of another program; the medical tables,
+    // which the drawer asks only whether any row is in, as a row comes or goes.
+    QStringList unstamped;
+    for (const QString& r : read) {
+        const QString table = r.section('.', 0, 0);
+        if (table.startsWith('Z', Qt::CaseInsensitive) || table.startsWith("sqlite_", Qt::CaseInsensitive)
+            || table.startsWith("pragma_", Qt::CaseInsensitive) || table.compare("UBooksStamp", Qt::CaseInsensitive) == 0
+            || table.compare("USettings", Qt::CaseInsensitive) == 0
+            || Db::scalar(db(), "SELECT type FROM sqlite_master WHERE name = ?", {table}).toString() == "view")
+            continue;
+        const bool existence = table.compare("MTimesheets", Qt::CaseInsensitive) == 0 || table.compare("MBills", Qt::CaseInsensitive) == 0;
+        for (const char* write : {"INSERT", "UPDATE", "DELETE"}) {
+            if (existence && std::strcmp(write, "UPDATE") == 0) continue;
+            const int triggers = Db::scalar(db(), "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE "
+                                                  "AND sql LIKE ? AND sql LIKE '%UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1%'",
+                {table, QStringLiteral("% AFTER %1 ON %").arg(QLatin1String(write))}).toInt();
+            if (triggers == 0) unstamped << table + ' ' + write;
+        }
+    }
+    unstamped.removeDuplicates();
+    unstamped.sort();
+    EXPECT_TRUE(unstamped.isEmpty()) << unstamped.join(", ").toStdString();
     // The columns a save of a Details text or a description changes are never read.
     for (const char* column : {"BTransactions.Details", "BTransactions.Timestamp", "DInvoiceLines.Description", "DInvoices.Notes"})
         EXPECT_FALSE(read.contains(QString::fromLatin1(column))) << column;
