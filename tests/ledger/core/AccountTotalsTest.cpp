@@ -536,18 +536,9 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
             },
             true, false},
     };
-    // Counts the closings the next report works out (each begins by finding the period before).
-    QStringList sent;
-    const auto closingsWorkedOut = [&](const std::function<void()>& report, QSqlDatabase on) {
-        sent.clear();
-        sqlite3* h = Db::handleOf(on);
-        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
-            static_cast<QStringList*>(context)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))));
-            return 0;
-        }, &sent);
-        report();
-        sqlite3_trace_v2(h, 0, nullptr, nullptr);
-        return sent.filter("SELECT substr(PeriodStart, 1, 10) FROM UPeriods WHERE PeriodStart <").size();
+    // Counts the closings the next report works out.
+    const auto closingsWorkedOutBy = [&](const std::function<void()>& report, QSqlDatabase on) {
+        return closingsWorkedOut(statementsSent(on, report));
     };
     const struct {
         const char* what;
@@ -570,7 +561,7 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
                 }
                 for (const auto& r : reports) {
                     SCOPED_TRACE(r.what);
-                    const int workedOut = closingsWorkedOut([&] { totals(r.from, r.to, r.options, "2024-07-01"); }, db());
+                    const int workedOut = closingsWorkedOutBy([&] { totals(r.from, r.to, r.options, "2024-07-01"); }, db());
                     // Another user's commit that writes no table of the books leaves the closings
                     // kept in the file good: they are taken from there.
                     if (&r == &reports[0]) {
@@ -582,7 +573,7 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
                         // A new connection (the program started again) takes the closings this
                         // report kept in the file, stored under the books as they are now.
                         QSqlDatabase stored = Db::open("SaveStored", env().ConnectionString());
-                        EXPECT_EQ(closingsWorkedOut([&] {
+                        EXPECT_EQ(closingsWorkedOutBy([&] {
                             CalculateAccountTotals(stored, "Stored", QDate(2024, 7, 1), QDate::fromString(r.from, Qt::ISODate),
                                 QDate::fromString(r.to, Qt::ISODate), r.options);
                         }, stored), 0);
@@ -618,21 +609,17 @@ TEST_F(AccountTotalsTest, AClosingKeptInTheFileIsTakenOnlyWhileTheBooksAreAsThey
     // A new connection's report of the year as the user: how many closings it worked out (each
     // begins by finding the period before). fromRows: the closings kept in the file taken off first.
     const auto report = [&](const QString& user, bool fromRows = false) {
-        QStringList sent;
+        int workedOut = 0;
         {
             QSqlDatabase on = Db::open("StoredNew", path);
             if (fromRows) forgetStoredClosings(on);
-            sqlite3* h = Db::handleOf(on);
-            sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
-                static_cast<QStringList*>(context)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))));
-                return 0;
-            }, &sent);
-            CalculateAccountTotals(on, user, QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2025, 6, 30), 0);
-            sqlite3_trace_v2(h, 0, nullptr, nullptr);
+            workedOut = closingsWorkedOut(statementsSent(on, [&] {
+                CalculateAccountTotals(on, user, QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2025, 6, 30), 0);
+            }));
             on.close();
         }
         QSqlDatabase::removeDatabase("StoredNew");
-        return int(sent.filter("SELECT substr(PeriodStart, 1, 10) FROM UPeriods WHERE PeriodStart <").size());
+        return workedOut;
     };
     // A statement on a connection of SQLite's own, which knows nothing of the program.
     const auto plainSql = [&](const char* sql) {

@@ -7,6 +7,9 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <sqlite3.h>
+
+#include <functional>
 
 // A data file with a small chart of accounts of its own: income 1000 with the leaf 1001, expense
 // 4000 with the leaf 4001, the bank, trade debtor and creditor, the four GST accounts, the
@@ -38,6 +41,27 @@ public:
     // Takes off the closings the file keeps for the next process, so that a connection's next
     // report works them out from the rows alone, as the reference a test compares with.
     static void forgetStoredClosings(QSqlDatabase on) { Db::exec(on, "DELETE FROM ZCarriedClosings"); }
+
+    // The statements sent on the connection while work runs, as prepared (positional parameters,
+    // or the driver's numbered ones: :0, :1 ...).
+    static QStringList statementsSent(QSqlDatabase on, const std::function<void()>& work)
+    {
+        QStringList sent;
+        sqlite3* h = Db::handleOf(on);
+        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
+            static_cast<QStringList*>(context)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))));
+            return 0;
+        }, &sent);
+        work();
+        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        return sent;
+    }
+    // How many closings of the periods before the statements set out to work out: each begins by
+    // finding the period before.
+    static int closingsWorkedOut(const QStringList& sent)
+    {
+        return int(sent.filter("SELECT substr(PeriodStart, 1, 10) FROM UPeriods WHERE PeriodStart <").size());
+    }
 
     void account(const QString& code, const QString& parent, int level, const QVariant& reportRole,
         const QString& taxCode, const QVariant& specialRole = QVariant())

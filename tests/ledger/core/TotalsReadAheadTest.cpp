@@ -31,6 +31,20 @@ public:
         TotalsReadAhead::SetTurnBudget(35);
         LedgerFixture::TearDown();
     }
+    // The user's report of the year equals, figure by figure, a new connection's worked out from
+    // the rows alone.
+    void sameAsFresh()
+    {
+        totals("2024-07-01", "2025-06-30", 0);
+        {
+            QSqlDatabase fresh = Db::open("AheadFresh", env().ConnectionString());
+            forgetStoredClosings(fresh);
+            CalculateAccountTotals(fresh, "Fresh", QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2025, 6, 30), 0);
+            fresh.close();
+        }
+        QSqlDatabase::removeDatabase("AheadFresh");
+        EXPECT_EQ(figures("Tester"), figures("Fresh"));
+    }
     // The books and the user's results as they stand.
     QStringList state()
     {
@@ -323,17 +337,6 @@ TEST_F(TotalsReadAheadTest, AReportOrASaveWhileTheReadAheadIsAtWorkIsAFreshConne
             false},
         {"another user's row of the year", [&](QSqlDatabase on) { insert(on, "2025-03-03"); }, true},
     };
-    const auto sameAsFresh = [&] {
-        totals("2024-07-01", "2025-06-30", 0);
-        {
-            QSqlDatabase fresh = Db::open("AheadFresh", env().ConnectionString());
-            forgetStoredClosings(fresh);
-            CalculateAccountTotals(fresh, "Fresh", QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2025, 6, 30), 0);
-            fresh.close();
-        }
-        QSqlDatabase::removeDatabase("AheadFresh");
-        EXPECT_EQ(figures("Tester"), figures("Fresh"));
-    };
     for (const char* m : {"Cash Accounting", "Accruals Accounting"}) {
         model(m);
         // Early in the first closing, in the second, and among the year's sums or parts.
@@ -413,5 +416,48 @@ TEST_F(TotalsReadAheadTest, ClosingsItCannotWorkOutAreLeftGatheredToTheFirstRepo
         }
         QSqlDatabase::removeDatabase("AheadFresh");
         EXPECT_EQ(dump("ZAccountTotals"), mine);
+    }
+}
+
+// A login after the program ran before: the read-ahead takes the closings the file keeps and goes
+// straight to the year's own parts; after a write to the rows of the year before by another
+// connection it works them out again. Either way the first report is a fresh connection's.
+TEST_F(TotalsReadAheadTest, ALoginTakesTheClosingsTheFileKeepsBeforeWorkingOneOut)
+{
+    Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (1, '2023-07-01', '2024-06-30', 0), "
+                   "(2, '2024-07-01', '2025-06-30', 1)");
+    rule("1001", "1001", "5001", "D");
+    rule("4001", "5001", "4001", "C");
+    for (int month = 0; month < 12; ++month) {
+        const QString day = QDate(2023, 7, 20).addMonths(month).toString(Qt::ISODate);
+        row(day, "1001", 200.35 + month);
+        row(day, "4001", 70.1 + month, -1);
+    }
+    line("D", "2023-11-05", "1001", 330, 110, 0.1);
+    // A login's read-ahead on a connection opened afresh (the program started again): how many
+    // closings it set out to work out (each begins by finding the period before).
+    const auto login = [&] {
+        env().CloseConnection();
+        const QStringList sent = statementsSent(db(), [&] {
+            TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
+            for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < 1000; ++turns) QCoreApplication::processEvents();
+        });
+        EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
+        return closingsWorkedOut(sent);
+    };
+    for (const char* m : {"Cash Accounting", "Accruals Accounting"}) {
+        SCOPED_TRACE(m);
+        model(m);
+        totals("2024-07-01", "2025-06-30", 0); // keeps the closings in the file
+        EXPECT_EQ(login(), 0);
+        sameAsFresh();
+        {
+            QSqlDatabase other = Db::open("AheadOther", env().ConnectionString());
+            Db::exec(other, "UPDATE BTransactions SET Amount = Amount + 3 WHERE [Date] = '2023-09-20' AND Account = '1001'");
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("AheadOther");
+        EXPECT_GT(login(), 0);
+        sameAsFresh();
     }
 }
