@@ -44,17 +44,27 @@ public:
 
     // The statements sent on the connection while work runs, as prepared (positional parameters,
     // or the driver's numbered ones: :0, :1 ...).
-    static QStringList statementsSent(QSqlDatabase on, const std::function<void()>& work)
+    static QStringList statementsSent(QSqlDatabase on, const std::function<void()>& work, bool withValues = false)
     {
-        QStringList sent;
+        struct Trace {
+            QStringList sent;
+            bool withValues;
+        } trace{{}, withValues};
         sqlite3* h = Db::handleOf(on);
         sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
-            static_cast<QStringList*>(context)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))));
+            auto* t = static_cast<Trace*>(context);
+            auto* st = static_cast<sqlite3_stmt*>(statement);
+            if (!t->withValues) {
+                t->sent.append(QString::fromUtf8(sqlite3_sql(st)));
+            } else if (char* sql = sqlite3_expanded_sql(st)) {
+                t->sent.append(QString::fromUtf8(sql));
+                sqlite3_free(sql);
+            }
             return 0;
-        }, &sent);
+        }, &trace);
         work();
         sqlite3_trace_v2(h, 0, nullptr, nullptr);
-        return sent;
+        return trace.sent;
     }
     // How many closings of the periods before the statements set out to work out: each begins by
     // finding the period before.

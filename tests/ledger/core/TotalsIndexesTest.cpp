@@ -1,4 +1,5 @@
 #include "DataFileFixture.h"
+#include "LedgerFixture.h"
 
 #include "ledger/AccountAmount.h"
 #include "ledger/AccountTotals.h"
@@ -31,17 +32,7 @@ public:
     // The statements work sends, each once, with their values.
     QStringList sentBy(const std::function<void()>& work)
     {
-        QStringList sent;
-        sqlite3* h = Db::handleOf(db());
-        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
-            if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
-                static_cast<QStringList*>(context)->append(QString::fromUtf8(sql));
-                sqlite3_free(sql);
-            }
-            return 0;
-        }, &sent);
-        work();
-        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        QStringList sent = LedgerFixture::statementsSent(db(), work, true);
         sent.removeDuplicates();
         return sent;
     }

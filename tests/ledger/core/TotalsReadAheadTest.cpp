@@ -387,17 +387,7 @@ TEST_F(TotalsReadAheadTest, ClosingsItCannotWorkOutAreLeftGatheredToTheFirstRepo
             other.close();
         }
         QSqlDatabase::removeDatabase("AheadLock");
-        QStringList sent;
-        sqlite3* h = Db::handleOf(db());
-        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
-            if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement))) {
-                static_cast<QStringList*>(context)->append(QString::fromUtf8(sql));
-                sqlite3_free(sql);
-            }
-            return 0;
-        }, &sent);
-        totals("2024-07-01", "2025-06-30", 0);
-        sqlite3_trace_v2(h, 0, nullptr, nullptr);
+        const QStringList sent = statementsSent(db(), [&] { totals("2024-07-01", "2025-06-30", 0); }, true);
         // Each closing worked out by the report (the first period's, of nothing, with them), from
         // their parts alone.
         EXPECT_EQ(sent.filter("SELECT substr(PeriodStart, 1, 10) FROM UPeriods WHERE PeriodStart <").size(), 3);
