@@ -403,3 +403,7 @@ INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Reconciling 
 INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Reconciling a row', 2, 'Click the Rec cell of the row that appears on the statement and press its drop-down button.', NULL);
 INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Reconciling a row', 3, 'Tick the row as reconciled and type the date it shows on the bank statement, then confirm. The Rec column shows R.', NULL);
 INSERT INTO UWizardSteps ([Name], [step], [Body], [Video]) VALUES ('Reconciling a row', 4, 'A split row passes its reconciliation on to all of its lines when it is saved.', NULL);
+
+-- The books' stamp has its one row: a file cleared of every row gets it back (its closings kept
+-- for the next process are taken only under it).
+INSERT INTO UBooksStamp ([Stamp]) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM UBooksStamp);

@@ -414,6 +414,8 @@ TEST_F(AppEnvironmentTest, ClearAndPersistence)
     EXPECT_EQ(env().GetSetting("FirstTime"), "1");
     EXPECT_EQ(env().GetSetting("VersionRevision"), QString::number(DataLayout::BaseRevision));
     EXPECT_FALSE(env().GetSystemAccount("CashAtBank").isEmpty());
+    // The books' stamp keeps its one row, under which the totals keep their closings in the file.
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM UBooksStamp").toInt(), 1);
 
     // Data folder and file are kept between runs.
     AppEnvironment other;
