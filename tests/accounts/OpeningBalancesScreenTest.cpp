@@ -1,3 +1,4 @@
+#include "GridClicks.h"
 #include "ScreenHelpers.h"
 #include "TableDump.h"
 #include "TestPaths.h"
@@ -177,11 +178,10 @@ TEST_F(OpeningBalancesScreenTest, F2OpensTheCellWithTheCaretAtItsStart)
     EXPECT_EQ(g->SelStart(), 0);
     EXPECT_EQ(g->SelLength(), 0);
 
-    // The date column's button opens the picker's calendar; a chosen date goes into the cell.
+    // The date cell's button opens the picker's calendar; a chosen date goes into the cell.
     frmPicker* picker = GetPicker();
     const auto pick = [&](const QDate& day) {
-        g->setCol(2);
-        g->core().dropDownButtonPressed();
+        ASSERT_TRUE(GridClicks::dropDownCell(g, 0, 2));
         EXPECT_EQ(picker->Action(), 1);
         picker->setValue(day);
         picker->Dismiss();
@@ -189,22 +189,24 @@ TEST_F(OpeningBalancesScreenTest, F2OpensTheCellWithTheCaretAtItsStart)
         g->core().CommitCell();
     };
     pick(QDate(2024, 7, 2));
-    g->setCol(3);
 
-    // Typing there and leaving the row saves the amount, once the date is the period's start:
+    // Typing an amount and leaving the row saves it, once the date is the period's start:
     // another day is refused with a message naming it (Retry keeps the row as typed).
-    g->setColumnValue(3, "125.50");
+    ASSERT_TRUE(UserInput::clickCell(t, 0, 3));
+    ASSERT_TRUE(UserInput::type("125.50"));
     const QString account = g->ColumnValue(1).toString();
-    EXPECT_FALSE(g->Commit());
+    ASSERT_TRUE(UserInput::key(Qt::Key_Down));
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_TRUE(prompt.messages[0].text.startsWith("Every opening balance of this period counts from its first day, "
                                                     "01/07/2024: an opening cannot be dated another day."))
         << prompt.messages[0].text.toStdString();
+    EXPECT_EQ(g->Row(), 0);
     EXPECT_EQ(g->Col(), 2);
     EXPECT_EQ(Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Period = 2 AND Account = ?", {account}).toDouble(),
               0);
     pick(QDate(2024, 7, 1));
     ASSERT_TRUE(g->Commit());
+    EXPECT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(Db::scalar(db(), "SELECT OpeningAmount FROM BOpeningBalances WHERE Period = 2 AND Account = ?", {account}).toDouble(),
               125.5);
     EXPECT_EQ(Db::scalar(db(), "SELECT OpeningDate FROM BOpeningBalances WHERE Period = 2 AND Account = ?", {account}).toString(),
