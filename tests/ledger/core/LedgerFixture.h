@@ -173,14 +173,16 @@ public:
         line("D", "2023-11-05", "1001", 330, 110, 0.1);
         line("C", "2024-02-05", "4001", 66, 66, 0.1);
         line("C", "2024-11-05", "4001", 77, 77, 0.1);
-        const auto paid = [&](const QString& lineDate, const QString& paidOn, double amount) {
-            const qint64 l = line("D", lineDate, "1001", amount, 0, 0.1);
-            Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
-                           "VALUES (?, ?, 1, ?)",
-                {l, row(paidOn, "1001", amount), amount});
-        };
-        paid("2023-03-10", "2023-08-20", 150);
-        paid("2024-08-15", "2024-05-10", 220);
+        paidLine("2023-03-10", "2023-08-20", 150);
+        paidLine("2024-08-15", "2024-05-10", 220);
+    }
+    // A debtor's line on 1001 dated lineDate, paid whole by a row of paidOn.
+    void paidLine(const QString& lineDate, const QString& paidOn, double amount)
+    {
+        const qint64 l = line("D", lineDate, "1001", amount, 0, 0.1);
+        Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
+                       "VALUES (?, ?, 1, ?)",
+            {l, row(paidOn, "1001", amount), amount});
     }
 
     void totals(const QString& from, const QString& to, int options, const QString& yearStart = QString(),

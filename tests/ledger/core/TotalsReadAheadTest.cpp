@@ -181,38 +181,7 @@ TEST_F(TotalsReadAheadTest, APartCutOffAtItsBudgetIsTakenAgainUntilTheYearIsRead
 // a line of the first period is paid in the second, and one of the year before it is due.
 TEST_F(TotalsReadAheadTest, TheClosingsOfThePeriodsBeforeAreWorkedOutAPartATurn)
 {
-    const char* periods[][3] = {{"2022-07-01", "2023-06-30", "0"}, {"2023-07-01", "2024-06-30", "0"},
-                                {"2024-07-01", "2025-06-30", "1"}};
-    for (int k = 0; k < 3; ++k)
-        Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (?, ?, ?, ?)",
-            {k + 1, periods[k][0], periods[k][1], QString(periods[k][2]).toInt()});
-    Db::exec(db(), "INSERT INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES ('5001', 1, "
-                   "'2022-07-01', 1000), ('7001', 1, '2022-07-01', 1000)");
-    account("5101", "0", 0, "A", "NT"); // an asset of no role: it counts every row to the end
-    account("5201", "0", 0, "A", "NT", "Prepayments");
-    account("6201", "0", 0, "L", "NT", "IncomeInAdvance");
-    // Income received into the bank, expenses paid from it.
-    rule("1001", "1001", "5001", "D");
-    rule("4001", "5001", "4001", "C");
-    for (int month = 0; month < 24; ++month) {
-        const QString day = QDate(2022, 7, 20).addMonths(month).toString(Qt::ISODate);
-        row(day, "1001", 200.35 + month);
-        row(day, "4001", 70.1 + month, -1);
-        row(day, "5101", 12.5 + month, -1);
-    }
-    accrual("4001", "2023-05-01", "2023-09-30", 1.25, -1);
-    accrual("1001", "2024-03-01", "2024-08-31", 3.5);
-    line("D", "2023-11-05", "1001", 330, 110, 0.1);
-    line("C", "2024-02-05", "4001", 66, 66, 0.1);
-    // A line of the first period paid in the second, and one of the year paid in the second.
-    const auto paid = [&](const QString& lineDate, const QString& paidOn, double amount) {
-        const qint64 l = line("D", lineDate, "1001", amount, 0, 0.1);
-        Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) "
-                       "VALUES (?, ?, 1, ?)",
-            {l, row(paidOn, "1001", amount), amount});
-    };
-    paid("2023-03-10", "2023-08-20", 150);
-    paid("2024-08-15", "2024-05-10", 220);
+    threeYearsOfBooks();
 
     QStringList sent;
     sqlite3* h = Db::handleOf(db());
@@ -279,7 +248,7 @@ TEST_F(TotalsReadAheadTest, TheClosingsOfThePeriodsBeforeAreWorkedOutAPartATurn)
     // Changed and changed back while a closing is gathered, some of its parts read under the other
     // (the first year's rows, a payment's among them, which only the cash model counts): no closing
     // is worked out of parts read under two models.
-    paid("2022-08-10", "2022-09-20", 75);
+    paidLine("2022-08-10", "2022-09-20", 75);
     totals("2024-07-01", "2025-06-30", 0); // worked out by the run itself
     const QStringList withPayment = dump("ZAccountTotals");
     // The carry's parts driven a part at a time: the first year's closing planned under accruals
