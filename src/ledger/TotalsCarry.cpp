@@ -15,6 +15,7 @@
 
 #include <QDataStream>
 #include <QHash>
+#include <QIODevice>
 #include <QSet>
 #include <QElapsedTimer>
 #include <QSqlQuery>

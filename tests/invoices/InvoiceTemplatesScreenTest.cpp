@@ -488,9 +488,10 @@ TEST_F(InvoiceTemplatesScreenTest, TheDefaultClientsListChoosesOnlyWhatIsTypedOr
         ASSERT_TRUE(UserInput::click(w->cmdAddNew));
         ASSERT_EQ(w->cboTemplates->currentText(), QStringLiteral("Rent %1").arg(made));
         const auto look = [&] {
-            if (c.opened == ClientListKeys::Opened::ArrowThenTyped && c.typed == "harbour c")
+            if (c.opened == ClientListKeys::Opened::ArrowThenTyped && c.typed == "harbour c") {
                 EXPECT_TRUE(GridClicks::withPopup(w, w->cboClient->view()->window())
                                 .save(testOutputDir() + "/frmInvoiceTemplates_default_client_list.png"));
+            }
         };
         ASSERT_TRUE(ClientListKeys::drive(w->cboClient, c, look));
         EXPECT_EQ(w->cboClient->currentText(), c.shown);

@@ -299,7 +299,9 @@ TEST_F(InvoicesScreenTest, ANewInvoicesClientListChoosesOnlyWhatIsTypedOrMovedTo
             EXPECT_TRUE(prompt.messages.isEmpty());
             prompt.answers = {MsgBox::No}; // a name of no client is not added
             EXPECT_TRUE(UserInput::click(select->cmdOk));
-            if (select->isVisible()) EXPECT_TRUE(UserInput::click(select->cmdCancel));
+            if (select->isVisible()) {
+                EXPECT_TRUE(UserInput::click(select->cmdCancel));
+            }
         });
         ASSERT_TRUE(UserInput::click(w->cmdAddNew));
         ASSERT_TRUE(driven);

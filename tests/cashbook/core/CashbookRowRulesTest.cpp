@@ -128,7 +128,7 @@ TEST_F(CashbookRowRulesTest, ABankingOpensOnlyItsRecCellAndItsLinesNone)
     for (const bool payment : {false, true}) {
         SCOPED_TRACE(payment ? "payments" : "receipts");
         const Context month = context(payment, 2026, 5);
-        const int columns = payment ? PayCol::Count : RecCol::Count;
+        const int columns = payment ? int(PayCol::Count) : int(RecCol::Count);
         const int rec = Column(payment, "Reconciled") + 1;
         for (const char* code : {"BANK", "bank"})
             for (int display = 1; display <= columns; ++display)

@@ -263,7 +263,9 @@ TEST_F(TotalsReadAheadTest, TheClosingsOfThePeriodsBeforeAreWorkedOutAPartATurn)
     for (int i = 0; i < 3; ++i) parts.Gather(db(), 35);
     model("Accruals Accounting");
     for (int turns = 0; !parts.Done() && turns < 1000; ++turns)
-        if (!parts.Gather(db(), 35) && !parts.Done()) EXPECT_TRUE(TryCarriedClosing(db(), parts));
+        if (!parts.Gather(db(), 35) && !parts.Done()) {
+            EXPECT_TRUE(TryCarriedClosing(db(), parts));
+        }
     EXPECT_TRUE(parts.Done());
     totals("2024-07-01", "2025-06-30", 0);
     EXPECT_EQ(dump("ZAccountTotals"), withPayment);
