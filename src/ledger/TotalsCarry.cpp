@@ -177,7 +177,7 @@ QString keyOf(const QString& sql, const QVariantList& values)
 // whoever writes it) and the schema version it was good for, and the layout of its figures here,
 // which goes up whenever what a closing holds or how it is worked out changes. One is taken only
 // while all three are as they are now.
-constexpr int kStoredLayout = 1;
+constexpr int kStoredLayout = 2;
 
 // The accounting model of a key (keyOf), as the file keeps it.
 QString modelOf(const QString& key)
