@@ -5,6 +5,8 @@
 
 #include "platform/Vb.h"
 
+#include <QCryptographicHash>
+
 #include <functional>
 #include <sqlite3.h>
 
@@ -719,6 +721,32 @@ TEST_F(AccountTotalsTest, AClosingKeptInTheFileIsTakenOnlyWhileTheBooksAreAsThey
         EXPECT_GT(report("Rows", true), 0);
         EXPECT_EQ(figures("Stored"), figures("Rows"));
     }
+}
+
+// The figures the file keeps for every closing of the ledger tests' three years, in both models,
+// each to the cent: they change only with the layout a closing is taken by (kStoredLayout,
+// TotalsCarry::StoredLayout), or a new build would take the closings an earlier one worked out
+// otherwise. The fingerprint is of the figures kept under the layout beside it; when either
+// changes, both are written here anew.
+TEST_F(AccountTotalsTest, TheClosingsKeptForTheThreeYearsChangeOnlyWithTheirLayout)
+{
+    constexpr int kLayout = 2;
+    const QString kFingerprint = QStringLiteral("3095218f3f2d7df3388b6e85f8e05ff5d6948c7e");
+    threeYearsOfBooks();
+    for (const char* m : {"Cash Accounting", "Accruals Accounting"}) {
+        model(m);
+        totals("2024-07-01", "2025-06-30", 0);
+    }
+    const QStringList kept = TotalsCarry::StoredFigures(db());
+    // What each of the three periods opens with, in each model.
+    ASSERT_EQ(kept.filter(" follows a period ").size(), 6) << kept.join('\n').toStdString();
+    const QString fingerprint = QString::fromLatin1(QCryptographicHash::hash(kept.join('\n').toUtf8(), QCryptographicHash::Sha1).toHex());
+    ASSERT_EQ(TotalsCarry::StoredLayout(), kLayout)
+        << "kStoredLayout was raised: write the new layout here with the fingerprint of its figures, " << fingerprint.toStdString();
+    EXPECT_EQ(fingerprint, kFingerprint)
+        << "the closings' figures changed: raise kStoredLayout (TotalsCarry.cpp) and write the new layout here with this "
+           "fingerprint, "
+        << fingerprint.toStdString() << "\n" << kept.join('\n').toStdString();
 }
 
 // An accrued row of the later year, a receipt on an expense account whose accrued payment runs
