@@ -484,3 +484,9 @@ INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Scri
     (1, 0, 215, 44, 'CREATE TRIGGER IF NOT EXISTS MTimesheets_StampRemoved AFTER DELETE ON MTimesheets BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
     (1, 0, 215, 45, 'CREATE TRIGGER IF NOT EXISTS MBills_StampAdded AFTER INSERT ON MBills BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END'),
     (1, 0, 215, 46, 'CREATE TRIGGER IF NOT EXISTS MBills_StampRemoved AFTER DELETE ON MBills BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END');
+
+-- 1.0 revision 216: a bill's invoice number moves the stamp too. The cash drawer takes the cash
+-- and cheque payments of a bill's invoice through the bill (MBills.InvoiceNumber), so a bill
+-- moved to another invoice changes the closings as a bill coming or going does.
+INSERT INTO History (VersionMajor, VersionMinor, VersionRevision, Sequence, Script) VALUES
+    (1, 0, 216, 1, 'CREATE TRIGGER IF NOT EXISTS MBills_StampChanged AFTER UPDATE ON MBills BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END');

@@ -1182,6 +1182,7 @@ CREATE TRIGGER BDepreciation_StampRemoved AFTER DELETE ON BDepreciation BEGIN UP
 CREATE TRIGGER MTimesheets_StampAdded AFTER INSERT ON MTimesheets BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
 CREATE TRIGGER MTimesheets_StampRemoved AFTER DELETE ON MTimesheets BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
 CREATE TRIGGER MBills_StampAdded AFTER INSERT ON MBills BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER MBills_StampChanged AFTER UPDATE ON MBills BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
 CREATE TRIGGER MBills_StampRemoved AFTER DELETE ON MBills BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
 
 -- A closing of the period before the one starting on PeriodStart, worked out under Model

@@ -11,6 +11,7 @@
 #include "ledger/TotalsWrites.h"
 #include "platform/Db.h"
 #include "platform/InvoiceLedger.h"
+#include "platform/Money.h"
 #include "platform/Vb.h"
 
 #include <QDataStream>
@@ -177,7 +178,7 @@ QString keyOf(const QString& sql, const QVariantList& values)
 // whoever writes it) and the schema version it was good for, and the layout of its figures here,
 // which goes up whenever what a closing holds or how it is worked out changes. One is taken only
 // while all three are as they are now.
-constexpr int kStoredLayout = 1;
+constexpr int kStoredLayout = 2;
 
 // The accounting model of a key (keyOf), as the file keeps it.
 QString modelOf(const QString& key)
@@ -894,6 +895,36 @@ double Opening(QSqlDatabase db, const QString& user, const QString& account, con
     tx.commit();
     if (afterOpeningCommitted) afterOpeningCommitted();
     return carried;
+}
+
+int StoredLayout() { return kStoredLayout; }
+
+QStringList StoredFigures(QSqlDatabase db)
+{
+    QStringList out;
+    QSqlQuery q = Db::exec(db, "SELECT c.PeriodStart, c.Model, c.Figures FROM ZCarriedClosings AS c WHERE c.Layout = ? "
+                               "AND c.Stamp = (SELECT s.Stamp FROM UBooksStamp AS s) "
+                               "AND c.[Schema] = (SELECT schema_version FROM pragma_schema_version)",
+        {kStoredLayout});
+    const auto cents = [](double v) {
+        const double c = Money::Cents(v);
+        return QString::number(c == 0 ? 0.0 : c, 'f', 2);
+    };
+    while (q.next()) {
+        const QString closing = q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+        const std::optional<Carried> c = deserialised(q.value(2).toByteArray());
+        if (!c) {
+            out << closing + QStringLiteral(" unreadable");
+            continue;
+        }
+        out << closing + QStringLiteral(" follows a period ") + QString::number(c->followsPeriod ? 1 : 0);
+        for (auto it = c->closing.cbegin(); it != c->closing.cend(); ++it)
+            out << closing + QStringLiteral(" closing ") + QString::fromUtf8(it.key()) + QLatin1Char(' ') + cents(it.value());
+        for (auto it = c->writtenDown.cbegin(); it != c->writtenDown.cend(); ++it)
+            out << closing + QStringLiteral(" written down ") + QString::fromUtf8(it.key()) + QLatin1Char(' ') + cents(it.value());
+    }
+    out.sort();
+    return out;
 }
 
 std::function<void()> SetAfterOpeningCommitted(std::function<void()> hook)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -102,6 +103,17 @@ private:
 // typed amount, or a closing already kept, is read without waiting for another user's save; only
 // a closing to be worked out takes the write lock.
 double Opening(QSqlDatabase db, const QString& user, const QString& account, const QDate& day);
+
+// The layout of the figures the file keeps for a closing (ZCarriedClosings.Layout), raised
+// whenever what a closing holds or how it is worked out changes: a closing stored under another is
+// never taken.
+int StoredLayout();
+
+// Every closing the file keeps in this layout for the books as they are now (what the next process
+// takes), one figure a line ("2024-07-01 cash closing 5001 1234.50"), each to the cent, sorted:
+// for the check that the figures kept for a set of books change only with the layout. Raises
+// DbError.
+QStringList StoredFigures(QSqlDatabase db);
 
 // Sets what runs once Opening's work-out has committed, before it answers (nothing by default: a
 // test lands another user's commit there); returns what it replaces.

@@ -75,7 +75,7 @@ struct Span {
     void add(const RawStatement& q, int column) { add(q.type(column), q.textView(column)); }
 };
 
-enum class Kind { Rows, Lines, Invoices, Payments, Openings, Anything };
+enum class Kind { Rows, Lines, Invoices, Payments, Openings, Bills, Anything };
 
 // A table of the books some figure reads, with the places of the columns its writes are told by.
 struct Table {
@@ -90,6 +90,7 @@ struct Table {
     int credited = -1;        // lines: the line a credit takes off
     int line = -1, row = -1;  // payments: their line and cashbook row
     int period = -1;          // openings
+    int invoice = -1;         // bills: the invoice whose payments the drawer takes
 };
 
 // The columns of the watched tables that no figure reads: a change of these alone changes nothing.
@@ -99,6 +100,14 @@ const char* const kLinesUnread[] = {"SortDate", "Description", "Quantity", "Pric
     "ReferenceNumber", "TemplateClient"};
 const char* const kInvoicesUnread[] = {"Client", "ReferenceNumber", "RelatedPurchaseOrder", "Notes", "ShipName",
     "ShipAddress", "ShipSuburb", "ShipState", "ShipPostcode"};
+
+// The columns of a medical bill that a figure reads: the drawer takes the payments of its invoice
+// (DrawerRows::TopLevel). Its presence is read too (DrawerRows::MayHoldAny), at every look.
+const char* const kBillsRead[] = {"InvoiceNumber"};
+
+// The tables a figure asks only whether any row is in (DrawerRows::MayHoldAny), which every look
+// reads again: a row coming or going tells, a change of one tells nothing.
+const char* const kPresenceRead[] = {"MTimesheets", "MBills"};
 
 // The tables whose every write may change anything: the chart, the tax codes, the posting rules,
 // the periods and the depreciation schedules.
@@ -127,6 +136,7 @@ struct Notes {
     };
     std::vector<Payment> payments[2];
     QSet<qint64> periods;             // the periods of openings written
+    QSet<qint64> billInvoices;        // the invoices of bills written: their payments are looked up
 
     bool full()
     {
@@ -274,13 +284,15 @@ void notePayments(const Table& t, const Image* images, Notes& n)
     }
 }
 
-void noteOpenings(const Table& t, const Image* images, Notes& n)
+// The number in a column of the row written, before and after, into the numbers looked up when
+// the writes are told (an opening's period, a bill's invoice).
+void noteNumbers(int column, const Image* images, Notes& n, QSet<qint64>& into)
 {
     for (int i = 0; i < 2; ++i) {
-        qint64 period = 0;
-        if (images[i].present && t.period >= 0 && numberOf(images[i].at(t.period), &period, n)) {
+        qint64 number = 0;
+        if (images[i].present && column >= 0 && numberOf(images[i].at(column), &number, n)) {
             if (n.full()) return;
-            n.periods.insert(period);
+            into.insert(number);
         }
     }
 }
@@ -323,7 +335,8 @@ void onWrite(void* context, sqlite3* db, int op, const char* database, const cha
     case Kind::Lines:
     case Kind::Invoices: noteLines(*t, images, n); break;
     case Kind::Payments: notePayments(*t, images, n); break;
-    case Kind::Openings: noteOpenings(*t, images, n); break;
+    case Kind::Openings: noteNumbers(t->period, images, n, n.periods); break;
+    case Kind::Bills: noteNumbers(t->invoice, images, n, n.billInvoices); break;
     case Kind::Anything: break;
     }
 }
@@ -380,6 +393,12 @@ std::vector<Table> layouts(sqlite3* h)
             t.row = column("TransactionNumber");
             break;
         case Kind::Openings: t.period = column("Period"); break;
+        case Kind::Bills:
+            t.read.assign(size_t(t.columns), 0);
+            for (const char* c : kBillsRead)
+                if (column(c) >= 0) t.read[size_t(column(c))] = 1;
+            t.invoice = column("InvoiceNumber");
+            break;
         case Kind::Anything: break;
         }
         tables.push_back(t);
@@ -391,6 +410,7 @@ std::vector<Table> layouts(sqlite3* h)
         add(InvoiceLedger::TableName(kLedgers[l], InvoiceLedger::Table::Payments), Kind::Payments, l);
     }
     add(QStringLiteral("BOpeningBalances"), Kind::Openings);
+    add(QStringLiteral("MBills"), Kind::Bills);
     for (const char* name : kAnything) add(QString::fromLatin1(name), Kind::Anything);
     return tables;
 }
@@ -566,6 +586,16 @@ Changed Look(TotalsRun& run)
     }
     for (qint64 period : n.periods)
         from.add(daysOf(run, QStringLiteral("SELECT PeriodStart FROM UPeriods WHERE [Number] = ?"), period));
+    // The payments of a bill's invoice are the drawer's takings while the bill stands: the rows
+    // that pay it and the rows above them, by their days.
+    for (qint64 invoice : n.billInvoices)
+        from.add(daysOf(run,
+            QStringLiteral("SELECT l.[Date], l.AccruedFrom, l.AccruedTo, l.BankedDate, l.ReconciledDate, d.[Date], "
+                           "d.AccruedFrom, d.AccruedTo, d.BankedDate, d.ReconciledDate FROM %1 AS p "
+                           "INNER JOIN BTransactions AS l ON l.[Number] = p.TransactionNumber "
+                           "LEFT JOIN BTransactions AS d ON d.[Number] = l.ParentNumber WHERE p.InvoiceNumber = ?")
+                .arg(InvoiceLedger::TableName(InvoiceLedger::Ledger::Debtors, InvoiceLedger::Table::Payments)),
+            invoice, 10));
     c.dated = from.any;
     c.from = from.from;
     return c;
@@ -598,6 +628,9 @@ bool Tells(const QString& table, const QString& column)
     if (among(kAnything, table)) return true;
     if (table.compare(QLatin1String("BTransactions"), Qt::CaseInsensitive) == 0) return !among(kRowsUnread, column);
     if (table.compare(QLatin1String("BOpeningBalances"), Qt::CaseInsensitive) == 0) return true;
+    if (table.compare(QLatin1String("MBills"), Qt::CaseInsensitive) == 0 && among(kBillsRead, column)) return true;
+    // Whether any row is in (a read of no column), read again at every look.
+    if (column.isEmpty() && among(kPresenceRead, table)) return true;
     for (const InvoiceLedger::Ledger ledger : kLedgers) {
         if (table.compare(InvoiceLedger::TableName(ledger, InvoiceLedger::Table::Lines), Qt::CaseInsensitive) == 0)
             return !among(kLinesUnread, column);

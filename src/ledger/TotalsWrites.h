@@ -18,6 +18,9 @@ struct sqlite3;
 //   - with the rows a figure reads beside it: a row's parent (a drawer row's banking), the rows
 //     that name a row (its lines, its reversal), the payments of a row or a line and the line a
 //     credit takes off, looked up when the writes are told;
+//   - a medical bill coming, going or moved to another invoice by the days of that invoice's
+//     payments and of the rows above them (the drawer takes them while the bill stands), looked
+//     up when told; whether any timesheet or bill is in is read again at every look;
 //   - a cashbook row of an asset (its cost and proceeds count whatever their date), an accrued row
 //     (the cash timing of every range it reaches groups it with its account's accrued rows), or a
 //     row of the chart, the tax codes, the posting rules, the periods or the depreciation

@@ -5,6 +5,8 @@
 
 #include "platform/Vb.h"
 
+#include <QCryptographicHash>
+
 #include <functional>
 #include <sqlite3.h>
 
@@ -381,7 +383,30 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
     Db::exec(db(), "INSERT INTO MTimesheets ([Number], [Date]) VALUES (1, '2024-06-01')");
     // The rows and lines the saves below change, made afresh for each round of them.
     qint64 yearRow = 0, julyRow = 0, mayRow = 0, firstYearRow = 0, earlierLine = 0, yearLine = 0, banking = 0, reversed = 0,
-           earlyBanking = 0, paidLine = 0, paidRow = 0, paidAhead = 0;
+           earlyBanking = 0, paidLine = 0, paidRow = 0, paidAhead = 0, movedBill = 0, deletedBill = 0, billInvoice = 0;
+    qint64 invoices = 100;
+    // A patient's invoice of a line on 1001 paid whole at the desk in cash on the day, as the
+    // payment posting writes it (a "DINV" row with a "DINVLINE" row beneath it, allocated to the
+    // line), with the invoice's bill: the drawer's takings until banked. Its invoice's number.
+    const auto paidInCash = [&](const QString& day, double amount) {
+        const qint64 invoice = ++invoices;
+        const qint64 l = line("D", day, "1001", amount, 0, 0.1);
+        Db::exec(db(), "UPDATE DInvoiceLines SET InvoiceNumber = ? WHERE LineNumber = ?", {invoice, l});
+        const qint64 parent = row(day, "5001", amount, 1,
+            {{"ReferenceCode", "DINV"}, {"ReferenceNumber", invoice}, {"HasChildren", 1}, {"PaymentType", "Cash"}});
+        const qint64 child = row(day, "1001", amount, 1,
+            {{"ParentNumber", parent}, {"ReferenceCode", "DINVLINE"}, {"ReferenceNumber", l}, {"PaymentType", "Cash"}});
+        Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) VALUES (?, ?, ?, ?)",
+            {l, child, invoice, amount});
+        return invoice;
+    };
+    const auto billOf = [&](qint64 invoice) {
+        const qint64 bill = invoice + 500;
+        Db::exec(db(), "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, InvoiceNumber, Posted) "
+                       "VALUES (?, 1, 1, 0, ?, 1)",
+            {bill, invoice});
+        return bill;
+    };
     const auto targets = [&] {
         // Takings of the year before banked in the year; a payment's row of the year whose
         // reversal is dated in the year before.
@@ -408,6 +433,10 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
         firstYearRow = row("2022-09-02", "4001", 11.1, -1, {{"Payment", 1}});
         earlierLine = line("D", "2024-03-05", "1001", 440, 440, 0.1);
         yearLine = line("D", "2024-12-05", "1001", 550, 550, 0.1);
+        // Patients' invoices of the first year paid in cash at the desk, with their bills.
+        movedBill = billOf(paidInCash("2023-03-10", 88));
+        billInvoice = paidInCash("2023-03-14", 77);
+        deletedBill = billOf(billInvoice);
     };
     qint64 next = 9000;
     // A payment dated `day` of `amount` on a line, with its cashbook row, as the payment screen
@@ -509,6 +538,18 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
                     {++next});
             },
             true},
+        {"a bill of an invoice paid in cash in the first year moved to an invoice of nothing paid",
+            [&](QSqlDatabase on) { Db::exec(on, "UPDATE MBills SET InvoiceNumber = ? WHERE [Number] = ?", {++invoices, movedBill}); },
+            false},
+        {"a bill of an invoice paid in cash in the first year deleted",
+            [&](QSqlDatabase on) { Db::exec(on, "DELETE FROM MBills WHERE [Number] = ?", {deletedBill}); }, false},
+        {"a bill of that invoice made again",
+            [&](QSqlDatabase on) {
+                Db::exec(on, "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, InvoiceNumber, Posted) "
+                             "VALUES (?, 1, 2, 0, ?, 1)",
+                    {++next, billInvoice});
+            },
+            false},
         {"an opening typed for the year",
             [&](QSqlDatabase on) {
                 Db::exec(on, "INSERT OR REPLACE INTO BOpeningBalances (Account, [Period], OpeningDate, OpeningAmount) VALUES "
@@ -680,6 +721,32 @@ TEST_F(AccountTotalsTest, AClosingKeptInTheFileIsTakenOnlyWhileTheBooksAreAsThey
         EXPECT_GT(report("Rows", true), 0);
         EXPECT_EQ(figures("Stored"), figures("Rows"));
     }
+}
+
+// The figures the file keeps for every closing of the ledger tests' three years, in both models,
+// each to the cent: they change only with the layout a closing is taken by (kStoredLayout,
+// TotalsCarry::StoredLayout), or a new build would take the closings an earlier one worked out
+// otherwise. The fingerprint is of the figures kept under the layout beside it; when either
+// changes, both are written here anew.
+TEST_F(AccountTotalsTest, TheClosingsKeptForTheThreeYearsChangeOnlyWithTheirLayout)
+{
+    constexpr int kLayout = 2;
+    const QString kFingerprint = QStringLiteral("3095218f3f2d7df3388b6e85f8e05ff5d6948c7e");
+    threeYearsOfBooks();
+    for (const char* m : {"Cash Accounting", "Accruals Accounting"}) {
+        model(m);
+        totals("2024-07-01", "2025-06-30", 0);
+    }
+    const QStringList kept = TotalsCarry::StoredFigures(db());
+    // What each of the three periods opens with, in each model.
+    ASSERT_EQ(kept.filter(" follows a period ").size(), 6) << kept.join('\n').toStdString();
+    const QString fingerprint = QString::fromLatin1(QCryptographicHash::hash(kept.join('\n').toUtf8(), QCryptographicHash::Sha1).toHex());
+    ASSERT_EQ(TotalsCarry::StoredLayout(), kLayout)
+        << "kStoredLayout was raised: write the new layout here with the fingerprint of its figures, " << fingerprint.toStdString();
+    EXPECT_EQ(fingerprint, kFingerprint)
+        << "the closings' figures changed: raise kStoredLayout (TotalsCarry.cpp) and write the new layout here with this "
+           "fingerprint, "
+        << fingerprint.toStdString() << "\n" << kept.join('\n').toStdString();
 }
 
 // An accrued row of the later year, a receipt on an expense account whose accrued payment runs

@@ -15,9 +15,9 @@ class TotalsWritesTest : public LedgerFixture {};
 
 // Every column of the file that a run, a closing or the read-ahead reads, in either model and
 // with every kind of option, is one whose change TotalsWrites tells (or the accounting model,
-// which the kept figures are kept by, or the medical tables whose presence is read at every look):
-// a write of a column no figure reads (a Details text) keeps everything, so a column some figure
-// reads must never be taken for one.
+// which the kept figures are kept by): a write of a column no figure reads (a Details text) keeps
+// everything, so a column some figure reads must never be taken for one. A table read only for
+// whether any row is in (no column) is one whose rows coming and going are told.
 TEST_F(TotalsWritesTest, EveryColumnTheFiguresReadIsOneAWriteIsToldBy)
 {
     threeYearsOfBooks();
@@ -30,6 +30,13 @@ TEST_F(TotalsWritesTest, EveryColumnTheFiguresReadIsOneAWriteIsToldBy)
     account("8001", "0", 0, "E", "NT", "Depreciation");
     account("1091", "1000", 1, "I", "GST", "DebtorFreight");
     Db::exec(db(), "INSERT INTO MTimesheets ([Number], [Date]) VALUES (1, '2024-08-01')");
+    // A patient's invoice paid at the desk in cash: the drawer's through its bill.
+    Db::exec(db(), "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, InvoiceNumber, Posted) VALUES (1, 1, 1, 2, 1)");
+    const qint64 desk = row("2024-08-05", "5001", 55, 1, {{"ReferenceCode", "DINV"}, {"ReferenceNumber", 2}, {"HasChildren", 1},
+                                                          {"PaymentType", "Cash"}});
+    Db::exec(db(), "INSERT INTO DInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) VALUES (?, ?, 2, 55)",
+        {line("D", "2024-08-05", "1001", 55, 0, 0.1),
+         row("2024-08-05", "1001", 55, 1, {{"ParentNumber", desk}, {"ReferenceCode", "DINVLINE"}})});
     const qint64 bank = row("2024-08-02", "5001", 0, 1, {{"ReferenceCode", "BANK"}, {"HasChildren", 1}});
     row("2024-08-01", "1001", 30, 1, {{"ParentNumber", bank}, {"BankedDate", "2024-08-02"}, {"CashDraw", 1}, {"PaymentType", "Cash"}});
     row("2024-08-03", "1001", 40, 1, {{"CashDraw", 1}, {"PaymentType", "Cash"}});
@@ -80,18 +87,16 @@ TEST_F(TotalsWritesTest, EveryColumnTheFiguresReadIsOneAWriteIsToldBy)
         if (table.compare("UBooksStamp", Qt::CaseInsensitive) == 0 || table.startsWith("pragma_", Qt::CaseInsensitive)) continue;
         // A view's columns: its tables' are read with them.
         if (Db::scalar(db(), "SELECT type FROM sqlite_master WHERE name = ?", {table}).toString() == "view") continue;
-        // The accounting model, which the figures are kept by; the medical tables the drawer's
-        // takings ask whether any row is in, which every look reads again.
-        if (r.compare("USettings.Name", Qt::CaseInsensitive) == 0 || r.compare("USettings.Value", Qt::CaseInsensitive) == 0
-            || table.compare("MTimesheets", Qt::CaseInsensitive) == 0 || table.compare("MBills", Qt::CaseInsensitive) == 0)
+        // The accounting model, which the figures are kept by.
+        if (r.compare("USettings.Name", Qt::CaseInsensitive) == 0 || r.compare("USettings.Value", Qt::CaseInsensitive) == 0)
             continue;
         if (!TotalsWrites::Tells(table, column)) untold << r;
     }
     untold.sort();
     EXPECT_TRUE(untold.isEmpty()) << untold.join(", ").toStdString();
     // Every table the figures read moves the books' stamp at every write, whoever writes it, so
-    // that no closing kept in the file outlives a write of another program; the medical tables,
-    // which the drawer asks only whether any row is in, as a row comes or goes.
+    // that no closing kept in the file outlives a write of another program; a table read only for
+    // whether any row is in (no column of it read), as a row comes or goes.
     QStringList unstamped;
     for (const QString& r : read) {
         const QString table = r.section('.', 0, 0);
@@ -100,7 +105,9 @@ TEST_F(TotalsWritesTest, EveryColumnTheFiguresReadIsOneAWriteIsToldBy)
             || table.compare("USettings", Qt::CaseInsensitive) == 0
             || Db::scalar(db(), "SELECT type FROM sqlite_master WHERE name = ?", {table}).toString() == "view")
             continue;
-        const bool existence = table.compare("MTimesheets", Qt::CaseInsensitive) == 0 || table.compare("MBills", Qt::CaseInsensitive) == 0;
+        bool existence = true;
+        for (const QString& other : read)
+            if (other.section('.', 0, 0).compare(table, Qt::CaseInsensitive) == 0 && !other.section('.', 1).isEmpty()) existence = false;
         for (const char* write : {"INSERT", "UPDATE", "DELETE"}) {
             if (existence && std::strcmp(write, "UPDATE") == 0) continue;
             const int triggers = Db::scalar(db(), "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE "
@@ -119,5 +126,6 @@ TEST_F(TotalsWritesTest, EveryColumnTheFiguresReadIsOneAWriteIsToldBy)
     EXPECT_TRUE(read.contains("BTransactions.Date"));
     EXPECT_TRUE(read.contains("DInvoicePayments.TransactionNumber"));
     EXPECT_TRUE(read.contains("BDepreciation.StartingAmount")); // through the depreciation view
+    EXPECT_TRUE(read.contains("MBills.InvoiceNumber"));           // the drawer's takings of a bill's invoice
     TotalsReadAhead::Stop();
 }

@@ -2,6 +2,7 @@
 #include "platform/Db.h"
 #include "startup/modUpgrade.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -135,4 +136,56 @@ TEST_F(EarlierLayoutUpgradeTest, TheBillLinesGstIsWorkedOutForTheLinesTheBillPos
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toString(), l.worked ? "0.1|10.00|100.00" : QStringLiteral("%1|0.00|110.00").arg(l.tax));
     }
+}
+
+// The books' stamp, which every write to a table a closing reads moves: a file brought up from
+// the oldest layout the upgrade takes (before the stamp) carries the same triggers as a new file,
+// each table's and each kind of write's, definition for definition, so a trigger left out of
+// either the new file's layout or the upgrade is found.
+TEST_F(EarlierLayoutUpgradeTest, AnUpgradedFileMovesTheBooksStampAtTheWritesANewFileDoes)
+{
+    // The triggers that move the stamp, as "table write: definition" ("IF NOT EXISTS", spacing
+    // and a closing ";" aside), by table and write.
+    const auto stampTriggers = [&] {
+        static const QRegularExpression write(QStringLiteral("\\bAFTER\\s+(INSERT|UPDATE|DELETE)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        QStringList out;
+        QSqlQuery q = Db::exec(db(), "SELECT tbl_name, sql FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%UBooksStamp%'");
+        while (q.next()) {
+            QString sql = q.value(1).toString();
+            sql.remove(QStringLiteral("IF NOT EXISTS "));
+            sql.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+            sql.remove(QRegularExpression(QStringLiteral("\\s*;?\\s*$")));
+            out << q.value(0).toString() + ' ' + write.match(sql).captured(1).toUpper() + ": " + sql.trimmed();
+        }
+        out.sort(Qt::CaseInsensitive);
+        return out;
+    };
+    env().CloseConnection();
+    QFile::remove(path("Test.qvdata"));
+    env().CreateDatabase(dir.path(), "Test", false);
+    const QStringList created = stampTriggers();
+    ASSERT_FALSE(created.isEmpty());
+    for (const char* write : {" INSERT: ", " UPDATE: ", " DELETE: "})
+        EXPECT_FALSE(created.filter(QLatin1String(write)).isEmpty()) << write;
+
+    // The oldest layout: no stamp, no trigger moving it, no closings kept.
+    QStringList drops;
+    {
+        QSqlQuery q = Db::exec(db(), "SELECT name FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%UBooksStamp%'");
+        while (q.next()) drops << "DROP TRIGGER " + Db::identifier(q.value(0).toString());
+    }
+    for (const QString& sql : drops + QStringList{"DROP TABLE UBooksStamp", "DROP TABLE ZCarriedClosings"}) Db::exec(db(), sql);
+    ASSERT_TRUE(stampTriggers().isEmpty());
+    upgradeFrom(DataLayout::BaseRevision);
+    const QStringList upgraded = stampTriggers();
+    QStringList notUpgraded, upgradeOnly;
+    for (const QString& t : created)
+        if (!upgraded.contains(t)) notUpgraded << t;
+    for (const QString& t : upgraded)
+        if (!created.contains(t)) upgradeOnly << t;
+    EXPECT_EQ(notUpgraded, QStringList()) << "a new file's triggers the upgrade does not make (data/history.sql)";
+    EXPECT_EQ(upgradeOnly, QStringList()) << "the upgrade's triggers a new file lacks (data/schema.sql)";
+    EXPECT_EQ(upgraded.size(), created.size());
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM UBooksStamp").toInt(), 1);
 }

@@ -1,0 +1,111 @@
+#include "EveryWriterBooks.h"
+
+#include "medical/AppointmentRules.h"
+#include "medical/BillStore.h"
+
+#include <QRegularExpression>
+
+// The closings of the periods before a report's year that a connection keeps, and the file keeps
+// for the next process, on books written by the program's writers: after a save, the next report
+// on the same connection and the first report of a new one are the report a connection works out
+// from the rows alone, figure for figure.
+class KeptClosingsTest : public EveryWriterBooks {
+protected:
+    // Every account's figures of the balance sheet's run for July 2025 on the connection, to the
+    // cent, by code.
+    static QStringList july(QSqlDatabase on, const QString& user)
+    {
+        QStringList out;
+        const StatementTotals::Totals t = StatementTotals::Calculate(on, user, QDate(2025, 7, 1), QDate(2025, 7, 31), false);
+        for (const StatementTotals::Account& a : t.accounts)
+            out << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(a.code, QString::number(Money::Cents(a.amount) + 0.0, 'f', 2),
+                            QString::number(Money::Cents(a.ytd) + 0.0, 'f', 2),
+                            QString::number(Money::Cents(a.balance) + 0.0, 'f', 2),
+                            QString::number(Money::Cents(a.balanceYtd) + 0.0, 'f', 2));
+        return out;
+    }
+    // The same report in a connection of its own (the program started again); fromRows: with the
+    // closings the file keeps taken off first, so that they are worked out from the rows alone.
+    QStringList julyInNewConnection(const QString& user, bool fromRows)
+    {
+        QStringList out;
+        {
+            QSqlDatabase on = Db::open("KeptClosingsNew", env().ConnectionString());
+            if (fromRows) Db::exec(on, "DELETE FROM ZCarriedClosings");
+            out = july(on, user);
+            on.close();
+        }
+        QSqlDatabase::removeDatabase("KeptClosingsNew");
+        return out;
+    }
+    // The accounts whose figures differ between two reports: "code: figures / figures".
+    static QStringList differences(const QStringList& report, const QStringList& reference)
+    {
+        QStringList out;
+        for (qsizetype i = 0; i < std::max(report.size(), reference.size()); ++i)
+            if (report.value(i) != reference.value(i)) out << report.value(i) + " / " + reference.value(i);
+        return out;
+    }
+    // The account's line of a report: its own period figure.
+    static QString figure(const QStringList& report, const QString& code)
+    {
+        const QStringList line = report.filter(QRegularExpression("^" + QRegularExpression::escape(code) + " "));
+        return line.isEmpty() ? QString() : line.first().section(' ', 1, 1);
+    }
+};
+
+// A patient's bill on a day sheet of October 2024, posted to the patient's invoice and paid in cash
+// at the desk (the drawer's until banked, through the bill), then, once the next period has begun
+// and its report has kept the closing it opens with, the appointment cleared and its bill deleted
+// (the invoice and its payment stay, no longer the drawer's): by this user, whose connection keeps
+// the closing, or by another. The next report, on this connection and in a new one taking the
+// closing the file keeps, is the rows' own: the drawer (5003) at nil, the cash in the bank.
+TEST_F(KeptClosingsTest, ABillDeletedAfterItsInvoiceWasPaidInCashLeavesNoClosingBehind)
+{
+    const QDate october(2024, 10, 16);
+    const PractitionerColumns::Column doctor{1, 0, "Dr Who"};
+    for (const char* model : kModels)
+        for (const bool another : {false, true}) {
+            SCOPED_TRACE(std::string(model) + (another ? ", deleted by another user" : ", deleted by this user"));
+            freshFile();
+            openBooks(model);
+            const qint64 sheet = sheetOf(october);
+            const qint64 slot =
+                Db::scalar(db(), "SELECT MIN(LineNumber) FROM MTimesheetLines WHERE SheetNumber = ?", {sheet}).toLongLong();
+            const std::optional<BillStore::Bill> opened = BillStore::Open(db(), sheet, slot, &doctor, "Smith");
+            ASSERT_TRUE(opened);
+            Db::exec(db(), "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode, BillCode, Fee, Total, Account) "
+                           "VALUES (?, ?, '23', 'PP - Account', 110, 110, '1004')",
+                     {opened->Number, Counters::Next(db(), "BillLine")});
+            const qint64 invoice = postBill(opened->Number, october, QDateTime(october, QTime(11, 0)));
+            ASSERT_GT(invoice, 0);
+            payInCash(invoice, october);
+            prompt.answers = {MsgBox::Yes};
+            ASSERT_EQ(PeriodService::StartNewPeriod(db(), QDate(2025, 8, 1)), PeriodService::Outcome::Started);
+
+            const QStringList before = july(db(), env().UserName());
+            ASSERT_EQ(figure(before, "5003"), "110.00");
+            if (another) {
+                {
+                    QSqlDatabase other = Db::open("KeptClosingsOther", env().ConnectionString());
+                    ASSERT_TRUE(AppointmentRules::DeleteBill(other, slot, doctor.BoundColumn));
+                    other.close();
+                }
+                QSqlDatabase::removeDatabase("KeptClosingsOther");
+            } else {
+                ASSERT_TRUE(AppointmentRules::DeleteBill(db(), slot, doctor.BoundColumn));
+            }
+            ASSERT_EQ(count("SELECT COUNT(*) FROM MBills"), 0);
+
+            // This connection's report first: another's commit (the new connections' runs) would
+            // set aside whatever it keeps.
+            const QStringList mine = july(db(), env().UserName());
+            const QStringList stored = julyInNewConnection("Stored", false);
+            const QStringList fromRows = julyInNewConnection("Rows", true);
+            EXPECT_EQ(figure(fromRows, "5003"), "0.00");
+            EXPECT_EQ(figure(fromRows, "5001"), QString::number(Money::Cents(figure(before, "5001").toDouble() + 110), 'f', 2));
+            EXPECT_EQ(differences(mine, fromRows), QStringList()) << "this connection's report";
+            EXPECT_EQ(differences(stored, fromRows), QStringList()) << "a new connection's report";
+        }
+}
