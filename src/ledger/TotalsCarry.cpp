@@ -177,7 +177,7 @@ QString keyOf(const QString& sql, const QVariantList& values)
 // whoever writes it) and the schema version it was good for, and the layout of its figures here,
 // which goes up whenever what a closing holds or how it is worked out changes. One is taken only
 // while all three are as they are now.
-constexpr int kStoredLayout = 1;
+constexpr int kStoredLayout = 2;
 
 // The accounting model of a key (keyOf), as the file keeps it.
 QString modelOf(const QString& key)
@@ -894,6 +894,28 @@ double Opening(QSqlDatabase db, const QString& user, const QString& account, con
     tx.commit();
     if (afterOpeningCommitted) afterOpeningCommitted();
     return carried;
+}
+
+QList<StoredClosing> StoredClosings(QSqlDatabase db)
+{
+    QList<StoredClosing> out;
+    if (Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                      "('UBooksStamp', 'ZCarriedClosings')")).toInt() != 2)
+        return out;
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT c.PeriodStart, c.Model, c.Figures FROM ZCarriedClosings AS c "
+                                              "WHERE c.Layout = ? AND c.Stamp = (SELECT s.Stamp FROM UBooksStamp AS s) "
+                                              "AND c.[Schema] = (SELECT schema_version FROM pragma_schema_version) "
+                                              "ORDER BY c.PeriodStart, c.Model"),
+        {kStoredLayout});
+    while (q.next()) {
+        const std::optional<Carried> c = deserialised(q.value(2).toByteArray());
+        if (!c) continue;
+        StoredClosing stored{q.value(0).toString(), q.value(1).toString(), c->followsPeriod, {}, {}};
+        for (auto it = c->closing.cbegin(); it != c->closing.cend(); ++it) stored.closing.insert(it.key(), it.value());
+        for (auto it = c->writtenDown.cbegin(); it != c->writtenDown.cend(); ++it) stored.writtenDown.insert(it.key(), it.value());
+        out.append(stored);
+    }
+    return out;
 }
 
 std::function<void()> SetAfterOpeningCommitted(std::function<void()> hook)

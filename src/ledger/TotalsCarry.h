@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -102,6 +103,21 @@ private:
 // typed amount, or a closing already kept, is read without waiting for another user's save; only
 // a closing to be worked out takes the write lock.
 double Opening(QSqlDatabase db, const QString& user, const QString& account, const QDate& day);
+
+// A closing the file keeps for the next process (ZCarriedClosings) that a process would take now
+// (stored under the books' stamp, the schema and the layout as they are): the start of the period
+// it opens, the accounting model (as the file names it), whether a period stands before it, and
+// every figure it holds, by account key: what each account held at the end of the day before
+// (the period before's own amounts) and the written-down values of that day.
+struct StoredClosing {
+    QString periodStart, model;
+    bool followsPeriod = false;
+    QMap<QByteArray, double> closing, writtenDown;
+};
+
+// The closings the file keeps that a process would take now, by period start and model. Raises
+// DbError.
+QList<StoredClosing> StoredClosings(QSqlDatabase db);
 
 // Sets what runs once Opening's work-out has committed, before it answers (nothing by default: a
 // test lands another user's commit there); returns what it replaces.
