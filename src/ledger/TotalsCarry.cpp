@@ -11,7 +11,6 @@
 #include "ledger/TotalsWrites.h"
 #include "platform/Db.h"
 #include "platform/InvoiceLedger.h"
-#include "platform/Money.h"
 #include "platform/Vb.h"
 
 #include <QDataStream>
@@ -899,31 +898,25 @@ double Opening(QSqlDatabase db, const QString& user, const QString& account, con
 
 int StoredLayout() { return kStoredLayout; }
 
-QStringList StoredFigures(QSqlDatabase db)
+QList<StoredClosing> StoredClosings(QSqlDatabase db)
 {
-    QStringList out;
-    QSqlQuery q = Db::exec(db, "SELECT c.PeriodStart, c.Model, c.Figures FROM ZCarriedClosings AS c WHERE c.Layout = ? "
-                               "AND c.Stamp = (SELECT s.Stamp FROM UBooksStamp AS s) "
-                               "AND c.[Schema] = (SELECT schema_version FROM pragma_schema_version)",
+    QList<StoredClosing> out;
+    if (Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                      "('UBooksStamp', 'ZCarriedClosings')")).toInt() != 2)
+        return out;
+    QSqlQuery q = Db::exec(db, QStringLiteral("SELECT c.PeriodStart, c.Model, c.Figures FROM ZCarriedClosings AS c "
+                                              "WHERE c.Layout = ? AND c.Stamp = (SELECT s.Stamp FROM UBooksStamp AS s) "
+                                              "AND c.[Schema] = (SELECT schema_version FROM pragma_schema_version) "
+                                              "ORDER BY c.PeriodStart, c.Model"),
         {kStoredLayout});
-    const auto cents = [](double v) {
-        const double c = Money::Cents(v);
-        return QString::number(c == 0 ? 0.0 : c, 'f', 2);
-    };
     while (q.next()) {
-        const QString closing = q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
         const std::optional<Carried> c = deserialised(q.value(2).toByteArray());
-        if (!c) {
-            out << closing + QStringLiteral(" unreadable");
-            continue;
-        }
-        out << closing + QStringLiteral(" follows a period ") + QString::number(c->followsPeriod ? 1 : 0);
-        for (auto it = c->closing.cbegin(); it != c->closing.cend(); ++it)
-            out << closing + QStringLiteral(" closing ") + QString::fromUtf8(it.key()) + QLatin1Char(' ') + cents(it.value());
-        for (auto it = c->writtenDown.cbegin(); it != c->writtenDown.cend(); ++it)
-            out << closing + QStringLiteral(" written down ") + QString::fromUtf8(it.key()) + QLatin1Char(' ') + cents(it.value());
+        if (!c) continue;
+        StoredClosing stored{q.value(0).toString(), q.value(1).toString(), c->followsPeriod, {}, {}};
+        for (auto it = c->closing.cbegin(); it != c->closing.cend(); ++it) stored.closing.insert(it.key(), it.value());
+        for (auto it = c->writtenDown.cbegin(); it != c->writtenDown.cend(); ++it) stored.writtenDown.insert(it.key(), it.value());
+        out.append(stored);
     }
-    out.sort();
     return out;
 }
 

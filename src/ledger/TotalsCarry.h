@@ -2,9 +2,9 @@
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -109,11 +109,20 @@ double Opening(QSqlDatabase db, const QString& user, const QString& account, con
 // never taken.
 int StoredLayout();
 
-// Every closing the file keeps in this layout for the books as they are now (what the next process
-// takes), one figure a line ("2024-07-01 cash closing 5001 1234.50"), each to the cent, sorted:
-// for the check that the figures kept for a set of books change only with the layout. Raises
+// A closing the file keeps for the next process (ZCarriedClosings) that a process would take now
+// (stored under the books' stamp, the schema and the layout as they are): the start of the period
+// it opens, the accounting model (as the file names it), whether a period stands before it, and
+// every figure it holds, by account key: what each account held at the end of the day before
+// (the period before's own amounts) and the written-down values of that day.
+struct StoredClosing {
+    QString periodStart, model;
+    bool followsPeriod = false;
+    QMap<QByteArray, double> closing, writtenDown;
+};
+
+// The closings the file keeps that a process would take now, by period start and model. Raises
 // DbError.
-QStringList StoredFigures(QSqlDatabase db);
+QList<StoredClosing> StoredClosings(QSqlDatabase db);
 
 // Sets what runs once Opening's work-out has committed, before it answers (nothing by default: a
 // test lands another user's commit there); returns what it replaces.

@@ -589,7 +589,8 @@ Collected gatheredSums(TotalsRun& run, const std::map<QByteArray, Gathered::Sums
 {
     Collected out;
     for (const auto& [key, s] : sums)
-        if (const TotalsAccount* a = run.chartAccount(key)) out.push_back({a, s.ytd, s.amount, s.inPeriod});
+        if (const TotalsAccount* a = run.chartAccount(key))
+            out.push_back({a, s.of[Gathered::Sums::Ytd], s.of[Gathered::Sums::Amount], s.inPeriod});
     return out;
 }
 
@@ -597,10 +598,11 @@ Collected gatheredSums(TotalsRun& run, const std::map<QByteArray, Gathered::Sums
 void gather(const Collected& sums, std::map<QByteArray, Gathered::Sums>& into)
 {
     for (const AccountSums& c : sums) {
-        Gathered::Sums& g = into[c.account->key];
-        g.ytd += c.ytd;
-        g.amount += c.amount;
-        g.inPeriod = g.inPeriod || c.inPeriod;
+        Gathered::Sums part;
+        part.of[Gathered::Sums::Ytd] = c.ytd;
+        part.of[Gathered::Sums::Amount] = c.amount;
+        part.inPeriod = c.inPeriod;
+        into[c.account->key] += part;
     }
 }
 
@@ -656,34 +658,39 @@ namespace {
 // range's end less the one to its start (AccruedSpread), the gross and its part without GST alike,
 // so its shares over any split of days add up to its own amount and part without GST; an account's
 // shares are the sum of its rows'.
-struct Shares {
-    const TotalsAccount* account;
-    TotalsSql::Sum ytd, amount, ytdNet, amountNet;
-    bool inPeriod = false;
-};
-using AccruedShares = std::map<QByteArray, Shares>; // in the order of the codes (NOCASE)
+using AccruedShares = std::map<QByteArray, Gathered::Sums>; // in the order of the codes (NOCASE)
 
-// The shares of the run's accrued rows, of the accounts that meet a condition (a: BAccounts)
-// binding values after the run's own.
+// The shares of the run's accrued rows, of the accounts of the chart that meet a condition (a:
+// BAccounts) binding values after the run's own.
 AccruedShares accruedShares(TotalsRun& run, const QString& accounts = QStringLiteral("1"), const QVariantList& more = {})
 {
-    AccruedShares byAccount;
+    using S = Gathered::Sums;
+    // Each account's shares summed row by row (a Null share counts nowhere).
+    struct Shares {
+        NamedSums<S::Name, TotalsSql::Sum> of;
+        bool inPeriod = false;
+    };
+    std::map<QByteArray, Shares> byAccount;
+    const auto totals = [&byAccount] {
+        AccruedShares out;
+        for (const auto& [key, s] : byAccount) out[key] = S{s.of.totals(), s.inPeriod};
+        return out;
+    };
     if (run.month >= 0) {
         RawStatement q = run.statement(QStringLiteral(
             "SELECT Account, YTD, Amount, InPeriod, YTDNet, AmountNet FROM temp.TotalsMonthSums WHERE Kind = ? AND Month = ?"));
         q.bindAll({int(AccruedKind), run.month});
         while (q.step()) {
             const QByteArray key = TotalsSql::key(q.text(0));
-            const TotalsAccount* a = run.chartAccount(key);
-            if (!a) continue;
-            Shares& s = byAccount.try_emplace(key, Shares{a, {}, {}, {}, {}}).first->second;
-            s.ytd.add(q.real(1));
-            s.amount.add(q.real(2));
+            if (!run.chartAccount(key)) continue;
+            Shares& s = byAccount[key];
+            s.of[S::Ytd].add(q.real(1));
+            s.of[S::Amount].add(q.real(2));
             s.inPeriod = s.inPeriod || q.integer(3) != 0;
-            s.ytdNet.add(q.real(4));
-            s.amountNet.add(q.real(5));
+            s.of[S::YtdNet].add(q.real(4));
+            s.of[S::AmountNet].add(q.real(5));
         }
-        return byAccount;
+        return totals();
     }
     RawStatement q = run.statement(
         QStringLiteral("SELECT t.Account, t.AccruedTo >= ?, %1 FROM BTransactions AS t WHERE t.Accrued <> 0 AND %2 "
@@ -696,50 +703,35 @@ AccruedShares accruedShares(TotalsRun& run, const QString& accounts = QStringLit
     const auto cents = [&run](double v) { return run.cents(v); };
     while (q.step()) {
         const QByteArray key = TotalsSql::key(q.text(0));
-        auto found = byAccount.find(key);
-        if (found == byAccount.end()) {
-            const TotalsAccount* a = run.chartAccount(key);
-            if (!a) continue;
-            found = byAccount.emplace(key, Shares{a, {}, {}, {}, {}}).first;
-        }
-        Shares& s = found->second;
-        const double divisor = run.taxDivisor(*s.account);
+        const TotalsAccount* a = run.chartAccount(key);
+        if (!a) continue;
+        Shares& s = byAccount[key];
+        const double divisor = run.taxDivisor(*a);
         const AccruedSpread spread = AccruedSpread::Of(q.real(2), q.real(3), q.real(4), q.real(5), q.real(6));
-        s.ytd.add(spread.share(year, after, cents));
-        s.ytdNet.add(spread.share(year, after, cents, divisor));
+        s.of[S::Ytd].add(spread.share(year, after, cents));
+        s.of[S::YtdNet].add(spread.share(year, after, cents, divisor));
         if (q.isNull(1) || q.integer(1) == 0) continue;
         s.inPeriod = true;
-        s.amount.add(spread.share(from, after, cents));
-        s.amountNet.add(spread.share(from, after, cents, divisor));
+        s.of[S::Amount].add(spread.share(from, after, cents));
+        s.of[S::AmountNet].add(spread.share(from, after, cents, divisor));
     }
-    return byAccount;
+    return totals();
 }
 
 } // namespace
 
 void AccruedTransactions(TotalsRun& run)
 {
-    AccruedShares byAccount;
-    if (run.gathered) {
-        for (const auto& [key, g] : run.gathered->accrued) {
-            const TotalsAccount* a = run.chartAccount(key);
-            if (!a) continue;
-            Shares& s = byAccount.try_emplace(key, Shares{a, {}, {}, {}, {}}).first->second;
-            s.ytd.add(g.ytd);
-            s.amount.add(g.amount);
-            s.ytdNet.add(g.ytdNet);
-            s.amountNet.add(g.amountNet);
-            s.inPeriod = g.inPeriod;
-        }
-    } else {
-        byAccount = accruedShares(run);
-    }
+    using S = Gathered::Sums;
+    const AccruedShares byAccount = run.gathered ? run.gathered->accrued : accruedShares(run);
 
     // Accounts with a row: the accruals are added to it. Accounts with accruals only: rows of
     // their own. Either way the row notes the shares for step 7.
     Collected only;
     for (const auto& [key, s] : byAccount) {
-        const AccountSums c{s.account, run.cents(s.ytd.total()), run.cents(s.amount.total()), s.inPeriod};
+        const TotalsAccount* a = run.chartAccount(key);
+        if (!a) continue;
+        const AccountSums c{a, run.cents(s.of[S::Ytd]), run.cents(s.of[S::Amount]), s.inPeriod};
         if (TotalsRow* r = run.foundByKey(key)) {
             r->amount += c.amount;
             r->ytd += c.ytd;
@@ -749,11 +741,12 @@ void AccruedTransactions(TotalsRun& run)
     }
     addSums(run, only);
     for (const auto& [key, s] : byAccount) {
+        if (!run.chartAccount(key)) continue;
         TotalsRow* r = run.foundByKey(key);
-        r->accruedGross[0] += run.cents(s.amount.total());
-        r->accruedGross[1] += run.cents(s.ytd.total());
-        r->accruedNet[0] += run.cents(s.amountNet.total());
-        r->accruedNet[1] += run.cents(s.ytdNet.total());
+        r->accruedGross[0] += run.cents(s.of[S::Amount]);
+        r->accruedGross[1] += run.cents(s.of[S::Ytd]);
+        r->accruedNet[0] += run.cents(s.of[S::AmountNet]);
+        r->accruedNet[1] += run.cents(s.of[S::YtdNet]);
     }
 }
 
@@ -807,17 +800,11 @@ void BlankRows(TotalsRun& run)
 
 namespace {
 
-// Each account's sums of one ledger's unpaid lines, as the ledgers give them.
-struct LineSums {
-    const TotalsAccount* account;
-    bool debtor;
-    double amount, due, tax, amountYTD, dueYTD, taxYTD;
-};
-
-// Step 6's sums of the run's unpaid lines, each ledger's, still due as at the start of dueAfter.
-std::vector<LineSums> unpaidLines(TotalsRun& run, const QString& dueAfter)
+// Step 6's sums of the run's unpaid lines, each ledger's, still due as at the start of dueAfter:
+// each account's of the chart, as the ledgers give them.
+std::vector<Gathered::Lines> unpaidLines(TotalsRun& run, const QString& dueAfter)
 {
-    std::vector<LineSums> lines;
+    std::vector<Gathered::Lines> lines;
     // The period's sums are the year's when the two ranges are one.
     const bool oneRange = run.yearStart == run.fromDate;
     for (const Ledger& ledger : kLedgers) {
@@ -842,7 +829,7 @@ std::vector<LineSums> unpaidLines(TotalsRun& run, const QString& dueAfter)
             q.bindAll(values);
             while (q.step())
                 if (const TotalsAccount* a = run.chartAccount(TotalsSql::key(q.text(0))))
-                    lines.push_back({a, !ledger.creditors(), q.real(1), q.real(2), q.real(3), q.real(4), q.real(5), q.real(6)});
+                    lines.push_back({a->key, !ledger.creditors(), q.real(1), q.real(2), q.real(3), q.real(4), q.real(5), q.real(6)});
         }
     }
     return lines;
@@ -852,12 +839,10 @@ std::vector<LineSums> unpaidLines(TotalsRun& run, const QString& dueAfter)
 
 void OutstandingInvoices(TotalsRun& run)
 {
-    using Lines = LineSums;
+    using Lines = Gathered::Lines;
     std::vector<Lines> lines;
     if (run.gathered) {
-        for (const Gathered::Lines& l : run.gathered->lines)
-            if (const TotalsAccount* a = run.chartAccount(l.key))
-                lines.push_back({a, l.debtor, l.amount, l.due, l.tax, l.amountYTD, l.dueYTD, l.taxYTD});
+        lines = run.gathered->lines;
     } else if (run.month >= 0) {
         run.run(QStringLiteral("INSERT INTO temp.TotalsInvoices (Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, "
                                "TaxYTD) SELECT Account, Type, Amount, Due, Tax, AmountYTD, DueYTD, TaxYTD "
@@ -867,7 +852,7 @@ void OutstandingInvoices(TotalsRun& run)
                                                       "FROM temp.TotalsInvoices ORDER BY rowid"));
         while (q.step())
             if (const TotalsAccount* a = run.chartAccount(TotalsSql::key(q.text(0))))
-                lines.push_back({a, q.text(1) == "D", q.real(2), q.real(3), q.real(4), q.real(5), q.real(6), q.real(7)});
+                lines.push_back({a->key, q.text(1) == "D", q.real(2), q.real(3), q.real(4), q.real(5), q.real(6), q.real(7)});
     } else {
         lines = unpaidLines(run, run.dayAfter);
     }
@@ -880,14 +865,15 @@ void OutstandingInvoices(TotalsRun& run)
     std::vector<TotalsRow*> order;
     TotalsSql::Sum due[2], tax[2], dueYTD[2], taxYTD[2];
     for (const Lines& l : lines) {
-        TotalsRow* r = run.foundByKey(l.account->key);
+        const TotalsAccount* account = run.chartAccount(l.key);
+        TotalsRow* r = account ? run.foundByKey(l.key) : nullptr;
         if (!r) continue;
         auto it = byRow.find(r);
         if (it == byRow.end()) {
             it = byRow.insert(r, {});
             order.push_back(r);
         }
-        const double turn = assetOrLiability(*l.account) ? -1.0 : 1.0;
+        const double turn = assetOrLiability(*account) ? -1.0 : 1.0;
         (*it)[0].add(turn * l.amount);
         (*it)[1].add(turn * l.due);
         (*it)[2].add(turn * l.amountYTD);
@@ -943,29 +929,17 @@ void Gathered::add(const Gathered& part)
 {
     for (const auto& [from, to] : {std::pair{&part.ordinary, &ordinary}, std::pair{&part.cumulative, &cumulative},
              std::pair{&part.accrued, &accrued}})
-        for (const auto& [key, s] : *from) {
-            Sums& g = (*to)[key];
-            g.ytd += s.ytd;
-            g.amount += s.amount;
-            g.ytdNet += s.ytdNet;
-            g.amountNet += s.amountNet;
-            g.inPeriod = g.inPeriod || s.inPeriod;
-        }
+        for (const auto& [key, s] : *from) (*to)[key] += s;
     // A group of accrued rows read in several parts sums their rows; the groups stay in the order
     // of their accounts, direction and rate, as one statement's gives them.
     const auto order = [](const Deferred& d) { return std::make_tuple(TotalsSql::key(d.account), d.payment, d.rate); };
     for (const Deferred& d : part.deferred) {
         const auto at = std::lower_bound(deferred.begin(), deferred.end(), d,
             [&](const Deferred& x, const Deferred& y) { return order(x) < order(y); });
-        if (at != deferred.end() && order(*at) == order(d)) {
-            at->wholeYear += d.wholeYear;
-            at->wholePeriod += d.wholePeriod;
-            at->shareYear += d.shareYear;
-            at->sharePeriod += d.sharePeriod;
-        } else {
-            deferred.insert(at, d);
-        }
+        if (at != deferred.end() && order(*at) == order(d)) *at += d;
+        else deferred.insert(at, d);
     }
+    lines.insert(lines.end(), part.lines.begin(), part.lines.end());
 }
 
 void GatherOrdinary(TotalsRun& whole, qint64 firstRow, qint64 endRow, Gathered& into)
@@ -990,21 +964,15 @@ void GatherOrdinary(TotalsRun& whole, qint64 firstRow, qint64 endRow, Gathered& 
 void GatherAccrued(TotalsRun& whole, qint64 firstRow, qint64 endRow, Gathered& into)
 {
     // Each account's rows are in one part alone, so its shares are gathered whole.
-    for (const auto& [key, s] : accruedShares(whole, QStringLiteral("a.rowid >= ? AND a.rowid < ?"), {firstRow, endRow})) {
-        Gathered::Sums& g = into.accrued[key];
-        g.ytd += s.ytd.total();
-        g.amount += s.amount.total();
-        g.ytdNet += s.ytdNet.total();
-        g.amountNet += s.amountNet.total();
-        g.inPeriod = g.inPeriod || s.inPeriod;
-    }
+    for (const auto& [key, s] : accruedShares(whole, QStringLiteral("a.rowid >= ? AND a.rowid < ?"), {firstRow, endRow}))
+        into.accrued[key] += s;
 }
 
 void GatherUnpaidLines(TotalsRun& part, const QString& dueAfter, Gathered& into)
 {
     part.prepareWorkTables();
-    for (const LineSums& l : unpaidLines(part, dueAfter))
-        into.lines.push_back({l.account->key, l.debtor, l.amount, l.due, l.tax, l.amountYTD, l.dueYTD, l.taxYTD});
+    const std::vector<Gathered::Lines> lines = unpaidLines(part, dueAfter);
+    into.lines.insert(into.lines.end(), lines.begin(), lines.end());
 }
 
 void MonthSums(TotalsRun& run, const QList<QDate>& ends)

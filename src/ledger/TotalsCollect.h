@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -48,17 +49,55 @@ void ExtraTax(TotalsRun& run);
 // (TotalsRun::month) totals in those steps in place of reading the books again.
 void MonthSums(TotalsRun& run, const QList<QDate>& ends);
 
+// Sums kept under the names of an enum (Name, whose last name Count counts the others) in one
+// array: two parts' are added element by element, so no sum, one added later too, is left out of
+// the adding. Value is what each is summed in (TotalsSql::Sum while rows are read, then totals).
+template <typename Name, typename Value = double>
+struct NamedSums {
+    std::array<Value, size_t(Name::Count)> of{};
+
+    Value& operator[](Name name) { return of[size_t(name)]; }
+    const Value& operator[](Name name) const { return of[size_t(name)]; }
+    NamedSums& operator+=(const NamedSums& part)
+    {
+        for (size_t i = 0; i < of.size(); ++i) of[i] += part.of[i];
+        return *this;
+    }
+    // The totals of sums read row by row (TotalsSql::Sum): a sum of nothing but Nulls is 0.
+    NamedSums<Name> totals() const
+    {
+        NamedSums<Name> t;
+        for (size_t i = 0; i < of.size(); ++i) t.of[i] = of[i].total();
+        return t;
+    }
+};
+
 // What steps 2, 3, 6 and 9b of a run read, gathered a part at a time (some accounts' ordinary and
 // accrued rows, the accrued rows reaching some days, some days of the invoice lines), for a run of
 // the whole range (TotalsRun::gathered) that takes them in place of reading the books: a period's
 // closing, gathered by the read-ahead (TotalsCarry::Parts) and worked out by it or by the run that
 // needs it first. Each account's sums by its key, in the order of the keys (the order the
-// statements give them); the invoice lines' sums as each part's statements gave them.
+// statements give them); the invoice lines' sums as each part's statements gave them. Whatever
+// the parts' sizes, what is gathered is what one part of the whole would hold: each kind of part
+// says once what it holds and how two of it are added (operator+=, its sums a NamedSums, every
+// member named there).
 struct Gathered {
+    // An account's sums of one kind of row.
     struct Sums {
-        double ytd = 0, amount = 0;
-        double ytdNet = 0, amountNet = 0; // the accrued rows' shares without GST (AccruedTransactions)
-        bool inPeriod = false;
+        // The year's and the period's, and their parts without GST (the accrued rows' shares,
+        // AccruedTransactions; none for the ordinary rows).
+        enum Name { Ytd, Amount, YtdNet, AmountNet, Count };
+        NamedSums<Name> of;
+        bool inPeriod = false; // any row falls in the period
+
+        Sums& operator+=(const Sums& part)
+        {
+            // Every member named: one added to Sums stops the build here until it is added too.
+            const auto& [sums, any] = part;
+            of += sums;
+            inPeriod = inPeriod || any;
+            return *this;
+        }
     };
     std::map<QByteArray, Sums> ordinary;   // the accounts that are not cumulative
     std::map<QByteArray, Sums> cumulative; // under CumulativeBalances, the cumulative ones
@@ -67,14 +106,28 @@ struct Gathered {
     // accounts' keys, direction and rate, each group's sums added over the parts it was read in;
     // read once every part is.
     struct Deferred {
+        // The rows' whole amounts dated in the year and the period, the shares the rules moved the
+        // bank by, and the parts without GST of both, each row's to the cent.
+        enum Name { WholeYear, WholePeriod, ShareYear, SharePeriod, WholeNetYear, WholeNetPeriod, ShareNetYear, ShareNetPeriod, Count };
+        // The group: its direction, rate and account.
         bool payment;
-        double rate, wholeYear, wholePeriod, shareYear, sharePeriod;
-        // Their parts without GST, each row's to the cent.
-        double wholeNetYear, wholeNetPeriod, shareNetYear, shareNetPeriod;
+        double rate;
         QByteArray account;
+        NamedSums<Name> of;
+
+        // Adds a part of the same group (its key is this one's).
+        Deferred& operator+=(const Deferred& part)
+        {
+            // Every member named: one added to Deferred stops the build here until it is added too.
+            [[maybe_unused]] const auto& [samePayment, sameRate, sameAccount, sums] = part;
+            of += sums;
+            return *this;
+        }
     };
     std::vector<Deferred> deferred;
     bool deferredRead = false;
+    // An account's unpaid invoice lines of one ledger, as a part's statement gives them (never
+    // added: each part's are taken as they stand).
     struct Lines {
         QByteArray key;
         bool debtor;

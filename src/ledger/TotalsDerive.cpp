@@ -235,8 +235,7 @@ QList<Group> deferredGroups(TotalsRun& run, const QString& bank, const QString& 
         + more + QVariantList{std::min(run.yearStart, run.fromDate), bank, bank});
     struct Sums {
         QByteArray account;
-        TotalsSql::Sum wholeYear, wholePeriod, shareYear, sharePeriod;
-        TotalsSql::Sum wholeNetYear, wholeNetPeriod, shareNetYear, shareNetPeriod;
+        TotalsCollect::NamedSums<Group::Name, TotalsSql::Sum> of;
     };
     std::map<std::tuple<QByteArray, bool, double>, Sums> sums;
     const double year = SqlDayNumber(vb::DateFromSql(run.yearStart)), from = SqlDayNumber(run.periodStart),
@@ -248,25 +247,23 @@ QList<Group> deferredGroups(TotalsRun& run, const QString& bank, const QString& 
         // A row's part without GST is its own to the cent, whole or shared, as step 3 takes its shares.
         const double divisor = 1 + q.real(1);
         const auto net = [&](double v) { return divisor == 0 ? TotalsSql::kNull : cents(v / divisor); };
-        g.wholeYear.add(q.real(3));
-        g.wholePeriod.add(q.real(4));
-        g.wholeNetYear.add(net(q.real(3)));
-        g.wholeNetPeriod.add(net(q.real(4)));
+        g.of[Group::WholeYear].add(q.real(3));
+        g.of[Group::WholePeriod].add(q.real(4));
+        g.of[Group::WholeNetYear].add(net(q.real(3)));
+        g.of[Group::WholeNetPeriod].add(net(q.real(4)));
         const AccruedSpread spread = AccruedSpread::Of(q.real(7), q.real(8), q.real(9), q.real(10), q.real(11));
         if (!q.isNull(5) && q.integer(5) != 0) {
-            g.shareYear.add(spread.share(year, after, cents));
-            g.shareNetYear.add(spread.share(year, after, cents, divisor));
+            g.of[Group::ShareYear].add(spread.share(year, after, cents));
+            g.of[Group::ShareNetYear].add(spread.share(year, after, cents, divisor));
         }
         if (!q.isNull(6) && q.integer(6) != 0) {
-            g.sharePeriod.add(spread.share(from, after, cents));
-            g.shareNetPeriod.add(spread.share(from, after, cents, divisor));
+            g.of[Group::SharePeriod].add(spread.share(from, after, cents));
+            g.of[Group::ShareNetPeriod].add(spread.share(from, after, cents, divisor));
         }
     }
     QList<Group> groups;
     for (const auto& [group, g] : sums)
-        groups.append({std::get<1>(group), std::get<2>(group), g.wholeYear.total(), g.wholePeriod.total(),
-            g.shareYear.total(), g.sharePeriod.total(), g.wholeNetYear.total(), g.wholeNetPeriod.total(),
-            g.shareNetYear.total(), g.shareNetPeriod.total(), g.account});
+        groups.append({std::get<1>(group), std::get<2>(group), g.account, g.of.totals()});
     return groups;
 }
 
@@ -292,8 +289,11 @@ void deferAccruals(TotalsRun& run, const QString& bank)
         // row's to the cent; the GST is the rest. So the part without GST and the GST of an
         // account's accrued rows are each the sum of its rows' own, and nothing is left deferred
         // once every row's spread has ended.
-        const double changed[2] = {cent(g.wholePeriod - cent(g.sharePeriod)), cent(g.wholeYear - cent(g.shareYear))};
-        const double part[2] = {cent(g.wholeNetPeriod - g.shareNetPeriod), cent(g.wholeNetYear - g.shareNetYear)};
+        const auto& s = g.of;
+        const double changed[2] = {cent(s[Group::WholePeriod] - cent(s[Group::SharePeriod])),
+                                   cent(s[Group::WholeYear] - cent(s[Group::ShareYear]))};
+        const double part[2] = {cent(s[Group::WholeNetPeriod] - s[Group::ShareNetPeriod]),
+                                cent(s[Group::WholeNetYear] - s[Group::ShareNetYear])};
         run.add(bank, changed[0], changed[1]);
         run.add(run.role(g.payment ? SystemRole::TaxPaid : SystemRole::TaxCollected), -(changed[0] - part[0]),
             -(changed[1] - part[1]));

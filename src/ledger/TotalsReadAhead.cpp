@@ -21,6 +21,7 @@ namespace {
 // takes what was gathered.
 qint64 turnMs = 30;
 constexpr int kCutOffs = 3;
+bool smallestParts = false; // SetSmallestParts
 
 struct ReadAhead {
     QString connection, user;
@@ -240,5 +241,9 @@ int TurnsLeft()
 void Stop() { current.reset(); }
 
 void SetTurnBudget(qint64 ms) { turnMs = ms; }
+
+void SetSmallestParts(bool smallest) { smallestParts = smallest; }
+
+bool SmallestParts() { return smallestParts; }
 
 } // namespace TotalsReadAhead

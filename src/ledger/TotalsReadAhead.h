@@ -41,6 +41,12 @@ void Stop();
 // The time a turn reads before the part at hand is cut off: 30 ms (a test sets less).
 void SetTurnBudget(qint64 ms);
 
+// Every part as small as a part can be, and kept so (a test sets it, so that what is gathered in
+// parts is gathered in as many as can be): one day of the cashbook, of the accrued rows' reach and
+// of the invoice lines, one account of the chart, one invoice line, one payment. Off by default.
+void SetSmallestParts(bool smallest);
+bool SmallestParts();
+
 // The size of the next part of one kind (days of rows, accounts of the chart, invoice lines or
 // payments): twice as large after a part read in under a quarter of the turn's budget, a quarter
 // after one cut off at it, from least to most. So a part fits its turn on a large file and a busy
@@ -50,7 +56,7 @@ void SetTurnBudget(qint64 ms);
 class PartSize {
 public:
     PartSize(qint64 first, qint64 least, qint64 most) : m_size(first), m_least(least), m_most(most) {}
-    qint64 size() const { return m_size; }
+    qint64 size() const { return SmallestParts() ? 1 : m_size; }
     // A part of this size was read in ms of a turn of budget ms.
     void read(qint64 ms, qint64 budget)
     {
@@ -59,7 +65,7 @@ public:
     // A part of this size was cut off: false when it was as small as a part gets.
     bool cutOff()
     {
-        const bool smaller = m_size > m_least;
+        const bool smaller = m_size > m_least && !SmallestParts();
         m_size = std::max(m_least, m_size / 4);
         return smaller;
     }

@@ -1,6 +1,9 @@
 #include "EveryWriterBooks.h"
 
 #include "base/AppError.h"
+#include "ledger/TotalsReadAhead.h"
+
+#include <QCoreApplication>
 
 using namespace BookFigures;
 
@@ -476,6 +479,72 @@ protected:
         faults << undoFaults();
         return faults;
     }
+
+    // ---- Reports after a login's read-ahead -------------------------------------------------------
+
+    void TearDown() override
+    {
+        TotalsReadAhead::Stop();
+        TotalsReadAhead::SetSmallestParts(false);
+        TotalsReadAhead::SetTurnBudget(30);
+        EveryWriterBooks::TearDown();
+    }
+    // The balance sheet, the profit and loss statement and the trial balance of each range, each
+    // row as printed, read on a connection of its own: with forget, after the closings the file
+    // keeps are emptied (worked out again from the rows); with readAhead, after a login's read-ahead
+    // of the active year, its parts as small as parts get, has worked out the closings the year
+    // needs from its parts (the first report keeps them in the file).
+    QStringList reportsOn(const QString& name, const QList<Range>& ranges, bool forget, bool readAhead)
+    {
+        QStringList out;
+        {
+            QSqlDatabase on = Db::open(name, env().ConnectionString());
+            if (forget) Db::exec(on, "DELETE FROM ZCarriedClosings");
+            if (readAhead) {
+                const auto period = PeriodService::ReportActivePeriod(on);
+                TotalsReadAhead::SetSmallestParts(true);
+                TotalsReadAhead::SetTurnBudget(600000); // no part cut off, however busy the machine
+                TotalsReadAhead::Start(on, env().UserName(), period->PeriodStart, period->PeriodEnd);
+                for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < 1000000; ++turns) QCoreApplication::processEvents();
+                EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
+                TotalsReadAhead::SetSmallestParts(false);
+                TotalsReadAhead::SetTurnBudget(30);
+            }
+            for (const Range& r : ranges) {
+                const ReportParameters p = dates(r.from, r.to);
+                for (const auto& [report, model] : {std::pair{"balance sheet", BalanceSheetReport().Build(p, on)},
+                                                    std::pair{"profit and loss", ProfitLossReport().Build(p, on)},
+                                                    std::pair{"trial balance", BookReports::TrialBalance().Build(p, on)}})
+                    for (const QString& line : rowsOf(model).split('\n'))
+                        out << QStringLiteral("%1, %2: %3").arg(r.name, report, line.trimmed());
+            }
+            on.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return out;
+    }
+    // The reports of the ranges read in a new connection after a login's read-ahead with the
+    // smallest parts, and in another opened after it (taking the closings the first kept in the
+    // file), each figure by figure against the same reports once the file's kept closings are
+    // emptied: what differs, as text.
+    QStringList readAheadFaults(const QList<Range>& ranges)
+    {
+        const QStringList ahead = reportsOn("AfterReadAhead", ranges, true, true);
+        const QStringList kept = reportsOn("TakingTheKept", ranges, false, false);
+        const QStringList fromRows = reportsOn("FromTheRows", ranges, true, false);
+        QStringList faults;
+        for (const auto& [what, lines] : {std::pair{"after a login's read-ahead", ahead}, std::pair{"with the closings it kept", kept}})
+            if (lines != fromRows) {
+                QStringList only, missing;
+                for (const QString& line : lines)
+                    if (!fromRows.contains(line)) only << "    " + line;
+                for (const QString& line : fromRows)
+                    if (!lines.contains(line)) missing << "    " + line;
+                faults << QStringLiteral("the reports %1 are not those from the rows alone:\n  read so:\n%2\n  from the rows:\n%3")
+                              .arg(what, only.join('\n'), missing.join('\n'));
+            }
+        return faults;
+    }
 };
 
 // A thousand and more operations of every writer from a fixed seed: every identity of the books
@@ -551,11 +620,13 @@ TEST_F(EveryWriterRandomTest, AThousandOperationsOfEveryWriterKeepOneSetOfBooks)
         // by 11), the statements from each row.
         gstRoundingAllowed = true;
         QStringList faults;
-        for (const Range& r : {Range{"the first quarter", kStart, QDate(2024, 9, 30)},
-                               Range{"the second quarter", QDate(2024, 10, 1), QDate(2024, 12, 31)},
-                               Range{"January to March", QDate(2025, 1, 1), QDate(2025, 3, 31)},
-                               Range{"October to June", QDate(2024, 10, 1), kEnd}, Range{"the year", kStart, kEnd}})
+        const QList<Range> ranges = {Range{"the first quarter", kStart, QDate(2024, 9, 30)},
+                                     Range{"the second quarter", QDate(2024, 10, 1), QDate(2024, 12, 31)},
+                                     Range{"January to March", QDate(2025, 1, 1), QDate(2025, 3, 31)},
+                                     Range{"October to June", QDate(2024, 10, 1), kEnd}, Range{"the year", kStart, kEnd}};
+        for (const Range& r : ranges)
             faults << check(r);
+        faults << readAheadFaults(ranges);
         faults << billLinesWithoutTheirGst();
         faults << billAndRateFaults();
         EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
@@ -619,7 +690,8 @@ TEST_F(EveryWriterRandomTest, TheDrawersTakingsAcrossAYearEndKeepOneSetOfBooksIn
 
         gstRoundingAllowed = true;
         QStringList faults;
-        for (const Range& r : {Range{"April to June", QDate(2025, 4, 1), kEnd}, Range{"the year", kStart, kEnd}})
+        const QList<Range> year = {Range{"April to June", QDate(2025, 4, 1), kEnd}, Range{"the year", kStart, kEnd}};
+        for (const Range& r : year)
             faults << check(r);
         const double bankAtYearEnd
             = printed(BalanceSheetReport().Build(dates(kStart, kEnd), db()), "AssetDetail", "5001").value_or(0);
@@ -630,10 +702,12 @@ TEST_F(EveryWriterRandomTest, TheDrawersTakingsAcrossAYearEndKeepOneSetOfBooksIn
         OpeningBalanceSync::Sync(db(), yearNumber, nextStart);
         opening("5001", bankAtYearEnd);
         const Range firstDay{"the next year's first day", nextStart, nextStart};
-        for (const Range& r : {firstDay, Range{"the next year's first week", nextStart, nextStart.addDays(6)},
-                               Range{"the next year's first month", nextStart, nextStart.addMonths(1).addDays(-1)},
-                               Range{"the next year", nextStart, kEnd.addYears(1)}})
+        const QList<Range> nextYear = {firstDay, Range{"the next year's first week", nextStart, nextStart.addDays(6)},
+                                       Range{"the next year's first month", nextStart, nextStart.addMonths(1).addDays(-1)},
+                                       Range{"the next year", nextStart, kEnd.addYears(1)}};
+        for (const Range& r : nextYear)
             faults << check(r);
+        faults << readAheadFaults(year + nextYear);
         // The drawer opens the next year with what it held at the year end, the takings of the
         // year's last day and the cash kept back among them (no opening typed for it).
         const double drawerOnTheFirstDay
@@ -786,6 +860,7 @@ TEST_F(EveryWriterRandomTest, TwoPeriodsOfEveryWriterKeepOneSetOfBooks)
                 faults << QStringLiteral("%1 reads otherwise after the next year's rows:\n  %2\n  %3")
                               .arg(r.name, statements.value(r.name), statementsOf(r));
         faults << billAndRateFaults();
+        faults << readAheadFaults(firstYear + nextYear);
         EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
     }
     EXPECT_GE(typed.size(), 2);

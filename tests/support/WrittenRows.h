@@ -34,6 +34,10 @@ protected:
         env().CloseConnection();
         dir.remove();
         ASSERT_TRUE(QDir().mkpath(dir.path()));
+        // The local settings went with the folder: read afresh, so that the new file's place is
+        // written to them again (a settings object that still holds it would skip the write, then
+        // lose it once it reads the file again, at the event loop's next turn).
+        env().setLocalSettingsFile(dir.filePath("settings.ini"));
         env().CreateDatabase(dir.path(), "Test", false);
     }
 

@@ -3,6 +3,7 @@
 #include "ledger/StatementTotals.h"
 #include "ledger/TotalsCarry.h"
 
+#include "platform/Money.h"
 #include "platform/Vb.h"
 
 #include <QCryptographicHash>
@@ -737,9 +738,24 @@ TEST_F(AccountTotalsTest, TheClosingsKeptForTheThreeYearsChangeOnlyWithTheirLayo
         model(m);
         totals("2024-07-01", "2025-06-30", 0);
     }
-    const QStringList kept = TotalsCarry::StoredFigures(db());
+    // One figure a line, each to the cent (-0.00 as 0.00), sorted: "2024-07-01 cash closing 5001 1234.50".
+    QStringList kept;
+    const auto cents = [](double v) {
+        const double c = Money::Cents(v);
+        return QString::number(c == 0 ? 0.0 : c, 'f', 2);
+    };
+    const QList<TotalsCarry::StoredClosing> closings = TotalsCarry::StoredClosings(db());
+    for (const TotalsCarry::StoredClosing& c : closings) {
+        const QString closing = c.periodStart + ' ' + c.model;
+        kept << closing + " follows a period " + QString::number(c.followsPeriod ? 1 : 0);
+        for (auto it = c.closing.cbegin(); it != c.closing.cend(); ++it)
+            kept << closing + " closing " + QString::fromUtf8(it.key()) + ' ' + cents(it.value());
+        for (auto it = c.writtenDown.cbegin(); it != c.writtenDown.cend(); ++it)
+            kept << closing + " written down " + QString::fromUtf8(it.key()) + ' ' + cents(it.value());
+    }
+    kept.sort();
     // What each of the three periods opens with, in each model.
-    ASSERT_EQ(kept.filter(" follows a period ").size(), 6) << kept.join('\n').toStdString();
+    ASSERT_EQ(closings.size(), 6) << kept.join('\n').toStdString();
     const QString fingerprint = QString::fromLatin1(QCryptographicHash::hash(kept.join('\n').toUtf8(), QCryptographicHash::Sha1).toHex());
     ASSERT_EQ(TotalsCarry::StoredLayout(), kLayout)
         << "kStoredLayout was raised: write the new layout here with the fingerprint of its figures, " << fingerprint.toStdString();
