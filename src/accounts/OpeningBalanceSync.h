@@ -22,8 +22,22 @@ void MakeCurrent(QSqlDatabase db, qint64 number);
 // moves the period's start from `shown` (the start the user was shown) to `start` and every
 // opening date of the period with it, in one transaction (joining the caller's). A period whose
 // start another user has changed since is not moved (DbError Recordset::RowChangedError), nor one
-// deleted since (Recordset::RowGoneError). Raises DbError (nothing changes).
+// deleted since (Recordset::RowGoneError), nor one that would start after its end as stored then
+// (AppError with StartRefusal's text). Raises DbError (nothing changes).
 void MoveStart(QSqlDatabase db, qint64 number, const QDate& shown, const QDate& start);
+
+// Moves the period's end from `shown` to `end` in one transaction (joining the caller's), refused
+// as MoveStart is: an end another user has changed since, a period deleted since, or an end
+// before the period's start as stored then (AppError with EndRefusal's text).
+void MoveEnd(QSqlDatabase db, qint64 number, const QDate& shown, const QDate& end);
+
+// Why the period from `start` to `end` cannot start on `typed`: a period never starts after its
+// last day. The text names that day and the start kept, and says to move the end first when the
+// whole period is to move later. Empty when typed is on or before the end (or either is no date).
+QString StartRefusal(const QDate& start, const QDate& end, const QDate& typed);
+// Why the period from `start` to `end` cannot end on `typed`: never before its first day; the
+// start is to move first when the whole period is to move earlier.
+QString EndRefusal(const QDate& start, const QDate& end, const QDate& typed);
 
 // Why an opening of the period starting on periodStart cannot be dated `date`: every opening
 // counts from the period's start, so any other day (or none) is refused with a message naming

@@ -11,8 +11,10 @@
 #include "platform/OwnConnection.h"
 #include "platform/Recordset.h"
 #include "platform/Services.h"
+#include "platform/widgets/Accessibility.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +37,15 @@ protected:
         Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES "
                        "(1, '2023-07-01', '2024-06-30', 0), (2, '2024-07-01', '2025-06-30', 1), "
                        "(3, '2025-07-01', '2026-06-30', 0)");
+        Db::exec(db(), "UPDATE UNumbers SET NextNumber = 4 WHERE Counter = 'Period'"); // the next period's number
+    }
+    // The three periods afresh: no openings, no messages.
+    void freshPeriods()
+    {
+        Db::exec(db(), "DELETE FROM UPeriods");
+        Db::exec(db(), "DELETE FROM BOpeningBalances");
+        prompt.messages.clear();
+        periods();
     }
     int rows(int period, const QString& where = "1")
     {
@@ -42,7 +53,45 @@ protected:
             .toInt();
     }
     int accounts() { return Db::scalar(db(), "SELECT COUNT(*) FROM BAccounts").toInt(); }
-
+    // The period's PeriodStart or PeriodEnd as stored ("yyyy-mm-dd").
+    QString stored(int period, const char* field)
+    {
+        return Db::scalar(db(), QStringLiteral("SELECT %1 FROM UPeriods WHERE [Number] = ?").arg(field), {period}).toString();
+    }
+    // Another user's statement on period 2, through their own connection; a start moved by their
+    // screen moves the period's openings with it.
+    void anotherUserChangesPeriod2(const char* statement)
+    {
+        OwnConnection other(db().databaseName(), false);
+        Transaction t(other.db());
+        Db::exec(other.db(), QString::fromLatin1(statement));
+        Db::exec(other.db(), "UPDATE BOpeningBalances SET OpeningDate = (SELECT PeriodStart FROM UPeriods WHERE [Number] = 2) "
+                             "WHERE Period = 2");
+        t.commit();
+    }
+    // A date typed over what a box holds, as the user selects it all and types.
+    static void typeInto(QLineEdit* box, const QString& text)
+    {
+        EXPECT_TRUE(UserInput::click(box));
+        EXPECT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        EXPECT_TRUE(UserInput::type(text));
+    }
+    // The window system's request to close the window, as the title bar's close box and Alt+F4
+    // send it: the focus stays where it was.
+    void closeRequest()
+    {
+        QCloseEvent close;
+        QApplication::sendEvent(form->windowHandle(), &close);
+        QApplication::processEvents();
+    }
+    // A button pressed by its access key (Alt and the letter the window gave it).
+    testing::AssertionResult pressByKey(QPushButton* button)
+    {
+        Accessibility::Complete(form.get()); // as every window is completed when first shown
+        const QChar key = Accessibility::KeyOf(button->text());
+        if (key.isNull()) return testing::AssertionFailure() << "no access key on " << button->text().toStdString();
+        return UserInput::accessKey(button, Qt::Key(key.toUpper().unicode()));
+    }
 };
 
 TEST_F(OpeningBalancesScreenTest, WithoutPeriodsTheFirstIsStartedToday)
@@ -120,13 +169,13 @@ TEST_F(OpeningBalancesScreenTest, MakingAPeriodCurrentAndMovingItsOpeningDate)
     // Leaving the start box with a date saves the period's start and moves every opening date
     // of the period with it; other text changes nothing.
     form->txtStart->setFocus();
-    form->txtStart->setText("01/08/2025");
+    form->txtStart->setText("01/08/2023");
     QTest::keyClick(form->txtStart, Qt::Key_Return);
     EXPECT_FALSE(form->txtStart->hasFocus());
-    EXPECT_EQ(Db::scalar(db(), "SELECT PeriodStart FROM UPeriods WHERE [Number] = 1").toString(), "2025-08-01");
-    EXPECT_EQ(rows(1, "OpeningDate = '2025-08-01'"), accounts());
-    EXPECT_EQ(rows(2, "OpeningDate = '2025-08-01'"), 0);
-    EXPECT_EQ(level(0)->ColumnValue(2).toDate(), QDate(2025, 8, 1));
+    EXPECT_EQ(Db::scalar(db(), "SELECT PeriodStart FROM UPeriods WHERE [Number] = 1").toString(), "2023-08-01");
+    EXPECT_EQ(rows(1, "OpeningDate = '2023-08-01'"), accounts());
+    EXPECT_EQ(rows(2, "OpeningDate = '2023-08-01'"), 0);
+    EXPECT_EQ(level(0)->ColumnValue(2).toDate(), QDate(2023, 8, 1));
 
     const QStringList before = DumpTable(db(), "BOpeningBalances");
     form->txtStart->setFocus();
@@ -136,16 +185,16 @@ TEST_F(OpeningBalancesScreenTest, MakingAPeriodCurrentAndMovingItsOpeningDate)
 
     // An account's own opening date stays when the box is passed through without a change.
     form->txtStart->setFocus();
-    form->txtStart->setText("01/08/2025");
+    form->txtStart->setText("01/08/2023");
     form->txtEnd->setFocus();
-    Db::exec(db(), "UPDATE BOpeningBalances SET OpeningDate = '2025-09-15' WHERE Period = 1 AND rowid = "
+    Db::exec(db(), "UPDATE BOpeningBalances SET OpeningDate = '2023-09-15' WHERE Period = 1 AND rowid = "
                    "(SELECT MIN(rowid) FROM BOpeningBalances WHERE Period = 1)");
     const QStringList kept = DumpTable(db(), "BOpeningBalances");
     form->txtStart->setFocus();
     QTest::keyClick(form->txtStart, Qt::Key_Tab);
     form->txtEnd->setFocus();
     EXPECT_EQ(DumpTable(db(), "BOpeningBalances"), kept);
-    EXPECT_EQ(rows(1, "OpeningDate = '2025-09-15'"), 1);
+    EXPECT_EQ(rows(1, "OpeningDate = '2023-09-15'"), 1);
 }
 
 TEST_F(OpeningBalancesScreenTest, AFailedNewPeriodChangesNothing)
@@ -330,9 +379,7 @@ TEST_F(OpeningBalancesScreenTest, EscWhileTypingGivesTheCellBackItsText)
     } cases[] = {{0, 3, "125"}, {0, 2, "2/07/2024"}, {1, 3, "-220"}, {1, 2, "3/07/2024"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << c.typed);
-        Db::exec(db(), "DELETE FROM UPeriods");
-        Db::exec(db(), "DELETE FROM BOpeningBalances");
-        periods();
+        freshPeriods();
         open();
         if (c.level == 1) clickMargin(level(0), rowShowing(level(0), 0, "Income"));
         ASSERT_EQ(form->dgAccounts->Count(), c.level + 1);
@@ -410,10 +457,7 @@ TEST_F(OpeningBalancesScreenTest, ARowAnotherUserWroteAgainWhileItWasTypedShowsT
 {
     for (const bool byClose : {false, true}) {
         SCOPED_TRACE(byClose ? "Close" : "Return, then Esc");
-        Db::exec(db(), "DELETE FROM UPeriods");
-        Db::exec(db(), "DELETE FROM BOpeningBalances");
-        prompt.messages.clear();
-        periods();
+        freshPeriods();
         Db::exec(db(), "INSERT INTO BOpeningBalances (Account, Period, OpeningDate, OpeningAmount) "
                        "SELECT Account, 2, '2024-07-01', 0 FROM BAccounts ORDER BY StartRange");
         open();
@@ -489,35 +533,22 @@ TEST_F(OpeningBalancesScreenTest, APeriodAnotherUserChangedIsNotWrittenOver)
          "UPDATE UPeriods SET PeriodEnd = '2025-06-15' WHERE [Number] = 2", Leave::Arrow, true, "2024-07-01", "2025-06-15"},
         {"the end changed by another user while the start was typed", "01/09/2024", nullptr, false,
          "UPDATE UPeriods SET PeriodEnd = '2025-06-15' WHERE [Number] = 2", Leave::Arrow, false, "2024-09-01", "2025-06-15"},
+        // The end is refused as the user leaves it for the start box; the start is saved after.
         {"the end typed, changed by another user, then the start saved", "01/09/2024", "31/05/2025", true,
+         "UPDATE UPeriods SET PeriodEnd = '2025-06-15' WHERE [Number] = 2", Leave::Tab, true, "2024-09-01", "2025-06-15"},
+        {"the start saved, then the end typed and changed by another user", "01/09/2024", "31/05/2025", false,
          "UPDATE UPeriods SET PeriodEnd = '2025-06-15' WHERE [Number] = 2", Leave::Arrow, true, "2024-09-01", "2025-06-15"},
-    };
-    const auto typeInto = [](QLineEdit* box, const char* text) {
-        EXPECT_TRUE(UserInput::click(box));
-        EXPECT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
-        EXPECT_TRUE(UserInput::type(QString::fromLatin1(text)));
     };
     const auto shown = [](const char* stored) { return QDate::fromString(QString::fromLatin1(stored), Qt::ISODate).toString("dd/MM/yyyy"); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Db::exec(db(), "DELETE FROM UPeriods");
-        Db::exec(db(), "DELETE FROM BOpeningBalances");
-        prompt.messages.clear();
-        periods();
+        freshPeriods();
         open();
         ASSERT_EQ(form->adoSource->Caption(), " period 2 of 3");
-        const auto otherUser = [&] {
-            OwnConnection other(db().databaseName(), false);
-            Transaction t(other.db());
-            Db::exec(other.db(), QString::fromLatin1(c.other));
-            // A start moved by the other user's screen moves the period's openings with it.
-            Db::exec(other.db(), "UPDATE BOpeningBalances SET OpeningDate = (SELECT PeriodStart FROM UPeriods WHERE [Number] = 2) "
-                                 "WHERE Period = 2");
-            t.commit();
-        };
-        if (c.end && c.endFirst) typeInto(form->txtEnd, c.end), otherUser();
-        if (c.start) typeInto(form->txtStart, c.start);
-        if (c.end && !c.endFirst) typeInto(form->txtEnd, c.end);
+        const auto otherUser = [&] { anotherUserChangesPeriod2(c.other); };
+        if (c.end && c.endFirst) typeInto(form->txtEnd, QString::fromLatin1(c.end)), otherUser();
+        if (c.start) typeInto(form->txtStart, QString::fromLatin1(c.start));
+        if (c.end && !c.endFirst) typeInto(form->txtEnd, QString::fromLatin1(c.end));
         if (!c.endFirst) otherUser();
 
         switch (c.leave) {
@@ -568,4 +599,203 @@ TEST_F(OpeningBalancesScreenTest, APeriodAnotherUserChangedIsNotWrittenOver)
         EXPECT_EQ(stored("PeriodStart"), c.storedStart);
         EXPECT_EQ(stored("PeriodEnd"), c.storedEnd);
     }
+}
+
+// An end typed in its box is saved as a start is: on leaving the box, before the navigator moves,
+// before a new period or "Make current", and when the window closes by any way. Esc in the box
+// gives it back the stored end and writes nothing; the next Esc closes.
+TEST_F(OpeningBalancesScreenTest, ATypedEndIsSavedAsTheStartIs)
+{
+    enum class Way { Tab, Return, CloseButton, TabThenClose, CloseBox, AltF4, TabThenCloseBox, Arrow, NewPeriod, MakeCurrent };
+    const struct {
+        const char* name;
+        Way way;
+        bool closes;
+    } cases[] = {
+        {"Tab", Way::Tab, false},
+        {"Return", Way::Return, false},
+        {"the Close button", Way::CloseButton, true},
+        {"Tab, then the Close button", Way::TabThenClose, true},
+        {"the title bar's close box", Way::CloseBox, true},
+        {"Alt+F4", Way::AltF4, true},
+        {"Tab, then the close box", Way::TabThenCloseBox, true},
+        {"the navigator's arrow", Way::Arrow, false},
+        {"Start new period", Way::NewPeriod, false},
+        {"Make this period current", Way::MakeCurrent, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshPeriods();
+        open();
+        ASSERT_EQ(form->adoSource->Caption(), " period 2 of 3");
+        typeInto(form->txtEnd, "31/05/2025");
+        switch (c.way) {
+        case Way::Tab: ASSERT_TRUE(UserInput::key(Qt::Key_Tab)); break;
+        case Way::Return: ASSERT_TRUE(UserInput::key(Qt::Key_Return)); break;
+        case Way::CloseButton: ASSERT_TRUE(UserInput::click(form->cmdClose)); break;
+        case Way::TabThenClose:
+            ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+            ASSERT_TRUE(UserInput::click(form->cmdClose));
+            break;
+        case Way::CloseBox:
+        case Way::AltF4: closeRequest(); break;
+        case Way::TabThenCloseBox:
+            ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+            closeRequest();
+            break;
+        case Way::Arrow: ASSERT_TRUE(UserInput::click(form->adoSource->cmdNext)); break;
+        case Way::NewPeriod: ASSERT_TRUE(pressByKey(form->cmdAddNew)); break;
+        case Way::MakeCurrent: ASSERT_TRUE(pressByKey(form->cmdCurrent)); break;
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        EXPECT_EQ(form->isVisible(), !c.closes);
+        EXPECT_EQ(stored(2, "PeriodEnd"), "2025-05-31");
+        EXPECT_EQ(stored(2, "PeriodStart"), "2024-07-01");
+        EXPECT_EQ(rows(2, "OpeningDate = '2024-07-01'"), accounts());
+        if (c.way == Way::NewPeriod) {
+            EXPECT_EQ(form->adoSource->Caption(), " period 4 of 4");
+        }
+        if (c.closes) continue;
+        // Back on the period, the box shows the end as stored, and Esc closes: nothing waits.
+        if (form->adoSource->Caption() != " period 2 of 3" && form->adoSource->Caption() != " period 2 of 4") {
+            ASSERT_TRUE(UserInput::click(form->adoSource->cmdFirst));
+            ASSERT_TRUE(UserInput::click(form->adoSource->cmdNext));
+        }
+        EXPECT_EQ(form->txtEnd->text(), "31/05/2025");
+        ASSERT_TRUE(UserInput::click(form->txtEnd));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+        QApplication::processEvents();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(stored(2, "PeriodEnd"), "2025-05-31");
+    }
+
+    // Esc in the box gives it back the stored end and writes nothing; the next Esc closes.
+    prompt.messages.clear();
+    const QStringList tables = {"UPeriods", "BOpeningBalances"};
+    open();
+    const QStringList before = DumpTables(db(), tables);
+    typeInto(form->txtEnd, "31/03/2026");
+    ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->txtEnd->text(), "31/05/2025");
+    EXPECT_EQ(DumpTables(db(), tables), before);
+    ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+    QApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(DumpTables(db(), tables), before);
+}
+
+// A start after the period's end, or an end before its start, is refused with a message naming
+// the date that stands and the box to change first; nothing moves, the box shows the stored date
+// (what the message says), and the user moves on, comes back and closes. The stored dates count:
+// an end another user moved meanwhile refuses a start the screen's own dates would allow.
+TEST_F(OpeningBalancesScreenTest, APeriodCannotEndBeforeItStarts)
+{
+    enum class Leave { Tab, Arrow, CloseBox, CloseButton, NewPeriod };
+    const QString startRefused = "The accounting period cannot start after its end, %1, so its start stays %2. To move "
+                                 "the whole period later, change its end first, then its start.";
+    const QString endRefused = "The accounting period cannot end before its start, %1, so its end stays %2. To move "
+                               "the whole period earlier, change its start first, then its end.";
+    const struct {
+        const char* name;
+        bool start; // typed into the start box, else the end box
+        const char* typed;
+        const char* other; // another user's statement on period 2 before the box is left, or nullptr
+        Leave leave;
+        QString message;
+        const char *shownStart, *shownEnd; // the boxes afterwards, as stored
+    } cases[] = {
+        {"a start a year late, Tab", true, "01/07/2025", nullptr, Leave::Tab, startRefused.arg("30/06/2025", "01/07/2024"),
+         "01/07/2024", "30/06/2025"},
+        {"an end before the start, the arrow", false, "30/06/2024", nullptr, Leave::Arrow,
+         endRefused.arg("01/07/2024", "30/06/2025"), "01/07/2024", "30/06/2025"},
+        {"a start after the end, the close box", true, "15/08/2025", nullptr, Leave::CloseBox,
+         startRefused.arg("30/06/2025", "01/07/2024"), "01/07/2024", "30/06/2025"},
+        {"an end before the start, Close", false, "31/12/2023", nullptr, Leave::CloseButton,
+         endRefused.arg("01/07/2024", "30/06/2025"), "01/07/2024", "30/06/2025"},
+        {"an end before the start, Start new period", false, "01/01/2024", nullptr, Leave::NewPeriod,
+         endRefused.arg("01/07/2024", "30/06/2025"), "01/07/2024", "30/06/2025"},
+        {"a start after an end another user moved meanwhile", true, "01/02/2025",
+         "UPDATE UPeriods SET PeriodEnd = '2025-01-31' WHERE [Number] = 2", Leave::Tab,
+         startRefused.arg("31/01/2025", "01/07/2024"), "01/07/2024", "31/01/2025"},
+        {"an end before a start another user moved meanwhile", false, "31/08/2024",
+         "UPDATE UPeriods SET PeriodStart = '2024-09-01' WHERE [Number] = 2", Leave::Arrow,
+         endRefused.arg("01/09/2024", "30/06/2025"), "01/09/2024", "30/06/2025"},
+    };
+    const QStringList tables = {"UPeriods", "BOpeningBalances"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshPeriods();
+        open();
+        ASSERT_EQ(form->adoSource->Caption(), " period 2 of 3");
+        QLineEdit* box = c.start ? form->txtStart : form->txtEnd;
+        typeInto(box, QString::fromLatin1(c.typed));
+        if (c.other) anotherUserChangesPeriod2(c.other);
+        const QStringList before = DumpTables(db(), tables);
+        const QStringList periodsBefore = DumpTable(db(), "UPeriods");
+        const QString openingsOn = QStringLiteral("OpeningDate = '%1'").arg(stored(2, "PeriodStart"));
+        switch (c.leave) {
+        case Leave::Tab: ASSERT_TRUE(UserInput::key(Qt::Key_Tab)); break;
+        case Leave::Arrow: ASSERT_TRUE(UserInput::click(form->adoSource->cmdNext)); break;
+        case Leave::CloseBox: closeRequest(); break;
+        case Leave::CloseButton: ASSERT_TRUE(UserInput::click(form->cmdClose)); break;
+        case Leave::NewPeriod: ASSERT_TRUE(pressByKey(form->cmdAddNew)); break;
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, c.message);
+        EXPECT_EQ(prompt.messages[0].flags, int(MsgBox::OKOnly) | int(MsgBox::Exclamation));
+        EXPECT_EQ(DumpTables(db(), tables), before) << "nothing moves";
+        // Close refuses the date as it refuses a row, and the click closes: nothing is left to save.
+        EXPECT_EQ(form->isVisible(), c.leave != Leave::CloseButton);
+        if (c.leave == Leave::CloseButton) continue;
+        EXPECT_EQ(form->adoSource->Caption(), " period 2 of 3");
+        EXPECT_EQ(form->txtStart->text(), c.shownStart);
+        EXPECT_EQ(form->txtEnd->text(), c.shownEnd);
+        EXPECT_EQ(level(0)->ColumnValue(2).toDate(), QDate::fromString(QString::fromLatin1(c.shownStart), "dd/MM/yyyy"));
+        if (c.leave == Leave::Arrow && !c.other) {
+            EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmOpeningBalances-end-refused.png"));
+        }
+        // Nothing is pending: the user moves on and back, Esc in the box closes the window.
+        ASSERT_TRUE(UserInput::click(form->adoSource->cmdNext));
+        EXPECT_EQ(form->adoSource->Caption(), " period 3 of 3");
+        ASSERT_TRUE(UserInput::click(form->adoSource->cmdPrevious));
+        EXPECT_EQ(form->adoSource->Caption(), " period 2 of 3");
+        EXPECT_EQ(form->txtStart->text(), c.shownStart);
+        EXPECT_EQ(form->txtEnd->text(), c.shownEnd);
+        ASSERT_TRUE(UserInput::click(box));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+        QApplication::processEvents();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(DumpTable(db(), "UPeriods"), periodsBefore);
+        EXPECT_EQ(rows(2, openingsOn), accounts());
+    }
+}
+
+// The way the refusal gives: the end first and then the start moves a whole period a year later;
+// the start first and then the end, a year earlier. A start and an end typed one after the other
+// are both saved, also when the close box follows; the openings go with the start.
+TEST_F(OpeningBalancesScreenTest, AWholePeriodMovesLaterEndFirstAndEarlierStartFirst)
+{
+    periods();
+    open();
+    typeInto(form->txtEnd, "30/06/2026");
+    typeInto(form->txtStart, "01/07/2025");
+    ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+    EXPECT_EQ(stored(2, "PeriodStart"), "2025-07-01");
+    EXPECT_EQ(stored(2, "PeriodEnd"), "2026-06-30");
+    EXPECT_EQ(rows(2, "OpeningDate = '2025-07-01'"), accounts());
+
+    typeInto(form->txtStart, "01/07/2023");
+    typeInto(form->txtEnd, "30/06/2024");
+    closeRequest();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+    EXPECT_EQ(stored(2, "PeriodStart"), "2023-07-01");
+    EXPECT_EQ(stored(2, "PeriodEnd"), "2024-06-30");
+    EXPECT_EQ(rows(2, "OpeningDate = '2023-07-01'"), accounts());
 }

@@ -78,7 +78,7 @@ frmOpeningBalances::frmOpeningBalances(QWidget* parent)
     cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("Start &new period"), [this] { cmdAddNew_Click(); });
     cmdCurrent = addButton(QStringLiteral("cmdCurrent"), QStringLiteral("Make this period current"), [this] { cmdCurrent_Click(); });
     cmdClose = addButton(QStringLiteral("cmdClose"), QStringLiteral("&Close"), [this] { close(); }, true);
-    txtStart->installEventFilter(this);
+    for (QLineEdit* box : {txtStart, txtEnd}) box->installEventFilter(this);
 
     ApplyFontSettings(this);
     Picker = GetPicker();
@@ -93,7 +93,7 @@ frmOpeningBalances::frmOpeningBalances(QWidget* parent)
     adoSource->bind(txtStart, QStringLiteral("PeriodStart"), true);
     adoSource->bind(txtEnd, QStringLiteral("PeriodEnd"), true);
     adoSource->events().MoveComplete = [this] { RecordMove(); };
-    adoSource->events().WillMove = [this](bool& Cancel) { Cancel = !SaveStart(); };
+    adoSource->events().WillMove = [this](bool& Cancel) { Cancel = !SavePeriod(); };
     adoSource->events().Error = [this](const QString& description) {
         prompt().msgBox(this, description, MsgBox::Critical, windowTitle());
     };
@@ -184,7 +184,7 @@ void frmOpeningBalances::OpenLevel(int index, DataFlexGrid* grid)
 
 void frmOpeningBalances::cmdAddNew_Click()
 {
-    if (!dgAccounts->CommitTop() || !SaveStart() || !adoSource->SaveBoundFields()) return;
+    if (!dgAccounts->CommitTop() || !SavePeriod() || !adoSource->SaveBoundFields()) return;
     // The period, its opening rows and the other periods' deactivation: all or nothing.
     if (!guarded([] { PeriodService::CreatePeriod(env().Connection(), services().today()); })) return;
     if (adoSource->Refresh() && adoSource->RecordCount() > 0) adoSource->MoveLast();
@@ -193,43 +193,61 @@ void frmOpeningBalances::cmdAddNew_Click()
 void frmOpeningBalances::cmdCurrent_Click()
 {
     const qint64 number = shownPeriod();
-    if (number == 0 || !dgAccounts->CommitTop() || !SaveStart() || !adoSource->SaveBoundFields()) return;
+    if (number == 0 || !dgAccounts->CommitTop() || !SavePeriod() || !adoSource->SaveBoundFields()) return;
     if (guarded([number] { OpeningBalanceSync::MakeCurrent(env().Connection(), number); })) Requery();
 }
 
-QDate frmOpeningBalances::storedStart() const
+QDate frmOpeningBalances::stored(const char* field) const
 {
-    return shownPeriod() == 0 ? QDate() : vb::DateFromSql(adoSource->recordset()->Value(QStringLiteral("PeriodStart")));
+    return shownPeriod() == 0 ? QDate() : vb::DateFromSql(adoSource->recordset()->Value(QString::fromLatin1(field)));
 }
 
-QDate frmOpeningBalances::shownStart() const { return vb::ParseDate(adoSource->ShownText(txtStart)); }
-
-bool frmOpeningBalances::SaveStart()
+bool frmOpeningBalances::SaveDate(QLineEdit* box)
 {
     const qint64 number = shownPeriod();
     Recordset* period = adoSource->recordset();
-    // A text that is no date, or the start as it was shown, changes nothing; nor does the box
-    // losing the focus to the message of a failed save.
-    if (number == 0 || m_savingStart || !vb::IsDate(txtStart->text())) return true;
-    const QDate date = vb::ParseDate(txtStart->text());
-    const QDate shown = shownStart();
+    // A text that is no date, or the date as it was shown, changes nothing; nor does the box
+    // losing the focus to the message of a refused or failed save.
+    if (number == 0 || m_savingDate || !vb::IsDate(box->text())) return true;
+    const QDate date = vb::ParseDate(box->text());
+    const QDate shown = vb::ParseDate(adoSource->ShownText(box));
     if (date == shown) return true;
-    // The period's start and its openings move together, or neither does; only from the start
-    // shown, so another user's start stays.
-    m_savingStart = true;
-    const bool saved = guarded([&] {
+    const bool isStart = box == txtStart;
+    // A period never ends before it starts: checked here against the period as the screen read
+    // it, and again against the period as stored when the save runs (another user may have moved
+    // one of its dates meanwhile).
+    const QDate start = stored("PeriodStart"), end = stored("PeriodEnd");
+    QString refusal = isStart ? OpeningBalanceSync::StartRefusal(start, end, date)
+                              : OpeningBalanceSync::EndRefusal(start, end, date);
+    m_savingDate = true;
+    bool saved = refusal.isEmpty() && guarded([&] {
         try {
-            OpeningBalanceSync::MoveStart(env().Connection(), number, shown, date);
+            // The period's start and its openings move together, or neither does; only from
+            // the date shown, so another user's stays.
+            if (isStart) OpeningBalanceSync::MoveStart(env().Connection(), number, shown, date);
+            else OpeningBalanceSync::MoveEnd(env().Connection(), number, shown, date);
         } catch (const DbError& e) {
             // The period (and the openings moved with it) as stored, before the message says so.
             if (Recordset::RefusedForAnotherUser(e.number())) adoSource->ShowStoredRow();
             throw;
+        } catch (const AppError& e) {
+            // Refused by the dates stored: the period as stored, as the message names it.
+            refusal = e.description();
+            adoSource->ShowStoredRow();
+            return;
         }
         period->Resync();
     });
-    m_savingStart = false;
+    if (!refusal.isEmpty()) {
+        // The box shows the period's date as stored before the message says why it stays so.
+        box->setText(adoSource->ShownText(box));
+        prompt().msgBox(this, refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), windowTitle());
+        saved = false;
+    }
+    m_savingDate = false;
     if (!saved) return false;
-    adoSource->ShowBoundField(txtStart);
+    adoSource->ShowBoundField(box);
+    if (!isStart) return true;
     if (Recordset* rs = Level(dgAccounts->DeepestIndex())) {
         guarded([&] {
             rs->Resync(true);
@@ -239,26 +257,29 @@ bool frmOpeningBalances::SaveStart()
     return true;
 }
 
-bool frmOpeningBalances::ConfirmClose() { return SaveStart() && AccountTreeScreen::ConfirmClose(); }
+bool frmOpeningBalances::SavePeriod() { return SaveDate(txtStart) && SaveDate(txtEnd); }
+
+bool frmOpeningBalances::ConfirmClose() { return SavePeriod() && AccountTreeScreen::ConfirmClose(); }
 
 bool frmOpeningBalances::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == txtStart) {
+    if (watched == txtStart || watched == txtEnd) {
+        auto* box = static_cast<QLineEdit*>(watched);
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 focusNextChild();
                 return true;
             }
-            // Esc gives the box back the period's start as shown, as a grid's cell gives back its
+            // Esc gives the box back the period's date as shown, as a grid's cell gives back its
             // text; the next Esc closes the window.
-            const QString shown = adoSource->ShownText(txtStart);
-            if (key == Qt::Key_Escape && shownPeriod() != 0 && txtStart->text() != shown) {
-                txtStart->setText(shown);
+            const QString shown = adoSource->ShownText(box);
+            if (key == Qt::Key_Escape && shownPeriod() != 0 && box->text() != shown) {
+                box->setText(shown);
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {
-            SaveStart();
+            SaveDate(box);
         }
     }
     return AccountTreeScreen::eventFilter(watched, event);

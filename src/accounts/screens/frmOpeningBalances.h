@@ -44,15 +44,18 @@ protected:
 private:
     void OpenLevel(int index, DataFlexGrid* grid);
     void RecordMove();
-    // A start typed in the box and not saved yet is saved, the period's openings moved with it
-    // (on leaving the box, before the navigator leaves the period, on closing); false when that
-    // failed (shown).
-    bool SaveStart();
+    // A date typed in the start or the end box and not saved yet is saved, a start with the
+    // period's openings moved to it (on leaving the box, before the navigator leaves the period,
+    // before a new period or "Make current", on closing). A start after the period's end, or an
+    // end before its start, is refused: the box shows the stored date again before the message
+    // says so. False when the save was refused or failed (shown).
+    bool SaveDate(QLineEdit* box);
+    bool SavePeriod(); // both boxes
     bool ConfirmClose() override;
-    QDate storedStart() const; // the shown period's start as stored
-    QDate shownStart() const;  // the shown period's start as its box was shown it
+    QDate stored(const char* field) const; // the shown period's PeriodStart or PeriodEnd as stored
+    QDate storedStart() const { return stored("PeriodStart"); }
     qint64 shownPeriod() const;
 
     bool m_picking = false;
-    bool m_savingStart = false;
+    bool m_savingDate = false;
 };

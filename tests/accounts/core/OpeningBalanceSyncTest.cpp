@@ -3,6 +3,7 @@
 
 #include "accounts/OpeningBalanceSync.h"
 #include "accounts/PeriodService.h"
+#include "platform/OwnConnection.h"
 #include "platform/Recordset.h"
 
 class OpeningBalanceSyncTest : public ChartFixture {};
@@ -111,4 +112,94 @@ TEST_F(OpeningBalanceSyncTest, AnOpeningDatedAnotherDayThanItsPeriodsStartIsRefu
         SCOPED_TRACE(c.date.toString().toStdString());
         EXPECT_EQ(OpeningBalanceSync::DateRefusal(start, c.date), c.refused ? refusal : QString());
     }
+}
+
+// A period never ends before it starts: a start after the end as stored, or an end before the
+// start as stored, is refused with a message naming the day and the box to change first, and
+// nothing moves. The stored dates are read inside the save's own transaction, so a date another
+// connection moved meanwhile counts. Moving the end first and then the start (or the reverse)
+// moves a whole period later (or earlier).
+TEST_F(OpeningBalanceSyncTest, APeriodNeverEndsBeforeItStarts)
+{
+    chart({{"1000", "0", 1000, 1000}, {"1001", "1000", 1001, 1001}});
+    const qint64 period = PeriodService::CreatePeriod(db(), QDate(2026, 7, 1)); // to 30/06/2027
+    const QStringList tables = {"UPeriods", "BOpeningBalances"};
+    const auto dates = [&] {
+        QSqlQuery q = Db::exec(db(), "SELECT PeriodStart || ' ' || PeriodEnd FROM UPeriods WHERE [Number] = ?", {period});
+        q.next();
+        return q.value(0).toString();
+    };
+    const auto openingsOn = [&](const char* day) {
+        return Db::scalar(db(), "SELECT COUNT(*) FROM BOpeningBalances WHERE Period = ? AND OpeningDate = ?", {period, day})
+            .toInt();
+    };
+    const QString startRefused = "The accounting period cannot start after its end, %1, so its start stays %2. To move "
+                                 "the whole period later, change its end first, then its start.";
+    const QString endRefused = "The accounting period cannot end before its start, %1, so its end stays %2. To move "
+                               "the whole period earlier, change its start first, then its end.";
+
+    enum class Box { Start, End };
+    const struct {
+        const char* name;
+        const char* other; // another connection's change of the period before the save, or nullptr
+        Box box;
+        QDate shown, typed;
+        QString refusal; // empty: saved
+        const char* after;
+    } cases[] = {
+        {"a start after the end (a year's slip)", nullptr, Box::Start, QDate(2026, 7, 1), QDate(2027, 8, 1),
+         startRefused.arg("30/06/2027", "01/07/2026"), "2026-07-01 2027-06-30"},
+        {"an end before the start", nullptr, Box::End, QDate(2027, 6, 30), QDate(2026, 6, 30),
+         endRefused.arg("01/07/2026", "30/06/2027"), "2026-07-01 2027-06-30"},
+        {"the end moved earlier by another connection meanwhile", "UPDATE UPeriods SET PeriodEnd = '2026-12-31'",
+         Box::Start, QDate(2026, 7, 1), QDate(2027, 1, 1), startRefused.arg("31/12/2026", "01/07/2026"),
+         "2026-07-01 2026-12-31"},
+        {"the start moved later by another connection meanwhile", "UPDATE UPeriods SET PeriodStart = '2026-10-01'",
+         Box::End, QDate(2026, 12, 31), QDate(2026, 9, 30), endRefused.arg("01/10/2026", "31/12/2026"),
+         "2026-10-01 2026-12-31"},
+        {"a one-day period: the start on the end", nullptr, Box::Start, QDate(2026, 10, 1), QDate(2026, 12, 31), {},
+         "2026-12-31 2026-12-31"},
+        // A whole year later: the end first, then the start; and back: the start first, then the end.
+        {"later, the end first", nullptr, Box::End, QDate(2026, 12, 31), QDate(2028, 6, 30), {}, "2026-12-31 2028-06-30"},
+        {"later, then the start", nullptr, Box::Start, QDate(2026, 12, 31), QDate(2027, 7, 1), {}, "2027-07-01 2028-06-30"},
+        {"earlier, the start first", nullptr, Box::Start, QDate(2027, 7, 1), QDate(2025, 7, 1), {}, "2025-07-01 2028-06-30"},
+        {"earlier, then the end", nullptr, Box::End, QDate(2028, 6, 30), QDate(2026, 6, 30), {}, "2025-07-01 2026-06-30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.other) {
+            OwnConnection other(db().databaseName(), false);
+            Db::exec(other.db(), QString::fromLatin1(c.other));
+            // The other user's screen moved the openings with the start.
+            Db::exec(other.db(), "UPDATE BOpeningBalances SET OpeningDate = (SELECT PeriodStart FROM UPeriods)");
+        }
+        const QStringList before = DumpTables(db(), tables);
+        try {
+            if (c.box == Box::Start) OpeningBalanceSync::MoveStart(db(), period, c.shown, c.typed);
+            else OpeningBalanceSync::MoveEnd(db(), period, c.shown, c.typed);
+            EXPECT_TRUE(c.refusal.isEmpty()) << "saved";
+        } catch (const DbError& e) {
+            ADD_FAILURE() << e.description().toStdString();
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.description(), c.refusal);
+            EXPECT_EQ(DumpTables(db(), tables), before);
+        }
+        EXPECT_EQ(dates(), c.after);
+        EXPECT_EQ(openingsOn(qPrintable(QString(c.after).left(10))), 2) << "every opening on the period's start";
+        EXPECT_FALSE(Db::inTransaction(db()));
+    }
+
+    // The screen's check and the save's say the same.
+    EXPECT_EQ(OpeningBalanceSync::StartRefusal(QDate(2026, 7, 1), QDate(2027, 6, 30), QDate(2027, 8, 1)),
+              startRefused.arg("30/06/2027", "01/07/2026"));
+    EXPECT_EQ(OpeningBalanceSync::EndRefusal(QDate(2026, 7, 1), QDate(2027, 6, 30), QDate(2027, 6, 30)), QString());
+
+    // An end another connection changed since it was shown is not written over, as a start is not.
+    try {
+        OpeningBalanceSync::MoveEnd(db(), period, QDate(2027, 6, 30), QDate(2026, 12, 31));
+        ADD_FAILURE() << "moved";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), Recordset::RowChangedError);
+    }
+    EXPECT_EQ(dates(), "2025-07-01 2026-06-30");
 }
