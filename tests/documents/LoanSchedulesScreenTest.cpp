@@ -1,4 +1,5 @@
 #include "Patience.h"
+#include "ClientFormDrops.h"
 #include "ClientListKeys.h"
 #include "DataFileFixture.h"
 #include "PdfTools.h"
@@ -438,6 +439,22 @@ TEST_F(LoanSchedulesScreenTest, ALoansLenderListChoosesOnlyWhatIsTypedOrMovedTo)
     ASSERT_EQ(w->cboClient->currentText(), "Big Bank");
     prompt.answers = {MsgBox::No, MsgBox::No, MsgBox::No};
     ClientListKeys::RunTable(w->cboClient, w->txtClient, ClientListKeys::With({{"Big Bank", "BANK01"}}), "[NEW]");
+}
+
+// A lender begun in the client form (Client details, Add new) and given up again leaves the
+// loan's lender as it was.
+TEST_F(LoanSchedulesScreenTest, ALenderGivenUpInTheClientFormLeavesTheLoansLender)
+{
+    ClientListKeys::AddClients(db(), true);
+    const LoanWriter::Created none = loan("Truck");
+    Db::exec(db(), "UPDATE CLoanSchedules SET Client = '' WHERE [Number] = ?", {none.loan}); // its lender long gone
+    const LoanWriter::Created lent = loan("Van");
+    Db::exec(db(), "UPDATE CLoanSchedules SET Client = 'WESTSI' WHERE [Number] = ?", {lent.loan});
+    frmLoanSchedules* w = open();
+    ASSERT_EQ(w->cboTemplates->currentText(), "Van");
+    ASSERT_EQ(w->cboClient->currentText(), "Westside Finance");
+    const auto stored = [this, lent] { return scalar("SELECT Client FROM CLoanSchedules WHERE [Number] = ?", {lent.loan}).toString(); };
+    ClientFormDrops::RunTable(ClientFormDrops::ByDetailsButton(w, stored), "WESTSI", "Westside Finance", db(), prompt);
 }
 
 TEST_F(LoanSchedulesScreenTest, PrintHandsTheReportTheLoanUnlessTheGridRefusesItsLine)

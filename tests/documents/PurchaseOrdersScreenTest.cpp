@@ -1,3 +1,4 @@
+#include "ClientFormDrops.h"
 #include "ClientListKeys.h"
 #include "../invoices/InvoicesScreenFixture.h"
 #include "PdfTools.h"
@@ -334,6 +335,20 @@ TEST_F(PurchaseOrdersScreenTest, AnOrdersSupplierListChoosesOnlyWhatIsTypedOrMov
     prompt.answers = {MsgBox::No, MsgBox::No, MsgBox::No};
     ClientListKeys::RunTable(w->cboClient, w->txtClient, ClientListKeys::With({{"Northside Mills", "MILLS"}}),
                              QString::fromLatin1(PurchaseOrderStore::NoSupplier));
+}
+
+// A supplier begun in the client form (Client details, Add new) and given up again leaves the
+// order's supplier as it was.
+TEST_F(PurchaseOrdersScreenTest, ASupplierGivenUpInTheClientFormLeavesTheOrdersSupplier)
+{
+    ClientListKeys::AddClients(db());
+    order(1, "");
+    order(2, "WESTSI");
+    frmPurchaseOrders* w = open();
+    ASSERT_EQ(caption(w), " purchase order 2 of 2");
+    ASSERT_EQ(w->cboClient->currentText(), "Westside Finance");
+    const auto stored = [this] { return Db::scalar(db(), "SELECT Client FROM CPurchaseOrders WHERE [Number] = 2").toString(); };
+    ClientFormDrops::RunTable(ClientFormDrops::ByDetailsButton(w, stored), "WESTSI", "Westside Finance", db(), prompt);
 }
 
 TEST_F(PurchaseOrdersScreenTest, RemovingAnOrderAsksFirstAndPrintingSavesItFirst)

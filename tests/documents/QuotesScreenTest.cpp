@@ -1,4 +1,5 @@
 #include "Patience.h"
+#include "ClientFormDrops.h"
 #include "ClientListKeys.h"
 #include "DataFileFixture.h"
 #include "GridClicks.h"
@@ -635,6 +636,20 @@ TEST_F(QuotesScreenTest, AQuotationsClientListChoosesOnlyWhatIsTypedOrMovedTo)
     prompt.answers = {MsgBox::No, MsgBox::No, MsgBox::No};
     ClientListKeys::RunTable(w->cboClient, w->txtClient, ClientListKeys::With({{"Acme & Sons", "ACME1"}, {"Pipe Supplies", "SUPP1"}}),
                              "[NEW]");
+}
+
+// A client begun in the client form (Client details, Add new) and given up again leaves the
+// quotation's client as it was.
+TEST_F(QuotesScreenTest, AClientGivenUpInTheClientFormLeavesTheQuotationsClient)
+{
+    ClientListKeys::AddClients(db());
+    quote("");
+    const qint64 q = quote("WESTSI");
+    frmQuotes* w = open();
+    ASSERT_EQ(w->adoSource->Caption(), " quotation 2 of 2");
+    ASSERT_EQ(w->cboClient->currentText(), "Westside Finance");
+    const auto stored = [this, q] { return Db::scalar(db(), "SELECT Client FROM DQuotes WHERE [Number] = ?", {q}).toString(); };
+    ClientFormDrops::RunTable(ClientFormDrops::ByDetailsButton(w, stored), "WESTSI", "Westside Finance", db(), prompt);
 }
 
 // The client list of the first quotation drops down at its box, as on every later quotation.

@@ -255,6 +255,39 @@ TEST_F(ClientFormTest, DeleteRefusesAClientInUseAndRemovesAnUnusedOne)
     EXPECT_FALSE(clientField("O'NEIL", "Name").isValid());
 }
 
+// A new client begun on the form and thrown away with Delete (a name already typed into it): the
+// form reports the client it was shown on and stands on it again, and the owner's next move
+// writes nothing typed into the new client over that client. Shown on no client, it reports none.
+TEST_F(ClientFormTest, ANewClientThrownAwayLeavesTheClientTheFormWasShownOn)
+{
+    client("WESTSI", "Westside Finance");
+    frmClients* c = form();
+    QSignalSpy dismissed(c, SIGNAL(Dismissed()));
+    ASSERT_TRUE(c->MoveToClient("WESTSI"));
+    show(c);
+    ASSERT_TRUE(UserInput::click(c->cmdAdd));
+    ASSERT_TRUE(UserInput::click(c->txtField[2]));
+    ASSERT_TRUE(UserInput::type("Zephyr Traders"));
+    ASSERT_TRUE(UserInput::click(c->cmdDelete));
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_EQ(c->property("ClientNumber").toString(), "WESTSI");
+    EXPECT_EQ(c->CurrentNumber(), "WESTSI");
+    EXPECT_EQ(c->txtField[2]->text(), "Westside Finance");
+    ASSERT_TRUE(c->MoveToClient("WESTSI"));
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+    EXPECT_EQ(count("BClients"), 1);
+    EXPECT_EQ(clientField("WESTSI", "Name").toString(), "Westside Finance");
+
+    EXPECT_FALSE(c->MoveToClient("NOBODY"));
+    show(c);
+    ASSERT_TRUE(UserInput::click(c->cmdAdd));
+    ASSERT_TRUE(UserInput::click(c->cmdDelete));
+    EXPECT_EQ(dismissed.count(), 2);
+    EXPECT_EQ(c->property("ClientNumber").toString(), "");
+    EXPECT_EQ(count("BClients"), 1);
+}
+
 TEST_F(ClientFormTest, GoOpensWebAndMailAddressesOnly)
 {
     QList<QUrl> opened;

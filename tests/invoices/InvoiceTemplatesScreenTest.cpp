@@ -1,4 +1,5 @@
 #include "Patience.h"
+#include "ClientFormDrops.h"
 #include "ClientListKeys.h"
 #include "GridClicks.h"
 #include "InvoicesScreenFixture.h"
@@ -507,6 +508,20 @@ TEST_F(InvoiceTemplatesScreenTest, TheDefaultClientsListChoosesOnlyWhatIsTypedOr
         prompt.messages.clear();
         prompt.answers.clear();
     }
+}
+
+// A client begun in the client form (Client details, Add new) and given up again leaves the
+// template's default client as it was.
+TEST_F(InvoiceTemplatesScreenTest, AClientGivenUpInTheClientFormLeavesTheTemplatesClient)
+{
+    ClientListKeys::AddClients(db());
+    Db::exec(db(), "INSERT INTO DInvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount) "
+                   "VALUES (1, 'Shop lease', '', '1002'), (2, 'Office lease', 'WESTSI', '1002')");
+    frmInvoiceTemplates* w = screen("D");
+    ASSERT_EQ(w->cboTemplates->currentText(), "Office lease");
+    ASSERT_EQ(w->cboClient->currentText(), "Westside Finance");
+    const auto stored = [this] { return Db::scalar(db(), "SELECT DefaultClient FROM DInvoiceTemplates WHERE [Number] = 2").toString(); };
+    ClientFormDrops::RunTable(ClientFormDrops::ByDetailsButton(w, stored), "WESTSI", "Westside Finance", db(), prompt);
 }
 
 // A template line's GST rate is its account's: a new line on the template's GST-free account 1002

@@ -1,3 +1,4 @@
+#include "ClientFormDrops.h"
 #include "ClientListKeys.h"
 #include "GridClicks.h"
 #include "InvoicesScreenFixture.h"
@@ -326,6 +327,68 @@ TEST_F(InvoicesScreenTest, AnInvoicesClientListChoosesOnlyWhatIsTypedOrMovedTo)
     ASSERT_EQ(w->cboClient->currentText(), "Coastal Cafe");
     prompt.answers = {MsgBox::No, MsgBox::No, MsgBox::No}; // a name of no client, if ever left, is not added
     ClientListKeys::RunTable(w->cboClient, w->txtClient, ClientListKeys::Clients, "[NEW]");
+}
+
+// A client begun in the client form (Client details... › Edit details, Add new) and given up again
+// leaves the invoice's client as it was, in both ledgers (the creditors' button reads "Supplier
+// details...").
+TEST_F(InvoicesScreenTest, AClientGivenUpInTheClientFormLeavesTheInvoicesClient)
+{
+    ClientListKeys::AddClients(db());
+    for (const char* letter : {"D", "C"}) {
+        SCOPED_TRACE(letter);
+        invoice(letter, 1, "");
+        invoice(letter, 2, "WESTSI");
+        frmInvoices* w = open(letter);
+        ASSERT_EQ(caption(w), " invoice 2 of 2");
+        ASSERT_EQ(w->cboClient->currentText(), "Westside Finance");
+        const ClientFormDrops::Window screen{
+            .openForm = [w] { return ClientFormDrops::chooseFromMenu(w->cmdEditClient, w->mnuEditClient, "mnuEditDetails"); },
+            .names = w->cboClient,
+            .code = w->txtClient,
+            .navigator = w->adoSource,
+            .stored = [this, letter] {
+                return Db::scalar(db(), QString("SELECT Client FROM %1Invoices WHERE [Number] = 2").arg(letter)).toString();
+            },
+        };
+        ClientFormDrops::RunTable(screen, "WESTSI", "Westside Finance", db(), prompt, QString("client_form_%1").arg(letter));
+        EXPECT_TRUE(w->close());
+    }
+}
+
+// An invoice shows its own client's name, and none when it stores no client (or the marker of a
+// client still to be chosen), whichever invoice the user arrives from; cancelling the changes of
+// an invoice that stores none takes a name chosen meanwhile away again.
+TEST_F(InvoicesScreenTest, AnInvoiceThatStoresNoClientShowsNoName)
+{
+    ClientListKeys::AddClients(db());
+    const QStringList stored = {"WESTSI", "", "HARBOU", "[NEW]", "WESTSI"};
+    for (int i = 0; i < stored.size(); ++i) invoice("D", i + 1, stored[i]);
+    frmInvoices* w = open("D");
+    ASSERT_EQ(caption(w), " invoice 5 of 5");
+    const struct {
+        bool back;
+        int at;
+        QString shown;
+    } walk[] = {{true, 4, ""}, {true, 3, "Harbour Cafe"}, {true, 2, ""}, {true, 1, "Westside Finance"}, {false, 2, ""}};
+    for (const auto& step : walk) {
+        SCOPED_TRACE(step.at);
+        ASSERT_TRUE(UserInput::click(step.back ? w->adoSource->cmdPrevious : w->adoSource->cmdNext));
+        ASSERT_EQ(w->adoSource->Position(), step.at);
+        EXPECT_EQ(w->cboClient->currentText(), step.shown);
+    }
+    snap(w, "frmInvoices_no_client.png");
+
+    ASSERT_TRUE(UserInput::click(w->cboClient->lineEdit()));
+    ASSERT_TRUE(UserInput::type("Coastal"));
+    ASSERT_EQ(w->cboClient->currentText(), QString("Coastal Cafe"));
+    ASSERT_EQ(w->txtClient->text(), QString("COASTA"));
+    ASSERT_TRUE(ClientFormDrops::chooseFromMenu(w->cmdActions, w->mnuActions, "mnuActionCancel"));
+    EXPECT_EQ(w->txtClient->text(), "");
+    EXPECT_EQ(w->cboClient->currentText(), "");
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+    for (int i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = ?", {i + 1}).toString(), stored[i]) << i + 1;
 }
 
 TEST_F(InvoicesScreenTest, RemovingAnInvoiceAsksFirstAndKeepsAPaidOneWhole)

@@ -64,6 +64,11 @@ bool ClientBox::CodeChanged()
     return name.isValid();
 }
 
+void ClientBox::RecordShown()
+{
+    if (m_code->text().isEmpty()) ShowName(QString());
+}
+
 bool ClientBox::NameChanged()
 {
     const QString name = m_names->currentText();

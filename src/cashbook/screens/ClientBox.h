@@ -65,6 +65,11 @@ public:
     // names no client) and the details button is enabled while the code names a client. True
     // when it does.
     bool CodeChanged();
+    // The window shows a record as it is stored (a move, or its changes given up): a record that
+    // stores no client shows no name, whatever the record shown before named. The window then
+    // runs its handling of a changed code as usual (a code of no client keeps the name, the marker
+    // empties it).
+    void RecordShown();
     // The name changed or was chosen: the code of the first client of that name goes into the code
     // box (a name of no client empties it); then the name is completed from the client names.
     // True when the code box changed.

@@ -37,6 +37,8 @@ public:
     // The code of the client shown now (empty with none).
     virtual QString CurrentNumber() const = 0;
     // The code of the client shown when the form last closed; empty after a delete or with none.
+    // A new client given up unsaved (Delete, or a close with nothing typed) reports the client the
+    // form was shown on.
     virtual QString ClientNumber() const = 0;
     // Calls heard (in receiver's thread, until receiver goes) each time the form closes.
     virtual QMetaObject::Connection OnDismissed(QObject* receiver, std::function<void()> heard) = 0;

@@ -374,7 +374,9 @@ void frmLoanSchedules::showLoan()
         if (auto* list = qobject_cast<QComboBox*>(b.box)) showInList(list, text);
         else static_cast<QLineEdit*>(b.box)->setText(text);
     }
-    // The code box only changes when the code does: the lender's name shows again all the same.
+    // The code box only changes when the code does: the lender's name shows again all the same
+    // (none for a loan that stores no lender).
+    m_clientBox->RecordShown();
     txtClient_Change();
     txtFreqUnit_Change();
 }

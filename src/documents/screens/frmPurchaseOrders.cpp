@@ -157,7 +157,7 @@ void frmPurchaseOrders::adoSource_MoveComplete()
     showPlace(NoOrders, count > 0 ? QStringLiteral(" purchase order %1 of %2").arg(adoSource->Position()).arg(count)
                                   : QStringLiteral(" no purchase orders"));
     ShowUnboundFields();
-    txtClient_Change();
+    showStoredClient();
     if (LoadLines && onRow()) LoadOrderLines();
 }
 

@@ -327,7 +327,7 @@ void frmQuotes::adoSource_MoveComplete()
                                   : QStringLiteral(" no quotations"));
     cmdCategories->setEnabled(onRow());
     ShowMessages();
-    txtClient_Change();
+    showStoredClient();
     if (!LoadLines || !onRow()) return;
     if (toggleCost->isChecked()) {
         // Another quotation: its lines are shown whole again.

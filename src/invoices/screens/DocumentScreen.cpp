@@ -361,7 +361,7 @@ void DocumentScreen::CancelChanges()
     }
     adoSource->ShowBoundFields();
     ShowUnboundFields();
-    txtClient_Change();
+    showStoredClient();
 }
 
 void DocumentScreen::ShowUnboundFields() { showHeaderBoxes(false); }
@@ -498,6 +498,12 @@ void DocumentScreen::txtClient_Change()
         cmdShip->setEnabled(named);
         if (named && txtShip[0]->text().isEmpty()) cmdUseDefault_Click();
     });
+}
+
+void DocumentScreen::showStoredClient()
+{
+    m_clientBox->RecordShown();
+    txtClient_Change();
 }
 
 void DocumentScreen::cboClient_Change()

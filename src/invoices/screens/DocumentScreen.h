@@ -183,6 +183,9 @@ protected:
     // The code box changed: the client's name, the details and delivery buttons, and an empty
     // delivery address takes the client's default.
     virtual void txtClient_Change();
+    // The current record's client as stored: its name (none for a record that stores none), then
+    // what a changed code sets going.
+    void showStoredClient();
     // The name changed or was chosen: its client's code, then the code's name and buttons.
     void cboClient_Change();
     void cboClient_DropDown();

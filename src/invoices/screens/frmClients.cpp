@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -332,6 +333,10 @@ void frmClients::LeaveTerm(bool daysBox)
 bool frmClients::CloseClientForm()
 {
     if (m_messageOpen) return false;
+    if (NewRowUntouched()) {
+        DropNewRow();
+        return true;
+    }
     if (hasRow() && !SaveShownRow()) return false;
     finishClose(txtField[0]->text());
     return true;
@@ -376,6 +381,32 @@ void frmClients::finishClose(const QString& clientNumber)
     emit Dismissed();
 }
 
+bool frmClients::NewRowUntouched() const
+{
+    if (!hasRow() || rs()->Mode() != EditMode::Add) return false;
+    // The term's hidden box is written by merely passing through the term boxes.
+    const qsizetype term = 1 + std::distance(txtField.cbegin(), txtField.constFind(14));
+    QStringList now = BoxTexts(), shown = m_shown;
+    now.removeAt(term);
+    shown.removeAt(term);
+    return now == shown;
+}
+
+void frmClients::DropNewRow()
+{
+    rs()->CancelUpdate();
+    // The boxes show the row stood on again, so nothing typed into the new one is taken for an
+    // edit of it later.
+    ShowRecord();
+    finishClose(m_openedOn);
+}
+
+void frmClients::showEvent(QShowEvent* event)
+{
+    m_openedOn = hasRow() && rs()->Mode() != EditMode::Add ? CurrentNumber() : QString();
+    RecordDialog::showEvent(event);
+}
+
 void frmClients::cmdAdd_Click()
 {
     Recordset* r = rs();
@@ -404,9 +435,8 @@ void frmClients::cmdDelete_Click()
     Recordset* r = rs();
     if (!hasRow()) return;
     if (r->Mode() == EditMode::Add) {
-        // A new row not yet saved is simply dropped.
-        r->CancelUpdate();
-        finishClose(QString());
+        // A new row not yet saved is simply dropped: the owner's client stays.
+        DropNewRow();
         return;
     }
     const QString code = vb::Text(r->Value(QStringLiteral("Number")));

@@ -17,10 +17,13 @@ class Recordset;
 
 // The client form: one row of BClients (and, in the medical practitioners' edition, its patient
 // details) edited in a small window that its owner places on a client or on a new row, shows, and
-// hears back from through Dismissed(), reading ClientNumber. Closing (OK, Esc, or another window
-// of the program taking the activation) stamps LastModified and saves the row; a row the data
-// file refuses is reported and the form stays open on it. Add new and an owner's move off the row
-// save the client being typed the same way first, or stay on it with the reason.
+// hears back from through Dismissed(), reading ClientNumber. Closing (OK, Esc, the title bar's
+// close, or another window of the program taking the activation) stamps LastModified and saves the
+// row; a row the data file refuses is reported and the form stays open on it. Add new and an
+// owner's move off the row save the client being typed the same way first, or stay on it with the
+// reason. A new client given up before it was ever saved (Delete, or closing while nothing is
+// typed into it) is dropped and the form reports the client it was shown on (none when it was
+// shown on none), so the owner keeps its own; the delete of a stored client reports none.
 //
 // Owners outside this subsystem make it by name through the window registry and reach it through
 // IClientForm (controls/widgets/WindowProtocol.h).
@@ -79,6 +82,7 @@ public slots:
 
 protected:
     void reject() override { CloseClientForm(); }
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -97,9 +101,16 @@ private:
     // What the boxes show, to tell whether the row was changed since it was shown or saved.
     QStringList BoxTexts() const;
     void finishClose(const QString& clientNumber);
+    // A new row nothing was typed into since it was begun (a visit to the term boxes aside).
+    bool NewRowUntouched() const;
+    // Gives up the new row: the form stands on the client it stood on before Add new again and
+    // closes, reporting the client it was opened on.
+    void DropNewRow();
     void showMessage(const QString& text, int flags);
 
     QString m_clientNumber;
+    // The client the form stood on when it was shown (empty with none).
+    QString m_openedOn;
     QStringList m_shown;
     bool m_noRow = true;
     bool m_messageOpen = false;

@@ -309,6 +309,7 @@ void frmInvoiceTemplates::adoSource_MoveComplete()
     }
     cboTemplates->setEditText(rs()->Value(QStringLiteral("Description")).toString());
     m_nameTyped = false;
+    ClientBox->RecordShown();
     txtClient_Change();
     if (m_loadLines) LoadLines();
 }

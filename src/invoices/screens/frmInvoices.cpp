@@ -235,7 +235,7 @@ void frmInvoices::adoSource_MoveComplete()
     if (mnuEditFilter->isChecked()) caption += QStringLiteral(" (filtered)");
     showPlace(NoInvoices, caption);
     ShowUnboundFields();
-    txtClient_Change();
+    showStoredClient();
     if (!LoadLines || !onRow()) return;
     LoadInvoiceLines();
     guarded([this] { cmdShowBill->setVisible(showBillAvailable()); });
