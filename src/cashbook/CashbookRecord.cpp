@@ -202,6 +202,17 @@ bool IsBankingLine(QSqlDatabase db, qint64 Number)
         > 0;
 }
 
+bool IsTickedBanking(QSqlDatabase db, qint64 Number)
+{
+    return Db::scalar(db,
+                      QStringLiteral("SELECT COUNT(*) FROM BTransactions WHERE [Number] = ? AND ReferenceCode = %1 "
+                                     "AND COALESCE(Reconciled, 0) <> 0")
+                          .arg(ReferenceCode::Sql({CashDrawBanking})),
+                      {Number})
+               .toInt()
+        > 0;
+}
+
 void ReturnBankedTakings(QSqlDatabase db, qint64 Number)
 {
     // Only a banking marks rows banked, and it gives every row it moves under its bank row the

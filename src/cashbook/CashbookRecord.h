@@ -100,8 +100,18 @@ void DeleteRelated(QSqlDatabase db, qint64 Number);
 // bank row's amount without the lines that make it up. True for such a row; the refusal says so.
 bool IsBankingLine(QSqlDatabase db, qint64 Number);
 inline constexpr char BankingLineNotDeleted[] =
-    "A line of a banking of the cash drawer's takings cannot be deleted on its own. Delete its \"Bank\" row instead: "
-    "the takings go back to the drawer unbanked, to be banked again.";
+    "A line of a banking of the cash drawer's takings cannot be deleted on its own. Delete its \"Bank\" row instead "
+    "(untick its Rec cell first if the bank has presented it): the takings go back to the drawer unbanked, to be banked "
+    "again.";
+
+// A banking of the cash drawer the bank has presented (its "Bank" row ticked by its Rec cell, the
+// tick reaching its lines) is not taken apart while it stands ticked: its takings would go back to
+// the drawer still marked presented, and the bank reconciliation would count money the drawer
+// holds. True for a "BANK" row that is ticked; the refusal says to untick it first.
+bool IsTickedBanking(QSqlDatabase db, qint64 Number);
+inline constexpr char TickedBankingNotDeleted[] =
+    "This banking has been ticked as presented by the bank: its \"Bank\" row cannot be deleted while it is ticked. "
+    "Untick its Rec cell first (its lines are unticked with it), then delete it.";
 
 // The banking numbered Number undone, before its row goes: the rows beneath it that a banking
 // marked banked (BankedCashDraw) become top-level rows again, unbanked (ParentNumber 0, BankedDate

@@ -113,6 +113,33 @@ QString InBankSql(const QString& alias)
         .arg(alias, drawer);
 }
 
+namespace {
+
+// Before every day a row can bear.
+const QString kBeginning = QStringLiteral("0000-01-01");
+
+// What the rows in the bank before a day (their movement: receipts in, payments out) that the bank
+// had not presented by the day `at` (one not presented at all included) moved it by.
+double outstandingBefore(QSqlDatabase db, const QString& day, const QString& at)
+{
+    return Db::scalar(db,
+                      QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM BTransactions AS t WHERE ").arg(QLatin1String(Movement))
+                          + InBankSql(QStringLiteral("t"))
+                          + QStringLiteral(" AND (t.Reconciled = 0 OR t.ReconciledDate IS NULL OR t.ReconciledDate >= ?)"),
+                      {kBeginning, day, kBeginning, day, at})
+        .toDouble();
+}
+
+// The bank's own balance at the start of the period: the bank's opening as the statements take it
+// (the cashbook's balance) less what the rows of earlier periods moved it by that the bank had not
+// presented by then.
+double presentedOpening(QSqlDatabase db, double opening, const QString& start)
+{
+    return opening - outstandingBefore(db, start, start);
+}
+
+} // namespace
+
 Reconciliation Reconcile(QSqlDatabase db, const QDate& from, const QDate& to)
 {
     Reconciliation r;
@@ -121,7 +148,7 @@ Reconciliation Reconcile(QSqlDatabase db, const QDate& from, const QDate& to)
     const QString dayAfter = vb::SqlDate(to.addDays(1));
     // Each top row's movement of the bank: payments out, receipts in. The cash drawer's rows move it
     // on their banking's day (DrawerRows), not on their own: until then their money is in the drawer.
-    r.presentedClosing = opening
+    r.presentedClosing = presentedOpening(db, opening, start)
         + Db::scalar(db,
                      "SELECT COALESCE(SUM(CASE WHEN t.Payment <> 0 THEN -t.Amount ELSE t.Amount END), 0) "
                      "FROM BTransactions AS t WHERE t.ParentNumber = 0 "
@@ -135,11 +162,13 @@ Reconciliation Reconcile(QSqlDatabase db, const QDate& from, const QDate& to)
                                     "FROM BTransactions AS t WHERE ")
                          + inBank,
                      range).toDouble();
+    // What the bank has not presented by the end date, of the period's rows and of earlier ones.
     const QString unpresented = QStringLiteral("SELECT COALESCE(SUM(t.Amount), 0) FROM BTransactions AS t WHERE ") + inBank
                                 + QStringLiteral(" AND (t.Payment <> 0) = ? "
                                                  "AND (t.Reconciled = 0 OR t.ReconciledDate IS NULL OR t.ReconciledDate >= ?)");
-    r.unpresentedPayments = Db::scalar(db, unpresented, range + QVariantList{1, dayAfter}).toDouble();
-    r.unpresentedReceipts = Db::scalar(db, unpresented, range + QVariantList{0, dayAfter}).toDouble();
+    const QVariantList untilTheEnd{kBeginning, dayAfter, kBeginning, dayAfter};
+    r.unpresentedPayments = Db::scalar(db, unpresented, untilTheEnd + QVariantList{1, dayAfter}).toDouble();
+    r.unpresentedReceipts = Db::scalar(db, unpresented, untilTheEnd + QVariantList{0, dayAfter}).toDouble();
     return r;
 }
 
@@ -179,8 +208,9 @@ ReportModel BankReconciliation(const ReportParameters& parameters, QSqlDatabase 
     const QDate to = parameters.date(QStringLiteral("EndDate"));
     ReportParameters p = parameters;
     const auto [opening, periodStart] = bankOpening(db, from);
-    p.set(QStringLiteral("Opening"), opening);
-    p.set(QStringLiteral("PeriodStart"), periodStart.isEmpty() ? vb::SqlDate(from) : periodStart);
+    const QString start = periodStart.isEmpty() ? vb::SqlDate(from) : periodStart;
+    p.set(QStringLiteral("Opening"), presentedOpening(db, opening, start));
+    p.set(QStringLiteral("PeriodStart"), start);
     ReportModel model = statement.Build(p, db);
     if (!model.isEmpty() && from.isValid() && to.isValid()) {
         const Reconciliation r = Reconcile(db, from, to);

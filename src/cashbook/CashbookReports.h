@@ -9,10 +9,12 @@
 // side stands as a debit of its account, one on the receipts side as a credit.
 // "BankStatement" (StartDate, EndDate): the bank reconciliation statement. The rows the bank
 // presented in the period by the day it presented them, with the bank's balance moving from the
-// presented balance at the start; then the reconciliation: the cashbook's bank balance at the end
-// date (the cash drawer's rows counted from their banking's day), plus the payments and less the
-// receipts not yet presented, gives the balance the bank's
-// statement shows, which equals the presented rows' closing balance.
+// presented balance at the start (the bank's opening of the accounting period, less what rows of
+// earlier periods the bank had not presented by its start moved it by, and what the bank presented
+// since); then the reconciliation: the cashbook's bank balance at the end date (the cash drawer's
+// rows counted from their banking's day), plus the payments and less the receipts not yet
+// presented (of the period and of earlier ones), gives the balance the bank's statement shows,
+// which equals the presented rows' closing balance.
 // "PaymentSummary" (Type: "Cheque", "Credit Card", "B-Pay"): every payment of that type with its
 // reference, payee, amount and the day the bank presented it.
 // "Wages" (StartDate, EndDate, Account, Detail, Withholding): each wages payment of the accounts

@@ -21,9 +21,34 @@
 
 namespace CashbookSave {
 
+namespace {
+
+// The tick and its date written on every row beneath the row numbered number, at any depth (none
+// for 0), on the caller's transaction.
+void PassReconciliationDown(QSqlDatabase db, qint64 number, const QVariant& reconciled, const QVariant& reconciledDate)
+{
+    if (number == 0) return;
+    AppEnvironment::UpdateRecordTree(db, QStringLiteral("BTransactions"), {QStringLiteral("Reconciled"), QStringLiteral("ReconciledDate")},
+                                     {reconciled.toBool() ? 1 : 0, reconciledDate}, QStringLiteral("ParentNumber = ?"), {number},
+                                     QStringLiteral("Number"), QStringLiteral("ParentNumber"));
+}
+
+} // namespace
+
 void StoreRow(int level, Recordset& row, const std::function<void()>& write)
 {
     QSqlDatabase db = row.Connection();
+    // A row stored before takes its lines with it: its reconciliation (the tick and its date, as it
+    // is about to be stored) goes down to every row beneath it in the row's own transaction, before
+    // the row is written, so the row's tick and its lines' are kept together or not at all, and a
+    // refusal leaves the row as it was read. A new row has no lines.
+    const bool stored = row.Mode() != EditMode::Add;
+    const std::function<void()> store = [&] {
+        if (stored)
+            PassReconciliationDown(db, row.Value(QStringLiteral("Number")).toLongLong(), row.Value(QStringLiteral("Reconciled")),
+                                   row.Value(QStringLiteral("ReconciledDate")));
+        write();
+    };
     const QString type = vb::Nz(row.Value(QStringLiteral("PaymentType"))).toString();
     const QString number = vb::Nz(row.Value(QStringLiteral("PaymentNumber"))).toString();
     bool checked = level == 0 && row.Value(QStringLiteral("Payment")).toBool()
@@ -37,13 +62,13 @@ void StoreRow(int level, Recordset& row, const std::function<void()>& write)
     }
     if (!checked) {
         Transaction t(db);
-        write();
+        store();
         t.commit();
         return;
     }
     ChequeNumbers::Write(db, number, row.Value(QStringLiteral("Number")).toLongLong(), [&](const QString& answered) {
         if (answered != number) row.setValue(QStringLiteral("PaymentNumber"), answered);
-        write();
+        store();
     });
 }
 
@@ -82,6 +107,16 @@ bool MayGoWithoutReversal(QSqlDatabase db, qint64 number)
     if (!refusal.isEmpty())
         prompt().msgBox(nullptr, refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Delete"));
     return refusal.isEmpty();
+}
+
+// False, with the refusal shown, while the row is a banking the bank has presented (ticked).
+bool MayGoUnticked(QSqlDatabase db, qint64 number)
+{
+    const bool ticked = number != 0 && CashbookRecord::IsTickedBanking(db, number);
+    if (ticked)
+        prompt().msgBox(nullptr, QString::fromLatin1(CashbookRecord::TickedBankingNotDeleted),
+                        int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Delete"));
+    return !ticked;
 }
 
 // The current row of a grid is the started one, which has no record yet.
@@ -128,18 +163,8 @@ void CashbookSaveHandler::AfterUpdate(QSqlDatabase db, bool payment, DataFlexGri
         const qint64 number = rs.Value("Number").toLongLong();
         const double amount = Number(rs.Value("Amount"));
         const QVariant account = rs.Value("Account");
-        const QVariant reconciled = rs.Value("Reconciled");
-        const QVariant reconciledDate = rs.Value("ReconciledDate");
 
-        // 1. The reconciliation goes down to the row's lines at every depth; a failure is ignored.
-        if (!IsNewRow) {
-            try {
-                AppEnvironment::UpdateRecordTree(db, QStringLiteral("BTransactions"), {QStringLiteral("Reconciled"), QStringLiteral("ReconciledDate")},
-                                       {reconciled.toBool() ? 1 : 0, reconciledDate}, QStringLiteral("Number = ?"), {number},
-                                       QStringLiteral("Number"), QStringLiteral("ParentNumber"));
-            } catch (const AppError&) {
-            }
-        }
+        // The reconciliation went down to the row's lines with the row itself (CashbookSave::StoreRow).
         const bool autoView = !SuppressAutoView && autoShow;
         // 2. Payments show the debit and credit view before the superannuation and the audit.
         if (payment && autoView && ShowDebitsCredits) ShowDebitsCredits();
@@ -221,15 +246,17 @@ bool CashbookSaveHandler::BeforeDelete(QSqlDatabase db, bool payment, DataFlexGr
         }
     } catch (const AppError&) {
     }
-    // A line of a banking of the cash drawer goes only with its bank row, and a row whose reversal
-    // stands only after its reversal (both looked at in the removal's transaction); the rows
-    // removed with it (the rest of its wages group) stay too.
+    // A line of a banking of the cash drawer goes only with its bank row, a bank row only while the
+    // bank has not presented it (unticked), and a row whose reversal stands only after its reversal
+    // (each looked at in the removal's transaction); the rows removed with it (the rest of its wages
+    // group) stay too.
     const auto notBankingLine = [&] {
         if (DeletedNumber != 0 && CashbookRecord::IsBankingLine(db, DeletedNumber))
             throw AppError(QString::fromLatin1(CashbookRecord::BankingLineNotDeleted));
         return true;
     };
-    if (!Passes(notBankingLine) || !Passes([&] { return MayGoWithoutReversal(db, DeletedNumber); })) {
+    if (!Passes(notBankingLine) || !Passes([&] { return MayGoUnticked(db, DeletedNumber); })
+        || !Passes([&] { return MayGoWithoutReversal(db, DeletedNumber); })) {
         DeletedNumber = 0;
         m_beforeDeleteSeen = false;
         m_removalFailed = true;

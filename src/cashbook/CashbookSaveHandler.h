@@ -8,11 +8,11 @@ class DataFlexGridCore;
 class Recordset;
 
 // What the cashbook does around the storing and removing of a row in its grids, for payments
-// and receipts at every level: it remembers the amount a row had when the user came to it, passes
-// a reconciliation down a split row's lines, opens the debit and credit view after a save when
-// the user wants it, recomputes the superannuation line of a wages group, writes the audit rows,
-// and on removal refuses a user without the delete right, deletes the row's lines and undoes an
-// asset sale, all in one transaction with the removal itself.
+// and receipts at every level: it remembers the amount a row had when the user came to it, opens
+// the debit and credit view after a save when the user wants it, recomputes the superannuation
+// line of a wages group, writes the audit rows, and on removal refuses a user without the delete
+// right, deletes the row's lines and undoes an asset sale, all in one transaction with the removal
+// itself. A split row's reconciliation reaches its lines as the row is stored (CashbookSave::StoreRow).
 //
 // One object serves both kinds and all levels of one cashbook window, as the window's state does.
 class CashbookSaveHandler {
@@ -69,10 +69,14 @@ private:
 
 namespace CashbookSave {
 // Stores a cashbook row in one transaction: write makes the row's side writes and calls the
-// grid's store. A top-level cheque payment that is new, or whose type or number changed, is
-// first looked at there for another top-level cheque payment of its number (its own lines do not
-// count); on a clash the transaction rolls back and the user is asked, Yes puts the then next
-// cheque number in the row, No keeps it, and the row is stored. write's errors go through.
+// grid's store. A row stored before passes its reconciliation (Reconciled and ReconciledDate as
+// it is about to be stored) down to every row beneath it, at any depth, in the same transaction:
+// ticking or clearing a split row (a banking's "Bank" row among them) does the same to its lines,
+// or nothing is stored (a busy data file included). A top-level cheque payment that is new, or
+// whose type or number changed, is first looked at there for another top-level cheque payment of
+// its number (its own lines do not count); on a clash the transaction rolls back and the user is
+// asked, Yes puts the then next cheque number in the row, No keeps it, and the row is stored.
+// write's errors, and the lines', go through.
 void StoreRow(int level, Recordset& row, const std::function<void()>& write);
 // "(unknown)": the account written for a removed payment that had none.
 inline constexpr char UnknownAccount[] = "(unknown)";

@@ -21,8 +21,8 @@ namespace Reversal {
 
 // The refusal to reverse a banking of the cash drawer's takings or one of its lines.
 inline constexpr char BankRowNotReversed[] =
-    "A banking of the cash drawer's takings cannot be reversed. Delete its \"Bank\" row instead: "
-    "the takings go back to the drawer unbanked, to be banked again.";
+    "A banking of the cash drawer's takings cannot be reversed. Delete its \"Bank\" row instead (untick its Rec cell "
+    "first if the bank has presented it): the takings go back to the drawer unbanked, to be banked again.";
 
 // A row is reversed once: a row that a "REV" row already names is refused, with the reversal
 // that stands (its amount and its date) in the text.

@@ -221,7 +221,13 @@ Result Bank(QSqlDatabase db, const Request& r, const QString& user, const QDateT
     }
     try {
         Transaction tx(db);
-        // Everything the banking relies on is read again here, inside its transaction.
+        // Everything the banking relies on is read again here, inside its transaction. A banking the
+        // bank has presented (its bank row ticked) is not banked again until it is unticked: a line
+        // taken out would leave the drawer still marked presented, and lines added or a new amount
+        // would stand under a tick the bank never gave them.
+        if (const QVariant banked = bankRow(db, r.day, r.sheet);
+            banked.isValid() && CashbookRecord::IsTickedBanking(db, banked.toLongLong()))
+            throw AppError(QString::fromLatin1(TickedBankingNotBanked));
         const QList<Candidate> candidates = readCandidates(db, r.day);
         QHash<qint64, const Candidate*> listed;
         for (const Candidate& c : candidates)

@@ -84,7 +84,9 @@ struct Result {
 // cash covers them, and no retained-cash row is written; its ticked lines are banked as ever. With
 // no line ticked, no cash taken and nothing kept back, no bank row is written (one an earlier
 // banking of the day left is removed, with its audit row) and nothingBanked says so. An opening cash
-// or petty cash below nil is refused (CashFiguresRefusal) and nothing is written.
+// or petty cash below nil is refused (CashFiguresRefusal) and nothing is written. A day whose bank
+// row is ticked (the bank presented it) is not banked again until the tick is cleared
+// (TickedBankingNotBanked), and nothing is written.
 Result Bank(QSqlDatabase db, const Request& request, const QString& user, const QDateTime& now);
 
 // The steps of Bank, each on the caller's transaction. SaveRetainedCash writes the two
@@ -103,6 +105,9 @@ inline constexpr char SummaryQuestion[] =
 inline constexpr char Title[] = "Bank";
 inline constexpr char LineTakenMeanwhile[] =
     "A listed transaction has been banked on another day meanwhile. Please consolidate again.";
+inline constexpr char TickedBankingNotBanked[] =
+    "The day's banking has been ticked as presented by the bank: it cannot be banked again while its \"Bank\" row is "
+    "ticked. Untick the \"Bank\" row's Rec cell in the cashbook first (its lines are unticked with it), then bank again.";
 inline constexpr char NoRetainedCashAccount[] = "The chart of accounts has no account for the cash retained in the drawer.";
 inline constexpr char NoIncomeAccount[] = "The chart of accounts has no top level income account for the bank row.";
 inline constexpr char Failed[] = "The takings could not be banked; nothing has been changed.";

@@ -55,7 +55,8 @@ inline constexpr char InvalidDate[] = "The date you have entered is invalid.";
 inline constexpr char BankedChangeRefusal[] =
     "This transaction has been banked: its amount and payment type cannot be changed. To change them, take it out of the "
     "banking first: untick it under \"Consolidate\" and bank again (a cheque or card), or delete the day's \"Bank\" row in "
-    "the cashbook (the takings go back to the drawer unbanked).";
+    "the cashbook (the takings go back to the drawer unbanked). If the bank has presented the banking, untick the \"Bank\" "
+    "row's Rec cell in the cashbook first.";
 
 // Stores a checked row through store (the grid's write) with its audit row, in one transaction:
 // "added" for a new row, "modified" when its amount changed. A row a banking took since it was

@@ -512,11 +512,14 @@ protected:
         });
     }
 
-    // A top row ticked as presented by the bank on the day as the cashbook's Rec cell ticks it: the
-    // row found in its month's grid, its Rec cell opened (false when it does not open), the
-    // reconciliation popup's tick and date written into the row, and the row stored through the
-    // row rules and the save handler, which pass the tick down to its lines.
-    bool reconcileInCashbook(qint64 number, const QDate& day)
+    // A top row ticked as presented by the bank on the day (unticked when tick is false) as the
+    // cashbook's Rec cell ticks it: the row found in its month's grid, its Rec cell opened (false
+    // when it does not open), the reconciliation popup's tick and date written into the row, and the
+    // row stored through the row rules and the save handler, the tick passed down to its lines. store,
+    // when given, stores the row in place of the grid's Commit (the user moving on, say) and answers
+    // as Commit does.
+    bool reconcileInCashbook(qint64 number, const QDate& day, bool tick = true,
+                             const std::function<bool(DataFlexGridCore&)>& store = {})
     {
         return inMonthGrid(number, [&](DataFlexGridCore& grid, bool payment, const QDate& month) {
             CashbookRowRules::Context ctx;
@@ -535,9 +538,10 @@ protected:
             if (!grid.Find(QStringLiteral("Number = %1").arg(number))
                 || !CashbookRowRules::CellOpens(ctx, rec + 1, grid.Recordset()->Value("ReferenceCode"), true))
                 return false;
-            for (const PopupCells::Cell& cell : PopupCells::ReconChange(!payment, true, vb::FormatDate(day, "dd/mm/yyyy")))
+            const QVariant date = tick ? QVariant(vb::FormatDate(day, "dd/mm/yyyy")) : QVariant();
+            for (const PopupCells::Cell& cell : PopupCells::ReconChange(!payment, tick, date))
                 grid.setColumnValue(cell.Column, cell.Value);
-            return grid.Commit();
+            return store ? store(grid) : grid.Commit();
         });
     }
 

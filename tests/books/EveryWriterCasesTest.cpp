@@ -8,9 +8,12 @@
 #include "ledger/AccountTotals.h"
 #include "ledger/TaxFormRules.h"
 #include "medical/AppointmentReports.h"
+#include "platform/OwnConnection.h"
 #include "platform/ReportBuilder.h"
 
 #include <functional>
+#include <memory>
+#include <sqlite3.h>
 
 using namespace BookFigures;
 
@@ -132,6 +135,51 @@ protected:
         return r.bankRow;
     }
     qint64 bankedBill = 0; // the bill's invoice
+
+    // Takings of 55 in cash and a cheque of 25 (fees, with GST) on 12 November, all banked that day,
+    // and the banking ticked by its Rec cell as the bank presented it on the 13th; its bank row.
+    qint64 tickedBanking()
+    {
+        const QDate day(2024, 11, 12);
+        drawer(day, false, "Cash", 55, "1004");
+        chequeTaken = drawer(day, false, "Cheque", 25, "1004");
+        const Banking::Result r = bankUnpresented(day, 0, 0, Banking::Consolidate(db(), day, 0, 0).TotalCash);
+        EXPECT_TRUE(r.ok && r.amount == 80) << r.error.toStdString();
+        EXPECT_TRUE(reconcileInCashbook(r.bankRow, day.addDays(1)));
+        return r.bankRow;
+    }
+    qint64 chequeTaken = 0; // the cheque of the ticked banking
+    // How many of the rows of the banking (its bank row and every row beneath it) are ticked, or
+    // unticked.
+    int ticked(qint64 bank, bool reconciled)
+    {
+        return count("WITH RECURSIVE under(n) AS (SELECT ? UNION SELECT t.[Number] FROM BTransactions AS t JOIN under "
+                     "ON t.ParentNumber = under.n) SELECT COUNT(*) FROM BTransactions WHERE [Number] IN under AND "
+                     "(COALESCE(Reconciled, 0) <> 0) = ?", {bank, reconciled ? 1 : 0});
+    }
+    // The bank reconciliation, the bank and the drawer, and the activity statement's sales of the
+    // second quarter and the year: presented is the presented balance, unpresented the receipts the
+    // bank has not presented, salesTicked the takings the cash model counts (the ticked ones).
+    void reconciledAs(const QString& when, double presented, double unpresented, double bank, double held,
+                      double salesTicked)
+    {
+        for (const Range& r : {kSecondQuarter, kYear}) {
+            faults << check(r);
+            const QString in = QStringLiteral(" (%1, %2)").arg(r.name, when);
+            const CashbookReports::Reconciliation rec = CashbookReports::Reconcile(db(), r.from, r.to);
+            want("presented balance" + in, rec.presentedClosing, presented);
+            want("receipts unpresented" + in, rec.unpresentedReceipts, unpresented);
+            want("cashbook balance" + in, rec.cashbook, bank);
+            want("bank" + in, asset(r, "5001"), bank);
+            want("cash drawer" + in, asset(r, "5003"), held);
+            if (presented != 10000) {
+                // The printed statement lists the banking and closes on the bank's balance.
+                want("statement's presented balance" + in, reconciliation(r, "Presented balance"), presented);
+                want("statement's bank balance" + in, reconciliation(r, "Bank statement balance"), presented);
+            }
+            want("BAS G1" + in, box(r, "G1"), accruals ? 80 : salesTicked);
+        }
+    }
 
     // A figure of the bank reconciliation statement of the range by its label ("Presented balance",
     // "Cashbook balance", "Less unpresented receipts", "Bank statement balance"), or a presented
@@ -312,7 +360,8 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
         {"2. a banking undone by a later banking of the day",
          [&] {
              drawer(august, false, "Cheque", 40, "1004");
-             bank(august, 0, 0, 0);
+             // Not yet presented by the bank (a presented banking is banked again once unticked).
+             bankUnpresented(august, 0, 0, 0);
              bank(august, 0, 0, 0, false);
          },
          [&] {
@@ -910,7 +959,9 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
         {"12. a bank row deleted in the cashbook gives its takings back to the drawer",
          [&] { parentNumber = drawerTakingsBanked(); },
          [&] {
-             // Deleted as the cashbook's grid deletes it: the row, then what hangs on it.
+             // Unticked by its Rec cell (the bank presented it), then deleted as the cashbook's grid
+             // deletes it: the row, then what hangs on it.
+             want("the Rec cell unticks the Bank row", reconcileInCashbook(parentNumber, QDate(), false));
              Db::exec(db(), "DELETE FROM BTransactions WHERE [Number] = ?", {parentNumber});
              CashbookRecord::DeleteRelated(db(), parentNumber);
              want("no bank row", count("SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'") == 0);
@@ -1161,8 +1212,10 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              // The payout banked in March is October's expense still, 10 with its GST.
              want("the payout's expense (the second quarter)", expense(kSecondQuarter, "4008"), 9.09);
              want("the payout's expense (January to March)", expense(kJanuaryToMarch, "4008"), 0);
-             // The bank row itself goes, its takings and payout back in the drawer.
+             // The bank row itself goes once unticked (the bank presented it), its takings and payout
+             // back in the drawer.
              QString shown;
+             want("the Rec cell unticks the Bank row", reconcileInCashbook(parentNumber, QDate(), false));
              want("the bank row deleted", deleteInCashbook(0, parentNumber, shown) && shown.isEmpty());
              for (const Range& r : kRanges)
                  faults << check(r);
@@ -1239,8 +1292,10 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
                  want("cash drawer" + in, asset(r, "5003"), 0);
              }
              want("the banked payout not reversed", reversalRefusal(lineNumber, true) == Reversal::BankRowNotReversed);
-             // Deleting the bank row gives the payout back to the drawer with the takings.
+             // Deleting the bank row (unticked first: the bank presented it) gives the payout back to
+             // the drawer with the takings.
              QString shown;
+             want("the Rec cell unticks the Bank row", reconcileInCashbook(parentNumber, QDate(), false));
              want("the bank row deleted", deleteInCashbook(0, parentNumber, shown));
              want("the payout back in the drawer unbanked",
                   count("SELECT COUNT(*) FROM BTransactions WHERE [Number] = ? AND ParentNumber = 0 AND BankedDate IS NULL "
@@ -1302,6 +1357,57 @@ TEST_F(EveryWriterCasesTest, EachWriterKeepsOneSetOfBooksInBothModelsOverFourRan
              for (const Range& r : {kSecondQuarter, kYear, kOctoberToJune})
                  faults << check(r);
              figures(", ticked", true);
+         }},
+        {"14. a ticked banking's Bank row is deleted only once it is unticked",
+         [&] { parentNumber = tickedBanking(); },
+         [&] {
+             reconciledAs("ticked", 10080, 0, 10080, 0, 80);
+             // Deleted in the cashbook while ticked: refused with what to do first, and nothing moves.
+             const int rows = count("SELECT COUNT(*) FROM BTransactions");
+             QString shown;
+             want("the ticked bank row kept", !deleteInCashbook(0, parentNumber, shown));
+             want("refused with the way to undo it", shown == QLatin1String(CashbookRecord::TickedBankingNotDeleted));
+             want("nothing deleted", count("SELECT COUNT(*) FROM BTransactions") == rows);
+             want("the banking still ticked", ticked(parentNumber, false) == 0 && ticked(parentNumber, true) == 3);
+             reconciledAs("refused", 10080, 0, 10080, 0, 80);
+             // Unticked by its Rec cell: the untick reaches its lines, then the bank row goes.
+             want("the Rec cell unticks the Bank row", reconcileInCashbook(parentNumber, QDate(), false));
+             want("the banking unticked", ticked(parentNumber, true) == 0 && ticked(parentNumber, false) == 3);
+             reconciledAs("unticked", 10000, 80, 10080, 0, 0);
+             want("the bank row deleted", deleteInCashbook(0, parentNumber, shown) && shown.isEmpty());
+             want("the takings back in the drawer, unbanked and unticked",
+                  count("SELECT COUNT(*) FROM BTransactions WHERE CashDraw <> 0 AND ParentNumber = 0 AND BankedCashDraw = 0 "
+                        "AND BankedDate IS NULL AND COALESCE(Reconciled, 0) = 0") == 2);
+             reconciledAs("deleted", 10000, 0, 10000, 80, 0);
+         }},
+        {"14. a ticked banking is banked again only once its Bank row is unticked",
+         [&] { parentNumber = tickedBanking(); },
+         [&] {
+             const QDate day(2024, 11, 12);
+             // The cheque unticked under Consolidate and the day banked again while ticked: refused
+             // with what to do first, and nothing is written.
+             const int rows = count("SELECT COUNT(*) FROM BTransactions"), audits = count("SELECT COUNT(*) FROM UAudit");
+             const Banking::Result refused = bankUnpresented(day, 0, 0, 55, false);
+             want("the banking refused", !refused.ok && refused.error == QLatin1String(Banking::TickedBankingNotBanked));
+             want("nothing written", count("SELECT COUNT(*) FROM BTransactions") == rows
+                                         && count("SELECT COUNT(*) FROM UAudit") == audits);
+             want("the cheque still banked", Db::scalar(db(), "SELECT ParentNumber FROM BTransactions WHERE [Number] = ?",
+                                                        {chequeTaken}).toLongLong() == parentNumber);
+             want("the banking still ticked", ticked(parentNumber, false) == 0 && ticked(parentNumber, true) == 3);
+             reconciledAs("refused", 10080, 0, 10080, 0, 80);
+             // Unticked by its Rec cell, banked again without the cheque, and ticked again as the bank
+             // presented the new deposit: the cheque waits in the drawer, unticked.
+             want("the Rec cell unticks the Bank row", reconcileInCashbook(parentNumber, QDate(), false));
+             const Banking::Result again = bankUnpresented(day, 0, 0, 55, false);
+             want("banked again", again.ok && again.bankRow == parentNumber);
+             want("the bank row's amount", again.amount, 55);
+             want("the cheque back in the drawer, unticked",
+                  count("SELECT COUNT(*) FROM BTransactions WHERE [Number] = ? AND ParentNumber = 0 AND BankedCashDraw = 0 "
+                        "AND COALESCE(Reconciled, 0) = 0", {chequeTaken}) == 1);
+             reconciledAs("banked again", 10000, 55, 10055, 25, 0);
+             want("the Rec cell ticks the Bank row", reconcileInCashbook(parentNumber, day.addDays(1)));
+             want("the new banking ticked", ticked(parentNumber, false) == 0 && ticked(parentNumber, true) == 2);
+             reconciledAs("ticked again", 10055, 0, 10055, 25, 55);
          }},
         {"a reversed payment deleted: refused while its reversal stands, then after it",
          [&] {
@@ -1468,7 +1574,7 @@ TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsType
         std::function<void()> figures;
         bool spreadIntoTheFirstYear = false; // a row of the next year counts in the first
     };
-    qint64 invoiceNumber = 0;
+    qint64 invoiceNumber = 0, chequeNumber = 0;
     ScheduledPayments::Created scheduled;
     LoanWriter::Created lent;
     const auto lineBalance = [&](int index) {
@@ -1520,6 +1626,33 @@ TEST_F(EveryWriterCasesTest, TheNextPeriodOpensOnTheClosingFiguresWhateverIsType
                  want("creditors" + in, liability(r, "6001"), accruals ? 220 : 0);
                  want("expense" + in, expense(r, "4008"), accruals ? 300 : 54.55);
              }
+         }},
+        {"a cheque of June presented in July and a deposit of June never presented",
+         [&] {
+             chequeNumber = row(QDate(2025, 6, 28), true, "4014", 1100, "Rent for July", QDate(),
+                                {{"PaymentType", "Cheque"}, {"PaymentNumber", "103"}});
+             row(QDate(2025, 6, 29), false, "1001.2", 2200, "Catering deposit", QDate());
+         },
+         [&] { want("the Rec cell ticks the cheque", reconcileInCashbook(chequeNumber, QDate(2025, 7, 3))); },
+         [&] {
+             // The bank's balance was 10,000 on 1 July, the cashbook's 11,100: the statement of the
+             // next quarter starts from the bank's, lists the cheque, and closes where the cashbook's
+             // balance less the deposit still outstanding does.
+             for (const Range& r : {kNextQuarter, kNextYear}) {
+                 const QString in = QStringLiteral(" (%1)").arg(r.name);
+                 const CashbookReports::Reconciliation rec = CashbookReports::Reconcile(db(), r.from, r.to);
+                 want("cashbook balance" + in, rec.cashbook, 11100);
+                 want("payments unpresented" + in, rec.unpresentedPayments, 0);
+                 want("receipts unpresented" + in, rec.unpresentedReceipts, 2200);
+                 want("presented balance" + in, rec.presentedClosing, 8900);
+                 want("statement's balance brought forward" + in, reconciliation(r, "Brought forward"), 10000);
+                 want("statement's presented balance" + in, reconciliation(r, "Presented balance"), 8900);
+                 want("statement's bank balance" + in, reconciliation(r, "Bank statement balance"), 8900);
+             }
+             // On the year's last day both were outstanding.
+             const CashbookReports::Reconciliation june = CashbookReports::Reconcile(db(), kLastQuarter.from, kLastQuarter.to);
+             want("payments unpresented (the last quarter)", june.unpresentedPayments, 1100);
+             want("presented balance (the last quarter)", june.presentedClosing, 10000);
          }},
         {"GST collected in May paid to the tax office in July",
          [&] { row(QDate(2025, 5, 15), false, "1001.1", 110, "Sale", QDate(2025, 5, 15)); },
@@ -1950,4 +2083,129 @@ TEST_F(EveryWriterCasesTest, ASpreadRowsSharesAddUpToItsAmountGstAndNetToTheCent
                 want("held back on 31 December from 1 July", held(decemberFromJuly), heldInDecember);
                 EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
             }
+}
+
+namespace {
+
+// Another user taking the data file the moment this connection has committed a write (a second
+// computer's save starting between two writes of this one), holding it while the object lives.
+class TakenAfterEachCommit {
+public:
+    explicit TakenAfterEachCommit(QSqlDatabase db) : m_db(db), m_other(db.databaseName(), false)
+    {
+        sqlite3_wal_hook(Db::handleOf(m_db), &TakenAfterEachCommit::committed, this);
+    }
+    ~TakenAfterEachCommit()
+    {
+        sqlite3_wal_autocheckpoint(Db::handleOf(m_db), 1000); // the connection's own hook back
+        if (Db::inTransaction(m_other.db())) Db::exec(m_other.db(), "ROLLBACK");
+    }
+    TakenAfterEachCommit(const TakenAfterEachCommit&) = delete;
+    TakenAfterEachCommit& operator=(const TakenAfterEachCommit&) = delete;
+
+private:
+    static int committed(void* self, sqlite3*, const char*, int)
+    {
+        auto* taker = static_cast<TakenAfterEachCommit*>(self);
+        if (!Db::inTransaction(taker->m_other.db()))
+            sqlite3_exec(Db::handleOf(taker->m_other.db()), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        return SQLITE_OK;
+    }
+    QSqlDatabase m_db;
+    OwnConnection m_other;
+};
+
+} // namespace
+
+// A row's tick reaches its lines in the row's own save. A split receipt and a banking's "Bank" row
+// are ticked in their month's grid of the cashbook as the Rec cell's popup ticks them, and stored
+// as the user moves on to another receipt. The lines' write refused, or another user holding the
+// data file, refuses the tick with the message: the row and its lines stay unticked, and the cash
+// model's activity statement counts none of their sales. Once nothing stands in the way, the next
+// move stores the row and its lines ticked. Another user taking the file the moment a write is
+// committed finds the row and its lines ticked together, nothing said.
+TEST_F(EveryWriterCasesTest, ARowsTickReachesItsLinesInItsOwnSaveOrNotAtAll)
+{
+    const QDate day(2024, 11, 12), presented(2024, 11, 13);
+    struct Written {
+        const char* name;
+        std::function<qint64()> write;
+        int rows;     // the row and the rows beneath it
+        double sales; // what the activity statement counts once they are ticked
+    };
+    const Written kinds[] = {
+        {"a split receipt",
+         [&] { return split(day, false, "1001", {{"1001.1", 110}, {"1001.2", 55}}, "Catering", QDate()); }, 3, 165},
+        {"a banking's Bank row",
+         [&] {
+             drawer(day, false, "Cash", 55, "1004");
+             drawer(day, false, "Cheque", 25, "1004");
+             return bankUnpresented(day, 0, 0, 55).bankRow;
+         },
+         3, 80}};
+    // What stands in the way, put there on the program's connection; the step that takes it away.
+    struct InTheWay {
+        const char* name;
+        std::function<std::function<void()>()> put;
+        QString refusal; // what the save is refused with; empty: it goes through
+    };
+    const InTheWay ways[] = {
+        {"the lines' write refused",
+         [&] {
+             Db::exec(db(), "CREATE TEMP TRIGGER LinesKept BEFORE UPDATE OF Reconciled ON BTransactions "
+                            "WHEN NEW.ParentNumber <> 0 BEGIN SELECT RAISE(ABORT, 'The lines cannot be ticked.'); END");
+             return std::function<void()>([this] { Db::exec(db(), "DROP TRIGGER temp.LinesKept"); });
+         },
+         "The lines cannot be ticked."},
+        {"another user holding the data file",
+         [&] {
+             auto holder = std::make_shared<OwnConnection>(db().databaseName(), false);
+             Db::exec(holder->db(), "BEGIN IMMEDIATE");
+             return std::function<void()>([holder] { Db::exec(holder->db(), "ROLLBACK"); });
+         },
+         QString::fromLatin1(BusyError::Text)},
+        {"another user taking the data file as each write is committed",
+         [&] {
+             auto taker = std::make_shared<TakenAfterEachCommit>(db());
+             return std::function<void()>([taker]() mutable { taker.reset(); });
+         },
+         QString()}};
+    for (const Written& kind : kinds)
+        for (const InTheWay& way : ways) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + way.name);
+            freshFile();
+            openBooks(kModels[0]);
+            accruals = false;
+            faults.clear();
+            prompt.messages.clear();
+            const qint64 number = kind.write();
+            const qint64 next = row(QDate(2024, 11, 20), false, "1002", 10, "Interest", QDate());
+            const QString waitWas = Db::scalar(db(), "PRAGMA busy_timeout").toString();
+            Db::exec(db(), "PRAGMA busy_timeout = 50");
+            const bool stored = reconcileInCashbook(number, presented, true, [&](DataFlexGridCore& grid) {
+                std::function<void()> takeAway = way.put();
+                grid.Find(QStringLiteral("Number = %1").arg(next)); // the user moves on
+                if (way.refusal.isEmpty()) {
+                    want("nothing said", prompt.messages.isEmpty());
+                    want("the row and its lines ticked together", ticked(number, true) == kind.rows);
+                    takeAway();
+                    return true;
+                }
+                want("the tick refused with the message",
+                     prompt.messages.size() == 1 && prompt.messages.last().text == way.refusal);
+                want("the row and its lines left unticked", ticked(number, false) == kind.rows);
+                takeAway();
+                want("the activity statement's sales, refused", box(kSecondQuarter, "G1"), 0);
+                // With nothing in the way, the next move stores the row as the user left it.
+                grid.Find(QStringLiteral("Number = %1").arg(next));
+                want("nothing more said", prompt.messages.size() == 1);
+                want("the row and its lines ticked", ticked(number, true) == kind.rows);
+                return true;
+            });
+            Db::exec(db(), "PRAGMA busy_timeout = " + waitWas);
+            want("the Rec cell opened and the row stored", stored);
+            want("the activity statement's sales, ticked", box(kSecondQuarter, "G1"), kind.sales);
+            faults << check(kSecondQuarter);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+        }
 }

@@ -1,10 +1,20 @@
 #include "Patience.h"
 #include "CashbookScreenFixture.h"
+#include "GridClicks.h"
 #include "PdfTools.h"
+#include "ShownMessage.h"
 #include "TestPaths.h"
 #include "UserInput.h"
 
+#include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/CashbookReports.h"
+#include "cashbook/CashbookRowRules.h"
+#include "cashbook/screens/frmReconcile.h"
+#include "ledger/TaxFormReports.h"
+#include "medical/Banking.h"
+#include "medical/CashDrawerRules.h"
+#include "medical/Timesheets.h"
 #include "accounts/screens/frmDebitCredit.h"
 #include "cashbook/screens/frmTransactions.h"
 #include "cktButton.h"
@@ -32,6 +42,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTest>
 #include <QTextBrowser>
@@ -396,6 +407,174 @@ TEST_F(RowCommandsScreenTest, ABankingsLineIsDeletedOnlyWithItsBankRow)
     QStringList first;
     for (int c = 0; c < shown->columnCount(); ++c) first << shown->index(0, c).data().toString();
     EXPECT_TRUE(first.contains("Desk")) << first.join('|').toStdString();
+}
+
+// A banking the bank has presented is not taken apart while it stands ticked. The day's takings (55
+// in cash and a cheque of 25, written by the drawer's rules) are banked; Cashbook, Receipts, the
+// "Bank" row is ticked by its Rec cell's popup on the day the bank presented it. Its Delete (the
+// button, then Alt+D) is refused with a message saying to untick it first: the banking stands whole
+// and ticked, the bank reconciliation printed from the window closes on the bank's balance, and the
+// cash model's activity statement counts the takings. The user moves through the month and leaves
+// with Esc. Back in the cashbook, the Rec cell unticks the row and its takings with it, and the same
+// Delete gives the takings back to the drawer, unbanked and unticked: the reconciliation and the
+// activity statement count none of them.
+TEST_F(RowCommandsScreenTest, ATickedBankingsBankRowIsDeletedOnlyOnceUnticked)
+{
+    using namespace UserInput;
+    namespace C = CashbookRowRules::RecCol;
+    windows.registerScreen("frmReconcile", [] { return new frmReconcile; });
+    CashbookReports::Register(services.reportBuilders);
+    PresetsEngine engine;
+    services.reportEngine = &engine;
+    const QDate day(2026, 12, 2);
+    const qint64 sheet = Timesheets::CreateTimesheet(db(), day);
+    const auto takings = [&](const QString& type, double amount) {
+        Recordset rs;
+        const CashbookRecord::Statement s = CashDrawerRules::DayQuery(false, day);
+        rs.Open(db(), s.sql, s.values);
+        rs.AddNew();
+        const QMap<int, QVariant> defaults = CashDrawerRules::NewRowDefaults(day);
+        for (auto it = defaults.begin(); it != defaults.end(); ++it)
+            rs.setValue(CashDrawerRules::Columns()[it.key()].Field, it.value());
+        for (const auto& [field, v] : {std::pair<QString, QVariant>{"Details", "Desk"}, {"PaymentType", type}, {"Account", "1004"},
+                                       {"Amount", amount}})
+            rs.setValue(field, v);
+        EXPECT_EQ(CashDrawerRules::CheckRow(db(), rs, false).column, -1);
+        CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, env().UserName(), kRowCommandsScreenNow);
+        return rs.Value("Number").toLongLong();
+    };
+    takings("Cash", 55);
+    const qint64 cheque = takings("Cheque", 25);
+    Banking::Request request;
+    request.day = day;
+    request.sheet = sheet;
+    request.bankedCash = 55;
+    request.lines = {{cheque, true}};
+    const Banking::Result banked = Banking::Bank(db(), request, env().UserName(), kRowCommandsScreenNow);
+    ASSERT_TRUE(banked.ok) << banked.error.toStdString();
+    const qint64 bank = banked.bankRow;
+    CashbookRow interest;
+    interest.Date = day.addDays(5);
+    interest.Details = "Interest";
+    interest.Account = "1002";
+    interest.Amount = 1.5;
+    CashbookPosting::Post(db(), env().UserName(), {interest, std::nullopt});
+    const auto ticked = [&](int reconciled) {
+        return Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE ([Number] = ? OR ParentNumber = ?) AND Reconciled = ?",
+                          {bank, bank, reconciled})
+            .toInt();
+    };
+    const auto salesCounted = [&] {
+        ReportParameters p;
+        p.set("StartDate", "01/12/2026");
+        p.set("EndDate", "31/12/2026");
+        TaxFormReports::FormReport("BAS").Build(p, db());
+        return TaxFormReports::StoredFigures(db(), env().UserName()).value("G1");
+    };
+    const auto backToGrid = [this](int row, int col) {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); }, kPatienceMs));
+        ASSERT_TRUE(clickCell(grid()->innerGrid(), row, col));
+    };
+    // The Rec cell's popup ticked (on the day typed) or unticked, and the row left.
+    const auto recCell = [&](bool tick) {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
+        ASSERT_TRUE(GridClicks::dropDownCell(grid(), 0, C::Reconciled));
+        auto* popup = qobject_cast<frmReconcile*>(form->Recon.data());
+        ASSERT_TRUE(popup && popup->isVisible());
+        // The window system gives the dialog it shows the keyboard, as it does the user's.
+        popup->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(popup, kPatienceMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == popup->chkReconciled; }, kPatienceMs));
+        ASSERT_TRUE(key(Qt::Key_Space));
+        ASSERT_EQ(popup->Reconciled(), tick);
+        if (tick) {
+            ASSERT_TRUE(popup->txtDate->hasFocus());
+            ASSERT_TRUE(type("03/12/2026"));
+        }
+        ASSERT_TRUE(key(Qt::Key_Return));
+        ASSERT_FALSE(popup->isVisible());
+        backToGrid(1, C::Details);
+    };
+    const auto openReceipts = [&] {
+        open();
+        ASSERT_TRUE(click(form->optReceipts));
+        ASSERT_EQ(grid()->core().Recordset()->RecordCount(), 2);
+        ASSERT_EQ(grid()->innerGrid()->model()->index(0, C::Details).data().toString(), "Bank");
+    };
+
+    openReceipts();
+    recCell(true);
+    ASSERT_EQ(ticked(1), 3);
+    const int rows = Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt();
+    ASSERT_TRUE(clickCell(grid()->innerGrid(), 0, C::Details));
+    ASSERT_TRUE(click(form->cmdDelete));
+    grid()->SetFocus();
+    ASSERT_TRUE(accessKey(form->cmdDelete, Qt::Key_D));
+    ASSERT_EQ(prompt.messages.size(), 2);
+    for (const auto& m : prompt.messages) {
+        EXPECT_EQ(m.text, CashbookRecord::TickedBankingNotDeleted);
+        EXPECT_EQ(m.title, "Delete");
+        EXPECT_EQ(m.flags & 0x70, int(MsgBox::Exclamation));
+    }
+    EXPECT_TRUE(withMessage(form.get(), prompt.messages.last()).save(testOutputDir() + "/frmTransactions_ticked_banking_refused.png"));
+    // The window shows the banking as it stands: listed, ticked, whole.
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions").toInt(), rows);
+    EXPECT_EQ(ticked(1), 3);
+    EXPECT_EQ(grid()->core().Recordset()->RecordCount(), 2);
+    EXPECT_EQ(grid()->innerGrid()->model()->index(0, C::Details).data().toString(), "Bank");
+    EXPECT_EQ(grid()->innerGrid()->model()->index(0, C::Reconciled).data().toString().trimmed(), "R");
+    EXPECT_DOUBLE_EQ(salesCounted(), 80);
+
+    // The bank reconciliation of the month, printed from the window: the banking presented, the
+    // statement closing on the bank's balance.
+    ASSERT_TRUE(click(form->cmdPrint));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->mnuPrint->isVisible(); }, kPatienceMs));
+    ASSERT_TRUE(click(form->mnuPrint, form->mnuPrint->actionGeometry(form->mnuPrintBank).center()));
+    frmReport* statement = QtReportEngine::instance().lastReportWindow();
+    ASSERT_NE(statement, nullptr);
+    const QString pdf = QDir(reportOutputDir()).filePath("bank_reconciliation_ticked_banking.pdf");
+    QFile::remove(pdf);
+    ASSERT_TRUE(statement->SaveAsPdf(pdf));
+    PdfTools::firstPagePng(pdf, QDir(reportOutputDir()).filePath("bank_reconciliation_ticked_banking-page1"));
+    const QString text = PdfTools::text(pdf);
+    // Each closing line's figure is the last on its line.
+    for (const QString& label : {QStringLiteral("Presented balance"), QStringLiteral("Bank statement balance")}) {
+        const QRegularExpression line(QRegularExpression::escape(label) + QStringLiteral("[^\\n]*\\$([0-9.,]+)[ \\t]*(\\n|$)"));
+        EXPECT_EQ(line.match(text).captured(1), "80.00") << label.toStdString() << "\n" << text.toStdString();
+    }
+    delete statement;
+
+    // The user moves through the month and leaves with Esc.
+    backToGrid(0, C::Details);
+    ASSERT_TRUE(key(Qt::Key_Down));
+    EXPECT_EQ(grid()->Row(), 1);
+    ASSERT_TRUE(key(Qt::Key_Up));
+    EXPECT_EQ(grid()->Row(), 0);
+    ASSERT_TRUE(key(Qt::Key_Escape));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, kPatienceMs));
+    EXPECT_EQ(prompt.messages.size(), 2);
+
+    // Unticked by its Rec cell, the takings with it; then the Delete gives them back to the drawer.
+    openReceipts();
+    recCell(false);
+    EXPECT_EQ(ticked(0), 3);
+    EXPECT_DOUBLE_EQ(salesCounted(), 0);
+    ASSERT_TRUE(clickCell(grid()->innerGrid(), 0, C::Details));
+    ASSERT_TRUE(click(form->cmdDelete));
+    EXPECT_EQ(prompt.messages.size(), 2);
+    EXPECT_TRUE(row(bank).isEmpty());
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE CashDraw <> 0 AND ParentNumber = 0 "
+                               "AND BankedCashDraw = 0 AND BankedDate IS NULL AND Reconciled = 0")
+                  .toInt(),
+              2);
+    const CashbookReports::Reconciliation after = CashbookReports::Reconcile(db(), QDate(2026, 12, 1), QDate(2026, 12, 31));
+    EXPECT_DOUBLE_EQ(after.presentedClosing, 0);
+    EXPECT_DOUBLE_EQ(after.cashbook + after.unpresentedPayments - after.unpresentedReceipts, 0);
+    EXPECT_DOUBLE_EQ(salesCounted(), 0);
+    ASSERT_TRUE(key(Qt::Key_Escape));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, kPatienceMs));
 }
 
 TEST_F(RowCommandsScreenTest, ThePopupMenuHoldsTheRowCommandsTheViewAndTheSwitches)

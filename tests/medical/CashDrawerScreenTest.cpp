@@ -1,12 +1,18 @@
 #include "Patience.h"
+#include "CashbookMonthGrid.h"
 #include "DataFileFixture.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
 #include "GridClicks.h"
 #include "UserInput.h"
+#include "ShownMessage.h"
 #include "WindowActivation.h"
 
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/CashbookReports.h"
+#include "cashbook/CashbookSaveHandler.h"
+#include "cashbook/PopupCells.h"
+#include "ledger/TaxFormReports.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "invoices/screens/RegisterInvoices.h"
@@ -93,6 +99,22 @@ protected:
         EXPECT_EQ(CashDrawerRules::CheckRow(db(), rs, payment).column, -1);
         CashDrawerRules::StoreRow(db(), rs, [&rs] { rs.Update(); }, env().UserName(), kCashDrawerScreenNow);
         return rs.Value("Number").toLongLong();
+    }
+    // The day's "Bank" row ticked as presented on the day (unticked for no day) as the cashbook's Rec
+    // cell ticks it: the month's receipts grid stores the row through the cashbook's own save, which
+    // passes the tick down to the row's lines.
+    void tickBankRow(const QDate& presented)
+    {
+        CashbookMonthGrid receipts(db(), false, kDay);
+        DataFlexGridCore& grid = receipts.grid;
+        grid.events().StoreRow = [](Recordset& row, const std::function<void()>& store) { CashbookSave::StoreRow(0, row, store); };
+        grid.Populate();
+        const bool found = grid.Find(QStringLiteral("ReferenceCode = 'BANK'"));
+        EXPECT_TRUE(found);
+        const QVariant date = presented.isValid() ? QVariant(vb::FormatDate(presented, "dd/mm/yyyy")) : QVariant();
+        for (const PopupCells::Cell& cell : PopupCells::ReconChange(true, presented.isValid(), date))
+            grid.setColumnValue(cell.Column, cell.Value);
+        EXPECT_TRUE(found && grid.Commit());
     }
     void leave(QWidget* box)
     {
@@ -662,6 +684,127 @@ TEST_F(CashDrawerScreenTest, DeleteRemovesTheRowClicked)
 // the grid is refused when the row is left, with a message naming how to change it (Cancel gives
 // the row back its stored amount); its description still changes. The user then moves on, closes
 // the panel with OK and the window with Esc, and the bank row is still the sum of its lines.
+// A banking the bank has presented is not banked again while it stands ticked. The day's cash (55)
+// and a cheque (25) are banked, and the "Bank" row ticked in the cashbook on the day the bank
+// presented it. Consolidate lists the cheque ticked; the user unticks it (a click on its line,
+// Space) and presses Bank: refused with a message saying to untick the "Bank" row first. Nothing is
+// written, the view stays as the user left it, the user moves through it and leaves the window with
+// Esc. Once the "Bank" row is unticked, the same banking takes the cheque out, back in the drawer
+// unticked; the "Bank" row ticked again, the bank reconciliation closes on the bank's balance and
+// the cash model's activity statement counts the cash alone.
+TEST_F(CashDrawerScreenTest, ATickedBankingIsBankedAgainOnlyOnceUnticked)
+{
+    using namespace UserInput;
+    drawerRow(false, "Cash", 55);
+    const qint64 cheque = drawerRow(false, "Cheque", 25);
+    Banking::Request request;
+    request.day = kDay;
+    request.sheet = form->CurrentSheet();
+    request.bankedCash = 55;
+    request.lines = {{cheque, true}};
+    ASSERT_TRUE(Banking::Bank(db(), request, env().UserName(), kCashDrawerScreenNow).ok);
+    ASSERT_TRUE(form->adoSource->Refresh()); // the day sheet as the banking left it
+    const qint64 bank = value("SELECT [Number] FROM BTransactions WHERE ReferenceCode = 'BANK'").toLongLong();
+    tickBankRow(kDay.addDays(1));
+    const auto ticked = [&](int reconciled) {
+        return value("SELECT COUNT(*) FROM BTransactions WHERE ([Number] = ? OR ParentNumber = ?) AND Reconciled = ?",
+                     {bank, bank, reconciled})
+            .toInt();
+    };
+    ASSERT_EQ(ticked(1), 3);
+    const QString stored = "SELECT GROUP_CONCAT(x) FROM (SELECT [Number] || ':' || ParentNumber || ':' || BankedCashDraw || ':' "
+                           "|| Reconciled || ':' || Amount AS x FROM BTransactions ORDER BY [Number])";
+    const QString before = value(stored).toString();
+    const int audits = value("SELECT COUNT(*) FROM UAudit").toInt();
+    // The cheque unticked under Consolidate, by a click on its line and Space.
+    const auto chequeUnticked = [&]() -> BankingPanel* {
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
+        EXPECT_TRUE(click(form->toggleTrx));
+        EXPECT_TRUE(click(drawer->TrxBank));
+        BankingPanel* panel = drawer->Bank;
+        EXPECT_EQ(drawer->Pages->currentWidget(), panel);
+        if (panel->BankLines->topLevelItemCount() != 1) return nullptr;
+        EXPECT_EQ(panel->BankLines->topLevelItem(0)->checkState(0), Qt::Checked);
+        EXPECT_EQ(panel->TrxBankTotal->text(), "$80.00");
+        EXPECT_TRUE(clickCell(panel->BankLines, 0, 0));
+        EXPECT_TRUE(key(Qt::Key_Space));
+        EXPECT_EQ(panel->BankLines->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        EXPECT_EQ(panel->TrxBankTotal->text(), "$55.00");
+        return panel;
+    };
+
+    BankingPanel* panel = chequeUnticked();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(click(panel->TrxOKBank));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text,
+              QString::fromLatin1(Banking::Failed) + "\n\n" + QString::fromLatin1(Banking::TickedBankingNotBanked));
+    EXPECT_EQ(prompt.messages[0].title, "Bank");
+    EXPECT_EQ(prompt.messages[0].flags & 0x70, int(MsgBox::Critical));
+    EXPECT_TRUE(withMessage(form.get(), prompt.messages[0]).save(testOutputDir() + "/frmTimesheet_ticked_banking_refused.png"));
+    EXPECT_EQ(value(stored).toString(), before);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM UAudit").toInt(), audits);
+    // The view stays as the user left it; the user moves through it and leaves with Esc.
+    EXPECT_EQ(drawer->Pages->currentWidget(), panel);
+    EXPECT_EQ(panel->BankLines->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(panel->TrxBankTotal->text(), "$55.00");
+    ASSERT_TRUE(clickCell(panel->BankLines, 0, 1));
+    ASSERT_TRUE(key(Qt::Key_Tab));
+    EXPECT_FALSE(panel->BankLines->hasFocus());
+    ASSERT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(value(stored).toString(), before);
+    form.release(); // deleted as it closed
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The "Bank" row unticked in the cashbook, the takings with it: the same banking goes through.
+    tickBankRow(QDate());
+    ASSERT_EQ(ticked(0), 3);
+    form.reset(qobject_cast<frmTimesheet*>(windows.create("frmTimesheet")));
+    ASSERT_TRUE(form);
+    form->resize(1000, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), kPatienceMs));
+    drawer = form->CashDrawer;
+    panel = chequeUnticked();
+    ASSERT_TRUE(panel);
+    prompt.answers = {MsgBox::No};
+    ASSERT_TRUE(click(panel->TrxOKBank));
+    ASSERT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(prompt.messages[1].text, QString::fromLatin1(Banking::SummaryQuestion));
+    EXPECT_EQ(value("SELECT Amount FROM BTransactions WHERE [Number] = ?", {bank}).toDouble(), 55);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE [Number] = ? AND ParentNumber = 0 AND BankedCashDraw = 0 "
+                    "AND Reconciled = 0",
+                    {cheque})
+                  .toInt(),
+              1);
+
+    // Ticked again as the bank presented the new deposit: the statement closes on the bank's balance,
+    // and the activity statement counts the cash the bank took.
+    tickBankRow(kDay.addDays(1));
+    EXPECT_EQ(ticked(1), 2);
+    ReportParameters p;
+    p.set("StartDate", "01/03/2026");
+    p.set("EndDate", "31/03/2026");
+    const CashbookReports::Reconciliation rec = CashbookReports::Reconcile(db(), QDate(2026, 3, 1), QDate(2026, 3, 31));
+    EXPECT_DOUBLE_EQ(rec.presentedClosing, 55);
+    EXPECT_DOUBLE_EQ(rec.cashbook + rec.unpresentedPayments - rec.unpresentedReceipts, 55);
+    QStringList closing;
+    for (const Report::Row& row : CashbookReports::BankReconciliation(p, db()).sections.value(0).rows)
+        if (row.cells.value(2).toString().endsWith("balance"))
+            closing << QStringLiteral("%1 %2").arg(row.cells.value(2).toString()).arg(row.cells.value(5).toDouble(), 0, 'f', 2);
+    EXPECT_EQ(closing, QStringList({"Presented balance 55.00", "Cashbook balance 55.00", "Bank statement balance 55.00"}));
+    TaxFormReports::FormReport("BAS").Build(p, db());
+    EXPECT_DOUBLE_EQ(TaxFormReports::StoredFigures(db(), env().UserName()).value("G1"), 55);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
+    form->setFocus();
+    ASSERT_TRUE(key(Qt::Key_Escape));
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(CashDrawerScreenTest, ABankedRowsAmountIsRefusedWithHowToChangeIt)
 {
     using namespace UserInput;

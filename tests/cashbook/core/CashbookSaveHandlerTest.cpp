@@ -5,6 +5,7 @@
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookRowRules.h"
 #include "cashbook/CashbookSaveHandler.h"
+#include "cashbook/PopupCells.h"
 #include "controls/DataFlexGridCore.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
@@ -450,33 +451,45 @@ TEST_F(CashbookSaveHandlerTest, SavingAWagesOrWithholdingLineRecomputesTheSupera
     EXPECT_TRUE(prompt.messages.isEmpty());
 }
 
+// Ticking a split row on the statement's day ticks its lines at every depth with it, in the row's
+// own save; clearing it clears them. A new row passes nothing down: not even to a line another
+// program left under the number it takes.
 TEST_F(CashbookSaveHandlerTest, AReconciledSplitRowPassesItsReconciliationToEveryLine)
 {
     add(1, true, "4001", 80, {{"HasChildren", true}});
     add(2, true, "4001", 50, {{"ParentNumber", 1}, {"HasChildren", true}});
     add(3, true, "4001", 30, {{"ParentNumber", 2}});
     add(4, true, "4001", 9);
+    add(5, true, "4001", 7, {{"ParentNumber", 1000}});
     open(true);
+    grid.events().StoreRow = [](Recordset& row, const std::function<void()>& store) { CashbookSave::StoreRow(0, row, store); };
+    const auto tick = [&](bool reconciled, const QVariant& date) {
+        for (const PopupCells::Cell& cell : PopupCells::ReconChange(false, reconciled, date))
+            grid.setColumnValue(cell.Column, cell.Value);
+        ASSERT_TRUE(grid.Commit());
+    };
     goTo(1);
-    rs->setValue("Reconciled", true);
-    rs->setValue("ReconciledDate", QDate(2026, 5, 20));
-    rs->Update();
-    handler.AfterUpdate(db(), true, grid, *rs, env().UserName(), false);
+    tick(true, "20/05/2026");
     for (int n : {1, 2, 3}) {
         EXPECT_EQ(stored(n, "Reconciled").toInt(), 1) << n;
         EXPECT_EQ(vb::DateFromSql(stored(n, "ReconciledDate")), QDate(2026, 5, 20)) << n;
     }
     EXPECT_EQ(stored(4, "Reconciled").toInt(), 0);
+    tick(false, QVariant());
+    for (int n : {1, 2, 3}) {
+        EXPECT_EQ(stored(n, "Reconciled").toInt(), 0) << n;
+        EXPECT_TRUE(stored(n, "ReconciledDate").isNull()) << n;
+    }
 
     // On a new row nothing is passed down.
-    Db::exec(db(), "UPDATE BTransactions SET Reconciled = 0, ReconciledDate = NULL");
-    open(true);
-    goTo(1);
-    handler.IsNewRow = true;
-    rs->setValue("Reconciled", true);
-    rs->Update();
-    handler.AfterUpdate(db(), true, grid, *rs, env().UserName(), false);
+    grid.AddNew();
+    grid.setColumnValue(3, "Bob");
+    grid.setColumnValue(4, "4001");
+    grid.setColumnValue(5, 12.0);
+    tick(true, "20/05/2026");
+    ASSERT_EQ(Db::scalar(db(), "SELECT Reconciled FROM BTransactions WHERE [Number] = 1000").toInt(), 1);
     EXPECT_EQ(stored(2, "Reconciled").toInt(), 0);
+    EXPECT_EQ(stored(5, "Reconciled").toInt(), 0);
 }
 
 TEST_F(CashbookSaveHandlerTest, TheDebitAndCreditViewComesBeforeAPaymentsAuditAndAfterAReceipts)

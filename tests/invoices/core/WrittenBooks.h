@@ -264,8 +264,28 @@ protected:
                                          {yearStart, vb::SqlDate(r.to)})
                                   .toDouble();
         // c. The bank on the balance sheet is the cashbook's.
-        expect("c. cash at bank = cashbook", printed(bs, "AssetDetail", "5001").value_or(0),
-               CashbookReports::Reconcile(db(), r.from, r.to).cashbook);
+        const CashbookReports::Reconciliation reconciled = CashbookReports::Reconcile(db(), r.from, r.to);
+        expect("c. cash at bank = cashbook", printed(bs, "AssetDetail", "5001").value_or(0), reconciled.cashbook);
+        // c. The bank reconciliation: what the bank presented by the end date is the cashbook's
+        // balance with the payments it has not presented added and the receipts taken off, and the
+        // printed statement's presented balance is the bank statement balance it closes on.
+        expect("c. presented balance = cashbook + unpresented payments - unpresented receipts", reconciled.presentedClosing,
+               reconciled.cashbook + reconciled.unpresentedPayments - reconciled.unpresentedReceipts);
+        {
+            const ReportModel statement = CashbookReports::BankReconciliation(p, db());
+            std::optional<double> presented, bankBalance;
+            if (!statement.isEmpty())
+                for (const Report::Row& row : statement.sections.first().rows) {
+                    const QString label = row.cells.value(2).toString();
+                    if (label == "Presented balance")
+                        presented = row.cells.value(5).toDouble();
+                    else if (label == "Bank statement balance")
+                        bankBalance = row.cells.value(5).toDouble();
+                }
+            if (presented || bankBalance)
+                expect("c. statement's presented balance = its bank statement balance", presented.value_or(0),
+                       bankBalance.value_or(0));
+        }
         // d. The trial balance balances and shows each account as the statements do.
         const ReportModel tb = BookReports::TrialBalanceSummary().Build(p, db());
         QHash<QString, double> trial;

@@ -1,3 +1,4 @@
+#include "CashbookMonthGrid.h"
 #include "DataFileFixture.h"
 
 #include "medical/AppointmentReports.h"
@@ -11,11 +12,13 @@
 #include "accounts/BookReports.h"
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookReports.h"
+#include "cashbook/CashbookSaveHandler.h"
 #include "ledger/FinancialStatements.h"
 #include "startup/modUpgrade.h"
 #include "invoices/InvoicePayment.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
+#include "platform/OwnConnection.h"
 #include "platform/ReportBuilder.h"
 #include "platform/Recordset.h"
 #include "platform/Vb.h"
@@ -408,6 +411,60 @@ TEST_F(BankingTest, ChequesAreTickedIntoTheDaysBankingAndTakenOutAgain)
     ASSERT_TRUE(Banking::Bank(db(), request(115), env().UserName(), kBankingNow).ok);
     EXPECT_EQ(row(paidOut, "ParentNumber, BankedCashDraw, BankedDate"), QStringLiteral("%1|1|2026-03-20").arg(bank));
     EXPECT_EQ(row(bank, "Amount"), "115");
+}
+
+// Another user ticks the day's banking in the cashbook (the bank presented it) while this user has
+// the banking view and the cashbook's receipts open. Banking the day again with the cheque unticked,
+// and deleting the "Bank" row the grid still shows unticked, are each refused inside their own
+// transaction with what to do first, and nothing is written. Once the other user unticks it, both
+// go through.
+TEST_F(BankingTest, ABankingAnotherUserTickedMeanwhileIsNotTakenApart)
+{
+    Db::exec(db(), "INSERT INTO UUsers (Username, AllowDeletes) VALUES ('Tester', 1)");
+    drawer(false, "Cash", 100);
+    const qint64 cheque = drawer(false, "Cheque", 40);
+    ASSERT_TRUE(Banking::Bank(db(), request(130, {{cheque, true}}), env().UserName(), kBankingNow).ok);
+    const qint64 bank = bankRow();
+    ASSERT_EQ(row(bank, "Amount, Reconciled"), "170|0");
+    // What this user has open: the day consolidated, and the month's receipts in the cashbook's grid.
+    ASSERT_EQ(Banking::Consolidate(db(), kDay, 20, 10).Lines.size(), 1);
+    CashbookMonthGrid receipts(db(), false, kDay);
+    DataFlexGridCore& grid = receipts.grid;
+    CashbookSaveHandler handler;
+    grid.events().BeforeDelete = [&](bool& cancel) { cancel = handler.BeforeDelete(db(), false, grid); };
+    grid.events().AfterDelete = [&] { handler.AfterDelete(db(), false, env().UserName(), &grid); };
+    grid.Populate();
+    ASSERT_TRUE(grid.Find(QStringLiteral("Number = %1").arg(bank)));
+    // The other user's tick (or untick) of the bank row, reaching its lines.
+    const auto tickedElsewhere = [&](bool ticked) {
+        OwnConnection other(db().databaseName(), false);
+        Db::exec(other.db(), "UPDATE BTransactions SET Reconciled = ?, ReconciledDate = ? WHERE [Number] = ? OR ParentNumber = ?",
+                 {ticked ? 1 : 0, ticked ? QVariant("2026-03-23") : QVariant(), bank, bank});
+    };
+    tickedElsewhere(true);
+    const QString ticked = snapshot();
+
+    const Banking::Result again = Banking::Bank(db(), request(130, {{cheque, false}}), env().UserName(), kBankingNow);
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.error, Banking::TickedBankingNotBanked);
+    EXPECT_EQ(snapshot(), ticked);
+    EXPECT_FALSE(handler.RemoveRow(db(), [&] { grid.Delete(); }));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, CashbookRecord::TickedBankingNotDeleted);
+    EXPECT_EQ(prompt.messages[0].title, "Delete");
+    EXPECT_EQ(snapshot(), ticked);
+
+    tickedElsewhere(false);
+    ASSERT_TRUE(Banking::Bank(db(), request(130, {{cheque, false}}), env().UserName(), kBankingNow).ok);
+    EXPECT_EQ(row(cheque, "ParentNumber, BankedCashDraw, Reconciled"), "0|0|0");
+    EXPECT_EQ(row(bank, "Amount"), "130");
+    ASSERT_TRUE(grid.Find(QStringLiteral("Number = %1").arg(bank)));
+    EXPECT_TRUE(handler.RemoveRow(db(), [&] { grid.Delete(); }));
+    EXPECT_EQ(row(bank, "Amount"), "(none)");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM BTransactions WHERE CashDraw <> 0 AND (ParentNumber <> 0 OR BankedCashDraw <> 0 "
+                    "OR Reconciled <> 0)").toInt(),
+              0);
+    EXPECT_EQ(prompt.messages.size(), 1);
 }
 
 TEST_F(BankingTest, CashOnAnAccountMissingFromTheChartIsCountedAsItIsBanked)
