@@ -71,6 +71,16 @@ qint64 SheetOn(QSqlDatabase db, const QDate& day)
         .toLongLong();
 }
 
+qint64 SheetFor(QSqlDatabase db, const QDate& day)
+{
+    if (const qint64 sheet = SheetOn(db, day)) return sheet;
+    Transaction tx(db);
+    qint64 sheet = SheetOn(db, day);
+    if (!sheet) sheet = CreateTimesheet(db, day);
+    tx.commit();
+    return sheet;
+}
+
 QString DeleteRefusal(QSqlDatabase db, qint64 sheet)
 {
     const bool bills = Db::scalar(db, QStringLiteral("SELECT 1 FROM MBills WHERE SheetNumber = ? LIMIT 1"), {sheet}).isValid();

@@ -38,6 +38,11 @@ qint64 CreateTimesheet(QSqlDatabase db, const QDate& day);
 // The number of the first sheet dated day (0 when there is none). Raises DbError.
 qint64 SheetOn(QSqlDatabase db, const QDate& day);
 
+// The sheet of day: the first one dated day, else one made for it (CreateTimesheet). The day is
+// looked at again inside the transaction that makes the sheet, so two users going to a new day at
+// the same time make one sheet between them. Raises DbError.
+qint64 SheetFor(QSqlDatabase db, const QDate& day);
+
 // Why the sheet may not be deleted (it holds a patient bill or a procedure note with text, or
 // its day's takings were banked);
 // empty when nothing stands in the way. Raises DbError.

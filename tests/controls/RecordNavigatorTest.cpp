@@ -105,6 +105,31 @@ TEST_F(RecordNavigatorTest, NoRowsStillCompleteTheArrival)
     EXPECT_FALSE(nav.MoveLast());
 }
 
+// A row another user added after the rows were read is found, and the navigator's rows are read
+// again with it, with or without rows read before; a row nobody has is still not found.
+TEST_F(RecordNavigatorTest, FindingARowAnotherUserAddedReadsItIn)
+{
+    for (const bool emptyBefore : {false, true}) {
+        SCOPED_TRACE(emptyBefore ? "no rows read before" : "three rows read before");
+        if (emptyBefore) Db::exec(db(), "DELETE FROM UPeriods");
+        open();
+        arrivals.clear();
+        {
+            OwnConnection other(db().databaseName(), false);
+            Db::exec(other.db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES "
+                                 "(4, '2026-07-01', '2027-06-30', 0)");
+        }
+        EXPECT_TRUE(nav.FindFirst("[Number] = 4"));
+        EXPECT_EQ(nav.recordset()->Value("Number").toInt(), 4);
+        const int rows = emptyBefore ? 1 : 4;
+        EXPECT_EQ(nav.Caption(), QString(" period %1 of %1").arg(rows));
+        EXPECT_EQ(arrivals, QList<int>{rows}) << "one arrival";
+        EXPECT_FALSE(nav.FindFirst("[Number] = 9"));
+        EXPECT_EQ(nav.Position(), rows);
+        EXPECT_TRUE(errors.isEmpty()) << errors.value(0).toStdString();
+    }
+}
+
 // Another user changes or deletes the row shown while the boxes are typed in. A box typed over a
 // value stored since (read by the save, or already read again by a write of the screen's own) is
 // refused with the grids' message and the row then shows what is stored; a box left alone is

@@ -1,32 +1,29 @@
+#include "TestHome.h"
 #include "platform/widgets/ApplicationFilters.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Every test binary runs with a QApplication on the offscreen platform (unless a test run sets
-// another, as the end-to-end tests under Xvfb do) and with settings kept in a private folder,
-// never in the user's own, and under the application-wide filters the program installs.
+// another, as the end-to-end tests under Xvfb do), with a home, settings and a temporary folder of
+// its own, never the user's, and under the application-wide filters the program installs.
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
+    TestHome home;
     // The offscreen platform's screen is a desktop's, 1920 by 1080 pixels (its own is 800 by 600),
     // for windows sized for a desktop: the program's screen fit keeps every window on it.
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
-        QFile screens(QDir(home.path()).filePath("screens.json"));
+        QFile screens(home.filePath("screens.json"));
         if (screens.open(QIODevice::WriteOnly)
             && screens.write(R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1920, "height": 1080}]})") > 0) {
             screens.close();
             qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toUtf8());
         }
     }
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toUtf8());
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvel");

@@ -18,6 +18,7 @@
 #include "platform/Recordset.h"
 #include "platform/widgets/WindowRegistry.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -82,6 +83,28 @@ protected:
             .toLongLong();
     }
     DataFlexGrid* grid() { return form->dgLines; }
+    // The cell of a day of the month the calendar shows, where the user sees it (the days of the
+    // months before and after, shown around it, left aside).
+    QModelIndex calendarDay(int day)
+    {
+        QAbstractItemView* days = form->calDate->findChild<QAbstractItemView*>();
+        if (!days) return {};
+        bool inMonth = false;
+        for (int r = 0; r < days->model()->rowCount(); ++r)
+            for (int c = 0; c < days->model()->columnCount(); ++c) {
+                const QModelIndex index = days->model()->index(r, c);
+                if (index.data().toString() == "1") inMonth = true;
+                if (inMonth && index.data().toString() == QString::number(day)) return index;
+            }
+        return {};
+    }
+    // Clicks a day of the month the calendar shows.
+    void clickDay(int day)
+    {
+        const QModelIndex index = calendarDay(day);
+        ASSERT_TRUE(index.isValid()) << "no day " << day << " in the calendar";
+        ASSERT_TRUE(UserInput::clickCell(form->calDate->findChild<QAbstractItemView*>(), index.row(), index.column()));
+    }
     QString caption(int col) { return grid()->Columns(col).Caption; }
     // Clicks the appointment cell (row, col) where the sheet draws it, as a user reaches it.
     void go(int row, int col) { ASSERT_TRUE(UserInput::clickCell(grid()->innerGrid(), row, col)); }

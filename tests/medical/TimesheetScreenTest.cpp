@@ -139,18 +139,7 @@ TEST_F(TimesheetScreenTest, TheBookIsDrivenByMouseAndKeysInEveryColumn)
     auto at = [this](int row, int col) { return std::pair{grid()->Row(), grid()->Col()} == std::pair{row, col}; };
 
     // A click on a day of the calendar shows that day's sheet.
-    QAbstractItemView* days = form->calDate->findChild<QAbstractItemView*>();
-    ASSERT_TRUE(days);
-    QModelIndex the18th;
-    bool inMonth = false;
-    for (int r = 0; r < days->model()->rowCount() && !the18th.isValid(); ++r)
-        for (int c = 0; c < days->model()->columnCount(); ++c) {
-            const QString text = days->model()->index(r, c).data().toString();
-            if (text == "1") inMonth = true;
-            if (inMonth && text == "18") the18th = days->model()->index(r, c);
-        }
-    ASSERT_TRUE(the18th.isValid());
-    ASSERT_TRUE(UserInput::clickCell(days, the18th.row(), the18th.column()));
+    ASSERT_NO_FATAL_FAILURE(clickDay(18));
     EXPECT_EQ(form->CurrentDate(), QDate(2026, 3, 18));
     EXPECT_EQ(form->txtDate->text(), "18 March 2026");
 

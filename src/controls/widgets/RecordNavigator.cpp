@@ -149,11 +149,14 @@ bool RecordNavigator::MoveTo(int position)
 
 bool RecordNavigator::FindFirst(const QString& criteria)
 {
-    if (RecordCount() == 0) return false;
-    // Look on a clone first, so a failed search leaves the navigator where it stands.
+    if (!m_rs || !m_rs->IsOpen()) return false;
+    // Look on a clone first, so a failed search leaves the navigator where it stands. The clone
+    // reads the rows as stored now, so it also finds a row another user added since the
+    // navigator's rows were read.
     QVariant found;
     try {
         std::unique_ptr<Recordset> probe = m_rs->Clone();
+        if (probe->isEOF()) return false;
         probe->MoveFirst();
         if (!probe->Find(criteria) || probe->isEOF()) return false;
         found = probe->Bookmark();
@@ -161,7 +164,15 @@ bool RecordNavigator::FindFirst(const QString& criteria)
         fail(e.description());
         return false;
     }
-    return moveWith([this, found] { m_rs->setBookmark(found); });
+    return moveWith([this, found] {
+        try {
+            m_rs->setBookmark(found);
+        } catch (const AppError&) {
+            // Not among the rows read: they are read again, with it.
+            m_rs->Requery();
+            m_rs->setBookmark(found);
+        }
+    });
 }
 
 void RecordNavigator::bind(QLineEdit* box, const QString& field, bool isDate)

@@ -488,13 +488,17 @@ void frmTimesheet::ShowDateSheet(const QDate& day)
 {
     if (!day.isValid()) return;
     if (CurrentDate() == day && CurrentSheet()) return;
-    if (toggleBill->isChecked() && !closeBill()) return; // the open bill's line first
-    guarded([&] {
-        const qint64 sheet = Timesheets::SheetOn(env().Connection(), day);
-        if (sheet) moveToSheet(sheet);
-        else CreateTimesheet(day);
-    });
-    if (dgLines->isVisible()) dgLines->SetFocus();
+    // The open bill's line and the grid's pending edit first: a refused one makes no sheet.
+    const bool billClosed = !toggleBill->isChecked() || closeBill();
+    // The sheet as the file holds it, which may be one another user made since the book's list
+    // was read (the list reads it in).
+    if (billClosed && dgLines->Commit()) guarded([&] { moveToSheet(Timesheets::SheetFor(env().Connection(), day)); });
+    // The calendar shows the day of the sheet shown, also when the move did not happen.
+    if (CurrentDate() != day && CurrentSheet()) {
+        const QSignalBlocker quiet(calDate);
+        calDate->setSelectedDate(CurrentDate());
+    }
+    if (billClosed && dgLines->isVisible()) dgLines->SetFocus();
 }
 
 void frmTimesheet::CreateTimesheet(const QDate& day)
@@ -502,9 +506,7 @@ void frmTimesheet::CreateTimesheet(const QDate& day)
     if (toggleBill->isChecked() && !closeBill()) return;
     if (!dgLines->Commit()) return;
     guarded([&] {
-        const qint64 sheet = Timesheets::CreateTimesheet(env().Connection(), day.isValid() ? day : services().today());
-        adoSource->Refresh();
-        moveToSheet(sheet);
+        moveToSheet(Timesheets::CreateTimesheet(env().Connection(), day.isValid() ? day : services().today()));
     });
 }
 

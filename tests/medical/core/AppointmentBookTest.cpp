@@ -1,3 +1,4 @@
+#include "AnotherUserSaving.h"
 #include "DataFileFixture.h"
 
 #include "accounts/AccountCode.h"
@@ -77,6 +78,24 @@ TEST_F(AppointmentBookTest, ASheetHasFortyFourQuarterHourSlotsAndIsWrittenWhole)
     EXPECT_THROW(Timesheets::CreateTimesheet(db(), QDate(2025, 3, 6)), DbError);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MTimesheets"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM MTimesheetLines"), 44);
+}
+
+// Going to a day takes its sheet, or makes one; another user making that day's sheet at the same
+// moment leaves one sheet between them, theirs.
+TEST_F(AppointmentBookTest, GoingToADayMakesItsSheetOnceBetweenTwoUsers)
+{
+    const qint64 made = Timesheets::CreateTimesheet(db(), QDate(2025, 3, 5));
+    EXPECT_EQ(Timesheets::SheetFor(db(), QDate(2025, 3, 5)), made);
+    const qint64 next = Timesheets::SheetFor(db(), QDate(2025, 3, 6));
+    EXPECT_NE(next, made);
+    EXPECT_EQ(Timesheets::SheetOn(db(), QDate(2025, 3, 6)), next);
+
+    qint64 theirs = 0;
+    AnotherUserSaving other(db().databaseName(), [&](QSqlDatabase o) { theirs = Timesheets::CreateTimesheet(o, QDate(2025, 3, 7)); });
+    EXPECT_EQ(Timesheets::SheetFor(db(), QDate(2025, 3, 7)), theirs);
+    EXPECT_TRUE(other.join());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MTimesheets WHERE [Date] = '2025-03-07'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MTimesheetLines"), 3 * 44);
 }
 
 TEST_F(AppointmentBookTest, OpeningFiguresCarryThePreviousSheetAndItsDaysTakings)

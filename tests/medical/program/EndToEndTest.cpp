@@ -39,11 +39,12 @@ TEST_F(MedicalEndToEnd, TheAppointmentBookOpensWithItsPractitioners)
     ASSERT_TRUE(QFileInfo::exists(data.filePath("Default.qvdata")));
     const QString settings = findFile("quorvel.ini");
     ASSERT_FALSE(settings.isEmpty());
+    // The program's own settings, in the test's home, name its data file.
     AppEnvironment& e = env();
     e.CloseConnection();
+    e.setLocalSettingsFile(settings);
     e.setDataPath(data.path());
     e.setDataFile("Default");
-    e.setLocalSettingsFile(settings);
     {
         QSqlDatabase db = e.Connection();
         const Practitioners::Added first = Practitioners::Add(db);
@@ -69,6 +70,7 @@ TEST_F(MedicalEndToEnd, TheAppointmentBookOpensWithItsPractitioners)
     screenshot("book");
 
     // Opening the book found today's sheet: nothing more was created.
+    e.setLocalSettingsFile(settings);
     QSqlDatabase db = e.Connection();
     EXPECT_EQ(Db::scalar(db, "SELECT COUNT(*) FROM MTimesheets").toInt(), 1);
     e.CloseConnection();
