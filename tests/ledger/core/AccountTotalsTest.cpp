@@ -444,7 +444,7 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
         const char* what;
         std::function<void(QSqlDatabase)> save;
         bool keeps; // the closings before the year stay kept (this connection's own save)
-        bool books = true; // writes a table of the books (else the closings kept in the file stay good)
+        bool books = true; // changes what a closing reads (else the closings kept in the file stay good)
     } saves[] = {
         {"a row of the year inserted", [&](QSqlDatabase on) { insert(on, "2025-02-10", "4001", 33.3); }, true},
         {"a row of the year changed",
@@ -485,7 +485,7 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
                 Db::exec(on, "UPDATE BTransactions SET Details = 'Changed', Timestamp = '2025-01-01' WHERE [Number] = ?",
                     {firstYearRow});
             },
-            true},
+            true, false},
         {"a row of the first year inserted", [&](QSqlDatabase on) { insert(on, "2022-10-10", "4001", 22.2); }, false},
         {"an accrual of the year inserted",
             [&](QSqlDatabase on) {
@@ -565,8 +565,9 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
                 for (const auto& r : reports) {
                     SCOPED_TRACE(r.what);
                     const int workedOut = closingsWorkedOutBy([&] { totals(r.from, r.to, r.options, "2024-07-01"); }, db());
-                    // Another user's commit that writes no table of the books leaves the closings
-                    // kept in the file good: they are taken from there.
+                    // Another user's commit that changes nothing a closing reads (no table of the
+                    // books, or a column no figure reads) leaves the closings kept in the file
+                    // good: they are taken from there.
                     if (&r == &reports[0]) {
                         if (s.keeps && (!another || !s.books)) EXPECT_EQ(workedOut, 0);
                         else EXPECT_GT(workedOut, 0);
