@@ -166,6 +166,16 @@ inline void makeCashbook(QSqlDatabase db)
 
 inline void makeNewFile();
 
+// The name the data file of these settings is kept under in QV_BENCH_CACHE.
+inline QString fileKey()
+{
+    return QStringLiteral("totals-%1%2%3%4")
+        .arg(g_rows)
+        .arg(g_lean ? "-lean" : "")
+        .arg(g_analyze ? "-analyze" : "")
+        .arg(g_periods > 0 ? QStringLiteral("-periods%1").arg(g_periods) : QString());
+}
+
 // Makes the data file, or copies the one kept in QV_BENCH_CACHE (the same for every program of
 // the totals benchmarks); with QV_BENCH_PREPARE=1 the program ends once it is there.
 inline void makeFile()
@@ -178,11 +188,7 @@ inline void makeFile()
     }
     env().setLocalSettingsFile(g_dir->filePath("settings.ini"));
     env().setUserName(kUser);
-    const QString key = QStringLiteral("totals-%1%2%3%4")
-                            .arg(g_rows)
-                            .arg(g_lean ? "-lean" : "")
-                            .arg(g_analyze ? "-analyze" : "")
-                            .arg(g_periods > 0 ? QStringLiteral("-periods%1").arg(g_periods) : QString());
+    const QString key = fileKey();
     if (benchcache::restore(key, g_dir->path())) {
         env().setDataPath(g_dir->path());
         env().setDataFile("Bench");

@@ -5,14 +5,20 @@
 //
 //   totals_bench [--rows=N] [--periods=N] [--layout=upgraded|lean] [--analyze] [--side-by-side=0] [benchmark options]
 //   totals_bench [--rows=N] [--periods=N] --processes[=K] [--read-ahead=0] [--saves=KIND,...] [--ask-after=MS]
-//                [--compare=PATH]
+//                [--posts=N [--posts-store]] [--after-save] [--compare=PATH]
 // --processes times K whole processes of totals_process (beside this program) on the file made:
 // start, open, the read-ahead of a login, the totals of the year, close; with the first run of a
 // process beside its later ones. --read-ahead=0 leaves the read-ahead out. --saves: after its runs
 // each process saves each kind in turn (see totals_process) and times the first run after it.
 // --ask-after: a process of its own per round asks for its first run that many milliseconds after
-// the login, the read-ahead done or not. --compare: another build's totals_process, run in the same
-// rounds, turn about with this build's, and printed beside it.
+// the login, the read-ahead done or not. --posts: after its runs each process posts that many
+// cashbook rows through the program's own writer, each timed (the median of them all is printed);
+// --posts-store stores the closings kept after each (see totals_process).
+// --after-save: each round, a process logs in, posts one row dated in the year and quits (the end
+// of a day's data entry); the next logs in and asks for its first run --ask-after milliseconds
+// later (1,000 by default), beside its later runs. --compare: another build's totals_process, run in
+// the same rounds, turn about with this build's, and printed beside it; on a copy of its own of the
+// data file kept in QV_BENCH_CACHE, as that build left it (not brought to this build's revision).
 // --rows: cashbook rows (100000 by default; 1000000 for ten years of a busy business). --layout=lean drops the cashbook's secondary indexes
 // of a new file and of revision 101 and puts one (Date, Account, Amount) index in their place, a
 // stand-in for a leaner index set that serves the bare scan; the totals' own indexes (revision
@@ -153,8 +159,8 @@ void sideBySide()
 // The figures of one child process: its wall time (start to end), its peak memory and the times of
 // its runs as it printed them.
 struct Child {
-    double wallMs = 0, peakMb = 0, readAheadMs = 0, longestTurnMs = 0;
-    std::vector<double> runs;
+    double wallMs = 0, peakMb = 0, readAheadMs = 0, longestTurnMs = 0, savedMs = 0, closedMs = 0;
+    std::vector<double> runs, posts;
     std::map<std::string, double> saves; // the first run after each save
 };
 
@@ -162,10 +168,15 @@ struct Child {
 // in a process of their own, a first run asked for that long after the login (--ask-after).
 std::string g_saves;
 int g_askAfterMs = -1;
-// Another build's totals_process, timed beside this build's in the same rounds (--compare).
+// Another build's totals_process, timed beside this build's in the same rounds (--compare), on a
+// data file of its own.
 std::string g_compare;
+QTemporaryDir* g_compareDir = nullptr;
+// Rows posted after the runs (--posts), and the rounds of a save and quit before a login (--after-save).
+int g_posts = 0;
+bool g_postsStore = false, g_afterSave = false;
 
-Child runChild(const char* program, const QString& dir, int runs, const char* model, const std::string& extra = {})
+Child runChild(const char* program, const QString& dir, int runs, const char* model, const std::vector<std::string>& extra = {})
 {
     const std::string open = "--open=" + dir.toStdString(), count = "--runs=" + std::to_string(runs),
                       accounting = std::string("--model=") + model,
@@ -175,7 +186,8 @@ Child runChild(const char* program, const QString& dir, int runs, const char* mo
     std::vector<char*> args = {const_cast<char*>(program), const_cast<char*>(open.c_str()), const_cast<char*>(count.c_str()),
         const_cast<char*>(accounting.c_str()), const_cast<char*>(year.c_str()), const_cast<char*>(to.c_str()),
         const_cast<char*>(ahead.c_str())};
-    if (!extra.empty()) args.push_back(const_cast<char*>(extra.c_str()));
+    for (const std::string& e : extra)
+        if (!e.empty()) args.push_back(const_cast<char*>(e.c_str()));
     args.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0) qFatal("pipe");
@@ -209,6 +221,10 @@ Child runChild(const char* program, const QString& dir, int runs, const char* mo
     for (const QString& line : printed.split('\n'))
         if (line.startsWith("save "))
             c.saves[line.mid(5).section(':', 0, 0).toStdString()] = line.section(':', 1).trimmed().toDouble();
+    for (const QString& v : printed.section("posts:", 1).section('\n', 0, 0).split(' ', Qt::SkipEmptyParts))
+        c.posts.push_back(v.toDouble());
+    c.savedMs = printed.section("saved:", 1).section('\n', 0, 0).trimmed().toDouble();
+    c.closedMs = printed.section("closed:", 1).section('\n', 0, 0).trimmed().toDouble();
     return c;
 }
 
@@ -220,7 +236,7 @@ double median(std::vector<double> v)
 
 // The figures of one build over the rounds, each a list of one value a round.
 struct Figures {
-    std::vector<double> wall, peak, first, later, ratio, ahead, turn, asked, askedRatio;
+    std::vector<double> wall, peak, first, later, ratio, ahead, turn, asked, askedRatio, posts, saved, closed;
     std::map<std::string, std::vector<double>> saves, saveRatios;
 };
 
@@ -228,7 +244,25 @@ struct Figures {
 // run asked for before the read-ahead is done.
 void round(const char* program, const char* model, Figures& f)
 {
-    const Child four = runChild(program, g_dir->path(), 4, model, g_saves.empty() ? std::string() : "--saves=" + g_saves);
+    const QString dir = program == g_compare && g_compareDir ? g_compareDir->path() : g_dir->path();
+    if (g_afterSave) {
+        // The day's data entry ends: a login, a row posted, the program closed. Then the next login.
+        const Child saved = runChild(program, dir, 0, model, {"--save-and-quit"});
+        f.saved.push_back(saved.savedMs);
+        f.closed.push_back(saved.closedMs);
+        const Child asked = runChild(program, dir, 4, model, {"--ask-after=" + std::to_string(g_askAfterMs < 0 ? 1000 : g_askAfterMs)});
+        if (asked.runs.size() != 4) qFatal("four runs expected");
+        const double later = median({asked.runs[1], asked.runs[2], asked.runs[3]});
+        f.asked.push_back(asked.runs[0]);
+        f.later.push_back(later);
+        f.askedRatio.push_back(asked.runs[0] / later);
+        f.turn.push_back(asked.longestTurnMs);
+        f.peak.push_back(asked.peakMb);
+        return;
+    }
+    const Child four = runChild(program, dir, 4, model,
+        {g_saves.empty() ? std::string() : "--saves=" + g_saves, g_posts > 0 ? "--posts=" + std::to_string(g_posts) : std::string(),
+            g_postsStore && program != g_compare ? "--posts-store" : std::string()});
     if (four.runs.size() != 4) qFatal("four runs expected");
     const double rest = median({four.runs[1], four.runs[2], four.runs[3]});
     f.wall.push_back(four.wallMs);
@@ -242,8 +276,9 @@ void round(const char* program, const char* model, Figures& f)
         f.saves[name].push_back(ms);
         f.saveRatios[name].push_back(ms / rest);
     }
+    f.posts.insert(f.posts.end(), four.posts.begin(), four.posts.end());
     if (g_askAfterMs >= 0) {
-        const Child asked = runChild(program, g_dir->path(), 4, model, "--ask-after=" + std::to_string(g_askAfterMs));
+        const Child asked = runChild(program, dir, 4, model, {"--ask-after=" + std::to_string(g_askAfterMs)});
         if (asked.runs.size() != 4) qFatal("four runs expected");
         const double laterAsked = median({asked.runs[1], asked.runs[2], asked.runs[3]});
         f.asked.push_back(asked.runs[0]);
@@ -254,6 +289,13 @@ void round(const char* program, const char* model, Figures& f)
 
 void print(const char* model, const char* build, const Figures& f)
 {
+    if (g_afterSave) {
+        std::printf("  %-19s %-5s after a save and quit: first run asked %d ms after the login %7.1f ms, later runs %7.1f "
+                    "ms, ratio %.2f; longest turn %.1f ms; the save %.1f ms, the close %.1f ms; peak %.1f MB\n",
+            model, build, g_askAfterMs < 0 ? 1000 : g_askAfterMs, median(f.asked), median(f.later), median(f.askedRatio),
+            *std::max_element(f.turn.begin(), f.turn.end()), median(f.saved), median(f.closed), median(f.peak));
+        return;
+    }
     std::printf("  %-19s %-5s first run %7.1f ms, later runs %7.1f ms, ratio %.2f; read-ahead %.1f ms, longest turn %.1f "
                 "ms; peak %.1f MB\n",
         model, build, median(f.first), median(f.later), median(f.ratio), median(f.ahead),
@@ -264,6 +306,8 @@ void print(const char* model, const char* build, const Figures& f)
     for (const auto& [name, ms] : f.saves)
         std::printf("  %-25s first run after a save (%s) %7.1f ms, ratio %.2f\n", "", name.c_str(), median(ms),
             median(f.saveRatios.at(name)));
+    if (!f.posts.empty())
+        std::printf("  %-25s a cashbook row posted %7.2f ms (median of %d)\n", "", median(f.posts), int(f.posts.size()));
 }
 
 // The whole processes on the data file made (see --processes above), in both models.
@@ -273,7 +317,7 @@ void processes(const char* program, int rounds)
     std::printf("\nWhole processes (%d rows, %s layout, %d period(s), %s, medians of %d):\n", g_rows,
         g_lean ? "lean" : "upgraded", std::max(1, g_periods), g_readAhead ? "with the read-ahead of a login" : "no read-ahead",
         rounds);
-    if (g_compare.empty()) {
+    if (g_compare.empty() && !g_afterSave) {
         std::vector<double> wall, peak;
         for (int i = 0; i < rounds; ++i) {
             const Child bare = runChild(program, g_dir->path(), 0, "Cash Accounting");
@@ -313,6 +357,9 @@ int main(int argc, char** argv)
         else if (a.rfind("--saves=", 0) == 0) g_saves = a.substr(8);
         else if (a.rfind("--ask-after=", 0) == 0) g_askAfterMs = std::atoi(a.c_str() + 12);
         else if (a.rfind("--compare=", 0) == 0) g_compare = a.substr(10);
+        else if (a.rfind("--posts=", 0) == 0) g_posts = std::atoi(a.c_str() + 8);
+        else if (a == "--after-save") g_afterSave = true;
+        else if (a == "--posts-store") g_postsStore = true;
         else {
             ++i;
             continue;
@@ -324,10 +371,20 @@ int main(int argc, char** argv)
     int restCount = int(rest.size());
     QCoreApplication app(argc, argv);
     makeFile();
+    if (rounds > 0 && !g_compare.empty()) {
+        // The other build's own copy of the data file, as it left it.
+        g_compareDir = new QTemporaryDir;
+        if (!benchcache::restore(fileKey(), g_compareDir->path())) {
+            delete g_compareDir;
+            g_compareDir = nullptr;
+            std::printf("(no kept data file: the other build works on this build's)\n");
+        }
+    }
     if (rounds > 0) {
         const QByteArray program =
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("totals_process")).toLocal8Bit();
         processes(program.constData(), rounds);
+        delete g_compareDir;
         delete g_dir;
         return 0;
     }

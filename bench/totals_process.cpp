@@ -3,11 +3,12 @@
 // (TotalsReadAhead, from the event loop; --read-ahead=0 leaves it out), runs the totals of the
 // year as many times as asked, closes the file and prints the read-ahead's time and its longest
 // turn (the longest the menu waits), each run's time and the process's own peak memory. It links
-// the ledger's core alone, so it loads what a process that computes needs and nothing of the
-// screens. totals_bench --processes starts it.
+// the ledger's core (and the cashbook's, for the program's own save), so it loads what a process
+// that computes needs and nothing of the screens. totals_bench --processes starts it.
 //
 //   totals_process --open=DIR --runs=N --model=MODEL --year=YYYY-MM-DD --to=YYYY-MM-DD [--options=N]
-//                  [--read-ahead=0] [--ask-after=MS] [--saves=KIND,KIND...]
+//                  [--read-ahead=0] [--ask-after=MS] [--saves=KIND,KIND...] [--posts=N [--posts-store]]
+//                  [--save-and-quit]
 // --ask-after: the first run is asked for MS milliseconds after the read-ahead started, whether it
 // has finished or not (the rest of it is read after that run, before the later ones).
 // --saves: after the runs, each save in turn, the run after it timed, then the save undone and a
@@ -16,12 +17,23 @@
 // of the file), opening (the bank's opening typed in the year's period), taxcode (an account's tax
 // code), rule (an account's posting rule), model (the accounting model changed and changed back),
 // other (another connection's commit of a row dated in the year). Each prints "save KIND: MS".
+// --posts: after the runs (and saves), that many payments of one cashbook row dated in the year,
+// each posted through the program's own writer (CashbookPosting, its audit row with it) and
+// timed: "posts: MS MS ...". --posts-store: each of them followed at once by storing the closings
+// kept, as the file's closing stores them (the cost a save would pay were they stored at every save).
+// --save-and-quit: the end of a day's data entry: after the read-ahead of the login (and the runs,
+// if any), one such payment, and the file closed as the program closes it at its end (what it
+// keeps for the next process stored then): "saved: MS" and "closed: MS".
 // TOTALS_TRACE=1 prints each statement's time and the pages it read to standard error, and the
 // time of each read-ahead turn after its statements.
+#include "cashbook/AuditWriter.h"
+#include "cashbook/CashbookPosting.h"
 #include "ledger/AccountTotals.h"
+#include "ledger/TotalsCarry.h"
 #include "ledger/TotalsReadAhead.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Db.h"
+#include "platform/Services.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -180,6 +192,25 @@ std::vector<Save> saves(QSqlDatabase db, const QDate& yearStart, const QString& 
     };
 }
 
+// A payment of one cashbook row dated day, posted as the cashbook's save posts it (with its
+// audit row, which reads the account's total); its time in milliseconds.
+double post(const QString& user, const QDate& day)
+{
+    QElapsedTimer t;
+    t.start();
+    CashbookRow row;
+    row.Date = day;
+    row.PaymentType = QStringLiteral("Cash");
+    row.Details = QStringLiteral("Bench post");
+    row.Account = QStringLiteral("4003.300");
+    row.Amount = 12.34;
+    row.AmountMultiplier = -1;
+    row.Payment = true;
+    CashbookPosting::Post(env().Connection(), user,
+        {row, AuditWriter::Entry{AuditWriter::Added, row.Account, row.Amount, AuditWriter::CashbookArea(true), 0, {}, 0}});
+    return t.nsecsElapsed() / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -193,12 +224,20 @@ int main(int argc, char** argv)
     const char* readAhead = argument(argc, argv, "--read-ahead");
     const char* askAfter = argument(argc, argv, "--ask-after");
     const char* saveList = argument(argc, argv, "--saves");
+    const char* posts = argument(argc, argv, "--posts");
+    bool saveAndQuit = false, postsStore = false;
+    for (int i = 1; i < argc; ++i) {
+        saveAndQuit = saveAndQuit || std::strcmp(argv[i], "--save-and-quit") == 0;
+        postsStore = postsStore || std::strcmp(argv[i], "--posts-store") == 0;
+    }
     if (!dir || !runs || !model || !year || !to) {
         std::fprintf(stderr, "usage: totals_process --open=DIR --runs=N --model=MODEL --year=YYYY-MM-DD "
                              "--to=YYYY-MM-DD [--options=N] [--read-ahead=0] [--ask-after=MS] [--saves=KIND,...]\n");
         return 2;
     }
     QCoreApplication app(argc, argv);
+    // As the program registers it: the closings kept are stored as the file closes.
+    services().commands.add(CommandKeys::DataFileClosing, TotalsCarry::StoreKept);
     const QString user = QStringLiteral("Bench");
     const QDate yearStart = QDate::fromString(QString::fromLatin1(year), Qt::ISODate);
     const QDate end = QDate::fromString(QString::fromLatin1(to), Qt::ISODate);
@@ -220,7 +259,7 @@ int main(int argc, char** argv)
     };
     std::string times = "runs:";
     const int count = std::atoi(runs);
-    const bool ahead = count > 0 && !(readAhead && std::strcmp(readAhead, "0") == 0);
+    const bool ahead = (count > 0 || saveAndQuit) && !(readAhead && std::strcmp(readAhead, "0") == 0);
     QElapsedTimer since;
     since.start();
     if (ahead) {
@@ -251,7 +290,23 @@ int main(int argc, char** argv)
             std::printf("save %s: %.2f\n", s.name.c_str(), first);
         }
     }
+    const QDate inYear = yearStart.addDays(100);
+    if (posts) {
+        std::string postTimes = "posts:";
+        for (int i = 0, n = std::atoi(posts); i < n; ++i) {
+            QElapsedTimer t;
+            t.start();
+            post(user, inYear);
+            if (postsStore) TotalsCarry::StoreKept(env().Connection());
+            postTimes += " " + std::to_string(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("%s\n", postTimes.c_str());
+    }
+    if (saveAndQuit) std::printf("saved: %.2f\n", post(user, inYear));
+    QElapsedTimer closing;
+    closing.start();
     env().CloseConnection();
+    if (saveAndQuit) std::printf("closed: %.2f\n", closing.nsecsElapsed() / 1e6);
     std::printf("%s\npeak: %ld\n", times.c_str(), peakKb());
     return 0;
 }

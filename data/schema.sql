@@ -1137,53 +1137,58 @@ WHERE t.PaymentType = 'Cheque' AND t.BankedCashDraw <> 0 AND t.BankedDate IS NOT
 
 -- The stamp of the books: one row, whose Stamp every write to a table the closings of the
 -- periods read adds one to (the triggers below), whoever writes it: the closings kept for the
--- next process (ZCarriedClosings) are taken only while it is the one they were stored under.
+-- next process (ZCarriedClosings) are taken only while it is the one they were stored under. A
+-- change of the cashbook, the invoice lines, the invoices or a bill moves it when it sets a column
+-- some figure reads (every column but those TotalsWrites names unread). Each trigger's update gives
+-- way rather than fail (OR IGNORE; the row is never Null): a trigger that may fail makes every
+-- statement firing it keep a journal of its own in the transaction, which a bulk posting pays at
+-- each of its statements.
 CREATE TABLE UBooksStamp ( [Stamp] INTEGER NOT NULL );
 INSERT INTO UBooksStamp ([Stamp]) VALUES (0);
-CREATE TRIGGER BTransactions_StampAdded AFTER INSERT ON BTransactions BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER BTransactions_StampChanged AFTER UPDATE ON BTransactions BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER BTransactions_StampRemoved AFTER DELETE ON BTransactions BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER DInvoiceLines_StampAdded AFTER INSERT ON DInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER DInvoiceLines_StampChanged AFTER UPDATE ON DInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER DInvoiceLines_StampRemoved AFTER DELETE ON DInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER DInvoices_StampAdded AFTER INSERT ON DInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER DInvoices_StampChanged AFTER UPDATE ON DInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER DInvoices_StampRemoved AFTER DELETE ON DInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER DInvoicePayments_StampAdded AFTER INSERT ON DInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER DInvoicePayments_StampChanged AFTER UPDATE ON DInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER DInvoicePayments_StampRemoved AFTER DELETE ON DInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER CInvoiceLines_StampAdded AFTER INSERT ON CInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER CInvoiceLines_StampChanged AFTER UPDATE ON CInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER CInvoiceLines_StampRemoved AFTER DELETE ON CInvoiceLines BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER CInvoices_StampAdded AFTER INSERT ON CInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER CInvoices_StampChanged AFTER UPDATE ON CInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER CInvoices_StampRemoved AFTER DELETE ON CInvoices BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER CInvoicePayments_StampAdded AFTER INSERT ON CInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER CInvoicePayments_StampChanged AFTER UPDATE ON CInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER CInvoicePayments_StampRemoved AFTER DELETE ON CInvoicePayments BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER BOpeningBalances_StampAdded AFTER INSERT ON BOpeningBalances BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER BOpeningBalances_StampChanged AFTER UPDATE ON BOpeningBalances BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER BOpeningBalances_StampRemoved AFTER DELETE ON BOpeningBalances BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER BAccounts_StampAdded AFTER INSERT ON BAccounts BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER BAccounts_StampChanged AFTER UPDATE ON BAccounts BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER BAccounts_StampRemoved AFTER DELETE ON BAccounts BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER BAccountRules_StampAdded AFTER INSERT ON BAccountRules BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER BAccountRules_StampChanged AFTER UPDATE ON BAccountRules BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER BAccountRules_StampRemoved AFTER DELETE ON BAccountRules BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER UTaxCodes_StampAdded AFTER INSERT ON UTaxCodes BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER UTaxCodes_StampChanged AFTER UPDATE ON UTaxCodes BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER UTaxCodes_StampRemoved AFTER DELETE ON UTaxCodes BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER UPeriods_StampAdded AFTER INSERT ON UPeriods BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER UPeriods_StampChanged AFTER UPDATE ON UPeriods BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER UPeriods_StampRemoved AFTER DELETE ON UPeriods BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER BDepreciation_StampAdded AFTER INSERT ON BDepreciation BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER BDepreciation_StampChanged AFTER UPDATE ON BDepreciation BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER BDepreciation_StampRemoved AFTER DELETE ON BDepreciation BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER MTimesheets_StampAdded AFTER INSERT ON MTimesheets BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER MTimesheets_StampRemoved AFTER DELETE ON MTimesheets BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER MBills_StampAdded AFTER INSERT ON MBills BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER MBills_StampChanged AFTER UPDATE ON MBills BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
-CREATE TRIGGER MBills_StampRemoved AFTER DELETE ON MBills BEGIN UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BTransactions_StampAdded AFTER INSERT ON BTransactions BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BTransactions_StampChanged AFTER UPDATE OF [Number], [ParentNumber], [Date], [PaymentType], [Account], [Amount], [AmountMultiplier], [Payment], [HasChildren], [ReferenceCode], [ReferenceNumber], [Reconciled], [ReconciledDate], [Accrued], [AccruedFrom], [AccruedTo], [AccruedDaily], [Depreciation], [DepreciationNumber], [ExtraTax], [CashDraw], [BankedCashDraw], [BankedDate] ON BTransactions BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BTransactions_StampRemoved AFTER DELETE ON BTransactions BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoiceLines_StampAdded AFTER INSERT ON DInvoiceLines BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoiceLines_StampChanged AFTER UPDATE OF [LineNumber], [InvoiceNumber], [Date], [Account], [Tax], [TotalDue], [StillDue], [Credit], [CreditedLineNumber], [ExtraTax], [TemplateNumber] ON DInvoiceLines BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoiceLines_StampRemoved AFTER DELETE ON DInvoiceLines BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoices_StampAdded AFTER INSERT ON DInvoices BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoices_StampChanged AFTER UPDATE OF [Number], [Date], [TemplateNumber], [Freight], [FreightTax] ON DInvoices BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoices_StampRemoved AFTER DELETE ON DInvoices BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoicePayments_StampAdded AFTER INSERT ON DInvoicePayments BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoicePayments_StampChanged AFTER UPDATE ON DInvoicePayments BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER DInvoicePayments_StampRemoved AFTER DELETE ON DInvoicePayments BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoiceLines_StampAdded AFTER INSERT ON CInvoiceLines BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoiceLines_StampChanged AFTER UPDATE OF [LineNumber], [InvoiceNumber], [Date], [Account], [Tax], [TotalDue], [StillDue], [Credit], [CreditedLineNumber], [ExtraTax], [TemplateNumber] ON CInvoiceLines BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoiceLines_StampRemoved AFTER DELETE ON CInvoiceLines BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoices_StampAdded AFTER INSERT ON CInvoices BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoices_StampChanged AFTER UPDATE OF [Number], [Date], [TemplateNumber], [Freight], [FreightTax] ON CInvoices BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoices_StampRemoved AFTER DELETE ON CInvoices BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoicePayments_StampAdded AFTER INSERT ON CInvoicePayments BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoicePayments_StampChanged AFTER UPDATE ON CInvoicePayments BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER CInvoicePayments_StampRemoved AFTER DELETE ON CInvoicePayments BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BOpeningBalances_StampAdded AFTER INSERT ON BOpeningBalances BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BOpeningBalances_StampChanged AFTER UPDATE ON BOpeningBalances BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BOpeningBalances_StampRemoved AFTER DELETE ON BOpeningBalances BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BAccounts_StampAdded AFTER INSERT ON BAccounts BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BAccounts_StampChanged AFTER UPDATE ON BAccounts BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BAccounts_StampRemoved AFTER DELETE ON BAccounts BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BAccountRules_StampAdded AFTER INSERT ON BAccountRules BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BAccountRules_StampChanged AFTER UPDATE ON BAccountRules BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BAccountRules_StampRemoved AFTER DELETE ON BAccountRules BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER UTaxCodes_StampAdded AFTER INSERT ON UTaxCodes BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER UTaxCodes_StampChanged AFTER UPDATE ON UTaxCodes BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER UTaxCodes_StampRemoved AFTER DELETE ON UTaxCodes BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER UPeriods_StampAdded AFTER INSERT ON UPeriods BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER UPeriods_StampChanged AFTER UPDATE ON UPeriods BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER UPeriods_StampRemoved AFTER DELETE ON UPeriods BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BDepreciation_StampAdded AFTER INSERT ON BDepreciation BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BDepreciation_StampChanged AFTER UPDATE ON BDepreciation BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER BDepreciation_StampRemoved AFTER DELETE ON BDepreciation BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER MTimesheets_StampAdded AFTER INSERT ON MTimesheets BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER MTimesheets_StampRemoved AFTER DELETE ON MTimesheets BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER MBills_StampAdded AFTER INSERT ON MBills BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER MBills_StampChanged AFTER UPDATE OF [InvoiceNumber] ON MBills BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
+CREATE TRIGGER MBills_StampRemoved AFTER DELETE ON MBills BEGIN UPDATE OR IGNORE UBooksStamp SET [Stamp] = [Stamp] + 1; END;
 
 -- A closing of the period before the one starting on PeriodStart, worked out under Model
 -- ("cash" or "accruals"): its figures as the program's Layout writes them, with the stamp and

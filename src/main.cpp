@@ -1,3 +1,4 @@
+#include "platform/AppEnvironment.h"
 #include "platform/Services.h"
 #include "platform/widgets/ApplicationFilters.h"
 #include "platform/widgets/QtPrompt.h"
@@ -45,5 +46,9 @@ int main(int argc, char** argv)
     RegisterSubsystems();
 
     if (!modMain::Main()) return 0;
-    return app.exec();
+    const int exitCode = app.exec();
+    // The data file is closed while the services still stand, so what the program keeps for the
+    // next process goes into it first.
+    env().CloseConnection();
+    return exitCode;
 }

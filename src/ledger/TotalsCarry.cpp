@@ -241,10 +241,10 @@ bool keptOrStored(TotalsRun& run, Kept& mine, const QString& key)
 }
 
 // Stores in the file, under the stamp it holds now, each closing kept for the connection that it
-// does not hold under it yet, of the periods starting on or before the run's (the run's own
-// writes, the proprietors' opening of its period, reach no closing of those). Inside the run's
-// transaction, after its writes: what is kept is good for the books as it leaves them.
-void store(TotalsRun& run, Kept& mine)
+// does not hold under it yet, of the periods starting on or before upTo (all when empty). Inside a
+// write transaction, after the connection's writes have been looked at: what is kept is good for
+// the books as they stand in it.
+void store(TotalsRun& run, Kept& mine, const QString& upTo)
 {
     if (mine.periods.isEmpty() || !fileKeeps(run, mine)) return;
     QSet<QString> held;
@@ -258,7 +258,7 @@ void store(TotalsRun& run, Kept& mine)
     }
     for (auto it = mine.periods.cbegin(); it != mine.periods.cend(); ++it) {
         const QString& key = it.key();
-        if (key.left(10) > run.periodFrom || held.contains(key.left(10) + modelOf(key))) continue;
+        if ((!upTo.isEmpty() && key.left(10) > upTo) || held.contains(key.left(10) + modelOf(key))) continue;
         run.run(QStringLiteral("INSERT OR REPLACE INTO ZCarriedClosings (PeriodStart, Model, Layout, Stamp, [Schema], Figures) "
                                "SELECT ?, ?, ?, s.Stamp, (SELECT schema_version FROM pragma_schema_version), ? FROM UBooksStamp AS s"),
             {key.left(10), modelOf(key), kStoredLayout, serialised(*it)});
@@ -570,10 +570,39 @@ void Settled(TotalsRun& run)
     if (depth != 0 || !run.ownTransaction) return;
     auto it = kept.find(run.db.connectionName());
     if (it == kept.end() || !it->trusted || it->handle != RawStatement::handleOf(run.db)) return;
-    // The run's own writes (the proprietors' opening) change nothing kept.
+    // The run's own writes (the proprietors' opening) change nothing kept. They reach no closing
+    // of the periods starting on or before the run's, which it stores.
     TotalsWrites::Forget(run);
     it->version = dataVersion(run);
-    store(run, *it);
+    store(run, *it, run.periodFrom);
+}
+
+void StoreKept(QSqlDatabase db)
+{
+    sqlite3* handle = RawStatement::handleOf(db);
+    const auto it = kept.find(db.connectionName());
+    if (!handle || it == kept.end() || Db::inTransaction(db)) return;
+    Kept& mine = *it;
+    if (!mine.trusted || mine.handle != handle || mine.periods.isEmpty()) return;
+    // The file is closing: no wait for another user's write lock, which leaves the closings where
+    // they are.
+    sqlite3_busy_timeout(handle, 0);
+    try {
+        RelaxedSync sync(db);
+        Transaction tx(db);
+        TotalsRun run(db, QString(), QDate::currentDate(), QDate::currentDate(), QDate::currentDate(), 0);
+        run.ownTransaction = true;
+        // Another connection's commit since the connection last looked (or writes it was not
+        // watched for): what it keeps is not known to be good for the books now, and none is stored.
+        if (TotalsWrites::Watch(run) && dataVersion(run) == mine.version) {
+            setAside(mine, TotalsWrites::Look(run));
+            store(run, mine, QString());
+            run.finishStatements();
+            tx.commit();
+        }
+    } catch (const AppError&) {
+        // Nothing stored: the next process works the closings out.
+    }
 }
 
 namespace {

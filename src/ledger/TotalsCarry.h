@@ -37,6 +37,15 @@ void Take(TotalsRun& run);
 // The run has ended with its rows written: what was worked out stays good until the books change.
 void Settled(TotalsRun& run);
 
+// As the file closes: stores the closings the connection keeps that the file does not hold under
+// its stamp, when no other connection has committed since the connection last looked (the
+// connection's own saves since, looked at first, set aside what they may change), in a write
+// transaction of its own whose statement reads the stamp as it stores. A save dated in the current
+// period and then quitting leaves the closings good for the next process. It never waits for
+// another user's write lock and never raises: the closings are then left as they are. Leaves the
+// connection's busy wait off.
+void StoreKept(QSqlDatabase db);
+
 // What a kept sum reads of the invoice payments: those whose cashbook row is dated before
 // paidBefore, on lines dated from lineFrom on and before lineBefore (empty: no such bound). Only a
 // write that adds, takes away or moves such a payment (its row, its line or the payment itself)

@@ -61,6 +61,30 @@ void replaceContent(const QString& target, const QString& source)
         throw DbError(-1, QStringLiteral("The data file \"%1\" cannot be written.").arg(QDir::toNativeSeparators(target)));
 }
 
+// The books' stamp has one row (UBooksStamp), under which the closings kept in the file for the
+// next process are taken. A file emptied by an earlier version lost it with every other row, and
+// without it no closing is ever kept again: it is put back, and the closings kept in the file
+// emptied with it, in one transaction (a closing stored under the stamp before it went must not
+// meet the stamp put back). A file another user's save holds past the usual wait gets it at its
+// next open.
+void restoreBooksStamp(QSqlDatabase db)
+{
+    const auto missing = [&] {
+        return Db::scalar(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN ('UBooksStamp', "
+                              "'ZCarriedClosings')").toInt() == 2
+               && !Db::scalar(db, "SELECT EXISTS (SELECT 1 FROM UBooksStamp)").toBool();
+    };
+    try {
+        if (!missing()) return;
+        Transaction tx(db);
+        if (!missing()) return;
+        Db::exec(db, "INSERT INTO UBooksStamp ([Stamp]) VALUES (0)").finish();
+        Db::exec(db, "DELETE FROM ZCarriedClosings").finish();
+        tx.commit();
+    } catch (const DbError&) {
+    }
+}
+
 } // namespace
 
 AppEnvironment& AppEnvironment::instance()
@@ -141,6 +165,7 @@ QSqlDatabase AppEnvironment::Connection()
                                        .arg(shown));
         throw DbError(failure, QStringLiteral("\"%1\" is not a data file of this program, or it is damaged.").arg(shown));
     }
+    restoreBooksStamp(db);
     m_openPath = path;
     return db;
 }
@@ -150,7 +175,12 @@ void AppEnvironment::CloseConnection()
     if (QSqlDatabase::contains(m_connectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-            if (db.isOpen()) db.close();
+            if (db.isOpen()) {
+                // What the program keeps for the connection goes into the file first, if it can
+                // without waiting (the closings for the next process).
+                if (const auto closing = services().commands.get(CommandKeys::DataFileClosing)) closing(db);
+                db.close();
+            }
         }
     }
     m_openPath.clear();

@@ -60,6 +60,10 @@ inline constexpr CommandKey<bool(IProgress* progress, bool quiet)> UpgradeDataFi
 // Closes the data file for a command that replaces or upgrades it. Registered by tests; without
 // it the start-up closes it itself.
 inline constexpr CommandKey<void()> CloseDatabase{"CloseDatabase"};
+// Runs as the environment closes the data file's connection, before it closes: writes into the
+// file what the program keeps for the connection and the next process may take (the totals'
+// closings). It never waits for another user, never shows anything and never raises.
+inline constexpr CommandKey<void(QSqlDatabase db)> DataFileClosing{"DataFileClosing"};
 
 // ---- Screens -------------------------------------------------------------------------------
 

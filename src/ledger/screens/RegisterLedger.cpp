@@ -3,6 +3,7 @@
 #include "ledger/FinancialStatements.h"
 #include "ledger/LedgerCharts.h"
 #include "ledger/TaxFormReports.h"
+#include "ledger/TotalsCarry.h"
 #include "ledger/screens/TaxFormCommands.h"
 #include "ledger/screens/frmBudget.h"
 #include "ledger/screens/frmDepreciate.h"
@@ -32,4 +33,6 @@ void RegisterLedger()
     FinancialStatements::Register(services().reportBuilders);
     // The profit and loss charts and the budget chart.
     LedgerCharts::Register(services().chartBuilders);
+    // The closings the connection keeps are stored for the next process as the data file closes.
+    services().commands.add(CommandKeys::DataFileClosing, TotalsCarry::StoreKept);
 }

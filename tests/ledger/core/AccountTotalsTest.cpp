@@ -7,7 +7,9 @@
 #include "platform/Vb.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 
+#include <cstring>
 #include <functional>
 #include <sqlite3.h>
 
@@ -471,7 +473,7 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
         const char* what;
         std::function<void(QSqlDatabase)> save;
         bool keeps; // the closings before the year stay kept (this connection's own save)
-        bool books = true; // writes a table of the books (else the closings kept in the file stay good)
+        bool books = true; // changes what a closing reads (else the closings kept in the file stay good)
     } saves[] = {
         {"a row of the year inserted", [&](QSqlDatabase on) { insert(on, "2025-02-10", "4001", 33.3); }, true},
         {"a row of the year changed",
@@ -512,7 +514,7 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
                 Db::exec(on, "UPDATE BTransactions SET Details = 'Changed', Timestamp = '2025-01-01' WHERE [Number] = ?",
                     {firstYearRow});
             },
-            true},
+            true, false},
         {"a row of the first year inserted", [&](QSqlDatabase on) { insert(on, "2022-10-10", "4001", 22.2); }, false},
         {"an accrual of the year inserted",
             [&](QSqlDatabase on) {
@@ -604,8 +606,9 @@ TEST_F(AccountTotalsTest, TheReportAfterEverySaveIsAFreshConnectionsFigureByFigu
                 for (const auto& r : reports) {
                     SCOPED_TRACE(r.what);
                     const int workedOut = closingsWorkedOutBy([&] { totals(r.from, r.to, r.options, "2024-07-01"); }, db());
-                    // Another user's commit that writes no table of the books leaves the closings
-                    // kept in the file good: they are taken from there.
+                    // Another user's commit that changes nothing a closing reads (no table of the
+                    // books, or a column no figure reads) leaves the closings kept in the file
+                    // good: they are taken from there.
                     if (&r == &reports[0]) {
                         if (s.keeps && (!another || !s.books)) EXPECT_EQ(workedOut, 0);
                         else EXPECT_GT(workedOut, 0);
@@ -763,6 +766,97 @@ TEST_F(AccountTotalsTest, TheClosingsKeptForTheThreeYearsChangeOnlyWithTheirLayo
         << "the closings' figures changed: raise kStoredLayout (TotalsCarry.cpp) and write the new layout here with this "
            "fingerprint, "
         << fingerprint.toStdString() << "\n" << kept.join('\n').toStdString();
+}
+
+// The user's own save and then the file closed (the end of a day's data entry): the closings the
+// connection still keeps are stored under the stamp the save moved, so the next process takes them
+// rather than working them out; those the save may change are set aside first and worked out by
+// the next process. Another user's commit after the save, or a file another user holds as it
+// closes, leaves nothing stored under the stamp (nor a wait, nor a message). Whatever the case, the
+// next process's report equals, figure by figure, one worked out from the rows alone.
+TEST_F(AccountTotalsTest, ASaveAndThenClosingTheFileLeaveTheNextProcessClosingsOnlyOfTheBooksAsTheyAre)
+{
+    // Waits for another user are long (the connection opened again with them): a close that
+    // waited for one would stand out.
+    services.waits.busyTimeoutMs = 60000;
+    env().CloseConnection();
+    threeYearsOfBooks();
+    // As the program registers it.
+    services.commands.add(CommandKeys::DataFileClosing, TotalsCarry::StoreKept);
+    const QString path = env().ConnectionString();
+    qint64 next = 9000;
+    const auto insert = [&](QSqlDatabase on, const QString& day) {
+        Db::exec(on, "INSERT INTO BTransactions ([Number], [Date], SortDate, Account, Amount, AmountMultiplier, Payment) "
+                     "VALUES (?, ?, ?, '4001', 21.5, -1, 1)",
+            {++next, day, day});
+    };
+    // The closings stored under the stamp the file has now, of the model of the case.
+    QString kept;
+    const auto storedNow = [&] {
+        return Db::scalar(db(), "SELECT COUNT(*) FROM ZCarriedClosings WHERE Model = ? AND Stamp = (SELECT Stamp FROM UBooksStamp)",
+            {kept}).toInt();
+    };
+    // A new process's report of the year (user "Next"), and the same from the rows alone ("Fresh"):
+    // how many closings the first worked out.
+    const auto nextProcess = [&] {
+        int workedOut = 0;
+        for (const char* user : {"Next", "Fresh"}) {
+            QSqlDatabase on = Db::open("NextProcess", path);
+            if (std::strcmp(user, "Fresh") == 0) forgetStoredClosings(on);
+            const int n = closingsWorkedOut(statementsSent(on, [&] {
+                CalculateAccountTotals(on, user, QDate(2024, 7, 1), QDate(2024, 7, 1), QDate(2025, 6, 30), 0);
+            }));
+            if (std::strcmp(user, "Next") == 0) workedOut = n;
+            on.close();
+        }
+        QSqlDatabase::removeDatabase("NextProcess");
+        return workedOut;
+    };
+    const struct {
+        const char* what;
+        const char* ownSave;   // the day of a row the user saves (none: no save)
+        const char* otherSave; // the day of a row another user saves after it, before the close
+        bool holds;            // another user holds the file as it closes
+        int stored;            // closings stored under the stamp the file has once closed
+    } cases[] = {
+        {"a row of the year", "2025-02-10", nullptr, false, 3},
+        {"a row of the first year", "2022-10-10", nullptr, false, 1},
+        {"a row of the year, then another user's row of the first year", "2025-02-10", "2022-10-12", false, 0},
+        {"a row of the year, then another user's row of the year", "2025-02-10", "2025-02-12", false, 0},
+        {"a row of the year, the file held by another user as it closes", "2025-02-10", nullptr, true, 0},
+        {"no save", nullptr, nullptr, false, 3},
+    };
+    for (const char* m : {"Cash Accounting", "Accruals Accounting"}) {
+        model(m);
+        kept = QString::fromLatin1(m).startsWith("Cash") ? QStringLiteral("cash") : QStringLiteral("accruals");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(m) + ": " + c.what);
+            // The user logs in and reports the year: the three closings worked out and kept (the
+            // file keeps none), and stored under the stamp as it is.
+            forgetStoredClosings(db());
+            env().CloseConnection();
+            totals("2024-07-01", "2025-06-30", 0);
+            ASSERT_EQ(storedNow(), 3);
+            if (c.ownSave) insert(db(), c.ownSave);
+            QSqlDatabase other = Db::open("OtherUser", path);
+            if (c.otherSave) insert(other, c.otherSave);
+            if (c.holds) Db::exec(other, "BEGIN IMMEDIATE");
+            QElapsedTimer closing;
+            closing.start();
+            env().CloseConnection();
+            EXPECT_LT(closing.elapsed(), services.waits.busyTimeoutMs / 2);
+            if (c.holds) Db::exec(other, "ROLLBACK");
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase("OtherUser");
+            EXPECT_EQ(storedNow(), c.stored);
+            const int workedOut = nextProcess();
+            if (c.stored == 3) EXPECT_EQ(workedOut, 0);
+            else EXPECT_GT(workedOut, 0);
+            EXPECT_EQ(figures("Next"), figures("Fresh"));
+        }
+    }
+    EXPECT_TRUE(prompt.messages.isEmpty());
 }
 
 // An accrued row of the later year, a receipt on an expense account whose accrued payment runs

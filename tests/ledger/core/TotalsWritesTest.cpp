@@ -95,7 +95,8 @@ TEST_F(TotalsWritesTest, EveryColumnTheFiguresReadIsOneAWriteIsToldBy)
     untold.sort();
     EXPECT_TRUE(untold.isEmpty()) << untold.join(", ").toStdString();
     // Every table the figures read moves the books' stamp at every write, whoever writes it, so
-    // that no closing kept in the file outlives a write of another program; a table read only for
+    // that no closing kept in the file outlives a write of another program (a change, where its
+    // trigger names columns, of those some figure reads: the test below); a table read only for
     // whether any row is in (no column of it read), as a row comes or goes.
     QStringList unstamped;
     for (const QString& r : read) {
@@ -111,8 +112,8 @@ TEST_F(TotalsWritesTest, EveryColumnTheFiguresReadIsOneAWriteIsToldBy)
         for (const char* write : {"INSERT", "UPDATE", "DELETE"}) {
             if (existence && std::strcmp(write, "UPDATE") == 0) continue;
             const int triggers = Db::scalar(db(), "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? COLLATE NOCASE "
-                                                  "AND sql LIKE ? AND sql LIKE '%UPDATE UBooksStamp SET [Stamp] = [Stamp] + 1%'",
-                {table, QStringLiteral("% AFTER %1 ON %").arg(QLatin1String(write))}).toInt();
+                                                  "AND sql LIKE ? AND sql LIKE '%UBooksStamp SET [Stamp] = [Stamp] + 1%'",
+                {table, QStringLiteral("% AFTER %1 %ON %").arg(QLatin1String(write))}).toInt();
             if (triggers == 0) unstamped << table + ' ' + write;
         }
     }
@@ -128,4 +129,61 @@ TEST_F(TotalsWritesTest, EveryColumnTheFiguresReadIsOneAWriteIsToldBy)
     EXPECT_TRUE(read.contains("BDepreciation.StartingAmount")); // through the depreciation view
     EXPECT_TRUE(read.contains("MBills.InvoiceNumber"));           // the drawer's takings of a bill's invoice
     TotalsReadAhead::Stop();
+}
+
+// A change of a column moves the books' stamp, whoever writes it, whenever TotalsWrites tells it
+// (every column some figure reads): a closing kept in the file is never taken past another
+// program's change of what it reads. Where a table's trigger names the columns it watches (the
+// cashbook, the invoice lines, the invoices, the bills), a change of any other column (a row's details, a
+// line's description) moves nothing, so a bulk change of a text fires no trigger.
+TEST_F(TotalsWritesTest, AChangeOfAColumnMovesTheStampWhoeverWritesItWhenItIsTold)
+{
+    threeYearsOfBooks();
+    asset(1, "5101", "2023-09-01", 1000, 1, 20);
+    Db::exec(db(), "INSERT INTO DInvoices ([Number], [Date], Freight, FreightTax) VALUES (1, '2024-10-10', 20, 2)");
+    Db::exec(db(), "INSERT INTO CInvoices ([Number], [Date]) VALUES (1, '2024-02-05')");
+    Db::exec(db(), "INSERT INTO CInvoicePayments (InvoiceLineNumber, TransactionNumber, InvoiceNumber, Amount) VALUES (2, 1, 1, 5)");
+    Db::exec(db(), "INSERT INTO MTimesheets ([Number], [Date]) VALUES (1, '2024-08-01')");
+    Db::exec(db(), "INSERT INTO MBills ([Number], InvoiceNumber) VALUES (1, 1)");
+    const QString path = env().ConnectionString();
+    env().CloseConnection();
+
+    // A connection of SQLite's own, which knows nothing of the program.
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &h), SQLITE_OK);
+    const auto integer = [&](const QString& sql) {
+        sqlite3_stmt* q = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &q, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+        const qint64 v = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int64(q, 0) : -1;
+        sqlite3_finalize(q);
+        return v;
+    };
+    const auto texts = [&](const QString& sql) {
+        QStringList list;
+        sqlite3_stmt* q = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(h, sql.toUtf8().constData(), -1, &q, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+        while (sqlite3_step(q) == SQLITE_ROW) list << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+        sqlite3_finalize(q);
+        return list;
+    };
+    QStringList wrong;
+    int told = 0;
+    for (const QString& table : texts("SELECT DISTINCT tbl_name FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%UBooksStamp%'")) {
+        ASSERT_GT(integer(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0) << table.toStdString();
+        const bool named = integer(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '%1' "
+                                                  "AND sql LIKE '%UBooksStamp%' AND sql LIKE '% AFTER UPDATE OF %'").arg(table)) > 0;
+        for (const QString& column : texts(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table))) {
+            const qint64 before = integer("SELECT [Stamp] FROM UBooksStamp");
+            EXPECT_EQ(sqlite3_exec(h, QStringLiteral("UPDATE %1 SET [%2] = [%2] WHERE rowid = (SELECT MIN(rowid) FROM %1)")
+                                         .arg(table, column).toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(h);
+            const bool moved = integer("SELECT [Stamp] FROM UBooksStamp") != before;
+            const bool tells = TotalsWrites::Tells(table, column);
+            told += tells ? 1 : 0;
+            if ((tells && !moved) || (named && moved && !tells)) wrong << table + '.' + column + (moved ? " moved" : " did not move");
+        }
+    }
+    sqlite3_close(h);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(", ").toStdString();
+    EXPECT_GT(told, 50); // the tables were read
 }

@@ -428,3 +428,29 @@ TEST_F(AppEnvironmentTest, ClearAndPersistence)
     EXPECT_EQ(AppEnvironment::Min(3, 5).toInt(), 3);
     EXPECT_EQ(AppEnvironment::Nz(QVariant(), "x").toString(), "x");
 }
+
+// A file emptied by an earlier version lost the books' stamp row with its other rows, so no
+// closing was kept in it again: opened, it gets the row back, and the closings it kept are emptied
+// with it (none could meet the stamp put back). A file with its row keeps both as they are.
+TEST_F(AppEnvironmentTest, AFileThatLostTheBooksStampRowGetsItBackAsItOpensWithNoClosingKept)
+{
+    const auto closing = [&](int stamp) {
+        Db::exec(db(), "INSERT OR REPLACE INTO ZCarriedClosings (PeriodStart, Model, Layout, Stamp, [Schema], Figures) "
+                       "VALUES ('2024-07-01', 'cash', 1, ?, 1, x'00')",
+            {stamp});
+    };
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "the row lost" : "the row kept");
+        Db::exec(db(), "UPDATE UBooksStamp SET [Stamp] = 7");
+        closing(lost ? 0 : 7);
+        if (lost) Db::exec(db(), "DELETE FROM UBooksStamp");
+        env().CloseConnection();
+        EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM UBooksStamp").toInt(), 1);
+        EXPECT_EQ(Db::scalar(db(), "SELECT [Stamp] FROM UBooksStamp").toInt(), lost ? 0 : 7);
+        EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM ZCarriedClosings").toInt(), lost ? 0 : 1);
+        // The triggers move the row put back.
+        Db::exec(db(), "INSERT INTO BTransactions ([Number], [Date], Account, Amount) VALUES (?, '2024-08-01', '1001', 5)",
+            {lost ? 2 : 1});
+        EXPECT_EQ(Db::scalar(db(), "SELECT [Stamp] FROM UBooksStamp").toInt(), lost ? 1 : 8);
+    }
+}
