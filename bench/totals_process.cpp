@@ -19,11 +19,13 @@
 // other (another connection's commit of a row dated in the year). Each prints "save KIND: MS".
 // --posts: after the runs (and saves), that many payments of one cashbook row dated in the year,
 // each posted through the program's own writer (CashbookPosting, its audit row with it) and
-// timed: "posts: MS MS ...". --posts-store: each of them followed at once by storing the closings
+// timed: "posts: MS MS ...", then how many of them were refused with the file busy (another user's
+// save held it longer than the program waits): "refused: N". --posts-store: each of them followed at once by storing the closings
 // kept, as the file's closing stores them (the cost a save would pay were they stored at every save).
 // --save-and-quit: the end of a day's data entry: after the read-ahead of the login (and the runs,
 // if any), one such payment, and the file closed as the program closes it at its end (what it
 // keeps for the next process stored then): "saved: MS" and "closed: MS".
+// A run refused with the file busy is counted, not timed apart: "runs refused: N" at the end.
 // TOTALS_TRACE=1 prints each statement's time and the pages it read to standard error, and the
 // time of each read-ahead turn after its statements.
 #include "cashbook/AuditWriter.h"
@@ -251,10 +253,15 @@ int main(int argc, char** argv)
     Turns turns;
     turns.traced = qEnvironmentVariableIsSet("TOTALS_TRACE");
     if (turns.traced) traceStatements();
+    int runsRefused = 0;
     const auto totals = [&] {
         QElapsedTimer t;
         t.start();
-        CalculateAccountTotals(env().Connection(), user, yearStart, yearStart, end, optionBits);
+        try {
+            CalculateAccountTotals(env().Connection(), user, yearStart, yearStart, end, optionBits);
+        } catch (const BusyError&) {
+            ++runsRefused;
+        }
         return t.nsecsElapsed() / 1e6;
     };
     std::string times = "runs:";
@@ -293,14 +300,19 @@ int main(int argc, char** argv)
     const QDate inYear = yearStart.addDays(100);
     if (posts) {
         std::string postTimes = "posts:";
+        int refused = 0;
         for (int i = 0, n = std::atoi(posts); i < n; ++i) {
             QElapsedTimer t;
             t.start();
-            post(user, inYear);
+            try {
+                post(user, inYear);
+            } catch (const BusyError&) {
+                ++refused;
+            }
             if (postsStore) TotalsCarry::StoreKept(env().Connection());
             postTimes += " " + std::to_string(t.nsecsElapsed() / 1e6);
         }
-        std::printf("%s\n", postTimes.c_str());
+        std::printf("%s\nrefused: %d\n", postTimes.c_str(), refused);
     }
     if (saveAndQuit) std::printf("saved: %.2f\n", post(user, inYear));
     QElapsedTimer closing;
@@ -308,5 +320,6 @@ int main(int argc, char** argv)
     env().CloseConnection();
     if (saveAndQuit) std::printf("closed: %.2f\n", closing.nsecsElapsed() / 1e6);
     std::printf("%s\npeak: %ld\n", times.c_str(), peakKb());
+    if (runsRefused > 0) std::printf("runs refused: %d\n", runsRefused);
     return 0;
 }

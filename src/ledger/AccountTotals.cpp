@@ -82,13 +82,15 @@ bool rolledBack(QSqlDatabase db, const std::function<void()>& work)
     // off by the rollback: no run then.
     for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s))
         if (sqlite3_stmt_busy(s)) return false;
-    // No wait for another connection's write lock: the busy timeout is off for the moment, and
-    // back on every way out.
-    QSqlQuery timeout = Db::exec(db, QStringLiteral("PRAGMA busy_timeout"));
-    const int waits = timeout.next() ? timeout.value(0).toInt() : 0;
-    timeout.finish();
-    sqlite3_busy_timeout(h, 0);
-    const auto waitAgain = qScopeGuard([h, waits] { sqlite3_busy_timeout(h, waits); });
+    // No wait for another connection's write lock, and the connection's own wait back after.
+    const NoWait noWait(db);
+    // However the work ends, none of its statements is left part-read (none was before it): one
+    // would hold the file as it was when it was read, and the connection's next save would be
+    // refused at once as soon as another user had saved.
+    const auto resetStatements = qScopeGuard([h] {
+        for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s))
+            if (sqlite3_stmt_busy(s)) sqlite3_reset(s);
+    });
     try {
         Transaction tx(db);
         work();

@@ -584,9 +584,9 @@ void StoreKept(QSqlDatabase db)
     if (!handle || it == kept.end() || Db::inTransaction(db)) return;
     Kept& mine = *it;
     if (!mine.trusted || mine.handle != handle || mine.periods.isEmpty()) return;
-    // The file is closing: no wait for another user's write lock, which leaves the closings where
-    // they are.
-    sqlite3_busy_timeout(handle, 0);
+    // No wait for another user's write lock, which leaves the closings where they are (the file is
+    // closing, or a test stores them between saves: the connection waits again after).
+    const NoWait noWait(db);
     try {
         RelaxedSync sync(db);
         Transaction tx(db);

@@ -126,6 +126,23 @@ int waitForTheFile(void* timeoutMs, int count)
     return 1;
 }
 
+// The wait each connection was opened with, and how many NoWait hold it off, by the connection's
+// handle. A connection is used only on the thread that opened it, so each thread keeps its own.
+struct Wait {
+    int timeoutMs = 0;
+    int held = 0;
+};
+QHash<sqlite3*, Wait>& connectionWaits()
+{
+    thread_local QHash<sqlite3*, Wait> waits;
+    return waits;
+}
+
+void waitFor(sqlite3* h, int timeoutMs)
+{
+    sqlite3_busy_handler(h, waitForTheFile, reinterpret_cast<void*>(static_cast<std::intptr_t>(timeoutMs)));
+}
+
 } // namespace
 
 sqlite3* handleOf(const QSqlDatabase& db)
@@ -145,9 +162,12 @@ QSqlDatabase open(const QString& connectionName, const QString& path, bool readO
     if (readOnly) options += ";QSQLITE_OPEN_READONLY";
     db.setConnectOptions(options);
     if (!db.open()) raise(db.lastError(), "The data file could not be opened.");
-    if (sqlite3* h = handleOf(db))
-        sqlite3_busy_handler(h, waitForTheFile,
-                             reinterpret_cast<void*>(static_cast<std::intptr_t>(std::max(0, services().waits.busyTimeoutMs))));
+    if (sqlite3* h = handleOf(db)) {
+        // The program's own wait in place of SQLite's (which the option above set for the open).
+        const int timeoutMs = std::max(0, services().waits.busyTimeoutMs);
+        connectionWaits()[h] = Wait{timeoutMs, 0};
+        waitFor(h, timeoutMs);
+    }
     try {
         exec(db, "PRAGMA foreign_keys=OFF").finish();
         // Up to 16 MiB of pages kept per connection (taken only as pages are read): about the index
@@ -401,6 +421,25 @@ void Transaction::commit()
         Db::raise(e, QStringLiteral("COMMIT"));
     }
     m_done = true;
+}
+
+NoWait::NoWait(QSqlDatabase db) : m_db(db), m_handle(Db::handleOf(db))
+{
+    if (!m_handle) return;
+    auto& waits = Db::connectionWaits();
+    auto it = waits.find(m_handle);
+    // A connection not opened by Db::open is given the program's wait when this ends.
+    if (it == waits.end()) it = waits.insert(m_handle, Db::Wait{std::max(0, services().waits.busyTimeoutMs), 0});
+    if (it->held++ == 0) sqlite3_busy_handler(m_handle, nullptr, nullptr);
+}
+
+NoWait::~NoWait()
+{
+    // Nothing to put back on a connection closed meanwhile (its handle is gone).
+    if (!m_handle || Db::handleOf(m_db) != m_handle) return;
+    auto& waits = Db::connectionWaits();
+    const auto it = waits.find(m_handle);
+    if (it != waits.end() && --it->held == 0) Db::waitFor(m_handle, it->timeoutMs);
 }
 
 namespace {

@@ -106,6 +106,26 @@ QString SqlQuoteDouble(const QString& text);
 
 } // namespace Db
 
+// How long a connection waits for another user's save. Every connection the program opens
+// (Db::open) waits as the services say (Services::waits): it looks again and again for the file
+// until it is free or the time is up. While a NoWait lives, its connection does not wait: a statement
+// that finds the file locked fails at once with BusyError, for work that is better left than waited
+// for (a read-ahead, storing what a connection keeps). On every way out, an exception included, the
+// connection waits again as it did when it was opened; nested, only the outermost puts the wait back.
+// This is the one place that changes a connection's wait: nothing else sets SQLite's busy timeout
+// or busy handler on a connection the program goes on using, since either one removes the other.
+class NoWait {
+public:
+    explicit NoWait(QSqlDatabase db);
+    ~NoWait();
+    NoWait(const NoWait&) = delete;
+    NoWait& operator=(const NoWait&) = delete;
+
+private:
+    QSqlDatabase m_db;
+    sqlite3* m_handle = nullptr;
+};
+
 // While it lives, the connection's commits do not wait for the disk: under the write-ahead log,
 // synchronous NORMAL, so other connections see a commit at once and a power cut can take back only
 // the latest commits, never damage the file. The connection's own setting comes back when it ends.

@@ -38,7 +38,8 @@ ExclusiveDataFile::ExclusiveDataFile(const QString& path)
         // Without waiting: a connection of anybody else means the file is in use. In exclusive
         // locking mode the first access takes the file for this connection alone (in the log
         // mode too, where every open connection keeps a shared hold on the file), and keeps it
-        // until the connection closes.
+        // until the connection closes. The connection is this object's own, and with the file
+        // held it has nobody to wait for: its wait is not put back.
         Db::exec(m_db, "PRAGMA busy_timeout=0").finish();
         Db::exec(m_db, "PRAGMA locking_mode=EXCLUSIVE").finish();
         Db::exec(m_db, "BEGIN EXCLUSIVE").finish();

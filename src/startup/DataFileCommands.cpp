@@ -70,7 +70,8 @@ void compressConsistentCopy(const QString& path, const QString& dest, const QStr
     {
         OwnConnection c(path, false);
         QSqlDatabase db = c.db();
-        // Without waiting: a reader holding an older state means taking the copy instead.
+        // Without waiting: a reader holding an older state means taking the copy instead. The
+        // connection is this copy's own and closed after it, so its wait is not put back.
         Db::exec(db, "PRAGMA busy_timeout=0").finish();
         bool busy = true;
         try {

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 using namespace BookFigures;
@@ -2180,8 +2181,7 @@ TEST_F(EveryWriterCasesTest, ARowsTickReachesItsLinesInItsOwnSaveOrNotAtAll)
             prompt.messages.clear();
             const qint64 number = kind.write();
             const qint64 next = row(QDate(2024, 11, 20), false, "1002", 10, "Interest", QDate());
-            const QString waitWas = Db::scalar(db(), "PRAGMA busy_timeout").toString();
-            Db::exec(db(), "PRAGMA busy_timeout = 50");
+            std::optional<NoWait> noWait(std::in_place, db());
             const bool stored = reconcileInCashbook(number, presented, true, [&](DataFlexGridCore& grid) {
                 std::function<void()> takeAway = way.put();
                 grid.Find(QStringLiteral("Number = %1").arg(next)); // the user moves on
@@ -2202,7 +2202,7 @@ TEST_F(EveryWriterCasesTest, ARowsTickReachesItsLinesInItsOwnSaveOrNotAtAll)
                 want("the row and its lines ticked", ticked(number, true) == kind.rows);
                 return true;
             });
-            Db::exec(db(), "PRAGMA busy_timeout = " + waitWas);
+            noWait.reset();
             want("the Rec cell opened and the row stored", stored);
             want("the activity statement's sales, ticked", box(kSecondQuarter, "G1"), kind.sales);
             faults << check(kSecondQuarter);

@@ -254,10 +254,11 @@ TEST_F(CashbookSaveHandlerTest, ARemovalWhileAnotherUserIsSavingSaysTheFileIsBus
     goTo(1);
     OwnConnection holder(db().databaseName(), false);
     Db::exec(holder.db(), "BEGIN IMMEDIATE");
-    Db::exec(db(), "PRAGMA busy_timeout=50");
-    EXPECT_FALSE(remove());
+    {
+        const NoWait noWait(db());
+        EXPECT_FALSE(remove());
+    }
     Db::exec(holder.db(), "ROLLBACK");
-    Db::exec(db(), "PRAGMA busy_timeout=8000");
     EXPECT_TRUE(handler.RemovalFailed());
     EXPECT_EQ(rows(), 1);
     ASSERT_EQ(prompt.messages.size(), 1);

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 
 #include <cstring>
+#include <optional>
 #include <functional>
 #include <sqlite3.h>
 
@@ -899,8 +900,7 @@ TEST_F(AccountTotalsTest, TheBanksOpeningIsReadWhileAnotherUserSaves)
     firstYear(1000, 300);
     totals("2025-07-01", "2025-07-31", StatementTotals::RunOptions()); // the closing kept
     QSqlDatabase other = Db::open("OpeningOther", env().ConnectionString());
-    const int waits = Db::scalar(db(), "PRAGMA busy_timeout").toInt();
-    Db::exec(db(), "PRAGMA busy_timeout = 100"); // a wait for the lock fails at once
+    std::optional<NoWait> noWait(std::in_place, db()); // a wait for the lock fails at once
     const struct {
         const char* what;
         double typed, opening;
@@ -915,7 +915,7 @@ TEST_F(AccountTotalsTest, TheBanksOpeningIsReadWhileAnotherUserSaves)
         EXPECT_DOUBLE_EQ(opening, c.opening);
         Db::exec(other, "ROLLBACK");
     }
-    Db::exec(db(), QStringLiteral("PRAGMA busy_timeout = %1").arg(waits));
+    noWait.reset();
     other.close();
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase("OpeningOther");

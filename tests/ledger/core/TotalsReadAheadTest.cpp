@@ -1,3 +1,4 @@
+#include "AnotherUserSaving.h"
 #include "LedgerFixture.h"
 
 #include "ledger/TotalsCarry.h"
@@ -5,6 +6,7 @@
 #include "ledger/TotalsOptions.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
 #include <sqlite3.h>
@@ -73,7 +75,7 @@ TEST_F(TotalsReadAheadTest, ReadsWhileAnotherUserHoldsTheWriteLockAndChangesNoth
         {
             QSqlDatabase other = Db::open("TotalsReadAheadOther", env().ConnectionString());
             Db::exec(other, "BEGIN IMMEDIATE").finish();
-            Db::exec(db(), "PRAGMA busy_timeout = 0").finish();
+            const NoWait noWait(db());
             for (QDate month(2024, 7, 1); month <= QDate(2025, 6, 1); month = month.addMonths(1))
                 EXPECT_NO_THROW(ReadAheadAccountTotals(
                     db(), "Tester", month, month.addMonths(1).addDays(-1), c.options, ReadAheadPart::OrdinaryRows))
@@ -110,7 +112,7 @@ TEST_F(TotalsReadAheadTest, ReadsAPartATurnAndGivesWayToTheUserAndToTransactions
     {
         // Another user's posting between any two turns takes the write lock at once.
         QSqlDatabase other = Db::open("TotalsReadAheadOther", env().ConnectionString());
-        Db::exec(other, "PRAGMA busy_timeout = 0").finish();
+        const NoWait otherWaitsNot(other);
         TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
         // 53 weeks, the accruals, 12 months of invoice lines and the last day.
         EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 67);
@@ -137,6 +139,98 @@ TEST_F(TotalsReadAheadTest, ReadsAPartATurnAndGivesWayToTheUserAndToTransactions
         QCoreApplication::processEvents();
         EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
     }
+}
+
+// Whatever the read-ahead of a login ran on the connection (to its end, or given up under another
+// user's save), and each of the short runs it is made of and the storing of the closings kept, run
+// or refused by a busy file, each on a connection just opened: this user's save and report wait for another user's save of a moment
+// and go through, as they do before any of it. What the read-ahead runs never waits: under a save
+// that holds the file it gives up at once, and the menu goes on.
+TEST_F(TotalsReadAheadTest, ASaveAndAReportWaitForAnotherUsersSaveWhateverTheReadAheadRan)
+{
+    threeYearsOfBooks();
+    const QString file = db().databaseName();
+    // A write: what is kept of the closings is set aside, so there is a closing to work out again.
+    const auto setAside = [&] { Db::exec(db(), "UPDATE UPeriods SET Active = Active WHERE [Number] = 3").finish(); };
+    const auto readAhead = [&] {
+        TotalsReadAhead::Start(db(), "Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
+        for (int turns = 0; TotalsReadAhead::TurnsLeft() > 0 && turns < 1000; ++turns) QCoreApplication::processEvents();
+        EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 0);
+    };
+    // The closings gathered a part at a time, and the first to be worked out worked out: whether it was.
+    const auto closing = [&] {
+        TotalsCarry::Parts parts("Tester", QDate(2024, 7, 1), QDate(2025, 6, 30));
+        for (int turns = 0; !parts.Done() && turns < 1000; ++turns)
+            if (!parts.Gather(db(), 35) && !parts.Done()) return TryCarriedClosing(db(), parts);
+        ADD_FAILURE() << "no closing left to work out";
+        return false;
+    };
+    const auto lastDay = [&] { return TryAccountTotals(db(), "Tester", QDate(2025, 6, 30), 0); };
+    // Another user's save holds the file all the while the step runs, and the step does not wait.
+    const auto whileAnotherUserSaves = [&](const std::function<void()>& step) {
+        OwnConnection holder(file, false);
+        Db::exec(holder.db(), "BEGIN IMMEDIATE").finish();
+        QElapsedTimer took;
+        took.start();
+        step();
+        EXPECT_LT(took.elapsed(), services.waits.busyTimeoutMs / 2) << "it waited for the other user's save";
+        Db::exec(holder.db(), "ROLLBACK").finish();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> ran;
+    } cases[] = {
+        {"nothing yet", [] {}},
+        {"the read-ahead, to its end", [&] { setAside(); readAhead(); }},
+        {"the read-ahead, under another user's save", [&] { setAside(); whileAnotherUserSaves(readAhead); }},
+        {"the last day's run", [&] { EXPECT_TRUE(lastDay()); }},
+        {"the last day's run, refused by a busy file", [&] { whileAnotherUserSaves([&] { EXPECT_FALSE(lastDay()); }); }},
+        {"a closing worked out", [&] { setAside(); EXPECT_TRUE(closing()); }},
+        {"a closing, refused by a busy file", [&] { setAside(); whileAnotherUserSaves([&] { EXPECT_FALSE(closing()); }); }},
+        {"the closings kept, stored", [&] {
+             setAside();
+             totals("2024-07-01", "2025-06-30", 0);
+             TotalsCarry::StoreKept(db());
+         }},
+        {"the closings kept, not stored under a busy file", [&] {
+             setAside();
+             totals("2024-07-01", "2025-06-30", 0);
+             whileAnotherUserSaves([&] { TotalsCarry::StoreKept(db()); });
+         }},
+    };
+    qint64 number = 9000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        env().CloseConnection(); // each step on the file as it is opened at a login
+        c.ran();
+        ASSERT_FALSE(Db::inTransaction(db()));
+        // Another user's save of a few hundred milliseconds, and this user's save meanwhile.
+        {
+            AnotherUserSaving other(file, [&](QSqlDatabase theirs) {
+                Db::exec(theirs, "INSERT INTO BTransactions ([Number], [Date], SortDate, Account, Amount, AmountMultiplier) "
+                                 "VALUES (?, '2025-03-03', '2025-03-03', '4001', 5, -1)",
+                    {++number});
+            }, std::chrono::milliseconds(300));
+            EXPECT_NO_THROW({
+                Transaction tx(db());
+                Db::exec(db(), "INSERT INTO BTransactions ([Number], [Date], SortDate, Account, Amount, AmountMultiplier) "
+                               "VALUES (?, '2025-03-04', '2025-03-04', '1001', 7, 1)",
+                    {number + 500});
+                tx.commit();
+            });
+            EXPECT_TRUE(other.join());
+        }
+        EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE [Number] IN (?, ?)", {number, number + 500}).toInt(), 2);
+        // And a report while another user saves: it waits, and is the year's as the rows now give it.
+        {
+            AnotherUserSaving other(file, [&](QSqlDatabase theirs) {
+                Db::exec(theirs, "UPDATE BTransactions SET Amount = Amount + 1 WHERE [Number] = ?", {number});
+            }, std::chrono::milliseconds(300));
+            EXPECT_NO_THROW(totals("2024-07-01", "2025-06-30", 0));
+            EXPECT_TRUE(other.join());
+        }
+    }
+    sameAsFresh();
 }
 
 // A part that outlasts its turn's budget is cut off, its statement interrupted, and the next

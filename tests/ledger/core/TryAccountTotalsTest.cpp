@@ -1,3 +1,4 @@
+#include "AnotherUserSaving.h"
 #include "LedgerFixture.h"
 
 #include <cstdlib>
@@ -31,12 +32,11 @@ namespace {
 
 class TryAccountTotalsTest : public LedgerFixture {};
 
-TEST_F(TryAccountTotalsTest, AnExceptionPartWayGivesBackTheLockAndTheBusyTimeout)
+TEST_F(TryAccountTotalsTest, AnExceptionPartWayGivesBackTheLockAndTheWait)
 {
     row("2024-07-10", "1001", 100);
     row("2024-08-10", "4001", 40, -1);
     line("D", "2024-09-05", "1001", 110, 50, 0.1);
-    Db::exec(db(), "PRAGMA busy_timeout = 1234").finish();
     const QStringList before = dump("ZAccountTotals");
 
     // The allocations of a whole run (its statements already prepared by an earlier one), then a
@@ -56,17 +56,30 @@ TEST_F(TryAccountTotalsTest, AnExceptionPartWayGivesBackTheLockAndTheBusyTimeout
         t_counting = false;
         t_failIn = -1;
         EXPECT_FALSE(Db::inTransaction(db()));
-        EXPECT_EQ(Db::scalar(db(), "PRAGMA busy_timeout").toInt(), 1234);
         // Another user's posting takes the lock at once.
         {
             QSqlDatabase other = Db::open("TryAccountTotalsOther", env().ConnectionString());
-            Db::exec(other, "PRAGMA busy_timeout = 0").finish();
-            QSqlQuery begin(other);
-            EXPECT_TRUE(begin.exec("BEGIN IMMEDIATE")) << begin.lastError().text().toStdString();
-            Db::exec(other, "ROLLBACK").finish();
+            {
+                const NoWait noWait(other);
+                QSqlQuery begin(other);
+                EXPECT_TRUE(begin.exec("BEGIN IMMEDIATE")) << begin.lastError().text().toStdString();
+                Db::exec(other, "ROLLBACK").finish();
+            }
             other.close();
         }
         QSqlDatabase::removeDatabase("TryAccountTotalsOther");
+        // And this user's save waits for another user's, as it did before the run.
+        {
+            AnotherUserSaving saving(db().databaseName(), [](QSqlDatabase theirs) {
+                Db::exec(theirs, "UPDATE UNumbers SET NextNumber = NextNumber + 1 WHERE Counter = 'Transaction'");
+            }, std::chrono::milliseconds(200));
+            EXPECT_NO_THROW({
+                Transaction tx(db());
+                Db::exec(db(), "UPDATE UNumbers SET NextNumber = NextNumber + 1 WHERE Counter = 'Transaction'");
+                tx.commit();
+            });
+            EXPECT_TRUE(saving.join());
+        }
         EXPECT_EQ(dump("ZAccountTotals"), before);
     }
 }

@@ -1,13 +1,16 @@
+#include "AnotherUserSaving.h"
 #include "DataFileFixture.h"
 
 #include "platform/Db.h"
 #include "platform/Guarded.h"
 #include "platform/OwnConnection.h"
 
+#include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QThread>
 #include <atomic>
 #include <sqlite3.h>
+#include <stdexcept>
 #include <thread>
 
 // Another user holds the data file for a save longer than this user is willing to wait.
@@ -101,4 +104,51 @@ TEST_F(BusyDataFileTest, ASaveGetsInBetweenAnotherUsersBackToBackSaves)
     stop = true;
     other.join();
     EXPECT_EQ(busy, 0) << "of 8 saves between the other user's " << saves << " saves";
+}
+
+// A step that would rather give up than wait (NoWait) fails at once while another user saves; once
+// it is over, however it ended, the connection waits for the other user's save as it did before:
+// nested, the wait comes back only with the outermost.
+TEST_F(BusyDataFileTest, NoWaitGivesUpAtOnceAndTheWaitComesBackOnEveryWayOut)
+{
+    const QString file = db().databaseName();
+    const auto number = [&] {
+        return Db::scalar(db(), "SELECT NextNumber FROM UNumbers WHERE Counter = 'Transaction'").toInt();
+    };
+    const auto save = [&] {
+        Transaction tx(db());
+        Db::exec(db(), "UPDATE UNumbers SET NextNumber = NextNumber + 1 WHERE Counter = 'Transaction'");
+        tx.commit();
+    };
+    // This user's save while another user's takes a moment: it waits, and both are stored.
+    const auto savesAfterTheOther = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const int before = number();
+        AnotherUserSaving other(file, [](QSqlDatabase theirs) {
+            Db::exec(theirs, "UPDATE UNumbers SET NextNumber = NextNumber + 10 WHERE Counter = 'Transaction'");
+        }, std::chrono::milliseconds(300));
+        EXPECT_NO_THROW(save());
+        EXPECT_TRUE(other.join());
+        EXPECT_EQ(number(), before + 11);
+    };
+    savesAfterTheOther("as the file is opened");
+    {
+        OwnConnection holder(file, false);
+        Db::exec(holder.db(), "BEGIN IMMEDIATE");
+        QElapsedTimer gaveUp;
+        gaveUp.start();
+        try {
+            const NoWait outer(db());
+            {
+                const NoWait inner(db());
+                EXPECT_THROW(save(), BusyError);
+            }
+            EXPECT_THROW(save(), BusyError); // still the outer's: no wait
+            throw std::runtime_error("the step failed");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_LT(gaveUp.elapsed(), services.waits.busyTimeoutMs / 2);
+        Db::exec(holder.db(), "ROLLBACK");
+    }
+    savesAfterTheOther("after a step that gave up and failed");
 }

@@ -20,13 +20,11 @@ protected:
     }
     QString file() const { return path("Test.qvdata"); }
     // Another connection on the file, as another user's would be: it has read the file.
-    QSqlDatabase other(int busyTimeout = 8000)
+    QSqlDatabase other()
     {
         const QString name = "other-" + QUuid::createUuid().toString(QUuid::Id128);
         opened << name;
-        QSqlDatabase c = Db::open(name, file());
-        Db::exec(c, QStringLiteral("PRAGMA busy_timeout=%1").arg(busyTimeout)).finish();
-        return c;
+        return Db::open(name, file());
     }
     QByteArray sha256()
     {
@@ -73,7 +71,8 @@ TEST_F(ExclusiveDataFileTest, WhileHeldNobodyElseGetsInAndAWaitingReaderFindsThe
     {
         ExclusiveDataFile held(file());
         // Neither reading nor writing gets through while the file is held.
-        QSqlDatabase impatient = other(0);
+        QSqlDatabase impatient = other();
+        const NoWait noWait(impatient);
         EXPECT_THROW(Db::scalar(impatient, "SELECT COUNT(*) FROM BClients"), DbError);
         EXPECT_THROW(Db::exec(impatient, "INSERT INTO BClients ([Number], Name) VALUES ('LOST', 'x')"), DbError);
         held.copyTo(path("Test copy.qvdata"));

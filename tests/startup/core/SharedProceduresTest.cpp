@@ -161,7 +161,7 @@ TEST_F(SharedRecords, OrphanSweepWithNothingToDeleteWaitsForNoOtherSave)
 
     OwnConnection other(db().databaseName(), false);
     Db::exec(other.db(), "BEGIN IMMEDIATE");
-    Db::exec(db(), "PRAGMA busy_timeout = 0").finish();
+    const NoWait noWait(db());
     EXPECT_NO_THROW(DeleteOrphanRecords());
     EXPECT_EQ(cashbookNumbers(db()), (QList<int>{1, 2, 3}));
     Db::exec(other.db(), "ROLLBACK");
