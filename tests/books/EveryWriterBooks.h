@@ -19,6 +19,7 @@
 #include "invoices/ScheduledPayments.h"
 #include "invoices/TemplatePayment.h"
 #include "ledger/InvoiceFreight.h"
+#include "ledger/TotalsCarry.h"
 #include "medical/Banking.h"
 #include "medical/BillPosting.h"
 #include "medical/BillRules.h"
@@ -725,6 +726,116 @@ protected:
     {
         const QDate first = PeriodService::ReportActivePeriod(db())->PeriodStart;
         return {"the new period's first day", first, first};
+    }
+
+    // ---- Three years of every writer ------------------------------------------------------------
+
+    // Three years from 1 July 2024, each a period of its own, written by the program's writers in
+    // the model, the third active (kThirdYear): sales and purchases; a van bought outright (an
+    // asset of no role); a wages group whose PAYG withheld and superannuation are paid in the next
+    // year; on one expense account and one income account several spread rows reaching past each
+    // year end, each to a day of its own; a computer of an earlier year (its written-down value
+    // typed into the funds) sold in the second year, an asset bought on the first day and one in
+    // the second year (their written-down values carried); invoices paid in the year after theirs,
+    // in part, or ahead of their date; invoices with freight in both ledgers, a freight paid in the
+    // year after its invoice's, one ahead of its invoice's date and one unpaid over a year end; a
+    // debtor's line credited after part payment (its payment refunded) and a creditor's line
+    // credited unpaid; an instalment with its GST prepaid across a year end; patients' bills paid
+    // in cash at the desk, the drawer's takings and a payout banked in the year, and takings and a
+    // bill left over each year end.
+    void writeThreeYears(const QString& model)
+    {
+        openBooks(model);
+        // The computer of an earlier year, 1,000 ex GST at 20 % prime cost: 800 written down.
+        opening("7002", 800);
+        const qint64 computer = buyAsset(QDate(2023, 7, 1), "5504", 1100, 1000, "20", QDate(2023, 7, 2));
+
+        // The first year.
+        buyAsset(QDate(2024, 7, 1), "5503", 1100, 1000, "20", QDate(2024, 7, 2));
+        row(QDate(2024, 7, 5), false, "1001.1", 11000, "Catering", QDate(2024, 7, 6));
+        row(QDate(2024, 8, 1), true, "3000.1", 3300, "Flour", QDate(2024, 8, 5));
+        row(QDate(2024, 11, 20), true, "5502", 5500, "Delivery van", QDate(2024, 11, 21));
+        accrued(QDate(2024, 10, 1), "4009", 1200, QDate(2024, 10, 1), QDate(2025, 10, 1), "Shop insurance", QDate(2024, 10, 2));
+        accrued(QDate(2025, 2, 10), "4009", 660, QDate(2025, 1, 15), QDate(2025, 8, 15), "Fire cover", QDate(2025, 2, 11));
+        accrued(QDate(2025, 5, 20), "4009", 333.33, QDate(2025, 6, 1), QDate(2026, 6, 1), "Public liability", QDate(2025, 5, 21));
+        accrued(QDate(2025, 6, 15), "4009", 1000, QDate(2025, 3, 1), QDate(2025, 5, 1), "Cover paid late", QDate(2025, 6, 16));
+        accrued(QDate(2025, 3, 3), "1001.1", 1100, QDate(2025, 3, 1), QDate(2025, 9, 1), "Catering contract", QDate(2025, 3, 4),
+                false);
+        accrued(QDate(2025, 6, 2), "1001.1", 550, QDate(2025, 6, 1), QDate(2025, 12, 1), "Catering deposit", QDate(2025, 6, 3),
+                false);
+        const qint64 credited = invoice("D", QDate(2024, 9, 2), {{"1001.2", 100, 0.1}});
+        payPart("D", credited, lineOf("D", credited, 0), 50, QDate(2024, 9, 20), QDate(2024, 9, 21));
+        creditLine("D", lineOf("D", credited, 0), QDate(2024, 11, 15));
+        const QDate october(2024, 10, 16), march(2025, 3, 4);
+        payInCash(postBill(bill(october, 100), october, QDateTime(october.addDays(1), QTime(8, 30))), october);
+        drawer(october, false, "Cash", 50, "1004");
+        drawer(october, true, "Cash", 10, "4008");
+        bank(march, 0, 0, Banking::Consolidate(db(), march, 0, 0).TotalCash);
+        const qint64 delivered = invoiceWithFreight("D", QDate(2025, 3, 3), {{"1001.2", 150, 0.1}}, 20);
+        payPart("D", delivered, lineOf("D", delivered, 0), 165, QDate(2025, 3, 20), QDate(2025, 3, 21));
+        const qint64 carted = invoiceWithFreight("C", QDate(2025, 4, 2), {{"3000.2", 200, 0.1}}, 30);
+        const qint64 shipped = invoiceWithFreight("D", QDate(2025, 7, 15), {{"1001.2", 80, 0.1}}, 15);
+        pay("D", shipped, QDate(2025, 6, 25), QDate(2025, 6, 26));
+        const qint64 sold = invoice("D", QDate(2025, 5, 1), {{"1001.2", 100, 0.1}, {"1001.2", 40, 0.1}});
+        const qint64 half = invoice("D", QDate(2025, 5, 8), {{"1001.2", 200, 0.1}});
+        payPart("D", half, lineOf("D", half, 0), 70, QDate(2025, 6, 10), QDate(2025, 6, 11));
+        const qint64 ahead = invoice("C", QDate(2025, 8, 5), {{"3000.2", 300, 0.1}});
+        pay("C", ahead, QDate(2025, 6, 20), QDate(2025, 6, 21));
+        const ScheduledPayments::Created lease = schedule("100", 3, QDate(2025, 6, 15), true);
+        instalment(lease.lines.first(), QDate(2025, 6, 16));
+        wages(QDate(2025, 6, 13), 1600, 400, "Wages J Smith", QDate(2025, 6, 13));
+        const QDate lastDay(2025, 6, 30);
+        const qint64 billed = postBill(bill(lastDay, 60), lastDay, QDateTime(lastDay, QTime(17, 0)));
+        drawer(lastDay, false, "Cash", 120, "1004");
+        EXPECT_EQ(startNextPeriod(Typing::OnlyTheBank), QStringList());
+
+        // The second year.
+        bank(QDate(2025, 7, 2), 0, 0, 120);
+        pay("D", sold, QDate(2025, 7, 10), QDate(2025, 7, 10));
+        instalment(lease.lines[1], QDate(2025, 7, 16));
+        row(QDate(2025, 7, 21), true, "6203", 400, "PAYG remitted", QDate(2025, 7, 22));
+        row(QDate(2025, 7, 28), true, "6003", 230, "Super J Smith", QDate(2025, 7, 29));
+        pay("D", delivered, QDate(2025, 7, 25), QDate(2025, 7, 26));
+        payInCash(billed, QDate(2025, 8, 4));
+        bank(QDate(2025, 8, 5), 0, 0, Banking::Consolidate(db(), QDate(2025, 8, 5), 0, 0).TotalCash);
+        pay("C", carted, QDate(2025, 8, 12), QDate(2025, 8, 13));
+        const qint64 returned = invoice("C", QDate(2025, 9, 1), {{"3000.2", 90, 0.1}});
+        creditLine("C", lineOf("C", returned, 0), QDate(2025, 9, 20));
+        row(QDate(2025, 9, 9), false, "1001.1", 2200, "Catering", QDate(2025, 9, 10));
+        accrued(QDate(2025, 9, 1), "4009", 1500, QDate(2025, 9, 1), QDate(2026, 9, 1), "Shop insurance", QDate(2025, 9, 2));
+        accrued(QDate(2026, 4, 1), "4009", 480, QDate(2026, 4, 1), QDate(2026, 10, 1), "Fire cover", QDate(2026, 4, 2));
+        accrued(QDate(2026, 5, 5), "1001.1", 990, QDate(2026, 5, 1), QDate(2026, 11, 1), "Catering contract", QDate(2026, 5, 6),
+                false);
+        buyAsset(QDate(2025, 10, 1), "5501", 770, 700, "15", QDate(2025, 10, 2));
+        sellAsset(computer, QDate(2025, 11, 3), 660, QDate(2025, 11, 4));
+        const qint64 hauled = invoiceWithFreight("C", QDate(2026, 5, 4), {{"3000.2", 120, 0.1}}, 25);
+        const qint64 late = invoice("D", QDate(2026, 6, 1), {{"1001.2", 500, 0.1}});
+        drawer(QDate(2026, 6, 30), false, "Cash", 45, "1004");
+        EXPECT_EQ(startNextPeriod(Typing::Nothing), QStringList());
+
+        // The third year, active.
+        bank(QDate(2026, 7, 1), 0, 0, 45);
+        pay("D", late, QDate(2026, 7, 20), QDate(2026, 7, 21));
+        pay("C", hauled, QDate(2026, 7, 22), QDate(2026, 7, 23));
+        row(QDate(2026, 8, 3), true, "3000.1", 440, "Flour", QDate(2026, 8, 4));
+        EXPECT_EQ(PeriodService::ReportActivePeriod(db())->PeriodStart, kThirdYear.from);
+    }
+    static inline const BookFigures::Range kThirdYear{"the third year", QDate(2026, 7, 1), QDate(2027, 6, 30)};
+
+    // Every figure of every closing the file keeps that a process would take, by closing and
+    // figure: "2025-07-01 accruals: closing 5005", say.
+    static QMap<QString, double> storedFigures(QSqlDatabase on)
+    {
+        QMap<QString, double> out;
+        for (const TotalsCarry::StoredClosing& c : TotalsCarry::StoredClosings(on)) {
+            const QString closing = c.periodStart + ' ' + c.model + ": ";
+            out.insert(closing + "follows a period", c.followsPeriod ? 1 : 0);
+            for (auto it = c.closing.cbegin(); it != c.closing.cend(); ++it)
+                out.insert(closing + "closing " + QString::fromUtf8(it.key()), it.value());
+            for (auto it = c.writtenDown.cbegin(); it != c.writtenDown.cend(); ++it)
+                out.insert(closing + "written down " + QString::fromUtf8(it.key()), it.value());
+        }
+        return out;
     }
 
     QDateTime clock = QDateTime(QDate(2024, 7, 1), QTime(9, 0));

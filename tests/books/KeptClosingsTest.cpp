@@ -3,6 +3,7 @@
 #include "medical/AppointmentRules.h"
 #include "medical/BillStore.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 // The closings of the periods before a report's year that a connection keeps, and the file keeps
@@ -108,4 +109,57 @@ TEST_F(KeptClosingsTest, ABillDeletedAfterItsInvoiceWasPaidInCashLeavesNoClosing
             EXPECT_EQ(differences(mine, fromRows), QStringList()) << "this connection's report";
             EXPECT_EQ(differences(stored, fromRows), QStringList()) << "a new connection's report";
         }
+}
+
+// The figures the file keeps for every closing of the three years every writer writes
+// (writeThreeYears), in both models, each to the cent: they change only with the layout a closing
+// is taken by (kStoredLayout, TotalsCarry::StoredLayout), or a new build would take the closings an
+// earlier one worked out otherwise. The books hold every kind of row a closing's figures are worked
+// out from, so a change to how any figure is worked out changes the list. The fingerprint is of the
+// figures kept under the layout beside it; when either changes, both are written here anew.
+TEST_F(KeptClosingsTest, TheClosingsKeptForTheThreeYearsChangeOnlyWithTheirLayout)
+{
+    constexpr int kLayout = 2;
+    const QString kFingerprint = QStringLiteral("135de12015a8dbc7099d411821a1f3023ed27cf4");
+    // One figure a line, each to the cent (-0.00 as 0.00), sorted: "2025-07-01 cash: closing 5001 1234.50".
+    QStringList kept;
+    int closings = 0;
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        freshFile();
+        writeThreeYears(model);
+        // Each kind of row the figures are worked out from, by the statement that finds it.
+        const std::pair<const char*, const char*> kinds[] = {
+            {"ordinary rows", "SELECT COUNT(*) FROM BTransactions WHERE Accrued = 0 AND ReferenceCode IS NULL"},
+            {"spread rows", "SELECT COUNT(*) FROM BTransactions WHERE Accrued <> 0"},
+            {"depreciating assets, one sold", "SELECT COUNT(*) >= 3 AND COUNT(SellDate) >= 1 FROM BDepreciation"},
+            {"freight of both ledgers", "SELECT (SELECT COUNT(*) FROM DInvoices WHERE Freight <> 0) * "
+                                        "(SELECT COUNT(*) FROM CInvoices WHERE Freight <> 0)"},
+            {"lines credited in both ledgers", "SELECT (SELECT COUNT(*) FROM DInvoiceLines WHERE Credit <> 0) * "
+                                               "(SELECT COUNT(*) FROM CInvoiceLines WHERE Credit <> 0)"},
+            {"the drawer's bankings", "SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'"},
+            {"patients' bills posted", "SELECT COUNT(*) FROM MBills WHERE InvoiceNumber <> 0"},
+        };
+        for (const auto& [kind, sql] : kinds) EXPECT_GT(count(sql), 0) << kind;
+        // The program's report of the active year keeps in the file the closing each of the three
+        // periods opens with (the first's, of nothing before it, too).
+        StatementTotals::Calculate(db(), env().UserName(), kThirdYear.from, kThirdYear.to, false);
+        EXPECT_EQ(TotalsCarry::StoredClosings(db()).size(), 3);
+        closings += int(TotalsCarry::StoredClosings(db()).size());
+        const QMap<QString, double> figures = storedFigures(db());
+        for (auto it = figures.cbegin(); it != figures.cend(); ++it) {
+            const double c = Money::Cents(it.value());
+            kept << it.key() + ' ' + QString::number(c == 0 ? 0.0 : c, 'f', 2);
+        }
+    }
+    kept.sort();
+    // What each of the three periods opens with, in each model.
+    ASSERT_EQ(closings, 6) << kept.join('\n').toStdString();
+    const QString fingerprint = QString::fromLatin1(QCryptographicHash::hash(kept.join('\n').toUtf8(), QCryptographicHash::Sha1).toHex());
+    ASSERT_EQ(TotalsCarry::StoredLayout(), kLayout)
+        << "kStoredLayout was raised: write the new layout here with the fingerprint of its figures, " << fingerprint.toStdString();
+    EXPECT_EQ(fingerprint, kFingerprint)
+        << "the closings' figures changed: raise kStoredLayout (TotalsCarry.cpp) and write the new layout here with this "
+           "fingerprint, "
+        << fingerprint.toStdString() << "\n" << kept.join('\n').toStdString();
 }

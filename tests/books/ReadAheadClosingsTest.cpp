@@ -21,21 +21,6 @@ protected:
         EveryWriterBooks::TearDown();
     }
 
-    // Every figure of every closing the file keeps that a process would take, by closing and
-    // figure: "2025-07-01 accruals: closing 5005", say.
-    static QMap<QString, double> storedFigures(QSqlDatabase on)
-    {
-        QMap<QString, double> out;
-        for (const TotalsCarry::StoredClosing& c : TotalsCarry::StoredClosings(on)) {
-            const QString closing = c.periodStart + ' ' + c.model + ": ";
-            out.insert(closing + "follows a period", c.followsPeriod ? 1 : 0);
-            for (auto it = c.closing.cbegin(); it != c.closing.cend(); ++it)
-                out.insert(closing + "closing " + QString::fromUtf8(it.key()), it.value());
-            for (auto it = c.writtenDown.cbegin(); it != c.writtenDown.cend(); ++it)
-                out.insert(closing + "written down " + QString::fromUtf8(it.key()), it.value());
-        }
-        return out;
-    }
     // The figures of one set that are not those of the other (to a millionth of a cent), as text.
     static QStringList differences(const QMap<QString, double>& parts, const QMap<QString, double>& whole)
     {
@@ -82,64 +67,22 @@ protected:
         QSqlDatabase::removeDatabase(name);
         return figures;
     }
-
-    const Range kThirdYear{"the third year", QDate(2026, 7, 1), QDate(2027, 6, 30)};
 };
 
-// Three years, each a period of its own, written by the program's writers in either model: sales
-// and purchases, an asset bought (its written-down value carried), invoices paid in the year after
-// theirs or ahead of their date, an instalment with its GST prepaid across a year end, takings left
-// in the drawer over a year end, and on one expense account and one income account several spread
-// rows reaching past each year end, each to a day of its own, so that a login's read-ahead reads
-// an account's spread rows in several parts. A login's read-ahead, its parts as small as parts
-// get (a day of the rows' reach, an account, a line, a payment), works out every closing the
-// active year needs; its first report keeps them in the file. Each, figure by figure (every
-// account's closing and written-down value, not only what the statements print), is the closing
-// a report on a connection that kept nothing works out whole from the rows.
+// The three years every writer writes (writeThreeYears), in either model: among them, on one
+// expense account and one income account, several spread rows reaching past each year end, each to
+// a day of its own, so that a login's read-ahead reads an account's spread rows in several parts. A
+// login's read-ahead, its parts as small as parts get (a day of the rows' reach, an account, a
+// line, a payment), works out every closing the active year needs; its first report keeps them in
+// the file. Each, figure by figure (every account's closing and written-down value, not only what
+// the statements print), is the closing a report on a connection that kept nothing works out whole
+// from the rows.
 TEST_F(ReadAheadClosingsTest, ClosingsGatheredInTheSmallestPartsAreTheClosingsWorkedOutWhole)
 {
     for (const char* model : kModels) {
         SCOPED_TRACE(model);
         freshFile();
-        openBooks(model);
-        // The first year.
-        buyAsset(QDate(2024, 7, 1), "5503", 1100, 1000, "20", QDate(2024, 7, 2));
-        row(QDate(2024, 7, 5), false, "1001.1", 11000, "Catering", QDate(2024, 7, 6));
-        row(QDate(2024, 8, 1), true, "3000.1", 3300, "Flour", QDate(2024, 8, 5));
-        accrued(QDate(2024, 10, 1), "4009", 1200, QDate(2024, 10, 1), QDate(2025, 10, 1), "Shop insurance", QDate(2024, 10, 2));
-        accrued(QDate(2025, 2, 10), "4009", 660, QDate(2025, 1, 15), QDate(2025, 8, 15), "Fire cover", QDate(2025, 2, 11));
-        accrued(QDate(2025, 5, 20), "4009", 333.33, QDate(2025, 6, 1), QDate(2026, 6, 1), "Public liability", QDate(2025, 5, 21));
-        accrued(QDate(2025, 6, 15), "4009", 1000, QDate(2025, 3, 1), QDate(2025, 5, 1), "Cover paid late", QDate(2025, 6, 16));
-        accrued(QDate(2025, 3, 3), "1001.1", 1100, QDate(2025, 3, 1), QDate(2025, 9, 1), "Catering contract", QDate(2025, 3, 4),
-                false);
-        accrued(QDate(2025, 6, 2), "1001.1", 550, QDate(2025, 6, 1), QDate(2025, 12, 1), "Catering deposit", QDate(2025, 6, 3),
-                false);
-        const qint64 sold = invoice("D", QDate(2025, 5, 1), {{"1001.2", 100, 0.1}, {"1001.2", 40, 0.1}});
-        const qint64 half = invoice("D", QDate(2025, 5, 8), {{"1001.2", 200, 0.1}});
-        payPart("D", half, lineOf("D", half, 0), 70, QDate(2025, 6, 10), QDate(2025, 6, 11));
-        const qint64 ahead = invoice("C", QDate(2025, 8, 5), {{"3000.2", 300, 0.1}});
-        pay("C", ahead, QDate(2025, 6, 20), QDate(2025, 6, 21));
-        const ScheduledPayments::Created lease = schedule("100", 3, QDate(2025, 6, 15), true);
-        instalment(lease.lines.first(), QDate(2025, 6, 16));
-        drawer(QDate(2025, 6, 30), false, "Cash", 120, "1004");
-        EXPECT_TRUE(startNextPeriod(Typing::OnlyTheBank).isEmpty());
-
-        // The second year.
-        bank(QDate(2025, 7, 2), 0, 0, 120);
-        pay("D", sold, QDate(2025, 7, 10), QDate(2025, 7, 10));
-        instalment(lease.lines[1], QDate(2025, 7, 16));
-        row(QDate(2025, 9, 9), false, "1001.1", 2200, "Catering", QDate(2025, 9, 10));
-        accrued(QDate(2025, 9, 1), "4009", 1500, QDate(2025, 9, 1), QDate(2026, 9, 1), "Shop insurance", QDate(2025, 9, 2));
-        accrued(QDate(2026, 4, 1), "4009", 480, QDate(2026, 4, 1), QDate(2026, 10, 1), "Fire cover", QDate(2026, 4, 2));
-        accrued(QDate(2026, 5, 5), "1001.1", 990, QDate(2026, 5, 1), QDate(2026, 11, 1), "Catering contract", QDate(2026, 5, 6),
-                false);
-        const qint64 late = invoice("D", QDate(2026, 6, 1), {{"1001.2", 500, 0.1}});
-        EXPECT_TRUE(startNextPeriod(Typing::Nothing).isEmpty());
-
-        // The third year, active.
-        pay("D", late, QDate(2026, 7, 20), QDate(2026, 7, 21));
-        row(QDate(2026, 8, 3), true, "3000.1", 440, "Flour", QDate(2026, 8, 4));
-        ASSERT_EQ(PeriodService::ReportActivePeriod(db())->PeriodStart, kThirdYear.from);
+        writeThreeYears(model);
         // Spread rows of one account reaching past a year end, each to a day of its own.
         EXPECT_GE(count("SELECT COUNT(DISTINCT max(AccruedTo, [Date])) FROM BTransactions WHERE Accrued <> 0 "
                         "AND Account = '4009' AND AccruedTo > '2025-07-01'"),

@@ -3,10 +3,8 @@
 #include "ledger/StatementTotals.h"
 #include "ledger/TotalsCarry.h"
 
-#include "platform/Money.h"
 #include "platform/Vb.h"
 
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 
 #include <cstring>
@@ -726,47 +724,6 @@ TEST_F(AccountTotalsTest, AClosingKeptInTheFileIsTakenOnlyWhileTheBooksAreAsThey
         EXPECT_GT(report("Rows", true), 0);
         EXPECT_EQ(figures("Stored"), figures("Rows"));
     }
-}
-
-// The figures the file keeps for every closing of the ledger tests' three years, in both models,
-// each to the cent: they change only with the layout a closing is taken by (kStoredLayout,
-// TotalsCarry::StoredLayout), or a new build would take the closings an earlier one worked out
-// otherwise. The fingerprint is of the figures kept under the layout beside it; when either
-// changes, both are written here anew.
-TEST_F(AccountTotalsTest, TheClosingsKeptForTheThreeYearsChangeOnlyWithTheirLayout)
-{
-    constexpr int kLayout = 2;
-    const QString kFingerprint = QStringLiteral("3095218f3f2d7df3388b6e85f8e05ff5d6948c7e");
-    threeYearsOfBooks();
-    for (const char* m : {"Cash Accounting", "Accruals Accounting"}) {
-        model(m);
-        totals("2024-07-01", "2025-06-30", 0);
-    }
-    // One figure a line, each to the cent (-0.00 as 0.00), sorted: "2024-07-01 cash closing 5001 1234.50".
-    QStringList kept;
-    const auto cents = [](double v) {
-        const double c = Money::Cents(v);
-        return QString::number(c == 0 ? 0.0 : c, 'f', 2);
-    };
-    const QList<TotalsCarry::StoredClosing> closings = TotalsCarry::StoredClosings(db());
-    for (const TotalsCarry::StoredClosing& c : closings) {
-        const QString closing = c.periodStart + ' ' + c.model;
-        kept << closing + " follows a period " + QString::number(c.followsPeriod ? 1 : 0);
-        for (auto it = c.closing.cbegin(); it != c.closing.cend(); ++it)
-            kept << closing + " closing " + QString::fromUtf8(it.key()) + ' ' + cents(it.value());
-        for (auto it = c.writtenDown.cbegin(); it != c.writtenDown.cend(); ++it)
-            kept << closing + " written down " + QString::fromUtf8(it.key()) + ' ' + cents(it.value());
-    }
-    kept.sort();
-    // What each of the three periods opens with, in each model.
-    ASSERT_EQ(closings.size(), 6) << kept.join('\n').toStdString();
-    const QString fingerprint = QString::fromLatin1(QCryptographicHash::hash(kept.join('\n').toUtf8(), QCryptographicHash::Sha1).toHex());
-    ASSERT_EQ(TotalsCarry::StoredLayout(), kLayout)
-        << "kStoredLayout was raised: write the new layout here with the fingerprint of its figures, " << fingerprint.toStdString();
-    EXPECT_EQ(fingerprint, kFingerprint)
-        << "the closings' figures changed: raise kStoredLayout (TotalsCarry.cpp) and write the new layout here with this "
-           "fingerprint, "
-        << fingerprint.toStdString() << "\n" << kept.join('\n').toStdString();
 }
 
 // The user's own save and then the file closed (the end of a day's data entry): the closings the
