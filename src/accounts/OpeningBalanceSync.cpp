@@ -61,7 +61,8 @@ void MoveEnd(QSqlDatabase db, qint64 number, const QDate& shown, const QDate& en
 
 QString StartRefusal(const QDate& start, const QDate& end, const QDate& typed)
 {
-    if (!end.isValid() || !typed.isValid() || typed <= end) return {};
+    if (!typed.isValid()) return QString::fromLatin1(InvalidDateText);
+    if (!end.isValid() || typed <= end) return {};
     return QStringLiteral("The accounting period cannot start after its end, %1, so its start stays %2. To move the "
                           "whole period later, change its end first, then its start.")
         .arg(shownDate(end), shownDate(start));
@@ -69,7 +70,8 @@ QString StartRefusal(const QDate& start, const QDate& end, const QDate& typed)
 
 QString EndRefusal(const QDate& start, const QDate& end, const QDate& typed)
 {
-    if (!start.isValid() || !typed.isValid() || typed >= start) return {};
+    if (!typed.isValid()) return QString::fromLatin1(InvalidDateText);
+    if (!start.isValid() || typed >= start) return {};
     return QStringLiteral("The accounting period cannot end before its start, %1, so its end stays %2. To move the "
                           "whole period earlier, change its start first, then its end.")
         .arg(shownDate(start), shownDate(end));

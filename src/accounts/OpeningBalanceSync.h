@@ -29,14 +29,20 @@ void MoveStart(QSqlDatabase db, qint64 number, const QDate& shown, const QDate& 
 // Moves the period's end from `shown` to `end` in one transaction (joining the caller's), refused
 // as MoveStart is: an end another user has changed since, a period deleted since, or an end
 // before the period's start as stored then (AppError with EndRefusal's text).
+// Neither takes a date that is no date (an emptied box): a period always has both its days, so
+// the stored date stays and AppError says InvalidDateText.
 void MoveEnd(QSqlDatabase db, qint64 number, const QDate& shown, const QDate& end);
+
+// What a period's start or end typed as no date, an empty box as any other text, is refused with.
+inline constexpr char InvalidDateText[] = "The date you have entered is invalid. Please check the value and try again.";
 
 // Why the period from `start` to `end` cannot start on `typed`: a period never starts after its
 // last day. The text names that day and the start kept, and says to move the end first when the
-// whole period is to move later. Empty when typed is on or before the end (or either is no date).
+// whole period is to move later. InvalidDateText when typed is no date. Empty when typed is on or
+// before the end (or the end is no date, as a damaged file may hold).
 QString StartRefusal(const QDate& start, const QDate& end, const QDate& typed);
-// Why the period from `start` to `end` cannot end on `typed`: never before its first day; the
-// start is to move first when the whole period is to move earlier.
+// Why the period from `start` to `end` cannot end on `typed`: never before its first day (nor on
+// no date at all); the start is to move first when the whole period is to move earlier.
 QString EndRefusal(const QDate& start, const QDate& end, const QDate& typed);
 
 // Why an opening of the period starting on periodStart cannot be dated `date`: every opening

@@ -799,3 +799,158 @@ TEST_F(OpeningBalancesScreenTest, AWholePeriodMovesLaterEndFirstAndEarlierStartF
     EXPECT_EQ(stored(2, "PeriodEnd"), "2024-06-30");
     EXPECT_EQ(rows(2, "OpeningDate = '2023-07-01'"), accounts());
 }
+
+// A start or an end box emptied (Ctrl+A, Delete) is refused as any text that is no date, on
+// leaving the box and on every way of leaving the period: the stored date and the openings stay,
+// the box shows the stored date again and the message says the date typed is invalid. Nothing is
+// pending then: the user moves to another period and back, and Esc closes the window. The Close
+// button refuses the date as the box loses the focus, then closes.
+TEST_F(OpeningBalancesScreenTest, AnEmptiedPeriodDateIsRefusedAndTheStoredDateStays)
+{
+    enum class Way { Tab, Arrow, NewPeriod, MakeCurrent, CloseButton, CloseBox };
+    const struct {
+        const char* name;
+        Way way;
+    } ways[] = {{"Tab", Way::Tab},
+                {"the navigator's arrow", Way::Arrow},
+                {"Start new period", Way::NewPeriod},
+                {"Make this period current", Way::MakeCurrent},
+                {"the Close button", Way::CloseButton},
+                {"the title bar's close box", Way::CloseBox}};
+    const struct {
+        const char* name;
+        bool start;
+        const char* shown; // the stored date as the box shows it
+    } boxes[] = {{"the start", true, "01/07/2025"}, {"the end", false, "30/06/2026"}};
+    const QString invalid = "The date you have entered is invalid. Please check the value and try again.";
+    // The periods and each period's openings by date, with their sum.
+    const auto books = [&] {
+        QStringList dump = DumpTable(db(), "UPeriods");
+        QSqlQuery q = Db::exec(db(), "SELECT Period || '|' || IFNULL(OpeningDate, '<null>') || '|' || COUNT(*) || '|' || "
+                                     "SUM(OpeningAmount) FROM BOpeningBalances GROUP BY Period, OpeningDate "
+                                     "ORDER BY Period, OpeningDate");
+        while (q.next()) dump << q.value(0).toString();
+        return dump;
+    };
+    for (const char* typed : {"", "abc"}) {
+        for (const auto& b : boxes) {
+            for (const auto& w : ways) {
+                SCOPED_TRACE(testing::Message() << b.name << " as \"" << typed << "\", then " << w.name);
+                freshPeriods();
+                open();
+                // The last period, not the current one, so "Make current" would show.
+                ASSERT_TRUE(UserInput::click(form->adoSource->cmdNext));
+                ASSERT_EQ(form->adoSource->Caption(), " period 3 of 3");
+                const QStringList before = books();
+                ASSERT_EQ(rows(3, "OpeningDate = '2025-07-01'"), accounts());
+                QLineEdit* box = b.start ? form->txtStart : form->txtEnd;
+                ASSERT_TRUE(UserInput::click(box));
+                ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+                if (*typed) ASSERT_TRUE(UserInput::type(QString::fromLatin1(typed)));
+                else ASSERT_TRUE(UserInput::key(Qt::Key_Delete));
+                ASSERT_EQ(box->text(), QString::fromLatin1(typed));
+
+                switch (w.way) {
+                case Way::Tab: ASSERT_TRUE(UserInput::key(Qt::Key_Tab)); break;
+                case Way::Arrow: ASSERT_TRUE(UserInput::click(form->adoSource->cmdPrevious)); break;
+                case Way::NewPeriod: ASSERT_TRUE(pressByKey(form->cmdAddNew)); break;
+                case Way::MakeCurrent: ASSERT_TRUE(pressByKey(form->cmdCurrent)); break;
+                case Way::CloseButton: ASSERT_TRUE(UserInput::click(form->cmdClose)); break;
+                case Way::CloseBox: closeRequest(); break;
+                }
+                QApplication::processEvents();
+                EXPECT_EQ(stored(3, "PeriodStart"), "2025-07-01");
+                EXPECT_EQ(stored(3, "PeriodEnd"), "2026-06-30");
+                EXPECT_EQ(books(), before) << "no period made, none made current, no opening moved";
+                EXPECT_EQ(prompt.messages.size(), 1);
+                EXPECT_EQ(prompt.messages.value(0).text, invalid);
+                EXPECT_EQ(prompt.messages.value(0).flags, int(MsgBox::OKOnly) | int(MsgBox::Exclamation));
+                EXPECT_EQ(form->isVisible(), w.way != Way::CloseButton);
+                if (!form->isVisible()) continue;
+                // The period as stored, what the message says stays.
+                EXPECT_EQ(form->adoSource->Caption(), " period 3 of 3");
+                EXPECT_EQ(box->text(), b.shown);
+                EXPECT_EQ(form->Level(0)->Value("Period").toInt(), 3);
+                EXPECT_EQ(level(0)->ColumnValue(2).toDate().toString(Qt::ISODate), "2025-07-01");
+                if (!*typed && b.start && w.way == Way::Arrow) {
+                    EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmOpeningBalances-emptied-start.png"));
+                }
+                // Nothing waits: to another period and back without a question, and Esc closes.
+                ASSERT_TRUE(UserInput::click(form->adoSource->cmdPrevious));
+                EXPECT_EQ(form->adoSource->Caption(), " period 2 of 3");
+                ASSERT_TRUE(UserInput::click(form->adoSource->cmdNext));
+                EXPECT_EQ(form->adoSource->Caption(), " period 3 of 3");
+                EXPECT_EQ(box->text(), b.shown);
+                ASSERT_TRUE(UserInput::click(box));
+                ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+                QApplication::processEvents();
+                EXPECT_FALSE(form->isVisible());
+                EXPECT_EQ(prompt.messages.size(), 1);
+                EXPECT_EQ(books(), before);
+            }
+        }
+    }
+}
+
+// A data file whose period holds no start or no end (an earlier version stored an emptied box
+// so) opens on the screen without a message, the grid showing that period's openings; the period
+// is left and shown again as it is, and a date typed over the empty box is saved: a start with
+// the period's openings.
+TEST_F(OpeningBalancesScreenTest, APeriodStoredWithoutAStartOrAnEndTakesATypedDate)
+{
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* start; // stored after
+        const char* end;
+    } cases[] = {{"PeriodStart", "01/08/2024", "2024-08-01", "2025-06-30"},
+                 {"PeriodEnd", "31/07/2025", "2024-07-01", "2025-07-31"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        freshPeriods();
+        // The screen makes the periods' openings, then the date is lost as the fault lost it.
+        open();
+        ASSERT_EQ(rows(2, "OpeningDate = '2024-07-01'"), accounts());
+        form->close();
+        Db::exec(db(), QStringLiteral("UPDATE UPeriods SET %1 = NULL WHERE [Number] = 2").arg(c.field));
+
+        open();
+        const bool start = QByteArray(c.field) == "PeriodStart";
+        QLineEdit* box = start ? form->txtStart : form->txtEnd;
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        ASSERT_EQ(form->adoSource->Caption(), " period 2 of 3");
+        EXPECT_EQ(form->CurrentLabel->text(), "This is the current accounting period ");
+        EXPECT_EQ(box->text(), "");
+        EXPECT_EQ(form->Level(0)->Value("Period").toInt(), 2) << "the period's own openings, not another's";
+        EXPECT_EQ((start ? form->txtEnd : form->txtStart)->text(), start ? "30/06/2025" : "01/07/2024");
+        // Left untouched, the period is left and shown again without a question.
+        ASSERT_TRUE(UserInput::click(form->adoSource->cmdNext));
+        EXPECT_EQ(form->adoSource->Caption(), " period 3 of 3");
+        ASSERT_TRUE(UserInput::click(form->adoSource->cmdPrevious));
+        EXPECT_EQ(form->adoSource->Caption(), " period 2 of 3");
+        EXPECT_EQ(box->text(), "");
+        EXPECT_EQ(form->Level(0)->Value("Period").toInt(), 2);
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+
+        typeInto(box, QString::fromLatin1(c.typed));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+        QApplication::processEvents();
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        EXPECT_EQ(stored(2, "PeriodStart"), c.start);
+        EXPECT_EQ(stored(2, "PeriodEnd"), c.end);
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(rows(2, QStringLiteral("OpeningDate = '%1'").arg(c.start)), accounts());
+        EXPECT_EQ(form->Level(0)->Value("Period").toInt(), 2) << "the grid shows the period's own openings";
+        EXPECT_EQ(level(0)->ColumnValue(2).toDate().toString(Qt::ISODate), c.start);
+        if (start) {
+            EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmOpeningBalances-start-typed-over-none.png"));
+        }
+        ASSERT_TRUE(UserInput::click(box));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+        QApplication::processEvents();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(prompt.messages.isEmpty());
+        EXPECT_EQ(stored(2, "PeriodStart"), c.start);
+        EXPECT_EQ(stored(2, "PeriodEnd"), c.end);
+    }
+}

@@ -134,10 +134,12 @@ void frmOpeningBalances::RecordMove()
     if (rs->isEOF() || rs->isBOF()) return;
     CurrentLabel->setText(rs->Value(QStringLiteral("Active")).toBool() ? QStringLiteral("This is the current accounting period ")
                                                                       : QString());
+    // The openings are brought in line from the period's start. A period a damaged file holds
+    // without one gets none made until a start is typed, but the grid shows its own openings,
+    // never those of the period shown before.
     const QDate start = vb::DateFromSql(rs->Value(QStringLiteral("PeriodStart")));
-    if (!start.isValid()) return;
     const qint64 number = shownPeriod();
-    if (!guarded([&] { OpeningBalanceSync::Sync(env().Connection(), number, start); })) return;
+    if (start.isValid() && !guarded([&] { OpeningBalanceSync::Sync(env().Connection(), number, start); })) return;
     // Only the deepest grid follows the period; the levels above keep their chosen rows.
     const int index = dgAccounts->DeepestIndex();
     OpenLevel(index, dgAccounts->Deepest());
@@ -206,12 +208,13 @@ bool frmOpeningBalances::SaveDate(QLineEdit* box)
 {
     const qint64 number = shownPeriod();
     Recordset* period = adoSource->recordset();
-    // A text that is no date, or the date as it was shown, changes nothing; nor does the box
-    // losing the focus to the message of a refused or failed save.
-    if (number == 0 || m_savingDate || !vb::IsDate(box->text())) return true;
+    // A box left as it was shown, or typed back to the date shown, changes nothing; nor does the
+    // box losing the focus to the message of a refused or failed save. A text that is no date (an
+    // emptied box as much as "abc") is refused below: the period keeps the date it has.
+    if (number == 0 || m_savingDate || box->text() == adoSource->ShownText(box)) return true;
     const QDate date = vb::ParseDate(box->text());
     const QDate shown = vb::ParseDate(adoSource->ShownText(box));
-    if (date == shown) return true;
+    if (date.isValid() && date == shown) return true;
     const bool isStart = box == txtStart;
     // A period never ends before it starts: checked here against the period as the screen read
     // it, and again against the period as stored when the save runs (another user may have moved
@@ -248,6 +251,12 @@ bool frmOpeningBalances::SaveDate(QLineEdit* box)
     if (!saved) return false;
     adoSource->ShowBoundField(box);
     if (!isStart) return true;
+    // A period stored without a start (a damaged file) showed none of its openings: now that it
+    // has a start, every account gets its opening there and the grid shows the period's own.
+    if (!shown.isValid()) {
+        RecordMove();
+        return true;
+    }
     if (Recordset* rs = Level(dgAccounts->DeepestIndex())) {
         guarded([&] {
             rs->Resync(true);

@@ -46,9 +46,10 @@ private:
     void RecordMove();
     // A date typed in the start or the end box and not saved yet is saved, a start with the
     // period's openings moved to it (on leaving the box, before the navigator leaves the period,
-    // before a new period or "Make current", on closing). A start after the period's end, or an
-    // end before its start, is refused: the box shows the stored date again before the message
-    // says so. False when the save was refused or failed (shown).
+    // before a new period or "Make current", on closing). A text that is no date (an emptied box
+    // too), a start after the period's end, or an end before its start, is refused: the box shows
+    // the stored date again before the message says so. False when the save was refused or
+    // failed (shown).
     bool SaveDate(QLineEdit* box);
     bool SavePeriod(); // both boxes
     bool ConfirmClose() override;

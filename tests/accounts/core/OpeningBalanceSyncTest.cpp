@@ -203,3 +203,58 @@ TEST_F(OpeningBalanceSyncTest, APeriodNeverEndsBeforeItStarts)
     }
     EXPECT_EQ(dates(), "2025-07-01 2026-06-30");
 }
+
+// A period always has both its days: a start or an end that is no date (an emptied box) is
+// refused by the save itself, inside its transaction, and the stored date and the openings stay.
+// A period a damaged file holds without one of its days takes a date typed over the empty box.
+TEST_F(OpeningBalanceSyncTest, APeriodsStartOrEndIsNeverSavedAsNoDate)
+{
+    chart({{"1000", "0", 1000, 1000}, {"1001", "1000", 1001, 1001}});
+    const qint64 period = PeriodService::CreatePeriod(db(), QDate(2026, 7, 1)); // to 30/06/2027
+    const QStringList tables = {"UPeriods", "BOpeningBalances"};
+    const QString invalid = "The date you have entered is invalid. Please check the value and try again.";
+    const auto dates = [&] {
+        QSqlQuery q = Db::exec(db(), "SELECT IFNULL(PeriodStart, 'null') || ' ' || IFNULL(PeriodEnd, 'null') "
+                                     "FROM UPeriods WHERE [Number] = ?",
+                               {period});
+        q.next();
+        return q.value(0).toString();
+    };
+    const auto openingsOn = [&](const char* day) {
+        return Db::scalar(db(), "SELECT COUNT(*) FROM BOpeningBalances WHERE Period = ? AND OpeningDate = ?", {period, day})
+            .toInt();
+    };
+    for (const bool start : {true, false}) {
+        SCOPED_TRACE(start ? "the start" : "the end");
+        const QStringList before = DumpTables(db(), tables);
+        try {
+            if (start) OpeningBalanceSync::MoveStart(db(), period, QDate(2026, 7, 1), QDate());
+            else OpeningBalanceSync::MoveEnd(db(), period, QDate(2027, 6, 30), QDate());
+            ADD_FAILURE() << "saved as " << dates().toStdString();
+        } catch (const DbError& e) {
+            ADD_FAILURE() << e.description().toStdString();
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.description(), invalid);
+        }
+        EXPECT_EQ(DumpTables(db(), tables), before);
+        EXPECT_FALSE(Db::inTransaction(db()));
+        // The screen's check says the same before the save is tried.
+        EXPECT_EQ(start ? OpeningBalanceSync::StartRefusal(QDate(2026, 7, 1), QDate(2027, 6, 30), QDate())
+                        : OpeningBalanceSync::EndRefusal(QDate(2026, 7, 1), QDate(2027, 6, 30), QDate()),
+                  invalid);
+    }
+    EXPECT_EQ(dates(), "2026-07-01 2027-06-30");
+    EXPECT_EQ(openingsOn("2026-07-01"), 2);
+
+    // A damaged file's period without a start, then without an end: the date typed over the empty
+    // box (shown as no date) is saved, a start with the openings.
+    Db::exec(db(), "UPDATE UPeriods SET PeriodStart = NULL WHERE [Number] = ?", {period});
+    ASSERT_EQ(dates(), "null 2027-06-30");
+    OpeningBalanceSync::MoveStart(db(), period, QDate(), QDate(2026, 8, 1));
+    EXPECT_EQ(dates(), "2026-08-01 2027-06-30");
+    EXPECT_EQ(openingsOn("2026-08-01"), 2);
+    Db::exec(db(), "UPDATE UPeriods SET PeriodEnd = NULL WHERE [Number] = ?", {period});
+    EXPECT_EQ(OpeningBalanceSync::EndRefusal(QDate(2026, 8, 1), QDate(), QDate(2027, 7, 31)), QString());
+    OpeningBalanceSync::MoveEnd(db(), period, QDate(), QDate(2027, 7, 31));
+    EXPECT_EQ(dates(), "2026-08-01 2027-07-31");
+}
