@@ -370,8 +370,8 @@ TEST_F(RowCommandsScreenTest, DeleteTakesTheWagesGroupTogetherInOneTransaction)
 
 // A line of a banking of the cash drawer goes only with its bank row. Cashbook, Receipts, the "+" of
 // the "Bank" row opens its lines on the takings line: Alt+D, the Delete button and the popup menu's
-// Delete each refuse it with a message saying so; the "Bank" row itself goes, the takings back in
-// the drawer unbanked.
+// Delete each refuse it with a message saying so, titled "Delete" with the exclamation as the other
+// refusals of a Delete are; the "Bank" row itself goes, the takings back in the drawer unbanked.
 TEST_F(RowCommandsScreenTest, ABankingsLineIsDeletedOnlyWithItsBankRow)
 {
     using namespace UserInput;
@@ -394,6 +394,9 @@ TEST_F(RowCommandsScreenTest, ABankingsLineIsDeletedOnlyWithItsBankRow)
         EXPECT_EQ(lines(1), QList<qint64>({2}));
         ASSERT_EQ(prompt.messages.size(), 1);
         EXPECT_EQ(prompt.messages[0].text, CashbookRecord::BankingLineNotDeleted);
+        EXPECT_EQ(prompt.messages[0].title, "Delete");
+        EXPECT_EQ(prompt.messages[0].flags & 0x70, int(MsgBox::Exclamation));
+        EXPECT_TRUE(withMessage(form.get(), prompt.messages[0]).save(testOutputDir() + "/frmTransactions_banking_line_refused.png"));
         prompt.messages.clear();
     };
     grid()->SetFocus();
