@@ -31,10 +31,9 @@ ReportModel Build(const ReportParameters& parameters, QSqlDatabase db)
     if (!vb::IsNull(number))
         statement = Db::exec(db, QStringLiteral("SELECT [Description], [Date] FROM XBankStatements WHERE [Number] = ?"),
                              {number.toLongLong()});
-    if (!statement.isActive() || !statement.next()) {
-        model.removed << QString::fromLatin1(Part);
-        return model;
-    }
+    // The cashbook's statement leaves the worksheet's part out; a worksheet found brings it back.
+    if (!statement.isActive() || !statement.next()) return model;
+    model.removed.removeAll(QString::fromLatin1(Part));
     // A period without cashbook rows leaves the statement out: its column headings would stand alone over the
     // worksheet.
     if (model.isEmpty()) model.removed << QString::fromLatin1(Statement);
@@ -83,6 +82,8 @@ ReportModel Build(const ReportParameters& parameters, QSqlDatabase db)
                                     S::Detail, 0};
     }
     close();
+    // A worksheet without lines keeps its name and day, without column headings over nothing.
+    if (section.rows.isEmpty()) model.removed << QString::fromLatin1(Table);
     model.setField(QString::fromLatin1(Heading),
                    QStringLiteral("Worksheet %1, imported %2").arg(file, vb::FormatDate(imported, QStringLiteral("d mmmm yyyy"))));
     return model;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cashbook/CashbookReports.h"
 #include "platform/ReportBuilder.h"
 
 // "BankStatement" as the bank import extends it. Without "ImportStatement" it is the cashbook's
@@ -12,11 +13,13 @@ namespace WorksheetReport {
 
 ReportModel Build(const ReportParameters& parameters, QSqlDatabase db);
 
-// The template element the worksheet's lines go into, that of their heading and the element that
-// holds both (left out when there is no worksheet).
+// The template element the worksheet's lines go into, that of their heading, the table of the
+// lines with its column headings (left out when the worksheet has no lines) and the element that
+// holds them all (left out when there is no worksheet).
 inline constexpr char Section[] = "Worksheet";
 inline constexpr char Heading[] = "WorksheetHeading";
-inline constexpr char Part[] = "WorksheetPart";
+inline constexpr char Table[] = "WorksheetTable";
+inline constexpr const char* Part = CashbookReports::WorksheetPart;
 // The element of the bank reconciliation statement itself.
 inline constexpr char Statement[] = "Detail";
 

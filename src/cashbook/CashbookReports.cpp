@@ -225,6 +225,8 @@ ReportModel BankReconciliation(const ReportParameters& parameters, QSqlDatabase 
         line(QStringLiteral("Bank statement balance"), r.cashbook + r.unpresentedPayments - r.unpresentedReceipts,
              Report::Style::Subtotal);
     }
+    // No worksheet: its column headings would stand alone under the statement.
+    model.removed << QString::fromLatin1(WorksheetPart);
     return titled(model, "Bank Reconciliation Statement");
 }
 

@@ -38,8 +38,10 @@ Reconciliation Reconcile(QSqlDatabase db, const QDate& from, const QDate& to);
 QString InBankSql(const QString& alias);
 
 // The model of "BankStatement" as registered here: the reconciliation statement of StartDate to
-// EndDate (other parameters are not read).
+// EndDate (other parameters are not read), without the template's part for a bank import's
+// worksheet, which the bank import's own "BankStatement" fills and keeps.
 ReportModel BankReconciliation(const ReportParameters& parameters, QSqlDatabase db);
+inline constexpr char WorksheetPart[] = "WorksheetPart";
 
 void Register(ReportBuilderRegistry& registry);
 

@@ -83,11 +83,20 @@ double Number(const QVariant& v)
     return v.toDouble();
 }
 
-void ShowFailure(const AppError& e)
+// A failure shown: one the data file reported, titled with its number ("Busy" when the file was
+// busy); a refusal a rule raised without a number, titled as the step's own refusals are (a
+// Delete's "Delete"), with the exclamation.
+void ShowFailure(const AppError& e, const QString& refusalTitle = QStringLiteral("Error"))
 {
+    if (e.number() == 0) {
+        prompt().msgBox(nullptr, e.description(), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), refusalTitle);
+        return;
+    }
     prompt().msgBox(nullptr, e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical),
                     Db::FailureTitle(e, QStringLiteral("Error %1").arg(e.number())));
 }
+
+const QString DeleteTitle = QStringLiteral("Delete");
 
 // A check before a removal: its answer, or false when it raised (the failure shown).
 bool Passes(const std::function<bool()>& check)
@@ -95,7 +104,7 @@ bool Passes(const std::function<bool()>& check)
     try {
         return check();
     } catch (const AppError& e) {
-        ShowFailure(e);
+        ShowFailure(e, DeleteTitle);
         return false;
     }
 }
@@ -105,7 +114,7 @@ bool MayGoWithoutReversal(QSqlDatabase db, qint64 number)
 {
     const QString refusal = number != 0 ? Reversal::DeleteRefusal(db, number) : QString();
     if (!refusal.isEmpty())
-        prompt().msgBox(nullptr, refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Delete"));
+        prompt().msgBox(nullptr, refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), DeleteTitle);
     return refusal.isEmpty();
 }
 
@@ -115,7 +124,7 @@ bool MayGoUnticked(QSqlDatabase db, qint64 number)
     const bool ticked = number != 0 && CashbookRecord::IsTickedBanking(db, number);
     if (ticked)
         prompt().msgBox(nullptr, QString::fromLatin1(CashbookRecord::TickedBankingNotDeleted),
-                        int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Delete"));
+                        int(MsgBox::OKOnly) | int(MsgBox::Exclamation), DeleteTitle);
     return !ticked;
 }
 
@@ -292,7 +301,7 @@ void CashbookSaveHandler::AfterDelete(QSqlDatabase db, bool payment, const QStri
             }
         } catch (const AppError& e) {
             m_removalFailed = true;
-            ShowFailure(e);
+            ShowFailure(e, DeleteTitle);
         }
     }
     // The amount of the row the grid now stands on (none: 0).
@@ -317,7 +326,7 @@ bool CashbookSaveHandler::RemoveRow(QSqlDatabase db, const std::function<void()>
         // The transaction (when it began) has rolled back as it went out of scope.
         m_removalFailed = true;
         m_beforeDeleteSeen = false;
-        ShowFailure(e);
+        ShowFailure(e, DeleteTitle);
         return false;
     }
 }

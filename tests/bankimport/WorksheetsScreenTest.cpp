@@ -142,6 +142,23 @@ protected:
         EXPECT_EQ(BankUpload::Upload(db(), r.Statement, env().UserName(), {}).Uploaded, 1);
         return r.Statement;
     }
+    // The bank reconciliation of the days from to to with the worksheet's lines, printed through the
+    // program's engine to name.pdf (its first page also as a picture); empty when nothing printed.
+    QString printStatement(const QDate& from, const QDate& to, qint64 worksheet, const QString& name)
+    {
+        auto doc = QtReportEngine::instance().OpenReport("BankStatement");
+        doc->SetParameter("StartDate", from);
+        doc->SetParameter("EndDate", to);
+        doc->SetParameter("ImportStatement", worksheet);
+        doc->ShowDocument();
+        const std::unique_ptr<frmReport> window(QtReportEngine::instance().lastReportWindow());
+        if (!window) return {};
+        const QString pdf = QDir(testOutputDir()).filePath(name + ".pdf");
+        QFile::remove(pdf);
+        if (!window->SaveAsPdf(pdf)) return {};
+        PdfTools::firstPagePng(pdf, QDir(testOutputDir()).filePath(name + "-page1"));
+        return pdf;
+    }
     static QStringList column(DataFlexGrid* grid, const QString& field)
     {
         QStringList values;
@@ -787,18 +804,8 @@ TEST_F(WorksheetsScreenTest, AWorksheetPrintsUnderItsOwnHeadingsOnly)
     const ImportResult r = ImportBankStatement(db(), "cba", csv, false, quiet);
     ASSERT_TRUE(r.ok());
 
-    auto doc = QtReportEngine::instance().OpenReport("BankStatement");
-    doc->SetParameter("StartDate", QDate(2025, 2, 1));
-    doc->SetParameter("EndDate", QDate(2025, 2, 28));
-    doc->SetParameter("ImportStatement", r.Statement);
-    doc->ShowDocument();
-    frmReport* window = QtReportEngine::instance().lastReportWindow();
-    ASSERT_NE(window, nullptr);
-    const QString pdf = QDir(testOutputDir()).filePath("long-worksheet.pdf");
-    QFile::remove(pdf);
-    ASSERT_TRUE(window->SaveAsPdf(pdf));
-    PdfTools::firstPagePng(pdf, QDir(testOutputDir()).filePath("long-worksheet-page1"));
-    delete window;
+    const QString pdf = printStatement(QDate(2025, 2, 1), QDate(2025, 2, 28), r.Statement, "long-worksheet");
+    ASSERT_FALSE(pdf.isEmpty());
     const QString all = PdfTools::text(pdf);
     EXPECT_EQ(all.count("Date Presented"), 0) << "no statement rows: no statement headings";
     EXPECT_TRUE(PdfTools::text(pdf, 1).contains("Worksheet long.csv, imported 1 March 2025"));
@@ -808,6 +815,27 @@ TEST_F(WorksheetsScreenTest, AWorksheetPrintsUnderItsOwnHeadingsOnly)
         const QString text = PdfTools::text(pdf, page);
         EXPECT_TRUE(text.contains("Payment Type")) << "each page of the worksheet starts with its own headings";
     }
+}
+
+} // namespace
+namespace {
+
+// A worksheet that kept no lines prints its name and day under the statement, without column
+// headings over nothing.
+TEST_F(WorksheetsScreenTest, AWorksheetWithoutLinesPrintsItsNameWithoutColumnHeadings)
+{
+    worksheetWithAnUploadedLine();
+    setDay(QDate(2025, 3, 1));
+    const qint64 empty = BankStatementStore(db()).AddStatement("empty.csv", services.now());
+
+    const QString pdf = printStatement(QDate(2025, 2, 1), QDate(2025, 3, 4), empty, "empty-worksheet");
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString text = PdfTools::text(pdf);
+    EXPECT_EQ(text.count("Date Presented"), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains("Bank statement balance"));
+    EXPECT_TRUE(text.contains("Worksheet empty.csv, imported 1 March 2025")) << text.toStdString();
+    for (const char* heading : {"Payment Type", "Reference", "Amount"})
+        EXPECT_FALSE(text.contains(heading)) << heading << "\n" << text.toStdString();
 }
 
 } // namespace

@@ -145,6 +145,21 @@ protected:
         float x = 40, y = 30;
         g->events().MouseUp(button, shift, x, y);
     }
+    // The bank reconciliation of the month on view, printed from the window's Print menu as the user
+    // chooses it and saved to name.pdf (its first page also as a picture); empty when nothing printed.
+    QString printBankReconciliation(const QString& name)
+    {
+        if (!UserInput::click(form->cmdPrint)) return {};
+        if (!QTest::qWaitFor([&] { return form->mnuPrint->isVisible(); }, kPatienceMs)) return {};
+        if (!UserInput::click(form->mnuPrint, form->mnuPrint->actionGeometry(form->mnuPrintBank).center())) return {};
+        const std::unique_ptr<frmReport> statement(QtReportEngine::instance().lastReportWindow());
+        if (!statement) return {};
+        const QString pdf = QDir(reportOutputDir()).filePath(name + ".pdf");
+        QFile::remove(pdf);
+        if (!statement->SaveAsPdf(pdf)) return {};
+        PdfTools::firstPagePng(pdf, QDir(reportOutputDir()).filePath(name + "-page1"));
+        return pdf;
+    }
     void saveMenu(QMenu* menu, const QString& name)
     {
         EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, kPatienceMs));
@@ -355,8 +370,8 @@ TEST_F(RowCommandsScreenTest, DeleteTakesTheWagesGroupTogetherInOneTransaction)
 
 // A line of a banking of the cash drawer goes only with its bank row. Cashbook, Receipts, the "+" of
 // the "Bank" row opens its lines on the takings line: Alt+D, the Delete button and the popup menu's
-// Delete each refuse it with a message saying so; the "Bank" row itself goes, the takings back in
-// the drawer unbanked.
+// Delete each refuse it with a message saying so, titled "Delete" with the exclamation as the other
+// refusals of a Delete are; the "Bank" row itself goes, the takings back in the drawer unbanked.
 TEST_F(RowCommandsScreenTest, ABankingsLineIsDeletedOnlyWithItsBankRow)
 {
     using namespace UserInput;
@@ -379,6 +394,9 @@ TEST_F(RowCommandsScreenTest, ABankingsLineIsDeletedOnlyWithItsBankRow)
         EXPECT_EQ(lines(1), QList<qint64>({2}));
         ASSERT_EQ(prompt.messages.size(), 1);
         EXPECT_EQ(prompt.messages[0].text, CashbookRecord::BankingLineNotDeleted);
+        EXPECT_EQ(prompt.messages[0].title, "Delete");
+        EXPECT_EQ(prompt.messages[0].flags & 0x70, int(MsgBox::Exclamation));
+        EXPECT_TRUE(withMessage(form.get(), prompt.messages[0]).save(testOutputDir() + "/frmTransactions_banking_line_refused.png"));
         prompt.messages.clear();
     };
     grid()->SetFocus();
@@ -529,22 +547,14 @@ TEST_F(RowCommandsScreenTest, ATickedBankingsBankRowIsDeletedOnlyOnceUnticked)
 
     // The bank reconciliation of the month, printed from the window: the banking presented, the
     // statement closing on the bank's balance.
-    ASSERT_TRUE(click(form->cmdPrint));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->mnuPrint->isVisible(); }, kPatienceMs));
-    ASSERT_TRUE(click(form->mnuPrint, form->mnuPrint->actionGeometry(form->mnuPrintBank).center()));
-    frmReport* statement = QtReportEngine::instance().lastReportWindow();
-    ASSERT_NE(statement, nullptr);
-    const QString pdf = QDir(reportOutputDir()).filePath("bank_reconciliation_ticked_banking.pdf");
-    QFile::remove(pdf);
-    ASSERT_TRUE(statement->SaveAsPdf(pdf));
-    PdfTools::firstPagePng(pdf, QDir(reportOutputDir()).filePath("bank_reconciliation_ticked_banking-page1"));
+    const QString pdf = printBankReconciliation("bank_reconciliation_ticked_banking");
+    ASSERT_FALSE(pdf.isEmpty());
     const QString text = PdfTools::text(pdf);
     // Each closing line's figure is the last on its line.
     for (const QString& label : {QStringLiteral("Presented balance"), QStringLiteral("Bank statement balance")}) {
         const QRegularExpression line(QRegularExpression::escape(label) + QStringLiteral("[^\\n]*\\$([0-9.,]+)[ \\t]*(\\n|$)"));
         EXPECT_EQ(line.match(text).captured(1), "80.00") << label.toStdString() << "\n" << text.toStdString();
     }
-    delete statement;
 
     // The user moves through the month and leaves with Esc.
     backToGrid(0, C::Details);
@@ -857,4 +867,33 @@ TEST_F(RowCommandsScreenTest, TheCashbookPrintOfTheFilteredMonthComesOutAsAPdf)
     EXPECT_FALSE(text.contains("Old rent"));   // another month
     PdfTools::firstPagePng(pdf, QDir(dir).filePath("cashbook_from_transactions-page1"));
     delete window;
+}
+
+// The bank reconciliation printed from the cashbook window ends with its own closing lines: the
+// column headings the template keeps for a bank import's worksheet are not printed over nothing.
+TEST_F(RowCommandsScreenTest, TheBankReconciliationPrintedFromTheMonthEndsWithItsClosingLines)
+{
+    CashbookReports::Register(services.reportBuilders);
+    PresetsEngine engine;
+    services.reportEngine = &engine;
+    CashbookRow takings{.Date = QDate(2026, 12, 2), .Details = "Takings", .Account = "1002", .Amount = 400,
+                        .Reconciled = true, .ReconciledDate = QDate(2026, 12, 3)};
+    CashbookRow rent{.Date = QDate(2026, 12, 4), .Details = "Harbour Rent", .Account = "4008", .Amount = 150,
+                     .AmountMultiplier = -1, .Payment = true};
+    CashbookPosting::Post(db(), env().UserName(), {takings, std::nullopt});
+    CashbookPosting::Post(db(), env().UserName(), {rent, std::nullopt});
+    open();
+    const QString pdf = printBankReconciliation("bank_reconciliation_from_the_month");
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString text = PdfTools::text(pdf);
+    EXPECT_EQ(text.count("Date Presented"), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains("Takings"));
+    EXPECT_TRUE(text.contains("Add unpresented payments"));
+    // After the statement's last line only the page's footer.
+    const qsizetype last = text.indexOf("Bank statement balance");
+    ASSERT_GE(last, 0) << text.toStdString();
+    const QString after = text.mid(last).section('\n', 1).simplified();
+    EXPECT_TRUE(after.startsWith("Bank Reconciliation Statement printed ")) << after.toStdString();
+    for (const char* heading : {"Payment Type", "Reference", "Amount"})
+        EXPECT_FALSE(text.contains(heading)) << heading << "\n" << text.toStdString();
 }

@@ -4,6 +4,8 @@
 #include "GridClicks.h"
 #include "WindowActivation.h"
 
+#include "startup/modMain.h"
+
 TEST_F(TimesheetScreenTest, OpeningMakesTodaysSheetOnlyOnceThereArePractitioners)
 {
     open();
@@ -491,4 +493,48 @@ TEST_F(TimesheetScreenTest, TypingCompletesTheNameAndListsMatchingPatients)
     EXPECT_FALSE(form->listCustSearch->isVisible());
     EXPECT_EQ(value("SELECT Client_0 FROM MTimesheetLines WHERE LineNumber = ?", {slot("09:15")}).toString(), "Smith John");
     EXPECT_TRUE(prompt.messages.isEmpty());
+}
+
+// With the book just opened the keyboard is in the calendar. A date typed there as dd/mm/yyyy (in
+// the program's Australian dates), followed by Enter or left as it is, leaves the book and the
+// calendar on the day they showed: Go > then stays on that day and month, whose days a click still
+// reaches.
+TEST_F(TimesheetScreenTest, ADateTypedIntoTheCalendarLeavesTheBookAndTheCalendarWhereTheyWere)
+{
+    const QLocale before;
+    modMain::SetProgramLocale();
+    struct LocaleBack {
+        QLocale locale;
+        ~LocaleBack() { QLocale::setDefault(locale); }
+    } back{before};
+    const auto iso = [](const QDate& day) { return day.toString(Qt::ISODate).toStdString(); };
+    // Whatever the calendar shows over its days while a date is typed.
+    const auto typing = [this] {
+        for (const QLabel* label : form->calDate->findChildren<QLabel*>())
+            if (label->isVisible()) return true;
+        return false;
+    };
+    practitioner("Dr Adams");
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "typed, then Enter" : "typed and left");
+        open();
+        ASSERT_EQ(iso(form->CurrentDate()), "2026-03-20");
+        ASSERT_TRUE(form->calDate->isAncestorOf(QApplication::focusWidget()));
+        ASSERT_TRUE(UserInput::type("10/03/2026"));
+        if (enter) ASSERT_TRUE(UserInput::key(Qt::Key_Return));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !typing(); }, kPatienceMs));
+        EXPECT_EQ(iso(form->CurrentDate()), "2026-03-20");
+        EXPECT_EQ(iso(form->calDate->selectedDate()), "2026-03-20");
+        ASSERT_TRUE(UserInput::click(form->cmdGoToDate));
+        EXPECT_EQ(iso(form->CurrentDate()), "2026-03-20");
+        EXPECT_EQ(form->txtDate->text(), "20 March 2026");
+        EXPECT_EQ(QPair(form->calDate->monthShown(), form->calDate->yearShown()), QPair(3, 2026));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM MTimesheets WHERE [Date] NOT IN ('2026-03-20', '2026-03-10')"), 0);
+        if (enter) EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTimesheet_typed_date.png"));
+        // A day of the month shown is still reached by a click.
+        clickDay(10);
+        EXPECT_EQ(iso(form->CurrentDate()), "2026-03-10");
+        EXPECT_EQ(iso(form->calDate->selectedDate()), "2026-03-10");
+        form.reset();
+    }
 }

@@ -38,7 +38,7 @@ inline const QList<TemplateContract>& templateContracts()
          {"Proprietor's Funds", "Amount", "Total Proprietor's Funds", "$0.00", "Assets", "Amount", "Total Assets",
           "$0.00", "Less Liabilities", "Amount", "Total Liabilities", "$0.00", "Net Assets", "$0.00"}},
         {"BANKSTATEMENT", "Bank Reconciliation Statement", "Bank Reconciliation Statement", true,
-         period + QStringList{"Detail", "DetailTable", "WorksheetPart", "WorksheetHeading", "Worksheet"},
+         period + QStringList{"Detail", "DetailTable", "WorksheetPart", "WorksheetHeading", "WorksheetTable", "Worksheet"},
          {"Date Presented", "Account", "Details", "Payments", "Receipts", "Balance"}},
         {"BANKSUMMARY", "Bank Summary Slip", "Bank Summary Slip", false,
          {"HeaderBusinessName", "HeaderTable", "AccountName", "Date", "AccountNumber", "BranchName", "DetailTable",

@@ -121,6 +121,10 @@ frmTimesheet::frmTimesheet(QWidget* parent) : RecordScreen(QStringLiteral("frmTi
     calDate->setAccessibleName(QStringLiteral("Timesheet date"));
     calDate->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calDate->setGridVisible(false);
+    // The calendar's own editor of a typed date misreads the day-first short format (it showed
+    // "10/-2147483648/00" for 10/03/2026 and turned the calendar to a day four thousand years BC,
+    // out of its range): typing there changes nothing, the keys and clicks choose the day.
+    calDate->setDateEditEnabled(false);
     calDate->setFixedSize(calDate->sizeHint().expandedTo(QSize(240, 180)));
     cmdGoToDate = Kit::button(TheLot, QStringLiteral("cmdGoToDate"), QStringLiteral("&Go >"));
     txtSearch = Kit::box(TheLot, QStringLiteral("txtSearch"));

@@ -528,9 +528,13 @@ TEST_F(DataFileCommandsTest, TheNextCommandRemovesTheTemporaryFilesOfAKilledOne)
 // is refused on its first bytes, one whose data file declares more than the disk can take is
 // refused before it fills the disk, one whose header declares no valid size is refused as damaged
 // before anything is written, and one that runs on past the size its header declares is refused as
-// damaged with nothing written beyond that size.
+// damaged with nothing written beyond that size. Where the free space of the data folder's disk
+// cannot be read (a folder on no mount point the system lists, as in a chroot whose root is not a
+// mount point) the restore sets no limit of free space: the cases of the free space are skipped
+// there, saying so, and the others run.
 TEST_F(DataFileCommandsTest, RestoreStopsExpandingWhatIsNoDataFileOrDoesNotFit)
 {
+    const bool freeSpaceRead = QStorageInfo(dir.path()).isValid();
     // 32 MB of zeros, and a data file header declaring 2^31 pages of 4 KiB, each a few KB packed.
     writeFile(dir.filePath("zeros"), QByteArray(32 << 20, '\0'));
     ZipEngine().Compress(dir.filePath("zeros"), dir.filePath("zeros.qvbackup"));
@@ -579,6 +583,7 @@ TEST_F(DataFileCommandsTest, RestoreStopsExpandingWhatIsNoDataFileOrDoesNotFit)
     const QByteArray original = bytes(shopPath());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
+        if (!freeSpaceRead && c.why.contains("free space")) continue;
         prompt.messages.clear();
         const qint64 before = bytesWritten();
         EXPECT_EQ(restoreFrom(dir.filePath(c.file)), Result::Failed);
@@ -593,8 +598,16 @@ TEST_F(DataFileCommandsTest, RestoreStopsExpandingWhatIsNoDataFileOrDoesNotFit)
         EXPECT_TRUE(QDir(dir.path()).entryList({".*"}, QDir::Files | QDir::Hidden).isEmpty());
     }
 
-    // The limits themselves: the free space less the data file and the margin.
+    // The limits themselves: the free space less the data file and the margin; none where the free
+    // space cannot be read.
     const ZipEngine::Limits limits = RestoreLimits(dir.path(), shopPath());
+    if (!freeSpaceRead) {
+        EXPECT_EQ(limits.MaxBytes, -1);
+        GTEST_SKIP() << "The free space of the disk of " << dir.path().toStdString()
+                     << " cannot be read here (the folder is on no mount point the system lists), so the restore "
+                        "sets no limit of free space: the case of a backup larger than the free space and the check "
+                        "of the limit were skipped; the other cases ran.";
+    }
     QStorageInfo disk(dir.path());
     EXPECT_NEAR(double(limits.MaxBytes), double(disk.bytesAvailable() - QFileInfo(shopPath()).size() - RestoreMargin), 64.0 * 1024 * 1024);
 }
