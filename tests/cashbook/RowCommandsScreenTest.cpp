@@ -876,10 +876,20 @@ TEST_F(RowCommandsScreenTest, TheBankReconciliationPrintedFromTheMonthEndsWithIt
     CashbookReports::Register(services.reportBuilders);
     PresetsEngine engine;
     services.reportEngine = &engine;
-    CashbookRow takings{.Date = QDate(2026, 12, 2), .Details = "Takings", .Account = "1002", .Amount = 400,
-                        .Reconciled = true, .ReconciledDate = QDate(2026, 12, 3)};
-    CashbookRow rent{.Date = QDate(2026, 12, 4), .Details = "Harbour Rent", .Account = "4008", .Amount = 150,
-                     .AmountMultiplier = -1, .Payment = true};
+    CashbookRow takings;
+    takings.Date = QDate(2026, 12, 2);
+    takings.Details = "Takings";
+    takings.Account = "1002";
+    takings.Amount = 400;
+    takings.Reconciled = true;
+    takings.ReconciledDate = QDate(2026, 12, 3);
+    CashbookRow rent;
+    rent.Date = QDate(2026, 12, 4);
+    rent.Details = "Harbour Rent";
+    rent.Account = "4008";
+    rent.Amount = 150;
+    rent.AmountMultiplier = -1;
+    rent.Payment = true;
     CashbookPosting::Post(db(), env().UserName(), {takings, std::nullopt});
     CashbookPosting::Post(db(), env().UserName(), {rent, std::nullopt});
     open();

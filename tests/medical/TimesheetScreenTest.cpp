@@ -521,7 +521,9 @@ TEST_F(TimesheetScreenTest, ADateTypedIntoTheCalendarLeavesTheBookAndTheCalendar
         ASSERT_EQ(iso(form->CurrentDate()), "2026-03-20");
         ASSERT_TRUE(form->calDate->isAncestorOf(QApplication::focusWidget()));
         ASSERT_TRUE(UserInput::type("10/03/2026"));
-        if (enter) ASSERT_TRUE(UserInput::key(Qt::Key_Return));
+        if (enter) {
+            ASSERT_TRUE(UserInput::key(Qt::Key_Return));
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !typing(); }, kPatienceMs));
         EXPECT_EQ(iso(form->CurrentDate()), "2026-03-20");
         EXPECT_EQ(iso(form->calDate->selectedDate()), "2026-03-20");
@@ -530,7 +532,9 @@ TEST_F(TimesheetScreenTest, ADateTypedIntoTheCalendarLeavesTheBookAndTheCalendar
         EXPECT_EQ(form->txtDate->text(), "20 March 2026");
         EXPECT_EQ(QPair(form->calDate->monthShown(), form->calDate->yearShown()), QPair(3, 2026));
         EXPECT_EQ(count("SELECT COUNT(*) FROM MTimesheets WHERE [Date] NOT IN ('2026-03-20', '2026-03-10')"), 0);
-        if (enter) EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTimesheet_typed_date.png"));
+        if (enter) {
+            EXPECT_TRUE(form->grab().save(testOutputDir() + "/frmTimesheet_typed_date.png"));
+        }
         // A day of the month shown is still reached by a click.
         clickDay(10);
         EXPECT_EQ(iso(form->CurrentDate()), "2026-03-10");
