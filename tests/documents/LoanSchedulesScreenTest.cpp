@@ -442,7 +442,8 @@ TEST_F(LoanSchedulesScreenTest, ALoansLenderListChoosesOnlyWhatIsTypedOrMovedTo)
 }
 
 // A lender begun in the client form (Client details, Add new) and given up again leaves the
-// loan's lender as it was.
+// loan's lender as it was; one kept and then deleted there leaves the loan without a lender when
+// the user moves on.
 TEST_F(LoanSchedulesScreenTest, ALenderGivenUpInTheClientFormLeavesTheLoansLender)
 {
     ClientListKeys::AddClients(db(), true);

@@ -338,7 +338,7 @@ TEST_F(PurchaseOrdersScreenTest, AnOrdersSupplierListChoosesOnlyWhatIsTypedOrMov
 }
 
 // A supplier begun in the client form (Client details, Add new) and given up again leaves the
-// order's supplier as it was.
+// order's supplier as it was; one kept is the order's at once, and the form will not delete it.
 TEST_F(PurchaseOrdersScreenTest, ASupplierGivenUpInTheClientFormLeavesTheOrdersSupplier)
 {
     ClientListKeys::AddClients(db());
@@ -348,7 +348,8 @@ TEST_F(PurchaseOrdersScreenTest, ASupplierGivenUpInTheClientFormLeavesTheOrdersS
     ASSERT_EQ(caption(w), " purchase order 2 of 2");
     ASSERT_EQ(w->cboClient->currentText(), "Westside Finance");
     const auto stored = [this] { return Db::scalar(db(), "SELECT Client FROM CPurchaseOrders WHERE [Number] = 2").toString(); };
-    ClientFormDrops::RunTable(ClientFormDrops::ByDetailsButton(w, stored), "WESTSI", "Westside Finance", db(), prompt);
+    ClientFormDrops::RunTable(ClientFormDrops::ByDetailsButton(w, stored, ClientFormDrops::Deleted::InUse, "purchase orders"),
+                              "WESTSI", "Westside Finance", db(), prompt);
 }
 
 TEST_F(PurchaseOrdersScreenTest, RemovingAnOrderAsksFirstAndPrintingSavesItFirst)

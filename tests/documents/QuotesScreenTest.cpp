@@ -639,7 +639,8 @@ TEST_F(QuotesScreenTest, AQuotationsClientListChoosesOnlyWhatIsTypedOrMovedTo)
 }
 
 // A client begun in the client form (Client details, Add new) and given up again leaves the
-// quotation's client as it was.
+// quotation's client as it was; one kept and then deleted there empties the box, and the
+// quotation is not left without its client.
 TEST_F(QuotesScreenTest, AClientGivenUpInTheClientFormLeavesTheQuotationsClient)
 {
     ClientListKeys::AddClients(db());
@@ -649,7 +650,23 @@ TEST_F(QuotesScreenTest, AClientGivenUpInTheClientFormLeavesTheQuotationsClient)
     ASSERT_EQ(w->adoSource->Caption(), " quotation 2 of 2");
     ASSERT_EQ(w->cboClient->currentText(), "Westside Finance");
     const auto stored = [this, q] { return Db::scalar(db(), "SELECT Client FROM DQuotes WHERE [Number] = ?", {q}).toString(); };
-    ClientFormDrops::RunTable(ClientFormDrops::ByDetailsButton(w, stored), "WESTSI", "Westside Finance", db(), prompt);
+    ClientFormDrops::RunTable(ClientFormDrops::ByDetailsButton(w, stored, ClientFormDrops::Deleted::MoveRefused), "WESTSI",
+                              "Westside Finance", db(), prompt);
+}
+
+// A client name cleared by hand is refused as the quotation is left by the navigator's arrows; a
+// new quotation still without a client is passed through.
+TEST_F(QuotesScreenTest, AQuotationIsNotLeftWithItsClientClearedByHand)
+{
+    ClientListKeys::AddClients(db());
+    quote(QString::fromLatin1(QuoteStore::NewClient));
+    const qint64 q = quote("WESTSI");
+    frmQuotes* w = open();
+    ASSERT_EQ(w->adoSource->Caption(), " quotation 2 of 2");
+    const auto stored = [this, q] { return Db::scalar(db(), "SELECT Client FROM DQuotes WHERE [Number] = ?", {q}).toString(); };
+    ClientFormDrops::ClearedByHand(ClientFormDrops::ByDetailsButton(w, stored, ClientFormDrops::Deleted::MoveRefused), "WESTSI",
+                                   "Westside Finance", prompt);
+    EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM DQuotes WHERE Client = ?", {QString::fromLatin1(QuoteStore::NewClient)}).toInt(), 1);
 }
 
 // The client list of the first quotation drops down at its box, as on every later quotation.

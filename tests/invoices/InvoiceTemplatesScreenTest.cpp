@@ -511,7 +511,8 @@ TEST_F(InvoiceTemplatesScreenTest, TheDefaultClientsListChoosesOnlyWhatIsTypedOr
 }
 
 // A client begun in the client form (Client details, Add new) and given up again leaves the
-// template's default client as it was.
+// template's default client as it was; one kept and then deleted there leaves the template
+// without a default client when the user moves on.
 TEST_F(InvoiceTemplatesScreenTest, AClientGivenUpInTheClientFormLeavesTheTemplatesClient)
 {
     ClientListKeys::AddClients(db());

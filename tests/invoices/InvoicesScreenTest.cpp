@@ -331,7 +331,8 @@ TEST_F(InvoicesScreenTest, AnInvoicesClientListChoosesOnlyWhatIsTypedOrMovedTo)
 
 // A client begun in the client form (Client details... › Edit details, Add new) and given up again
 // leaves the invoice's client as it was, in both ledgers (the creditors' button reads "Supplier
-// details...").
+// details..."); one kept and then deleted there empties the box, and the invoice is not left
+// without its client.
 TEST_F(InvoicesScreenTest, AClientGivenUpInTheClientFormLeavesTheInvoicesClient)
 {
     ClientListKeys::AddClients(db());
@@ -350,10 +351,31 @@ TEST_F(InvoicesScreenTest, AClientGivenUpInTheClientFormLeavesTheInvoicesClient)
             .stored = [this, letter] {
                 return Db::scalar(db(), QString("SELECT Client FROM %1Invoices WHERE [Number] = 2").arg(letter)).toString();
             },
+            .deleted = ClientFormDrops::Deleted::MoveRefused,
         };
         ClientFormDrops::RunTable(screen, "WESTSI", "Westside Finance", db(), prompt, QString("client_form_%1").arg(letter));
         EXPECT_TRUE(w->close());
     }
+}
+
+// A client name cleared by hand is refused as the invoice is left by the navigator's arrows (which
+// take no focus from the box), as when the focus leaves the box; an invoice stored without a
+// client is passed through.
+TEST_F(InvoicesScreenTest, AnInvoiceIsNotLeftWithItsClientClearedByHand)
+{
+    ClientListKeys::AddClients(db());
+    invoice("D", 1, "");
+    invoice("D", 2, "WESTSI");
+    frmInvoices* w = open("D");
+    ASSERT_EQ(caption(w), " invoice 2 of 2");
+    const ClientFormDrops::Window screen{
+        .names = w->cboClient,
+        .code = w->txtClient,
+        .navigator = w->adoSource,
+        .stored = [this] { return Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = 2").toString(); },
+        .deleted = ClientFormDrops::Deleted::MoveRefused,
+    };
+    ClientFormDrops::ClearedByHand(screen, "WESTSI", "Westside Finance", prompt);
 }
 
 // An invoice shows its own client's name, and none when it stores no client (or the marker of a

@@ -236,7 +236,7 @@ bool ClientBox::Leave(const std::function<bool(const QString& name)>& addNew)
     bool stands = true;
     if (name.isEmpty()) {
         if (!m_options.optional) {
-            prompt().msgBox(m_names, m_options.invalid, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
+            warnNoName();
             stands = false;
         }
     } else if (NoClient()) {
@@ -247,6 +247,19 @@ bool ClientBox::Leave(const std::function<bool(const QString& name)>& addNew)
     }
     if (!stands && m_options.keepFocusOnRefusal) m_names->setFocus();
     return stands;
+}
+
+void ClientBox::warnNoName()
+{
+    prompt().msgBox(m_names, m_options.invalid, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
+}
+
+bool ClientBox::RecordLeft(const QString& stored)
+{
+    if (!m_options.keptOnRecord || !m_names->currentText().isEmpty() || !NoClient() || m_code->text() == stored) return true;
+    warnNoName();
+    m_names->setFocus();
+    return false;
 }
 
 ClientBox* ClientBox::SelfChecking(QWidget* window, DropDownCombo* names, QLineEdit* code, Options options, bool lender,

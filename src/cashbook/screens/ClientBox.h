@@ -41,6 +41,9 @@ public:
         // A box that may stay without a client (a template's default client): nothing typed is
         // accepted, and a name the user does not add stays as typed, naming no client.
         bool optional = false;
+        // A record is not left with its client emptied on the window (the name cleared by hand,
+        // or the client deleted in the client form): RecordLeft refuses.
+        bool keptOnRecord = false;
     };
 
     ClientBox(QComboBox* names, QLineEdit* code, QPushButton* details, const QString& marker);
@@ -101,11 +104,19 @@ public:
     bool Leave(const std::function<bool(const QString& name)>& addNew);
     // Leave, a new client added through the client form shown modally (a box made by SelfChecking).
     bool Validate();
+    // The window is about to leave its record, whose client code is stored (as the code box was
+    // last shown it). A box whose options keep the client on the record refuses when the name is
+    // empty and the code, emptied on the window, is no longer the stored one: the warning for a
+    // list left with no name shows and the focus goes into the list. A record stored without a
+    // client and left so is passed. True when the record may be left.
+    bool RecordLeft(const QString& stored);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The warning for a list left with no name.
+    void warnNoName();
     bool addThroughForm(const QString& name);
     // The open list's keys: typing and editing go to the name box, Return chooses only an entry
     // the typing matches or the user moved to. True when the key was taken.

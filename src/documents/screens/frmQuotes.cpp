@@ -139,8 +139,9 @@ void frmQuotes::buildBody()
                                       [this] { cboClient_DropDown(); });
     takeHeader(header);
     cmdClientDetails = Kit::button(header, QStringLiteral("cmdClientDetails"), QStringLiteral("&Client details"));
-    // The list is read once for the life of the screen; a refused name lets the focus go on.
-    makeClientBox(QString::fromLatin1(QuoteStore::NewClient), ClientBox::Options());
+    // The list is read once for the life of the screen; a refused name lets the focus go on, but
+    // a quotation is not left with its client emptied.
+    makeClientBox(QString::fromLatin1(QuoteStore::NewClient), {.keptOnRecord = true});
     header->arrange({}, {cmdClientDetails}, 6);
 
     const DocumentLines lines(TheLot, QStringLiteral("&Delete line"), {{"cmdCategories", "Cate&gories"}});

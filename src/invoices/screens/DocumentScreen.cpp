@@ -312,7 +312,8 @@ bool DocumentScreen::ShowSearchHit(const SearchHit& hit)
 void DocumentScreen::adoSource_WillMove(bool& Cancel)
 {
     if (m_skipSave) return;
-    if (!SaveCurrentRecord(false)) Cancel = true;
+    // A client emptied on the screen is refused before anything of the record is written.
+    if (!m_clientBox->RecordLeft(adoSource->ShownText(txtClient)) || !SaveCurrentRecord(false)) Cancel = true;
 }
 
 void DocumentScreen::showPlace(QWidget* none, const QString& caption)

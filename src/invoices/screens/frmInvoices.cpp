@@ -115,7 +115,7 @@ void frmInvoices::buildBody()
     cmdClientDetails = Kit::button(header, QStringLiteral("cmdClientDetails"), QStringLiteral("Client de&tails"));
     cmdClientDetails->hide();
     // A refused name keeps the focus: an invoice is not left without its client.
-    makeClientBox(QStringLiteral("[NEW]"), {.keepFocusOnRefusal = true});
+    makeClientBox(QStringLiteral("[NEW]"), {.keepFocusOnRefusal = true, .keptOnRecord = true});
     cmdShip = Kit::button(header, QStringLiteral("cmdShip"), QStringLiteral("Deli&very address"));
     cmdShip->hide();
     header->arrange({txtRefNumber}, {cmdEditClient, cmdClientDetails, cmdShip}, 8);
