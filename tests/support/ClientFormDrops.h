@@ -128,7 +128,7 @@ inline frmClients* shownForm()
 // the details button, or the client menu's entry), its client box, its navigator, and the client
 // the data file holds for the record the table runs on.
 struct Window {
-    std::function<testing::AssertionResult()> openForm;
+    std::function<testing::AssertionResult()> openForm = {};
     QComboBox* names = nullptr;
     QLineEdit* code = nullptr;
     RecordNavigator* navigator = nullptr;
@@ -331,7 +331,9 @@ inline void RunTable(const Window& w, const QString& code, const QString& name, 
         ASSERT_TRUE(UserInput::click(form->cmdAdd));
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->txtField[0]->hasFocus(); }, kPatienceMs));
         ASSERT_EQ(form->txtField[0]->text(), "") << "a new client is begun";
-        if (!c.code.isEmpty()) ASSERT_TRUE(UserInput::type(c.code));
+        if (!c.code.isEmpty()) {
+            ASSERT_TRUE(UserInput::type(c.code));
+        }
         if (!c.typed.isEmpty()) {
             ASSERT_TRUE(UserInput::click(form->txtField[2]));
             ASSERT_TRUE(UserInput::type(c.typed));
