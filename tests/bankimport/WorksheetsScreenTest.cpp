@@ -152,12 +152,7 @@ protected:
         doc->SetParameter("ImportStatement", worksheet);
         doc->ShowDocument();
         const std::unique_ptr<frmReport> window(QtReportEngine::instance().lastReportWindow());
-        if (!window) return {};
-        const QString pdf = QDir(testOutputDir()).filePath(name + ".pdf");
-        QFile::remove(pdf);
-        if (!window->SaveAsPdf(pdf)) return {};
-        PdfTools::firstPagePng(pdf, QDir(testOutputDir()).filePath(name + "-page1"));
-        return pdf;
+        return window ? PdfTools::saved(*window, testOutputDir(), name) : QString();
     }
     static QStringList column(DataFlexGrid* grid, const QString& field)
     {

@@ -153,12 +153,7 @@ protected:
         if (!QTest::qWaitFor([&] { return form->mnuPrint->isVisible(); }, kPatienceMs)) return {};
         if (!UserInput::click(form->mnuPrint, form->mnuPrint->actionGeometry(form->mnuPrintBank).center())) return {};
         const std::unique_ptr<frmReport> statement(QtReportEngine::instance().lastReportWindow());
-        if (!statement) return {};
-        const QString pdf = QDir(reportOutputDir()).filePath(name + ".pdf");
-        QFile::remove(pdf);
-        if (!statement->SaveAsPdf(pdf)) return {};
-        PdfTools::firstPagePng(pdf, QDir(reportOutputDir()).filePath(name + "-page1"));
-        return pdf;
+        return statement ? PdfTools::saved(*statement, reportOutputDir(), name) : QString();
     }
     void saveMenu(QMenu* menu, const QString& name)
     {

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <memory>
 
 namespace {
 
@@ -90,16 +91,9 @@ protected:
         for (const auto& [key, value] : parameters.items())
             doc->SetParameter(key, value);
         doc->ShowDocument();
-        frmReport* window = QtReportEngine::instance().lastReportWindow();
-        if (!window)
-            return QString();
-        const QString pdf = QDir(reportOutputDir()).filePath(file + ".pdf");
-        QFile::remove(pdf);
-        if (!window->SaveAsPdf(pdf))
-            return QString();
-        PdfTools::firstPagePng(pdf, QDir(reportOutputDir()).filePath(file + "-page1"));
-        delete window;
-        return PdfTools::text(pdf);
+        const std::unique_ptr<frmReport> window(QtReportEngine::instance().lastReportWindow());
+        const QString pdf = window ? PdfTools::saved(*window, reportOutputDir(), file) : QString();
+        return pdf.isEmpty() ? QString() : PdfTools::text(pdf);
     }
 };
 

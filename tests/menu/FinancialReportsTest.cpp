@@ -89,11 +89,9 @@ protected:
         frmReport* window = QtReportEngine::instance().lastReportWindow();
         if (!window)
             return QString();
-        const QString pdf = QDir(financialReportsDir()).filePath(file + ".pdf");
-        QFile::remove(pdf);
-        EXPECT_TRUE(window->SaveAsPdf(pdf));
-        PdfTools::firstPagePng(pdf, QDir(financialReportsDir()).filePath(file + "-page1"));
-        return PdfTools::text(pdf);
+        const QString pdf = PdfTools::saved(*window, financialReportsDir(), file);
+        EXPECT_FALSE(pdf.isEmpty()) << file.toStdString();
+        return pdf.isEmpty() ? QString() : PdfTools::text(pdf);
     }
 
     YearEngine engine;

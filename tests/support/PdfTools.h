@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
@@ -64,6 +66,18 @@ inline QString firstPagePng(const QString& pdf, const QString& base, int dpi = 8
                                      QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
                                      QStringLiteral("-singlefile"), pdf, base});
     return base + QStringLiteral(".png");
+}
+
+// A report window's document saved as folder/name.pdf, in place of any file there, with its first
+// page as a picture beside it (name-page1.png); the PDF's path, empty when it could not be saved.
+template <class Window>
+QString saved(Window& window, const QString& folder, const QString& name)
+{
+    const QString pdf = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    QFile::remove(pdf);
+    if (!window.SaveAsPdf(pdf)) return QString();
+    firstPagePng(pdf, QDir(folder).filePath(name + QStringLiteral("-page1")));
+    return pdf;
 }
 
 } // namespace PdfTools
