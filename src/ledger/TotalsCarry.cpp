@@ -585,7 +585,7 @@ void StoreKept(QSqlDatabase db)
     Kept& mine = *it;
     if (!mine.trusted || mine.handle != handle || mine.periods.isEmpty()) return;
     // No wait for another user's write lock, which leaves the closings where they are (the file is
-    // closing, or a test stores them between saves: the connection waits again after).
+    // closing; a caller that goes on with the connection finds it waiting again after).
     const NoWait noWait(db);
     try {
         RelaxedSync sync(db);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <gtest/gtest.h>
 #include <thread>
 
 // Another user's save on a connection of their own, in a thread of its own: write runs in a
@@ -55,3 +56,30 @@ private:
     std::thread m_thread;
     bool m_committed = false;
 };
+
+// This user saves (the cashbook's counter moved on by one, in a transaction of mine) while another
+// user's save of the same counter (by ten) holds the data file for hold: the save waits for the
+// other one and goes through, and both are stored.
+inline testing::AssertionResult SavesWhileAnotherUserSaves(QSqlDatabase mine,
+                                                          std::chrono::milliseconds hold = std::chrono::milliseconds(300))
+{
+    const auto counter = [&] {
+        return Db::scalar(mine, "SELECT NextNumber FROM UNumbers WHERE Counter = 'Transaction'").toInt();
+    };
+    const int before = counter();
+    AnotherUserSaving other(mine.databaseName(), [](QSqlDatabase theirs) {
+        Db::exec(theirs, "UPDATE UNumbers SET NextNumber = NextNumber + 10 WHERE Counter = 'Transaction'");
+    }, hold);
+    try {
+        Transaction tx(mine);
+        Db::exec(mine, "UPDATE UNumbers SET NextNumber = NextNumber + 1 WHERE Counter = 'Transaction'");
+        tx.commit();
+    } catch (const std::exception& e) {
+        other.join();
+        return testing::AssertionFailure() << "this user's save failed: " << e.what();
+    }
+    if (!other.join()) return testing::AssertionFailure() << "the other user's save was not stored";
+    if (counter() != before + 11)
+        return testing::AssertionFailure() << "the counter moved from " << before << " to " << counter() << ", not by 11";
+    return testing::AssertionSuccess();
+}

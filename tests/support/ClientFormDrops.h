@@ -167,6 +167,22 @@ inline void LeftWithItsClient(const Window& w, const QString& code, const QStrin
     EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
 }
 
+// The user presses the navigator's arrow to the record before, on a window that keeps the client
+// on its records, with the box emptied: the move is refused with the warning, the record is stored
+// as it was (naming code) and the box takes the focus to name a client in.
+inline void RefusedMove(const Window& w, const QString& code, const ScriptedPrompt& prompt)
+{
+    const int at = w.navigator->Position();
+    ASSERT_TRUE(UserInput::click(w.navigator->cmdPrevious));
+    EXPECT_EQ(w.navigator->Position(), at) << "the move is refused";
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, kInvalidClient);
+    EXPECT_EQ(prompt.messages[0].title, "Warning");
+    EXPECT_NE(prompt.messages[0].flags & int(MsgBox::Exclamation), 0);
+    EXPECT_EQ(w.stored(), code) << "the record is stored as it was";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.names->hasFocus(); }, kPatienceMs)) << "the box to name a client in";
+}
+
 // The new client given up as the case says: the form closes without a word and reports the
 // client it was opened on, and the window shows that client as before.
 inline void GiveUp(const Window& w, const Case& c, QPointer<frmClients> form, const QString& code, const QString& name,
@@ -239,18 +255,13 @@ inline void KeepThenDelete(const Window& w, const Case& c, QPointer<frmClients> 
 
         const int at = w.navigator->Position();
         ASSERT_TRUE(toFront(w.names->window()));
-        ASSERT_TRUE(UserInput::click(w.navigator->cmdPrevious));
         if (w.deleted == Deleted::MoveRefused) {
-            EXPECT_EQ(w.navigator->Position(), at) << "the move is refused";
-            ASSERT_EQ(prompt.messages.size(), 1);
-            EXPECT_EQ(prompt.messages[0].text, kInvalidClient);
-            EXPECT_EQ(prompt.messages[0].title, "Warning");
-            EXPECT_NE(prompt.messages[0].flags & int(MsgBox::Exclamation), 0);
-            EXPECT_EQ(w.stored(), code) << "the record is stored as it was";
-            EXPECT_TRUE(QTest::qWaitFor([&] { return w.names->hasFocus(); }, kPatienceMs)) << "the box to name a client in";
+            RefusedMove(w, code, prompt);
+            if (testing::Test::HasFatalFailure()) return;
             QApplication::processEvents();
             EXPECT_TRUE(w.names->window()->grab().save(picture + "_refused.png"));
         } else {
+            ASSERT_TRUE(UserInput::click(w.navigator->cmdPrevious));
             EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
             ASSERT_EQ(w.navigator->Position(), at - 1);
             EXPECT_EQ(w.stored(), "") << "the record is stored without a client";
@@ -286,14 +297,8 @@ inline void ClearedByHand(const Window& w, const QString& code, const QString& n
     ASSERT_TRUE(UserInput::key(Qt::Key_Backspace));
     ASSERT_EQ(w.names->currentText(), "");
     ASSERT_EQ(w.code->text(), "");
-    const int at = w.navigator->Position();
-    ASSERT_TRUE(UserInput::click(w.navigator->cmdPrevious));
-    EXPECT_EQ(w.navigator->Position(), at) << "the move is refused";
-    ASSERT_EQ(prompt.messages.size(), 1);
-    EXPECT_EQ(prompt.messages[0].text, kInvalidClient);
-    EXPECT_EQ(prompt.messages[0].title, "Warning");
-    EXPECT_EQ(w.stored(), code) << "the record is stored as it was";
-    EXPECT_TRUE(w.names->hasFocus());
+    RefusedMove(w, code, prompt);
+    if (testing::Test::HasFatalFailure()) return;
     prompt.messages.clear();
     EXPECT_TRUE(w.names->window()->grab().save(testOutputDir() + "/client_cleared_refused.png"));
 

@@ -205,26 +205,14 @@ TEST_F(TotalsReadAheadTest, ASaveAndAReportWaitForAnotherUsersSaveWhateverTheRea
         c.ran();
         ASSERT_FALSE(Db::inTransaction(db()));
         // Another user's save of a few hundred milliseconds, and this user's save meanwhile.
+        EXPECT_TRUE(SavesWhileAnotherUserSaves(db()));
+        // And a report while another user saves a row of the year: it waits, and is the year's as
+        // the rows now give it.
         {
             AnotherUserSaving other(file, [&](QSqlDatabase theirs) {
                 Db::exec(theirs, "INSERT INTO BTransactions ([Number], [Date], SortDate, Account, Amount, AmountMultiplier) "
                                  "VALUES (?, '2025-03-03', '2025-03-03', '4001', 5, -1)",
                     {++number});
-            }, std::chrono::milliseconds(300));
-            EXPECT_NO_THROW({
-                Transaction tx(db());
-                Db::exec(db(), "INSERT INTO BTransactions ([Number], [Date], SortDate, Account, Amount, AmountMultiplier) "
-                               "VALUES (?, '2025-03-04', '2025-03-04', '1001', 7, 1)",
-                    {number + 500});
-                tx.commit();
-            });
-            EXPECT_TRUE(other.join());
-        }
-        EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE [Number] IN (?, ?)", {number, number + 500}).toInt(), 2);
-        // And a report while another user saves: it waits, and is the year's as the rows now give it.
-        {
-            AnotherUserSaving other(file, [&](QSqlDatabase theirs) {
-                Db::exec(theirs, "UPDATE BTransactions SET Amount = Amount + 1 WHERE [Number] = ?", {number});
             }, std::chrono::milliseconds(300));
             EXPECT_NO_THROW(totals("2024-07-01", "2025-06-30", 0));
             EXPECT_TRUE(other.join());

@@ -69,17 +69,7 @@ TEST_F(TryAccountTotalsTest, AnExceptionPartWayGivesBackTheLockAndTheWait)
         }
         QSqlDatabase::removeDatabase("TryAccountTotalsOther");
         // And this user's save waits for another user's, as it did before the run.
-        {
-            AnotherUserSaving saving(db().databaseName(), [](QSqlDatabase theirs) {
-                Db::exec(theirs, "UPDATE UNumbers SET NextNumber = NextNumber + 1 WHERE Counter = 'Transaction'");
-            }, std::chrono::milliseconds(200));
-            EXPECT_NO_THROW({
-                Transaction tx(db());
-                Db::exec(db(), "UPDATE UNumbers SET NextNumber = NextNumber + 1 WHERE Counter = 'Transaction'");
-                tx.commit();
-            });
-            EXPECT_TRUE(saving.join());
-        }
+        EXPECT_TRUE(SavesWhileAnotherUserSaves(db(), std::chrono::milliseconds(200)));
         EXPECT_EQ(dump("ZAccountTotals"), before);
     }
 }

@@ -112,26 +112,12 @@ TEST_F(BusyDataFileTest, ASaveGetsInBetweenAnotherUsersBackToBackSaves)
 TEST_F(BusyDataFileTest, NoWaitGivesUpAtOnceAndTheWaitComesBackOnEveryWayOut)
 {
     const QString file = db().databaseName();
-    const auto number = [&] {
-        return Db::scalar(db(), "SELECT NextNumber FROM UNumbers WHERE Counter = 'Transaction'").toInt();
-    };
     const auto save = [&] {
         Transaction tx(db());
         Db::exec(db(), "UPDATE UNumbers SET NextNumber = NextNumber + 1 WHERE Counter = 'Transaction'");
         tx.commit();
     };
-    // This user's save while another user's takes a moment: it waits, and both are stored.
-    const auto savesAfterTheOther = [&](const char* when) {
-        SCOPED_TRACE(when);
-        const int before = number();
-        AnotherUserSaving other(file, [](QSqlDatabase theirs) {
-            Db::exec(theirs, "UPDATE UNumbers SET NextNumber = NextNumber + 10 WHERE Counter = 'Transaction'");
-        }, std::chrono::milliseconds(300));
-        EXPECT_NO_THROW(save());
-        EXPECT_TRUE(other.join());
-        EXPECT_EQ(number(), before + 11);
-    };
-    savesAfterTheOther("as the file is opened");
+    EXPECT_TRUE(SavesWhileAnotherUserSaves(db())) << "as the file is opened";
     {
         OwnConnection holder(file, false);
         Db::exec(holder.db(), "BEGIN IMMEDIATE");
@@ -150,5 +136,5 @@ TEST_F(BusyDataFileTest, NoWaitGivesUpAtOnceAndTheWaitComesBackOnEveryWayOut)
         EXPECT_LT(gaveUp.elapsed(), services.waits.busyTimeoutMs / 2);
         Db::exec(holder.db(), "ROLLBACK");
     }
-    savesAfterTheOther("after a step that gave up and failed");
+    EXPECT_TRUE(SavesWhileAnotherUserSaves(db())) << "after a step that gave up and failed";
 }
