@@ -10,6 +10,7 @@
 #include "cashbook/CashbookRecord.h"
 #include "cashbook/CashbookReports.h"
 #include "cashbook/CashbookRowRules.h"
+#include "cashbook/Reversal.h"
 #include "cashbook/screens/frmReconcile.h"
 #include "ledger/TaxFormReports.h"
 #include "medical/Banking.h"
@@ -278,16 +279,20 @@ TEST_F(RowCommandsScreenTest, ReverseWritesTheReversalBesideTheRowAndItsLinesNee
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_TRUE(prompt.messages[0].text.startsWith("This row has already been reversed: its reversal of -$250.00"))
         << prompt.messages[0].text.toStdString();
+    EXPECT_EQ(prompt.messages[0].title, "Reverse");
+    EXPECT_EQ(prompt.messages[0].flags & 0x70, int(MsgBox::Exclamation));
     EXPECT_EQ(audited("reversed"), QList<double>({-250}));
     EXPECT_EQ(grid()->core().Recordset()->Value("Number").toLongLong(), 1);
     prompt.messages.clear();
 
-    // A reversal that fails is reported and leaves nothing behind.
+    // A reversal that fails in the data file is reported under the window's title and leaves
+    // nothing behind.
     Db::exec(db(), "CREATE TRIGGER Refuse BEFORE INSERT ON UAudit BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    ASSERT_TRUE(grid()->Find("Number = 1"));
+    ASSERT_TRUE(grid()->Find("Number = 2"));
     form->cmdReverse->click();
     ASSERT_EQ(prompt.messages.size(), 1);
-    EXPECT_TRUE(prompt.messages[0].flags & MsgBox::Critical);
+    EXPECT_EQ(prompt.messages[0].flags & 0x70, int(MsgBox::Critical)) << prompt.messages[0].text.toStdString();
+    EXPECT_EQ(prompt.messages[0].title, form->windowTitle()); // a failure of the data file keeps its title
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'REV'").toInt(), 1);
     Db::exec(db(), "DROP TRIGGER Refuse");
     prompt.messages.clear();
@@ -397,6 +402,16 @@ TEST_F(RowCommandsScreenTest, ABankingsLineIsDeletedOnlyWithItsBankRow)
     grid()->SetFocus();
     ASSERT_TRUE(accessKey(form->cmdDelete, Qt::Key_D));
     refused("Alt+D");
+    // Nor is the line reversed: Reverse's refusal is titled "Reverse" with the exclamation, as Delete's are.
+    ASSERT_TRUE(accessKey(form->cmdReverse, Qt::Key_V));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, Reversal::BankRowNotReversed);
+    EXPECT_EQ(prompt.messages[0].title, "Reverse");
+    EXPECT_EQ(prompt.messages[0].flags & 0x70, int(MsgBox::Exclamation));
+    EXPECT_TRUE(withMessage(form.get(), prompt.messages[0]).save(testOutputDir() + "/frmTransactions_banking_line_not_reversed.png"));
+    prompt.messages.clear();
+    EXPECT_TRUE(audited("reversed").isEmpty());
+    EXPECT_EQ(lines(1), QList<qint64>({2}));
     ASSERT_TRUE(click(form->cmdDelete));
     refused("the Delete button");
     ASSERT_TRUE(clickCell(grid()->innerGrid(), 0, 3, Qt::RightButton));

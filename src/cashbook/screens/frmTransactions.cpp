@@ -1252,7 +1252,16 @@ void frmTransactions::cmdReverse_Click()
     Recordset* rs = grid->core().Recordset();
     if (!rs || rs->isEOF() || rs->isBOF() || grid->Row() >= rs->RecordCount()) return;
     const qint64 number = rs->Value(QStringLiteral("Number")).toLongLong();
-    Reversal::Reverse(rs->Connection(), number, ShowReceipts == 0, env().UserName(), services().now());
+    try {
+        Reversal::Reverse(rs->Connection(), number, ShowReceipts == 0, env().UserName(), services().now());
+    } catch (const AppError& e) {
+        // A refusal of the rules (a banking of the drawer, a row already reversed) is titled as the
+        // command, with the exclamation, as Delete's refusals are; a failure of the data file keeps
+        // its number and goes to the window's guard.
+        if (e.number() != 0) throw;
+        prompt().msgBox(this, e.description(), int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Reverse"));
+        return;
+    }
     requeryDeepest();
     // The cursor stays on the row reversed, so a second press meets its refusal rather than
     // reversing a row the user never chose.
