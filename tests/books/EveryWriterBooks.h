@@ -740,9 +740,10 @@ protected:
     // in part, or ahead of their date; invoices with freight in both ledgers, a freight paid in the
     // year after its invoice's, one ahead of its invoice's date and one unpaid over a year end; a
     // debtor's line credited after part payment (its payment refunded) and a creditor's line
-    // credited unpaid; an instalment with its GST prepaid across a year end; patients' bills paid
-    // in cash at the desk, the drawer's takings and a payout banked in the year, and takings and a
-    // bill left over each year end.
+    // credited unpaid, each in its own year and in the year after its line's; an instalment with
+    // its GST prepaid across a year end; patients' bills paid in cash at the desk, the drawer's
+    // takings and a payout banked in the year, takings and a bill left over each year end, and a
+    // bill paid in cash still in the drawer at the first year end.
     void writeThreeYears(const QString& model)
     {
         openBooks(model);
@@ -784,13 +785,22 @@ protected:
         const ScheduledPayments::Created lease = schedule("100", 3, QDate(2025, 6, 15), true);
         instalment(lease.lines.first(), QDate(2025, 6, 16));
         wages(QDate(2025, 6, 13), 1600, 400, "Wages J Smith", QDate(2025, 6, 13));
+        // Lines still owed at the year end, credited in the next year.
+        const qint64 lapsed = invoice("D", QDate(2025, 6, 12), {{"1001.2", 60, 0.1}});
+        payPart("D", lapsed, lineOf("D", lapsed, 0), 22, QDate(2025, 6, 20), QDate(2025, 6, 21));
+        const qint64 faulty = invoice("C", QDate(2025, 6, 18), {{"3000.2", 40, 0.1}});
+        // A bill paid in cash at the desk, in the drawer until the first banking of the next year.
+        const QDate june(2025, 6, 27);
+        payInCash(postBill(bill(june, 8), june, QDateTime(june, QTime(16, 0))), june);
         const QDate lastDay(2025, 6, 30);
         const qint64 billed = postBill(bill(lastDay, 60), lastDay, QDateTime(lastDay, QTime(17, 0)));
         drawer(lastDay, false, "Cash", 120, "1004");
         EXPECT_EQ(startNextPeriod(Typing::OnlyTheBank), QStringList());
 
         // The second year.
-        bank(QDate(2025, 7, 2), 0, 0, 120);
+        bank(QDate(2025, 7, 2), 0, 0, Banking::Consolidate(db(), QDate(2025, 7, 2), 0, 0).TotalCash);
+        creditLine("D", lineOf("D", lapsed, 0), QDate(2025, 7, 14));
+        creditLine("C", lineOf("C", faulty, 0), QDate(2025, 8, 18));
         pay("D", sold, QDate(2025, 7, 10), QDate(2025, 7, 10));
         instalment(lease.lines[1], QDate(2025, 7, 16));
         row(QDate(2025, 7, 21), true, "6203", 400, "PAYG remitted", QDate(2025, 7, 22));

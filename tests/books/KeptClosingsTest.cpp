@@ -116,11 +116,12 @@ TEST_F(KeptClosingsTest, ABillDeletedAfterItsInvoiceWasPaidInCashLeavesNoClosing
 // is taken by (kStoredLayout, TotalsCarry::StoredLayout), or a new build would take the closings an
 // earlier one worked out otherwise. The books hold every kind of row a closing's figures are worked
 // out from, so a change to how any figure is worked out changes the list. The fingerprint is of the
-// figures kept under the layout beside it; when either changes, both are written here anew.
+// figures kept under the layout beside it; when either changes, both are written here anew. Rows
+// added to the books change the fingerprint alone, the figures of the rows already in them kept.
 TEST_F(KeptClosingsTest, TheClosingsKeptForTheThreeYearsChangeOnlyWithTheirLayout)
 {
     constexpr int kLayout = 2;
-    const QString kFingerprint = QStringLiteral("135de12015a8dbc7099d411821a1f3023ed27cf4");
+    const QString kFingerprint = QStringLiteral("e8add92f557def979580209f825e6f1f552d8117");
     // One figure a line, each to the cent (-0.00 as 0.00), sorted: "2025-07-01 cash: closing 5001 1234.50".
     QStringList kept;
     int closings = 0;
@@ -128,8 +129,16 @@ TEST_F(KeptClosingsTest, TheClosingsKeptForTheThreeYearsChangeOnlyWithTheirLayou
         SCOPED_TRACE(model);
         freshFile();
         writeThreeYears(model);
+        // A count in the debtors' ledger times the count in the creditors' (%1: the ledger's lines).
+        const auto inBothLedgers = [](const QString& sql) {
+            return QStringLiteral("SELECT (%1) * (%2)").arg(sql.arg("DInvoiceLines"), sql.arg("CInvoiceLines"));
+        };
+        // The credits c of lines x dated before a period's start, the credit on or after it.
+        const QString overAYearEnd = QStringLiteral(
+            "SELECT COUNT(*) FROM %1 AS c JOIN %1 AS x ON x.LineNumber = c.CreditedLineNumber JOIN UPeriods AS p "
+            "ON x.[Date] < date(p.PeriodStart) AND c.[Date] >= date(p.PeriodStart) WHERE c.Credit <> 0");
         // Each kind of row the figures are worked out from, by the statement that finds it.
-        const std::pair<const char*, const char*> kinds[] = {
+        const std::pair<const char*, QString> kinds[] = {
             {"ordinary rows", "SELECT COUNT(*) FROM BTransactions WHERE Accrued = 0 AND ReferenceCode IS NULL"},
             {"spread rows", "SELECT COUNT(*) FROM BTransactions WHERE Accrued <> 0"},
             {"depreciating assets, one sold", "SELECT COUNT(*) >= 3 AND COUNT(SellDate) >= 1 FROM BDepreciation"},
@@ -139,6 +148,14 @@ TEST_F(KeptClosingsTest, TheClosingsKeptForTheThreeYearsChangeOnlyWithTheirLayou
                                                "(SELECT COUNT(*) FROM CInvoiceLines WHERE Credit <> 0)"},
             {"the drawer's bankings", "SELECT COUNT(*) FROM BTransactions WHERE ReferenceCode = 'BANK'"},
             {"patients' bills posted", "SELECT COUNT(*) FROM MBills WHERE InvoiceNumber <> 0"},
+            {"a bill paid in cash still in the drawer at a year end",
+             "SELECT COUNT(*) FROM BTransactions AS t JOIN BTransactions AS b ON b.[Number] = t.ParentNumber "
+             "JOIN UPeriods AS p ON t.[Date] < date(p.PeriodStart) AND b.[Date] >= date(p.PeriodStart) "
+             "WHERE t.ReferenceCode = 'DINV' AND t.PaymentType = 'Cash' AND b.ReferenceCode = 'BANK' "
+             "AND t.ReferenceNumber IN (SELECT InvoiceNumber FROM MBills)"},
+            {"credits dated after their lines' year end in both ledgers", inBothLedgers(overAYearEnd)},
+            {"credits of lines of an earlier year, in a year before the active one, in both ledgers",
+             inBothLedgers(overAYearEnd + " AND c.[Date] < (SELECT MAX(date(PeriodStart)) FROM UPeriods)")},
         };
         for (const auto& [kind, sql] : kinds) EXPECT_GT(count(sql), 0) << kind;
         // The program's report of the active year keeps in the file the closing each of the three
