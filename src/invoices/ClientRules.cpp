@@ -31,6 +31,26 @@ const QStringList PatientFields = {
 };
 
 namespace {
+using InvoiceLedger::Ledger;
+using InvoiceLedger::Table;
+using InvoiceLedger::TableName;
+} // namespace
+
+const QList<Place> Places = {
+    {TableName(Ledger::Debtors, Table::Invoices), "Client", "invoices"},
+    {TableName(Ledger::Creditors, Table::Invoices), "Client", "invoices"},
+    {TableName(Ledger::Debtors, Table::Lines), "TemplateClient", "invoice template lines"},
+    {TableName(Ledger::Creditors, Table::Lines), "TemplateClient", "invoice template lines"},
+    {TableName(Ledger::Debtors, Table::Templates), "DefaultClient", "invoice templates"},
+    {TableName(Ledger::Creditors, Table::Templates), "DefaultClient", "invoice templates"},
+    {TableName(Ledger::Creditors, Table::PurchaseOrders), "Client", "purchase orders"},
+    {TableName(Ledger::Debtors, Table::Quotes), "Client", "quotations"},
+    {TableName(Ledger::Debtors, Table::QuoteCostLines), "Supplier", "quotation cost lines"},
+    {QStringLiteral("CLoanSchedules"), "Client", "loans"},
+    {QStringLiteral("MBills"), "Client", "patient bills"},
+};
+
+namespace {
 
 QString plain(double value) { return QString::number(value, 'g', 15); }
 
@@ -119,19 +139,41 @@ void Save(Recordset& clients, const QVariantMap& edits, const QDateTime& now)
     const bool adding = clients.Mode() == EditMode::Add;
     if (!adding && clients.AbsolutePosition() == 0) return;
     const QVariant rowid = adding ? QVariant() : clients.Bookmark();
+    const QString number = QStringLiteral("Number");
+    // A stored client's code is written by ChangeCode with every row that names it; the rest of
+    // the row through the recordset, which writes only over what still holds what was read.
+    const QString oldCode = adding ? QString() : clients.Value(number).toString();
+    const QString code = edits.contains(number) ? stored(edits.value(number)).toString() : oldCode;
+    const bool recoded = !adding && code != oldCode;
     for (auto it = edits.constBegin(); it != edits.constEnd(); ++it) {
         const QVariant value = stored(it.value());
-        if (!adding && value == clients.Value(it.key())) continue;
+        if (!adding && (value == clients.Value(it.key()) || it.key() == number)) continue;
         clients.setValue(it.key(), value);
     }
     clients.setValue(QStringLiteral("LastModified"), now);
-    const QString code = clients.Value(QStringLiteral("Number")).toString();
+    QSqlDatabase db = clients.Connection();
     try {
         if (code.isEmpty()) throw AppError(QStringLiteral("Please enter a client code."));
-        if (codeTaken(clients.Connection(), code, rowid)) throw AppError(CodeInUseMessage(code));
-        clients.Update();
+        if (codeTaken(db, code, rowid)) throw AppError(CodeInUseMessage(code));
+        const QString name = QStringLiteral("Name");
+        if (!adding && vb::Text(clients.Value(name)).isEmpty()
+            && !vb::Text(clients.OriginalValue(clients.FieldIndex(name))).isEmpty())
+            throw AppError(QString::fromLatin1(NameNeededMessage));
+        if (!recoded) {
+            clients.Update();
+            return;
+        }
+        {
+            Transaction tx(db);
+            clients.Update();
+            ChangeCode(db, oldCode, code);
+            tx.commit();
+        }
+        clients.Resync();
     } catch (...) {
         if (!adding && clients.Mode() != EditMode::None) clients.CancelUpdate();
+        // The row written before the code was refused was rolled back with it.
+        else if (recoded) clients.Resync();
         throw;
     }
 }
@@ -193,39 +235,43 @@ QString FirstNameContaining(QSqlDatabase db, const QString& text) { return Clien
 
 QStringList ReferencedBy(QSqlDatabase db, const QString& code)
 {
-    using InvoiceLedger::Ledger;
-    using InvoiceLedger::Table;
-    using InvoiceLedger::TableName;
-    const auto one = [](const QString& table, const char* column) {
-        return QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, QLatin1String(column));
-    };
-    // The table of a kind in both ledgers.
-    const auto both = [&](Table table, const char* column) {
-        return one(TableName(Ledger::Debtors, table), column) + QStringLiteral(" UNION ALL ") +
-               one(TableName(Ledger::Creditors, table), column);
-    };
-    const struct {
-        QString sql;
-        const char* words;
-    } uses[] = {
-        {both(Table::Invoices, "Client"), "invoices"},
-        {both(Table::Lines, "TemplateClient"), "invoice template lines"},
-        {both(Table::Templates, "DefaultClient"), "invoice templates"},
-        {one(TableName(Ledger::Creditors, Table::PurchaseOrders), "Client"), "purchase orders"},
-        {one(TableName(Ledger::Debtors, Table::Quotes), "Client"), "quotations"},
-        {one(TableName(Ledger::Debtors, Table::QuoteCostLines), "Supplier"), "quotation cost lines"},
-        {one(QStringLiteral("CLoanSchedules"), "Client"), "loans"},
-        {one(QStringLiteral("MBills"), "Client"), "patient bills"},
-    };
+    // The places of the same records (a kind of both ledgers) are asked together.
     QStringList out;
-    for (const auto& use : uses) {
-        const QString& sql = use.sql;
+    for (const Place& place : Places) {
+        const QString words = QString::fromLatin1(place.words);
+        if (out.contains(words)) continue;
+        QStringList selects;
         QVariantList values;
-        for (qsizetype i = 0; i < sql.count(QLatin1Char('?')); ++i) values << code;
-        if (Db::scalar(db, sql + QStringLiteral(" LIMIT 1"), values).isValid())
-            out << QString::fromLatin1(use.words);
+        for (const Place& p : Places) {
+            if (QLatin1String(p.words) != words) continue;
+            selects << QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(p.table, QLatin1String(p.column));
+            values << code;
+        }
+        if (Db::scalar(db, selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT 1"), values).isValid())
+            out << words;
     }
     return out;
+}
+
+void ChangeCode(QSqlDatabase db, const QString& oldCode, const QString& newCode)
+{
+    if (oldCode == newCode) return;
+    Transaction tx(db);
+    // What was read before the transaction is read again inside it: another user may have
+    // changed or deleted the client, or given another client the new code, meanwhile.
+    if (!Db::scalar(db, QStringLiteral("SELECT 1 FROM BClients WHERE [Number] = ?"), {oldCode}).isValid())
+        throw AppError(QStringLiteral("The client %1 was not found. Another user may have changed or deleted it.").arg(oldCode));
+    if (Db::scalar(db, QStringLiteral("SELECT 1 FROM BClients WHERE [Number] = ? AND NOT [Number] = ?"), {newCode, oldCode})
+            .isValid())
+        throw AppError(CodeInUseMessage(newCode));
+    for (const Place& p : Places)
+        Db::exec(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(p.table, QLatin1String(p.column)),
+                 {newCode, oldCode});
+    if (oldCode.compare(newCode, Qt::CaseInsensitive) != 0)
+        Db::exec(db, QStringLiteral("DELETE FROM BClientDetails_Patient WHERE Client = ?"), {newCode});
+    Db::exec(db, QStringLiteral("UPDATE BClientDetails_Patient SET Client = ? WHERE Client = ?"), {newCode, oldCode});
+    Db::exec(db, QStringLiteral("UPDATE BClients SET [Number] = ? WHERE [Number] = ?"), {newCode, oldCode});
+    tx.commit();
 }
 
 DeleteOutcome Delete(QSqlDatabase db, const QString& code, bool medical, const QString& title)

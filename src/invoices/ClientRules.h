@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -49,12 +50,33 @@ QString WebTarget(const QString& web);
 
 // The message of a client code that another client has.
 QString CodeInUseMessage(const QString& code);
+// The message of a stored client's business name emptied.
+inline constexpr char NameNeededMessage[] = "Please enter a business name.";
 
 // Writes the edits (field name -> value; an empty text is stored as Null) and LastModified = now
 // into the recordset's current row, or into its new row when AddNew is pending, and saves it.
-// A code another client has raises AppError with CodeInUseMessage; any other refusal raises the
-// data file's error. Nothing is saved then, and a pending new row stays pending.
+// A stored client's new code is carried to every row that names the client (ChangeCode), in the
+// same transaction as the row's other edits. A code another client has raises AppError with
+// CodeInUseMessage; an empty name over a stored one, NameNeededMessage; any other refusal raises
+// the data file's error. Nothing is saved then, and a pending new row stays pending.
 void Save(Recordset& clients, const QVariantMap& edits, const QDateTime& now);
+
+// One column that names a client by its code, and the records it belongs to in words.
+struct Place {
+    QString table;
+    const char* column;
+    const char* words;
+};
+// Every column that names a client (the patient row aside, which is the client's own).
+extern const QList<Place> Places;
+
+// Gives the client oldCode the code newCode across the data file: every row of Places that names
+// it, its patient row (moved, never copied: a patient row of no client under the new code is the
+// leftover of another and goes), and the client's own row. One transaction, joining the caller's;
+// inside it the client must still have oldCode (AppError otherwise: another user changed or
+// deleted it) and no other client newCode (AppError with CodeInUseMessage). Codes compare without
+// regard to case, as the table's key does; a change of case alone is written too. Raises DbError.
+void ChangeCode(QSqlDatabase db, const QString& oldCode, const QString& newCode);
 
 // Adds a client with its name and code (and the lender flag) and saves it at once; the recordset
 // then stands on it. Raises as Save does.

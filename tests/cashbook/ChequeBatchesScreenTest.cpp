@@ -1,4 +1,5 @@
 #include "Patience.h"
+#include "ClientFormDrops.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 #include "UserInput.h"
@@ -219,4 +220,55 @@ TEST_F(ChequeBatchesScreenTest, TheDatePickerFillsTheBatchDateAndRemovingNeedsTh
     EXPECT_EQ(count("SELECT COUNT(*) FROM BChequeBatches"), 1);
     form->cmdDeleteCheque->click();
     EXPECT_EQ(count("SELECT COUNT(*) FROM BCheques"), 1);
+}
+
+// The batch number is the key the batch's cheques hold: the box shows it and takes no key. A
+// number typed over it or emptied, then the navigator's arrow or the title bar's close box: the
+// batch keeps its number and its cheques, without a word.
+TEST_F(ChequeBatchesScreenTest, TheBatchNumberTakesNoKey)
+{
+    batch(1, "2026-03-01");
+    batch(2, "2026-03-05");
+    ASSERT_EQ(ChequeStore::SaveCheque(db(), {"40", "02/03/2026", "O'Brien", "$120.00", ""}, 1), ChequeStore::Outcome::Saved);
+    ASSERT_EQ(ChequeStore::SaveCheque(db(), {"12", "03/03/2026", "Rates", "$1,500.00", ""}, 1), ChequeStore::Outcome::Saved);
+    const struct {
+        const char* name;
+        const char* typed; // nullptr: the number emptied
+        bool close;
+    } cases[] = {
+        {"7 typed, the arrow", "7", false},
+        {"7 typed, the close box", "7", true},
+        {"emptied, the arrow", nullptr, false},
+        {"emptied, the close box", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        ASSERT_TRUE(takesKeys(form.get()));
+        ASSERT_EQ(form->CurrentBatch(), 1);
+        ASSERT_TRUE(UserInput::click(form->txtNumber));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        if (c.typed) {
+            ASSERT_TRUE(UserInput::type(c.typed));
+        } else {
+            ASSERT_TRUE(UserInput::key(Qt::Key_Delete));
+        }
+        EXPECT_EQ(form->txtNumber->text(), "1");
+        if (c.close) {
+            ClientFormDrops::closeBox(form.get());
+            EXPECT_TRUE(closes(QPointer<QWidget>(form.get())));
+        } else {
+            ASSERT_TRUE(UserInput::click(form->adoSource->cmdPrevious));
+            EXPECT_EQ(form->CurrentBatch(), 2);
+            ASSERT_TRUE(UserInput::click(form->adoSource->cmdNext));
+            EXPECT_EQ(form->CurrentBatch(), 1);
+            EXPECT_EQ(form->dgLines->core().Recordset()->RecordCount(), 2) << "the batch lists its cheques";
+        }
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM BChequeBatches WHERE Number IN (1, 2)"), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM BChequeBatches"), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM BCheques WHERE Batch = '1'"), 2);
+        prompt.messages.clear();
+        form.reset();
+    }
 }

@@ -1,7 +1,13 @@
+#include "ClientFormDrops.h"
+#include "ClientUses.h"
 #include "InvoicesScreenFixture.h"
+#include "ShownMessage.h"
 #include "UserInput.h"
 
+#include "cashbook/ClientStore.h"
+#include "controls/widgets/RecordNavigator.h"
 #include "invoices/screens/frmClients.h"
+#include "invoices/screens/frmInvoices.h"
 #include "invoices/screens/frmSelectClient.h"
 
 #include <QComboBox>
@@ -423,4 +429,189 @@ TEST_F(ClientFormTest, SelectionCompletesAKnownNameAndAddsANewOne)
     EXPECT_EQ(count("BClients"), 3);
     EXPECT_EQ(clientField("ZED'SG", "Name").toString(), "Zed's Garage");
     EXPECT_EQ(clientField("ZED'SG", "Phone").toString(), "07 3333 4444");
+}
+
+// A client's code changed in the client form opened from its invoice (Client details... › Edit
+// details), typed over or emptied (the form then proposes one from the name), and the form left
+// by OK, Esc, another window taking the activation, or Add new (the new client then given up with
+// Esc): every row that named the client names it by the new code, none by the old, the client's
+// statement keeps its figure, and the invoice shows the client and is left with it without a word.
+TEST_F(ClientFormTest, ACodeChangedInTheFormIsCarriedToEveryRowThatNamesTheClient)
+{
+    client("OTHER", "Other Traders");
+    InvoiceStore::AddInvoice(db(), InvoiceLedger::Ledger::Debtors, "OTHER", QDate(2025, 2, 1), "Tester", services.now());
+    ClientUses::Write(db(), "ACME", "Acme Pty Ltd", "Tester", services.now());
+    const qint64 invoice = Db::scalar(db(), "SELECT MAX([Number]) FROM DInvoices").toLongLong();
+    const double due = ClientUses::StillDue(db(), "ACME");
+    ASSERT_DOUBLE_EQ(due, 70.0);
+    auto* w = make<frmInvoices>("frmInvoices");
+    w->setProperty("Table", "D");
+    show(w);
+    ASSERT_EQ(w->adoSource->Caption(), " invoice 2 of 2");
+    ASSERT_EQ(w->txtClient->text(), "ACME");
+
+    enum class Way { Ok, Escape, Deactivation, AddNew };
+    const struct {
+        const char* name;
+        const char* typed; // nullptr: the code emptied
+        Way way;
+    } cases[] = {
+        {"typed over, OK", "ACMEP", Way::Ok},
+        {"typed over, Esc", "ACME2", Way::Escape},
+        {"typed over, another window", "ACME3", Way::Deactivation},
+        {"typed over, Add new", "ACME4", Way::AddNew},
+        {"emptied, OK", nullptr, Way::Ok},
+        {"emptied, Esc", nullptr, Way::Escape},
+        {"emptied, another window", nullptr, Way::Deactivation},
+        {"emptied, Add new", nullptr, Way::AddNew},
+    };
+    QString code = "ACME";
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString now = c.typed ? QString(c.typed) : ClientStore::NewClientNumber(db(), "Acme Pty Ltd");
+        ASSERT_TRUE(ClientFormDrops::toFront(w));
+        ASSERT_TRUE(ClientFormDrops::chooseFromMenu(w->cmdEditClient, w->mnuEditClient, "mnuEditDetails"));
+        QPointer<frmClients> form = ClientFormDrops::shownForm();
+        ASSERT_TRUE(form) << "no client form shows";
+        ASSERT_EQ(form->txtField[0]->text(), code);
+        ASSERT_TRUE(UserInput::click(form->txtField[0]));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        if (c.typed) {
+            ASSERT_TRUE(UserInput::type(c.typed));
+        } else {
+            ASSERT_TRUE(UserInput::key(Qt::Key_Delete));
+        }
+        switch (c.way) {
+        case Way::Ok: ASSERT_TRUE(UserInput::click(form->cmdClose)); break;
+        case Way::Escape: ASSERT_TRUE(UserInput::key(Qt::Key_Escape)); break;
+        case Way::Deactivation: clickElsewhere(); break;
+        case Way::AddNew:
+            ASSERT_TRUE(UserInput::click(form->cmdAdd));
+            ASSERT_EQ(form->txtField[0]->text(), "") << "a new client is begun; " << prompt.messages.value(0).text.toStdString();
+            ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+            break;
+        }
+        ASSERT_TRUE(closes(QPointer<QWidget>(form.data()))) << "the client form stays open; "
+                                                             << prompt.messages.value(0).text.toStdString();
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        EXPECT_EQ(ClientUses::Naming(db(), code), QStringList()) << "no row names the old code " << code.toStdString();
+        EXPECT_EQ(ClientUses::Naming(db(), now), ClientUses::Columns);
+        EXPECT_DOUBLE_EQ(ClientUses::StillDue(db(), now), due);
+        EXPECT_EQ(w->txtClient->text(), now);
+        EXPECT_EQ(w->cboClient->currentText(), "Acme Pty Ltd");
+        shot(w, QString("client_code_%1.png").arg(++number));
+
+        // The user moves to the invoice before and back: the invoice is left with its client.
+        ASSERT_TRUE(ClientFormDrops::toFront(w));
+        ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious));
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        ASSERT_EQ(w->adoSource->Position(), 1);
+        ASSERT_TRUE(UserInput::click(w->adoSource->cmdNext));
+        ASSERT_EQ(w->adoSource->Position(), 2);
+        EXPECT_EQ(w->cboClient->currentText(), "Acme Pty Ltd");
+        EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = ?", {invoice}).toString(), now);
+        prompt.messages.clear();
+        code = now;
+    }
+}
+
+// The form on its own, in the medical practitioners' edition: a client's code changed together
+// with its patient details moves the patient row to the new code, edited, and leaves none behind.
+TEST_F(ClientFormTest, ACodeChangedMovesThePatientRow)
+{
+    services.medicalEdition = true;
+    client("MARGAR", "Margaret Hill");
+    Db::exec(db(), "INSERT INTO BClientDetails_Patient (Client, MCNumber) VALUES ('MARGAR', '2123 45678 1')");
+    frmClients* c = form();
+    ASSERT_TRUE(c->MoveToClient("MARGAR"));
+    show(c);
+    ASSERT_EQ(c->txtField[16]->text(), "2123 45678 1");
+    ASSERT_TRUE(UserInput::click(c->txtField[0]));
+    ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+    ASSERT_TRUE(UserInput::type("HILLM"));
+    ASSERT_TRUE(UserInput::click(c->cmdDetails));
+    ASSERT_TRUE(UserInput::click(c->txtField[27]));
+    ASSERT_TRUE(UserInput::type("F"));
+    ASSERT_TRUE(UserInput::click(c->cmdClose));
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_EQ(c->ClientNumber(), "HILLM");
+    EXPECT_EQ(count("BClientDetails_Patient"), 1) << "moved, not copied";
+    EXPECT_EQ(Db::scalar(db(), "SELECT MCNumber || ' ' || Sex FROM BClientDetails_Patient WHERE Client = 'HILLM'").toString(),
+              "2123 45678 1 F");
+}
+
+// A stored client's business name emptied and the form left (OK, Esc, Add new, another window):
+// refused with the message, the stored name back in the box and nothing stored; the next try
+// leaves. A name the form fills from the contact's names is taken, and a client stored without a
+// name may stay so.
+TEST_F(ClientFormTest, AStoredClientsEmptiedNameIsRefusedWithItsNameBack)
+{
+    client("ACME", "Acme Pty Ltd");
+    client("JANECI", "Citizen Holdings");
+    Db::exec(db(), "UPDATE BClients SET ContactFirst = 'Jane', ContactLast = 'Citizen' WHERE [Number] = 'JANECI'");
+    Db::exec(db(), "INSERT INTO BClients ([Number]) VALUES ('NONAME')");
+    frmClients* c = form();
+    QSignalSpy dismissed(c, &frmClients::Dismissed);
+    enum class Way { Ok, Escape, AddNew, Deactivation };
+    const struct {
+        const char* name;
+        const char* code;
+        Way way;
+        const char* stored; // the name stored afterwards
+        bool refused;
+    } cases[] = {
+        {"OK", "ACME", Way::Ok, "Acme Pty Ltd", true},
+        {"Esc", "ACME", Way::Escape, "Acme Pty Ltd", true},
+        {"Add new", "ACME", Way::AddNew, "Acme Pty Ltd", true},
+        {"another window", "ACME", Way::Deactivation, "Acme Pty Ltd", true},
+        {"filled from the contact, Esc", "JANECI", Way::Escape, "Jane Citizen", false},
+        {"stored without a name, Esc", "NONAME", Way::Escape, nullptr, false},
+    };
+    int number = 0;
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        const int before = dismissed.count();
+        const QString phone = QString("02 9999 111%1").arg(++number);
+        const QVariant phoneBefore = clientField(t.code, "Phone");
+        ASSERT_TRUE(c->MoveToClient(t.code));
+        show(c);
+        ASSERT_TRUE(UserInput::click(c->txtField[8]));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::type(phone));
+        ASSERT_TRUE(UserInput::click(c->txtField[2]));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Delete));
+        switch (t.way) {
+        case Way::Ok: ASSERT_TRUE(UserInput::click(c->cmdClose)); break;
+        case Way::Escape: ASSERT_TRUE(UserInput::key(Qt::Key_Escape)); break;
+        case Way::AddNew: ASSERT_TRUE(UserInput::click(c->cmdAdd)); break;
+        case Way::Deactivation: clickElsewhere(); break;
+        }
+        if (t.refused) {
+            // Another window taking the activation closes the form a moment later.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt.messages.isEmpty(); }, kPatienceMs));
+            ASSERT_EQ(prompt.messages.size(), 1);
+            EXPECT_EQ(prompt.messages[0].text, "Please enter a business name.");
+            EXPECT_EQ(prompt.messages[0].title, "Client details");
+            EXPECT_NE(prompt.messages[0].flags & int(MsgBox::Exclamation), 0);
+            EXPECT_TRUE(c->isVisible());
+            EXPECT_EQ(dismissed.count(), before);
+            EXPECT_EQ(c->txtField[2]->text(), "Acme Pty Ltd") << "the stored name is back";
+            EXPECT_EQ(c->txtField[0]->text(), "ACME");
+            EXPECT_EQ(clientField("ACME", "Phone"), phoneBefore) << "nothing is stored";
+            EXPECT_TRUE(withMessage(c, prompt.messages[0]).save(testOutputDir() + QString("/client_name_refused_%1.png").arg(number)));
+            prompt.messages.clear();
+            // The next try leaves, with the name.
+            ASSERT_TRUE(ClientFormDrops::toFront(c));
+            ASSERT_TRUE(UserInput::key(Qt::Key_Escape));
+        }
+        EXPECT_TRUE(closes(QPointer<QWidget>(c))) << "the client form stays open";
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        EXPECT_EQ(dismissed.count(), before + 1);
+        EXPECT_EQ(clientField(t.code, "Name").toString(), t.stored ? t.stored : "");
+        EXPECT_EQ(clientField(t.code, "Name").isNull(), t.stored == nullptr);
+        EXPECT_EQ(clientField(t.code, "Phone").toString(), phone);
+    }
 }

@@ -74,6 +74,8 @@ frmChequeBatches::frmChequeBatches(QWidget* parent)
     txtNumber = Kit::box(Panel, QStringLiteral("txtNumber"));
     txtDate = Kit::box(Panel, QStringLiteral("txtDate"));
     txtName = Kit::box(Panel, QStringLiteral("txtName"));
+    // The batch's number is the key its cheques hold: shown, never typed over.
+    txtNumber->setReadOnly(true);
     txtNumber->setMaximumWidth(110);
     txtDate->setMaximumWidth(110);
     cboDate = Kit::dateDropDown(Panel);

@@ -344,6 +344,9 @@ bool frmClients::CloseClientForm()
 
 bool frmClients::SaveShownRow()
 {
+    // What leaving a box fills in is filled in whichever way the row is left (Esc leaves none).
+    if (!Guarded::Run(Title, [this] { LeaveField(); })) return false;
+    const QString stored = CurrentNumber();
     QVariantMap edits;
     for (const auto& [index, field] : ClientBoxes) edits.insert(QLatin1String(field), txtField[index]->text());
     edits.insert(QStringLiteral("ContactSalutation"), cboContactSalutation->currentText());
@@ -362,15 +365,23 @@ bool frmClients::SaveShownRow()
         }
         details.insert(QLatin1String(field), v);
     }
+    const bool adding = rs()->Mode() == EditMode::Add;
     try {
         ClientRules::Save(*rs(), edits, services().now());
         if (medical)
             ClientRules::SavePatientDetails(env().Connection(), txtField[0]->text(), details, medical);
     } catch (const AppError& e) {
         showMessage(e.description(), int(MsgBox::Exclamation));
+        // A stored client keeps its name: the box shows it again.
+        if (!adding && txtField[2]->text().isEmpty()) txtField[2]->setText(vb::Text(rs()->Value(QStringLiteral("Name"))));
         return false;
     }
     m_shown = BoxTexts();
+    if (const QString code = CurrentNumber(); !adding && code != stored) {
+        // The client shown on opening now goes by its new code, and so do the owner's records.
+        if (m_openedOn == stored) m_openedOn = code;
+        emit CodeChanged(stored, code);
+    }
     return true;
 }
 

@@ -72,6 +72,8 @@ public:
 
 signals:
     void Dismissed();
+    // A stored client's code was changed, and carried to every row that names the client.
+    void CodeChanged(const QString& from, const QString& to);
 
 public slots:
     void cmdAdd_Click();
