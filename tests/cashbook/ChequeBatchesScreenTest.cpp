@@ -1,10 +1,12 @@
 #include "Patience.h"
 #include "ClientFormDrops.h"
 #include "DataFileFixture.h"
+#include "DateBoxLeaves.h"
 #include "TestPaths.h"
 #include "UserInput.h"
 
 #include "cashbook/ChequeStore.h"
+#include "cashbook/screens/RegisterCashbook.h"
 #include "cashbook/screens/frmChequeBatches.h"
 #include "controls/DataFlexGridCore.h"
 #include "controls/screens/frmPicker.h"
@@ -271,4 +273,29 @@ TEST_F(ChequeBatchesScreenTest, TheBatchNumberTakesNoKey)
         prompt.messages.clear();
         form.reset();
     }
+}
+
+// A batch's start date emptied or typed as "abc" is refused on every way out of the batch: the
+// arrow, Esc, the close box, Alt+F4, Add new and Print by a click and by their keys. The date stays
+// as stored and shows again; the next try leaves.
+TEST_F(ChequeBatchesScreenTest, ABatchsDateEmptiedOrMistypedIsRefusedOnEveryWayOut)
+{
+    RegisterCashbook();
+    const qint64 number = ChequeStore::NewBatch(db(), QDate(2026, 3, 1));
+    ChequeStore::NewBatch(db(), QDate(2026, 3, 9));
+    const auto window = [] {
+        auto* w = qobject_cast<frmChequeBatches*>(WindowRegistry::instance().create("frmChequeBatches"));
+        EXPECT_NE(w, nullptr);
+        if (!w) return DateBoxLeaves::Window{};
+        showActive(w);
+        return DateBoxLeaves::Window{.window = w,
+                                     .date = w->txtDate,
+                                     .navigator = w->adoSource,
+                                     .addNew = w->cmdAddNew,
+                                     .addNewKey = Qt::Key_A,
+                                     .print = w->cmdPrint,
+                                     .printKey = Qt::Key_R};
+    };
+    const auto stored = [&] { return Db::scalar(db(), "SELECT [Date] FROM BChequeBatches WHERE Number = ?", {number}).toString(); };
+    DateBoxLeaves::RunTable(window, stored, "Cheque Batches", prompt, "frmChequeBatches_date");
 }

@@ -1,5 +1,6 @@
 #include "ClientFormDrops.h"
 #include "ClientListKeys.h"
+#include "DateBoxLeaves.h"
 #include "../invoices/InvoicesScreenFixture.h"
 #include "PdfTools.h"
 
@@ -467,6 +468,24 @@ TEST_F(PurchaseOrdersScreenTest, ThePrintedPurchaseOrder)
         EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains("Tax Invoice"));
     EXPECT_FALSE(text.contains("Invoice terms"));
+}
+
+// A purchase order's date emptied or typed as "abc" is refused on every way out of the order: the
+// arrow, Esc, the close box, Alt+F4, Add new and Print by a click and by their keys. The date stays
+// as stored and shows again; the next try leaves.
+TEST_F(PurchaseOrdersScreenTest, AnOrdersDateEmptiedOrMistypedIsRefusedOnEveryWayOut)
+{
+    PurchaseOrderStore::AddPurchaseOrder(db(), InvoiceLedger::Ledger::Creditors, QDate(2025, 2, 20));
+    const qint64 number = PurchaseOrderStore::AddPurchaseOrder(db(), InvoiceLedger::Ledger::Creditors, QDate(2025, 3, 3));
+    const auto window = [this] {
+        frmPurchaseOrders* w = open();
+        return DateBoxLeaves::Window{
+            .window = w, .date = w->txtDate, .navigator = w->adoSource, .addNew = w->cmdAddNew, .print = w->cmdPrint};
+    };
+    const auto stored = [&] {
+        return Db::scalar(db(), "SELECT [Date] FROM CPurchaseOrders WHERE [Number] = ?", {number}).toString();
+    };
+    DateBoxLeaves::RunTable(window, stored, "Creditor Purchase Orders", prompt, "frmPurchaseOrders_date");
 }
 
 } // namespace

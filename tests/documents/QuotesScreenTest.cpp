@@ -1,6 +1,7 @@
 #include "Patience.h"
 #include "ClientFormDrops.h"
 #include "ClientListKeys.h"
+#include "DateBoxLeaves.h"
 #include "DataFileFixture.h"
 #include "GridClicks.h"
 #include "PdfTools.h"
@@ -690,4 +691,20 @@ TEST_F(QuotesScreenTest, TheFirstQuotationsClientListDropsDownAtItsBox)
         }
         w->cboClient->hidePopup();
     }
+}
+
+// A quotation's date emptied or typed as "abc" is refused on every way out of the quotation: the
+// arrow, Esc, the close box, Alt+F4, Add new and Print by a click and by their keys. The date stays
+// as stored and shows again; the next try leaves.
+TEST_F(QuotesScreenTest, AQuotationsDateEmptiedOrMistypedIsRefusedOnEveryWayOut)
+{
+    quote();
+    const qint64 number = quote();
+    const auto window = [this] {
+        frmQuotes* w = open();
+        return DateBoxLeaves::Window{
+            .window = w, .date = w->txtDate, .navigator = w->adoSource, .addNew = w->cmdAddNew, .print = w->cmdPrint};
+    };
+    const auto stored = [&] { return scalar("SELECT [Date] FROM DQuotes WHERE [Number] = ?", {number}).toString(); };
+    DateBoxLeaves::RunTable(window, stored, "Debtor Quotations", prompt, "frmQuotes_date");
 }

@@ -1,5 +1,6 @@
 #include "ClientFormDrops.h"
 #include "ClientListKeys.h"
+#include "DateBoxLeaves.h"
 #include "GridClicks.h"
 #include "InvoicesScreenFixture.h"
 #include "UserInput.h"
@@ -160,15 +161,22 @@ TEST_F(InvoicesScreenTest, EachInvoiceShowsItsLinesAndTheHeaderIsSavedWhenLeft)
     EXPECT_DOUBLE_EQ(q.value(1).toDouble(), 12.5);
     EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 1.25);
 
-    // A date the header cannot take is reported, and the screen stays on the invoice.
-    w->txtDate->setText("31/02/2025");
-    w->adoSource->cmdNext->click();
-    EXPECT_EQ(caption(w), " invoice 1 of 2");
-    ASSERT_FALSE(prompt.messages.isEmpty());
-    EXPECT_TRUE(prompt.messages.last().text.contains("date")) << prompt.messages.last().text.toStdString();
-    EXPECT_EQ(Db::scalar(db(), "SELECT [Date] FROM DInvoices WHERE [Number] = 1").toString(), "2025-02-01");
-    EXPECT_FALSE(w->close());
-    EXPECT_TRUE(w->isVisible());
+    // A date the header cannot take is reported, the screen stays on the invoice and the box shows
+    // the stored date again; so when the window is closed.
+    for (const bool closing : {false, true}) {
+        w->txtDate->setText("31/02/2025");
+        if (closing) {
+            EXPECT_FALSE(w->close());
+        } else {
+            w->adoSource->cmdNext->click();
+        }
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(caption(w), " invoice 1 of 2");
+        ASSERT_FALSE(prompt.messages.isEmpty());
+        EXPECT_TRUE(prompt.messages.last().text.contains("date")) << prompt.messages.last().text.toStdString();
+        EXPECT_EQ(Db::scalar(db(), "SELECT [Date] FROM DInvoices WHERE [Number] = 1").toString(), "2025-02-01");
+        EXPECT_EQ(w->txtDate->text(), "01/02/2025");
+    }
 
     // A holder of the screen may still keep it open.
     w->txtDate->setText("03/02/2025");
@@ -700,6 +708,95 @@ TEST_F(InvoicesScreenTest, HeaderKeysThePickerTheClientFormAndTheConditions)
     EXPECT_TRUE(w->close());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form);
+}
+
+// An invoice's date emptied or typed as "abc" is refused on every way out of the invoice, in both
+// ledgers: the arrow, Esc, the close box, Alt+F4, Add new and Print by a click and by their keys,
+// the other ledger and the filter. The date stays as stored and shows again; the next try leaves.
+TEST_F(InvoicesScreenTest, AnInvoicesDateEmptiedOrMistypedIsRefusedOnEveryWayOut)
+{
+    client("ACME", "Acme Pty Ltd");
+    client("SUPP", "Supplies Co");
+    for (const QString letter : {"D", "C"}) {
+        SCOPED_TRACE(letter.toStdString());
+        const InvoiceLedger::Ledger ledger = InvoiceLedger::Parse(letter);
+        const QString code = letter == "D" ? "ACME" : "SUPP";
+        InvoiceStore::AddInvoice(db(), ledger, code, QDate(2025, 1, 15), "Tester", services.now());
+        const qint64 number = InvoiceStore::AddInvoice(db(), ledger, code, QDate(2025, 2, 10), "Tester", services.now());
+        const auto window = [&] {
+            frmInvoices* w = open(letter);
+            return DateBoxLeaves::Window{
+                .window = w,
+                .date = w->txtDate,
+                .navigator = w->adoSource,
+                .addNew = w->cmdAddNew,
+                .print = w->cmdPrint,
+                .changeLedger = [w, letter] {
+                    w->setProperty("Table", letter == "D" ? "C" : "D");
+                    return testing::AssertionSuccess();
+                },
+                .filter = [w] { return ClientFormDrops::chooseFromMenu(w->cmdEditClient, w->mnuEditClient, "mnuEditFilter"); },
+                .giveUpNew = [this] {
+                    whenShown("frmSelectClient", [](QWidget* s) { static_cast<frmSelectClient*>(s)->cmdCancel->click(); });
+                }};
+        };
+        const auto stored = [&] {
+            return Db::scalar(db(), QString("SELECT [Date] FROM %1Invoices WHERE [Number] = ?").arg(letter), {number}).toString();
+        };
+        DateBoxLeaves::RunTable(window, stored, letter == "D" ? "Debtor Invoices" : "Creditor Invoices", prompt,
+                                "frmInvoices_date_" + letter);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// An invoice an earlier version stored without a date opens with an empty date box and is left
+// and shown again untouched without a word. "abc" typed there is refused and the box is empty
+// again, so the next arrow leaves; a date typed there is stored.
+TEST_F(InvoicesScreenTest, AnInvoiceStoredWithoutADateTakesATypedDate)
+{
+    client("ACME", "Acme Pty Ltd");
+    InvoiceStore::AddInvoice(db(), InvoiceLedger::Ledger::Debtors, "ACME", QDate(2025, 1, 15), "Tester", services.now());
+    const qint64 number =
+        InvoiceStore::AddInvoice(db(), InvoiceLedger::Ledger::Debtors, "ACME", QDate(2025, 2, 10), "Tester", services.now());
+    Db::exec(db(), "UPDATE DInvoices SET [Date] = NULL WHERE [Number] = ?", {number});
+    const auto stored = [&] { return Db::scalar(db(), "SELECT [Date] FROM DInvoices WHERE [Number] = ?", {number}); };
+    frmInvoices* w = open("D");
+    EXPECT_EQ(caption(w), " invoice 2 of 2");
+    EXPECT_EQ(w->txtDate->text(), "");
+    const auto there = [&] {
+        ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious));
+        EXPECT_EQ(caption(w), " invoice 1 of 2");
+        ASSERT_TRUE(UserInput::click(w->adoSource->cmdNext));
+        EXPECT_EQ(caption(w), " invoice 2 of 2");
+        EXPECT_EQ(w->txtDate->text(), "");
+        EXPECT_TRUE(stored().isNull());
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+    };
+    const auto typeAndLeave = [&](const QString& text) {
+        ASSERT_TRUE(UserInput::click(w->txtDate));
+        ASSERT_TRUE(UserInput::type(text));
+        ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious));
+    };
+    there();
+    if (HasFatalFailure()) return;
+
+    typeAndLeave("abc");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(caption(w), " invoice 2 of 2");
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "The date you have entered is invalid. Please check the value and try again.");
+    EXPECT_EQ(w->txtDate->text(), "") << "the box shows what is stored";
+    prompt.messages.clear();
+    there();
+    if (HasFatalFailure()) return;
+
+    typeAndLeave("10/02/2025");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(caption(w), " invoice 1 of 2");
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+    EXPECT_EQ(stored().toString(), "2025-02-10");
+    ASSERT_TRUE(UserInput::click(w->adoSource->cmdNext));
+    EXPECT_EQ(w->txtDate->text(), "10/02/2025");
 }
 
 // The freight box shows "$0.00": a click selects it, so what is typed replaces it and is stored as

@@ -106,8 +106,10 @@ frmChequeBatches::frmChequeBatches(QWidget* parent)
     cmdPrint = addButton(QStringLiteral("cmdPrint"), QStringLiteral("P&rint"), [this] {
         if (SaveCurrentRecord(false)) PrintBatch();
     });
+    // A new batch: the batch shown is saved first, as for Print and closing (the re-query that
+    // shows the new batch writes nothing), so a date refused keeps the window on it.
     cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("&Add new"), [this] {
-        if (!SaveCurrentRecord(true)) return;
+        if (!SaveCurrentRecord(false)) return;
         NewBatch();
         txtName->setFocus();
     });
@@ -129,7 +131,7 @@ frmChequeBatches::frmChequeBatches(QWidget* parent)
     mnuRemove = mnuActions->addAction(QStringLiteral("Remove current batch"));
     mnuCancelChanges = mnuActions->addAction(QStringLiteral("Cancel changes made to the current batch"));
     connect(mnuCreate, &QAction::triggered, this, [this] {
-        if (SaveCurrentRecord(true)) guarded([this] { NewBatch(); });
+        if (SaveCurrentRecord(false)) guarded([this] { NewBatch(); });
     });
     connect(mnuRemove, &QAction::triggered, this, [this] { guarded([this] { RemoveBatch(); }); });
     connect(mnuCancelChanges, &QAction::triggered, this, [this] { CancelBatchChanges(); });

@@ -231,6 +231,18 @@ bool RecordNavigator::SaveBoundFields()
     // A money box whose text is no amount is refused with its own message; nothing is written.
     for (const Binding& b : m_bindings)
         if (b.isMoney && typed(b) && !NumberBox::Check(b.box)) return false;
+    // A date box whose text is no date, an emptied one as any other (a record never loses its
+    // date), is refused before anything is written; the edit pending in the row is dropped, as for
+    // any value the row refuses. The box shows the stored date again, so the user sees what stays
+    // and the next way out of the record leaves it with that date.
+    for (Binding& b : m_bindings)
+        if (b.isDate && typed(b) && !vb::ParseDate(b.box->text()).isValid()) {
+            show(b);
+            const AppError refused(QString::fromLatin1(InvalidDateText));
+            WriteFailed(refused);
+            fail(refused.description());
+            return false;
+        }
     try {
         bool changed = false;
         for (Binding& b : m_bindings) {
@@ -245,13 +257,10 @@ bool RecordNavigator::SaveBoundFields()
             if (stored != b.shownText) throw DbError(Recordset::RowChangedError, QString::fromLatin1(Recordset::RowChangedText));
             const QString text = b.box->text().trimmed();
             QVariant value;
-            if (!text.isEmpty()) {
-                if (b.isDate) {
-                    const QDate d = vb::ParseDate(text);
-                    if (!d.isValid())
-                        throw AppError(QStringLiteral("The date you have entered is invalid. Please check the value and try again."));
-                    value = d;
-                } else if (b.isMoney) {
+            if (b.isDate) {
+                value = vb::ParseDate(text); // a date, checked above
+            } else if (!text.isEmpty()) {
+                if (b.isMoney) {
                     value = vb::ToNumber(text);
                 } else {
                     value = text;

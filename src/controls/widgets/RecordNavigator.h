@@ -61,17 +61,24 @@ public:
     bool FindFirst(const QString& criteria);
 
     // A box shown from field and written back to it; a date field shows and takes "dd/mm/yyyy".
+    // A date box typed over with a text that is no date, or emptied, is refused with
+    // InvalidDateText and shows the stored date again (a row stored without a date shows an empty
+    // box, which is not refused while it is left so).
     void bind(QLineEdit* box, const QString& field, bool isDate = false);
     // A box of a money field: shown as "$1,234.50"; what is typed is written as the number it
     // reads as (currency sign, separators and sign accepted), an empty box as 0. It is a number
     // box (NumberBox): a text that is no number is refused with `invalid` and nothing is written.
     void bindMoney(QLineEdit* box, const QString& field,
                    const QString& invalid = QStringLiteral("The amount must be a numeric value."));
+    // What a date box's text that is no date (an empty one too) is refused with.
+    static constexpr char InvalidDateText[] = "The date you have entered is invalid. Please check the value and try again.";
+
     // Writes the bound boxes whose text differs from what they were shown (and from what the row
     // holds now) into the row. False (after Error) when the row refused a value; the boxes keep
-    // what was typed. A row another user changed (a field typed over no longer holds what its box
-    // was shown), replaced or deleted since it was shown is not written: the row shows what is
-    // stored (ShowStoredRow) before Error tells the user.
+    // what was typed, but for a date box refused, which shows the stored date again. A row another
+    // user changed (a field typed over no longer holds what its box was shown), replaced or deleted
+    // since it was shown is not written: the row shows what is stored (ShowStoredRow) before Error
+    // tells the user.
     bool SaveBoundFields();
     // Shows the current row's values in the bound boxes again.
     void ShowBoundFields();

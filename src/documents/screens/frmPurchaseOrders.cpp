@@ -121,7 +121,7 @@ void frmPurchaseOrders::buildMenus()
 {
     mnuActions = newMenu("mnuActions", "Actions");
     entry(mnuActions, "mnuActionNew", "Create new purchase order", [this] {
-        if (!SaveCurrentRecord(true)) return;
+        if (!SaveCurrentRecord(false)) return;
         NewPurchaseOrder();
         txtDate->setFocus();
         txtDate->selectAll();
@@ -188,7 +188,9 @@ void frmPurchaseOrders::DeletePurchaseOrder()
 
 void frmPurchaseOrders::cmdAddNew_Click()
 {
-    if (!SaveCurrentRecord(true)) return;
+    // The order shown is saved first, as for Print and closing: a header refused (a date that is
+    // no date) keeps the screen on it.
+    if (!SaveCurrentRecord(false)) return;
     NewPurchaseOrder();
     cboClient->setFocus();
 }

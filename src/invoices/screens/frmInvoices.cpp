@@ -166,7 +166,7 @@ void frmInvoices::buildMenus()
 {
     mnuActions = newMenu("mnuActions", "Actions");
     entry(mnuActions, "mnuActionNew", "Create new invoice", [this] {
-        if (SaveCurrentRecord(true)) NewInvoice();
+        if (SaveCurrentRecord(false)) NewInvoice();
     });
     entry(mnuActions, "mnuActionRemove", "Remove current invoice", [this] { DeleteInvoice(); });
     entry(mnuActions, "mnuActionCancel", "Cancel changes made to the current invoice", [this] { CancelInvoiceChanges(); });
@@ -253,7 +253,9 @@ void frmInvoices::LoadInvoiceLines()
 
 void frmInvoices::cmdAddNew_Click()
 {
-    if (SaveCurrentRecord(true)) NewInvoice();
+    // The invoice shown is saved first, as for Print and closing: a header refused (a date that
+    // is no date) keeps the screen on it, before a client is asked for the new one.
+    if (SaveCurrentRecord(false)) NewInvoice();
 }
 
 void frmInvoices::cmdActions_Click()

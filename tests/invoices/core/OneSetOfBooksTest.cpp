@@ -1,3 +1,4 @@
+#include "ReportRows.h"
 #include "WrittenBooks.h"
 
 #include "accounts/BookReports.h"
@@ -135,25 +136,6 @@ TEST_F(OneSetOfBooksTest, RowsOfAMissingAccountMoveTheBankAndStandInSuspense)
         freshFile();
     }
 }
-
-namespace {
-
-// Every row of a model's sections, held or read from their streams, as text: style, level, cells.
-QStringList rowsOf(const ReportModel& m)
-{
-    QStringList out;
-    Report::Row r;
-    for (const Report::Section& s : m.sections)
-        for (Report::RowReader read = s.read(); read(r);) {
-            QStringList cells;
-            for (const QVariant& v : r.cells)
-                cells << (v.isNull() ? QStringLiteral("-") : v.toString());
-            out << QStringLiteral("%1/%2: %3").arg(int(r.style)).arg(r.level).arg(cells.join(" | "));
-        }
-    return out;
-}
-
-} // namespace
 
 // The trial balance and the general ledger read as their pages take them (Stream), their postings
 // kept by account in blocks and in a temporary file, show row for row what the held reports show,
