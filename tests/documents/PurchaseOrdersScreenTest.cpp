@@ -1,3 +1,4 @@
+#include "ClientBoxLeaves.h"
 #include "ClientFormDrops.h"
 #include "ClientListKeys.h"
 #include "DateBoxLeaves.h"
@@ -351,6 +352,22 @@ TEST_F(PurchaseOrdersScreenTest, ASupplierGivenUpInTheClientFormLeavesTheOrdersS
     const auto stored = [this] { return Db::scalar(db(), "SELECT Client FROM CPurchaseOrders WHERE [Number] = 2").toString(); };
     ClientFormDrops::RunTable(ClientFormDrops::ByDetailsButton(w, stored, ClientFormDrops::Deleted::InUse, "purchase orders"),
                               "WESTSI", "Westside Finance", db(), prompt);
+}
+
+// An order whose supplier is stored without a name (the box shows none) keeps its supplier every
+// way it is left with nothing typed, the arrows included, without a word.
+TEST_F(PurchaseOrdersScreenTest, AnOrderWhoseSupplierHasNoNameKeepsItEveryWayOut)
+{
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('NONAME', NULL)");
+    order(1, "NONAME");
+    order(2, "MILLS");
+    Db::exec(db(), "UPDATE UNumbers SET NextNumber = 3 WHERE [Counter] = 'CPurchaseOrder'");
+    const auto open = [this] {
+        frmPurchaseOrders* w = this->open();
+        const auto stored = [this] { return Db::scalar(db(), "SELECT Client FROM CPurchaseOrders WHERE [Number] = 1").toString(); };
+        return ClientBoxLeaves::Screen{.box = ClientFormDrops::ByDetailsButton(w, stored), .print = w->cmdPrint, .addNew = w->cmdAddNew};
+    };
+    ClientBoxLeaves::RunNameless(open, "NONAME", prompt);
 }
 
 TEST_F(PurchaseOrdersScreenTest, RemovingAnOrderAsksFirstAndPrintingSavesItFirst)

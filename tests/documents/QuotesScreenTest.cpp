@@ -1,4 +1,5 @@
 #include "Patience.h"
+#include "ClientBoxLeaves.h"
 #include "ClientFormDrops.h"
 #include "ClientListKeys.h"
 #include "DateBoxLeaves.h"
@@ -668,6 +669,38 @@ TEST_F(QuotesScreenTest, AQuotationIsNotLeftWithItsClientClearedByHand)
     ClientFormDrops::ClearedByHand(ClientFormDrops::ByDetailsButton(w, stored, ClientFormDrops::Deleted::MoveRefused), "WESTSI",
                                    "Westside Finance", prompt);
     EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM DQuotes WHERE Client = ?", {QString::fromLatin1(QuoteStore::NewClient)}).toInt(), 1);
+}
+
+// A client emptied or given a name no client has is refused every way a quotation is left, as the
+// navigator's arrow refuses it: nothing is written and nothing the way leads to opens; closing shows
+// the stored client again, and the next try closes with it.
+TEST_F(QuotesScreenTest, AQuotationIsNotLeftAnyWayWithItsClientEmptiedOrUnknown)
+{
+    ClientListKeys::AddClients(db());
+    quote("");
+    const qint64 q = quote("WESTSI");
+    const auto open = [this, q] {
+        frmQuotes* w = this->open();
+        const auto stored = [this, q] { return Db::scalar(db(), "SELECT Client FROM DQuotes WHERE [Number] = ?", {q}).toString(); };
+        return ClientBoxLeaves::Screen{.box = ClientFormDrops::ByDetailsButton(w, stored), .print = w->cmdPrint, .addNew = w->cmdAddNew};
+    };
+    ClientBoxLeaves::RunTable(open, "WESTSI", "Westside Finance", db(), prompt, "client_leaves_quotes");
+}
+
+// A quotation whose client is stored without a name (the box shows none) keeps its client every
+// way it is left with nothing typed, the arrows included, without a word.
+TEST_F(QuotesScreenTest, AQuotationWhoseClientHasNoNameKeepsItEveryWayOut)
+{
+    ClientListKeys::AddClients(db());
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('NONAME', NULL)");
+    const qint64 q = quote("NONAME");
+    quote("WESTSI");
+    const auto open = [this, q] {
+        frmQuotes* w = this->open();
+        const auto stored = [this, q] { return Db::scalar(db(), "SELECT Client FROM DQuotes WHERE [Number] = ?", {q}).toString(); };
+        return ClientBoxLeaves::Screen{.box = ClientFormDrops::ByDetailsButton(w, stored), .print = w->cmdPrint, .addNew = w->cmdAddNew};
+    };
+    ClientBoxLeaves::RunNameless(open, "NONAME", prompt);
 }
 
 // The client list of the first quotation drops down at its box, as on every later quotation.

@@ -1,3 +1,4 @@
+#include "ClientBoxLeaves.h"
 #include "ClientFormDrops.h"
 #include "ClientListKeys.h"
 #include "DateBoxLeaves.h"
@@ -66,6 +67,24 @@ protected:
         shot(w, file);
     }
     int rows(frmInvoices* w) { return w->dgLines->innerGrid()->model()->rowCount(); }
+    // The screen of that ledger as the client box's ways out reach it, the client stored that of invoice number.
+    ClientBoxLeaves::Screen leaving(const QString& letter, int number)
+    {
+        frmInvoices* w = open(letter);
+        return {
+            .box = {.names = w->cboClient,
+                    .code = w->txtClient,
+                    .navigator = w->adoSource,
+                    .stored = [this, letter, number] {
+                        return Db::scalar(db(), QString("SELECT Client FROM %1Invoices WHERE [Number] = ?").arg(letter), {number})
+                            .toString();
+                    }},
+            .print = w->cmdPrint,
+            .addNew = w->cmdAddNew,
+            .otherLedger = [w, letter] { w->setProperty("Table", letter == "D" ? "C" : "D"); },
+            .filter = [w] { return ClientFormDrops::chooseFromMenu(w->cmdEditClient, w->mnuEditClient, "mnuEditFilter"); },
+        };
+    }
     QString caption(frmInvoices* w) { return w->adoSource->Caption(); }
 };
 
@@ -384,6 +403,35 @@ TEST_F(InvoicesScreenTest, AnInvoiceIsNotLeftWithItsClientClearedByHand)
         .deleted = ClientFormDrops::Deleted::MoveRefused,
     };
     ClientFormDrops::ClearedByHand(screen, "WESTSI", "Westside Finance", prompt);
+}
+
+// A client emptied or given a name no client has is refused every way an invoice is left, in both
+// ledgers, as the navigator's arrow refuses it: nothing is written and nothing the way leads to
+// opens; closing shows the stored client again, and the next try closes with it.
+TEST_F(InvoicesScreenTest, AnInvoiceIsNotLeftAnyWayWithItsClientEmptiedOrUnknown)
+{
+    ClientListKeys::AddClients(db());
+    for (const QString letter : {"D", "C"}) {
+        SCOPED_TRACE(letter.toStdString());
+        invoice(letter, 1, "");
+        invoice(letter, 2, "WESTSI");
+        ClientBoxLeaves::RunTable([this, letter] { return leaving(letter, 2); }, "WESTSI", "Westside Finance", db(), prompt,
+                                  "client_leaves_" + letter);
+    }
+}
+
+// An invoice whose client is stored without a name (the box shows none) keeps its client every
+// way it is left with nothing typed, the arrows included, without a word, in both ledgers.
+TEST_F(InvoicesScreenTest, AnInvoiceWhoseClientHasNoNameKeepsItEveryWayOut)
+{
+    ClientListKeys::AddClients(db());
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('NONAME', NULL)");
+    for (const QString letter : {"D", "C"}) {
+        SCOPED_TRACE(letter.toStdString());
+        invoice(letter, 1, "NONAME");
+        invoice(letter, 2, "WESTSI");
+        ClientBoxLeaves::RunNameless([this, letter] { return leaving(letter, 1); }, "NONAME", prompt);
+    }
 }
 
 // An invoice shows its own client's name, and none when it stores no client (or the marker of a

@@ -46,7 +46,9 @@ bool ClientBox::BeingTyped() const { return m_names->hasFocus() || m_names->view
 void ClientBox::ShowName(const QString& name)
 {
     SetControlTag(m_names, QString::fromLatin1(NoChange));
+    m_showing = true;
     m_names->setEditText(name);
+    m_showing = false;
     SetControlTag(m_names, QString());
 }
 
@@ -71,6 +73,9 @@ void ClientBox::RecordShown()
 
 bool ClientBox::NameChanged()
 {
+    // A name the screen shows is its client's: looked up, an empty one (a client stored without a
+    // name) would take the client away, and a name two clients share the first one's code.
+    if (m_showing) return false;
     const QString name = m_names->currentText();
     const QString code = ClientStore::FirstNamed(env().Connection(), name);
     bool changed = false;
@@ -254,10 +259,11 @@ void ClientBox::warnNoName()
     prompt().msgBox(m_names, m_options.invalid, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), QStringLiteral("Warning"));
 }
 
-bool ClientBox::RecordLeft(const QString& stored)
+bool ClientBox::RecordLeft(const QString& stored, const std::function<bool(const QString& name)>& addNew)
 {
-    if (!m_options.keptOnRecord || !m_names->currentText().isEmpty() || !NoClient() || m_code->text() == stored) return true;
-    warnNoName();
+    if (!m_options.keptOnRecord || !NoClient() || m_code->text() == stored) return true;
+    // (A client added in a form shown without blocking is named by the form as it closes.)
+    if (Leave(addNew) && !NoClient()) return true;
     m_names->setFocus();
     return false;
 }

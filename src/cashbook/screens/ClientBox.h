@@ -84,7 +84,8 @@ public:
     void DropDown();
     // The client form closed on a client (or on none: the name is emptied).
     void Dismissed(const QString& code);
-    // Shows a name set by the screen, without completing it.
+    // Shows a name set by the screen, without completing it or looking it up: the code box keeps
+    // the client the screen shows (a client stored without a name shows an empty name).
     void ShowName(const QString& name);
     // Places the client form at the details button: its top right corner at the button's bottom
     // right. Nothing for a box without one.
@@ -104,12 +105,14 @@ public:
     bool Leave(const std::function<bool(const QString& name)>& addNew);
     // Leave, a new client added through the client form shown modally (a box made by SelfChecking).
     bool Validate();
-    // The window is about to leave its record, whose client code is stored (as the code box was
-    // last shown it). A box whose options keep the client on the record refuses when the name is
-    // empty and the code, emptied on the window, is no longer the stored one: the warning for a
-    // list left with no name shows and the focus goes into the list. A record stored without a
-    // client and left so is passed. True when the record may be left.
-    bool RecordLeft(const QString& stored);
+    // The window is about to leave or save its record, whose client code is stored (as the code
+    // box was last shown it). A box whose options keep the client on the record checks it when its
+    // code, emptied on the window, is no longer the stored one, as on leaving the list: an empty
+    // name is warned of, a name of no client is offered for adding (addNew, as for Leave); a
+    // refusal takes the focus into the list, and so does a client added in a form that names it
+    // only once it closes. A box that names a client, and a record stored without a client and
+    // left so, are passed. True when the record may be left.
+    bool RecordLeft(const QString& stored, const std::function<bool(const QString& name)>& addNew);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -144,6 +147,8 @@ private:
     bool m_lender = false;
     QList<QWidget*> m_skip;
     bool m_validating = false;
+    // A name set by the screen is being shown.
+    bool m_showing = false;
     // The open list's current entry was moved to by the user (an arrow key) since it opened or
     // since the last key typed.
     bool m_moved = false;

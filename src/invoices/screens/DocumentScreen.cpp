@@ -39,6 +39,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -312,8 +313,7 @@ bool DocumentScreen::ShowSearchHit(const SearchHit& hit)
 void DocumentScreen::adoSource_WillMove(bool& Cancel)
 {
     if (m_skipSave) return;
-    // A client emptied on the screen is refused before anything of the record is written.
-    if (!m_clientBox->RecordLeft(adoSource->ShownText(txtClient)) || !SaveCurrentRecord(false)) Cancel = true;
+    if (!SaveCurrentRecord(false)) Cancel = true;
 }
 
 void DocumentScreen::showPlace(QWidget* none, const QString& caption)
@@ -409,8 +409,22 @@ bool DocumentScreen::SaveHeader()
 }
 
 
+bool DocumentScreen::clientKept()
+{
+    if (!rs() || !onRow()) return true;
+    bool kept = false;
+    // The focus the check moves is not checked again.
+    const QScopedValueRollback checking(m_validating, true);
+    guarded([&] {
+        kept = m_clientBox->RecordLeft(adoSource->ShownText(txtClient), [this](const QString& name) { return addClient(name); });
+    });
+    return kept;
+}
+
 bool DocumentScreen::SaveCurrentRecord(bool GridOnly)
 {
+    // A client emptied or renamed on the screen is refused before anything of the record is written.
+    if (!GridOnly && !clientKept()) return false;
     bool committed = false;
     if (!guarded([&] { committed = CommitOtherGrids(); }) || !committed) return false;
     if (!guarded([&] { committed = dgLines->Recordset() ? dgLines->Commit() : true; }) || !committed) return false;
@@ -431,7 +445,16 @@ void DocumentScreen::setLedger(InvoiceLedger::Ledger ledger)
 bool DocumentScreen::ConfirmClose()
 {
     if (!m_ledger) return true;
-    return SaveCurrentRecord(false);
+    return SaveForClosing();
+}
+
+bool DocumentScreen::SaveForClosing()
+{
+    if (clientKept()) return SaveCurrentRecord(false);
+    // The user was closing: the box shows the stored client again, so the next try closes with it.
+    adoSource->ShowBoundField(txtClient);
+    showStoredClient();
+    return false;
 }
 
 void DocumentScreen::MoveGridCell(QWidget* Ctl, int KeyCode, int)
@@ -546,6 +569,10 @@ void DocumentScreen::Client_Dismissed()
 void DocumentScreen::focusChanged(QWidget* old, QWidget* now)
 {
     if (m_validating || !isVisible() || !TheLot->isVisible() || !m_clientBox->Left(old, now)) return;
+    // What the strip's buttons (and their menus' entries) do leaves or saves the document, which
+    // checks its client there (SaveCurrentRecord), once: no refusal here comes before a click
+    // that goes on.
+    if (Buttons->isAncestorOf(now)) return;
     m_validating = true;
     m_clientBox->Leave([this](const QString& name) { return addClient(name); });
     m_validating = false;

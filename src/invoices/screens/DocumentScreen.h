@@ -66,7 +66,8 @@ public:
     InvoiceLedger::Ledger ledger() const { return InvoiceLedger::Of(m_ledger); }
 
     // Commits the line grid and, unless GridOnly, writes the header; false (after a message)
-    // when either failed, and the caller does not go on.
+    // when either failed, and the caller does not go on. A client box emptied or given a name of
+    // no client on the screen is checked first (ClientBox::RecordLeft), before anything is written.
     bool SaveCurrentRecord(bool GridOnly);
     // Enter moves on to the next box; Backspace and Delete stop the client completion once.
     void MoveGridCell(QWidget* Ctl, int KeyCode, int Shift);
@@ -229,6 +230,12 @@ protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool ConfirmClose() override;
+    // The document saved as the window closes; a refused client is put back as stored (the next
+    // try closes with it), and the window stays open.
+    bool SaveForClosing();
+    // The client box checked as the document is left or saved (ClientBox::RecordLeft), a name of
+    // no client added as the quick add does; true with no document shown.
+    bool clientKept();
 
     // Opens that ledger's documents (after saving the one shown); m_ledger is set once they open.
     virtual void changeLedger(InvoiceLedger::Ledger ledger) = 0;

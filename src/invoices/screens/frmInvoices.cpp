@@ -296,6 +296,9 @@ void frmInvoices::mnuPrintStatement_Click()
 
 void frmInvoices::NewInvoice()
 {
+    // The invoice shown is written as the new one is shown: its client is checked before a client
+    // is asked for the new one.
+    if (!clientKept()) return;
     // Owned here for one question: kept alive past its modal run, then deleted.
     auto* select = qobject_cast<frmSelectClient*>(WindowRegistry::instance().createOwned(QStringLiteral("frmSelectClient"), this));
     if (!select) throw AppError(QStringLiteral("The client selection is not available."));
@@ -403,7 +406,7 @@ void frmInvoices::mnuEditFilter_Click()
 bool frmInvoices::ConfirmClose()
 {
     if (!m_ledger) return true;
-    if (!SaveCurrentRecord(false)) return false;
+    if (!SaveForClosing()) return false;
     int Cancel = 0;
     emit Unloading(Cancel);
     return Cancel == 0;
