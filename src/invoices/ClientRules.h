@@ -51,7 +51,7 @@ QString WebTarget(const QString& web);
 // The message of a client code that another client has.
 QString CodeInUseMessage(const QString& code);
 // The message of a stored client's business name emptied.
-inline constexpr char NameNeededMessage[] = "Please enter a business name.";
+inline constexpr char NameNeededMessage[] = "A client's business name cannot be emptied.";
 
 // Writes the edits (field name -> value; an empty text is stored as Null) and LastModified = now
 // into the recordset's current row, or into its new row when AddNew is pending, and saves it.

@@ -593,7 +593,7 @@ TEST_F(ClientFormTest, AStoredClientsEmptiedNameIsRefusedWithItsNameBack)
             // Another window taking the activation closes the form a moment later.
             ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt.messages.isEmpty(); }, kPatienceMs));
             ASSERT_EQ(prompt.messages.size(), 1);
-            EXPECT_EQ(prompt.messages[0].text, "Please enter a business name.");
+            EXPECT_EQ(prompt.messages[0].text, "A client's business name cannot be emptied.");
             EXPECT_EQ(prompt.messages[0].title, "Client details");
             EXPECT_NE(prompt.messages[0].flags & int(MsgBox::Exclamation), 0);
             EXPECT_TRUE(c->isVisible());

@@ -92,7 +92,7 @@ TEST_F(ClientCodeTest, ACodeChangedIsCarriedToEveryRowThatNamesTheClient)
 TEST_F(ClientCodeTest, AStoredClientsNameIsNotEmptied)
 {
     openOn("ACME");
-    EXPECT_EQ(save({{"Name", ""}, {"Number", "ACMEP"}, {"Phone", "02 9999 0000"}}), "Please enter a business name.");
+    EXPECT_EQ(save({{"Name", ""}, {"Number", "ACMEP"}, {"Phone", "02 9999 0000"}}), "A client's business name cannot be emptied.");
     EXPECT_EQ(field("ACME", "Name").toString(), "Acme Pty Ltd");
     EXPECT_TRUE(field("ACME", "Phone").isNull());
     EXPECT_EQ(ClientUses::Naming(db(), "ACME"), ClientUses::Columns);
