@@ -82,7 +82,11 @@ protected:
             .print = w->cmdPrint,
             .addNew = w->cmdAddNew,
             .otherLedger = [w, letter] { w->setProperty("Table", letter == "D" ? "C" : "D"); },
-            .filter = [w] { return ClientFormDrops::chooseFromMenu(w->cmdEditClient, w->mnuEditClient, "mnuEditFilter"); },
+            // The client button's key ("C&lient details...", "Supp&lier details...") takes no focus
+            // from the box: the filter's save is what refuses.
+            .filter = [w] { return ClientFormDrops::chooseFromMenuByKey(w->cmdEditClient, Qt::Key_L, w->mnuEditClient, "mnuEditFilter"); },
+            .details = w->cmdEditClient,
+            .pay = w->cmdPay,
         };
     }
     QString caption(frmInvoices* w) { return w->adoSource->Caption(); }

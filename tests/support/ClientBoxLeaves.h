@@ -23,16 +23,15 @@ namespace ClientBoxLeaves {
 enum class Named { Emptied, Unknown };
 
 // Closing: Esc, and the window system's request to close (the title bar's close box, Alt+F4).
-enum class Way { Arrow, Escape, CloseRequest, PrintClick, PrintKey, AddNewClick, AddNewKey, Ledger, Filter };
+// The client details and Pay buttons beside the box, clicked: leaving the box for them is refused
+// and the click goes no further (no menu, no payment), the message shown once.
+enum class Way { Arrow, Escape, CloseRequest, PrintClick, PrintKey, AddNewClick, AddNewKey, Ledger, Filter, DetailsClick, PayClick };
 
 struct Case {
     std::string name;
     Named named;
     Way way;
     int answer = MsgBox::No; // to the question whether to add a name of no client
-    // The times the message shows: the filter's menu is reached by the client button, and the
-    // focus leaving the box for it warns first, as leaving the box for any of its controls does.
-    int shown = 1;
 };
 
 inline constexpr char kUnknown[] = "Nobody Known";
@@ -49,7 +48,10 @@ inline QList<Case> Table()
         {"emptied, then Add new clicked", Named::Emptied, Way::AddNewClick},
         {"emptied, then Add new by Alt+N", Named::Emptied, Way::AddNewKey},
         {"emptied, then the other ledger", Named::Emptied, Way::Ledger},
-        {"emptied, then the filter by this client", Named::Emptied, Way::Filter, MsgBox::No, 2},
+        {"emptied, then the filter by this client", Named::Emptied, Way::Filter},
+        {"emptied, then the client details button clicked", Named::Emptied, Way::DetailsClick},
+        {"emptied, then Pay clicked", Named::Emptied, Way::PayClick},
+        {"a name of no client, then the client details button clicked", Named::Unknown, Way::DetailsClick},
         {"a name of no client, then the arrow", Named::Unknown, Way::Arrow},
         {"a name of no client, then Esc", Named::Unknown, Way::Escape},
         {"a name of no client, then Print by Alt+P", Named::Unknown, Way::PrintKey},
@@ -59,13 +61,15 @@ inline QList<Case> Table()
 
 // The document screen under test: its client box, navigator and stored client (the client form's
 // table's Window), its Print and Add new buttons, how its ledger is changed and its filter chosen
-// (none on a screen without them).
+// (none on a screen without them), and the buttons beside the box whose click a refusal holds back.
 struct Screen {
     ClientFormDrops::Window box;
     cktButton* print = nullptr;
     QAbstractButton* addNew = nullptr;
     std::function<void()> otherLedger = {};
     std::function<testing::AssertionResult()> filter = {};
+    QAbstractButton* details = nullptr;
+    QAbstractButton* pay = nullptr;
 };
 
 inline bool closing(Way way) { return way == Way::Escape || way == Way::CloseRequest; }
@@ -122,6 +126,8 @@ inline void Leave(const Screen& s, Way way)
     case Way::AddNewKey: ASSERT_TRUE(UserInput::accessKey(s.addNew, Qt::Key_N)); break;
     case Way::Ledger: s.otherLedger(); break;
     case Way::Filter: ASSERT_TRUE(s.filter()); break;
+    case Way::DetailsClick: ASSERT_TRUE(UserInput::click(s.details)); break;
+    case Way::PayClick: ASSERT_TRUE(UserInput::click(s.pay)); break;
     }
     QApplication::processEvents();
 }
@@ -191,7 +197,8 @@ inline void RunTable(const std::function<Screen()>& open, const QString& code, c
         SCOPED_TRACE(c.name);
         const Screen s = open();
         QPointer<QWidget> window = s.box.names->window();
-        if ((c.way == Way::Ledger && !s.otherLedger) || (c.way == Way::Filter && !s.filter)) {
+        if ((c.way == Way::Ledger && !s.otherLedger) || (c.way == Way::Filter && !s.filter)
+            || (c.way == Way::DetailsClick && !s.details) || (c.way == Way::PayClick && !s.pay)) {
             delete window.data();
             continue;
         }
@@ -240,7 +247,7 @@ inline void RunTable(const std::function<Screen()>& open, const QString& code, c
             if (closing(c.way)) {
                 ClosedOnSecondTry(s, c.way, c.named, code, name, prompt);
             } else {
-                Shown(prompt, c.named, c.shown);
+                Shown(prompt, c.named);
                 if (testing::Test::HasFatalFailure()) return;
                 ASSERT_TRUE(ClientFormDrops::toFront(window));
                 EXPECT_TRUE(QTest::qWaitFor([&] { return s.box.names->hasFocus(); }, kPatienceMs)) << "the box to name a client in";

@@ -95,6 +95,17 @@ inline testing::AssertionResult chooseFromMenu(QAbstractButton* button, QMenu* m
     return UserInput::click(menu, menu->actionGeometry(action).center());
 }
 
+// The same, the menu's button reached by its access key (Alt+k) rather than the mouse.
+inline testing::AssertionResult chooseFromMenuByKey(QAbstractButton* button, Qt::Key k, QMenu* menu, const char* entry)
+{
+    auto* action = menu->findChild<QAction*>(QString::fromLatin1(entry));
+    if (!action) return testing::AssertionFailure() << "the menu has no " << entry;
+    if (testing::AssertionResult pressed = UserInput::accessKey(button, k); !pressed) return pressed;
+    if (!QTest::qWaitFor([menu] { return menu->isVisible() && QApplication::activePopupWidget() == menu; }, kPatienceMs))
+        return testing::AssertionFailure() << "the menu did not pop up";
+    return UserInput::click(menu, menu->actionGeometry(action).center());
+}
+
 // The window comes to the front and takes the keys, as the window system brings it there when the
 // user clicks it (the offscreen platform leaves the keys with a window hidden last).
 inline testing::AssertionResult toFront(QWidget* window)

@@ -10,6 +10,7 @@
 #include "platform/TextFold.h"
 #include "platform/widgets/WindowRegistry.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -287,6 +288,22 @@ ClientBox* ClientBox::SelfChecking(QWidget* window, DropDownCombo* names, QLineE
     return box;
 }
 
+bool ClientBox::LeftFor(QWidget* now, const std::function<bool()>& leave)
+{
+    hold(nullptr);
+    const bool stands = leave();
+    if (!stands && m_options.keepFocusOnRefusal) hold(qobject_cast<QAbstractButton*>(now));
+    return stands;
+}
+
+void ClientBox::hold(QAbstractButton* button)
+{
+    if (m_held) m_held->removeEventFilter(this);
+    m_held = button;
+    m_heldPressed = false;
+    if (button) button->installEventFilter(this);
+}
+
 bool ClientBox::Validate()
 {
     return Leave([this](const QString& name) { return addThroughForm(name); });
@@ -325,12 +342,26 @@ void ClientBox::focusChanged(QWidget* old, QWidget* now)
 {
     if (m_validating || !m_window->isVisible() || !Left(old, now) || now->window() != m_window || m_skip.contains(now)) return;
     m_validating = true;
-    Validate();
+    LeftFor(now, [this] { return Validate(); });
     m_validating = false;
 }
 
 bool ClientBox::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_held && watched == m_held) {
+        // The focus went to the button with the press a refused name holds back (it took the
+        // focus before the press reached the button): that press and its release click nothing.
+        // The button taking the focus again is a new press, or the keyboard's.
+        switch (event->type()) {
+        case QEvent::FocusIn: hold(nullptr); break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: m_heldPressed = true; return true;
+        case QEvent::MouseButtonRelease:
+            if (m_heldPressed) hold(nullptr);
+            return true;
+        default: break;
+        }
+    }
     if (watched == m_names->view() && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)
         && m_names->view()->isVisible())
         return listKey(event);

@@ -2,12 +2,14 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
 #include "cashbook/ClientStore.h"
 
 class DropDownCombo;
+class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -105,6 +107,12 @@ public:
     bool Leave(const std::function<bool(const QString& name)>& addNew);
     // Leave, a new client added through the client form shown modally (a box made by SelfChecking).
     bool Validate();
+    // The focus has just left the list for now (Left), and leave checked the name (Leave or
+    // Validate). A refused name that takes the focus back (keepFocusOnRefusal) keeps the user at
+    // the list: a button the focus went to is not clicked by the press that took it there (its
+    // press and release are taken, so a menu or a command behind it does not follow the
+    // refusal). The button's next taking of the focus clicks again. True when the name stands.
+    bool LeftFor(QWidget* now, const std::function<bool()>& leave);
     // The window is about to leave or save its record, whose client code is stored (as the code
     // box was last shown it). A box whose options keep the client on the record checks it when its
     // code, emptied on the window, is no longer the stored one, as on leaving the list: an empty
@@ -149,6 +157,10 @@ private:
     bool m_validating = false;
     // A name set by the screen is being shown.
     bool m_showing = false;
+    // The button whose click a refused name holds back (LeftFor), and whether its press came.
+    QPointer<QAbstractButton> m_held;
+    bool m_heldPressed = false;
+    void hold(QAbstractButton* button);
     // The open list's current entry was moved to by the user (an arrow key) since it opened or
     // since the last key typed.
     bool m_moved = false;

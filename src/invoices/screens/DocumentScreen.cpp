@@ -574,7 +574,7 @@ void DocumentScreen::focusChanged(QWidget* old, QWidget* now)
     // that goes on.
     if (Buttons->isAncestorOf(now)) return;
     m_validating = true;
-    m_clientBox->Leave([this](const QString& name) { return addClient(name); });
+    m_clientBox->LeftFor(now, [this] { return m_clientBox->Leave([this](const QString& name) { return addClient(name); }); });
     m_validating = false;
 }
 
