@@ -458,6 +458,23 @@ TEST_F(LoanSchedulesScreenTest, ALenderGivenUpInTheClientFormLeavesTheLoansLende
     ClientFormDrops::RunTable(ClientFormDrops::ByDetailsButton(w, stored), "WESTSI", "Westside Finance", db(), prompt);
 }
 
+// The loan's lender given a new code in the client form opened by Client details: the loan shows
+// the lender by the new code, and is left by the arrow and by closing without a word, naming it.
+TEST_F(LoanSchedulesScreenTest, ALendersCodeChangedInTheClientFormIsTheLoansLender)
+{
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Lender) VALUES ('ACME', 'Acme Finance', 1)");
+    const LoanWriter::Created none = loan("Truck");
+    Db::exec(db(), "UPDATE CLoanSchedules SET Client = '' WHERE [Number] = ?", {none.loan});
+    const LoanWriter::Created lent = loan("Van");
+    Db::exec(db(), "UPDATE CLoanSchedules SET Client = 'ACME' WHERE [Number] = ?", {lent.loan});
+    frmLoanSchedules* w = open();
+    ASSERT_EQ(w->cboTemplates->currentText(), "Van");
+    ASSERT_EQ(w->cboClient->currentText(), "Acme Finance");
+    const auto stored = [this, lent] { return scalar("SELECT Client FROM CLoanSchedules WHERE [Number] = ?", {lent.loan}).toString(); };
+    ClientFormDrops::CodeChanged(ClientFormDrops::ByDetailsButton(w, stored), "ACME", "Acme Finance", {"ACMEP", "ACMEQ"}, db(),
+                                 prompt);
+}
+
 TEST_F(LoanSchedulesScreenTest, PrintHandsTheReportTheLoanUnlessTheGridRefusesItsLine)
 {
     const LoanWriter::Created a = loan("Truck");

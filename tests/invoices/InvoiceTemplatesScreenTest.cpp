@@ -525,6 +525,30 @@ TEST_F(InvoiceTemplatesScreenTest, AClientGivenUpInTheClientFormLeavesTheTemplat
     ClientFormDrops::RunTable(ClientFormDrops::ByDetailsButton(w, stored), "WESTSI", "Westside Finance", db(), prompt);
 }
 
+// The template's default client, also named by its line, given a new code in the client form
+// opened by Client details: the template and its line show the client by the new code, and the
+// template is left by the arrow and by closing without a word, it and its line naming it.
+TEST_F(InvoiceTemplatesScreenTest, AClientsCodeChangedInTheClientFormIsTheTemplatesClient)
+{
+    client("ACME", "Acme Pty Ltd");
+    Db::exec(db(), "INSERT INTO DInvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount) "
+                   "VALUES (1, 'Shop lease', '', '1002'), (2, 'Office lease', 'ACME', '1002')");
+    Db::exec(db(), "INSERT INTO DInvoices ([Number], [Date], Client, TemplateNumber) VALUES (50, '2025-01-01', 'ACME', 2)");
+    templateLine("D", 2, 11, "2025-02-10", 110);
+    frmInvoiceTemplates* w = screen("D");
+    ASSERT_EQ(w->cboTemplates->currentText(), "Office lease");
+    ASSERT_EQ(w->cboClient->currentText(), "Acme Pty Ltd");
+    const auto stored = [this] { return Db::scalar(db(), "SELECT DefaultClient FROM DInvoiceTemplates WHERE [Number] = 2").toString(); };
+    const auto line = [this] { return Db::scalar(db(), "SELECT TemplateClient FROM DInvoiceLines").toString(); };
+    ClientFormDrops::CodeChanged(ClientFormDrops::ByDetailsButton(w, stored), "ACME", "Acme Pty Ltd", {"ACMEP", "ACMEQ"}, db(),
+                                 prompt, [&](const QString& now) {
+                                     EXPECT_EQ(line(), now);
+                                     EXPECT_EQ(w->dgLines->innerGrid()->model()->index(0, TL::ClientCol).data().toString(), now)
+                                         << "the line shows the client by its new code";
+                                 });
+    EXPECT_EQ(line(), "ACMEQ");
+}
+
 // A template line's GST rate is its account's: a new line on the template's GST-free account 1002
 // charges none, and the account typed over to 1001 gives it 10 %, worked into its total.
 TEST_F(InvoiceTemplatesScreenTest, ALineTakesTheGstRateOfItsAccount)

@@ -169,7 +169,7 @@ inline void LeftWithItsClient(const Window& w, const QString& code, const QStrin
 {
     const int at = w.navigator->Position();
     ASSERT_TRUE(UserInput::click(w.navigator->cmdPrevious));
-    ASSERT_EQ(w.navigator->Position(), at - 1);
+    ASSERT_EQ(w.navigator->Position(), at - 1) << prompt.messages.value(0).text.toStdString();
     EXPECT_EQ(w.stored(), code);
     EXPECT_EQ(w.names->currentText(), "") << "the record before stores no client";
     ASSERT_TRUE(UserInput::click(w.navigator->cmdNext));
@@ -319,6 +319,56 @@ inline void ClearedByHand(const Window& w, const QString& code, const QString& n
     if (testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(w.names->window()->close()) << "the user closes the window";
     EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+}
+
+// The record's client given a new code in the form opened from the window (the code typed over
+// "Client code", then OK), the window standing on the last of its records, which names the client
+// code (of that name), the record before it stored without a client. The form carries the new code
+// to the stored rows and closes without a word; the window shows the client under its new code
+// (and whatever else shown checks). Then the record is left: after codes[0] by the navigator (to
+// the record before and back), after codes[1] by the window's close box; each without a word, the
+// record naming the new code.
+inline void CodeChanged(const Window& w, const QString& code, const QString& name, const QStringList& codes, QSqlDatabase db,
+                        const ScriptedPrompt& prompt, const std::function<void(const QString&)>& shown = {})
+{
+    QString was = code;
+    for (const QString& now : codes) {
+        SCOPED_TRACE(now.toStdString());
+        ASSERT_TRUE(toFront(w.names->window()));
+        ASSERT_EQ(w.code->text(), was);
+        ASSERT_TRUE(w.openForm());
+        QPointer<frmClients> form = shownForm();
+        ASSERT_TRUE(form) << "no client form shows";
+        ASSERT_EQ(form->txtField[0]->text(), was);
+        ASSERT_TRUE(UserInput::click(form->txtField[0]));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::type(now));
+        ASSERT_TRUE(UserInput::click(form->cmdClose));
+        ASSERT_TRUE(closes(QPointer<QWidget>(form.data())))
+            << "the client form stays open; " << prompt.messages.value(0).text.toStdString();
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        EXPECT_EQ(Db::scalar(db, "SELECT COUNT(*) FROM BClients WHERE [Number] = ?", {was}).toInt(), 0);
+        EXPECT_EQ(w.stored(), now) << "the form carried the new code to the record";
+        EXPECT_EQ(w.code->text(), now);
+        EXPECT_EQ(w.names->currentText(), name);
+        if (shown) shown(now);
+        if (testing::Test::HasFatalFailure()) return;
+        QApplication::processEvents();
+        EXPECT_TRUE(w.names->window()->grab().save(QStringLiteral("%1/client_code_%2.png").arg(testOutputDir(), now)));
+        ASSERT_TRUE(toFront(w.names->window()));
+        if (now == codes.value(0)) {
+            LeftWithItsClient(w, now, name, prompt);
+            if (testing::Test::HasFatalFailure()) return;
+        } else {
+            QPointer<QWidget> window = w.names->window();
+            closeBox(window);
+            EXPECT_TRUE(closes(window)) << "the window stays open; " << prompt.messages.value(0).text.toStdString();
+            EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+            EXPECT_EQ(w.stored(), now);
+            return;
+        }
+        was = now;
+    }
 }
 
 // Runs the table on a window standing on the last of its records, which names the client code

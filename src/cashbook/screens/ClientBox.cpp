@@ -2,11 +2,13 @@
 
 #include "controls/widgets/DropDownCombo.h"
 #include "controls/widgets/PopupPlacement.h"
+#include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/ScreenProcedures.h"
 #include "controls/widgets/WindowProtocol.h"
 #include "platform/AppEnvironment.h"
 #include "platform/Guarded.h"
 #include "platform/Prompt.h"
+#include "platform/Recordset.h"
 #include "platform/TextFold.h"
 #include "platform/widgets/WindowRegistry.h"
 
@@ -203,6 +205,16 @@ void ClientBox::Dismissed(const QString& code)
     if (!code.isEmpty()) return;
     ShowName(QString());
     if (m_details) m_details->setEnabled(false);
+}
+
+void ClientBox::ReadAgainOnCodeChanged(QWidget* form, RecordNavigator* navigator, const std::function<void()>& also)
+{
+    auto* clients = As<IClientForm>(form);
+    if (!clients) return;
+    clients->OnCodeChanged(navigator, [navigator, also] {
+        if (Recordset* rows = navigator->recordset()) rows->Resync(true);
+        if (also) also();
+    });
 }
 
 void ClientBox::Place(QWidget* form) const

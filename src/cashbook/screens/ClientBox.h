@@ -14,6 +14,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class RecordNavigator;
 
 // The client box of the windows that name a client: the document screens (invoices, quotations,
 // purchase orders, loans), the one-page wizards (a schedule's supplier, a loan's lender) and the
@@ -89,6 +90,12 @@ public:
     // Shows a name set by the screen, without completing it or looking it up: the code box keeps
     // the client the screen shows (a client stored without a name shows an empty name).
     void ShowName(const QString& name);
+    // The client form carries a client's changed code to every stored row that names the client,
+    // while the rows the window read before still name the old one. Each time it does, the
+    // navigator's rows are read again (the record shown takes the new code as stored, and its next
+    // save does not meet the carried row as another user's change), and also reads what else the
+    // window shows of them.
+    static void ReadAgainOnCodeChanged(QWidget* form, RecordNavigator* navigator, const std::function<void()>& also = {});
     // Places the client form at the details button: its top right corner at the button's bottom
     // right. Nothing for a box without one.
     void Place(QWidget* form) const;

@@ -42,6 +42,10 @@ public:
     virtual QString ClientNumber() const = 0;
     // Calls heard (in receiver's thread, until receiver goes) each time the form closes.
     virtual QMetaObject::Connection OnDismissed(QObject* receiver, std::function<void()> heard) = 0;
+    // Calls heard (in receiver's thread, until receiver goes) each time the form has carried a
+    // client's changed code to every stored row that names the client; a form that changes no
+    // client's code never calls it.
+    virtual QMetaObject::Connection OnCodeChanged(QObject*, std::function<void()>) { return {}; }
 };
 
 // A screen of one ledger's documents (invoices, templates, quotations, purchase orders, loan

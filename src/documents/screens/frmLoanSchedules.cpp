@@ -735,6 +735,7 @@ QWidget* frmLoanSchedules::ClientForm()
             clients->ReadClients();
             clients->OnDismissed(this, [this] { Client_Dismissed(); });
         }
+        ClientBox::ReadAgainOnCodeChanged(form, adoSource);
         Client = form;
     }
     return Client;

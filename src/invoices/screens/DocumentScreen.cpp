@@ -550,11 +550,7 @@ frmClients* DocumentScreen::clientForm()
     if (!form) throw AppError(QStringLiteral("The client form is not available."));
     form->ReadClients();
     connect(form, &frmClients::Dismissed, this, [this] { Client_Dismissed(); });
-    // The form carried a client's new code to the stored documents: the rows read before say the
-    // old one, so they are read again (the document shown then takes the new code as stored).
-    connect(form, &frmClients::CodeChanged, this, [this] {
-        if (Recordset* rows = adoSource->recordset()) rows->Resync(true);
-    });
+    ClientBox::ReadAgainOnCodeChanged(form, adoSource);
     Client = form;
     return form;
 }

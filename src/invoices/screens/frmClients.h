@@ -52,6 +52,10 @@ public:
     {
         return connect(this, &frmClients::Dismissed, receiver, std::move(heard));
     }
+    QMetaObject::Connection OnCodeChanged(QObject* receiver, std::function<void()> heard) override
+    {
+        return connect(this, &frmClients::CodeChanged, receiver, [heard = std::move(heard)] { heard(); });
+    }
 
     // Name of the current client (empty with none).
     Q_INVOKABLE QString CurrentName() const;

@@ -476,6 +476,13 @@ frmClients* frmInvoiceTemplates::ClientForm()
     if (!form) throw AppError(QStringLiteral("The client form is not available."));
     form->setTable(Table());
     connect(form, &frmClients::Dismissed, this, &frmInvoiceTemplates::Client_Dismissed);
+    // The template's lines name their client too: the grid reads them as stored, a line being
+    // typed saved first.
+    ::ClientBox::ReadAgainOnCodeChanged(form, adoSource, [this] {
+        guarded([this] {
+            if (m_lines && dgLines->Commit()) dgLines->Populate();
+        });
+    });
     Client = form;
     return form;
 }
