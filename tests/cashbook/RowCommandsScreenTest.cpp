@@ -389,29 +389,27 @@ TEST_F(RowCommandsScreenTest, ABankingsLineIsDeletedOnlyWithItsBankRow)
     ASSERT_EQ(form->ActiveGrid->size(), 2);
     ASSERT_EQ(grid()->core().Recordset()->Value("Number").toLongLong(), 2);
 
-    const auto refused = [&](const char* how) {
+    // The line stays, and the one message shows under the command's title with the exclamation.
+    const auto refusedAs = [&](const char* how, const char* text, const char* title, const QString& picture) {
         SCOPED_TRACE(how);
         EXPECT_EQ(lines(1), QList<qint64>({2}));
         ASSERT_EQ(prompt.messages.size(), 1);
-        EXPECT_EQ(prompt.messages[0].text, CashbookRecord::BankingLineNotDeleted);
-        EXPECT_EQ(prompt.messages[0].title, "Delete");
+        EXPECT_EQ(prompt.messages[0].text, text);
+        EXPECT_EQ(prompt.messages[0].title, title);
         EXPECT_EQ(prompt.messages[0].flags & 0x70, int(MsgBox::Exclamation));
-        EXPECT_TRUE(withMessage(form.get(), prompt.messages[0]).save(testOutputDir() + "/frmTransactions_banking_line_refused.png"));
+        EXPECT_TRUE(withMessage(form.get(), prompt.messages[0]).save(testOutputDir() + "/" + picture));
         prompt.messages.clear();
+    };
+    const auto refused = [&](const char* how) {
+        refusedAs(how, CashbookRecord::BankingLineNotDeleted, "Delete", "frmTransactions_banking_line_refused.png");
     };
     grid()->SetFocus();
     ASSERT_TRUE(accessKey(form->cmdDelete, Qt::Key_D));
     refused("Alt+D");
-    // Nor is the line reversed: Reverse's refusal is titled "Reverse" with the exclamation, as Delete's are.
+    // Nor is the line reversed: Reverse's refusal is titled "Reverse", as Delete's are "Delete".
     ASSERT_TRUE(accessKey(form->cmdReverse, Qt::Key_V));
-    ASSERT_EQ(prompt.messages.size(), 1);
-    EXPECT_EQ(prompt.messages[0].text, Reversal::BankRowNotReversed);
-    EXPECT_EQ(prompt.messages[0].title, "Reverse");
-    EXPECT_EQ(prompt.messages[0].flags & 0x70, int(MsgBox::Exclamation));
-    EXPECT_TRUE(withMessage(form.get(), prompt.messages[0]).save(testOutputDir() + "/frmTransactions_banking_line_not_reversed.png"));
-    prompt.messages.clear();
+    refusedAs("Alt+V", Reversal::BankRowNotReversed, "Reverse", "frmTransactions_banking_line_not_reversed.png");
     EXPECT_TRUE(audited("reversed").isEmpty());
-    EXPECT_EQ(lines(1), QList<qint64>({2}));
     ASSERT_TRUE(click(form->cmdDelete));
     refused("the Delete button");
     ASSERT_TRUE(clickCell(grid()->innerGrid(), 0, 3, Qt::RightButton));
