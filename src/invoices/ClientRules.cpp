@@ -251,11 +251,13 @@ QString FirstNameContaining(QSqlDatabase db, const QString& text) { return Clien
 
 QStringList ReferencedBy(QSqlDatabase db, const QString& code)
 {
-    // The places of the same records (a kind of both ledgers) are asked together.
+    // The places of the same records (a kind of both ledgers) are asked together, once.
     QStringList out;
+    QStringList asked;
     for (const Place& place : Places) {
         const QString words = QString::fromLatin1(place.words);
-        if (out.contains(words)) continue;
+        if (asked.contains(words)) continue;
+        asked << words;
         QStringList selects;
         QVariantList values;
         for (const Place& p : Places) {

@@ -104,11 +104,13 @@ void SavePatientDetails(QSqlDatabase db, const QString& code, const QVariantMap&
 QString FirstNameContaining(QSqlDatabase db, const QString& text);
 
 // The records that refer to the client, in words ("invoices", "purchase orders" ..., then
-// PayerSettingsWords), each once; empty when none does.
+// PayerSettingsWords), each once; empty when none does. The places of one kind of record (the
+// kinds of both ledgers) are asked together, each kind once.
 QStringList ReferencedBy(QSqlDatabase db, const QString& code);
 
 // The delete of the form's "&Delete": the delete right, the records that refer to the client, the
-// question, then the client and (medical edition) its patient row in one transaction.
+// question, then the client and (medical edition) its patient row in one transaction, inside which
+// the records that refer to the client are asked again (another user may have used it meanwhile).
 enum class DeleteOutcome { Deleted, NotAllowed, InUse, NotConfirmed, Failed };
 DeleteOutcome Delete(QSqlDatabase db, const QString& code, bool medical, const QString& title);
 
