@@ -2,6 +2,7 @@
 
 #include "cashbook/ClientLookup.h"
 #include "cashbook/ClientStore.h"
+#include "platform/AppEnvironment.h"
 #include "platform/Db.h"
 #include "platform/InvoiceLedger.h"
 #include "platform/Prompt.h"
@@ -50,6 +51,8 @@ const QList<Place> Places = {
     {QStringLiteral("MBills"), "Client", "patient bills"},
 };
 
+const QStringList PayerSettings = {QStringLiteral("MedicareClient"), QStringLiteral("RepatClient")};
+
 namespace {
 
 QString plain(double value) { return QString::number(value, 'g', 15); }
@@ -59,6 +62,19 @@ QVariant stored(const QVariant& value)
 {
     if (value.typeId() == QMetaType::QString && value.toString().isEmpty()) return QVariant();
     return value;
+}
+
+// The settings of PayerSettings that name the client code, read as the bill posting reads them.
+QStringList settingsNaming(QSqlDatabase db, const QString& code)
+{
+    QStringList out;
+    for (const QString& name : PayerSettings) {
+        const QString value = AppEnvironment::GetSetting(db, name).trimmed();
+        if (!value.isEmpty()
+            && Db::scalar(db, QStringLiteral("SELECT 1 WHERE ? = ? COLLATE NOCASE"), {value, code}).isValid())
+            out << name;
+    }
+    return out;
 }
 
 bool codeTaken(QSqlDatabase db, const QString& code, const QVariant& exceptRowid)
@@ -235,11 +251,13 @@ QString FirstNameContaining(QSqlDatabase db, const QString& text) { return Clien
 
 QStringList ReferencedBy(QSqlDatabase db, const QString& code)
 {
-    // The places of the same records (a kind of both ledgers) are asked together.
+    // The places of the same records (a kind of both ledgers) are asked together, once.
     QStringList out;
+    QStringList asked;
     for (const Place& place : Places) {
         const QString words = QString::fromLatin1(place.words);
-        if (out.contains(words)) continue;
+        if (asked.contains(words)) continue;
+        asked << words;
         QStringList selects;
         QVariantList values;
         for (const Place& p : Places) {
@@ -250,6 +268,7 @@ QStringList ReferencedBy(QSqlDatabase db, const QString& code)
         if (Db::scalar(db, selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT 1"), values).isValid())
             out << words;
     }
+    if (!settingsNaming(db, code).isEmpty()) out << QString::fromLatin1(PayerSettingsWords);
     return out;
 }
 
@@ -267,6 +286,8 @@ void ChangeCode(QSqlDatabase db, const QString& oldCode, const QString& newCode)
     for (const Place& p : Places)
         Db::exec(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(p.table, QLatin1String(p.column)),
                  {newCode, oldCode});
+    for (const QString& name : settingsNaming(db, oldCode))
+        Db::exec(db, QStringLiteral("UPDATE USettings SET Value = ? WHERE Name = ?"), {newCode, name});
     if (oldCode.compare(newCode, Qt::CaseInsensitive) != 0)
         Db::exec(db, QStringLiteral("DELETE FROM BClientDetails_Patient WHERE Client = ?"), {newCode});
     Db::exec(db, QStringLiteral("UPDATE BClientDetails_Patient SET Client = ? WHERE Client = ?"), {newCode, oldCode});

@@ -67,15 +67,24 @@ struct Place {
     const char* column;
     const char* words;
 };
-// Every column that names a client (the patient row aside, which is the client's own).
+// Every column that names a client (the patient row aside, which is the client's own). The
+// business settings in PayerSettings name clients too.
 extern const QList<Place> Places;
+// The business settings (USettings) that name a client by its code: the clients the medical
+// edition's bulk-bill invoices are made out to. The bill posting reads them trimmed and finds the
+// client's invoices without regard to case, so a setting names a client when its trimmed value
+// compares equal to the code as the client codes compare.
+extern const QStringList PayerSettings;
+// The records of PayerSettings in words.
+inline constexpr char PayerSettingsWords[] = "the business settings";
 
 // Gives the client oldCode the code newCode across the data file: every row of Places that names
-// it, its patient row (moved, never copied: a patient row of no client under the new code is the
-// leftover of another and goes), and the client's own row. One transaction, joining the caller's;
-// inside it the client must still have oldCode (AppError otherwise: another user changed or
-// deleted it) and no other client newCode (AppError with CodeInUseMessage). Codes compare without
-// regard to case, as the table's key does; a change of case alone is written too. Raises DbError.
+// it, every setting of PayerSettings that names it (written as the new code), its patient row
+// (moved, never copied: a patient row of no client under the new code is the leftover of another
+// and goes), and the client's own row. One transaction, joining the caller's; inside it the client
+// must still have oldCode (AppError otherwise: another user changed or deleted it) and no other
+// client newCode (AppError with CodeInUseMessage). Codes compare without regard to case, as the
+// table's key does; a change of case alone is written too. Raises DbError.
 void ChangeCode(QSqlDatabase db, const QString& oldCode, const QString& newCode);
 
 // Adds a client with its name and code (and the lender flag) and saves it at once; the recordset
@@ -94,12 +103,14 @@ void SavePatientDetails(QSqlDatabase db, const QString& code, const QVariantMap&
 // case; empty when there is none.
 QString FirstNameContaining(QSqlDatabase db, const QString& text);
 
-// The records that refer to the client, in words ("invoices", "purchase orders" ...); empty when
-// none does.
+// The records that refer to the client, in words ("invoices", "purchase orders" ..., then
+// PayerSettingsWords), each once; empty when none does. The places of one kind of record (the
+// kinds of both ledgers) are asked together, each kind once.
 QStringList ReferencedBy(QSqlDatabase db, const QString& code);
 
 // The delete of the form's "&Delete": the delete right, the records that refer to the client, the
-// question, then the client and (medical edition) its patient row in one transaction.
+// question, then the client and (medical edition) its patient row in one transaction, inside which
+// the records that refer to the client are asked again (another user may have used it meanwhile).
 enum class DeleteOutcome { Deleted, NotAllowed, InUse, NotConfirmed, Failed };
 DeleteOutcome Delete(QSqlDatabase db, const QString& code, bool medical, const QString& title);
 

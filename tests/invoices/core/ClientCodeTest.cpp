@@ -131,3 +131,29 @@ TEST_F(ClientCodeTest, AChangeOfCodeReadsTheClientAgainInsideItsTransaction)
     EXPECT_EQ(ClientUses::Naming(db(), "ACMEX"), ClientUses::Columns);
     EXPECT_EQ(Db::scalar(db(), "SELECT [Name] FROM BClients WHERE [Number] = 'TAKEN'").toString(), "Taken");
 }
+
+// The Medicare and the veterans' affairs clients are named by code in the business settings, read
+// trimmed and without regard to case: a setting that names the client takes the new code with the
+// rest, one that names another client stays, and so does any other setting holding the same text.
+// A change refused writes none of them.
+TEST_F(ClientCodeTest, ThePayerSettingsNamingTheClientTakeTheNewCode)
+{
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('DVA', 'Veterans')");
+    env().SaveSetting("MedicareClient", " acme ");
+    env().SaveSetting("RepatClient", "DVA");
+    env().SaveSetting("BusinessName", "ACME");
+    const auto settings = [this] {
+        return QStringList{env().GetSetting("MedicareClient"), env().GetSetting("RepatClient"), env().GetSetting("BusinessName")};
+    };
+
+    OwnConnection other(db().databaseName(), false);
+    openOn("ACME");
+    Db::exec(other.db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('ACMEP', 'Taken')");
+    EXPECT_EQ(save({{"Number", "ACMEP"}}), "The client code ACMEP is already in use. Please enter another code.");
+    EXPECT_EQ(settings(), (QStringList{" acme ", "DVA", "ACME"}));
+    Db::exec(other.db(), "DELETE FROM BClients WHERE [Number] = 'ACMEP'");
+
+    EXPECT_EQ(save({{"Number", "ACMEP"}}), "");
+    EXPECT_EQ(settings(), (QStringList{"ACMEP", "DVA", "ACME"}));
+    EXPECT_EQ(ClientUses::Naming(db(), "ACMEP"), ClientUses::Columns);
+}

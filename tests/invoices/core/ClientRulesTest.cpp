@@ -149,6 +149,9 @@ TEST_F(ClientRulesTest, DeleteIsRefusedForAClientInUse)
         {"INSERT INTO DQuoteCostLines (CostLineNumber, Supplier) VALUES (1, 'used')", "quotation cost lines"},
         {"INSERT INTO CLoanSchedules ([Number], Client) VALUES (1, 'USED')", "loans"},
         {"INSERT INTO MBills ([Number], Client) VALUES (1, 'USED')", "patient bills"},
+        // The payer settings, as the bill posting reads them: trimmed, in any case.
+        {"INSERT INTO USettings (Name, Value) VALUES ('MedicareClient', 'used ')", "the business settings"},
+        {"INSERT INTO USettings (Name, Value) VALUES ('RepatClient', ' Used')", "the business settings"},
     };
     client("USED", "Used Pty Ltd");
     for (const auto& use : uses) {

@@ -6,6 +6,8 @@
 #include "medical/AppointmentRules.h"
 #include "medical/BillRules.h"
 #include "medical/BillStore.h"
+#include "invoices/ClientRules.h"
+#include "invoices/InvoiceLineRules.h"
 #include "invoices/InvoicePayment.h"
 #include "invoices/InvoiceReports.h"
 #include "medical/MedicalReports.h"
@@ -14,6 +16,7 @@
 #include "platform/ReportBuilder.h"
 #include "platform/Db.h"
 #include "platform/Money.h"
+#include "platform/Recordset.h"
 
 #include <QFileInfo>
 #include <QSqlRecord>
@@ -630,4 +633,97 @@ TEST_F(BillPostingTest, ALineCarriesItsFeeAccountsGstAndTheUpgradeGivesItToEarli
     for (const QString& script : scripts)
         Db::exec(db(), script);
     EXPECT_EQ(Db::scalar(db(), figures).toString(), posted + ", 1004 20.00|0|0.00|20.00");
+}
+
+// The Medicare and the veterans' affairs clients are named by code in the business settings, which
+// the posting reads trimmed and matches without regard to case. A payer client's code changed as
+// the client form saves it is carried to its setting: the bill posted again stays on the day's one
+// invoice under the new code, a second bill joins it, the invoice screen still asks before a
+// posted line is deleted, deleting the bill's line takes its part off that invoice, and the client
+// cannot be deleted while the setting names it. The other setting is left as it was.
+TEST_F(BillPostingTest, APayerClientsNewCodeIsCarriedToItsSetting)
+{
+    Db::exec(db(), "INSERT OR IGNORE INTO UUsers (Username) VALUES ('Tester')");
+    Db::exec(db(), "UPDATE UUsers SET AllowDeletes = 1 WHERE Username = 'Tester'");
+    const struct {
+        const char* name;
+        const char* setting;
+        const char* other;
+        const char* stored; // the setting as stored
+        const char* from;   // the payer client's code
+        const char* to;
+        const char* billCode;
+    } cases[] = {
+        {"Medicare", "MedicareClient", "RepatClient", "MEDI", "MEDI", "MEDICARE", "pp - gap"},
+        {"veterans'", "RepatClient", "MedicareClient", "DVA", "DVA", "VETERANS", "BB - Repat"},
+        {"Medicare, spelt otherwise", "MedicareClient", "RepatClient", "hic ", "HIC", "HIC2", "pp - gap"},
+        {"veterans', spelt otherwise", "RepatClient", "MedicareClient", " Dva2", "DVA2", "DVA3", "BB - Repat"},
+    };
+    const QDateTime now(QDate(2026, 3, 2), QTime(17, 0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::exec(db(), "INSERT OR IGNORE INTO BClients ([Number], Name) VALUES (?, ?)", {c.from, c.name});
+        env().SaveSetting(c.setting, c.stored);
+        const QString other = env().GetSetting(c.other);
+        // The payer's invoices (and any of a code no client has) with what they hold, "CODE:0.00".
+        const auto payerInvoices = [&] {
+            QStringList out;
+            QSqlQuery q = Db::exec(db(),
+                                   "SELECT printf('%s:%.2f', i.Client, COALESCE(SUM(l.TotalDue), 0)) FROM DInvoices AS i "
+                                   "LEFT JOIN DInvoiceLines AS l ON l.InvoiceNumber = i.[Number] "
+                                   "WHERE i.Client IN (?, ?) OR i.Client NOT IN (SELECT [Number] FROM BClients) "
+                                   "GROUP BY i.[Number] ORDER BY i.[Number]",
+                                   {c.from, c.to});
+            while (q.next()) out << q.value(0).toString();
+            return out;
+        };
+        // Smith's item 23: 45.00 = 30.00 to the payer (+ 15.00 Smith's gap).
+        const qint64 bill = newBill();
+        line(bill, c.billCode, 45, 30, 15, 30);
+        const BillPosting::Result first = BillPosting::Post(db(), bill, 0, day);
+        ASSERT_TRUE(first.Ok) << first.Error.toStdString();
+        ASSERT_EQ(payerInvoices().size(), 1);
+
+        Recordset clients;
+        clients.Open(db(), "SELECT * FROM BClients");
+        ASSERT_TRUE(clients.Find(QStringLiteral("Number = '%1'").arg(c.from)));
+        ClientRules::Save(clients, {{"Number", c.to}}, now);
+        clients.Close();
+        EXPECT_EQ(env().GetSetting(c.setting), c.to);
+        EXPECT_EQ(env().GetSetting(c.other), other);
+        EXPECT_EQ(payerInvoices(), QStringList{QStringLiteral("%1:30.00").arg(c.to)});
+
+        const BillPosting::Result again = BillPosting::Post(db(), bill, first.InvoiceNumber, day);
+        ASSERT_TRUE(again.Ok) << again.Error.toStdString();
+        EXPECT_EQ(payerInvoices(), QStringList{QStringLiteral("%1:30.00").arg(c.to)}) << "posted again";
+        const qint64 second = newBill();
+        const qint64 secondLine = line(second, c.billCode, 45, 30, 15, 30);
+        ASSERT_TRUE(BillPosting::Post(db(), second, 0, day).Ok);
+        EXPECT_EQ(payerInvoices(), QStringList{QStringLiteral("%1:60.00").arg(c.to)}) << "a second bill";
+
+        // The invoice screen's delete of the second bill's line on the payer's invoice asks first.
+        Recordset payerLine;
+        payerLine.Open(db(),
+                       "SELECT l.* FROM DInvoiceLines AS l INNER JOIN DInvoices AS i ON i.[Number] = l.InvoiceNumber "
+                       "WHERE l.ReferenceNumber = ? AND i.Client = ?",
+                       {QString::number(secondLine), c.to});
+        ASSERT_FALSE(payerLine.isEOF());
+        InvoiceLineRules::LineSave lines;
+        prompt.messages.clear();
+        prompt.answers = {MsgBox::No};
+        EXPECT_TRUE(lines.BeforeDelete(db(), InvoiceLedger::Ledger::Debtors, payerLine, false, "Invoices"));
+        payerLine.Close();
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_TRUE(prompt.messages[0].text.startsWith(QStringLiteral("This line was posted from bill %1 of Smith").arg(second)))
+            << prompt.messages[0].text.toStdString();
+
+        EXPECT_TRUE(BillPosting::DeleteBillLine(db(), secondLine));
+        EXPECT_EQ(payerInvoices(), QStringList{QStringLiteral("%1:30.00").arg(c.to)}) << "the line deleted";
+
+        prompt.messages.clear();
+        EXPECT_EQ(ClientRules::Delete(db(), c.to, true, "Client"), ClientRules::DeleteOutcome::InUse);
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, "This client cannot be deleted because invoices, the business settings refer to "
+                                           "it. Please delete those records first.");
+    }
 }
