@@ -19,10 +19,13 @@
 #include "documents/QuoteStore.h"
 #include "documents/screens/RegisterDocuments.h"
 #include "documents/screens/frmQuotes.h"
+#include "invoices/screens/frmClients.h"
 #include "invoices/InvoiceLineRules.h"
 #include "invoices/screens/RegisterInvoices.h"
 #include "platform/Counters.h"
 #include "platform/Db.h"
+#include "platform/OwnConnection.h"
+#include "platform/Recordset.h"
 #include "platform/widgets/QtReportEngine.h"
 #include "platform/widgets/WindowRegistry.h"
 #include "platform/widgets/frmReport.h"
@@ -43,7 +46,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <cmath>
 
 namespace QLR = QuoteLineRules;
 namespace CR = QuoteCostRules;
@@ -108,6 +113,58 @@ protected:
     QString validation(const QString& lines) { return lines + "\r\n\r\nPress 'Retry' to continue editing the record and enter "
                                                               "valid data for this column, or press 'Cancel' to undo all changes "
                                                               "made to the current record and revert to a stable state."; }
+    // The user clicks the cell where the grid draws it, types text over what it holds and presses
+    // the key.
+    testing::AssertionResult typeOver(DataFlexGrid* g, int row, int col, const QString& text, Qt::Key k = Qt::Key_Return)
+    {
+        GridClicks::clickCell(g, row, col);
+        if (testing::AssertionResult r = UserInput::key(Qt::Key_A, Qt::ControlModifier); !r) return r;
+        if (testing::AssertionResult r = text.isEmpty() ? UserInput::key(Qt::Key_Backspace) : UserInput::type(text); !r) return r;
+        return UserInput::key(k);
+    }
+    // A quotation of the client code (of that name) with a line of 1 x 200.00 + GST = 220.00 (its
+    // number in line), shown with its cost sheet opened by its button; the user makes the sheet's
+    // first line the client's, 1 x 150.00 + GST = 165.00, and leaves it by Show Total (clicked
+    // again, the totals hidden): the line's margin is 55.00. The window takes the keys, nothing said.
+    void costedLine(const QString& code, const QString& name, qint64* line)
+    {
+        Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES (?, ?)", {code, name});
+        *line = storedLine(quote(code), "", "Hot water unit", 1, 200);
+        delete screen.data();
+        frmQuotes* w = open();
+        ASSERT_TRUE(UserInput::click(w->toggleCost));
+        ASSERT_TRUE(w->dgCost->isVisible());
+        ASSERT_TRUE(typeOver(w->dgCost, 0, CR::SupplierNameCol, name, Qt::Key_Tab));
+        ASSERT_TRUE(typeOver(w->dgCost, 0, CR::CostCol, "150", Qt::Key_Tab));
+        ASSERT_TRUE(UserInput::click(w->toggleTotal));
+        costAndMargin(*line, code, 1, 55);
+        ASSERT_TRUE(UserInput::click(w->toggleTotal));
+        ASSERT_TRUE(ClientFormDrops::toFront(w));
+        ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+    }
+    // The quotation line's one cost line, of supplier code and quantity qty at 165.00 each, as the
+    // data file holds it and the sheet shows it; the line's margin, stored, shown on the line and in
+    // the totals (shown by Show Total).
+    void costAndMargin(qint64 line, const QString& code, int qty, double margin)
+    {
+        EXPECT_EQ(costLine(line), QStringLiteral("%1|%2|%3").arg(code).arg(qty).arg(qty * 165.0, 0, 'f', 2));
+        EXPECT_EQ(shown(screen->dgCost, 0, CR::QtyCol), QString::number(qty));
+        EXPECT_EQ(shown(screen->dgCost, 0, CR::TotalCol), dollars(qty * 165.0));
+        EXPECT_NEAR(storedMargin(line), margin, 1e-9);
+        EXPECT_EQ(shown(screen->dgLines, 0, QLR::MarginCol), dollars(margin));
+        EXPECT_EQ(screen->totalMargin->text(), dollars(margin));
+    }
+    // An amount as the screen shows money: "$495.00", "-$275.00".
+    static QString dollars(double v) { return QStringLiteral("%1$%2").arg(v < 0 ? "-" : "").arg(std::abs(v), 0, 'f', 2); }
+    // The stored cost line of the quotation line: its supplier, quantity and total.
+    QString costLine(qint64 line)
+    {
+        return scalar("SELECT Supplier || '|' || CAST(Quantity AS INTEGER) || '|' || printf('%.2f', Total) "
+                      "FROM DQuoteCostLines WHERE QuoteLineNumber = ?", {line})
+            .toString();
+    }
+    double storedMargin(qint64 line) { return scalar("SELECT Margin FROM DQuoteLines WHERE LineNumber = ?", {line}).toDouble(); }
+    QString shown(DataFlexGrid* g, int row, int col) { return g->innerGrid()->model()->index(row, col).data().toString(); }
 
     QPointer<frmQuotes> screen;
 };
@@ -740,4 +797,133 @@ TEST_F(QuotesScreenTest, AQuotationsDateEmptiedOrMistypedIsRefusedOnEveryWayOut)
     };
     const auto stored = [&] { return scalar("SELECT [Date] FROM DQuotes WHERE [Number] = ?", {number}).toString(); };
     DateBoxLeaves::RunTable(window, stored, "Debtor Quotations", prompt, "frmQuotes_date");
+}
+
+// The client of a quotation, also the supplier of its cost line, given a new code in the client
+// form the screen opened (by Client details, or by a double click on the cost line's supplier, the
+// line's Qty typed before or after): the form carries the code and the open cost sheet reads its
+// rows again, so the cost line's Qty 3 is saved without a word as the row is left, the line's
+// margin 220.00 - 3 x 165.00.
+TEST_F(QuotesScreenTest, ACostLineChangedAroundItsSuppliersCodeChangeFromTheScreenIsSaved)
+{
+    const struct {
+        const char* name;
+        const char* code;
+        const char* supplier;
+        const char* now;
+        bool fromCostLine; // the form opened on the cost line's supplier, else by Client details
+        bool typedFirst;   // the Qty typed (the row not left) before the form opened, else after
+    } cases[] = {{"by Client details", "ACME", "Acme Pty Ltd", "ACMEP", false, false},
+                 {"by the cost line's supplier", "BOLT", "Bolt Brothers", "BOLTP", true, false},
+                 {"by the supplier of the cost line being typed", "CLAW", "Claw Hammers", "CLAWP", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 line = 0;
+        costedLine(c.code, c.supplier, &line);
+        if (HasFatalFailure()) return;
+        frmQuotes* w = screen;
+        if (c.typedFirst) {
+            ASSERT_TRUE(typeOver(w->dgCost, 0, CR::QtyCol, "3", Qt::Key_Tab));
+        }
+
+        // The client form: the code typed over, then OK.
+        const auto changeCode = [&](frmClients* form) {
+            ASSERT_TRUE(form) << "no client form shows";
+            ASSERT_EQ(form->txtField[0]->text(), c.code);
+            ASSERT_TRUE(UserInput::click(form->txtField[0]));
+            ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+            ASSERT_TRUE(UserInput::type(c.now));
+            ASSERT_TRUE(UserInput::click(form->cmdClose));
+        };
+        QPointer<frmClients> form;
+        if (c.fromCostLine) {
+            // The form is shown modally: the user acts in it once it takes the keys, the poll
+            // ending with this case.
+            QTimer poll;
+            poll.setInterval(10);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    auto* shownForm = qobject_cast<frmClients*>(top);
+                    if (!shownForm || !shownForm->isVisible() || !shownForm->isActiveWindow()) continue;
+                    poll.stop();
+                    form = shownForm;
+                    // Whatever fails in the form, it closes, so the double click returns.
+                    auto leave = qScopeGuard([&] {
+                        if (form && form->isVisible()) form->close();
+                    });
+                    changeCode(form);
+                    return;
+                }
+            });
+            poll.start();
+            GridClicks::doubleClick(w->dgCost->innerGrid()->viewport(), GridClicks::cellRect(w->dgCost, 0, CR::SupplierNameCol).center());
+            ASSERT_TRUE(form) << "no client form showed";
+            if (HasFatalFailure()) return;
+        } else {
+            ASSERT_TRUE(UserInput::click(w->cmdClientDetails));
+            form = ClientFormDrops::shownForm();
+            changeCode(form);
+            if (HasFatalFailure()) return;
+        }
+        ASSERT_TRUE(closes(QPointer<QWidget>(form.data()))) << "the client form stays open";
+        ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        EXPECT_EQ(scalar("SELECT Client FROM DQuotes WHERE [Number] = ?", {w->CurrentNumber()}).toString(), c.now);
+        EXPECT_EQ(costLine(line), QString(c.now) + (c.typedFirst ? "|3|495.00" : "|1|165.00"))
+            << "the form carried the code to the cost line";
+        EXPECT_EQ(w->txtClient->text(), c.now);
+        EXPECT_EQ(w->cboClient->currentText(), c.supplier);
+
+        // The cost line's Qty: 3, Enter; then the row is left (for Show Total).
+        ASSERT_TRUE(ClientFormDrops::toFront(w));
+        if (!c.typedFirst) {
+            ASSERT_TRUE(typeOver(w->dgCost, 0, CR::QtyCol, "3"));
+        }
+        EXPECT_NEAR(storedMargin(line), -275, 1e-9);
+        ASSERT_TRUE(UserInput::click(w->toggleTotal));
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        costAndMargin(line, c.now, 3, -275);
+        QApplication::processEvents();
+        shot(w, QStringLiteral("frmQuotes_cost_after_code_%1.png").arg(c.now));
+        prompt.messages.clear();
+    }
+}
+
+// A cost line changed (Qty 3, which puts the line's margin at -275.00 as it is typed) and then not
+// saved: refused because another user changed the row meanwhile, or refused by its own check (its
+// description emptied) and given up with Cancel. The row shows what is stored (1 x 165.00), and the
+// line's margin is back at its total less the stored cost lines', 55.00, shown and stored.
+TEST_F(QuotesScreenTest, ACostLineNotSavedPutsTheLinesMarginBack)
+{
+    const struct {
+        const char* name;
+        const char* code;
+        const char* supplier;
+        bool anotherUser; // another user's change, else the row's own check
+    } cases[] = {{"another user changed the row", "ACME", "Acme Pty Ltd", true},
+                 {"its own check, Cancel", "BOLT", "Bolt Brothers", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 line = 0;
+        costedLine(c.code, c.supplier, &line);
+        if (HasFatalFailure()) return;
+        frmQuotes* w = screen;
+        ASSERT_TRUE(typeOver(w->dgCost, 0, CR::QtyCol, "3"));
+        EXPECT_NEAR(storedMargin(line), -275, 1e-9);
+        if (c.anotherUser) {
+            OwnConnection other(db().databaseName(), false);
+            Db::exec(other.db(), "UPDATE DQuoteCostLines SET Description = 'Their unit' WHERE QuoteLineNumber = ?", {line});
+        } else {
+            ASSERT_TRUE(typeOver(w->dgCost, 0, CR::DescriptionCol, ""));
+            prompt.answers = {MsgBox::Cancel};
+        }
+        ASSERT_TRUE(UserInput::click(w->toggleTotal));
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text,
+                  c.anotherUser ? QString::fromLatin1(Recordset::RowChangedText) : validation("Description cannot be empty.\r\n"));
+        costAndMargin(line, c.code, 1, 55);
+        QApplication::processEvents();
+        shot(w, QStringLiteral("frmQuotes_cost_refused_%1.png").arg(c.code));
+        prompt.messages.clear();
+        prompt.answers.clear();
+    }
 }

@@ -392,6 +392,19 @@ bool frmQuotes::SaveHeader()
 
 bool frmQuotes::CommitOtherGrids() { return !dgCost->Recordset() || !dgCost->isVisible() || dgCost->Commit(); }
 
+void frmQuotes::ReadOtherGridsAgain()
+{
+    // The cost sheet names its suppliers by code: its rows as stored now (a row being typed saved
+    // first), the sheet standing where it stood, so that a row changed next is not taken for
+    // another user's.
+    if (!m_cost || !dgCost->isVisible() || !dgCost->Commit()) return;
+    const int row = dgCost->Row();
+    const int col = dgCost->Col();
+    dgCost->Populate();
+    if (row < m_cost->RecordCount()) dgCost->setRow(row);
+    dgCost->setCol(col);
+}
+
 void frmQuotes::GetQuoteLineCost()
 {
     if (!m_lines || m_lines->isBOF() || m_lines->isEOF() || dgLines->core().isNewRow()) return;
@@ -722,16 +735,21 @@ void frmQuotes::wireCost()
     };
     e.AfterColUpdate = [this](int& ColIndex, QVariant&, QVariant&) { guarded([&] { dgCost_AfterColUpdate(ColIndex); }); };
     e.BeforeUpdate = [this](Recordset& Row, int& Response) { dgCost_BeforeUpdate(Row, Response); };
+    // A row another user changed or deleted since it was read is not written and shows what is
+    // stored: so does its line's margin, which followed the row as it was typed.
+    e.StoreRow = [this](Recordset&, const std::function<void()>& Store) {
+        try {
+            Store();
+        } catch (const DbError& e) {
+            if (Recordset::RefusedForAnotherUser(e.number())) guarded([this] { StoredCostMargin(); });
+            throw;
+        }
+    };
     e.AfterUpdate = [this](Recordset& Row) { guarded([&] { RefreshMargin(num(Row.Value(QStringLiteral("Total")))); }); };
     e.DblClick = [this] { guarded([this] { dgCost_DblClick(); }); };
     e.DropDown = [this](Recordset&, int& ColIndex) { guarded([&] { dgCost_DropDown(ColIndex); }); };
     // A removed cost line no longer counts in its line's margin.
-    e.AfterDelete = [this] {
-        guarded([this] {
-            GetQuoteLineCost();
-            dgLines->Commit();
-        });
-    };
+    e.AfterDelete = [this] { guarded([this] { StoredCostMargin(); }); };
 }
 
 void frmQuotes::dgCost_AfterInsert()
@@ -820,6 +838,12 @@ void frmQuotes::RefreshMargin(double T)
     dgLines->Commit();
 }
 
+void frmQuotes::StoredCostMargin()
+{
+    GetQuoteLineCost();
+    dgLines->Commit();
+}
+
 void frmQuotes::dgCost_BeforeUpdate(Recordset& Row, int& Response)
 {
     QString message;
@@ -832,7 +856,10 @@ void frmQuotes::dgCost_BeforeUpdate(Recordset& Row, int& Response)
         Response = 1;
         return;
     }
-    if (!message.isEmpty()) Response = GridHelper::AskRetryValidation(message);
+    if (message.isEmpty()) return;
+    Response = GridHelper::AskRetryValidation(message);
+    // Cancel gives the row's changes up: the line's margin, which followed them, too.
+    if (Response == 2) guarded([this] { StoredCostMargin(); });
 }
 
 void frmQuotes::dgCost_DblClick()
@@ -840,6 +867,9 @@ void frmQuotes::dgCost_DblClick()
     if (dgCost->Col() != CR::SupplierNameCol) return;
     const QString code = vb::Nz(dgCost->ColumnValue(CR::SupplierCol), QString()).toString();
     if (code.isEmpty()) return;
+    // The row being typed is saved before the form opens, as leaving the sheet for it saves it: a
+    // code changed there is carried to the stored row, which the sheet then reads again.
+    if (!dgCost->Commit()) return;
     bool found = false;
     QuoteStore::ClientName(env().Connection(), code, &found);
     QString after;

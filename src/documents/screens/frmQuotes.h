@@ -104,6 +104,7 @@ private:
     void ShowMessages(bool changedOnly = false);
     bool SaveHeader() override;
     bool CommitOtherGrids() override;
+    void ReadOtherGridsAgain() override;
     bool addClient(const QString& name) override;
     void Client_Dismissed() override;
     // The client form for the client box (Combo) or the cost sheet's supplier (Cost), on letter.
@@ -129,6 +130,9 @@ private:
     void dgCost_DropDown(int ColIndex);
     // The current line's margin from the cost sheet, with the current cost row's total T.
     void RefreshMargin(double T);
+    // The current line's margin from its cost lines as stored, shown and written: after a cost
+    // row was deleted, or its changes given up.
+    void StoredCostMargin();
     // Adds (or, with an empty code, finds) a client for the cost sheet through the client form,
     // shown modally; the supplier's code after it closed.
     QString SupplierThroughForm(const QString& name, const QString& code, bool add);

@@ -550,7 +550,15 @@ frmClients* DocumentScreen::clientForm()
     if (!form) throw AppError(QStringLiteral("The client form is not available."));
     form->ReadClients();
     connect(form, &frmClients::Dismissed, this, [this] { Client_Dismissed(); });
-    ClientBox::ReadAgainOnCodeChanged(form, adoSource);
+    // The record is read again with the carried code: its client box shows it unless the user
+    // changed the client there (the form may have been opened for another box, so no Dismissed
+    // brings it), and the other grids read theirs.
+    ClientBox::ReadAgainOnCodeChanged(form, adoSource, [this] {
+        guarded([this] {
+            if (onRow() && txtClient->text() == adoSource->ShownText(txtClient)) adoSource->ShowBoundField(txtClient);
+            ReadOtherGridsAgain();
+        });
+    });
     Client = form;
     return form;
 }

@@ -201,6 +201,9 @@ protected:
     virtual bool SaveHeader();
     // Commits the screen's other grids before the lines; false when one refused its row.
     virtual bool CommitOtherGrids() { return true; }
+    // The client form carried a client's changed code to the stored rows: the screen's other grids
+    // that name clients read their rows again.
+    virtual void ReadOtherGridsAgain() {}
     // The fields the navigator does not bind (the freight, its tax, the notes).
     virtual void ShowUnboundFields();
     // The same boxes from the current row; with changedOnly, only a box whose value differs from
