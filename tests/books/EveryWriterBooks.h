@@ -742,8 +742,11 @@ protected:
     // debtor's line credited after part payment (its payment refunded) and a creditor's line
     // credited unpaid, each in its own year and in the year after its line's; an instalment with
     // its GST prepaid across a year end; patients' bills paid in cash at the desk, the drawer's
-    // takings and a payout banked in the year, takings and a bill left over each year end, and a
-    // bill paid in cash still in the drawer at the first year end.
+    // takings and a payout banked in the year, takings and a bill left over each year end, a bill
+    // paid in cash still in the drawer at the first year end, and a cheque or card slip taken into
+    // the drawer and a payout from it still unbanked at each year end: at the first banked in the
+    // next year, at the second never (the card slip left unticked at the banking, the payout written
+    // on the last day's sheet after it).
     void writeThreeYears(const QString& model)
     {
         openBooks(model);
@@ -795,6 +798,8 @@ protected:
         const QDate lastDay(2025, 6, 30);
         const qint64 billed = postBill(bill(lastDay, 60), lastDay, QDateTime(lastDay, QTime(17, 0)));
         drawer(lastDay, false, "Cash", 120, "1004");
+        drawer(lastDay, false, "Cheque", 75, "1004");
+        drawer(lastDay, true, "Cash", 12.5, "4008");
         EXPECT_EQ(startNextPeriod(Typing::OnlyTheBank), QStringList());
 
         // The second year.
@@ -821,10 +826,12 @@ protected:
         const qint64 hauled = invoiceWithFreight("C", QDate(2026, 5, 4), {{"3000.2", 120, 0.1}}, 25);
         const qint64 late = invoice("D", QDate(2026, 6, 1), {{"1001.2", 500, 0.1}});
         drawer(QDate(2026, 6, 30), false, "Cash", 45, "1004");
+        drawer(QDate(2026, 6, 30), false, "Credit Card Manual", 33, "1004");
         EXPECT_EQ(startNextPeriod(Typing::Nothing), QStringList());
 
         // The third year, active.
-        bank(QDate(2026, 7, 1), 0, 0, 45);
+        bank(QDate(2026, 7, 1), 0, 0, 45, false);
+        drawer(QDate(2026, 6, 30), true, "Cash", 15, "4008");
         pay("D", late, QDate(2026, 7, 20), QDate(2026, 7, 21));
         pay("C", hauled, QDate(2026, 7, 22), QDate(2026, 7, 23));
         row(QDate(2026, 8, 3), true, "3000.1", 440, "Flour", QDate(2026, 8, 4));

@@ -121,7 +121,7 @@ TEST_F(KeptClosingsTest, ABillDeletedAfterItsInvoiceWasPaidInCashLeavesNoClosing
 TEST_F(KeptClosingsTest, TheClosingsKeptForTheThreeYearsChangeOnlyWithTheirLayout)
 {
     constexpr int kLayout = 2;
-    const QString kFingerprint = QStringLiteral("e8add92f557def979580209f825e6f1f552d8117");
+    const QString kFingerprint = QStringLiteral("d3142363b63366921c8ab3d8168e6fd0be21e444");
     // One figure a line, each to the cent (-0.00 as 0.00), sorted: "2025-07-01 cash: closing 5001 1234.50".
     QStringList kept;
     int closings = 0;
@@ -137,6 +137,14 @@ TEST_F(KeptClosingsTest, TheClosingsKeptForTheThreeYearsChangeOnlyWithTheirLayou
         const QString overAYearEnd = QStringLiteral(
             "SELECT COUNT(*) FROM %1 AS c JOIN %1 AS x ON x.LineNumber = c.CreditedLineNumber JOIN UPeriods AS p "
             "ON x.[Date] < date(p.PeriodStart) AND c.[Date] >= date(p.PeriodStart) WHERE c.Credit <> 0");
+        // The drawer's rows r (%1: a condition on r) dated before a period's start and still in the
+        // drawer then: those a "Bank" row dated on or after it took, times those never banked.
+        const QString inTheDrawerAtAYearEnd = QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM BTransactions AS r JOIN UPeriods AS p ON r.[Date] < date(p.PeriodStart) "
+            "JOIN BTransactions AS b ON b.[Number] = r.ParentNumber WHERE b.ReferenceCode = 'BANK' "
+            "AND b.[Date] >= date(p.PeriodStart) AND r.CashDraw <> 0 AND %1) * "
+            "(SELECT COUNT(*) FROM BTransactions AS r JOIN UPeriods AS p ON r.[Date] < date(p.PeriodStart) "
+            "WHERE r.BankedCashDraw = 0 AND r.ParentNumber = 0 AND r.CashDraw <> 0 AND %1)");
         // Each kind of row the figures are worked out from, by the statement that finds it.
         const std::pair<const char*, QString> kinds[] = {
             {"ordinary rows", "SELECT COUNT(*) FROM BTransactions WHERE Accrued = 0 AND ReferenceCode IS NULL"},
@@ -153,6 +161,10 @@ TEST_F(KeptClosingsTest, TheClosingsKeptForTheThreeYearsChangeOnlyWithTheirLayou
              "JOIN UPeriods AS p ON t.[Date] < date(p.PeriodStart) AND b.[Date] >= date(p.PeriodStart) "
              "WHERE t.ReferenceCode = 'DINV' AND t.PaymentType = 'Cash' AND b.ReferenceCode = 'BANK' "
              "AND t.ReferenceNumber IN (SELECT InvoiceNumber FROM MBills)"},
+            {"a cheque or card slip taken into the drawer, still in it at a year end, banked in the next year and never",
+             inTheDrawerAtAYearEnd.arg("r.Payment = 0 AND r.PaymentType IN ('Cheque', 'Credit Card Manual')")},
+            {"a payout from the drawer, unbanked at a year end, banked in the next year and never",
+             inTheDrawerAtAYearEnd.arg("r.Payment <> 0")},
             {"credits dated after their lines' year end in both ledgers", inBothLedgers(overAYearEnd)},
             {"credits of lines of an earlier year, in a year before the active one, in both ledgers",
              inBothLedgers(overAYearEnd + " AND c.[Date] < (SELECT MAX(date(PeriodStart)) FROM UPeriods)")},
