@@ -172,6 +172,9 @@ void DocumentScreen::buildStrip(const QString& printCaption, bool search)
     adoSource->events().Error = [this](const QString& d) {
         prompt().msgBox(this, d, int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
     };
+    adoSource->events().Refused = [this](const QString& d) {
+        prompt().msgBox(this, d, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
+    };
     placeWidget(adoSource);
     if (search) cmdSearch = addButton(QStringLiteral("cmdSearch"), QStringLiteral("&Search"), [this] { cmdSearch_Click(); }, true);
     cmdPrint = new cktButton(Buttons, QStringLiteral("cmdPrint"));
