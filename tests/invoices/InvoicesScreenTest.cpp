@@ -878,6 +878,52 @@ TEST_F(InvoicesScreenTest, ALineAddedTakesTheDateTheHeaderShows)
     }
 }
 
+// A line button (Add line, Delete line) left for, by a click or by its key, while the invoice's
+// client is emptied: the warning shows once, and no line is added or deleted; the user is back at
+// the client box.
+TEST_F(InvoicesScreenTest, ALineButtonIsHeldBackOnceByAnEmptiedClient)
+{
+    ClientListKeys::AddClients(db());
+    invoice("D", 1, "");
+    invoice("D", 2, "WESTSI");
+    line("D", 1, 2, "2025-02-01", "Flour", 110);
+    const auto lines = [this] { return Db::scalar(db(), "SELECT COUNT(*) FROM DInvoiceLines WHERE InvoiceNumber = 2").toInt(); };
+    struct Way {
+        const char* name;
+        QPushButton* frmInvoices::*button;
+        Qt::Key key; // Qt::Key_unknown: clicked
+    };
+    const QList<Way> ways = {{"Add line clicked", &frmInvoices::cmdAddLine, Qt::Key_unknown},
+                             {"Add line by Alt+A", &frmInvoices::cmdAddLine, Qt::Key_A},
+                             {"Delete line clicked", &frmInvoices::cmdDeleteLine, Qt::Key_unknown},
+                             {"Delete line by Alt+D", &frmInvoices::cmdDeleteLine, Qt::Key_D}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QPointer<frmInvoices> w = open("D");
+        ASSERT_EQ(caption(w), " invoice 2 of 2");
+        ASSERT_EQ(rows(w), 1);
+        ASSERT_TRUE(UserInput::click(w->cboClient->lineEdit()));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Delete));
+        prompt.messages.clear();
+        QPushButton* button = w->*way.button;
+        if (way.key == Qt::Key_unknown) {
+            ASSERT_TRUE(UserInput::click(button));
+        } else {
+            // A key the button takes shows it pressed until it clicks.
+            ASSERT_TRUE(UserInput::key(way.key, Qt::AltModifier));
+            EXPECT_TRUE(QTest::qWaitFor([button] { return !button->isDown(); }, kPatienceMs));
+        }
+        QApplication::processEvents();
+        ClientBoxLeaves::Shown(prompt, ClientBoxLeaves::Named::Emptied);
+        EXPECT_EQ(rows(w), 1) << "the lines shown";
+        EXPECT_EQ(lines(), 1) << "the lines stored";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->cboClient->hasFocus(); }, kPatienceMs)) << "the box to name a client in";
+        EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = 2").toString(), "WESTSI");
+        delete w.data();
+    }
+}
+
 // The freight box shows "$0.00": a click selects it, so what is typed replaces it and is stored as
 // typed; a text that is no amount is refused when the box is left, and nothing is stored.
 TEST_F(InvoicesScreenTest, FreightTypedAfterAClickIsStoredAsTypedAndAFaultyOneIsRefused)
