@@ -7,6 +7,7 @@
 #include "UserInput.h"
 
 #include "controls/screens/frmPicker.h"
+#include "controls/screens/frmSearch.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/aFormHeader.h"
@@ -874,6 +875,60 @@ TEST_F(InvoicesScreenTest, ALineAddedTakesTheDateTheHeaderShows)
         EXPECT_EQ(vb::DateFromSql(w->dgLines->ColumnValue(LR::DateCol)), dated);
         EXPECT_EQ(cell(w, rows(w) - 1, LR::DateCol), dated.toString("dd/MM/yyyy"));
         EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        delete w.data();
+    }
+}
+
+// The record search's Display while the invoice shown is refused (its date or its client emptied):
+// the refusal shows once, the screen stays on the invoice and the search stays open.
+TEST_F(InvoicesScreenTest, TheRecordSearchsDisplayStopsAtARefusalOnce)
+{
+    ClientListKeys::AddClients(db());
+    InvoiceStore::AddInvoice(db(), InvoiceLedger::Ledger::Debtors, "WESTSI", QDate(2025, 1, 15), "Tester", services.now());
+    InvoiceStore::AddInvoice(db(), InvoiceLedger::Ledger::Debtors, "WESTSI", QDate(2025, 2, 10), "Tester", services.now());
+    const auto stored = [this] { return Db::scalar(db(), "SELECT Client || ' ' || [Date] FROM DInvoices WHERE [Number] = 2").toString(); };
+    for (const bool date : {true, false}) {
+        SCOPED_TRACE(date ? "the date emptied" : "the client emptied");
+        QPointer<frmInvoices> w = open("D");
+        ASSERT_EQ(caption(w), " invoice 2 of 2");
+        const QString before = stored();
+        ASSERT_TRUE(UserInput::click(date ? static_cast<QWidget*>(w->txtDate) : w->cboClient->lineEdit()));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Delete));
+        prompt.messages.clear();
+
+        // In the search, once it shows: invoice 1 found by its number, Display; then Cancel.
+        int found = -1, shownThen = -1, at = -1;
+        bool openThen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* search = qobject_cast<frmSearch*>(QApplication::activeModalWidget());
+            if (!search) return;
+            poll.stop();
+            EXPECT_TRUE(UserInput::click(search->txtSearch));
+            EXPECT_TRUE(UserInput::type("1"));
+            found = search->ResultRows() > 0 ? search->ResultValue(0, "Number").toInt() : 0;
+            EXPECT_TRUE(UserInput::click(search->cmdDisplay));
+            shownThen = int(prompt.messages.size());
+            openThen = search->isVisible();
+            at = w->adoSource->Position();
+            if (search->isVisible()) {
+                EXPECT_TRUE(UserInput::click(search->cmdCancel));
+            }
+            if (search->isVisible()) search->reject();
+        });
+        poll.start(20);
+        ASSERT_TRUE(UserInput::click(w->cmdSearch));
+        poll.stop();
+
+        ASSERT_EQ(found, 1) << "the search found invoice 1";
+        EXPECT_EQ(shownThen, 1) << "the refusal shows once";
+        ASSERT_FALSE(prompt.messages.isEmpty());
+        EXPECT_EQ(prompt.messages[0].text, date ? DateBoxLeaves::kInvalidDate : ClientFormDrops::kInvalidClient);
+        EXPECT_TRUE(openThen) << "the search stays open";
+        EXPECT_EQ(at, 2) << "the screen stays on the invoice";
+        EXPECT_EQ(caption(w), " invoice 2 of 2");
+        EXPECT_EQ(stored(), before);
         delete w.data();
     }
 }

@@ -312,6 +312,8 @@ bool DocumentScreen::ShowSearchHit(const SearchHit& hit)
 {
     // A hit of no ledger, or a document that could not be saved first, leaves the screen as it was.
     if (!hit.ledger) return false;
+    // The document shown is saved first: a refusal, told once, keeps the screen on it.
+    if (onRow() && !SaveCurrentRecord(false)) return false;
     setLedger(*hit.ledger);
     if (m_ledger != hit.ledger) return false;
     bool found = false;
