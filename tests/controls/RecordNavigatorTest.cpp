@@ -91,7 +91,14 @@ TEST_F(RecordNavigatorTest, BoundBoxesShowTheRowAndAreWrittenWhenItIsLeft)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0], "The date you have entered is invalid. Please check the value and try again.");
     EXPECT_EQ(stored(2, "PeriodStart"), "2024-07-01");
-    start.setText("01/07/2024");
+    // A screen that hears refusals of what was typed apart hears it there, not among the failures.
+    QStringList refusals;
+    nav.events().Refused = [&](const QString& text) { refusals << text; };
+    start.setText("abc");
+    EXPECT_FALSE(nav.MoveNext());
+    EXPECT_EQ(refusals, QStringList{RecordNavigator::InvalidDateText});
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(start.text(), "01/07/2024");
     EXPECT_TRUE(nav.MoveNext());
 }
 

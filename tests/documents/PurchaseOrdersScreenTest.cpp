@@ -370,6 +370,30 @@ TEST_F(PurchaseOrdersScreenTest, AnOrderWhoseSupplierHasNoNameKeepsItEveryWayOut
     ClientBoxLeaves::RunNameless(open, "NONAME", prompt);
 }
 
+// An order's supplier box emptied, or given a name no client has, asks as it is left for each
+// button of the strip, by a click and by its key, before the button goes on: the warning, or the
+// question whether to add the name (No: the order keeps no supplier), once.
+TEST_F(PurchaseOrdersScreenTest, AnOrdersSupplierBoxAsksAsItIsLeftForEachButtonOfTheStrip)
+{
+    ClientListKeys::AddClients(db());
+    const auto open = [this] {
+        // Each way starts from the same two orders, the last on Westside Finance.
+        Db::exec(db(), "DELETE FROM CPurchaseOrders");
+        order(1, "MILLS");
+        order(2, "WESTSI");
+        Db::exec(db(), "UPDATE UNumbers SET NextNumber = 3 WHERE [Counter] = 'CPurchaseOrder'");
+        frmPurchaseOrders* w = this->open();
+        const auto stored = [this] { return Db::scalar(db(), "SELECT Client FROM CPurchaseOrders WHERE [Number] = 2").toString(); };
+        return ClientBoxLeaves::Screen{.box = ClientFormDrops::ByDetailsButton(w, stored),
+                                       .print = w->cmdPrint,
+                                       .addNew = w->cmdAddNew,
+                                       .search = w->cmdSearch,
+                                       .actions = w->cmdActions,
+                                       .printed = [this] { return int(services.reports.reports.size()); }};
+    };
+    ClientBoxLeaves::RunStrip(open, "WESTSI", prompt);
+}
+
 TEST_F(PurchaseOrdersScreenTest, RemovingAnOrderAsksFirstAndPrintingSavesItFirst)
 {
     order(1, "MILLS");

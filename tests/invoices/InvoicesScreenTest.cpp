@@ -7,10 +7,12 @@
 #include "UserInput.h"
 
 #include "controls/screens/frmPicker.h"
+#include "controls/screens/frmSearch.h"
 #include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "controls/widgets/aFormHeader.h"
 #include "cktButton.h"
+#include "invoices/InvoiceLineRules.h"
 #include "invoices/InvoiceStore.h"
 #include "invoices/screens/frmClients.h"
 #include "invoices/screens/frmInvoices.h"
@@ -849,6 +851,132 @@ TEST_F(InvoicesScreenTest, AnInvoiceStoredWithoutADateTakesATypedDate)
     EXPECT_EQ(stored().toString(), "2025-02-10");
     ASSERT_TRUE(UserInput::click(w->adoSource->cmdNext));
     EXPECT_EQ(w->txtDate->text(), "10/02/2025");
+}
+
+// A line added takes the invoice's date as the header box shows it, typed there and not yet saved;
+// the stored date while the box shows no date.
+TEST_F(InvoicesScreenTest, ALineAddedTakesTheDateTheHeaderShows)
+{
+    namespace LR = InvoiceLineRules;
+    client("ACME", "Acme Pty Ltd");
+    InvoiceStore::AddInvoice(db(), InvoiceLedger::Ledger::Debtors, "ACME", QDate(2025, 1, 15), "Tester", services.now());
+    InvoiceStore::AddInvoice(db(), InvoiceLedger::Ledger::Debtors, "ACME", QDate(2025, 2, 10), "Tester", services.now());
+    const QList<QPair<QString, QDate>> cases = {{"10/03/2025", QDate(2025, 3, 10)}, {"abc", QDate(2025, 2, 10)}};
+    for (const auto& [typed, dated] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        QPointer<frmInvoices> w = open("D");
+        ASSERT_EQ(caption(w), " invoice 2 of 2");
+        ASSERT_EQ(w->txtDate->text(), "10/02/2025");
+        ASSERT_TRUE(UserInput::click(w->txtDate));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::type(typed));
+        ASSERT_TRUE(UserInput::click(w->cmdAddLine));
+        ASSERT_TRUE(w->dgLines->core().isNewRow()) << "a line is added";
+        EXPECT_EQ(vb::DateFromSql(w->dgLines->ColumnValue(LR::DateCol)), dated);
+        EXPECT_EQ(cell(w, rows(w) - 1, LR::DateCol), dated.toString("dd/MM/yyyy"));
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        delete w.data();
+    }
+}
+
+// The record search's Display while the invoice shown is refused (its date or its client emptied):
+// the refusal shows once, the screen stays on the invoice and the search stays open.
+TEST_F(InvoicesScreenTest, TheRecordSearchsDisplayStopsAtARefusalOnce)
+{
+    ClientListKeys::AddClients(db());
+    InvoiceStore::AddInvoice(db(), InvoiceLedger::Ledger::Debtors, "WESTSI", QDate(2025, 1, 15), "Tester", services.now());
+    InvoiceStore::AddInvoice(db(), InvoiceLedger::Ledger::Debtors, "WESTSI", QDate(2025, 2, 10), "Tester", services.now());
+    const auto stored = [this] { return Db::scalar(db(), "SELECT Client || ' ' || [Date] FROM DInvoices WHERE [Number] = 2").toString(); };
+    for (const bool date : {true, false}) {
+        SCOPED_TRACE(date ? "the date emptied" : "the client emptied");
+        QPointer<frmInvoices> w = open("D");
+        ASSERT_EQ(caption(w), " invoice 2 of 2");
+        const QString before = stored();
+        ASSERT_TRUE(UserInput::click(date ? static_cast<QWidget*>(w->txtDate) : w->cboClient->lineEdit()));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Delete));
+        prompt.messages.clear();
+
+        // In the search, once it shows: invoice 1 found by its number, Display; then Cancel.
+        int found = -1, shownThen = -1, at = -1;
+        bool openThen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* search = qobject_cast<frmSearch*>(QApplication::activeModalWidget());
+            if (!search) return;
+            poll.stop();
+            EXPECT_TRUE(UserInput::click(search->txtSearch));
+            EXPECT_TRUE(UserInput::type("1"));
+            found = search->ResultRows() > 0 ? search->ResultValue(0, "Number").toInt() : 0;
+            EXPECT_TRUE(UserInput::click(search->cmdDisplay));
+            shownThen = int(prompt.messages.size());
+            openThen = search->isVisible();
+            at = w->adoSource->Position();
+            if (search->isVisible()) {
+                EXPECT_TRUE(UserInput::click(search->cmdCancel));
+            }
+            if (search->isVisible()) search->reject();
+        });
+        poll.start(20);
+        ASSERT_TRUE(UserInput::click(w->cmdSearch));
+        poll.stop();
+
+        ASSERT_EQ(found, 1) << "the search found invoice 1";
+        EXPECT_EQ(shownThen, 1) << "the refusal shows once";
+        ASSERT_FALSE(prompt.messages.isEmpty());
+        EXPECT_EQ(prompt.messages[0].text, date ? DateBoxLeaves::kInvalidDate : ClientFormDrops::kInvalidClient);
+        EXPECT_TRUE(openThen) << "the search stays open";
+        EXPECT_EQ(at, 2) << "the screen stays on the invoice";
+        EXPECT_EQ(caption(w), " invoice 2 of 2");
+        EXPECT_EQ(stored(), before);
+        delete w.data();
+    }
+}
+
+// A line button (Add line, Delete line) left for, by a click or by its key, while the invoice's
+// client is emptied: the warning shows once, and no line is added or deleted; the user is back at
+// the client box.
+TEST_F(InvoicesScreenTest, ALineButtonIsHeldBackOnceByAnEmptiedClient)
+{
+    ClientListKeys::AddClients(db());
+    invoice("D", 1, "");
+    invoice("D", 2, "WESTSI");
+    line("D", 1, 2, "2025-02-01", "Flour", 110);
+    const auto lines = [this] { return Db::scalar(db(), "SELECT COUNT(*) FROM DInvoiceLines WHERE InvoiceNumber = 2").toInt(); };
+    struct Way {
+        const char* name;
+        QPushButton* frmInvoices::*button;
+        Qt::Key key; // Qt::Key_unknown: clicked
+    };
+    const QList<Way> ways = {{"Add line clicked", &frmInvoices::cmdAddLine, Qt::Key_unknown},
+                             {"Add line by Alt+A", &frmInvoices::cmdAddLine, Qt::Key_A},
+                             {"Delete line clicked", &frmInvoices::cmdDeleteLine, Qt::Key_unknown},
+                             {"Delete line by Alt+D", &frmInvoices::cmdDeleteLine, Qt::Key_D}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QPointer<frmInvoices> w = open("D");
+        ASSERT_EQ(caption(w), " invoice 2 of 2");
+        ASSERT_EQ(rows(w), 1);
+        ASSERT_TRUE(UserInput::click(w->cboClient->lineEdit()));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Delete));
+        prompt.messages.clear();
+        QPushButton* button = w->*way.button;
+        if (way.key == Qt::Key_unknown) {
+            ASSERT_TRUE(UserInput::click(button));
+        } else {
+            // A key the button takes shows it pressed until it clicks.
+            ASSERT_TRUE(UserInput::key(way.key, Qt::AltModifier));
+            EXPECT_TRUE(QTest::qWaitFor([button] { return !button->isDown(); }, kPatienceMs));
+        }
+        QApplication::processEvents();
+        ClientBoxLeaves::Shown(prompt, ClientBoxLeaves::Named::Emptied);
+        EXPECT_EQ(rows(w), 1) << "the lines shown";
+        EXPECT_EQ(lines(), 1) << "the lines stored";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->cboClient->hasFocus(); }, kPatienceMs)) << "the box to name a client in";
+        EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = 2").toString(), "WESTSI");
+        delete w.data();
+    }
 }
 
 // The freight box shows "$0.00": a click selects it, so what is typed replaces it and is stored as

@@ -17,7 +17,8 @@
 // leads to opens. A way of closing puts the stored client back, so the next try closes. And a
 // document whose client is stored without a name, left each way with nothing typed: it keeps its
 // client without a word. Every document screen with a client box that keeps its client runs the
-// first table; every document screen the second.
+// first table; every document screen the second. A box the document's save does not check asks as
+// it is left for each button of the strip instead, and the button goes on (the third table).
 namespace ClientBoxLeaves {
 
 enum class Named { Emptied, Unknown };
@@ -25,7 +26,23 @@ enum class Named { Emptied, Unknown };
 // Closing: Esc, and the window system's request to close (the title bar's close box, Alt+F4).
 // The client details and Pay buttons beside the box, clicked: leaving the box for them is refused
 // and the click goes no further (no menu, no payment), the message shown once.
-enum class Way { Arrow, Escape, CloseRequest, PrintClick, PrintKey, AddNewClick, AddNewKey, Ledger, Filter, DetailsClick, PayClick };
+enum class Way {
+    Arrow,
+    Escape,
+    CloseRequest,
+    PrintClick,
+    PrintKey,
+    AddNewClick,
+    AddNewKey,
+    Ledger,
+    Filter,
+    DetailsClick,
+    PayClick,
+    SearchClick,
+    SearchKey,
+    ActionsClick,
+    ActionsKey
+};
 
 struct Case {
     std::string name;
@@ -62,6 +79,7 @@ inline QList<Case> Table()
 // The document screen under test: its client box, navigator and stored client (the client form's
 // table's Window), its Print and Add new buttons, how its ledger is changed and its filter chosen
 // (none on a screen without them), and the buttons beside the box whose click a refusal holds back.
+// For the strip's table: its Search and More actions buttons, and how many documents it printed.
 struct Screen {
     ClientFormDrops::Window box;
     cktButton* print = nullptr;
@@ -70,6 +88,9 @@ struct Screen {
     std::function<testing::AssertionResult()> filter = {};
     QAbstractButton* details = nullptr;
     QAbstractButton* pay = nullptr;
+    QAbstractButton* search = nullptr;
+    QAbstractButton* actions = nullptr;
+    std::function<int()> printed = {};
 };
 
 inline bool closing(Way way) { return way == Way::Escape || way == Way::CloseRequest; }
@@ -128,6 +149,10 @@ inline void Leave(const Screen& s, Way way)
     case Way::Filter: ASSERT_TRUE(s.filter()); break;
     case Way::DetailsClick: ASSERT_TRUE(UserInput::click(s.details)); break;
     case Way::PayClick: ASSERT_TRUE(UserInput::click(s.pay)); break;
+    case Way::SearchClick: ASSERT_TRUE(UserInput::click(s.search)); break;
+    case Way::SearchKey: ASSERT_TRUE(UserInput::accessKey(s.search, Qt::Key_S)); break;
+    case Way::ActionsClick: ASSERT_TRUE(UserInput::click(s.actions)); break;
+    case Way::ActionsKey: ASSERT_TRUE(UserInput::accessKey(s.actions, Qt::Key_M)); break;
     }
     QApplication::processEvents();
 }
@@ -263,6 +288,62 @@ inline void RunTable(const std::function<Screen()>& open, const QString& code, c
         prompt.messages.clear();
         prompt.answers.clear();
         delete window.data();
+    }
+}
+
+// The strip's buttons, each clicked and by its key (Print by Alt+P, Add new by Alt+N, Search by
+// Alt+S, More actions by Alt+M), and the navigator's arrow.
+inline QList<Way> StripWays()
+{
+    return {Way::PrintClick, Way::PrintKey,     Way::AddNewClick, Way::AddNewKey, Way::SearchClick,
+            Way::SearchKey,  Way::ActionsClick, Way::ActionsKey,  Way::Arrow};
+}
+
+// Runs the strip's ways on the screens open() shows, each standing on its last document, which
+// names the client code and has a document before it, for a box the document's save does not
+// check: the box emptied, or given a name of no client (not added: No), then each way. Every button
+// of the strip, clicked or by its key, takes the focus from the box, which first shows the warning
+// or the question, once; then the button does what it does: Print saves the document with no
+// client and prints it, Add new saves it so and adds the next, Search opens the search, More
+// actions its menu (neither saves: the document stores what it stored as the name was typed). The arrow takes no focus from the box: nothing is said, and the
+// document is saved with no client as it is left.
+inline void RunStrip(const std::function<Screen()>& open, const QString& code, ScriptedPrompt& prompt)
+{
+    for (const Named named : {Named::Emptied, Named::Unknown}) {
+        for (const Way way : StripWays()) {
+            SCOPED_TRACE(testing::Message() << (named == Named::Emptied ? "emptied" : "a name of no client") << ", then way " << int(way));
+            const Screen s = open();
+            QPointer<QWidget> window = s.box.names->window();
+            ASSERT_EQ(s.box.code->text(), code);
+            Name(s, named);
+            if (testing::Test::HasFatalFailure()) return;
+            const int at = s.box.navigator->Position(), count = s.box.navigator->RecordCount(), printed = s.printed();
+            ASSERT_EQ(at, count) << "the last document";
+            // (A screen that stores a client as soon as the name is completed to one has stored it.)
+            const QString typed = s.box.stored();
+            prompt.messages.clear();
+            prompt.answers = {MsgBox::No};
+            Opened opened;
+            Leave(s, way);
+            const QStringList shown = opened.done();
+            if (testing::Test::HasFatalFailure()) return;
+
+            Shown(prompt, named, way == Way::Arrow ? 0 : 1);
+            ASSERT_TRUE(window && window->isVisible()) << "the window closed";
+            const bool saves = way != Way::SearchClick && way != Way::SearchKey && way != Way::ActionsClick && way != Way::ActionsKey;
+            EXPECT_EQ(s.box.stored(), saves ? QString() : typed) << "what the document stores";
+            EXPECT_EQ(s.printed(), printed + (way == Way::PrintClick || way == Way::PrintKey ? 1 : 0)) << "printed";
+            const bool added = way == Way::AddNewClick || way == Way::AddNewKey;
+            EXPECT_EQ(s.box.navigator->RecordCount(), count + (added ? 1 : 0)) << "documents";
+            EXPECT_EQ(s.box.navigator->Position(), added ? count + 1 : way == Way::Arrow ? at - 1 : at) << "the document shown";
+            const QStringList opens = way == Way::SearchClick || way == Way::SearchKey     ? QStringList{"frmSearch"}
+                                      : way == Way::ActionsClick || way == Way::ActionsKey ? QStringList{"mnuActions"}
+                                                                                           : QStringList();
+            EXPECT_EQ(shown, opens) << "what the way opened";
+            prompt.messages.clear();
+            prompt.answers.clear();
+            delete window.data();
+        }
     }
 }
 

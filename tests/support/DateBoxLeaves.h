@@ -23,8 +23,8 @@
 
 // The date box of a record window bound by its navigator, emptied (Ctrl+A, Delete) or typed over
 // with a text that is no date, then the record left each way the window offers: refused with the
-// invalid-date message, the record's date stored as it was and the box showing it again, the
-// window still on the record. Nothing is pending then: the next try leaves (the arrow moves on,
+// invalid-date message under the exclamation icon of invalid input, the record's date stored as it
+// was and the box showing it again, the window still on the record. Nothing is pending then: the next try leaves (the arrow moves on,
 // Esc and the close request close the window) without a word. Every window with a bound date box
 // runs the same table.
 namespace DateBoxLeaves {
@@ -138,6 +138,7 @@ inline void RunTable(const std::function<Window()>& open, const std::function<QS
             ASSERT_EQ(prompt.messages.size(), 1) << "no refusal";
             EXPECT_EQ(prompt.messages[0].text, kInvalidDate);
             EXPECT_EQ(prompt.messages[0].title, title);
+            EXPECT_EQ(prompt.messages[0].flags & 0x70, int(MsgBox::Exclamation)) << "the icon of invalid input";
             ASSERT_TRUE(w.window && w.window->isVisible()) << "the window stays open";
             EXPECT_EQ(w.navigator->Position(), at) << "the window stays on the record";
             EXPECT_EQ(w.navigator->RecordCount(), count) << "no record is added";

@@ -64,6 +64,8 @@ public:
 
     // True when the code box holds no client's code (empty, or the marker).
     bool NoClient() const;
+    // True when the options keep the client on the record: the window's save checks it (RecordLeft).
+    bool KeptOnRecord() const { return m_options.keptOnRecord; }
     // True while the user is at the name: the box has the focus or its list is open (the list
     // holds the focus then). A name being typed is not emptied for naming no client.
     bool BeingTyped() const;

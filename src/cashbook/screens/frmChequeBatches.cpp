@@ -199,6 +199,9 @@ frmChequeBatches::frmChequeBatches(QWidget* parent)
     adoSource->events().Error = [this](const QString& description) {
         prompt().msgBox(this, description, MsgBox::Critical, windowTitle());
     };
+    adoSource->events().Refused = [this](const QString& description) {
+        prompt().msgBox(this, description, MsgBox::Exclamation, windowTitle());
+    };
     guarded([this] { Requery(0); });
 }
 

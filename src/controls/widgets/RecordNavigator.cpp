@@ -240,7 +240,8 @@ bool RecordNavigator::SaveBoundFields()
             show(b);
             const AppError refused(QString::fromLatin1(InvalidDateText));
             WriteFailed(refused);
-            fail(refused.description());
+            if (m_events.Refused) m_events.Refused(refused.description());
+            else fail(refused.description());
             return false;
         }
     try {

@@ -23,7 +23,10 @@ class Recordset;
 //   WillMove(Cancel)  before any move away from the current row (arrows, Move..., Refresh);
 //                     setting Cancel keeps the navigator where it is;
 //   MoveComplete()    after every arrival (also at a re-query, and with no row at all);
-//   Error(text)       a read or write of the navigator's own failed (the move did not happen).
+//   Error(text)       a read or write of the navigator's own failed (the move did not happen);
+//   Refused(text)     a bound box's text is no value its field takes (a date box's text that is
+//                     no date): nothing was written and the move did not happen; told through
+//                     Error when not set.
 class RecordNavigator : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +37,7 @@ public:
         std::function<void(bool& Cancel)> WillMove;
         std::function<void()> MoveComplete;
         std::function<void(const QString& description)> Error;
+        std::function<void(const QString& description)> Refused;
     };
     Events& events() { return m_events; }
 
@@ -61,7 +65,7 @@ public:
     bool FindFirst(const QString& criteria);
 
     // A box shown from field and written back to it; a date field shows and takes "dd/mm/yyyy".
-    // A date box typed over with a text that is no date, or emptied, is refused with
+    // A date box typed over with a text that is no date, or emptied, is refused (Refused) with
     // InvalidDateText and shows the stored date again (a row stored without a date shows an empty
     // box, which is not refused while it is left so).
     void bind(QLineEdit* box, const QString& field, bool isDate = false);
@@ -75,10 +79,10 @@ public:
 
     // Writes the bound boxes whose text differs from what they were shown (and from what the row
     // holds now) into the row. False (after Error) when the row refused a value; the boxes keep
-    // what was typed, but for a date box refused, which shows the stored date again. A row another
-    // user changed (a field typed over no longer holds what its box was shown), replaced or deleted
-    // since it was shown is not written: the row shows what is stored (ShowStoredRow) before Error
-    // tells the user.
+    // what was typed, but for a date box refused (after Refused), which shows the stored date
+    // again. A row another user changed (a field typed over no longer holds what its box was
+    // shown), replaced or deleted since it was shown is not written: the row shows what is stored
+    // (ShowStoredRow) before Error tells the user.
     bool SaveBoundFields();
     // Shows the current row's values in the bound boxes again.
     void ShowBoundFields();

@@ -219,6 +219,9 @@ void frmPurchaseOrders::txtClient_Change()
         if (vb::Nz(r.Value(QStringLiteral("Client"))).toString() == txtClient->text()) return;
         r.setValue(QStringLiteral("Client"), txtClient->text());
         adoSource->UpdateRow();
+        // The box shows what is stored now: a supplier typed over it next (a name of no client,
+        // emptied) is the user's change, not another user's.
+        adoSource->ShowBoundField(txtClient);
     });
 }
 

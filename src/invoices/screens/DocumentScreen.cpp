@@ -27,6 +27,7 @@
 #include "platform/widgets/HelpWindow.h"
 #include "platform/widgets/WindowRegistry.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -94,6 +95,8 @@ void DocumentScreen::takeLines(const DocumentLines& lines)
     cmdDeleteLine = lines.cmdDeleteLine;
     connect(cmdAddLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdAddLine_Click(); }); });
     connect(cmdDeleteLine, &QPushButton::clicked, this, [this] { guarded([this] { cmdDeleteLine_Click(); }); });
+    // Their keys leave the client box as their clicks do.
+    for (QWidget* button : {cmdAddLine, cmdDeleteLine}) button->installEventFilter(this);
 }
 
 QMenu* DocumentScreen::newMenu(const char* name, const char* title)
@@ -172,8 +175,14 @@ void DocumentScreen::buildStrip(const QString& printCaption, bool search)
     adoSource->events().Error = [this](const QString& d) {
         prompt().msgBox(this, d, int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
     };
+    adoSource->events().Refused = [this](const QString& d) {
+        prompt().msgBox(this, d, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
+    };
     placeWidget(adoSource);
     if (search) cmdSearch = addButton(QStringLiteral("cmdSearch"), QStringLiteral("&Search"), [this] { cmdSearch_Click(); }, true);
+    // Their keys leave the client box as their clicks do (Print's own key takes the focus).
+    for (QWidget* button : {cmdAddNew, cmdActions, cmdSearch})
+        if (button) button->installEventFilter(this);
     cmdPrint = new cktButton(Buttons, QStringLiteral("cmdPrint"));
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     cmdPrint->setCaption(printCaption);
@@ -303,6 +312,8 @@ bool DocumentScreen::ShowSearchHit(const SearchHit& hit)
 {
     // A hit of no ledger, or a document that could not be saved first, leaves the screen as it was.
     if (!hit.ledger) return false;
+    // The document shown is saved first: a refusal, told once, keeps the screen on it.
+    if (onRow() && !SaveCurrentRecord(false)) return false;
     setLedger(*hit.ledger);
     if (m_ledger != hit.ledger) return false;
     bool found = false;
@@ -570,13 +581,30 @@ void DocumentScreen::Client_Dismissed()
     txtClient_Change();
 }
 
+bool DocumentScreen::checkedOnLeaving(QWidget* now) const
+{
+    // Where the save checks the client, what the strip's buttons (and their menus' entries) do
+    // leaves or saves the document, which checks its client there (SaveCurrentRecord), once: no
+    // refusal here comes before a click that goes on. A box the save does not check asks as it
+    // is left for any control, the strip's buttons included.
+    return !(m_clientBox->KeptOnRecord() && Buttons->isAncestorOf(now));
+}
+
+bool DocumentScreen::keyHeldBack(QObject* watched)
+{
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (!button || !m_clientBox || !isVisible() || !TheLot->isVisible() || !m_clientBox->BeingTyped() || !checkedOnLeaving(button)
+        || button->focusPolicy() == Qt::NoFocus)
+        return false;
+    // The key clicks the button with the focus still in the box: the box is left for the button
+    // first, as a click leaves it (focusChanged checks the name).
+    button->setFocus(Qt::ShortcutFocusReason);
+    return m_clientBox->BeingTyped();
+}
+
 void DocumentScreen::focusChanged(QWidget* old, QWidget* now)
 {
-    if (m_validating || !isVisible() || !TheLot->isVisible() || !m_clientBox->Left(old, now)) return;
-    // What the strip's buttons (and their menus' entries) do leaves or saves the document, which
-    // checks its client there (SaveCurrentRecord), once: no refusal here comes before a click
-    // that goes on.
-    if (Buttons->isAncestorOf(now)) return;
+    if (m_validating || !isVisible() || !TheLot->isVisible() || !m_clientBox->Left(old, now) || !checkedOnLeaving(now)) return;
     m_validating = true;
     m_clientBox->LeftFor(now, [this] { return m_clientBox->Leave([this](const QString& name) { return addClient(name); }); });
     m_validating = false;
@@ -702,6 +730,9 @@ void DocumentScreen::Picker_Dismissed()
 
 bool DocumentScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    // A name refused as the box is left for a button by its key keeps the user at the box: the
+    // key clicks nothing.
+    if (event->type() == QEvent::Shortcut && keyHeldBack(watched)) return true;
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int code = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? 13

@@ -137,6 +137,11 @@ protected:
     QAction* entry(QMenu* menu, const char* name, const char* caption, const std::function<void()>& onClick);
     // The client box leaves its checks to the client box once the focus leaves the name list.
     void focusChanged(QWidget* old, QWidget* now);
+    // Whether the client box checks its name as the focus leaves it for now.
+    bool checkedOnLeaving(QWidget* now) const;
+    // A button's key while the client box has the focus: the box is left for the button first;
+    // true when a name refused there keeps the focus in the box (the key is to click nothing).
+    bool keyHeldBack(QObject* watched);
 
     // The body: the page shown when there are no documents (noName, its title and text) and the
     // TheLot beneath it; the screen fills TheLot, then calls layOut.
