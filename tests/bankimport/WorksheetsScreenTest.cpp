@@ -3,6 +3,7 @@
 #include "GridClicks.h"
 #include "TestPaths.h"
 #include "UserInput.h"
+#include "WindowPolls.h"
 
 #include "bankimport/BankStatementStore.h"
 #include "bankimport/BankUpload.h"
@@ -45,7 +46,6 @@
 #include <QTreeWidget>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 namespace {
@@ -63,6 +63,7 @@ protected:
     }
     void TearDown() override
     {
+        polls.endWithTest();
         for (QWidget* w : WindowRegistry::instance().windows()) delete w;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DataFileFixture::TearDown();
@@ -93,20 +94,8 @@ protected:
         w->activateWindow();
         return QTest::qWaitForWindowActive(w, kPatienceMs) ? w : nullptr;
     }
-    // Runs act on the modal dialog of type T once it is shown.
-    template <class T> void whenShown(const std::function<void(T*)>& act)
-    {
-        auto attempt = std::make_shared<std::function<void()>>();
-        *attempt = [attempt, act] {
-            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!dialog) {
-                QTimer::singleShot(20, *attempt);
-                return;
-            }
-            act(dialog);
-        };
-        QTimer::singleShot(0, *attempt);
-    }
+    // Runs act on the modal dialog of type T once it is shown; the poll ends with the test.
+    template <class T> void whenShown(std::function<void(T*)> act) { polls.whenModal<T>(std::move(act)); }
     static void screenshot(QWidget* w, const QString& name)
     {
         QApplication::processEvents();
@@ -162,6 +151,8 @@ protected:
         for (rs->MoveFirst(); !rs->isEOF(); rs->MoveNext()) values << rs->Value(field).toString();
         return values;
     }
+
+    WindowPolls polls;
 };
 
 TEST_F(WorksheetsScreenTest, OpensOnTheLatestWorksheetWithItsPaymentsByDateAndReceiptsInImportOrder)

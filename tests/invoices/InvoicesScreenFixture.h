@@ -3,6 +3,7 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 #include "WindowActivation.h"
+#include "WindowPolls.h"
 
 #include "controls/DataFlexGridCore.h"
 #include "controls/widgets/DataFlexGrid.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -34,6 +34,7 @@ protected:
     }
     void TearDown() override
     {
+        polls.endWithTest();
         for (const QPointer<QWidget>& w : std::as_const(owned)) delete w.data();
         delete other;
         DataFileFixture::TearDown();
@@ -49,21 +50,8 @@ protected:
     // Another window of the program takes the activation (what that sets going the test waits for).
     void clickElsewhere() { activateOther(other); }
     // Runs act on the first visible top-level window of that name once it appears (a modal
-    // window shown by the code under test).
-    void whenShown(const QString& name, std::function<void(QWidget*)> act)
-    {
-        auto poll = std::make_shared<std::function<void(int)>>();
-        *poll = [name, act, poll](int left) {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w->objectName() == name && w->isVisible()) {
-                    act(w);
-                    return;
-                }
-            }
-            if (left > 0) QTimer::singleShot(20, [poll, left] { (*poll)(left - 1); });
-        };
-        QTimer::singleShot(20, [poll] { (*poll)(200); });
-    }
+    // window shown by the code under test); the poll ends with the test.
+    void whenShown(const QString& name, std::function<void(QWidget*)> act) { polls.whenShown(name, std::move(act)); }
     // Types into a box and leaves it for the next one, as the user does.
     void type(QWidget* box, const QString& text, QWidget* next)
     {
@@ -101,6 +89,7 @@ protected:
     int count(const QString& table) { return Db::scalar(db(), "SELECT COUNT(*) FROM " + table).toInt(); }
     void shot(QWidget* w, const QString& file) { ASSERT_TRUE(w->grab().save(testOutputDir() + "/" + file)); }
 
+    WindowPolls polls;
     QList<QPointer<QWidget>> owned;
     QWidget* other = nullptr;
 };

@@ -789,10 +789,7 @@ TEST_F(InvoicesScreenTest, AnInvoicesDateEmptiedOrMistypedIsRefusedOnEveryWayOut
                     w->setProperty("Table", letter == "D" ? "C" : "D");
                     return testing::AssertionSuccess();
                 },
-                .filter = [w] { return ClientFormDrops::chooseFromMenu(w->cmdEditClient, w->mnuEditClient, "mnuEditFilter"); },
-                .giveUpNew = [this] {
-                    whenShown("frmSelectClient", [](QWidget* s) { static_cast<frmSelectClient*>(s)->cmdCancel->click(); });
-                }};
+                .filter = [w] { return ClientFormDrops::chooseFromMenu(w->cmdEditClient, w->mnuEditClient, "mnuEditFilter"); }};
         };
         const auto stored = [&] {
             return Db::scalar(db(), QString("SELECT [Date] FROM %1Invoices WHERE [Number] = ?").arg(letter), {number}).toString();

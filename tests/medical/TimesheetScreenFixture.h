@@ -130,12 +130,6 @@ protected:
             ASSERT_TRUE(UserInput::type(text));
         }
     }
-    void closeModalSoon()
-    {
-        QTimer::singleShot(50, [] {
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
-        });
-    }
     void bill(qint64 number, qint64 line, int boundColumn)
     {
         Db::exec(db(), "INSERT INTO MBills ([Number], SheetNumber, SheetLineNumber, BoundColumn, Client) VALUES (?, ?, ?, ?, 'X')",

@@ -6,6 +6,7 @@
 #include "TestPaths.h"
 #include "UserInput.h"
 #include "WindowActivation.h"
+#include "WindowPolls.h"
 
 #include "controls/widgets/RecordNavigator.h"
 #include "platform/Prompt.h"
@@ -48,9 +49,6 @@ struct Window {
     // chooses them); true once done.
     std::function<testing::AssertionResult()> changeLedger = {};
     std::function<testing::AssertionResult()> filter = {};
-    // Run before Add new: gives up what making a record asks for, should the window go on to ask
-    // (the new invoice's client), so the table never waits on a dialog.
-    std::function<void()> giveUpNew = {};
 };
 
 struct Case {
@@ -85,9 +83,21 @@ inline testing::AssertionResult leave(const Window& w, Way way)
     case Way::CloseBox:
     case Way::AltF4: ClientFormDrops::closeBox(w.window); return testing::AssertionSuccess();
     case Way::AddNewClick:
-    case Way::AddNewKey:
-        if (w.giveUpNew) w.giveUpNew();
-        return way == Way::AddNewClick ? UserInput::click(w.addNew) : UserInput::accessKey(w.addNew, w.addNewKey);
+    case Way::AddNewKey: {
+        // Should Add new go on to ask what a new record needs (the new invoice's client), the
+        // dialog is given up, so the table never waits on it; the poll ends with this way.
+        WindowPolls polls;
+        QString asked;
+        polls.whenFound([] { return QApplication::activeModalWidget(); },
+                        [&asked](QWidget* dialog) {
+                            asked = dialog->objectName();
+                            dialog->close();
+                        });
+        testing::AssertionResult left = way == Way::AddNewClick ? UserInput::click(w.addNew) : UserInput::accessKey(w.addNew, w.addNewKey);
+        QApplication::processEvents();
+        if (left && !asked.isEmpty()) return testing::AssertionFailure() << "Add new went on to show " << asked.toStdString();
+        return left;
+    }
     case Way::PrintClick: return UserInput::click(w.print);
     case Way::PrintKey:
         // A push button clicks a moment after its key; the owner-drawn one at once.
