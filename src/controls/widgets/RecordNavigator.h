@@ -23,7 +23,12 @@ class Recordset;
 //   WillMove(Cancel)  before any move away from the current row (arrows, Move..., Refresh);
 //                     setting Cancel keeps the navigator where it is;
 //   MoveComplete()    after every arrival (also at a re-query, and with no row at all);
-//   Error(text)       a read or write of the navigator's own failed (the move did not happen).
+//   Error(text)       a read or write of the navigator's own failed (the move did not happen);
+//   WillWrite()       the bound boxes' values are about to be written (SaveBoundFields), inside
+//                     the write's transaction: the screen checks again what the values rely on
+//                     (another user may have changed it since the boxes were filled); raising
+//                     AppError refuses the save as the row's own refusal does (nothing written,
+//                     then Error).
 class RecordNavigator : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +39,7 @@ public:
         std::function<void(bool& Cancel)> WillMove;
         std::function<void()> MoveComplete;
         std::function<void(const QString& description)> Error;
+        std::function<void()> WillWrite;
     };
     Events& events() { return m_events; }
 
@@ -74,11 +80,11 @@ public:
     static constexpr char InvalidDateText[] = "The date you have entered is invalid. Please check the value and try again.";
 
     // Writes the bound boxes whose text differs from what they were shown (and from what the row
-    // holds now) into the row. False (after Error) when the row refused a value; the boxes keep
-    // what was typed, but for a date box refused, which shows the stored date again. A row another
-    // user changed (a field typed over no longer holds what its box was shown), replaced or deleted
-    // since it was shown is not written: the row shows what is stored (ShowStoredRow) before Error
-    // tells the user.
+    // holds now) into the row, the screen's WillWrite in the same transaction. False (after Error)
+    // when the row or WillWrite refused a value; the boxes keep what was typed, but for a date box
+    // refused, which shows the stored date again. A row another user changed (a field typed over
+    // no longer holds what its box was shown), replaced or deleted since it was shown is not
+    // written: the row shows what is stored (ShowStoredRow) before Error tells the user.
     bool SaveBoundFields();
     // Shows the current row's values in the bound boxes again.
     void ShowBoundFields();
