@@ -68,6 +68,11 @@ QVariant NameOf(QSqlDatabase db, const QString& number)
     return Db::scalar(db, QStringLiteral("SELECT [Name] FROM BClients WHERE [Number] = ?"), {number});
 }
 
+QString NotFoundMessage(const QString& number)
+{
+    return QStringLiteral("The client %1 was not found. Another user may have changed or deleted it.").arg(number);
+}
+
 QStringList Names(QSqlDatabase db, Listed listed)
 {
     QSqlQuery q = Db::exec(db, listed == Listed::Lenders

@@ -26,6 +26,8 @@ bool Remove(QSqlDatabase db, const QString& number);
 QString FirstNamed(QSqlDatabase db, const QString& name);
 // The name of the client of that code; invalid when there is no such client.
 QVariant NameOf(QSqlDatabase db, const QString& number);
+// The message of a client code no client has any more, where it was read a moment before.
+QString NotFoundMessage(const QString& number);
 
 // Which clients a list of client names offers.
 enum class Listed {

@@ -279,7 +279,7 @@ void ChangeCode(QSqlDatabase db, const QString& oldCode, const QString& newCode)
     // What was read before the transaction is read again inside it: another user may have
     // changed or deleted the client, or given another client the new code, meanwhile.
     if (!Db::scalar(db, QStringLiteral("SELECT 1 FROM BClients WHERE [Number] = ?"), {oldCode}).isValid())
-        throw AppError(QStringLiteral("The client %1 was not found. Another user may have changed or deleted it.").arg(oldCode));
+        throw AppError(ClientStore::NotFoundMessage(oldCode));
     if (Db::scalar(db, QStringLiteral("SELECT 1 FROM BClients WHERE [Number] = ? AND NOT [Number] = ?"), {newCode, oldCode})
             .isValid())
         throw AppError(CodeInUseMessage(newCode));

@@ -1,4 +1,5 @@
 #include "ClientBoxLeaves.h"
+#include "ClientCodeGone.h"
 #include "ClientFormDrops.h"
 #include "ClientListKeys.h"
 #include "DateBoxLeaves.h"
@@ -392,6 +393,47 @@ TEST_F(PurchaseOrdersScreenTest, AnOrdersSupplierBoxAsksAsItIsLeftForEachButtonO
                                        .printed = [this] { return int(services.reports.reports.size()); }};
     };
     ClientBoxLeaves::RunStrip(open, "WESTSI", prompt);
+}
+
+// A supplier is the order's as soon as it is named, while a client has its code as it is written.
+// Named (the type-ahead completing "A") while another user's change of that supplier's code is
+// being saved, the write waits for the change and is refused with a message: nothing is stored on
+// the code given up, and the box takes the supplier's code now, which is the order's at once. A
+// supplier named before another user's change is carried with it, and leaving says nothing.
+TEST_F(PurchaseOrdersScreenTest, ASupplierNamedWhileAnotherUserChangesItsCodeIsStoredUnderItsCodeNow)
+{
+    client("ACME", "Acme Pty Ltd");
+    const auto stored = [this] { return Db::scalar(db(), "SELECT Client FROM CPurchaseOrders WHERE [Number] = 2").toString(); };
+    for (const auto other : {ClientCodeGone::Meanwhile::BeingSaved, ClientCodeGone::Meanwhile::Stored}) {
+        SCOPED_TRACE(int(other));
+        Db::exec(db(), "DELETE FROM CPurchaseOrders");
+        order(1, "MILLS");
+        order(2, "MILLS");
+        frmPurchaseOrders* w = open();
+        ASSERT_TRUE(UserInput::click(w->cboClient->lineEdit()));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        prompt.messages.clear();
+        std::optional<AnotherUserSaving> saving;
+        if (other == ClientCodeGone::Meanwhile::BeingSaved) ClientCodeGone::ChangeCode(db(), "ACME", "ACME2", other, saving);
+        ASSERT_TRUE(UserInput::type("A"));
+        ASSERT_EQ(w->cboClient->currentText(), "Acme Pty Ltd");
+        if (saving) {
+            EXPECT_TRUE(saving->join()) << "the other user's change was not stored";
+            ClientCodeGone::Refused(prompt, "ACME", w->windowTitle());
+            EXPECT_EQ(w->txtClient->text(), "ACME2");
+        } else {
+            EXPECT_EQ(stored(), "ACME");
+            ClientCodeGone::ChangeCode(db(), "ACME", "ACME2", other, saving);
+        }
+        EXPECT_EQ(stored(), "ACME2");
+        const int shown = prompt.messages.size();
+        ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious));
+        EXPECT_EQ(caption(w), " purchase order 1 of 2");
+        EXPECT_EQ(prompt.messages.size(), shown) << prompt.messages.value(shown).text.toStdString();
+        EXPECT_EQ(stored(), "ACME2");
+        delete w;
+        ClientRules::ChangeCode(db(), "ACME2", "ACME");
+    }
 }
 
 TEST_F(PurchaseOrdersScreenTest, RemovingAnOrderAsksFirstAndPrintingSavesItFirst)

@@ -1,5 +1,6 @@
 #include "Patience.h"
 #include "ClientBoxLeaves.h"
+#include "ClientCodeGone.h"
 #include "ClientFormDrops.h"
 #include "ClientListKeys.h"
 #include "DateBoxLeaves.h"
@@ -742,6 +743,22 @@ TEST_F(QuotesScreenTest, AQuotationIsNotLeftAnyWayWithItsClientEmptiedOrUnknown)
         return ClientBoxLeaves::Screen{.box = ClientFormDrops::ByDetailsButton(w, stored), .print = w->cmdPrint, .addNew = w->cmdAddNew};
     };
     ClientBoxLeaves::RunTable(open, "WESTSI", "Westside Finance", db(), prompt, "client_leaves_quotes");
+}
+
+// A client retyped on a quotation is checked again as the quotation is written: when another user
+// has given that client another code meanwhile, the save is refused with a message and nothing is
+// written; the box takes the client's code now, and the next try stores that.
+TEST_F(QuotesScreenTest, AQuotationsRetypedClientIsCheckedAgainAsTheQuotationIsWritten)
+{
+    const auto open = [this] {
+        Db::exec(db(), "DELETE FROM DQuotes");
+        quote("SUPP1");
+        const qint64 q = quote("SUPP1");
+        frmQuotes* w = this->open();
+        const auto stored = [this, q] { return scalar("SELECT Client FROM DQuotes WHERE [Number] = ?", {q}).toString(); };
+        return ClientBoxLeaves::Screen{.box = ClientFormDrops::ByDetailsButton(w, stored), .print = w->cmdPrint, .addNew = w->cmdAddNew};
+    };
+    ClientCodeGone::RunTable(open, "SUPP1", "ACME1", "Acme & Sons", db(), prompt, "client_gone_quotes");
 }
 
 // A quotation whose client is stored without a name (the box shows none) keeps its client every

@@ -1,4 +1,5 @@
 #include "ClientBoxLeaves.h"
+#include "ClientCodeGone.h"
 #include "ClientFormDrops.h"
 #include "ClientListKeys.h"
 #include "DateBoxLeaves.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
@@ -306,6 +308,61 @@ TEST_F(InvoicesScreenTest, ANewInvoiceAsksForItsClientAndACancelTakesNoNumber)
     EXPECT_EQ(w->txtDate->selectedText(), "04/03/2025");
 }
 
+// The client the New Invoice dialog took for the name typed is checked again as the invoice is
+// added: when another user has given that client another code meanwhile (stored before OK, or
+// being saved as OK is pressed), no invoice is added and no number used; the message shows, and
+// the dialog asks again on the name, now with the client's code, which OK stores.
+TEST_F(InvoicesScreenTest, ANewInvoicesClientWhoseCodeAnotherUserChangedIsAskedForAgain)
+{
+    for (const auto other : {ClientCodeGone::Meanwhile::Stored, ClientCodeGone::Meanwhile::BeingSaved}) {
+        SCOPED_TRACE(int(other));
+        Db::exec(db(), "DELETE FROM DInvoices");
+        Db::exec(db(), "DELETE FROM UAudit");
+        Db::exec(db(), "DELETE FROM BClients");
+        client("ACME", "Acme Pty Ltd");
+        frmInvoices* w = open("D");
+        const qint64 next = Db::scalar(db(), "SELECT NextNumber FROM UNumbers WHERE Counter = 'DInvoice'").toLongLong();
+        prompt.messages.clear();
+        std::optional<AnotherUserSaving> saving;
+        QStringList shown; // the name and code the dialog shows, each time it is shown
+        bool acting = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* select = qobject_cast<frmSelectClient*>(QApplication::activeModalWidget());
+            if (acting || !select) return;
+            const QScopedValueRollback busy(acting, true);
+            shown << select->cboClient->currentText() + " / " + select->txtClient->text();
+            if (shown.size() == 1) {
+                ASSERT_TRUE(QTest::qWaitForWindowActive(select, kPatienceMs));
+                ASSERT_TRUE(UserInput::click(select->cboClient->lineEdit()));
+                ASSERT_TRUE(QTest::qWaitFor([select] { return select->cboClient->lineEdit()->hasFocus(); }, kPatienceMs));
+                ASSERT_TRUE(UserInput::type("Acme Pty Ltd"));
+                ASSERT_EQ(select->txtClient->text(), "ACME");
+                ClientCodeGone::ChangeCode(db(), "ACME", "ACME2", other, saving);
+            }
+            // Asked again (and only once more): OK as it stands.
+            EXPECT_TRUE(UserInput::click(shown.size() <= 2 ? select->cmdOk : select->cmdCancel));
+        });
+        poll.start(20);
+        ASSERT_TRUE(UserInput::click(w->cmdAddNew));
+        poll.stop();
+        if (saving) {
+            EXPECT_TRUE(saving->join()) << "the other user's change was not stored";
+        }
+        ASSERT_EQ(shown, QStringList({" / ", "Acme Pty Ltd / ACME2"}));
+        ClientCodeGone::Refused(prompt, "ACME", "Debtor Invoices");
+        QSqlQuery q = Db::exec(db(), "SELECT [Number], Client FROM DInvoices");
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toLongLong(), next) << "the refused try took a number";
+        EXPECT_EQ(q.value(1).toString(), "ACME2");
+        EXPECT_FALSE(q.next());
+        EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM UAudit WHERE AuditAction = 'added'").toInt(), 1);
+        EXPECT_EQ(caption(w), " invoice 1 of 1");
+        EXPECT_EQ(w->cboClient->currentText(), "Acme Pty Ltd");
+        delete w;
+    }
+}
+
 // Add new's client list, however it is opened (by F4 or its arrow, before or after typing): Return
 // chooses the client the typing matches or the entry moved to with the arrow keys, and with
 // nothing matched none (OK then asks to add the name, and No makes no invoice).
@@ -437,6 +494,64 @@ TEST_F(InvoicesScreenTest, AnInvoiceWhoseClientHasNoNameKeepsItEveryWayOut)
         invoice(letter, 1, "NONAME");
         invoice(letter, 2, "WESTSI");
         ClientBoxLeaves::RunNameless([this, letter] { return leaving(letter, 1); }, "NONAME", prompt);
+    }
+}
+
+// A client retyped on an invoice is checked again as the invoice is written, in both ledgers: when
+// another user has given that client another code meanwhile, the save is refused with a message and
+// nothing is written; the box takes the client's code now, and the next try stores that. A client
+// the user did not retype is written as it is stored, whatever became of it: its code changed by
+// another user (and carried to the invoice), a code no client has, the bill's "UNKNOWN", the
+// marker of a client still to be chosen, none.
+TEST_F(InvoicesScreenTest, AnInvoicesRetypedClientIsCheckedAgainAsTheInvoiceIsWritten)
+{
+    client("ACME", "Acme Pty Ltd");
+    client("BETA", "Beta Traders");
+    for (const QString letter : {"D", "C"}) {
+        SCOPED_TRACE(letter.toStdString());
+        const auto open = [this, letter] {
+            Db::exec(db(), QString("DELETE FROM %1Invoices").arg(letter));
+            invoice(letter, 1, "BETA");
+            invoice(letter, 2, "BETA");
+            return leaving(letter, 2);
+        };
+        ClientCodeGone::RunTable(open, "BETA", "ACME", "Acme Pty Ltd", db(), prompt, "client_gone_" + letter);
+    }
+    if (HasFatalFailure()) return;
+
+    const struct {
+        const char* name;
+        QString stored;
+        QString changedTo = {};
+    } untouched[] = {
+        {"a client whose code another user changes", "ACME", "ACME2"},
+        {"a code no client has", "GONE"},
+        {"the bill's unknown client", "UNKNOWN"},
+        {"the marker of a client still to be chosen", "[NEW]"},
+        {"no client", ""},
+    };
+    for (const auto& u : untouched) {
+        SCOPED_TRACE(u.name);
+        Db::exec(db(), "DELETE FROM DInvoices");
+        invoice("D", 1, "BETA");
+        invoice("D", 2, u.stored);
+        frmInvoices* w = open("D");
+        ASSERT_EQ(w->txtClient->text(), u.stored);
+        std::optional<AnotherUserSaving> none;
+        if (!u.changedTo.isEmpty()) ClientCodeGone::ChangeCode(db(), u.stored, u.changedTo, ClientCodeGone::Meanwhile::Stored, none);
+        ASSERT_TRUE(UserInput::click(w->txtDate));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::type("05/02/2025"));
+        prompt.messages.clear();
+        ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious));
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        EXPECT_EQ(caption(w), " invoice 1 of 2");
+        QSqlQuery q = Db::exec(db(), "SELECT [Date], Client FROM DInvoices WHERE [Number] = 2");
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), "2025-02-05");
+        EXPECT_EQ(q.value(1).toString(), u.changedTo.isEmpty() ? u.stored : u.changedTo);
+        delete w;
+        if (!u.changedTo.isEmpty()) ClientRules::ChangeCode(db(), u.changedTo, u.stored);
     }
 }
 

@@ -103,6 +103,17 @@ bool ClientBox::NameChanged()
     return changed;
 }
 
+bool ClientBox::StillNamed(const QString& stored) const
+{
+    return NoClient() || m_code->text() == stored || ClientStore::NameOf(env().Connection(), m_code->text()).isValid();
+}
+
+bool ClientBox::LookUpAgain()
+{
+    SetControlTag(m_names, QString::fromLatin1(NoChange));
+    return NameChanged();
+}
+
 void ClientBox::DropDown()
 {
     FillNames(m_options.refillOnDropDown);

@@ -82,6 +82,16 @@ public:
     // box (a name of no client empties it); then the name is completed from the client names.
     // True when the code box changed.
     bool NameChanged();
+    // The window writes its record, whose client code is stored (as the code box was last shown
+    // it), inside the write's transaction: a code the box holds in its place (one it took for a
+    // typed name) must still be a client's, as another user may have changed the client's code or
+    // deleted the client since. False when no client has it; no client (empty, the marker) and the
+    // stored code are written as they are.
+    bool StillNamed(const QString& stored) const;
+    // The code box holds a code no client has any more: the name shown is looked up again (as it
+    // is, not completed), so the box holds its client's code now, or none. True when the code box
+    // changed.
+    bool LookUpAgain();
     // Fills the list with the listed clients' names, keeping the typed text; once for the life of
     // the screen unless always.
     void FillNames(bool always);

@@ -270,7 +270,13 @@ bool RecordNavigator::SaveBoundFields()
             m_rs->setValue(b.field, value);
             changed = true;
         }
-        if (changed) m_rs->Update();
+        if (changed) {
+            // What the screen's checks rely on is read again where it cannot change before the write.
+            Transaction tx(m_rs->Connection());
+            if (m_events.WillWrite) m_events.WillWrite();
+            m_rs->Update();
+            tx.commit();
+        }
     } catch (const AppError& e) {
         WriteFailed(e);
         fail(e.description());

@@ -27,6 +27,11 @@ class Recordset;
 //   Refused(text)     a bound box's text is no value its field takes (a date box's text that is
 //                     no date): nothing was written and the move did not happen; told through
 //                     Error when not set.
+//   WillWrite()       the bound boxes' values are about to be written (SaveBoundFields), inside
+//                     the write's transaction: the screen checks again what the values rely on
+//                     (another user may have changed it since the boxes were filled); raising
+//                     AppError refuses the save as the row's own refusal does (nothing written,
+//                     then Error).
 class RecordNavigator : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +43,7 @@ public:
         std::function<void()> MoveComplete;
         std::function<void(const QString& description)> Error;
         std::function<void(const QString& description)> Refused;
+        std::function<void()> WillWrite;
     };
     Events& events() { return m_events; }
 
@@ -78,11 +84,11 @@ public:
     static constexpr char InvalidDateText[] = "The date you have entered is invalid. Please check the value and try again.";
 
     // Writes the bound boxes whose text differs from what they were shown (and from what the row
-    // holds now) into the row. False (after Error) when the row refused a value; the boxes keep
-    // what was typed, but for a date box refused (after Refused), which shows the stored date
-    // again. A row another user changed (a field typed over no longer holds what its box was
-    // shown), replaced or deleted since it was shown is not written: the row shows what is stored
-    // (ShowStoredRow) before Error tells the user.
+    // holds now) into the row, the screen's WillWrite in the same transaction. False (after Error)
+    // when the row or WillWrite refused a value; the boxes keep what was typed, but for a date box
+    // refused (after Refused), which shows the stored date again. A row another user changed (a
+    // field typed over no longer holds what its box was shown), replaced or deleted since it was
+    // shown is not written: the row shows what is stored (ShowStoredRow) before Error tells the user.
     bool SaveBoundFields();
     // Shows the current row's values in the bound boxes again.
     void ShowBoundFields();

@@ -193,14 +193,19 @@ void AutoComplete(QWidget* control, const QString& Source, const QString& Where,
         while (sql.endsWith(QLatin1Char(';')) || sql.endsWith(QLatin1Char(' '))) sql.chop(1);
         sql += QStringLiteral(" where (") + Where + QStringLiteral(")");
     }
-    QSqlQuery q = Db::exec(Connection, sql);
-    while (q.next()) {
-        const QString candidate = q.value(0).toString();
-        if (const qsizetype matched = TextFold::MatchedPrefix(candidate, typed); matched >= 0) {
-            complete(candidate, int(matched));
-            return;
+    // The candidate is read to the end of the look-up before the text changes: what the change sets
+    // going (a window writing the name's record at once) reads and writes the data file as it is
+    // stored then, not through the look-up's reading of it.
+    QString candidate;
+    qsizetype matched = -1;
+    {
+        QSqlQuery q = Db::exec(Connection, sql);
+        while (matched < 0 && q.next()) {
+            candidate = q.value(0).toString();
+            matched = TextFold::MatchedPrefix(candidate, typed);
         }
     }
+    if (matched >= 0) complete(candidate, int(matched));
 }
 
 void ShowClientForm(QWidget* form, const QString& code)

@@ -18,6 +18,7 @@
 #include "invoices/InvoiceStore.h"
 #include "invoices/screens/frmClients.h"
 #include "platform/AppEnvironment.h"
+#include "platform/Db.h"
 #include "platform/Prompt.h"
 #include "platform/Recordset.h"
 #include "platform/Services.h"
@@ -212,17 +213,24 @@ void frmPurchaseOrders::mnuEditConditions_Click() { showConditions(QStringLitera
 void frmPurchaseOrders::txtClient_Change()
 {
     DocumentScreen::txtClient_Change();
-    // A supplier once chosen is the order's at once, not only when the order is next saved.
-    guarded([this] {
+    // A supplier once chosen is the order's at once, not only when the order is next saved, while
+    // a client still has its code as it is written.
+    QString stored;
+    const bool written = guarded([&] {
         if (!cmdClientDetails->isEnabled() || !onRow()) return;
         Recordset& r = *rs();
-        if (vb::Nz(r.Value(QStringLiteral("Client"))).toString() == txtClient->text()) return;
+        stored = vb::Nz(r.Value(QStringLiteral("Client"))).toString();
+        if (stored == txtClient->text()) return;
+        Transaction tx(r.Connection());
+        checkClientStillNamed(stored);
         r.setValue(QStringLiteral("Client"), txtClient->text());
         adoSource->UpdateRow();
+        tx.commit();
         // The box shows what is stored now: a supplier typed over it next (a name of no client,
         // emptied) is the user's change, not another user's.
         adoSource->ShowBoundField(txtClient);
     });
+    if (!written) lookUpGoneClient(stored);
 }
 
 bool frmPurchaseOrders::addClient(const QString& name)

@@ -1,6 +1,7 @@
 #include "invoices/screens/DocumentScreen.h"
 
 #include "base/AppError.h"
+#include "cashbook/ClientStore.h"
 #include "cktButton.h"
 #include "controls/ColumnDef.h"
 #include "controls/screens/frmPicker.h"
@@ -306,6 +307,8 @@ void DocumentScreen::bindBoxes()
     if (Ship)
         for (int i = 0; i < 5; ++i) adoSource->bind(txtShip[i], QString::fromLatin1(kDeliveryFields[i]));
     adoSource->bind(txtClient, QStringLiteral("Client"));
+    // A client named on the screen is written only while a client has its code.
+    adoSource->events().WillWrite = [this] { checkClientStillNamed(adoSource->ShownText(txtClient)); };
 }
 
 bool DocumentScreen::ShowSearchHit(const SearchHit& hit)
@@ -440,7 +443,9 @@ bool DocumentScreen::SaveCurrentRecord(bool GridOnly)
     if (!guarded([&] { committed = CommitOtherGrids(); }) || !committed) return false;
     if (!guarded([&] { committed = dgLines->Recordset() ? dgLines->Commit() : true; }) || !committed) return false;
     if (GridOnly) return true;
-    return SaveHeader();
+    if (SaveHeader()) return true;
+    lookUpGoneClient(adoSource->ShownText(txtClient));
+    return false;
 }
 
 void DocumentScreen::setTable(const QString& letter)
@@ -546,6 +551,18 @@ void DocumentScreen::cboClient_Change()
     guarded([this] {
         if (m_clientBox->NameChanged()) txtClient_Change();
     });
+}
+
+void DocumentScreen::checkClientStillNamed(const QString& stored) const
+{
+    if (!m_clientBox->StillNamed(stored)) throw AppError(ClientStore::NotFoundMessage(txtClient->text()));
+}
+
+void DocumentScreen::lookUpGoneClient(const QString& stored)
+{
+    bool lookedUp = false;
+    guarded([&] { lookedUp = !m_clientBox->StillNamed(stored) && m_clientBox->LookUpAgain(); });
+    if (lookedUp) txtClient_Change();
 }
 
 void DocumentScreen::cboClient_DropDown()

@@ -68,6 +68,9 @@ public:
     // Commits the line grid and, unless GridOnly, writes the header; false (after a message)
     // when either failed, and the caller does not go on. A client box emptied or given a name of
     // no client on the screen is checked first (ClientBox::RecordLeft), before anything is written.
+    // A client code the box took for a name is checked again as the header is written, and
+    // refused when no client has it any more (ClientBox::StillNamed); the box then looks the name
+    // up again.
     bool SaveCurrentRecord(bool GridOnly);
     // Enter moves on to the next box; Backspace and Delete stop the client completion once.
     void MoveGridCell(QWidget* Ctl, int KeyCode, int Shift);
@@ -195,6 +198,12 @@ protected:
     // The name changed or was chosen: its client's code, then the code's name and buttons.
     void cboClient_Change();
     void cboClient_DropDown();
+    // Run inside the transaction that writes the client code the box holds in place of stored
+    // (the record's): AppError (ClientStore::NotFoundMessage) when no client has it any more.
+    void checkClientStillNamed(const QString& stored) const;
+    // After a write was refused: a client code the box holds in place of stored that no client has
+    // any more is looked up again by its name, so the box names the client as it is now.
+    void lookUpGoneClient(const QString& stored);
     // A name that names no client, the user having said Yes to adding it: true when the client
     // was taken.
     virtual bool addClient(const QString& name) = 0;

@@ -299,16 +299,29 @@ void frmInvoices::NewInvoice()
     // The invoice shown is written as the new one is shown: its client is checked before a client
     // is asked for the new one.
     if (!clientKept()) return;
-    // Owned here for one question: kept alive past its modal run, then deleted.
-    auto* select = qobject_cast<frmSelectClient*>(WindowRegistry::instance().createOwned(QStringLiteral("frmSelectClient"), this));
+    // Owned here for one question: kept alive past its modal runs, then deleted.
+    const std::unique_ptr<frmSelectClient> select(
+        qobject_cast<frmSelectClient*>(WindowRegistry::instance().createOwned(QStringLiteral("frmSelectClient"), this)));
     if (!select) throw AppError(QStringLiteral("The client selection is not available."));
-    select->exec();
-    const QString client = select->Selected();
-    delete select;
-    if (client.isEmpty()) return;
-
-    const qint64 number =
-        InvoiceStore::AddInvoice(env().Connection(), ledger(), client, services().today(), env().UserName(), services().now());
+    qint64 number = 0;
+    for (;;) {
+        select->exec();
+        const QString client = select->Selected();
+        if (client.isEmpty()) return;
+        // The client the dialog took for the name is checked again inside the transaction that adds
+        // the invoice: a code no client has any more is refused, and the dialog asks again, its name
+        // looked up anew.
+        QSqlDatabase db = env().Connection();
+        Transaction tx(db);
+        if (ClientStore::NameOf(db, client).isValid()) {
+            number = InvoiceStore::AddInvoice(db, ledger(), client, services().today(), env().UserName(), services().now());
+            tx.commit();
+            break;
+        }
+        tx.rollback();
+        prompt().msgBox(this, ClientStore::NotFoundMessage(client), int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
+        select->LookUpAgain();
+    }
     if (mnuEditFilter->isChecked() && rs()) {
         // The new invoice is shown among all of them.
         mnuEditFilter->setChecked(false);

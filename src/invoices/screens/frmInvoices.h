@@ -39,6 +39,8 @@ public:
     void PrintInvoice(bool Credit, bool Balance);
     // Opens the payment dialog for the current invoice, the whole invoice proposed.
     void PayInvoice();
+    // Asks for the client of a new invoice (frmSelectClient) and adds the invoice for it; a client
+    // whose code another user changed or deleted meanwhile is refused, and the dialog asks again.
     void NewInvoice();
     void DeleteInvoice();
     void CancelInvoiceChanges() { CancelChanges(); }

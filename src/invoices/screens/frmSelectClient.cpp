@@ -84,6 +84,11 @@ void frmSelectClient::cboClient_Change()
     Guarded::Run(kSelectClientTitle, [this] { m_box->NameChanged(); });
 }
 
+void frmSelectClient::LookUpAgain()
+{
+    Guarded::Run(kSelectClientTitle, [this] { m_box->LookUpAgain(); });
+}
+
 bool frmSelectClient::ValidateClient()
 {
     return m_box->Leave([this](const QString& name) { return addClient(name); });

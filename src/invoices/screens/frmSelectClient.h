@@ -23,6 +23,9 @@ public:
     ~frmSelectClient() override;
 
     QString Selected() const { return m_selected; }
+    // Selected names no client any more (another user changed the client's code or deleted the
+    // client): the name shown is looked up again, for the dialog to be shown again on it.
+    void LookUpAgain();
 
     QComboBox* cboClient = nullptr;
     QLineEdit* txtClient = nullptr;
