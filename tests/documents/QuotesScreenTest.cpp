@@ -47,7 +47,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
 #include <cmath>
 
@@ -844,43 +843,21 @@ TEST_F(QuotesScreenTest, ACostLineChangedAroundItsSuppliersCodeChangeFromTheScre
         }
 
         // The client form: the code typed over, then OK.
-        const auto changeCode = [&](frmClients* form) {
-            ASSERT_TRUE(form) << "no client form shows";
-            ASSERT_EQ(form->txtField[0]->text(), c.code);
-            ASSERT_TRUE(UserInput::click(form->txtField[0]));
-            ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
-            ASSERT_TRUE(UserInput::type(c.now));
-            ASSERT_TRUE(UserInput::click(form->cmdClose));
-        };
         QPointer<frmClients> form;
         if (c.fromCostLine) {
-            // The form is shown modally: the user acts in it once it takes the keys, the poll
-            // ending with this case.
-            QTimer poll;
-            poll.setInterval(10);
-            QObject::connect(&poll, &QTimer::timeout, [&] {
-                for (QWidget* top : QApplication::topLevelWidgets()) {
-                    auto* shownForm = qobject_cast<frmClients*>(top);
-                    if (!shownForm || !shownForm->isVisible() || !shownForm->isActiveWindow()) continue;
-                    poll.stop();
-                    form = shownForm;
-                    // Whatever fails in the form, it closes, so the double click returns.
-                    auto leave = qScopeGuard([&] {
-                        if (form && form->isVisible()) form->close();
-                    });
-                    changeCode(form);
-                    return;
-                }
-            });
-            poll.start();
-            GridClicks::doubleClick(w->dgCost->innerGrid()->viewport(), GridClicks::cellRect(w->dgCost, 0, CR::SupplierNameCol).center());
-            ASSERT_TRUE(form) << "no client form showed";
-            if (HasFatalFailure()) return;
+            // The form is shown modally by the double click.
+            testing::AssertionResult changed = testing::AssertionFailure() << "no client form showed";
+            form = ClientFormDrops::inModalForm(
+                [&] {
+                    GridClicks::doubleClick(w->dgCost->innerGrid()->viewport(),
+                                            GridClicks::cellRect(w->dgCost, 0, CR::SupplierNameCol).center());
+                },
+                [&](frmClients* shown) { changed = ClientFormDrops::changeCode(shown, c.code, c.now); });
+            ASSERT_TRUE(changed);
         } else {
             ASSERT_TRUE(UserInput::click(w->cmdClientDetails));
             form = ClientFormDrops::shownForm();
-            changeCode(form);
-            if (HasFatalFailure()) return;
+            ASSERT_TRUE(ClientFormDrops::changeCode(form, c.code, c.now));
         }
         ASSERT_TRUE(closes(QPointer<QWidget>(form.data()))) << "the client form stays open";
         ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();

@@ -549,6 +549,110 @@ TEST_F(InvoiceTemplatesScreenTest, AClientsCodeChangedInTheClientFormIsTheTempla
     EXPECT_EQ(line(), "ACMEQ");
 }
 
+// A template's second line still being typed (its price typed, the row not left) when the client it
+// names, also the template's default client and its first line's, is given a new code in the
+// client form opened from the screen: by Client details clicked or by its key, by a double click on
+// the default client, or by a double click on the line's client (the price typed before or after,
+// the grid standing on the line). The line keeps what was typed and is saved without a word, it,
+// the other line and the template naming the client by the new code.
+TEST_F(InvoiceTemplatesScreenTest, ALineBeingTypedWhenItsClientsCodeChangesFromTheScreenIsSaved)
+{
+    enum class Way { DetailsClicked, DetailsKey, DefaultClientDoubleClicked, LineClientDoubleClicked };
+    const struct {
+        const char* name;
+        Way way;
+        bool typedFirst; // the price typed before the form opened, else after it closed
+    } cases[] = {{"Client details clicked", Way::DetailsClicked, true},
+                 {"Client details by its key", Way::DetailsKey, true},
+                 {"a double click on the default client", Way::DefaultClientDoubleClicked, true},
+                 {"a double click on the line's client", Way::LineClientDoubleClicked, true},
+                 {"a double click on the line's client, the price typed after", Way::LineClientDoubleClicked, false}};
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString code = QStringLiteral("ACME%1").arg(++number);
+        const QString now = code + 'P';
+        client(code, QStringLiteral("Acme Pty %1").arg(number));
+        Db::exec(db(), "DELETE FROM DInvoiceLines");
+        Db::exec(db(), "DELETE FROM DInvoices");
+        Db::exec(db(), "DELETE FROM DInvoiceTemplates");
+        Db::exec(db(), "INSERT INTO DInvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount) "
+                       "VALUES (1, 'Office lease', ?, '1002')",
+                 {code});
+        Db::exec(db(), "INSERT INTO DInvoices ([Number], [Date], Client, TemplateNumber) VALUES (50, '2025-01-01', ?, 1)", {code});
+        templateLine("D", 1, 11, "2025-02-10", 110);
+        templateLine("D", 1, 12, "2025-03-10", 220);
+        Db::exec(db(), "UPDATE DInvoiceLines SET TemplateClient = ?", {code});
+        prompt.messages.clear();
+        frmInvoiceTemplates* w = screen("D");
+        ASSERT_TRUE(ClientFormDrops::toFront(w));
+        ASSERT_EQ(w->txtClient->text(), code);
+        QTableView* grid = w->dgLines->innerGrid();
+        const auto typePrice = [&] {
+            GridClicks::clickCell(w->dgLines, 1, TL::PriceCol);
+            ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+            ASSERT_TRUE(UserInput::type("300"));
+            ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+            ASSERT_TRUE(w->dgLines->isAncestorOf(QApplication::focusWidget())) << "the focus left the grid";
+        };
+        if (c.typedFirst) {
+            typePrice();
+            if (HasFatalFailure()) return;
+        }
+
+        // The client form: the code typed over, then OK.
+        QPointer<frmClients> form;
+        int row = -1, col = -1; // where the grid stands as the form opens
+        if (c.way == Way::LineClientDoubleClicked) {
+            // The form is shown modally by the double click.
+            testing::AssertionResult changed = testing::AssertionFailure() << "no client form showed";
+            form = ClientFormDrops::inModalForm(
+                [&] { GridClicks::doubleClick(grid->viewport(), GridClicks::cellRect(w->dgLines, 1, TL::ClientCol).center()); },
+                [&](frmClients* shown) {
+                    row = w->dgLines->Row();
+                    col = w->dgLines->Col();
+                    changed = ClientFormDrops::changeCode(shown, code, now);
+                });
+            ASSERT_TRUE(changed);
+        } else {
+            row = w->dgLines->Row();
+            col = w->dgLines->Col();
+            if (c.way == Way::DetailsClicked) ASSERT_TRUE(UserInput::click(w->cmdClientDetails));
+            else if (c.way == Way::DetailsKey) ASSERT_TRUE(UserInput::accessKey(w->cmdClientDetails, Qt::Key_L));
+            else GridClicks::doubleClick(w->cboClient->lineEdit(), w->cboClient->lineEdit()->rect().center());
+            form = ClientFormDrops::shownForm();
+            ASSERT_TRUE(ClientFormDrops::changeCode(form, code, now));
+        }
+        ASSERT_TRUE(closes(QPointer<QWidget>(form.data()))) << "the client form stays open";
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        ASSERT_TRUE(ClientFormDrops::toFront(w));
+        EXPECT_EQ(row, 1);
+        EXPECT_EQ(std::make_pair(w->dgLines->Row(), w->dgLines->Col()), std::make_pair(row, col)) << "the grid stands where it stood";
+        if (!c.typedFirst) {
+            typePrice();
+            if (HasFatalFailure()) return;
+        }
+
+        // The row left for the default account: nothing said, the line as typed on the new code.
+        ASSERT_TRUE(UserInput::click(w->cboAccount->lineEdit()));
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        EXPECT_EQ(Db::scalar(db(), "SELECT group_concat(TemplateClient || '|' || printf('%.2f', Price) || '|' || "
+                                   "printf('%.2f', TotalDue), ' ') FROM (SELECT * FROM DInvoiceLines ORDER BY LineNumber)")
+                      .toString(),
+                  QStringLiteral("%1|100.00|110.00 %1|300.00|330.00").arg(now));
+        EXPECT_EQ(grid->model()->index(0, TL::ClientCol).data().toString(), now);
+        EXPECT_EQ(grid->model()->index(1, TL::ClientCol).data().toString(), now);
+        EXPECT_EQ(grid->model()->index(1, TL::PriceCol).data().toString(), "$300.00");
+        EXPECT_EQ(Db::scalar(db(), "SELECT DefaultClient FROM DInvoiceTemplates").toString(), now);
+        EXPECT_EQ(w->txtClient->text(), now);
+        QApplication::processEvents();
+        shot(w, QStringLiteral("frmInvoiceTemplates_line_after_code_%1.png").arg(now));
+        EXPECT_TRUE(w->close());
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        delete w;
+    }
+}
+
 // A template line's GST rate is its account's: a new line on the template's GST-free account 1002
 // charges none, and the account typed over to 1001 gives it 10 %, worked into its total.
 TEST_F(InvoiceTemplatesScreenTest, ALineTakesTheGstRateOfItsAccount)

@@ -23,9 +23,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
@@ -115,6 +117,44 @@ inline testing::AssertionResult toFront(QWidget* window)
         QApplication::setActiveWindow(window);
     }
     return takesKeys(window);
+}
+
+// In the client form shown on the client of code `was`: the code typed over with `now`, then OK.
+inline testing::AssertionResult changeCode(frmClients* form, const QString& was, const QString& now)
+{
+    if (!form) return testing::AssertionFailure() << "no client form shows";
+    if (form->txtField[0]->text() != was)
+        return testing::AssertionFailure() << "the form shows " << form->txtField[0]->text().toStdString();
+    if (testing::AssertionResult r = UserInput::click(form->txtField[0]); !r) return r;
+    if (testing::AssertionResult r = UserInput::key(Qt::Key_A, Qt::ControlModifier); !r) return r;
+    if (testing::AssertionResult r = UserInput::type(now); !r) return r;
+    return UserInput::click(form->cmdClose);
+}
+
+// What `open` does shows the client form modally (and returns once the form is gone): `act` runs
+// in the form once it takes the keys, the form closing after it whatever failed there, so `open`
+// returns; the poll ends here. Returns the form acted in (null when none showed).
+inline QPointer<frmClients> inModalForm(const std::function<void()>& open, const std::function<void(frmClients*)>& act)
+{
+    QPointer<frmClients> form;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* shown = qobject_cast<frmClients*>(top);
+            if (!shown || !shown->isVisible() || !shown->isActiveWindow()) continue;
+            poll.stop();
+            form = shown;
+            auto leave = qScopeGuard([&] {
+                if (form && form->isVisible()) form->close();
+            });
+            act(form);
+            return;
+        }
+    });
+    poll.start();
+    open();
+    return form;
 }
 
 // The client form shown now, once it takes the keys (null when none shows).
@@ -338,12 +378,7 @@ inline void CodeChanged(const Window& w, const QString& code, const QString& nam
         ASSERT_EQ(w.code->text(), was);
         ASSERT_TRUE(w.openForm());
         QPointer<frmClients> form = shownForm();
-        ASSERT_TRUE(form) << "no client form shows";
-        ASSERT_EQ(form->txtField[0]->text(), was);
-        ASSERT_TRUE(UserInput::click(form->txtField[0]));
-        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
-        ASSERT_TRUE(UserInput::type(now));
-        ASSERT_TRUE(UserInput::click(form->cmdClose));
+        ASSERT_TRUE(changeCode(form, was, now));
         ASSERT_TRUE(closes(QPointer<QWidget>(form.data())))
             << "the client form stays open; " << prompt.messages.value(0).text.toStdString();
         EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();

@@ -189,6 +189,17 @@ void DataFlexGrid::Populate()
     layoutColumns();
 }
 
+bool DataFlexGrid::ReadAgain()
+{
+    if (!Commit()) return false;
+    const int row = Row();
+    const int col = Col();
+    Populate();
+    if (row < Recordset()->RecordCount()) setRow(row);
+    setCol(col);
+    return true;
+}
+
 void DataFlexGrid::EditActive()
 {
     run([this] {

@@ -129,6 +129,9 @@ public:
     void Delete() { m_core.Delete(); }
     void AddNew() { m_core.AddNew(); }
     void Populate();
+    // The rows as stored now, a row being typed saved first, the cursor where it stood (on the last
+    // row when there are fewer); false, nothing read again, when the row being typed is not saved.
+    bool ReadAgain();
     void Clear() { m_core.Clear(); }
     void ScrollRowToTop();
     void Resize();

@@ -397,12 +397,7 @@ void frmQuotes::ReadOtherGridsAgain()
     // The cost sheet names its suppliers by code: its rows as stored now (a row being typed saved
     // first), the sheet standing where it stood, so that a row changed next is not taken for
     // another user's.
-    if (!m_cost || !dgCost->isVisible() || !dgCost->Commit()) return;
-    const int row = dgCost->Row();
-    const int col = dgCost->Col();
-    dgCost->Populate();
-    if (row < m_cost->RecordCount()) dgCost->setRow(row);
-    dgCost->setCol(col);
+    if (m_cost && dgCost->isVisible()) dgCost->ReadAgain();
 }
 
 void frmQuotes::GetQuoteLineCost()

@@ -476,11 +476,13 @@ frmClients* frmInvoiceTemplates::ClientForm()
     if (!form) throw AppError(QStringLiteral("The client form is not available."));
     form->setTable(Table());
     connect(form, &frmClients::Dismissed, this, &frmInvoiceTemplates::Client_Dismissed);
-    // The template's lines name their client too: the grid reads them as stored, a line being
-    // typed saved first.
+    // The template is read again with the carried code: the default client's box shows it unless
+    // the user changed the client there (a form opened from a line brings no Dismissed). The lines
+    // name their client too: the grid reads them as stored, standing where it stood.
     ::ClientBox::ReadAgainOnCodeChanged(form, adoSource, [this] {
         guarded([this] {
-            if (m_lines && dgLines->Commit()) dgLines->Populate();
+            if (onRow() && txtClient->text() == adoSource->ShownText(txtClient)) adoSource->ShowBoundField(txtClient);
+            if (m_lines) dgLines->ReadAgain();
         });
     });
     Client = form;
@@ -694,6 +696,9 @@ void frmInvoiceTemplates::dgLines_DblClick()
     if (!m_lines || dgLines->Col() != TL::ClientCol) return;
     const QString code = vb::Nz(dgLines->ColumnValue(TL::ClientCol), QString()).toString();
     if (code.isEmpty()) return;
+    // The line being typed is saved before the form opens, as leaving the grid for it saves it: a
+    // code changed there is carried to the stored line, which the grid then reads again.
+    if (!dgLines->Commit()) return;
     QString shown;
     if (TL::ClientExists(env().Connection(), code)) {
         frmClients* form = ClientForm();
