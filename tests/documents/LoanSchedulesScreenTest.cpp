@@ -80,6 +80,20 @@ protected:
         r.paymentTime = "arrears";
         return LoanWriter::Create(db(), r, env().UserName(), services.now());
     }
+    // The loans "Truck", lent by no one, and "Van", lent by ACME ("Acme Finance"); the screen opened
+    // on the Van, with the Van's stored lender.
+    std::pair<frmLoanSchedules*, std::function<QString()>> vanLentByAcme()
+    {
+        Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Lender) VALUES ('ACME', 'Acme Finance', 1)");
+        const LoanWriter::Created none = loan("Truck");
+        Db::exec(db(), "UPDATE CLoanSchedules SET Client = '' WHERE [Number] = ?", {none.loan});
+        const LoanWriter::Created lent = loan("Van");
+        Db::exec(db(), "UPDATE CLoanSchedules SET Client = 'ACME' WHERE [Number] = ?", {lent.loan});
+        frmLoanSchedules* w = open();
+        EXPECT_EQ(w->cboTemplates->currentText(), "Van");
+        EXPECT_EQ(w->cboClient->currentText(), "Acme Finance");
+        return {w, [this, lent] { return scalar("SELECT Client FROM CLoanSchedules WHERE [Number] = ?", {lent.loan}).toString(); }};
+    }
     frmLoanSchedules* open()
     {
         screen = qobject_cast<frmLoanSchedules*>(WindowRegistry::instance().create("frmLoanSchedules"));
@@ -462,17 +476,20 @@ TEST_F(LoanSchedulesScreenTest, ALenderGivenUpInTheClientFormLeavesTheLoansLende
 // the lender by the new code, and is left by the arrow and by closing without a word, naming it.
 TEST_F(LoanSchedulesScreenTest, ALendersCodeChangedInTheClientFormIsTheLoansLender)
 {
-    Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Lender) VALUES ('ACME', 'Acme Finance', 1)");
-    const LoanWriter::Created none = loan("Truck");
-    Db::exec(db(), "UPDATE CLoanSchedules SET Client = '' WHERE [Number] = ?", {none.loan});
-    const LoanWriter::Created lent = loan("Van");
-    Db::exec(db(), "UPDATE CLoanSchedules SET Client = 'ACME' WHERE [Number] = ?", {lent.loan});
-    frmLoanSchedules* w = open();
-    ASSERT_EQ(w->cboTemplates->currentText(), "Van");
-    ASSERT_EQ(w->cboClient->currentText(), "Acme Finance");
-    const auto stored = [this, lent] { return scalar("SELECT Client FROM CLoanSchedules WHERE [Number] = ?", {lent.loan}).toString(); };
+    const auto [w, stored] = vanLentByAcme();
+    ASSERT_FALSE(HasFailure());
     ClientFormDrops::CodeChanged(ClientFormDrops::ByDetailsButton(w, stored), "ACME", "Acme Finance", {"ACMEP", "ACMEQ"}, db(),
                                  prompt);
+}
+
+// The loan's lender given another code by another user while the client form opened by Client
+// details stands on it: the form says so and closes, and the loan shows the lender by the code it
+// has now, left without a word.
+TEST_F(LoanSchedulesScreenTest, ALendersCodeChangedByAnotherUserIsTheLoansLender)
+{
+    const auto [w, stored] = vanLentByAcme();
+    ASSERT_FALSE(HasFailure());
+    ClientFormDrops::RecodedByAnotherUser(ClientFormDrops::ByDetailsButton(w, stored), "ACME", "Acme Finance", "ACME2", db(), prompt);
 }
 
 TEST_F(LoanSchedulesScreenTest, PrintHandsTheReportTheLoanUnlessTheGridRefusesItsLine)

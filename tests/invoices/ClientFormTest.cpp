@@ -1,3 +1,4 @@
+#include "AnotherUserSaving.h"
 #include "ClientFormDrops.h"
 #include "ClientUses.h"
 #include "InvoicesScreenFixture.h"
@@ -9,12 +10,16 @@
 #include "invoices/screens/frmClients.h"
 #include "invoices/screens/frmInvoices.h"
 #include "invoices/screens/frmSelectClient.h"
+#include "platform/OwnConnection.h"
+#include "platform/Recordset.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <functional>
+#include <optional>
 
 // The client form as an owner uses it: made by name, bound with Table, placed on a client or on
 // a new row, shown, and heard back from through Dismissed.
@@ -614,4 +619,283 @@ TEST_F(ClientFormTest, AStoredClientsEmptiedNameIsRefusedWithItsNameBack)
         EXPECT_EQ(clientField(t.code, "Name").isNull(), t.stored == nullptr);
         EXPECT_EQ(clientField(t.code, "Phone").toString(), phone);
     }
+}
+
+// Another user gives the invoice's client another code (ClientRules::ChangeCode on a connection of
+// their own) while the client form stands on it, opened from the invoice (Client details... › Edit
+// details), a phone typed into it or nothing. Every way out of the form says so, once, and the
+// form closes without handing the invoice a code: the invoice's box shows the client by the code
+// it has now, never the one given up; the stored rows keep the other user's code and nothing typed
+// in the form; and the invoice is left (or its window closed) without a word, naming the new code.
+TEST_F(ClientFormTest, AClientRecodedByAnotherUserClosesTheFormOnEveryWayOut)
+{
+    client("OTHER", "Other Traders");
+    InvoiceStore::AddInvoice(db(), InvoiceLedger::Ledger::Debtors, "OTHER", QDate(2025, 2, 1), "Tester", services.now());
+    ClientUses::Write(db(), "ACME", "Acme Pty Ltd", "Tester", services.now());
+    const qint64 invoice = Db::scalar(db(), "SELECT MAX([Number]) FROM DInvoices").toLongLong();
+    const double due = ClientUses::StillDue(db(), "ACME");
+    auto* w = make<frmInvoices>("frmInvoices");
+    w->setProperty("Table", "D");
+    show(w);
+    ASSERT_EQ(w->adoSource->Caption(), " invoice 2 of 2");
+    ASSERT_EQ(w->txtClient->text(), "ACME");
+
+    enum class Way { Ok, Escape, AddNew, CloseBox, AnotherWindow, WindowBehindClosed };
+    const struct {
+        const char* name;
+        Way way;
+        bool typed;  // a phone typed into the form
+        bool racing; // the other user's save holds the data file as the form saves
+    } cases[] = {
+        {"OK, a phone typed, the other user saving meanwhile", Way::Ok, true, true},
+        {"OK, nothing typed", Way::Ok, false, false},
+        {"Esc, a phone typed", Way::Escape, true, false},
+        {"Add new, nothing typed", Way::AddNew, false, false},
+        {"the close box (Alt+F4 under a window manager), a phone typed", Way::CloseBox, true, false},
+        {"another window, nothing typed", Way::AnotherWindow, false, false},
+        // Last: the invoice's window goes.
+        {"the invoice window behind closed, a phone typed", Way::WindowBehindClosed, true, false},
+    };
+    QString code = "ACME";
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString now = QString("ACME%1").arg(++number);
+        ASSERT_TRUE(ClientFormDrops::toFront(w));
+        ASSERT_TRUE(ClientFormDrops::chooseFromMenu(w->cmdEditClient, w->mnuEditClient, "mnuEditDetails"));
+        QPointer<frmClients> form = ClientFormDrops::shownForm();
+        ASSERT_TRUE(form) << "no client form shows";
+        ASSERT_EQ(form->txtField[0]->text(), code);
+        QSignalSpy dismissed(form.data(), &frmClients::Dismissed);
+        if (c.typed) {
+            ASSERT_TRUE(UserInput::click(form->txtField[8]));
+            ASSERT_TRUE(UserInput::type(QString("02 5555 000%1").arg(number)));
+        }
+        const auto recode = [&](QSqlDatabase theirs) { ClientRules::ChangeCode(theirs, code, now); };
+        std::optional<AnotherUserSaving> other;
+        if (c.racing) {
+            other.emplace(db().databaseName(), recode);
+        } else {
+            OwnConnection theirs(db().databaseName(), false);
+            recode(theirs.db());
+        }
+        switch (c.way) {
+        case Way::Ok: ASSERT_TRUE(UserInput::click(form->cmdClose)); break;
+        case Way::Escape: ASSERT_TRUE(UserInput::key(Qt::Key_Escape)); break;
+        case Way::AddNew: ASSERT_TRUE(UserInput::click(form->cmdAdd)); break;
+        case Way::CloseBox: ClientFormDrops::closeBox(form); break;
+        case Way::AnotherWindow: clickElsewhere(); break;
+        case Way::WindowBehindClosed:
+            // The user clicks the invoice window's close box: the window comes to the front (the
+            // window system then asks it to close, below).
+            ASSERT_TRUE(ClientFormDrops::toFront(w));
+            break;
+        }
+        if (other) {
+            EXPECT_TRUE(other->join()) << "the other user's code was not stored";
+        }
+        ASSERT_TRUE(closes(QPointer<QWidget>(form.data()))) << "the client form stays open; "
+                                                             << prompt.messages.value(0).text.toStdString();
+        ASSERT_EQ(prompt.messages.size(), 1) << prompt.messages.value(1).text.toStdString();
+        EXPECT_EQ(prompt.messages[0].text, "Another user has changed this client's code or deleted it. Your changes were not saved.");
+        EXPECT_EQ(prompt.messages[0].title, "Client details");
+        EXPECT_NE(prompt.messages[0].flags & int(MsgBox::Exclamation), 0);
+        EXPECT_EQ(dismissed.count(), 1) << "the owner hears the form close once";
+        EXPECT_EQ(form->ClientNumber(), "") << "the form hands its owner no code";
+        EXPECT_EQ(ClientUses::Naming(db(), code), QStringList()) << "no row names the old code " << code.toStdString();
+        EXPECT_EQ(ClientUses::Naming(db(), now), ClientUses::Columns);
+        EXPECT_DOUBLE_EQ(ClientUses::StillDue(db(), now), due);
+        EXPECT_TRUE(clientField(now, "Phone").isNull()) << "nothing typed in the form is stored";
+        EXPECT_EQ(count("BClients"), 2);
+        EXPECT_EQ(w->cboClient->currentText(), "Acme Pty Ltd");
+        EXPECT_EQ(w->txtClient->text(), now) << "the box names the client by the code it has now";
+        if (c.way == Way::WindowBehindClosed) {
+            QPointer<QWidget> window(w);
+            ClientFormDrops::closeBox(window);
+            EXPECT_TRUE(closes(window)) << "the invoice window stays open";
+        } else {
+            // The user moves to the invoice before and back: the invoice is left with its client.
+            ASSERT_TRUE(ClientFormDrops::toFront(w));
+            ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious));
+            ASSERT_EQ(w->adoSource->Position(), 1) << prompt.messages.value(1).text.toStdString();
+            ASSERT_TRUE(UserInput::click(w->adoSource->cmdNext));
+            ASSERT_EQ(w->adoSource->Position(), 2);
+            EXPECT_EQ(w->cboClient->currentText(), "Acme Pty Ltd");
+            EXPECT_EQ(w->txtClient->text(), now);
+        }
+        EXPECT_EQ(prompt.messages.size(), 1) << prompt.messages.value(1).text.toStdString();
+        EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = ?", {invoice}).toString(), now);
+        prompt.messages.clear();
+        code = now;
+    }
+}
+
+// Another user stores the client's phone as "999" (through the client rules, on a connection of
+// their own) while the client form stands on the client with a fax typed into it, or nothing. The
+// form's first way out is refused with the recordset's message and every box then shows what is
+// stored; the next way out leaves without a word and keeps their phone. A fax typed again after
+// the refusal is stored with it.
+TEST_F(ClientFormTest, AnotherUsersEditShowsInTheFormAfterTheRefusalAndIsKept)
+{
+    client("ACME", "Acme Pty Ltd");
+    client("BUPA", "Bupa Health");
+    frmClients* c = form();
+    QSignalSpy dismissed(c, &frmClients::Dismissed);
+    enum class Way { Ok, Escape, AddNew, AnotherWindow };
+    const struct {
+        const char* name;
+        const char* fax; // typed before the refusal (nullptr: nothing typed)
+        Way refused;
+        const char* again; // typed after the refusal (nullptr: nothing)
+        Way leaves;
+    } cases[] = {
+        {"a fax typed, OK; then Esc", "02 7777 0001", Way::Ok, nullptr, Way::Escape},
+        {"nothing typed, Esc; then OK", nullptr, Way::Escape, nullptr, Way::Ok},
+        {"a fax typed, Add new; then OK", "02 7777 0003", Way::AddNew, nullptr, Way::Ok},
+        {"a fax typed, another window; then Esc", "02 7777 0004", Way::AnotherWindow, nullptr, Way::Escape},
+        {"a fax typed, OK; the fax typed again, OK", "02 7777 0005", Way::Ok, "02 7777 0005", Way::Ok},
+    };
+    const auto leave = [&](Way way) {
+        switch (way) {
+        case Way::Ok: ASSERT_TRUE(UserInput::click(c->cmdClose)); break;
+        case Way::Escape: ASSERT_TRUE(UserInput::key(Qt::Key_Escape)); break;
+        case Way::AddNew: ASSERT_TRUE(UserInput::click(c->cmdAdd)); break;
+        case Way::AnotherWindow: clickElsewhere(); break;
+        }
+    };
+    int number = 0;
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        const QString phone = QString("999%1").arg(++number);
+        const int before = dismissed.count();
+        ASSERT_TRUE(c->MoveToClient("ACME"));
+        show(c);
+        const QString faxBefore = c->txtField[10]->text();
+        if (t.fax) {
+            ASSERT_TRUE(UserInput::click(c->txtField[10]));
+            ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+            ASSERT_TRUE(UserInput::type(t.fax));
+        }
+        {
+            OwnConnection theirs(db().databaseName(), false);
+            Recordset clients;
+            clients.Open(theirs.db(), "SELECT * FROM BClients WHERE [Number] = ?", {"ACME"});
+            ClientRules::Save(clients, {{"Phone", phone}}, QDateTime(QDate(2025, 3, 4), QTime(9, 31, number)));
+        }
+        leave(t.refused);
+        if (testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt.messages.isEmpty(); }, kPatienceMs));
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, Recordset::RowChangedText);
+        EXPECT_TRUE(c->isVisible()) << "the form stays on the client";
+        EXPECT_EQ(dismissed.count(), before);
+        EXPECT_EQ(c->txtField[0]->text(), "ACME");
+        EXPECT_EQ(c->txtField[8]->text(), phone) << "the box shows the other user's phone";
+        EXPECT_EQ(c->txtField[10]->text(), faxBefore) << "the box shows the fax stored";
+        EXPECT_EQ(clientField("ACME", "Phone").toString(), phone);
+        EXPECT_EQ(clientField("ACME", "Fax").toString(), faxBefore);
+        if (number == 1) {
+            EXPECT_TRUE(withMessage(c, prompt.messages[0]).save(testOutputDir() + "/client_changed_by_another_user.png"));
+        }
+        prompt.messages.clear();
+
+        ASSERT_TRUE(ClientFormDrops::toFront(c));
+        if (t.again) {
+            ASSERT_TRUE(UserInput::click(c->txtField[10]));
+            ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+            ASSERT_TRUE(UserInput::type(t.again));
+        }
+        leave(t.leaves);
+        if (testing::Test::HasFatalFailure()) return;
+        EXPECT_TRUE(closes(QPointer<QWidget>(c))) << "the client form stays open; " << prompt.messages.value(0).text.toStdString();
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        EXPECT_EQ(dismissed.count(), before + 1);
+        EXPECT_EQ(c->ClientNumber(), "ACME");
+        EXPECT_EQ(clientField("ACME", "Phone").toString(), phone) << "the other user's phone is kept";
+        EXPECT_EQ(clientField("ACME", "Fax").toString(), t.again ? QString(t.again) : faxBefore);
+        EXPECT_EQ(clientField("ACME", "LastModified").toString(), "2025-03-04 09:30:00");
+        EXPECT_EQ(count("BClients"), 2);
+    }
+}
+
+// A client added from the invoice's client box (a new name typed, Tab, Yes: the client form shows
+// on it, modally) that another user deletes before the form is left with OK: the form says so and
+// closes, and the box keeps the name typed, naming no client (never the code the form gave it).
+// Nothing of it is stored and the invoice keeps its client; the user then moves away, adding the
+// name again, and the invoice names the client added then.
+TEST_F(ClientFormTest, AClientDeletedByAnotherUserLeavesTheTypedNameNamingNoClient)
+{
+    client("OTHER", "Other Traders");
+    InvoiceStore::AddInvoice(db(), InvoiceLedger::Ledger::Debtors, "OTHER", QDate(2025, 2, 1), "Tester", services.now());
+    client("ACME", "Acme Pty Ltd");
+    const qint64 invoice =
+        InvoiceStore::AddInvoice(db(), InvoiceLedger::Ledger::Debtors, "ACME", QDate(2025, 2, 10), "Tester", services.now());
+    auto* w = make<frmInvoices>("frmInvoices");
+    w->setProperty("Table", "D");
+    show(w);
+    ASSERT_EQ(w->adoSource->Caption(), " invoice 2 of 2");
+
+    // The client form shown modally on the client added: the user types a phone, another user
+    // deletes the client (deleted tells), then the user presses OK.
+    QStringList shownOn;
+    QTimer modal;
+    const auto answerForm = [&](bool deleted) {
+        modal.disconnect();
+        QObject::connect(&modal, &QTimer::timeout, [&, deleted, answered = false]() mutable {
+            QPointer<frmClients> form = qobject_cast<frmClients*>(QApplication::activeModalWidget());
+            if (!form || !form->isActiveWindow()) return;
+            modal.stop();
+            if (answered) {
+                // Still open after OK: the test gives it up, as the user cannot.
+                ADD_FAILURE() << "the client form stays open; " << prompt.messages.value(prompt.messages.size() - 1).text.toStdString();
+                form->hide();
+                return;
+            }
+            answered = true;
+            shownOn << form->txtField[0]->text();
+            EXPECT_TRUE(UserInput::click(form->txtField[8]));
+            EXPECT_TRUE(UserInput::type("02 5555 0000"));
+            if (deleted) {
+                OwnConnection theirs(db().databaseName(), false);
+                Transaction tx(theirs.db());
+                EXPECT_TRUE(ClientStore::Remove(theirs.db(), form->txtField[0]->text()));
+                tx.commit();
+            }
+            EXPECT_TRUE(UserInput::click(form->cmdClose));
+            if (form && form->isVisible()) modal.start(20);
+        });
+        modal.start(20);
+    };
+    const QString question = "The name you have entered does not appear in the database. Do you wish to add it ?..";
+
+    answerForm(true);
+    prompt.answers = {MsgBox::Yes};
+    ASSERT_TRUE(UserInput::click(w->cboClient->lineEdit()));
+    ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+    ASSERT_TRUE(UserInput::type("Zephyr Traders"));
+    ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.isActive() && !QApplication::activeModalWidget(); }, kPatienceMs));
+    ASSERT_EQ(shownOn, QStringList{"ZEPHYR"});
+    ASSERT_EQ(prompt.messages.size(), 2);
+    EXPECT_EQ(prompt.messages[0].text, question);
+    EXPECT_EQ(prompt.messages[1].text, "Another user has changed this client's code or deleted it. Your changes were not saved.");
+    EXPECT_EQ(w->cboClient->currentText(), "Zephyr Traders");
+    EXPECT_EQ(w->txtClient->text(), "") << "the box names no client";
+    EXPECT_EQ(count("BClients"), 2);
+    EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = ?", {invoice}).toString(), "ACME");
+    prompt.messages.clear();
+
+    // The user moves to the invoice before, adding the name again (Yes, then OK in the form).
+    answerForm(false);
+    prompt.answers = {MsgBox::Yes};
+    ASSERT_TRUE(ClientFormDrops::toFront(w));
+    ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->adoSource->Position() == 1; }, kPatienceMs))
+        << prompt.messages.value(prompt.messages.size() - 1).text.toStdString();
+    EXPECT_EQ(shownOn, (QStringList{"ZEPHYR", "ZEPHYR"}));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, question);
+    EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = ?", {invoice}).toString(), "ZEPHYR");
+    EXPECT_EQ(clientField("ZEPHYR", "Name").toString(), "Zephyr Traders");
+    EXPECT_EQ(clientField("ZEPHYR", "Phone").toString(), "02 5555 0000");
 }

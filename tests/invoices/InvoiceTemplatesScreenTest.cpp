@@ -653,6 +653,26 @@ TEST_F(InvoiceTemplatesScreenTest, ALineBeingTypedWhenItsClientsCodeChangesFromT
     }
 }
 
+// The template's default client, also named by its line, given another code by another user while
+// the client form opened by Client details stands on it: the form says so and closes, and the
+// template and its line show the client by the code it has now, the template left without a word.
+TEST_F(InvoiceTemplatesScreenTest, AClientsCodeChangedByAnotherUserIsTheTemplatesClient)
+{
+    client("ACME", "Acme Pty Ltd");
+    Db::exec(db(), "INSERT INTO DInvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount) "
+                   "VALUES (1, 'Shop lease', '', '1002'), (2, 'Office lease', 'ACME', '1002')");
+    templateLine("D", 2, 11, "2025-02-10", 110);
+    frmInvoiceTemplates* w = screen("D");
+    ASSERT_EQ(w->cboTemplates->currentText(), "Office lease");
+    const auto stored = [this] { return Db::scalar(db(), "SELECT DefaultClient FROM DInvoiceTemplates WHERE [Number] = 2").toString(); };
+    ClientFormDrops::RecodedByAnotherUser(ClientFormDrops::ByDetailsButton(w, stored), "ACME", "Acme Pty Ltd", "ACME2", db(), prompt,
+                                          [&](const QString& now) {
+                                              EXPECT_EQ(w->dgLines->innerGrid()->model()->index(0, TL::ClientCol).data().toString(), now)
+                                                  << "the line shows the client by its new code";
+                                          });
+    EXPECT_EQ(Db::scalar(db(), "SELECT TemplateClient FROM DInvoiceLines").toString(), "ACME2");
+}
+
 // A template line's GST rate is its account's: a new line on the template's GST-free account 1002
 // charges none, and the account typed over to 1001 gives it 10 %, worked into its total.
 TEST_F(InvoiceTemplatesScreenTest, ALineTakesTheGstRateOfItsAccount)

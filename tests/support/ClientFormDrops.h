@@ -9,6 +9,7 @@
 #include "invoices/ClientRules.h"
 #include "invoices/screens/frmClients.h"
 #include "platform/Db.h"
+#include "platform/OwnConnection.h"
 #include "platform/Prompt.h"
 
 #include <gtest/gtest.h>
@@ -404,6 +405,46 @@ inline void CodeChanged(const Window& w, const QString& code, const QString& nam
         }
         was = now;
     }
+}
+
+// Another user gives the record's client (code, of that name) the code now, on a connection of
+// their own, while the form opened from the window stands on it with a phone typed; the window
+// stands on the last of its records, which names the client, the record before it stored without
+// a client. OK says so once and closes the form without handing the window a code: the window
+// shows the client by the code it has now (and whatever else shown checks), the stored client
+// keeps no phone, and the record is left by the navigator (to the record before and back) without
+// a word, naming the new code.
+inline void RecodedByAnotherUser(const Window& w, const QString& code, const QString& name, const QString& now,
+                                 QSqlDatabase db, ScriptedPrompt& prompt, const std::function<void(const QString&)>& shown = {})
+{
+    ASSERT_TRUE(toFront(w.names->window()));
+    ASSERT_EQ(w.code->text(), code);
+    ASSERT_TRUE(w.openForm());
+    QPointer<frmClients> form = shownForm();
+    ASSERT_TRUE(form) << "no client form shows";
+    ASSERT_EQ(form->txtField[0]->text(), code);
+    QSignalSpy dismissed(form.data(), &frmClients::Dismissed);
+    ASSERT_TRUE(UserInput::click(form->txtField[8]));
+    ASSERT_TRUE(UserInput::type("02 5555 0000"));
+    {
+        OwnConnection theirs(db.databaseName(), false);
+        ClientRules::ChangeCode(theirs.db(), code, now);
+    }
+    ASSERT_TRUE(UserInput::click(form->cmdClose));
+    ASSERT_TRUE(closes(QPointer<QWidget>(form.data()))) << "the client form stays open; " << prompt.messages.value(0).text.toStdString();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, "Another user has changed this client's code or deleted it. Your changes were not saved.");
+    EXPECT_EQ(dismissed.count(), 1);
+    EXPECT_EQ(form->ClientNumber(), "") << "the form hands the window no code";
+    EXPECT_EQ(w.names->currentText(), name);
+    EXPECT_EQ(w.code->text(), now) << "the box names the client by the code it has now";
+    EXPECT_EQ(w.stored(), now);
+    EXPECT_TRUE(Db::scalar(db, "SELECT Phone FROM BClients WHERE [Number] = ?", {now}).isNull()) << "nothing typed is stored";
+    if (shown) shown(now);
+    if (testing::Test::HasFatalFailure()) return;
+    prompt.messages.clear();
+    ASSERT_TRUE(toFront(w.names->window()));
+    LeftWithItsClient(w, now, name, prompt);
 }
 
 // Runs the table on a window standing on the last of its records, which names the client code

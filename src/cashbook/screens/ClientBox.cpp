@@ -218,6 +218,15 @@ void ClientBox::Dismissed(const QString& code)
     if (m_details) m_details->setEnabled(false);
 }
 
+void ClientBox::ClientLost()
+{
+    QSqlDatabase db = env().Connection();
+    const QString code = m_code->text();
+    if ((!m_marker.isEmpty() && code == m_marker) || (!code.isEmpty() && ClientStore::NameOf(db, code).isValid())) return;
+    const QString name = m_names->currentText();
+    m_code->setText(name.isEmpty() ? QString() : ClientStore::FirstNamed(db, name));
+}
+
 void ClientBox::ReadAgainOnCodeChanged(QWidget* form, RecordNavigator* navigator, const std::function<void()>& also)
 {
     auto* clients = As<IClientForm>(form);
@@ -350,7 +359,14 @@ bool ClientBox::addThroughForm(const QString& name)
     if (auto* dialog = qobject_cast<QDialog*>(form.data())) dialog->exec();
     const IClientForm* clients = As<IClientForm>(form.data());
     const QString dismissed = clients ? clients->ClientNumber() : QString();
+    const bool answered = !clients || clients->Answered();
     if (form) form->deleteLater();
+    if (!answered) {
+        // The client added was taken away by another user: the name typed stands for whichever
+        // client has it now.
+        Guarded::Run(m_names->window()->windowTitle(), [this] { ClientLost(); });
+        return !NoClient();
+    }
     m_code->setText(dismissed);
     if (dismissed.isEmpty()) {
         ShowName(QString());

@@ -99,6 +99,10 @@ public:
     void DropDown();
     // The client form closed on a client (or on none: the name is emptied).
     void Dismissed(const QString& code);
+    // The client form closed without an answer (IClientForm::Answered): another user gave the
+    // client it stood on another code, or deleted it. The name shown stays; a code box that names
+    // no client any more takes the code of the first client of that name, or none.
+    void ClientLost();
     // Shows a name set by the screen, without completing it or looking it up: the code box keeps
     // the client the screen shows (a client stored without a name shows an empty name).
     void ShowName(const QString& name);

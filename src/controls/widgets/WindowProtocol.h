@@ -40,11 +40,18 @@ public:
     // A new client given up unsaved (Delete, or a close with nothing typed) reports the client the
     // form was shown on.
     virtual QString ClientNumber() const = 0;
+    // False when the form last closed without an answer: another user had given the client it
+    // stood on another code, or deleted it, so nothing typed was saved. ClientNumber is empty
+    // then, and the owner keeps the client it shows (a client box looks the name it shows up
+    // again) rather than taking the empty answer for a deletion.
+    virtual bool Answered() const { return true; }
     // Calls heard (in receiver's thread, until receiver goes) each time the form closes.
     virtual QMetaObject::Connection OnDismissed(QObject* receiver, std::function<void()> heard) = 0;
     // Calls heard (in receiver's thread, until receiver goes) each time the form has carried a
-    // client's changed code to every stored row that names the client; a form that changes no
-    // client's code never calls it.
+    // client's changed code to every stored row that names the client, and each time it finds that
+    // another user has done so (or deleted the client) before it closes without an answer: the
+    // rows the owner read may name the old code. A form that changes no client's code, and meets
+    // no such change, never calls it.
     virtual QMetaObject::Connection OnCodeChanged(QObject*, std::function<void()>) { return {}; }
 };
 

@@ -743,7 +743,10 @@ QWidget* frmLoanSchedules::ClientForm()
 
 void frmLoanSchedules::Client_Dismissed()
 {
-    if (const IClientForm* clients = As<IClientForm>(Client)) m_clientBox->Dismissed(clients->ClientNumber());
+    const IClientForm* clients = As<IClientForm>(Client);
+    if (!clients) return;
+    if (clients->Answered()) m_clientBox->Dismissed(clients->ClientNumber());
+    else guarded([this] { m_clientBox->ClientLost(); });
 }
 
 void frmLoanSchedules::cmdClientDetails_Click()

@@ -594,7 +594,8 @@ frmClients* DocumentScreen::clientForm()
 void DocumentScreen::Client_Dismissed()
 {
     if (!Client) return;
-    m_clientBox->Dismissed(Client->ClientNumber());
+    if (Client->Answered()) m_clientBox->Dismissed(Client->ClientNumber());
+    else guarded([this] { m_clientBox->ClientLost(); });
     txtClient_Change();
 }
 

@@ -34,6 +34,8 @@
 namespace {
 
 const QString Title = QStringLiteral("Client details");
+// The refusal of a row that another user gave another code, or deleted, since it was read.
+const char LostText[] = "Another user has changed this client's code or deleted it. Your changes were not saved.";
 
 // The boxes of the client row: index of txtField and the field it edits.
 const QList<QPair<int, const char*>> ClientBoxes = {
@@ -264,7 +266,8 @@ QStringList frmClients::BoxTexts() const
 bool frmClients::LeaveShownRow()
 {
     if (!hasRow()) return true;
-    if (BoxTexts() != m_shown) return SaveShownRow();
+    // A row another user took away is left: the owner's move goes on.
+    if (BoxTexts() != m_shown) return SaveShownRow() != Saved::Refused;
     if (rs()->Mode() == EditMode::Add) rs()->CancelUpdate();
     return true;
 }
@@ -337,15 +340,21 @@ bool frmClients::CloseClientForm()
         DropNewRow();
         return true;
     }
-    if (hasRow() && !SaveShownRow()) return false;
+    if (hasRow()) {
+        switch (SaveShownRow()) {
+        case Saved::Refused: return false;
+        case Saved::Lost: finishClose(QString(), false); return true;
+        case Saved::Stored: break;
+        }
+    }
     finishClose(txtField[0]->text());
     return true;
 }
 
-bool frmClients::SaveShownRow()
+frmClients::Saved frmClients::SaveShownRow()
 {
     // What leaving a box fills in is filled in whichever way the row is left (Esc leaves none).
-    if (!Guarded::Run(Title, [this] { LeaveField(); })) return false;
+    if (!Guarded::Run(Title, [this] { LeaveField(); })) return Saved::Refused;
     const QString stored = CurrentNumber();
     QVariantMap edits;
     for (const auto& [index, field] : ClientBoxes) edits.insert(QLatin1String(field), txtField[index]->text());
@@ -359,7 +368,7 @@ bool frmClients::SaveShownRow()
             if (!d.isValid()) {
                 showMessage(QStringLiteral("The date you have entered is invalid. Please check the value and try again."),
                             int(MsgBox::Exclamation));
-                return false;
+                return Saved::Refused;
             }
             v = vb::SqlDate(d);
         }
@@ -371,10 +380,28 @@ bool frmClients::SaveShownRow()
         if (medical)
             ClientRules::SavePatientDetails(env().Connection(), txtField[0]->text(), details, medical);
     } catch (const AppError& e) {
+        if (!adding && e.number() == Recordset::RowGoneError) {
+            // The row read is no longer stored under the code it was read with: another user gave
+            // the client another code or deleted it. Nothing typed is kept; the clients are read
+            // again as stored and the form stands on none.
+            showMessage(QString::fromLatin1(LostText), int(MsgBox::Exclamation));
+            adoSource->Refresh();
+            ShowNoClient();
+            // The owner's rows may have been carried to the new code too.
+            emit CodeChanged(stored, QString());
+            return Saved::Lost;
+        }
         showMessage(e.description(), int(MsgBox::Exclamation));
+        if (!adding && e.number() == Recordset::RowChangedError) {
+            // Another user's edit of the row: every box shows what is stored now, so the next way
+            // out does not write what was shown before over it.
+            Guarded::Run(Title, [this] { rs()->ReadStoredRow(); });
+            ShowRecord();
+            return Saved::Refused;
+        }
         // A stored client keeps its name: the box shows it again.
         if (!adding && txtField[2]->text().isEmpty()) txtField[2]->setText(vb::Text(rs()->Value(QStringLiteral("Name"))));
-        return false;
+        return Saved::Refused;
     }
     m_shown = BoxTexts();
     if (const QString code = CurrentNumber(); !adding && code != stored) {
@@ -382,12 +409,13 @@ bool frmClients::SaveShownRow()
         if (m_openedOn == stored) m_openedOn = code;
         emit CodeChanged(stored, code);
     }
-    return true;
+    return Saved::Stored;
 }
 
-void frmClients::finishClose(const QString& clientNumber)
+void frmClients::finishClose(const QString& clientNumber, bool answered)
 {
     m_clientNumber = clientNumber;
+    m_answered = answered;
     if (isVisible()) hide();
     emit Dismissed();
 }
@@ -432,8 +460,12 @@ void frmClients::cmdAdd_Click()
             return;
         }
         // The row shown, new or not, is saved before the next is begun; a row that cannot be saved
-        // stays on the screen with the reason.
-        if (!SaveShownRow()) return;
+        // stays on the screen with the reason, and one another user took away closes the form.
+        switch (SaveShownRow()) {
+        case Saved::Refused: return;
+        case Saved::Lost: finishClose(QString(), false); return;
+        case Saved::Stored: break;
+        }
     }
     r->AddNew();
     m_noRow = false;

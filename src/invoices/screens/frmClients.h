@@ -19,11 +19,15 @@ class Recordset;
 // details) edited in a small window that its owner places on a client or on a new row, shows, and
 // hears back from through Dismissed(), reading ClientNumber. Closing (OK, Esc, the title bar's
 // close, or another window of the program taking the activation) stamps LastModified and saves the
-// row; a row the data file refuses is reported and the form stays open on it. Add new and an
-// owner's move off the row save the client being typed the same way first, or stay on it with the
-// reason. A new client given up before it was ever saved (Delete, or closing while nothing is
-// typed into it) is dropped and the form reports the client it was shown on (none when it was
-// shown on none), so the owner keeps its own; the delete of a stored client reports none.
+// row; a row the data file refuses is reported and the form stays open on it (a row another user
+// changed meanwhile then shows what is stored, so the next close keeps their edit). A row another
+// user gave another code, or deleted, is reported and the form closes without an answer (Answered
+// false, ClientNumber empty), whichever way it was left. Add new and an owner's move off the row
+// save the client being typed the same way first, or stay on it with the reason (Add new closes
+// on a row another user took away; an owner's move goes on from it). A new client given up before
+// it was ever saved (Delete, or closing while nothing is typed into it) is dropped and the form
+// reports the client it was shown on (none when it was shown on none), so the owner keeps its
+// own; the delete of a stored client reports none.
 //
 // Owners outside this subsystem make it by name through the window registry and reach it through
 // IClientForm (controls/widgets/WindowProtocol.h).
@@ -48,6 +52,7 @@ public:
     bool AddClient(const QString& name, const QString& code, bool lender = false) override;
     QString CurrentNumber() const override;
     QString ClientNumber() const override { return m_clientNumber; }
+    bool Answered() const override { return m_answered; }
     QMetaObject::Connection OnDismissed(QObject* receiver, std::function<void()> heard) override
     {
         return connect(this, &frmClients::Dismissed, receiver, std::move(heard));
@@ -76,7 +81,8 @@ public:
 
 signals:
     void Dismissed();
-    // A stored client's code was changed, and carried to every row that names the client.
+    // A stored client's code was changed, and carried to every row that names the client; to is
+    // empty when another user changed the code, or deleted the client, since the form read it.
     void CodeChanged(const QString& from, const QString& to);
 
 public slots:
@@ -98,15 +104,17 @@ private:
     void ShowNoClient();
     void LeaveField();
     void LeaveTerm(bool daysBox);
-    // Writes the boxes into the row shown (new or not) and the patient details; false, with the
-    // reason shown, when the row cannot be saved.
-    bool SaveShownRow();
+    // Writes the boxes into the row shown (new or not) and the patient details. Refused, with the
+    // reason shown, when the row cannot be saved; Lost, said so, when another user gave the client
+    // another code or deleted it since it was read (the form then stands on no client).
+    enum class Saved { Stored, Refused, Lost };
+    Saved SaveShownRow();
     // Before the form stands elsewhere (an owner's move): a new or changed row is saved as above,
     // a new row left as it was shown is dropped, and an unchanged one is left alone.
     bool LeaveShownRow();
     // What the boxes show, to tell whether the row was changed since it was shown or saved.
     QStringList BoxTexts() const;
-    void finishClose(const QString& clientNumber);
+    void finishClose(const QString& clientNumber, bool answered = true);
     // A new row nothing was typed into since it was begun (a visit to the term boxes aside).
     bool NewRowUntouched() const;
     // Gives up the new row: the form stands on the client it stood on before Add new again and
@@ -115,6 +123,7 @@ private:
     void showMessage(const QString& text, int flags);
 
     QString m_clientNumber;
+    bool m_answered = true;
     // The client the form stood on when it was shown (empty with none).
     QString m_openedOn;
     QStringList m_shown;

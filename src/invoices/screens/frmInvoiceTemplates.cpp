@@ -500,6 +500,10 @@ void frmInvoiceTemplates::Client_Dismissed()
 {
     // A form opened from the grid answers for its line, never for the template.
     if (!Client || ClientFormOpen || !onRow()) return;
+    if (!Client->Answered()) {
+        guarded([this] { ClientBox->ClientLost(); });
+        return;
+    }
     const QString code = Client->ClientNumber();
     txtClient->setText(code);
     if (code.isEmpty()) {

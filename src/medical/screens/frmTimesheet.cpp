@@ -1108,6 +1108,8 @@ void frmTimesheet::listSearch_Click(QListWidgetItem* item)
 void frmTimesheet::Client_Dismissed()
 {
     const IClientForm* clients = As<IClientForm>(Client);
-    if (!clients || !clients->ClientNumber().isEmpty()) return;
+    // A client deleted in the form takes its name off the line; one another user took away leaves
+    // the line as it shows.
+    if (!clients || !clients->Answered() || !clients->ClientNumber().isEmpty()) return;
     dgLines->setText(QString());
 }
