@@ -2,6 +2,7 @@
 
 #include "Patience.h"
 #include "DataFileFixture.h"
+#include "WindowPolls.h"
 
 #include "cashbook/screens/frmTransactions.h"
 #include "controls/widgets/DataFlexGrid.h"
@@ -16,7 +17,8 @@
 
 // The cashbook window over a test file: the clock at now, the test's own window registry, a user
 // "Tester" who may delete, and transaction numbers from firstNumber. A test registers the dialogs
-// it needs in its SetUp, after this one's.
+// it needs in its SetUp, after this one's; the windows it answers are polled by polls, which end
+// with the test.
 class CashbookScreenFixture : public DataFileFixture {
 protected:
     explicit CashbookScreenFixture(const QDateTime& now, qint64 firstNumber = 1000) : m_now(now), m_firstNumber(firstNumber) {}
@@ -31,6 +33,7 @@ protected:
     }
     void TearDown() override
     {
+        polls.endWithTest();
         form.reset();
         if (HelpWindow* help = HelpWindow::current()) help->close();
         windows.unloadAllExcept({});
@@ -49,6 +52,7 @@ protected:
     // The grid of the level shown.
     DataFlexGrid* grid() { return form->DeepestGrid(); }
 
+    WindowPolls polls;
     WindowRegistry windows;
     std::unique_ptr<frmTransactions> form;
 

@@ -48,7 +48,6 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
-#include <QTimer>
 
 namespace {
 const QDateTime kRowCommandsScreenNow(QDate(2026, 12, 14), QTime(10, 0, 0));
@@ -613,11 +612,9 @@ TEST_F(RowCommandsScreenTest, ThePopupMenuHoldsTheRowCommandsTheViewAndTheSwitch
     // The real view, closed by Esc: the focus comes back to the grid, not to a button.
     windows.registerScreen("frmDebitCredit", [] { return new frmDebitCredit; });
     bool closed = false;
-    QTimer::singleShot(100, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            QTest::keyClick(modal, Qt::Key_Escape);
-            closed = true;
-        }
+    polls.whenFound([] { return QApplication::activeModalWidget(); }, [&](QWidget* modal) {
+        QTest::keyClick(modal, Qt::Key_Escape);
+        closed = true;
     });
     form->mnuShowDebitsCredits->trigger();
     EXPECT_TRUE(closed);
@@ -652,24 +649,24 @@ TEST_F(RowCommandsScreenTest, TheRealDebitAndCreditViewClosesWithOkEnterOrEscFro
     env().SaveLocalSetting("AutoShowDebitsCredits", "1");
     open();
     QList<int> linesSeen;
-    auto closeWith = [&linesSeen](int how) {
-        QTimer::singleShot(50, [&linesSeen, how] {
-            auto* view = qobject_cast<frmDebitCredit*>(QApplication::activeModalWidget());
-            if (!view) {
-                linesSeen << -1;
-                return;
-            }
+    // The view closed once it is up; its modal run returned, the events go on until it is gone.
+    auto closeWith = [&](int how) {
+        polls.whenModal<frmDebitCredit>([&linesSeen, how](frmDebitCredit* view) {
             linesSeen << view->Lines->topLevelItemCount();
             if (how == 0) QTest::mouseClick(view->cmdOK, Qt::LeftButton);
             else if (how == 1) QTest::keyClick(view, Qt::Key_Return);
             else QTest::keyClick(view, Qt::Key_Escape);
         });
     };
+    const auto viewGone = [&] {
+        return QTest::qWaitFor([&] { return form->findChildren<frmDebitCredit*>().isEmpty(); }, kPatienceMs);
+    };
     for (int how = 0; how < 3; ++how) {
         ASSERT_TRUE(grid()->Find("Number = 1"));
         closeWith(how);
         form->mnuShowDebitsCredits->trigger();
-        QTest::qWait(20);
+        ASSERT_EQ(polls.waiting(), 0) << "the view did not show";
+        EXPECT_TRUE(viewGone());
     }
     // After a saved row the setting opens it again.
     for (int how = 0; how < 3; ++how) {
@@ -677,7 +674,8 @@ TEST_F(RowCommandsScreenTest, TheRealDebitAndCreditViewClosesWithOkEnterOrEscFro
         grid()->setColumnValue(5, 80.0 + how);
         closeWith(how);
         ASSERT_TRUE(grid()->Commit());
-        QTest::qWait(20);
+        ASSERT_EQ(polls.waiting(), 0) << "the view did not show";
+        EXPECT_TRUE(viewGone());
     }
     ASSERT_EQ(linesSeen.size(), 6);
     for (int seen : linesSeen) EXPECT_GT(seen, 0);
@@ -824,9 +822,7 @@ TEST_F(RowCommandsScreenTest, SearchListsTheKindOnViewFirstAndHelpShowsTheCashbo
     open();
     form->optReceipts->click();
     QStringList types;
-    QTimer::singleShot(0, [&types] {
-        auto* search = qobject_cast<frmSearch*>(QApplication::activeModalWidget());
-        if (!search) return;
+    polls.whenModal<frmSearch>([&types](frmSearch* search) {
         for (int i = 0; i < search->cboTable->count(); ++i) types << search->cboTable->itemText(i);
         search->reject();
     });

@@ -55,7 +55,8 @@ TEST(frmSimilarTest, AnswersARequest)
     bool confirmEnabled = true;
     int listed = 0;
     QString date, amount, invoice;
-    QTimer::singleShot(0, [&] {
+    // Answered in the dialog's modal run; a timer the dialog owns, so it goes with the dialog.
+    QTimer::singleShot(0, &s, [&] {
         confirmEnabled = s.cmdConfirm->isEnabled();
         listed = s.Lines->topLevelItemCount();
         date = s.PaymentDate->text();
@@ -76,7 +77,7 @@ TEST(frmSimilarTest, AnswersARequest)
     EXPECT_EQ(s.LabelInfoCaption->text(), "Payment transaction");
 
     r.rows = {{9, QDate(2025, 3, 4), "again", 120, "1001", 0, 0}};
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &s, [&] {
         listed = s.Lines->topLevelItemCount();
         s.cmdCancel->click();
     });

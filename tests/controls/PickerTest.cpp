@@ -204,7 +204,9 @@ TEST_F(PickerTest, ModalPlacementReturnsWhenDismissed)
 {
     picker->setExtraData("a;b");
     picker->setAction(10);
-    QTimer::singleShot(0, picker, [this] {
+    // Answered in the picker's modal run; the picker outlives the test, the timer's owner does not.
+    const QObject answerOwner;
+    QTimer::singleShot(0, &answerOwner, [this] {
         picker->listCustom()->setCurrentRow(1);
         QTest::keyClick(picker->listCustom(), Qt::Key_Return);
     });

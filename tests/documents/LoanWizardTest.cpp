@@ -2,6 +2,7 @@
 #include "ClientListKeys.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "WindowPolls.h"
 
 #include "controls/widgets/DropDownCombo.h"
 #include "documents/screens/RegisterDocuments.h"
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 // The loan wizard driven as the user does, on a new data file with the lender "Big Bank".
 class LoanWizardTest : public DataFileFixture {
@@ -38,6 +38,7 @@ protected:
     }
     void TearDown() override
     {
+        polls.endWithTest();
         delete w;
         DataFileFixture::TearDown();
     }
@@ -62,6 +63,8 @@ protected:
     int count(const QString& table) { return Db::scalar(db(), "SELECT COUNT(*) FROM " + table).toInt(); }
 
     wizLoan* w = nullptr;
+    // The windows a test answers once they are up; the polls end with the test.
+    WindowPolls polls;
 };
 
 // The lender's list (the lenders alone), however it is opened (by F4 or its arrow, before or after
@@ -123,10 +126,7 @@ TEST_F(LoanWizardTest, AnyClientMayLendAndANewLenderIsAddedWithTheLenderFlag)
     EXPECT_EQ(w->cboClient->itemText(0), "Big Bank");
 
     prompt.answers = {MsgBox::Yes};
-    QTimer::singleShot(50, [] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == "frmClients" && top->isVisible()) QMetaObject::invokeMethod(top, "CloseClientForm");
-    });
+    polls.whenShown("frmClients", [](QWidget* form) { QMetaObject::invokeMethod(form, "CloseClientForm"); });
     w->cboClient->setFocus();
     w->cboClient->setEditText("Finance Co");
     w->txtPrincipal->setFocus();

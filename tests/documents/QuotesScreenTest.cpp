@@ -9,6 +9,7 @@
 #include "PdfTools.h"
 #include "TestPaths.h"
 #include "UserInput.h"
+#include "WindowPolls.h"
 
 #include "cktButton.h"
 #include "controls/GridHelper.h"
@@ -70,6 +71,7 @@ protected:
     }
     void TearDown() override
     {
+        polls.endWithTest();
         delete screen.data();
         DataFileFixture::TearDown();
     }
@@ -167,6 +169,8 @@ protected:
     QString shown(DataFlexGrid* g, int row, int col) { return g->innerGrid()->model()->index(row, col).data().toString(); }
 
     QPointer<frmQuotes> screen;
+    // The windows a test answers once they are up; the polls end with the test.
+    WindowPolls polls;
 };
 
 TEST_F(QuotesScreenTest, AnEmptyFileShowsNoQuotationsAndAddNewMakesOne)
@@ -581,13 +585,10 @@ TEST_F(QuotesScreenTest, ASupplierTypedIntoTheCostSheet)
     // takes its code; the quotation's client stays.
     prompt.answers = {MsgBox::Yes};
     bool formShown = false;
-    QTimer::singleShot(50, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == "frmClients" && top->isVisible()) {
-                formShown = scalar("SELECT COUNT(*) FROM BClients WHERE [Name] = 'Valve World'").toInt() == 1;
-                bool closed = false;
-                QMetaObject::invokeMethod(top, "CloseClientForm", Q_RETURN_ARG(bool, closed));
-            }
+    polls.whenShown("frmClients", [&](QWidget* top) {
+        formShown = scalar("SELECT COUNT(*) FROM BClients WHERE [Name] = 'Valve World'").toInt() == 1;
+        bool closed = false;
+        QMetaObject::invokeMethod(top, "CloseClientForm", Q_RETURN_ARG(bool, closed));
     });
     typeCell(c, CR::SupplierNameCol, "Valve World");
     EXPECT_TRUE(formShown);

@@ -188,20 +188,17 @@ TEST_F(ScheduledPaymentsScreenTest, NothingDueShowsNoListAndCancelPostsNothing)
 {
     services.clock = [] { return QDateTime(QDate(2024, 12, 31), QTime(8, 0)); };
     dueRent();
-    // A dialog shown would be closed and noticed by this timer.
+    // The list is shown modally, within the run: one shown would be closed and noticed by this
+    // poll, which ends with the run.
     bool shown = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "frmAutoPayments" && w->isVisible()) {
-                shown = true;
-                w->hide();
-            }
-    });
-    guard.start(100);
-    frmAutoPayments::ProcessDueScheduledPayments();
-    QTest::qWait(200);
+    {
+        WindowPolls guard;
+        guard.whenShown("frmAutoPayments", [&](QWidget* w) {
+            shown = true;
+            w->hide();
+        });
+        frmAutoPayments::ProcessDueScheduledPayments();
+    }
     EXPECT_FALSE(shown);
 
     services.clock = [] { return QDateTime(QDate(2025, 2, 1), QTime(8, 0)); };

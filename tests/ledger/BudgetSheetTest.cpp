@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QHeaderView>
-#include <QTimer>
 #include <QToolButton>
 
 // The budget sheet over a small chart: income 1000 with the sub-accounts 1001 (over 1001.1) and
@@ -279,12 +278,7 @@ TEST_F(BudgetSheetTest, ANewBudgetIsMadeFromTheDialogAndDeletedAgain)
 {
     openSheet();
     int step = 0;
-    std::function<void()> answer = [&] {
-        auto* dialog = qobject_cast<frmNewBudget*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            QTimer::singleShot(20, answer);
-            return;
-        }
+    polls.whenModal<frmNewBudget>([&](frmNewBudget* dialog) {
         EXPECT_EQ(dialog->txtName->text(), "Dec-2026");
         EXPECT_EQ(dialog->txtDate->text(), "01/12/2026");
         EXPECT_EQ(dialog->txtBalance->text(), "0.00");
@@ -295,8 +289,7 @@ TEST_F(BudgetSheetTest, ANewBudgetIsMadeFromTheDialogAndDeletedAgain)
         dialog->txtName->setText(R"(Ann's "plan")");
         dialog->txtBalance->setText("$1,500.00");
         QTest::mouseClick(dialog->cmdCreate, Qt::LeftButton);
-    };
-    QTimer::singleShot(0, answer);
+    });
     QTest::mouseClick(form->cmdAddNew, Qt::LeftButton);
     EXPECT_EQ(step, 1); // refused, still open
     ASSERT_EQ(prompt.messages.size(), 1);

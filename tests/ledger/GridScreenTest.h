@@ -3,6 +3,7 @@
 #include "Patience.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
+#include "WindowPolls.h"
 
 #include "controls/widgets/DataFlexGrid.h"
 #include "platform/Db.h"
@@ -15,13 +16,19 @@
 #include <QTest>
 #include <memory>
 
-// Typing into a record screen's grid as a user does.
+// Typing into a record screen's grid as a user does; the dialogs a test answers are polled by
+// polls, which end with the test.
 class GridScreenTest : public DataFileFixture {
 protected:
     void SetUp() override
     {
         DataFileFixture::SetUp();
         Db::exec(db(), "INSERT OR REPLACE INTO UUsers (Username, AllowDeletes) VALUES ('Tester', 1)");
+    }
+    void TearDown() override
+    {
+        polls.endWithTest();
+        DataFileFixture::TearDown();
     }
     template <class Screen>
     std::unique_ptr<Screen> open()
@@ -64,5 +71,7 @@ protected:
     {
         return Db::scalar(db(), QStringLiteral("SELECT %1 FROM UTaxCodes WHERE Code = ?").arg(QLatin1String(column)), {code});
     }
+
+    WindowPolls polls;
 };
 

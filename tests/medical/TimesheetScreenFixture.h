@@ -4,6 +4,7 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 #include "UserInput.h"
+#include "WindowPolls.h"
 
 #include "controls/DataFlexGridCore.h"
 #include "controls/screens/frmPicker.h"
@@ -28,7 +29,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 
@@ -52,6 +52,7 @@ protected:
     }
     void TearDown() override
     {
+        polls.endWithTest();
         form.reset();
         windows.unloadAllExcept({});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -137,6 +138,8 @@ protected:
         Db::exec(db(), "INSERT INTO MBillLines (BillNumber, LineNumber, ItemCode) VALUES (?, ?, '23')", {number, number * 10});
     }
 
+    // The dialogs a test answers once they are up; the polls end with the test.
+    WindowPolls polls;
     WindowRegistry windows;
     std::unique_ptr<frmTimesheet> form;
 };

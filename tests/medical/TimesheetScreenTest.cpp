@@ -248,10 +248,9 @@ TEST_F(TimesheetScreenTest, ANameNoClientHasIsAddedOnlyWhenTheUserSaysSo)
     // Yes adds the client before its form shows, modally.
     prompt.answers = {MsgBox::Yes};
     bool modal = false;
-    QTimer::singleShot(50, [&] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        modal = d && d->objectName() == "frmClients" && Db::scalar(env().Connection(), "SELECT COUNT(*) FROM BClients").toInt() == 2;
-        if (d) d->reject();
+    polls.whenModal<QDialog>([&](QDialog* d) {
+        modal = d->objectName() == "frmClients" && Db::scalar(env().Connection(), "SELECT COUNT(*) FROM BClients").toInt() == 2;
+        d->reject();
     });
     EXPECT_TRUE(grid()->Commit());
     EXPECT_TRUE(modal);

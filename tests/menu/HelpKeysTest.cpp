@@ -2,6 +2,7 @@
 #include "TestPaths.h"
 #include "UserInput.h"
 #include "WindowActivation.h"
+#include "WindowPolls.h"
 
 #include "bankimport/screens/frmImportBank.h"
 #include "cashbook/screens/frmAccrue.h"
@@ -28,7 +29,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -37,7 +37,6 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 #include <QTextBrowser>
 #include <functional>
@@ -221,17 +220,12 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
             checked = true;
         };
         // The checks run once the dialog is up (the window that asks comes first), however long
-        // that takes on a busy machine.
-        QDeadlineTimer deadline(kPatienceMs);
-        std::function<void()> whenUp = [&] {
-            if (!QApplication::activeModalWidget() && !deadline.hasExpired()) {
-                QTimer::singleShot(10, whenUp);
-                return;
-            }
+        // that takes on a busy machine; the poll ends with the case.
+        WindowPolls polls;
+        polls.whenFound([] { return QApplication::activeModalWidget(); }, [&](QWidget*) {
             check();
             looked = true;
-        };
-        QTimer::singleShot(0, whenUp);
+        });
         c.run();
         EXPECT_TRUE(QTest::qWaitFor([&] { return looked; }, kPatienceMs));
         EXPECT_TRUE(checked);

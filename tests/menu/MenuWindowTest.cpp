@@ -1,6 +1,7 @@
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 #include "UserInput.h"
+#include "WindowPolls.h"
 
 #include "accounts/screens/RegisterAccounts.h"
 #include "controls/widgets/WindowProtocol.h"
@@ -27,7 +28,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QtTest/QTest>
 
 namespace {
@@ -63,6 +63,7 @@ protected:
     }
     void TearDown() override
     {
+        polls.endWithTest();
         for (const QString& name : registered) WindowRegistry::instance().registerScreen(name, {});
         for (QWidget* w : WindowRegistry::instance().windows()) delete w;
         flush();
@@ -95,6 +96,8 @@ protected:
     RecordingReportEngine engine;
     QStringList registered;
     QList<QPointer<StubScreen>> created;
+    // The dialogs and pop-ups a test answers once they are up; the polls end with the test.
+    WindowPolls polls;
 };
 
 TEST_F(MenuWindowTest, LoadListsTemplatesByNameAndRemovesOrphans)
@@ -386,9 +389,7 @@ TEST_F(MenuWindowTest, LoadingAnotherFileHandsOverToTheLogin)
     QPointer<frmMenu> menu = openMenu();
 
     // Choose "Other" in the data file chooser.
-    QTimer::singleShot(0, [] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_TRUE(dialog);
+    polls.whenFound([] { return QApplication::activeModalWidget(); }, [](QWidget* dialog) {
         auto* list = dialog->findChild<QListWidget*>("FileList");
         const QList<QListWidgetItem*> items = list->findItems("Other", Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
@@ -573,8 +574,8 @@ TEST_F(MenuWindowTest, ASectionButtonPopsUpItsMenu)
     bool sawPopup = false;
     bool labelHidden = false;
     bool basShown = true;
-    QTimer::singleShot(0, [&] {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    polls.whenFound([] { return QApplication::activePopupWidget(); }, [&](QWidget* shown) {
+        auto* popup = qobject_cast<QMenu*>(shown);
         sawPopup = popup && popup->objectName() == "mnuPopup_10";
         labelHidden = label->isHidden();
         basShown = menu->entry("mnuTBASReport")->isVisible();

@@ -3,6 +3,7 @@
 #include "SampleQuarter.h"
 #include "TestPaths.h"
 #include "UserInput.h"
+#include "WindowPolls.h"
 
 #include "platform/Db.h"
 #include "platform/ReportRenderer.h"
@@ -26,7 +27,6 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
-#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -92,7 +92,14 @@ protected:
         env().SaveSetting("BusinessName", "Harbour Street Bakery");
         InsertSampleQuarter(db());
     }
+    void TearDown() override
+    {
+        polls.endWithTest();
+        DataFileFixture::TearDown();
+    }
 
+    // The dialogs a test answers once they are up; the polls end with the test.
+    WindowPolls polls;
 };
 
 // A report without a builder is refused with a message naming it: never a bare template that
@@ -258,13 +265,7 @@ TEST_F(CashbookReportTest, TheChartsSaveDialogOpensInDocumentsOnTheChartsTitle)
     const QString name = QString::fromUtf8("P&L Income distribution for 01-07-2026\u201331-12-2026.pdf");
     QString startedIn, offered;
     bool answered = false;
-    const QDeadlineTimer deadline(60000);
-    std::function<void()> whenUp = [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            if (!deadline.hasExpired()) QTimer::singleShot(10, whenUp);
-            return;
-        }
+    polls.whenModal<QFileDialog>([&](QFileDialog* dialog) {
         startedIn = dialog->directory().absolutePath();
         auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
         offered = edit ? edit->text() : QString();
@@ -276,8 +277,7 @@ TEST_F(CashbookReportTest, TheChartsSaveDialogOpensInDocumentsOnTheChartsTitle)
         }
         if (dialog->isVisible()) dialog->reject();
         answered = true;
-    };
-    QTimer::singleShot(0, whenUp);
+    });
     ASSERT_TRUE(UserInput::click(window->findChild<QToolBar*>()->widgetForAction(window->findChild<QAction*>("cmdSavePdf"))));
     ASSERT_TRUE(answered);
     EXPECT_EQ(startedIn, documents);

@@ -117,7 +117,9 @@ TEST_F(TotalsReadAheadTest, ReadsAPartATurnAndGivesWayToTheUserAndToTransactions
         // 53 weeks, the accruals, 12 months of invoice lines and the last day.
         EXPECT_EQ(TotalsReadAhead::TurnsLeft(), 67);
         int leftWhenAnswered = -1, turns = 0, lockRefused = 0;
-        QTimer::singleShot(0, [&] { leftWhenAnswered = TotalsReadAhead::TurnsLeft(); });
+        // The click, answered at the first turn of the loop; its timer ends with this block.
+        const QObject clickOwner;
+        QTimer::singleShot(0, &clickOwner, [&] { leftWhenAnswered = TotalsReadAhead::TurnsLeft(); });
         for (; TotalsReadAhead::TurnsLeft() > 0 && turns < 100; ++turns) {
             QCoreApplication::processEvents();
             QSqlQuery begin(other);
