@@ -65,8 +65,12 @@ DocumentScreen::DocumentScreen(const QString& name, const QString& title, const 
 
 DocumentScreen::~DocumentScreen()
 {
-    // The focus is followed no longer once the screen goes.
+    // The focus is followed no longer once the screen goes, nor are its own controls heard: a
+    // window deleted while shown is closed by the widget's own destructor, after the screen's part
+    // of it is gone, and the focus leaving a box then (a name typed in the client list) would call
+    // the screen's handlers on what is left of it.
     disconnect(qApp, nullptr, this, nullptr);
+    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
 }
 
 // ---- Building ------------------------------------------------------------------------------------
