@@ -529,4 +529,19 @@ TEST_F(PurchaseOrdersScreenTest, AnOrdersDateEmptiedOrMistypedIsRefusedOnEveryWa
     DateBoxLeaves::RunTable(window, stored, "Creditor Purchase Orders", prompt, "frmPurchaseOrders_date");
 }
 
+// A line added takes the order's date as the header shows it, typed there and not yet saved; the
+// stored one while the box shows no date.
+TEST_F(PurchaseOrdersScreenTest, ALineAddedTakesTheDateTheHeaderShows)
+{
+    PurchaseOrderStore::AddPurchaseOrder(db(), InvoiceLedger::Ledger::Creditors, QDate(2025, 1, 15));
+    PurchaseOrderStore::AddPurchaseOrder(db(), InvoiceLedger::Ledger::Creditors, QDate(2025, 2, 10));
+    DateBoxLeaves::RunNewLineDates(
+        [this] {
+            frmPurchaseOrders* w = open();
+            EXPECT_EQ(caption(w), " purchase order 2 of 2");
+            return DateBoxLeaves::Lines{.window = w, .date = w->txtDate, .addLine = w->cmdAddLine, .grid = w->dgLines, .dateCol = PLR::DateCol};
+        },
+        prompt);
+}
+
 } // namespace

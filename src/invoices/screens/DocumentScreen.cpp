@@ -270,6 +270,13 @@ Recordset* DocumentScreen::rs() const { return adoSource->recordset(); }
 
 bool DocumentScreen::onRow() const { return adoSource->Position() > 0; }
 
+QVariant DocumentScreen::shownDate() const
+{
+    const QDate shown = vb::ParseDate(txtDate->text());
+    if (shown.isValid()) return shown;
+    return onRow() ? rs()->Value(QStringLiteral("Date")) : QVariant(services().today());
+}
+
 qint64 DocumentScreen::CurrentNumber() const
 {
     return rs() && onRow() ? rs()->Value(QStringLiteral("Number")).toLongLong() : 0;

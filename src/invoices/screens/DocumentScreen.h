@@ -165,6 +165,9 @@ protected:
 
     Recordset* rs() const;
     bool onRow() const;
+    // The document's date as the header shows it, typed there and not yet saved, which a line
+    // added takes; the stored one while the box shows no date (today's with no document).
+    QVariant shownDate() const;
     // Opens the ledger's documents from listSql and shows the last one.
     void openData(const QString& listSql);
     // The same under the screen's title, in the window's and the header's caption.
