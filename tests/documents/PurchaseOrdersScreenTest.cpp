@@ -82,6 +82,23 @@ protected:
     int rows(frmPurchaseOrders* w) { return w->dgLines->innerGrid()->model()->rowCount(); }
     QString caption(frmPurchaseOrders* w) { return w->adoSource->Caption(); }
     QAction* action(QWidget* w, const char* name) { return w->findChild<QAction*>(name); }
+    // The screen as the strip's tables of the supplier box take it: each way starts from the same
+    // two orders, the last on Westside Finance, shown.
+    ClientBoxLeaves::Screen onTheStrip()
+    {
+        Db::exec(db(), "DELETE FROM CPurchaseOrders");
+        order(1, "MILLS");
+        order(2, "WESTSI");
+        Db::exec(db(), "UPDATE UNumbers SET NextNumber = 3 WHERE [Counter] = 'CPurchaseOrder'");
+        frmPurchaseOrders* w = open();
+        const auto stored = [this] { return Db::scalar(db(), "SELECT Client FROM CPurchaseOrders WHERE [Number] = 2").toString(); };
+        return ClientBoxLeaves::Screen{.box = ClientFormDrops::ByDetailsButton(w, stored),
+                                       .print = w->cmdPrint,
+                                       .addNew = w->cmdAddNew,
+                                       .search = w->cmdSearch,
+                                       .actions = w->cmdActions,
+                                       .printed = [this] { return int(services.reports.reports.size()); }};
+    }
     void snap(QWidget* w, const QString& file)
     {
         QApplication::processEvents();
@@ -377,22 +394,16 @@ TEST_F(PurchaseOrdersScreenTest, AnOrderWhoseSupplierHasNoNameKeepsItEveryWayOut
 TEST_F(PurchaseOrdersScreenTest, AnOrdersSupplierBoxAsksAsItIsLeftForEachButtonOfTheStrip)
 {
     ClientListKeys::AddClients(db());
-    const auto open = [this] {
-        // Each way starts from the same two orders, the last on Westside Finance.
-        Db::exec(db(), "DELETE FROM CPurchaseOrders");
-        order(1, "MILLS");
-        order(2, "WESTSI");
-        Db::exec(db(), "UPDATE UNumbers SET NextNumber = 3 WHERE [Counter] = 'CPurchaseOrder'");
-        frmPurchaseOrders* w = this->open();
-        const auto stored = [this] { return Db::scalar(db(), "SELECT Client FROM CPurchaseOrders WHERE [Number] = 2").toString(); };
-        return ClientBoxLeaves::Screen{.box = ClientFormDrops::ByDetailsButton(w, stored),
-                                       .print = w->cmdPrint,
-                                       .addNew = w->cmdAddNew,
-                                       .search = w->cmdSearch,
-                                       .actions = w->cmdActions,
-                                       .printed = [this] { return int(services.reports.reports.size()); }};
-    };
-    ClientBoxLeaves::RunStrip(open, "WESTSI", prompt);
+    ClientBoxLeaves::RunStrip([this] { return onTheStrip(); }, "WESTSI", prompt);
+}
+
+// An order's supplier box given a name no client has, left for a button of the strip, the user
+// adding the name (Yes): the button's press is held back while the client form that names the
+// supplier is open, and goes on with the supplier once the form closed.
+TEST_F(PurchaseOrdersScreenTest, AStripButtonWaitsForTheSupplierAddedAsTheBoxIsLeft)
+{
+    ClientListKeys::AddClients(db());
+    ClientBoxLeaves::RunStripAdding([this] { return onTheStrip(); }, "WESTSI", db(), prompt);
 }
 
 // A supplier is the order's as soon as it is named, while a client has its code as it is written.
@@ -569,6 +580,21 @@ TEST_F(PurchaseOrdersScreenTest, AnOrdersDateEmptiedOrMistypedIsRefusedOnEveryWa
         return Db::scalar(db(), "SELECT [Date] FROM CPurchaseOrders WHERE [Number] = ?", {number}).toString();
     };
     DateBoxLeaves::RunTable(window, stored, "Creditor Purchase Orders", prompt, "frmPurchaseOrders_date");
+}
+
+// A line added takes the order's date as the header shows it, typed there and not yet saved; the
+// stored one while the box shows no date.
+TEST_F(PurchaseOrdersScreenTest, ALineAddedTakesTheDateTheHeaderShows)
+{
+    PurchaseOrderStore::AddPurchaseOrder(db(), InvoiceLedger::Ledger::Creditors, QDate(2025, 1, 15));
+    PurchaseOrderStore::AddPurchaseOrder(db(), InvoiceLedger::Ledger::Creditors, QDate(2025, 2, 10));
+    DateBoxLeaves::RunNewLineDates(
+        [this] {
+            frmPurchaseOrders* w = open();
+            EXPECT_EQ(caption(w), " purchase order 2 of 2");
+            return DateBoxLeaves::Lines{.window = w, .date = w->txtDate, .addLine = w->cmdAddLine, .grid = w->dgLines, .dateCol = PLR::DateCol};
+        },
+        prompt);
 }
 
 } // namespace

@@ -969,26 +969,17 @@ TEST_F(InvoicesScreenTest, AnInvoiceStoredWithoutADateTakesATypedDate)
 // the stored date while the box shows no date.
 TEST_F(InvoicesScreenTest, ALineAddedTakesTheDateTheHeaderShows)
 {
-    namespace LR = InvoiceLineRules;
     client("ACME", "Acme Pty Ltd");
     InvoiceStore::AddInvoice(db(), InvoiceLedger::Ledger::Debtors, "ACME", QDate(2025, 1, 15), "Tester", services.now());
     InvoiceStore::AddInvoice(db(), InvoiceLedger::Ledger::Debtors, "ACME", QDate(2025, 2, 10), "Tester", services.now());
-    const QList<QPair<QString, QDate>> cases = {{"10/03/2025", QDate(2025, 3, 10)}, {"abc", QDate(2025, 2, 10)}};
-    for (const auto& [typed, dated] : cases) {
-        SCOPED_TRACE(typed.toStdString());
-        QPointer<frmInvoices> w = open("D");
-        ASSERT_EQ(caption(w), " invoice 2 of 2");
-        ASSERT_EQ(w->txtDate->text(), "10/02/2025");
-        ASSERT_TRUE(UserInput::click(w->txtDate));
-        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
-        ASSERT_TRUE(UserInput::type(typed));
-        ASSERT_TRUE(UserInput::click(w->cmdAddLine));
-        ASSERT_TRUE(w->dgLines->core().isNewRow()) << "a line is added";
-        EXPECT_EQ(vb::DateFromSql(w->dgLines->ColumnValue(LR::DateCol)), dated);
-        EXPECT_EQ(cell(w, rows(w) - 1, LR::DateCol), dated.toString("dd/MM/yyyy"));
-        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
-        delete w.data();
-    }
+    DateBoxLeaves::RunNewLineDates(
+        [this] {
+            frmInvoices* w = open("D");
+            EXPECT_EQ(caption(w), " invoice 2 of 2");
+            return DateBoxLeaves::Lines{
+                .window = w, .date = w->txtDate, .addLine = w->cmdAddLine, .grid = w->dgLines, .dateCol = InvoiceLineRules::DateCol};
+        },
+        prompt);
 }
 
 // The record search's Display while the invoice shown is refused (its date or its client emptied):

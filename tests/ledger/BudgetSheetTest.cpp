@@ -1,4 +1,5 @@
 #include "GridScreenTest.h"
+#include "UserInput.h"
 
 #include "controls/widgets/RecordNavigator.h"
 #include "ledger/Budget.h"
@@ -7,6 +8,7 @@
 #include "ledger/screens/frmBudget.h"
 #include "controls/screens/frmPicker.h"
 #include "ledger/screens/frmNewBudget.h"
+#include "platform/Vb.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -16,6 +18,7 @@
 #include <QCheckBox>
 #include <QLegendMarker>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -430,4 +433,91 @@ TEST_F(BudgetSheetTest, TheChartDrawsEachMonthsForecastBesideItsActual)
     window->resize(900, 600);
     screenshot(window, "budget_chart_lines");
     window->close();
+}
+
+// A start date emptied or mistyped is refused, once, under the exclamation icon, by each way that
+// would save it: the navigator's arrow, Print and Add new stop there (no budget is made, no
+// dialog opens), the budget stays on the screen and its date as stored. Deleting the budget takes
+// what was typed over it away with it: the screen moves on without a word.
+TEST_F(BudgetSheetTest, AStartDateRefusedIsToldOnceAndStopsWhatItRefuses)
+{
+    budget("First", "01/07/2026");
+    // Any dialog a way opens is recorded and answered, so the table never waits on one: the new
+    // budget's is taken as it offers itself, any other given up.
+    QStringList dialogs;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        dialogs << QString::fromLatin1(d->metaObject()->className());
+        if (auto* made = qobject_cast<frmNewBudget*>(d)) QTest::mouseClick(made->cmdCreate, Qt::LeftButton);
+        else d->reject();
+    });
+    answer.start(20);
+    enum class Way { Arrow, Print, AddNew, Delete };
+    const QList<QPair<const char*, Way>> ways = {
+        {"the arrow", Way::Arrow}, {"Print, Budget sheet", Way::Print}, {"Add new", Way::AddNew}, {"Delete", Way::Delete}};
+    for (const char* typed : {"", "abc", "05/12/2026"}) {
+        for (const auto& [name, way] : ways) {
+            const bool date = vb::ParseDate(typed).isValid();
+            if (date && way != Way::Delete) continue; // a date is saved: the other tests' matter
+            SCOPED_TRACE(std::string(name) + " after \"" + typed + "\"");
+            // Each way starts from the first budget and a second one, shown.
+            for (qint64 made; (made = Db::scalar(db(), "SELECT MAX([Number]) FROM BBudget WHERE [Number] > 1").toLongLong()) != 0;) {
+                prompt.answers = {MsgBox::Yes};
+                ASSERT_TRUE(Budget::DeleteBudget(db(), made));
+            }
+            const qint64 n = budget();
+            const auto stored = [&] { return Db::scalar(db(), "SELECT [Date] FROM BBudget WHERE [Number] = ?", {n}).toString(); };
+            openSheet();
+            ASSERT_EQ(form->adoSource->Caption(), " budget 2 of 2");
+            ASSERT_TRUE(UserInput::click(form->txtDate));
+            ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+            ASSERT_TRUE(UserInput::key(Qt::Key_Delete));
+            ASSERT_TRUE(UserInput::type(typed));
+            prompt.messages.clear();
+            dialogs.clear();
+            switch (way) {
+            case Way::Arrow: ASSERT_TRUE(UserInput::click(form->adoSource->cmdPrevious)); break;
+            case Way::Print:
+                ASSERT_TRUE(UserInput::click(form->cmdPrint));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return form->mnuPrint->isVisible(); }, kPatienceMs));
+                ASSERT_TRUE(UserInput::click(form->mnuPrint,
+                                             form->mnuPrint->actionGeometry(form->mnuPrint->findChild<QAction*>("mnuPrintSheet")).center()));
+                break;
+            case Way::AddNew: ASSERT_TRUE(UserInput::click(form->cmdAddNew)); break;
+            case Way::Delete:
+                prompt.answers = {MsgBox::Yes};
+                ASSERT_TRUE(UserInput::click(form->cmdDelete));
+                break;
+            }
+            QApplication::processEvents();
+            const auto told = [&] {
+                QStringList texts;
+                for (const auto& m : prompt.messages) texts << m.text;
+                return texts.join(" | ").toStdString();
+            };
+            const ScriptedPrompt::Message first = prompt.messages.value(0);
+            if (way == Way::Delete) {
+                EXPECT_EQ(prompt.messages.size(), 1) << told();
+                EXPECT_EQ(first.text, Budget::DeleteQuestion);
+                EXPECT_EQ(form->adoSource->Caption(), " budget 1 of 1");
+                EXPECT_EQ(form->txtName->text(), "First");
+                EXPECT_EQ(form->txtDate->text(), "01/07/2026");
+                EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BBudget").toInt(), 1);
+            } else {
+                EXPECT_EQ(prompt.messages.size(), 1) << told();
+                EXPECT_EQ(first.text, QString("The start date \"%1\" is not a date. Please enter it as dd/mm/yyyy.").arg(typed));
+                EXPECT_EQ(first.flags & 0x70, int(MsgBox::Exclamation)) << "the icon of invalid input";
+                EXPECT_EQ(first.title, "Budget");
+                EXPECT_TRUE(dialogs.isEmpty()) << "opened: " << dialogs.join(", ").toStdString();
+                EXPECT_EQ(form->adoSource->Caption(), " budget 2 of 2");
+                EXPECT_EQ(form->txtName->text(), "Dec-2026");
+                EXPECT_EQ(stored(), "2026-12-01");
+                EXPECT_EQ(Db::scalar(db(), "SELECT COUNT(*) FROM BBudget").toInt(), 2) << "no budget is made";
+            }
+            EXPECT_TRUE(services.reports.calls.isEmpty());
+            form.reset();
+        }
+    }
 }

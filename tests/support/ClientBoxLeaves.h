@@ -18,7 +18,8 @@
 // document whose client is stored without a name, left each way with nothing typed: it keeps its
 // client without a word. Every document screen with a client box that keeps its client runs the
 // first table; every document screen the second. A box the document's save does not check asks as
-// it is left for each button of the strip instead, and the button goes on (the third table).
+// it is left for each button of the strip instead, and the button goes on (the third table), or,
+// with the name added in the client form, waits until the form has named the client (the fourth).
 namespace ClientBoxLeaves {
 
 enum class Named { Emptied, Unknown };
@@ -299,6 +300,42 @@ inline QList<Way> StripWays()
             Way::SearchKey,  Way::ActionsClick, Way::ActionsKey,  Way::Arrow};
 }
 
+// A screen open() shows for the strip's tables, standing on its last document, which names the
+// client code, the box given what named names; where the document stood and what was printed.
+struct Begun {
+    Screen s;
+    QPointer<QWidget> window;
+    int at = 0, count = 0, printed = 0;
+};
+
+inline void Begin(const std::function<Screen()>& open, const QString& code, Named named, Begun& b)
+{
+    b.s = open();
+    b.window = b.s.box.names->window();
+    ASSERT_EQ(b.s.box.code->text(), code);
+    Name(b.s, named);
+    if (testing::Test::HasFatalFailure()) return;
+    b.at = b.s.box.navigator->Position();
+    b.count = b.s.box.navigator->RecordCount();
+    b.printed = b.s.printed();
+    ASSERT_EQ(b.at, b.count) << "the last document";
+}
+
+// What the way did once it went on (shown: what it opened): Print printed the document, Add new
+// added the next one and shows it, Search opened the search, More actions its menu, the arrow
+// shows the document before.
+inline void WentOn(const Begun& b, Way way, const QStringList& shown)
+{
+    EXPECT_EQ(b.s.printed(), b.printed + (way == Way::PrintClick || way == Way::PrintKey ? 1 : 0)) << "printed";
+    const bool added = way == Way::AddNewClick || way == Way::AddNewKey;
+    EXPECT_EQ(b.s.box.navigator->RecordCount(), b.count + (added ? 1 : 0)) << "documents";
+    EXPECT_EQ(b.s.box.navigator->Position(), added ? b.count + 1 : way == Way::Arrow ? b.at - 1 : b.at) << "the document shown";
+    const QStringList opens = way == Way::SearchClick || way == Way::SearchKey     ? QStringList{"frmSearch"}
+                              : way == Way::ActionsClick || way == Way::ActionsKey ? QStringList{"mnuActions"}
+                                                                                   : QStringList();
+    EXPECT_EQ(shown, opens) << "what the way opened";
+}
+
 // Runs the strip's ways on the screens open() shows, each standing on its last document, which
 // names the client code and has a document before it, for a box the document's save does not
 // check: the box emptied, or given a name of no client (not added: No), then each way. Every button
@@ -312,13 +349,10 @@ inline void RunStrip(const std::function<Screen()>& open, const QString& code, S
     for (const Named named : {Named::Emptied, Named::Unknown}) {
         for (const Way way : StripWays()) {
             SCOPED_TRACE(testing::Message() << (named == Named::Emptied ? "emptied" : "a name of no client") << ", then way " << int(way));
-            const Screen s = open();
-            QPointer<QWidget> window = s.box.names->window();
-            ASSERT_EQ(s.box.code->text(), code);
-            Name(s, named);
+            Begun b;
+            Begin(open, code, named, b);
             if (testing::Test::HasFatalFailure()) return;
-            const int at = s.box.navigator->Position(), count = s.box.navigator->RecordCount(), printed = s.printed();
-            ASSERT_EQ(at, count) << "the last document";
+            const Screen& s = b.s;
             // (A screen that stores a client as soon as the name is completed to one has stored it.)
             const QString typed = s.box.stored();
             prompt.messages.clear();
@@ -329,21 +363,72 @@ inline void RunStrip(const std::function<Screen()>& open, const QString& code, S
             if (testing::Test::HasFatalFailure()) return;
 
             Shown(prompt, named, way == Way::Arrow ? 0 : 1);
-            ASSERT_TRUE(window && window->isVisible()) << "the window closed";
+            ASSERT_TRUE(b.window && b.window->isVisible()) << "the window closed";
             const bool saves = way != Way::SearchClick && way != Way::SearchKey && way != Way::ActionsClick && way != Way::ActionsKey;
             EXPECT_EQ(s.box.stored(), saves ? QString() : typed) << "what the document stores";
-            EXPECT_EQ(s.printed(), printed + (way == Way::PrintClick || way == Way::PrintKey ? 1 : 0)) << "printed";
-            const bool added = way == Way::AddNewClick || way == Way::AddNewKey;
-            EXPECT_EQ(s.box.navigator->RecordCount(), count + (added ? 1 : 0)) << "documents";
-            EXPECT_EQ(s.box.navigator->Position(), added ? count + 1 : way == Way::Arrow ? at - 1 : at) << "the document shown";
-            const QStringList opens = way == Way::SearchClick || way == Way::SearchKey     ? QStringList{"frmSearch"}
-                                      : way == Way::ActionsClick || way == Way::ActionsKey ? QStringList{"mnuActions"}
-                                                                                           : QStringList();
-            EXPECT_EQ(shown, opens) << "what the way opened";
+            WentOn(b, way, shown);
             prompt.messages.clear();
             prompt.answers.clear();
-            delete window.data();
+            delete b.window.data();
         }
+    }
+}
+
+// Runs the strip's buttons (StripWays but the arrow, which takes no focus from the box) on the
+// screens open() shows as for RunStrip, the box given a name of no client and the user saying Yes
+// to adding it: the client form opens for it without blocking, and names the client only as it
+// closes. The button's press is held back meanwhile: nothing is printed, added or opened, the
+// document stores what it stored. The user completes the client in the form (OK): the document
+// takes it at once, and the button pressed again goes on with it, nothing asked again.
+inline void RunStripAdding(const std::function<Screen()>& open, const QString& code, QSqlDatabase db, ScriptedPrompt& prompt)
+{
+    for (const Way way : StripWays()) {
+        if (way == Way::Arrow) continue;
+        SCOPED_TRACE(testing::Message() << "a name of no client added, then way " << int(way));
+        Begun b;
+        Begin(open, code, Named::Unknown, b);
+        if (testing::Test::HasFatalFailure()) return;
+        const Screen& s = b.s;
+        const QString before = s.box.stored();
+        prompt.messages.clear();
+        prompt.answers = {MsgBox::Yes};
+        Opened opened;
+        Leave(s, way);
+        if (testing::Test::HasFatalFailure()) return;
+        Shown(prompt, Named::Unknown);
+        const QString added = Db::scalar(db, "SELECT [Number] FROM BClients WHERE [Name] = ?", {QString(kUnknown)}).toString();
+        ASSERT_FALSE(added.isEmpty()) << "no client was added";
+        frmClients* form = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<frmClients*>(w); f && f->isVisible() && !f->isModal()) form = f;
+        ASSERT_TRUE(form) << "the client form is open for the client added";
+
+        // Held back while the form is open.
+        EXPECT_TRUE(opened.names.isEmpty()) << "opened: " << opened.names.join(", ").toStdString();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu popped up";
+        EXPECT_EQ(s.printed(), b.printed) << "printed";
+        EXPECT_EQ(s.box.navigator->RecordCount(), b.count) << "documents";
+        EXPECT_EQ(s.box.navigator->Position(), b.at) << "the document shown";
+        EXPECT_EQ(s.box.stored(), before) << "what the document stores";
+
+        // The client completed in the form is the document's at once; the button goes on with it.
+        ASSERT_TRUE(takesKeys(form));
+        ASSERT_TRUE(UserInput::click(form->cmdClose));
+        ASSERT_TRUE(closes(QPointer<QWidget>(form)));
+        EXPECT_EQ(s.box.code->text(), added);
+        EXPECT_EQ(s.box.stored(), added) << "the document takes the client";
+        ASSERT_TRUE(ClientFormDrops::toFront(b.window));
+        Leave(s, way);
+        const QStringList shown = opened.done();
+        if (testing::Test::HasFatalFailure()) return;
+        Shown(prompt, Named::Unknown); // the question, and nothing more
+        EXPECT_EQ(s.box.stored(), added) << "what the document stores";
+        WentOn(b, way, shown);
+        prompt.messages.clear();
+        prompt.answers.clear();
+        delete b.window.data();
+        // The name names no client again for the next way.
+        Db::exec(db, "DELETE FROM BClients WHERE [Name] = ?", {QString(kUnknown)});
     }
 }
 

@@ -8,12 +8,16 @@
 #include "WindowActivation.h"
 #include "WindowPolls.h"
 
+#include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "platform/Prompt.h"
+#include "platform/Vb.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QDate>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -173,6 +177,38 @@ inline void RunTable(const std::function<Window()>& open, const std::function<QS
             EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
             EXPECT_EQ(stored(), before);
         }
+    }
+}
+
+// A document window's lines: a line added (Add line clicked) after the document's date box was
+// typed over takes the date the box shows when it reads as one, the stored date otherwise, without
+// a word. The window opens afresh on a document stored on 10/02/2025.
+struct Lines {
+    QPointer<QWidget> window;
+    QLineEdit* date = nullptr;
+    QPushButton* addLine = nullptr;
+    DataFlexGrid* grid = nullptr;
+    int dateCol = 0;
+};
+
+inline void RunNewLineDates(const std::function<Lines()>& open, ScriptedPrompt& prompt)
+{
+    const QList<QPair<QString, QDate>> cases = {{"10/03/2025", QDate(2025, 3, 10)}, {"abc", QDate(2025, 2, 10)}};
+    for (const auto& [typed, dated] : cases) {
+        SCOPED_TRACE(typed.toStdString());
+        Lines w = open();
+        ASSERT_TRUE(w.window);
+        ASSERT_EQ(w.date->text(), "10/02/2025");
+        ASSERT_TRUE(UserInput::click(w.date));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::type(typed));
+        ASSERT_TRUE(UserInput::click(w.addLine));
+        ASSERT_TRUE(w.grid->core().isNewRow()) << "a line is added";
+        EXPECT_EQ(vb::DateFromSql(w.grid->ColumnValue(w.dateCol)).toString("dd/MM/yyyy"), dated.toString("dd/MM/yyyy"));
+        const QAbstractItemModel* m = w.grid->innerGrid()->model();
+        EXPECT_EQ(m->index(m->rowCount() - 1, w.dateCol).data().toString(), dated.toString("dd/MM/yyyy")) << "the line shows it";
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        delete w.window.data();
     }
 }
 

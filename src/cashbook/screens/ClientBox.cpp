@@ -212,6 +212,7 @@ void ClientBox::FillNames(bool always)
 
 void ClientBox::Dismissed(const QString& code)
 {
+    m_naming = nullptr;
     m_code->setText(code);
     if (!code.isEmpty()) return;
     ShowName(QString());
@@ -254,13 +255,16 @@ bool ClientBox::AddNewClient(QWidget* form, const QString& name, bool lender) co
     return ok;
 }
 
-bool ClientBox::OpenNewClient(QWidget* form, const QString& name, bool lender) const
+bool ClientBox::OpenNewClient(QWidget* form, const QString& name, bool lender)
 {
     if (!AddNewClient(form, name, lender)) return false;
+    m_naming = form;
     form->show();
     form->raise();
     return true;
 }
+
+bool ClientBox::Naming() const { return m_naming && m_naming->isVisible(); }
 
 bool ClientBox::Left(QWidget* old, QWidget* now) const
 {

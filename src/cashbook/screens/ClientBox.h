@@ -119,8 +119,11 @@ public:
     // at the details button (a lender when lender is true); the caller shows the form. False when
     // the form refused it. Raises DbError when no number can be taken.
     bool AddNewClient(QWidget* form, const QString& name, bool lender) const;
-    // AddNewClient, and the form shown without blocking.
-    bool OpenNewClient(QWidget* form, const QString& name, bool lender) const;
+    // AddNewClient, and the form shown without blocking: it names the box's client only as it
+    // closes (Dismissed), and the box is Naming until then.
+    bool OpenNewClient(QWidget* form, const QString& name, bool lender);
+    // True while the client form OpenNewClient showed is open, the box's client still to be named.
+    bool Naming() const;
     // True when the focus has just left the list for another control of its window.
     bool Left(QWidget* old, QWidget* now) const;
     // The focus left the list: an empty name is warned of (accepted in an optional box); a name
@@ -180,6 +183,8 @@ private:
     bool m_validating = false;
     // A name set by the screen is being shown.
     bool m_showing = false;
+    // The client form shown without blocking to add a name, until it names the client (Naming).
+    QPointer<QWidget> m_naming;
     // The button whose click a refused name holds back (LeftFor), and whether its press came.
     QPointer<QAbstractButton> m_held;
     bool m_heldPressed = false;

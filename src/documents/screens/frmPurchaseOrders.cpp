@@ -280,8 +280,7 @@ void frmPurchaseOrders::wireLines()
 
 void frmPurchaseOrders::dgLines_AfterInsert()
 {
-    const PLR::NewLine n = PLR::NewLineValues(onRow() ? rs()->Value(QStringLiteral("Date")) : QVariant(services().today()),
-                                            env().GetSetting(QStringLiteral("SalesTaxRate")));
+    const PLR::NewLine n = PLR::NewLineValues(shownDate(), env().GetSetting(QStringLiteral("SalesTaxRate")));
     dgLines->setColumnValue(PLR::DateCol, n.Date);
     dgLines->setColumnValue(PLR::QtyCol, n.Quantity);
     dgLines->setColumnValue(PLR::PriceCol, n.Price);

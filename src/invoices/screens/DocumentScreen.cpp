@@ -170,8 +170,14 @@ void DocumentScreen::layOut(QWidget* host, DocumentHeader* header, QWidget* besi
 
 void DocumentScreen::buildStrip(const QString& printCaption, bool search)
 {
-    cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("Add &new"), [this] { cmdAddNew_Click(); });
-    cmdActions = addButton(QStringLiteral("cmdActions"), QStringLiteral("&More actions..."), [this] { cmdActions_Click(); });
+    // A press of the strip's buttons goes no further while stripHeld.
+    const auto unlessHeld = [this](void (DocumentScreen::*click)()) {
+        return [this, click] {
+            if (!stripHeld()) (this->*click)();
+        };
+    };
+    cmdAddNew = addButton(QStringLiteral("cmdAddNew"), QStringLiteral("Add &new"), unlessHeld(&DocumentScreen::cmdAddNew_Click));
+    cmdActions = addButton(QStringLiteral("cmdActions"), QStringLiteral("&More actions..."), unlessHeld(&DocumentScreen::cmdActions_Click));
     cmdActions->setToolTip(QStringLiteral("Show other actions which can performed"));
     adoSource = new RecordNavigator(Buttons);
     adoSource->setMinimumWidth(260);
@@ -184,7 +190,7 @@ void DocumentScreen::buildStrip(const QString& printCaption, bool search)
         prompt().msgBox(this, d, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), m_title);
     };
     placeWidget(adoSource);
-    if (search) cmdSearch = addButton(QStringLiteral("cmdSearch"), QStringLiteral("&Search"), [this] { cmdSearch_Click(); }, true);
+    if (search) cmdSearch = addButton(QStringLiteral("cmdSearch"), QStringLiteral("&Search"), unlessHeld(&DocumentScreen::cmdSearch_Click), true);
     // Their keys leave the client box as their clicks do (Print's own key takes the focus).
     for (QWidget* button : {cmdAddNew, cmdActions, cmdSearch})
         if (button) button->installEventFilter(this);
@@ -195,7 +201,7 @@ void DocumentScreen::buildStrip(const QString& printCaption, bool search)
     const QSize beside = (search ? cmdSearch : cmdAddNew)->sizeHint();
     cmdPrint->setFixedSize(beside.width() + 10, beside.height());
     placeWidget(cmdPrint, true);
-    connect(cmdPrint, &cktButton::Click, this, [this] { guarded([this] { cmdPrint_Click(); }); });
+    connect(cmdPrint, &cktButton::Click, this, [this, print = unlessHeld(&DocumentScreen::cmdPrint_Click)] { guarded(print); });
 }
 
 void DocumentScreen::buildShip(const QList<QPair<QString, int>>& rows)
@@ -274,6 +280,13 @@ void DocumentScreen::followBoxes()
 Recordset* DocumentScreen::rs() const { return adoSource->recordset(); }
 
 bool DocumentScreen::onRow() const { return adoSource->Position() > 0; }
+
+QVariant DocumentScreen::shownDate() const
+{
+    const QDate shown = vb::ParseDate(txtDate->text());
+    if (shown.isValid()) return shown;
+    return onRow() ? rs()->Value(QStringLiteral("Date")) : QVariant(services().today());
+}
 
 qint64 DocumentScreen::CurrentNumber() const
 {
@@ -610,6 +623,11 @@ bool DocumentScreen::checkedOnLeaving(QWidget* now) const
     // refusal here comes before a click that goes on. A box the save does not check asks as it
     // is left for any control, the strip's buttons included.
     return !(m_clientBox->KeptOnRecord() && Buttons->isAncestorOf(now));
+}
+
+bool DocumentScreen::stripHeld() const
+{
+    return m_clientBox && !m_clientBox->KeptOnRecord() && m_clientBox->Naming();
 }
 
 bool DocumentScreen::keyHeldBack(QObject* watched)

@@ -142,6 +142,11 @@ protected:
     void focusChanged(QWidget* old, QWidget* now);
     // Whether the client box checks its name as the focus leaves it for now.
     bool checkedOnLeaving(QWidget* now) const;
+    // True while a button of the strip is held back: the client form opened to add the name typed
+    // in a box the save does not check (the order's supplier) names the client only as it closes,
+    // and what the button does would go on without it (the order printed or left with no
+    // supplier, the search or the menu over the form). The next press once the form closed goes on.
+    bool stripHeld() const;
     // A button's key while the client box has the focus: the box is left for the button first;
     // true when a name refused there keeps the focus in the box (the key is to click nothing).
     bool keyHeldBack(QObject* watched);
@@ -168,6 +173,9 @@ protected:
 
     Recordset* rs() const;
     bool onRow() const;
+    // The document's date as the header shows it, typed there and not yet saved, which a line
+    // added takes; the stored one while the box shows no date (today's with no document).
+    QVariant shownDate() const;
     // Opens the ledger's documents from listSql and shows the last one.
     void openData(const QString& listSql);
     // The same under the screen's title, in the window's and the header's caption.

@@ -492,12 +492,7 @@ QString frmInvoices::freightTaxRate() const
 void frmInvoices::dgLines_AfterInsert()
 {
     namespace LR = InvoiceLineRules;
-    // The invoice's date as the header shows it, typed there and not yet saved; the stored one
-    // while the box shows no date.
-    const QDate shown = vb::ParseDate(txtDate->text());
-    dgLines->setColumnValue(LR::DateCol, shown.isValid() ? QVariant(shown)
-                                         : onRow()       ? rs()->Value(QStringLiteral("Date"))
-                                                         : QVariant(services().today()));
+    dgLines->setColumnValue(LR::DateCol, shownDate());
     dgLines->setColumnValue(LR::QtyCol, 1);
     dgLines->setColumnValue(LR::PriceCol, 0);
     // The setting's text is the fraction itself ("0.1"), which the column shows as a percentage.

@@ -645,7 +645,8 @@ void frmBudget::cmdRecalculate_Click()
 
 void frmBudget::cmdAddNew_Click()
 {
-    if (!CloseSubDetails(0) || !SaveSheet(true)) return;
+    // A start date the move to the new budget would refuse is refused before the budget is made.
+    if (!CloseSubDetails(0) || !SaveSheet(true) || !headerDateOk()) return;
     frmNewBudget dialog(this);
     dialog.exec();
     if (dialog.Cancelled) return;
@@ -660,6 +661,8 @@ void frmBudget::cmdDelete_Click()
     const qint64 number = budgetNumber();
     if (number == 0 || !CloseSubDetails(0)) return;
     if (!Budget::DeleteBudget(env().Connection(), number)) return;
+    // What was typed over the budget's header goes with the budget: the move away saves nothing.
+    adoSource->ShowBoundFields();
     adoSource->Refresh();
     if (adoSource->RecordCount() > 0) adoSource->MoveLast();
     else showBudget();
