@@ -1,6 +1,7 @@
 #include "cashbook/ClientStore.h"
 
 #include "platform/Db.h"
+#include "platform/Recordset.h"
 #include "platform/Vb.h"
 
 #include <QSet>
@@ -71,6 +72,35 @@ QVariant NameOf(QSqlDatabase db, const QString& number)
 QString NotFoundMessage(const QString& number)
 {
     return QStringLiteral("The client %1 was not found. Another user may have changed or deleted it.").arg(number);
+}
+
+bool StillNamed(QSqlDatabase db, const QString& code, const QString& stored)
+{
+    return code.isEmpty() || code == stored || NameOf(db, code).isValid();
+}
+
+void CheckStillNamed(QSqlDatabase db, const QString& code, const QString& stored)
+{
+    if (!StillNamed(db, code, stored)) throw DbError(-1, NotFoundMessage(code));
+}
+
+namespace {
+// The code in the row's field, and the one it was read with.
+QString codeIn(const Recordset& row, const QString& field) { return vb::Nz(row.Value(field), QString()).toString(); }
+QString storedIn(const Recordset& row, const QString& field)
+{
+    return vb::Nz(row.OriginalValue(row.FieldIndex(field)), QString()).toString();
+}
+} // namespace
+
+bool StillNamed(const Recordset& row, const QString& field)
+{
+    return StillNamed(row.Connection(), codeIn(row, field), storedIn(row, field));
+}
+
+void CheckStillNamed(const Recordset& row, const QString& field)
+{
+    CheckStillNamed(row.Connection(), codeIn(row, field), storedIn(row, field));
 }
 
 QStringList Names(QSqlDatabase db, Listed listed)

@@ -751,7 +751,11 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
 {
     if (m_commitInProgress) return false;
     m_commitInProgress = true;
-    auto release = qScopeGuard([this] { m_commitInProgress = false; });
+    m_savingRow = row;
+    auto release = qScopeGuard([this] {
+        m_commitInProgress = false;
+        m_savingRow = 0;
+    });
 
     // A cell the screen refused keeps the user's text in its editor: the grid has not accepted its
     // pending edit, so the commit fails (an undone cell shows the stored text again).

@@ -128,6 +128,10 @@ public:
     bool isNewRow() const { return m_newRow; }
     bool isDropDownPending() const { return m_dropDownPending; }
     bool isCommitInProgress() const { return m_commitInProgress; }
+    // The inner row a commit is saving, while its BeforeUpdate and StoreRow run (0 outside a
+    // commit): not always the current row, as a row left for another is saved with the other
+    // current already.
+    int savingRow() const { return m_savingRow; }
     // Column widths for a usable width: share x (inner width - 2 x margin width), halves to even.
     static int ColumnWidth(int innerWidth, int marginWidth, double share);
 
@@ -303,6 +307,7 @@ private:
     int m_failedRow = 0, m_failedCol = 0;
     bool m_suppress = false;
     bool m_commitInProgress = false;
+    int m_savingRow = 0;
     bool m_marginLit = false;
     bool m_pressRefused = false;
     quint32 m_backColour = 0x80000018u;

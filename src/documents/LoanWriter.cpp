@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/ClientStore.h"
 #include "controls/GridCellValue.h"
 #include "documents/LoanSchedule.h"
 #include "invoices/ScheduledPayments.h"
@@ -76,11 +77,10 @@ QStringList Check(const Request& r)
 Created Create(QSqlDatabase db, const Request& r, const QString& user, const QDateTime& now)
 {
     CashbookPosting posting(db, user, now);
-    QStringList problems = Check(r);
-    // The lender may have been deleted since it was chosen.
-    if (!r.lender.isEmpty() && !Db::scalar(db, QStringLiteral("SELECT 1 FROM BClients WHERE [Number] = ?"), {r.lender}).isValid())
-        problems.prepend(QStringLiteral(" - You must select a lender"));
+    const QStringList problems = Check(r);
     if (!problems.isEmpty()) throw AppError(ScheduledPayments::IncompleteText(problems));
+    // Another user may have changed the lender's code or deleted the lender since it was chosen.
+    ClientStore::CheckStillNamed(db, r.lender, QString());
 
     bool ok = false;
     LoanSchedule::Terms t;

@@ -46,12 +46,12 @@ struct Created {
     qint64 receipt = 0;
     QList<qint64> lines;
 };
-// Checks again (AppError with the incomplete text when the page is incomplete or the lender has
-// gone), then writes the loan, its receipt dated the first repayment on the "CommercialLoan"
-// role's account (money in: multiplier 1, so the loan account is credited) and its lines, every
-// amount in whole cents, drawing the counters "CLoanSchedule", "transaction" and
-// "CLoanScheduleLine" in that order, in one transaction on db (a savepoint of the caller's, if
-// any); user names the receipt's audit row.
+// Checks again (AppError with the incomplete text when the page is incomplete; DbError with
+// ClientStore::NotFoundMessage when no client has the lender's code any more), then writes the
+// loan, its receipt dated the first repayment on the "CommercialLoan" role's account (money in:
+// multiplier 1, so the loan account is credited) and its lines, every amount in whole cents,
+// drawing the counters "CLoanSchedule", "transaction" and "CLoanScheduleLine" in that order, in one
+// transaction on db (a savepoint of the caller's, if any); user names the receipt's audit row.
 Created Create(QSqlDatabase db, const Request& r, const QString& user, const QDateTime& now);
 
 } // namespace LoanWriter

@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "cashbook/CashbookPosting.h"
 #include "cashbook/CashbookRecord.h"
+#include "cashbook/ClientStore.h"
 #include "cashbook/InvoicePosting.h"
 #include "platform/AppEnvironment.h"
 #include "platform/CounterNames.h"
@@ -147,12 +148,10 @@ QList<Instalment> Instalments(double amount, double rate, int n, bool prepay, co
 Created Create(QSqlDatabase db, const Schedule& s, const QDate& today)
 {
     Transaction tx(db);
-    // The supplier may have been deleted since it was chosen: then none is chosen.
-    Schedule checked = s;
-    if (!s.supplier.isEmpty() && !Db::scalar(db, QStringLiteral("SELECT 1 FROM BClients WHERE [Number] = ?"), {s.supplier}).isValid())
-        checked.supplier.clear();
-    const QStringList problems = Check(checked);
+    const QStringList problems = Check(s);
     if (!problems.isEmpty()) throw AppError(IncompleteText(problems));
+    // Another user may have changed the supplier's code or deleted the supplier since it was chosen.
+    ClientStore::CheckStillNamed(db, s.supplier, QString());
 
     const QDate start = vb::ParseDate(s.startDate);
     const int n = WholeCount(s.number, nullptr);

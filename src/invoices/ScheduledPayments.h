@@ -86,10 +86,11 @@ struct Created {
     qint64 invoice = 0;
     QList<qint64> lines;
 };
-// Checks the page again (AppError with IncompleteText when incomplete), then writes the schedule,
-// the template, the invoice dated today and the instalments, drawing the counters in that order,
-// all in one transaction on db, where the counters are drawn: everything is written or nothing,
-// counters included. The tax rate is the account's tax code's Rate (0 without one).
+// Checks the page again (AppError with IncompleteText when incomplete; DbError with
+// ClientStore::NotFoundMessage when no client has the supplier's code any more), then writes the
+// schedule, the template, the invoice dated today and the instalments, drawing the counters in
+// that order, all in one transaction on db, where the counters are drawn: everything is written or
+// nothing, counters included. The tax rate is the account's tax code's Rate (0 without one).
 Created Create(QSqlDatabase db, const Schedule& s, const QDate& today);
 
 // ---- Postings -----------------------------------------------------------------------------------

@@ -1,4 +1,6 @@
 #include "Patience.h"
+#include "ClientBoxLeaves.h"
+#include "ClientCodeGone.h"
 #include "ClientFormDrops.h"
 #include "ClientListKeys.h"
 #include "DataFileFixture.h"
@@ -490,6 +492,41 @@ TEST_F(LoanSchedulesScreenTest, ALendersCodeChangedByAnotherUserIsTheLoansLender
     const auto [w, stored] = vanLentByAcme();
     ASSERT_FALSE(HasFailure());
     ClientFormDrops::RecodedByAnotherUser(ClientFormDrops::ByDetailsButton(w, stored), "ACME", "Acme Finance", "ACME2", db(), prompt);
+}
+
+// A lender retyped on a loan is checked again as the loan is written: when another user has given
+// that client another code meanwhile, the save is refused with a message and nothing is written;
+// the box takes the client's code now, and the next try stores that. A lender the user did not
+// retype is written as it is stored, whatever became of it, the principal typed in the loan's
+// details written.
+TEST_F(LoanSchedulesScreenTest, ALoansRetypedLenderIsCheckedAgainAsTheLoanIsWritten)
+{
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Lender) VALUES ('ACME', 'Acme Finance', 1)");
+    const LoanWriter::Created none = loan("Truck");
+    const LoanWriter::Created lent = loan("Van");
+    const auto show = [this, none, lent](const QString& stored) {
+        Db::exec(db(), "UPDATE CLoanSchedules SET Client = '' WHERE [Number] = ?", {none.loan});
+        Db::exec(db(), "UPDATE CLoanSchedules SET Client = ? WHERE [Number] = ?", {stored, lent.loan});
+        frmLoanSchedules* w = open();
+        const auto client = [this, lent] { return scalar("SELECT Client FROM CLoanSchedules WHERE [Number] = ?", {lent.loan}).toString(); };
+        return ClientBoxLeaves::Screen{.box = ClientFormDrops::ByDetailsButton(w, client)};
+    };
+    ClientCodeGone::RunTable([&] { return show("BANK01"); }, "BANK01", "ACME", "Acme Finance", db(), prompt, "client_gone_loans");
+    if (HasFatalFailure()) return;
+
+    int principal = 12000;
+    const auto typePrincipal = [&principal](QWidget* window) {
+        auto* w = static_cast<frmLoanSchedules*>(window);
+        ASSERT_TRUE(UserInput::click(w->cmdLoanDetails));
+        ASSERT_TRUE(QTest::qWaitFor([w] { return w->txtPrincipal->isVisible(); }, kPatienceMs));
+        ASSERT_TRUE(UserInput::click(w->txtPrincipal));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::type(QString::number(++principal)));
+    };
+    const auto principalWritten = [&] {
+        return scalar("SELECT Principal FROM CLoanSchedules WHERE [Number] = ?", {lent.loan}).toInt() == principal;
+    };
+    ClientCodeGone::RunUntouched(show, "ACME", typePrincipal, principalWritten, db(), prompt);
 }
 
 TEST_F(LoanSchedulesScreenTest, PrintHandsTheReportTheLoanUnlessTheGridRefusesItsLine)

@@ -1,10 +1,12 @@
 #include "Patience.h"
+#include "ClientCodeGone.h"
 #include "ClientListKeys.h"
 #include "DataFileFixture.h"
 #include "TestPaths.h"
 #include "WindowPolls.h"
 
 #include "controls/widgets/DropDownCombo.h"
+#include "documents/LoanWriter.h"
 #include "documents/screens/RegisterDocuments.h"
 #include "documents/screens/wizLoan.h"
 #include "invoices/screens/RegisterInvoices.h"
@@ -29,6 +31,12 @@ protected:
         services.clock = [] { return QDateTime(QDate(2025, 3, 4), QTime(9, 30, 0)); };
         Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Lender) VALUES ('BANK01', 'Big Bank', 1)");
         Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Lender) VALUES ('MUM01', 'Mum', 0)");
+        showWizard();
+    }
+    // A new wizard in place of the one shown, shown as the menu shows it.
+    void showWizard()
+    {
+        delete w;
         w = qobject_cast<wizLoan*>(WindowRegistry::instance().create("wizLoan"));
         ASSERT_NE(w, nullptr);
         w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -99,6 +107,28 @@ TEST_F(LoanWizardTest, ThePageStartsWithItsDefaultsAndDoneWritesTheLoan)
     EXPECT_EQ(count("CLoanScheduleLines"), 12);
     EXPECT_NEAR(Db::scalar(db(), "SELECT Total FROM CLoanScheduleLines ORDER BY LineNumber LIMIT 1").toDouble(), 888.49, 1e-9);
     EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Rate FROM CLoanSchedules").toDouble(), 0.12);
+}
+
+// The lender the wizard took for the name typed is checked again as Done writes the loan: when
+// another user has given that client another code meanwhile, Done is refused with a message and
+// nothing is written; the box takes the client's code now, and Done again writes the loan on it.
+TEST_F(LoanWizardTest, TheLendersCodeIsCheckedAgainAsDoneWritesTheLoan)
+{
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name], Lender) VALUES ('ACME', 'Acme Finance', 1)");
+    const auto open = [this] {
+        showWizard(); // a wizard of its own for each case
+        fillTruck();
+        return ClientCodeGone::Wizard{
+            .names = w->cboClient,
+            .code = w->txtClient,
+            .done = w->cmdClose,
+            .title = QString::fromLatin1(LoanWriter::Title),
+            .written = [this] { return count("CLoanSchedules"); },
+            .writtenClient = [this] {
+                return Db::scalar(db(), "SELECT Client FROM CLoanSchedules ORDER BY [Number] DESC LIMIT 1").toString();
+            }};
+    };
+    ClientCodeGone::RunOnDone(open, "ACME", "Acme Finance", db(), prompt, "client_gone_loan_wizard");
 }
 
 TEST_F(LoanWizardTest, DoneOnAnIncompletePageListsEveryMissingField)

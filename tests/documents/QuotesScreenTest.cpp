@@ -883,6 +883,111 @@ TEST_F(QuotesScreenTest, ACostLineChangedAroundItsSuppliersCodeChangeFromTheScre
     }
 }
 
+// A supplier typed into the cost sheet (the code of the name taken for the cost line) is checked
+// again as the cost line is written: when another user has given that client another code meanwhile
+// (stored before the row is left, or being saved as it is left), the row is refused with a message
+// and nothing is written. The row keeps the name typed and takes its client's code now, which the
+// next way out stores without a word. A cost line whose supplier the user did not change is written
+// as it is stored, a code no client has included.
+TEST_F(QuotesScreenTest, ACostLinesSupplierIsCheckedAgainAsTheCostLineIsWritten)
+{
+    Db::exec(db(), "INSERT INTO BClients ([Number], [Name]) VALUES ('ACME', 'Acme Pty Ltd')");
+    enum class Way { ShowTotal, RowAbove };
+    const struct {
+        const char* name;
+        const char* code; // the cost line's supplier before
+        const char* supplier;
+        bool newLine; // a cost line added (Add line), else the stored one typed over
+        Way way;
+        ClientCodeGone::Meanwhile other;
+    } cases[] = {{"the stored cost line's supplier typed over, then Show Total", "BOLT", "Bolt Brothers", false, Way::ShowTotal,
+                  ClientCodeGone::Meanwhile::Stored},
+                 {"a new cost line's supplier typed, then the line above clicked", "CLAW", "Claw Hammers", true, Way::RowAbove,
+                  ClientCodeGone::Meanwhile::Stored},
+                 {"the stored cost line's supplier typed over, then Show Total while the other user's change is being saved",
+                  "DRAIN", "Drain Masters", false, Way::ShowTotal, ClientCodeGone::Meanwhile::BeingSaved}};
+    // The quotation line's cost lines of the supplier.
+    const auto costLinesOf = [this](qint64 line, const QString& code) {
+        return scalar("SELECT COUNT(*) FROM DQuoteCostLines WHERE QuoteLineNumber = ? AND Supplier = ?", {line, code}).toInt();
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qint64 line = 0;
+        costedLine(c.code, c.supplier, &line);
+        if (HasFatalFailure()) return;
+        frmQuotes* w = screen;
+        DataFlexGrid* g = w->dgCost;
+        int row = 0;
+        if (c.newLine) {
+            ASSERT_TRUE(UserInput::click(w->cmdAddLine));
+            row = 1;
+        }
+        ASSERT_TRUE(typeOver(g, row, CR::SupplierNameCol, "Acme Pty Ltd", Qt::Key_Tab));
+        if (c.newLine) {
+            ASSERT_TRUE(typeOver(g, row, CR::DescriptionCol, "Tempering valve", Qt::Key_Tab));
+        }
+        ASSERT_EQ(shown(g, row, CR::SupplierCol), "ACME");
+        const auto leave = [&] {
+            if (c.way == Way::ShowTotal) {
+                ASSERT_TRUE(UserInput::click(w->toggleTotal));
+            } else {
+                GridClicks::clickCell(g, 0, CR::DescriptionCol);
+            }
+        };
+        prompt.messages.clear();
+        {
+            std::optional<AnotherUserSaving> saving;
+            ClientCodeGone::ChangeCode(db(), "ACME", "ACME2", c.other, saving);
+            leave();
+            if (saving) {
+                EXPECT_TRUE(saving->join()) << "the other user's change was not stored";
+            }
+        }
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(prompt.messages.size(), 1) << prompt.messages.value(1).text.toStdString();
+        EXPECT_EQ(prompt.messages[0].text, ClientCodeGone::Gone("ACME"));
+        EXPECT_EQ(prompt.messages[0].flags & 0x70, int(MsgBox::Critical));
+        EXPECT_EQ(prompt.messages[0].title, "Error saving row"); // the cost sheet's refusal of a row's write
+        EXPECT_EQ(costLinesOf(line, "ACME") + costLinesOf(line, "ACME2"), 0) << "a cost line was written";
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM DQuoteCostLines WHERE QuoteLineNumber = ?", {line}).toInt(), 1);
+        EXPECT_EQ(costLine(line), QString(c.code) + "|1|165.00");
+        EXPECT_EQ(shown(g, row, CR::SupplierNameCol), "Acme Pty Ltd");
+        EXPECT_EQ(shown(g, row, CR::SupplierCol), "ACME2") << "the row does not hold the supplier's code now";
+        EXPECT_TRUE(withMessage(w, prompt.messages[0]).save(QStringLiteral("%1/client_gone_cost_%2.png").arg(testOutputDir()).arg(++number)));
+
+        // The next way out stores the supplier's code now, without a word.
+        prompt.messages.clear();
+        ASSERT_TRUE(ClientFormDrops::toFront(w));
+        if (c.way == Way::ShowTotal) {
+            // (Show Total clicked again, the totals hidden; the row left again.)
+            ASSERT_TRUE(UserInput::click(w->toggleTotal));
+            GridClicks::clickCell(g, row, CR::QtyCol);
+        }
+        leave();
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        EXPECT_EQ(costLinesOf(line, "ACME2"), 1);
+        ClientRules::ChangeCode(db(), "ACME2", "ACME");
+        prompt.messages.clear();
+    }
+    if (HasFatalFailure()) return;
+
+    // The stored cost line names a code no client has; its quantity is typed over.
+    qint64 line = 0;
+    costedLine("ELBOW", "Elbow Joints", &line);
+    if (HasFatalFailure()) return;
+    Db::exec(db(), "UPDATE DQuoteCostLines SET Supplier = 'GONE' WHERE QuoteLineNumber = ?", {line});
+    delete screen.data();
+    frmQuotes* w = open();
+    ASSERT_TRUE(UserInput::click(w->toggleCost));
+    ASSERT_TRUE(typeOver(w->dgCost, 0, CR::QtyCol, "3", Qt::Key_Tab));
+    prompt.messages.clear();
+    ASSERT_TRUE(UserInput::click(w->toggleTotal));
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+    EXPECT_EQ(costLine(line), "GONE|3|495.00");
+}
+
 // A cost line changed (Qty 3, which puts the line's margin at -275.00 as it is typed) and then not
 // saved: refused because another user changed the row meanwhile, or refused by its own check (its
 // description emptied) and given up with Cancel. The row shows what is stored (1 x 165.00), and the

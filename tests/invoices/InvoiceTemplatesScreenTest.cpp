@@ -1,4 +1,6 @@
 #include "Patience.h"
+#include "ClientBoxLeaves.h"
+#include "ClientCodeGone.h"
 #include "ClientFormDrops.h"
 #include "ClientListKeys.h"
 #include "GridClicks.h"
@@ -43,6 +45,15 @@ protected:
         return w;
     }
     void typeCell(frmInvoiceTemplates* w, int col, const QString& text) { typeGridCell(w->dgLines, col, text); }
+    // The user clicks a cell of the lines where the grid draws it, types text over what it holds
+    // and leaves it by Tab.
+    testing::AssertionResult typeOver(frmInvoiceTemplates* w, int row, int col, const QString& text)
+    {
+        if (testing::AssertionResult r = UserInput::clickCell(w->dgLines->innerGrid(), row, col); !r) return r;
+        if (testing::AssertionResult r = UserInput::key(Qt::Key_A, Qt::ControlModifier); !r) return r;
+        if (testing::AssertionResult r = UserInput::type(text); !r) return r;
+        return UserInput::key(Qt::Key_Tab);
+    }
     void templateLine(const QString& t, qint64 templ, qint64 line, const QString& date, double due)
     {
         Db::exec(db(),
@@ -671,6 +682,127 @@ TEST_F(InvoiceTemplatesScreenTest, AClientsCodeChangedByAnotherUserIsTheTemplate
                                                   << "the line shows the client by its new code";
                                           });
     EXPECT_EQ(Db::scalar(db(), "SELECT TemplateClient FROM DInvoiceLines").toString(), "ACME2");
+}
+
+// A default client retyped on a template is checked again as the template is written: when another
+// user has given that client another code meanwhile, the save is refused with a message and nothing
+// is written; the box takes the client's code now, and the next try stores that. A default client
+// the user did not retype is written as it is stored, whatever became of it, the account typed
+// beside it written.
+TEST_F(InvoiceTemplatesScreenTest, ATemplatesRetypedDefaultClientIsCheckedAgainAsTheTemplateIsWritten)
+{
+    client("ACME", "Acme Pty Ltd");
+    client("BETA", "Beta Traders");
+    const auto open = [this](const QString& stored) {
+        Db::exec(db(), "DELETE FROM DInvoiceTemplates");
+        Db::exec(db(), "INSERT INTO DInvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount) "
+                       "VALUES (1, 'Shop lease', '', '1002'), (2, 'Office lease', ?, '1002')",
+                 {stored});
+        frmInvoiceTemplates* w = screen("D");
+        const auto client = [this] { return Db::scalar(db(), "SELECT DefaultClient FROM DInvoiceTemplates WHERE [Number] = 2").toString(); };
+        return ClientBoxLeaves::Screen{.box = ClientFormDrops::ByDetailsButton(w, client)};
+    };
+    ClientCodeGone::RunTable([&] { return open("BETA"); }, "BETA", "ACME", "Acme Pty Ltd", db(), prompt, "client_gone_templates");
+    if (HasFatalFailure()) return;
+
+    const auto account = [](QWidget* window) {
+        ASSERT_TRUE(UserInput::click(static_cast<frmInvoiceTemplates*>(window)->cboAccount->lineEdit()));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::type("1001"));
+    };
+    const auto accountWritten = [this] {
+        return Db::scalar(db(), "SELECT DefaultAccount FROM DInvoiceTemplates WHERE [Number] = 2").toString() == "1001";
+    };
+    ClientCodeGone::RunUntouched(open, "ACME", account, accountWritten, db(), prompt);
+}
+
+// A template line's client, typed over the stored one or on a new line, is checked again as the
+// line is written: when another user has given that client another code meanwhile (stored before
+// the line is left, or being saved as it is left), the line is refused with a message and nothing
+// is written: no line, no template invoice for the code given up, no line number taken. The cell
+// keeps the code typed; the client's code now, typed, is written with the line and its template
+// invoice. A line whose client the user did not change is written as it is stored, a code no
+// client has included.
+TEST_F(InvoiceTemplatesScreenTest, ATemplateLinesClientIsCheckedAgainAsTheLineIsWritten)
+{
+    client("ACME", "Acme Pty Ltd");
+    client("BETA", "Beta Traders");
+    const struct {
+        const char* name;
+        bool newLine; // a line added, else the stored line typed over
+        ClientCodeGone::Meanwhile other;
+    } cases[] = {{"the stored line's client typed over, then the arrow", false, ClientCodeGone::Meanwhile::Stored},
+                 {"a new line's client typed, then the arrow while the other user's change is being saved", true,
+                  ClientCodeGone::Meanwhile::BeingSaved}};
+    const auto lines = [this] { return Db::scalar(db(), "SELECT GROUP_CONCAT(TemplateClient, ' ') FROM DInvoiceLines").toString(); };
+    const auto invoicesOf = [this](const QString& code) {
+        return Db::scalar(db(), "SELECT COUNT(*) FROM DInvoices WHERE TemplateNumber = 2 AND Client = ?", {code}).toInt();
+    };
+    const auto lineCounter = [this] { return Db::scalar(db(), "SELECT NextNumber FROM UNumbers WHERE Counter = 'DInvoiceLine'").toInt(); };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::exec(db(), "DELETE FROM DInvoiceTemplates");
+        Db::exec(db(), "DELETE FROM DInvoiceLines");
+        Db::exec(db(), "DELETE FROM DInvoices");
+        Db::exec(db(), "INSERT INTO DInvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount) "
+                       "VALUES (1, 'Shop lease', '', '1002'), (2, 'Office lease', 'ACME', '1002')");
+        Db::exec(db(), "INSERT INTO DInvoices ([Number], [Date], Client, TemplateNumber) VALUES (50, '2025-01-01', 'ACME', 2)");
+        templateLine("D", 2, 11, "2025-02-10", 110);
+        frmInvoiceTemplates* w = screen("D");
+        ASSERT_EQ(w->adoSource->Caption(), " template 2 of 2");
+        QTableView* grid = w->dgLines->innerGrid();
+        int row = 0;
+        if (c.newLine) {
+            ASSERT_TRUE(UserInput::click(w->cmdAddLine));
+            row = 1;
+        }
+        const int counter = lineCounter();
+        ASSERT_TRUE(typeOver(w, row, TL::ClientCol, "BETA"));
+        prompt.messages.clear();
+        {
+            std::optional<AnotherUserSaving> saving;
+            ClientCodeGone::ChangeCode(db(), "BETA", "BETA2", c.other, saving);
+            ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious));
+            if (saving) {
+                EXPECT_TRUE(saving->join()) << "the other user's change was not stored";
+            }
+        }
+        ClientCodeGone::Refused(prompt, "BETA", w->windowTitle());
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(w->adoSource->Caption(), " template 2 of 2") << "the template was left";
+        EXPECT_EQ(lines(), "ACME") << "a line was written";
+        EXPECT_EQ(invoicesOf("BETA") + invoicesOf("BETA2"), 0) << "a template invoice was made";
+        EXPECT_EQ(lineCounter(), counter) << "a line number was taken";
+        EXPECT_EQ(grid->model()->index(row, TL::ClientCol).data().toString(), "BETA");
+        EXPECT_TRUE(withMessage(w, prompt.messages[0]).save(QStringLiteral("%1/client_gone_template_line_%2.png").arg(testOutputDir()).arg(++number)));
+
+        // The client's code now, typed, is written: the line and its template invoice name it.
+        prompt.messages.clear();
+        ASSERT_TRUE(typeOver(w, row, TL::ClientCol, "BETA2"));
+        ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious));
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        EXPECT_EQ(w->adoSource->Caption(), " template 1 of 2");
+        EXPECT_EQ(lines(), c.newLine ? "ACME BETA2" : "BETA2");
+        EXPECT_EQ(invoicesOf("BETA2"), 1);
+        delete w;
+        ClientRules::ChangeCode(db(), "BETA2", "BETA");
+    }
+    if (HasFatalFailure()) return;
+
+    // The stored line names a code no client has; its quantity is typed over.
+    Db::exec(db(), "DELETE FROM DInvoiceLines");
+    Db::exec(db(), "UPDATE DInvoices SET Client = 'GONE' WHERE [Number] = 50");
+    templateLine("D", 2, 11, "2025-02-10", 110);
+    Db::exec(db(), "UPDATE DInvoiceLines SET TemplateClient = 'GONE'");
+    frmInvoiceTemplates* w = screen("D");
+    prompt.messages.clear();
+    ASSERT_TRUE(typeOver(w, 0, TL::QtyCol, "2"));
+    ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious));
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+    EXPECT_EQ(w->adoSource->Caption(), " template 1 of 2");
+    EXPECT_EQ(Db::scalar(db(), "SELECT TemplateClient || ' ' || Quantity || ' ' || InvoiceNumber FROM DInvoiceLines").toString(),
+              "GONE 2.0 50");
 }
 
 // A template line's GST rate is its account's: a new line on the template's GST-free account 1002

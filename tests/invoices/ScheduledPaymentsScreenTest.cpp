@@ -1,3 +1,4 @@
+#include "ClientCodeGone.h"
 #include "ClientListKeys.h"
 #include "InvoicesScreenFixture.h"
 
@@ -157,6 +158,28 @@ TEST_F(ScheduledPaymentsScreenTest, TheSupplierListChoosesOnlyWhatIsTypedOrMoved
     ClientListKeys::AddClients(db());
     wizSchedule* w = wizard();
     ClientListKeys::RunTable(w->cboClient, w->txtClient, ClientListKeys::With({{"Landlord", "RENT01"}}));
+}
+
+// The supplier the wizard took for the name typed is checked again as Done writes the schedule:
+// when another user has given that client another code meanwhile, Done is refused with a message and
+// nothing is written; the box takes the client's code now, and Done again writes the schedule on it.
+TEST_F(ScheduledPaymentsScreenTest, TheSuppliersCodeIsCheckedAgainAsDoneWritesTheSchedule)
+{
+    client("ACME", "Acme Pty Ltd");
+    const auto open = [this] {
+        wizSchedule* w = wizard();
+        fillRent(w);
+        return ClientCodeGone::Wizard{
+            .names = w->cboClient,
+            .code = w->txtClient,
+            .done = w->cmdClose,
+            .title = QString::fromLatin1(ScheduledPayments::ScheduleTitle),
+            .written = [this] { return count("CInvoiceSchedules"); },
+            .writtenClient = [this] {
+                return Db::scalar(db(), "SELECT DefaultClient FROM CInvoiceTemplates ORDER BY [Number] DESC LIMIT 1").toString();
+            }};
+    };
+    ClientCodeGone::RunOnDone(open, "ACME", "Acme Pty Ltd", db(), prompt, "client_gone_schedule_wizard");
 }
 
 TEST_F(ScheduledPaymentsScreenTest, EnterMovesOnAndTheAccountBoxTakesOnlyItsOwnPicks)

@@ -122,4 +122,117 @@ inline void RunTable(const std::function<ClientBoxLeaves::Screen()>& open, const
     }
 }
 
+// A record whose client the user leaves as the screen shows it, another of its boxes typed into
+// (edit, given the window), then left by the navigator's arrow: it is written without a word, its
+// client as stored, whatever became of it meanwhile: the client's code changed by another user (and
+// carried to the record), a code no client has, none. open(stored) shows the screen on a record
+// storing that client, with a record before it; edited() holds when the record stores what edit
+// typed. code is the client whose code the other user changes.
+struct Untouched {
+    std::string name;
+    QString stored;
+    QString changedTo = {};
+};
+
+inline QList<Untouched> UntouchedTable(const QString& code)
+{
+    return {
+        {"a client whose code another user changes", code, code + QStringLiteral("2")},
+        {"a code no client has", QStringLiteral("GONE")},
+        {"no client", QString()},
+    };
+}
+
+inline void RunUntouched(const std::function<ClientBoxLeaves::Screen(const QString& stored)>& open, const QString& code,
+                         const std::function<void(QWidget* window)>& edit, const std::function<bool()>& edited, QSqlDatabase db,
+                         ScriptedPrompt& prompt)
+{
+    for (const Untouched& u : UntouchedTable(code)) {
+        SCOPED_TRACE(u.name);
+        const ClientBoxLeaves::Screen s = open(u.stored);
+        QPointer<QWidget> window = s.box.names->window();
+        ASSERT_EQ(s.box.code->text(), u.stored);
+        std::optional<AnotherUserSaving> none;
+        if (!u.changedTo.isEmpty()) ChangeCode(db, u.stored, u.changedTo, Meanwhile::Stored, none);
+        ASSERT_TRUE(ClientFormDrops::toFront(window));
+        edit(window);
+        if (testing::Test::HasFatalFailure()) return;
+        const int at = s.box.navigator->Position();
+        prompt.messages.clear();
+        ASSERT_TRUE(UserInput::click(s.box.navigator->cmdPrevious));
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        EXPECT_EQ(s.box.navigator->Position(), at - 1) << "the record was not left";
+        EXPECT_TRUE(edited()) << "what was typed was not written";
+        EXPECT_EQ(s.box.stored(), u.changedTo.isEmpty() ? u.stored : u.changedTo);
+        delete window.data();
+        if (!u.changedTo.isEmpty()) ClientRules::ChangeCode(db, u.changedTo, u.stored);
+        prompt.messages.clear();
+    }
+}
+
+// A one-page wizard that writes what its page names at once, Done (OK) clicked: its client box (a
+// supplier's or a lender's), the window's title of its refusals, how many records of its kind the
+// data file holds and the client of the last one.
+struct Wizard {
+    QComboBox* names = nullptr;
+    QLineEdit* code = nullptr;
+    QAbstractButton* done = nullptr;
+    QString title;
+    std::function<int()> written;
+    std::function<QString()> writtenClient;
+};
+
+// Runs on the wizards open() shows, the page filled in but for its client: the box is given name
+// (the name of the client code), and another user changes that code to code + "2", stored before
+// Done or being saved as it is clicked. Done is refused with the message, nothing is written and
+// the wizard stays, its box holding the client's code now under the name shown; Done again writes
+// the page without a word, on that code, and closes the wizard (whose owner deletes it). The
+// client is given its code back afterwards. The wizard with the refusal's message is saved as
+// <pictures>_<case>.png in the test's output folder.
+inline void RunOnDone(const std::function<Wizard()>& open, const QString& code, const QString& name, QSqlDatabase db,
+                      ScriptedPrompt& prompt, const QString& pictures)
+{
+    const QString moved = code + QStringLiteral("2");
+    int number = 0;
+    for (const Meanwhile other : {Meanwhile::Stored, Meanwhile::BeingSaved}) {
+        ++number;
+        SCOPED_TRACE(other == Meanwhile::Stored ? "stored before Done" : "being saved as Done is clicked");
+        const Wizard w = open();
+        QPointer<QWidget> window = w.names->window();
+        const int before = w.written();
+        ASSERT_TRUE(ClientFormDrops::toFront(window));
+        ASSERT_TRUE(UserInput::click(w.names->lineEdit()));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::type(name));
+        ASSERT_EQ(w.names->currentText(), name);
+        ASSERT_EQ(w.code->text(), code);
+        prompt.messages.clear();
+        {
+            std::optional<AnotherUserSaving> saving;
+            ChangeCode(db, code, moved, other, saving);
+            ASSERT_TRUE(UserInput::click(w.done));
+            if (saving) {
+                EXPECT_TRUE(saving->join()) << "the other user's change was not stored";
+            }
+        }
+        Refused(prompt, code, w.title);
+        if (testing::Test::HasFatalFailure()) return;
+        EXPECT_EQ(w.written(), before) << "the wizard wrote its page";
+        ASSERT_TRUE(window && window->isVisible()) << "the wizard closed";
+        EXPECT_EQ(w.names->currentText(), name);
+        EXPECT_EQ(w.code->text(), moved) << "the box does not hold the client's code now";
+        EXPECT_TRUE(withMessage(window, prompt.messages[0]).save(QStringLiteral("%1/%2_%3.png").arg(testOutputDir(), pictures).arg(number)));
+
+        // Done again writes the page on the client's code now, without a word.
+        prompt.messages.clear();
+        ASSERT_TRUE(UserInput::click(w.done));
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        EXPECT_TRUE(closes(window)) << "Done again does not close the wizard";
+        EXPECT_EQ(w.written(), before + 1);
+        EXPECT_EQ(w.writtenClient(), moved);
+        ClientRules::ChangeCode(db, moved, code);
+        prompt.messages.clear();
+    }
+}
+
 } // namespace ClientCodeGone

@@ -105,7 +105,17 @@ bool ClientBox::NameChanged()
 
 bool ClientBox::StillNamed(const QString& stored) const
 {
-    return NoClient() || m_code->text() == stored || ClientStore::NameOf(env().Connection(), m_code->text()).isValid();
+    return NoClient() || ClientStore::StillNamed(env().Connection(), m_code->text(), stored);
+}
+
+void ClientBox::CheckStillNamed(const QString& stored) const
+{
+    if (!NoClient()) ClientStore::CheckStillNamed(env().Connection(), m_code->text(), stored);
+}
+
+void ClientBox::CheckedOnWrite(RecordNavigator* navigator) const
+{
+    navigator->events().WillWrite = [this, navigator] { CheckStillNamed(navigator->ShownText(m_code)); };
 }
 
 bool ClientBox::LookUpAgain()
@@ -113,6 +123,8 @@ bool ClientBox::LookUpAgain()
     SetControlTag(m_names, QString::fromLatin1(NoChange));
     return NameChanged();
 }
+
+bool ClientBox::LookUpGone(const QString& stored) { return !StillNamed(stored) && LookUpAgain(); }
 
 void ClientBox::DropDown()
 {

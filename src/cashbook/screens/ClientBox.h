@@ -88,10 +88,20 @@ public:
     // deleted the client since. False when no client has it; no client (empty, the marker) and the
     // stored code are written as they are.
     bool StillNamed(const QString& stored) const;
+    // StillNamed, run inside the transaction that writes the record: DbError
+    // (ClientStore::NotFoundMessage) when no client has the code the box holds.
+    void CheckStillNamed(const QString& stored) const;
+    // The navigator writes the code box bound to it: the code is checked as it is written
+    // (CheckStillNamed against the code the box was shown), in its WillWrite.
+    void CheckedOnWrite(RecordNavigator* navigator) const;
     // The code box holds a code no client has any more: the name shown is looked up again (as it
     // is, not completed), so the box holds its client's code now, or none. True when the code box
     // changed.
     bool LookUpAgain();
+    // After a write of the record was refused: a code the box holds in place of stored that no
+    // client has any more is looked up again by its name (LookUpAgain). True when the code box
+    // changed.
+    bool LookUpGone(const QString& stored);
     // Fills the list with the listed clients' names, keeping the typed text; once for the life of
     // the screen unless always.
     void FillNames(bool always);

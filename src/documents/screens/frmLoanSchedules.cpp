@@ -385,6 +385,9 @@ bool frmLoanSchedules::SaveLoan()
 {
     if (!onRow()) return true;
     Recordset& r = *rs();
+    // The lender as the loan was read: a lender named on the screen since is written only while a
+    // client has its code.
+    const QString lender = LoanStore::Shown(r.Value(QStringLiteral("Client")), FieldKind::Text);
     bool invalidInput = false;
     try {
         bool changed = false;
@@ -402,7 +405,12 @@ bool frmLoanSchedules::SaveLoan()
             r.setValue(field, value);
             changed = true;
         }
-        if (changed) r.Update();
+        if (changed) {
+            Transaction tx(r.Connection());
+            m_clientBox->CheckStillNamed(lender);
+            r.Update();
+            tx.commit();
+        }
         return true;
     } catch (const AppError& e) {
         try {
@@ -412,6 +420,8 @@ bool frmLoanSchedules::SaveLoan()
         }
         // A value typed wrong is the user's to mend; a failed write is unexpected.
         prompt().msgBox(this, e.description(), int(MsgBox::OKOnly) | int(invalidInput ? MsgBox::Exclamation : MsgBox::Critical), Title);
+        // A lender whose code no client has any more is looked up again by its name.
+        guarded([&] { m_clientBox->LookUpGone(lender); });
         return false;
     }
 }

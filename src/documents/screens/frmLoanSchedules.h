@@ -44,7 +44,9 @@ public:
     void setLedger(InvoiceLedger::Ledger ledger) override;
 
     // Commits the grid's pending line, then writes the loan's fields and shows the loan again.
-    // False when the grid refused its line or the loan could not be written (reported).
+    // False when the grid refused its line or the loan could not be written (reported). A lender
+    // the box took for a name typed is checked again as the loan is written, and refused when no
+    // client has its code any more; the box then looks the name up again.
     bool CommitChanges();
 
     // The number of the loan on show (0 with none).

@@ -730,13 +730,19 @@ void frmQuotes::wireCost()
     };
     e.AfterColUpdate = [this](int& ColIndex, QVariant&, QVariant&) { guarded([&] { dgCost_AfterColUpdate(ColIndex); }); };
     e.BeforeUpdate = [this](Recordset& Row, int& Response) { dgCost_BeforeUpdate(Row, Response); };
-    // A row another user changed or deleted since it was read is not written and shows what is
-    // stored: so does its line's margin, which followed the row as it was typed.
-    e.StoreRow = [this](Recordset&, const std::function<void()>& Store) {
+    // A supplier taken for a name typed or chosen is written only while a client has its code; a row
+    // refused for it looks the name up again. A row another user changed or deleted since it was
+    // read is not written and shows what is stored: so does its line's margin, which followed the
+    // row as it was typed.
+    e.StoreRow = [this](Recordset& Row, const std::function<void()>& Store) {
         try {
+            Transaction tx(Row.Connection());
+            ClientStore::CheckStillNamed(Row, QStringLiteral("Supplier"));
             Store();
+            tx.commit();
         } catch (const DbError& e) {
             if (Recordset::RefusedForAnotherUser(e.number())) guarded([this] { StoredCostMargin(); });
+            else guarded([&] { lookUpGoneSupplier(Row); });
             throw;
         }
     };
@@ -855,6 +861,15 @@ void frmQuotes::dgCost_BeforeUpdate(Recordset& Row, int& Response)
     Response = GridHelper::AskRetryValidation(message);
     // Cancel gives the row's changes up: the line's margin, which followed them, too.
     if (Response == 2) guarded([this] { StoredCostMargin(); });
+}
+
+void frmQuotes::lookUpGoneSupplier(const Recordset& Row)
+{
+    if (ClientStore::StillNamed(Row, QStringLiteral("Supplier"))) return;
+    DataFlexGridCore& grid = dgCost->core();
+    const int row = grid.savingRow();
+    const QString name = grid.cellText(row, CR::SupplierNameCol + 1);
+    grid.setCellText(row, CR::SupplierCol + 1, ClientStore::FirstNamed(env().Connection(), name));
 }
 
 void frmQuotes::dgCost_DblClick()

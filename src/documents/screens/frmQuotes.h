@@ -128,6 +128,10 @@ private:
     void dgCost_BeforeUpdate(Recordset& Row, int& Response);
     void dgCost_DblClick();
     void dgCost_DropDown(int ColIndex);
+    // A cost row whose save was refused: a supplier's code (taken for the name typed or chosen)
+    // that no client has any more is replaced by the code of the name the row shows, looked up
+    // again, so the next save stores the supplier as it is now.
+    void lookUpGoneSupplier(const Recordset& Row);
     // The current line's margin from the cost sheet, with the current cost row's total T.
     void RefreshMargin(double T);
     // The current line's margin from its cost lines as stored, shown and written: after a cost

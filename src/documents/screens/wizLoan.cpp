@@ -155,7 +155,12 @@ void wizLoan::cmdClose_Click()
         return;
     }
     QSqlDatabase db = cn.isValid() ? cn : env().Connection();
-    if (!Guarded::Run(QString::fromLatin1(LoanWriter::Title), [&] { LoanWriter::Create(db, r, env().UserName(), services().now()); })) return;
+    const QString title = QString::fromLatin1(LoanWriter::Title);
+    if (!Guarded::Run(title, [&] { LoanWriter::Create(db, r, env().UserName(), services().now()); })) {
+        // A lender whose code no client has any more is looked up again by its name.
+        Guarded::Run(title, [this] { Lender->LookUpGone(QString()); });
+        return;
+    }
     emit Confirmed();
     close();
 }

@@ -1,7 +1,6 @@
 #include "invoices/screens/DocumentScreen.h"
 
 #include "base/AppError.h"
-#include "cashbook/ClientStore.h"
 #include "cktButton.h"
 #include "controls/ColumnDef.h"
 #include "controls/screens/frmPicker.h"
@@ -325,7 +324,7 @@ void DocumentScreen::bindBoxes()
         for (int i = 0; i < 5; ++i) adoSource->bind(txtShip[i], QString::fromLatin1(kDeliveryFields[i]));
     adoSource->bind(txtClient, QStringLiteral("Client"));
     // A client named on the screen is written only while a client has its code.
-    adoSource->events().WillWrite = [this] { checkClientStillNamed(adoSource->ShownText(txtClient)); };
+    m_clientBox->CheckedOnWrite(adoSource);
 }
 
 bool DocumentScreen::ShowSearchHit(const SearchHit& hit)
@@ -570,15 +569,12 @@ void DocumentScreen::cboClient_Change()
     });
 }
 
-void DocumentScreen::checkClientStillNamed(const QString& stored) const
-{
-    if (!m_clientBox->StillNamed(stored)) throw AppError(ClientStore::NotFoundMessage(txtClient->text()));
-}
+void DocumentScreen::checkClientStillNamed(const QString& stored) const { m_clientBox->CheckStillNamed(stored); }
 
 void DocumentScreen::lookUpGoneClient(const QString& stored)
 {
     bool lookedUp = false;
-    guarded([&] { lookedUp = !m_clientBox->StillNamed(stored) && m_clientBox->LookUpAgain(); });
+    guarded([&] { lookedUp = m_clientBox->LookUpGone(stored); });
     if (lookedUp) txtClient_Change();
 }
 

@@ -206,6 +206,8 @@ void frmInvoiceTemplates::buildBody()
     adoSource->events().Error = [this](const QString& d) {
         prompt().msgBox(this, d, int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
     };
+    // A default client named on the screen is written only while a client has its code.
+    ClientBox->CheckedOnWrite(adoSource);
     placeWidget(adoSource);
     cmdPrint = addButton(QStringLiteral("cmdPrint"), QStringLiteral("P&rint"), [this] { cmdPrint_Click(); }, true);
     cmdPrint->setToolTip(QStringLiteral("Saves the template (a template is not printed)"));
@@ -370,6 +372,8 @@ bool frmInvoiceTemplates::SaveCurrentRecord(bool GridOnly)
         if (renamed) LoadLines(); // the lines show their new name
         saved = true;
     });
+    // A default client whose code no client has any more is looked up again by its name.
+    if (!saved) guarded([this] { ClientBox->LookUpGone(adoSource->ShownText(txtClient)); });
     return saved;
 }
 
@@ -658,6 +662,13 @@ void frmInvoiceTemplates::wireLines()
     e.DblClick = [this] { guarded([this] { dgLines_DblClick(); }); };
     e.AfterColUpdate = [this](int& ColIndex, QVariant& OldValue, QVariant&) { dgLines_AfterColUpdate(ColIndex, OldValue); };
     e.BeforeUpdate = [this](Recordset& Row, int& Response) { dgLines_BeforeUpdate(Row, Response); };
+    // The line is written in the transaction its checks began, which a failed write rolls back.
+    e.StoreRow = [this](Recordset& Row, const std::function<void()>& Store) {
+        std::unique_ptr<Transaction> tx = std::move(m_lineWrite);
+        if (!tx) tx = std::make_unique<Transaction>(Row.Connection());
+        Store();
+        tx->commit();
+    };
     // A stored line goes only for a user who may delete, and never with a payment allocated to it.
     e.BeforeDelete = [this](bool& Cancel) {
         if (dgLines->core().isNewRow()) return;
@@ -758,6 +769,20 @@ void frmInvoiceTemplates::dgLines_AfterColUpdate(int ColIndex, const QVariant& O
 
 void frmInvoiceTemplates::dgLines_BeforeUpdate(Recordset& Row, int& Response)
 {
+    // The line's checks, what they take (its number, its client's template invoice) and the line
+    // itself are written in one transaction, which StoreRow ends: the client the line names (a
+    // code typed or chosen since the line was read) is checked where it cannot change before the
+    // write, and nothing is written for a code no client has any more.
+    m_lineWrite.reset();
+    auto tx = std::make_unique<Transaction>(env().Connection());
+    try {
+        ClientStore::CheckStillNamed(Row, QStringLiteral("TemplateClient"));
+    } catch (const AppError& e) {
+        tx.reset();
+        prompt().msgBox(this, e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
+        Response = 1;
+        return;
+    }
     TL::Line l;
     l.LineNumber = vb::Nz(Row.Value(QStringLiteral("LineNumber")), 0).toLongLong();
     l.InvoiceNumber = vb::Nz(Row.Value(QStringLiteral("InvoiceNumber")), 0).toLongLong();
@@ -775,7 +800,12 @@ void frmInvoiceTemplates::dgLines_BeforeUpdate(Recordset& Row, int& Response)
     if (l.InvoiceNumber != 0) Row.setValue(QStringLiteral("InvoiceNumber"), l.InvoiceNumber);
     const QDate day = vb::DateFromSql(l.Date);
     if (day.isValid()) Row.setValue(QStringLiteral("SortDate"), day);
-    if (message.isEmpty()) return;
+    if (message.isEmpty()) {
+        m_lineWrite = std::move(tx);
+        return;
+    }
+    // A line its checks refuse keeps what they took, before the question.
+    tx->commit();
     Response = GridHelper::AskRetryValidation(message);
 }
 

@@ -18,6 +18,7 @@ class QMenu;
 class QPushButton;
 class RecordNavigator;
 class Recordset;
+class Transaction;
 class frmClients;
 class frmPayment;
 class frmPicker;
@@ -42,7 +43,9 @@ public:
     InvoiceLedger::Ledger ledger() const { return InvoiceLedger::Of(m_ledger); }
 
     // Commits the grid's pending edit and, unless GridOnly, writes the template row; false
-    // (after a message) when either failed, and the caller does not go on.
+    // (after a message) when either failed, and the caller does not go on. A client code the
+    // default client box or a line took since the template was read is checked again as it is
+    // written, and refused when no client has it any more; the box then looks its name up again.
     bool SaveCurrentRecord(bool GridOnly);
     void NewTemplate();
     void RenameTemplate();
@@ -134,4 +137,6 @@ private:
     bool m_pickerOurs = false; // the shared picker was opened by this screen
     QPointer<frmPicker> m_picker;
     std::unique_ptr<Recordset> m_lines;
+    // The transaction of the line being written, from its checks (BeforeUpdate) to its write.
+    std::unique_ptr<Transaction> m_lineWrite;
 };

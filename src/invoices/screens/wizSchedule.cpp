@@ -162,9 +162,12 @@ void wizSchedule::cmdClose_Click()
         return;
     }
     QSqlDatabase db = cn.isValid() ? cn : env().Connection();
-    if (!Guarded::Run(QString::fromLatin1(ScheduledPayments::ScheduleTitle),
-                      [&] { ScheduledPayments::Create(db, s, services().today()); }))
+    const QString title = QString::fromLatin1(ScheduledPayments::ScheduleTitle);
+    if (!Guarded::Run(title, [&] { ScheduledPayments::Create(db, s, services().today()); })) {
+        // A supplier whose code no client has any more is looked up again by its name.
+        Guarded::Run(title, [this] { Supplier->LookUpGone(QString()); });
         return;
+    }
     emit Confirmed();
     close();
 }
