@@ -313,7 +313,7 @@ void frmInvoices::NewInvoice()
         // looked up anew.
         QSqlDatabase db = env().Connection();
         Transaction tx(db);
-        if (ClientStore::NameOf(db, client).isValid()) {
+        if (ClientStore::StillNamed(db, client, QString())) {
             number = InvoiceStore::AddInvoice(db, ledger(), client, services().today(), env().UserName(), services().now());
             tx.commit();
             break;
