@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Patience.h"
+#include "WindowActivation.h"
 
 #include <gtest/gtest.h>
 
@@ -90,32 +91,47 @@ inline void clickScreen(QPoint global)
     QCoreApplication::processEvents();
 }
 
-// A key pressed and released on the widget that has the focus.
-inline testing::AssertionResult key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+// The widget with the focus, which the keys go to; when the keys are meant for `into` (a dialog's
+// box), a failure naming where the focus is instead while it is not in `into`: the keys would go
+// there and not where the test means them.
+inline testing::AssertionResult focusFor(QWidget*& focus, const QWidget* into)
 {
-    QWidget* focus = QApplication::focusWidget();
+    focus = QApplication::focusWidget();
     if (!focus) return testing::AssertionFailure() << "no widget has the focus";
+    if (into && !focusLiesIn(into, focus))
+        return testing::AssertionFailure() << "the keys meant for " << describe(into).toStdString() << " in "
+                                           << describe(into->window()).toStdString() << " would go to "
+                                           << describe(focus).toStdString() << " in " << describe(focus->window()).toStdString();
+    return testing::AssertionSuccess();
+}
+
+// A key pressed and released on the widget that has the focus (which must be in `into`, when given).
+inline testing::AssertionResult key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QWidget* into = nullptr)
+{
+    QWidget* focus = nullptr;
+    if (testing::AssertionResult there = focusFor(focus, into); !there) return there;
     QTest::keyClick(focus, k, modifiers);
     return testing::AssertionSuccess();
 }
 
-// A button's access key pressed on the widget that has the focus: the button shows a short press
-// and clicks a moment later, as it does for the user; returns once it has clicked (and what the
-// click does has run).
-inline testing::AssertionResult accessKey(QAbstractButton* button, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::AltModifier)
+// A button's access key pressed on the widget that has the focus (which must be in `into`, when
+// given): the button shows a short press and clicks a moment later, as it does for the user;
+// returns once it has clicked (and what the click does has run).
+inline testing::AssertionResult accessKey(QAbstractButton* button, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::AltModifier,
+                                          const QWidget* into = nullptr)
 {
     QSignalSpy clicked(button, &QAbstractButton::clicked);
-    if (testing::AssertionResult pressed = key(k, modifiers); !pressed) return pressed;
+    if (testing::AssertionResult pressed = key(k, modifiers, into); !pressed) return pressed;
     if (!QTest::qWaitFor([&clicked] { return !clicked.isEmpty(); }, kPatienceMs))
         return testing::AssertionFailure() << "the key did not click " << describe(button).toStdString();
     return testing::AssertionSuccess();
 }
 
-// Text typed into the widget that has the focus.
-inline testing::AssertionResult type(const QString& text)
+// Text typed into the widget that has the focus (which must be in `into`, when given).
+inline testing::AssertionResult type(const QString& text, const QWidget* into = nullptr)
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus) return testing::AssertionFailure() << "no widget has the focus";
+    QWidget* focus = nullptr;
+    if (testing::AssertionResult there = focusFor(focus, into); !there) return there;
     QTest::keyClicks(focus, text);
     return testing::AssertionSuccess();
 }

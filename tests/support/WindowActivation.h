@@ -13,15 +13,33 @@
 // Screen tests of windows that take the keys, and of popups that close when the user goes to
 // another window of the program.
 
+// Whether w's window takes the keys now: it is in front (the active window, or the open popup,
+// which takes the keys without becoming active) and the system gives it the keys (on a busy
+// machine this follows the activation later).
+inline bool hasKeys(const QWidget* w)
+{
+    const QWidget* window = w->window();
+    const bool inFront = window->isActiveWindow() || QApplication::activePopupWidget() == window;
+    return inFront && QGuiApplication::focusWindow() == window->windowHandle();
+}
+
+// Whether the keys go into w: focus, the widget with the focus, is w or lies in it, or is the
+// widget w hands its focus to.
+inline bool focusLiesIn(const QWidget* w, const QWidget* focus)
+{
+    if (!w || !focus) return false;
+    if (focus == w || w->isAncestorOf(focus)) return true;
+    const QWidget* proxy = w;
+    while (proxy->focusProxy()) proxy = proxy->focusProxy();
+    return focus == proxy;
+}
+
 // The user types into w's window once it is in front and takes the keys: waits until the system
-// gives the keys to that window (on a busy machine this follows the activation later).
+// gives the keys to that window.
 inline testing::AssertionResult takesKeys(QWidget* w)
 {
     QWidget* window = w->window();
-    // The active window, or the open popup (which takes the keys without becoming active).
-    const auto inFront = [window] { return window->isActiveWindow() || QApplication::activePopupWidget() == window; };
-    if (QTest::qWaitFor([&] { return inFront() && QGuiApplication::focusWindow() == window->windowHandle(); }, kPatienceMs))
-        return testing::AssertionSuccess();
+    if (QTest::qWaitFor([window] { return hasKeys(window); }, kPatienceMs)) return testing::AssertionSuccess();
     QWindow* focus = QGuiApplication::focusWindow();
     return testing::AssertionFailure() << "the keys go to " << (focus ? focus->objectName().toStdString() : "no window");
 }
@@ -31,13 +49,7 @@ inline testing::AssertionResult takesKeys(QWidget* w)
 inline testing::AssertionResult keysGoInto(QWidget* w)
 {
     if (testing::AssertionResult window = takesKeys(w); !window) return window;
-    if (QTest::qWaitFor(
-            [w] {
-                QWidget* focus = QApplication::focusWidget();
-                return focus && (focus == w || w->isAncestorOf(focus));
-            },
-            kPatienceMs))
-        return testing::AssertionSuccess();
+    if (QTest::qWaitFor([w] { return focusLiesIn(w, QApplication::focusWidget()); }, kPatienceMs)) return testing::AssertionSuccess();
     QWidget* focus = QApplication::focusWidget();
     return testing::AssertionFailure() << "the focus is in " << (focus ? focus->objectName().toStdString() : "nothing");
 }
