@@ -95,7 +95,10 @@ protected:
         return QTest::qWaitForWindowActive(w, kPatienceMs) ? w : nullptr;
     }
     // Runs act on the modal dialog of type T once it is shown; the poll ends with the test.
-    template <class T> void whenShown(std::function<void(T*)> act) { polls.whenModal<T>(std::move(act)); }
+    template <class T> void whenShown(std::function<void(T*)> act, WindowPolls::Acts acts = WindowPolls::Acts::ByClicks)
+    {
+        polls.whenModal<T>(std::move(act), acts);
+    }
     static void screenshot(QWidget* w, const QString& name)
     {
         QApplication::processEvents();
@@ -263,8 +266,9 @@ TEST_F(WorksheetsScreenTest, BankDialogPreselectsTheLastBankAndImportsThroughThe
             screenshot(type, "frmImportNewType");
             // An empty name is refused and the dialog stays.
             type->txtCreate->clear();
-            QTest::keyClick(type->txtCreate, Qt::Key_Backspace);
-            QTest::keyClicks(type->txtCreate, " ");
+            EXPECT_TRUE(UserInput::click(type->txtCreate));
+            EXPECT_TRUE(UserInput::key(Qt::Key_Backspace, Qt::NoModifier, type->txtCreate));
+            EXPECT_TRUE(UserInput::type(" ", type->txtCreate));
             EXPECT_TRUE(type->optionCreate->isChecked());
             QTest::mouseClick(type->cmdConfirm, Qt::LeftButton);
             EXPECT_TRUE(type->isVisible());
@@ -285,7 +289,7 @@ TEST_F(WorksheetsScreenTest, BankDialogPreselectsTheLastBankAndImportsThroughThe
                 next->optionCreate->setChecked(true);
                 QTest::mouseClick(next->cmdCancel, Qt::LeftButton);
             });
-        });
+        }, WindowPolls::Acts::WithKeys);
         QTest::mouseClick(bank->cmdConfirm, Qt::LeftButton);
     });
     const int types = Db::scalar(db(), "SELECT COUNT(*) FROM BPaymentTypes").toInt();

@@ -2,6 +2,7 @@
 #include "TestPaths.h"
 #include "UserInput.h"
 #include "WindowActivation.h"
+#include "WindowPolls.h"
 
 #include "cashbook/AccrualCalc.h"
 #include "cashbook/ManualEntryCheck.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 // The cashbook's reconciliation, accrual and accruals-model dialogs, driven as a user and the
@@ -291,29 +291,25 @@ protected:
     }
     void TearDown() override
     {
+        polls.endWithTest();
         delete cashbook;
         CashbookPopupsTest::TearDown();
     }
     // Answers the dialog once it is up.
     void whenAsked(const std::function<void(frmConfirm*)>& answer)
     {
-        auto* timer = new QTimer(cashbook);
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<frmConfirm*>(w);
-                if (dialog && dialog->isVisible()) {
-                    timer->stop();
-                    answer(dialog);
-                    return;
-                }
-            }
-        });
-        timer->start();
+        polls.whenFound(
+            [] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<frmConfirm*>(w); dialog && dialog->isVisible()) return dialog;
+                return static_cast<frmConfirm*>(nullptr);
+            },
+            [answer](QWidget* dialog) { answer(static_cast<frmConfirm*>(dialog)); });
     }
     QString remembered() { return env().GetLocalSetting(ManualEntryCheck::SettingName); }
 
     QWidget* cashbook = nullptr;
+    WindowPolls polls;
 };
 
 TEST_F(ManualEntryPromptTest, TheDialogsAnswersAndWhatIsRemembered)

@@ -612,10 +612,12 @@ TEST_F(RowCommandsScreenTest, ThePopupMenuHoldsTheRowCommandsTheViewAndTheSwitch
     // The real view, closed by Esc: the focus comes back to the grid, not to a button.
     windows.registerScreen("frmDebitCredit", [] { return new frmDebitCredit; });
     bool closed = false;
-    polls.whenFound([] { return QApplication::activeModalWidget(); }, [&](QWidget* modal) {
-        QTest::keyClick(modal, Qt::Key_Escape);
-        closed = true;
-    });
+    polls.whenFound([] { return QApplication::activeModalWidget(); },
+                    [&](QWidget* modal) {
+                        QTest::keyClick(modal, Qt::Key_Escape);
+                        closed = true;
+                    },
+                    WindowPolls::Acts::WithKeys);
     form->mnuShowDebitsCredits->trigger();
     EXPECT_TRUE(closed);
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get(), kPatienceMs));
@@ -651,12 +653,14 @@ TEST_F(RowCommandsScreenTest, TheRealDebitAndCreditViewClosesWithOkEnterOrEscFro
     QList<int> linesSeen;
     // The view closed once it is up; its modal run returned, the events go on until it is gone.
     auto closeWith = [&](int how) {
-        polls.whenModal<frmDebitCredit>([&linesSeen, how](frmDebitCredit* view) {
-            linesSeen << view->Lines->topLevelItemCount();
-            if (how == 0) QTest::mouseClick(view->cmdOK, Qt::LeftButton);
-            else if (how == 1) QTest::keyClick(view, Qt::Key_Return);
-            else QTest::keyClick(view, Qt::Key_Escape);
-        });
+        polls.whenModal<frmDebitCredit>(
+            [&linesSeen, how](frmDebitCredit* view) {
+                linesSeen << view->Lines->topLevelItemCount();
+                if (how == 0) QTest::mouseClick(view->cmdOK, Qt::LeftButton);
+                else if (how == 1) QTest::keyClick(view, Qt::Key_Return);
+                else QTest::keyClick(view, Qt::Key_Escape);
+            },
+            how == 0 ? WindowPolls::Acts::ByClicks : WindowPolls::Acts::WithKeys);
     };
     const auto viewGone = [&] {
         return QTest::qWaitFor([&] { return form->findChildren<frmDebitCredit*>().isEmpty(); }, kPatienceMs);

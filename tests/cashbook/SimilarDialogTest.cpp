@@ -1,3 +1,5 @@
+#include "WindowPolls.h"
+
 #include "cashbook/SimilarRows.h"
 #include "cashbook/screens/frmSimilar.h"
 
@@ -6,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -55,8 +56,9 @@ TEST(frmSimilarTest, AnswersARequest)
     bool confirmEnabled = true;
     int listed = 0;
     QString date, amount, invoice;
-    // Answered in the dialog's modal run; a timer the dialog owns, so it goes with the dialog.
-    QTimer::singleShot(0, &s, [&] {
+    // Answered in the dialog's modal run; the polls end with the test.
+    WindowPolls polls;
+    polls.whenModal<frmSimilar>([&](frmSimilar*) {
         confirmEnabled = s.cmdConfirm->isEnabled();
         listed = s.Lines->topLevelItemCount();
         date = s.PaymentDate->text();
@@ -77,7 +79,7 @@ TEST(frmSimilarTest, AnswersARequest)
     EXPECT_EQ(s.LabelInfoCaption->text(), "Payment transaction");
 
     r.rows = {{9, QDate(2025, 3, 4), "again", 120, "1001", 0, 0}};
-    QTimer::singleShot(0, &s, [&] {
+    polls.whenModal<frmSimilar>([&](frmSimilar*) {
         listed = s.Lines->topLevelItemCount();
         s.cmdCancel->click();
     });
@@ -90,4 +92,5 @@ TEST(frmSimilarTest, AnswersARequest)
     QLabel other;
     EXPECT_FALSE(SimilarRows::Ask(&other, r).confirmed);
     EXPECT_FALSE(SimilarRows::Ask(nullptr, r).confirmed);
+    polls.endWithTest();
 }

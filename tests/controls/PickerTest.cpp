@@ -5,6 +5,7 @@
 
 #include "DataFileFixture.h"
 #include "WindowActivation.h"
+#include "WindowPolls.h"
 #include "TestPaths.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QScrollBar>
 
 // ---- Value reductions ---------------------------------------------------------------------
@@ -204,15 +204,19 @@ TEST_F(PickerTest, ModalPlacementReturnsWhenDismissed)
 {
     picker->setExtraData("a;b");
     picker->setAction(10);
-    // Answered in the picker's modal run; the picker outlives the test, the timer's owner does not.
-    const QObject answerOwner;
-    QTimer::singleShot(0, &answerOwner, [this] {
-        picker->listCustom()->setCurrentRow(1);
-        QTest::keyClick(picker->listCustom(), Qt::Key_Return);
-    });
+    // Answered in the picker's modal run, once it takes the keys; the picker outlives the test,
+    // the poll does not.
+    WindowPolls polls;
+    polls.whenFound([this]() -> QWidget* { return picker->isVisible() ? picker : nullptr; },
+                    [this](QWidget*) {
+                        picker->listCustom()->setCurrentRow(1);
+                        QTest::keyClick(picker->listCustom(), Qt::Key_Return);
+                    },
+                    WindowPolls::Acts::WithKeys);
     QString last;
     QObject::connect(picker, &frmPicker::Change, picker, [&] { last = picker->Value().toString(); });
     picker->PlaceAt(QRect(10, 10, 50, 20), true);
+    polls.endWithTest();
     EXPECT_EQ(last, "b");
     EXPECT_FALSE(picker->isVisible());
     EXPECT_EQ(picker->Action(), 0);

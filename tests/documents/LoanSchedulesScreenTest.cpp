@@ -6,6 +6,7 @@
 #include "DataFileFixture.h"
 #include "PdfTools.h"
 #include "TestPaths.h"
+#include "WindowPolls.h"
 
 #include "cktButton.h"
 #include "controls/widgets/DataFlexGrid.h"
@@ -41,7 +42,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 using LoanStore::StoredLine;
 
@@ -61,6 +61,7 @@ protected:
     }
     void TearDown() override
     {
+        polls.endWithTest();
         delete screen.data();
         DataFileFixture::TearDown();
     }
@@ -122,6 +123,7 @@ protected:
     QAction* action(const char* name) { return screen->mnuActions->findChild<QAction*>(name); }
 
     QPointer<frmLoanSchedules> screen;
+    WindowPolls polls;
 };
 
 TEST_F(LoanSchedulesScreenTest, TheScreenOpensOnTheLastLoanOrSaysThereAreNone)
@@ -664,15 +666,7 @@ TEST_F(LoanSchedulesScreenTest, TheDuePaymentsRunPostsTheLoanRepaymentsThatFellD
     const QString dueSql = "SELECT COUNT(*) FROM CLoanScheduleLines WHERE [Date] <= '2024-06-03' AND StillDue >= 0.01";
     const int due = Db::scalar(db(), dueSql).toInt();
     ASSERT_GT(due, 0);
-    QTimer confirm;
-    QObject::connect(&confirm, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "frmAutoPayments" && w->isVisible()) {
-                confirm.stop();
-                QTest::mouseClick(w->findChild<QPushButton*>("cmdConfirm"), Qt::LeftButton);
-            }
-    });
-    confirm.start(50);
+    polls.whenShown("frmAutoPayments", [](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>("cmdConfirm"), Qt::LeftButton); });
     const auto run = services.commands.get(CommandKeys::ProcessDueScheduledPayments);
     ASSERT_TRUE(run);
     run();

@@ -385,7 +385,7 @@ TEST_F(PurchaseOrdersScreenTest, AnOrderWhoseSupplierHasNoNameKeepsItEveryWayOut
         const auto stored = [this] { return Db::scalar(db(), "SELECT Client FROM CPurchaseOrders WHERE [Number] = 1").toString(); };
         return ClientBoxLeaves::Screen{.box = ClientFormDrops::ByDetailsButton(w, stored), .print = w->cmdPrint, .addNew = w->cmdAddNew};
     };
-    ClientBoxLeaves::RunNameless(open, "NONAME", prompt);
+    ClientBoxLeaves::RunNameless(open, "NONAME", prompt, polls);
 }
 
 // An order's supplier box emptied, or given a name no client has, asks as it is left for each
@@ -394,7 +394,7 @@ TEST_F(PurchaseOrdersScreenTest, AnOrderWhoseSupplierHasNoNameKeepsItEveryWayOut
 TEST_F(PurchaseOrdersScreenTest, AnOrdersSupplierBoxAsksAsItIsLeftForEachButtonOfTheStrip)
 {
     ClientListKeys::AddClients(db());
-    ClientBoxLeaves::RunStrip([this] { return onTheStrip(); }, "WESTSI", prompt);
+    ClientBoxLeaves::RunStrip([this] { return onTheStrip(); }, "WESTSI", prompt, polls);
 }
 
 // An order's supplier box given a name no client has, left for a button of the strip, the user
@@ -403,7 +403,7 @@ TEST_F(PurchaseOrdersScreenTest, AnOrdersSupplierBoxAsksAsItIsLeftForEachButtonO
 TEST_F(PurchaseOrdersScreenTest, AStripButtonWaitsForTheSupplierAddedAsTheBoxIsLeft)
 {
     ClientListKeys::AddClients(db());
-    ClientBoxLeaves::RunStripAdding([this] { return onTheStrip(); }, "WESTSI", db(), prompt);
+    ClientBoxLeaves::RunStripAdding([this] { return onTheStrip(); }, "WESTSI", db(), prompt, polls);
 }
 
 // A supplier is the order's as soon as it is named, while a client has its code as it is written.

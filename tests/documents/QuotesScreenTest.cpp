@@ -742,7 +742,7 @@ TEST_F(QuotesScreenTest, AQuotationIsNotLeftAnyWayWithItsClientEmptiedOrUnknown)
         const auto stored = [this, q] { return Db::scalar(db(), "SELECT Client FROM DQuotes WHERE [Number] = ?", {q}).toString(); };
         return ClientBoxLeaves::Screen{.box = ClientFormDrops::ByDetailsButton(w, stored), .print = w->cmdPrint, .addNew = w->cmdAddNew};
     };
-    ClientBoxLeaves::RunTable(open, "WESTSI", "Westside Finance", db(), prompt, "client_leaves_quotes");
+    ClientBoxLeaves::RunTable(open, "WESTSI", "Westside Finance", db(), prompt, "client_leaves_quotes", polls);
 }
 
 // A client retyped on a quotation is checked again as the quotation is written: when another user
@@ -774,7 +774,7 @@ TEST_F(QuotesScreenTest, AQuotationWhoseClientHasNoNameKeepsItEveryWayOut)
         const auto stored = [this, q] { return Db::scalar(db(), "SELECT Client FROM DQuotes WHERE [Number] = ?", {q}).toString(); };
         return ClientBoxLeaves::Screen{.box = ClientFormDrops::ByDetailsButton(w, stored), .print = w->cmdPrint, .addNew = w->cmdAddNew};
     };
-    ClientBoxLeaves::RunNameless(open, "NONAME", prompt);
+    ClientBoxLeaves::RunNameless(open, "NONAME", prompt, polls);
 }
 
 // The client list of the first quotation drops down at its box, as on every later quotation.
@@ -849,6 +849,7 @@ TEST_F(QuotesScreenTest, ACostLineChangedAroundItsSuppliersCodeChangeFromTheScre
             // The form is shown modally by the double click.
             testing::AssertionResult changed = testing::AssertionFailure() << "no client form showed";
             form = ClientFormDrops::inModalForm(
+                polls,
                 [&] {
                     GridClicks::doubleClick(w->dgCost->innerGrid()->viewport(),
                                             GridClicks::cellRect(w->dgCost, 0, CR::SupplierNameCol).center());

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -156,9 +155,9 @@ TEST_F(ClientFormTest, AddNewSavesTheClientBeingTyped)
         const bool last = &t == &typed[std::size(typed) - 1];
         QPushButton* next = last ? c->cmdClose : c->cmdAdd;
         ASSERT_TRUE(c->txtField[0]->hasFocus());
-        ASSERT_TRUE(UserInput::type(t.code));
+        ASSERT_TRUE(UserInput::type(t.code, c->txtField[0]));
         ASSERT_TRUE(UserInput::click(c->txtField[2]));
-        ASSERT_TRUE(UserInput::type(t.name));
+        ASSERT_TRUE(UserInput::type(t.name, c->txtField[2]));
         ASSERT_TRUE(UserInput::click(next));
         if (t.mended) {
             ASSERT_EQ(prompt.messages.size(), 1);
@@ -167,8 +166,8 @@ TEST_F(ClientFormTest, AddNewSavesTheClientBeingTyped)
             EXPECT_EQ(c->txtField[0]->text(), t.code);
             EXPECT_EQ(c->txtField[2]->text(), t.name);
             ASSERT_TRUE(UserInput::click(c->txtField[0]));
-            ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
-            ASSERT_TRUE(UserInput::type(t.mended));
+            ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier, c->txtField[0]));
+            ASSERT_TRUE(UserInput::type(t.mended, c->txtField[0]));
             ASSERT_TRUE(UserInput::click(next));
         }
         if (!last) {
@@ -213,11 +212,11 @@ TEST_F(ClientFormTest, AnOwnersMoveSavesTheClientBeingTyped)
             ASSERT_TRUE(UserInput::click(c->cmdAdd));
             ASSERT_TRUE(UserInput::type(t.code));
             ASSERT_TRUE(UserInput::click(c->txtField[2]));
-            ASSERT_TRUE(UserInput::type(t.name));
+            ASSERT_TRUE(UserInput::type(t.name, c->txtField[2]));
         } else {
             ASSERT_TRUE(owner.MoveToClient("BUPA"));
             ASSERT_TRUE(UserInput::click(c->txtField[8]));
-            ASSERT_TRUE(UserInput::type("02 9999 1111"));
+            ASSERT_TRUE(UserInput::type("02 9999 1111", c->txtField[8]));
         }
         const bool moved = t.move();
         EXPECT_EQ(moved, t.standsOn != nullptr);
@@ -278,7 +277,7 @@ TEST_F(ClientFormTest, ANewClientThrownAwayLeavesTheClientTheFormWasShownOn)
     show(c);
     ASSERT_TRUE(UserInput::click(c->cmdAdd));
     ASSERT_TRUE(UserInput::click(c->txtField[2]));
-    ASSERT_TRUE(UserInput::type("Zephyr Traders"));
+    ASSERT_TRUE(UserInput::type("Zephyr Traders", c->txtField[2]));
     ASSERT_TRUE(UserInput::click(c->cmdDelete));
     EXPECT_FALSE(c->isVisible());
     EXPECT_EQ(dismissed.count(), 1);
@@ -481,11 +480,11 @@ TEST_F(ClientFormTest, ACodeChangedInTheFormIsCarriedToEveryRowThatNamesTheClien
         ASSERT_TRUE(form) << "no client form shows";
         ASSERT_EQ(form->txtField[0]->text(), code);
         ASSERT_TRUE(UserInput::click(form->txtField[0]));
-        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier, form->txtField[0]));
         if (c.typed) {
-            ASSERT_TRUE(UserInput::type(c.typed));
+            ASSERT_TRUE(UserInput::type(c.typed, form->txtField[0]));
         } else {
-            ASSERT_TRUE(UserInput::key(Qt::Key_Delete));
+            ASSERT_TRUE(UserInput::key(Qt::Key_Delete, Qt::NoModifier, form->txtField[0]));
         }
         switch (c.way) {
         case Way::Ok: ASSERT_TRUE(UserInput::click(form->cmdClose)); break;
@@ -533,11 +532,11 @@ TEST_F(ClientFormTest, ACodeChangedMovesThePatientRow)
     show(c);
     ASSERT_EQ(c->txtField[16]->text(), "2123 45678 1");
     ASSERT_TRUE(UserInput::click(c->txtField[0]));
-    ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
-    ASSERT_TRUE(UserInput::type("HILLM"));
+    ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier, c->txtField[0]));
+    ASSERT_TRUE(UserInput::type("HILLM", c->txtField[0]));
     ASSERT_TRUE(UserInput::click(c->cmdDetails));
     ASSERT_TRUE(UserInput::click(c->txtField[27]));
-    ASSERT_TRUE(UserInput::type("F"));
+    ASSERT_TRUE(UserInput::type("F", c->txtField[27]));
     ASSERT_TRUE(UserInput::click(c->cmdClose));
     EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
     EXPECT_FALSE(c->isVisible());
@@ -583,11 +582,11 @@ TEST_F(ClientFormTest, AStoredClientsEmptiedNameIsRefusedWithItsNameBack)
         ASSERT_TRUE(c->MoveToClient(t.code));
         show(c);
         ASSERT_TRUE(UserInput::click(c->txtField[8]));
-        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
-        ASSERT_TRUE(UserInput::type(phone));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier, c->txtField[8]));
+        ASSERT_TRUE(UserInput::type(phone, c->txtField[8]));
         ASSERT_TRUE(UserInput::click(c->txtField[2]));
-        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
-        ASSERT_TRUE(UserInput::key(Qt::Key_Delete));
+        ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier, c->txtField[2]));
+        ASSERT_TRUE(UserInput::key(Qt::Key_Delete, Qt::NoModifier, c->txtField[2]));
         switch (t.way) {
         case Way::Ok: ASSERT_TRUE(UserInput::click(c->cmdClose)); break;
         case Way::Escape: ASSERT_TRUE(UserInput::key(Qt::Key_Escape)); break;
@@ -669,7 +668,7 @@ TEST_F(ClientFormTest, AClientRecodedByAnotherUserClosesTheFormOnEveryWayOut)
         QSignalSpy dismissed(form.data(), &frmClients::Dismissed);
         if (c.typed) {
             ASSERT_TRUE(UserInput::click(form->txtField[8]));
-            ASSERT_TRUE(UserInput::type(QString("02 5555 000%1").arg(number)));
+            ASSERT_TRUE(UserInput::type(QString("02 5555 000%1").arg(number), form->txtField[8]));
         }
         const auto recode = [&](QSqlDatabase theirs) { ClientRules::ChangeCode(theirs, code, now); };
         std::optional<AnotherUserSaving> other;
@@ -773,8 +772,8 @@ TEST_F(ClientFormTest, AnotherUsersEditShowsInTheFormAfterTheRefusalAndIsKept)
         const QString faxBefore = c->txtField[10]->text();
         if (t.fax) {
             ASSERT_TRUE(UserInput::click(c->txtField[10]));
-            ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
-            ASSERT_TRUE(UserInput::type(t.fax));
+            ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier, c->txtField[10]));
+            ASSERT_TRUE(UserInput::type(t.fax, c->txtField[10]));
         }
         {
             OwnConnection theirs(db().databaseName(), false);
@@ -802,8 +801,8 @@ TEST_F(ClientFormTest, AnotherUsersEditShowsInTheFormAfterTheRefusalAndIsKept)
         ASSERT_TRUE(ClientFormDrops::toFront(c));
         if (t.again) {
             ASSERT_TRUE(UserInput::click(c->txtField[10]));
-            ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
-            ASSERT_TRUE(UserInput::type(t.again));
+            ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier, c->txtField[10]));
+            ASSERT_TRUE(UserInput::type(t.again, c->txtField[10]));
         }
         leave(t.leaves);
         if (testing::Test::HasFatalFailure()) return;
@@ -838,43 +837,39 @@ TEST_F(ClientFormTest, AClientDeletedByAnotherUserLeavesTheTypedNameNamingNoClie
     // The client form shown modally on the client added: the user types a phone, another user
     // deletes the client (deleted tells), then the user presses OK.
     QStringList shownOn;
-    QTimer modal;
-    const auto answerForm = [&](bool deleted) {
-        modal.disconnect();
-        QObject::connect(&modal, &QTimer::timeout, [&, deleted, answered = false]() mutable {
-            QPointer<frmClients> form = qobject_cast<frmClients*>(QApplication::activeModalWidget());
-            if (!form || !form->isActiveWindow()) return;
-            modal.stop();
-            if (answered) {
-                // Still open after OK: the test gives it up, as the user cannot.
-                ADD_FAILURE() << "the client form stays open; " << prompt.messages.value(prompt.messages.size() - 1).text.toStdString();
-                form->hide();
-                return;
-            }
-            answered = true;
-            shownOn << form->txtField[0]->text();
-            EXPECT_TRUE(UserInput::click(form->txtField[8]));
-            EXPECT_TRUE(UserInput::type("02 5555 0000"));
-            if (deleted) {
-                OwnConnection theirs(db().databaseName(), false);
-                Transaction tx(theirs.db());
-                EXPECT_TRUE(ClientStore::Remove(theirs.db(), form->txtField[0]->text()));
-                tx.commit();
-            }
-            EXPECT_TRUE(UserInput::click(form->cmdClose));
-            if (form && form->isVisible()) modal.start(20);
-        });
-        modal.start(20);
+    std::function<void(bool, bool)> answerForm = [&](bool deleted, bool answered) {
+        polls.whenModal<frmClients>(
+            [&, deleted, answered](frmClients* shown) {
+                QPointer<frmClients> form = shown;
+                if (answered) {
+                    // Still open after OK: the test gives it up, as the user cannot.
+                    ADD_FAILURE() << "the client form stays open; " << prompt.messages.value(prompt.messages.size() - 1).text.toStdString();
+                    form->hide();
+                    return;
+                }
+                shownOn << form->txtField[0]->text();
+                EXPECT_TRUE(UserInput::click(form->txtField[8]));
+                EXPECT_TRUE(UserInput::type("02 5555 0000", form->txtField[8]));
+                if (deleted) {
+                    OwnConnection theirs(db().databaseName(), false);
+                    Transaction tx(theirs.db());
+                    EXPECT_TRUE(ClientStore::Remove(theirs.db(), form->txtField[0]->text()));
+                    tx.commit();
+                }
+                EXPECT_TRUE(UserInput::click(form->cmdClose));
+                if (form && form->isVisible()) answerForm(deleted, true);
+            },
+            WindowPolls::Acts::WithKeys);
     };
     const QString question = "The name you have entered does not appear in the database. Do you wish to add it ?..";
 
-    answerForm(true);
+    answerForm(true, false);
     prompt.answers = {MsgBox::Yes};
     ASSERT_TRUE(UserInput::click(w->cboClient->lineEdit()));
     ASSERT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
     ASSERT_TRUE(UserInput::type("Zephyr Traders"));
     ASSERT_TRUE(UserInput::key(Qt::Key_Tab));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.isActive() && !QApplication::activeModalWidget(); }, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return polls.waiting() == 0 && !QApplication::activeModalWidget(); }, kPatienceMs));
     ASSERT_EQ(shownOn, QStringList{"ZEPHYR"});
     ASSERT_EQ(prompt.messages.size(), 2);
     EXPECT_EQ(prompt.messages[0].text, question);
@@ -886,7 +881,7 @@ TEST_F(ClientFormTest, AClientDeletedByAnotherUserLeavesTheTypedNameNamingNoClie
     prompt.messages.clear();
 
     // The user moves to the invoice before, adding the name again (Yes, then OK in the form).
-    answerForm(false);
+    answerForm(false, false);
     prompt.answers = {MsgBox::Yes};
     ASSERT_TRUE(ClientFormDrops::toFront(w));
     ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious));

@@ -618,7 +618,7 @@ TEST_F(InvoiceTemplatesScreenTest, ALineBeingTypedWhenItsClientsCodeChangesFromT
             // The form is shown modally by the double click.
             testing::AssertionResult changed = testing::AssertionFailure() << "no client form showed";
             form = ClientFormDrops::inModalForm(
-                [&] { GridClicks::doubleClick(grid->viewport(), GridClicks::cellRect(w->dgLines, 1, TL::ClientCol).center()); },
+                polls, [&] { GridClicks::doubleClick(grid->viewport(), GridClicks::cellRect(w->dgLines, 1, TL::ClientCol).center()); },
                 [&](frmClients* shown) {
                     row = w->dgLines->Row();
                     col = w->dgLines->Col();

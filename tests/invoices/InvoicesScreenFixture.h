@@ -50,8 +50,12 @@ protected:
     // Another window of the program takes the activation (what that sets going the test waits for).
     void clickElsewhere() { activateOther(other); }
     // Runs act on the first visible top-level window of that name once it appears (a modal
-    // window shown by the code under test); the poll ends with the test.
-    void whenShown(const QString& name, std::function<void(QWidget*)> act) { polls.whenShown(name, std::move(act)); }
+    // window shown by the code under test; once it takes the keys, for an act WithKeys); the poll
+    // ends with the test.
+    void whenShown(const QString& name, std::function<void(QWidget*)> act, WindowPolls::Acts acts = WindowPolls::Acts::ByClicks)
+    {
+        polls.whenShown(name, std::move(act), acts);
+    }
     // Types into a box and leaves it for the next one, as the user does.
     void type(QWidget* box, const QString& text, QWidget* next)
     {

@@ -30,7 +30,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
@@ -325,25 +324,23 @@ TEST_F(InvoicesScreenTest, ANewInvoicesClientWhoseCodeAnotherUserChangedIsAskedF
         prompt.messages.clear();
         std::optional<AnotherUserSaving> saving;
         QStringList shown; // the name and code the dialog shows, each time it is shown
-        bool acting = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* select = qobject_cast<frmSelectClient*>(QApplication::activeModalWidget());
-            if (acting || !select) return;
-            const QScopedValueRollback busy(acting, true);
-            shown << select->cboClient->currentText() + " / " + select->txtClient->text();
-            if (shown.size() == 1) {
-                ASSERT_TRUE(QTest::qWaitForWindowActive(select, kPatienceMs));
-                ASSERT_TRUE(UserInput::click(select->cboClient->lineEdit()));
-                ASSERT_TRUE(QTest::qWaitFor([select] { return select->cboClient->lineEdit()->hasFocus(); }, kPatienceMs));
-                ASSERT_TRUE(UserInput::type("Acme Pty Ltd"));
-                ASSERT_EQ(select->txtClient->text(), "ACME");
-                ClientCodeGone::ChangeCode(db(), "ACME", "ACME2", other, saving);
-            }
-            // Asked again (and only once more): OK as it stands.
-            EXPECT_TRUE(UserInput::click(shown.size() <= 2 ? select->cmdOk : select->cmdCancel));
-        });
-        poll.start(20);
+        // Asked again, the dialog is only clicked: the keys are waited for where the name is typed.
+        WindowPolls::Poll poll = polls.whenever(
+            [] { return qobject_cast<frmSelectClient*>(QApplication::activeModalWidget()); },
+            [&](QWidget* shownNow) {
+                auto* select = static_cast<frmSelectClient*>(shownNow);
+                shown << select->cboClient->currentText() + " / " + select->txtClient->text();
+                if (shown.size() == 1) {
+                    ASSERT_TRUE(takesKeys(select));
+                    ASSERT_TRUE(UserInput::click(select->cboClient->lineEdit()));
+                    ASSERT_TRUE(QTest::qWaitFor([select] { return select->cboClient->lineEdit()->hasFocus(); }, kPatienceMs));
+                    ASSERT_TRUE(UserInput::type("Acme Pty Ltd", select->cboClient));
+                    ASSERT_EQ(select->txtClient->text(), "ACME");
+                    ClientCodeGone::ChangeCode(db(), "ACME", "ACME2", other, saving);
+                }
+                // Asked again (and only once more): OK as it stands.
+                EXPECT_TRUE(UserInput::click(shown.size() <= 2 ? select->cmdOk : select->cmdCancel));
+            });
         ASSERT_TRUE(UserInput::click(w->cmdAddNew));
         poll.stop();
         if (saving) {
@@ -393,7 +390,7 @@ TEST_F(InvoicesScreenTest, ANewInvoicesClientListChoosesOnlyWhatIsTypedOrMovedTo
             if (select->isVisible()) {
                 EXPECT_TRUE(UserInput::click(select->cmdCancel));
             }
-        });
+        }, WindowPolls::Acts::WithKeys);
         ASSERT_TRUE(UserInput::click(w->cmdAddNew));
         ASSERT_TRUE(driven);
         if (c.code.isEmpty()) {
@@ -479,7 +476,7 @@ TEST_F(InvoicesScreenTest, AnInvoiceIsNotLeftAnyWayWithItsClientEmptiedOrUnknown
         invoice(letter, 1, "");
         invoice(letter, 2, "WESTSI");
         ClientBoxLeaves::RunTable([this, letter] { return leaving(letter, 2); }, "WESTSI", "Westside Finance", db(), prompt,
-                                  "client_leaves_" + letter);
+                                  "client_leaves_" + letter, polls);
     }
 }
 
@@ -493,7 +490,7 @@ TEST_F(InvoicesScreenTest, AnInvoiceWhoseClientHasNoNameKeepsItEveryWayOut)
         SCOPED_TRACE(letter.toStdString());
         invoice(letter, 1, "NONAME");
         invoice(letter, 2, "WESTSI");
-        ClientBoxLeaves::RunNameless([this, letter] { return leaving(letter, 1); }, "NONAME", prompt);
+        ClientBoxLeaves::RunNameless([this, letter] { return leaving(letter, 1); }, "NONAME", prompt, polls);
     }
 }
 
@@ -1003,13 +1000,9 @@ TEST_F(InvoicesScreenTest, TheRecordSearchsDisplayStopsAtARefusalOnce)
         // In the search, once it shows: invoice 1 found by its number, Display; then Cancel.
         int found = -1, shownThen = -1, at = -1;
         bool openThen = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* search = qobject_cast<frmSearch*>(QApplication::activeModalWidget());
-            if (!search) return;
-            poll.stop();
+        polls.whenModal<frmSearch>([&](frmSearch* search) {
             EXPECT_TRUE(UserInput::click(search->txtSearch));
-            EXPECT_TRUE(UserInput::type("1"));
+            EXPECT_TRUE(UserInput::type("1", search->txtSearch));
             found = search->ResultRows() > 0 ? search->ResultValue(0, "Number").toInt() : 0;
             EXPECT_TRUE(UserInput::click(search->cmdDisplay));
             shownThen = int(prompt.messages.size());
@@ -1019,10 +1012,8 @@ TEST_F(InvoicesScreenTest, TheRecordSearchsDisplayStopsAtARefusalOnce)
                 EXPECT_TRUE(UserInput::click(search->cmdCancel));
             }
             if (search->isVisible()) search->reject();
-        });
-        poll.start(20);
+        }, WindowPolls::Acts::WithKeys);
         ASSERT_TRUE(UserInput::click(w->cmdSearch));
-        poll.stop();
 
         ASSERT_EQ(found, 1) << "the search found invoice 1";
         EXPECT_EQ(shownThen, 1) << "the refusal shows once";

@@ -445,15 +445,13 @@ TEST_F(BudgetSheetTest, AStartDateRefusedIsToldOnceAndStopsWhatItRefuses)
     // Any dialog a way opens is recorded and answered, so the table never waits on one: the new
     // budget's is taken as it offers itself, any other given up.
     QStringList dialogs;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!d) return;
-        dialogs << QString::fromLatin1(d->metaObject()->className());
-        if (auto* made = qobject_cast<frmNewBudget*>(d)) QTest::mouseClick(made->cmdCreate, Qt::LeftButton);
-        else d->reject();
-    });
-    answer.start(20);
+    polls.whenever([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); },
+                   [&](QWidget* shown) {
+                       auto* d = static_cast<QDialog*>(shown);
+                       dialogs << QString::fromLatin1(d->metaObject()->className());
+                       if (auto* made = qobject_cast<frmNewBudget*>(d)) QTest::mouseClick(made->cmdCreate, Qt::LeftButton);
+                       else d->reject();
+                   });
     enum class Way { Arrow, Print, AddNew, Delete };
     const QList<QPair<const char*, Way>> ways = {
         {"the arrow", Way::Arrow}, {"Print, Budget sheet", Way::Print}, {"Add new", Way::AddNew}, {"Delete", Way::Delete}};

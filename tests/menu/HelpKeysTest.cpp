@@ -222,10 +222,12 @@ TEST_F(HelpKeysTest, F1InAModalDialogGivesAHelpTheUserCanScrollAndCloseWhileTheD
         // The checks run once the dialog is up (the window that asks comes first), however long
         // that takes on a busy machine; the poll ends with the case.
         WindowPolls polls;
-        polls.whenFound([] { return QApplication::activeModalWidget(); }, [&](QWidget*) {
-            check();
-            looked = true;
-        });
+        polls.whenFound([] { return QApplication::activeModalWidget(); },
+                        [&](QWidget*) {
+                            check();
+                            looked = true;
+                        },
+                        WindowPolls::Acts::WithKeys);
         c.run();
         EXPECT_TRUE(QTest::qWaitFor([&] { return looked; }, kPatienceMs));
         EXPECT_TRUE(checked);

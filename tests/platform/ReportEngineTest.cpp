@@ -36,7 +36,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
-#include <QTimer>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QAction>
@@ -277,7 +276,7 @@ TEST_F(CashbookReportTest, TheChartsSaveDialogOpensInDocumentsOnTheChartsTitle)
         }
         if (dialog->isVisible()) dialog->reject();
         answered = true;
-    });
+    }, WindowPolls::Acts::WithKeys);
     ASSERT_TRUE(UserInput::click(window->findChild<QToolBar*>()->widgetForAction(window->findChild<QAction*>("cmdSavePdf"))));
     ASSERT_TRUE(answered);
     EXPECT_EQ(startedIn, documents);
@@ -293,6 +292,13 @@ protected:
         DataFileFixture::SetUp();
         services.clock = [] { return QDateTime(QDate(2025, 2, 14), QTime(9, 0)); };
     }
+    void TearDown() override
+    {
+        polls.endWithTest();
+        DataFileFixture::TearDown();
+    }
+    // The dialogs a test answers once they are up; the polls end with the test.
+    WindowPolls polls;
 };
 
 TEST_F(ReportOptionsDialogTest, ShowsTheFieldsTheFlagsSelect)
@@ -382,10 +388,8 @@ TEST_F(ReportOptionsDialogTest, ADateTypedIntoADateBoxIsTakenAsTyped)
 
 TEST_F(ReportOptionsDialogTest, ShowOptionsKeepsTheChoicesAndReturnsZeroOnCancel)
 {
-    auto clickLater = [](const char* button, std::function<void(frmReportOptions*)> edit = {}) {
-        QTimer::singleShot(0, [button, edit] {
-            auto* dialog = qobject_cast<frmReportOptions*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
+    auto clickLater = [this](const char* button, std::function<void(frmReportOptions*)> edit = {}) {
+        polls.whenModal<frmReportOptions>([button, edit](frmReportOptions* dialog) {
             if (edit)
                 edit(dialog);
             dialog->findChild<QPushButton*>(button)->click();

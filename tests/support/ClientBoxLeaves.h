@@ -7,7 +7,6 @@
 
 #include <QDialog>
 #include <QSet>
-#include <QTimer>
 
 // A document's client box emptied (Ctrl+A, Delete) or given a name no client has over the stored
 // client, then the document left each way the user has: Esc, the close box, Print and Add new by
@@ -98,23 +97,29 @@ inline bool closing(Way way) { return way == Way::Escape || way == Way::CloseReq
 
 // What a way opened, answered so that the test goes on: a modal window is given up (the client
 // form kept with OK, as the user completes a client added), then anything else the way opened
-// (a pop-up menu, a report) is closed. Their names, in order.
+// (a pop-up menu, a report) is closed. Their names, in order. The answering is a poll of the
+// test's polls.
 class Opened {
 public:
-    Opened()
+    explicit Opened(WindowPolls& polls)
     {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible()) m_before.insert(w);
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || m_answered.contains(modal)) return;
-            m_answered.insert(modal);
-            names << modal->objectName();
-            if (auto* form = qobject_cast<frmClients*>(modal)) form->cmdClose->click();
-            else modal->close();
-        });
-        m_poll.start(20);
+        m_poll = polls.whenever(
+            [this]() -> QWidget* {
+                QWidget* modal = QApplication::activeModalWidget();
+                return modal && !m_answered.contains(modal) ? modal : nullptr;
+            },
+            [this](QWidget* modal) {
+                m_answered.insert(modal);
+                names << modal->objectName();
+                if (auto* form = qobject_cast<frmClients*>(modal)) form->cmdClose->click();
+                else modal->close();
+            });
     }
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+    ~Opened() { m_poll.stop(); }
     // Stops answering; what else the way left open is closed.
     QStringList done()
     {
@@ -130,7 +135,7 @@ public:
     QStringList names;
 
 private:
-    QTimer m_poll;
+    WindowPolls::Poll m_poll;
     QSet<QWidget*> m_before, m_answered;
 };
 
@@ -215,7 +220,7 @@ inline void ClosedOnSecondTry(const Screen& s, Way way, Named named, const QStri
 // client code (of that name); the document before it stores no client. The window after each
 // refusal, with its message, is saved as <pictures>_<case>.png in the test's output folder.
 inline void RunTable(const std::function<Screen()>& open, const QString& code, const QString& name, QSqlDatabase db,
-                     ScriptedPrompt& prompt, const QString& pictures)
+                     ScriptedPrompt& prompt, const QString& pictures, WindowPolls& polls)
 {
     int number = 0;
     for (const Case& c : Table()) {
@@ -235,7 +240,7 @@ inline void RunTable(const std::function<Screen()>& open, const QString& code, c
         const QString title = window->windowTitle();
         prompt.messages.clear();
         prompt.answers = {c.answer};
-        Opened opened;
+        Opened opened(polls);
         Leave(s, c.way);
         if (testing::Test::HasFatalFailure()) return;
 
@@ -344,7 +349,7 @@ inline void WentOn(const Begun& b, Way way, const QStringList& shown)
 // client and prints it, Add new saves it so and adds the next, Search opens the search, More
 // actions its menu (neither saves: the document stores what it stored as the name was typed). The arrow takes no focus from the box: nothing is said, and the
 // document is saved with no client as it is left.
-inline void RunStrip(const std::function<Screen()>& open, const QString& code, ScriptedPrompt& prompt)
+inline void RunStrip(const std::function<Screen()>& open, const QString& code, ScriptedPrompt& prompt, WindowPolls& polls)
 {
     for (const Named named : {Named::Emptied, Named::Unknown}) {
         for (const Way way : StripWays()) {
@@ -357,7 +362,7 @@ inline void RunStrip(const std::function<Screen()>& open, const QString& code, S
             const QString typed = s.box.stored();
             prompt.messages.clear();
             prompt.answers = {MsgBox::No};
-            Opened opened;
+            Opened opened(polls);
             Leave(s, way);
             const QStringList shown = opened.done();
             if (testing::Test::HasFatalFailure()) return;
@@ -380,7 +385,8 @@ inline void RunStrip(const std::function<Screen()>& open, const QString& code, S
 // closes. The button's press is held back meanwhile: nothing is printed, added or opened, the
 // document stores what it stored. The user completes the client in the form (OK): the document
 // takes it at once, and the button pressed again goes on with it, nothing asked again.
-inline void RunStripAdding(const std::function<Screen()>& open, const QString& code, QSqlDatabase db, ScriptedPrompt& prompt)
+inline void RunStripAdding(const std::function<Screen()>& open, const QString& code, QSqlDatabase db, ScriptedPrompt& prompt,
+                           WindowPolls& polls)
 {
     for (const Way way : StripWays()) {
         if (way == Way::Arrow) continue;
@@ -392,7 +398,7 @@ inline void RunStripAdding(const std::function<Screen()>& open, const QString& c
         const QString before = s.box.stored();
         prompt.messages.clear();
         prompt.answers = {MsgBox::Yes};
-        Opened opened;
+        Opened opened(polls);
         Leave(s, way);
         if (testing::Test::HasFatalFailure()) return;
         Shown(prompt, Named::Unknown);
@@ -439,7 +445,7 @@ inline QList<Way> NamelessWays() { return {Way::Arrow, Way::Escape, Way::CloseRe
 // code (stored without a name) and arrived at from the one after it, which names another client
 // (the box then shows no name): with nothing typed, the document keeps its client each way and no
 // message shows.
-inline void RunNameless(const std::function<Screen()>& open, const QString& code, ScriptedPrompt& prompt)
+inline void RunNameless(const std::function<Screen()>& open, const QString& code, ScriptedPrompt& prompt, WindowPolls& polls)
 {
     for (const Way way : NamelessWays()) {
         SCOPED_TRACE(int(way));
@@ -450,7 +456,7 @@ inline void RunNameless(const std::function<Screen()>& open, const QString& code
         ASSERT_EQ(s.box.names->currentText(), "");
         EXPECT_EQ(s.box.code->text(), code) << "the document shows its client";
         prompt.messages.clear();
-        Opened opened;
+        Opened opened(polls);
         // The arrow from here goes on to the document after it.
         if (way == Way::Arrow) {
             ASSERT_TRUE(UserInput::click(s.box.navigator->cmdNext));

@@ -4,6 +4,7 @@
 #include "TestPaths.h"
 #include "UserInput.h"
 #include "WindowActivation.h"
+#include "WindowPolls.h"
 
 #include "controls/widgets/RecordNavigator.h"
 #include "invoices/ClientRules.h"
@@ -28,7 +29,6 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
@@ -127,34 +127,34 @@ inline testing::AssertionResult changeCode(frmClients* form, const QString& was,
     if (form->txtField[0]->text() != was)
         return testing::AssertionFailure() << "the form shows " << form->txtField[0]->text().toStdString();
     if (testing::AssertionResult r = UserInput::click(form->txtField[0]); !r) return r;
-    if (testing::AssertionResult r = UserInput::key(Qt::Key_A, Qt::ControlModifier); !r) return r;
-    if (testing::AssertionResult r = UserInput::type(now); !r) return r;
+    if (testing::AssertionResult r = UserInput::key(Qt::Key_A, Qt::ControlModifier, form->txtField[0]); !r) return r;
+    if (testing::AssertionResult r = UserInput::type(now, form->txtField[0]); !r) return r;
     return UserInput::click(form->cmdClose);
 }
 
 // What `open` does shows the client form modally (and returns once the form is gone): `act` runs
 // in the form once it takes the keys, the form closing after it whatever failed there, so `open`
-// returns; the poll ends here. Returns the form acted in (null when none showed).
-inline QPointer<frmClients> inModalForm(const std::function<void()>& open, const std::function<void(frmClients*)>& act)
+// returns; the poll, one of `polls`, ends here. Returns the form acted in (null when none showed).
+inline QPointer<frmClients> inModalForm(WindowPolls& polls, const std::function<void()>& open,
+                                        const std::function<void(frmClients*)>& act)
 {
     QPointer<frmClients> form;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* shown = qobject_cast<frmClients*>(top);
-            if (!shown || !shown->isVisible() || !shown->isActiveWindow()) continue;
-            poll.stop();
-            form = shown;
+    WindowPolls::Poll poll = polls.whenFound(
+        [] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* shown = qobject_cast<frmClients*>(top); shown && shown->isVisible()) return shown;
+            return static_cast<frmClients*>(nullptr);
+        },
+        [&](QWidget* shown) {
+            form = static_cast<frmClients*>(shown);
             auto leave = qScopeGuard([&] {
                 if (form && form->isVisible()) form->close();
             });
             act(form);
-            return;
-        }
-    });
-    poll.start();
+        },
+        WindowPolls::Acts::WithKeys);
     open();
+    poll.stop();
     return form;
 }
 
@@ -425,7 +425,7 @@ inline void RecodedByAnotherUser(const Window& w, const QString& code, const QSt
     ASSERT_EQ(form->txtField[0]->text(), code);
     QSignalSpy dismissed(form.data(), &frmClients::Dismissed);
     ASSERT_TRUE(UserInput::click(form->txtField[8]));
-    ASSERT_TRUE(UserInput::type("02 5555 0000"));
+    ASSERT_TRUE(UserInput::type("02 5555 0000", form->txtField[8]));
     {
         OwnConnection theirs(db.databaseName(), false);
         ClientRules::ChangeCode(theirs.db(), code, now);
@@ -474,11 +474,11 @@ inline void RunTable(const Window& w, const QString& code, const QString& name, 
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->txtField[0]->hasFocus(); }, kPatienceMs));
         ASSERT_EQ(form->txtField[0]->text(), "") << "a new client is begun";
         if (!c.code.isEmpty()) {
-            ASSERT_TRUE(UserInput::type(c.code));
+            ASSERT_TRUE(UserInput::type(c.code, form->txtField[0]));
         }
         if (!c.typed.isEmpty()) {
             ASSERT_TRUE(UserInput::click(form->txtField[2]));
-            ASSERT_TRUE(UserInput::type(c.typed));
+            ASSERT_TRUE(UserInput::type(c.typed, form->txtField[2]));
         }
         EXPECT_TRUE(form->grab().save(picture + ".png"));
         if (c.drop == Drop::KeptThenDeleted) KeepThenDelete(w, c, form, code, name, db, prompt, before, picture);

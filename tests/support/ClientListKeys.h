@@ -83,13 +83,16 @@ inline QPoint arrow(QComboBox* box)
 inline testing::AssertionResult drive(QComboBox* box, const Case& c, const std::function<void()>& beforeReturn = {})
 {
     QAbstractItemView* list = box->view();
+    // The keys are meant for the open list, else for the box.
+    const auto keysFor = [&]() -> QWidget* { return list->isVisible() ? static_cast<QWidget*>(list) : box; };
+    testing::AssertionResult keys = testing::AssertionSuccess();
     const auto type = [&] {
         for (const QChar ch : c.typed)
-            if (!UserInput::type(QString(ch))) return false;
+            if (!(keys = UserInput::type(QString(ch), keysFor()))) return false;
         return true;
     };
     const auto open = [&](bool byArrow) {
-        if (byArrow ? !UserInput::click(box, arrow(box)) : !UserInput::key(Qt::Key_F4)) return false;
+        if (byArrow ? !UserInput::click(box, arrow(box)) : !(keys = UserInput::key(Qt::Key_F4, Qt::NoModifier, box))) return false;
         // The keys go to the open list once it has the focus (the window system gives it later on a
         // busy machine); what it does on taking the focus is done before the user types.
         if (!QTest::qWaitFor([list] { return list->isVisible() && QApplication::focusWidget() == list; }, 60000)) return false;
@@ -102,8 +105,9 @@ inline testing::AssertionResult drive(QComboBox* box, const Case& c, const std::
     if (!QTest::qWaitFor([box] { return box->lineEdit()->hasFocus(); }))
         return testing::AssertionFailure() << "the click left the focus on " << UserInput::describe(QApplication::focusWidget()).toStdString();
     // A name the box shows already is taken away first.
-    if (!box->currentText().isEmpty() && !(UserInput::key(Qt::Key_A, Qt::ControlModifier) && UserInput::key(Qt::Key_Backspace)))
-        return testing::AssertionFailure() << "no focus to empty the box";
+    if (!box->currentText().isEmpty()
+        && !((keys = UserInput::key(Qt::Key_A, Qt::ControlModifier, box)) && (keys = UserInput::key(Qt::Key_Backspace, Qt::NoModifier, box))))
+        return testing::AssertionFailure() << "no focus to empty the box: " << keys.message();
     if (!box->currentText().isEmpty()) return testing::AssertionFailure() << "the box kept " << box->currentText().toStdString();
     bool done = false;
     switch (c.opened) {
@@ -112,12 +116,12 @@ inline testing::AssertionResult drive(QComboBox* box, const Case& c, const std::
     case Opened::ArrowThenTyped: done = open(true) && type(); break;
     case Opened::F4ThenTyped: done = open(false) && type(); break;
     }
-    if (!done) return testing::AssertionFailure() << "the list did not open";
+    if (!done) return testing::AssertionFailure() << "the list did not open" << (keys ? "" : ": ") << keys.message();
     for (const Qt::Key k : c.moves)
-        if (!UserInput::key(k)) return testing::AssertionFailure() << "no focus for the arrow keys";
+        if (!(keys = UserInput::key(k, Qt::NoModifier, list))) return testing::AssertionFailure() << "no focus for the arrow keys: " << keys.message();
     if (!list->isVisible()) return testing::AssertionFailure() << "the list closed before Return";
     if (beforeReturn) beforeReturn();
-    if (!UserInput::key(Qt::Key_Return)) return testing::AssertionFailure() << "no focus for Return";
+    if (!(keys = UserInput::key(Qt::Key_Return, Qt::NoModifier, list))) return testing::AssertionFailure() << "no focus for Return: " << keys.message();
     if (!QTest::qWaitFor([list] { return !list->isVisible(); })) return testing::AssertionFailure() << "Return left the list open";
     QApplication::processEvents();
     return testing::AssertionSuccess();
