@@ -874,14 +874,7 @@ TEST_F(InvoiceTemplatesScreenTest, ATemplateLinesClientRefusedShowsTheStoredClie
             }
         };
         prompt.messages.clear();
-        {
-            std::optional<AnotherUserSaving> saving;
-            ClientCodeGone::ChangeCode(db(), "BETA", "BETA2", c.other, saving);
-            leave();
-            if (saving) {
-                EXPECT_TRUE(saving->join()) << "the other user's change was not stored";
-            }
-        }
+        ClientCodeGone::ChangeCodeWhile(db(), "BETA", "BETA2", c.other, leave);
         if (HasFatalFailure()) return;
         ClientCodeGone::Refused(prompt, "BETA", title);
         if (HasFatalFailure()) return;
