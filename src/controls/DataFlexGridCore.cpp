@@ -11,6 +11,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -599,27 +600,51 @@ bool DataFlexGridCore::editorShowsCell() const
 
 bool DataFlexGridCore::isEscapeIdle() const { return !m_newRow && !isCellUnstorable() && editorShowsCell(); }
 
-void DataFlexGridCore::restoreCellFromRecord()
+void DataFlexGridCore::restoreCellFromRecord(int row, int col)
 {
     // A row being saved keeps its record where it is.
     if (!m_rs || m_rs->Mode() != EditMode::None) return;
-    const int ordinal = fieldOrdinal(m_col);
-    GridRow& r = gridRow(m_row);
+    const int ordinal = fieldOrdinal(col);
+    GridRow& r = gridRow(row);
     try {
-        MoveToRow(m_row);
-        const ColumnDef& d = m_defs[size_t(m_col - 1)];
-        const QString text = GridCellValue::CellText(m_rs->Value(ordinal), fieldType(m_col), int(d.Style), d.Format);
-        ensureTexts(m_row);
-        r.texts[size_t(m_col - 1)] = text;
+        MoveToRow(row);
+        const ColumnDef& d = m_defs[size_t(col - 1)];
+        const QString text = GridCellValue::CellText(m_rs->Value(ordinal), fieldType(col), int(d.Style), d.Format);
+        ensureTexts(row);
+        r.texts[size_t(col - 1)] = text;
     } catch (const DbError&) {
         return;
     }
-    r.changed[size_t(m_col - 1)] = 0;
-    r.exact[size_t(m_col - 1)] = QVariant();
+    if (size_t(col - 1) < r.changed.size()) {
+        r.changed[size_t(col - 1)] = 0;
+        r.exact[size_t(col - 1)] = QVariant();
+    }
     r.refused = 0;
     // A row with nothing left to write is no longer modified.
     if (!r.held && std::find(r.changed.begin(), r.changed.end(), 1) == r.changed.end()) m_modified = false;
-    notifyRow(m_row);
+    notifyRow(row);
+}
+
+void DataFlexGridCore::ShowStoredOnRefusal(int ColIndex, const QVariant& newRowValue)
+{
+    m_storedOnRefusal = ColIndex + 1;
+    m_newRowValueOnRefusal = newRowValue;
+}
+
+void DataFlexGridCore::showStoredAfterRefusal(int row)
+{
+    const int col = std::exchange(m_storedOnRefusal, 0);
+    const QVariant given = std::exchange(m_newRowValueOnRefusal, QVariant());
+    const ColumnDef* d = columnDef(col);
+    if (!d || !isBound(col) || row < 1 || row >= rowCount()) return;
+    if (m_newRow) {
+        setCellText(row, col, GridCellValue::FormatValue(given, d->Format));
+        keepExactValue(row, col, given);
+    } else {
+        restoreCellFromRecord(row, col);
+    }
+    if (m_editing && row == m_row && col == m_col && !GridEditor::isCheckBoxStyle(m_editor->style()))
+        m_editor->setText(cellText(row, col));
 }
 
 bool DataFlexGridCore::EndCellEdit()
@@ -797,11 +822,14 @@ bool DataFlexGridCore::commitRow(int row, Origin origin)
     }
 
     int response = 0;
+    m_storedOnRefusal = 0;
     if (m_events.BeforeUpdate) m_events.BeforeUpdate(*m_rs, response);
     if (response == 1) {
         m_rs->CancelUpdate();
+        showStoredAfterRefusal(row);
         return false;
     }
+    m_storedOnRefusal = 0;
     if (response == 2) {
         m_rs->CancelUpdate();
         if (m_newRow) {
@@ -1196,7 +1224,7 @@ int DataFlexGridCore::editorKeyDown(int keyCode, int shift, bool tab)
         if (!m_newRow) {
             // The cell gets back its text; a cell whose text its field cannot take (a value the
             // row's save refused) gets back the stored value.
-            if (editorShowsCell() && isCellUnstorable()) restoreCellFromRecord();
+            if (editorShowsCell() && isCellUnstorable()) restoreCellFromRecord(m_row, m_col);
             if (GridEditor::isCheckBoxStyle(m_editor->style())) {
                 m_editor->setChecked(cellText(m_row, m_col) == kYes);
             } else {

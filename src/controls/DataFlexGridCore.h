@@ -93,6 +93,12 @@ public:
     // The current row counts as changed, so the next commit stores it (a write held for it
     // that no cell shows).
     void MarkRowChanged();
+    // Called from BeforeUpdate as it refuses the row (Response 1) for the value of column
+    // ColIndex: once the save has given up, that cell shows what its record stores (a new row,
+    // which stores nothing yet, shows newRowValue), as the refused date of a record's box shows
+    // the stored date again; the next save writes the row's other cells with it, never the value
+    // refused, and a stored row with nothing else changed has nothing left to write.
+    void ShowStoredOnRefusal(int ColIndex, const QVariant& newRowValue = QVariant());
     void PopulateRow(int Row);
     // Puts the recordset on the record drawn in inner row `row`, found by its key wherever the
     // recordset's order now has it (a Find or a save may have read the rows again in their sorted
@@ -233,9 +239,12 @@ private:
     bool commitRow(int row, Origin origin);
     // The open editor shows the current cell's text: nothing typed or ticked since.
     bool editorShowsCell() const;
-    // The current cell shows its record's stored value again; the row is no longer modified when
+    // Cell (row, col) shows its record's stored value again; the row is no longer modified when
     // nothing else of it waits to be written.
-    void restoreCellFromRecord();
+    void restoreCellFromRecord(int row, int col);
+    // After BeforeUpdate refused row: the cell ShowStoredOnRefusal named shows the stored value
+    // (the open editor too).
+    void showStoredAfterRefusal(int row);
     // The value a changed cell of row gives its field: its exact value where it has one, else its
     // text converted. False when the text is no value of the field.
     bool valueToStore(int row, int col, QVariant* value) const;
@@ -310,6 +319,8 @@ private:
     int m_savingRow = 0;
     bool m_marginLit = false;
     bool m_pressRefused = false;
+    int m_storedOnRefusal = 0; // the column ShowStoredOnRefusal named during BeforeUpdate; 0 none
+    QVariant m_newRowValueOnRefusal;
     quint32 m_backColour = 0x80000018u;
     std::function<int()> m_clock;
 };

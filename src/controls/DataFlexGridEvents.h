@@ -42,7 +42,8 @@ struct DataFlexGridEvents {
     std::function<void(int& ColIndex, QVariant& OldValue, QVariant& newValue, int& Response)> BeforeColUpdate;
     std::function<void(int& ColIndex, QVariant& OldValue, QVariant& newValue)> AfterColUpdate;
     // The row's values are in Row's edit buffer. Response 0 saves; 1 keeps the row modified and
-    // fails the commit; 2 undoes the row (the commit succeeds); any other value counts as 0.
+    // fails the commit (a cell the handler named by DataFlexGridCore::ShowStoredOnRefusal shows
+    // its stored value again); 2 undoes the row (the commit succeeds); any other value counts as 0.
     std::function<void(Recordset& Row, int& Response)> BeforeUpdate;
     // Ours: when set, the store of a saved row runs through it. It must call Store (the record's
     // write) and may write beside it in one transaction; a DbError it raises fails the save as a

@@ -1,13 +1,17 @@
 #include "AnotherUserSaving.h"
 #include "ClientFormDrops.h"
 #include "ClientUses.h"
+#include "GridClicks.h"
 #include "InvoicesScreenFixture.h"
 #include "ShownMessage.h"
 #include "UserInput.h"
 
 #include "cashbook/ClientStore.h"
+#include "controls/widgets/DataFlexGrid.h"
 #include "controls/widgets/RecordNavigator.h"
+#include "invoices/TemplateLineRules.h"
 #include "invoices/screens/frmClients.h"
+#include "invoices/screens/frmInvoiceTemplates.h"
 #include "invoices/screens/frmInvoices.h"
 #include "invoices/screens/frmSelectClient.h"
 #include "platform/OwnConnection.h"
@@ -17,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <functional>
 #include <optional>
 
@@ -814,6 +819,107 @@ TEST_F(ClientFormTest, AnotherUsersEditShowsInTheFormAfterTheRefusalAndIsKept)
         EXPECT_EQ(clientField("ACME", "Fax").toString(), t.again ? QString(t.again) : faxBefore);
         EXPECT_EQ(clientField("ACME", "LastModified").toString(), "2025-03-04 09:30:00");
         EXPECT_EQ(count("BClients"), 2);
+    }
+}
+
+// The client form a window keeps, shown again, shows the client as stored then: opened and closed
+// with OK, then another user stores the client's phone as "555" (through the client rules, on a
+// connection of their own), then opened again the same way, it shows 555; a fax typed and OK store
+// both, without a word. The invoice's Client details › Edit details, the template's client details
+// button, and a template line's client cell double-clicked (the form shown modally).
+TEST_F(ClientFormTest, AKeptFormShownAgainShowsAnotherUsersEditAndKeepsIt)
+{
+    client("ACME", "Acme Pty Ltd");
+    InvoiceStore::AddInvoice(db(), InvoiceLedger::Ledger::Debtors, "ACME", QDate(2025, 2, 1), "Tester", services.now());
+    Db::exec(db(), "INSERT INTO DInvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount) "
+                   "VALUES (1, 'Office lease', 'ACME', '1002')");
+    Db::exec(db(), "INSERT INTO DInvoiceLines (LineNumber, InvoiceNumber, [Date], SortDate, Description, Account, Quantity, "
+                   "Price, Tax, TaxAmount, TotalDue, StillDue, TemplateNumber, TemplateClient) "
+                   "VALUES (11, 50, '2025-02-10', '2025-02-10', 'Office lease', '1002', 1, 100, 0, 0, 100, 100, 1, 'ACME')");
+    const auto templates = [this]() -> QWidget* {
+        auto* w = make<frmInvoiceTemplates>("frmInvoiceTemplates");
+        w->setTable("D");
+        show(w);
+        return w;
+    };
+    const struct {
+        const char* name;
+        std::function<QWidget*()> window;
+        std::function<void(QWidget*)> open; // what the user does there to open the form
+        bool modal;
+    } owners[] = {
+        {"the invoice's Edit details",
+         [this]() -> QWidget* {
+             auto* w = make<frmInvoices>("frmInvoices");
+             w->setProperty("Table", "D");
+             show(w);
+             return w;
+         },
+         [](QWidget* window) {
+             auto* w = static_cast<frmInvoices*>(window);
+             ASSERT_TRUE(ClientFormDrops::chooseFromMenu(w->cmdEditClient, w->mnuEditClient, "mnuEditDetails"));
+         },
+         false},
+        {"the template's client details button",
+         templates,
+         [](QWidget* window) { ASSERT_TRUE(UserInput::click(static_cast<frmInvoiceTemplates*>(window)->cmdClientDetails)); },
+         false},
+        {"a template line's client cell double-clicked",
+         templates,
+         [](QWidget* window) {
+             DataFlexGrid* grid = static_cast<frmInvoiceTemplates*>(window)->dgLines;
+             GridClicks::doubleClick(grid->innerGrid()->viewport(), GridClicks::cellRect(grid, 0, TemplateLineRules::ClientCol).center());
+         },
+         true},
+    };
+    int number = 0;
+    for (const auto& o : owners) {
+        SCOPED_TRACE(o.name);
+        const QString fax = QString("02 7777 000%1").arg(++number);
+        Db::exec(db(), "UPDATE BClients SET Phone = '999', Fax = NULL WHERE [Number] = 'ACME'");
+        QWidget* w = o.window();
+        // The user opens the form from the window and acts in it.
+        const auto inForm = [&](const std::function<void(frmClients*)>& act) {
+            ASSERT_TRUE(ClientFormDrops::toFront(w));
+            QPointer<frmClients> form;
+            if (o.modal) {
+                form = ClientFormDrops::inModalForm(polls, [&] { o.open(w); }, act);
+                ASSERT_TRUE(form) << "no client form shows";
+            } else {
+                o.open(w);
+                if (testing::Test::HasFatalFailure()) return;
+                form = ClientFormDrops::shownForm();
+                ASSERT_TRUE(form) << "no client form shows";
+                act(form);
+            }
+            EXPECT_TRUE(closes(QPointer<QWidget>(form.data()))) << "the client form stays open";
+        };
+        inForm([](frmClients* form) {
+            EXPECT_EQ(form->txtField[0]->text(), "ACME");
+            EXPECT_EQ(form->txtField[8]->text(), "999");
+            EXPECT_TRUE(UserInput::click(form->cmdClose));
+        });
+        if (HasFatalFailure()) return;
+        {
+            OwnConnection theirs(db().databaseName(), false);
+            Recordset clients;
+            clients.Open(theirs.db(), "SELECT * FROM BClients WHERE [Number] = ?", {"ACME"});
+            ClientRules::Save(clients, {{"Phone", "555"}}, QDateTime(QDate(2025, 3, 4), QTime(9, 31)));
+        }
+        prompt.messages.clear();
+        inForm([&](frmClients* form) {
+            EXPECT_EQ(form->txtField[0]->text(), "ACME");
+            EXPECT_EQ(form->txtField[8]->text(), "555") << "the form shows the client as first read";
+            EXPECT_TRUE(UserInput::click(form->txtField[10]));
+            EXPECT_TRUE(UserInput::key(Qt::Key_A, Qt::ControlModifier));
+            EXPECT_TRUE(UserInput::type(fax));
+            EXPECT_TRUE(UserInput::click(form->cmdClose));
+        });
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        EXPECT_EQ(clientField("ACME", "Phone").toString(), "555") << "the other user's phone is kept";
+        EXPECT_EQ(clientField("ACME", "Fax").toString(), fax) << "the fax typed is not stored";
+        delete w;
     }
 }
 

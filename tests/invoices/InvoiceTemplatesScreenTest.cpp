@@ -54,6 +54,18 @@ protected:
         if (testing::AssertionResult r = UserInput::type(text); !r) return r;
         return UserInput::key(Qt::Key_Tab);
     }
+    // Two debtor templates and nothing else: the second, "Office lease", for ACME, with ACME's
+    // template invoice 50 and its line 11.
+    void twoTemplates()
+    {
+        Db::exec(db(), "DELETE FROM DInvoiceTemplates");
+        Db::exec(db(), "DELETE FROM DInvoiceLines");
+        Db::exec(db(), "DELETE FROM DInvoices");
+        Db::exec(db(), "INSERT INTO DInvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount) "
+                       "VALUES (1, 'Shop lease', '', '1002'), (2, 'Office lease', 'ACME', '1002')");
+        Db::exec(db(), "INSERT INTO DInvoices ([Number], [Date], Client, TemplateNumber) VALUES (50, '2025-01-01', 'ACME', 2)");
+        templateLine("D", 2, 11, "2025-02-10", 110);
+    }
     void templateLine(const QString& t, qint64 templ, qint64 line, const QString& date, double due)
     {
         Db::exec(db(),
@@ -742,13 +754,7 @@ TEST_F(InvoiceTemplatesScreenTest, ATemplateLinesClientIsCheckedAgainAsTheLineIs
     int number = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Db::exec(db(), "DELETE FROM DInvoiceTemplates");
-        Db::exec(db(), "DELETE FROM DInvoiceLines");
-        Db::exec(db(), "DELETE FROM DInvoices");
-        Db::exec(db(), "INSERT INTO DInvoiceTemplates ([Number], Description, DefaultClient, DefaultAccount) "
-                       "VALUES (1, 'Shop lease', '', '1002'), (2, 'Office lease', 'ACME', '1002')");
-        Db::exec(db(), "INSERT INTO DInvoices ([Number], [Date], Client, TemplateNumber) VALUES (50, '2025-01-01', 'ACME', 2)");
-        templateLine("D", 2, 11, "2025-02-10", 110);
+        twoTemplates();
         frmInvoiceTemplates* w = screen("D");
         ASSERT_EQ(w->adoSource->Caption(), " template 2 of 2");
         QTableView* grid = w->dgLines->innerGrid();
@@ -774,7 +780,7 @@ TEST_F(InvoiceTemplatesScreenTest, ATemplateLinesClientIsCheckedAgainAsTheLineIs
         EXPECT_EQ(lines(), "ACME") << "a line was written";
         EXPECT_EQ(invoicesOf("BETA") + invoicesOf("BETA2"), 0) << "a template invoice was made";
         EXPECT_EQ(lineCounter(), counter) << "a line number was taken";
-        EXPECT_EQ(grid->model()->index(row, TL::ClientCol).data().toString(), "BETA");
+        EXPECT_EQ(grid->model()->index(row, TL::ClientCol).data().toString(), "ACME") << "the line's client as stored";
         EXPECT_TRUE(withMessage(w, prompt.messages[0]).save(QStringLiteral("%1/client_gone_template_line_%2.png").arg(testOutputDir()).arg(++number)));
 
         // The client's code now, typed, is written: the line and its template invoice name it.
@@ -803,6 +809,100 @@ TEST_F(InvoiceTemplatesScreenTest, ATemplateLinesClientIsCheckedAgainAsTheLineIs
     EXPECT_EQ(w->adoSource->Caption(), " template 1 of 2");
     EXPECT_EQ(Db::scalar(db(), "SELECT TemplateClient || ' ' || Quantity || ' ' || InvoiceNumber FROM DInvoiceLines").toString(),
               "GONE 2.0 50");
+}
+
+// A line's client typed over, and its price, then another user gives that client another code
+// (stored before the user leaves, or still being saved as they do): the way out is refused with the
+// message once, nothing is written, and the client cell shows the line's client as stored (a new
+// line's, the template's client it was given). The same way out again stores the line with the
+// price typed and that client, without a word: the navigator's arrow, Esc in the cell, the close
+// box, the arrow key to the next line.
+TEST_F(InvoiceTemplatesScreenTest, ATemplateLinesClientRefusedShowsTheStoredClientAndTheNextWayOutStoresTheLine)
+{
+    client("ACME", "Acme Pty Ltd");
+    client("BETA", "Beta Traders");
+    enum class Way { Navigator, Escape, CloseBox, ArrowKey };
+    const struct {
+        const char* name;
+        Way way;
+        bool newLine; // a line added, else the first stored line typed over
+        ClientCodeGone::Meanwhile other = ClientCodeGone::Meanwhile::Stored;
+    } cases[] = {
+        {"the stored line, the navigator's arrow", Way::Navigator, false},
+        {"the stored line, Esc in the cell", Way::Escape, false},
+        {"the stored line, the close box", Way::CloseBox, false},
+        {"the stored line, the arrow key to the next line", Way::ArrowKey, false},
+        {"the stored line, Esc while the other user's change is being saved", Way::Escape, false,
+         ClientCodeGone::Meanwhile::BeingSaved},
+        {"a new line, the navigator's arrow while the other user's change is being saved", Way::Navigator, true,
+         ClientCodeGone::Meanwhile::BeingSaved},
+        {"a new line, the close box", Way::CloseBox, true},
+    };
+    // The stored lines, 11 and 12 first, then a line added.
+    const auto stored = [this] {
+        return Db::scalar(db(), "SELECT GROUP_CONCAT(TemplateClient || ' ' || Price || ' ' || InvoiceNumber, ', ') FROM "
+                                "(SELECT * FROM DInvoiceLines ORDER BY LineNumber NOT IN (11, 12), LineNumber)")
+            .toString();
+    };
+    const auto invoicesOf = [this](const QString& code) {
+        return Db::scalar(db(), "SELECT COUNT(*) FROM DInvoices WHERE Client = ?", {code}).toInt();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        twoTemplates();
+        templateLine("D", 2, 12, "2025-03-10", 110);
+        const QString before = stored();
+        ASSERT_EQ(before, "ACME 100.0 50, ACME 100.0 50");
+        frmInvoiceTemplates* w = screen("D");
+        QPointer<QWidget> window(w);
+        ASSERT_EQ(w->adoSource->Caption(), " template 2 of 2");
+        QTableView* grid = w->dgLines->innerGrid();
+        int row = 0;
+        if (c.newLine) {
+            ASSERT_TRUE(UserInput::click(w->cmdAddLine));
+            row = 2;
+        }
+        ASSERT_TRUE(typeOver(w, row, TL::PriceCol, "200"));
+        ASSERT_TRUE(typeOver(w, row, TL::ClientCol, "BETA"));
+        const QString title = w->windowTitle();
+        const auto leave = [&] {
+            switch (c.way) {
+            case Way::Navigator: ASSERT_TRUE(UserInput::click(w->adoSource->cmdPrevious)); break;
+            case Way::Escape: ASSERT_TRUE(UserInput::key(Qt::Key_Escape)); break;
+            case Way::CloseBox: ClientFormDrops::closeBox(w); break;
+            case Way::ArrowKey: ASSERT_TRUE(UserInput::key(Qt::Key_Down)); break;
+            }
+        };
+        prompt.messages.clear();
+        ClientCodeGone::ChangeCodeWhile(db(), "BETA", "BETA2", c.other, leave);
+        if (HasFatalFailure()) return;
+        ClientCodeGone::Refused(prompt, "BETA", title);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(window && window->isVisible()) << "the window closed";
+        EXPECT_EQ(w->adoSource->Caption(), " template 2 of 2") << "the template was left";
+        EXPECT_EQ(grid->currentIndex().row(), row) << "the line was left";
+        EXPECT_EQ(stored(), before) << "a line was written";
+        EXPECT_EQ(invoicesOf("BETA") + invoicesOf("BETA2"), 0) << "a template invoice was made";
+        EXPECT_EQ(grid->model()->index(row, TL::ClientCol).data().toString(), "ACME") << "the line's client as stored";
+        EXPECT_EQ(grid->model()->index(row, TL::PriceCol).data().toString(), "$200.00") << "the price typed is kept";
+
+        // The same way out again stores the line, its price and its client as stored, without a word.
+        prompt.messages.clear();
+        leave();
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
+        switch (c.way) {
+        case Way::Navigator: EXPECT_EQ(w->adoSource->Caption(), " template 1 of 2") << "the template was not left"; break;
+        case Way::Escape:
+        case Way::CloseBox: EXPECT_TRUE(closes(window)) << "the window does not close"; break;
+        case Way::ArrowKey: EXPECT_EQ(grid->currentIndex().row(), row + 1) << "the line was not left"; break;
+        }
+        EXPECT_EQ(stored(), c.newLine ? before + ", ACME 200.0 50" : "ACME 200.0 50, ACME 100.0 50");
+        EXPECT_EQ(invoicesOf("BETA") + invoicesOf("BETA2"), 0) << "a template invoice was made";
+        delete window.data();
+        ClientRules::ChangeCode(db(), "BETA2", "BETA");
+        prompt.messages.clear();
+    }
 }
 
 // A template line's GST rate is its account's: a new line on the template's GST-free account 1002

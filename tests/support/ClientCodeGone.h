@@ -6,6 +6,7 @@
 #include "invoices/ClientRules.h"
 #include "platform/OwnConnection.h"
 
+#include <functional>
 #include <optional>
 
 // A document's client retyped over the stored one (the box takes the code of the name typed),
@@ -52,6 +53,19 @@ inline void ChangeCode(QSqlDatabase mine, const QString& from, const QString& to
     }
     OwnConnection theirs(mine.databaseName(), false);
     change(theirs.db());
+}
+
+// ChangeCode while the user does what `leave` does: the other user's change stored before it, or
+// being saved as the user acts (their save then waits for it).
+inline void ChangeCodeWhile(QSqlDatabase mine, const QString& from, const QString& to, Meanwhile other,
+                            const std::function<void()>& leave)
+{
+    std::optional<AnotherUserSaving> saving;
+    ChangeCode(mine, from, to, other, saving);
+    leave();
+    if (saving) {
+        EXPECT_TRUE(saving->join()) << "the other user's change was not stored";
+    }
 }
 
 // The one message of a refusal of the code: its text, the critical icon and the window's title.

@@ -212,7 +212,6 @@ void ShowClientForm(QWidget* form, const QString& code)
 {
     auto* clients = As<IClientForm>(form);
     if (!clients) return;
-    clients->ReadClients();
     clients->MoveToClient(code);
     form->show();
     form->raise();

@@ -27,7 +27,9 @@ public:
     // form says why and stays on it, and the move answers false (or does not happen).
     // Reads the clients again (a client added since among them).
     virtual void ReadClients() = 0;
-    // Stands on the client of that code; false (and no client shown) when there is none.
+    // Stands on the client of that code as stored now (the clients read again, so a form kept and
+    // shown again shows what other users stored since); false (and no client shown) when there is
+    // none.
     virtual bool MoveToClient(const QString& code) = 0;
     // Stands on the first client whose name contains the text; false when none does.
     virtual bool FindClientByName(const QString& text) = 0;

@@ -206,11 +206,16 @@ void frmClients::showMessage(const QString& text, int flags)
 
 void frmClients::ReadClients()
 {
-    if (!LeaveShownRow()) return;
+    if (LeaveShownRow()) readRows();
+}
+
+bool frmClients::readRows()
+{
     m_noRow = false;
     if (Recordset* r = rs(); r && r->Mode() != EditMode::None) r->CancelUpdate();
-    if (!adoSource->setRecordSource(env().Connection(), QStringLiteral("SELECT * FROM BClients"))) return;
+    if (!adoSource->setRecordSource(env().Connection(), QStringLiteral("SELECT * FROM BClients"))) return false;
     if (adoSource->RecordCount() == 0) ShowNoClient();
+    return true;
 }
 
 void frmClients::ShowNoClient()
@@ -275,6 +280,10 @@ bool frmClients::LeaveShownRow()
 bool frmClients::MoveToClient(const QString& code)
 {
     if (!LeaveShownRow()) return false;
+    // The clients are read again: a form kept by its owner and shown again shows the client as
+    // stored now (another user's edit since it last read it included), so its first save keeps
+    // that edit rather than being refused over it.
+    if (!readRows()) return false;
     if (adoSource->RecordCount() > 0) adoSource->MoveFirst();
     if (adoSource->FindFirst(QStringLiteral("Number = '%1'").arg(Db::SqlQuote(code)))) return true;
     ShowNoClient();

@@ -100,6 +100,9 @@ protected:
 private:
     Recordset* rs() const;
     bool hasRow() const;
+    // Reads the clients as stored now (the row being typed given up); the navigator stands on the
+    // first. False after the navigator's Error.
+    bool readRows();
     void ShowRecord();
     void ShowNoClient();
     void LeaveField();

@@ -730,7 +730,8 @@ void frmInvoiceTemplates::dgLines_AfterInsert()
     // A new line has the GST rate of the template's account (of the setting without one).
     std::optional<double> rate;
     guarded([&] { rate = InvoiceLineRules::AccountRate(env().Connection(), cboAccount->currentText()); });
-    const QVariantList cells = TL::NewLine(txtClient->text(), cboAccount->currentText(),
+    m_newLineClient = txtClient->text();
+    const QVariantList cells = TL::NewLine(m_newLineClient, cboAccount->currentText(),
                                            rate ? QVariant(*rate) : env().GetSetting(QStringLiteral("SalesTaxRate")),
                                            services().now());
     for (int c = 0; c < cells.size(); ++c)
@@ -775,12 +776,28 @@ void frmInvoiceTemplates::dgLines_BeforeUpdate(Recordset& Row, int& Response)
     // write, and nothing is written for a code no client has any more.
     m_lineWrite.reset();
     auto tx = std::make_unique<Transaction>(env().Connection());
+    QString refusal;
+    bool gone = false;
     try {
-        ClientStore::CheckStillNamed(Row, QStringLiteral("TemplateClient"));
+        gone = !ClientStore::StillNamed(Row, QStringLiteral("TemplateClient"));
+        if (gone) refusal = ClientStore::NotFoundMessage(vb::Nz(Row.Value(QStringLiteral("TemplateClient")), QString()).toString());
     } catch (const AppError& e) {
+        refusal = e.description();
+    }
+    if (!refusal.isEmpty()) {
         tx.reset();
-        prompt().msgBox(this, e.description(), int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
+        prompt().msgBox(this, refusal, int(MsgBox::OKOnly) | int(MsgBox::Critical), m_title);
         Response = 1;
+        // A code no client has any more is given up: the cell shows the line's client as stored
+        // (a new line's, the client it was given, while a client has it), so the next way out
+        // writes the line's other cells with it.
+        if (gone) {
+            QString given = m_newLineClient;
+            guarded([&] {
+                if (!given.isEmpty() && !ClientStore::NameOf(env().Connection(), given).isValid()) given.clear();
+            });
+            dgLines->core().ShowStoredOnRefusal(TL::ClientCol, given);
+        }
         return;
     }
     TL::Line l;

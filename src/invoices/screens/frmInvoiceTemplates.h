@@ -139,4 +139,6 @@ private:
     std::unique_ptr<Recordset> m_lines;
     // The transaction of the line being written, from its checks (BeforeUpdate) to its write.
     std::unique_ptr<Transaction> m_lineWrite;
+    // The client a new line was given as it was added (the template's default client).
+    QString m_newLineClient;
 };
