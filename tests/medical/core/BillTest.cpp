@@ -760,7 +760,9 @@ TEST_F(BillPostingTest, APayerClientsNewCodeIsCarriedToItsSetting)
         prompt.messages.clear();
         EXPECT_EQ(ClientRules::Delete(db(), c.to, true, "Client"), ClientRules::DeleteOutcome::InUse);
         ASSERT_EQ(prompt.messages.size(), 1);
-        EXPECT_EQ(prompt.messages[0].text, "This client cannot be deleted because invoices, the business settings refer to "
-                                           "it. Please delete those records first.");
+        EXPECT_EQ(prompt.messages[0].text,
+                  QStringLiteral("This client cannot be deleted because invoices refer to it and the business settings name it "
+                                 "as the %1 client. Please delete those records and change the business settings first.")
+                      .arg(QLatin1String(c.setting) == "MedicareClient" ? "Medicare" : "veterans' affairs"));
     }
 }
