@@ -249,7 +249,10 @@ void SavePatientDetails(QSqlDatabase db, const QString& code, const QVariantMap&
 
 QString FirstNameContaining(QSqlDatabase db, const QString& text) { return ClientLookup::FirstNameContaining(db, text); }
 
-QStringList ReferencedBy(QSqlDatabase db, const QString& code)
+namespace {
+
+// The records of Places that name the client, in words, each kind once.
+QStringList recordsNaming(QSqlDatabase db, const QString& code)
 {
     // The places of the same records (a kind of both ledgers) are asked together, once.
     QStringList out;
@@ -268,6 +271,39 @@ QStringList ReferencedBy(QSqlDatabase db, const QString& code)
         if (Db::scalar(db, selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT 1"), values).isValid())
             out << words;
     }
+    return out;
+}
+
+// A setting of PayerSettings in words, as the business settings and their refusals name it.
+QString payerWords(const QString& setting)
+{
+    return setting == QLatin1String("MedicareClient") ? QStringLiteral("the Medicare client")
+                                                      : QStringLiteral("the veterans' affairs client");
+}
+
+// Why the client may not be deleted: the records that name it and the payer settings that do,
+// each said as it is; empty when nothing names it.
+QString deleteRefusal(QSqlDatabase db, const QString& code)
+{
+    const QStringList records = recordsNaming(db, code);
+    QStringList payers;
+    for (const QString& setting : settingsNaming(db, code)) payers << payerWords(setting);
+    if (records.isEmpty() && payers.isEmpty()) return {};
+    const QString because = QStringLiteral("This client cannot be deleted because ");
+    const QString referred = QStringLiteral("%1 refer to it").arg(records.join(QStringLiteral(", ")));
+    const QString named =
+        QStringLiteral("%1 name it as %2").arg(QLatin1String(PayerSettingsWords), payers.join(QStringLiteral(" and ")));
+    if (payers.isEmpty()) return because + referred + QStringLiteral(". Please delete those records first.");
+    if (records.isEmpty()) return because + named + QLatin1Char('.');
+    return because + referred + QStringLiteral(" and ") + named
+           + QStringLiteral(". Please delete those records and change the business settings first.");
+}
+
+} // namespace
+
+QStringList ReferencedBy(QSqlDatabase db, const QString& code)
+{
+    QStringList out = recordsNaming(db, code);
     if (!settingsNaming(db, code).isEmpty()) out << QString::fromLatin1(PayerSettingsWords);
     return out;
 }
@@ -299,23 +335,20 @@ DeleteOutcome Delete(QSqlDatabase db, const QString& code, bool medical, const Q
 {
     try {
         if (!UserRights::CheckMayDelete(db)) return DeleteOutcome::NotAllowed;
-        auto refuse = [&](const QStringList& uses) {
-            prompt().msgBox(nullptr, QStringLiteral("This client cannot be deleted because %1 refer to it. "
-                                           "Please delete those records first.")
-                                .arg(uses.join(QStringLiteral(", "))),
-                            int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
+        auto refuse = [&](const QString& refusal) {
+            prompt().msgBox(nullptr, refusal, int(MsgBox::OKOnly) | int(MsgBox::Exclamation), title);
             return DeleteOutcome::InUse;
         };
-        if (const QStringList uses = ReferencedBy(db, code); !uses.isEmpty()) return refuse(uses);
+        if (const QString refusal = deleteRefusal(db, code); !refusal.isEmpty()) return refuse(refusal);
         const int answer = prompt().msgBox(nullptr, QString::fromLatin1(DeleteQuestion),
                                            int(MsgBox::YesNo) | int(MsgBox::Question) | int(MsgBox::DefaultButton2),
                                            title);
         if (answer != MsgBox::Yes) return DeleteOutcome::NotConfirmed;
         Transaction tx(db);
         // Another user may have used the client while the question was open.
-        if (const QStringList uses = ReferencedBy(db, code); !uses.isEmpty()) {
+        if (const QString refusal = deleteRefusal(db, code); !refusal.isEmpty()) {
             tx.rollback();
-            return refuse(uses);
+            return refuse(refusal);
         }
         if (medical) Db::exec(db, QStringLiteral("DELETE FROM BClientDetails_Patient WHERE Client = ?"), {code});
         if (!ClientStore::Remove(db, code)) throw AppError(QStringLiteral("The client %1 was not found.").arg(code));

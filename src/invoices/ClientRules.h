@@ -108,9 +108,11 @@ QString FirstNameContaining(QSqlDatabase db, const QString& text);
 // kinds of both ledgers) are asked together, each kind once.
 QStringList ReferencedBy(QSqlDatabase db, const QString& code);
 
-// The delete of the form's "&Delete": the delete right, the records that refer to the client, the
+// The delete of the form's "&Delete": the delete right, the records that refer to the client and
+// the business settings that name it (a refusal says which records, and which payer client the
+// settings name it as: "... because the business settings name it as the Medicare client."), the
 // question, then the client and (medical edition) its patient row in one transaction, inside which
-// the records that refer to the client are asked again (another user may have used it meanwhile).
+// both are asked again (another user may have used the client meanwhile).
 enum class DeleteOutcome { Deleted, NotAllowed, InUse, NotConfirmed, Failed };
 DeleteOutcome Delete(QSqlDatabase db, const QString& code, bool medical, const QString& title);
 

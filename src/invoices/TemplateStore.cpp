@@ -45,12 +45,6 @@ qint64 NewTemplate(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QString&
     return number;
 }
 
-void SaveDefaults(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number, const QString& client, const QString& account)
-{
-    Db::exec(db, QStringLiteral("UPDATE %1 SET DefaultClient = ?, DefaultAccount = ? WHERE [Number] = ?").arg(Table(ledger)),
-             {client.isEmpty() ? QVariant() : QVariant(client), account.isEmpty() ? QVariant() : QVariant(account), number});
-}
-
 void RenameLines(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number, const QString& name)
 {
     InvoicePosting posting(db, ledger, QString());

@@ -30,8 +30,6 @@ int FirstNamed(const QList<Template>& templates, const QString& name);
 // Takes the template number from "DInvoiceTemplate"/"CInvoiceTemplate" and writes the row, in one
 // transaction. An empty name writes nothing, takes no number and returns 0.
 qint64 NewTemplate(QSqlDatabase db, InvoiceLedger::Ledger ledger, const QString& name);
-// Writes the default client and account of a template.
-void SaveDefaults(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number, const QString& client, const QString& account);
 // Gives the template and all its lines the new name, in one transaction. Empty: nothing.
 void Rename(QSqlDatabase db, InvoiceLedger::Ledger ledger, qint64 number, const QString& name);
 // The lines' part of a rename (every line of the template takes the name), for a caller that

@@ -1,15 +1,25 @@
 #include "medical/BillRules.h"
 
+#include <utility>
+
 namespace BillRules {
+
+Code CodeOf(const QString& billCode)
+{
+    static const std::pair<const char*, Code> codes[] = {
+        {Medicare, Code::Medicare}, {Repat, Code::Repat}, {Account, Code::Account}, {Cash, Code::Cash}, {GapCode, Code::Gap}};
+    for (const auto& [text, code] : codes)
+        if (billCode.compare(QLatin1String(text), Qt::CaseInsensitive) == 0) return code;
+    return Code::Other;
+}
 
 void SetBillLineTotal(Line& line, const QString& billCode)
 {
-    if (billCode == QLatin1String(Medicare))
-        line.Total = line.Medicare;
-    else if (billCode == QLatin1String(Repat))
-        line.Total = line.Repat;
-    else
-        line.Total = line.Fee;
+    switch (CodeOf(billCode)) {
+    case Code::Medicare: line.Total = line.Medicare; break;
+    case Code::Repat: line.Total = line.Repat; break;
+    default: line.Total = line.Fee; break;
+    }
 }
 
 void Edit(Line& line, Amount which, double value)
@@ -51,20 +61,27 @@ Check CheckLine(const QString& itemCode, const QString& billCode)
 Route RouteOf(const Line& line)
 {
     Route r;
-    const QString code = line.BillCode.toLower();
-    if (code == QLatin1String("bb - medicare")) {
+    switch (CodeOf(line.BillCode)) {
+    case Code::Medicare:
         r.ToMedicare = true;
         r.MedicareAmount = line.Total;
-    } else if (code == QLatin1String("bb - repat")) {
+        break;
+    case Code::Repat:
         r.ToRepat = true;
         r.RepatAmount = line.Total;
-    } else if (code == QLatin1String("pp - account") || code == QLatin1String("pp - cash")) {
+        break;
+    case Code::Account:
+    case Code::Cash:
         r.ToPatient = true;
         r.PatientAmount = line.Total;
-    } else if (code == QLatin1String("pp - gap")) {
+        break;
+    case Code::Gap:
         r.ToMedicare = r.ToPatient = true;
         r.MedicareAmount = line.Medicare;
         r.PatientAmount = line.Gap;
+        break;
+    case Code::Other:
+        break;
     }
     r.Posted = r.ToMedicare || r.ToRepat || r.ToPatient;
     return r;

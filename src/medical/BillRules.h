@@ -27,8 +27,15 @@ struct Line {
     QString Account;
 };
 
+// The billing codes the program gives a meaning to; any other text of the list is kept on the line
+// but never posted.
+enum class Code { Medicare, Repat, Account, Cash, Gap, Other };
+// Which of them a text is, compared without regard to case ("bb - medicare" is "BB - Medicare"): the
+// line's Total and its posting both read the code through this.
+Code CodeOf(const QString& billCode);
+
 // The line's Total for the code: Medicare for "BB - Medicare", Repat for "BB - Repat", the Fee for
-// every other code. The codes are compared exactly, case included.
+// every other code, read by CodeOf.
 void SetBillLineTotal(Line& line, const QString& billCode);
 
 // The edits of the bill grid's amount cells: a new Fee or Medicare amount sets the Gap to
@@ -50,7 +57,7 @@ inline constexpr char NoBillCode[] = "Billing code cannot be empty.";
 inline constexpr char UnknownItem[] = "The item code you have entered does not exist in the database.";
 inline constexpr char UnknownItemTitle[] = "Item";
 
-// Where a posted line goes, by its code compared without regard to case: the amount of the day's
+// Where a posted line goes, by its code read by CodeOf: the amount of the day's
 // Medicare invoice, of the day's veterans' invoice and of the patient's invoice; Posted is false
 // for a code that is not posted at all.
 struct Route {

@@ -282,6 +282,46 @@ TEST_F(BillPanelScreenTest, PostingGoesToTheDaysInvoicesAndShowsThem)
     EXPECT_EQ(shownInvoice(), QString::number(medicare));
 }
 
+// The Billing cell takes free text: a bulk-bill code typed in lower or upper case is the code as
+// listed. Each line's Subtotal is the benefit, the day's invoice of its payer gets that, and the
+// patient's invoice only the gap of the "pp - gap" line.
+TEST_F(BillPanelScreenTest, ABulkBillCodeTypedInAnyCaseChargesThePayerTheBenefit)
+{
+    struct Case {
+        const char* code;
+        const char* subtotal;
+        const char* invoices; // the invoice lines of the bill line: client and amount, in order
+    } cases[] = {
+        {"BB - Medicare", "$30.00", "MEDI 30"}, {"bb - medicare", "$30.00", "MEDI 30"}, {"BB - MEDICARE", "$30.00", "MEDI 30"},
+        {"BB - Repat", "$40.00", "DVA 40"},     {"bb - repat", "$40.00", "DVA 40"},     {"BB - REPAT", "$40.00", "DVA 40"},
+        {"pp - gap", "$45.00", "MEDI 30, SMITH 15"},
+    };
+    open();
+    book("09:00", "Smith");
+    pressBill(8, 1);
+    ASSERT_TRUE(form->toggleBill->isChecked());
+    int row = 0;
+    for (const Case& c : cases) {
+        addLine(row, c.code);
+        EXPECT_EQ(cell(row, 2), QString(c.code));
+        EXPECT_EQ(cell(row, 7), QString(c.subtotal)) << c.code;
+        ++row;
+    }
+    prompt.answers = {MsgBox::No};
+    ASSERT_TRUE(UserInput::click(form->Bill->cmdPostInvoice));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, BillPosting::PostedPatient);
+
+    // Each line as stored, in the grid's order, and what it was posted as.
+    QSqlQuery stored = Db::exec(db(), "SELECT LineNumber, BillCode FROM MBillLines ORDER BY LineNumber");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(stored.next()) << c.code;
+        EXPECT_EQ(stored.value(1).toString(), QString(c.code));
+        EXPECT_EQ(InvoiceLinesOfBillLine(db(), stored.value(0).toLongLong()), QString(c.invoices)) << c.code;
+    }
+    EXPECT_EQ(invoiceLines(form->Bill->CurrentBillInvoiceNumber), QStringList({"Item 23|15"}));
+}
+
 // A bill whose lines all go to Medicare makes no invoice of the patient's and keeps no number:
 // "Show invoice" and the re-post question's No open the day's Medicare invoice, and re-posting
 // replaces its line there.

@@ -4,6 +4,7 @@
 
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 
 // Every row of the invoices and the bills, to show that a refused or failed posting wrote nothing.
 inline QString BillTablesSnapshot(QSqlDatabase db)
@@ -18,4 +19,17 @@ inline QString BillTablesSnapshot(QSqlDatabase db)
         }
     }
     return s;
+}
+
+// The invoice lines a bill line was posted as, in order: the invoice's client and the amount, as
+// "MEDI 30, SMITH 15".
+inline QString InvoiceLinesOfBillLine(QSqlDatabase db, qint64 billLine)
+{
+    QStringList out;
+    QSqlQuery q = Db::exec(db,
+                           QStringLiteral("SELECT i.Client, l.TotalDue FROM DInvoiceLines AS l INNER JOIN DInvoices AS i "
+                                          "ON i.[Number] = l.InvoiceNumber WHERE l.ReferenceNumber = ? ORDER BY l.LineNumber"),
+                           {QString::number(billLine)});
+    while (q.next()) out << QStringLiteral("%1 %2").arg(q.value(0).toString()).arg(q.value(1).toDouble());
+    return out.join(QStringLiteral(", "));
 }

@@ -135,33 +135,56 @@ TEST_F(ClientRulesTest, ACodeInUseIsRefusedAndNothingIsStored)
     EXPECT_EQ(field("O'NEI1", "Lender").toInt(), 1);
 }
 
+// The refusal names what holds the client: the records that refer to it, and the payer clients the
+// business settings name it as (those settings are not records to delete).
 TEST_F(ClientRulesTest, DeleteIsRefusedForAClientInUse)
 {
     const struct {
-        const char* sql;
-        const char* words;
+        QStringList sql;
+        QStringList words;
+        const char* refusal; // null: "... because <words> refer to it. Please delete those records first."
     } uses[] = {
-        {"INSERT INTO DInvoices ([Number], Client) VALUES (1, 'USED')", "invoices"},
-        {"INSERT INTO CInvoiceLines (LineNumber, TemplateClient) VALUES (1, 'USED')", "invoice template lines"},
-        {"INSERT INTO DInvoiceTemplates ([Number], DefaultClient) VALUES (1, 'USED')", "invoice templates"},
-        {"INSERT INTO CPurchaseOrders ([Number], Client) VALUES (1, 'USED')", "purchase orders"},
-        {"INSERT INTO DQuotes ([Number], Client) VALUES (1, 'USED')", "quotations"},
-        {"INSERT INTO DQuoteCostLines (CostLineNumber, Supplier) VALUES (1, 'used')", "quotation cost lines"},
-        {"INSERT INTO CLoanSchedules ([Number], Client) VALUES (1, 'USED')", "loans"},
-        {"INSERT INTO MBills ([Number], Client) VALUES (1, 'USED')", "patient bills"},
+        {{"INSERT INTO DInvoices ([Number], Client) VALUES (1, 'USED')"}, {"invoices"}, nullptr},
+        {{"INSERT INTO CInvoiceLines (LineNumber, TemplateClient) VALUES (1, 'USED')"}, {"invoice template lines"}, nullptr},
+        {{"INSERT INTO DInvoiceTemplates ([Number], DefaultClient) VALUES (1, 'USED')"}, {"invoice templates"}, nullptr},
+        {{"INSERT INTO CPurchaseOrders ([Number], Client) VALUES (1, 'USED')"}, {"purchase orders"}, nullptr},
+        {{"INSERT INTO DQuotes ([Number], Client) VALUES (1, 'USED')"}, {"quotations"}, nullptr},
+        {{"INSERT INTO DQuoteCostLines (CostLineNumber, Supplier) VALUES (1, 'used')"}, {"quotation cost lines"}, nullptr},
+        {{"INSERT INTO CLoanSchedules ([Number], Client) VALUES (1, 'USED')"}, {"loans"}, nullptr},
+        {{"INSERT INTO MBills ([Number], Client) VALUES (1, 'USED')"}, {"patient bills"}, nullptr},
         // The payer settings, as the bill posting reads them: trimmed, in any case.
-        {"INSERT INTO USettings (Name, Value) VALUES ('MedicareClient', 'used ')", "the business settings"},
-        {"INSERT INTO USettings (Name, Value) VALUES ('RepatClient', ' Used')", "the business settings"},
+        {{"INSERT INTO USettings (Name, Value) VALUES ('MedicareClient', 'used ')"},
+         {"the business settings"},
+         "This client cannot be deleted because the business settings name it as the Medicare client."},
+        {{"INSERT INTO USettings (Name, Value) VALUES ('RepatClient', ' Used')"},
+         {"the business settings"},
+         "This client cannot be deleted because the business settings name it as the veterans' affairs client."},
+        {{"INSERT INTO USettings (Name, Value) VALUES ('MedicareClient', 'USED')",
+          "INSERT INTO USettings (Name, Value) VALUES ('RepatClient', 'USED')"},
+         {"the business settings"},
+         "This client cannot be deleted because the business settings name it as the Medicare client and the veterans' "
+         "affairs client."},
+        // Records and a setting: both are said.
+        {{"INSERT INTO DInvoices ([Number], Client) VALUES (1, 'USED')", "INSERT INTO CLoanSchedules ([Number], Client) VALUES (1, 'USED')",
+          "INSERT INTO USettings (Name, Value) VALUES ('RepatClient', 'USED')"},
+         {"invoices", "loans", "the business settings"},
+         "This client cannot be deleted because invoices, loans refer to it and the business settings name it as the "
+         "veterans' affairs client. Please delete those records and change the business settings first."},
     };
     client("USED", "Used Pty Ltd");
     for (const auto& use : uses) {
+        SCOPED_TRACE(use.sql.join("; ").toStdString());
         Transaction tx(db());
-        Db::exec(db(), use.sql);
-        EXPECT_EQ(CR::ReferencedBy(db(), "USED"), QStringList{use.words}) << use.sql;
+        for (const QString& sql : use.sql) Db::exec(db(), sql);
+        EXPECT_EQ(CR::ReferencedBy(db(), "USED"), use.words);
         prompt.messages.clear();
-        EXPECT_EQ(CR::Delete(db(), "USED", false, "Client"), CR::DeleteOutcome::InUse) << use.sql;
+        EXPECT_EQ(CR::Delete(db(), "USED", false, "Client"), CR::DeleteOutcome::InUse);
         ASSERT_EQ(prompt.messages.size(), 1);
-        EXPECT_TRUE(prompt.messages[0].text.contains(use.words));
+        const QString refusal =
+            use.refusal ? QString::fromUtf8(use.refusal)
+                        : QStringLiteral("This client cannot be deleted because %1 refer to it. Please delete those records first.")
+                              .arg(use.words.join(", "));
+        EXPECT_EQ(prompt.messages[0].text, refusal);
         tx.rollback();
     }
     EXPECT_EQ(count("BClients"), 1);

@@ -26,13 +26,16 @@ using BillRules::Amount;
 using BillRules::Line;
 
 // The arithmetic of a bill line: the Total its code charges, and the Fee = Medicare + Gap triangle.
-TEST(BillRulesTest, TheTotalFollowsTheCodeExactly)
+// The code is read as the posting reads it, whatever its case: a bulk-bill code typed in another
+// case charges the benefit, never the whole fee.
+TEST(BillRulesTest, TheTotalFollowsTheCodeInAnyCase)
 {
     struct Case {
         const char* code;
         double total;
-    } cases[] = {{"BB - Medicare", 30}, {"BB - Repat", 20}, {"PP - Account", 45}, {"pp - gap", 45},
-                 {"bb - medicare", 45}, {"BB - REPAT", 45}, {"", 45}};
+    } cases[] = {{"BB - Medicare", 30}, {"BB - Repat", 20},    {"PP - Account", 45}, {"pp - gap", 45},
+                 {"bb - medicare", 30}, {"BB - MEDICARE", 30}, {"bb - repat", 20},   {"BB - REPAT", 20},
+                 {"PP - GAP", 45},      {"", 45}};
     for (const Case& c : cases) {
         Line l;
         l.Fee = 45, l.Medicare = 30, l.Gap = 15, l.Repat = 20;
@@ -216,6 +219,40 @@ TEST_F(BillPostingTest, OnlyTheInvoicesTheLinesGoToAreMade)
         EXPECT_TRUE(BillPosting::IsPosted(db(), bill)) << c.name;
         const qint64 shown = BillPosting::InvoiceToShow(db(), bill, kept);
         EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = ?", {shown}).toString(), c.shown) << c.name;
+    }
+}
+
+// Item 23 (fee 45.00: a 30.00 rebate and a 15.00 gap, 40.00 for veterans) under a bulk-bill code
+// as listed, in lower case and in upper case: the line charges the benefit and the payer's day
+// invoice gets it, the patient nothing; the gap code splits the fee as before.
+TEST_F(BillPostingTest, ABulkBillCodeInAnyCaseChargesThePayerTheBenefit)
+{
+    struct Case {
+        const char* code;
+        double total;
+        const char* invoices; // the invoice lines of the bill line: client and amount, in order
+        BillPosting::Outcome outcome;
+    } cases[] = {
+        {"BB - Medicare", 30, "MEDI 30", BillPosting::Outcome::Medicare},
+        {"bb - medicare", 30, "MEDI 30", BillPosting::Outcome::Medicare},
+        {"BB - MEDICARE", 30, "MEDI 30", BillPosting::Outcome::Medicare},
+        {"BB - Repat", 40, "DVA 40", BillPosting::Outcome::Repat},
+        {"bb - repat", 40, "DVA 40", BillPosting::Outcome::Repat},
+        {"BB - REPAT", 40, "DVA 40", BillPosting::Outcome::Repat},
+        {"pp - gap", 45, "MEDI 30, SMITH 15", BillPosting::Outcome::Patient},
+        {"PP - GAP", 45, "MEDI 30, SMITH 15", BillPosting::Outcome::Patient},
+    };
+    for (const Case& c : cases) {
+        const qint64 bill = newBill();
+        const qint64 l = line(bill, c.code, 45, 30, 15, 40);
+        EXPECT_DOUBLE_EQ(Db::scalar(db(), "SELECT Total FROM MBillLines WHERE LineNumber = ?", {l}).toDouble(), c.total) << c.code;
+        const BillPosting::Result r = BillPosting::Post(db(), bill, 0, day);
+        ASSERT_TRUE(r.Ok) << c.code << ": " << r.Error.toStdString();
+        EXPECT_EQ(r.Posted, c.outcome) << c.code;
+        EXPECT_EQ(InvoiceLinesOfBillLine(db(), l), QString(c.invoices)) << c.code;
+        if (c.outcome != BillPosting::Outcome::Patient) {
+            EXPECT_EQ(r.InvoiceNumber, 0) << c.code << ": the patient has no invoice";
+        }
     }
 }
 
@@ -723,7 +760,9 @@ TEST_F(BillPostingTest, APayerClientsNewCodeIsCarriedToItsSetting)
         prompt.messages.clear();
         EXPECT_EQ(ClientRules::Delete(db(), c.to, true, "Client"), ClientRules::DeleteOutcome::InUse);
         ASSERT_EQ(prompt.messages.size(), 1);
-        EXPECT_EQ(prompt.messages[0].text, "This client cannot be deleted because invoices, the business settings refer to "
-                                           "it. Please delete those records first.");
+        EXPECT_EQ(prompt.messages[0].text,
+                  QStringLiteral("This client cannot be deleted because invoices refer to it and the business settings name it "
+                                 "as the %1 client. Please delete those records and change the business settings first.")
+                      .arg(QLatin1String(c.setting) == "MedicareClient" ? "Medicare" : "veterans' affairs"));
     }
 }
