@@ -1115,8 +1115,7 @@ TEST_F(InvoicesScreenTest, AButtonIsHeldBackOnceByARefusedClientAnsweredInThePro
         for (const Named named : {Named::Emptied, Named::Unknown}) {
             for (const Way& way : ways) {
                 SCOPED_TRACE(testing::Message() << letter.toStdString() << ", "
-                                                << (named == Named::Emptied ? "emptied" : "a name of no client") << ", then "
-                                                << way.name);
+                                                << (named == Named::Emptied ? "emptied" : "a name of no client") << ", then " << way.name);
                 // Each case on the same two invoices, the second with one line.
                 Db::exec(db(), QString("DELETE FROM %1InvoiceLines").arg(letter));
                 Db::exec(db(), QString("DELETE FROM %1Invoices").arg(letter));
@@ -1144,8 +1143,8 @@ TEST_F(InvoicesScreenTest, AButtonIsHeldBackOnceByARefusedClientAnsweredInThePro
                     }
                     QApplication::processEvents();
                     ASSERT_EQ(messages.messages.size(), 1) << messages.messages.value(1).text.toStdString();
-                    EXPECT_EQ(messages.messages[0].text, named == Named::Emptied ? ClientFormDrops::kInvalidClient
-                                                                                  : ClientBoxLeaves::kAddQuestion);
+                    EXPECT_EQ(messages.messages[0].text,
+                              named == Named::Emptied ? ClientFormDrops::kInvalidClient : ClientBoxLeaves::kAddQuestion);
                     EXPECT_EQ(messages.messages[0].title, named == Named::Emptied ? "Warning" : "Question");
                     EXPECT_EQ(messages.opened, QStringList()) << "the way went on";
                 }
