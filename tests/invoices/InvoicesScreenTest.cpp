@@ -5,6 +5,7 @@
 #include "DateBoxLeaves.h"
 #include "GridClicks.h"
 #include "InvoicesScreenFixture.h"
+#include "ProgramMessages.h"
 #include "UserInput.h"
 
 #include "controls/screens/frmPicker.h"
@@ -1070,6 +1071,87 @@ TEST_F(InvoicesScreenTest, ALineButtonIsHeldBackOnceByAnEmptiedClient)
         EXPECT_TRUE(QTest::qWaitFor([&] { return w->cboClient->hasFocus(); }, kPatienceMs)) << "the box to name a client in";
         EXPECT_EQ(Db::scalar(db(), "SELECT Client FROM DInvoices WHERE [Number] = 2").toString(), "WESTSI");
         delete w.data();
+    }
+}
+
+// The buttons beside the client box (Add line, Delete line, Pay), clicked and by their keys, and the
+// strip's Print (Alt+P) and Add new (Alt+N) by their keys, while the invoice's client is emptied or
+// names no client (not added: No), in both ledgers, with the program's own message window, which
+// leaves no window active as it closes: the warning or the question shows once and holds the button
+// back, whichever window is active once it closed. No line is added or deleted, nothing is printed,
+// paid or added, the invoice stores its client; the window in front again, the user is at the box.
+TEST_F(InvoicesScreenTest, AButtonIsHeldBackOnceByARefusedClientAnsweredInTheProgramsOwnMessage)
+{
+    using ClientBoxLeaves::Named;
+    ClientListKeys::AddClients(db());
+    struct Way {
+        const char* name;
+        std::function<QWidget*(frmInvoices*)> button;
+        Qt::Key key; // Qt::Key_unknown: clicked
+    };
+    const QList<Way> ways = {
+        {"Add line clicked", [](frmInvoices* w) { return w->cmdAddLine; }, Qt::Key_unknown},
+        {"Add line by Alt+A", [](frmInvoices* w) { return w->cmdAddLine; }, Qt::Key_A},
+        {"Delete line clicked", [](frmInvoices* w) { return w->cmdDeleteLine; }, Qt::Key_unknown},
+        {"Delete line by Alt+D", [](frmInvoices* w) { return w->cmdDeleteLine; }, Qt::Key_D},
+        {"Pay clicked", [](frmInvoices* w) { return w->cmdPay; }, Qt::Key_unknown},
+        {"Pay by Alt+Y", [](frmInvoices* w) { return w->cmdPay; }, Qt::Key_Y},
+        {"Print by Alt+P", [](frmInvoices* w) { return w->cmdPrint; }, Qt::Key_P},
+        {"Add new by Alt+N", [](frmInvoices* w) { return w->cmdAddNew; }, Qt::Key_N},
+    };
+    for (const QString letter : {"D", "C"}) {
+        const auto stored = [this, letter](const char* what) {
+            return Db::scalar(db(), QString("SELECT %1").arg(QString::fromLatin1(what).arg(letter))).toString();
+        };
+        for (const Named named : {Named::Emptied, Named::Unknown}) {
+            for (const Way& way : ways) {
+                SCOPED_TRACE(testing::Message() << letter.toStdString() << ", "
+                                                << (named == Named::Emptied ? "emptied" : "a name of no client") << ", then " << way.name);
+                // Each case on the same two invoices, the second with one line.
+                Db::exec(db(), QString("DELETE FROM %1InvoiceLines").arg(letter));
+                Db::exec(db(), QString("DELETE FROM %1Invoices").arg(letter));
+                invoice(letter, 1, "");
+                invoice(letter, 2, "WESTSI");
+                line(letter, 1, 2, "2025-02-01", "Flour", 110);
+                services.reports.reports.clear();
+                QPointer<frmInvoices> w = open(letter);
+                ASSERT_EQ(caption(w), " invoice 2 of 2");
+                ASSERT_EQ(rows(w), 1);
+                ASSERT_EQ(cell(w, 0, InvoiceLineRules::DescriptionCol), "Flour");
+                ClientBoxLeaves::Name({.box = {.names = w->cboClient, .code = w->txtClient}}, named);
+                if (HasFatalFailure()) return;
+                ASSERT_TRUE(keysGoInto(w->cboClient));
+                QWidget* button = way.button(w);
+                {
+                    ProgramMessages messages(services, polls, QMessageBox::No);
+                    if (way.key == Qt::Key_unknown) {
+                        ASSERT_TRUE(UserInput::click(button));
+                    } else {
+                        ASSERT_TRUE(UserInput::key(way.key, Qt::AltModifier));
+                        // A push button the key takes shows it pressed until it clicks.
+                        if (auto* push = qobject_cast<QAbstractButton*>(button))
+                            EXPECT_TRUE(QTest::qWaitFor([push] { return !push->isDown(); }, kPatienceMs));
+                    }
+                    QApplication::processEvents();
+                    ASSERT_EQ(messages.messages.size(), 1) << messages.messages.value(1).text.toStdString();
+                    EXPECT_EQ(messages.messages[0].text,
+                              named == Named::Emptied ? ClientFormDrops::kInvalidClient : ClientBoxLeaves::kAddQuestion);
+                    EXPECT_EQ(messages.messages[0].title, named == Named::Emptied ? "Warning" : "Question");
+                    EXPECT_EQ(messages.opened, QStringList()) << "the way went on";
+                }
+                EXPECT_EQ(rows(w), 1) << "the lines shown";
+                EXPECT_EQ(cell(w, 0, InvoiceLineRules::DescriptionCol), "Flour") << "the line shown";
+                EXPECT_EQ(stored("COUNT(*) FROM %1InvoiceLines WHERE InvoiceNumber = 2"), "1") << "the lines stored";
+                EXPECT_EQ(stored("COUNT(*) FROM %1Invoices"), "2") << "the invoices stored";
+                EXPECT_EQ(caption(w), " invoice 2 of 2");
+                EXPECT_TRUE(services.reports.reports.isEmpty()) << "printed";
+                EXPECT_EQ(stored("Client FROM %1Invoices WHERE [Number] = 2"), "WESTSI");
+                ASSERT_TRUE(ClientFormDrops::toFront(w));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return w->cboClient->hasFocus(); }, kPatienceMs)) << "the box to name a client in";
+                EXPECT_EQ(w->cboClient->currentText(), named == Named::Emptied ? "" : ClientBoxLeaves::kUnknown) << "what was typed stays";
+                delete w.data();
+            }
+        }
     }
 }
 

@@ -344,6 +344,8 @@ bool ClientBox::LeftFor(QWidget* now, const std::function<bool()>& leave)
     return stands;
 }
 
+bool ClientBox::HoldsBack(const QAbstractButton* button) const { return button && m_held == button; }
+
 void ClientBox::hold(QAbstractButton* button)
 {
     if (m_held) m_held->removeEventFilter(this);

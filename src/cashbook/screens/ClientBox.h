@@ -149,6 +149,10 @@ public:
     // press and release are taken, so a menu or a command behind it does not follow the
     // refusal). The button's next taking of the focus clicks again. True when the name stands.
     bool LeftFor(QWidget* now, const std::function<bool()>& leave);
+    // True when the list was last left for button (LeftFor) with a name refused that keeps the user
+    // at the list: what the button does is held back, its click as its key, wherever the focus is
+    // once the refusal's message has closed.
+    bool HoldsBack(const QAbstractButton* button) const;
     // The window is about to leave or save its record, whose client code is stored (as the code
     // box was last shown it). A box whose options keep the client on the record checks it when its
     // code, emptied on the window, is no longer the stored one, as on leaving the list: an empty

@@ -633,9 +633,11 @@ bool DocumentScreen::keyHeldBack(QObject* watched)
         || button->focusPolicy() == Qt::NoFocus)
         return false;
     // The key clicks the button with the focus still in the box: the box is left for the button
-    // first, as a click leaves it (focusChanged checks the name).
+    // first, as a click leaves it (focusChanged checks the name), and a refusal holds the key back
+    // as it holds the click. (Where the focus is once the message closed says nothing: no window
+    // may be active yet.)
     button->setFocus(Qt::ShortcutFocusReason);
-    return m_clientBox->BeingTyped();
+    return m_clientBox->HoldsBack(button);
 }
 
 void DocumentScreen::focusChanged(QWidget* old, QWidget* now)

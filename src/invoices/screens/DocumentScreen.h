@@ -148,7 +148,8 @@ protected:
     // supplier, the search or the menu over the form). The next press once the form closed goes on.
     bool stripHeld() const;
     // A button's key while the client box has the focus: the box is left for the button first;
-    // true when a name refused there keeps the focus in the box (the key is to click nothing).
+    // true when a name refused there holds the button back (ClientBox::HoldsBack), as a click is
+    // held: the key is to click nothing.
     bool keyHeldBack(QObject* watched);
 
     // The body: the page shown when there are no documents (noName, its title and text) and the
