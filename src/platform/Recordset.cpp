@@ -1098,6 +1098,40 @@ bool Recordset::Find(const QString& criteria, int skipRecords, bool forward)
     return false;
 }
 
+QVariant Recordset::FirstMatch(const QString& criteria)
+{
+    d->requireOpen();
+    const RecordsetCriteria::Condition c = RecordsetCriteria::Translate(criteria, FieldNames());
+    QVariantList binds = d->bindList();
+    binds.append(c.values);
+    if (!d->rowidMode) {
+        // Bookmarks are row numbers: the number of the first matching row.
+        const QVariant v = Db::scalar(d->db, QStringLiteral("SELECT qv_pos FROM (SELECT row_number() OVER () AS qv_pos, * FROM (%1)) "
+                                                            "WHERE (%2) ORDER BY qv_pos LIMIT 1")
+                                                 .arg(d->filtered(), c.sql),
+                                      binds);
+        if (!v.isValid() || v.isNull()) return QVariant();
+        return QVariant::fromValue<qlonglong>(v.toLongLong());
+    }
+    QSqlQuery q = Db::exec(d->db, QStringLiteral("SELECT qv_rowid FROM (%1) WHERE (%2)").arg(d->filtered(), c.sql), binds);
+    QVector<qint64> matches;
+    QSet<qint64> matching;
+    while (q.next()) {
+        const qint64 k = q.value(0).toLongLong();
+        if (!matching.contains(k)) matches.append(k);
+        matching.insert(k);
+    }
+    if (matches.isEmpty()) return QVariant();
+    // The rows are read in order: every row read comes before every row not read yet, so the first
+    // match among the rows read is the first of all; the rows are read on only while none is.
+    auto placed = [&] { return std::any_of(matches.cbegin(), matches.cend(), [&](qint64 k) { return d->known.contains(k); }); };
+    while (!placed() && !d->complete) d->fetchMore(d->nextPage);
+    for (qint64 k : std::as_const(d->keys))
+        if (matching.contains(k)) return QVariant::fromValue<qlonglong>(k);
+    // Added since the rows were read.
+    return QVariant::fromValue<qlonglong>(matches.first());
+}
+
 void Recordset::setFilter(const QString& criteria)
 {
     d->requireOpen();
@@ -1132,8 +1166,14 @@ void Recordset::Requery()
     const bool hadRow = d->at == At::Row;
     const qint64 key = hadRow ? d->keys[d->pos] : 0;
     const int oldPos = d->pos;
+    const int wasRead = d->keys.size();
+    const bool wasComplete = d->complete;
     ++d->readings; // every row's key is taken again with its values
     d->resetKeyset();
+    // As far as the rows had been read, in one statement: finding the row stood on by reading page
+    // after page would read the rows before it again for each page.
+    if (wasComplete) d->completeAll();
+    else if (wasRead > 0) d->fetchMore(wasRead);
     if (hadRow && d->rowidMode) {
         try {
             setBookmark(key);

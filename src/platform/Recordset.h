@@ -75,11 +75,20 @@ public:
     // Find searches from the current row (skipping skipRecords rows) forwards or backwards and
     // stands on the first match, or at EOF (BOF backwards) when there is none.
     bool Find(const QString& criteria, int skipRecords = 0, bool forward = true);
+    // The bookmark of the first row, in the recordset's order, on whose criteria hold as the rows
+    // are stored now (the filter applies); invalid when there is none. One statement asks the data
+    // file for the matching rows; the rows of the recordset are read on only as far as needed to
+    // place them. A match that is not among the rows read (another user added it since) is
+    // returned when no row read matches: setBookmark then fails, and Requery reads it in. The
+    // cursor does not move.
+    QVariant FirstMatch(const QString& criteria);
     void setFilter(const QString& criteria); // empty text clears the filter
     QString Filter() const;
 
     std::unique_ptr<Recordset> Clone() const; // same rows and filter, own position
-    void Requery();                           // reads the rows again, keeps position by bookmark where it can
+    // Reads the rows again, at least as far as they had been read (in one statement), and keeps
+    // the position by bookmark where it can.
+    void Requery();
 
     // Fields of the current row (the edit buffer while editing)
     int FieldCount() const;

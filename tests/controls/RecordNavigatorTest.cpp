@@ -1,11 +1,14 @@
 #include "DataFileFixture.h"
+#include "StatementsSent.h"
 #include "TestPaths.h"
 #include "controls/widgets/RecordNavigator.h"
 #include "platform/Db.h"
 #include "platform/OwnConnection.h"
 #include "platform/Recordset.h"
 
+#include <QDate>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -133,6 +136,75 @@ TEST_F(RecordNavigatorTest, FindingARowAnotherUserAddedReadsItIn)
         EXPECT_EQ(arrivals, QList<int>{rows}) << "one arrival";
         EXPECT_FALSE(nav.FindFirst("[Number] = 9"));
         EXPECT_EQ(nav.Position(), rows);
+        EXPECT_TRUE(errors.isEmpty()) << errors.value(0).toStdString();
+    }
+}
+
+// Going to a row by a condition asks the data file for the matching rows once and stands on the
+// first of them in the list's order (the periods' latest start first, against the numbers' order):
+// rows all read are not read again, not even after a write read them again (Refresh), and a row
+// another user added is read in with one reading. A row no one has, or one the filter leaves out,
+// leaves the navigator where it stands.
+TEST_F(RecordNavigatorTest, FindingARowAsksForItsMatchesOnceAndTakesTheFirstInTheListsOrder)
+{
+    constexpr int kRows = 300; // more than the first page of rows read
+    const QDate first(2000, 1, 1);
+    auto start = [first](int number) { return first.addDays((number * 7) % kRows).toString("yyyy-MM-dd"); };
+    const struct Case {
+        const char* name;
+        const char* filter;   // set on the recordset first, or nullptr
+        const char* rowsShown; // the filter's condition in the data file
+        bool addedByAnother;  // another user adds period 301, starting after every other one
+        bool readAgainFirst;  // the rows read again (Refresh) before the search, as after a write
+        const char* criteria;
+        int expected;         // the period stood on; 0: not found
+        int listReadings;     // statements reading the list's rows during the search
+    } cases[] = {
+        {"in the middle", nullptr, "1", false, false, "[Number] = 123", 123, 0},
+        {"the first in the list's order", nullptr, "1", false, false, "[Number] = 257", 257, 0},
+        {"the last in the list's order", nullptr, "1", false, false, "[Number] = 300", 300, 0},
+        {"several match: the first in the list's order", nullptr, "1", false, false, "Active = True", 250, 0},
+        {"none matches", nullptr, "1", false, false, "[Number] = 999", 0, 0},
+        {"left out by the filter", "Active = False", "Active = 0", false, false, "[Number] = 250", 0, 0},
+        {"several match within the filter", "Active = True", "Active <> 0", false, false, "[Number] <= 200", 200, 0},
+        {"added by another user", nullptr, "1", true, false, "[Number] = 301", 301, 1},
+        {"after the rows were read again", nullptr, "1", false, true, "[Number] = 123", 123, 1},
+        {"added by another user, after the rows were read again", nullptr, "1", true, true, "[Number] = 301", 301, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db::exec(db(), "DELETE FROM UPeriods");
+        {
+            Transaction tx(db());
+            for (int n = 1; n <= kRows; ++n)
+                Db::exec(db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (?, ?, ?, ?)",
+                         {n, start(n), start(n), n % 50 == 0 ? 1 : 0});
+            tx.commit();
+        }
+        ASSERT_TRUE(nav.setRecordSource(db(), "SELECT * FROM UPeriods ORDER BY PeriodStart DESC"));
+        if (c.filter) nav.recordset()->setFilter(c.filter);
+        ASSERT_TRUE(nav.MoveLast()); // the caption has read every row
+        const int standing = nav.recordset()->Value("Number").toInt();
+        if (c.addedByAnother) {
+            OwnConnection other(db().databaseName(), false);
+            Db::exec(other.db(), "INSERT INTO UPeriods ([Number], PeriodStart, PeriodEnd, Active) VALUES (301, '2010-01-01', "
+                                 "'2010-12-31', 0)");
+        }
+        arrivals.clear();
+        bool found = false;
+        const QStringList sent = StatementsSent(db(), [&] {
+            if (c.readAgainFirst) ASSERT_TRUE(nav.Refresh());
+            found = nav.FindFirst(c.criteria);
+        });
+        EXPECT_EQ(sent.filter("OFFSET").size(), c.listReadings) << sent.join("\n").toStdString();
+        EXPECT_EQ(found, c.expected != 0);
+        QStringList order;
+        QSqlQuery q = Db::exec(db(), QString("SELECT [Number] FROM UPeriods WHERE %1 ORDER BY PeriodStart DESC").arg(c.rowsShown));
+        while (q.next()) order << q.value(0).toString();
+        const int at = c.expected ? c.expected : standing;
+        EXPECT_EQ(nav.recordset()->Value("Number").toInt(), at);
+        EXPECT_EQ(nav.Position(), order.indexOf(QString::number(at)) + 1);
+        EXPECT_EQ(arrivals.size(), (c.expected ? 1 : 0) + (c.readAgainFirst ? 1 : 0));
         EXPECT_TRUE(errors.isEmpty()) << errors.value(0).toStdString();
     }
 }

@@ -1,6 +1,15 @@
 #include "../invoices/InvoicesScreenFixture.h"
 
+#include "StatementsSent.h"
+#include "UserInput.h"
+
+#include "controls/widgets/RecordNavigator.h"
 #include "documents/screens/RegisterDocuments.h"
+#include "invoices/screens/DocumentScreen.h"
+#include "platform/Recordset.h"
+
+#include <QPushButton>
+#include <QRegularExpression>
 
 // Every screen of one ledger reads the letter its opener gives once. A text that names no ledger,
 // or the ledger a screen's documents are not kept in, is refused with a message: the screen keeps
@@ -45,6 +54,41 @@ TEST_F(LedgerScreensTest, ATextOfNoLedgerOrOfTheOtherLedgerIsRefusedAndTheLedger
         EXPECT_EQ(w->property("Table").toString(), c.opened);
         EXPECT_EQ(w->windowTitle(), title);
         prompt.messages.clear();
+        w->close();
+    }
+}
+
+// Add new on a quotation and on a purchase order writes the document and shows it reading the list
+// once: the navigator asks the data file for the new document's row, not for the list again (here
+// longer than a page).
+TEST_F(LedgerScreensTest, AddNewShowsTheNewDocumentReadingTheListOnce)
+{
+    client("ACME", "Acme Pty Ltd");
+    const struct {
+        const char* screen;
+        const char* letter;
+        const char* table;
+        const char* counter;
+    } cases[] = {
+        {"frmQuotes", "D", "DQuotes", "DQuote"},
+        {"frmPurchaseOrders", "C", "CPurchaseOrders", "CPurchaseOrder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        for (int n = 1; n <= 150; ++n)
+            Db::exec(db(), QString("INSERT INTO %1 ([Number], [Date], Client) VALUES (?, '2025-02-01', 'ACME')").arg(c.table), {n});
+        Db::exec(db(), "UPDATE UNumbers SET NextNumber = 151 WHERE Counter = ?", {c.counter});
+        auto* w = qobject_cast<DocumentScreen*>(make<QWidget>(c.screen));
+        ASSERT_NE(w, nullptr);
+        w->setProperty("Table", c.letter);
+        show(w);
+        ASSERT_EQ(w->adoSource->recordset()->Value("Number").toInt(), 150);
+        const QStringList sent = StatementsSent(db(), [&] { ASSERT_TRUE(UserInput::click(w->cmdAddNew)); });
+        EXPECT_EQ(sent.filter(QRegularExpression(QString("FROM %1 ORDER BY rowid\\) LIMIT \\S+ OFFSET").arg(c.table))).size(), 1)
+            << sent.join("\n").toStdString();
+        EXPECT_EQ(w->adoSource->recordset()->Value("Number").toInt(), 151);
+        EXPECT_EQ(w->adoSource->Position(), 151);
+        EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.value(0).text.toStdString();
         w->close();
     }
 }

@@ -6,6 +6,7 @@
 #include "GridClicks.h"
 #include "InvoicesScreenFixture.h"
 #include "ProgramMessages.h"
+#include "StatementsSent.h"
 #include "UserInput.h"
 
 #include "controls/screens/frmPicker.h"
@@ -31,6 +32,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
@@ -306,6 +309,32 @@ TEST_F(InvoicesScreenTest, ANewInvoiceAsksForItsClientAndACancelTakesNoNumber)
     EXPECT_EQ(w->cboClient->currentText(), "Acme Pty Ltd");
     EXPECT_EQ(w->focusWidget(), w->txtDate);
     EXPECT_EQ(w->txtDate->selectedText(), "04/03/2025");
+}
+
+// Add new writes the invoice and shows it reading the list of invoices once: the navigator asks
+// the data file for the new invoice's row, not for the list again (here longer than a page).
+TEST_F(InvoicesScreenTest, ANewInvoiceIsShownReadingTheListOnce)
+{
+    client("ACME", "Acme Pty Ltd");
+    for (int n = 1; n <= 150; ++n) invoice("D", n, "ACME");
+    Db::exec(db(), "UPDATE UNumbers SET NextNumber = 151 WHERE Counter = 'DInvoice'");
+    frmInvoices* w = open("D");
+    ASSERT_EQ(caption(w), " invoice 150 of 150");
+    whenShown(
+        "frmSelectClient",
+        [](QWidget* s) {
+            auto* select = static_cast<frmSelectClient*>(s);
+            EXPECT_TRUE(UserInput::click(select->cboClient->lineEdit()));
+            EXPECT_TRUE(UserInput::type("Acme Pty Ltd", select->cboClient));
+            EXPECT_TRUE(UserInput::click(select->cmdOk));
+            if (select->isVisible()) select->reject();
+        },
+        WindowPolls::Acts::WithKeys);
+    const QStringList sent = StatementsSent(db(), [&] { ASSERT_TRUE(UserInput::click(w->cmdAddNew)); });
+    EXPECT_EQ(sent.filter(QRegularExpression("FROM DInvoices WHERE TemplateNumber = 0 ORDER BY rowid\\) LIMIT \\S+ OFFSET")).size(), 1)
+        << sent.join("\n").toStdString();
+    EXPECT_EQ(caption(w), " invoice 151 of 151");
+    EXPECT_EQ(w->txtNumber->text(), "151");
 }
 
 // The client the New Invoice dialog took for the name typed is checked again as the invoice is

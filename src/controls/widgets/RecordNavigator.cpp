@@ -150,20 +150,16 @@ bool RecordNavigator::MoveTo(int position)
 bool RecordNavigator::FindFirst(const QString& criteria)
 {
     if (!m_rs || !m_rs->IsOpen()) return false;
-    // Look on a clone first, so a failed search leaves the navigator where it stands. The clone
-    // reads the rows as stored now, so it also finds a row another user added since the
-    // navigator's rows were read.
+    // The data file is asked for the matching rows as stored now, so a failed search leaves the
+    // navigator where it stands, and a row another user added since the rows were read is found.
     QVariant found;
     try {
-        std::unique_ptr<Recordset> probe = m_rs->Clone();
-        if (probe->isEOF()) return false;
-        probe->MoveFirst();
-        if (!probe->Find(criteria) || probe->isEOF()) return false;
-        found = probe->Bookmark();
+        found = m_rs->FirstMatch(criteria);
     } catch (const AppError& e) {
         fail(e.description());
         return false;
     }
+    if (!found.isValid()) return false;
     return moveWith([this, found] {
         try {
             m_rs->setBookmark(found);

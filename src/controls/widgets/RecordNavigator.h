@@ -65,9 +65,10 @@ public:
     bool MoveNext();
     bool MoveLast();
     bool MoveTo(int position); // 1-based
-    // Stands on the first row from the first on whose criteria hold (the recordset's Find), as
-    // the rows are stored now: a row another user added since the rows were read is read in with
-    // them; false (and no move) when none does.
+    // Stands on the first row, in the rows' order, on whose criteria hold as the rows are stored
+    // now (the recordset's FirstMatch: one statement for the matching rows, the rows not read
+    // again): a row another user added since the rows were read is read in with them; false (and
+    // no move) when none does.
     bool FindFirst(const QString& criteria);
 
     // A box shown from field and written back to it; a date field shows and takes "dd/mm/yyyy".

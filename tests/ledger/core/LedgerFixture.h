@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataFileFixture.h"
+#include "StatementsSent.h"
 
 #include "ledger/AccountTotals.h"
 #include "platform/Db.h"
@@ -42,29 +43,10 @@ public:
     // report works them out from the rows alone, as the reference a test compares with.
     static void forgetStoredClosings(QSqlDatabase on) { Db::exec(on, "DELETE FROM ZCarriedClosings"); }
 
-    // The statements sent on the connection while work runs, as prepared (positional parameters,
-    // or the driver's numbered ones: :0, :1 ...).
+    // The statements sent on the connection while work runs (StatementsSent).
     static QStringList statementsSent(QSqlDatabase on, const std::function<void()>& work, bool withValues = false)
     {
-        struct Trace {
-            QStringList sent;
-            bool withValues;
-        } trace{{}, withValues};
-        sqlite3* h = Db::handleOf(on);
-        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, [](unsigned, void* context, void* statement, void*) -> int {
-            auto* t = static_cast<Trace*>(context);
-            auto* st = static_cast<sqlite3_stmt*>(statement);
-            if (!t->withValues) {
-                t->sent.append(QString::fromUtf8(sqlite3_sql(st)));
-            } else if (char* sql = sqlite3_expanded_sql(st)) {
-                t->sent.append(QString::fromUtf8(sql));
-                sqlite3_free(sql);
-            }
-            return 0;
-        }, &trace);
-        work();
-        sqlite3_trace_v2(h, 0, nullptr, nullptr);
-        return trace.sent;
+        return StatementsSent(on, work, withValues);
     }
     // How many closings of the periods before the statements set out to work out: each begins by
     // finding the period before.

@@ -1,4 +1,5 @@
 #include "DataFileFixture.h"
+#include "StatementsSent.h"
 #include "platform/Db.h"
 #include "platform/OwnConnection.h"
 #include "platform/Recordset.h"
@@ -461,6 +462,58 @@ TEST_F(RecordsetTest, LargeSetsAreReadAcrossPagesInOrder)
     fresh.Requery();
     EXPECT_EQ(fresh.AbsolutePosition(), 1);
     EXPECT_EQ(fresh.Value("Number").toInt(), 9999);
+}
+
+// The first row matching a condition, in the list's order (here not the rowid's), from one
+// statement for the matches: the rows are read on only while none of those read matches, and the
+// cursor does not move. A list without rowids gives the row's number.
+TEST_F(RecordsetTest, FirstMatchIsTheFirstMatchingRowInTheListsOrder)
+{
+    constexpr int kRows = 300; // the first page read holds about a third
+    {
+        Transaction tx(db());
+        for (int i = 1; i <= kRows; ++i) addTransaction(i, "2003-07-01", i % 100 == 7 ? "Rent" : "Sales", (i * 7) % kRows, true);
+        tx.commit();
+    }
+    const QStringList order = column("SELECT [Number] FROM BTransactions ORDER BY Amount DESC");
+    const struct Case {
+        const char* name;
+        const char* criteria;
+        int expected; // the row's place in the list (1-based); 0: none
+        int pagesRead; // statements reading on through the list
+    } cases[] = {
+        {"among the rows read", "Number = 257", 1, 0},
+        {"beyond the rows read", "Number = 7", 251, 1},
+        {"the last", "Number = 300", kRows, 1},
+        {"several, the first among the rows read", "Details = 'Rent'", 51, 0},
+        {"several, all beyond the rows read", "Details = 'Rent' AND Number < 200", 151, 1},
+        {"none", "Number = 999", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recordset rs;
+        rs.Open(db(), "SELECT [Number], Details, Amount FROM BTransactions ORDER BY Amount DESC");
+        rs.MoveNext();
+        QVariant mark;
+        const QStringList sent = StatementsSent(db(), [&] { mark = rs.FirstMatch(c.criteria); });
+        EXPECT_EQ(sent.filter("OFFSET").size(), c.pagesRead) << sent.join("\n").toStdString();
+        EXPECT_EQ(rs.AbsolutePosition(), 2) << "the cursor stays";
+        ASSERT_EQ(mark.isValid(), c.expected != 0);
+        if (!c.expected) continue;
+        rs.setBookmark(mark);
+        EXPECT_EQ(rs.AbsolutePosition(), c.expected);
+        EXPECT_EQ(rs.Value("Number").toString(), order[c.expected - 1]);
+    }
+
+    // Rows without rowids: the matching row's number, the filter applied.
+    Recordset grouped;
+    grouped.Open(db(), "SELECT Details, COUNT(*) AS Times FROM BTransactions GROUP BY Details ORDER BY Details DESC");
+    EXPECT_EQ(grouped.FirstMatch("Times > 0").toInt(), 1);
+    EXPECT_EQ(grouped.FirstMatch("Details = 'Rent'").toInt(), 2);
+    grouped.setFilter("Details = 'Rent'");
+    EXPECT_EQ(grouped.FirstMatch("Times > 0").toInt(), 1);
+    EXPECT_FALSE(grouped.FirstMatch("Details = 'Sales'").isValid());
+    EXPECT_THROW(grouped.FirstMatch("Details = 'x'; DELETE FROM BTransactions"), DbError);
 }
 
 TEST_F(RecordsetTest, JoinedLookupsAreReadOnlyButTheFirstTableStaysWritable)
