@@ -193,7 +193,9 @@ TEST_F(RecordNavigatorTest, FindingARowAsksForItsMatchesOnceAndTakesTheFirstInTh
         arrivals.clear();
         bool found = false;
         const QStringList sent = StatementsSent(db(), [&] {
-            if (c.readAgainFirst) ASSERT_TRUE(nav.Refresh());
+            if (c.readAgainFirst) {
+                ASSERT_TRUE(nav.Refresh());
+            }
             found = nav.FindFirst(c.criteria);
         });
         EXPECT_EQ(sent.filter("OFFSET").size(), c.listReadings) << sent.join("\n").toStdString();

@@ -327,7 +327,7 @@ TEST_F(InvoicesScreenTest, ANewInvoiceIsShownReadingTheListOnce)
             EXPECT_TRUE(UserInput::click(select->cboClient->lineEdit()));
             EXPECT_TRUE(UserInput::type("Acme Pty Ltd", select->cboClient));
             EXPECT_TRUE(UserInput::click(select->cmdOk));
-            if (select->isVisible()) select->reject();
+            if (select->isVisible()) select->close();
         },
         WindowPolls::Acts::WithKeys);
     const QStringList sent = StatementsSent(db(), [&] { ASSERT_TRUE(UserInput::click(w->cmdAddNew)); });
@@ -1158,8 +1158,9 @@ TEST_F(InvoicesScreenTest, AButtonIsHeldBackOnceByARefusedClientAnsweredInThePro
                     } else {
                         ASSERT_TRUE(UserInput::key(way.key, Qt::AltModifier));
                         // A push button the key takes shows it pressed until it clicks.
-                        if (auto* push = qobject_cast<QAbstractButton*>(button))
+                        if (auto* push = qobject_cast<QAbstractButton*>(button)) {
                             EXPECT_TRUE(QTest::qWaitFor([push] { return !push->isDown(); }, kPatienceMs));
+                        }
                     }
                     QApplication::processEvents();
                     ASSERT_EQ(messages.messages.size(), 1) << messages.messages.value(1).text.toStdString();

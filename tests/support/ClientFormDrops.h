@@ -184,7 +184,7 @@ struct Window {
     QComboBox* names = nullptr;
     QLineEdit* code = nullptr;
     RecordNavigator* navigator = nullptr;
-    std::function<QString()> stored;
+    std::function<QString()> stored = {};
     Deleted deleted = Deleted::StoredWithoutClient;
     QString usedBy = {}; // InUse: the records the form names as referring to the client
 };
